@@ -1,0 +1,62 @@
+// qbx: the command-line face of the program.
+#include "foundation/ApplicationThread.h"
+#include "foundation/QBXException.h"
+#include "plaintools/ProgramInfo.h"
+#include "platform/logbook/logbook.h"
+#include "platform/xdg/xdgdirs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace {
+
+void PrintUsage(std::FILE* out)
+{
+    std::fprintf(out,
+                 "Usage: qbx [command]\n"
+                 "\n"
+                 "Commands:\n"
+                 "  info       what this program is and where it keeps its files (the default)\n"
+                 "  --version  the version\n"
+                 "  --help     this text\n");
+}
+
+int PrintInfo()
+{
+    std::printf("%s (qbx), version %s\n", GetProgramCaption(), GetProductVersion().c_str());
+    std::printf("Settings folder:  %s\n", xdg::GetSettingsFolder().c_str());
+    std::printf("Data folder:      %s\n", xdg::GetDataFolder().c_str());
+    std::printf("Temporary folder: %s\n", xdg::GetPrivateTempFolder().c_str());
+    std::printf("Log file:         %s\n", logbook::GetLogFilePath().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SetApplicationThreadId(GetCurrentThreadId());
+    std::string command = argc > 1 ? argv[1] : "info";
+    try {
+        if (command == "info")
+            return PrintInfo();
+        if (command == "--version") {
+            std::printf("%s\n", GetProductVersion().c_str());
+            return 0;
+        }
+        if (command == "--help" || command == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "qbx: unknown command '%s'\n\n", command.c_str());
+        PrintUsage(stderr);
+        return 2;
+    } catch (const CQBXException& e) {
+        std::fprintf(stderr, "qbx: %s\n", e.GetErrorMessage().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qbx: %s\n", e.what());
+    }
+    return 1;
+}
