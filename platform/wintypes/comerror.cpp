@@ -9,6 +9,21 @@
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 
+void* CoTaskMemAlloc(size_t size)
+{
+    return std::malloc(size ? size : 1);
+}
+
+void* CoTaskMemRealloc(void* block, size_t size)
+{
+    return std::realloc(block, size ? size : 1);
+}
+
+void CoTaskMemFree(void* block)
+{
+    std::free(block);
+}
+
 BSTR SysAllocStringLen(const char16_t* text, UINT length)
 {
     // Layout: a 32-bit byte count, the units, a zero unit.

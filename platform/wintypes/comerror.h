@@ -21,6 +21,12 @@ protected:
 extern const IID IID_IUnknown;
 extern const IID IID_IErrorInfo;
 
+// The task allocator: memory that crosses component interfaces (STATSTG
+// names, byte results) is allocated here and freed by the receiver.
+void* CoTaskMemAlloc(size_t size);
+void* CoTaskMemRealloc(void* block, size_t size);
+void CoTaskMemFree(void* block);
+
 // A length-prefixed, zero-terminated UTF-16 text; null is the empty text.
 using BSTR = char16_t*;
 BSTR SysAllocString(const char16_t* text);
