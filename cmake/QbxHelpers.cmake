@@ -42,7 +42,13 @@ function(qbx_add_named_test ctest_name)
     return()
   endif()
   add_test(NAME ${ctest_name} COMMAND ${ARG_BINARY} --gtest_filter=${ARG_FILTER})
-  set_tests_properties(${ctest_name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+  # A filter that matches nothing must not pass: at least one test has to run.
+  set_tests_properties(${ctest_name} PROPERTIES TIMEOUT 600
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [1-9]"
+    FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+  if(ARG_LABELS)
+    set_tests_properties(${ctest_name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
 endfunction()
 
 # qbx_add_benchmark(name SOURCES ... LIBS ...)

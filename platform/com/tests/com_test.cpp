@@ -1,0 +1,125 @@
+#include "platform/com/com.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+const IID IID_ITestThing = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+const CLSID CLSID_TestThing = {0xAAAAAAAA, 0xBBBB, 0xCCCC, {0xDD, 0xDD, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}};
+
+std::atomic<int> g_live{0};
+
+struct ITestThing : IUnknown {
+    virtual int Value() = 0;
+};
+
+class CTestThing final : public ITestThing {
+public:
+    CTestThing() { ++g_live; }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_ITestThing) {
+            *object = static_cast<ITestThing*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        ULONG left = --m_refs;
+        if (!left)
+            delete this;
+        return left;
+    }
+    int Value() override { return 42; }
+
+private:
+    ~CTestThing() { --g_live; }
+    ULONG m_refs = 1;
+};
+
+class ComTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterComClass({CLSID_TestThing, "Test.Thing.1", "Test.Thing", [](IUnknown*, REFIID iid, void** object) {
+                              auto* thing = new CTestThing;
+                              HRESULT hr = thing->QueryInterface(iid, object);
+                              thing->Release();
+                              return hr;
+                          }});
+    }
+    void TearDown() override { UnregisterComClass(CLSID_TestThing); }
+};
+
+TEST_F(ComTable, CreatesByProgIdAndCountsReferences)
+{
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID("Test.Thing", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_TestThing);
+    ASSERT_EQ(CLSIDFromProgID(u"test.thing.1", &clsid), S_OK);
+    {
+        CComPtr<ITestThing> thing;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_ITestThing, reinterpret_cast<void**>(&thing)),
+                  S_OK);
+        EXPECT_EQ(thing->Value(), 42);
+        EXPECT_EQ(OleRun(thing), S_OK);
+        CComPtr<ITestThing> copy = thing;
+        EXPECT_EQ(g_live.load(), 1);
+    }
+    EXPECT_EQ(g_live.load(), 0);
+}
+
+TEST_F(ComTable, UnknownClassesFailWithTheirCodes)
+{
+    CLSID clsid = CLSID_TestThing;
+    EXPECT_EQ(CLSIDFromProgID("No.Such.Class", &clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(clsid, GUID_NULL);
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CoCreateInstance(GUID{1, 2, 3, {4}}, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_ALL, IID_IMalloc, &object), E_NOINTERFACE);
+    EXPECT_EQ(g_live.load(), 0);
+}
+
+TEST(ComGuid, TextRoundTripsAndRefusesMalformedTexts)
+{
+    GUID guid{0x00112233, 0x4455, 0x6677, {0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}};
+    EXPECT_EQ(GuidToString(guid), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+    GUID back;
+    ASSERT_TRUE(GuidFromString("{00112233-4455-6677-8899-aabbccddeeff}", &back));
+    EXPECT_EQ(back, guid);
+    for (const char* bad : {"", "00112233-4455-6677-8899-AABBCCDDEEFF", "{00112233-4455-6677-8899-AABBCCDDEEF}",
+                            "{0011223G-4455-6677-8899-AABBCCDDEEFF}", "{00112233_4455-6677-8899-AABBCCDDEEFF}"})
+        EXPECT_FALSE(GuidFromString(bad, &back)) << bad;
+    char16_t wide[39];
+    EXPECT_EQ(StringFromGUID2(guid, wide, 39), 39);
+    EXPECT_EQ(StringFromGUID2(guid, wide, 38), 0);
+    CLSID fromWide;
+    EXPECT_EQ(CLSIDFromString(wide, &fromWide), S_OK);
+    EXPECT_EQ(fromWide, guid);
+    EXPECT_EQ(CLSIDFromString(u"{bad}", &fromWide), CO_E_CLASSSTRING);
+}
+
+TEST(ComMalloc, TaskAllocatorAllocatesAndFrees)
+{
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(CoGetMalloc(1, &allocator), S_OK);
+    void* block = allocator->Alloc(100);
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(allocator->GetSize(block), 100u);
+    block = allocator->Realloc(block, 200);
+    allocator->Free(block);
+    CoTaskMemFree(CoTaskMemAlloc(10));
+    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+    CoUninitialize();
+    CoUninitialize();
+}
+
+}  // namespace
