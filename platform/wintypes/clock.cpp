@@ -15,6 +15,14 @@ public:
         return static_cast<std::uint64_t>(
             duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
+    std::uint64_t NowUtcTicks() const override
+    {
+        using namespace std::chrono;
+        // 100-ns ticks from 1601 to 1970.
+        constexpr std::uint64_t kEpochDifference = 116444736000000000ull;
+        auto since1970 = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+        return kEpochDifference + static_cast<std::uint64_t>(since1970 / 100);
+    }
 };
 
 CSteadyClock g_steadyClock;
@@ -36,7 +44,13 @@ void SetClock(IClock* clock)
 void CManualClock::Advance(std::uint64_t ms)
 {
     m_nNow.fetch_add(ms);
+    m_nUtc.fetch_add(ms * 10000);
     WakeAllQueues();
+}
+
+void CManualClock::SetUtcTicks(std::uint64_t ticks)
+{
+    m_nUtc.store(ticks);
 }
 
 void CManualClock::Set(std::uint64_t ms)

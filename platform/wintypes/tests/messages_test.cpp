@@ -294,3 +294,25 @@ TEST(Messages, WinThreadRunsItsLoopUntilQuit)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Clock, ManualClockMovesBothScalesAndTheWallClockAlone)
+{
+    wintypes::CScopedManualClock clock;
+    std::uint64_t ms = GetTickCount64();
+    std::uint64_t utc = wintypes::GetClock().NowUtcTicks();
+    EXPECT_EQ(utc, wintypes::CManualClock::kStartUtcTicks);
+    clock.Advance(1500);
+    EXPECT_EQ(GetTickCount64(), ms + 1500);
+    EXPECT_EQ(wintypes::GetClock().NowUtcTicks(), utc + 15000000);
+    clock.SetUtcTicks(utc - 10000000);   // set back by a second
+    EXPECT_EQ(GetTickCount64(), ms + 1500);
+}
+
+TEST(Clock, SystemWallClockIsAfter2026)
+{
+    EXPECT_GT(wintypes::GetClock().NowUtcTicks(), wintypes::CManualClock::kStartUtcTicks);
+}
+
+}  // namespace
