@@ -2,10 +2,12 @@
 
 #include "platform/wintypes/unicode.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 #include <mutex>
+#include <sys/random.h>
 #include <vector>
 
 const IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -237,6 +239,39 @@ HRESULT CLSIDFromString(const char16_t* text, CLSID* clsid)
         *clsid = GUID_NULL;
         return CO_E_CLASSSTRING;
     }
+    return S_OK;
+}
+
+HRESULT StringFromCLSID(REFCLSID clsid, char16_t** text)
+{
+    if (!text)
+        return E_INVALIDARG;
+    *text = static_cast<char16_t*>(CoTaskMemAlloc(39 * sizeof(char16_t)));
+    if (!*text)
+        return E_OUTOFMEMORY;
+    StringFromGUID2(clsid, *text, 39);
+    return S_OK;
+}
+
+HRESULT CoCreateGuid(GUID* guid)
+{
+    if (!guid)
+        return E_INVALIDARG;
+    BYTE bytes[16];
+    size_t done = 0;
+    while (done < sizeof bytes) {
+        ssize_t got = ::getrandom(bytes + done, sizeof bytes - done, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return HRESULT_FROM_ERRNO(errno);
+        }
+        done += static_cast<size_t>(got);
+    }
+    GUID made = GUID::FromBytes(bytes);
+    made.Data3 = static_cast<WORD>((made.Data3 & 0x0FFF) | 0x4000);
+    made.Data4[0] = static_cast<BYTE>((made.Data4[0] & 0x3F) | 0x80);
+    *guid = made;
     return S_OK;
 }
 

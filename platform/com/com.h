@@ -61,6 +61,12 @@ bool GuidFromString(const std::string& text, GUID* guid);
 // answers CO_E_CLASSSTRING for a malformed text.
 int StringFromGUID2(REFGUID guid, char16_t* buffer, int size);
 HRESULT CLSIDFromString(const char16_t* text, CLSID* clsid);
+// The braced text in a block of the task allocator, which the caller frees
+// with CoTaskMemFree; E_OUTOFMEMORY when none can be had.
+HRESULT StringFromCLSID(REFCLSID clsid, char16_t** text);
+// A new identifier of 16 random bytes marked as a version-4 UUID; the
+// system's error (and the output untouched) when it has no random source.
+HRESULT CoCreateGuid(GUID* guid);
 HRESULT IIDFromString(const char16_t* text, IID* iid);
 
 extern const IID IID_IMalloc;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -104,6 +106,35 @@ TEST(ComGuid, TextRoundTripsAndRefusesMalformedTexts)
     EXPECT_EQ(CLSIDFromString(wide, &fromWide), S_OK);
     EXPECT_EQ(fromWide, guid);
     EXPECT_EQ(CLSIDFromString(u"{bad}", &fromWide), CO_E_CLASSSTRING);
+}
+
+TEST(ComGuid, StringFromClsidGivesTheTextInTaskMemory)
+{
+    char16_t* text = nullptr;
+    ASSERT_EQ(StringFromCLSID(IID_IErrorInfo, &text), S_OK);
+    EXPECT_EQ(std::u16string(text), u"{1CF2B120-547D-101B-8E65-08002B2BD119}");
+    CoTaskMemFree(text);
+    EXPECT_EQ(StringFromCLSID(GUID_NULL, nullptr), E_INVALIDARG);
+}
+
+TEST(ComGuid, MalformedTextLeavesTheNullIdentifier)
+{
+    CLSID clsid = IID_IErrorInfo;
+    EXPECT_EQ(CLSIDFromString(u"{1CF2B120-547D-101B-8E65-08002B2BD119} ", &clsid), CO_E_CLASSSTRING);
+    EXPECT_EQ(clsid, GUID_NULL);
+}
+
+TEST(ComGuid, NewIdentifiersAreVersion4AndDistinct)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        GUID g;
+        ASSERT_EQ(CoCreateGuid(&g), S_OK);
+        EXPECT_EQ(g.Data3 >> 12, 4);
+        EXPECT_EQ(g.Data4[0] & 0xC0, 0x80);
+        EXPECT_TRUE(seen.insert(GuidToString(g)).second);
+    }
+    EXPECT_EQ(CoCreateGuid(nullptr), E_INVALIDARG);
 }
 
 TEST(ComMalloc, TaskAllocatorAllocatesAndFrees)
