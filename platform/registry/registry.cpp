@@ -1,0 +1,404 @@
+#include "platform/registry/registry.h"
+
+#include "platform/logbook/logbook.h"
+#include "platform/registry/store_p.h"
+#include "platform/xdg/xdgdirs.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct RegKeyHandle {
+    std::string path;
+    REGSAM access = 0;
+};
+
+namespace registry {
+namespace {
+
+std::mutex g_handleMutex;
+std::set<HKEY> g_handles;   // guarded by g_handleMutex
+
+thread_local int t_lockDepth = 0;
+thread_local int t_lockFd = -1;
+
+std::mutex g_reportMutex;
+std::string g_lastReport;   // guarded by g_reportMutex
+
+// A damaged store is reported once, not at every call.
+void ReportDamage(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(g_reportMutex);
+    if (text == g_lastReport)
+        return;
+    g_lastReport = text;
+    _brtrace_("The registry store %s is damaged (%s); its values are not used.\n", GetStorePath().c_str(),
+              text.c_str());
+}
+
+std::string LockPath()
+{
+    return xdg::GetSettingsFolder() + "/registry.lock";
+}
+
+bool ReadAll(int fd, std::string& out)
+{
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (out.size() + static_cast<size_t>(n) > kMaxStoreBytes)
+            return false;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+LONG Load(KeyMap& keys)
+{
+    keys.clear();
+    std::string path = GetStorePath();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_CANTOPEN);
+    struct stat st {};
+    std::string text;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && static_cast<unsigned long long>(st.st_size) > kMaxStoreBytes) {
+        ::close(fd);
+        ReportDamage("the file is larger than the limit");
+        return ERROR_BADDB;
+    }
+    ok = ok && ReadAll(fd, text);
+    ::close(fd);
+    if (!ok)
+        return ERROR_CANTOPEN;
+    std::string error;
+    if (!ParseStore(text, keys, error)) {
+        ReportDamage(error);
+        return ERROR_BADDB;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Written beside, flushed, renamed over the old file, and the folder flushed,
+// so that the store on disk is always one whole version.
+LONG Save(const KeyMap& keys)
+{
+    std::string bytes = SerializeStore(keys);
+    if (bytes.size() > kMaxStoreBytes)
+        return ERROR_CANTWRITE;
+    std::string folder = xdg::GetSettingsFolder();
+    std::string path = GetStorePath();
+    std::string temp = path + ".new";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return ERROR_CANTWRITE;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return ERROR_CANTWRITE;
+    }
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return ERROR_SUCCESS;
+}
+
+bool GetHandle(HKEY key, std::string& path, REGSAM& access)
+{
+    if (key == HKEY_CURRENT_USER) {
+        path.clear();
+        access = KEY_ALL_ACCESS;
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    if (!key || g_handles.count(key) == 0)
+        return false;
+    path = key->path;
+    access = key->access;
+    return true;
+}
+
+HKEY NewHandle(const std::string& path, REGSAM access)
+{
+    auto* handle = new RegKeyHandle{path, access};
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    g_handles.insert(handle);
+    return handle;
+}
+
+std::string ValueName(const char* name)
+{
+    return name ? std::string(name) : std::string();
+}
+
+template <typename Change>
+LONG Mutate(Change&& change)
+{
+    CStoreLock lock;
+    if (!lock.IsHeld())
+        return ERROR_CANTWRITE;
+    KeyMap keys;
+    LONG rc = Load(keys);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    bool changed = false;
+    rc = change(keys, changed);
+    if (rc == ERROR_SUCCESS && changed)
+        rc = Save(keys);
+    return rc;
+}
+
+}  // namespace
+
+CStoreLock::CStoreLock()
+{
+    if (t_lockDepth > 0) {
+        ++t_lockDepth;
+        m_bHeld = true;
+        return;
+    }
+    if (!xdg::MakeFolders(xdg::GetSettingsFolder(), 0700))
+        return;
+    int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLKW, &fl);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return;
+    }
+    t_lockFd = fd;
+    t_lockDepth = 1;
+    m_bHeld = true;
+}
+
+CStoreLock::~CStoreLock()
+{
+    if (!m_bHeld)
+        return;
+    if (--t_lockDepth == 0) {
+        ::close(t_lockFd);
+        t_lockFd = -1;
+    }
+}
+
+std::string GetStorePath()
+{
+    return xdg::GetSettingsFolder() + "/registry.txt";
+}
+
+}  // namespace registry
+
+using registry::KeyMap;
+
+namespace registry {
+namespace {
+
+// The path of an open key that grants the access needed.
+LONG CheckHandle(HKEY key, REGSAM needed, std::string& path)
+{
+    REGSAM access = 0;
+    if (!GetHandle(key, path, access))
+        return ERROR_INVALID_HANDLE;
+    return (access & needed) == needed ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_ACCESS_DENIED);
+}
+
+// The path a key call names and the store as it is; also clears *result.
+LONG ResolveKey(HKEY key, const char* subKey, PHKEY result, std::string& path, KeyMap& keys)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    std::string parent;
+    REGSAM parentAccess = 0;
+    if (!GetHandle(key, parent, parentAccess))
+        return ERROR_INVALID_HANDLE;
+    if (!JoinKeyPath(parent, subKey, path))
+        return ERROR_INVALID_PARAMETER;
+    return Load(keys);
+}
+
+}  // namespace
+}  // namespace registry
+
+LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM access, void*, PHKEY result,
+                    DWORD* disposition)
+{
+    std::string path;
+    KeyMap keys;
+    LONG rc = registry::ResolveKey(key, subKey, result, path, keys);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    bool created = false;
+    if (keys.count(path) == 0) {
+        rc = registry::Mutate([&](KeyMap& current, bool& changed) {
+            if (current.count(path) == 0) {
+                registry::AddKey(current, path);
+                changed = created = true;
+            }
+            return static_cast<LONG>(ERROR_SUCCESS);
+        });
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    }
+    if (disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = registry::NewHandle(path, access);
+    return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, PHKEY result)
+{
+    std::string path;
+    KeyMap keys;
+    LONG rc = registry::ResolveKey(key, subKey, result, path, keys);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (!path.empty() && keys.count(path) == 0)
+        return ERROR_FILE_NOT_FOUND;
+    *result = registry::NewHandle(path, access);
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE* data, DWORD* size)
+{
+    std::string path;
+    if (LONG rc = registry::CheckHandle(key, KEY_QUERY_VALUE, path); rc != ERROR_SUCCESS)
+        return rc;
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    KeyMap keys;
+    LONG rc = registry::Load(keys);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    auto found = keys.find(path);
+    if (found == keys.end())
+        return path.empty() ? static_cast<LONG>(ERROR_FILE_NOT_FOUND) : static_cast<LONG>(ERROR_KEY_DELETED);
+    auto value = found->second.find(registry::ValueName(valueName));
+    if (value == found->second.end())
+        return ERROR_FILE_NOT_FOUND;
+    std::string bytes = value->second.data;
+    if (value->second.nType == REG_SZ)
+        bytes += '\0';
+    if (type)
+        *type = value->second.nType;
+    if (!size)
+        return ERROR_SUCCESS;
+    DWORD room = *size;
+    *size = static_cast<DWORD>(bytes.size());
+    if (!data)
+        return ERROR_SUCCESS;
+    if (room < bytes.size())
+        return ERROR_MORE_DATA;
+    std::memcpy(data, bytes.data(), bytes.size());
+    return ERROR_SUCCESS;
+}
+
+LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYTE* data, DWORD size)
+{
+    std::string path;
+    if (LONG rc = registry::CheckHandle(key, KEY_SET_VALUE, path); rc != ERROR_SUCCESS)
+        return rc;
+    if (!data && size != 0)
+        return ERROR_INVALID_PARAMETER;
+    registry::CValue value;
+    value.nType = type;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    switch (type) {
+    case REG_SZ:
+        value.data.assign(bytes ? bytes : "", bytes ? strnlen(bytes, size) : 0);
+        break;
+    case REG_DWORD:
+        if (size != 4)
+            return ERROR_INVALID_PARAMETER;
+        value.data.assign(bytes, 4);
+        break;
+    case REG_BINARY:
+        if (size > registry::kMaxValueBytes)
+            return ERROR_INVALID_PARAMETER;
+        value.data.assign(bytes ? bytes : "", size);
+        break;
+    default:
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (value.data.size() > registry::kMaxValueBytes)
+        return ERROR_INVALID_PARAMETER;
+    std::string name = registry::ValueName(valueName);
+    return registry::Mutate([&](KeyMap& keys, bool& changed) {
+        auto found = keys.find(path);
+        if (found == keys.end()) {
+            if (!path.empty())
+                return static_cast<LONG>(ERROR_KEY_DELETED);
+            found = keys.try_emplace(path).first;
+        }
+        registry::CValue& slot = found->second[name];
+        if (slot.nType != value.nType || slot.data != value.data) {
+            slot = value;
+            changed = true;
+        }
+        return static_cast<LONG>(ERROR_SUCCESS);
+    });
+}
+
+LONG RegDeleteValue(HKEY key, const char* valueName)
+{
+    std::string path;
+    if (LONG rc = registry::CheckHandle(key, KEY_SET_VALUE, path); rc != ERROR_SUCCESS)
+        return rc;
+    std::string name = registry::ValueName(valueName);
+    return registry::Mutate([&](KeyMap& keys, bool& changed) {
+        auto found = keys.find(path);
+        if (found == keys.end())
+            return path.empty() ? static_cast<LONG>(ERROR_FILE_NOT_FOUND) : static_cast<LONG>(ERROR_KEY_DELETED);
+        if (found->second.erase(name) == 0)
+            return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+        changed = true;
+        return static_cast<LONG>(ERROR_SUCCESS);
+    });
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (key == HKEY_CURRENT_USER)
+        return ERROR_SUCCESS;
+    {
+        std::lock_guard<std::mutex> lock(registry::g_handleMutex);
+        if (!key || registry::g_handles.erase(key) == 0)
+            return ERROR_INVALID_HANDLE;
+    }
+    delete key;
+    return ERROR_SUCCESS;
+}

@@ -1,0 +1,111 @@
+#include "tests/support/testprocess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+CChildProcess::CChildProcess(const std::vector<std::string>& argv)
+{
+    int fds[2];
+    if (argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    int rc = ::posix_spawn(&m_pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        throw std::runtime_error("cannot start " + argv[0]);
+    }
+    m_nOutFd = fds[0];
+}
+
+CChildProcess::~CChildProcess()
+{
+    if (!m_bWaited) {
+        ::kill(m_pid, SIGKILL);
+        Wait();
+    }
+    if (m_nOutFd >= 0)
+        ::close(m_nOutFd);
+}
+
+std::string CChildProcess::ReadLine()
+{
+    for (;;) {
+        size_t end = m_buffered.find('\n');
+        if (end != std::string::npos) {
+            std::string line = m_buffered.substr(0, end);
+            m_buffered.erase(0, end + 1);
+            return line;
+        }
+        char chunk[4096];
+        ssize_t n = ::read(m_nOutFd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            std::string rest;
+            rest.swap(m_buffered);
+            return rest;
+        }
+        m_buffered.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+std::string CChildProcess::ReadAll()
+{
+    std::string all;
+    all.swap(m_buffered);
+    char chunk[4096];
+    for (;;) {
+        ssize_t n = ::read(m_nOutFd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return all;
+        all.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+void CChildProcess::Kill(int signal)
+{
+    if (!m_bWaited)
+        ::kill(m_pid, signal);
+}
+
+int CChildProcess::Wait()
+{
+    if (m_bWaited)
+        return m_nStatus;
+    int status = 0;
+    while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_bWaited = true;
+    m_nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return m_nStatus;
+}
+
+int RunProcess(const std::vector<std::string>& argv, std::string* output)
+{
+    CChildProcess child(argv);
+    std::string all = child.ReadAll();
+    if (output)
+        *output = all;
+    return child.Wait();
+}
+
+}  // namespace testsupport
