@@ -43,9 +43,14 @@ std::string GetSettingsFolder()
     return BaseFolder("XDG_CONFIG_HOME", ".config") + "/" + kProgram;
 }
 
+std::string GetDataHome()
+{
+    return BaseFolder("XDG_DATA_HOME", ".local/share");
+}
+
 std::string GetDataFolder()
 {
-    return BaseFolder("XDG_DATA_HOME", ".local/share") + "/" + kProgram;
+    return GetDataHome() + "/" + kProgram;
 }
 
 bool MakeFolders(const std::string& path, unsigned mode)

@@ -15,6 +15,10 @@ std::string GetSettingsFolder();
 // $XDG_DATA_HOME/Quillbox, else $HOME/.local/share/Quillbox. Not created.
 std::string GetDataFolder();
 
+// $XDG_DATA_HOME, else $HOME/.local/share: the base that the desktop's shared
+// folders (the trash) stand in. Not created.
+std::string GetDataHome();
+
 // A private folder (mode 0700) for temporary files: $XDG_RUNTIME_DIR/Quillbox
 // when that variable names a folder, else <system temp>/Quillbox-<uid>.
 // Created when missing. Throws std::runtime_error when it cannot be made or
