@@ -3,7 +3,10 @@
 #include "foundation/QBXException.h"
 #include "plaintools/ProgramInfo.h"
 #include "platform/logbook/logbook.h"
+#include "platform/registry/registry.h"
 #include "platform/xdg/xdgdirs.h"
+#include "utils/common/FileHelpers.h"
+#include "utils/common/ProgramFolders.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,9 +30,10 @@ int PrintInfo()
 {
     std::printf("%s (qbx), version %s\n", GetProgramCaption(), GetProductVersion().c_str());
     std::printf("Settings folder:  %s\n", xdg::GetSettingsFolder().c_str());
-    std::printf("Data folder:      %s\n", xdg::GetDataFolder().c_str());
+    std::printf("Data folder:      %s\n", GetProgramSettingsDirectory().c_str());
     std::printf("Temporary folder: %s\n", xdg::GetPrivateTempFolder().c_str());
     std::printf("Log file:         %s\n", logbook::GetLogFilePath().c_str());
+    std::printf("Registry store:   %s\n", registry::GetStorePath().c_str());
     return 0;
 }
 
@@ -38,6 +42,8 @@ int PrintInfo()
 int main(int argc, char** argv)
 {
     SetApplicationThreadId(GetCurrentThreadId());
+    // Files that the previous run could not delete go before anything else.
+    DeleteFilesOnStart();
     std::string command = argc > 1 ? argv[1] : "info";
     try {
         if (command == "info")

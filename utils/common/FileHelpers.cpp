@@ -94,10 +94,11 @@ void DeleteFileOnNextStartIfExists(const std::string& path)
 void DeleteFilesOnStart()
 {
     std::string key = GetQBKey();
+    if (!IsInRegistry(key.c_str(), kFilesToDelete, nullptr))
+        return;
     registry::CStoreLock lock;
     std::string list;
-    if (!IsInRegistry(key.c_str(), kFilesToDelete, nullptr) || !ReadWholeTextFromRegistry(key, kFilesToDelete, list) ||
-        list.empty())
+    if (!ReadWholeTextFromRegistry(key, kFilesToDelete, list) || list.empty())
         return;
     size_t start = 0;
     while (start <= list.size()) {
