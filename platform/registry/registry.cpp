@@ -263,7 +263,7 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM ac
     if (rc != ERROR_SUCCESS)
         return rc;
     bool created = false;
-    if (keys.count(path) == 0) {
+    if (!path.empty() && keys.count(path) == 0) {
         rc = registry::Mutate([&](KeyMap& current, bool& changed) {
             if (current.count(path) == 0) {
                 registry::AddKey(current, path);
