@@ -1,8 +1,10 @@
 #include "utils/common/FileSystem_p.h"
 
+#include "platform/wintypes/clock.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -88,9 +90,12 @@ std::string TrashFor(const std::string& item, dev_t device)
     return MakeOwnFolder(own) ? own : std::string();
 }
 
+// Local time of the clock seam's wall clock.
 std::string DeletionDate()
 {
-    std::time_t now = std::time(nullptr);
+    constexpr std::uint64_t kTicksTo1970 = 116444736000000000ull;
+    std::uint64_t ticks = wintypes::GetClock().NowUtcTicks();
+    std::time_t now = static_cast<std::time_t>((ticks > kTicksTo1970 ? ticks - kTicksTo1970 : 0) / 10000000ull);
     std::tm local {};
     ::localtime_r(&now, &local);
     char text[32];

@@ -5,6 +5,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/hresult.h"
 #include "platform/ui/folderquery.h"
+#include "platform/wintypes/clock.h"
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -39,6 +40,32 @@ public:
 private:
     std::vector<std::string> m_expressions;
     logbook::CSinkToken m_sink;
+};
+
+// Local time is UTC while it exists.
+class CLocalTimeInUtc {
+public:
+    CLocalTimeInUtc()
+    {
+        const char* tz = std::getenv("TZ");
+        m_bHad = tz != nullptr;
+        if (tz)
+            m_csSaved = tz;
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    ~CLocalTimeInUtc()
+    {
+        if (m_bHad)
+            ::setenv("TZ", m_csSaved.c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    bool m_bHad = false;
+    std::string m_csSaved;
 };
 
 TEST(FileSystemFiles, ExistenceFollowsTheFileSystemAndRefusesDrivePaths)
@@ -303,9 +330,12 @@ TEST(FileIterator, AMovedIteratorKeepsTheWalkAndTheOldOneStandsOnNothing)
 
 TEST(FileSystemFolders, RemoveFolderPutsAUserFolderIntoTheTrash)
 {
+    CLocalTimeInUtc utc;
+    wintypes::CScopedManualClock clock;
+    // 5 March 2026, 14:07:09 UTC.
+    clock.SetUtcTicks(wintypes::CManualClock::kStartUtcTicks + (63ull * 86400 + 14 * 3600 + 7 * 60 + 9) * 10000000ull);
     std::string folder = MakeTempFolder("Old notes ");
     WriteFile(folder + "/a.txt", "kept in the trash");
-    std::time_t before = std::time(nullptr);
     EXPECT_EQ(FileSystem::RemoveFolder((folder + "/").c_str()), 1);
     EXPECT_FALSE(FileExists(folder));
     std::string name = FileSystem::ExtractFile(folder);
@@ -318,13 +348,7 @@ TEST(FileSystemFolders, RemoveFolderPutsAUserFolderIntoTheTrash)
     for (size_t blank; (blank = encoded.find(' ')) != std::string::npos;)
         encoded.replace(blank, 1, "%20");
     EXPECT_EQ(info.substr(0, info.find("DeletionDate=")), "[Trash Info]\nPath=" + encoded + "\n");
-    std::tm when {};
-    std::string date = info.substr(info.find("DeletionDate=") + 13);
-    ASSERT_NE(::strptime(date.c_str(), "%Y-%m-%dT%H:%M:%S\n", &when), nullptr) << date;
-    when.tm_isdst = -1;
-    std::time_t stamp = std::mktime(&when);
-    EXPECT_GE(stamp + 1, before);
-    EXPECT_LE(stamp, std::time(nullptr) + 1);
+    EXPECT_EQ(info.substr(info.find("DeletionDate=")), "DeletionDate=2026-03-05T14:07:09\n");
 }
 
 TEST(FileSystemFolders, TheTrashIsReadByTheDesktopsTools)
