@@ -191,7 +191,7 @@ int ReadNumber(const char*& cursor)
 {
     long long value = 0;
     while (IsDigit(*cursor)) {
-        if (value < 1000000000)
+        if (value < 100000000)   // stays below 2^31
             value = value * 10 + (*cursor - '0');
         ++cursor;
     }
