@@ -300,3 +300,20 @@ TEST(WinDateTimeSkipTime, MarkersAfterATime)
     const char* cursor = text + 5;
     EXPECT_EQ(WinDateTime::SkipTime(cursor, text + 1), 0);
 }
+
+TEST_F(WinDateTimeTest, FindsTheFirstDateInARange)
+{
+    SetShort(0, "M/d/yyyy", "/");
+    CDate from(2024, 1, 1), to(2024, 12, 31);
+    EXPECT_EQ(CDate::FindDate("Meeting on 3/5/2024 at noon", from, to), 11);
+    EXPECT_EQ(CDate::FindDate("see 1/2/2030 or 3/4/2024", from, to), 16);
+    EXPECT_EQ(CDate::FindDate("2/30/2024, 13/1/2024 and 7/4/24", from, to), 25);
+    EXPECT_EQ(CDate::FindDate("no date here", from, to), -1);
+    EXPECT_EQ(CDate::FindDate("", from, to), -1);
+    EXPECT_EQ(CDate::FindDate(nullptr, from, to), -1);
+    // Without a year only a date that ends the text counts, in this year.
+    EXPECT_EQ(CDate::FindDate("due 12/25", CDate(2026, 1, 1), CDate(2026, 12, 31)), 4);
+    EXPECT_EQ(CDate::FindDate("due 12/25 soon", CDate(2026, 1, 1), CDate(2026, 12, 31)), -1);
+    EXPECT_TRUE(CDate::HasDateRange("on 3/5/2024", from, to));
+    EXPECT_FALSE(CDate::HasDateRange("on 3/5/2025", from, to));
+}

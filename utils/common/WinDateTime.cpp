@@ -540,3 +540,28 @@ std::string CDate::AsString(int style) const
 {
     return WinDateTime::GetDate(*this, style);
 }
+
+int CDate::FindDate(const char* text, CDate from, CDate to)
+{
+    if (!text)
+        return -1;
+    const char* cursor = text;
+    while (*cursor) {
+        while (*cursor && !IsDigit(*cursor))
+            ++cursor;
+        if (!*cursor)
+            break;
+        const char* start = cursor;
+        CDate date = WinDateTime::ScanDate(cursor);
+        if (date.InRange(from, to))
+            return static_cast<int>(start - text);
+        if (*cursor)
+            ++cursor;
+    }
+    return -1;
+}
+
+bool CDate::HasDateRange(const char* text, CDate from, CDate to)
+{
+    return FindDate(text, from, to) >= 0;
+}
