@@ -1,4 +1,5 @@
 #include "utils/common/EMailUtils.h"
+#include "utils/common/EMailUtils_p.h"
 
 #include "plaintools/tests/assertion_recorder.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -107,6 +109,56 @@ TEST(CollectEMails, FindsAddressesInRunningText)
         "eve@v.org";
     EXPECT_EQ(CollectEMails(text, out), 0);
     EXPECT_EQ(out, (CStringSet{"ann@x.org", "bob.lee@y.co.uk", "cy@z.net", "dee@w.io", "eve@v.org"}));
+}
+
+// CollectEMails as plainly as it can be put: try every word.
+CStringSet CollectWordByWord(const std::string& text)
+{
+    auto separates = [](char c) { return c != '\0' && std::strchr(" ,.'()\"?!\t\r\n\x17:;$-+=&`/\\_|[]{}<>~#%^*", c); };
+    CStringSet out;
+    const char* p = text.c_str();
+    while (*p) {
+        if (separates(*p)) {
+            ++p;
+            continue;
+        }
+        std::size_t length = 0;
+        if (MatchMailAddress(p, length, nullptr)) {
+            std::string found(p, length);
+            if (found.size() > 7 && strncasecmp(p, "mailto:", 7) == 0)
+                found.erase(0, 7);
+            out.insert(found);
+            p += length;
+            continue;
+        }
+        while (*p && !separates(*p))
+            ++p;
+    }
+    return out;
+}
+
+TEST(CollectEMails, SkipsFailedWordsLikeTryingEach)
+{
+    const char* pieces[] = {"a", "b", ".", "@", "-", "_", " ", ":", "mailto:", "mailto", "MAILTO:", "c.de", "\r",
+                            "/", "%", "x@", "\xC3\xA9"};
+    std::mt19937 random(77);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text += pieces[pick(random)];
+        CStringSet found;
+        CollectEMails(text, found);
+        ASSERT_EQ(found, CollectWordByWord(text)) << text;
+    }
+}
+
+TEST(CollectEMails, MailtoAfterADottedWord)
+{
+    CStringSet out;
+    CollectEMails("x.y.mailto:ann@x.org q.w.e@nodot a_b.c@d.ef", out);
+    EXPECT_EQ(out, (CStringSet{"ann@x.org", "a_b.c@d.ef"}));
 }
 
 struct ReferenceRow {

@@ -1,4 +1,5 @@
 #include "utils/common/EMailUtils.h"
+#include "utils/common/EMailUtils_p.h"
 
 #include "utils/common/StringUtils.h"
 #include "utils/common/TextChars_p.h"
@@ -84,23 +85,6 @@ bool HostTest(const char* text, bool pathAllowed, std::size_t& length)
     return dots > 0;
 }
 
-// An e-mail address at text, "mailto:" in front allowed (and counted in the
-// length).
-bool MailTest(const char* text, std::size_t& length)
-{
-    std::size_t skip = textchars::StartsWithNoCase(text, kMailTo) ? kMailTo.size() : 0;
-    std::size_t i = skip;
-    while (!EndsLocalPart(text[i]) && text[i] != '@')
-        ++i;
-    if (text[i] != '@' || i == skip)
-        return false;
-    std::size_t host = 0;
-    if (!HostTest(text + i + 1, false, host))
-        return false;
-    length = i + 1 + host;
-    return true;
-}
-
 // A display name as it stands before "<": trimmed of blanks, tabs, quotes,
 // CR and LF, without angle brackets, backslash escapes resolved.
 std::string DisplayName(std::string_view raw)
@@ -123,6 +107,23 @@ std::string DisplayName(std::string_view raw)
 }
 
 }  // namespace
+
+bool MatchMailAddress(const char* text, std::size_t& length, std::size_t* localEnd)
+{
+    std::size_t skip = textchars::StartsWithNoCase(text, kMailTo) ? kMailTo.size() : 0;
+    std::size_t i = skip;
+    while (!EndsLocalPart(text[i]) && text[i] != '@')
+        ++i;
+    if (localEnd)
+        *localEnd = i;
+    if (text[i] != '@' || i == skip)
+        return false;
+    std::size_t host = 0;
+    if (!HostTest(text + i + 1, false, host))
+        return false;
+    length = i + 1 + host;
+    return true;
+}
 
 std::string GetAddress(const char* list, std::string& name, const char** next, bool removeComments)
 {
@@ -231,7 +232,8 @@ int CollectEMails(std::string text, CStringSet& out)
             continue;
         }
         std::size_t length = 0;
-        if (MailTest(p, length)) {
+        std::size_t localEnd = 0;
+        if (MatchMailAddress(p, length, &localEnd)) {
             std::string_view found(p, length);
             if (textchars::StartsWithNoCase(p, kMailTo))
                 found.remove_prefix(kMailTo.size());
@@ -239,6 +241,18 @@ int CollectEMails(std::string text, CStringSet& out)
             p += length;
             continue;
         }
+        // A word that starts before localEnd runs into the same end of its
+        // local part and fails the same way, unless it is a "mailto" whose
+        // colon stopped this one; skipping them keeps long runs of dotted
+        // words linear.
+        const char* stop = p + localEnd;
+        const std::size_t word = kMailTo.size() - 1;
+        if (*stop == ':' && localEnd > word && SeparatesWords(stop[-word - 1]) &&
+            textchars::StartsWithNoCase(stop - word, kMailTo)) {
+            p = stop - word;
+            continue;
+        }
+        p = std::max(p, stop);
         while (*p && !SeparatesWords(*p))
             ++p;
     }
@@ -303,7 +317,7 @@ bool IsValidURL(const char* text, int& length, bool& isMail)
         length = static_cast<int>(prefix.size() + found);
         return true;
     }
-    isMail = MailTest(text, found);
+    isMail = MatchMailAddress(text, found, nullptr);
     if (isMail) {
         length = static_cast<int>(found);
         return true;
