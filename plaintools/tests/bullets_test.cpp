@@ -1,6 +1,6 @@
 #include "utils/common/BulletsAndNumbering.h"
 
-#include "plaintools/tests/assertion_recorder.h"
+#include "plaintools/tests/timetest.h"
 
 #include "plaintools/tests/rows.h"
 
@@ -96,7 +96,7 @@ TEST(BuildNumber, LongestTextTakesTwentyFourBytes)
 
 TEST(BuildNumber, UnknownStyleLeavesOnlyThePrefix)
 {
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     char buffer[8];
     std::memset(buffer, 'Z', sizeof buffer);
     char* cursor = buffer;

@@ -1,7 +1,7 @@
 #include "utils/common/EMailUtils.h"
 #include "utils/common/EMailUtils_p.h"
 
-#include "plaintools/tests/assertion_recorder.h"
+#include "plaintools/tests/timetest.h"
 
 #include "plaintools/tests/rows.h"
 
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, LooksLikeEmail,
 
 TEST(IsLooksLikeEmailAddress, NullIsAsserted)
 {
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     EXPECT_FALSE(IsLooksLikeEmailAddress(nullptr));
     EXPECT_EQ(recorder.Expressions(), std::vector<std::string>{"ptr_address"});
 }

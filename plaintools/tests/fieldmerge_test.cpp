@@ -1,6 +1,6 @@
 #include "utils/common/FieldMerge.h"
 
-#include "plaintools/tests/assertion_recorder.h"
+#include "plaintools/tests/timetest.h"
 
 #include "plaintools/tests/rows.h"
 
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MergeFieldIntoText, EmptyMarkerIsAsserted)
 {
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     std::string text = "unchanged";
     MergeFieldIntoText(text, "", "x");
     EXPECT_EQ(text, "unchanged");

@@ -2,7 +2,7 @@
 #include "utils/common/StringUtils.h"
 #include "utils/common/UserLocale.h"
 
-#include "plaintools/tests/assertion_recorder.h"
+#include "plaintools/tests/timetest.h"
 
 #include "plaintools/tests/rows.h"
 
@@ -63,7 +63,7 @@ TEST_F(Numbers, Double2StrUsesTheSeparatorAndAssertsManyDecimals)
     SetDecimalSeparator(',');
     EXPECT_EQ(Double2Str(1.5, out, 1), "1,5");
     SetDecimalSeparator(0);
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     EXPECT_EQ(Double2Str(0.5, out, 6), ".500000");
     EXPECT_EQ(recorder.Expressions(), std::vector<std::string>{"Decimals < 5"});
 }
@@ -359,7 +359,7 @@ TEST_F(Numbers, DigitCountsComeFromTheLocale)
     m_locale.m_nNumberDigits = std::nullopt;
     EXPECT_EQ(GetNumOfDigitAfterDec(roNUMBERS), 2);
 
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     EXPECT_EQ(GetNumOfDigitAfterDec(static_cast<eREG_OPT_GROUP>(7)), 0);
     EXPECT_EQ(recorder.Expressions(),
               std::vector<std::string>{"eRegOptGroup == roNUMBERS || eRegOptGroup == roCURRENCY"});

@@ -2,7 +2,7 @@
 #include "utils/common/StringUtils.h"
 #include "utils/common/StringUtils_p.h"
 
-#include "plaintools/tests/assertion_recorder.h"
+#include "plaintools/tests/timetest.h"
 
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/messages.h"
@@ -120,7 +120,7 @@ TEST(InsertString, InsertsAtClampedPosition)
 
 TEST(InsertString, EmptyInsertionIsAsserted)
 {
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     std::string text = "abc";
     InsertString(std::string(), text, 1);
     EXPECT_EQ(text, "abc");
@@ -142,7 +142,7 @@ class InStringSkipCommandsCases : public ::testing::TestWithParam<SearchRow> {};
 TEST_P(InStringSkipCommandsCases, FindsVisibleText)
 {
     const SearchRow& row = GetParam();
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     const char* found = InStringSkipCommands(row.find, row.text);
     if (row.offset < 0)
         EXPECT_EQ(found, nullptr);
@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ValidMutexName, EmptyNameIsAsserted)
 {
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     std::string name;
     ValidMutexName(name);
     EXPECT_EQ(recorder.Expressions(), std::vector<std::string>{"!mutex_name.IsEmpty()"});
@@ -468,7 +468,7 @@ const SStringResource kSecondTable[] = {{1001, "Shadowed"}, {2001, "Other module
 
 TEST(LoadStringA, SearchesTablesInOrder)
 {
-    CAssertionRecorder recorder;
+    timetest::CAssertions recorder;
     {
         CStringTable first(kFirstTable);
         CStringTable second(kSecondTable);

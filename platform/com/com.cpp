@@ -1,5 +1,6 @@
 #include "platform/com/com.h"
 
+#include "platform/wintypes/hexdigit.h"
 #include "platform/wintypes/unicode.h"
 
 #include <cerrno>
@@ -69,22 +70,11 @@ public:
     void HeapMinimize() override {}
 };
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool ReadHex(const std::string& text, size_t pos, int digits, std::uint64_t* value)
 {
     std::uint64_t v = 0;
     for (int i = 0; i < digits; ++i) {
-        int h = HexValue(text[pos + static_cast<size_t>(i)]);
+        int h = HexDigitValue(text[pos + static_cast<size_t>(i)]);
         if (h < 0)
             return false;
         v = (v << 4) | static_cast<std::uint64_t>(h);

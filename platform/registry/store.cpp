@@ -1,6 +1,7 @@
 #include "platform/registry/store_p.h"
 
 #include "platform/registry/registry.h"
+#include "platform/wintypes/hexdigit.h"
 
 #include <charconv>
 
@@ -20,17 +21,6 @@ bool IsControl(unsigned char c)
 }
 
 const char kHex[] = "0123456789abcdef";
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void AppendQuoted(std::string& out, std::string_view text)
 {
@@ -87,11 +77,11 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::string& out, std::strin
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case 'x': {
-            if (pos + 2 > line.size() || HexDigit(line[pos]) < 0 || HexDigit(line[pos + 1]) < 0) {
+            if (pos + 2 > line.size() || HexDigitValue(line[pos]) < 0 || HexDigitValue(line[pos + 1]) < 0) {
                 error = "a bad \\x escape";
                 return false;
             }
-            int value = HexDigit(line[pos]) * 16 + HexDigit(line[pos + 1]);
+            int value = HexDigitValue(line[pos]) * 16 + HexDigitValue(line[pos + 1]);
             pos += 2;
             if (value == 0) {
                 error = "a zero byte inside a text";
@@ -180,8 +170,8 @@ bool ParseValueLine(std::string_view line, ValueMap& values, std::string& error)
         }
         value.data.reserve(payload.size() / 2);
         for (size_t i = 0; i < payload.size(); i += 2) {
-            int high = HexDigit(payload[i]);
-            int low = HexDigit(payload[i + 1]);
+            int high = HexDigitValue(payload[i]);
+            int low = HexDigitValue(payload[i + 1]);
             if (high < 0 || low < 0) {
                 error = "bad binary data";
                 return false;

@@ -5,6 +5,7 @@
 #include "utils/common/ProgramFolders.h"
 #include "utils/common/RegistryUtils.h"
 #include "utils/common/RegistryUtils_p.h"
+#include "utils/common/StringUtils.h"
 
 #include "plaintools/ProgramInfo.h"
 #include "platform/logbook/logbook.h"
@@ -23,23 +24,6 @@ namespace {
 constexpr char kFilesToDelete[] = "FilesToDeleteOnStart";
 constexpr char kBadPathText[] = "%1\nThe path of this file is not valid.";
 constexpr char kDiskFullText[] = "%1\nThe disk is full.";
-
-int ReplaceString(std::string& text, const std::string& find, const std::string& with)
-{
-    if (find.empty())
-        return 0;
-    int count = 0;
-    std::string out;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(find, start)) != std::string::npos; start = pos + find.size()) {
-        out.append(text, start, pos - start);
-        out += with;
-        ++count;
-    }
-    out.append(text, start, std::string::npos);
-    text = out;
-    return count;
-}
 
 std::vector<std::string> ProgramFolders()
 {
@@ -189,10 +173,10 @@ void FileError(const char* prefix, const char* fileName, HRESULT code)
     case 112: resource = kDiskFullText; break;
     default: message += "%s\nFailed to read or write the file."; break;
     }
-    ReplaceString(message, "%s", fileName);
+    message = SubStringReplace(message, "%s", fileName);
     if (resource) {
         message = resource;
-        ReplaceString(message, "%1", fileName);
+        message = SubStringReplace(message, "%1", fileName);
     }
     char codeText[16];
     std::snprintf(codeText, sizeof codeText, "%#x", static_cast<unsigned>(code));

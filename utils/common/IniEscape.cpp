@@ -1,6 +1,6 @@
 #include "utils/common/IniEscape.h"
 
-#include "utils/common/TextChars_p.h"
+#include "platform/wintypes/hexdigit.h"
 
 #include <cstring>
 
@@ -82,8 +82,8 @@ char* fatoa(const char* text, char* out, bool commands)
         case 'e': byte = commands ? '\x02' : 0; break;
         case 'x':
         case 'X': {
-            int high = textchars::HexDigitValue(in[2]);
-            int low = high < 0 ? -1 : textchars::HexDigitValue(in[3]);
+            int high = HexDigitValue(in[2]);
+            int low = high < 0 ? -1 : HexDigitValue(in[3]);
             if (low >= 0) {
                 byte = static_cast<char>(high * 16 + low);
                 taken = 4;

@@ -4,6 +4,7 @@
 #include "utils/common/UserLocale.h"
 
 #include "platform/logbook/logbook.h"
+#include "platform/wintypes/hexdigit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -348,12 +349,12 @@ DWORD ScanInt(const char*& cursor)
 
 void* ScanPtr(char*& cursor)
 {
-    if (!cursor || textchars::HexDigitValue(*cursor) < 0)
+    if (!cursor || HexDigitValue(*cursor) < 0)
         return nullptr;
     char* start = cursor;
     std::uintptr_t value = 0;
     auto readDigits = [&] {
-        for (int digit; (digit = textchars::HexDigitValue(*cursor)) >= 0; ++cursor)
+        for (int digit; (digit = HexDigitValue(*cursor)) >= 0; ++cursor)
             value = value * 16 + static_cast<std::uintptr_t>(digit);
     };
     readDigits();
