@@ -29,7 +29,9 @@ function(qbx_add_test name)
   if(labels)
     list(APPEND properties LABELS "${labels}")
   endif()
+  # NO_PRETTY_VALUES: parameterised names stay the same from build to build.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${properties})
 endfunction()

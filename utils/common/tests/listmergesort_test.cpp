@@ -1,6 +1,6 @@
 #include "utils/common/ListMergeSort.h"
 
-#include "plaintools/tests/rows.h"
+#include "utils/common/tests/rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "utils/common/BulletsAndNumbering.h"
 
-#include "plaintools/tests/timetest.h"
+#include "utils/common/tests/timetest.h"
 
-#include "plaintools/tests/rows.h"
+#include "utils/common/tests/rows.h"
 
 #include <gtest/gtest.h>
 

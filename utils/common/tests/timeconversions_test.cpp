@@ -1,7 +1,7 @@
 #include "utils/common/TimeStamps.h"
 
 #include "platform/wintypes/clock.h"
-#include "plaintools/tests/timetest.h"
+#include "utils/common/tests/timetest.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "tests/support/testfolders.h"
 
-#include "plaintools/tests/rows.h"
+#include "utils/common/tests/rows.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "utils/common/StringUtils.h"
 #include "utils/common/UserLocale.h"
 
-#include "plaintools/tests/timetest.h"
+#include "utils/common/tests/timetest.h"
 
-#include "plaintools/tests/rows.h"
+#include "utils/common/tests/rows.h"
 
 #include <gtest/gtest.h>
 

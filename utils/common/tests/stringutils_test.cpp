@@ -2,12 +2,12 @@
 #include "utils/common/StringUtils.h"
 #include "utils/common/StringUtils_p.h"
 
-#include "plaintools/tests/timetest.h"
+#include "utils/common/tests/timetest.h"
 
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/messages.h"
 
-#include "plaintools/tests/rows.h"
+#include "utils/common/tests/rows.h"
 
 #include <gtest/gtest.h>
 

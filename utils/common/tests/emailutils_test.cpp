@@ -1,9 +1,9 @@
 #include "utils/common/EMailUtils.h"
 #include "utils/common/EMailUtils_p.h"
 
-#include "plaintools/tests/timetest.h"
+#include "utils/common/tests/timetest.h"
 
-#include "plaintools/tests/rows.h"
+#include "utils/common/tests/rows.h"
 
 #include <gtest/gtest.h>
 
