@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -102,17 +103,17 @@ std::string& Double2Str(double x, std::string& out, int decimals)
         out += WholeText(whole);
     out += GetDecimalSeparator();
     if (decimals > 0) {
-        // Past 17 digits a double holds nothing more; the rest are zeros.
-        int exact = std::min(decimals, 17);
-        double fraction = magnitude - whole;
-        for (int i = 0; i < exact; ++i)
-            fraction *= 10;
-        unsigned long long limit = 1;
-        for (int i = 0; i < exact; ++i)
-            limit *= 10;
-        unsigned long long digits = std::min(static_cast<unsigned long long>(fraction), limit - 1);
-        out += UnsignedText(digits, 10, exact);
-        out.append(static_cast<std::size_t>(decimals - exact), '0');
+        // The fraction is cut from the shortest decimal text that reads back
+        // as x, so 2.3 shows as 2.3 and not as the 2.2999... that the double
+        // holds in binary.
+        char buffer[1200];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed);
+        std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        std::size_t point = text.find('.');
+        std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+        std::size_t take = std::min(fraction.size(), static_cast<std::size_t>(decimals));
+        out.append(fraction.substr(0, take));
+        out.append(static_cast<std::size_t>(decimals) - take, '0');
     }
     return out;
 }

@@ -105,6 +105,10 @@ std::string& GetFirstLine(const char* text, std::string& out);
 
 // Moves past blanks, tabs, CR and LF.
 void SkipInvisible(const char*& cursor);
+// The kind of value a text holds for sorting, after leading blanks, tabs, CR
+// and LF: 1 a date in the locale's short layout, 3 a number, 2 anything else
+// (and a null text). Defined beside the date scanner.
+int DetermineSortType(const char* text);
 // Moves past white space of any script.
 void SkipSpaces(const char*& cursor);
 // Moves to the next decimal digit or the end.

@@ -2,6 +2,9 @@
 
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/unicode.h"
+#include "utils/common/NumberUtils.h"
+#include "utils/common/StringUtils.h"
+#include "utils/common/TextChars_p.h"
 #include "utils/common/UserLocale.h"
 
 #include <mutex>
@@ -198,25 +201,6 @@ int ReadNumber(const char*& cursor)
     return static_cast<int>(value);
 }
 
-// Bytes of text that match `find` character by character ignoring the case
-// of ASCII letters, or 0.
-size_t MatchNoCase(const char* text, const std::string& find)
-{
-    size_t i = 0;
-    for (; i < find.size(); ++i) {
-        char a = text[i], b = find[i];
-        if (a == 0)
-            return 0;
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return 0;
-    }
-    return i;
-}
-
 // The month whose locale abbreviation begins the text, with the bytes it
 // takes there.
 int MatchMonth(const char* text, size_t& bytes)
@@ -225,7 +209,8 @@ int MatchMonth(const char* text, size_t& bytes)
         std::string name = MonthAbbreviation(month);
         if (name.empty())
             continue;
-        if (size_t n = MatchNoCase(text, name)) {
+        size_t n = textchars::MatchAt(text, 0, name, false);
+        if (n != std::string_view::npos && n > 0) {
             bytes = n;
             return month;
         }
@@ -547,8 +532,7 @@ int CDate::FindDate(const char* text, CDate from, CDate to)
         return -1;
     const char* cursor = text;
     while (*cursor) {
-        while (*cursor && !IsDigit(*cursor))
-            ++cursor;
+        SkipToDigit(cursor);
         if (!*cursor)
             break;
         const char* start = cursor;
@@ -564,4 +548,17 @@ int CDate::FindDate(const char* text, CDate from, CDate to)
 bool CDate::HasDateRange(const char* text, CDate from, CDate to)
 {
     return FindDate(text, from, to) >= 0;
+}
+
+int DetermineSortType(const char* text)
+{
+    if (!text)
+        return 2;
+    const char* cursor = text;
+    SkipInvisible(cursor);
+    const char* start = cursor;
+    if (!WinDateTime::ScanDate(cursor).IsNull())
+        return 1;
+    cursor = start;
+    return ScanIntLong(cursor) != kScanIntLongNone ? 3 : 2;
 }

@@ -54,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, Double2StrCases,
                                            Double2StrRow{"zeroDecimalsKeepsSeparator", 7, 0, "7."},
                                            Double2StrRow{"zero", 0, 3, "0"},
                                            Double2StrRow{"leadingZeroOfFraction", 2.0625, 2, "2.06"},
-                                           Double2StrRow{"beyondThirtyTwoBits", 5e12, 1, "5000000000000.0"}),
+                                           Double2StrRow{"beyondThirtyTwoBits", 5e12, 1, "5000000000000.0"},
+                                           // The decimal the user sees, not the binary value below it.
+                                           Double2StrRow{"decimalNotBinaryFraction", 2.3, 1, "2.3"},
+                                           Double2StrRow{"decimalNotBinaryFractionFour", 0.29, 4, ".2900"},
+                                           Double2StrRow{"tinyFraction", 1e-7, 4, ".0000"}),
                          RowName<Double2StrRow>);
 
 TEST_F(Numbers, Double2StrUsesTheSeparatorAndAssertsManyDecimals)

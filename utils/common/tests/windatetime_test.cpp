@@ -1,3 +1,4 @@
+#include "utils/common/StringUtils.h"
 #include "utils/common/WinDateTime.h"
 
 #include "platform/wintypes/clock.h"
@@ -317,3 +318,33 @@ TEST_F(WinDateTimeTest, FindsTheFirstDateInARange)
     EXPECT_TRUE(CDate::HasDateRange("on 3/5/2024", from, to));
     EXPECT_FALSE(CDate::HasDateRange("on 3/5/2025", from, to));
 }
+
+namespace {
+
+struct SortTypeRow {
+    const char* name;
+    const char* text;
+    int type;
+};
+
+class DetermineSortTypeRows : public WinDateTimeTest, public ::testing::WithParamInterface<SortTypeRow> {};
+
+TEST_P(DetermineSortTypeRows, TellsDatesNumbersAndTexts)
+{
+    SetShort(1, "dd.MM.yyyy", ".");
+    EXPECT_EQ(DetermineSortType(GetParam().text), GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DetermineSortTypeRows,
+    ::testing::Values(SortTypeRow{"dateAfterBlanks", " \t\r\n05.03.2024", 1},
+                      SortTypeRow{"dateWithText", "05.03.2024 meeting", 1},
+                      SortTypeRow{"number", "1234", 3},
+                      SortTypeRow{"signedNumberWithCommas", "  -1,234 items", 3},
+                      SortTypeRow{"notADate", "32.13.2024", 3},
+                      SortTypeRow{"text", "minutes", 2},
+                      SortTypeRow{"empty", "", 2},
+                      SortTypeRow{"null", nullptr, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
