@@ -124,7 +124,9 @@ TEST_P(DelayedCursor, ComesUpOnTheFirstCheckAfterTwoSeconds)
     EXPECT_FALSE(cursor.IsShown());
     EXPECT_TRUE(frame.GetCalls().empty());
 
-    clock.Advance(1999);
+    clock.Advance(500);
+    EXPECT_EQ(cursor.Check(), 0);
+    clock.Advance(1499);
     EXPECT_EQ(cursor.Check(), 0);
     EXPECT_TRUE(frame.GetCalls().empty());
     clock.Advance(1);
