@@ -1,4 +1,5 @@
 #include "utils/common/TempList.h"
+#include "utils/common/TempList_p.h"
 
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
@@ -6,7 +7,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 namespace {
+
+using templist::Entry;
+using templist::Owner;
 
 constexpr std::size_t kMaxListFileBytes = 16u << 20;
 
@@ -66,12 +69,6 @@ std::optional<std::uint64_t> ReadStartTime(long pid)
     return start;
 }
 
-struct Owner {
-    long pid = 0;
-    std::uint64_t start = 0;
-    bool operator==(const Owner&) const = default;
-};
-
 // This process; none when /proc cannot tell, and then no process can be
 // told dead either.
 std::optional<Owner> GetSelf()
@@ -94,92 +91,18 @@ bool IsRunning(const Owner& owner)
     return ReadStartTime(owner.pid) == owner.start;
 }
 
-// --------------------------------------------------------------- list file
-
-struct Entry {
-    Owner owner;
-    std::string path;
-};
-
-std::string Escape(const std::string& path)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(path.size());
-    for (char ch : path) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 32 || c == 127 || c == '%') {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
-bool Unescape(std::string_view text, std::string& out)
-{
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (text.size() - i < 3)
-            return false;
-        unsigned value = 0;
-        const char* digits = text.data() + i + 1;
-        auto [ptr, ec] = std::from_chars(digits, digits + 2, value, 16);
-        if (ec != std::errc() || ptr != digits + 2)
-            return false;
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return true;
-}
-
-// Reads a decimal number followed by one blank.
-template <typename T>
-bool ReadField(std::string_view& text, T& value)
-{
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr == text.data() || ptr == end || *ptr != ' ')
-        return false;
-    text.remove_prefix(static_cast<std::size_t>(ptr - text.data()) + 1);
-    return true;
-}
-
-bool ParseLine(std::string_view line, Entry& entry)
-{
-    if (!ReadField(line, entry.owner.pid) || entry.owner.pid <= 0 || entry.owner.pid > INT_MAX)
-        return false;
-    if (!ReadField(line, entry.owner.start))
-        return false;
-    return Unescape(line, entry.path) && !entry.path.empty();
-}
-
-std::string FormatLine(const Owner& owner, const std::string& path)
-{
-    return std::to_string(owner.pid) + " " + std::to_string(owner.start) + " " + Escape(path) + "\r\n";
-}
-
-// The lines of the list file with the control characters at their ends cut
-// off and the empty ones skipped; nothing for a missing, unreadable or
+// The lines of the list file; nothing for a missing, unreadable or
 // oversized file.
 std::vector<std::string> ReadLines(const std::string& listFile)
 {
-    std::vector<std::string> lines;
     int fd = ::open(listFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return lines;
+        return {};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMaxListFileBytes) {
         _brtrace_("The list of temporary files %s cannot be read\n", listFile.c_str());
         ::close(fd);
-        return lines;
+        return {};
     }
     std::string text;
     char buffer[8192];
@@ -192,19 +115,7 @@ std::vector<std::string> ReadLines(const std::string& listFile)
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        while (!line.empty() && static_cast<unsigned char>(line.back()) < 32)
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(std::move(line));
-        pos = end + 1;
-    }
-    return lines;
+    return templist::SplitLines(text);
 }
 
 // Replaces the list file: written beside, flushed, renamed over, and the
@@ -355,13 +266,18 @@ void CTempFile::SetPath(const char* pPath)
         return;
     }
     m_csPath = pPath;
-    UpdateTemp();
+    RecordTime();
+}
+
+void CTempFile::RecordTime()
+{
+    struct stat st {};
+    m_nTime = ::stat(m_csPath.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
 }
 
 void CTempFile::UpdateTemp()
 {
-    struct stat st {};
-    m_nTime = ::stat(m_csPath.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
+    RecordTime();
 }
 
 int CTempFile::WasModified() const
@@ -487,7 +403,7 @@ void CTempList::LoadTempFiles()
     std::vector<std::string> others;
     for (const std::string& line : ReadLines(m_csListFile)) {
         Entry entry;
-        if (!ParseLine(line, entry))
+        if (!templist::ParseLine(line, entry))
             continue;
         if (entry.owner != *self && !IsRunning(entry.owner))
             adopted.push_back(entry.path);
@@ -519,7 +435,7 @@ void CTempList::SaveTempFiles()
     std::vector<std::string> others;
     for (const std::string& line : ReadLines(m_csListFile)) {
         Entry entry;
-        if (ParseLine(line, entry) && entry.owner != self)
+        if (templist::ParseLine(line, entry) && entry.owner != self)
             others.push_back(line);
     }
     WriteListFile(others);
@@ -536,7 +452,7 @@ void CTempList::WriteListFile(const std::vector<std::string>& otherLines)
             _brassert_("pTempFile", __FILE__, __LINE__);
             continue;
         }
-        text += FormatLine(self, pTempFile->GetPath());
+        text += templist::FormatLine(self, pTempFile->GetPath());
     }
     if (!WriteWhole(m_csListFile, text))
         _brassert_("pFile", __FILE__, __LINE__);

@@ -76,6 +76,9 @@ public:
     virtual unsigned GetMemSizeEstimate(bool bIncludeSelf) const;
 
 private:
+    // Not UpdateTemp: a derived record's UpdateTemp does more than that.
+    void RecordTime();
+
     std::optional<TempListPosition> m_pos;   // where the record stands in m_pList
     CTempList* m_pList = nullptr;
     std::string m_csPath;
