@@ -1,4 +1,7 @@
 #include "utils/common/TempList.h"
+
+#include "utils/common/FileSystem.h"
+#include "utils/common/FileSystem_p.h"
 #include "utils/common/TempList_p.h"
 
 #include "foundation/QBXException.h"
@@ -9,7 +12,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,23 +128,13 @@ bool WriteWhole(const std::string& listFile, const std::string& text)
     int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
+    bool ok = fsutil::WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(beside.c_str(), listFile.c_str()) != 0) {
         ::unlink(beside.c_str());
         return false;
     }
-    std::string folder = std::filesystem::path(listFile).parent_path().string();
+    std::string folder = FileSystem::ExtractPath(listFile);
     int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -185,58 +177,6 @@ public:
 private:
     int m_nFd = -1;
 };
-
-// --------------------------------------------------------------- paths
-
-// The file part of a name, as a Windows path splitter gives it: after the
-// last '/', '\' or drive colon.
-std::string ExtractFile(const std::string& name)
-{
-    std::size_t pos = name.find_last_of("/\\");
-    std::string file = pos == std::string::npos ? name : name.substr(pos + 1);
-    if (pos == std::string::npos && file.size() >= 2 && file[1] == ':')
-        file.erase(0, 2);
-    return file;
-}
-
-// Numbers the name until it names nothing existing: 'x.txt' becomes
-// 'x0.txt', 'x1.txt', ... up to 99999; empties the path when all exist.
-bool GenerateAlternateName(std::string& path)
-{
-    std::size_t slash = path.find_last_of('/');
-    std::size_t fileStart = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < fileStart)
-        dot = path.size();
-    std::string stem = path.substr(0, dot);
-    std::string extension = path.substr(dot);
-    for (int i = 0; i <= 99999; ++i) {
-        std::string candidate = stem + std::to_string(i) + extension;
-        if (!PathExists(candidate)) {
-            path = candidate;
-            return true;
-        }
-    }
-    path.clear();
-    return false;
-}
-
-// The real path of an existing folder, without a trailing '/'.
-std::optional<std::string> RealFolder(const std::string& folder)
-{
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (!real)
-        return std::nullopt;
-    std::string result = real;
-    std::free(real);
-    return result;
-}
-
-bool IsBelow(const std::string& folder, const std::string& root)
-{
-    return folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
-           (root == "/" || folder[root.size()] == '/');
-}
 
 }  // namespace
 
@@ -300,31 +240,25 @@ void CTempFile::Remove()
     // whatever the current folder happens to be.
     if (m_csPath.empty() || m_csPath[0] != '/')
         return;
-    std::size_t slash = m_csPath.find_last_of('/');
-    std::string folder = m_csPath.substr(0, slash + 1);
-    std::string name = m_csPath.substr(slash + 1);
-    std::optional<std::string> realFolder = RealFolder(folder);
-    if (!realFolder)
-        return;   // no folder, so no file either
-    std::optional<std::string> tempFolder;
+    std::string tempFolder;
     try {
-        tempFolder = RealFolder(xdg::GetPrivateTempFolder());
+        tempFolder = xdg::GetPrivateTempFolder();
     } catch (const std::exception& e) {
         _brtrace_("%s\n", e.what());
+        return;
     }
-    bool inTemp = tempFolder && (*realFolder == *tempFolder || IsBelow(*realFolder, *tempFolder));
-    if (!inTemp) {
+    if (!fsutil::IsInsideFolder(m_csPath, tempFolder)) {
         // A list file names what it likes; the user's own files stay.
         if (PathExists(m_csPath))
             _brtrace_("Not deleted, outside the temporary folder: %s\n", m_csPath.c_str());
         return;
     }
-    if (!name.empty() && name != "." && name != "..")
-        ::unlink((*realFolder + "/" + name).c_str());
-    if (*realFolder != *tempFolder) {
-        std::error_code ignored;
-        std::filesystem::remove_all(*realFolder, ignored);
-    }
+    if (PathExists(m_csPath))
+        FileSystem::RemoveFile(m_csPath.c_str());
+    // A folder of its own below the temporary folder goes with the file.
+    std::string folder = FileSystem::ExtractPath(m_csPath);
+    if (fsutil::IsInsideFolder(folder, tempFolder))
+        FileSystem::RemoveFolder(folder.c_str());
 }
 
 void CTempFile::SetList(CTempList* pList, std::optional<TempListPosition> pos)
@@ -466,7 +400,7 @@ void CTempList::GetUniqueFileName(std::string& fileName)
     } catch (const std::exception& e) {
         CQBXException::RaiseError(e, "The temporary folder cannot be used", __FILE__, __LINE__);
     }
-    std::string file = ExtractFile(fileName);
+    std::string file = FileSystem::ExtractFile(fileName);
     // A name of dots alone would name the folder itself or its parent.
     if (file.find_first_not_of('.') == std::string::npos)
         file = "file";
