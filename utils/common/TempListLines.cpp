@@ -1,5 +1,7 @@
 #include "utils/common/TempList_p.h"
 
+#include "platform/wintypes/hexdigit.h"
+
 #include <charconv>
 #include <climits>
 
@@ -34,12 +36,11 @@ bool Unescape(std::string_view text, std::string& out)
         }
         if (text.size() - i < 3)
             return false;
-        unsigned value = 0;
-        const char* digits = text.data() + i + 1;
-        auto [ptr, ec] = std::from_chars(digits, digits + 2, value, 16);
-        if (ec != std::errc() || ptr != digits + 2)
+        int high = HexDigitValue(text[i + 1]);
+        int low = HexDigitValue(text[i + 2]);
+        if (high < 0 || low < 0)
             return false;
-        out += static_cast<char>(value);
+        out += static_cast<char>(high * 16 + low);
         i += 2;
     }
     return true;

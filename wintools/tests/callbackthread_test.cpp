@@ -1,7 +1,7 @@
 #include "utils/common/CallBackThread.h"
 
 #include "platform/wintypes/clock.h"
-#include "wintools/tests/AssertionRecorder.h"
+#include "utils/common/tests/timetest.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ public:
     }
 
     wintypes::CScopedManualClock m_clock;
-    CAssertionRecorder m_assertions;
+    timetest::CAssertions m_assertions;
 
 protected:
     void TearDown() override { CCallBackThread::Destroy(); }
@@ -478,7 +478,7 @@ TEST_F(JobTest, EndOfAFreedJobIsDropped)
     delete job;
     wintypes::PumpMessages();
     EXPECT_EQ(probe.finishes, 0);
-    EXPECT_EQ(m_assertions.GetAssertions(), (std::vector<std::string>{"a finished job that no longer exists"}));
+    EXPECT_EQ(m_assertions.Expressions(), (std::vector<std::string>{"a finished job that no longer exists"}));
 }
 
 TEST_F(JobTest, WorkerEndingAfterTheWindowIsGonePostsNothing)
@@ -492,7 +492,7 @@ TEST_F(JobTest, WorkerEndingAfterTheWindowIsGonePostsNothing)
     job->WaitForThreadFinish();
     wintypes::PumpMessages();
     EXPECT_EQ(probe.finishes, 0);
-    EXPECT_EQ(m_assertions.GetAssertions(), (std::vector<std::string>{"s_pThreadMessageWnd"}));
+    EXPECT_EQ(m_assertions.Expressions(), (std::vector<std::string>{"s_pThreadMessageWnd"}));
     job->Abandom();
     delete job;
 }

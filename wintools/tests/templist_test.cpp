@@ -6,7 +6,7 @@
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/testfolders.h"
 
-#include "wintools/tests/AssertionRecorder.h"
+#include "utils/common/tests/timetest.h"
 
 #include <gtest/gtest.h>
 
@@ -82,14 +82,14 @@ public:
     }
 
 protected:
-    std::vector<std::string> Assertions() const { return m_assertions.GetAssertions(); }
+    std::vector<std::string> Assertions() { return m_assertions.Expressions(); }
 
     const std::string m_csTemp;
     const std::string m_csListFolder;
     const std::string m_csListFile;
 
 private:
-    CAssertionRecorder m_assertions;
+    timetest::CAssertions m_assertions;
 };
 
 TEST_F(TempListTest, EachChangeRewritesThisProcesssLines)

@@ -4,7 +4,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/clock.h"
 
-#include "wintools/tests/AssertionRecorder.h"
+#include "utils/common/tests/timetest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,12 @@ protected:
         EXPECT_TRUE(CQBWaitCursor::GetMessages().empty());
     }
 
-    std::vector<std::string> Assertions() const { return m_assertions.GetAssertions(); }
+    std::vector<std::string> Assertions() { return m_assertions.Expressions(); }
 
     ui::CRecordingFrame frame;
 
 private:
-    CAssertionRecorder m_assertions;
+    timetest::CAssertions m_assertions;
 };
 
 // Marks where the hook runs among the frame's calls.
