@@ -7,6 +7,7 @@
 #include "platform/xdg/xdgdirs.h"
 #include "utils/common/FileHelpers.h"
 #include "utils/common/ProgramFolders.h"
+#include "utils/common/TempListInstance.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,9 @@ int main(int argc, char** argv)
     SetApplicationThreadId(GetCurrentThreadId());
     // Files that the previous run could not delete go before anything else.
     DeleteFilesOnStart();
+    // Takes over the temporary files of runs that ended without deleting
+    // them; they go when this run ends.
+    GetTempListInstance();
     std::string command = argc > 1 ? argv[1] : "info";
     try {
         if (command == "info")

@@ -1,0 +1,56 @@
+#include "platform/ui/frame.h"
+
+namespace ui {
+
+void CRecordingFrame::SetStatusText(const std::string& text, int pane)
+{
+    m_calls.push_back("SetStatusText(" + text + "," + std::to_string(pane) + ")");
+    m_csStatusText = text;
+}
+
+void CRecordingFrame::StartProgress(UINT range, int pane)
+{
+    m_calls.push_back("StartProgress(" + std::to_string(range) + "," + std::to_string(pane) + ")");
+    m_bProgress = true;
+    m_nProgressRange = range;
+    m_nProgressPosition = 0;
+}
+
+void CRecordingFrame::EndProgress(int pane)
+{
+    m_calls.push_back("EndProgress(" + std::to_string(pane) + ")");
+    m_bProgress = false;
+}
+
+void CRecordingFrame::StepProgress(int pane)
+{
+    m_calls.push_back("StepProgress(" + std::to_string(pane) + ")");
+    if (m_bProgress && m_nProgressPosition < m_nProgressRange)
+        ++m_nProgressPosition;
+}
+
+void CRecordingFrame::BeginWaitCursor()
+{
+    m_calls.push_back("BeginWaitCursor");
+    ++m_nWaitCursorCount;
+}
+
+void CRecordingFrame::RestoreWaitCursor()
+{
+    m_calls.push_back("RestoreWaitCursor");
+}
+
+void CRecordingFrame::EndWaitCursor()
+{
+    m_calls.push_back("EndWaitCursor");
+    // MFC never lets the count go below 0.
+    if (m_nWaitCursorCount > 0)
+        --m_nWaitCursorCount;
+}
+
+void CRecordingFrame::Note(const std::string& text)
+{
+    m_calls.push_back(text);
+}
+
+}  // namespace ui
