@@ -185,6 +185,13 @@ std::string HeaderText(const char* value)
     return first == std::string::npos ? std::string() : out.substr(first);
 }
 
+// Non-ASCII parameter values are written as UTF-8.
+void SetParameterCharset(GMimeParamList* list, const char* name)
+{
+    if (GMimeParam* param = list ? g_mime_param_list_get_parameter(list, name) : nullptr)
+        g_mime_param_set_charset(param, "UTF-8");
+}
+
 void RemoveHeaders(GMimeObject* object, const char* name)
 {
     while (g_mime_object_remove_header(object, name)) {
@@ -1065,6 +1072,11 @@ HRESULT CBRnAttachment::Set(const std::string& name, const std::string& value)
         RemoveHeaders(part, name.c_str());
     } else {
         g_mime_object_set_header(part, name.c_str(), clean.c_str(), "utf-8");
+        if (lower == "content-disposition") {
+            GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(part);
+            SetParameterCharset(disposition ? g_mime_content_disposition_get_parameters(disposition) : nullptr,
+                                "filename");
+        }
     }
     m_pImpl->Changed();
     return S_OK;
@@ -1115,12 +1127,6 @@ std::string CBRnAttachment::get_FileName() const
     // programs write it) is decoded here.
     std::string decoded = TakeGString(g_mime_utils_header_decode_text(ParserOptions(), name));
     return MakeBareFileName(decoded);
-}
-
-static void SetParameterCharset(GMimeParamList* list, const char* name)
-{
-    if (GMimeParam* param = list ? g_mime_param_list_get_parameter(list, name) : nullptr)
-        g_mime_param_set_charset(param, "UTF-8");
 }
 
 HRESULT CBRnAttachment::put_FileName(const std::string& name)

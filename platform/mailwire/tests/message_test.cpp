@@ -133,6 +133,8 @@ TEST(BuiltMessage, EncodesNonAsciiHeadersAndNamesAndPythonDecodesThem)
     message.put_Subject("Grüße aus Köln – Überweisung für März, bitte prüfen, ein langer Betreff");
     message.put_Body("Ä Ö Ü\r\n");
     AddFile(message, folder, "Jahresübersicht für das Geschäftsjahr.txt", "x");
+    CBRnAttachment& inline_ = AddFile(message, folder, "picture.png", kPng);
+    inline_.Set("Content-Disposition", "inline; filename=\"Straße.png\"");
     std::string mime;
     ASSERT_EQ(message.get_MimeString(mime), S_OK);
     std::string headers = HeaderBlock(mime);
@@ -146,6 +148,10 @@ TEST(BuiltMessage, EncodesNonAsciiHeadersAndNamesAndPythonDecodesThem)
     EXPECT_EQ(python.Get("body:plain"), "Ä Ö Ü\n");
     EXPECT_EQ(python.Get("att0:filename"), "Jahresübersicht für das Geschäftsjahr.txt");
     EXPECT_EQ(python.Get("att0:content"), "x");
+    EXPECT_EQ(python.Get("att1:filename"), "Straße.png");
+    EXPECT_EQ(python.Get("att1:disposition"), "inline");
+    for (unsigned char c : mime)
+        ASSERT_LT(c, 0x80) << "raw 8-bit byte in a 7-bit message";
 }
 
 TEST(BuiltMessage, AddsDateMessageIdAndMimeVersionOnceAndKeepsThem)
@@ -392,6 +398,12 @@ TEST(LoadedMessage, TextWithoutCharsetIsUtf8OrElseWindows1252)
               S_OK);
     EXPECT_EQ(unknown.get_Body(), "Köln\r\n");
     EXPECT_EQ(unknown.get_Charset(), "x-no-such");
+    // Raw 8-bit headers, as careless programs send them.
+    CBRnMessage rawHeaders;
+    ASSERT_EQ(MessageAccess::Load(rawHeaders, "From: J\xF6rg <j@example.org>\r\nSubject: K\xC3\xB6ln\r\n\r\n", true),
+              S_OK);
+    EXPECT_EQ(rawHeaders.get_Subject(), "Köln");
+    EXPECT_EQ(rawHeaders.get_From(), "Jörg <j@example.org>");
 }
 
 TEST(LoadedMessage, HeadersOnlyGiveFieldsAndTheHeaderBlock)

@@ -68,6 +68,14 @@ protected:
             s_server->AddMessage(m_sUser, Message(i));
     }
 
+    // A message whose lines start with dots, which POP3 must stuff and unstuff.
+    void FillWithDots()
+    {
+        s_server->AddMessage(m_sUser, Message(1));
+        s_server->AddMessage(m_sUser, Message(2, "Line one\r\n.\r\n..two dots\r\n.one dot\r\nlast\r\n"));
+        s_server->AddMessage(m_sUser, Message(3));
+    }
+
     void Configure(CBRnPOP3Account& account, int port = 0) const
     {
         EXPECT_EQ(account.put_Server("127.0.0.1"), S_OK);
@@ -101,7 +109,7 @@ CDovecotServer* Pop3Dovecot::s_server = nullptr;
 
 TEST_F(Pop3Dovecot, ListsAndFetchesAMailboxOfThree)
 {
-    Fill(3);
+    FillWithDots();
     auto session = Start();
     ASSERT_TRUE(session);
     ASSERT_EQ(session->put_StoreMimeMessage(true), S_OK);
@@ -201,6 +209,24 @@ TEST_F(Pop3Dovecot, AbortBeforeTheEndLeavesTheMailboxUntouched)
     CMailAborter::ResetAborter();
     EXPECT_FALSE(CMailAborter::IsProcessAborted());
     EXPECT_EQ(account.StartSession(session), S_OK) << account.get_ConnectionError();
+}
+
+TEST_F(Pop3Dovecot, AbortOverTlsLeavesTheMailboxUntouched)
+{
+    Fill(2);
+    {
+        CBRnPOP3Account account;
+        Configure(account, s_server->GetTlsPort());
+        account.put_UseSSL(true);
+        account.put_CAFile(CTestCertificates::Get().caFile);
+        auto session = Start(account);
+        ASSERT_TRUE(session);
+        ASSERT_EQ(session->DeleteMessage(1), S_OK);
+        ASSERT_EQ(session->DeleteMessage(2), S_OK);
+        SignalAbort();
+        EXPECT_EQ(session->Noop(), E_ABORT);
+    }
+    EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 2u);
 }
 
 // Records the positions a session reports; can tell another thread when the

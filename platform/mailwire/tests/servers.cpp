@@ -202,21 +202,10 @@ const CTestCertificates& CTestCertificates::Get()
     return certificates;
 }
 
-CDovecotServer::CDovecotServer(const std::string& certificate, const std::string& key) : m_folder("dovecot")
+std::string CDovecotServer::MakeConfig(const std::string& dir, const std::string& certificate,
+                                       const std::string& key) const
 {
-    const CTestCertificates& certificates = CTestCertificates::Get();
-    const std::string& dir = m_folder.GetPath();
-    std::filesystem::create_directories(dir + "/base");
-    std::filesystem::create_directories(dir + "/state");
-    std::filesystem::create_directories(dir + "/home");
-    std::filesystem::create_directories(dir + "/users");
-    ::chmod((dir + "/home").c_str(), 0755);
-    ::chmod((dir + "/users").c_str(), 0755);
-    m_nPort = FindFreePort();
-    do {
-        m_nTlsPort = FindFreePort();
-    } while (m_nTlsPort == m_nPort);
-    std::string config =
+    return
         "protocols = pop3\n"
         "listen = 127.0.0.1\n"
         "base_dir = " + dir + "/base\n"
@@ -232,8 +221,8 @@ CDovecotServer::CDovecotServer(const std::string& certificate, const std::string
         "mail_location = maildir:~/Maildir\n"
         "pop3_uidl_format = %08Xu%08Xv\n"
         "ssl = yes\n"
-        "ssl_cert = <" + (certificate.empty() ? certificates.serverCert : certificate) + "\n"
-        "ssl_key = <" + (key.empty() ? certificates.serverKey : key) + "\n"
+        "ssl_cert = <" + certificate + "\n"
+        "ssl_key = <" + key + "\n"
         // One file per user: dovecot rereads a changed file at most once a
         // second, but opens a file it has not seen yet at once.
         "passdb {\n  driver = passwd-file\n  args = scheme=SHA512-CRYPT " + dir + "/users/%n\n}\n"
@@ -242,9 +231,35 @@ CDovecotServer::CDovecotServer(const std::string& certificate, const std::string
         "  inet_listener pop3 {\n    port = " + std::to_string(m_nPort) + "\n  }\n"
         "  inet_listener pop3s {\n    port = " + std::to_string(m_nTlsPort) + "\n    ssl = yes\n  }\n"
         "}\n";
-    WriteFile(dir + "/dovecot.conf", config);
-    if (RunProgram({"/usr/sbin/dovecot", "-c", dir + "/dovecot.conf"}, dir + "/start.log") != 0)
-        throw std::runtime_error("dovecot did not start: " + ReadFile(dir + "/start.log") + GetLog());
+}
+
+CDovecotServer::CDovecotServer(const std::string& certificate, const std::string& key) : m_folder("dovecot")
+{
+    const CTestCertificates& certificates = CTestCertificates::Get();
+    const std::string& dir = m_folder.GetPath();
+    std::filesystem::create_directories(dir + "/base");
+    std::filesystem::create_directories(dir + "/state");
+    std::filesystem::create_directories(dir + "/home");
+    std::filesystem::create_directories(dir + "/users");
+    ::chmod((dir + "/home").c_str(), 0755);
+    ::chmod((dir + "/users").c_str(), 0755);
+    // A free port can be taken by someone else before the server binds it;
+    // then the start is tried again on other ports.
+    for (int attempt = 1;; ++attempt) {
+        m_nPort = FindFreePort();
+        do {
+            m_nTlsPort = FindFreePort();
+        } while (m_nTlsPort == m_nPort);
+        WriteFile(dir + "/dovecot.conf", MakeConfig(dir, certificate.empty() ? certificates.serverCert : certificate,
+                                                    key.empty() ? certificates.serverKey : key));
+        if (RunProgram({"/usr/sbin/dovecot", "-c", dir + "/dovecot.conf"}, dir + "/start.log") == 0)
+            break;
+        std::string log = ReadFile(dir + "/start.log") + GetLog();
+        if (attempt == 3 || log.find("Address already in use") == std::string::npos)
+            throw std::runtime_error("dovecot did not start: " + log);
+        std::filesystem::remove_all(dir + "/base");
+        std::filesystem::create_directories(dir + "/base");
+    }
     // The master writes its pid file once its listeners are bound; connections
     // made from then on wait until a login process takes them. (A probing
     // connection would keep a login process busy and slow the shutdown.)
@@ -354,27 +369,32 @@ int CDovecotServer::CountLogins(const std::string& user) const
 CSmtpServer::CSmtpServer(const Options& options) : m_folder("smtp")
 {
     const std::string& dir = m_folder.GetPath();
-    m_nPort = FindFreePort();
-    std::vector<std::string> argv = {kPython, MAILTEST_SCRIPT_DIR "/smtp_server.py", "--port",
-                                     std::to_string(m_nPort), "--folder", dir};
-    if (!options.user.empty()) {
-        argv.insert(argv.end(), {"--user", options.user, "--password", options.password});
-    }
-    if (options.startTls) {
-        const CTestCertificates& certificates = CTestCertificates::Get();
-        argv.insert(argv.end(), {"--cert", certificates.serverCert, "--key", certificates.serverKey});
-    }
-    m_nPid = Spawn(argv, dir + "/server.log");
-    if (m_nPid < 0)
-        throw std::runtime_error("cannot run " + std::string(kPython));
-    bool ready = WaitUntil([&] {
-        return std::filesystem::exists(dir + "/ready") || ::waitpid(static_cast<pid_t>(m_nPid), nullptr, WNOHANG) != 0;
-    });
-    if (!ready || !std::filesystem::exists(dir + "/ready")) {
+    for (int attempt = 1;; ++attempt) {
+        m_nPort = FindFreePort();
+        std::vector<std::string> argv = {kPython, MAILTEST_SCRIPT_DIR "/smtp_server.py", "--port",
+                                         std::to_string(m_nPort), "--folder", dir};
+        if (!options.user.empty())
+            argv.insert(argv.end(), {"--user", options.user, "--password", options.password});
+        if (options.startTls) {
+            const CTestCertificates& certificates = CTestCertificates::Get();
+            argv.insert(argv.end(), {"--cert", certificates.serverCert, "--key", certificates.serverKey});
+        }
+        m_nPid = Spawn(argv, dir + "/server.log");
+        if (m_nPid < 0)
+            throw std::runtime_error("cannot run " + std::string(kPython));
+        bool exited = false;
+        WaitUntil([&] {
+            exited = ::waitpid(static_cast<pid_t>(m_nPid), nullptr, WNOHANG) == m_nPid;
+            return exited || std::filesystem::exists(dir + "/ready");
+        });
+        if (!exited && std::filesystem::exists(dir + "/ready"))
+            return;
         std::string log = ReadFile(dir + "/server.log");
-        Stop(m_nPid, true);
+        if (!exited)
+            Stop(m_nPid, true);
         m_nPid = 0;
-        throw std::runtime_error("the SMTP server did not start: " + log);
+        if (attempt == 3 || log.find("ddress already in use") == std::string::npos)
+            throw std::runtime_error("the SMTP server did not start: " + log);
     }
 }
 

@@ -74,6 +74,7 @@ public:
 
 private:
     std::string MailDir(const std::string& user) const;
+    std::string MakeConfig(const std::string& dir, const std::string& certificate, const std::string& key) const;
 
     CServerFolder m_folder;
     int m_nPort = 0;

@@ -59,7 +59,8 @@ TEST_F(SmtpServer, TwoMessagesOnOneSessionReachTheServerWithBccOnlyInTheEnvelope
     ASSERT_TRUE(session);
     auto first = NewMessage("First");
     first->put_BCC("Hidden Reader <hidden@example.net>");
-    auto second = NewMessage("Second");
+    // Lines that start with a dot must be stuffed on the way.
+    auto second = NewMessage("Second", "Before\r\n.\r\n..two\r\n.one\r\nAfter\r\n");
     ASSERT_EQ(session->SendMailMessage(*first), S_OK) << session->get_LastErrorText();
     ASSERT_EQ(session->SendMailMessage(*second), S_OK) << session->get_LastErrorText();
     session.reset();
