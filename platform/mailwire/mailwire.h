@@ -202,8 +202,8 @@ private:
 
 // One part of a message that is not one of its bodies: a file, an inline
 // picture, an attached message or a delivery report. Owned by its message's
-// collection and valid while the message lives and the collection is not
-// cleared.
+// collection; valid until the message goes, its collection is cleared or it
+// loads another message.
 class CBRnAttachment {
 public:
     ~CBRnAttachment();

@@ -4,7 +4,6 @@
 // message is written anew.
 #include "platform/mailwire/mailwire.h"
 
-#include "platform/logbook/logbook.h"
 #include "platform/mailwire/mime_p.h"
 #include "platform/wintypes/unicode.h"
 
@@ -12,11 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <istream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,10 +114,22 @@ GMimeFormatOptions* WriteOptions()
     return options;
 }
 
-std::string WriteObject(GMimeObject* object)
+// For attached messages, which keep every header they came with.
+GMimeFormatOptions* CopyOptions()
+{
+    static GMimeFormatOptions* options = [] {
+        EnsureGMime();
+        GMimeFormatOptions* o = g_mime_format_options_new();
+        g_mime_format_options_set_newline_format(o, GMIME_NEWLINE_FORMAT_DOS);
+        return o;
+    }();
+    return options;
+}
+
+std::string WriteObject(GMimeObject* object, GMimeFormatOptions* options = WriteOptions())
 {
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(object, WriteOptions(), stream.get());
+    g_mime_object_write_to_stream(object, options, stream.get());
     GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
     return std::string(reinterpret_cast<const char*>(array->data), array->len);
 }
@@ -299,21 +311,46 @@ const AddressField* FindAddressField(const std::string& lowerName)
     return nullptr;
 }
 
+std::uint64_t RandomNumber()
+{
+    static std::mutex mutex;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard<std::mutex> lock(mutex);
+    return random();
+}
+
 HRESULT ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return HRESULT_FROM_ERRNO(errno ? errno : ENOENT);
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return E_FAIL;
-    if (static_cast<std::uint64_t>(size) > kMaxMessageBytes)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return HRESULT_FROM_ERRNO(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxMessageBytes) {
+        ::close(fd);
         return E_OUTOFMEMORY;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(bytes.data(), size))
-        return E_FAIL;
+    }
+    std::string data(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int error = errno;
+            ::close(fd);
+            return HRESULT_FROM_ERRNO(error);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    data.resize(done);
+    bytes = std::move(data);
     return S_OK;
 }
 
@@ -325,10 +362,20 @@ HRESULT WriteFileReplacing(const std::string& path, const std::string& bytes)
     size_t slash = path.rfind('/');
     if (slash != std::string::npos)
         folder = slash == 0 ? "/" : path.substr(0, slash);
-    std::string temp = path + ".part-XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".part-%012llx",
+                      static_cast<unsigned long long>(RandomNumber() & 0xFFFFFFFFFFFFull));
+        temp = path + suffix;
+        // The mode the user's umask gives a new file.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return HRESULT_FROM_ERRNO(errno);
+    }
     if (fd < 0)
-        return HRESULT_FROM_ERRNO(errno);
+        return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -342,12 +389,13 @@ HRESULT WriteFileReplacing(const std::string& path, const std::string& bytes)
         }
         done += static_cast<size_t>(n);
     }
-    ::fchmod(fd, 0644 & ~[] {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }());
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return HRESULT_FROM_ERRNO(error);
+    }
+    if (::close(fd) != 0) {
         int error = errno;
         ::unlink(temp.c_str());
         return HRESULT_FROM_ERRNO(error);
@@ -437,22 +485,17 @@ std::string WithoutHeader(const std::string& bytes, const char* lowerName)
 
 std::string MakeMessageId(const std::string& sender)
 {
-    static std::mutex mutex;
-    static std::mt19937_64 random{std::random_device{}()};
-    std::uint64_t a, b;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        a = random();
-        b = random();
-    }
     char id[40];
-    std::snprintf(id, sizeof id, "%016llx%016llx", static_cast<unsigned long long>(a),
-                  static_cast<unsigned long long>(b));
-    std::string domain = "quillbox.invalid";
+    std::snprintf(id, sizeof id, "%016llx%016llx", static_cast<unsigned long long>(RandomNumber()),
+                  static_cast<unsigned long long>(RandomNumber()));
+    std::string domain;
     size_t at = sender.rfind('@');
-    if (at != std::string::npos && at + 1 < sender.size())
+    if (at != std::string::npos)
         domain = sender.substr(at + 1);
-    return std::string(id) + "@" + domain;
+    bool plain = !domain.empty() && std::all_of(domain.begin(), domain.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-';
+    });
+    return std::string(id) + "@" + (plain ? domain : std::string("quillbox.invalid"));
 }
 
 // Walks a MIME tree depth first without recursion (GMime nests parts up to
@@ -1203,7 +1246,7 @@ static std::string AttachmentBytes(GMimeObject* part)
         return DecodedContent(GMIME_PART(part));
     if (GMIME_IS_MESSAGE_PART(part)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
-        return inner ? WriteObject(GMIME_OBJECT(inner)) : std::string();
+        return inner ? WriteObject(GMIME_OBJECT(inner), CopyOptions()) : std::string();
     }
     return {};
 }

@@ -85,6 +85,14 @@ protected:
         EXPECT_EQ(account.put_ConnectionTimeout(10000), S_OK);
     }
 
+    // POP3S with the test CA.
+    void ConfigureTls(CBRnPOP3Account& account) const
+    {
+        Configure(account, s_server->GetTlsPort());
+        account.put_UseSSL(true);
+        account.put_CAFile(CTestCertificates::Get().caFile);
+    }
+
     // A session of the test's user on the shared server.
     std::unique_ptr<CBRnReceivingSession> Start()
     {
@@ -216,9 +224,7 @@ TEST_F(Pop3Dovecot, AbortOverTlsLeavesTheMailboxUntouched)
     Fill(2);
     {
         CBRnPOP3Account account;
-        Configure(account, s_server->GetTlsPort());
-        account.put_UseSSL(true);
-        account.put_CAFile(CTestCertificates::Get().caFile);
+        ConfigureTls(account);
         auto session = Start(account);
         ASSERT_TRUE(session);
         ASSERT_EQ(session->DeleteMessage(1), S_OK);
@@ -520,9 +526,7 @@ TEST_F(Pop3Dovecot, TlsFromTheFirstByteWithTheTestCa)
 {
     Fill(1);
     CBRnPOP3Account account;
-    Configure(account, s_server->GetTlsPort());
-    account.put_UseSSL(true);
-    account.put_CAFile(CTestCertificates::Get().caFile);
+    ConfigureTls(account);
     auto session = Start(account);
     ASSERT_TRUE(session);
     long count = 0;

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <map>
 #include <netinet/in.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -49,23 +49,34 @@ void WriteFile(const std::string& path, const std::string& bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
+// Starts a program as our child. It gets SIGTERM when this process ends,
+// even by a crash or a time-out's SIGKILL, so no server outlives its test.
 long Spawn(const std::vector<std::string>& argv, const std::string& outputFile)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const char* out = outputFile.empty() ? "/dev/null" : outputFile.c_str();
-    posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
+    const char* out = outputFile.empty() ? "/dev/null" : outputFile.c_str();
+    pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid < 0)
         return -1;
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        int in = ::open("/dev/null", O_RDONLY);
+        int output = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || output < 0)
+            ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+        ::execve(args[0], args.data(), environ);
+        ::_exit(127);
+    }
     return pid;
 }
 
@@ -83,26 +94,15 @@ bool WaitUntil(Ready ready)
     return false;
 }
 
-bool IsAlive(long pid)
-{
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
-}
-
-// Ends a process that we started, by its id: politely first.
-void Stop(long pid, bool ourChild)
+// Ends a child that we started, by its id: politely first.
+void Stop(long pid)
 {
     if (pid <= 0)
         return;
     ::kill(static_cast<pid_t>(pid), SIGTERM);
-    auto gone = [&] {
-        if (ourChild)
-            return ::waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG) == pid;
-        return !IsAlive(pid);
-    };
-    if (!WaitUntil(gone)) {
+    if (!WaitUntil([&] { return ::waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG) == pid; })) {
         ::kill(static_cast<pid_t>(pid), SIGKILL);
-        if (ourChild)
-            ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+        ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
     }
 }
 
@@ -252,29 +252,35 @@ CDovecotServer::CDovecotServer(const std::string& certificate, const std::string
         } while (m_nTlsPort == m_nPort);
         WriteFile(dir + "/dovecot.conf", MakeConfig(dir, certificate.empty() ? certificates.serverCert : certificate,
                                                     key.empty() ? certificates.serverKey : key));
-        if (RunProgram({"/usr/sbin/dovecot", "-c", dir + "/dovecot.conf"}, dir + "/start.log") == 0)
+        // In the foreground: the master stays our child.
+        m_nMasterPid = Spawn({"/usr/sbin/dovecot", "-F", "-c", dir + "/dovecot.conf"}, dir + "/start.log");
+        if (m_nMasterPid < 0)
+            throw std::runtime_error("cannot run dovecot");
+        // The master writes its pid file once its listeners are bound;
+        // connections made from then on wait until a login process takes
+        // them. (A probing connection would keep a login process busy and
+        // slow the shutdown.)
+        bool exited = false;
+        WaitUntil([&] {
+            exited = ::waitpid(static_cast<pid_t>(m_nMasterPid), nullptr, WNOHANG) == m_nMasterPid;
+            return exited || std::filesystem::exists(dir + "/base/master.pid");
+        });
+        if (!exited && std::filesystem::exists(dir + "/base/master.pid"))
             break;
         std::string log = ReadFile(dir + "/start.log") + GetLog();
+        if (!exited)
+            Stop(m_nMasterPid);
+        m_nMasterPid = 0;
         if (attempt == 3 || log.find("Address already in use") == std::string::npos)
             throw std::runtime_error("dovecot did not start: " + log);
         std::filesystem::remove_all(dir + "/base");
         std::filesystem::create_directories(dir + "/base");
     }
-    // The master writes its pid file once its listeners are bound; connections
-    // made from then on wait until a login process takes them. (A probing
-    // connection would keep a login process busy and slow the shutdown.)
-    bool ready = WaitUntil([&] {
-        std::string pid = ReadFile(dir + "/base/master.pid");
-        m_nMasterPid = std::atol(pid.c_str());
-        return m_nMasterPid > 0;
-    });
-    if (!ready)
-        throw std::runtime_error("dovecot does not answer: " + GetLog());
 }
 
 CDovecotServer::~CDovecotServer()
 {
-    Stop(m_nMasterPid, false);
+    Stop(m_nMasterPid);
 }
 
 std::string CDovecotServer::MailDir(const std::string& user) const
@@ -391,7 +397,7 @@ CSmtpServer::CSmtpServer(const Options& options) : m_folder("smtp")
             return;
         std::string log = ReadFile(dir + "/server.log");
         if (!exited)
-            Stop(m_nPid, true);
+            Stop(m_nPid);
         m_nPid = 0;
         if (attempt == 3 || log.find("ddress already in use") == std::string::npos)
             throw std::runtime_error("the SMTP server did not start: " + log);
@@ -400,7 +406,7 @@ CSmtpServer::CSmtpServer(const Options& options) : m_folder("smtp")
 
 CSmtpServer::~CSmtpServer()
 {
-    Stop(m_nPid, true);
+    Stop(m_nPid);
 }
 
 std::vector<CSmtpServer::Received> CSmtpServer::GetReceived() const
