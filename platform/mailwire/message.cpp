@@ -5,6 +5,7 @@
 #include "platform/mailwire/mailwire.h"
 
 #include "platform/mailwire/mime_p.h"
+#include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
 
 #include <gmime/gmime.h>
@@ -88,16 +89,32 @@ std::string Lower(std::string text)
     return text;
 }
 
+// Header bytes that are not UTF-8 are read in the legacy code page. The
+// options follow that setting; each thread keeps its own.
 GMimeParserOptions* ParserOptions()
 {
-    static GMimeParserOptions* options = [] {
+    struct Cached {
+        GMimeParserOptions* options = nullptr;
+        UINT codePage = 0;
+        ~Cached()
+        {
+            if (options)
+                g_mime_parser_options_free(options);
+        }
+    };
+    thread_local Cached cached;
+    UINT codePage = GetLegacyCodePage();
+    if (!cached.options || cached.codePage != codePage) {
         EnsureGMime();
-        GMimeParserOptions* o = g_mime_parser_options_new();
-        const char* fallback[] = {"UTF-8", "windows-1252", nullptr};
-        g_mime_parser_options_set_fallback_charsets(o, fallback);
-        return o;
-    }();
-    return options;
+        if (cached.options)
+            g_mime_parser_options_free(cached.options);
+        cached.options = g_mime_parser_options_new();
+        cached.codePage = codePage;
+        std::string legacy = "CP" + std::to_string(codePage);
+        const char* fallback[] = {"UTF-8", legacy.c_str(), nullptr};
+        g_mime_parser_options_set_fallback_charsets(cached.options, fallback);
+    }
+    return cached.options;
 }
 
 // CR LF line ends; a BCC header is never written.

@@ -37,8 +37,8 @@ struct MessageAccess {
 void EnsureGMime();
 
 // Text of a charset (a MIME name; empty when unknown) as UTF-8. Bytes that do
-// not fit the charset are read as UTF-8 when they are valid UTF-8, else as
-// Windows-1252.
+// not fit the charset are read as UTF-8 when they are valid UTF-8, else in
+// the legacy code page.
 std::string CharsetToUtf8(std::string_view bytes, const std::string& charset);
 
 // Only the last component of a name: no folder, no drive, no control

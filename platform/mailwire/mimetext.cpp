@@ -1,5 +1,6 @@
 #include "platform/mailwire/mime_p.h"
 
+#include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
 
 #include <gmime/gmime.h>
@@ -9,28 +10,6 @@
 namespace mailwire::detail {
 
 namespace {
-
-// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves open map to the
-// control characters of the same value, as Windows itself reads them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string Cp1252ToUtf8(std::string_view bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (unsigned char c : bytes) {
-        if (c < 0x80)
-            out.push_back(static_cast<char>(c));
-        else if (c < 0xA0)
-            AppendUtf8(out, kCp1252High[c - 0x80]);
-        else
-            AppendUtf8(out, c);
-    }
-    return out;
-}
 
 bool IsAscii(std::string_view bytes)
 {
@@ -67,9 +46,7 @@ std::string CharsetToUtf8(std::string_view bytes, const std::string& charset)
         if (error)
             g_error_free(error);
     }
-    if (IsAscii(bytes) || IsValidUtf8(bytes))
-        return std::string(bytes);
-    return Cp1252ToUtf8(bytes);
+    return StoredBytesToUtf8(bytes);
 }
 
 std::string MakeBareFileName(std::string_view name)
