@@ -5,6 +5,7 @@
 #include "fuzz/mailwire_message_exercise.h"
 #include "platform/mailwire/mime_p.h"
 #include "platform/mailwire/tests/pythonmail.h"
+#include "platform/wintypes/codepage.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -404,6 +405,18 @@ TEST(LoadedMessage, TextWithoutCharsetIsUtf8OrElseWindows1252)
               S_OK);
     EXPECT_EQ(rawHeaders.get_Subject(), "Köln");
     EXPECT_EQ(rawHeaders.get_From(), "Jörg <j@example.org>");
+}
+
+TEST(LoadedMessage, BytesThatAreNotUtf8FollowTheLegacyCodePage)
+{
+    UINT before = GetLegacyCodePage();
+    SetLegacyCodePage(1251);
+    CBRnMessage message;
+    HRESULT hr = MessageAccess::Load(message, "Subject: \xCC\xE8\xF0\r\n\r\n\xCC\xE8\xF0\r\n", true);
+    SetLegacyCodePage(before);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(message.get_Subject(), "Мир");
+    EXPECT_EQ(message.get_Body(), "Мир\r\n");
 }
 
 TEST(LoadedMessage, HeadersOnlyGiveFieldsAndTheHeaderBlock)
