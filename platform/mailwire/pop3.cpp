@@ -1,0 +1,264 @@
+// The POP3 receiving session. The listing (LIST and UIDL) is read once per
+// session: message numbers do not change within a session, and a message
+// marked for deletion is no longer asked for.
+#include "platform/mailwire/mailwire.h"
+
+#include "platform/mailwire/mime_p.h"
+#include "platform/mailwire/testhooks_p.h"
+#include "platform/mailwire/transfer_p.h"
+
+#include <charconv>
+#include <map>
+#include <set>
+
+using namespace mailwire::detail;
+
+namespace {
+
+constexpr std::size_t kMaxListingBytes = 64u * 1024 * 1024;
+constexpr std::size_t kMaxHeaderBytes = 8u * 1024 * 1024;
+
+// The lines of a listing: "number value", CR LF or LF ended.
+template <class Take>
+void ForEachListingLine(const std::string& data, Take take)
+{
+    size_t pos = 0;
+    while (pos < data.size()) {
+        size_t eol = data.find('\n', pos);
+        std::string_view line(data.data() + pos, (eol == std::string::npos ? data.size() : eol) - pos);
+        pos = eol == std::string::npos ? data.size() : eol + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        size_t blank = line.find(' ');
+        if (blank == std::string_view::npos)
+            continue;
+        long number = 0;
+        auto [end, error] = std::from_chars(line.data(), line.data() + blank, number);
+        if (error != std::errc() || end != line.data() + blank || number < 1)
+            continue;
+        std::string_view rest = line.substr(blank + 1);
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        while (!rest.empty() && rest.back() == ' ')
+            rest.remove_suffix(1);
+        take(number, rest);
+    }
+}
+
+// POP3 unique IDs are 1 to 70 printable characters without blanks.
+bool IsValidUid(std::string_view uid)
+{
+    if (uid.empty() || uid.size() > 70)
+        return false;
+    for (unsigned char c : uid) {
+        if (c < 0x21 || c > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct CBRnReceivingSession::Impl {
+    std::unique_ptr<CCurlLink> link;
+    bool storeMime = false;
+    bool haveListing = false;
+    std::map<long, long> sizes;
+    bool haveUids = false;
+    std::map<long, std::string> uids;
+    std::set<long> deleted;
+    std::string lastError;
+
+    HRESULT Fail(HRESULT hr, std::string text)
+    {
+        lastError = std::move(text);
+        return hr;
+    }
+    HRESULT FromLink(HRESULT hr) { return FAILED(hr) ? Fail(hr, link->GetErrorText()) : hr; }
+    // Every call starts here: after an abort or a lost connection nothing
+    // more is answered, not even from what the session already knows.
+    HRESULT Enter() { return FromLink(link->CheckUsable()); }
+    HRESULT LoadListing();
+    HRESULT LoadUids();
+    HRESULT CheckNumber(long number);
+};
+
+HRESULT CBRnReceivingSession::Impl::LoadListing()
+{
+    if (haveListing)
+        return S_OK;
+    std::string data;
+    HRESULT hr = link->Fetch("LIST", data, kMaxListingBytes, 0);
+    if (FAILED(hr))
+        return FromLink(hr);
+    ForEachListingLine(data, [&](long number, std::string_view value) {
+        long size = 0;
+        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), size);
+        if (error == std::errc() && end == value.data() + value.size() && size >= 0)
+            sizes[number] = size;
+    });
+    haveListing = true;
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::Impl::LoadUids()
+{
+    if (haveUids)
+        return S_OK;
+    std::string data;
+    HRESULT hr = link->Fetch("UIDL", data, kMaxListingBytes, 0);
+    if (FAILED(hr))
+        return FromLink(hr);
+    ForEachListingLine(data, [&](long number, std::string_view uid) {
+        if (IsValidUid(uid))
+            uids[number] = std::string(uid);
+    });
+    haveUids = true;
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::Impl::CheckNumber(long number)
+{
+    HRESULT hr = Enter();
+    if (SUCCEEDED(hr))
+        hr = LoadListing();
+    if (FAILED(hr))
+        return hr;
+    if (sizes.find(number) == sizes.end())
+        return Fail(E_INVALIDARG, "The server has no message " + std::to_string(number) + ".");
+    if (deleted.count(number))
+        return Fail(E_INVALIDARG, "Message " + std::to_string(number) + " is marked for deletion.");
+    return S_OK;
+}
+
+CBRnReceivingSession::CBRnReceivingSession(std::unique_ptr<Impl> impl) : m_pImpl(std::move(impl)) {}
+
+CBRnReceivingSession::~CBRnReceivingSession()
+{
+    if (m_pImpl && m_pImpl->link)
+        m_pImpl->link->Close();
+}
+
+HRESULT CBRnReceivingSession::put_StoreMimeMessage(bool store)
+{
+    m_pImpl->storeMime = store;
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::get_CountOfMessages(long& count)
+{
+    count = 0;
+    HRESULT hr = m_pImpl->Enter();
+    if (SUCCEEDED(hr))
+        hr = m_pImpl->LoadListing();
+    if (FAILED(hr))
+        return hr;
+    count = static_cast<long>(m_pImpl->sizes.size());
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::GetMessageUID(long number, std::string& uid)
+{
+    uid.clear();
+    HRESULT hr = m_pImpl->CheckNumber(number);
+    if (SUCCEEDED(hr))
+        hr = m_pImpl->LoadUids();
+    if (FAILED(hr))
+        return hr;
+    auto it = m_pImpl->uids.find(number);
+    if (it == m_pImpl->uids.end())
+        return m_pImpl->Fail(E_FAIL, "The server gives no unique ID for message " + std::to_string(number) + ".");
+    uid = it->second;
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::GetMessageSize(long number, long& size)
+{
+    size = 0;
+    HRESULT hr = m_pImpl->CheckNumber(number);
+    if (FAILED(hr))
+        return hr;
+    size = m_pImpl->sizes[number];
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::GetMailMessage(long number, CBRnFetch fetch, std::unique_ptr<CBRnMessage>& message)
+{
+    message.reset();
+    Impl& impl = *m_pImpl;
+    HRESULT hr = impl.CheckNumber(number);
+    if (FAILED(hr))
+        return hr;
+    bool whole = fetch == CBRnFetch::WholeMessage;
+    std::string command = (whole ? "RETR " : "TOP ") + std::to_string(number) + (whole ? "" : " 0");
+    std::string data;
+    hr = impl.link->Fetch(command, data, whole ? kMaxMessageBytes : kMaxHeaderBytes,
+                          whole ? static_cast<std::uint64_t>(impl.sizes[number]) : 0);
+    if (FAILED(hr))
+        return impl.FromLink(hr);
+    auto result = std::make_unique<CBRnMessage>();
+    hr = MessageAccess::Load(*result, std::move(data), impl.storeMime);
+    if (FAILED(hr))
+        return impl.Fail(hr, "Message " + std::to_string(number) + " cannot be read as a mail message.");
+    message = std::move(result);
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::DeleteMessage(long number)
+{
+    Impl& impl = *m_pImpl;
+    HRESULT hr = impl.CheckNumber(number);
+    if (FAILED(hr))
+        return hr;
+    hr = impl.link->Command("DELE " + std::to_string(number));
+    if (FAILED(hr))
+        return impl.FromLink(hr);
+    impl.deleted.insert(number);
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::Noop()
+{
+    HRESULT hr = m_pImpl->Enter();
+    if (FAILED(hr))
+        return hr;
+    return m_pImpl->FromLink(m_pImpl->link->Command("NOOP"));
+}
+
+std::string CBRnReceivingSession::get_LastErrorText() const
+{
+    return m_pImpl->lastError;
+}
+
+void CBRnReceivingSession::SetMailTransferProgressBar(CMailTransferProgressBarGeneric* bar)
+{
+    m_pImpl->link->SetProgressBar(bar);
+}
+
+std::unique_ptr<CBRnReceivingSession> SessionAccess::MakeReceivingSession(std::unique_ptr<CCurlLink> link)
+{
+    auto impl = std::make_unique<CBRnReceivingSession::Impl>();
+    impl->link = std::move(link);
+    return std::unique_ptr<CBRnReceivingSession>(new CBRnReceivingSession(std::move(impl)));
+}
+
+CCurlLink& SessionAccess::GetLink(CBRnReceivingSession& session)
+{
+    return *session.m_pImpl->link;
+}
+
+HRESULT CBRnPOP3Account::StartSession(std::unique_ptr<CBRnReceivingSession>& session)
+{
+    session.reset();
+    std::unique_ptr<CCurlLink> link;
+    HRESULT hr = OpenLink(*this, Protocol::Pop3, link);
+    if (FAILED(hr))
+        return hr;
+    session = SessionAccess::MakeReceivingSession(std::move(link));
+    return S_OK;
+}
+
+void mailwire::testhooks::SetReceiveSpeedLimit(CBRnReceivingSession& session, long long bytesPerSecond)
+{
+    SessionAccess::GetLink(session).SetMaxReceiveSpeed(bytesPerSecond);
+}

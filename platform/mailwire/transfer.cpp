@@ -1,0 +1,717 @@
+// Accounts and the one-connection link over libcurl's multi interface. The
+// link drives each transfer itself, polling at short intervals, so that an
+// abort request ends a transfer within a fraction of a second wherever it
+// stands (connecting, waiting for an answer, receiving).
+#include "platform/mailwire/transfer_p.h"
+
+#include "platform/logbook/logbook.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace mailwire::detail {
+
+namespace {
+
+constexpr long kDefaultTimeoutMs = 60000;
+constexpr int kPollMs = 50;
+constexpr std::size_t kMaxServerLines = 2000;
+constexpr std::size_t kMaxServerLineBytes = 2000;
+
+void Wipe(std::string& text)
+{
+    if (!text.empty())
+        ::explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+bool IsHostName(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    bool ipv6 = host.find(':') != std::string::npos;
+    for (unsigned char c : host) {
+        bool ok = std::isalnum(c) || c == '.' || c == '-' || (ipv6 ? (c == ':' || c == '%') : c == '_');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Accepts "[::1]" as well as "::1".
+std::string StripBrackets(const std::string& host)
+{
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        return host.substr(1, host.size() - 2);
+    return host;
+}
+
+bool HasControlCharacters(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool CurlUsesOpenSsl()
+{
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    return info && info->ssl_version && std::strstr(info->ssl_version, "OpenSSL") != nullptr;
+}
+
+}  // namespace
+
+ServerSettings::~ServerSettings()
+{
+    Wipe(password);
+}
+
+}  // namespace mailwire::detail
+
+using namespace mailwire::detail;
+
+// ---------------------------------------------------------------- accounts
+
+CBRnAccountBase::~CBRnAccountBase()
+{
+    Wipe(m_sPassword);
+}
+
+HRESULT CBRnAccountBase::put_Server(const std::string& server)
+{
+    std::string host = StripBrackets(server);
+    if (!IsHostName(host))
+        return E_INVALIDARG;
+    m_sServer = host;
+    return S_OK;
+}
+
+HRESULT CBRnAccountBase::put_UserName(const std::string& user)
+{
+    if (HasControlCharacters(user))
+        return E_INVALIDARG;
+    m_sUserName = user;
+    return S_OK;
+}
+
+HRESULT CBRnAccountBase::put_Password(const std::string& password)
+{
+    if (password.find('\0') != std::string::npos)
+        return E_INVALIDARG;
+    Wipe(m_sPassword);
+    m_sPassword = password;
+    return S_OK;
+}
+
+HRESULT CBRnAccountBase::put_Port(long port)
+{
+    if (port < 0 || port > 65535)
+        return E_INVALIDARG;
+    m_nPort = port;
+    return S_OK;
+}
+
+HRESULT CBRnAccountBase::put_UseSSL(bool useSsl)
+{
+    m_bUseSsl = useSsl;
+    return S_OK;
+}
+
+HRESULT CBRnAccountBase::put_UseSPA(bool useSpa)
+{
+    m_bUseSpa = useSpa;
+    return S_OK;
+}
+
+HRESULT CBRnAccountBase::put_ConnectionTimeout(long milliseconds)
+{
+    if (milliseconds < 0)
+        return E_INVALIDARG;
+    m_nTimeoutMs = milliseconds;
+    return S_OK;
+}
+
+HRESULT CBRnAccountBase::put_TlsMode(CBRnTlsMode mode)
+{
+    m_eTlsMode = mode;
+    return S_OK;
+}
+
+HRESULT CBRnAccountBase::put_CAFile(const std::string& path)
+{
+    if (HasControlCharacters(path))
+        return E_INVALIDARG;
+    m_sCaFile = path;
+    return S_OK;
+}
+
+ServerSettings SessionAccess::GetSettings(const CBRnAccountBase& account, Protocol protocol)
+{
+    ServerSettings settings;
+    settings.protocol = protocol;
+    settings.server = account.m_sServer;
+    settings.userName = account.m_sUserName;
+    settings.password = account.m_sPassword;
+    settings.port = account.m_nPort;
+    settings.useSsl = account.m_bUseSsl;
+    settings.useSpa = account.m_bUseSpa;
+    settings.timeoutMs = account.m_nTimeoutMs;
+    settings.tlsMode = account.m_eTlsMode;
+    settings.caFile = account.m_sCaFile;
+    return settings;
+}
+
+void SessionAccess::SetConnectionError(CBRnAccountBase& account, std::string text)
+{
+    account.m_sConnectionError = std::move(text);
+}
+
+HRESULT mailwire::detail::OpenLink(CBRnAccountBase& account, Protocol protocol, std::unique_ptr<CCurlLink>& link)
+{
+    link.reset();
+    SessionAccess::SetConnectionError(account, {});
+    ServerSettings settings = SessionAccess::GetSettings(account, protocol);
+    auto fail = [&](HRESULT hr, std::string text) {
+        SessionAccess::SetConnectionError(account, std::move(text));
+        return hr;
+    };
+    if (settings.server.empty())
+        return fail(E_INVALIDARG, "The account names no server.");
+    if (protocol == Protocol::Pop3 && settings.userName.empty())
+        return fail(E_INVALIDARG, "The account names no user.");
+    if (CMailAborter::IsProcessAborted())
+        return fail(E_ABORT, "The transfer was aborted.");
+    if (!settings.caFile.empty()) {
+        if (::access(settings.caFile.c_str(), R_OK) != 0)
+            return fail(E_INVALIDARG, "The certificate file \"" + settings.caFile + "\" cannot be read.");
+        if (!CurlUsesOpenSsl())
+            return fail(E_NOTIMPL, "Further trusted certificates need libcurl built with OpenSSL.");
+    }
+    auto opened = std::make_unique<CCurlLink>(std::move(settings));
+    HRESULT hr = opened->Open();
+    if (FAILED(hr)) {
+        std::string text = opened->GetErrorText();
+        opened->Drop();
+        return fail(hr, text);
+    }
+    link = std::move(opened);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- the link
+
+struct CCurlLink::Impl {
+    ServerSettings settings;
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::string url;
+    std::string errorText;
+
+    // Each transfer.
+    std::vector<std::string> serverLines;
+    std::string partialLine;
+    std::string* sink = nullptr;
+    std::size_t limit = 0;
+    bool overflow = false;
+    std::uint64_t expected = 0;
+    std::uint64_t received = 0;
+    const std::string* upload = nullptr;
+    std::size_t uploadPos = 0;
+    CMailTransferProgressBarGeneric* bar = nullptr;
+
+    std::vector<std::string> openingLines;
+    std::vector<curl_socket_t> sockets;
+    bool opened = false;
+    bool refusedConnection = false;
+    bool aborted = false;
+    bool lost = false;
+    bool closed = false;
+
+    long EffectivePort() const;
+    bool UsesStartTls() const;
+    HRESULT Run(bool opening);
+    std::string Describe(CURLcode code) const;
+    void ScrubSecrets(std::string& text) const;
+    void CutOff();
+    void Cleanup();
+
+    static size_t OnWrite(char* data, size_t size, size_t count, void* user);
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user);
+    static size_t OnRead(char* buffer, size_t size, size_t count, void* user);
+    static curl_socket_t OnOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address);
+    static int OnCloseSocket(void* user, curl_socket_t socket);
+    static CURLcode OnSslContext(CURL* easy, void* context, void* user);
+};
+
+long CCurlLink::Impl::EffectivePort() const
+{
+    if (settings.port > 0)
+        return settings.port;
+    bool implicit = settings.useSsl && !UsesStartTls();
+    if (settings.protocol == Protocol::Pop3)
+        return implicit ? 995 : 110;
+    return implicit ? 465 : 25;
+}
+
+bool CCurlLink::Impl::UsesStartTls() const
+{
+    if (!settings.useSsl)
+        return false;
+    switch (settings.tlsMode) {
+    case CBRnTlsMode::Implicit:
+        return false;
+    case CBRnTlsMode::StartTls:
+        return true;
+    case CBRnTlsMode::ByPort:
+        break;
+    }
+    long port = settings.port;
+    if (settings.protocol == Protocol::Pop3)
+        return port == 110;
+    return port == 25 || port == 587;
+}
+
+size_t CCurlLink::Impl::OnWrite(char* data, size_t size, size_t count, void* user)
+{
+    auto* impl = static_cast<Impl*>(user);
+    size_t n = size * count;
+    if (!impl->sink || impl->sink->size() + n > impl->limit) {
+        impl->overflow = true;
+        return 0;
+    }
+    impl->sink->append(data, n);
+    impl->received += n;
+    if (impl->expected > 0)
+        ProgressAccess::Report(impl->bar, impl->received, impl->expected);
+    return n;
+}
+
+size_t CCurlLink::Impl::OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* impl = static_cast<Impl*>(user);
+    size_t n = size * count;
+    impl->partialLine.append(data, std::min(n, kMaxServerLineBytes));
+    size_t eol;
+    while ((eol = impl->partialLine.find('\n')) != std::string::npos) {
+        std::string line = impl->partialLine.substr(0, eol);
+        impl->partialLine.erase(0, eol + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (impl->serverLines.size() < kMaxServerLines)
+            impl->serverLines.push_back(std::move(line));
+    }
+    if (impl->partialLine.size() > kMaxServerLineBytes)
+        impl->partialLine.clear();
+    return n;
+}
+
+size_t CCurlLink::Impl::OnRead(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* impl = static_cast<Impl*>(user);
+    if (!impl->upload)
+        return 0;
+    size_t n = std::min(size * count, impl->upload->size() - impl->uploadPos);
+    std::memcpy(buffer, impl->upload->data() + impl->uploadPos, n);
+    impl->uploadPos += n;
+    ProgressAccess::Report(impl->bar, impl->uploadPos, impl->upload->size());
+    return n;
+}
+
+curl_socket_t CCurlLink::Impl::OnOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address)
+{
+    auto* impl = static_cast<Impl*>(user);
+    if (purpose != CURLSOCKTYPE_IPCXN)
+        return CURL_SOCKET_BAD;
+    if (impl->opened) {
+        // A session is one connection: message numbers and pending deletions
+        // belong to it and would not survive a second one.
+        impl->refusedConnection = true;
+        return CURL_SOCKET_BAD;
+    }
+    int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd >= 0)
+        impl->sockets.push_back(fd);
+    return fd;
+}
+
+int CCurlLink::Impl::OnCloseSocket(void* user, curl_socket_t socket)
+{
+    auto* impl = static_cast<Impl*>(user);
+    impl->sockets.erase(std::remove(impl->sockets.begin(), impl->sockets.end(), socket), impl->sockets.end());
+    return ::close(socket);
+}
+
+CURLcode CCurlLink::Impl::OnSslContext(CURL*, void* context, void* user)
+{
+    auto* impl = static_cast<Impl*>(user);
+    // Added to the store that libcurl filled from the system's certificates.
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
+    if (!store || X509_STORE_load_file(store, impl->settings.caFile.c_str()) != 1) {
+        ERR_clear_error();
+        return CURLE_SSL_CACERT_BADFILE;
+    }
+    return CURLE_OK;
+}
+
+void CCurlLink::Impl::ScrubSecrets(std::string& text) const
+{
+    const std::string& secret = settings.password;
+    if (secret.size() < 3)
+        return;
+    size_t pos;
+    while ((pos = text.find(secret)) != std::string::npos)
+        text.replace(pos, secret.size(), "***");
+}
+
+std::string CCurlLink::Impl::Describe(CURLcode code) const
+{
+    std::string where = settings.server + ":" + std::to_string(EffectivePort());
+    std::string text;
+    if (refusedConnection) {
+        text = "The connection to " + where + " was lost; a session does not connect again.";
+    } else if (overflow) {
+        text = "The server " + where + " sent more data than a message may hold.";
+    } else {
+        text = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        if (!opened)
+            text = "Cannot connect to " + where + ": " + text;
+        else
+            text = "The server " + where + " failed: " + text;
+    }
+    // The server's own words, when it said no.
+    for (auto it = serverLines.rbegin(); it != serverLines.rend(); ++it) {
+        const std::string& line = *it;
+        bool negative = settings.protocol == Protocol::Pop3
+                            ? line.rfind("-ERR", 0) == 0
+                            : line.size() >= 3 && (line[0] == '4' || line[0] == '5') && std::isdigit(static_cast<unsigned char>(line[1]));
+        if (negative) {
+            text += " The server answered: " + line;
+            break;
+        }
+    }
+    std::string scrubbed = text;
+    ScrubSecrets(scrubbed);
+    return scrubbed;
+}
+
+void CCurlLink::Impl::CutOff()
+{
+    // Once shut down, a socket carries nothing more: libcurl's own closing
+    // words (QUIT) go nowhere, and the server forgets the session.
+    for (curl_socket_t fd : sockets)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void CCurlLink::Impl::Cleanup()
+{
+    if (easy) {
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        easy = nullptr;
+    }
+    if (multi) {
+        curl_multi_cleanup(multi);
+        multi = nullptr;
+    }
+}
+
+HRESULT CCurlLink::Impl::Run(bool opening)
+{
+    errorBuffer[0] = '\0';
+    serverLines.clear();
+    partialLine.clear();
+    overflow = false;
+    received = 0;
+    if (aborted || CMailAborter::IsProcessAborted()) {
+        aborted = true;
+        CutOff();
+        errorText = "The transfer was aborted.";
+        return E_ABORT;
+    }
+    if (closed || lost) {
+        if (errorText.rfind("The session has ended", 0) != 0)
+            errorText = "The session has ended: " +
+                        (errorText.empty() ? std::string("its connection is closed.") : errorText);
+        return E_FAIL;
+    }
+    curl_multi_add_handle(multi, easy);
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        int running = 0;
+        CURLMcode status = curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (status != CURLM_OK || running == 0) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (CMailAborter::IsProcessAborted()) {
+            aborted = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    }
+    if (aborted) {
+        CutOff();
+        curl_multi_remove_handle(multi, easy);
+        errorText = "The transfer was aborted.";
+        return E_ABORT;
+    }
+    curl_multi_remove_handle(multi, easy);
+    long connects = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    if (result == CURLE_OK && !opening && connects > 0) {
+        refusedConnection = true;
+        result = CURLE_COULDNT_CONNECT;
+    }
+    if (result == CURLE_OK) {
+        errorText.clear();
+        return S_OK;
+    }
+    errorText = Describe(result);
+    // libcurl gives up a connection after any failure; so does the session.
+    lost = true;
+    CutOff();
+    _brtrace_("mailwire: %s\n", errorText.c_str());
+    switch (result) {
+    case CURLE_LOGIN_DENIED:
+        return E_ACCESSDENIED;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+    default:
+        return E_FAIL;
+    }
+}
+
+CCurlLink::CCurlLink(ServerSettings settings) : m_pImpl(std::make_unique<Impl>())
+{
+    GlobalInit();
+    Impl& impl = *m_pImpl;
+    impl.settings = std::move(settings);
+    const ServerSettings& s = impl.settings;
+    bool implicitTls = s.useSsl && !impl.UsesStartTls();
+    std::string scheme = s.protocol == Protocol::Pop3 ? (implicitTls ? "pop3s" : "pop3")
+                                                      : (implicitTls ? "smtps" : "smtp");
+    std::string host = s.server.find(':') != std::string::npos ? "[" + s.server + "]" : s.server;
+    impl.url = scheme + "://" + host + ":" + std::to_string(impl.EffectivePort()) + "/";
+
+    impl.multi = curl_multi_init();
+    curl_multi_setopt(impl.multi, CURLMOPT_MAXCONNECTS, 1L);
+    CURL* e = impl.easy = curl_easy_init();
+    curl_easy_setopt(e, CURLOPT_URL, impl.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, s.protocol == Protocol::Pop3 ? "pop3,pop3s" : "smtp,smtps");
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, impl.errorBuffer);
+    if (!s.userName.empty()) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, s.userName.c_str());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, s.password.c_str());
+    }
+    if (s.useSpa)
+        curl_easy_setopt(e, CURLOPT_LOGIN_OPTIONS, "AUTH=NTLM");
+    if (impl.UsesStartTls())
+        curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.caFile.empty()) {
+        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &impl);
+    }
+    long timeoutMs = s.timeoutMs > 0 ? s.timeoutMs : kDefaultTimeoutMs;
+    long timeoutSeconds = std::max(1L, (timeoutMs + 999) / 1000);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
+    // A session may sit idle while the user answers a question.
+    curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, 7L * 24 * 3600);
+    curl_easy_setopt(e, CURLOPT_MAXCONNECTS, 1L);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Impl::OnOpenSocket);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &impl);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Impl::OnCloseSocket);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &impl);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &impl);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &impl);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Impl::OnRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, &impl);
+}
+
+CCurlLink::~CCurlLink()
+{
+    if (!m_pImpl->closed)
+        Drop();
+}
+
+HRESULT CCurlLink::Open()
+{
+    Impl& impl = *m_pImpl;
+    // Connecting and logging in happen before the first command; NOOP is
+    // that command, answered by one line.
+    curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 1L);
+    HRESULT hr = impl.Run(true);
+    impl.openingLines = impl.serverLines;
+    if (SUCCEEDED(hr)) {
+        impl.opened = true;
+        _brtrace_("mailwire: connected to %s\n", impl.url.c_str());
+    }
+    return hr;
+}
+
+HRESULT CCurlLink::Command(const std::string& command)
+{
+    Impl& impl = *m_pImpl;
+    curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
+    curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 1L);
+    return impl.Run(false);
+}
+
+HRESULT CCurlLink::Fetch(const std::string& command, std::string& data, std::size_t limit, std::uint64_t expected)
+{
+    Impl& impl = *m_pImpl;
+    data.clear();
+    curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
+    curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 0L);
+    impl.sink = &data;
+    impl.limit = limit;
+    impl.expected = expected;
+    HRESULT hr = impl.Run(false);
+    impl.sink = nullptr;
+    if (SUCCEEDED(hr) && impl.expected > 0)
+        ProgressAccess::Report(impl.bar, 1, 1);
+    impl.expected = 0;
+    if (FAILED(hr))
+        data.clear();
+    return hr;
+}
+
+HRESULT CCurlLink::SendMail(const std::string& sender, const std::vector<std::string>& recipients,
+                            const std::string& data)
+{
+    Impl& impl = *m_pImpl;
+    curl_slist* list = nullptr;
+    for (const std::string& recipient : recipients)
+        list = curl_slist_append(list, ("<" + recipient + ">").c_str());
+    std::string from = "<" + sender + ">";
+    curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(impl.easy, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(impl.easy, CURLOPT_MAIL_RCPT, list);
+    curl_easy_setopt(impl.easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(impl.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+    impl.upload = &data;
+    impl.uploadPos = 0;
+    HRESULT hr = impl.Run(false);
+    impl.upload = nullptr;
+    curl_easy_setopt(impl.easy, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(impl.easy, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(impl.easy, CURLOPT_MAIL_FROM, nullptr);
+    curl_slist_free_all(list);
+    if (SUCCEEDED(hr))
+        ProgressAccess::Report(impl.bar, 1, 1);
+    return hr;
+}
+
+void CCurlLink::Close()
+{
+    Impl& impl = *m_pImpl;
+    if (impl.closed)
+        return;
+    if (IsUsable() && !CMailAborter::IsProcessAborted()) {
+        if (FAILED(Command("QUIT")))
+            _brtrace_("mailwire: QUIT failed: %s\n", impl.errorText.c_str());
+    }
+    Drop();
+}
+
+void CCurlLink::Drop()
+{
+    Impl& impl = *m_pImpl;
+    if (impl.closed)
+        return;
+    impl.CutOff();
+    impl.Cleanup();
+    impl.closed = true;
+}
+
+void CCurlLink::Abort()
+{
+    m_pImpl->aborted = true;
+    m_pImpl->CutOff();
+}
+
+HRESULT CCurlLink::CheckUsable()
+{
+    Impl& impl = *m_pImpl;
+    if (impl.aborted || CMailAborter::IsProcessAborted()) {
+        Abort();
+        impl.errorText = "The transfer was aborted.";
+        return E_ABORT;
+    }
+    if (!IsUsable()) {
+        if (impl.errorText.rfind("The session has ended", 0) != 0)
+            impl.errorText = "The session has ended: " +
+                             (impl.errorText.empty() ? std::string("its connection is closed.") : impl.errorText);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+bool CCurlLink::IsUsable() const
+{
+    const Impl& impl = *m_pImpl;
+    return impl.opened && !impl.lost && !impl.aborted && !impl.closed;
+}
+
+bool CCurlLink::IsAborted() const
+{
+    return m_pImpl->aborted;
+}
+
+const std::string& CCurlLink::GetErrorText() const
+{
+    return m_pImpl->errorText;
+}
+
+const std::vector<std::string>& CCurlLink::GetOpeningLines() const
+{
+    return m_pImpl->openingLines;
+}
+
+void CCurlLink::SetProgressBar(CMailTransferProgressBarGeneric* bar)
+{
+    m_pImpl->bar = bar;
+}
+
+void CCurlLink::SetMaxReceiveSpeed(long long bytesPerSecond)
+{
+    curl_easy_setopt(m_pImpl->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(bytesPerSecond));
+}
