@@ -1,0 +1,163 @@
+#include "corestore/Element.h"
+#include "corestore/NodeVector.h"
+#include "corestore/QBX.h"
+#include "corestore/SortData.h"
+#include "corestore/TicklerManager.h"
+#include "platform/logbook/logbook.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr char kSource[] = "Sort";
+
+using Less = std::function<bool(const CNode*, const CNode*)>;
+
+// Both items as elements, or false after the assertion.
+bool Elements(const CNode* pNode1, const CNode* pNode2, const CElement*& pElement1, const CElement*& pElement2)
+{
+    if (!pNode1) {
+        _brassert_("pNode1", kSource, __LINE__);
+        return false;
+    }
+    if (!pNode2) {
+        _brassert_("pNode2", kSource, __LINE__);
+        return false;
+    }
+    pElement1 = dynamic_cast<const CElement*>(pNode1);
+    pElement2 = dynamic_cast<const CElement*>(pNode2);
+    if (!pElement1) {
+        _brassert_("pElement1", kSource, __LINE__);
+        return false;
+    }
+    if (!pElement2) {
+        _brassert_("pElement2", kSource, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+// Case-insensitive, locale-aware comparison of two captions.
+int CompareCaptions(const std::string& a, const std::string& b)
+{
+    auto fold = [](std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    return std::strcoll(fold(a).c_str(), fold(b).c_str());
+}
+
+double CaptionNumber(const CElement* pElement)
+{
+    std::string caption = pElement->GetTextForDisplayCaption(false);
+    return std::strtod(caption.c_str(), nullptr);
+}
+
+const CTicklerData* TicklerOf(const CElement* pElement)
+{
+    CQBX* pQBX = pElement->GetQBX();
+    return pQBX ? pQBX->GetTicklerManager().GetTickler(pElement->GetID()) : nullptr;
+}
+
+// The comparison that a sort kind (in the auto-sort numbering) and a
+// direction select; null for a kind above 5.
+Less MakeLess(int kind, bool bDescending)
+{
+    auto byElements = [](std::function<bool(const CElement*, const CElement*)> test) -> Less {
+        return [test](const CNode* a, const CNode* b) {
+            const CElement* pA;
+            const CElement* pB;
+            return Elements(a, b, pA, pB) && test(pA, pB);
+        };
+    };
+    switch (kind) {
+    case 0:
+        return byElements([bDescending](const CElement* a, const CElement* b) {
+            int c = CompareCaptions(a->GetTextForDisplayCaption(false), b->GetTextForDisplayCaption(false));
+            return bDescending ? c > 0 : c < 0;
+        });
+    case 1:
+        return byElements([bDescending](const CElement* a, const CElement* b) {
+            unsigned sa = a->GetTreeDiskSizeEstimate(false);
+            unsigned sb = b->GetTreeDiskSizeEstimate(false);
+            return bDescending ? sa > sb : sa < sb;
+        });
+    case 2:
+        return byElements([bDescending](const CElement* a, const CElement* b) {
+            const COleDateTime& ta = a->GetModificationTime();
+            const COleDateTime& tb = b->GetModificationTime();
+            if (ta.GetStatus() != COleDateTime::valid || tb.GetStatus() != COleDateTime::valid)
+                return false;
+            return bDescending ? tb < ta : ta < tb;
+        });
+    case 3:
+        return byElements([bDescending](const CElement* a, const CElement* b) {
+            return bDescending ? a->GetNodeType() > b->GetNodeType() : a->GetNodeType() < b->GetNodeType();
+        });
+    case 4:
+        return byElements([bDescending](const CElement* a, const CElement* b) {
+            const CTicklerData* pa = TicklerOf(a);
+            const CTicklerData* pb = TicklerOf(b);
+            if (pa && pb)
+                return bDescending ? pb->GetDueTime() < pa->GetDueTime() : pa->GetDueTime() < pb->GetDueTime();
+            return bDescending ? (!pa && pb) : (pa && !pb);
+        });
+    case 5:
+        return byElements([bDescending](const CElement* a, const CElement* b) {
+            double na = CaptionNumber(a);
+            double nb = CaptionNumber(b);
+            return bDescending ? na > nb : na < nb;
+        });
+    default: return nullptr;
+    }
+}
+
+template <class TVector>
+void SortRange(TVector& nodes, bool bExcludeFirst, const Less& less)
+{
+    if (!less)
+        return;
+    auto first = nodes.begin();
+    if (bExcludeFirst && !nodes.empty())
+        ++first;
+    if (nodes.end() - first < 2)
+        return;
+    // A merge sort: comparisons that do not order every pair (dates that
+    // are not valid, items that are not elements) cannot make it run wild.
+    std::stable_sort(first, nodes.end(), [&less](const CNode* a, const CNode* b) { return less(a, b); });
+}
+
+}  // namespace
+
+template <class T>
+void CTemplNodeVector<T>::Sort(const CAutoSortData& sortData)
+{
+    SortRange(*this, sortData.GetExcludeFirstItem(), MakeLess(sortData.GetSortBy(), sortData.GetDescending()));
+}
+
+template <class T>
+void CTemplNodeVector<T>::Sort(const CSortData& sortData)
+{
+    int kind = sortData.GetSortBy();
+    if (kind == CSortData::SB_DATA_MARKER) {
+        // Sorting by a value found after a marker in the items' text needs
+        // the locale's date reading; it is not available, so the order stays.
+        _brassert_("CSortData::SB_DATA_MARKER", kSource, __LINE__);
+        return;
+    }
+    // The one-off numbering puts the reminder due time at 5 and has no
+    // caption-as-number kind.
+    int autoKind = kind == CSortData::SB_TICKLER_DUE_TIME ? CAutoSortData::SB_TICKLER_DUE_TIME : kind;
+    SortRange(*this, sortData.GetExcludeFirstItem(), MakeLess(kind > 5 ? 6 : autoKind, sortData.GetDescending()));
+}
+
+template void CTemplNodeVector<CNode>::Sort(const CAutoSortData&);
+template void CTemplNodeVector<CNode>::Sort(const CSortData&);
+template void CTemplNodeVector<const CNode>::Sort(const CAutoSortData&);
+template void CTemplNodeVector<const CNode>::Sort(const CSortData&);
