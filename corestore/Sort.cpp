@@ -4,6 +4,10 @@
 #include "corestore/SortData.h"
 #include "corestore/TicklerManager.h"
 #include "platform/logbook/logbook.h"
+#include "utils/common/Date.h"
+#include "utils/common/NumberUtils.h"
+#include "utils/common/StringUtils.h"
+#include "utils/common/WinDateTime.h"
 
 #include <algorithm>
 #include <cctype>
@@ -133,6 +137,106 @@ void SortRange(TVector& nodes, bool bExcludeFirst, const Less& less)
     std::stable_sort(first, nodes.end(), [&less](const CNode* a, const CNode* b) { return less(a, b); });
 }
 
+
+// The value after the marker, when the item is an element that has it.
+bool MarkedText(const CNode* pNode, const std::string& marker, std::string& out)
+{
+    auto* pElement = dynamic_cast<const CElement*>(pNode);
+    if (!pElement) {
+        _brassert_("pElement", kSource, __LINE__);
+        return false;
+    }
+    if (!pElement->FindDataAfterMark(marker.c_str(), out))
+        return false;
+    out.erase(0, marker.size());
+    return true;
+}
+
+// A marked item's value, read as the kind of the sort.
+struct MarkedValue {
+    bool bHas = false;
+    std::string text;
+    CDate date;
+    double number = 0;
+};
+
+MarkedValue ReadMarked(const CNode* pNode, const std::string& marker, CSortData::ESortByDataMarker kind)
+{
+    MarkedValue v;
+    v.bHas = MarkedText(pNode, marker, v.text);
+    if (!v.bHas)
+        return v;
+    if (kind == CSortData::SBDM_DATE) {
+        const char* cursor = v.text.c_str();
+        v.date = WinDateTime::ScanDate(cursor);
+    } else if (kind == CSortData::SBDM_NUMBER) {
+        v.number = std::strtod(v.text.c_str(), nullptr);
+    }
+    return v;
+}
+
+bool MarkedBefore(const MarkedValue& a, const MarkedValue& b, CSortData::ESortByDataMarker kind, bool bDescending)
+{
+    if (a.bHas != b.bHas)
+        return bDescending ? b.bHas : a.bHas;
+    if (!a.bHas)
+        return false;
+    switch (kind) {
+    case CSortData::SBDM_DATE:
+        return bDescending ? b.date.GetScalar() < a.date.GetScalar() : a.date.GetScalar() < b.date.GetScalar();
+    case CSortData::SBDM_NUMBER: return bDescending ? b.number < a.number : a.number < b.number;
+    default: {
+        // Byte by byte as signed characters.
+        int c = a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
+        for (std::size_t i = 0; i < a.text.size() && i < b.text.size(); ++i) {
+            signed char x = static_cast<signed char>(a.text[i]);
+            signed char y = static_cast<signed char>(b.text[i]);
+            if (x != y) {
+                c = x < y ? -1 : 1;
+                break;
+            }
+        }
+        return bDescending ? c > 0 : c < 0;
+    }
+    }
+}
+
+template <class TVector>
+void SortByDataMarker(TVector& nodes, const CSortData& sortData)
+{
+    std::string marker = sortData.GetDataMarker();
+    if (marker.empty())
+        return;
+    CSortData::ESortByDataMarker kind = CSortData::SBDM_TEXT;
+    bool bFound = false;
+    for (const CNode* pNode : nodes) {
+        std::string text;
+        if (MarkedText(pNode, marker, text)) {
+            kind = CSortData::GetSortByDataMarkerType(text.c_str());
+            bFound = true;
+            break;
+        }
+    }
+    if (!bFound)
+        return;
+    auto first = nodes.begin();
+    if (sortData.GetExcludeFirstItem() && !nodes.empty())
+        ++first;
+    if (nodes.end() - first < 2)
+        return;
+    // Each item's value is read once, then the items are ordered by it.
+    std::vector<std::pair<MarkedValue, typename TVector::value_type>> keyed;
+    for (auto it = first; it != nodes.end(); ++it)
+        keyed.emplace_back(ReadMarked(*it, marker, kind), *it);
+    bool bDescending = sortData.GetDescending();
+    std::stable_sort(keyed.begin(), keyed.end(), [kind, bDescending](const auto& a, const auto& b) {
+        return MarkedBefore(a.first, b.first, kind, bDescending);
+    });
+    auto out = first;
+    for (auto& entry : keyed)
+        *out++ = entry.second;
+}
+
 }  // namespace
 
 template <class T>
@@ -141,14 +245,27 @@ void CTemplNodeVector<T>::Sort(const CAutoSortData& sortData)
     SortRange(*this, sortData.GetExcludeFirstItem(), MakeLess(sortData.GetSortBy(), sortData.GetDescending()));
 }
 
+CSortData::ESortByDataMarker CSortData::GetSortByDataMarkerType(const char* pText)
+{
+    if (!pText)
+        return SBDM_TEXT;
+    const char* cursor = pText;
+    SkipInvisible(cursor);
+    const char* dateCursor = cursor;
+    if (!WinDateTime::ScanDate(dateCursor).IsNull())
+        return SBDM_DATE;
+    const char* numberCursor = cursor;
+    if (ScanIntLong(numberCursor) != kScanIntLongNone)
+        return SBDM_NUMBER;
+    return SBDM_TEXT;
+}
+
 template <class T>
 void CTemplNodeVector<T>::Sort(const CSortData& sortData)
 {
     int kind = sortData.GetSortBy();
     if (kind == CSortData::SB_DATA_MARKER) {
-        // Sorting by a value found after a marker in the items' text needs
-        // the locale's date reading; it is not available, so the order stays.
-        _brassert_("CSortData::SB_DATA_MARKER", kSource, __LINE__);
+        SortByDataMarker(*this, sortData);
         return;
     }
     // The one-off numbering puts the reminder due time at 5 and has no
