@@ -9,6 +9,7 @@
 #include "corestore/NodeVector.h"
 #include "corestore/QBX.h"
 #include "corestore/Raise_p.h"
+#include "corestore/TempListHold_p.h"
 
 #include <cmath>
 
@@ -76,6 +77,7 @@ CNode* CNode::DuplicateTree(CNodeConversionMap* pMap, const CCopyingNodesOptions
     CQBX* pQBX = m_pQBX;
     if (!pQBX)
         RaiseNode("NULL != pQBX", __LINE__);
+    corestore::CTempListHold hold;
     CNode* pResult = pQBX->CreateDuplicate(this, pOptions);
     if (!pResult)
         RaiseNode("NULL != pResult", __LINE__);

@@ -9,6 +9,7 @@
 #include "corestore/QBXGlobal.h"
 #include "corestore/QBXMailAccountCollection.h"
 #include "corestore/Raise_p.h"
+#include "corestore/TempListHold_p.h"
 #include "corestore/SelectionInfo.h"
 #include "corestore/TopicNode.h"
 #include "platform/xdg/xdgdirs.h"
@@ -289,7 +290,11 @@ CNode* CQBX::CreateNodeObject(NODETYPE type, const CNode* pSource, const CCopyin
 {
     NODETYPE made = type == NT_OLD_TOPIC ? NT_TOPIC : type;
     if (pSource && pSource->GetNodeType() == made) {
-        CNode* pCopy = pSource->DuplicateTree(nullptr, pOptions);
+        CNode* pCopy = nullptr;
+        {
+            corestore::CTempListHold hold;
+            pCopy = pSource->DuplicateTree(nullptr, pOptions);
+        }
         if (auto* pElement = dynamic_cast<CElement*>(pCopy))
             pElement->ProcessTemplateStamps();
         return pCopy;
@@ -712,6 +717,7 @@ CNode* CQBX::CreateDuplicate(const CNode* pSource, const CCopyingNodesOptions* p
 {
     CNode* pNode = nullptr;
     {
+        corestore::CTempListHold hold;
         CQBEvent event(this, CQBEvent::ET_NODE_CREATED, nullptr, false, true);
         pNode = pSource->Duplicate();
         if (!pNode)
@@ -727,12 +733,17 @@ CNode* CQBX::CreateDuplicate(const CNode* pSource, const CCopyingNodesOptions* p
 
 CNode* CQBX::CreateTreeDuplicate(const CNode& node, CNodeConversionMap* pMap, const CCopyingNodesOptions* pOptions)
 {
+    corestore::CTempListHold hold;
     return node.DuplicateTree(pMap, pOptions);
 }
 
 CNode* CQBX::CreateNodeFromTemplate(const CNode& templ)
 {
-    CNode* pCopy = templ.DuplicateTree(nullptr, nullptr);
+    CNode* pCopy = nullptr;
+    {
+        corestore::CTempListHold hold;
+        pCopy = templ.DuplicateTree(nullptr, nullptr);
+    }
     if (auto* pElement = dynamic_cast<CElement*>(pCopy))
         pElement->ProcessTemplateStamps();
     return pCopy;

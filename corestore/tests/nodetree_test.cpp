@@ -3,6 +3,7 @@
 #include "corestore/NodeMap.h"
 #include "corestore/NodeVector.h"
 #include "corestore/QBX.h"
+#include "utils/common/TempListInstance.h"
 
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/ModelFixture.h"
@@ -306,6 +307,36 @@ TEST(NodeMap, SettingAnotherItemUnderAnIdentifierAssertsAndReplaces)
     EXPECT_EQ(map.Lookup(first.GetID()), &second);
     map.SetAt(CQBXID(), &first);
     EXPECT_TRUE(log.HasAssertion("!ID.IsNull()"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NodeTree, CopiesHoldTheTemporaryFileListUntilTheOutermostIsDone)
+{
+    std::vector<int> holds;
+    class CHoldProbe : public CQBEventReceiver {
+    public:
+        explicit CHoldProbe(std::vector<int>& out) : m_Out(out) {}
+        void OnEventBegin(const CQBEvent* pEvent) override
+        {
+            if (pEvent->GetType() == CQBEvent::ET_NODE_CREATED)
+                m_Out.push_back(GetTempListInstance().m_nSaveLockCount);
+        }
+        void OnEventEnd(const CQBEvent*) override {}
+
+    private:
+        std::vector<int>& m_Out;
+    } probe(holds);
+    int before = GetTempListInstance().m_nSaveLockCount;
+    m_Doc.AddReceiver(&probe);
+    m_Doc.CreateTreeDuplicate(*m_pA, nullptr, nullptr);
+    m_Doc.RemoveReceiver(&probe);
+    ASSERT_EQ(holds.size(), 3u);
+    for (int hold : holds)
+        EXPECT_GT(hold, before);
+    EXPECT_EQ(GetTempListInstance().m_nSaveLockCount, before);
 }
 
 }  // namespace
