@@ -1,25 +1,64 @@
 // CNodePath: the remembered position of an item, held as the identifier of
-// that item (its target); the empty path holds the null identifier. A value
-// type, copied freely; the thread that owns the model uses it.
+// that item (its target); the empty path holds the null identifier. It has
+// no root part (older files stored the chain from the root down; readers
+// take its last identifier). A value type, copied freely; it never raises.
+// The thread that owns the model uses it.
 //
-// Only the part that the model events read is here; the path is made from
-// an item, stored and read back by the node classes, which come with them.
+// Stream record: int32 count (1 with a target, 0 empty), then count
+// identifiers of 16 bytes; the reader takes the last.
 #pragma once
 
 #include "corestore/QBXID.h"
+#include "platform/wintypes/wintypes.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CNode;
+class CQBX;
 
 class CNodePath {
 public:
     // The empty path.
     CNodePath() = default;
+    // The item's identifier (empty for null).
+    explicit CNodePath(const CNode* pNode);
+    CNodePath(const CNodePath& other) = default;
+    CNodePath& operator=(const CNodePath& other) = default;
+    void Copy(const CNodePath& other) { *this = other; }
 
+    // Target := the item's identifier; true when that is not null.
+    bool CreateNodePath(const CNode* pNode);
     CQBXID GetTargetNodeID() const { return m_TargetID; }
+    // Asserts "false"; the null identifier.
+    CQBXID GetRootNodeID() const;
     // 1 when the target is set, else 0.
     int GetLength() const { return m_TargetID.IsNull() ? 0 : 1; }
     bool IsValid() const { return !m_TargetID.IsNull(); }
+    bool IsLocal() const { return GetLength() < 3; }
 
-    bool operator==(const CNodePath& other) const { return m_TargetID == other.m_TargetID; }
-    bool operator!=(const CNodePath& other) const { return !(*this == other); }
+    bool Equal(const CNodePath& other) const { return m_TargetID == other.m_TargetID; }
+    bool operator==(const CNodePath& other) const { return Equal(other); }
+    bool operator!=(const CNodePath& other) const { return !Equal(other); }
+
+    // Target := new when it was old; true then.
+    bool ReplaceID(const CQBXID& oldID, const CQBXID& newID);
+    // A path with a target takes the identifier (true); an empty one stays.
+    bool ReplaceTargetNodeID(const CQBXID& id);
+    // Asserts "false"; false.
+    bool ReplaceRootNodeID(const CQBXID& id);
+    // Empties the path; false.
+    bool RemovePath();
+    // Empties a path whose target the document does not hold; true then.
+    bool TruncateToValid(CQBX* pQBX);
+    // Empty, or the target's braced text.
+    std::string ToString() const;
+
+    void Save(std::vector<BYTE>& out) const;
+    // False (path unchanged) when the record is short; a count of 0 or less
+    // gives the empty path.
+    bool Load(const std::vector<BYTE>& in, std::size_t& offset);
 
 private:
     CQBXID m_TargetID;

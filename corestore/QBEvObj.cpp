@@ -1,5 +1,7 @@
 #include "corestore/QBEvObj.h"
 
+#include "corestore/Node.h"
+#include "corestore/NodeVector.h"
 #include "platform/logbook/logbook.h"
 
 namespace {
@@ -18,7 +20,38 @@ QBX_IMPLEMENT_FIXED_ALLOC(CQBEvTree, kQBXPoolBlockSize)
 
 CQBEvObj::~CQBEvObj() = default;
 
+CQBEvNode::CQBEvNode(CNode* pNode, CNode* pMainNode, CNode* pMainParentNode)
+    : CQBEvObj(EOT_NODE), m_pNode(pNode), m_pMainNode(pMainNode), m_pMainParentNode(pMainParentNode)
+{
+    if (pNode)
+        m_NodePath.CreateNodePath(pNode);
+}
+
 CQBEvNode::~CQBEvNode() = default;
+
+void CQBEvNode::SetNode(CNode* pNode)
+{
+    m_pNode = pNode;
+    if (pNode)
+        m_NodePath.CreateNodePath(pNode);
+}
+
+const std::vector<CNode*>& CQBEvNode::GetAllNodes()
+{
+    if (!m_pAllNodes) {
+        if (m_pMainNode) {
+            auto pTree = std::make_unique<CNodeVector>(*m_pMainNode);
+            m_pAllNodes = std::make_unique<std::vector<CNode*>>(std::move(*pTree));
+        } else {
+            m_pAllNodes = std::make_unique<std::vector<CNode*>>();
+            if (m_pNode)
+                m_pAllNodes->push_back(m_pNode);
+            else
+                _brassert_("m_pNode", kSource, __LINE__);
+        }
+    }
+    return *m_pAllNodes;
+}
 
 CPropertyList<ELEM_PROPERTY>& CQBEvNode::GetPropertyList()
 {

@@ -140,19 +140,15 @@ private:
 // node is the top of the subtree that the event moves (null: the node
 // itself) and the main parent its parent. The node path keeps the item's
 // identifier, which stays valid after the item itself is deleted.
-//
-// Making the path from the node, and the vector of all nodes of the subtree
-// that receivers walk, come with the node classes that they read.
 class CQBEvNode : public CQBEvObj {
 public:
-    explicit CQBEvNode(CNode* pNode = nullptr, CNode* pMainNode = nullptr, CNode* pMainParentNode = nullptr)
-        : CQBEvObj(EOT_NODE), m_pNode(pNode), m_pMainNode(pMainNode), m_pMainParentNode(pMainParentNode)
-    {
-    }
+    // With a node, the path is made from it.
+    explicit CQBEvNode(CNode* pNode = nullptr, CNode* pMainNode = nullptr, CNode* pMainParentNode = nullptr);
     ~CQBEvNode() override;
 
     CNode* GetNode() const { return m_pNode; }
-    void SetNode(CNode* pNode) { m_pNode = pNode; }
+    // With a node, the path is made from it; null keeps the path.
+    void SetNode(CNode* pNode);
     CNode* GetMainNode() const { return m_pMainNode; }
     CNode* GetMainParentNode() const { return m_pMainParentNode; }
     // True when there is no main node or the node is the main node.
@@ -161,6 +157,11 @@ public:
     const CNodePath& GetNodePath() const { return m_NodePath; }
     // The path's target: the item's identifier, null for an empty path.
     CQBXID GetID() const { return m_NodePath.GetTargetNodeID(); }
+
+    // The items receivers walk, made on the first call: with a main node,
+    // the main node and its whole subtree in pre-order; else only the node
+    // ("m_pNode" asserted when there is none). Kept until the payload goes.
+    const std::vector<CNode*>& GetAllNodes();
 
     // The changed properties (event 19); made empty on the first call and
     // kept until the payload is destroyed.
@@ -172,6 +173,7 @@ private:
     CNode* m_pNode;
     CNode* m_pMainNode;
     CNode* m_pMainParentNode;
+    std::unique_ptr<std::vector<CNode*>> m_pAllNodes;
     CNodePath m_NodePath;
     std::unique_ptr<CPropertyList<ELEM_PROPERTY>> m_pPropertyList;
 };

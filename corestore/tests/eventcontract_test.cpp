@@ -2,6 +2,7 @@
 #include "corestore/QBEventSender.h"
 
 #include "corestore/tests/support/EventContractChecker.h"
+#include "corestore/tests/support/TestNodes.h"
 #include "corestore/tests/support/LogCapture.h"
 
 #include <gtest/gtest-spi.h>
@@ -65,10 +66,24 @@ TEST(EventContract, PayloadFilledDuringTheChangeStillMatches)
 {
     CQBEventSender sender;
     CEventContractChecker checker(sender);
-    int standIn = 0;
+    testsupport::CTestElement item;
     {
         CQBEvent created(&sender, CQBEvent::ET_NODE_CREATED, std::make_unique<CQBEvNode>(), false, true);
-        static_cast<CQBEvNode*>(created.GetObj())->SetNode(reinterpret_cast<CNode*>(&standIn));
+        static_cast<CQBEvNode*>(created.GetObj())->SetNode(&item);
+    }
+    EXPECT_TRUE(checker.TakeViolations().empty());
+}
+
+TEST(EventContract, NodeClearedFromItsPayloadBeforeEndStillMatches)
+{
+    CQBEventSender sender;
+    CEventContractChecker checker(sender);
+    testsupport::CTestElement item;
+    {
+        auto pObj = std::make_unique<CQBEvNode>(&item);
+        CQBEvNode* pPayload = pObj.get();
+        CQBEvent deleted(&sender, CQBEvent::ET_NODE_DELETED, std::move(pObj), false, true);
+        pPayload->SetNode(nullptr);
     }
     EXPECT_TRUE(checker.TakeViolations().empty());
 }

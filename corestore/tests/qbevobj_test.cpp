@@ -2,6 +2,7 @@
 #include "corestore/QBEvent.h"
 
 #include "corestore/tests/support/LogCapture.h"
+#include "corestore/tests/support/TestNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,11 @@ CQBXID NewID()
     return id;
 }
 
-// Payloads only carry these pointers; nothing here reads through them.
-int g_nodeStandIn[2];
-CNode* const kNodeA = reinterpret_cast<CNode*>(&g_nodeStandIn[0]);
-CNode* const kNodeB = reinterpret_cast<CNode*>(&g_nodeStandIn[1]);
+// Item payloads read the identifier of their node for its path.
+testsupport::CTestElement g_NodeA;
+testsupport::CTestElement g_NodeB;
+CNode* const kNodeA = &g_NodeA;
+CNode* const kNodeB = &g_NodeB;
 
 const CQBXID kChain = NewID();
 const CQBXID kItem = NewID();
@@ -43,8 +45,8 @@ void PrintTo(const PayloadCase& c, std::ostream* os)
 const PayloadCase kPayloads[] = {
     {"window", [] { return std::make_unique<CQBEvWnd>(nullptr, kNodeA); }, CQBEvObj::EOT_WND, CQBXID(), nullptr},
     {"emptyNode", [] { return std::make_unique<CQBEvNode>(); }, CQBEvObj::EOT_NODE, CQBXID(), nullptr},
-    {"node", [] { return std::make_unique<CQBEvNode>(kNodeA, kNodeA, kNodeB); }, CQBEvObj::EOT_NODE, CQBXID(),
-     kNodeA},
+    {"node", [] { return std::make_unique<CQBEvNode>(kNodeA, kNodeA, kNodeB); }, CQBEvObj::EOT_NODE,
+     kNodeA->GetID(), kNodeA},
     {"chainOnly", [] { return std::make_unique<CQBEvLink>(kChain); }, CQBEvObj::EOT_LINK, CQBXID(), nullptr},
     {"linkOfAnItem", [] { return std::make_unique<CQBEvLink>(kChain, kItem); }, CQBEvObj::EOT_LINK, kItem, nullptr},
     {"identifierPair", [] { return std::make_unique<CQBEvIDs>(kItem, kChain); }, CQBEvObj::EOT_IDS, CQBXID(),
@@ -89,11 +91,36 @@ TEST(Payload, MainNodeIsTheNodeOrAbsent)
     EXPECT_TRUE(CQBEvNode(kNodeA, kNodeA).IsMainNode());
     EXPECT_FALSE(CQBEvNode(kNodeA, kNodeB).IsMainNode());
     CQBEvNode payload(nullptr, kNodeB, kNodeA);
+    EXPECT_TRUE(payload.GetID().IsNull());
+    EXPECT_FALSE(payload.GetNodePath().IsValid());
     payload.SetNode(kNodeB);
     EXPECT_TRUE(payload.IsMainNode());
     EXPECT_EQ(payload.GetMainParentNode(), kNodeA);
-    EXPECT_TRUE(payload.GetID().IsNull());
-    EXPECT_FALSE(payload.GetNodePath().IsValid());
+    EXPECT_EQ(payload.GetID(), kNodeB->GetID());
+}
+
+TEST(Payload, PathOutlivesTheNodeItNamed)
+{
+    CQBEvNode payload(kNodeA);
+    payload.SetNode(nullptr);
+    EXPECT_EQ(payload.GetNode(), nullptr);
+    EXPECT_EQ(payload.GetID(), kNodeA->GetID());
+}
+
+TEST(Payload, AllNodesOfAMainNodeAreItsSubtreeInPreorder)
+{
+    testsupport::CTestElement top, first, grandchild, second;
+    top.AdoptChild(&first);
+    first.AdoptChild(&grandchild);
+    top.AdoptChild(&second);
+    CQBEvNode tree(&top, &top);
+    EXPECT_EQ(tree.GetAllNodes(), (std::vector<CNode*>{&top, &first, &grandchild, &second}));
+    CQBEvNode single(&first);
+    EXPECT_EQ(single.GetAllNodes(), (std::vector<CNode*>{&first}));
+    testsupport::CLogCapture log;
+    CQBEvNode empty;
+    EXPECT_TRUE(empty.GetAllNodes().empty());
+    EXPECT_TRUE(log.HasAssertion("m_pNode"));
 }
 
 TEST(Payload, PropertyListIsMadeOnceAndKeepsOrderAndRepeats)

@@ -122,7 +122,9 @@ bool CEventContractChecker::Matches(const OpenEvent& open, const OpenEvent& endi
     // item enters the payload before End); an address reused by another
     // event carries a payload of its own.
     bool emptyAtBegin = !open.pNode && open.id.IsNull();
-    return open.pEvent == ending.pEvent && emptyAtBegin;
+    // A deleted item leaves its payload before End; its identifier stays.
+    bool nodeCleared = !ending.pNode && open.kind == ending.kind && open.id == ending.id;
+    return open.pEvent == ending.pEvent && (emptyAtBegin || nodeCleared);
 }
 
 void CEventContractChecker::OnBegin(const CQBEvent* pEvent)

@@ -1,0 +1,76 @@
+// CFileNode (kind 2): the item of a data file, the root of that file's
+// items; the main node (kind 54) derives from it. Only what the item model
+// needs is here: its path, its state word (bit 0 file dirty, 1 read-only,
+// 2 open, 3 opened read-only for lack of access), the changed mark that a
+// dirty item below sets, its flag word and its last use. Its stored record
+// is kept whole until the data-file classes read it. The thread that owns
+// the model uses it.
+#pragma once
+
+#include "corestore/Element.h"
+
+#include <vector>
+
+class CFileNode : public CElement {
+public:
+    // Data-file flags (group 6).
+    static constexpr unsigned long FF_DONT_INCLUDE_TICKLERS = 0x6000001;
+    static constexpr unsigned long FF_CLOSE_ON_LOAD = 0x6000002;
+    static constexpr unsigned long FF_ENCRYPTED = 0x6000004;
+    static constexpr unsigned long FF_SHARED = 0x6000008;
+    static constexpr unsigned long FF_SAVE_IN_PREVIOUS_VERSION = 0x6000020;
+    static constexpr unsigned long FF_AUTO_ARCHIVE = 0x6000040;
+    static constexpr unsigned long FF_COMPRESSED = 0x6000080;
+    static constexpr unsigned long FF_APPEAR_IN_WRITE_MOVE = 0x6000100;
+    static constexpr unsigned long FF_ANDROID_FILE = 0x6000200;
+
+    CFileNode();
+    CFileNode(const CFileNode& other);
+
+    CNode* Duplicate() const override { return new CFileNode(*this); }
+    NODETYPE GetNodeType() const override { return NT_FILE; }
+    std::string NodeTypeName() const override { return "File"; }
+    unsigned GetMemSizeEstimateItself() const override { return 500; }
+    const CFileNode* IsFile() const override { return this; }
+    bool IsRootNode() const override { return true; }
+    // 1, 2, 4 to 12, 25 to 27, 37, 41 to 53, 56 to 59 (in an Android data
+    // file only 1 and 4).
+    bool IsChildCompatible(NODETYPE type) const override;
+    bool IsDirtyInParentFile() const override { return IsFileDirty(); }
+    // Notes the current time as the last use, then tells the parent.
+    void SetFileNotIdle() override;
+
+    // The data file's full path.
+    std::string GetFilePath() const override { return m_csFilePath; }
+    void GetPath(std::string& out) const { out = m_csFilePath; }
+    void SetFilePath(const std::string& path) { m_csFilePath = path; }
+
+    bool IsFileDirty() const { return (m_dwState & 0x1) != 0; }
+    void SetFileDirty(bool b) { SetState(0x1, b); }
+    bool IsFileReadOnly() const { return (m_dwState & 0x2) != 0; }
+    bool IsOpen() const { return (m_dwState & 0x4) != 0; }
+    void SetOpen(bool b) { SetState(0x4, b); }
+    bool IsFileOpenReadOnly() const { return (m_dwState & 0x8) != 0; }
+    void SetFileOpenReadOnly(bool b) { SetState(0x8, b); }
+    // Set when an item below became dirty; read by saving.
+    bool IsChanged() const { return m_bChanged; }
+    void SetChanged(bool b) { m_bChanged = b; }
+    const COleDateTime& GetLastUse() const { return m_LastUse; }
+
+    const CFileNodeFlags& GetFileFlags() const { return m_FileFlags; }
+    bool IsEncrypted() const { return m_FileFlags.IsFlagOn(FF_ENCRYPTED); }
+    bool IsAndroidFile() const { return m_FileFlags.IsFlagOn(FF_ANDROID_FILE); }
+
+    // The item's stored record, kept whole until it is read.
+    std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
+
+private:
+    void SetState(std::uint32_t bit, bool b) { m_dwState = b ? (m_dwState | bit) : (m_dwState & ~bit); }
+
+    std::string m_csFilePath;
+    std::uint32_t m_dwState = 0;
+    bool m_bChanged = false;
+    CFileNodeFlags m_FileFlags;
+    COleDateTime m_LastUse;
+    std::vector<BYTE> m_StoredRecord;
+};

@@ -1,0 +1,189 @@
+#include "corestore/ElementPropertyManager.h"
+#include "corestore/FileNode.h"
+#include "corestore/Templates.h"
+
+#include "corestore/tests/support/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ModelTest;
+
+// A manager of a plain set of marked items, so that the base's handling
+// of moves, deletions and closings can be watched.
+class CMarks : public CElementPropertyManager {
+public:
+    explicit CMarks(SaveProperty mode) : CElementPropertyManager(mode) {}
+    std::string GetStreamName() const override { return "MARKS"; }
+    bool HaveProperty(const CQBXID& id) const override { return m_Marked.count(id) != 0; }
+    void RemoveProperty(const CQBXID& id) override
+    {
+        m_Marked.erase(id);
+        removed.push_back(id);
+        CElementPropertyManager::RemoveProperty(id);
+    }
+    void Mark(const CQBXID& id)
+    {
+        m_Marked.insert(id);
+        AddProperty(id);
+    }
+    std::vector<CQBXID> removed;
+
+private:
+    std::set<CQBXID> m_Marked;
+};
+
+class PropertyManager : public ModelTest {
+protected:
+    PropertyManager()
+    {
+        m_pFileA = OpenFile("A");
+        m_pFileB = OpenFile("B");
+    }
+    ~PropertyManager() override
+    {
+        for (CMarks* p : m_Attached)
+            m_Doc.RemoveReceiver(p);
+    }
+    CFileNode* OpenFile(const char* caption)
+    {
+        auto* pFile = static_cast<CFileNode*>(Add(m_Doc.GetRootElement(), NT_FILE, caption));
+        pFile->SetOpen(true);
+        return pFile;
+    }
+    void Attach(CMarks& marks)
+    {
+        marks.SetQBX(&m_Doc);
+        m_Doc.AddReceiver(&marks);
+        m_Attached.push_back(&marks);
+    }
+
+    CFileNode* m_pFileA;
+    CFileNode* m_pFileB;
+    std::vector<CMarks*> m_Attached;
+};
+
+TEST_F(PropertyManager, AMarkedItemDirtiesTheFileThatStoresIt)
+{
+    CMarks marks(CElementPropertyManager::SP_PARENT_FILE);
+    Attach(marks);
+    CElement* pItem = Add(m_pFileA, NT_NOTE, "n");
+    marks.Mark(pItem->GetID());
+    EXPECT_TRUE(marks.IsFileDirty(m_pFileA->GetID()));
+    EXPECT_FALSE(marks.IsFileDirty(m_pFileB->GetID()));
+}
+
+TEST_F(PropertyManager, MovingToAnotherFileDirtiesBothAndWithinOneFileNeither)
+{
+    CMarks marks(CElementPropertyManager::SP_PARENT_FILE);
+    Attach(marks);
+    CElement* pTopic = Add(m_pFileA, NT_TOPIC, "t");
+    CElement* pItem = Add(pTopic, NT_NOTE, "n");
+    marks.Mark(pItem->GetID());
+    marks.SetFileDirty(m_pFileA->GetID(), false);
+
+    pTopic->RemoveChild(pItem);
+    m_pFileA->AddNode(pItem);
+    EXPECT_FALSE(marks.IsFileDirty(m_pFileA->GetID()));
+    EXPECT_FALSE(marks.Removed(pItem->GetID()));
+
+    m_pFileA->RemoveChild(pItem);
+    EXPECT_TRUE(marks.Removed(pItem->GetID()));
+    m_pFileB->AddNode(pItem);
+    EXPECT_TRUE(marks.IsFileDirty(m_pFileA->GetID()));
+    EXPECT_TRUE(marks.IsFileDirty(m_pFileB->GetID()));
+    EXPECT_FALSE(marks.Removed(pItem->GetID()));
+}
+
+TEST_F(PropertyManager, AnItemWithoutAFileWaitsUntilItIsInserted)
+{
+    CMarks marks(CElementPropertyManager::SP_PARENT_FILE);
+    Attach(marks);
+    CElement* pLoose = Make(NT_NOTE, "loose");
+    marks.Mark(pLoose->GetID());
+    EXPECT_TRUE(marks.Removed(pLoose->GetID()));
+    m_pFileB->AddNode(pLoose);
+    EXPECT_FALSE(marks.Removed(pLoose->GetID()));
+}
+
+TEST_F(PropertyManager, DeletingAFileItemTakesItOutOfTheDirtySet)
+{
+    CMarks marks(CElementPropertyManager::SP_BOTH_FILES);
+    Attach(marks);
+    marks.SetFileDirty(m_pFileA->GetID(), true);
+    m_pFileA->SetOpen(false);
+    m_Doc.DeleteNode(m_pFileA->GetID(), false, true, static_cast<Undo::UndoAction>(0));
+    EXPECT_FALSE(marks.IsFileDirty(m_pFileA->GetID()));
+}
+
+TEST_F(PropertyManager, ClosingAFileDropsItsOwnPropertiesInModeOne)
+{
+    CMarks own(CElementPropertyManager::SP_OWN_FILE);
+    CMarks above(CElementPropertyManager::SP_PARENT_FILE);
+    Attach(own);
+    Attach(above);
+    own.Mark(m_pFileA->GetID());
+    above.Mark(m_pFileA->GetID());
+    m_pFileA->SetOpen(false);
+    {
+        CQBEvent closing(&m_Doc, CQBEvent::ET_FILE_CLOSING, std::make_unique<CQBEvNode>(m_pFileA), false, true);
+    }
+    EXPECT_EQ(own.removed, (std::vector<CQBXID>{m_pFileA->GetID()}));
+    EXPECT_TRUE(above.removed.empty());
+    EXPECT_FALSE(own.IsFileDirty(m_pFileA->GetID()));
+}
+
+TEST(PropertyManagerStream, NamesCarryTheRootNumber)
+{
+    CTemplates templates;
+    EXPECT_EQ(templates.GetStreamNameFor(1), "TEMPLATES1");
+    EXPECT_EQ(templates.GetStreamNameFor(2), "TEMPLATES2");
+}
+
+TEST(PropertyManagerStream, TheHeaderIsTheNameAZeroAndTheVersion)
+{
+    CTemplates templates;
+    std::vector<BYTE> header = templates.MakeStreamHeader(1104);
+    std::vector<BYTE> expected = {'T', 'E', 'M', 'P', 'L', 'A', 'T', 'E', 'S', 0, 0x50, 0x04, 0, 0};
+    EXPECT_EQ(header, expected);
+    EXPECT_TRUE(templates.MakeStreamHeader(1).empty()) << "version 1 streams have no header";
+
+    std::vector<BYTE> stream = header;
+    stream.push_back(7);
+    std::size_t offset = 0;
+    EXPECT_EQ(templates.LoadStreamVersion(stream, offset), 1104);
+    EXPECT_EQ(offset, header.size());
+    EXPECT_EQ(templates.GetStreamVersion(), 1104);
+}
+
+TEST(PropertyManagerStream, AForeignOrShortStartIsReadFromItsFirstByte)
+{
+    CTemplates templates;
+    std::vector<BYTE> foreign = {'T', 'E', 'M', 'P', 'L', 'A', 'T', 'E', 'X', 0, 1, 2, 3, 4};
+    std::size_t offset = 0;
+    EXPECT_EQ(templates.LoadStreamVersion(foreign, offset), 1);
+    EXPECT_EQ(offset, 0u);
+    std::vector<BYTE> shortStream = {'T', 'E'};
+    EXPECT_EQ(templates.LoadStreamVersion(shortStream, offset), 1);
+    EXPECT_EQ(templates.LoadStreamVersion(shortStream, offset, 0), 0) << "a file's lower version wins";
+}
+
+TEST(PropertyManagerStream, KeptBytesComeBackUnchangedPerFileAndRoot)
+{
+    CTemplates templates;
+    CQBXID file;
+    file.Create();
+    templates.KeepStream(file, 1, {1, 2, 3});
+    ASSERT_NE(templates.GetKeptStream(file, 1), nullptr);
+    EXPECT_EQ(*templates.GetKeptStream(file, 1), (std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(templates.GetKeptStream(file, 2), nullptr);
+    templates.ForgetFile(file);
+    EXPECT_EQ(templates.GetKeptStream(file, 1), nullptr);
+}
+
+}  // namespace

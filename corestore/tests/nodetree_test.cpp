@@ -1,0 +1,342 @@
+#include "corestore/GridHeader.h"
+#include "corestore/NodeIterator.h"
+#include "corestore/NodeMap.h"
+#include "corestore/NodeVector.h"
+#include "corestore/QBX.h"
+#include "utils/common/TempListInstance.h"
+
+#include "corestore/tests/support/LogCapture.h"
+#include "corestore/tests/support/ModelFixture.h"
+#include "corestore/tests/support/TestNodes.h"
+
+#include "foundation/QBXException.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ModelTest;
+
+class NodeTree : public ModelTest {
+protected:
+    NodeTree()
+    {
+        m_pRoot = m_Doc.GetRootElement();
+        m_pA = Add(m_pRoot, NT_TOPIC, "A");
+        m_pA1 = Add(m_pA, NT_NOTE, "A1");
+        m_pA2 = Add(m_pA, NT_NOTE, "A2");
+        m_pB = Add(m_pRoot, NT_TOPIC, "B");
+        ClearEvents();
+    }
+
+    std::vector<std::string> Walk(bool bForward, int steps)
+    {
+        std::vector<std::string> captions;
+        CNodeIterator it(m_pRoot);
+        for (int i = 0; i < steps; ++i) {
+            bForward ? ++it : --it;
+            auto* pElement = dynamic_cast<CElement*>(*it);
+            captions.push_back(pElement == m_pRoot ? "root" : pElement->GetCaption());
+        }
+        return captions;
+    }
+
+    CElement* m_pRoot;
+    CElement* m_pA;
+    CElement* m_pA1;
+    CElement* m_pA2;
+    CElement* m_pB;
+};
+
+TEST_F(NodeTree, IteratorWalksPreorderAndWrapsAtBothEnds)
+{
+    EXPECT_EQ(Walk(true, 5), (std::vector<std::string>{"A", "A1", "A2", "B", "root"}));
+    EXPECT_EQ(Walk(false, 5), (std::vector<std::string>{"B", "A2", "A1", "A", "root"}));
+}
+
+TEST_F(NodeTree, IteratorStepsCountOneMoreThanAsked)
+{
+    CNodeIterator it(m_pRoot);
+    it += 0;
+    EXPECT_EQ(*it, m_pA);
+    it += 2;
+    EXPECT_EQ(*it, m_pB);
+    it -= 1;
+    EXPECT_EQ(*it, m_pA1);
+    CNodeIterator none;
+    ++none;
+    EXPECT_EQ(*none, nullptr);
+}
+
+TEST_F(NodeTree, RemovingAllChildrenRemovesFromTheLastPosition)
+{
+    CElement* pA3 = Add(m_pA, NT_NOTE, "A3");
+    ClearEvents();
+    std::vector<CNode*> removed;
+    class CRemovalProbe : public CQBEventReceiver {
+    public:
+        explicit CRemovalProbe(std::vector<CNode*>& out) : m_Out(out) {}
+        void OnEventBegin(const CQBEvent* pEvent) override
+        {
+            if (pEvent->GetType() == CQBEvent::ET_NODE_REMOVED)
+                m_Out.push_back(pEvent->ExtractEventNode());
+        }
+        void OnEventEnd(const CQBEvent*) override {}
+
+    private:
+        std::vector<CNode*>& m_Out;
+    } probe(removed);
+    m_Doc.AddReceiver(&probe);
+    m_pA->GetChildren(0).RemoveAll();
+    m_Doc.RemoveReceiver(&probe);
+    EXPECT_EQ(removed, (std::vector<CNode*>{pA3, m_pA2, m_pA1}));
+    EXPECT_EQ(EventsOf({6}), (std::vector<std::string>{"B6", "E6", "B6", "E6", "B6", "E6"}));
+    EXPECT_EQ(m_pA1->GetParent(), nullptr) << "removed items stay alive outside the tree";
+}
+
+TEST_F(NodeTree, MoveWithinAFileIsMovedOutThenInserted)
+{
+    ASSERT_TRUE(m_pA->MoveItemInsideSameFile(*m_pA1, m_pB->GetChildren(0), 0));
+    EXPECT_EQ(EventsOf({5, 6, 93}), (std::vector<std::string>{"B93", "E93", "B5", "E5"}));
+    EXPECT_EQ(m_pA1->GetParent(), m_pB);
+    EXPECT_EQ(m_pA->GetChildrenCount(), 1);
+}
+
+TEST_F(NodeTree, MoveWithinTheSameCollectionCountsWithoutTheMovedItem)
+{
+    CElement* pA3 = Add(m_pA, NT_NOTE, "A3");
+    ASSERT_TRUE(m_pA->MoveItemInsideSameFile(*m_pA1, m_pA->GetChildren(0), 2));
+    EXPECT_EQ(m_pA->GetIndexOf(*m_pA1), 2);
+    EXPECT_EQ(m_pA->GetIndexOf(*pA3), 1);
+}
+
+TEST_F(NodeTree, MoveOfANodeAnotherParentHoldsChangesNothing)
+{
+    testsupport::CLogCapture log;
+    EXPECT_FALSE(m_pB->GetChildren(0).MoveItemInsideSameFile(*m_pA1, m_pB->GetChildren(0), 0));
+    EXPECT_TRUE(log.HasAssertion("pSrcParent == GetParent()"));
+    EXPECT_EQ(m_pA1->GetParent(), m_pA);
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(NodeTree, InsertionAtZeroUnderAGridHeaderItemLandsBehindIt)
+{
+    CElement* pHeader = Make(NT_GRID_HEADER);
+    m_pB->InsertNode(0, pHeader, 0);
+    CElement* pNew = Make(NT_NOTE, "new");
+    m_pB->InsertNode(0, pNew, 0);
+    EXPECT_EQ(m_pB->GetNode(0), pHeader);
+    EXPECT_EQ(m_pB->GetNode(1), pNew);
+}
+
+TEST_F(NodeTree, AddAnswersThePositionItUsed)
+{
+    CElement* pNew = Make(NT_NOTE, "C");
+    EXPECT_EQ(m_pA->GetChildren(0).Add(pNew), 2);
+}
+
+TEST_F(NodeTree, InsertionOutsideTheRootSendsNoEventButParentsAndDirties)
+{
+    CElement* pLoose = Make(NT_TOPIC, "loose");
+    CElement* pChild = Make(NT_NOTE, "child");
+    pLoose->SetDirty(false, false, false);
+    ClearEvents();
+    pLoose->AddNode(pChild);
+    EXPECT_TRUE(EventsOf({5}).empty());
+    EXPECT_EQ(pChild->GetParent(), pLoose);
+    EXPECT_TRUE(pLoose->IsDirty());
+}
+
+TEST_F(NodeTree, InsertionWhileADataFileLoadsLeavesTheParentClean)
+{
+    m_pB->SetDirty(false, false, false);
+    {
+        CQBEvent loading(&m_Doc, CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(m_pRoot), false, true);
+        m_pB->AddNode(Make(NT_NOTE, "loaded"));
+    }
+    EXPECT_FALSE(m_pB->IsDirty());
+    m_pB->RemoveChild(m_pB->GetNode(0));
+    EXPECT_TRUE(m_pB->IsDirty()) << "removal marks the parent also while loading";
+}
+
+TEST_F(NodeTree, RemovingANodeTheCollectionDoesNotHoldIsFalseWithoutEvent)
+{
+    EXPECT_FALSE(m_pB->GetChildren(0).RemoveItem(m_pA1));
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(NodeTree, ReplacingSendsNoEvent)
+{
+    CElement* pNew = Make(NT_NOTE, "new");
+    ClearEvents();
+    EXPECT_EQ(m_pA->GetChildren(0).ReplaceItem(0, pNew), m_pA1);
+    EXPECT_TRUE(EventsOf({5, 6}).empty());
+    EXPECT_EQ(pNew->GetParent(), m_pA);
+    EXPECT_EQ(m_pA1->GetParent(), nullptr);
+}
+
+TEST_F(NodeTree, PositionsOutOfRangeRaise)
+{
+    testsupport::CLogCapture log;
+    EXPECT_THROW(m_pA->GetChildren(0).RemoveItem(2), CQBXException);
+    EXPECT_THROW(m_pA->InsertNode(3, Make(NT_NOTE), 0), CQBXException);
+    EXPECT_TRUE(log.HasAssertion("0 <= iChild && NodeCollection.GetCount() >= iChild"));
+    EXPECT_THROW(m_pA->GetNode(7), CQBXException);
+}
+
+TEST_F(NodeTree, InsertionEventCarriesTheWholeSubtree)
+{
+    CElement* pLoose = Make(NT_TOPIC, "loose");
+    CElement* pChild = Add(pLoose, NT_NOTE, "child");
+    std::vector<CNode*> all;
+    class CAllProbe : public CQBEventReceiver {
+    public:
+        explicit CAllProbe(std::vector<CNode*>& out) : m_Out(out) {}
+        void OnEventBegin(const CQBEvent*) override {}
+        void OnEventEnd(const CQBEvent* pEvent) override
+        {
+            if (pEvent->GetType() == CQBEvent::ET_NODE_INSERTED)
+                m_Out = static_cast<CQBEvNode*>(pEvent->GetObj())->GetAllNodes();
+        }
+
+    private:
+        std::vector<CNode*>& m_Out;
+    } probe(all);
+    m_Doc.AddReceiver(&probe);
+    m_pB->AddNode(pLoose);
+    m_Doc.RemoveReceiver(&probe);
+    EXPECT_EQ(all, (std::vector<CNode*>{pLoose, pChild}));
+}
+
+TEST_F(NodeTree, SearchesAndWalks)
+{
+    EXPECT_EQ(m_pRoot->GetNodeByID(m_pA2->GetID()), m_pA2);
+    EXPECT_EQ(m_pRoot->FindNodeByType(NT_NOTE, false, false), m_pA1);
+    EXPECT_EQ(m_pA1->IsSelfOrDescendantOf(m_pRoot), m_pA);
+    EXPECT_EQ(m_pA1->IsSelfOrDescendantOf(m_pB), nullptr);
+    EXPECT_EQ(m_pRoot->CalcTreeSize(true), 5);
+    EXPECT_EQ(m_pRoot->GetTreeDepth(), 3);
+    EXPECT_EQ(m_pA1->GetTreeDepth(), 1);
+    EXPECT_EQ(m_pA2->GetLeftSibling(), m_pA1);
+    EXPECT_EQ(m_pA2->GetRightSibling(), nullptr);
+    CNodeVector level2;
+    m_pRoot->GetNodesAtLevel(2, level2, CT_OWN, 0);
+    EXPECT_EQ(std::vector<CNode*>(level2.begin(), level2.end()), (std::vector<CNode*>{m_pA1, m_pA2}));
+    CNodeVector none;
+    m_pRoot->GetNodesAtLevel(1, none, static_cast<ChildrenType>(5), 0);
+    EXPECT_TRUE(none.empty());
+    CNodeVector tree(*static_cast<CNode*>(m_pA));
+    EXPECT_EQ(std::vector<CNode*>(tree.begin(), tree.end()), (std::vector<CNode*>{m_pA, m_pA1, m_pA2}));
+}
+
+TEST_F(NodeTree, AcceptanceAnswersAreTextsInTheirOrder)
+{
+    EXPECT_STREQ(m_pA->CanAcceptNode(nullptr), "Item is null");
+    EXPECT_STREQ(m_pA1->CanAcceptNode(m_pB), "Item type is incompatible");
+    EXPECT_STREQ(m_pA->CanAcceptNode(m_pRoot), "Item type is incompatible") << "the type check comes first";
+    EXPECT_STREQ(m_pA->CanAcceptNode(m_pA), "Can't add item into itself");
+    EXPECT_STREQ(m_pA1->CanAccept(NT_TOPIC), "Item type is incompatible");
+    EXPECT_EQ(m_pA->CanAcceptNode(m_pB), nullptr);
+    testsupport::CLogCapture log;
+    EXPECT_THROW(m_pA->CanAccept(static_cast<NODETYPE>(60)), CQBXException);
+}
+
+TEST_F(NodeTree, ChildrenCompatibleForLoadAdmitsTheGridHeaderAndNotCalendarItems)
+{
+    EXPECT_TRUE(m_pA->IsChildCompatibleForLoad(NT_GRID_HEADER));
+    EXPECT_FALSE(m_pA1->IsChildCompatibleForLoad(NT_NOTE));
+    EXPECT_TRUE(m_pA1->IsChildCompatibleForLoad(NT_GRID_HEADER)) << "a note takes no children, but its header row";
+    auto* pCalendar = Make(NT_CALENDAR);
+    EXPECT_TRUE(pCalendar->IsChildCompatible(NT_CALENDAR_TOPIC));
+    EXPECT_FALSE(pCalendar->IsChildCompatibleForLoad(NT_CALENDAR_TOPIC));
+}
+
+TEST_F(NodeTree, DuplicatingATreeLeavesOutABlockedChildOnce)
+{
+    m_pA1->SetBlockFromCopy1Time(true);
+    CNodeConversionMap map;
+    CNode* pCopy = m_pA->DuplicateTree(&map, nullptr);
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetChildrenCount(), 1);
+    EXPECT_EQ(dynamic_cast<CElement*>(pCopy->GetNode(0))->GetCaption(), "A2");
+    EXPECT_FALSE(m_pA1->GetBlockFromCopy1Time());
+    CQBXID copied;
+    EXPECT_TRUE(map.FindDestinationID(m_pA->GetID(), copied));
+    EXPECT_EQ(copied, pCopy->GetID());
+    EXPECT_NE(pCopy->GetID(), m_pA->GetID());
+    EXPECT_EQ(m_Doc.GetNodeByID(copied, false, false), pCopy);
+    CNode* pSecond = m_pA->DuplicateTree(nullptr, nullptr);
+    EXPECT_EQ(pSecond->GetChildrenCount(), 2);
+}
+
+TEST_F(NodeTree, DeepDataEqualityComparesChildrenByPosition)
+{
+    CNode* pCopy = m_pA->DuplicateTree(nullptr, nullptr);
+    EXPECT_TRUE(m_pA->IsDataEqual(pCopy, true));
+    CNode* pFirst = pCopy->GetNode(0);
+    pCopy->GetChildren(0).RemoveItem(0L);
+    pCopy->AddNode(pFirst);
+    EXPECT_FALSE(m_pA->IsDataEqual(pCopy, true));
+    EXPECT_TRUE(m_pA->IsDataEqual(pCopy, false));
+}
+
+TEST(NodeMap, ConversionMapFindsTheSourceThatSortsFirst)
+{
+    CQBXID a("{00000002-0000-0000-0000-000000000000}");
+    CQBXID b("{00000001-0000-0000-0000-000000000000}");
+    CQBXID copy("{000000FF-0000-0000-0000-000000000000}");
+    CNodeConversionMap map;
+    map.SetAt(a, copy);
+    map.SetAt(b, copy);
+    CQBXID source;
+    ASSERT_TRUE(map.FindSourceID(copy, source));
+    EXPECT_EQ(source, b);
+}
+
+TEST(NodeMap, SettingAnotherItemUnderAnIdentifierAssertsAndReplaces)
+{
+    testsupport::CTestElement first, second;
+    CNodeMap map;
+    map.SetAt(first.GetID(), &first);
+    testsupport::CLogCapture log;
+    map.SetAt(first.GetID(), &second);
+    EXPECT_TRUE(log.HasAssertion("!pExistingNode || pExistingNode == pNode"));
+    EXPECT_EQ(map.Lookup(first.GetID()), &second);
+    map.SetAt(CQBXID(), &first);
+    EXPECT_TRUE(log.HasAssertion("!ID.IsNull()"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NodeTree, CopiesHoldTheTemporaryFileListUntilTheOutermostIsDone)
+{
+    std::vector<int> holds;
+    class CHoldProbe : public CQBEventReceiver {
+    public:
+        explicit CHoldProbe(std::vector<int>& out) : m_Out(out) {}
+        void OnEventBegin(const CQBEvent* pEvent) override
+        {
+            if (pEvent->GetType() == CQBEvent::ET_NODE_CREATED)
+                m_Out.push_back(GetTempListInstance().m_nSaveLockCount);
+        }
+        void OnEventEnd(const CQBEvent*) override {}
+
+    private:
+        std::vector<int>& m_Out;
+    } probe(holds);
+    int before = GetTempListInstance().m_nSaveLockCount;
+    m_Doc.AddReceiver(&probe);
+    m_Doc.CreateTreeDuplicate(*m_pA, nullptr, nullptr);
+    m_Doc.RemoveReceiver(&probe);
+    ASSERT_EQ(holds.size(), 3u);
+    for (int hold : holds)
+        EXPECT_GT(hold, before);
+    EXPECT_EQ(GetTempListInstance().m_nSaveLockCount, before);
+}
+
+}  // namespace

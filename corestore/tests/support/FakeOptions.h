@@ -1,0 +1,57 @@
+// An options interface for model tests: answers what the test put in it by
+// group and key, and nothing (false, 0, no text) for anything else. The host
+// implements the real one over its settings file. Main thread of the test.
+#pragma once
+
+#include "corestore/QBXOptions.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace testsupport {
+
+class CFakeOptions : public CQBXOptions {
+public:
+    void SetFlag(const char* group, const char* key, bool value) { m_Flags[{group, key}] = value; }
+    void SetNumber(const char* group, const char* key, long value) { m_Numbers[{group, key}] = value; }
+    void SetText(const char* group, const char* key, const std::string& value) { m_Texts[{group, key}] = value; }
+    void SetCommandText(UINT command, const std::string& text) { m_Commands[command] = text; }
+    void SetNoteFont(const LOGFONTA& font) { m_Font = font; }
+
+    bool GetFlag(const char* group, const char* key) const override
+    {
+        auto it = m_Flags.find({group, key});
+        return it != m_Flags.end() && it->second;
+    }
+    long GetNumber(const char* group, const char* key) const override
+    {
+        auto it = m_Numbers.find({group, key});
+        return it == m_Numbers.end() ? 0 : it->second;
+    }
+    bool GetText(const char* group, const char* key, std::string& out) const override
+    {
+        auto it = m_Texts.find({group, key});
+        if (it == m_Texts.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    std::string GetCommandText(UINT command) const override
+    {
+        auto it = m_Commands.find(command);
+        return it == m_Commands.end() ? std::string() : it->second;
+    }
+    void GetDefaultNoteFont(LOGFONTA& out) const override { out = m_Font; }
+
+private:
+    using Key = std::pair<std::string, std::string>;
+    std::map<Key, bool> m_Flags;
+    std::map<Key, long> m_Numbers;
+    std::map<Key, std::string> m_Texts;
+    std::map<UINT, std::string> m_Commands;
+    LOGFONTA m_Font {};
+};
+
+}  // namespace testsupport

@@ -1,0 +1,75 @@
+// The fixture of the document-level model tests: a document with a deletion
+// manager, the event-contract checker attached before anything happens, and
+// a probe whose journal the tests read. Items are made through the
+// document's factory. Main thread of the test only.
+#pragma once
+
+#include "corestore/DeletionMgr.h"
+#include "corestore/Element.h"
+#include "corestore/QBX.h"
+
+#include "corestore/tests/support/EventContractChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class ModelTest : public ::testing::Test {
+protected:
+    ModelTest() : m_Checker(m_Doc)
+    {
+        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_Checker.AddProbe("probe");
+    }
+
+    // An item of the kind with the caption, not yet placed.
+    CElement* Make(NODETYPE type, const std::string& caption = {})
+    {
+        auto* pElement = dynamic_cast<CElement*>(m_Doc.CreateNode(type, false));
+        EXPECT_NE(pElement, nullptr);
+        if (pElement && !caption.empty())
+            pElement->SetCaption(caption);
+        return pElement;
+    }
+
+    // An item placed at the end of the parent's children.
+    CElement* Add(CNode* pParent, NODETYPE type, const std::string& caption = {})
+    {
+        CElement* pElement = Make(type, caption);
+        pParent->AddNode(pElement);
+        return pElement;
+    }
+
+    // The events the probe received since the last clear, as "B5" / "E5",
+    // leaving out the kinds in skip (by default the size resets, 20).
+    std::vector<std::string> Events(const std::set<int>& skip = {CQBEvent::ET_SIZES_RESET}) const
+    {
+        std::vector<std::string> out;
+        for (const ProbeCall& call : m_Checker.GetJournal()) {
+            if (skip.count(call.type))
+                continue;
+            out.push_back((call.bBegin ? "B" : "E") + std::to_string(static_cast<int>(call.type)));
+        }
+        return out;
+    }
+    // Only the events of these kinds.
+    std::vector<std::string> EventsOf(const std::set<int>& kinds) const
+    {
+        std::vector<std::string> out;
+        for (const ProbeCall& call : m_Checker.GetJournal()) {
+            if (kinds.count(call.type))
+                out.push_back((call.bBegin ? "B" : "E") + std::to_string(static_cast<int>(call.type)));
+        }
+        return out;
+    }
+    void ClearEvents() { m_Checker.ClearJournal(); }
+
+    CQBX m_Doc;
+    CEventContractChecker m_Checker;
+};
+
+}  // namespace testsupport
