@@ -4,6 +4,7 @@
 #include "platform/com/com.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/unicode.h"
+#include "profilestore/IniFile.h"
 
 namespace {
 constexpr char kSource[] = "QBXID";
@@ -45,4 +46,19 @@ bool CQBXID::SetIDString(const std::string& text)
     HRESULT hr = ::CLSIDFromString(wide.c_str(), &parsed);
     m_guid = parsed;
     return SUCCEEDED(hr);
+}
+
+void CQBXID::ReadWriteINI(CIniFile& ini, const char* key)
+{
+    std::string text;
+    if (ini.IsStoring()) {
+        text = GetIDString();
+        ini.Serialize(key, text, std::string());
+        return;
+    }
+    ini.Serialize(key, text, std::string());
+    if (text.empty())
+        SetNull();
+    else
+        SetIDString(text);
 }

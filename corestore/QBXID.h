@@ -8,6 +8,8 @@
 
 #include <string>
 
+class CIniFile;
+
 class CQBXID {
 public:
     // The null identifier (all 16 bytes zero).
@@ -41,6 +43,11 @@ public:
     // Reads the braced text (digits in either case). True on success; on
     // failure the identifier is null, so that it names no item.
     bool SetIDString(const std::string& text);
+
+    // Storing: the braced text under the key of the current section (never
+    // left out, even for the null identifier). Loading: a missing or empty
+    // value gives the null identifier, any other is read by SetIDString.
+    void ReadWriteINI(CIniFile& ini, const char* key);
 
     // The shared null identifier that comparisons use.
     static const CQBXID s_NullID;

@@ -4,6 +4,7 @@
 // environment sets QBX_KEEP_TEST_FOLDERS). Main thread only.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace testsupport {
@@ -17,5 +18,7 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file; throws on failure.
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+// The names in a folder (without "." and ".."); empty when it cannot be read.
+std::set<std::string> ListFolder(const std::string& folder);
 
 }  // namespace testsupport

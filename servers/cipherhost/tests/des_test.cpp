@@ -1,6 +1,7 @@
 #include "platform/com/com.h"
 #include "servers/cipherhost/Cipherhost.h"
 #include "servers/cipherhost/DESCryptoProvider.h"
+#include "servers/cipherhost/tests/des_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -13,36 +14,8 @@
 
 namespace {
 
-std::string Hex(const std::vector<unsigned char>& bytes)
-{
-    std::string text;
-    char buffer[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(buffer, sizeof buffer, "%02x", b);
-        text += buffer;
-    }
-    return text;
-}
-
-std::string HexOf(const std::string& bytes)
-{
-    return Hex(std::vector<unsigned char>(bytes.begin(), bytes.end()));
-}
-
-// Runs the independent reference (key rule in Python, cipher by openssl).
-std::string Reference(const char* mode, const std::string& passwordBytes, const std::vector<unsigned char>& data)
-{
-    std::string command = std::string("/usr/bin/python3 ") + DES_REFERENCE_SCRIPT + " " + mode + " '" +
-                          HexOf(passwordBytes) + "' " + Hex(data);
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe)
-        return "popen failed";
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
-}
+using desreference::Hex;
+using desreference::Reference;
 
 struct Bstr {
     explicit Bstr(const std::string& utf8) : value(SysAllocStringUtf8(utf8)) {}

@@ -1,0 +1,48 @@
+// Points, sizes and rectangles as the window and settings code holds them:
+// CPoint, CSize and CRect over the Windows records (so they pass wherever a
+// POINT, SIZE or RECT is taken), and the placement record of a top-level
+// window. Plain values; any thread.
+#pragma once
+
+#include "platform/wintypes/wintypes.h"
+
+class CPoint : public POINT {
+public:
+    CPoint() = default;
+    CPoint(int x0, int y0) : POINT{x0, y0} {}
+    CPoint(const POINT& point) : POINT(point) {}
+    bool operator==(const CPoint& other) const { return x == other.x && y == other.y; }
+};
+
+class CSize : public SIZE {
+public:
+    CSize() = default;
+    CSize(int cx0, int cy0) : SIZE{cx0, cy0} {}
+    CSize(const SIZE& size) : SIZE(size) {}
+    bool operator==(const CSize& other) const { return cx == other.cx && cy == other.cy; }
+};
+
+class CRect : public RECT {
+public:
+    CRect() = default;
+    CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
+    CRect(const RECT& rect) : RECT(rect) {}
+    // Equal when all four coordinates are.
+    bool operator==(const CRect& other) const
+    {
+        return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
+    }
+};
+
+// The show state and the minimised, maximised and normal positions of a
+// window; length is the record's size, 44.
+struct WINDOWPLACEMENT {
+    UINT length = 0;
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+
+static_assert(sizeof(WINDOWPLACEMENT) == 44, "WINDOWPLACEMENT keeps the Windows layout");
