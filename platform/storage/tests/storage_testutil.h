@@ -1,0 +1,94 @@
+// Helpers shared by the storage tests: an owning interface pointer, short
+// calls for the common steps, and the outside tools run as child processes.
+#pragma once
+
+#include "platform/storage/storage.h"
+#include "platform/wintypes/unicode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace storagetest {
+
+template <class T>
+class Ptr {
+public:
+    Ptr() = default;
+    explicit Ptr(T* p) : m_p(p) {}
+    Ptr(const Ptr& other) : m_p(other.m_p)
+    {
+        if (m_p)
+            m_p->AddRef();
+    }
+    Ptr(Ptr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
+    Ptr& operator=(Ptr other) noexcept
+    {
+        std::swap(m_p, other.m_p);
+        return *this;
+    }
+    ~Ptr() { Reset(); }
+    void Reset()
+    {
+        if (m_p)
+            std::exchange(m_p, nullptr)->Release();
+    }
+    T** Out()
+    {
+        Reset();
+        return &m_p;
+    }
+    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
+    T* Get() const { return m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
+
+using StoragePtr = Ptr<IStorage>;
+using StreamPtr = Ptr<IStream>;
+using LockBytesPtr = Ptr<ILockBytes>;
+
+inline std::u16string W(const std::string& text)
+{
+    return Utf8ToUtf16(text);
+}
+
+constexpr DWORD kRW = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kCreate = STGM_CREATE | kRW;
+
+// A file with 4096-byte sectors, as the data files are written.
+HRESULT CreateFile4k(const std::string& path, DWORD mode, StoragePtr* root);
+HRESULT CreateFileWithSectors(const std::string& path, DWORD mode, ULONG sectorSize, StoragePtr* root);
+HRESULT OpenFile(const std::string& path, DWORD mode, StoragePtr* root);
+
+// Creates (replacing) a stream and writes the bytes; fails the test otherwise.
+void WriteStream(IStorage* storage, const std::string& name, const std::string& bytes);
+// The whole stream; fails the test when it does not open.
+std::string ReadStream(IStorage* storage, const std::string& name);
+StoragePtr MakeStorage(IStorage* parent, const std::string& name);
+StoragePtr OpenStorage(IStorage* parent, const std::string& name, DWORD mode = kRW);
+// The element names of a storage, in enumeration order.
+std::vector<std::string> Names(IStorage* storage);
+
+// Every stream below a storage: path ("a/b/stream") -> bytes.
+std::map<std::string, std::string> Contents(IStorage* storage);
+
+// Bytes of a given length that differ with the seed.
+std::string Pattern(std::size_t length, unsigned seed);
+std::string Sha256(const std::string& bytes);
+
+// Runs a program with arguments (no shell), gives its standard output and
+// exit status.
+int RunProgram(const std::vector<std::string>& argv, std::string* output);
+// Debian's own interpreter, for Debian's python3-* packages.
+constexpr const char* kPython = "/usr/bin/python3";
+bool HaveProgram(const std::string& path);
+
+}  // namespace storagetest
