@@ -15,6 +15,11 @@ using namespace cfb;
 namespace {
 
 constexpr std::size_t kCachePages = 256;
+// A transaction keeps the pages it writes into free sectors inside the
+// committed file in memory until it commits (the file's bytes do not change
+// before), up to this much; beyond it, new pages go behind the end of the
+// file, which a discarded transaction cuts off again.
+constexpr std::size_t kHeldBytes = 32u << 20;
 // Storages below this many levels are refused: every walk of the tree
 // (ours and our callers') may then recurse without fear for the stack.
 constexpr unsigned kMaxDepth = 256;
@@ -426,6 +431,7 @@ HRESULT CompoundFile::Load()
     m_meta.insert(m_meta.end(), dirChain.begin(), dirChain.end());
     m_meta.insert(m_meta.end(), miniFatChain.begin(), miniFatChain.end());
     m_nExtent = fileSectors;
+    m_nProtectEnd = fileSectors;
     GrowBitmaps(m_nExtent);
     for (std::uint32_t s = 0; s < fileSectors && s < fat.size(); ++s)
         m_committed[s] = fat[s] != FREESECT;
@@ -512,6 +518,8 @@ bool CompoundFile::CanTake(std::uint32_t s) const
 {
     if (s == m_nRangeLock || s >= m_nExtent || IsUsed(s))
         return false;
+    if (IsHeld(s) && m_nHeld >= kHeldBytes / m_nSectorSize)
+        return false;
     if (m_allocation == Allocation::Reuse)
         return !IsCommitted(s);
     return s < m_fresh.size() && m_fresh[s];
@@ -566,12 +574,16 @@ HRESULT CompoundFile::TakeSector(std::uint32_t hint, std::uint32_t* sector)
     }
     SetUsed(s, true);
     m_fresh[s] = true;
+    if (IsHeld(s))
+        ++m_nHeld;
     *sector = s;
     return S_OK;
 }
 
 void CompoundFile::FreeSector(std::uint32_t s)
 {
+    if (IsHeld(s) && s < m_fresh.size() && m_fresh[s] && IsUsed(s))
+        --m_nHeld;
     SetUsed(s, false);
     DropPage(s);
     m_nScanFrom = std::min(m_nScanFrom, s);
@@ -637,12 +649,17 @@ HRESULT CompoundFile::WritePage(std::uint32_t s, Page& page)
 
 HRESULT CompoundFile::MakeRoom()
 {
-    if (m_pages.size() < kCachePages)
+    if (m_pages.size() < kCachePages + m_nHeld)
         return S_OK;
-    auto oldest = m_pages.begin();
-    for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
-        if (it->second.stamp < oldest->second.stamp)
+    auto oldest = m_pages.end();
+    for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
+        if (it->second.bDirty && IsHeld(it->first))
+            continue;  // stays until the commit
+        if (oldest == m_pages.end() || it->second.stamp < oldest->second.stamp)
             oldest = it;
+    }
+    if (oldest == m_pages.end())
+        return S_OK;
     if (oldest->second.bDirty) {
         HRESULT hr = WritePage(oldest->first, oldest->second);
         if (FAILED(hr))
@@ -797,8 +814,18 @@ HRESULT CompoundFile::WriteRegular(Entry& e, std::uint64_t offset, const std::ui
                 DropPage(e.chain[p + i]);
             }
             for (std::size_t i = 0; i < k;) {
+                if (IsHeld(e.chain[p + i])) {
+                    Page* page = nullptr;
+                    HRESULT hr = CachedPage(e.chain[p + i], false, &page);
+                    if (FAILED(hr))
+                        return hr;
+                    std::memcpy(page->data.get(), in + i * S, S);
+                    page->bDirty = true;
+                    ++i;
+                    continue;
+                }
                 std::size_t j = i + 1;
-                while (j < k && e.chain[p + j] == e.chain[p + j - 1] + 1)
+                while (j < k && e.chain[p + j] == e.chain[p + j - 1] + 1 && !IsHeld(e.chain[p + j]))
                     ++j;
                 HRESULT hr =
                     m_pStore->WriteAt(static_cast<std::uint64_t>(e.chain[p + i] + 1) * S, in + i * S, (j - i) * S);
@@ -1512,6 +1539,7 @@ HRESULT CompoundFile::WriteStructure(bool durable, bool alone)
     m_lastHeader = std::move(header);
     ++m_nTransaction;
     m_bChanged = false;
+    m_nHeld = 0;
     if (m_mode == Mode::Transacted) {
         try {
             m_snapshot = m_entries;
@@ -1523,6 +1551,7 @@ HRESULT CompoundFile::WriteStructure(bool durable, bool alone)
     }
     if (alone)
         TrimEnd();
+    m_nProtectEnd = m_nExtent;
     return S_OK;
 }
 
@@ -1608,6 +1637,8 @@ HRESULT CompoundFile::Consolidate(bool durable, bool* done)
     m_nMiniScanFrom = 0;
     m_allocation = Allocation::Undecided;
     m_bChanged = false;
+    m_nHeld = 0;
+    m_nProtectEnd = m_nExtent;
     try {
         m_snapshot = m_entries;
     } catch (const std::bad_alloc&) {
@@ -1625,10 +1656,12 @@ HRESULT CompoundFile::Commit(DWORD flags)
     HRESULT hr = m_pStore->LockCommit(true);
     if (FAILED(hr))
         return hr;
+    // A consolidation may replace the medium meanwhile; the old one took
+    // its lock with it.
     struct Unlock {
-        ByteStore* store;
-        ~Unlock() { store->UnlockCommit(); }
-    } unlock{m_pStore.get()};
+        CompoundFile* file;
+        ~Unlock() { file->m_pStore->UnlockCommit(); }
+    } unlock{this};
 
     std::vector<std::uint8_t> disk;
     hr = ReadHeaderBytes(&disk);
@@ -1678,6 +1711,7 @@ HRESULT CompoundFile::Revert()
             m_freeIds.push_back(id - 1);
     m_nMiniCount = static_cast<std::uint32_t>(m_entries[kRoot].size / kMiniSectorSize);
     RebuildUsed();
+    m_nHeld = 0;
     m_nScanFrom = 0;
     m_nMiniScanFrom = 0;
     m_bChanged = false;

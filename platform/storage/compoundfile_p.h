@@ -137,6 +137,9 @@ private:
     void GrowBitmaps(std::uint32_t extent);
     HRESULT DecideAllocation();
     bool CanTake(std::uint32_t s) const;
+    // A sector whose bytes belong to the committed file: a transaction
+    // writes it only when it commits.
+    bool IsHeld(std::uint32_t s) const { return m_mode == Mode::Transacted && s < m_nProtectEnd; }
     HRESULT TakeSector(std::uint32_t hint, std::uint32_t* sector);
     HRESULT Reserve(std::uint32_t count);
     void FreeSector(std::uint32_t s);
@@ -194,6 +197,8 @@ private:
     std::vector<bool> m_fresh;            // taken or reserved by this transaction
     std::vector<std::uint32_t> m_meta;    // structure sectors of the committed state
     std::uint32_t m_nScanFrom = 0;
+    std::uint32_t m_nProtectEnd = 0;      // sectors the file held when the transaction began
+    std::size_t m_nHeld = 0;              // such sectors this transaction took
     Allocation m_allocation = Allocation::Undecided;
 
     std::uint32_t m_nMiniCount = 0;       // mini sectors the mini stream holds
