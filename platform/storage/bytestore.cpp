@@ -263,18 +263,31 @@ HRESULT FileStore::Open(const std::string& path, const ShareMode& mode, Creation
     case Creation::CreateOrTruncate: openMode = OpenMode::CreateAlways; break;
     }
 
+    // A file this open makes and then cannot use is not left behind.
+    std::uint64_t device = 0, inode = 0;
+    const bool existed = fs.GetIdentity(path, &device, &inode) == 0;
+    struct Cleanup {
+        IFileSystem& fs;
+        const std::string& path;
+        bool bArmed;
+        ~Cleanup()
+        {
+            if (bArmed)
+                fs.Remove(path);
+        }
+    } cleanup{fs, path, false};
+
     // A file replaced by rename while we waited at its gate is opened again.
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::unique_ptr<FileStore> opened(new (std::nothrow) FileStore);
         if (!opened)
             return STG_E_INSUFFICIENTMEMORY;
         int error = fs.Open(path, openMode, &opened->m_pFile);
-        if (error == ENOENT) {
-            std::uint64_t device = 0, inode = 0;
+        if (error == ENOENT)
             return fs.GetIdentity(folder, &device, &inode) == 0 ? STG_E_FILENOTFOUND : STG_E_PATHNOTFOUND;
-        }
         if (error != 0)
             return StgFromErrno(error, false);
+        cleanup.bArmed = !existed;
         opened->m_path = path;
         opened->m_mode = mode;
 
@@ -301,6 +314,7 @@ HRESULT FileStore::Open(const std::string& path, const ShareMode& mode, Creation
         }
         opened->m_bDeleteOnRelease = deleteOnRelease;
         *store = std::move(opened);
+        cleanup.bArmed = false;
         return S_OK;
     }
     return STG_E_LOCKVIOLATION;
@@ -467,8 +481,7 @@ HRESULT FileStore::BeginReplacement(std::unique_ptr<ByteStore>* replacement)
     std::unique_ptr<FileStore> copy;
     HRESULT hr = Open(ReplacementPath(m_path), m_mode, Creation::CreateOrTruncate, false, &copy);
     if (FAILED(hr)) {
-        m_pFile->Unlock(kLockGate, 1);
-        m_bGateHeld = false;
+        AbandonReplacement(nullptr);
         return hr;
     }
     *replacement = std::move(copy);

@@ -180,6 +180,66 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+HRESULT ApplyState(IStorage* root, const State& target)
+{
+    // What is not in the target goes, the rest is written.
+    State current = Contents(root);
+    for (const auto& [path, bytes] : current) {
+        if (target.count(path))
+            continue;
+        auto slash = path.find('/');
+        if (slash == std::string::npos) {
+            HRESULT hr = root->DestroyElement(W(path).c_str());
+            if (FAILED(hr))
+                return hr;
+        }
+    }
+    for (const auto& [path, bytes] : target) {
+        if (!path.empty() && path.back() == '/')
+            continue;
+        // Paths have at most two storages above the stream.
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (std::size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1)
+            parts.push_back(path.substr(start, slash - start));
+        std::vector<StoragePtr> chain;
+        IStorage* parent = root;
+        for (const std::string& part : parts) {
+            StoragePtr sub;
+            HRESULT hr = parent->OpenStorage(W(part).c_str(), nullptr, kRW, nullptr, 0, sub.Out());
+            if (hr == STG_E_FILENOTFOUND)
+                hr = parent->CreateStorage(W(part).c_str(), kCreate, 0, 0, sub.Out());
+            if (FAILED(hr))
+                return hr;
+            parent = sub.Get();
+            chain.push_back(std::move(sub));
+        }
+        auto it = current.find(path);
+        if (it != current.end() && it->second == bytes)
+            continue;
+        StreamPtr stream;
+        HRESULT hr = parent->CreateStream(W(path.substr(start)).c_str(), kCreate, 0, 0, stream.Out());
+        if (FAILED(hr))
+            return hr;
+        hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+State GenerationState(int g)
+{
+    State state = {{"MAIN", "generation " + std::to_string(g)},
+                   {"TREE", Pattern(static_cast<std::size_t>(20000 + 7000 * (g % 4)), 100 + g)}};
+    for (int i = 0; i < 8; ++i)
+        if ((i + g) % 3)
+            state["n" + std::to_string(i)] = Pattern(static_cast<std::size_t>(50 + 900 * ((i * g) % 7)), g * 10 + i);
+    if (g % 2)
+        state["odd"] = Pattern(6000, g);
+    return state;
+}
+
 bool HaveProgram(const std::string& path)
 {
     return ::access(path.c_str(), X_OK) == 0;

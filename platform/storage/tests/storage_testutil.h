@@ -80,6 +80,14 @@ std::vector<std::string> Names(IStorage* storage);
 // Every stream below a storage: path ("a/b/stream") -> bytes.
 std::map<std::string, std::string> Contents(IStorage* storage);
 
+using State = std::map<std::string, std::string>;
+// Makes a root hold a state (in the form Contents gives), element by
+// element; the first failure is returned.
+HRESULT ApplyState(IStorage* root, const State& target);
+// One of a series of states a data file goes through: streams come, go and
+// change size from one to the next.
+State GenerationState(int g);
+
 // Bytes of a given length that differ with the seed.
 std::string Pattern(std::size_t length, unsigned seed);
 std::string Sha256(const std::string& bytes);
