@@ -50,9 +50,10 @@ char16_t Upper(char16_t c)
     return upper <= 0xFFFF ? static_cast<char16_t>(upper) : c;
 }
 
+// Whole units that hold value; no overflow near 2^64 (sizes come from files).
 std::uint64_t Ceil(std::uint64_t value, std::uint64_t unit)
 {
-    return (value + unit - 1) / unit;
+    return value / unit + (value % unit != 0);
 }
 
 std::uint32_t SectorsHeld(std::uint64_t size, std::uint32_t sectorSize)
@@ -856,48 +857,48 @@ HRESULT CompoundFile::WriteRegular(Entry& e, std::uint64_t offset, const std::ui
     return S_OK;
 }
 
+namespace {
+
+// Calls step(offset in the mini stream, length, bytes done so far) for each
+// run of adjacent mini sectors that [offset, offset + n) of a stream covers.
+template <class Step>
+HRESULT ForEachMiniRun(const std::vector<std::uint32_t>& chain, std::uint64_t offset, std::size_t n, Step step)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        std::size_t first = static_cast<std::size_t>(offset / kMiniSectorSize);
+        std::size_t last = first;
+        std::size_t within = static_cast<std::size_t>(offset % kMiniSectorSize);
+        std::size_t len = std::min<std::size_t>(kMiniSectorSize - within, n - done);
+        while (done + len < n && last + 1 < chain.size() && chain[last + 1] == chain[last] + 1) {
+            ++last;
+            len += std::min<std::size_t>(kMiniSectorSize, n - done - len);
+        }
+        HRESULT hr = step(static_cast<std::uint64_t>(chain[first]) * kMiniSectorSize + within, len, done);
+        if (FAILED(hr))
+            return hr;
+        offset += len;
+        done += len;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT CompoundFile::ReadMini(const Entry& e, std::uint64_t offset, std::uint8_t* out, std::size_t n)
 {
     Entry& container = m_entries[kRoot];
-    while (n > 0) {
-        std::size_t idx = static_cast<std::size_t>(offset / kMiniSectorSize);
-        std::size_t within = static_cast<std::size_t>(offset % kMiniSectorSize);
-        std::size_t len = std::min<std::size_t>(kMiniSectorSize - within, n);
-        while (len < n && idx + 1 < e.chain.size() && e.chain[idx + 1] == e.chain[idx] + 1) {
-            ++idx;
-            len += std::min<std::size_t>(kMiniSectorSize, n - len);
-        }
-        std::uint64_t start = static_cast<std::uint64_t>(e.chain[offset / kMiniSectorSize]) * kMiniSectorSize + within;
-        HRESULT hr = ReadRegular(container, start, out, len);
-        if (FAILED(hr))
-            return hr;
-        out += len;
-        offset += len;
-        n -= len;
-    }
-    return S_OK;
+    return ForEachMiniRun(e.chain, offset, n, [&](std::uint64_t at, std::size_t len, std::size_t done) {
+        return ReadRegular(container, at, out + done, len);
+    });
 }
 
 HRESULT CompoundFile::WriteMini(const Entry& e, std::uint64_t offset, const std::uint8_t* in, std::size_t n)
 {
     Entry& container = m_entries[kRoot];
-    while (n > 0) {
-        std::size_t idx = static_cast<std::size_t>(offset / kMiniSectorSize);
-        std::size_t within = static_cast<std::size_t>(offset % kMiniSectorSize);
-        std::size_t len = std::min<std::size_t>(kMiniSectorSize - within, n);
-        while (len < n && idx + 1 < e.chain.size() && e.chain[idx + 1] == e.chain[idx] + 1) {
-            ++idx;
-            len += std::min<std::size_t>(kMiniSectorSize, n - len);
-        }
-        std::uint64_t start = static_cast<std::uint64_t>(e.chain[offset / kMiniSectorSize]) * kMiniSectorSize + within;
-        HRESULT hr = WriteRegular(container, start, in, len, container.size);
-        if (FAILED(hr))
-            return hr;
-        in += len;
-        offset += len;
-        n -= len;
-    }
-    return S_OK;
+    return ForEachMiniRun(e.chain, offset, n, [&](std::uint64_t at, std::size_t len, std::size_t done) {
+        return WriteRegular(container, at, in + done, len, container.size);
+    });
 }
 
 HRESULT CompoundFile::ReadData(Entry& e, std::uint64_t offset, std::uint8_t* out, std::size_t n)

@@ -1,6 +1,9 @@
 // Movable global memory, and lock bytes and streams over it.
 #include "platform/storage/storage.h"
 
+#include "platform/storage/comobject_p.h"
+#include "platform/storage/streamops_p.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -232,30 +235,11 @@ HRESULT MakeBytes(HGLOBAL handle, BOOL deleteOnRelease, std::shared_ptr<HGlobalB
     return S_OK;
 }
 
-class CHGlobalLockBytes final : public ILockBytes {
+class CHGlobalLockBytes final : public storage::CRefCounted<ILockBytes> {
 public:
     explicit CHGlobalLockBytes(std::shared_ptr<HGlobalBytes> bytes) : m_pBytes(std::move(bytes)) {}
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ILockBytes) {
-            *object = static_cast<ILockBytes*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, object, {&IID_ILockBytes}); }
 
     HRESULT ReadAt(ULARGE_INTEGER ulOffset, void* pv, ULONG cb, ULONG* pcbRead) override
     {
@@ -295,34 +279,17 @@ public:
     HGLOBAL Handle() const { return m_pBytes->handle; }
 
 private:
-    ~CHGlobalLockBytes() = default;
-    ULONG m_nRefs = 1;
+    ~CHGlobalLockBytes() override = default;
     std::shared_ptr<HGlobalBytes> m_pBytes;
 };
 
-class CHGlobalStream final : public IStream {
+class CHGlobalStream final : public storage::CRefCounted<IStream> {
 public:
     explicit CHGlobalStream(std::shared_ptr<HGlobalBytes> bytes) : m_pBytes(std::move(bytes)) {}
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-            *object = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
+        return Answer(riid, object, {&IID_ISequentialStream, &IID_IStream});
     }
 
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override
@@ -352,61 +319,22 @@ public:
     }
     HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override
     {
-        std::uint64_t base = 0;
-        switch (dwOrigin) {
-        case STREAM_SEEK_SET: base = 0; break;
-        case STREAM_SEEK_CUR: base = m_nPosition; break;
-        case STREAM_SEEK_END: base = m_pBytes->size; break;
-        default: return STG_E_INVALIDFUNCTION;
-        }
-        if (dwOrigin == STREAM_SEEK_SET) {
-            m_nPosition = static_cast<std::uint64_t>(dlibMove.QuadPart);
-        } else {
-            if (dlibMove.QuadPart < 0 && static_cast<std::uint64_t>(-(dlibMove.QuadPart + 1)) + 1 > base)
-                return STG_E_INVALIDFUNCTION;
-            m_nPosition = base + static_cast<std::uint64_t>(dlibMove.QuadPart);
-        }
-        if (plibNewPosition)
+        HRESULT hr = storage::SeekTarget(m_nPosition, m_pBytes->size, dlibMove, dwOrigin, &m_nPosition);
+        if (SUCCEEDED(hr) && plibNewPosition)
             plibNewPosition->QuadPart = m_nPosition;
-        return S_OK;
+        return hr;
     }
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override { return m_pBytes->Resize(libNewSize.QuadPart, false); }
     HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override
     {
-        if (pcbRead)
-            pcbRead->QuadPart = 0;
-        if (pcbWritten)
-            pcbWritten->QuadPart = 0;
-        if (!pstm)
-            return STG_E_INVALIDPOINTER;
-        std::uint64_t left = m_nPosition < m_pBytes->size ? m_pBytes->size - m_nPosition : 0;
-        std::uint64_t count = std::min(left, cb.QuadPart);
-        std::uint64_t read = 0, written = 0;
-        HRESULT hr = S_OK;
-        std::uint8_t chunk[16384];
-        while (read < count) {
-            ULONG want = static_cast<ULONG>(std::min<std::uint64_t>(count - read, sizeof chunk));
-            ULONG got = 0;
-            m_pBytes->ReadAt(m_nPosition, chunk, want, &got);
-            if (got == 0)
-                break;
-            m_nPosition += got;
-            read += got;
-            ULONG put = 0;
-            hr = pstm->Write(chunk, got, &put);
-            written += put;
-            if (FAILED(hr))
-                break;
-            if (put < got) {
-                hr = STG_E_MEDIUMFULL;
-                break;
-            }
-        }
-        if (pcbRead)
-            pcbRead->QuadPart = read;
-        if (pcbWritten)
-            pcbWritten->QuadPart = written;
-        return hr;
+        auto read = [this](void* buffer, std::size_t want, std::size_t* got) {
+            ULONG count = 0;
+            HRESULT hr = m_pBytes->ReadAt(m_nPosition, buffer, static_cast<ULONG>(want), &count);
+            m_nPosition += count;
+            *got = count;
+            return hr;
+        };
+        return storage::CopyToStream(read, pstm, cb, pcbRead, pcbWritten);
     }
     HRESULT Commit(DWORD) override { return S_OK; }
     HRESULT Revert() override { return S_OK; }
@@ -436,60 +364,60 @@ public:
     HGLOBAL Handle() const { return m_pBytes->handle; }
 
 private:
-    ~CHGlobalStream() = default;
-    ULONG m_nRefs = 1;
+    ~CHGlobalStream() override = default;
     std::shared_ptr<HGlobalBytes> m_pBytes;
     std::uint64_t m_nPosition = 0;
 };
 
 }  // namespace
 
-HRESULT CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockBytes** pplkbyt)
+namespace {
+
+template <class Object, class Interface>
+HRESULT CreateOver(HGLOBAL hGlobal, BOOL fDeleteOnRelease, Interface** out)
 {
-    if (!pplkbyt)
+    if (!out)
         return E_INVALIDARG;
-    *pplkbyt = nullptr;
+    *out = nullptr;
     std::shared_ptr<HGlobalBytes> bytes;
     HRESULT hr = MakeBytes(hGlobal, fDeleteOnRelease, &bytes);
     if (FAILED(hr))
         return hr;
-    *pplkbyt = new (std::nothrow) CHGlobalLockBytes(std::move(bytes));
-    return *pplkbyt ? S_OK : E_OUTOFMEMORY;
+    *out = new (std::nothrow) Object(std::move(bytes));
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+template <class Object, class Interface>
+HRESULT HandleFrom(Interface* object, HGLOBAL* phglobal)
+{
+    if (!phglobal)
+        return E_INVALIDARG;
+    *phglobal = nullptr;
+    auto* mine = dynamic_cast<Object*>(object);
+    if (!mine)
+        return E_INVALIDARG;
+    *phglobal = mine->Handle();
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockBytes** pplkbyt)
+{
+    return CreateOver<CHGlobalLockBytes>(hGlobal, fDeleteOnRelease, pplkbyt);
 }
 
 HRESULT GetHGlobalFromILockBytes(ILockBytes* plkbyt, HGLOBAL* phglobal)
 {
-    if (!phglobal)
-        return E_INVALIDARG;
-    *phglobal = nullptr;
-    auto* mine = dynamic_cast<CHGlobalLockBytes*>(plkbyt);
-    if (!mine)
-        return E_INVALIDARG;
-    *phglobal = mine->Handle();
-    return S_OK;
+    return HandleFrom<CHGlobalLockBytes>(plkbyt, phglobal);
 }
 
 HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, IStream** ppstm)
 {
-    if (!ppstm)
-        return E_INVALIDARG;
-    *ppstm = nullptr;
-    std::shared_ptr<HGlobalBytes> bytes;
-    HRESULT hr = MakeBytes(hGlobal, fDeleteOnRelease, &bytes);
-    if (FAILED(hr))
-        return hr;
-    *ppstm = new (std::nothrow) CHGlobalStream(std::move(bytes));
-    return *ppstm ? S_OK : E_OUTOFMEMORY;
+    return CreateOver<CHGlobalStream>(hGlobal, fDeleteOnRelease, ppstm);
 }
 
 HRESULT GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal)
 {
-    if (!phglobal)
-        return E_INVALIDARG;
-    *phglobal = nullptr;
-    auto* mine = dynamic_cast<CHGlobalStream*>(pstm);
-    if (!mine)
-        return E_INVALIDARG;
-    *phglobal = mine->Handle();
-    return S_OK;
+    return HandleFrom<CHGlobalStream>(pstm, phglobal);
 }

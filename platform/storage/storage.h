@@ -185,8 +185,13 @@ protected:
 //
 // Transactions: a root opened with STGM_TRANSACTED keeps its changes to
 // itself (every object of that root sees them at once) until Commit; Revert,
-// or releasing the root without Commit, discards them. A root opened direct
-// writes its changes through to the medium; Commit makes them durable.
+// or releasing the root without Commit, discards them (the file's bytes stay
+// as they were). A root opened direct writes stream bytes through to the
+// medium as they leave a small buffer; its structure (elements, sizes) is
+// written by Commit and when the root is released. After a crash a direct
+// file opens with the structure of its last Commit (or of its creation):
+// streams not written since hold their bytes, a stream written since may
+// hold old bytes, new ones or a mix, and what was created since is gone.
 // Storages below a root share its transaction (STGM_TRANSACTED on them gives
 // STG_E_INVALIDFLAG). Releasing or reverting a storage makes every element
 // opened through it give STG_E_REVERTED.

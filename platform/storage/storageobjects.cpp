@@ -1,5 +1,8 @@
 #include "platform/storage/objects_p.h"
 
+#include "platform/storage/comobject_p.h"
+#include "platform/storage/streamops_p.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -87,7 +90,7 @@ HRESULT FillStat(const ElementInfo& info, DWORD mode, DWORD flags, STATSTG* st)
 
 class CStorage;
 
-class CStream final : public IStream, public COpenElement {
+class CStream final : public CRefCounted<IStream>, public COpenElement {
 public:
     CStream(std::shared_ptr<CRootContext> context, std::uint32_t id, DWORD mode, COpenElement* parent)
         : COpenElement(std::move(context), id, mode, parent)
@@ -96,23 +99,7 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-            *object = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
+        return Answer(riid, object, {&IID_ISequentialStream, &IID_IStream});
     }
 
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override
@@ -158,25 +145,10 @@ public:
     {
         if (m_bReverted)
             return STG_E_REVERTED;
-        std::uint64_t base = 0;
-        switch (dwOrigin) {
-        case STREAM_SEEK_SET:
-            m_nPosition = static_cast<std::uint64_t>(dlibMove.QuadPart);
-            break;
-        case STREAM_SEEK_CUR: base = m_nPosition; [[fallthrough]];
-        case STREAM_SEEK_END: {
-            if (dwOrigin == STREAM_SEEK_END)
-                base = File().Get(m_id).size;
-            if (dlibMove.QuadPart < 0 && static_cast<std::uint64_t>(-(dlibMove.QuadPart + 1)) + 1 > base)
-                return STG_E_INVALIDFUNCTION;
-            m_nPosition = base + static_cast<std::uint64_t>(dlibMove.QuadPart);
-            break;
-        }
-        default: return STG_E_INVALIDFUNCTION;
-        }
-        if (plibNewPosition)
+        HRESULT hr = SeekTarget(m_nPosition, File().Get(m_id).size, dlibMove, dwOrigin, &m_nPosition);
+        if (SUCCEEDED(hr) && plibNewPosition)
             plibNewPosition->QuadPart = m_nPosition;
-        return S_OK;
+        return hr;
     }
 
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override
@@ -190,47 +162,16 @@ public:
 
     HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override
     {
-        if (pcbRead)
-            pcbRead->QuadPart = 0;
-        if (pcbWritten)
-            pcbWritten->QuadPart = 0;
         if (m_bReverted)
             return STG_E_REVERTED;
-        if (!pstm)
-            return STG_E_INVALIDPOINTER;
         if (!CanRead())
             return STG_E_ACCESSDENIED;
-        std::vector<std::uint8_t> chunk;
-        try {
-            chunk.resize(kCopyChunk);
-        } catch (const std::bad_alloc&) {
-            return STG_E_INSUFFICIENTMEMORY;
-        }
-        std::uint64_t read = 0, written = 0;
-        HRESULT hr = S_OK;
-        while (read < cb.QuadPart) {
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(cb.QuadPart - read, kCopyChunk));
-            std::size_t got = 0;
-            hr = File().Read(m_id, m_nPosition, chunk.data(), want, &got);
-            if (FAILED(hr) || got == 0)
-                break;
-            m_nPosition += got;
-            read += got;
-            ULONG put = 0;
-            hr = pstm->Write(chunk.data(), static_cast<ULONG>(got), &put);
-            written += put;
-            if (FAILED(hr))
-                break;
-            if (put < got) {
-                hr = STG_E_MEDIUMFULL;
-                break;
-            }
-        }
-        if (pcbRead)
-            pcbRead->QuadPart = read;
-        if (pcbWritten)
-            pcbWritten->QuadPart = written;
-        return hr;
+        auto read = [this](void* buffer, std::size_t want, std::size_t* got) {
+            HRESULT hr = File().Read(m_id, m_nPosition, buffer, want, got);
+            m_nPosition += *got;
+            return hr;
+        };
+        return CopyToStream(read, pstm, cb, pcbRead, pcbWritten);
     }
 
     HRESULT Commit(DWORD grfCommitFlags) override
@@ -284,39 +225,19 @@ public:
 private:
     ~CStream() override = default;
 
-    ULONG m_nRefs = 1;
     std::uint64_t m_nPosition = 0;
 };
 
 class CEnum;
 
-class CStorage final : public IStorage, public COpenElement {
+class CStorage final : public CRefCounted<IStorage>, public COpenElement {
 public:
     CStorage(std::shared_ptr<CRootContext> context, std::uint32_t id, DWORD mode, COpenElement* parent)
         : COpenElement(std::move(context), id, mode, parent)
     {
     }
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStorage) {
-            *object = static_cast<IStorage*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, object, {&IID_IStorage}); }
 
     HRESULT CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD, DWORD, IStream** ppstm) override
     {
@@ -724,11 +645,9 @@ private:
         }
         return S_OK;
     }
-
-    ULONG m_nRefs = 1;
 };
 
-class CEnum final : public IEnumSTATSTG {
+class CEnum final : public CRefCounted<IEnumSTATSTG> {
 public:
     explicit CEnum(CStorage* storage) : m_pStorage(storage) { m_pStorage->AddRef(); }
 
@@ -736,23 +655,7 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumSTATSTG) {
-            *object = static_cast<IEnumSTATSTG*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
+        return Answer(riid, object, {&IID_IEnumSTATSTG});
     }
 
     HRESULT Next(ULONG celt, STATSTG* rgelt, ULONG* pceltFetched) override
@@ -812,9 +715,8 @@ public:
     }
 
 private:
-    ~CEnum() { m_pStorage->Release(); }
+    ~CEnum() override { m_pStorage->Release(); }
 
-    ULONG m_nRefs = 1;
     CStorage* m_pStorage;
     std::vector<ElementInfo> m_elements;
     std::size_t m_nNext = 0;

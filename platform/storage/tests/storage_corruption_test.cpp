@@ -185,6 +185,9 @@ const Damage kDamages[] = {
     {"StreamOfATerabyte",
      [](Sample& s) { s.Put64(s.Entry(u"big") + 120, s.S == 512 ? 0xFFFFFFF0ULL : 1ULL << 40); },
      STG_E_DOCFILECORRUPT},
+    // A size whose sector count overflowed to zero once let an empty chain pass.
+    {"StreamSizeNearTwoToTheSixtyFour", [](Sample& s) { s.Put64(s.Entry(u"big") + 120, ~0ULL); },
+     STG_E_DOCFILECORRUPT},
     {"StreamsShareASector",
      [](Sample& s) { s.Put32(s.Entry(u"inner") + 116, s.Get32(s.Entry(u"big") + 116)); },
      STG_E_DOCFILECORRUPT},
