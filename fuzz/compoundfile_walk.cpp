@@ -1,23 +1,12 @@
 #include "fuzz/compoundfile_walk.h"
 
+#include "platform/com/com.h"
 #include "platform/storage/storage.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
-
-template <class T>
-struct Ref {
-    T* p = nullptr;
-    ~Ref()
-    {
-        if (p)
-            p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
 
 void ReadStream(IStream* stream)
 {
@@ -36,7 +25,7 @@ void ReadStream(IStream* stream)
 // Reads everything below a storage; gives the number of elements seen.
 int Walk(IStorage* storage)
 {
-    Ref<IEnumSTATSTG> walker;
+    CComPtr<IEnumSTATSTG> walker;
     if (storage->EnumElements(0, nullptr, 0, &walker) != S_OK)
         return 0;
     int seen = 0;
@@ -46,13 +35,13 @@ int Walk(IStorage* storage)
         ++seen;
         const DWORD mode = STGM_READ | STGM_SHARE_EXCLUSIVE;
         if (st.type == STGTY_STREAM) {
-            Ref<IStream> stream;
+            CComPtr<IStream> stream;
             if (storage->OpenStream(st.pwcsName, nullptr, mode, 0, &stream) == S_OK)
-                ReadStream(stream.p);
+                ReadStream(stream);
         } else {
-            Ref<IStorage> sub;
+            CComPtr<IStorage> sub;
             if (storage->OpenStorage(st.pwcsName, nullptr, mode, nullptr, 0, &sub) == S_OK)
-                seen += Walk(sub.p);
+                seen += Walk(sub);
         }
         CoTaskMemFree(st.pwcsName);
     }
@@ -80,23 +69,23 @@ ILockBytes* LockBytesOver(const std::uint8_t* data, std::size_t size)
 
 bool WalkCompoundFile(const std::uint8_t* data, std::size_t size)
 {
-    Ref<ILockBytes> bytes;
-    bytes.p = LockBytesOver(data, size);
-    if (!bytes.p)
+    CComPtr<ILockBytes> bytes;
+    bytes.Attach(LockBytesOver(data, size));
+    if (!bytes)
         return true;
     {
-        Ref<IStorage> root;
-        if (StgOpenStorageOnILockBytes(bytes.p, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root) != S_OK)
+        CComPtr<IStorage> root;
+        if (StgOpenStorageOnILockBytes(bytes.get(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root) != S_OK)
             return true;
-        Walk(root.p);
+        Walk(root);
     }
     // What opened can be changed, committed and read again.
     {
-        Ref<IStorage> root;
+        CComPtr<IStorage> root;
         const DWORD rw = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
-        if (StgOpenStorageOnILockBytes(bytes.p, nullptr, rw | STGM_TRANSACTED, nullptr, 0, &root) != S_OK)
+        if (StgOpenStorageOnILockBytes(bytes.get(), nullptr, rw | STGM_TRANSACTED, nullptr, 0, &root) != S_OK)
             return false;
-        Ref<IStream> stream;
+        CComPtr<IStream> stream;
         if (root->CreateStream(u"fuzz", STGM_CREATE | rw, 0, 0, &stream) != S_OK)
             return false;
         static const std::uint8_t bytesToWrite[5000] = {1};
@@ -105,11 +94,11 @@ bool WalkCompoundFile(const std::uint8_t* data, std::size_t size)
         if (root->Commit(STGC_DEFAULT) != S_OK)
             return false;
     }
-    Ref<IStorage> again;
-    if (StgOpenStorageOnILockBytes(bytes.p, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &again) != S_OK)
+    CComPtr<IStorage> again;
+    if (StgOpenStorageOnILockBytes(bytes.get(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &again) != S_OK)
         return false;
-    Walk(again.p);
-    Ref<IStream> written;
+    Walk(again);
+    CComPtr<IStream> written;
     if (again->OpenStream(u"fuzz", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &written) != S_OK)
         return false;
     STATSTG st;

@@ -20,7 +20,6 @@ protected:
 
 extern const IID IID_IUnknown;
 extern const IID IID_IErrorInfo;
-extern const IID IID_ISupportErrorInfo;
 
 // The task allocator: memory that crosses component interfaces (STATSTG
 // names, byte results) is allocated here and freed by the receiver.
@@ -48,15 +47,6 @@ struct IErrorInfo : IUnknown {
 
 protected:
     ~IErrorInfo() = default;
-};
-
-// Answered by components that set error objects: S_OK for the interfaces
-// whose failures come with one, S_FALSE for the others.
-struct ISupportErrorInfo : IUnknown {
-    virtual HRESULT InterfaceSupportsErrorInfo(REFIID riid) = 0;
-
-protected:
-    ~ISupportErrorInfo() = default;
 };
 
 // Stores the thread's pending error object (adds a reference; null clears).

@@ -1,8 +1,11 @@
 #include "servers/automation/QBXLockBytes.h"
 
+#include "servers/automation/Automation.h"
+
 #include "foundation/QBXException.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 #include <new>
 
@@ -259,4 +262,14 @@ HRESULT CreateQBXLockBytes(IUnknown* outer, REFIID riid, void** object)
     HRESULT hr = inner->QueryInterface(riid, object);
     inner->Release();
     return hr;
+}
+
+void RegisterAutomationClasses()
+{
+    ComClassInfo info;
+    info.clsid = CLSID_QBXLockBytes;
+    info.progId = std::string(kQBXLockBytesProgId) + ".1";
+    info.versionIndependentProgId = kQBXLockBytesProgId;
+    info.factory = CreateQBXLockBytes;
+    RegisterComClass(info);
 }

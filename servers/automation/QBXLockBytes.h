@@ -6,12 +6,14 @@
 // Apartment-threaded: an instance is used by the thread that created it.
 #pragma once
 
+#include "platform/com/com.h"
 #include "platform/storage/storage.h"
 
 // {E9A111C1-02F3-4AA2-A705-B8EE9A82ECF1}
 extern const IID IID_IQBXLockBytes;
-// {B9B6A312-00F2-45E9-A772-5ACA019EF6DE}, ProgID "Automation.QBXLockBytes".
+// {B9B6A312-00F2-45E9-A772-5ACA019EF6DE}
 extern const CLSID CLSID_QBXLockBytes;
+inline constexpr const char* kQBXLockBytesProgId = "Automation.QBXLockBytes";
 
 // The object's own interface. All three members answer S_OK.
 struct IQBXLockBytes : IUnknown {
@@ -99,7 +101,7 @@ private:
     ULONG m_nCapacity = 0;
 };
 
-// Makes the object the component "Automation.QBXLockBytes" stands for, and
-// gives the interface asked for. Aggregated (outer not null) it gives only
+// Makes the object the component "Automation.QBXLockBytes" stands for (its
+// factory in the component table), and gives the interface asked for. Aggregated (outer not null) it gives only
 // IID_IUnknown, the inner unknown (else CLASS_E_NOAGGREGATION).
 HRESULT CreateQBXLockBytes(IUnknown* outer, REFIID riid, void** object);

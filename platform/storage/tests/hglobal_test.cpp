@@ -62,7 +62,7 @@ TEST(HGlobalLockBytes, ReadWriteSizeAndTheBlockBehind)
     std::memcpy(GlobalLock(block), "abc", 3);
     GlobalUnlock(block);
     LockBytesPtr bytes;
-    ASSERT_EQ(CreateILockBytesOnHGlobal(block, FALSE, bytes.Out()), S_OK);
+    ASSERT_EQ(CreateILockBytesOnHGlobal(block, FALSE, &bytes), S_OK);
     STATSTG st;
     ASSERT_EQ(bytes->Stat(&st, STATFLAG_NONAME), S_OK);
     EXPECT_EQ(st.type, STGTY_LOCKBYTES);
@@ -82,9 +82,9 @@ TEST(HGlobalLockBytes, ReadWriteSizeAndTheBlockBehind)
     EXPECT_EQ(GlobalSize(block), 5u);
     EXPECT_EQ(bytes->LockRegion(at, at, LOCK_WRITE), STG_E_INVALIDFUNCTION);
     HGLOBAL behind = nullptr;
-    ASSERT_EQ(GetHGlobalFromILockBytes(bytes.Get(), &behind), S_OK);
+    ASSERT_EQ(GetHGlobalFromILockBytes(bytes.get(), &behind), S_OK);
     EXPECT_EQ(behind, block);
-    bytes.Reset();
+    bytes.Release();
     // Not freed with the lock bytes.
     EXPECT_EQ(GlobalSize(block), 5u);
     EXPECT_EQ(GlobalFree(block), nullptr);
@@ -109,7 +109,7 @@ TEST(HGlobalLockBytes, OnlyItsOwnLockBytesHaveABlock)
     EXPECT_EQ(behind, nullptr);
     int notABlock = 0;
     LockBytesPtr bytes;
-    EXPECT_EQ(CreateILockBytesOnHGlobal(&notABlock, FALSE, bytes.Out()), E_INVALIDARG);
+    EXPECT_EQ(CreateILockBytesOnHGlobal(&notABlock, FALSE, &bytes), E_INVALIDARG);
 }
 
 // The clipboard's road: a compound file is built on self-freeing lock bytes,
@@ -119,18 +119,18 @@ TEST(HGlobalLockBytes, CarryACompoundFileThroughTheBlock)
     HGLOBAL block = nullptr;
     {
         LockBytesPtr bytes;
-        ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, FALSE, bytes.Out()), S_OK);
-        EXPECT_EQ(StgIsStorageILockBytes(bytes.Get()), S_FALSE);
+        ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, FALSE, &bytes), S_OK);
+        EXPECT_EQ(StgIsStorageILockBytes(bytes.get()), S_FALSE);
         StoragePtr root;
-        ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), kCreate, 0, root.Out()), S_OK);
-        WriteStream(root.Get(), "MAIN", "main");
-        StoragePtr sub = MakeStorage(root.Get(), "Attachments");
-        WriteStream(sub.Get(), "picture.png", Pattern(4095, 1));
-        sub.Reset();
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), kCreate, 0, &root), S_OK);
+        WriteStream(root.get(), "MAIN", "main");
+        StoragePtr sub = MakeStorage(root.get(), "Attachments");
+        WriteStream(sub.get(), "picture.png", Pattern(4095, 1));
+        sub.Release();
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-        root.Reset();
-        EXPECT_EQ(StgIsStorageILockBytes(bytes.Get()), S_OK);
-        ASSERT_EQ(GetHGlobalFromILockBytes(bytes.Get(), &block), S_OK);
+        root.Release();
+        EXPECT_EQ(StgIsStorageILockBytes(bytes.get()), S_OK);
+        ASSERT_EQ(GetHGlobalFromILockBytes(bytes.get(), &block), S_OK);
     }
     // The platform writes lock bytes with 512-byte sectors (major version 3).
     std::string image = BlockBytes(block);
@@ -138,12 +138,12 @@ TEST(HGlobalLockBytes, CarryACompoundFileThroughTheBlock)
     EXPECT_EQ(image[26], 3);
     EXPECT_EQ(image.size() % 512, 0u);
     LockBytesPtr again;
-    ASSERT_EQ(CreateILockBytesOnHGlobal(block, TRUE, again.Out()), S_OK);
+    ASSERT_EQ(CreateILockBytesOnHGlobal(block, TRUE, &again), S_OK);
     StoragePtr root;
-    ASSERT_EQ(StgOpenStorageOnILockBytes(again.Get(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                         root.Out()),
+    ASSERT_EQ(StgOpenStorageOnILockBytes(again.get(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                         &root),
               S_OK);
-    EXPECT_EQ(Contents(root.Get()), (State{{"Attachments/", ""},
+    EXPECT_EQ(Contents(root.get()), (State{{"Attachments/", ""},
                                            {"Attachments/picture.png", Pattern(4095, 1)},
                                            {"MAIN", "main"}}));
 }
@@ -152,17 +152,17 @@ TEST(HGlobalLockBytes, CreatingOverBytesNeedsTheCreateFlag)
 {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 100);
     LockBytesPtr bytes;
-    ASSERT_EQ(CreateILockBytesOnHGlobal(block, TRUE, bytes.Out()), S_OK);
+    ASSERT_EQ(CreateILockBytesOnHGlobal(block, TRUE, &bytes), S_OK);
     StoragePtr root;
-    EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), kRW, 0, root.Out()), STG_E_FILEALREADYEXISTS);
-    EXPECT_EQ(StgOpenStorageOnILockBytes(bytes.Get(), nullptr, kRW, nullptr, 0, root.Out()), STG_E_FILEALREADYEXISTS);
-    EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), kCreate, 0, root.Out()), S_OK);
+    EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), kRW, 0, &root), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(StgOpenStorageOnILockBytes(bytes.get(), nullptr, kRW, nullptr, 0, &root), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), kCreate, 0, &root), S_OK);
 }
 
 TEST(HGlobalStream, ReadsWritesAndSharesItsBlockWithClones)
 {
     StreamPtr stream;
-    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out()), S_OK);
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
     std::string data = Pattern(50000, 4);
     for (std::size_t at = 0; at < data.size(); at += 7)
         ASSERT_EQ(stream->Write(data.data() + at, static_cast<ULONG>(std::min<std::size_t>(7, data.size() - at)),
@@ -172,11 +172,11 @@ TEST(HGlobalStream, ReadsWritesAndSharesItsBlockWithClones)
     ASSERT_EQ(stream->Stat(&st, STATFLAG_NONAME), S_OK);
     EXPECT_EQ(st.cbSize.QuadPart, data.size());
     HGLOBAL block = nullptr;
-    ASSERT_EQ(GetHGlobalFromStream(stream.Get(), &block), S_OK);
+    ASSERT_EQ(GetHGlobalFromStream(stream.get(), &block), S_OK);
     EXPECT_GE(GlobalSize(block), data.size());
     EXPECT_EQ(BlockBytes(block).substr(0, data.size()), data);
     StreamPtr clone;
-    ASSERT_EQ(stream->Clone(clone.Out()), S_OK);
+    ASSERT_EQ(stream->Clone(&clone), S_OK);
     LARGE_INTEGER zero;
     zero.QuadPart = 0;
     ASSERT_EQ(clone->Seek(zero, STREAM_SEEK_SET, nullptr), S_OK);
@@ -198,7 +198,7 @@ TEST(HGlobalStream, StartsWithTheBlocksBytes)
     std::memcpy(GlobalLock(block), "hello", 5);
     GlobalUnlock(block);
     StreamPtr stream;
-    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, stream.Out()), S_OK);
+    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
     char text[8] = {};
     ULONG got = 0;
     ASSERT_EQ(stream->Read(text, sizeof text, &got), S_OK);

@@ -101,10 +101,10 @@ Sample MakeSample(ULONG sectorSize, std::size_t bigSize = 10000)
     {
         StoragePtr root;
         EXPECT_EQ(CreateFileWithSectors(path, kCreate, sectorSize, &root), S_OK);
-        WriteStream(root.Get(), "big", Pattern(bigSize, 1));
-        WriteStream(root.Get(), "small", Pattern(100, 2));
-        StoragePtr sub = MakeStorage(root.Get(), "sub");
-        WriteStream(sub.Get(), "inner", Pattern(5000, 3));
+        WriteStream(root.get(), "big", Pattern(bigSize, 1));
+        WriteStream(root.get(), "small", Pattern(100, 2));
+        StoragePtr sub = MakeStorage(root.get(), "sub");
+        WriteStream(sub.get(), "inner", Pattern(5000, 3));
     }
     Sample sample;
     sample.bytes = testsupport::ReadFile(path);
@@ -121,12 +121,12 @@ HRESULT OpenAndWalk(const std::string& bytes, std::map<std::string, std::string>
         GlobalUnlock(block);
     }
     LockBytesPtr lockBytes;
-    EXPECT_EQ(CreateILockBytesOnHGlobal(block, TRUE, lockBytes.Out()), S_OK);
+    EXPECT_EQ(CreateILockBytesOnHGlobal(block, TRUE, &lockBytes), S_OK);
     StoragePtr root;
-    HRESULT hr = StgOpenStorageOnILockBytes(lockBytes.Get(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                            root.Out());
+    HRESULT hr = StgOpenStorageOnILockBytes(lockBytes.get(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                            &root);
     if (SUCCEEDED(hr)) {
-        auto seen = Contents(root.Get());
+        auto seen = Contents(root.get());
         if (contents)
             *contents = seen;
     }

@@ -18,8 +18,8 @@ public:
     explicit Root(Medium medium) : m_medium(medium)
     {
         if (medium == Medium::Memory) {
-            EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, m_bytes.Out()), S_OK);
-            EXPECT_EQ(StgCreateDocfileOnILockBytes(m_bytes.Get(), kCreate, 0, m_root.Out()), S_OK);
+            EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &m_bytes), S_OK);
+            EXPECT_EQ(StgCreateDocfileOnILockBytes(m_bytes.get(), kCreate, 0, &m_root), S_OK);
         } else {
             m_path = testsupport::MakeTempFolder() + "/root.cfb";
             EXPECT_EQ(CreateFileWithSectors(m_path, kCreate | STGM_TRANSACTED, medium == Medium::File4k ? 4096 : 512,
@@ -27,15 +27,15 @@ public:
                       S_OK);
         }
     }
-    IStorage* operator->() const { return m_root.Get(); }
-    IStorage* Get() const { return m_root.Get(); }
+    IStorage* operator->() const { return m_root.get(); }
+    IStorage* get() const { return m_root.get(); }
     // Commits, releases and opens again.
     void Reopen(DWORD mode = kRW)
     {
         ASSERT_EQ(m_root->Commit(STGC_DEFAULT), S_OK);
-        m_root.Reset();
+        m_root.Release();
         if (m_medium == Medium::Memory)
-            ASSERT_EQ(StgOpenStorageOnILockBytes(m_bytes.Get(), nullptr, mode, nullptr, 0, m_root.Out()), S_OK);
+            ASSERT_EQ(StgOpenStorageOnILockBytes(m_bytes.get(), nullptr, mode, nullptr, 0, &m_root), S_OK);
         else
             ASSERT_EQ(OpenFile(m_path, mode | STGM_TRANSACTED, &m_root), S_OK);
     }
@@ -62,32 +62,32 @@ std::string MediumName(const ::testing::TestParamInfo<Medium>& info)
 TEST_P(Elements, NamesKeepTheirCaseAndLookupsIgnoreIt)
 {
     Root root(GetParam());
-    WriteStream(root.Get(), "MAIN", "main");
-    StoragePtr attachments = MakeStorage(root.Get(), "Attachments");
-    attachments.Reset();
+    WriteStream(root.get(), "MAIN", "main");
+    StoragePtr attachments = MakeStorage(root.get(), "Attachments");
+    attachments.Release();
     StreamPtr stream;
-    EXPECT_EQ(root->CreateStream(u"main", kRW, 0, 0, stream.Out()), STG_E_FILEALREADYEXISTS);
-    EXPECT_EQ(ReadStream(root.Get(), "Main"), "main");
-    StoragePtr again = OpenStorage(root.Get(), "ATTACHMENTS");
+    EXPECT_EQ(root->CreateStream(u"main", kRW, 0, 0, &stream), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(ReadStream(root.get(), "Main"), "main");
+    StoragePtr again = OpenStorage(root.get(), "ATTACHMENTS");
     EXPECT_TRUE(again);
-    again.Reset();
+    again.Release();
     root.Reopen();
-    EXPECT_EQ(Names(root.Get()), (std::vector<std::string>{"MAIN", "Attachments"}));
+    EXPECT_EQ(Names(root.get()), (std::vector<std::string>{"MAIN", "Attachments"}));
     // Letters beyond ASCII fold too.
-    WriteStream(root.Get(), "Bilder \xC3\xA4\xC3\xB6", "x");
-    EXPECT_EQ(ReadStream(root.Get(), "BILDER \xC3\x84\xC3\x96"), "x");
+    WriteStream(root.get(), "Bilder \xC3\xA4\xC3\xB6", "x");
+    EXPECT_EQ(ReadStream(root.get(), "BILDER \xC3\x84\xC3\x96"), "x");
 }
 
 TEST_P(Elements, EnumerationGivesEveryElementWithItsDescription)
 {
     Root root(GetParam());
-    WriteStream(root.Get(), "b", std::string(5000, 'b'));
-    WriteStream(root.Get(), "A", "a");
-    WriteStream(root.Get(), "ccc", "");
-    MakeStorage(root.Get(), "dd");
+    WriteStream(root.get(), "b", std::string(5000, 'b'));
+    WriteStream(root.get(), "A", "a");
+    WriteStream(root.get(), "ccc", "");
+    MakeStorage(root.get(), "dd");
     root.Reopen();
-    Ptr<IEnumSTATSTG> walker;
-    ASSERT_EQ(root->EnumElements(0, nullptr, 0, walker.Out()), S_OK);
+    CComPtr<IEnumSTATSTG> walker;
+    ASSERT_EQ(root->EnumElements(0, nullptr, 0, &walker), S_OK);
     STATSTG st[8];
     ULONG fetched = 0;
     ASSERT_EQ(walker->Next(8, st, &fetched), S_FALSE);
@@ -115,69 +115,69 @@ TEST_P(Elements, EnumerationGivesEveryElementWithItsDescription)
 TEST_P(Elements, EmptyStorageEnumeratesNothing)
 {
     Root root(GetParam());
-    StoragePtr empty = MakeStorage(root.Get(), "empty");
-    EXPECT_TRUE(Names(empty.Get()).empty());
+    StoragePtr empty = MakeStorage(root.get(), "empty");
+    EXPECT_TRUE(Names(empty.get()).empty());
 }
 
 TEST_P(Elements, CreateReplacesOnlyWithTheCreateFlag)
 {
     Root root(GetParam());
     {
-        StoragePtr folder = MakeStorage(root.Get(), "item");
-        WriteStream(folder.Get(), "inner", "inner");
+        StoragePtr folder = MakeStorage(root.get(), "item");
+        WriteStream(folder.get(), "inner", "inner");
     }
     StreamPtr stream;
-    EXPECT_EQ(root->CreateStream(u"item", kRW, 0, 0, stream.Out()), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(root->CreateStream(u"item", kRW, 0, 0, &stream), STG_E_FILEALREADYEXISTS);
     StoragePtr storage;
-    EXPECT_EQ(root->CreateStorage(u"item", kRW, 0, 0, storage.Out()), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(root->CreateStorage(u"item", kRW, 0, 0, &storage), STG_E_FILEALREADYEXISTS);
     // With STGM_CREATE a storage and everything in it gives way to a stream.
-    WriteStream(root.Get(), "item", "now a stream");
+    WriteStream(root.get(), "item", "now a stream");
     root.Reopen();
-    EXPECT_EQ(ReadStream(root.Get(), "item"), "now a stream");
-    EXPECT_EQ(root->OpenStorage(u"item", nullptr, kRW, nullptr, 0, storage.Out()), STG_E_FILENOTFOUND);
+    EXPECT_EQ(ReadStream(root.get(), "item"), "now a stream");
+    EXPECT_EQ(root->OpenStorage(u"item", nullptr, kRW, nullptr, 0, &storage), STG_E_FILENOTFOUND);
 }
 
 TEST_P(Elements, StreamsAndStoragesDoNotOpenAsEachOther)
 {
     Root root(GetParam());
-    WriteStream(root.Get(), "stream", "s");
-    MakeStorage(root.Get(), "storage");
+    WriteStream(root.get(), "stream", "s");
+    MakeStorage(root.get(), "storage");
     StreamPtr stream;
     StoragePtr storage;
-    EXPECT_EQ(root->OpenStream(u"storage", nullptr, kRW, 0, stream.Out()), STG_E_FILENOTFOUND);
-    EXPECT_EQ(root->OpenStorage(u"stream", nullptr, kRW, nullptr, 0, storage.Out()), STG_E_FILENOTFOUND);
-    EXPECT_EQ(root->OpenStream(u"missing", nullptr, kRW, 0, stream.Out()), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStream(u"storage", nullptr, kRW, 0, &stream), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStorage(u"stream", nullptr, kRW, nullptr, 0, &storage), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->OpenStream(u"missing", nullptr, kRW, 0, &stream), STG_E_FILENOTFOUND);
     EXPECT_EQ(root->DestroyElement(u"missing"), STG_E_FILENOTFOUND);
 }
 
 TEST_P(Elements, AnOpenElementCannotBeOpenedReplacedOrRenamed)
 {
     Root root(GetParam());
-    WriteStream(root.Get(), "s", "1");
+    WriteStream(root.get(), "s", "1");
     StreamPtr first;
-    ASSERT_EQ(root->OpenStream(u"s", nullptr, kRW, 0, first.Out()), S_OK);
+    ASSERT_EQ(root->OpenStream(u"s", nullptr, kRW, 0, &first), S_OK);
     StreamPtr second;
-    EXPECT_EQ(root->OpenStream(u"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, second.Out()), STG_E_ACCESSDENIED);
-    EXPECT_EQ(root->CreateStream(u"s", kCreate, 0, 0, second.Out()), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->OpenStream(u"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &second), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->CreateStream(u"s", kCreate, 0, 0, &second), STG_E_ACCESSDENIED);
     EXPECT_EQ(root->RenameElement(u"s", u"t"), STG_E_ACCESSDENIED);
-    StoragePtr sub = MakeStorage(root.Get(), "sub");
+    StoragePtr sub = MakeStorage(root.get(), "sub");
     StoragePtr subAgain;
-    EXPECT_EQ(root->OpenStorage(u"sub", nullptr, kRW, nullptr, 0, subAgain.Out()), STG_E_ACCESSDENIED);
-    first.Reset();
-    sub.Reset();
-    EXPECT_EQ(root->OpenStream(u"s", nullptr, kRW, 0, second.Out()), S_OK);
-    EXPECT_EQ(root->OpenStorage(u"sub", nullptr, kRW, nullptr, 0, subAgain.Out()), S_OK);
+    EXPECT_EQ(root->OpenStorage(u"sub", nullptr, kRW, nullptr, 0, &subAgain), STG_E_ACCESSDENIED);
+    first.Release();
+    sub.Release();
+    EXPECT_EQ(root->OpenStream(u"s", nullptr, kRW, 0, &second), S_OK);
+    EXPECT_EQ(root->OpenStorage(u"sub", nullptr, kRW, nullptr, 0, &subAgain), S_OK);
 }
 
 TEST_P(Elements, ReleasingAStorageRevertsWhatWasOpenedThroughIt)
 {
     Root root(GetParam());
-    StoragePtr outer = MakeStorage(root.Get(), "outer");
-    StoragePtr inner = MakeStorage(outer.Get(), "inner");
+    StoragePtr outer = MakeStorage(root.get(), "outer");
+    StoragePtr inner = MakeStorage(outer.get(), "inner");
     StreamPtr stream;
-    ASSERT_EQ(inner->CreateStream(u"data", kCreate, 0, 0, stream.Out()), S_OK);
+    ASSERT_EQ(inner->CreateStream(u"data", kCreate, 0, 0, &stream), S_OK);
     ASSERT_EQ(stream->Write("abc", 3, nullptr), S_OK);
-    outer.Reset();
+    outer.Release();
     ULONG count = 0;
     char buffer[4];
     EXPECT_EQ(stream->Write("d", 1, &count), STG_E_REVERTED);
@@ -185,59 +185,59 @@ TEST_P(Elements, ReleasingAStorageRevertsWhatWasOpenedThroughIt)
     STATSTG st;
     EXPECT_EQ(stream->Stat(&st, STATFLAG_NONAME), STG_E_REVERTED);
     StreamPtr other;
-    EXPECT_EQ(inner->OpenStream(u"data", nullptr, kRW, 0, other.Out()), STG_E_REVERTED);
+    EXPECT_EQ(inner->OpenStream(u"data", nullptr, kRW, 0, &other), STG_E_REVERTED);
     // What was written stays; the element opens again from a new parent.
-    StoragePtr outerAgain = OpenStorage(root.Get(), "outer");
-    StoragePtr innerAgain = OpenStorage(outerAgain.Get(), "inner");
-    EXPECT_EQ(ReadStream(innerAgain.Get(), "data"), "abc");
+    StoragePtr outerAgain = OpenStorage(root.get(), "outer");
+    StoragePtr innerAgain = OpenStorage(outerAgain.get(), "inner");
+    EXPECT_EQ(ReadStream(innerAgain.get(), "data"), "abc");
 }
 
 TEST_P(Elements, DestroyingAStorageTakesItsSubtreeAndRevertsItsOpenElements)
 {
     Root root(GetParam());
-    StoragePtr outer = MakeStorage(root.Get(), "outer");
-    StoragePtr inner = MakeStorage(outer.Get(), "inner");
-    WriteStream(inner.Get(), "x", std::string(9000, 'x'));
+    StoragePtr outer = MakeStorage(root.get(), "outer");
+    StoragePtr inner = MakeStorage(outer.get(), "inner");
+    WriteStream(inner.get(), "x", std::string(9000, 'x'));
     StreamPtr open;
-    ASSERT_EQ(inner->OpenStream(u"x", nullptr, kRW, 0, open.Out()), S_OK);
-    outer.Reset();  // inner is reverted with it
-    StoragePtr outer2 = OpenStorage(root.Get(), "outer");
-    StoragePtr inner2 = OpenStorage(outer2.Get(), "inner");
+    ASSERT_EQ(inner->OpenStream(u"x", nullptr, kRW, 0, &open), S_OK);
+    outer.Release();  // inner is reverted with it
+    StoragePtr outer2 = OpenStorage(root.get(), "outer");
+    StoragePtr inner2 = OpenStorage(outer2.get(), "inner");
     StreamPtr open2;
-    ASSERT_EQ(inner2->OpenStream(u"x", nullptr, kRW, 0, open2.Out()), S_OK);
+    ASSERT_EQ(inner2->OpenStream(u"x", nullptr, kRW, 0, &open2), S_OK);
     EXPECT_EQ(root->DestroyElement(u"outer"), S_OK);
     ULONG count = 0;
     EXPECT_EQ(open2->Write("y", 1, &count), STG_E_REVERTED);
-    Ptr<IEnumSTATSTG> walker;
-    EXPECT_EQ(inner2->EnumElements(0, nullptr, 0, walker.Out()), STG_E_REVERTED);
+    CComPtr<IEnumSTATSTG> walker;
+    EXPECT_EQ(inner2->EnumElements(0, nullptr, 0, &walker), STG_E_REVERTED);
     EXPECT_EQ(outer2->Commit(STGC_DEFAULT), STG_E_REVERTED);
     root.Reopen();
-    EXPECT_TRUE(Names(root.Get()).empty());
+    EXPECT_TRUE(Names(root.get()).empty());
 }
 
 TEST_P(Elements, ReadOnlyAndWriteOnlyAccessIsEnforced)
 {
     Root root(GetParam());
-    WriteStream(root.Get(), "s", "data");
-    MakeStorage(root.Get(), "sub");
+    WriteStream(root.get(), "s", "data");
+    MakeStorage(root.get(), "sub");
     root.Reopen(STGM_READ | STGM_SHARE_EXCLUSIVE);
     StreamPtr stream;
-    EXPECT_EQ(root->CreateStream(u"new", kCreate, 0, 0, stream.Out()), STG_E_ACCESSDENIED);
-    EXPECT_EQ(root->OpenStream(u"s", nullptr, kRW, 0, stream.Out()), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->CreateStream(u"new", kCreate, 0, 0, &stream), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->OpenStream(u"s", nullptr, kRW, 0, &stream), STG_E_ACCESSDENIED);
     EXPECT_EQ(root->DestroyElement(u"s"), STG_E_ACCESSDENIED);
     EXPECT_EQ(root->RenameElement(u"s", u"t"), STG_E_ACCESSDENIED);
     EXPECT_EQ(root->SetClass(CLSID{1, 2, 3, {}}), STG_E_ACCESSDENIED);
-    ASSERT_EQ(root->OpenStream(u"s", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Out()), S_OK);
+    ASSERT_EQ(root->OpenStream(u"s", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream), S_OK);
     ULONG count = 0;
     EXPECT_EQ(stream->Write("x", 1, &count), STG_E_ACCESSDENIED);
     ULARGE_INTEGER size;
     size.QuadPart = 0;
     EXPECT_EQ(stream->SetSize(size), STG_E_ACCESSDENIED);
     StoragePtr sub;
-    EXPECT_EQ(root->OpenStorage(u"sub", nullptr, kRW, nullptr, 0, sub.Out()), STG_E_ACCESSDENIED);
-    stream.Reset();
+    EXPECT_EQ(root->OpenStorage(u"sub", nullptr, kRW, nullptr, 0, &sub), STG_E_ACCESSDENIED);
+    stream.Release();
     root.Reopen();
-    ASSERT_EQ(root->CreateStream(u"w", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()), S_OK);
+    ASSERT_EQ(root->CreateStream(u"w", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
     char byte = 0;
     EXPECT_EQ(stream->Read(&byte, 1, &count), STG_E_ACCESSDENIED);
     EXPECT_EQ(stream->Write("w", 1, &count), S_OK);
@@ -248,26 +248,26 @@ TEST_P(Elements, ElementModesMustBeExclusiveAndWithoutTransactions)
     Root root(GetParam());
     StreamPtr stream;
     StoragePtr storage;
-    EXPECT_EQ(root->CreateStream(u"a", STGM_CREATE | STGM_READWRITE | STGM_SHARE_DENY_WRITE, 0, 0, stream.Out()),
+    EXPECT_EQ(root->CreateStream(u"a", STGM_CREATE | STGM_READWRITE | STGM_SHARE_DENY_WRITE, 0, 0, &stream),
               STG_E_INVALIDFLAG);
-    EXPECT_EQ(root->CreateStorage(u"a", kCreate | STGM_TRANSACTED, 0, 0, storage.Out()), STG_E_INVALIDFLAG);
-    EXPECT_EQ(root->CreateStream(u"a", STGM_CREATE | 3 | STGM_SHARE_EXCLUSIVE, 0, 0, stream.Out()),
+    EXPECT_EQ(root->CreateStorage(u"a", kCreate | STGM_TRANSACTED, 0, 0, &storage), STG_E_INVALIDFLAG);
+    EXPECT_EQ(root->CreateStream(u"a", STGM_CREATE | 3 | STGM_SHARE_EXCLUSIVE, 0, 0, &stream),
               STG_E_INVALIDFLAG);
-    EXPECT_EQ(root->OpenStream(u"a", nullptr, kCreate, 0, stream.Out()), STG_E_INVALIDFLAG);
-    EXPECT_TRUE(Names(root.Get()).empty());
+    EXPECT_EQ(root->OpenStream(u"a", nullptr, kCreate, 0, &stream), STG_E_INVALIDFLAG);
+    EXPECT_TRUE(Names(root.get()).empty());
 }
 
 TEST_P(Elements, RenameMovesTheNameAndKeepsTheContent)
 {
     Root root(GetParam());
-    WriteStream(root.Get(), "old", "content");
-    WriteStream(root.Get(), "taken", "other");
+    WriteStream(root.get(), "old", "content");
+    WriteStream(root.get(), "taken", "other");
     EXPECT_EQ(root->RenameElement(u"old", u"TAKEN"), STG_E_FILEALREADYEXISTS);
     EXPECT_EQ(root->RenameElement(u"missing", u"x"), STG_E_FILENOTFOUND);
     EXPECT_EQ(root->RenameElement(u"old", u"New Name"), S_OK);
     root.Reopen();
-    EXPECT_EQ(ReadStream(root.Get(), "new name"), "content");
-    EXPECT_EQ(Names(root.Get()), (std::vector<std::string>{"taken", "New Name"}));
+    EXPECT_EQ(ReadStream(root.get(), "new name"), "content");
+    EXPECT_EQ(Names(root.get()), (std::vector<std::string>{"taken", "New Name"}));
 }
 
 TEST_P(Elements, ClassStateBitsAndTimesSurviveAReopen)
@@ -277,7 +277,7 @@ TEST_P(Elements, ClassStateBitsAndTimesSurviveAReopen)
     const FILETIME created = FILETIME::FromUInt64(131000000000000000ULL);
     const FILETIME modified = FILETIME::FromUInt64(132000000000000000ULL);
     {
-        StoragePtr sub = MakeStorage(root.Get(), "sub");
+        StoragePtr sub = MakeStorage(root.get(), "sub");
         ASSERT_EQ(sub->SetClass(clsid), S_OK);
         ASSERT_EQ(sub->SetStateBits(0xF0F0, 0xFF00), S_OK);
         ASSERT_EQ(sub->SetStateBits(0x000F, 0x000F), S_OK);
@@ -285,7 +285,7 @@ TEST_P(Elements, ClassStateBitsAndTimesSurviveAReopen)
     ASSERT_EQ(root->SetElementTimes(u"sub", &created, nullptr, &modified), S_OK);
     ASSERT_EQ(root->SetClass(clsid), S_OK);
     root.Reopen();
-    StoragePtr sub = OpenStorage(root.Get(), "sub");
+    StoragePtr sub = OpenStorage(root.get(), "sub");
     STATSTG st;
     ASSERT_EQ(sub->Stat(&st, STATFLAG_DEFAULT), S_OK);
     EXPECT_EQ(Utf16ToUtf8(st.pwcsName), "sub");
@@ -304,25 +304,25 @@ TEST_P(Elements, ClassStateBitsAndTimesSurviveAReopen)
 TEST_P(Elements, CopyToMergesStoragesAndReplacesStreams)
 {
     Root source(GetParam());
-    WriteStream(source.Get(), "MAIN", "source main");
+    WriteStream(source.get(), "MAIN", "source main");
     {
-        StoragePtr att = MakeStorage(source.Get(), "Attachments");
-        StoragePtr item = MakeStorage(att.Get(), "7");
-        WriteStream(item.Get(), "picture.png", Pattern(4095, 7));
-        WriteStream(att.Get(), "big", Pattern(70000, 8));
+        StoragePtr att = MakeStorage(source.get(), "Attachments");
+        StoragePtr item = MakeStorage(att.get(), "7");
+        WriteStream(item.get(), "picture.png", Pattern(4095, 7));
+        WriteStream(att.get(), "big", Pattern(70000, 8));
     }
-    WriteStream(source.Get(), "skipped", "not copied");
+    WriteStream(source.get(), "skipped", "not copied");
     Root dest(Medium::Memory);
-    WriteStream(dest.Get(), "MAIN", "dest main, longer than the source's");
+    WriteStream(dest.get(), "MAIN", "dest main, longer than the source's");
     {
-        StoragePtr att = MakeStorage(dest.Get(), "Attachments");
-        WriteStream(att.Get(), "kept", "kept");
+        StoragePtr att = MakeStorage(dest.get(), "Attachments");
+        WriteStream(att.get(), "kept", "kept");
     }
     OLECHAR skipped[] = u"SKIPPED";
     OLECHAR* exclude[] = {skipped, nullptr};
-    ASSERT_EQ(source->CopyTo(0, nullptr, exclude, dest.Get()), S_OK);
+    ASSERT_EQ(source->CopyTo(0, nullptr, exclude, dest.get()), S_OK);
     dest.Reopen();
-    auto contents = Contents(dest.Get());
+    auto contents = Contents(dest.get());
     std::map<std::string, std::string> expected = {
         {"Attachments/", ""},
         {"Attachments/7/", ""},
@@ -337,30 +337,30 @@ TEST_P(Elements, CopyToMergesStoragesAndReplacesStreams)
 TEST_P(Elements, CopyToLeavesOutExcludedKindsAndRefusesItsOwnSubtree)
 {
     Root root(GetParam());
-    WriteStream(root.Get(), "s", "s");
-    StoragePtr sub = MakeStorage(root.Get(), "sub");
-    StoragePtr deeper = MakeStorage(sub.Get(), "deeper");
-    EXPECT_EQ(root->CopyTo(0, nullptr, nullptr, deeper.Get()), STG_E_ACCESSDENIED);
-    EXPECT_EQ(root->CopyTo(0, nullptr, nullptr, root.Get()), STG_E_ACCESSDENIED);
+    WriteStream(root.get(), "s", "s");
+    StoragePtr sub = MakeStorage(root.get(), "sub");
+    StoragePtr deeper = MakeStorage(sub.get(), "deeper");
+    EXPECT_EQ(root->CopyTo(0, nullptr, nullptr, deeper.get()), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->CopyTo(0, nullptr, nullptr, root.get()), STG_E_ACCESSDENIED);
     const IID streamsOnly[] = {IID_IStorage};
     Root dest(Medium::Memory);
-    ASSERT_EQ(root->CopyTo(1, streamsOnly, nullptr, dest.Get()), S_OK);
-    EXPECT_EQ(Names(dest.Get()), std::vector<std::string>{"s"});
+    ASSERT_EQ(root->CopyTo(1, streamsOnly, nullptr, dest.get()), S_OK);
+    EXPECT_EQ(Names(dest.get()), std::vector<std::string>{"s"});
 }
 
 TEST_P(Elements, MoveElementToTakesTheElementAway)
 {
     Root root(GetParam());
-    WriteStream(root.Get(), "note", Pattern(5000, 1));
-    StoragePtr folder = MakeStorage(root.Get(), "folder");
-    ASSERT_EQ(root->MoveElementTo(u"note", folder.Get(), u"moved", STGMOVE_MOVE), S_OK);
+    WriteStream(root.get(), "note", Pattern(5000, 1));
+    StoragePtr folder = MakeStorage(root.get(), "folder");
+    ASSERT_EQ(root->MoveElementTo(u"note", folder.get(), u"moved", STGMOVE_MOVE), S_OK);
     // Not into itself.
-    ASSERT_EQ(root->MoveElementTo(u"folder", folder.Get(), u"copy", STGMOVE_COPY), STG_E_ACCESSDENIED);
-    folder.Reset();
+    ASSERT_EQ(root->MoveElementTo(u"folder", folder.get(), u"copy", STGMOVE_COPY), STG_E_ACCESSDENIED);
+    folder.Release();
     root.Reopen();
-    EXPECT_EQ(Names(root.Get()), std::vector<std::string>{"folder"});
-    StoragePtr again = OpenStorage(root.Get(), "folder");
-    EXPECT_EQ(ReadStream(again.Get(), "moved"), Pattern(5000, 1));
+    EXPECT_EQ(Names(root.get()), std::vector<std::string>{"folder"});
+    StoragePtr again = OpenStorage(root.get(), "folder");
+    EXPECT_EQ(ReadStream(again.get(), "moved"), Pattern(5000, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, Elements, ::testing::Values(Medium::File4k, Medium::File512, Medium::Memory),
@@ -382,16 +382,16 @@ TEST_P(ElementNames, AreCheckedByEveryCallThatTakesOne)
     Root root(Medium::Memory);
     StreamPtr stream;
     StoragePtr storage;
-    EXPECT_EQ(root->CreateStream(c.name.c_str(), kCreate, 0, 0, stream.Out()), c.expected);
-    stream.Reset();
-    EXPECT_EQ(root->CreateStorage(c.name.c_str(), kCreate, 0, 0, storage.Out()), c.expected);
-    storage.Reset();
+    EXPECT_EQ(root->CreateStream(c.name.c_str(), kCreate, 0, 0, &stream), c.expected);
+    stream.Release();
+    EXPECT_EQ(root->CreateStorage(c.name.c_str(), kCreate, 0, 0, &storage), c.expected);
+    storage.Release();
     HRESULT lookup = c.expected == S_OK ? S_OK : c.expected;
-    EXPECT_EQ(root->OpenStorage(c.name.c_str(), nullptr, kRW, nullptr, 0, storage.Out()), lookup);
-    storage.Reset();
+    EXPECT_EQ(root->OpenStorage(c.name.c_str(), nullptr, kRW, nullptr, 0, &storage), lookup);
+    storage.Release();
     EXPECT_EQ(root->RenameElement(c.expected == S_OK ? c.name.c_str() : u"x", u"renamed"),
               c.expected == S_OK ? S_OK : STG_E_FILENOTFOUND);
-    WriteStream(root.Get(), "plain", "p");
+    WriteStream(root.get(), "plain", "p");
     EXPECT_EQ(root->RenameElement(u"plain", c.name.c_str()), c.expected);
 }
 
@@ -413,7 +413,7 @@ TEST(ElementNames, NullNamesAreInvalidPointers)
 {
     Root root(Medium::Memory);
     StreamPtr stream;
-    EXPECT_EQ(root->CreateStream(nullptr, kCreate, 0, 0, stream.Out()), STG_E_INVALIDPOINTER);
+    EXPECT_EQ(root->CreateStream(nullptr, kCreate, 0, 0, &stream), STG_E_INVALIDPOINTER);
     EXPECT_EQ(root->DestroyElement(nullptr), STG_E_INVALIDPOINTER);
 }
 

@@ -125,7 +125,7 @@ std::string WriteGoodFile(const State& state)
     const std::string path = testsupport::MakeTempFolder() + "/faults.wd3";
     StoragePtr root;
     EXPECT_EQ(CreateFile4k(path, kCreate | STGM_TRANSACTED, &root), S_OK);
-    EXPECT_EQ(ApplyState(root.Get(), state), S_OK);
+    EXPECT_EQ(ApplyState(root.get(), state), S_OK);
     EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     return path;
 }
@@ -154,7 +154,7 @@ TEST_P(FaultLoop, CommitAndConsolidateEndInSuccessOrACleanErrorWithTheFileIntact
             StoragePtr root;
             HRESULT hr = OpenFile(path, kRW | STGM_TRANSACTED, &root);
             if (SUCCEEDED(hr))
-                hr = ApplyState(root.Get(), b);
+                hr = ApplyState(root.get(), b);
             if (SUCCEEDED(hr)) {
                 hr = root->Commit(STGC_DEFAULT);
                 // A commit that failed can be tried again.
@@ -172,7 +172,7 @@ TEST_P(FaultLoop, CommitAndConsolidateEndInSuccessOrACleanErrorWithTheFileIntact
         }
         StoragePtr root;
         ASSERT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK) << "run " << n;
-        State seen = Contents(root.Get());
+        State seen = Contents(root.get());
         if (committed)
             EXPECT_TRUE(seen == b) << "run " << n << ": the commit succeeded, the file must hold the new state";
         else
@@ -200,7 +200,7 @@ TEST_P(FaultLoop, CreatingAFileEndsInAGoodFileOrNone)
             StoragePtr root;
             HRESULT hr = CreateFile4k(path, kCreate, &root);
             if (SUCCEEDED(hr))
-                hr = ApplyState(root.Get(), b);
+                hr = ApplyState(root.get(), b);
             if (SUCCEEDED(hr))
                 hr = root->Commit(STGC_DEFAULT);
             complete = SUCCEEDED(hr);
@@ -209,7 +209,7 @@ TEST_P(FaultLoop, CreatingAFileEndsInAGoodFileOrNone)
             StoragePtr root;
             ASSERT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK) << "run " << n;
             if (complete) {
-                EXPECT_TRUE(Contents(root.Get()) == b) << "run " << n;
+                EXPECT_TRUE(Contents(root.get()) == b) << "run " << n;
             }
         } else {
             EXPECT_FALSE(complete) << "run " << n;
@@ -436,7 +436,7 @@ TEST(PowerCut, EveryStepOfASeriesOfCommitsLeavesTheOldOrTheNewState)
     {
         StoragePtr root;
         ASSERT_EQ(CreateFile4k(path, kCreate | STGM_TRANSACTED, &root), S_OK);
-        ASSERT_EQ(ApplyState(root.Get(), GenerationState(0)), S_OK);
+        ASSERT_EQ(ApplyState(root.get(), GenerationState(0)), S_OK);
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
     ASSERT_EQ(fs.SyncFolder("/data"), 0);
@@ -461,7 +461,7 @@ TEST(PowerCut, EveryStepOfASeriesOfCommitsLeavesTheOldOrTheNewState)
                 StoragePtr root;
                 if (SUCCEEDED(OpenFile(path, kRW | STGM_TRANSACTED, &root))) {
                     for (int g = 1; g <= kGenerations && !fs.m_bDown; ++g) {
-                        if (FAILED(ApplyState(root.Get(), GenerationState(g))))
+                        if (FAILED(ApplyState(root.get(), GenerationState(g))))
                             break;
                         if (root->Commit(g % 3 == 0 ? STGC_CONSOLIDATE : STGC_DEFAULT) != S_OK)
                             break;
@@ -480,7 +480,7 @@ TEST(PowerCut, EveryStepOfASeriesOfCommitsLeavesTheOldOrTheNewState)
             StoragePtr root;
             ASSERT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK)
                 << "cut at change " << cutAt << ", seed " << seed;
-            State seen = Contents(root.Get());
+            State seen = Contents(root.get());
             EXPECT_TRUE(seen == GenerationState(acknowledged) || seen == GenerationState(acknowledged + 1))
                 << "cut at change " << cutAt << ", seed " << seed << ": last acknowledged " << acknowledged
                 << ", file holds \"" << seen["MAIN"] << "\"";

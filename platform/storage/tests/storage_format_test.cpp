@@ -118,9 +118,9 @@ std::string Written(const std::function<void(IStorage*)>& fill, ULONG sectorSize
     const std::string path = testsupport::MakeTempFolder() + "/raw.cfb";
     StoragePtr root;
     EXPECT_EQ(CreateFileWithSectors(path, kCreate | STGM_TRANSACTED, sectorSize, &root), S_OK);
-    fill(root.Get());
+    fill(root.get());
     EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-    root.Reset();
+    root.Release();
     return testsupport::ReadFile(path);
 }
 
@@ -196,7 +196,7 @@ TEST(Format, EveryCommitRaisesTheTransactionCounter)
     ASSERT_EQ(CreateFile4k(path, kCreate | STGM_TRANSACTED, &root), S_OK);
     std::uint32_t last = RawFile(testsupport::ReadFile(path)).Get32(52);
     for (int i = 0; i < 3; ++i) {
-        WriteStream(root.Get(), "s", Pattern(10, i));
+        WriteStream(root.get(), "s", Pattern(10, i));
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
         std::uint32_t now = RawFile(testsupport::ReadFile(path)).Get32(52);
         EXPECT_EQ(now, last + 1);

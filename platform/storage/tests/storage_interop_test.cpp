@@ -48,7 +48,7 @@ std::string ListingOf(const std::string& path)
     StoragePtr root;
     HRESULT hr = OpenFile(path, STGM_READ | STGM_SHARE_DENY_WRITE, &root);
     EXPECT_EQ(hr, S_OK) << path;
-    return root ? OurListing(root.Get()) : std::string();
+    return root ? OurListing(root.get()) : std::string();
 }
 
 struct WriteCase {
@@ -69,13 +69,13 @@ TEST_P(OlefileReads, TheDataFileShape)
     {
         StoragePtr root;
         ASSERT_EQ(CreateFileWithSectors(path, c.mode, c.sectorSize, &root), S_OK);
-        WriteStream(root.Get(), "MAIN", main);
-        WriteStream(root.Get(), "TREE", tree);
-        StoragePtr attachments = MakeStorage(root.Get(), "Attachments");
-        StoragePtr item = MakeStorage(attachments.Get(), "7");
-        WriteStream(item.Get(), "picture.png", picture);
-        item.Reset();
-        attachments.Reset();
+        WriteStream(root.get(), "MAIN", main);
+        WriteStream(root.get(), "TREE", tree);
+        StoragePtr attachments = MakeStorage(root.get(), "Attachments");
+        StoragePtr item = MakeStorage(attachments.get(), "7");
+        WriteStream(item.get(), "picture.png", picture);
+        item.Release();
+        attachments.Release();
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
     std::string expected = "Attachments\tstorage\n"
@@ -115,11 +115,11 @@ TEST(OlefileReadsAfterChanges, ManyElementsAndRewrites)
                     continue;
                 }
                 model[name] = Pattern(size, i + 1000 * round);
-                WriteStream(root.Get(), name, model[name]);
+                WriteStream(root.get(), name, model[name]);
             }
             ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
         }
-        WriteStream(root.Get(), "big", Pattern(3 << 20, 9));
+        WriteStream(root.get(), "big", Pattern(3 << 20, 9));
         model["big"] = Pattern(3 << 20, 9);
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
@@ -165,13 +165,13 @@ TEST(GsfFiles, ReadWithTheirNamesAndBytes)
     StoragePtr root;
     ASSERT_EQ(OpenFile(out, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK);
     std::map<std::string, std::string> streams;
-    for (const auto& [path, bytes] : Contents(root.Get()))
+    for (const auto& [path, bytes] : Contents(root.get()))
         if (path.back() != '/')
             streams[path] = bytes;
     EXPECT_EQ(streams, expected);
-    EXPECT_EQ(OurListing(root.Get()), OlefileListing(out));
+    EXPECT_EQ(OurListing(root.get()), OlefileListing(out));
     // Lookups ignore letter case, the stored case stays.
-    EXPECT_EQ(ReadStream(root.Get(), "MIXED CASE.TXT"), expected["Mixed Case.txt"]);
+    EXPECT_EQ(ReadStream(root.get(), "MIXED CASE.TXT"), expected["Mixed Case.txt"]);
 }
 
 // ---- A .doc written by LibreOffice ----

@@ -32,7 +32,7 @@ int GenerationIn(const State& state)
     if (OpenFile(path, kRW | STGM_TRANSACTED, &root) != S_OK)
         ::_exit(2);
     for (int g = from + 1;; ++g) {
-        if (ApplyState(root.Get(), GenerationState(g)) != S_OK)
+        if (ApplyState(root.get(), GenerationState(g)) != S_OK)
             ::_exit(3);
         if (root->Commit(g % 3 == 0 ? STGC_CONSOLIDATE : STGC_DEFAULT) != S_OK)
             ::_exit(4);
@@ -47,7 +47,7 @@ TEST(KilledWriter, TwoHundredKillsLeaveTheOldOrTheNewState)
     {
         StoragePtr root;
         ASSERT_EQ(CreateFile4k(path, kCreate | STGM_TRANSACTED, &root), S_OK);
-        ASSERT_EQ(ApplyState(root.Get(), GenerationState(0)), S_OK);
+        ASSERT_EQ(ApplyState(root.get(), GenerationState(0)), S_OK);
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
     std::mt19937 random(20240611);
@@ -77,7 +77,7 @@ TEST(KilledWriter, TwoHundredKillsLeaveTheOldOrTheNewState)
 
         StoragePtr root;
         ASSERT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK) << "run " << run;
-        State seen = Contents(root.Get());
+        State seen = Contents(root.get());
         int found = GenerationIn(seen);
         ASSERT_TRUE(found == acknowledged || found == acknowledged + 1)
             << "run " << run << ": acknowledged " << acknowledged << ", file holds " << found;

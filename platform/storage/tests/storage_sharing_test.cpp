@@ -28,7 +28,7 @@ std::string MakeFile()
     const std::string path = testsupport::MakeTempFolder() + "/shared.wd3";
     StoragePtr root;
     EXPECT_EQ(CreateFile4k(path, kCreate | STGM_TRANSACTED, &root), S_OK);
-    WriteStream(root.Get(), "MAIN", "main");
+    WriteStream(root.get(), "MAIN", "main");
     EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     return path;
 }
@@ -101,7 +101,7 @@ TEST_P(Sharing, TheSecondOpenerGetsWhatTheFirstAllows)
         EXPECT_EQ(OpenFile(path, c.second, &second), c.expected);
     }
     // Once the first is gone, the second open always works.
-    second.Reset();
+    second.Release();
     EXPECT_EQ(OpenFile(path, c.second, &second), S_OK);
 }
 
@@ -137,7 +137,7 @@ TEST(Snapshot, AReaderBesideAWriterKeepsWhatItOpened)
         ASSERT_EQ(CreateFile4k(path, kCreate | STGM_TRANSACTED, &root), S_OK);
         for (int i = 0; i < 30; ++i) {
             original["s" + std::to_string(i)] = Pattern(static_cast<std::size_t>(i * 997), i);
-            WriteStream(root.Get(), "s" + std::to_string(i), original["s" + std::to_string(i)]);
+            WriteStream(root.get(), "s" + std::to_string(i), original["s" + std::to_string(i)]);
         }
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
@@ -150,18 +150,18 @@ TEST(Snapshot, AReaderBesideAWriterKeepsWhatItOpened)
             if (i % 2 && destroyed.insert(i).second)
                 ASSERT_EQ(writer->DestroyElement(W("s" + std::to_string(i)).c_str()), S_OK);
             else
-                WriteStream(writer.Get(), "s" + std::to_string(i), Pattern(20000, 100 * round + i));
+                WriteStream(writer.get(), "s" + std::to_string(i), Pattern(20000, 100 * round + i));
         }
-        WriteStream(writer.Get(), "r" + std::to_string(round), Pattern(50000, round));
+        WriteStream(writer.get(), "r" + std::to_string(round), Pattern(50000, round));
         ASSERT_EQ(writer->Commit(round % 2 ? STGC_CONSOLIDATE : STGC_DEFAULT), S_OK);
-        ASSERT_EQ(Contents(reader.Get()), original) << "round " << round;
+        ASSERT_EQ(Contents(reader.get()), original) << "round " << round;
     }
     // A new reader sees the writer's state.
     StoragePtr late;
     ASSERT_EQ(OpenFile(path, kReader, &late), S_OK);
-    EXPECT_EQ(ReadStream(late.Get(), "r5"), Pattern(50000, 5));
-    late.Reset();
-    reader.Reset();
+    EXPECT_EQ(ReadStream(late.get(), "r5"), Pattern(50000, 5));
+    late.Release();
+    reader.Release();
     // With the reader gone, a consolidation does replace the file.
     const std::string grown = testsupport::ReadFile(path);
     ASSERT_EQ(writer->Commit(STGC_CONSOLIDATE), S_OK);
@@ -188,7 +188,7 @@ TEST(Snapshot, AReaderInAnotherProcessKeepsWhatItOpened)
         std::map<std::string, std::string> seen;
         char same = 0;
         if (reader) {
-            seen = Contents(reader.Get());
+            seen = Contents(reader.get());
             same = seen == std::map<std::string, std::string>{{"MAIN", "main"}} ? 1 : 0;
         }
         (void)::write(verdict[1], &same, 1);
@@ -198,8 +198,8 @@ TEST(Snapshot, AReaderInAnotherProcessKeepsWhatItOpened)
     ASSERT_EQ(::read(opened[0], &ok, 1), 1);
     ASSERT_EQ(ok, 1);
     for (int i = 0; i < 5; ++i) {
-        WriteStream(writer.Get(), "MAIN", Pattern(30000, i));
-        WriteStream(writer.Get(), "TREE" + std::to_string(i), Pattern(9000, i));
+        WriteStream(writer.get(), "MAIN", Pattern(30000, i));
+        WriteStream(writer.get(), "TREE" + std::to_string(i), Pattern(9000, i));
         ASSERT_EQ(writer->Commit(STGC_DEFAULT), S_OK);
     }
     char byte = 1;
@@ -236,7 +236,7 @@ TEST_F(NotWritable, ReadOnlyFileOpensOnlyForReading)
     EXPECT_EQ(OpenFile(path, kExclusiveWriter, &root), STG_E_ACCESSDENIED);
     EXPECT_EQ(OpenFile(path, kSharedWriter, &root), STG_E_ACCESSDENIED);
     ASSERT_EQ(OpenFile(path, kReader, &root), S_OK);
-    EXPECT_EQ(ReadStream(root.Get(), "MAIN"), "main");
+    EXPECT_EQ(ReadStream(root.get(), "MAIN"), "main");
 }
 
 TEST_F(NotWritable, FileInAReadOnlyFolderOpensOnlyForReading)
@@ -248,7 +248,7 @@ TEST_F(NotWritable, FileInAReadOnlyFolderOpensOnlyForReading)
     EXPECT_EQ(OpenFile(path, kExclusiveWriter, &root), STG_E_ACCESSDENIED);
     EXPECT_EQ(CreateFile4k(folder + "/new.wd3", kCreate, &root), STG_E_ACCESSDENIED);
     ASSERT_EQ(OpenFile(path, kExclusiveReader, &root), S_OK);
-    EXPECT_EQ(ReadStream(root.Get(), "MAIN"), "main");
+    EXPECT_EQ(ReadStream(root.get(), "MAIN"), "main");
 }
 
 }  // namespace

@@ -56,11 +56,11 @@ TEST_P(StreamModel, MatchesAPlainModel)
         int i = static_cast<int>(pick(c.streams));
         StreamPtr stream;
         if (!exists[i]) {
-            ASSERT_EQ(root->CreateStream(name(i).c_str(), kCreate, 0, 0, stream.Out()), S_OK);
+            ASSERT_EQ(root->CreateStream(name(i).c_str(), kCreate, 0, 0, &stream), S_OK);
             exists[i] = true;
             working[i].clear();
         } else {
-            ASSERT_EQ(root->OpenStream(name(i).c_str(), nullptr, kRW, 0, stream.Out()), S_OK);
+            ASSERT_EQ(root->OpenStream(name(i).c_str(), nullptr, kRW, 0, &stream), S_OK);
         }
         std::string& model = working[i];
         switch (pick(10)) {
@@ -99,7 +99,7 @@ TEST_P(StreamModel, MatchesAPlainModel)
             break;
         }
         case 7: {  // destroy
-            stream.Reset();
+            stream.Release();
             ASSERT_EQ(root->DestroyElement(name(i).c_str()), S_OK);
             exists[i] = false;
             model.clear();
@@ -117,7 +117,7 @@ TEST_P(StreamModel, MatchesAPlainModel)
             break;
         }
         case 9: {  // end the transaction one way or another
-            stream.Reset();
+            stream.Release();
             switch (pick(3)) {
             case 0:
                 ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
@@ -130,7 +130,7 @@ TEST_P(StreamModel, MatchesAPlainModel)
                 exists = existed;
                 break;
             case 2:
-                root.Reset();
+                root.Release();
                 ASSERT_EQ(OpenFile(path, kRW | STGM_TRANSACTED, &root), S_OK);
                 working = committed;
                 exists = existed;
@@ -146,9 +146,9 @@ TEST_P(StreamModel, MatchesAPlainModel)
         }
     }
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-    root.Reset();
+    root.Release();
     ASSERT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK);
-    std::map<std::string, std::string> expected, actual = Contents(root.Get());
+    std::map<std::string, std::string> expected, actual = Contents(root.get());
     for (int i = 0; i < c.streams; ++i)
         if (exists[i])
             expected["s" + std::to_string(i)] = working[i];
@@ -169,9 +169,9 @@ class Streams : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, m_bytes.Out()), S_OK);
-        ASSERT_EQ(StgCreateDocfileOnILockBytes(m_bytes.Get(), kCreate, 0, m_root.Out()), S_OK);
-        ASSERT_EQ(m_root->CreateStream(u"s", kCreate, 0, 0, m_stream.Out()), S_OK);
+        ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &m_bytes), S_OK);
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(m_bytes.get(), kCreate, 0, &m_root), S_OK);
+        ASSERT_EQ(m_root->CreateStream(u"s", kCreate, 0, 0, &m_stream), S_OK);
     }
     LockBytesPtr m_bytes;
     StoragePtr m_root;
@@ -223,8 +223,8 @@ TEST_F(Streams, GapsAndGrowthReadAsZerosEvenOverOldBytes)
     ASSERT_EQ(m_stream->SetSize(U(5000)), S_OK);
     ASSERT_EQ(m_stream->Seek(L(7000), STREAM_SEEK_SET, nullptr), S_OK);
     ASSERT_EQ(m_stream->Write("end", 3, nullptr), S_OK);
-    m_stream.Reset();
-    std::string bytes = ReadStream(m_root.Get(), "s");
+    m_stream.Release();
+    std::string bytes = ReadStream(m_root.get(), "s");
     EXPECT_EQ(bytes, std::string(10, 'Q') + std::string(6990, '\0') + "end");
 }
 
@@ -233,24 +233,24 @@ TEST_F(Streams, CopyToCopiesFromThePositionAndCountsBothSides)
     std::string data = Pattern(100000, 3);
     ASSERT_EQ(m_stream->Write(data.data(), static_cast<ULONG>(data.size()), nullptr), S_OK);
     StreamPtr target;
-    ASSERT_EQ(m_root->CreateStream(u"t", kCreate, 0, 0, target.Out()), S_OK);
+    ASSERT_EQ(m_root->CreateStream(u"t", kCreate, 0, 0, &target), S_OK);
     ASSERT_EQ(target->Write("head", 4, nullptr), S_OK);
     ASSERT_EQ(m_stream->Seek(L(1000), STREAM_SEEK_SET, nullptr), S_OK);
     ULARGE_INTEGER read, written;
-    ASSERT_EQ(m_stream->CopyTo(target.Get(), U(70000), &read, &written), S_OK);
+    ASSERT_EQ(m_stream->CopyTo(target.get(), U(70000), &read, &written), S_OK);
     EXPECT_EQ(read.QuadPart, 70000u);
     EXPECT_EQ(written.QuadPart, 70000u);
-    ASSERT_EQ(m_stream->CopyTo(target.Get(), U(std::uint64_t{1} << 40), &read, &written), S_OK);
+    ASSERT_EQ(m_stream->CopyTo(target.get(), U(std::uint64_t{1} << 40), &read, &written), S_OK);
     EXPECT_EQ(read.QuadPart, 29000u);
-    target.Reset();
-    EXPECT_EQ(ReadStream(m_root.Get(), "t"), "head" + data.substr(1000));
+    target.Release();
+    EXPECT_EQ(ReadStream(m_root.get(), "t"), "head" + data.substr(1000));
 }
 
 TEST_F(Streams, ClonesShareTheDataWithPositionsOfTheirOwn)
 {
     ASSERT_EQ(m_stream->Write("abcdef", 6, nullptr), S_OK);
     StreamPtr clone;
-    ASSERT_EQ(m_stream->Clone(clone.Out()), S_OK);
+    ASSERT_EQ(m_stream->Clone(&clone), S_OK);
     char c = 0;
     ULONG got = 0;
     ASSERT_EQ(clone->Read(&c, 1, &got), S_OK);
@@ -260,7 +260,7 @@ TEST_F(Streams, ClonesShareTheDataWithPositionsOfTheirOwn)
     std::string rest(6, '\0');
     ASSERT_EQ(clone->Read(rest.data(), 6, &got), S_OK);
     EXPECT_EQ(rest, "bcdefg");
-    m_root.Reset();
+    m_root.Release();
     EXPECT_EQ(clone->Read(&c, 1, &got), STG_E_REVERTED);
 }
 
@@ -288,9 +288,9 @@ TEST(StreamLimits, SmallSectorFilesRefuseStreamsOfFourGigabytes)
     LockBytesPtr bytes;
     StoragePtr root;
     StreamPtr stream;
-    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, bytes.Out()), S_OK);
-    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.Get(), kCreate, 0, root.Out()), S_OK);
-    ASSERT_EQ(root->CreateStream(u"s", kCreate, 0, 0, stream.Out()), S_OK);
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), kCreate, 0, &root), S_OK);
+    ASSERT_EQ(root->CreateStream(u"s", kCreate, 0, 0, &stream), S_OK);
     EXPECT_EQ(stream->SetSize(U(std::uint64_t{1} << 32)), STG_E_MEDIUMFULL);
     ASSERT_EQ(stream->Seek(L(0xFFFFFFFFLL), STREAM_SEEK_SET, nullptr), S_OK);
     EXPECT_EQ(stream->Write("xy", 2, nullptr), STG_E_MEDIUMFULL);

@@ -8,33 +8,33 @@
 
 namespace storagetest {
 
-HRESULT CreateFileWithSectors(const std::string& path, DWORD mode, ULONG sectorSize, StoragePtr* root)
+HRESULT CreateFileWithSectors(const std::string& path, DWORD mode, ULONG sectorSize, IStorage** root)
 {
     STGOPTIONS options;
     options.usVersion = 1;
     options.ulSectorSize = sectorSize;
     std::u16string name = W(path);
     return StgCreateStorageEx(name.c_str(), mode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                              root->OutVoid());
+                              reinterpret_cast<void**>(root));
 }
 
-HRESULT CreateFile4k(const std::string& path, DWORD mode, StoragePtr* root)
+HRESULT CreateFile4k(const std::string& path, DWORD mode, IStorage** root)
 {
     return CreateFileWithSectors(path, mode, 4096, root);
 }
 
-HRESULT OpenFile(const std::string& path, DWORD mode, StoragePtr* root)
+HRESULT OpenFile(const std::string& path, DWORD mode, IStorage** root)
 {
     STGOPTIONS options;
     options.ulSectorSize = 4096;
     std::u16string name = W(path);
-    return StgOpenStorageEx(name.c_str(), mode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage, root->OutVoid());
+    return StgOpenStorageEx(name.c_str(), mode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage, reinterpret_cast<void**>(root));
 }
 
 void WriteStream(IStorage* storage, const std::string& name, const std::string& bytes)
 {
     StreamPtr stream;
-    ASSERT_EQ(storage->CreateStream(W(name).c_str(), kCreate, 0, 0, stream.Out()), S_OK) << name;
+    ASSERT_EQ(storage->CreateStream(W(name).c_str(), kCreate, 0, 0, &stream), S_OK) << name;
     ULONG written = 0;
     ASSERT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), S_OK) << name;
     ASSERT_EQ(written, bytes.size());
@@ -43,7 +43,7 @@ void WriteStream(IStorage* storage, const std::string& name, const std::string& 
 std::string ReadStream(IStorage* storage, const std::string& name)
 {
     StreamPtr stream;
-    HRESULT hr = storage->OpenStream(W(name).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.Out());
+    HRESULT hr = storage->OpenStream(W(name).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
     EXPECT_EQ(hr, S_OK) << name;
     if (FAILED(hr))
         return {};
@@ -63,22 +63,22 @@ std::string ReadStream(IStorage* storage, const std::string& name)
 StoragePtr MakeStorage(IStorage* parent, const std::string& name)
 {
     StoragePtr storage;
-    EXPECT_EQ(parent->CreateStorage(W(name).c_str(), kCreate, 0, 0, storage.Out()), S_OK) << name;
+    EXPECT_EQ(parent->CreateStorage(W(name).c_str(), kCreate, 0, 0, &storage), S_OK) << name;
     return storage;
 }
 
 StoragePtr OpenStorage(IStorage* parent, const std::string& name, DWORD mode)
 {
     StoragePtr storage;
-    EXPECT_EQ(parent->OpenStorage(W(name).c_str(), nullptr, mode, nullptr, 0, storage.Out()), S_OK) << name;
+    EXPECT_EQ(parent->OpenStorage(W(name).c_str(), nullptr, mode, nullptr, 0, &storage), S_OK) << name;
     return storage;
 }
 
 std::vector<std::string> Names(IStorage* storage)
 {
     std::vector<std::string> names;
-    Ptr<IEnumSTATSTG> walker;
-    EXPECT_EQ(storage->EnumElements(0, nullptr, 0, walker.Out()), S_OK);
+    CComPtr<IEnumSTATSTG> walker;
+    EXPECT_EQ(storage->EnumElements(0, nullptr, 0, &walker), S_OK);
     if (!walker)
         return names;
     STATSTG st;
@@ -94,8 +94,8 @@ namespace {
 
 void Collect(IStorage* storage, const std::string& prefix, std::map<std::string, std::string>& out)
 {
-    Ptr<IEnumSTATSTG> walker;
-    ASSERT_EQ(storage->EnumElements(0, nullptr, 0, walker.Out()), S_OK);
+    CComPtr<IEnumSTATSTG> walker;
+    ASSERT_EQ(storage->EnumElements(0, nullptr, 0, &walker), S_OK);
     STATSTG st;
     ULONG fetched = 0;
     while (walker->Next(1, &st, &fetched) == S_OK && fetched == 1) {
@@ -106,10 +106,10 @@ void Collect(IStorage* storage, const std::string& prefix, std::map<std::string,
         } else {
             StoragePtr sub;
             ASSERT_EQ(storage->OpenStorage(W(name).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                           sub.Out()),
+                                           &sub),
                       S_OK);
             out[prefix + name + "/"] = "";
-            Collect(sub.Get(), prefix + name + "/", out);
+            Collect(sub.get(), prefix + name + "/", out);
         }
     }
 }
@@ -206,19 +206,19 @@ HRESULT ApplyState(IStorage* root, const State& target)
         IStorage* parent = root;
         for (const std::string& part : parts) {
             StoragePtr sub;
-            HRESULT hr = parent->OpenStorage(W(part).c_str(), nullptr, kRW, nullptr, 0, sub.Out());
+            HRESULT hr = parent->OpenStorage(W(part).c_str(), nullptr, kRW, nullptr, 0, &sub);
             if (hr == STG_E_FILENOTFOUND)
-                hr = parent->CreateStorage(W(part).c_str(), kCreate, 0, 0, sub.Out());
+                hr = parent->CreateStorage(W(part).c_str(), kCreate, 0, 0, &sub);
             if (FAILED(hr))
                 return hr;
-            parent = sub.Get();
+            parent = sub.get();
             chain.push_back(std::move(sub));
         }
         auto it = current.find(path);
         if (it != current.end() && it->second == bytes)
             continue;
         StreamPtr stream;
-        HRESULT hr = parent->CreateStream(W(path.substr(start)).c_str(), kCreate, 0, 0, stream.Out());
+        HRESULT hr = parent->CreateStream(W(path.substr(start)).c_str(), kCreate, 0, 0, &stream);
         if (FAILED(hr))
             return hr;
         hr = stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);

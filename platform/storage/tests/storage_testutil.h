@@ -1,7 +1,8 @@
-// Helpers shared by the storage tests: an owning interface pointer, short
-// calls for the common steps, and the outside tools run as child processes.
+// Helpers shared by the storage tests: short calls for the common steps,
+// states of whole files, and the outside tools run as child processes.
 #pragma once
 
+#include "platform/com/com.h"
 #include "platform/storage/storage.h"
 #include "platform/wintypes/unicode.h"
 
@@ -15,45 +16,9 @@
 
 namespace storagetest {
 
-template <class T>
-class Ptr {
-public:
-    Ptr() = default;
-    explicit Ptr(T* p) : m_p(p) {}
-    Ptr(const Ptr& other) : m_p(other.m_p)
-    {
-        if (m_p)
-            m_p->AddRef();
-    }
-    Ptr(Ptr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
-    Ptr& operator=(Ptr other) noexcept
-    {
-        std::swap(m_p, other.m_p);
-        return *this;
-    }
-    ~Ptr() { Reset(); }
-    void Reset()
-    {
-        if (m_p)
-            std::exchange(m_p, nullptr)->Release();
-    }
-    T** Out()
-    {
-        Reset();
-        return &m_p;
-    }
-    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-    T* Get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
-};
-
-using StoragePtr = Ptr<IStorage>;
-using StreamPtr = Ptr<IStream>;
-using LockBytesPtr = Ptr<ILockBytes>;
+using StoragePtr = CComPtr<IStorage>;
+using StreamPtr = CComPtr<IStream>;
+using LockBytesPtr = CComPtr<ILockBytes>;
 
 inline std::u16string W(const std::string& text)
 {
@@ -64,9 +29,9 @@ constexpr DWORD kRW = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr DWORD kCreate = STGM_CREATE | kRW;
 
 // A file with 4096-byte sectors, as the data files are written.
-HRESULT CreateFile4k(const std::string& path, DWORD mode, StoragePtr* root);
-HRESULT CreateFileWithSectors(const std::string& path, DWORD mode, ULONG sectorSize, StoragePtr* root);
-HRESULT OpenFile(const std::string& path, DWORD mode, StoragePtr* root);
+HRESULT CreateFile4k(const std::string& path, DWORD mode, IStorage** root);
+HRESULT CreateFileWithSectors(const std::string& path, DWORD mode, ULONG sectorSize, IStorage** root);
+HRESULT OpenFile(const std::string& path, DWORD mode, IStorage** root);
 
 // Creates (replacing) a stream and writes the bytes; fails the test otherwise.
 void WriteStream(IStorage* storage, const std::string& name, const std::string& bytes);

@@ -21,7 +21,7 @@ std::string MakeFile(const std::map<std::string, std::string>& streams, DWORD mo
     StoragePtr root;
     EXPECT_EQ(CreateFile4k(path, mode, &root), S_OK);
     for (const auto& [name, bytes] : streams)
-        WriteStream(root.Get(), name, bytes);
+        WriteStream(root.get(), name, bytes);
     EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     return path;
 }
@@ -30,7 +30,7 @@ std::map<std::string, std::string> ContentsOf(const std::string& path)
 {
     StoragePtr root;
     EXPECT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_DENY_WRITE, &root), S_OK);
-    return root ? Contents(root.Get()) : std::map<std::string, std::string>{};
+    return root ? Contents(root.get()) : std::map<std::string, std::string>{};
 }
 
 TEST(Transacted, ReleasingWithoutCommitLeavesTheFileBytesAsTheyWere)
@@ -41,14 +41,14 @@ TEST(Transacted, ReleasingWithoutCommitLeavesTheFileBytesAsTheyWere)
     {
         StoragePtr root;
         ASSERT_EQ(OpenFile(path, kTransacted, &root), S_OK);
-        WriteStream(root.Get(), "MAIN", "changed");
-        WriteStream(root.Get(), "TREE", Pattern(200000, 2));
-        WriteStream(root.Get(), "new", Pattern(3000, 3));
+        WriteStream(root.get(), "MAIN", "changed");
+        WriteStream(root.get(), "TREE", Pattern(200000, 2));
+        WriteStream(root.get(), "new", Pattern(3000, 3));
         ASSERT_EQ(root->DestroyElement(u"keep"), S_OK);
-        StoragePtr sub = MakeStorage(root.Get(), "Attachments");
+        StoragePtr sub = MakeStorage(root.get(), "Attachments");
         // Seen at once by the same opener.
-        EXPECT_EQ(ReadStream(root.Get(), "MAIN"), "changed");
-        EXPECT_EQ(Names(root.Get()).size(), 4u);
+        EXPECT_EQ(ReadStream(root.get(), "MAIN"), "changed");
+        EXPECT_EQ(Names(root.get()).size(), 4u);
     }
     const std::string after = testsupport::ReadFile(path);
     EXPECT_EQ(after.size(), before.size());
@@ -64,7 +64,7 @@ TEST(Transacted, CommitWritesTheNewStateAndOlefileSeesIt)
     {
         StoragePtr root;
         ASSERT_EQ(OpenFile(path, kTransacted, &root), S_OK);
-        WriteStream(root.Get(), "TREE", tree);
+        WriteStream(root.get(), "TREE", tree);
         ASSERT_EQ(root->DestroyElement(u"old"), S_OK);
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
@@ -78,20 +78,20 @@ TEST(Transacted, RevertGoesBackAndRevertsOpenElements)
     const std::string path = MakeFile({{"a", "committed"}});
     StoragePtr root;
     ASSERT_EQ(OpenFile(path, kTransacted, &root), S_OK);
-    WriteStream(root.Get(), "a", "working");
-    WriteStream(root.Get(), "b", "new");
+    WriteStream(root.get(), "a", "working");
+    WriteStream(root.get(), "b", "new");
     StreamPtr open;
-    ASSERT_EQ(root->OpenStream(u"a", nullptr, kRW, 0, open.Out()), S_OK);
+    ASSERT_EQ(root->OpenStream(u"a", nullptr, kRW, 0, &open), S_OK);
     ASSERT_EQ(root->Revert(), S_OK);
     ULONG count = 0;
     char byte;
     EXPECT_EQ(open->Read(&byte, 1, &count), STG_E_REVERTED);
-    EXPECT_EQ(ReadStream(root.Get(), "a"), "committed");
-    EXPECT_EQ(Names(root.Get()), std::vector<std::string>{"a"});
+    EXPECT_EQ(ReadStream(root.get(), "a"), "committed");
+    EXPECT_EQ(Names(root.get()), std::vector<std::string>{"a"});
     // The root goes on working after a revert.
-    WriteStream(root.Get(), "c", "after");
+    WriteStream(root.get(), "c", "after");
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-    root.Reset();
+    root.Release();
     EXPECT_EQ(ContentsOf(path), (std::map<std::string, std::string>{{"a", "committed"}, {"c", "after"}}));
 }
 
@@ -102,15 +102,15 @@ TEST(Transacted, OnlyIfCurrentRefusesToOverwriteAnotherOpenersCommit)
     StoragePtr first, second;
     ASSERT_EQ(OpenFile(path, shared, &first), S_OK);
     ASSERT_EQ(OpenFile(path, shared, &second), S_OK);
-    WriteStream(first.Get(), "a", "first");
-    WriteStream(second.Get(), "b", "second");
+    WriteStream(first.get(), "a", "first");
+    WriteStream(second.get(), "b", "second");
     EXPECT_EQ(second->Commit(STGC_ONLYIFCURRENT), S_OK);  // nobody committed yet
     EXPECT_EQ(first->Commit(STGC_ONLYIFCURRENT), STG_E_NOTCURRENT);
     // Without the flag the last commit wins, whole.
     EXPECT_EQ(first->Commit(STGC_DEFAULT), S_OK);
     EXPECT_EQ(second->Commit(STGC_ONLYIFCURRENT), STG_E_NOTCURRENT);
-    first.Reset();
-    second.Reset();
+    first.Release();
+    second.Release();
     EXPECT_EQ(ContentsOf(path), (std::map<std::string, std::string>{{"a", "first"}}));
 }
 
@@ -140,10 +140,10 @@ TEST(Transacted, ConsolidateCompactsTheFileAndTheOpenerGoesOn)
     const std::uint64_t after = FileSize(path);
     EXPECT_LT(after * 3, before) << before << " -> " << after;
     EXPECT_FALSE(testsupport::FileExists(path + ".compact~"));
-    WriteStream(root.Get(), "later", "written after");
+    WriteStream(root.get(), "later", "written after");
     streams["later"] = "written after";
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-    root.Reset();
+    root.Release();
     EXPECT_EQ(ContentsOf(path), streams);
 }
 
@@ -153,13 +153,13 @@ TEST(Transacted, RepeatedCommitsReuseTheFreedSpace)
     StoragePtr root;
     ASSERT_EQ(OpenFile(path, kTransacted, &root), S_OK);
     for (int round = 1; round <= 40; ++round) {
-        WriteStream(root.Get(), "TREE", Pattern(300000, round));
-        WriteStream(root.Get(), "small", Pattern(100 + round, round));
+        WriteStream(root.get(), "TREE", Pattern(300000, round));
+        WriteStream(root.get(), "small", Pattern(100 + round, round));
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
     // Old and new copy side by side at most, plus the structure.
     EXPECT_LT(FileSize(path), 700000u);
-    root.Reset();
+    root.Release();
     EXPECT_EQ(ContentsOf(path),
               (std::map<std::string, std::string>{{"TREE", Pattern(300000, 40)}, {"small", Pattern(140, 40)}}));
 }
@@ -171,7 +171,7 @@ TEST(Transacted, DiscardedWorkGivesItsSpaceBack)
     {
         StoragePtr root;
         ASSERT_EQ(OpenFile(path, kTransacted, &root), S_OK);
-        WriteStream(root.Get(), "big", Pattern(2 << 20, 1));
+        WriteStream(root.get(), "big", Pattern(2 << 20, 1));
     }
     EXPECT_EQ(FileSize(path), before);
 }
@@ -182,7 +182,7 @@ TEST(Direct, WritesReachTheFileWithoutCommit)
     {
         StoragePtr root;
         ASSERT_EQ(OpenFile(path, kRW, &root), S_OK);
-        WriteStream(root.Get(), "b", Pattern(20000, 2));
+        WriteStream(root.get(), "b", Pattern(20000, 2));
         ASSERT_EQ(root->Revert(), S_OK);  // nothing to go back to
     }
     EXPECT_EQ(ContentsOf(path), (std::map<std::string, std::string>{{"a", "a"}, {"b", Pattern(20000, 2)}}));
@@ -209,17 +209,17 @@ TEST(Direct, AfterACrashTheFileHoldsTheLastCommittedStructure)
         StoragePtr root;
         if (CreateFile4k(path, kCreate, &root) != S_OK)
             ::_exit(2);
-        WriteStream(root.Get(), "stable", stable);
-        WriteStream(root.Get(), "small", small);
-        WriteStream(root.Get(), "changing", Pattern(50000, 3));
+        WriteStream(root.get(), "stable", stable);
+        WriteStream(root.get(), "small", small);
+        WriteStream(root.get(), "changing", Pattern(50000, 3));
         if (root->Commit(STGC_DEFAULT) != S_OK)
             ::_exit(3);
         // After the commit: rewrite one stream, make and drop others.
-        WriteStream(root.Get(), "changing", Pattern(90000, 4));
-        WriteStream(root.Get(), "added", Pattern(70000, 5));
+        WriteStream(root.get(), "changing", Pattern(90000, 4));
+        WriteStream(root.get(), "added", Pattern(70000, 5));
         root->DestroyElement(u"small");
         StreamPtr stream;
-        root->OpenStream(u"added", nullptr, kRW, 0, stream.Out());
+        root->OpenStream(u"added", nullptr, kRW, 0, &stream);
         stream->Commit(STGC_DEFAULT);  // pushes buffered pages to the file
         char byte = 1;
         (void)::write(ready[1], &byte, 1);
@@ -234,11 +234,11 @@ TEST(Direct, AfterACrashTheFileHoldsTheLastCommittedStructure)
     ::waitpid(child, &status, 0);
     StoragePtr root;
     ASSERT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK);
-    EXPECT_EQ(Names(root.Get()), (std::vector<std::string>{"small", "stable", "changing"}));
-    EXPECT_EQ(ReadStream(root.Get(), "stable"), stable);
-    EXPECT_EQ(ReadStream(root.Get(), "small"), small);
+    EXPECT_EQ(Names(root.get()), (std::vector<std::string>{"small", "stable", "changing"}));
+    EXPECT_EQ(ReadStream(root.get(), "stable"), stable);
+    EXPECT_EQ(ReadStream(root.get(), "small"), small);
     StreamPtr changing;
-    ASSERT_EQ(root->OpenStream(u"changing", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, changing.Out()), S_OK);
+    ASSERT_EQ(root->OpenStream(u"changing", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &changing), S_OK);
     STATSTG st;
     ASSERT_EQ(changing->Stat(&st, STATFLAG_NONAME), S_OK);
     EXPECT_EQ(st.cbSize.QuadPart, 50000u);
@@ -249,10 +249,10 @@ TEST(Direct, DeleteOnReleaseRemovesTheFile)
     const std::string path = testsupport::MakeTempFolder() + "/temp.cfb";
     StoragePtr root;
     ASSERT_EQ(CreateFile4k(path, kCreate | STGM_TRANSACTED | STGM_DELETEONRELEASE, &root), S_OK);
-    WriteStream(root.Get(), "x", "x");
+    WriteStream(root.get(), "x", "x");
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     EXPECT_TRUE(testsupport::FileExists(path));
-    root.Reset();
+    root.Release();
     EXPECT_FALSE(testsupport::FileExists(path));
 }
 
@@ -262,11 +262,11 @@ TEST(Direct, NamelessTemporaryFilesWork)
     options.ulSectorSize = 4096;
     StoragePtr root;
     ASSERT_EQ(StgCreateStorageEx(nullptr, kCreate | STGM_TRANSACTED | STGM_DELETEONRELEASE, STGFMT_DOCFILE, 0,
-                                 &options, nullptr, IID_IStorage, root.OutVoid()),
+                                 &options, nullptr, IID_IStorage, reinterpret_cast<void**>(&root)),
               S_OK);
-    WriteStream(root.Get(), "x", Pattern(10000, 1));
+    WriteStream(root.get(), "x", Pattern(10000, 1));
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
-    EXPECT_EQ(ReadStream(root.Get(), "x"), Pattern(10000, 1));
+    EXPECT_EQ(ReadStream(root.get(), "x"), Pattern(10000, 1));
     STATSTG st;
     ASSERT_EQ(root->Stat(&st, STATFLAG_DEFAULT), S_OK);
     EXPECT_EQ(st.pwcsName, nullptr);
@@ -280,22 +280,22 @@ TEST(Creation, ChecksFlagsOptionsAndExistingFiles)
     StoragePtr root;
     options.ulSectorSize = 1024;
     EXPECT_EQ(StgCreateStorageEx(path.c_str(), kCreate, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                                 root.OutVoid()),
+                                 reinterpret_cast<void**>(&root)),
               STG_E_INVALIDPARAMETER);
     options.ulSectorSize = 4096;
     EXPECT_EQ(StgCreateStorageEx(path.c_str(), kCreate, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStream,
-                                 root.OutVoid()),
+                                 reinterpret_cast<void**>(&root)),
               E_NOINTERFACE);
     EXPECT_EQ(StgCreateStorageEx(path.c_str(), STGM_CREATE | STGM_READ | STGM_SHARE_EXCLUSIVE, STGFMT_DOCFILE, 0,
-                                 &options, nullptr, IID_IStorage, root.OutVoid()),
+                                 &options, nullptr, IID_IStorage, reinterpret_cast<void**>(&root)),
               STG_E_INVALIDFLAG);
     EXPECT_FALSE(testsupport::FileExists(folder + "/new.cfb"));
     ASSERT_EQ(StgCreateStorageEx(path.c_str(), kRW, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                                 root.OutVoid()),
+                                 reinterpret_cast<void**>(&root)),
               S_OK);
-    root.Reset();
+    root.Release();
     EXPECT_EQ(StgCreateStorageEx(path.c_str(), kRW, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                                 root.OutVoid()),
+                                 reinterpret_cast<void**>(&root)),
               STG_E_FILEALREADYEXISTS);
     EXPECT_EQ(StgIsStorageFile(path.c_str()), S_OK);
     testsupport::WriteFile(folder + "/plain.txt", "not a compound file at all");

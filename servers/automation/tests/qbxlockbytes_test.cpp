@@ -1,5 +1,7 @@
 #include "servers/automation/QBXLockBytes.h"
 
+#include "servers/automation/Automation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -273,6 +275,27 @@ TEST(QBXLockBytes, CanBeAggregated)
     bytes->Release();
     EXPECT_EQ(outer.refs, before - 1);
     outer.inner->Release();
+}
+
+// How the data model reaches it: by its ProgID, through the component table.
+TEST(QBXLockBytes, IsCreatedByItsProgIdAndRuns)
+{
+    RegisterAutomationClasses();
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID("Automation.QBXLockBytes", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_QBXLockBytes);
+    ASSERT_EQ(CLSIDFromProgID("Automation.QBXLockBytes.1", &clsid), S_OK);
+    CComPtr<IQBXLockBytes> own;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IQBXLockBytes, reinterpret_cast<void**>(&own)),
+              S_OK);
+    EXPECT_EQ(OleRun(own.get()), S_OK);
+    ASSERT_EQ(own->Reserve(4096, 0), S_OK);
+    CComPtr<ILockBytes> bytes;
+    ASSERT_EQ(own->QueryInterface(IID_ILockBytes, reinterpret_cast<void**>(&bytes)), S_OK);
+    ASSERT_EQ(bytes->WriteAt(At(0), "abc", 3, nullptr), S_OK);
+    ULONG size = 0;
+    ASSERT_EQ(own->get_Size(&size), S_OK);
+    EXPECT_EQ(size, 3u);
 }
 
 // What the data model does with it: a compound file in memory, taken from
