@@ -246,10 +246,7 @@ public:
         *ppstm = nullptr;
         std::uint32_t id = 0;
         HRESULT hr = CreateElement(pwcsName, grfMode, cfb::kTypeStream, &id);
-        if (FAILED(hr))
-            return hr;
-        *ppstm = new (std::nothrow) CStream(m_pContext, id, grfMode & ~STGM_CREATE, this);
-        return *ppstm ? S_OK : STG_E_INSUFFICIENTMEMORY;
+        return Hand<CStream>(hr, id, grfMode, ppstm);
     }
 
     HRESULT OpenStream(const OLECHAR* pwcsName, void*, DWORD grfMode, DWORD, IStream** ppstm) override
@@ -259,10 +256,7 @@ public:
         *ppstm = nullptr;
         std::uint32_t id = 0;
         HRESULT hr = OpenElement(pwcsName, grfMode, cfb::kTypeStream, &id);
-        if (FAILED(hr))
-            return hr;
-        *ppstm = new (std::nothrow) CStream(m_pContext, id, grfMode, this);
-        return *ppstm ? S_OK : STG_E_INSUFFICIENTMEMORY;
+        return Hand<CStream>(hr, id, grfMode, ppstm);
     }
 
     HRESULT CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD, DWORD, IStorage** ppstg) override
@@ -272,10 +266,7 @@ public:
         *ppstg = nullptr;
         std::uint32_t id = 0;
         HRESULT hr = CreateElement(pwcsName, grfMode, cfb::kTypeStorage, &id);
-        if (FAILED(hr))
-            return hr;
-        *ppstg = new (std::nothrow) CStorage(m_pContext, id, grfMode & ~STGM_CREATE, this);
-        return *ppstg ? S_OK : STG_E_INSUFFICIENTMEMORY;
+        return Hand<CStorage>(hr, id, grfMode, ppstg);
     }
 
     HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD,
@@ -288,10 +279,7 @@ public:
             return STG_E_INVALIDPARAMETER;
         std::uint32_t id = 0;
         HRESULT hr = OpenElement(pwcsName, grfMode, cfb::kTypeStorage, &id);
-        if (FAILED(hr))
-            return hr;
-        *ppstg = new (std::nothrow) CStorage(m_pContext, id, grfMode, this);
-        return *ppstg ? S_OK : STG_E_INSUFFICIENTMEMORY;
+        return Hand<CStorage>(hr, id, grfMode, ppstg);
     }
 
     HRESULT CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* pstgDest) override
@@ -499,6 +487,17 @@ private:
             m_pContext->file->Close();
             m_pContext->file.reset();
         }
+    }
+
+    // The object for an element that was found or made (found: the result
+    // of that), opened through this storage.
+    template <class Object, class Interface>
+    HRESULT Hand(HRESULT found, std::uint32_t id, DWORD mode, Interface** out)
+    {
+        if (FAILED(found))
+            return found;
+        *out = new (std::nothrow) Object(m_pContext, id, mode & ~STGM_CREATE, this);
+        return *out ? S_OK : STG_E_INSUFFICIENTMEMORY;
     }
 
     HRESULT CheckAccessFor(DWORD mode) const
