@@ -38,8 +38,16 @@ public:
     void RevertChildren();
 
 protected:
+    enum class Need { Read, Write };
     bool CanRead() const { return (m_mode & 3) != STGM_WRITE; }
     bool CanWrite() const { return (m_mode & 3) != STGM_READ; }
+    // STG_E_REVERTED once reverted, STG_E_ACCESSDENIED without the access.
+    HRESULT Usable(Need need) const
+    {
+        if (m_bReverted)
+            return STG_E_REVERTED;
+        return (need == Need::Read ? CanRead() : CanWrite()) ? S_OK : STG_E_ACCESSDENIED;
+    }
     CompoundFile& File() const { return *m_pContext->file; }
 
     std::shared_ptr<CRootContext> m_pContext;

@@ -153,19 +153,15 @@ public:
 
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override
     {
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (!CanWrite())
-            return STG_E_ACCESSDENIED;
+        if (HRESULT hr = Usable(Need::Write); FAILED(hr))
+            return hr;
         return File().SetSize(m_id, libNewSize.QuadPart);
     }
 
     HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override
     {
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (!CanRead())
-            return STG_E_ACCESSDENIED;
+        if (HRESULT hr = Usable(Need::Read); FAILED(hr))
+            return hr;
         auto read = [this](void* buffer, std::size_t want, std::size_t* got) {
             HRESULT hr = File().Read(m_id, m_nPosition, buffer, want, got);
             m_nPosition += *got;
@@ -405,10 +401,8 @@ public:
     HRESULT SetElementTimes(const OLECHAR* pwcsName, const FILETIME* pctime, const FILETIME*,
                             const FILETIME* pmtime) override
     {
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (!CanWrite())
-            return STG_E_ACCESSDENIED;
+        if (HRESULT hr = Usable(Need::Write); FAILED(hr))
+            return hr;
         std::uint32_t id = m_id;
         if (pwcsName) {
             HRESULT hr = CheckElementName(pwcsName);
@@ -423,20 +417,16 @@ public:
 
     HRESULT SetClass(REFCLSID clsid) override
     {
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (!CanWrite())
-            return STG_E_ACCESSDENIED;
+        if (HRESULT hr = Usable(Need::Write); FAILED(hr))
+            return hr;
         File().SetClass(m_id, clsid);
         return S_OK;
     }
 
     HRESULT SetStateBits(DWORD grfStateBits, DWORD grfMask) override
     {
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (!CanWrite())
-            return STG_E_ACCESSDENIED;
+        if (HRESULT hr = Usable(Need::Write); FAILED(hr))
+            return hr;
         File().SetStateBits(m_id, grfStateBits, grfMask);
         return S_OK;
     }
