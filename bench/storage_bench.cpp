@@ -1,0 +1,237 @@
+// Compound files against plain files, on the same bytes in the same run:
+// reading and writing one 100 MB stream, and creating 10,000 small streams
+// and committing them. At the end each case's time is given as a ratio of
+// its plain-file baseline.
+#include "platform/storage/storage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kLarge = 100u << 20;
+constexpr std::size_t kChunk = 64u << 10;
+constexpr int kSmallCount = 10000;
+constexpr std::size_t kSmallSize = 200;
+constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+
+std::string Folder()
+{
+    static std::string folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qbx-bench-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        return pattern;
+    }();
+    return folder;
+}
+
+const std::vector<char>& Data()
+{
+    static std::vector<char> data = [] {
+        std::vector<char> bytes(kLarge);
+        std::uint32_t x = 1;
+        for (char& c : bytes) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>(x >> 24);
+        }
+        return bytes;
+    }();
+    return data;
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+HRESULT CreateFile(const std::string& path, DWORD mode, IStorage** root)
+{
+    STGOPTIONS options;
+    options.ulSectorSize = 4096;
+    return StgCreateStorageEx(Wide(path).c_str(), mode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
+                              reinterpret_cast<void**>(root));
+}
+
+void WritePlain(const std::string& path, const char* data, std::size_t size)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (std::size_t at = 0; at < size; at += kChunk)
+        if (::write(fd, data + at, std::min(kChunk, size - at)) < 0)
+            std::abort();
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void WriteStream(const std::string& path, DWORD mode, benchmark::State& state)
+{
+    IStorage* root = nullptr;
+    if (CreateFile(path, mode, &root) != S_OK)
+        state.SkipWithError("cannot create the file");
+    IStream* stream = nullptr;
+    root->CreateStream(u"TREE", kCreate, 0, 0, &stream);
+    const auto& data = Data();
+    for (std::size_t at = 0; at < kLarge; at += kChunk)
+        stream->Write(data.data() + at, static_cast<ULONG>(kChunk), nullptr);
+    stream->Release();
+    if (root->Commit(STGC_DEFAULT) != S_OK)
+        state.SkipWithError("commit failed");
+    root->Release();
+}
+
+void BM_WritePlainFile(benchmark::State& state)
+{
+    for (auto _ : state)
+        WritePlain(Folder() + "/plain.bin", Data().data(), kLarge);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+}
+
+void BM_WriteStreamDirect(benchmark::State& state)
+{
+    for (auto _ : state)
+        WriteStream(Folder() + "/direct.cfb", kCreate, state);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+}
+
+void BM_WriteStreamTransacted(benchmark::State& state)
+{
+    for (auto _ : state)
+        WriteStream(Folder() + "/transacted.cfb", kCreate | STGM_TRANSACTED, state);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+}
+
+void BM_ReadPlainFile(benchmark::State& state)
+{
+    const std::string path = Folder() + "/read.bin";
+    WritePlain(path, Data().data(), kLarge);
+    std::vector<char> buffer(kChunk);
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        std::size_t total = 0;
+        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+            total += static_cast<std::size_t>(got);
+        ::close(fd);
+        if (total != kLarge)
+            state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+}
+
+void BM_ReadStream(benchmark::State& state)
+{
+    const std::string path = Folder() + "/read.cfb";
+    WriteStream(path, kCreate, state);
+    std::vector<char> buffer(kChunk);
+    for (auto _ : state) {
+        IStorage* root = nullptr;
+        STGOPTIONS options;
+        options.ulSectorSize = 4096;
+        StgOpenStorageEx(Wide(path).c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, STGFMT_DOCFILE, 0, &options, nullptr,
+                         IID_IStorage, reinterpret_cast<void**>(&root));
+        IStream* stream = nullptr;
+        root->OpenStream(u"TREE", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream);
+        std::size_t total = 0;
+        ULONG got = 0;
+        while (stream->Read(buffer.data(), static_cast<ULONG>(buffer.size()), &got) == S_OK && got)
+            total += got;
+        stream->Release();
+        root->Release();
+        if (total != kLarge)
+            state.SkipWithError("short read");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
+}
+
+void BM_SmallDataAsOnePlainFile(benchmark::State& state)
+{
+    for (auto _ : state)
+        WritePlain(Folder() + "/small.bin", Data().data(), kSmallCount * kSmallSize);
+}
+
+void BM_SmallStreamsCommitted(benchmark::State& state)
+{
+    std::vector<std::u16string> names;
+    for (int i = 0; i < kSmallCount; ++i)
+        names.push_back(Wide(std::to_string(i + 1)));
+    for (auto _ : state) {
+        IStorage* root = nullptr;
+        if (CreateFile(Folder() + "/small.cfb", kCreate | STGM_TRANSACTED, &root) != S_OK)
+            state.SkipWithError("cannot create the file");
+        for (int i = 0; i < kSmallCount; ++i) {
+            IStream* stream = nullptr;
+            root->CreateStream(names[i].c_str(), kCreate, 0, 0, &stream);
+            stream->Write(Data().data() + i * kSmallSize, static_cast<ULONG>(kSmallSize), nullptr);
+            stream->Release();
+        }
+        if (root->Commit(STGC_DEFAULT) != S_OK)
+            state.SkipWithError("commit failed");
+        root->Release();
+    }
+}
+
+BENCHMARK(BM_WritePlainFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteStreamDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteStreamTransacted)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadPlainFile)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReadStream)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SmallDataAsOnePlainFile)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SmallStreamsCommitted)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Keeps every result so that the ratios can be printed at the end.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const
+    {
+        const struct {
+            const char* subject;
+            const char* baseline;
+        } pairs[] = {
+            {"BM_ReadStream/iterations:10", "BM_ReadPlainFile/iterations:10"},
+            {"BM_WriteStreamDirect/iterations:5", "BM_WritePlainFile/iterations:5"},
+            {"BM_WriteStreamTransacted/iterations:5", "BM_WritePlainFile/iterations:5"},
+            {"BM_SmallStreamsCommitted/iterations:10", "BM_SmallDataAsOnePlainFile/iterations:10"},
+        };
+        std::printf("\nRatios against the plain-file baseline of this run:\n");
+        for (const auto& pair : pairs) {
+            auto subject = m_times.find(pair.subject);
+            auto baseline = m_times.find(pair.baseline);
+            if (subject == m_times.end() || baseline == m_times.end() || baseline->second <= 0)
+                continue;
+            std::printf("  %-42s %6.2fx  (%s)\n", pair.subject, subject->second / baseline->second, pair.baseline);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    collector.PrintRatios();
+    std::string folder = Folder();
+    for (const char* name : {"plain.bin", "direct.cfb", "transacted.cfb", "read.bin", "read.cfb", "small.bin",
+                             "small.cfb"})
+        std::remove((folder + "/" + name).c_str());
+    ::rmdir(folder.c_str());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,75 @@
+// The one seam between compound files and the file system: opening, reading,
+// writing, flushing, renaming and locking go through the installed
+// IFileSystem, so tests can put a failing or crashing one in its place. The
+// default is the real (POSIX) file system with open file description locks.
+// Install a file system before the storages that use it are opened and keep
+// it until they are released; any thread may call an installed one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace storage {
+
+// Results are 0 or an errno value (EACCES, ENOENT, ENOSPC, EIO, ...).
+enum class LockKind { Shared, Exclusive };
+
+// An open file. Locks are advisory, on byte ranges, and belong to this open
+// (two opens of one file conflict even in one process).
+class IFile {
+public:
+    virtual ~IFile() = default;
+    // Reads up to n bytes; *read is less than n only at the end of the file.
+    virtual int ReadAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* read) = 0;
+    // Writes all n bytes or fails.
+    virtual int WriteAt(std::uint64_t offset, const void* buffer, std::size_t n) = 0;
+    virtual int GetSize(std::uint64_t* size) = 0;
+    virtual int SetSize(std::uint64_t size) = 0;
+    // Makes everything written so far durable.
+    virtual int Sync() = 0;
+    // Places a lock; when another open holds a conflicting one, waits when
+    // asked, else gives EAGAIN.
+    virtual int Lock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool wait) = 0;
+    virtual int Unlock(std::uint64_t offset, std::uint64_t length) = 0;
+    // Whether another open holds a lock that conflicts with one of this kind.
+    virtual int TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool* conflict) = 0;
+    // Device and inode of the open file.
+    virtual int GetIdentity(std::uint64_t* device, std::uint64_t* inode) = 0;
+};
+
+enum class OpenMode {
+    Read,          // existing file, read only
+    ReadWrite,     // existing file
+    CreateAlways,  // read and write; made when missing, kept as it is when present
+    CreateNew,     // read and write; EEXIST when present
+};
+
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+    virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<IFile>* file) = 0;
+    // A nameless file in the given folder that disappears when closed.
+    virtual int OpenTemporary(const std::string& folder, std::unique_ptr<IFile>* file) = 0;
+    // Replaces `to` by `from` in one step.
+    virtual int Rename(const std::string& from, const std::string& to) = 0;
+    virtual int Remove(const std::string& path) = 0;
+    // Makes the entries of a folder (a rename, a new file) durable.
+    virtual int SyncFolder(const std::string& folder) = 0;
+    // Device and inode of the file a path names now.
+    virtual int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) = 0;
+    // 0 when the file or folder may be written: the caller's access and at
+    // least one write bit in its mode (so that read-only files stay read-only
+    // for the superuser too); else EACCES, or ENOENT when it is missing.
+    virtual int CheckWritable(const std::string& path) = 0;
+};
+
+// The installed file system (the real one unless a test installed another).
+IFileSystem& GetFileSystem();
+// Installs a file system, which must outlive its use; null restores the real one.
+void SetFileSystem(IFileSystem* fileSystem);
+// The real file system, for wrappers that pass calls on to it.
+IFileSystem& GetPosixFileSystem();
+
+}  // namespace storage

@@ -1,0 +1,254 @@
+// The real file system under compound files: POSIX calls and open file
+// description locks, which conflict between two opens of one file even in
+// one process.
+#include "platform/storage/filesystem.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace storage {
+
+namespace {
+
+class CPosixFile final : public IFile {
+public:
+    explicit CPosixFile(int fd) : m_fd(fd) {}
+    ~CPosixFile() override { ::close(m_fd); }
+
+    int ReadAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* read) override
+    {
+        std::size_t done = 0;
+        auto* out = static_cast<char*>(buffer);
+        while (done < n) {
+            ssize_t got = ::pread(m_fd, out + done, n - done, static_cast<off_t>(offset + done));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                *read = done;
+                return errno;
+            }
+            if (got == 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        *read = done;
+        return 0;
+    }
+
+    int WriteAt(std::uint64_t offset, const void* buffer, std::size_t n) override
+    {
+        std::size_t done = 0;
+        const auto* in = static_cast<const char*>(buffer);
+        while (done < n) {
+            ssize_t put = ::pwrite(m_fd, in + done, n - done, static_cast<off_t>(offset + done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            if (put == 0)
+                return EIO;
+            done += static_cast<std::size_t>(put);
+        }
+        return 0;
+    }
+
+    int GetSize(std::uint64_t* size) override
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return errno;
+        *size = static_cast<std::uint64_t>(st.st_size);
+        return 0;
+    }
+
+    int SetSize(std::uint64_t size) override
+    {
+        while (::ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+            if (errno != EINTR)
+                return errno;
+        }
+        return 0;
+    }
+
+    int Sync() override
+    {
+        while (::fdatasync(m_fd) != 0) {
+            if (errno != EINTR)
+                return errno;
+        }
+        return 0;
+    }
+
+    int Lock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool wait) override
+    {
+        struct flock fl = Range(offset, length, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
+        while (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EACCES ? EAGAIN : errno;
+        }
+        return 0;
+    }
+
+    int Unlock(std::uint64_t offset, std::uint64_t length) override
+    {
+        struct flock fl = Range(offset, length, F_UNLCK);
+        if (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0)
+            return errno;
+        return 0;
+    }
+
+    int TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool* conflict) override
+    {
+        struct flock fl = Range(offset, length, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
+        if (::fcntl(m_fd, F_OFD_GETLK, &fl) != 0)
+            return errno;
+        *conflict = fl.l_type != F_UNLCK;
+        return 0;
+    }
+
+    int GetIdentity(std::uint64_t* device, std::uint64_t* inode) override
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return errno;
+        *device = st.st_dev;
+        *inode = st.st_ino;
+        return 0;
+    }
+
+private:
+    static struct flock Range(std::uint64_t offset, std::uint64_t length, short type)
+    {
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(offset);
+        fl.l_len = static_cast<off_t>(length);
+        fl.l_pid = 0;  // required by the open file description locks
+        return fl;
+    }
+
+    int m_fd;
+};
+
+int OpenFd(const char* path, int flags, mode_t mode)
+{
+    for (;;) {
+        int fd = ::open(path, flags | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+class CPosixFileSystem final : public IFileSystem {
+public:
+    int Open(const std::string& path, OpenMode mode, std::unique_ptr<IFile>* file) override
+    {
+        int flags = 0;
+        switch (mode) {
+        case OpenMode::Read: flags = O_RDONLY; break;
+        case OpenMode::ReadWrite: flags = O_RDWR; break;
+        case OpenMode::CreateAlways: flags = O_RDWR | O_CREAT; break;
+        case OpenMode::CreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
+        }
+        int fd = OpenFd(path.c_str(), flags, 0666);
+        if (fd < 0)
+            return errno;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return EISDIR;
+        }
+        *file = std::make_unique<CPosixFile>(fd);
+        return 0;
+    }
+
+    int OpenTemporary(const std::string& folder, std::unique_ptr<IFile>* file) override
+    {
+        int fd = OpenFd(folder.c_str(), O_RDWR | O_TMPFILE, 0600);
+        if (fd < 0) {
+            // File systems without nameless files: a named one, unlinked at once.
+            std::string pattern = folder + "/cfb-XXXXXX";
+            fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (fd < 0)
+                return errno;
+            ::unlink(pattern.c_str());
+        }
+        *file = std::make_unique<CPosixFile>(fd);
+        return 0;
+    }
+
+    int Rename(const std::string& from, const std::string& to) override
+    {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+
+    int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+    int SyncFolder(const std::string& folder) override
+    {
+        int fd = OpenFd(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+        if (fd < 0)
+            return errno;
+        int result = 0;
+        while (::fsync(fd) != 0) {
+            if (errno != EINTR) {
+                result = errno;
+                break;
+            }
+        }
+        ::close(fd);
+        return result;
+    }
+
+    int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) override
+    {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return errno;
+        *device = st.st_dev;
+        *inode = st.st_ino;
+        return 0;
+    }
+
+    int CheckWritable(const std::string& path) override
+    {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return errno;
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return errno == EROFS ? EACCES : errno;
+        // The superuser passes every access check: the mode bits decide.
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return EACCES;
+        return 0;
+    }
+};
+
+CPosixFileSystem g_posix;
+std::atomic<IFileSystem*> g_installed{nullptr};
+
+}  // namespace
+
+IFileSystem& GetPosixFileSystem()
+{
+    return g_posix;
+}
+
+IFileSystem& GetFileSystem()
+{
+    IFileSystem* installed = g_installed.load();
+    return installed ? *installed : g_posix;
+}
+
+void SetFileSystem(IFileSystem* fileSystem)
+{
+    g_installed.store(fileSystem);
+}
+
+}  // namespace storage
