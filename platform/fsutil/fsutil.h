@@ -82,6 +82,10 @@ enum class LockWait { Wait, DoNotWait };
 // a conflicting lock and waiting was not asked for.
 int SetLock(int fd, short type, std::uint64_t offset, std::uint64_t length, LockWait wait);
 
+// Whether another open holds a lock that conflicts with one of the type on
+// the range (*conflict); 0 or the errno.
+int TestLock(int fd, short type, std::uint64_t offset, std::uint64_t length, bool* conflict);
+
 // Holds an exclusive lock on a lock file, shared by every process that uses
 // it, from construction (which waits for it) to destruction. The file is
 // made (mode 0600) when missing and left in place afterwards.

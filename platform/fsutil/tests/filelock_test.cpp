@@ -41,23 +41,59 @@ TEST(FileLock, NotHeldWhenTheFileCannotBeMade)
     EXPECT_FALSE(lock.IsHeld());
 }
 
-TEST(SetLock, RangesConflictOnlyWhereTheyOverlap)
+// Two opens of one file, which conflict as two processes would.
+class TwoOpens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string path = testsupport::MakeTempFolder() + "/data";
+        testsupport::WriteFile(path, "");
+        m_nFirst = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        m_nSecond = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(m_nFirst, 0);
+        ASSERT_GE(m_nSecond, 0);
+    }
+    void TearDown() override
+    {
+        CloseFirst();
+        if (m_nSecond >= 0)
+            ::close(m_nSecond);
+    }
+    void CloseFirst()
+    {
+        if (m_nFirst >= 0)
+            ::close(m_nFirst);
+        m_nFirst = -1;
+    }
+
+    int m_nFirst = -1;
+    int m_nSecond = -1;
+};
+
+TEST_F(TwoOpens, RangesConflictOnlyWhereTheyOverlap)
 {
-    std::string path = testsupport::MakeTempFolder() + "/data";
-    testsupport::WriteFile(path, "");
-    int first = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    int second = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(first, 0);
-    ASSERT_GE(second, 0);
     using fsutil::LockWait;
-    EXPECT_EQ(fsutil::SetLock(first, F_WRLCK, 10, 5, LockWait::DoNotWait), 0);
-    EXPECT_EQ(fsutil::SetLock(second, F_RDLCK, 0, 10, LockWait::DoNotWait), 0);
-    int conflict = fsutil::SetLock(second, F_RDLCK, 14, 1, LockWait::DoNotWait);
+    EXPECT_EQ(fsutil::SetLock(m_nFirst, F_WRLCK, 10, 5, LockWait::DoNotWait), 0);
+    EXPECT_EQ(fsutil::SetLock(m_nSecond, F_RDLCK, 0, 10, LockWait::DoNotWait), 0);
+    int conflict = fsutil::SetLock(m_nSecond, F_RDLCK, 14, 1, LockWait::DoNotWait);
     EXPECT_TRUE(conflict == EAGAIN || conflict == EACCES) << conflict;
-    EXPECT_EQ(fsutil::SetLock(first, F_UNLCK, 10, 5, LockWait::DoNotWait), 0);
-    EXPECT_EQ(fsutil::SetLock(second, F_RDLCK, 14, 1, LockWait::DoNotWait), 0);
-    ::close(first);
-    ::close(second);
+    EXPECT_EQ(fsutil::SetLock(m_nFirst, F_UNLCK, 10, 5, LockWait::DoNotWait), 0);
+    EXPECT_EQ(fsutil::SetLock(m_nSecond, F_RDLCK, 14, 1, LockWait::DoNotWait), 0);
+}
+
+TEST_F(TwoOpens, TestLockSeesOnlyTheLocksOfTheOtherOpen)
+{
+    ASSERT_EQ(fsutil::SetLock(m_nFirst, F_RDLCK, 0, 1, fsutil::LockWait::DoNotWait), 0);
+    bool conflict = true;
+    EXPECT_EQ(fsutil::TestLock(m_nFirst, F_WRLCK, 0, 1, &conflict), 0);
+    EXPECT_FALSE(conflict);
+    EXPECT_EQ(fsutil::TestLock(m_nSecond, F_RDLCK, 0, 1, &conflict), 0);
+    EXPECT_FALSE(conflict);
+    EXPECT_EQ(fsutil::TestLock(m_nSecond, F_WRLCK, 0, 1, &conflict), 0);
+    EXPECT_TRUE(conflict);
+    CloseFirst();
+    EXPECT_EQ(fsutil::TestLock(m_nSecond, F_WRLCK, 0, 1, &conflict), 0);
+    EXPECT_FALSE(conflict);
 }
 
 }  // namespace
