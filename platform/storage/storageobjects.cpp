@@ -498,15 +498,23 @@ private:
         return S_OK;
     }
 
-    HRESULT CreateElement(const OLECHAR* name, DWORD mode, std::uint8_t type, std::uint32_t* id)
+    // What a request to create or open an element below this storage must
+    // pass before the element is looked at.
+    HRESULT CheckElementRequest(const OLECHAR* name, DWORD mode, bool create) const
     {
         if (m_bReverted)
             return STG_E_REVERTED;
         HRESULT hr = CheckElementName(name);
         if (SUCCEEDED(hr))
-            hr = CheckElementMode(mode, true);
+            hr = CheckElementMode(mode, create);
         if (SUCCEEDED(hr))
             hr = CheckAccessFor(mode);
+        return hr;
+    }
+
+    HRESULT CreateElement(const OLECHAR* name, DWORD mode, std::uint8_t type, std::uint32_t* id)
+    {
+        HRESULT hr = CheckElementRequest(name, mode, true);
         if (SUCCEEDED(hr) && !CanWrite())
             hr = STG_E_ACCESSDENIED;
         if (FAILED(hr))
@@ -525,13 +533,7 @@ private:
 
     HRESULT OpenElement(const OLECHAR* name, DWORD mode, std::uint8_t type, std::uint32_t* id)
     {
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        HRESULT hr = CheckElementName(name);
-        if (SUCCEEDED(hr))
-            hr = CheckElementMode(mode, false);
-        if (SUCCEEDED(hr))
-            hr = CheckAccessFor(mode);
+        HRESULT hr = CheckElementRequest(name, mode, false);
         if (SUCCEEDED(hr))
             hr = File().Find(m_id, name, id);
         if (FAILED(hr))
