@@ -319,10 +319,7 @@ public:
     }
     HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override
     {
-        HRESULT hr = storage::SeekTarget(m_nPosition, m_pBytes->size, dlibMove, dwOrigin, &m_nPosition);
-        if (SUCCEEDED(hr) && plibNewPosition)
-            plibNewPosition->QuadPart = m_nPosition;
-        return hr;
+        return storage::SeekPosition(m_nPosition, m_pBytes->size, dlibMove, dwOrigin, plibNewPosition);
     }
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override { return m_pBytes->Resize(libNewSize.QuadPart, false); }
     HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override

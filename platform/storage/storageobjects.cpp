@@ -145,10 +145,7 @@ public:
     {
         if (m_bReverted)
             return STG_E_REVERTED;
-        HRESULT hr = SeekTarget(m_nPosition, File().Get(m_id).size, dlibMove, dwOrigin, &m_nPosition);
-        if (SUCCEEDED(hr) && plibNewPosition)
-            plibNewPosition->QuadPart = m_nPosition;
-        return hr;
+        return SeekPosition(m_nPosition, File().Get(m_id).size, dlibMove, dwOrigin, plibNewPosition);
     }
 
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override
