@@ -191,12 +191,8 @@ public:
 
     HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override
     {
-        if (!pstatstg)
-            return STG_E_INVALIDPOINTER;
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (grfStatFlag & ~DWORD{STATFLAG_NONAME | STATFLAG_NOOPEN})
-            return STG_E_INVALIDFLAG;
+        if (HRESULT hr = CheckStatRequest(pstatstg, grfStatFlag); FAILED(hr))
+            return hr;
         return FillStat(InfoOf(File().Get(m_id)), m_mode, grfStatFlag, pstatstg);
     }
 
@@ -430,12 +426,8 @@ public:
 
     HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override
     {
-        if (!pstatstg)
-            return STG_E_INVALIDPOINTER;
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (grfStatFlag & ~DWORD{STATFLAG_NONAME | STATFLAG_NOOPEN})
-            return STG_E_INVALIDFLAG;
+        if (HRESULT hr = CheckStatRequest(pstatstg, grfStatFlag); FAILED(hr))
+            return hr;
         try {
             ElementInfo info = InfoOf(File().Get(m_id));
             if (m_id == CompoundFile::kRoot)
