@@ -4,6 +4,7 @@
 // message is written anew.
 #include "platform/mailwire/mailwire.h"
 
+#include "platform/fsutil/fsutil.h"
 #include "platform/mailwire/mime_p.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
@@ -371,63 +372,13 @@ HRESULT ReadWholeFile(const std::string& path, std::string& bytes)
     return S_OK;
 }
 
-// Writes beside the target, flushes and renames over it, then flushes the
-// folder, so the target is either the old file or the whole new one.
+// Replaces the target whole: it is either the old file or the whole new one.
 HRESULT WriteFileReplacing(const std::string& path, const std::string& bytes)
 {
-    std::string folder = ".";
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos)
-        folder = slash == 0 ? "/" : path.substr(0, slash);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".part-%012llx",
-                      static_cast<unsigned long long>(RandomNumber() & 0xFFFFFFFFFFFFull));
-        temp = path + suffix;
-        // The mode the user's umask gives a new file.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return HRESULT_FROM_ERRNO(errno);
-    }
-    if (fd < 0)
-        return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            int error = errno ? errno : EIO;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return HRESULT_FROM_ERRNO(error);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        int error = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return HRESULT_FROM_ERRNO(error);
-    }
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        return HRESULT_FROM_ERRNO(error);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temp.c_str());
-        return HRESULT_FROM_ERRNO(error);
-    }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return S_OK;
+    fsutil::SaveOptions options;
+    options.newFileMode = 0666;   // what the user's umask gives a new file
+    int error = fsutil::ReplaceFile(path, bytes, options);
+    return error ? HRESULT_FROM_ERRNO(error) : S_OK;
 }
 
 // The type an attached file is sent as, by its extension.

@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/registry/store_p.h"
 #include "platform/xdg/xdgdirs.h"
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +26,7 @@ std::mutex g_handleMutex;
 std::set<HKEY> g_handles;   // guarded by g_handleMutex
 
 thread_local int t_lockDepth = 0;
-thread_local int t_lockFd = -1;
+thread_local std::optional<fsutil::CFileLock> t_lock;   // held while t_lockDepth > 0
 
 std::mutex g_reportMutex;
 std::string g_lastReport;   // guarded by g_reportMutex
@@ -62,20 +64,6 @@ bool ReadAll(int fd, std::string& out)
     }
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 LONG Load(KeyMap& keys)
 {
     keys.clear();
@@ -103,31 +91,14 @@ LONG Load(KeyMap& keys)
     return ERROR_SUCCESS;
 }
 
-// Written beside, flushed, renamed over the old file, and the folder flushed,
-// so that the store on disk is always one whole version.
+// Replaced whole, so that the store on disk is always one whole version.
 LONG Save(const KeyMap& keys)
 {
     std::string bytes = SerializeStore(keys);
     if (bytes.size() > kMaxStoreBytes)
         return ERROR_CANTWRITE;
-    std::string folder = xdg::GetSettingsFolder();
-    std::string path = GetStorePath();
-    std::string temp = path + ".new";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return ERROR_CANTWRITE;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return ERROR_CANTWRITE;
-    }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return ERROR_SUCCESS;
+    return fsutil::ReplaceFile(GetStorePath(), bytes) == 0 ? static_cast<LONG>(ERROR_SUCCESS)
+                                                           : static_cast<LONG>(ERROR_CANTWRITE);
 }
 
 bool GetHandle(HKEY key, std::string& path, REGSAM& access)
@@ -186,21 +157,11 @@ CStoreLock::CStoreLock()
     }
     if (!xdg::MakeFolders(xdg::GetSettingsFolder(), 0700))
         return;
-    int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    int rc;
-    do {
-        rc = ::fcntl(fd, F_OFD_SETLKW, &fl);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd);
+    t_lock.emplace(LockPath());
+    if (!t_lock->IsHeld()) {
+        t_lock.reset();
         return;
     }
-    t_lockFd = fd;
     t_lockDepth = 1;
     m_bHeld = true;
 }
@@ -209,10 +170,8 @@ CStoreLock::~CStoreLock()
 {
     if (!m_bHeld)
         return;
-    if (--t_lockDepth == 0) {
-        ::close(t_lockFd);
-        t_lockFd = -1;
-    }
+    if (--t_lockDepth == 0)
+        t_lock.reset();
 }
 
 std::string GetStorePath()

@@ -207,6 +207,17 @@ struct HGlobalBytes {
         size = n;
         return S_OK;
     }
+
+    // The nameless statistics of an object of the type over these bytes.
+    HRESULT Stat(DWORD type, STATSTG* out) const
+    {
+        if (!out)
+            return STG_E_INVALIDPOINTER;
+        *out = STATSTG{};
+        out->type = type;
+        out->cbSize.QuadPart = size;
+        return S_OK;
+    }
 };
 
 HRESULT MakeBytes(HGLOBAL handle, BOOL deleteOnRelease, std::shared_ptr<HGlobalBytes>* bytes)
@@ -266,15 +277,7 @@ public:
     HRESULT SetSize(ULARGE_INTEGER cb) override { return m_pBytes->Resize(cb.QuadPart, true); }
     HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
     HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-    HRESULT Stat(STATSTG* pstatstg, DWORD) override
-    {
-        if (!pstatstg)
-            return STG_E_INVALIDPOINTER;
-        *pstatstg = STATSTG{};
-        pstatstg->type = STGTY_LOCKBYTES;
-        pstatstg->cbSize.QuadPart = m_pBytes->size;
-        return S_OK;
-    }
+    HRESULT Stat(STATSTG* pstatstg, DWORD) override { return m_pBytes->Stat(STGTY_LOCKBYTES, pstatstg); }
 
     HGLOBAL Handle() const { return m_pBytes->handle; }
 
@@ -319,10 +322,7 @@ public:
     }
     HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override
     {
-        HRESULT hr = storage::SeekTarget(m_nPosition, m_pBytes->size, dlibMove, dwOrigin, &m_nPosition);
-        if (SUCCEEDED(hr) && plibNewPosition)
-            plibNewPosition->QuadPart = m_nPosition;
-        return hr;
+        return storage::SeekPosition(m_nPosition, m_pBytes->size, dlibMove, dwOrigin, plibNewPosition);
     }
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override { return m_pBytes->Resize(libNewSize.QuadPart, false); }
     HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override
@@ -340,15 +340,7 @@ public:
     HRESULT Revert() override { return S_OK; }
     HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
     HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
-    HRESULT Stat(STATSTG* pstatstg, DWORD) override
-    {
-        if (!pstatstg)
-            return STG_E_INVALIDPOINTER;
-        *pstatstg = STATSTG{};
-        pstatstg->type = STGTY_STREAM;
-        pstatstg->cbSize.QuadPart = m_pBytes->size;
-        return S_OK;
-    }
+    HRESULT Stat(STATSTG* pstatstg, DWORD) override { return m_pBytes->Stat(STGTY_STREAM, pstatstg); }
     HRESULT Clone(IStream** ppstm) override
     {
         if (!ppstm)

@@ -48,6 +48,18 @@ protected:
             return STG_E_REVERTED;
         return (need == Need::Read ? CanRead() : CanWrite()) ? S_OK : STG_E_ACCESSDENIED;
     }
+    // What Stat refuses before it looks at the element: no STATSTG, a
+    // reverted element, flags other than STATFLAG_NONAME and STATFLAG_NOOPEN.
+    HRESULT CheckStatRequest(const STATSTG* out, DWORD flags) const
+    {
+        if (!out)
+            return STG_E_INVALIDPOINTER;
+        if (m_bReverted)
+            return STG_E_REVERTED;
+        if (flags & ~DWORD{STATFLAG_NONAME | STATFLAG_NOOPEN})
+            return STG_E_INVALIDFLAG;
+        return S_OK;
+    }
     CompoundFile& File() const { return *m_pContext->file; }
 
     std::shared_ptr<CRootContext> m_pContext;

@@ -3,6 +3,8 @@
 // one process.
 #include "platform/storage/filesystem.h"
 
+#include "platform/fsutil/fsutil.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -85,30 +87,19 @@ public:
 
     int Lock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool wait) override
     {
-        struct flock fl = Range(offset, length, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
-        while (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) != 0) {
-            if (errno == EINTR)
-                continue;
-            return errno == EACCES ? EAGAIN : errno;
-        }
-        return 0;
+        int result = fsutil::SetLock(m_fd, TypeOf(kind), offset, length,
+                                     wait ? fsutil::LockWait::Wait : fsutil::LockWait::DoNotWait);
+        return result == EACCES ? EAGAIN : result;
     }
 
     int Unlock(std::uint64_t offset, std::uint64_t length) override
     {
-        struct flock fl = Range(offset, length, F_UNLCK);
-        if (::fcntl(m_fd, F_OFD_SETLK, &fl) != 0)
-            return errno;
-        return 0;
+        return fsutil::SetLock(m_fd, F_UNLCK, offset, length, fsutil::LockWait::DoNotWait);
     }
 
     int TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool* conflict) override
     {
-        struct flock fl = Range(offset, length, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
-        if (::fcntl(m_fd, F_OFD_GETLK, &fl) != 0)
-            return errno;
-        *conflict = fl.l_type != F_UNLCK;
-        return 0;
+        return fsutil::TestLock(m_fd, TypeOf(kind), offset, length, conflict);
     }
 
     int GetIdentity(std::uint64_t* device, std::uint64_t* inode) override
@@ -122,16 +113,7 @@ public:
     }
 
 private:
-    static struct flock Range(std::uint64_t offset, std::uint64_t length, short type)
-    {
-        struct flock fl {};
-        fl.l_type = type;
-        fl.l_whence = SEEK_SET;
-        fl.l_start = static_cast<off_t>(offset);
-        fl.l_len = static_cast<off_t>(length);
-        fl.l_pid = 0;  // required by the open file description locks
-        return fl;
-    }
+    static short TypeOf(LockKind kind) { return kind == LockKind::Shared ? F_RDLCK : F_WRLCK; }
 
     int m_fd;
 };
@@ -190,21 +172,7 @@ public:
 
     int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
-    int SyncFolder(const std::string& folder) override
-    {
-        int fd = OpenFd(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
-        if (fd < 0)
-            return errno;
-        int result = 0;
-        while (::fsync(fd) != 0) {
-            if (errno != EINTR) {
-                result = errno;
-                break;
-            }
-        }
-        ::close(fd);
-        return result;
-    }
+    int SyncFolder(const std::string& folder) override { return fsutil::SyncFolder(folder); }
 
     int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) override
     {

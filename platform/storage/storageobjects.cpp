@@ -145,10 +145,7 @@ public:
     {
         if (m_bReverted)
             return STG_E_REVERTED;
-        HRESULT hr = SeekTarget(m_nPosition, File().Get(m_id).size, dlibMove, dwOrigin, &m_nPosition);
-        if (SUCCEEDED(hr) && plibNewPosition)
-            plibNewPosition->QuadPart = m_nPosition;
-        return hr;
+        return SeekPosition(m_nPosition, File().Get(m_id).size, dlibMove, dwOrigin, plibNewPosition);
     }
 
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override
@@ -194,12 +191,8 @@ public:
 
     HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override
     {
-        if (!pstatstg)
-            return STG_E_INVALIDPOINTER;
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (grfStatFlag & ~DWORD{STATFLAG_NONAME | STATFLAG_NOOPEN})
-            return STG_E_INVALIDFLAG;
+        if (HRESULT hr = CheckStatRequest(pstatstg, grfStatFlag); FAILED(hr))
+            return hr;
         return FillStat(InfoOf(File().Get(m_id)), m_mode, grfStatFlag, pstatstg);
     }
 
@@ -433,12 +426,8 @@ public:
 
     HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override
     {
-        if (!pstatstg)
-            return STG_E_INVALIDPOINTER;
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        if (grfStatFlag & ~DWORD{STATFLAG_NONAME | STATFLAG_NOOPEN})
-            return STG_E_INVALIDFLAG;
+        if (HRESULT hr = CheckStatRequest(pstatstg, grfStatFlag); FAILED(hr))
+            return hr;
         try {
             ElementInfo info = InfoOf(File().Get(m_id));
             if (m_id == CompoundFile::kRoot)
@@ -498,15 +487,23 @@ private:
         return S_OK;
     }
 
-    HRESULT CreateElement(const OLECHAR* name, DWORD mode, std::uint8_t type, std::uint32_t* id)
+    // What a request to create or open an element below this storage must
+    // pass before the element is looked at.
+    HRESULT CheckElementRequest(const OLECHAR* name, DWORD mode, bool create) const
     {
         if (m_bReverted)
             return STG_E_REVERTED;
         HRESULT hr = CheckElementName(name);
         if (SUCCEEDED(hr))
-            hr = CheckElementMode(mode, true);
+            hr = CheckElementMode(mode, create);
         if (SUCCEEDED(hr))
             hr = CheckAccessFor(mode);
+        return hr;
+    }
+
+    HRESULT CreateElement(const OLECHAR* name, DWORD mode, std::uint8_t type, std::uint32_t* id)
+    {
+        HRESULT hr = CheckElementRequest(name, mode, true);
         if (SUCCEEDED(hr) && !CanWrite())
             hr = STG_E_ACCESSDENIED;
         if (FAILED(hr))
@@ -525,13 +522,7 @@ private:
 
     HRESULT OpenElement(const OLECHAR* name, DWORD mode, std::uint8_t type, std::uint32_t* id)
     {
-        if (m_bReverted)
-            return STG_E_REVERTED;
-        HRESULT hr = CheckElementName(name);
-        if (SUCCEEDED(hr))
-            hr = CheckElementMode(mode, false);
-        if (SUCCEEDED(hr))
-            hr = CheckAccessFor(mode);
+        HRESULT hr = CheckElementRequest(name, mode, false);
         if (SUCCEEDED(hr))
             hr = File().Find(m_id, name, id);
         if (FAILED(hr))

@@ -32,6 +32,17 @@ inline HRESULT SeekTarget(std::uint64_t position, std::uint64_t size, LARGE_INTE
     return S_OK;
 }
 
+// IStream::Seek over the caller's position: moves it to the target (left
+// as it was on failure) and reports it in *newPosition (may be null).
+inline HRESULT SeekPosition(std::uint64_t& position, std::uint64_t size, LARGE_INTEGER move, DWORD origin,
+                            ULARGE_INTEGER* newPosition)
+{
+    HRESULT hr = SeekTarget(position, size, move, origin, &position);
+    if (SUCCEEDED(hr) && newPosition)
+        newPosition->QuadPart = position;
+    return hr;
+}
+
 // IStream::CopyTo over a reader: read(buffer, want, &got) gives the next
 // bytes of the source (advancing it). A short write of the target ends the
 // copy with STG_E_MEDIUMFULL.

@@ -267,20 +267,6 @@ bool IsInsideFolder(const std::string& native, const std::string& folder)
            resolved[base.size()] == '/';
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string GetSystemTempFolder()
 {
     const char* tmp = std::getenv("TMPDIR");

@@ -2,6 +2,9 @@
 // system, shared by their sources and tests.
 #pragma once
 
+// WriteAll and the saving steps, which lie below this folder.
+#include "platform/fsutil/fsutil.h"
+
 #include <string>
 
 namespace fsutil {
@@ -19,9 +22,6 @@ std::string MakeAbsolute(const std::string& native);
 // both resolved through the links of their existing folders, then compared
 // name by name.
 bool IsInsideFolder(const std::string& native, const std::string& folder);
-
-// Writes all the bytes, going on after interruptions; false on an error.
-bool WriteAll(int fd, const std::string& bytes);
 
 // $TMPDIR when it is absolute, else "/tmp".
 std::string GetSystemTempFolder();

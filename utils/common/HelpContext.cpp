@@ -46,20 +46,13 @@ std::string ReadTopic()
     return std::string(buffer, length);
 }
 
-// Written beside and renamed, so another process reads a whole topic.
+// Replaced whole, so another process reads a whole topic.
 void WriteTopic(const std::string& topic)
 {
     std::string path;
     if (!TopicFile(path))
         return;
-    std::string temp = path + "." + std::to_string(::getpid()) + ".new";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    bool written = fsutil::WriteAll(fd, topic);
-    bool ok = ::close(fd) == 0 && written;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0)
-        ::unlink(temp.c_str());
+    fsutil::ReplaceFile(path, topic);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "utils/common/TempList_p.h"
 
 #include "foundation/QBXException.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/xdg/xdgdirs.h"
 
@@ -119,64 +120,6 @@ std::vector<std::string> ReadLines(const std::string& listFile)
     ::close(fd);
     return templist::SplitLines(text);
 }
-
-// Replaces the list file: written beside, flushed, renamed over, and the
-// folder flushed. False when any step fails; the old file then stays.
-bool WriteWhole(const std::string& listFile, const std::string& text)
-{
-    std::string beside = listFile + ".new";
-    int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = fsutil::WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(beside.c_str(), listFile.c_str()) != 0) {
-        ::unlink(beside.c_str());
-        return false;
-    }
-    std::string folder = FileSystem::ExtractPath(listFile);
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
-// Holds the lock of a list file, shared by every process that uses it.
-class CListFileLock {
-public:
-    explicit CListFileLock(const std::string& listFile)
-    {
-        std::string path = listFile + ".lock";
-        m_nFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_nFd < 0)
-            return;
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        int result;
-        do {
-            result = ::fcntl(m_nFd, F_OFD_SETLKW, &lock);
-        } while (result != 0 && errno == EINTR);
-        if (result != 0) {
-            ::close(m_nFd);
-            m_nFd = -1;
-        }
-    }
-    ~CListFileLock()
-    {
-        if (m_nFd >= 0)
-            ::close(m_nFd);
-    }
-    CListFileLock(const CListFileLock&) = delete;
-    CListFileLock& operator=(const CListFileLock&) = delete;
-
-    bool IsHeld() const { return m_nFd >= 0; }
-
-private:
-    int m_nFd = -1;
-};
 
 }  // namespace
 
@@ -325,7 +268,7 @@ void CTempList::RemoveAll()
 
 void CTempList::LoadTempFiles()
 {
-    CListFileLock lock(m_csListFile);
+    fsutil::CFileLock lock(m_csListFile + ".lock");
     if (!lock.IsHeld()) {
         _brassert_("pFile", __FILE__, __LINE__);
         return;
@@ -360,7 +303,7 @@ void CTempList::AppendTempFiles(const std::vector<std::string>& paths)
 
 void CTempList::SaveTempFiles()
 {
-    CListFileLock lock(m_csListFile);
+    fsutil::CFileLock lock(m_csListFile + ".lock");
     if (!lock.IsHeld()) {
         _brassert_("pFile", __FILE__, __LINE__);
         return;
@@ -388,7 +331,7 @@ void CTempList::WriteListFile(const std::vector<std::string>& otherLines)
         }
         text += templist::FormatLine(self, pTempFile->GetPath());
     }
-    if (!WriteWhole(m_csListFile, text))
+    if (fsutil::ReplaceFile(m_csListFile, text) != 0)
         _brassert_("pFile", __FILE__, __LINE__);
 }
 

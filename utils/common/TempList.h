@@ -24,7 +24,7 @@
 //
 // Lines that do not parse, and files above 16 MiB, are ignored. Every
 // change holds an fcntl lock on "<list file>.lock" while it reads the file,
-// writes "<list file>.new" and renames it over the list file.
+// writes the new list beside it and renames that over the list file.
 //
 // Not locked within a process: a list and its records are used by one
 // thread at a time, in practice the user-interface thread. One list per

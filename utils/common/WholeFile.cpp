@@ -2,119 +2,24 @@
 
 #include "utils/common/FileSystem_p.h"
 
-#include <cerrno>
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::string FolderOf(const std::string& native)
+std::string NativeOrNothing(const std::string& path)
 {
-    std::string::size_type slash = native.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : native.substr(0, slash);
-}
-
-void SyncFolder(const std::string& native)
-{
-    int dir = ::open(FolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    std::string native;
+    fsutil::ToNativePath(path, native);
+    return native;
 }
 
 }  // namespace
 
-CSaveFile::CSaveFile(std::string path) : m_strPath(std::move(path)) {}
-
-CSaveFile::~CSaveFile()
-{
-    Discard();
-}
-
-bool CSaveFile::Fail(int error)
-{
-    if (m_nError == 0)
-        m_nError = error ? error : EIO;
-    return false;
-}
-
-bool CSaveFile::Open()
-{
-    Discard();
-    m_nError = 0;
-    if (!fsutil::ToNativePath(m_strPath, m_strTarget))
-        return Fail(ENOENT);
-    struct stat link {};
-    if (::lstat(m_strTarget.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        // Saving through a link keeps it: the file it names is replaced.
-        char resolved[PATH_MAX];
-        if (::realpath(m_strTarget.c_str(), resolved))
-            m_strTarget = resolved;
-    }
-    m_strTemp = m_strTarget + ".XXXXXX";
-    m_nFd = ::mkostemp(m_strTemp.data(), O_CLOEXEC);
-    if (m_nFd < 0) {
-        int error = errno;
-        m_strTemp.clear();
-        return Fail(error);
-    }
-    struct stat old {};
-    if (::stat(m_strTarget.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(m_nFd, old.st_mode & 07777);
-    return true;
-}
-
-bool CSaveFile::Write(std::string_view bytes)
-{
-    if (m_nError)
-        return false;
-    if (m_nFd < 0)
-        return Fail(EBADF);
-    if (!fsutil::WriteAll(m_nFd, std::string(bytes)))
-        return Fail(errno);
-    return true;
-}
-
-bool CSaveFile::Commit()
-{
-    if (m_nFd < 0 && !m_nError)
-        Fail(EBADF);
-    if (!m_nError && ::fsync(m_nFd) != 0)
-        Fail(errno);
-    if (m_nFd >= 0) {
-        if (::close(m_nFd) != 0)
-            Fail(errno);
-        m_nFd = -1;
-    }
-    if (!m_nError && ::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0)
-        Fail(errno);
-    if (m_nError) {
-        Discard();
-        return false;
-    }
-    m_strTemp.clear();
-    SyncFolder(m_strTarget);
-    return true;
-}
-
-void CSaveFile::Discard()
-{
-    if (m_nFd >= 0) {
-        ::close(m_nFd);
-        m_nFd = -1;
-    }
-    if (!m_strTemp.empty()) {
-        ::unlink(m_strTemp.c_str());
-        m_strTemp.clear();
-    }
-}
+CSaveFile::CSaveFile(std::string path) : fsutil::CSaveFile(NativeOrNothing(path)) {}
 
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes, int* error)
 {

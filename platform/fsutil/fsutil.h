@@ -1,0 +1,106 @@
+// The few file system steps that every file this program keeps relies on:
+// writing all of a buffer, replacing a file whole without ever destroying
+// the last good copy, and advisory locks that hold between processes and
+// between two opens in one process (open file description locks). Paths are
+// native (POSIX). Results are true/false or 0/an errno value; nothing here
+// raises. Any thread; an object is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace fsutil {
+
+// Writes all the bytes, going on after interruptions; false on an error
+// (errno tells which).
+bool WriteAll(int fd, std::string_view bytes);
+
+// The folder a path lies in: "." for a bare name, "/" for a name at the root.
+std::string FolderOf(const std::string& path);
+
+// Makes the folder's entries (a rename, a new file) durable; 0 or an errno.
+int SyncFolder(const std::string& folder);
+
+struct SaveOptions {
+    // The permission bits a target that does not exist yet gets, before the
+    // umask. A target that exists keeps its own.
+    mode_t newFileMode = 0600;
+};
+
+// A replacement of one file: written beside the target under a name of its
+// own, flushed, renamed over the target and the folder flushed, so that
+// after a crash at any point the target is the old file or the new one,
+// whole, and two savers at once never write into the same file.
+class CSaveFile {
+public:
+    // Nothing touches the disk before Open.
+    explicit CSaveFile(std::string path, SaveOptions options = {});
+    // Removes a new file that was not committed.
+    ~CSaveFile();
+    CSaveFile(const CSaveFile&) = delete;
+    CSaveFile& operator=(const CSaveFile&) = delete;
+
+    // Creates the new file beside the target, with the target's permission
+    // bits when it exists. A target that is a symbolic link is replaced where
+    // the link points, and the link stays. False when the file cannot be
+    // created (an empty path, a missing folder, a folder that is a file).
+    bool Open();
+    // Appends the bytes; false once any step has failed (the first error is
+    // kept).
+    bool Write(std::string_view bytes);
+    // Flushes and closes the new file, renames it over the target and
+    // flushes the folder. True only when all of that succeeded; otherwise
+    // the new file is removed and the target is as it was.
+    bool Commit();
+    // Removes the new file; the target stays as it was.
+    void Discard();
+    // The errno of the first failure; 0 when nothing failed.
+    int GetError() const { return m_nError; }
+
+private:
+    bool Fail(int error);
+
+    SaveOptions m_options;
+    std::string m_strTarget;   // the path that the rename replaces
+    std::string m_strTemp;     // the new file, while it exists
+    int m_nFd = -1;
+    int m_nError = 0;
+};
+
+// Replaces the file with the bytes through a CSaveFile; 0 or the errno of
+// the first failure.
+int ReplaceFile(const std::string& path, std::string_view bytes, SaveOptions options = {});
+
+enum class LockWait { Wait, DoNotWait };
+
+// Places (or with F_UNLCK as type, removes) an open file description lock
+// of type F_RDLCK or F_WRLCK on length bytes from offset (length 0: to the
+// end of the file, however long it grows). Waiting goes on after
+// interruptions. 0, or the errno: EAGAIN or EACCES when another open holds
+// a conflicting lock and waiting was not asked for.
+int SetLock(int fd, short type, std::uint64_t offset, std::uint64_t length, LockWait wait);
+
+// Whether another open holds a lock that conflicts with one of the type on
+// the range (*conflict); 0 or the errno.
+int TestLock(int fd, short type, std::uint64_t offset, std::uint64_t length, bool* conflict);
+
+// Holds an exclusive lock on a lock file, shared by every process that uses
+// it, from construction (which waits for it) to destruction. The file is
+// made (mode 0600) when missing and left in place afterwards.
+class CFileLock {
+public:
+    explicit CFileLock(const std::string& path);
+    ~CFileLock();
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+
+    // False when the file could not be opened or locked.
+    bool IsHeld() const { return m_nFd >= 0; }
+
+private:
+    int m_nFd = -1;
+};
+
+}  // namespace fsutil
