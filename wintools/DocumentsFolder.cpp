@@ -1,0 +1,8 @@
+#include "wintools/DocumentsFolder.h"
+
+#include "utils/common/ProgramFolders.h"
+
+std::string GetQBDocumentsDirectory()
+{
+    return GetAssertFileDirectory();
+}
