@@ -63,14 +63,22 @@ TEST(KilledWriter, TwoHundredKillsLeaveTheOldOrTheNewState)
             WriteForever(path, generation, report[1]);
         }
         ::close(report[1]);
-        // Anywhere from the open to several commits in.
-        struct timespec pause {0, static_cast<long>(random() % 12000) * 1000};
+        // Anywhere from the open to several commits in: wait for 0 to 2
+        // commits to be acknowledged, then a little more, so the kills do
+        // not depend on how fast a loaded machine runs the writer.
+        int acknowledged = generation, g = 0;
+        int waitFor = static_cast<int>(random() % 3);
+        for (int acks = 0; acks < waitFor; ++acks) {
+            if (::read(report[0], &g, sizeof g) != static_cast<ssize_t>(sizeof g))
+                break;
+            acknowledged = g;
+        }
+        struct timespec pause {0, static_cast<long>(random() % 3000) * 1000};
         ::nanosleep(&pause, nullptr);
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "run " << run << ": the writer stopped by itself, status " << status;
-        int acknowledged = generation, g = 0;
         while (::read(report[0], &g, sizeof g) == static_cast<ssize_t>(sizeof g))
             acknowledged = g;
         ::close(report[0]);
