@@ -10,7 +10,8 @@
 // every delimiter is ASCII, so a scan never splits a character.
 //
 // Parse errors show only in SetDoc's result and GetError; nothing is raised
-// for them. One thread at a time per object.
+// for them. An addition that would take the text past 32-bit positions
+// raises CQBXException and changes nothing. One thread at a time per object.
 #pragma once
 
 #include <string>
