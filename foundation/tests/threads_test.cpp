@@ -1,3 +1,4 @@
+#include "foundation/HTML2Text.h"
 #include "foundation/QBUIThread.h"
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
@@ -117,6 +118,31 @@ TEST(FoundationThreads, AutoDeletingThreadUncountsWhenItEnds)
     for (int i = 0; i < 10000 && manager.GetThreadsCount() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(manager.GetThreadsCount(), 0);
+}
+
+// The first calls of all come at once, from several threads: the parser is
+// set up once and every thread gets its own whole text.
+TEST(FoundationThreads, HTMLToTextFromSeveralThreadsAtOnce)
+{
+    constexpr int kThreads = 6;
+    constexpr int kPages = 40;
+    std::vector<std::thread> threads;
+    std::vector<int> right(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPages; ++i) {
+                const std::string n = std::to_string(t * kPages + i);
+                std::string text;
+                if (HTML2Text("<html><body><p>page " + n + "</p><td>cell</td></body></html>", text) &&
+                    text == "page " + n + " cell ")
+                    ++right[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(right[t], kPages) << "thread " << t;
 }
 
 }  // namespace
