@@ -287,6 +287,9 @@ private:
     // 5-bit channels (channel index 0 red, 1 green, 2 blue).
     template <class Op8, class Op5>
     void AdjustChannels(Op8 op8, Op5 op5, const char* maskTrace);
+    // This picture when it has 24 bits, else scratch made its 24-bit copy;
+    // null when the copy cannot be made.
+    const CDIBitmap* Work24Bits(CDIBitmap& scratch) const;
     // CanvasSize's work once the values are accepted.
     int Recanvas(int top, int bottom, int left, int right, COLORREF color, bool fill);
 

@@ -407,6 +407,13 @@ int CDIBitmap::CanvasSize(int top, int bottom, int left, int right, COLORREF col
     return Recanvas(top, bottom, left, right, color, fill);
 }
 
+const CDIBitmap* CDIBitmap::Work24Bits(CDIBitmap& scratch) const
+{
+    if (GetBitCount() == 24)
+        return this;
+    return scratch.CopyAs24Bits(*this) ? &scratch : nullptr;
+}
+
 int CDIBitmap::Recanvas(int top, int bottom, int left, int right, COLORREF color, bool fill)
 {
     if (!IsValid())
@@ -417,12 +424,9 @@ int CDIBitmap::Recanvas(int top, int bottom, int left, int right, COLORREF color
     if (newWidth < 1 || newHeight < 1 || !dib::RowsSize(newWidth, newHeight, 24, rows))
         return 0;
     CDIBitmap converted;
-    const CDIBitmap* base = this;
-    if (GetBitCount() != 24) {
-        if (!converted.CopyAs24Bits(*this))
-            return 0;
-        base = &converted;
-    }
+    const CDIBitmap* base = Work24Bits(converted);
+    if (!base)
+        return 0;
     CDIBitmap canvas;
     if (!canvas.CopyInfoFrom(base->m_BmpInfo.m_pBmpInfo, base->GetInfoLength()))
         return 0;
@@ -462,12 +466,9 @@ int CDIBitmap::Resize(const CSize& size)
     if (newWidth < 1 || newHeight < 1 || !IsValid())
         return 0;
     CDIBitmap converted;
-    const CDIBitmap* base = this;
-    if (GetBitCount() != 24) {
-        if (!converted.CopyAs24Bits(*this))
-            return 0;
-        base = &converted;
-    }
+    const CDIBitmap* base = Work24Bits(converted);
+    if (!base)
+        return 0;
     CDIBitmap resized;
     if (!resized.Create(newWidth, newHeight, 24))
         return 0;

@@ -18,7 +18,7 @@ using namespace dibtest;
 namespace {
 
 // The header and tables of a BMP file as the tests write them by hand.
-struct BmpSpec {
+struct BmpLayout {
     DWORD headerSize = 40;
     LONG width = 2;
     LONG height = 2;
@@ -33,7 +33,7 @@ struct BmpSpec {
 
 std::string Le16Bytes(unsigned v) { return std::string{static_cast<char>(v), static_cast<char>(v >> 8)}; }
 
-std::string BuildBmp(const BmpSpec& s, bool fileHeader = true)
+std::string BuildBmp(const BmpLayout& s, bool fileHeader = true)
 {
     std::string info = PutLe32(s.headerSize) + PutLe32(static_cast<unsigned>(s.width)) +
                        PutLe32(static_cast<unsigned>(s.height)) + Le16Bytes(s.planes) + Le16Bytes(s.bitCount) +
@@ -271,19 +271,19 @@ class DibRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(DibRoundTrip, SaveThenLoadGivesTheSameBitmap)
 {
     const RoundTripCase& c = GetParam();
-    BmpSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.bitCount = static_cast<WORD>(c.bitCount);
-    spec.compression = c.compression;
-    spec.headerSize = c.headerSize;
+    BmpLayout layout;
+    layout.width = 5;
+    layout.height = 3;
+    layout.bitCount = static_cast<WORD>(c.bitCount);
+    layout.compression = c.compression;
+    layout.headerSize = c.headerSize;
     if (c.bitCount <= 8)
         for (int i = 0; i < (1 << c.bitCount); ++i)
-            spec.tables += PutLe32(0x00010203u * static_cast<unsigned>(i + 1));
+            layout.tables += PutLe32(0x00010203u * static_cast<unsigned>(i + 1));
     if (c.compression == BI_BITFIELDS)
-        spec.tables += PutLe32(0xF800) + PutLe32(0x07E0) + PutLe32(0x001F);
+        layout.tables += PutLe32(0xF800) + PutLe32(0x07E0) + PutLe32(0x001F);
     CDIBitmap original;
-    ASSERT_TRUE(LoadBytes(original, BuildBmp(spec, false), false));
+    ASSERT_TRUE(LoadBytes(original, BuildBmp(layout, false), false));
     for (bool fileHeader : {false, true}) {
         const std::string bytes = SaveBytes(original, fileHeader);
         CDIBitmap again;
@@ -306,11 +306,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DibRoundTrip,
 
 TEST(DibLoad, LargerHeaderIsReadWholeAndTheRowsFollowIt)
 {
-    BmpSpec spec;
-    spec.headerSize = 108;
-    spec.width = 1;
-    spec.height = 1;
-    const std::string file = BuildBmp(spec);
+    BmpLayout layout;
+    layout.headerSize = 108;
+    layout.width = 1;
+    layout.height = 1;
+    const std::string file = BuildBmp(layout);
     CDIBitmap bmp;
     ASSERT_TRUE(LoadBytes(bmp, file, true));
     EXPECT_EQ(bmp.GetInfoLength(), 108u);
@@ -337,28 +337,28 @@ TEST_P(DibLoadRefuses, DamagedOrUnofferedFile)
 INSTANTIATE_TEST_SUITE_P(
     Files, DibLoadRefuses,
     ::testing::Values(
-        RefusedCase{"SizeFieldShort", [] { BmpSpec s; s.sizeField = 40; return BuildBmp(s); }},
-        RefusedCase{"SizeFieldLong", [] { std::string f = BuildBmp(BmpSpec{}); return f.replace(2, 4, PutLe32(static_cast<unsigned>(f.size() + 1))); }},
-        RefusedCase{"NotBM", [] { std::string f = BuildBmp(BmpSpec{}); f[1] = 'A'; return f; }},
+        RefusedCase{"SizeFieldShort", [] { BmpLayout s; s.sizeField = 40; return BuildBmp(s); }},
+        RefusedCase{"SizeFieldLong", [] { std::string f = BuildBmp(BmpLayout{}); return f.replace(2, 4, PutLe32(static_cast<unsigned>(f.size() + 1))); }},
+        RefusedCase{"NotBM", [] { std::string f = BuildBmp(BmpLayout{}); f[1] = 'A'; return f; }},
         RefusedCase{"ShortFileHeader", [] { return std::string("BM\x10\0\0\0", 6); }},
         RefusedCase{"Empty", [] { return std::string(); }},
-        RefusedCase{"TopDown", [] { BmpSpec s; s.height = -2; return BuildBmp(s); }},
-        RefusedCase{"RunLength", [] { BmpSpec s; s.bitCount = 8; s.compression = BI_RLE8; s.tables = std::string(1024, '\0'); return BuildBmp(s); }},
-        RefusedCase{"TwoPlanes", [] { BmpSpec s; s.planes = 2; return BuildBmp(s); }},
-        RefusedCase{"NoBits", [] { BmpSpec s; s.bitCount = 0; s.rowBytes = 16; return BuildBmp(s); }},
-        RefusedCase{"HeaderTooSmall", [] { BmpSpec s; s.headerSize = 39; return BuildBmp(s); }},
-        RefusedCase{"NoWidth", [] { BmpSpec s; s.width = 0; s.rowBytes = 0; return BuildBmp(s); }},
-        RefusedCase{"RowsCut", [] { BmpSpec s; s.rowBytes = 15; return BuildBmp(s); }},
-        RefusedCase{"HeaderCut", [] { return BuildBmp(BmpSpec{}).substr(0, 40); }},
-        RefusedCase{"TableCut", [] { BmpSpec s; s.bitCount = 8; s.tables = std::string(1000, '\0'); s.rowBytes = 0; return BuildBmp(s); }},
-        RefusedCase{"HugeColourCount", [] { BmpSpec s; s.colorsUsed = 0x40000000; return BuildBmp(s); }},
-        RefusedCase{"HugePicture", [] { BmpSpec s; s.width = 0x10000; s.height = 0x10000; s.rowBytes = 64; return BuildBmp(s); }}),
+        RefusedCase{"TopDown", [] { BmpLayout s; s.height = -2; return BuildBmp(s); }},
+        RefusedCase{"RunLength", [] { BmpLayout s; s.bitCount = 8; s.compression = BI_RLE8; s.tables = std::string(1024, '\0'); return BuildBmp(s); }},
+        RefusedCase{"TwoPlanes", [] { BmpLayout s; s.planes = 2; return BuildBmp(s); }},
+        RefusedCase{"NoBits", [] { BmpLayout s; s.bitCount = 0; s.rowBytes = 16; return BuildBmp(s); }},
+        RefusedCase{"HeaderTooSmall", [] { BmpLayout s; s.headerSize = 39; return BuildBmp(s); }},
+        RefusedCase{"NoWidth", [] { BmpLayout s; s.width = 0; s.rowBytes = 0; return BuildBmp(s); }},
+        RefusedCase{"RowsCut", [] { BmpLayout s; s.rowBytes = 15; return BuildBmp(s); }},
+        RefusedCase{"HeaderCut", [] { return BuildBmp(BmpLayout{}).substr(0, 40); }},
+        RefusedCase{"TableCut", [] { BmpLayout s; s.bitCount = 8; s.tables = std::string(1000, '\0'); s.rowBytes = 0; return BuildBmp(s); }},
+        RefusedCase{"HugeColourCount", [] { BmpLayout s; s.colorsUsed = 0x40000000; return BuildBmp(s); }},
+        RefusedCase{"HugePicture", [] { BmpLayout s; s.width = 0x10000; s.height = 0x10000; s.rowBytes = 64; return BuildBmp(s); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DibLoad, PackedBitmapWithoutFileHeader)
 {
     CDIBitmap bmp;
-    ASSERT_TRUE(LoadBytes(bmp, BuildBmp(BmpSpec{}, false), false));
+    ASSERT_TRUE(LoadBytes(bmp, BuildBmp(BmpLayout{}, false), false));
     EXPECT_EQ(bmp.GetWidth(), 2);
     EXPECT_EQ(bmp.GetBitsSize(), 16u);
 }
@@ -368,7 +368,7 @@ TEST(DibLoad, LoadingIntoAFullBitmapAssertsAndReplacesIt)
     CDIBitmap bmp;
     MakePattern(bmp, 3, 3, 8);
     CLogRecorder log;
-    ASSERT_TRUE(LoadBytes(bmp, BuildBmp(BmpSpec{}), true));
+    ASSERT_TRUE(LoadBytes(bmp, BuildBmp(BmpLayout{}), true));
     EXPECT_EQ(bmp.GetBitCount(), 24);
     EXPECT_EQ(log.assertions, (std::vector<std::string>{"!m_BmpBits.IsValid()", "!m_BmpInfo.IsValid()"}));
 }
@@ -408,9 +408,9 @@ TEST(DibCreateFromBMPFile, ReadsAWholeFileFromAStream)
 
 TEST(DibCreateFromBMPFile, TakesTheSizeFieldAsItIsButRefusesShortStreams)
 {
-    BmpSpec spec;
-    spec.sizeField = 3;
-    const std::string file = BuildBmp(spec);
+    BmpLayout layout;
+    layout.sizeField = 3;
+    const std::string file = BuildBmp(layout);
     CDIBitmap viaFile;
     EXPECT_FALSE(LoadBytes(viaFile, file, true));
     for (const std::string& bytes : {file, file.substr(0, file.size() - 1), file.substr(0, 13), std::string("XM") + file.substr(2)}) {
@@ -438,17 +438,17 @@ class DibGetPixelColor : public ::testing::TestWithParam<PixelCase> {};
 TEST_P(DibGetPixelColor, ReadsThePixelAsItsLayoutSays)
 {
     const PixelCase& c = GetParam();
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.bitCount = static_cast<WORD>(c.bitCount);
-    spec.compression = c.compression;
+    BmpLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.bitCount = static_cast<WORD>(c.bitCount);
+    layout.compression = c.compression;
     for (DWORD m : c.masks)
-        spec.tables += PutLe32(m);
+        layout.tables += PutLe32(m);
     if (c.bitCount <= 8)
         for (int i = 0; i < (1 << c.bitCount); ++i)
-            spec.tables += std::string{static_cast<char>(i), static_cast<char>(2 * i), static_cast<char>(3 * i), 0};
-    std::string packed = BuildBmp(spec, false);
+            layout.tables += std::string{static_cast<char>(i), static_cast<char>(2 * i), static_cast<char>(3 * i), 0};
+    std::string packed = BuildBmp(layout, false);
     packed.replace(packed.size() - 4, c.pixel.size(), c.pixel);
     CDIBitmap bmp;
     ASSERT_TRUE(LoadBytes(bmp, packed, false));
@@ -482,13 +482,13 @@ TEST(DibPixels, OtherBitCountsAssertAndGiveZero)
 
 TEST(DibPixels, IndexBeyondAShortTableHasNoColour)
 {
-    BmpSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.bitCount = 8;
-    spec.colorsUsed = 2;
-    spec.tables = PutLe32(0x112233) + PutLe32(0x445566);
-    std::string packed = BuildBmp(spec, false);
+    BmpLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.bitCount = 8;
+    layout.colorsUsed = 2;
+    layout.tables = PutLe32(0x112233) + PutLe32(0x445566);
+    std::string packed = BuildBmp(layout, false);
     packed[packed.size() - 4] = 9;
     CDIBitmap bmp;
     ASSERT_TRUE(LoadBytes(bmp, packed, false));
@@ -687,15 +687,15 @@ protected:
 // A 16-bit 5-6-5 picture of the same colours as a 24-bit one.
 void MakeFiveSixFive(CDIBitmap& out, const CDIBitmap& from)
 {
-    BmpSpec spec;
-    spec.width = from.GetWidth();
-    spec.height = from.GetHeight();
-    spec.bitCount = 16;
-    spec.compression = BI_BITFIELDS;
-    spec.tables = PutLe32(0xF800) + PutLe32(0x07E0) + PutLe32(0x001F);
-    ASSERT_TRUE(LoadBytes(out, BuildBmp(spec, false), false));
-    for (int y = 0; y < spec.height; ++y)
-        for (int x = 0; x < spec.width; ++x) {
+    BmpLayout layout;
+    layout.width = from.GetWidth();
+    layout.height = from.GetHeight();
+    layout.bitCount = 16;
+    layout.compression = BI_BITFIELDS;
+    layout.tables = PutLe32(0xF800) + PutLe32(0x07E0) + PutLe32(0x001F);
+    ASSERT_TRUE(LoadBytes(out, BuildBmp(layout, false), false));
+    for (int y = 0; y < layout.height; ++y)
+        for (int x = 0; x < layout.width; ++x) {
             const COLORREF c = from.GetPixelColor(CPoint(x, y));
             const int v = ((GetRValue(c) >> 3) << 11) | ((GetGValue(c) >> 2) << 5) | (GetBValue(c) >> 3);
             BYTE* p = out.GetImageBitsPtr() + y * out.DWAlignedBytesPerLine() + 2 * x;
