@@ -86,31 +86,12 @@ std::string BstrToUtf8(BSTR text)
 
 namespace {
 
-class CErrorInfoObject final : public IErrorInfo {
+class CErrorInfoObject final : public CSingleInterfaceObject<IErrorInfo> {
 public:
     CErrorInfoObject(std::string description, std::string source, const GUID& guid)
-        : m_description(std::move(description)), m_source(std::move(source)), m_guid(guid)
+        : CSingleInterfaceObject<IErrorInfo>(IID_IErrorInfo), m_description(std::move(description)),
+          m_source(std::move(source)), m_guid(guid)
     {
-    }
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
-            *object = static_cast<IErrorInfo*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT GetGUID(GUID* guid) override
     {
@@ -140,7 +121,6 @@ private:
         return S_OK;
     }
 
-    std::atomic<ULONG> m_nRefs{1};
     std::string m_description;
     std::string m_source;
     GUID m_guid;

@@ -27,6 +27,10 @@ public:
     CRect() = default;
     CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
     CRect(const RECT& rect) : RECT(rect) {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    // No area: a width or height of 0 or below.
+    bool IsRectEmpty() const { return right <= left || bottom <= top; }
     // Equal when all four coordinates are.
     bool operator==(const CRect& other) const
     {

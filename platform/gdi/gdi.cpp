@@ -1,0 +1,518 @@
+// Device contexts and bitmaps in memory, and the drawing of bitmaps.
+#include "platform/gdi/gdi_p.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+namespace {
+
+struct ScreenMetrics {
+    int dpiX = 96;
+    int dpiY = 96;
+    int bitsPerPixel = 32;
+};
+ScreenMetrics g_screen;
+
+std::mutex g_objectsMutex;
+std::unordered_set<const void*>& Objects()
+{
+    static auto* objects = new std::unordered_set<const void*>;
+    return *objects;
+}
+
+bool IsLive(const void* object)
+{
+    std::lock_guard<std::mutex> lock(g_objectsMutex);
+    return object && Objects().count(object) != 0;
+}
+
+bool Track(const void* object)
+{
+    std::lock_guard<std::mutex> lock(g_objectsMutex);
+    try {
+        Objects().insert(object);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void Untrack(const void* object)
+{
+    std::lock_guard<std::mutex> lock(g_objectsMutex);
+    Objects().erase(object);
+}
+
+HBITMAP__* FindBitmap(HGDIOBJ object)
+{
+    return IsLive(object) ? static_cast<HBITMAP__*>(object) : nullptr;
+}
+
+HDC NewDC(bool screen, int bitsPerPixel)
+{
+    auto* dc = new (std::nothrow) HDC__;
+    if (!dc)
+        return nullptr;
+    dc->screen = screen;
+    dc->bitsPerPixel = bitsPerPixel;
+    if (!Track(dc)) {
+        delete dc;
+        return nullptr;
+    }
+    return dc;
+}
+
+void FreeDC(HDC__* dc)
+{
+    if (dc->bitmap)
+        dc->bitmap->selectedInto = nullptr;
+    if (dc->own) {
+        Untrack(dc->own);
+        delete dc->own;
+    }
+    Untrack(dc);
+    delete dc;
+}
+
+int TrailingZeros(DWORD mask)
+{
+    int n = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++n;
+    }
+    return n;
+}
+
+int BitWidth(DWORD mask)
+{
+    int n = 0;
+    for (; mask; mask &= mask - 1)
+        ++n;
+    return n;
+}
+
+DWORD ReadDword(const BYTE* p)
+{
+    return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) | (static_cast<DWORD>(p[2]) << 16) |
+           (static_cast<DWORD>(p[3]) << 24);
+}
+
+// The header's memory row of the source rectangle's j-th row (counted from
+// its top), for a source rectangle whose top row, counted from the top of
+// the picture, is top.
+long long MemoryRowFromTop(const gdi::CDIBSource& source, long long fromTop)
+{
+    if (fromTop < 0 || fromTop >= source.Height())
+        return -1;
+    long long k = source.IsTopDown() ? fromTop : source.Height() - 1 - fromTop;
+    return k < source.Rows() ? k : -1;
+}
+
+// Draws the source rectangle (top row counted from the top of the picture)
+// stretched into the destination rectangle.
+void StretchFromTop(HDC__* dc, int xDest, int yDest, int destWidth, int destHeight, const gdi::CDIBSource& source,
+                    int xSrc, long long topSrc, int srcWidth, int srcHeight)
+{
+    gdi::Paint(
+        dc, xDest, yDest, destWidth, destHeight,
+        [&](int i) {
+            long long col = xSrc + gdi::StretchIndex(i, destWidth, srcWidth);
+            return col < source.Width() ? col : -1;
+        },
+        [&](int j) { return MemoryRowFromTop(source, topSrc + gdi::StretchIndex(j, destHeight, srcHeight)); },
+        [&](long long col, long long row, COLORREF& colour) {
+            colour = source.At(static_cast<int>(col), row);
+            return true;
+        });
+}
+
+}  // namespace
+
+namespace gdi {
+
+HDC__* FindDC(HDC dc) { return IsLive(dc) ? dc : nullptr; }
+
+BYTE MaskedChannel(DWORD pixel, DWORD mask)
+{
+    if (!mask)
+        return 0;
+    DWORD value = (pixel & mask) >> TrailingZeros(mask);
+    int width = BitWidth(mask);
+    return static_cast<BYTE>(width >= 8 ? value >> (width - 8) : value << (8 - width));
+}
+
+CDIBSource::CDIBSource(const BITMAPINFOHEADER* header, const void* bits, UINT usage, long long rows)
+{
+    if (!header || !bits || usage != DIB_RGB_COLORS || header->biSize < 40 || header->biPlanes != 1 ||
+        header->biWidth < 1 || header->biHeight == 0 || header->biHeight == std::numeric_limits<LONG>::min())
+        return;
+    int bitCount = header->biBitCount;
+    bool known = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
+                 bitCount == 32;
+    if (!known)
+        return;
+    if (header->biCompression == BI_BITFIELDS) {
+        if (bitCount != 16 && bitCount != 32)
+            return;
+        // Behind a 40-byte header the masks follow it; larger headers hold
+        // them at offset 40.
+        const BYTE* masks = reinterpret_cast<const BYTE*>(header) + 40;
+        for (int c = 0; c < 3; ++c)
+            m_Masks[c] = ReadDword(masks + 4 * c);
+        m_bMasked = true;
+    } else if (header->biCompression != BI_RGB) {
+        return;
+    }
+    m_nBitCount = bitCount;
+    m_nWidth = header->biWidth;
+    m_bTopDown = header->biHeight < 0;
+    m_nHeight = m_bTopDown ? -header->biHeight : header->biHeight;
+    m_nRows = rows < 0 ? m_nHeight : rows;
+    m_nStride = ((static_cast<std::size_t>(m_nWidth) * static_cast<std::size_t>(bitCount) + 31) / 32) * 4;
+    m_nColors = bitCount <= 8 ? (header->biClrUsed ? header->biClrUsed : (1u << bitCount)) : 0;
+    std::size_t tableAt = header->biSize + (m_bMasked && header->biSize == 40 ? 12 : 0);
+    m_pColors = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(header) + tableAt);
+    m_pBits = static_cast<const BYTE*>(bits);
+    m_bValid = true;
+}
+
+COLORREF CDIBSource::At(int x, long long k) const
+{
+    const BYTE* row = m_pBits + static_cast<std::size_t>(k) * m_nStride;
+    auto colourOf = [this](DWORD index) -> COLORREF {
+        if (index >= m_nColors)
+            return 0;
+        const RGBQUAD& q = m_pColors[index];
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    };
+    switch (m_nBitCount) {
+    case 1:
+        return colourOf((row[x / 8] >> (7 - x % 8)) & 1);
+    case 4:
+        return colourOf(x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
+    case 8:
+        return colourOf(row[x]);
+    case 16: {
+        DWORD p = static_cast<DWORD>(row[2 * x]) | (static_cast<DWORD>(row[2 * x + 1]) << 8);
+        if (!m_bMasked)
+            return RGB(MaskedChannel(p, 0x7C00), MaskedChannel(p, 0x03E0), MaskedChannel(p, 0x001F));
+        return RGB(MaskedChannel(p, m_Masks[0]), MaskedChannel(p, m_Masks[1]), MaskedChannel(p, m_Masks[2]));
+    }
+    case 24:
+        return RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default: {
+        const BYTE* p = row + 4 * static_cast<std::size_t>(x);
+        if (!m_bMasked)
+            return RGB(p[2], p[1], p[0]);
+        DWORD v = ReadDword(p);
+        return RGB(MaskedChannel(v, m_Masks[0]), MaskedChannel(v, m_Masks[1]), MaskedChannel(v, m_Masks[2]));
+    }
+    }
+}
+
+}  // namespace gdi
+
+bool SetScreenMetrics(int dpiX, int dpiY, int bitsPerPixel)
+{
+    if (dpiX < 1 || dpiY < 1 || (bitsPerPixel != 24 && bitsPerPixel != 32))
+        return false;
+    g_screen = ScreenMetrics{dpiX, dpiY, bitsPerPixel};
+    return true;
+}
+
+HDC GetDC(HWND) { return NewDC(true, g_screen.bitsPerPixel); }
+
+int ReleaseDC(HWND, HDC dc)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || !found->screen)
+        return 0;
+    FreeDC(found);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC dc)
+{
+    HDC__* base = gdi::FindDC(dc);
+    HDC created = NewDC(false, base ? base->bitsPerPixel : g_screen.bitsPerPixel);
+    if (!created)
+        return nullptr;
+    HBITMAP own = CreateCompatibleBitmap(created, 1, 1);
+    if (!own) {
+        FreeDC(created);
+        return nullptr;
+    }
+    own->ownedByDC = true;
+    own->selectedInto = created;
+    created->bitmap = own;
+    created->own = own;
+    return created;
+}
+
+BOOL DeleteDC(HDC dc)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || found->screen)
+        return FALSE;
+    FreeDC(found);
+    return TRUE;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
+{
+    HDC__* base = gdi::FindDC(dc);
+    if (!base || width < 1 || height < 1 ||
+        static_cast<long long>(width) * height > gdi::kMaxBitmapPixels)
+        return nullptr;
+    auto* bitmap = new (std::nothrow) HBITMAP__;
+    if (!bitmap)
+        return nullptr;
+    try {
+        bitmap->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    } catch (const std::bad_alloc&) {
+        delete bitmap;
+        return nullptr;
+    }
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bitsPerPixel = base->bitsPerPixel;
+    if (!Track(bitmap)) {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
+    HDC__* target = gdi::FindDC(dc);
+    HBITMAP__* bitmap = FindBitmap(object);
+    if (!target || target->screen || !bitmap || (bitmap->selectedInto && bitmap->selectedInto != target) ||
+        (bitmap->ownedByDC && target->own != bitmap))
+        return nullptr;
+    HBITMAP__* previous = target->bitmap;
+    if (previous)
+        previous->selectedInto = nullptr;
+    target->bitmap = bitmap;
+    bitmap->selectedInto = target;
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    HBITMAP__* bitmap = FindBitmap(object);
+    if (!bitmap || bitmap->selectedInto || bitmap->ownedByDC)
+        return FALSE;
+    Untrack(bitmap);
+    delete bitmap;
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found)
+        return 0;
+    switch (index) {
+    case LOGPIXELSX:
+        return g_screen.dpiX;
+    case LOGPIXELSY:
+        return g_screen.dpiY;
+    case BITSPIXEL:
+        return found->bitsPerPixel;
+    case PLANES:
+        return 1;
+    case HORZRES:
+        return found->bitmap ? found->bitmap->width : 0;
+    case VERTRES:
+        return found->bitmap ? found->bitmap->height : 0;
+    default:
+        return 0;
+    }
+}
+
+int SetStretchBltMode(HDC dc, int mode)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
+    int previous = found->stretchMode;
+    found->stretchMode = mode;
+    return previous;
+}
+
+int GetStretchBltMode(HDC dc)
+{
+    HDC__* found = gdi::FindDC(dc);
+    return found ? found->stretchMode : 0;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y)
+{
+    HDC__* found = gdi::FindDC(dc);
+    HBITMAP__* bitmap = found ? found->bitmap : nullptr;
+    if (!bitmap || x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height)
+        return CLR_INVALID;
+    return bitmap->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap->width) +
+                          static_cast<std::size_t>(x)];
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
+{
+    HDC__* found = gdi::FindDC(dc);
+    HBITMAP__* bitmap = found ? found->bitmap : nullptr;
+    if (!bitmap || x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height)
+        return CLR_INVALID;
+    color &= 0x00FFFFFF;
+    bitmap->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap->width) +
+                   static_cast<std::size_t>(x)] = color;
+    return color;
+}
+
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    HDC__* target = gdi::FindDC(dc);
+    if (!target || !info || rop != SRCCOPY || destWidth < 1 || destHeight < 1 || srcWidth < 1 || srcHeight < 1 ||
+        xSrc < 0 || ySrc < 0)
+        return 0;
+    gdi::CDIBSource source(&info->bmiHeader, bits, usage);
+    if (!source.IsValid())
+        return 0;
+    long long top = source.IsTopDown() ? ySrc : static_cast<long long>(source.Height()) - ySrc - srcHeight;
+    StretchFromTop(target, xDest, yDest, destWidth, destHeight, source, xSrc, top, srcWidth, srcHeight);
+    return destHeight;
+}
+
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
+                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT usage)
+{
+    HDC__* target = gdi::FindDC(dc);
+    if (!target || !info || width < 1 || height < 1 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || xSrc < 0 ||
+        ySrc < 0)
+        return 0;
+    gdi::CDIBSource source(&info->bmiHeader, bits, usage, scanLines);
+    if (!source.IsValid())
+        return 0;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    gdi::Paint(
+        target, xDest, yDest, w, h,
+        [&](int i) {
+            long long col = static_cast<long long>(xSrc) + i;
+            return col < source.Width() ? col : -1;
+        },
+        [&](int j) -> long long {
+            if (source.IsTopDown())
+                return MemoryRowFromTop(source, static_cast<long long>(ySrc) + j);
+            long long fromBottom = static_cast<long long>(ySrc) + h - 1 - j;
+            long long k = fromBottom - startScan;
+            return fromBottom < source.Height() && k >= 0 && k < scanLines ? k : -1;
+        },
+        [&](long long col, long long row, COLORREF& colour) {
+            colour = source.At(static_cast<int>(col), row);
+            return true;
+        });
+    return static_cast<int>(scanLines);
+}
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT usage)
+{
+    HBITMAP__* source = FindBitmap(bitmap);
+    if (!gdi::FindDC(dc) || !source || !info || source->selectedInto || usage != DIB_RGB_COLORS)
+        return 0;
+    BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biSize < 40)
+        return 0;
+    if (!bits && header.biBitCount == 0) {
+        header.biWidth = source->width;
+        header.biHeight = source->height;
+        header.biPlanes = 1;
+        header.biBitCount = static_cast<WORD>(source->bitsPerPixel);
+        header.biCompression = BI_RGB;
+        header.biSizeImage = static_cast<DWORD>(
+            ((static_cast<std::size_t>(source->width) * source->bitsPerPixel + 31) / 32) * 4 * source->height);
+        return source->height;
+    }
+    if (!bits || (header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
+        header.biWidth != source->width || header.biHeight == 0 ||
+        (header.biHeight > 0 ? header.biHeight : -static_cast<long long>(header.biHeight)) != source->height)
+        return 0;
+    const bool topDown = header.biHeight < 0;
+    const std::size_t stride = ((static_cast<std::size_t>(source->width) * header.biBitCount + 31) / 32) * 4;
+    const std::size_t bytesPerPixel = header.biBitCount / 8;
+    UINT done = 0;
+    for (UINT line = startScan; line < static_cast<UINT>(source->height) && done < scanLines; ++line, ++done) {
+        std::size_t fromTop = topDown ? line : static_cast<std::size_t>(source->height) - 1 - line;
+        BYTE* out = static_cast<BYTE*>(bits) + static_cast<std::size_t>(done) * stride;
+        std::memset(out, 0, stride);
+        const COLORREF* in = source->pixels.data() + fromTop * static_cast<std::size_t>(source->width);
+        for (int x = 0; x < source->width; ++x) {
+            BYTE* p = out + static_cast<std::size_t>(x) * bytesPerPixel;
+            p[0] = GetBValue(in[x]);
+            p[1] = GetGValue(in[x]);
+            p[2] = GetRValue(in[x]);
+        }
+    }
+    return static_cast<int>(done);
+}
+
+// ---- DrawDib -------------------------------------------------------------------
+
+struct HDRAWDIB__ {
+    int unused = 0;
+};
+
+HDRAWDIB DrawDibOpen()
+{
+    auto* drawDib = new (std::nothrow) HDRAWDIB__;
+    if (drawDib && !Track(drawDib)) {
+        delete drawDib;
+        return nullptr;
+    }
+    return drawDib;
+}
+
+BOOL DrawDibClose(HDRAWDIB drawDib)
+{
+    if (!IsLive(drawDib))
+        return FALSE;
+    Untrack(drawDib);
+    delete drawDib;
+    return TRUE;
+}
+
+BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dyDst, const BITMAPINFOHEADER* header,
+                 const void* bits, int xSrc, int ySrc, int dxSrc, int dySrc, UINT)
+{
+    HDC__* target = gdi::FindDC(dc);
+    if (!IsLive(drawDib) || !target || !header || header->biCompression != BI_RGB || dxDst < 1 || dyDst < 1 ||
+        dxSrc < 1 || dySrc < 1 || xSrc < 0 || ySrc < 0)
+        return FALSE;
+    gdi::CDIBSource source(header, bits, DIB_RGB_COLORS);
+    if (!source.IsValid())
+        return FALSE;
+    StretchFromTop(target, xDst, yDst, dxDst, dyDst, source, xSrc, ySrc, dxSrc, dySrc);
+    return TRUE;
+}
+
+int MulDiv(int number, int numerator, int denominator)
+{
+    if (denominator == 0)
+        return -1;
+    long long product = static_cast<long long>(number) * numerator;
+    long long half = (denominator < 0 ? -static_cast<long long>(denominator) : denominator) / 2;
+    bool negative = (product < 0) != (denominator < 0);
+    long long magnitude = (product < 0 ? -product : product) + half;
+    long long result = magnitude / (denominator < 0 ? -static_cast<long long>(denominator) : denominator);
+    if (negative)
+        result = -result;
+    if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
+        return -1;
+    return static_cast<int>(result);
+}
