@@ -584,11 +584,11 @@ DWORD CQBXStreamHelper::WriteLockBytes(ILockBytes* pLockBytes)
     return nSize;
 }
 
-DWORD CQBXStreamHelper::ReadFlatStg(CComPtr<IStorage>& pStorage, CComPtr<ILockBytes>* pLockBytes)
+DWORD CQBXStreamHelper::ReadFlatStg(CComPtr<IStorage>& pStorage, ILockBytes** ppLockBytes)
 {
     pStorage.Release();
-    if (pLockBytes)
-        pLockBytes->Release();
+    if (ppLockBytes)
+        *ppLockBytes = nullptr;
     DWORD nSize = 0;
     HGLOBAL hBlock = ReadHGlobal(&nSize);
     if (!hBlock)
@@ -605,8 +605,8 @@ DWORD CQBXStreamHelper::ReadFlatStg(CComPtr<IStorage>& pStorage, CComPtr<ILockBy
     hr = StgOpenStorageOnILockBytes(pBytes, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &pStorage);
     if (FAILED(hr))
         FailHr(hr, "the embedded storage of " + std::to_string(nSize) + " bytes does not open");
-    if (pLockBytes)
-        *pLockBytes = pBytes;
+    if (ppLockBytes)
+        *ppLockBytes = pBytes.Detach();
     return nSize;
 }
 

@@ -143,9 +143,10 @@ public:
     DWORD WriteLockBytes(ILockBytes* pLockBytes);
     // Reads such a block into new memory and opens the compound file on it
     // (read-write, exclusive). The memory is freed when the lock bytes are
-    // released; without pLockBytes the storage holds the only reference.
-    // Returns the block's size; 0 leaves the storage empty.
-    DWORD ReadFlatStg(CComPtr<IStorage>& pStorage, CComPtr<ILockBytes>* pLockBytes);
+    // released; *ppLockBytes (when asked for) gets a reference of its own,
+    // else the storage holds the only one. Returns the block's size; 0
+    // leaves the storage empty.
+    DWORD ReadFlatStg(CComPtr<IStorage>& pStorage, ILockBytes** ppLockBytes);
 
     // --- Position -------------------------------------------------------------
     DWORD GetPos() const;
