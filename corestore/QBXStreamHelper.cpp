@@ -3,6 +3,7 @@
 #include "corestore/QBXID.h"
 #include "corestore/Raise_p.h"
 #include "corestore/SaveLoad.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/wintypes/unicode.h"
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -44,12 +44,6 @@ public:
     CFd(const CFd&) = delete;
     CFd& operator=(const CFd&) = delete;
     int Get() const { return m_fd; }
-    int Release()
-    {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
 
 private:
     int m_fd;
@@ -59,30 +53,6 @@ private:
 {
     _brassert_("SUCCEEDED(_hr)", kSource, __LINE__);
     CQBXException::RaiseError(hr, text.c_str(), kSource, -1);
-}
-
-// A new file next to the path under a name of its own; -1 with errno set.
-int CreateBeside(const std::string& path, std::string& name)
-{
-    static std::atomic<unsigned> s_nCounter {0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path + ".part" + std::to_string(::getpid()) + "-" + std::to_string(++s_nCounter);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-void SyncFolderOf(const std::string& path)
-{
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 bool IsSpaceChar(char32_t c)
@@ -745,44 +715,22 @@ void CQBXStreamHelper::CopyToFile(const std::string& path)
     if (nSize == 0)
         corestore::Raise("0 < dwSize", "Stream is empty. Won'nt read", kSource, __LINE__);
     DWORD nPos = GetPos();
-    // Written beside the target and renamed over it, so that a failure never
-    // leaves a file there that is cut short.
-    std::string temp;
-    CFd file(CreateBeside(path, temp));
-    if (file.Get() < 0)
-        RaiseText(HRESULT_FROM_ERRNO(errno), "Cannot create file " + path);
-    bool bDone = false;
-    struct Cleanup {
-        const std::string& name;
-        const bool& done;
-        ~Cleanup()
-        {
-            if (!done)
-                ::unlink(name.c_str());
-        }
-    } cleanup {temp, bDone};
+    // Written beside the target and renamed over it: a failure never leaves
+    // a file there that is cut short.
+    fsutil::CSaveFile file(path);
+    if (!file.Open())
+        RaiseText(HRESULT_FROM_ERRNO(file.GetError()), "Cannot create file " + path);
     std::vector<BYTE> buffer(std::min<std::size_t>(nSize, kFileWriteBuffer));
     DWORD nLeft = nPos < nSize ? nSize - nPos : 0;
     while (nLeft > 0) {
         auto nWrite = static_cast<DWORD>(std::min<std::size_t>(nLeft, buffer.size()));
         Read(buffer.data(), nWrite);
-        std::size_t nDone = 0;
-        while (nDone < nWrite) {
-            ssize_t n = ::write(file.Get(), buffer.data() + nDone, nWrite - nDone);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                corestore::Raise("dwWritten==dwWrite", ("Cannot write file " + path).c_str(), kSource, __LINE__);
-            nDone += static_cast<std::size_t>(n);
-        }
+        if (!file.Write(std::string_view(reinterpret_cast<const char*>(buffer.data()), nWrite)))
+            corestore::Raise("dwWritten==dwWrite", ("Cannot write file " + path).c_str(), kSource, __LINE__);
         nLeft -= nWrite;
     }
-    if (::fsync(file.Get()) != 0 || ::close(file.Release()) != 0)
-        RaiseText(HRESULT_FROM_ERRNO(errno), "Cannot write file " + path);
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        RaiseText(HRESULT_FROM_ERRNO(errno), "Cannot create file " + path);
-    bDone = true;
-    SyncFolderOf(path);
+    if (!file.Commit())
+        RaiseText(HRESULT_FROM_ERRNO(file.GetError()), "Cannot write file " + path);
 }
 
 // --- Versions -----------------------------------------------------------------
