@@ -187,24 +187,6 @@ public:
     // Every character that is neither white space nor a full stop becomes x.
     static std::string GetNonConfidential(const std::string& text);
 
-    // --- Operators ---------------------------------------------------------------
-    // helper << value and helper >> value for every type that Write and Read
-    // take; they chain.
-    template <class T>
-        requires requires(CQBXStreamHelper& h, const T& v) { h.Write(v); }
-    CQBXStreamHelper& operator<<(const T& value)
-    {
-        Write(value);
-        return *this;
-    }
-    template <class T>
-        requires requires(CQBXStreamHelper& h, T& v) { h.Read(v); }
-    CQBXStreamHelper& operator>>(T& value)
-    {
-        Read(value);
-        return *this;
-    }
-
 private:
     // The unsigned integer of the same width as an integer, bool or enum.
     template <class T, bool = std::is_enum_v<T>>
@@ -263,3 +245,20 @@ private:
     CSaveLoad* m_pSaveLoad = nullptr;
     int m_nStreamVersion = -1;
 };
+
+// helper << value and helper >> value for every type that Write and Read
+// take; they chain. The model's records add their own.
+template <class T>
+    requires requires(CQBXStreamHelper& h, const T& v) { h.Write(v); }
+CQBXStreamHelper& operator<<(CQBXStreamHelper& sh, const T& value)
+{
+    sh.Write(value);
+    return sh;
+}
+template <class T>
+    requires requires(CQBXStreamHelper& h, T& v) { h.Read(v); }
+CQBXStreamHelper& operator>>(CQBXStreamHelper& sh, T& value)
+{
+    sh.Read(value);
+    return sh;
+}

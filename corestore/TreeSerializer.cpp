@@ -11,12 +11,17 @@
 #include "platform/wintypes/codepage.h"
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/arena.h>
 #include <google/protobuf/message.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 
@@ -139,6 +144,22 @@ void FillRequired(pb::Message& message)
     }
 }
 
+// The block of a kind with every required field at its default, made once
+// per kind.
+const pb::Message& DefaultBlock(int nField)
+{
+    static std::mutex s_Lock;
+    static std::map<int, std::unique_ptr<pb::Message>> s_Blocks;
+    std::lock_guard<std::mutex> lock(s_Lock);
+    std::unique_ptr<pb::Message>& pBlock = s_Blocks[nField];
+    if (!pBlock) {
+        const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
+        pBlock.reset(pb::MessageFactory::generated_factory()->GetPrototype(pField->message_type())->New());
+        FillRequired(*pBlock);
+    }
+    return *pBlock;
+}
+
 void RectToPB(const RECT& rect, PBRect& out)
 {
     out.set_left(rect.left);
@@ -245,9 +266,12 @@ bool CTreeSerializer::FindOriginalID(const CQBXID& given, CQBXID& original) cons
 
 std::vector<BYTE> CTreeSerializer::WriteTree()
 {
-    PBElements elements;
-    BuildTree(elements);
-    return EncodeTree(elements);
+    // One arena for the records: a tree of many items is made and dropped
+    // at once.
+    pb::Arena arena;
+    auto* pElements = pb::Arena::CreateMessage<PBElements>(&arena);
+    BuildTree(*pElements);
+    return EncodeTree(*pElements);
 }
 
 void CTreeSerializer::BuildTree(PBElements& elements)
@@ -362,9 +386,13 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         return;   // a task without data has no block
     const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
     pb::Message* pBlock = record.GetReflection()->MutableMessage(&record, pField);
-    if (!bytes.empty())
-        pBlock->ParsePartialFromString(bytes);
-    FillRequired(*pBlock);
+    if (bytes.empty()) {
+        pBlock->CopyFrom(DefaultBlock(nField));
+        return;
+    }
+    pBlock->ParsePartialFromString(bytes);
+    if (!pBlock->IsInitialized())
+        FillRequired(*pBlock);
 }
 
 std::vector<BYTE> CTreeSerializer::EncodeTree(const PBElements& elements)
@@ -419,6 +447,12 @@ void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CE
 PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete)
 {
     PBElements elements;
+    DecodeInto(bytes, elements, pComplete);
+    return elements;
+}
+
+void CTreeSerializer::DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete)
+{
     if (pComplete)
         *pComplete = true;
     const BYTE* pBytes = bytes.data();
@@ -435,13 +469,15 @@ PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pCo
     // What fails to parse is read as far as the parser got.
     if (nSize > 0 && !elements.ParsePartialFromArray(pBytes, static_cast<int>(nSize)) && pComplete)
         *pComplete = false;
-    return elements;
 }
 
 void CTreeSerializer::ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile, bool bFresh)
 {
     bool bComplete = true;
-    PBElements elements = DecodeTree(bytes, &bComplete);
+    pb::Arena arena;
+    auto* pElements = pb::Arena::CreateMessage<PBElements>(&arena);
+    DecodeInto(bytes, *pElements, &bComplete);
+    PBElements& elements = *pElements;
     if (!bComplete) {
         _brtrace_("The item tree ends inside a record; %d records are read\n", elements.nodes_size());
         // The record the bytes end in is not read: it lacks what makes it an item.
@@ -459,6 +495,7 @@ void CTreeSerializer::ReadTreeMessage(const PBElements& elements, bool bFirstIsF
     m_Rescued.clear();
     m_bWholeFile = bFirstIsFile;
     m_Depth.clear();
+    m_Read.clear();
     CQBX* pQBX = GetDocument();
     if (!pQBX)
         throw std::runtime_error("Serialization error: no document to read into");
@@ -525,6 +562,7 @@ void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsR
     CElement* pItem = CreateElement(record.data(), pQBX, bFresh);
     if (!pItem)
         return;
+    m_Read[pItem->GetID()] = pItem;
     NODETYPE type = pItem->GetNodeType();
     if (IsFileKind(type)) {
         auto* pFile = dynamic_cast<CFileNode*>(pItem);
@@ -578,8 +616,10 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
                 auto it = m_Backward.find(parentID);
                 parentID = it == m_Backward.end() ? CQBXID() : it->second;
             }
-            if (!parentID.IsNull())
-                pParent = pQBX->GetNodeByID(parentID, false, false);
+            if (!parentID.IsNull()) {
+                auto itRead = m_Read.find(parentID);
+                pParent = itRead != m_Read.end() ? itRead->second : pQBX->GetNodeByID(parentID, false, false);
+            }
         }
     }
     int nDepth = 0;

@@ -97,6 +97,7 @@ private:
     };
     using IDTable = std::unordered_map<CQBXID, CQBXID, IDHash>;
 
+    static void DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete);
     CQBXID Translate(const CQBXID& id) const;
     void WriteBlock(const CElement* pItem, PBElement& record);
     void ReadBlock(const PBElement& record, CElement* pItem);
@@ -115,4 +116,6 @@ private:
     // read lies below the load's item.
     bool m_bWholeFile = false;
     std::unordered_map<const CNode*, int> m_Depth;
+    // The items read so far by their identifier in the document.
+    std::unordered_map<CQBXID, CNode*, IDHash> m_Read;
 };
