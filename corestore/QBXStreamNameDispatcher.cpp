@@ -325,6 +325,8 @@ void CQBXStreamNameDispatcher::LoadNames()
         damaged("CQBXStreamNameDispatcher::LoadNames Read StreamMap exception: ", e.GetErrorMessage());
     } catch (const std::exception& e) {
         damaged("CQBXStreamNameDispatcher::LoadNames Read StreamMap exception: ", e.what());
+    } catch (...) {
+        damaged("CQBXStreamNameDispatcher::LoadNames Read StreamMap exception: ", "unknown error");
     }
     try {
         ReadChanges();
@@ -332,6 +334,8 @@ void CQBXStreamNameDispatcher::LoadNames()
         damaged("CQBXStreamNameDispatcher::LoadNames Read StreamMap_Changes exception: ", e.GetErrorMessage());
     } catch (const std::exception& e) {
         damaged("CQBXStreamNameDispatcher::LoadNames Read StreamMap_Changes exception: ", e.what());
+    } catch (...) {
+        damaged("CQBXStreamNameDispatcher::LoadNames Read StreamMap_Changes exception: ", "unknown error");
     }
     m_bDirty = !bOk;
     m_bHistoryOff = !bOk;
