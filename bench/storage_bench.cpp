@@ -4,6 +4,8 @@
 // its plain-file baseline.
 #include "platform/storage/storage.h"
 
+#include "bench/ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -185,48 +187,18 @@ BENCHMARK(BM_ReadStream)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SmallDataAsOnePlainFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SmallStreamsCommitted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Keeps every result so that the ratios can be printed at the end.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const
-    {
-        const struct {
-            const char* subject;
-            const char* baseline;
-        } pairs[] = {
-            {"BM_ReadStream/iterations:10", "BM_ReadPlainFile/iterations:10"},
-            {"BM_WriteStreamDirect/iterations:5", "BM_WritePlainFile/iterations:5"},
-            {"BM_WriteStreamTransacted/iterations:5", "BM_WritePlainFile/iterations:5"},
-            {"BM_SmallStreamsCommitted/iterations:10", "BM_SmallDataAsOnePlainFile/iterations:10"},
-        };
-        std::printf("\nRatios against the plain-file baseline of this run:\n");
-        for (const auto& pair : pairs) {
-            auto subject = m_times.find(pair.subject);
-            auto baseline = m_times.find(pair.baseline);
-            if (subject == m_times.end() || baseline == m_times.end() || baseline->second <= 0)
-                continue;
-            std::printf("  %-42s %6.2fx  (%s)\n", pair.subject, subject->second / baseline->second, pair.baseline);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    CRatioReporter collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios();
+    collector.PrintRatios("Ratios against the plain-file baseline of this run:",
+                          {{"BM_ReadStream/iterations:10", "BM_ReadPlainFile/iterations:10"},
+                          {"BM_WriteStreamDirect/iterations:5", "BM_WritePlainFile/iterations:5"},
+                          {"BM_WriteStreamTransacted/iterations:5", "BM_WritePlainFile/iterations:5"},
+                          {"BM_SmallStreamsCommitted/iterations:10", "BM_SmallDataAsOnePlainFile/iterations:10"}});
     std::string folder = Folder();
     for (const char* name : {"plain.bin", "direct.cfb", "transacted.cfb", "read.bin", "read.cfb", "small.bin",
                              "small.cfb"})

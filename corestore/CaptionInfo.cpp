@@ -1,5 +1,7 @@
 #include "corestore/CaptionInfo.h"
 
+#include "corestore/QBXStreamHelper.h"
+
 #include <cstddef>
 
 namespace {
@@ -218,4 +220,20 @@ unsigned CCaptionInfo::GetMemSizeEstimate(bool bWithObject) const
 unsigned CCaptionInfo::GetDiskSizeEstimate() const
 {
     return static_cast<unsigned>(m_csCaption.size()) + 4 + 24;
+}
+
+void CCaptionInfo::Save(CQBXStreamHelper& sh) const
+{
+    sh << static_cast<std::uint32_t>(m_Flags.GetFlags()) << static_cast<std::int32_t>(m_Color) << m_csCaption;
+}
+
+void CCaptionInfo::Load(CQBXStreamHelper& sh)
+{
+    std::uint32_t flags = 0;
+    std::int32_t color = 0;
+    std::string text;
+    sh >> flags >> color >> text;
+    m_Flags = flags;
+    m_Color = static_cast<OURCOLOR>(color);
+    m_csCaption = std::move(text);
 }

@@ -12,6 +12,8 @@
 
 #include <string>
 
+class CQBXStreamHelper;
+
 class CCaptionInfo : public CContent {
 public:
     // Style constants (group 5).
@@ -82,6 +84,11 @@ public:
     // Exchanges cells n and n + 1; when cell n is the last, it moves behind
     // an empty cell. True when the caption changed.
     bool SwapCells(int cell);
+
+    // The stored record: uint32 style word, int32 colour, the text. Load
+    // takes the values as they are, with no check and no report.
+    void Save(CQBXStreamHelper& sh) const;
+    void Load(CQBXStreamHelper& sh);
 
     // The allocated length of the text, with the object's size when asked.
     unsigned GetMemSizeEstimate(bool bWithObject) const;

@@ -395,6 +395,9 @@ protected:
     virtual bool IsOutboundMail() const { return false; }
 
 private:
+    // The item tree reads an element's parts as stored, without the events
+    // of the notifying setters.
+    friend class CTreeSerializer;
     void Initialize();
     void Copy(const CElement& other);
     void SetGridHeader(const CGridHeader* pHeader);

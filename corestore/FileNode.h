@@ -1,10 +1,13 @@
 // CFileNode (kind 2): the item of a data file, the root of that file's
 // items; the main node (kind 54) derives from it. Only what the item model
-// needs is here: its path, its state word (bit 0 file dirty, 1 read-only,
-// 2 open, 3 opened read-only for lack of access), the changed mark that a
-// dirty item below sets, its flag word and its last use. Its stored record
-// is kept whole until the data-file classes read it. The thread that owns
-// the model uses it.
+// and the item tree need is here: its paths, its state word (bit 0 file
+// dirty, 1 read-only, 2 open, 3 opened read-only for lack of access), the
+// changed mark that a dirty item below sets, its flag word, its last use,
+// the settings the item tree stores (archiving, release when idle, last
+// update, the file's internal identifier) and the copies of caption,
+// background and flag words as the item's own file holds them. Its stored
+// record is kept whole until the data-file classes read it. The thread that
+// owns the model uses it.
 #pragma once
 
 #include "corestore/Element.h"
@@ -52,6 +55,32 @@ public:
     void SetOpen(bool b) { SetState(0x4, b); }
     bool IsFileOpenReadOnly() const { return (m_dwState & 0x8) != 0; }
     void SetFileOpenReadOnly(bool b) { SetState(0x8, b); }
+    // Paths and settings the item tree stores, as plain values (no events).
+    const std::string& GetRelativeFilePath() const { return m_csRelativePath; }
+    const std::string& GetFilePathWD2() const { return m_csFilePathWD2; }
+    // The identifier under which the file's root is stored; null until the
+    // first save gives it one.
+    const CQBXID& GetInternalFileID() const { return m_InternalFileID; }
+    void SetInternalFileID(const CQBXID& id) { m_InternalFileID = id; }
+    int GetAutoArchiveSize() const { return m_nAutoArchiveSize; }
+    int GetAutoArchiveDeadline() const { return m_nAutoArchiveDeadline; }
+    int GetAutoArchivePeriod() const { return m_nAutoArchivePeriod; }
+    const std::string& GetArchiveLocation() const { return m_csArchiveLocation; }
+    long GetLastArchiveTime() const { return m_nLastArchiveTime; }
+    // 0 never release, 1 close the file, 2 reload it.
+    BYTE GetReleaseIdleMethod() const { return m_nReleaseIdleMethod; }
+    int GetReleaseIdleMinutes() const { return m_nReleaseIdleMinutes; }
+    const CTime& GetLastUpdateTime() const { return m_LastUpdate; }
+    void SetLastUpdateTime(const CTime& time) { m_LastUpdate = time; }
+    // The caption, background index and flag words as the item's own file
+    // holds them, valid once the item was loaded from it.
+    const CCaptionInfo& GetInternalCaptionInfo() const { return m_InternalCaption; }
+    const std::string& GetInternalCaption() const { return m_InternalCaption.GetCaption(); }
+    int GetInternalBackground() const { return m_nInternalBackground; }
+    const CFileNodeFlags& GetInternalFileFlags() const { return m_InternalFileFlags; }
+    const CElementFlags& GetInternalElementFlags() const { return m_InternalElementFlags; }
+    bool HasInternalCopies() const { return m_bInternalCopies; }
+
     // Set when an item below became dirty; read by saving.
     bool IsChanged() const { return m_bChanged; }
     void SetChanged(bool b) { m_bChanged = b; }
@@ -65,6 +94,7 @@ public:
     std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
 
 private:
+    friend class CTreeSerializer;   // the item tree restores these as stored
     void SetState(std::uint32_t bit, bool b) { m_dwState = b ? (m_dwState | bit) : (m_dwState & ~bit); }
 
     std::string m_csFilePath;
@@ -73,4 +103,20 @@ private:
     CFileNodeFlags m_FileFlags;
     COleDateTime m_LastUse;
     std::vector<BYTE> m_StoredRecord;
+    std::string m_csRelativePath;
+    std::string m_csFilePathWD2;
+    CQBXID m_InternalFileID;
+    int m_nAutoArchiveSize = 50;
+    int m_nAutoArchiveDeadline = 30;
+    int m_nAutoArchivePeriod = 7;
+    std::string m_csArchiveLocation;
+    long m_nLastArchiveTime = 0;
+    BYTE m_nReleaseIdleMethod = 0;
+    int m_nReleaseIdleMinutes = 3;
+    CTime m_LastUpdate;
+    CCaptionInfo m_InternalCaption;
+    int m_nInternalBackground = OC_DEFAULT;
+    CFileNodeFlags m_InternalFileFlags;
+    CElementFlags m_InternalElementFlags;
+    bool m_bInternalCopies = false;
 };

@@ -1,7 +1,7 @@
 #include "corestore/GeneralViewData.h"
 
-#include "corestore/ByteRecord_p.h"
 #include "corestore/Element.h"
+#include "corestore/QBXStreamHelper.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
 
@@ -168,7 +168,7 @@ std::uint32_t CGeneralViewData::GetNextPinupBarId()
     return ++g_nPinupBarCounter;
 }
 
-void CGeneralViewData::Save(std::vector<BYTE>& out, int) const
+void CGeneralViewData::Save(CQBXStreamHelper& sh, int) const
 {
     std::uint16_t mask = 0;
     if (!IsEmpty(m_WindowRect))
@@ -177,38 +177,27 @@ void CGeneralViewData::Save(std::vector<BYTE>& out, int) const
         mask |= 2;
     if (!IsEmpty(m_PinupRect))
         mask |= 8;
-    corestore::CByteWriter w(out);
-    w.U16(mask);
-    w.U32(m_dwFlags);
+    sh << mask << m_dwFlags;
     if (mask & 1)
-        w.Rect(m_WindowRect);
-    if (mask & 2) {
-        w.I32(m_ViewOrg.x);
-        w.I32(m_ViewOrg.y);
-    }
+        sh << m_WindowRect;
+    if (mask & 2)
+        sh << m_ViewOrg;
     if (mask & 8)
-        w.Rect(m_PinupRect);
+        sh << m_PinupRect;
 }
 
-bool CGeneralViewData::Load(const std::vector<BYTE>& in, std::size_t& offset, int)
+void CGeneralViewData::Load(CQBXStreamHelper& sh, int)
 {
-    corestore::CByteReader r(in, offset);
-    std::uint16_t mask = r.U16();
+    std::uint16_t mask = 0;
     CGeneralViewData read(*this);
-    read.m_dwFlags = r.U32();
+    sh >> mask >> read.m_dwFlags;
     if (mask & 1)
-        read.m_WindowRect = r.Rect();
-    if (mask & 2) {
-        read.m_ViewOrg.x = r.I32();
-        read.m_ViewOrg.y = r.I32();
-    }
+        sh >> read.m_WindowRect;
+    if (mask & 2)
+        sh >> read.m_ViewOrg;
     if (mask & 4)
-        read.m_nPinupBarId = r.U32();
+        sh >> read.m_nPinupBarId;
     if (mask & 8)
-        read.m_PinupRect = r.Rect();
-    if (r.Failed())
-        return false;
+        sh >> read.m_PinupRect;
     *this = read;
-    offset = r.GetPos();
-    return true;
 }

@@ -10,7 +10,9 @@
 #include "platform/wintypes/wintypes.h"
 
 #include <cstdint>
-#include <vector>
+
+class CQBXStreamHelper;
+class CTreeSerializer;
 
 class CGeneralViewData : public CContent {
 public:
@@ -97,12 +99,13 @@ public:
     // bar identifier, 3 pin-up rectangle follow), uint32 flags, then the
     // fields of the mask in that order (rectangles as four int32, the
     // origin as two). Writing never sets bit 2. The version is not used.
-    void Save(std::vector<BYTE>& out, int version) const;
-    // Reads a record at the offset and advances it; every field is checked
-    // against what remains. False (nothing changed) for a short record.
-    bool Load(const std::vector<BYTE>& in, std::size_t& offset, int version);
+    void Save(CQBXStreamHelper& sh, int version) const;
+    // Reads a record; a short record raises through the helper and changes
+    // nothing.
+    void Load(CQBXStreamHelper& sh, int version);
 
 private:
+    friend class CTreeSerializer;   // the item tree holds the pin-up rectangle as stored
     void SetBit(std::uint32_t bit, bool on, QBX_NOTIFICATION notification);
     // Tells the owner, which must be an element ("str.m_pElement").
     void NotifyOwnerEx(QBX_NOTIFICATION notification);

@@ -9,6 +9,7 @@
 #include "corestore/Element.h"
 #include "corestore/TopicNode.h"
 
+#include <string>
 #include <vector>
 
 namespace kinds {
@@ -26,10 +27,25 @@ bool FileAccepts(NODETYPE type, bool bAndroid);
 // raised.
 bool TopicAccepts(NODETYPE type, const char* pClass, bool bLocalMail);
 
+// The block of an item kind in the item tree, kept as the bytes that were
+// read (the kind's sub-message) and written back unchanged until the kind
+// reads and writes its block itself. Empty when none was read.
+class CKeptTreeBlock {
+public:
+    const std::string& GetStoredTreeBlock() const { return m_TreeBlock; }
+    void SetStoredTreeBlock(std::string bytes) { m_TreeBlock = std::move(bytes); }
+
+protected:
+    ~CKeptTreeBlock() = default;
+
+private:
+    std::string m_TreeBlock;
+};
+
 // The common part of a kind not built yet: its number, its copy, its name
-// and the record it keeps.
+// and the records it keeps.
 template <class TSelf, NODETYPE kType, class TBase = CElement>
-class CLeastKind : public TBase {
+class CLeastKind : public TBase, public CKeptTreeBlock {
 public:
     CNode* Duplicate() const override { return new TSelf(static_cast<const TSelf&>(*this)); }
     NODETYPE GetNodeType() const override { return kType; }
@@ -107,7 +123,7 @@ public:
 };
 
 // E-mail items: one class for the kinds 9, 10 and 11, made with its kind.
-class CEmailNode : public CElement {
+class CEmailNode : public CElement, public kinds::CKeptTreeBlock {
 public:
     explicit CEmailNode(NODETYPE type) : m_Type(type) {}
     CEmailNode(const CEmailNode& other) = default;

@@ -1,9 +1,11 @@
 #include "corestore/NodePath.h"
 
-#include "corestore/ByteRecord_p.h"
 #include "corestore/Node.h"
 #include "corestore/QBX.h"
+#include "corestore/QBXStreamHelper.h"
 #include "platform/logbook/logbook.h"
+
+#include <vector>
 
 namespace {
 constexpr char kSource[] = "NodePath";
@@ -69,31 +71,22 @@ std::string CNodePath::ToString() const
     return m_TargetID.IsNull() ? std::string() : m_TargetID.GetIDString();
 }
 
-void CNodePath::Save(std::vector<BYTE>& out) const
+void CNodePath::Save(CQBXStreamHelper& sh) const
 {
-    corestore::CByteWriter w(out);
     if (m_TargetID.IsNull()) {
-        w.I32(0);
+        sh << std::int32_t {0};
         return;
     }
-    w.I32(1);
-    w.Guid(m_TargetID.GetGuid());
+    sh << std::int32_t {1} << m_TargetID;
 }
 
-bool CNodePath::Load(const std::vector<BYTE>& in, std::size_t& offset)
+void CNodePath::Load(CQBXStreamHelper& sh)
 {
-    corestore::CByteReader r(in, offset);
-    std::int32_t count = r.I32();
-    if (r.Failed())
-        return false;
-    CQBXID target;
-    if (count > 0) {
-        if (r.Remaining() / 16 < static_cast<std::size_t>(count))
-            return false;
-        for (std::int32_t i = 0; i < count; ++i)
-            target = CQBXID(r.Guid());
-    }
-    m_TargetID = target;
-    offset = r.GetPos();
-    return true;
+    m_TargetID.SetNull();
+    std::int32_t count = 0;
+    sh >> count;
+    if (count <= 0)
+        return;
+    std::vector<BYTE> chain = sh.ReadBlock(static_cast<std::uint64_t>(count) * 16, "nRead==nSize");
+    m_TargetID = CQBXID(GUID::FromBytes(chain.data() + chain.size() - 16));
 }

@@ -11,12 +11,11 @@
 #include "corestore/QBXID.h"
 #include "platform/wintypes/wintypes.h"
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
 class CNode;
 class CQBX;
+class CQBXStreamHelper;
 
 class CNodePath {
 public:
@@ -55,11 +54,22 @@ public:
     // Empty, or the target's braced text.
     std::string ToString() const;
 
-    void Save(std::vector<BYTE>& out) const;
-    // False (path unchanged) when the record is short; a count of 0 or less
-    // gives the empty path.
-    bool Load(const std::vector<BYTE>& in, std::size_t& offset);
+    void Save(CQBXStreamHelper& sh) const;
+    // Empties the path, then reads it; a count of 0 or less leaves it empty.
+    // A record shorter than its count raises through the helper.
+    void Load(CQBXStreamHelper& sh);
 
 private:
     CQBXID m_TargetID;
 };
+
+inline CQBXStreamHelper& operator<<(CQBXStreamHelper& sh, const CNodePath& path)
+{
+    path.Save(sh);
+    return sh;
+}
+inline CQBXStreamHelper& operator>>(CQBXStreamHelper& sh, CNodePath& path)
+{
+    path.Load(sh);
+    return sh;
+}

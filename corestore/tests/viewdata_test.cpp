@@ -1,9 +1,12 @@
 #include "corestore/GeneralViewData.h"
+#include "foundation/QBXException.h"
 #include "corestore/NodePath.h"
 #include "corestore/QBX.h"
+#include "corestore/QBXStreamHelper.h"
 
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/LogCapture.h"
+#include "corestore/tests/support/MemoryStreams.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "platform/wintypes/sysmetrics.h"
 
@@ -14,6 +17,15 @@
 namespace {
 
 using testsupport::ModelTest;
+
+// The record a value writes through a stream helper.
+template <class TSave>
+std::vector<BYTE> Record(TSave save)
+{
+    CQBXStreamHelper sh(nullptr, testsupport::NewMemoryStream());
+    save(sh);
+    return testsupport::BytesOf(sh.GetStream());
+}
 
 TEST(GeneralViewData, DefaultsAreMaximizedWithTheRuler)
 {
@@ -29,8 +41,7 @@ TEST(GeneralViewData, ARectangleAloneIsWrittenInTwentyTwoBytes)
     SetDialogBaseUnits(4, 8);   // one pixel is one dialog unit
     CGeneralViewData view;
     view.SetWindowRect(RECT {10, 20, 110, 220});
-    std::vector<BYTE> record;
-    view.Save(record, 1104);
+    std::vector<BYTE> record = Record([&](CQBXStreamHelper& sh) { view.Save(sh, 1104); });
     ASSERT_EQ(record.size(), 22u);
     EXPECT_EQ(record[0], 1);
     EXPECT_EQ(record[1], 0);
@@ -39,9 +50,9 @@ TEST(GeneralViewData, ARectangleAloneIsWrittenInTwentyTwoBytes)
     EXPECT_EQ(record[10], 20);
 
     CGeneralViewData read;
-    std::size_t offset = 0;
-    ASSERT_TRUE(read.Load(record, offset, 1104));
-    EXPECT_EQ(offset, 22u);
+    CQBXStreamHelper sh(nullptr, testsupport::MemoryStreamOf(record));
+    read.Load(sh, 1104);
+    EXPECT_EQ(sh.GetPos(), 22u);
     RECT rect;
     read.GetWindowRect(rect);
     EXPECT_EQ(rect, (RECT {10, 20, 110, 220}));
@@ -52,13 +63,11 @@ TEST(GeneralViewData, AShortRecordChangesNothing)
 {
     CGeneralViewData view;
     view.SetViewOrg(POINT {40, 80});
-    std::vector<BYTE> record;
-    view.Save(record, 1104);
+    std::vector<BYTE> record = Record([&](CQBXStreamHelper& sh) { view.Save(sh, 1104); });
     record.pop_back();
     CGeneralViewData read;
-    std::size_t offset = 0;
-    EXPECT_FALSE(read.Load(record, offset, 1104));
-    EXPECT_EQ(offset, 0u);
+    CQBXStreamHelper sh(nullptr, testsupport::MemoryStreamOf(record));
+    EXPECT_THROW(read.Load(sh, 1104), CQBXException);
     EXPECT_TRUE(read.IsDefault());
 }
 
@@ -141,15 +150,14 @@ TEST(NodePath, AStoredChainLoadsAsAPathToItsLast)
         id.GetGuid().ToBytes(bytes);
         record.insert(record.end(), bytes, bytes + 16);
     }
-    std::size_t offset = 0;
-    ASSERT_TRUE(three.Load(record, offset));
+    CQBXStreamHelper in(nullptr, testsupport::MemoryStreamOf(record));
+    in >> three;
     EXPECT_EQ(three.GetTargetNodeID(), c);
-    std::vector<BYTE> saved;
-    three.Save(saved);
+    std::vector<BYTE> saved = Record([&](CQBXStreamHelper& sh) { sh << three; });
     EXPECT_EQ(saved.size(), 20u);
     CNodePath back;
-    offset = 0;
-    ASSERT_TRUE(back.Load(saved, offset));
+    CQBXStreamHelper again(nullptr, testsupport::MemoryStreamOf(saved));
+    again >> back;
     EXPECT_EQ(back, three);
 }
 
@@ -157,8 +165,8 @@ TEST(NodePath, ACountBeyondTheRecordIsRefused)
 {
     std::vector<BYTE> record = {0xFF, 0xFF, 0xFF, 0x7F};
     CNodePath path;
-    std::size_t offset = 0;
-    EXPECT_FALSE(path.Load(record, offset));
+    CQBXStreamHelper sh(nullptr, testsupport::MemoryStreamOf(record));
+    EXPECT_THROW(path.Load(sh), CQBXException);
     EXPECT_FALSE(path.IsValid());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/wintypes/comerror.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -119,7 +120,9 @@ public:
     }
     CComPtr& operator=(CComPtr&& other) noexcept
     {
-        if (this != &other) {
+        // operator& is the out-parameter form: the object's own address is
+        // taken with addressof.
+        if (this != std::addressof(other)) {
             Release();
             m_p = other.m_p;
             other.m_p = nullptr;

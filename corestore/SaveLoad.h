@@ -1,0 +1,199 @@
+// CSaveLoad: the reader and writer of one data file, or of a compound file in
+// memory (clipboard, drag and drop). It holds the root storage, the data
+// file's item, the two stream versions, the stream-name map and the flags that
+// loading and saving share, and reads and writes the data file's own header
+// and state streams. Opening, loading the items, saving them and closing the
+// file build on it.
+//
+// The data file, a compound file:
+//   "MAIN"               header (below)
+//   "TREE"               int32 n, then n bytes: the item tree (CTreeSerializer),
+//                        zipped when zipping succeeded (versions 1103, 1104)
+//   "StreamMap", "StreamMap_Changes"  item -> stream number
+//                        (CQBXStreamNameDispatcher)
+//   "EditState"          int32 saving version, byte edited, double time
+//                        stamp (local time as OLE date); missing: not edited
+//   "NeedBackupState"    byte: 1 when a backup copy is due; missing: due
+//   "17", "17N1" ...     node streams and auxiliary streams of the items
+//   "Attachments"        storage: one storage per item with embedded files
+//   manager streams      "TEMPLATES1", "LINKS2" ... (base name + root number)
+//
+// "MAIN":
+//   offset  size    field
+//   0       4       stream version (int32)
+//   4       4       from 1018: product major number, 1100
+//   8       4       from 1018: product minor number, 36
+//   12      4       from 1018: length L of the product text
+//   16      L + 1   from 1018: "Quillbox 11 for Windows" and a NUL
+//   then    4       root count n (int32)
+//   then    16 n    root identifiers; for a data file's item its internal
+//                   file identifier
+// Below 1018 the root count follows the version.
+//
+// Node streams: versions up to 1102 start with the children offset, the
+// content offset, the kind and the stream version (four int32) followed by the
+// item's data; from 1103 with 0, 0, kind, version and the item's content at
+// offset 16.
+//
+// Every reader checks what it reads against what the stream holds: a damaged
+// header raises CQBXException naming the stream. The thread that loads or
+// saves the data file uses the object.
+#pragma once
+
+#include "corestore/QBXObjBase.h"
+#include "corestore/QBXStorage.h"
+#include "corestore/QBXStreamNameDispatcher.h"
+#include "corestore/NodeType.h"
+#include "utils/common/TimeTypes.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CNode;
+class CQBX;
+class CQBXID;
+class CQBXStreamHelper;
+
+class CSaveLoad : public CQBXObjBase {
+public:
+    // Where the items of a load come from.
+    enum LOAD_NODES_MODE : int {
+        LNM_FILE = 1,      // a data file opened into its data-file item
+        LNM_STORAGE = 2,   // a compound file of the clipboard or of drag and drop
+    };
+
+    // What a reader takes from "MAIN".
+    struct VersionInfo {
+        int m_nMajor = 0;
+        int m_nMinor = 0;
+        std::string m_csProduct;
+        int m_nStreamVersion = -1;
+    };
+
+    // The four int32 at the head of a node stream.
+    struct NodeStreamHeader {
+        std::int32_t m_nChildrenOffset = 0;
+        std::int32_t m_nContentOffset = 0;
+        NODETYPE m_nType = NT_UNKNOWN;
+        std::int32_t m_nVersion = 0;
+
+        void Write(CQBXStreamHelper& sh) const;
+        // Raises through the helper when the stream is shorter.
+        void Read(CQBXStreamHelper& sh);
+    };
+
+    static constexpr int SV_1018 = 1018;   // "MAIN" carries the product
+    static constexpr int SV_1102 = 1102;   // the last of the per-node family
+    static constexpr int SV_1103 = 1103;   // the first of the tree family
+    static constexpr int SV_MaxSupported = 1104;
+    static constexpr int kProductMajor = 1100;
+    static constexpr int kProductMinor = 36;
+    // Where the content of a node stream of the tree family starts.
+    static constexpr DWORD kTreeContentStart = 16;
+    static const char* GetProductText();
+
+    // The item of the data file (a data-file item) or, for a compound file in
+    // memory, the item being loaded or saved; neither is owned. Stream version
+    // -1, saving version 1104.
+    CSaveLoad(CNode* pFile, CQBX* pQBX, bool bBound, bool bTemporary);
+    virtual ~CSaveLoad();
+    CSaveLoad(const CSaveLoad&) = delete;
+    CSaveLoad& operator=(const CSaveLoad&) = delete;
+
+    CNode* GetNode() const { return m_pNode; }
+    void SetNode(CNode* pNode) { m_pNode = pNode; }
+    // Bound to a data-file item (false for compound files in memory).
+    bool IsFile() const { return m_bFile; }
+    bool IsTemporary() const { return m_bTemporary; }
+    bool IsMerge() const { return m_bMerge; }
+    void SetMerge(bool bMerge) { m_bMerge = bMerge; }
+    // The stream-name map or the item tree was not read fully.
+    bool IsCorrupted() const { return m_bCorrupted; }
+    void SetCorrupted(bool bCorrupted) { m_bCorrupted = bCorrupted; }
+    int GetStreamVersion() const { return m_nStreamVersion; }
+    void SetStreamVersion(int nVersion) { m_nStreamVersion = nVersion; }
+    int GetSavingVersion() const { return m_nSavingVersion; }
+    void SetSavingVersion(int nVersion) { m_nSavingVersion = nVersion; }
+    int GetConfidentialMode() const { return m_nConfidentialMode; }
+    void SetConfidentialMode(int nMode) { m_nConfidentialMode = nMode; }
+    // The next save must write the whole file anew.
+    void ForceCompleteSave(bool bForce) { m_bForceCompleteSave = bForce; }
+    bool IsForceCompleteSave() const { return m_bForceCompleteSave; }
+    CQBXStreamNameDispatcher& GetStreamNameDispatcher() { return m_StreamNames; }
+    // Identifier remap tables: document -> file (saving), file -> document
+    // (loading).
+    std::map<CQBXID, CQBXID>& GetSavingRemapTable() { return m_SavingRemap; }
+    std::map<CQBXID, CQBXID>& GetLoadingRemapTable() { return m_LoadingRemap; }
+
+    // --- The root storage ---------------------------------------------------
+    IStorage* GetStorage() const { return m_Storage.Get(); }
+    void SetStorage(IStorage* pStorage) { m_Storage = pStorage; }
+    bool IsStorageOpen() const { return m_Storage.IsValid(); }
+
+    // Opens a stream of the root storage for reading and binds it, with this
+    // data file, to the helper; false when it does not open. Raises
+    // "Storage Object is NULL!" without a root storage.
+    bool OpenStream(const char16_t* pName, CQBXStreamHelper& sh);
+    // Creates (replacing) a stream for writing and binds it; false, after the
+    // assertion "SUCCEEDED(hRes)", when that fails. Either way the file is
+    // marked changed.
+    bool CreateStream(const char16_t* pName, CQBXStreamHelper& sh);
+    // Destroys an element of the root storage and marks the file changed.
+    HRESULT DestroyElement(const char16_t* pName);
+
+    // --- "MAIN" -------------------------------------------------------------
+    // Reads the header up to the product text; raises "Cannot read version"
+    // when it is short.
+    static int ReadVersion(IStream* pStream, int& nMajor, int& nMinor, std::string& product);
+    // Opens "MAIN" of the storage; raises "Cannot open main stream".
+    static int ReadVersion(IStorage* pStorage, int& nMajor, int& nMinor, std::string& product);
+    // The root count, then at most nMax identifiers (all when negative);
+    // raises "Cannot read node count" and "Cannot read root element guids".
+    // Returns the number of identifiers read.
+    static int ReadMainGuids(IStream* pStream, std::vector<CQBXID>& roots, int nMax);
+    int ReadStorageHeader(IStorage* pStorage, std::vector<CQBXID>& roots, int nMax, VersionInfo* pInfo);
+    // The saving version and, from 1018, the product fields.
+    void WriteMainStreamHeader(IStream* pStream);
+    // The root count and the identifiers, behind the header.
+    void WriteMainGuids(IStream* pStream, const std::vector<CQBXID>& roots);
+    // "MAIN" created anew for writing.
+    CComPtr<IStream> OpenMainStream();
+    // "MAIN" and "StreamMap" both open.
+    bool KeyStreamsExists();
+
+    // --- State streams --------------------------------------------------------
+    // False without a root storage or when the stream is short; a missing
+    // stream reads as not edited. The date stays null.
+    bool GetEditState(bool& bEdited, COleDateTime& date);
+    bool SetEditState(bool bEdited);
+    // A missing stream reads as due.
+    bool GetNeedBackup(bool& bNeedBackup);
+    // Writes only when the flag differs from the one last read or written.
+    bool SetNeedBackup(bool bNeedBackup);
+    // Marks the file changed: backup due, and edited at the first change.
+    void SetStorageDirty(bool bDirty);
+    bool GetStorageDirty() const { return m_bStorageDirty; }
+
+    // The version at offset 12 of a node stream; the position is back at 0.
+    static int ReadNodeStreamVersion(CQBXStreamHelper& sh);
+
+private:
+    CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
+
+    CNode* m_pNode;
+    CQBXStorage m_Storage;
+    bool m_bForceCompleteSave = false;
+    int m_nStreamVersion = -1;
+    int m_nSavingVersion = SV_MaxSupported;
+    CQBXStreamNameDispatcher m_StreamNames;
+    bool m_bFile;
+    bool m_bTemporary;
+    bool m_bMerge = false;
+    bool m_bCorrupted = false;
+    std::map<CQBXID, CQBXID> m_SavingRemap;
+    std::map<CQBXID, CQBXID> m_LoadingRemap;
+    int m_nConfidentialMode = 0;
+    bool m_bStorageDirty = false;
+    bool m_bNeedBackup = false;   // as last read or written
+};

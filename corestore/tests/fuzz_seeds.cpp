@@ -1,0 +1,244 @@
+// Writes the starting corpora of the data-file fuzz targets with the
+// program's own writers: corestore_fuzz_seeds <corpus folder> fills
+// <folder>/streamvalues, <folder>/streammap and <folder>/treereader. Run by
+// hand when the formats change; the files it writes are kept in the tree and
+// replayed by the tests.
+#include "corestore/CaptionInfo.h"
+#include "corestore/DeletionMgr.h"
+#include "corestore/FileNode.h"
+#include "corestore/GeneralViewData.h"
+#include "corestore/GridHeader.h"
+#include "corestore/ItemKinds.h"
+#include "corestore/NodePath.h"
+#include "corestore/QBEvObj.h"
+#include "corestore/QBX.h"
+#include "corestore/QBXStreamHelper.h"
+#include "corestore/RowBytes.h"
+#include "corestore/SaveLoad.h"
+#include "corestore/TreeSerializer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_Folder;
+
+void Put(const std::string& target, const std::string& name, const std::vector<BYTE>& bytes)
+{
+    std::filesystem::create_directories(g_Folder + "/" + target);
+    std::ofstream out(g_Folder + "/" + target + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<BYTE> BytesOf(IStream* pStream)
+{
+    STATSTG stat;
+    pStream->Stat(&stat, STATFLAG_NONAME);
+    std::vector<BYTE> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
+    LARGE_INTEGER zero {};
+    pStream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ULONG n = 0;
+    if (!bytes.empty())
+        pStream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &n);
+    return bytes;
+}
+
+std::vector<BYTE> Values(const std::function<void(CQBXStreamHelper&)>& write)
+{
+    CComPtr<IStream> pStream;
+    CreateStreamOnHGlobal(nullptr, TRUE, &pStream);
+    CQBXStreamHelper sh(nullptr, pStream);
+    write(sh);
+    return BytesOf(pStream);
+}
+
+CQBXID NewID()
+{
+    CQBXID id;
+    id.Create();
+    return id;
+}
+
+void StreamValueSeeds()
+{
+    GUID guid = CQBXID(std::string("{00112233-4455-6677-8899-AABBCCDDEEFF}")).GetGuid();
+    Put("streamvalues", "scalars", Values([&](CQBXStreamHelper& sh) {
+            sh << BYTE {0} << BYTE {7} << BYTE {1} << std::int16_t {-2} << BYTE {2} << -1 << BYTE {3}
+               << LONGLONG {1700000000} << BYTE {4} << 2.5 << BYTE {5} << 1.0f;
+        }));
+    Put("streamvalues", "texts", Values([](CQBXStreamHelper& sh) {
+            sh << BYTE {6} << std::string("abc") << BYTE {6} << std::string() << BYTE {6}
+               << std::string("caf\xC3\xA9 \xF0\x9D\x84\x9E");
+        }));
+    Put("streamvalues", "records", Values([&](CQBXStreamHelper& sh) {
+            sh << BYTE {7} << guid << BYTE {8} << RECT {1, 2, 3, 4} << BYTE {9}
+               << SYSTEMTIME {2024, 3, 6, 9, 10, 30, 15, 250} << BYTE {10} << POINT {-1, 3} << BYTE {11}
+               << COleDateTime(2020, 1, 2, 3, 4, 5);
+            LOGFONTA font;
+            font.lfHeight = -13;
+            std::strcpy(font.lfFaceName, "Arial");
+            sh << BYTE {12} << font;
+        }));
+    Put("streamvalues", "blocks", Values([](CQBXStreamHelper& sh) {
+            HGLOBAL hBlock = GlobalAlloc(GMEM_MOVEABLE, 3);
+            std::memcpy(GlobalLock(hBlock), "xyz", 3);
+            GlobalUnlock(hBlock);
+            sh << BYTE {13};
+            sh.WriteHGlobal(hBlock, 3);
+            GlobalFree(hBlock);
+            CRowBytes bytes;
+            bytes.Assign(reinterpret_cast<const BYTE*>("row"), 3);
+            sh << BYTE {14};
+            bytes.Save(sh);
+        }));
+    Put("streamvalues", "model", Values([](CQBXStreamHelper& sh) {
+            CNodePath path;
+            path.ReplaceTargetNodeID(NewID());
+            sh << BYTE {15} << std::int32_t {1} << NewID();
+            CCaptionInfo caption;
+            caption.SetCaption("cell\tcell");
+            caption.SetBold(true);
+            sh << BYTE {16};
+            caption.Save(sh);
+            CGeneralViewData view;
+            view.SetMaximized(false);
+            view.SetWindowRect(RECT {10, 20, 300, 400});
+            view.SetViewOrg(POINT {5, 6});
+            sh << BYTE {17};
+            view.Save(sh, 1104);
+        }));
+    Put("streamvalues", "embedded-storage", Values([](CQBXStreamHelper& sh) {
+            CComPtr<ILockBytes> pBytes;
+            CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes);
+            CComPtr<IStorage> pInner;
+            StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pInner);
+            CComPtr<IStream> pStream;
+            pInner->CreateStream(u"Inner", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pStream);
+            ULONG n = 0;
+            pStream->Write("embedded", 8, &n);
+            pStream.Release();
+            pInner->Commit(STGC_DEFAULT);
+            sh << BYTE {18};
+            sh.WriteLockBytes(pBytes);
+        }));
+}
+
+// Map seeds: a 16-bit length of "StreamMap", it, then "StreamMap_Changes".
+std::vector<BYTE> MapSeed(const std::vector<BYTE>& map, const std::vector<BYTE>& changes)
+{
+    std::vector<BYTE> seed = {static_cast<BYTE>(map.size()), static_cast<BYTE>(map.size() >> 8)};
+    seed.insert(seed.end(), map.begin(), map.end());
+    seed.insert(seed.end(), changes.begin(), changes.end());
+    return seed;
+}
+
+void StreamMapSeeds()
+{
+    CComPtr<ILockBytes> pBytes;
+    CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes);
+    CComPtr<IStorage> pStorage;
+    StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pStorage);
+    CSaveLoad file(nullptr, nullptr, false, true);
+    file.SetStorage(pStorage);
+    CQBXStreamNameDispatcher& map = file.GetStreamNameDispatcher();
+    std::vector<CQBXID> ids;
+    for (int i = 0; i < 40; ++i) {
+        ids.push_back(NewID());
+        map.ReserveName(ids.back());
+    }
+    map.SaveNames(true);
+    auto stream = [&](const char16_t* pName) {
+        CComPtr<IStream> pStream;
+        if (FAILED(pStorage->OpenStream(pName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStream)))
+            return std::vector<BYTE>();
+        return BytesOf(pStream);
+    };
+    std::vector<BYTE> whole = stream(u"StreamMap");
+    Put("streammap", "whole-map", MapSeed(whole, {}));
+    map.ClearStreamName(ids[3]);
+    map.ReserveName(NewID());
+    map.ClearStreamName(ids[9]);
+    map.SaveNames(false);
+    Put("streammap", "map-and-changes", MapSeed(whole, stream(u"StreamMap_Changes")));
+    std::vector<BYTE> damaged = whole;
+    damaged[0] += 1;
+    Put("streammap", "count-one-too-many", MapSeed(damaged, {}));
+    Put("streammap", "empty", MapSeed({}, {}));
+}
+
+std::vector<BYTE> TreeSeed(BYTE flags, const std::vector<BYTE>& tree)
+{
+    std::vector<BYTE> seed = {flags};
+    seed.insert(seed.end(), tree.begin(), tree.end());
+    return seed;
+}
+
+void TreeSeeds()
+{
+    CQBX doc;
+    doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+    auto* pFile = static_cast<CFileNode*>(doc.CreateNode(NT_FILE, false));
+    doc.GetRootElement()->AddNode(pFile);
+    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) {
+        auto* pItem = dynamic_cast<CElement*>(doc.CreateNode(type, false));
+        pItem->SetCaption(caption);
+        pParent->AddNode(pItem);
+        return pItem;
+    };
+    CElement* pTopic = add(pFile, NT_TOPIC, "Projects\tcell");
+    pTopic->SetGridHeader([] {
+        CGridHeader header;
+        header.AddColumn("Name", true);
+        header.AddColumn("Due", false);
+        return header;
+    }());
+    pTopic->GetViewData().SetMaximized(false);
+    pTopic->GetViewData().SetWindowRect(RECT {10, 20, 300, 400});
+    CElement* pNote = add(pTopic, NT_NOTE, "caf\xC3\xA9");
+    pNote->SetTodoLevel(2);
+    add(pTopic, NT_HTML_NOTE, "page");
+    add(pFile, NT_DELIVERY, "Carol");
+    CElement* pDb = add(pFile, NT_DATABASE, "Books");
+    add(pDb, NT_DB_RECORD, "row");
+    add(pFile, NT_CALENDAR_TASK, "task");
+    CElement* pNested = add(pFile, NT_FILE, "nested");
+    add(pNested, NT_NOTE, "inside the nested file");
+    add(pFile, NT_RECYCLE, "Recycle Bin");
+    add(pFile, NT_EMAIL, "mail");
+    CSaveLoad file(pFile, &doc, true, false);
+    CTreeSerializer writer({pFile}, &file);
+    std::vector<BYTE> zipped = writer.WriteTree();
+    Put("treereader", "whole-file-zipped", TreeSeed(1, zipped));
+    PBElements elements = CTreeSerializer::DecodeTree(zipped);
+    std::string plain = elements.SerializePartialAsString();
+    Put("treereader", "whole-file-plain", TreeSeed(1, std::vector<BYTE>(plain.begin(), plain.end())));
+    Put("treereader", "whole-file-fresh", TreeSeed(3, zipped));
+    CTreeSerializer items({pTopic, pNote}, &file);
+    Put("treereader", "items-fresh", TreeSeed(2, items.WriteTree()));
+    // A record whose parent is not in the tree.
+    PBElements orphan = elements;
+    CTreeSerializer::GuidToPB(NewID(), *orphan.mutable_nodes(2)->mutable_data()->mutable_parentguid());
+    std::string orphanBytes = orphan.SerializePartialAsString();
+    Put("treereader", "missing-parent", TreeSeed(1, std::vector<BYTE>(orphanBytes.begin(), orphanBytes.end())));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    g_Folder = argv[1];
+    StreamValueSeeds();
+    StreamMapSeeds();
+    TreeSeeds();
+    return 0;
+}

@@ -1,0 +1,761 @@
+#include "corestore/FileNode.h"
+#include "corestore/GridHeader.h"
+#include "corestore/ItemKinds.h"
+#include "corestore/QBX.h"
+#include "corestore/SaveLoad.h"
+#include "corestore/TreeSerializer.h"
+#include "corestore/ZipBlock.h"
+
+#include "corestore/tests/support/LogCapture.h"
+#include "corestore/tests/support/ModelFixture.h"
+#include "platform/wintypes/sysmetrics.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/unknown_field_set.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace pb = google::protobuf;
+using testsupport::ModelTest;
+
+CQBXID NewID()
+{
+    CQBXID id;
+    id.Create();
+    return id;
+}
+
+// The message behind encoded bytes, unzipped when zipped.
+PBElements Decoded(const std::vector<BYTE>& bytes)
+{
+    return CTreeSerializer::DecodeTree(bytes);
+}
+
+std::vector<BYTE> Encoded(const PBElements& elements)
+{
+    return CTreeSerializer::EncodeTree(elements);
+}
+
+std::string CaptionOf(const PBElement& record)
+{
+    const std::string& c = record.data().caption().caption();
+    return c.substr(0, c.find('\0'));
+}
+
+std::vector<std::string> Captions(const PBElements& elements)
+{
+    std::vector<std::string> out;
+    for (const PBElement& record : elements.nodes())
+        out.push_back(CaptionOf(record));
+    return out;
+}
+
+// A record with its common data set, as a file written elsewhere holds it.
+PBElement& AddRecord(PBElements& elements, const CQBXID& id, NODETYPE type, const CQBXID& parent,
+                     const std::string& caption)
+{
+    PBElement& record = *elements.add_nodes();
+    PBElementData& data = *record.mutable_data();
+    CTreeSerializer::GuidToPB(id, *data.mutable_guid());
+    CTreeSerializer::GuidToPB(parent, *data.mutable_parentguid());
+    data.set_type(static_cast<std::uint32_t>(type));
+    data.set_elementlags(0);
+    data.set_todolevel(0);
+    data.set_background(-1);
+    data.set_printenvironment(0);
+    data.set_creationtime(45000.25);
+    data.set_modificationtime(45001.5);
+    data.mutable_caption()->set_caption(caption + std::string(1, '\0'));
+    data.mutable_caption()->set_color(16);
+    data.mutable_caption()->set_flags(0);
+    return record;
+}
+
+// A document with a data file under its root, the data file's reader and
+// writer, and the loading event open while a tree is read.
+class TreeTest : public ModelTest {
+protected:
+    TreeTest()
+    {
+        m_pFile = static_cast<CFileNode*>(Add(m_Doc.GetRootElement(), NT_FILE, "Data file"));
+        m_pSaveLoad = std::make_unique<CSaveLoad>(m_pFile, &m_Doc, true, false);
+    }
+
+    CTreeSerializer Read(const PBElements& elements, bool bWholeFile, bool bFresh)
+    {
+        return Read(Encoded(elements), bWholeFile, bFresh);
+    }
+    CTreeSerializer Read(const std::vector<BYTE>& bytes, bool bWholeFile, bool bFresh)
+    {
+        CQBEvent loading(&m_Doc, CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(m_pFile), false, true);
+        CTreeSerializer reader(m_pSaveLoad.get());
+        reader.ReadTree(bytes, bWholeFile, bFresh);
+        return reader;
+    }
+    std::vector<BYTE> Write(const std::vector<CElement*>& roots)
+    {
+        CTreeSerializer writer(roots, m_pSaveLoad.get());
+        return writer.WriteTree();
+    }
+    // Topics A (with A1, A2) and B (with B1) in the data file.
+    std::pair<CElement*, CElement*> AddTwoTopicTrees()
+    {
+        CElement* pA = Add(m_pFile, NT_TOPIC, "A");
+        Add(pA, NT_TOPIC, "A1");
+        Add(pA, NT_TOPIC, "A2");
+        CElement* pB = Add(m_pFile, NT_TOPIC, "B");
+        Add(pB, NT_TOPIC, "B1");
+        return {pA, pB};
+    }
+    CElement* Item(const CQBXID& id) { return dynamic_cast<CElement*>(m_Doc.GetNodeByID(id, false, true)); }
+
+    CFileNode* m_pFile = nullptr;
+    std::unique_ptr<CSaveLoad> m_pSaveLoad;
+};
+
+// --- Writing --------------------------------------------------------------------
+
+TEST_F(TreeTest, RootsFirstThenLevelByLevel)
+{
+    auto [pA, pB] = AddTwoTopicTrees();
+    PBElements tree = Decoded(Write({pA, pB}));
+    EXPECT_EQ(tree.version(), 1);
+    EXPECT_EQ(tree.rootcount(), 2);
+    EXPECT_EQ(Captions(tree), (std::vector<std::string> {"A", "B", "A1", "A2", "B1"}));
+    EXPECT_TRUE(tree.IsInitialized()) << tree.InitializationErrorString();
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(tree.nodes(2).data().parentguid())), pA->GetID());
+}
+
+TEST_F(TreeTest, ProtocDecodesTheTree)
+{
+    auto [pA, pB] = AddTwoTopicTrees();
+    std::vector<BYTE> bytes = Write({pA, pB});
+    ASSERT_TRUE(IsZipped(bytes.data(), static_cast<unsigned long>(bytes.size())));
+    CRowBytes unzipped;
+    ASSERT_TRUE(UnZip(bytes.data(), static_cast<unsigned long>(bytes.size()), unzipped));
+    std::string folder = testsupport::MakeTempFolder("tree");
+    testsupport::WriteFile(folder + "/tree.bin",
+                           std::string(reinterpret_cast<const char*>(unzipped.GetBuffer()), unzipped.GetBufferSize()));
+    std::string output;
+    int rc = testsupport::RunProcess(
+        {QBX_PYTHON3, "-c",
+         "import subprocess, sys\n"
+         "with open(sys.argv[3], 'rb') as f:\n"
+         "    sys.exit(subprocess.run([sys.argv[1], '--decode=PBElements', '--proto_path=' + sys.argv[2],"
+         " 'element.proto'], stdin=f).returncode)",
+         QBX_PROTOC, QBX_ELEMENT_PROTO_DIR, folder + "/tree.bin"},
+        &output);
+    ASSERT_EQ(rc, 0) << output;
+    EXPECT_NE(output.find("Version: 1\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("RootCount: 2\n"), std::string::npos) << output;
+    std::vector<std::string> order;
+    for (std::size_t pos = output.find("Caption: \""); pos != std::string::npos;
+         pos = output.find("Caption: \"", pos + 1))
+        order.push_back(output.substr(pos + 10, output.find('"', pos + 10) - pos - 10));
+    EXPECT_EQ(order, (std::vector<std::string> {"A\\000", "B\\000", "A1\\000", "A2\\000", "B1\\000"})) << output;
+}
+
+TEST(TreeGuids, PackAsDataOneDataTwoThreeAndDataFour)
+{
+    CQBXID id(std::string("{00112233-4455-6677-8899-AABBCCDDEEFF}"));
+    PBGUID packed;
+    CTreeSerializer::GuidToPB(id, packed);
+    EXPECT_EQ(packed.data1(), 0x00112233u);
+    EXPECT_EQ(packed.data23(), 0x66774455u);
+    EXPECT_EQ(packed.data4(), 0xFFEEDDCCBBAA9988ull);
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(packed)), id);
+}
+
+TEST_F(TreeTest, CaptionsAreStoredAsUtf8WithAZeroByte)
+{
+    CElement* pItem = Add(m_pFile, NT_TOPIC, "\xC3\xA9");
+    CElement* pEmpty = Add(m_pFile, NT_TOPIC);
+    PBElements tree = Decoded(Write({pItem, pEmpty}));
+    EXPECT_EQ(tree.nodes(0).data().caption().caption(), std::string("\xC3\xA9\0", 3));
+    EXPECT_EQ(tree.nodes(1).data().caption().caption(), std::string("\0", 1));
+}
+
+TEST_F(TreeTest, BytesOfTheLegacyCodePageReadAsTheirCharacters)
+{
+    PBElements tree;
+    tree.set_version(1);
+    AddRecord(tree, NewID(), NT_TOPIC, CQBXID(), "caf\xE9");
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    EXPECT_EQ(reader.GetElements()[0]->GetCaption(), "caf\xC3\xA9");
+}
+
+TEST_F(TreeTest, AListOfOneNullGivesAnEmptyTree)
+{
+    PBElements tree = Decoded(Write({nullptr}));
+    EXPECT_EQ(tree.version(), 1);
+    EXPECT_EQ(tree.rootcount(), 1);
+    EXPECT_EQ(tree.nodes_size(), 0);
+}
+
+TEST_F(TreeTest, ANestedDataFileIsOneRecordWithoutItsItems)
+{
+    CElement* pTopic = Add(m_pFile, NT_TOPIC, "T");
+    CElement* pNested = Add(pTopic, NT_FILE, "Nested");
+    Add(pNested, NT_NOTE, "inside");
+    Add(pTopic, NT_NOTE, "beside");
+    EXPECT_EQ(Captions(Decoded(Write({pTopic}))), (std::vector<std::string> {"T", "Nested", "beside"}));
+    EXPECT_EQ(Captions(Decoded(Write({pNested}))), (std::vector<std::string> {"Nested", "inside"}))
+        << "a data file that is itself a root has its items written";
+}
+
+TEST_F(TreeTest, TheForwardTableTranslatesItemsAndParents)
+{
+    CElement* pX = Add(m_pFile, NT_TOPIC, "X");
+    Add(pX, NT_NOTE, "child");
+    CQBXID y = NewID();
+    CTreeSerializer writer({pX}, m_pSaveLoad.get());
+    writer.SetTranslation({{pX->GetID(), y}});
+    PBElements tree = Decoded(writer.WriteTree());
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(tree.nodes(0).data().guid())), y);
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(tree.nodes(1).data().parentguid())), y);
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(tree.nodes(0).data().parentguid())), m_pFile->GetID())
+        << "identifiers not in the table are written as they are";
+}
+
+TEST_F(TreeTest, OptionalPartsAreWrittenOnlyWhenTheyHoldSomething)
+{
+    SetDialogBaseUnits(4, 8);
+    CElement* pPlain = Add(m_pFile, NT_TOPIC, "plain");
+    CElement* pRich = Add(m_pFile, NT_TOPIC, "rich");
+    pRich->GetViewData().SetMaximized(false);
+    pRich->GetViewData().SetWindowRect(RECT {10, 20, 300, 400});
+    pRich->SetGridHeader([] {
+        CGridHeader header;
+        header.AddColumn("Name", true);
+        header.AddColumn("Hidden", false);
+        header.SetColumnMaxWidth(250);
+        return header;
+    }());
+    PBElements tree = Decoded(Write({pPlain, pRich}));
+    const PBElementData& plain = tree.nodes(0).data();
+    EXPECT_FALSE(plain.has_view());
+    EXPECT_FALSE(plain.has_gridheader());
+    EXPECT_FALSE(plain.has_sizedisk()) << "a size of 0 is not written";
+    const PBElementData& rich = tree.nodes(1).data();
+    ASSERT_TRUE(rich.has_view());
+    EXPECT_EQ(rich.view().winrect().right(), 300);
+    EXPECT_EQ(rich.view().winrect().top(), 20);
+    ASSERT_TRUE(rich.has_gridheader());
+    EXPECT_EQ(rich.gridheader().columnmaxwidth(), 250u);
+    ASSERT_EQ(rich.gridheader().column_size(), 2);
+    EXPECT_EQ(rich.gridheader().column(1).name(), "Hidden");
+    EXPECT_EQ(rich.gridheader().column(1).visible(), 0u);
+    SetDialogBaseUnits(8, 16);
+}
+
+TEST_F(TreeTest, AppendingPutsNewRootsBehindTheDataFile)
+{
+    PBElements tree;
+    tree.set_version(1);
+    tree.set_rootcount(1);
+    CQBXID f = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    AddRecord(tree, NewID(), NT_TOPIC, f, "A");
+    AddRecord(tree, NewID(), NT_TOPIC, f, "B");
+    std::vector<BYTE> bytes = Encoded(tree);
+    CElement* pP = Add(m_pFile, NT_TOPIC, "P");
+    Add(pP, NT_NOTE, "P1");
+    CElement* pQ = Add(m_pFile, NT_NOTE, "Q");
+    CTreeSerializer appender(m_pSaveLoad.get());
+    appender.AppendToTree(bytes, {pP, pQ});
+    PBElements after = Decoded(bytes);
+    EXPECT_EQ(Captions(after), (std::vector<std::string> {"F", "P", "Q", "A", "B", "P1"}));
+    EXPECT_EQ(after.rootcount(), 1);
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(after.nodes(1).data().parentguid())), f);
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(after.nodes(2).data().parentguid())), f);
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(after.nodes(5).data().parentguid())), pP->GetID());
+    std::vector<BYTE> empty = Encoded(PBElements());
+    std::vector<BYTE> before = empty;
+    appender.AppendToTree(empty, {pP});
+    EXPECT_EQ(empty, before) << "an empty tree stays as it is";
+}
+
+TEST_F(TreeTest, TheDefaultBackgroundStaysTheDefault)
+{
+    CElement* pDefault = Add(m_pFile, NT_TOPIC, "default");
+    CElement* pRed = Add(m_pFile, NT_TOPIC, "red");
+    pRed->SetBackgroundIndex(static_cast<OURCOLOR>(1));
+    PBElements tree = Decoded(Write({pDefault, pRed}));
+    EXPECT_EQ(tree.nodes(0).data().background(), -1);
+    EXPECT_EQ(static_cast<COLORREF>(tree.nodes(1).data().background()), GetPaletteColor(1));
+    CTreeSerializer reader = Read(Encoded([&] {
+        for (PBElement& record : *tree.mutable_nodes())
+            CTreeSerializer::GuidToPB(NewID(), *record.mutable_data()->mutable_guid());
+        return tree;
+    }()), false, false);
+    ASSERT_EQ(reader.GetElements().size(), 2u);
+    EXPECT_EQ(reader.GetElements()[0]->GetBackgroundIndex(), OC_DEFAULT);
+    EXPECT_EQ(reader.GetElements()[1]->GetBackgroundIndex(), 1);
+}
+
+// --- A whole tree written and read back --------------------------------------------
+
+TEST_F(TreeTest, AnItemsCommonDataComesBack)
+{
+    SetDialogBaseUnits(4, 8);
+    CElement* pA = Add(m_pFile, NT_TOPIC, "A\tsecond cell");
+    pA->SetCaptionColor(static_cast<OURCOLOR>(5));
+    CCaptionInfo caption = pA->GetCaptionInfo();
+    caption.SetItalic(true);
+    pA->SetCaptionInfo(caption);
+    pA->SetHotSpot(true);
+    pA->SetTodoLevel(2);
+    pA->SetPrintEnvironment(200);
+    pA->SetCreationTime(COleDateTime(2020, 5, 6, 7, 8, 9));
+    pA->GetViewData().SetMaximized(false);
+    pA->GetViewData().SetWindowRect(RECT {1, 2, 301, 402});
+    pA->GetViewData().SetPinupBarId(9);
+    CElement* pNote = Add(pA, NT_NOTE, "note");
+    pNote->SetModificationTime(COleDateTime(2021, 1, 2, 3, 4, 5));
+    std::vector<BYTE> bytes = Write({m_pFile});
+
+    CQBX other;
+    other.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+    auto* pOtherFile = static_cast<CFileNode*>(other.CreateNode(NT_FILE, false));
+    other.GetRootElement()->AddNode(pOtherFile);
+    CSaveLoad file(pOtherFile, &other, true, false);
+    {
+        CQBEvent loading(&other, CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(pOtherFile), false, true);
+        CTreeSerializer reader(&file);
+        reader.ReadTree(bytes, true, false);
+        ASSERT_EQ(reader.GetElements(), std::vector<CElement*> {pOtherFile});
+    }
+    ASSERT_EQ(pOtherFile->GetChildrenCount(), 1);
+    auto* pBack = dynamic_cast<CElement*>(pOtherFile->GetNode(0));
+    EXPECT_EQ(pBack->GetID(), pA->GetID());
+    EXPECT_EQ(pBack->GetCaption(), "A\tsecond cell");
+    EXPECT_EQ(pBack->GetCaptionColor(), 5);
+    EXPECT_TRUE(pBack->GetCaptionInfo().IsItalic());
+    EXPECT_TRUE(pBack->IsHotSpot());
+    EXPECT_EQ(pBack->GetTodoLevel(), 2);
+    EXPECT_EQ(pOtherFile->HasTodoLevel(), 2) << "the summary follows the item linked below it";
+    EXPECT_EQ(pBack->GetPrintEnvironment(), 200);
+    EXPECT_EQ(pBack->GetCreationTime().m_dt, pA->GetCreationTime().m_dt);
+    RECT rect;
+    pBack->GetViewData().GetWindowRect(rect);
+    EXPECT_EQ(rect, (RECT {1, 2, 301, 402}));
+    EXPECT_EQ(pBack->GetViewData().GetPinupBarId(), 9u);
+    EXPECT_FALSE(pBack->IsDirty());
+    EXPECT_FALSE(pBack->IsFullyLoaded());
+    auto* pNoteBack = dynamic_cast<CElement*>(pBack->GetNode(0));
+    ASSERT_NE(pNoteBack, nullptr);
+    EXPECT_EQ(pNoteBack->GetNodeType(), NT_NOTE);
+    EXPECT_EQ(pNoteBack->GetModificationTime().m_dt, pNote->GetModificationTime().m_dt);
+    SetDialogBaseUnits(8, 16);
+}
+
+TEST_F(TreeTest, AnHtmlNoteIsWrittenAndReadAsItsCommonData)
+{
+    CElement* pHtml = Add(m_pFile, NT_HTML_NOTE, "page");
+    PBElements tree = Decoded(Write({pHtml}));
+    ASSERT_EQ(tree.nodes_size(), 1);
+    const pb::Reflection* pRefl = tree.nodes(0).GetReflection();
+    std::vector<const pb::FieldDescriptor*> set;
+    pRefl->ListFields(tree.nodes(0), &set);
+    EXPECT_EQ(set.size(), 1u) << "Data alone";
+    CTreeSerializer::GuidToPB(NewID(), *tree.mutable_nodes(0)->mutable_data()->mutable_guid());
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    EXPECT_EQ(reader.GetElements()[0]->GetNodeType(), NT_HTML_NOTE);
+    EXPECT_EQ(reader.GetElements()[0]->GetCaption(), "page");
+}
+
+// --- Blocks of kinds not built yet ---------------------------------------------------
+
+// Fills every field of a message with a sample value; texts get a byte of the
+// legacy code page, so that the test sees them kept as bytes.
+void FillSample(pb::Message& message, int depth = 0)
+{
+    const pb::Descriptor* pType = message.GetDescriptor();
+    const pb::Reflection* pRefl = message.GetReflection();
+    for (int i = 0; i < pType->field_count(); ++i) {
+        const pb::FieldDescriptor* f = pType->field(i);
+        if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
+            if (depth > 6)
+                continue;
+            pb::Message* pChild = f->is_repeated() ? pRefl->AddMessage(&message, f) : pRefl->MutableMessage(&message, f);
+            FillSample(*pChild, depth + 1);
+            continue;
+        }
+        auto set = [&](auto one, auto many) {
+            if (f->is_repeated())
+                many();
+            else
+                one();
+        };
+        switch (f->cpp_type()) {
+        case pb::FieldDescriptor::CPPTYPE_STRING:
+            set([&] { pRefl->SetString(&message, f, "v\xE9" + f->name()); },
+                [&] { pRefl->AddString(&message, f, "v\xE9" + f->name()); });
+            break;
+        case pb::FieldDescriptor::CPPTYPE_INT32: pRefl->SetInt32(&message, f, 7 + i); break;
+        case pb::FieldDescriptor::CPPTYPE_INT64: pRefl->SetInt64(&message, f, 1700000000 + i); break;
+        case pb::FieldDescriptor::CPPTYPE_UINT32: pRefl->SetUInt32(&message, f, 0x55u + i); break;
+        case pb::FieldDescriptor::CPPTYPE_UINT64: pRefl->SetUInt64(&message, f, 0x1234u + i); break;
+        case pb::FieldDescriptor::CPPTYPE_DOUBLE: pRefl->SetDouble(&message, f, 44000.5 + i); break;
+        case pb::FieldDescriptor::CPPTYPE_BOOL: pRefl->SetBool(&message, f, true); break;
+        default: break;
+        }
+    }
+}
+
+struct BlockCase {
+    const char* name;
+    NODETYPE type;
+    int field;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const BlockCase kBlocks[] = {
+    {"note", NT_NOTE, PBElement::kNoteDataFieldNumber},
+    {"delivery", NT_DELIVERY, PBElement::kDeliveryDataFieldNumber},
+    {"groupDelivery", NT_GROUP_DELIVERY, PBElement::kGroupDeliveryFieldNumber},
+    {"emailFilter", NT_EMAIL_FILTER, PBElement::kFilterDataFieldNumber},
+    {"email", NT_EMAIL, PBElement::kEmailDataFieldNumber},
+    {"rtfEmail", NT_EMAIL_11, PBElement::kEmailDataFieldNumber},
+    {"calendarTopic", NT_CALENDAR_TOPIC, PBElement::kCalendarTopicFieldNumber},
+    {"calendarTask", NT_CALENDAR_TASK, PBElement::kCalendarTaskFieldNumber},
+    {"database", NT_DATABASE, PBElement::kDataBaseFieldNumber},
+    {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
+    {"recycleBin", NT_RECYCLE, PBElement::kRecycleFieldNumber},
+    {"image", NT_IMAGE, PBElement::kImageDataFieldNumber},
+    {"attachment", NT_ATTACHMENT, PBElement::kAttachmentDataFieldNumber},
+    {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
+    {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
+    {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
+    {"report", NT_REPORT, PBElement::kReportDataFieldNumber},
+    {"localMail", NT_LOCAL_MAIL, PBElement::kLocalMailDataFieldNumber},
+};
+
+class KeptBlock : public TreeTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(KeptBlock, IsWrittenBackAsItWasRead)
+{
+    const BlockCase& c = GetParam();
+    PBElements tree;
+    tree.set_version(1);
+    PBElement& record = AddRecord(tree, NewID(), c.type, CQBXID(), "item");
+    const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(c.field);
+    pb::Message* pBlock = record.GetReflection()->MutableMessage(&record, pField);
+    FillSample(*pBlock);
+    // A field this program does not know is kept as well.
+    pBlock->GetReflection()->MutableUnknownFields(pBlock)->AddVarint(99, 12345);
+    std::string original = pBlock->SerializeAsString();
+
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    CElement* pItem = reader.GetElements()[0];
+    EXPECT_EQ(pItem->GetNodeType(), c.type);
+    auto* pKept = dynamic_cast<kinds::CKeptTreeBlock*>(pItem);
+    ASSERT_NE(pKept, nullptr);
+    EXPECT_EQ(pKept->GetStoredTreeBlock(), original);
+
+    PBElements written = Decoded(Write({pItem}));
+    ASSERT_EQ(written.nodes_size(), 1);
+    const PBElement& out = written.nodes(0);
+    ASSERT_TRUE(out.GetReflection()->HasField(out, pField));
+    EXPECT_EQ(out.GetReflection()->GetMessage(out, pField).SerializeAsString(), original);
+    EXPECT_TRUE(written.IsInitialized()) << written.InitializationErrorString();
+}
+
+TEST_P(KeptBlock, AFreshItemWritesABlockThatPassesTheChecks)
+{
+    const BlockCase& c = GetParam();
+    CElement* pItem = Make(c.type, "fresh");
+    PBElements written = Decoded(Write({pItem}));
+    ASSERT_EQ(written.nodes_size(), 1);
+    const PBElement& out = written.nodes(0);
+    const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(c.field);
+    EXPECT_EQ(out.GetReflection()->HasField(out, pField), c.type != NT_CALENDAR_TASK)
+        << "a task without data has no block";
+    EXPECT_TRUE(written.IsInitialized()) << written.InitializationErrorString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KeptBlock, ::testing::ValuesIn(kBlocks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Reading ----------------------------------------------------------------
+
+TEST_F(TreeTest, AWholeFileFillsItsItemAndLinksBelowIt)
+{
+    PBElements tree;
+    CQBXID f = NewID(), a = NewID(), b = NewID();
+    PBElement& fileRecord = AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    fileRecord.mutable_filedata()->set_archivelocation("/archive");
+    fileRecord.mutable_filedata()->set_releaseidleminutes(12);
+    fileRecord.mutable_filedata()->set_path("/stored/path.wd3");
+    CTreeSerializer::GuidToPB(NewID(), *fileRecord.mutable_filedata()->mutable_internalguid());
+    AddRecord(tree, a, NT_TOPIC, f, "A");
+    AddRecord(tree, b, NT_NOTE, a, "B");
+    m_pFile->SetFilePath("/real/path.wd3");
+    CTreeSerializer reader = Read(tree, true, false);
+    EXPECT_EQ(reader.GetElements(), std::vector<CElement*> {m_pFile}) << "the file's item alone";
+    ASSERT_EQ(m_pFile->GetChildrenCount(), 1);
+    EXPECT_EQ(m_pFile->GetNode(0)->GetID(), a);
+    EXPECT_EQ(Item(b)->GetParent()->GetID(), a);
+    EXPECT_EQ(m_pFile->GetID(), m_pFile->GetID()) << "the item keeps its own identifier";
+    EXPECT_NE(m_pFile->GetID(), f);
+    EXPECT_EQ(m_pFile->GetArchiveLocation(), "/archive");
+    EXPECT_EQ(m_pFile->GetReleaseIdleMinutes(), 12);
+    EXPECT_EQ(m_pFile->GetFilePath(), "/real/path.wd3") << "a path it has wins over the stored one";
+    EXPECT_TRUE(m_pFile->HasInternalCopies());
+    EXPECT_FALSE(m_pFile->IsDirty());
+}
+
+TEST_F(TreeTest, AFirstRecordThatIsNoFileIsRefused)
+{
+    PBElements tree;
+    AddRecord(tree, NewID(), NT_TOPIC, CQBXID(), "T");
+    AddRecord(tree, NewID(), NT_NOTE, CQBXID(), "N");
+    try {
+        Read(tree, true, false);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Serialization error: first element has to be a file");
+    }
+    EXPECT_EQ(m_pFile->GetChildrenCount(), 0);
+}
+
+TEST_F(TreeTest, AsASetOfItemsTheFileRecordIsARootOfItsOwn)
+{
+    PBElements tree;
+    tree.set_rootcount(1);
+    CQBXID f = NewID(), a = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    AddRecord(tree, a, NT_TOPIC, f, "A");
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    CElement* pRoot = reader.GetElements()[0];
+    EXPECT_EQ(pRoot->GetID(), f);
+    EXPECT_NE(pRoot, m_pFile);
+    EXPECT_EQ(Item(a)->GetParent(), pRoot);
+}
+
+TEST_F(TreeTest, FreshIdentifiersRelinkChildrenUnderTheirNewParents)
+{
+    PBElements tree;
+    CQBXID a = NewID(), b = NewID(), c = NewID();
+    AddRecord(tree, a, NT_TOPIC, CQBXID(), "A");
+    AddRecord(tree, b, NT_TOPIC, a, "B");
+    AddRecord(tree, c, NT_NOTE, b, "C");
+    CTreeSerializer reader = Read(tree, false, true);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    CElement* pA = reader.GetElements()[0];
+    EXPECT_NE(pA->GetID(), a);
+    ASSERT_EQ(pA->GetChildrenCount(), 1);
+    CNode* pB = pA->GetNode(0);
+    EXPECT_NE(pB->GetID(), b);
+    EXPECT_EQ(pB->GetChildrenCount(), 1);
+    CQBXID original;
+    EXPECT_TRUE(reader.FindOriginalID(pB->GetID(), original));
+    EXPECT_EQ(original, b);
+    EXPECT_FALSE(reader.FindOriginalID(b, original));
+    EXPECT_EQ(Item(a), nullptr) << "the file's identifiers are not used";
+}
+
+TEST_F(TreeTest, FreshIdentifiersForAWholeFileGiveItANewInternalIdentifier)
+{
+    PBElements tree;
+    CQBXID f = NewID(), internal = NewID();
+    PBElement& fileRecord = AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    CTreeSerializer::GuidToPB(internal, *fileRecord.mutable_filedata()->mutable_internalguid());
+    AddRecord(tree, NewID(), NT_TOPIC, f, "A");
+    CTreeSerializer reader = Read(tree, true, true);
+    EXPECT_NE(m_pFile->GetInternalFileID(), internal);
+    CQBXID original;
+    EXPECT_TRUE(reader.FindOriginalID(m_pFile->GetInternalFileID(), original));
+    EXPECT_EQ(original, internal);
+    EXPECT_TRUE(m_pFile->IsDirty());
+    EXPECT_EQ(m_pFile->GetChildrenCount(), 1) << "records under the file record still find it";
+}
+
+TEST_F(TreeTest, ARecordOfAnExistingTopicIsSkippedAndItsChildrenJoinIt)
+{
+    CElement* pExisting = Add(m_pFile, NT_TOPIC, "existing");
+    PBElements tree;
+    tree.set_rootcount(1);
+    AddRecord(tree, NewID(), NT_TOPIC, CQBXID(), "root");
+    AddRecord(tree, pExisting->GetID(), NT_TOPIC, CQBXID(), "copy of existing");
+    AddRecord(tree, NewID(), NT_NOTE, pExisting->GetID(), "joins");
+    Read(tree, false, false);
+    EXPECT_EQ(pExisting->GetCaption(), "existing");
+    ASSERT_EQ(pExisting->GetChildrenCount(), 1);
+    EXPECT_EQ(dynamic_cast<CElement*>(pExisting->GetNode(0))->GetCaption(), "joins");
+}
+
+TEST_F(TreeTest, ADataFileRecordRefillsTheItemThatExists)
+{
+    CElement* pNested = Add(m_pFile, NT_FILE, "nested");
+    PBElements tree;
+    tree.set_rootcount(1);
+    AddRecord(tree, NewID(), NT_TOPIC, CQBXID(), "root");
+    PBElement& record = AddRecord(tree, pNested->GetID(), NT_FILE, CQBXID(), "refilled");
+    record.mutable_filedata()->set_archivelocation("/elsewhere");
+    Read(tree, false, false);
+    EXPECT_EQ(pNested->GetCaption(), "refilled");
+    EXPECT_EQ(static_cast<CFileNode*>(pNested)->GetArchiveLocation(), "/elsewhere");
+    EXPECT_EQ(pNested->GetParent(), m_pFile) << "it stays where it is";
+    EXPECT_EQ(m_pFile->GetChildrenCount(), 1);
+}
+
+TEST_F(TreeTest, RecordsLinkUnderTheirDatabaseAndFieldsNever)
+{
+    PBElements tree;
+    tree.set_rootcount(1);
+    CQBXID db = NewID(), record = NewID(), field = NewID();
+    AddRecord(tree, db, NT_DATABASE, CQBXID(), "db");
+    AddRecord(tree, record, NT_DB_RECORD, db, "row");
+    AddRecord(tree, field, NT_DBFIELD_FIRST, db, "field");
+    Read(tree, false, false);
+    EXPECT_EQ(Item(record)->GetParent(), Item(db));
+    ASSERT_NE(Item(field), nullptr);
+    EXPECT_EQ(Item(field)->GetParent(), nullptr);
+    EXPECT_EQ(Item(db)->GetChildrenCount(), 1);
+}
+
+TEST_F(TreeTest, TheMountedItemKeepsItsOwnSettings)
+{
+    m_pFile->SetBackgroundIndex(static_cast<OURCOLOR>(3));
+    m_pFile->SetHotSpot(true);
+    PBElements tree;
+    CQBXID f = NewID();
+    PBElement& record = AddRecord(tree, f, NT_FILE, CQBXID(), "name inside the file");
+    record.mutable_data()->set_background(static_cast<std::int32_t>(GetPaletteColor(9)));
+    // Inside the file: encrypted and close-on-load.
+    record.mutable_filedata()->set_filenodeflags(0x4 | 0x2);
+    Read(tree, true, false);
+    EXPECT_EQ(m_pFile->GetCaption(), "Data file");
+    EXPECT_EQ(m_pFile->GetBackgroundIndex(), 3);
+    EXPECT_TRUE(m_pFile->IsHotSpot());
+    EXPECT_TRUE(m_pFile->IsEncrypted()) << "a flag of the file comes from the file";
+    EXPECT_FALSE(m_pFile->GetFileFlags().IsFlagOn(CFileNode::FF_CLOSE_ON_LOAD)) << "one of the item's own stays";
+    EXPECT_EQ(m_pFile->GetInternalCaption(), "name inside the file");
+    EXPECT_EQ(m_pFile->GetInternalBackground(), 9);
+    EXPECT_TRUE(m_pFile->GetInternalFileFlags().IsFlagOn(CFileNode::FF_CLOSE_ON_LOAD));
+}
+
+TEST_F(TreeTest, ZippedBytesThatDoNotUnzipAreRefused)
+{
+    std::vector<BYTE> bytes = {4, 3, 8, 0, 0x78, 1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    try {
+        Read(bytes, false, false);
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Cannot unzip tree buffer");
+    }
+}
+
+TEST_F(TreeTest, BytesCutShortAreReadAsFarAsTheyGo)
+{
+    PBElements tree;
+    for (int i = 0; i < 5; ++i)
+        AddRecord(tree, NewID(), NT_TOPIC, CQBXID(), "T" + std::to_string(i));
+    tree.set_rootcount(5);
+    std::string bytes = tree.SerializePartialAsString();
+    // RootCount stands behind the records: cut into the last record.
+    std::vector<BYTE> cut(bytes.begin(), bytes.end() - 10);
+    CTreeSerializer reader = Read(cut, false, false);
+    EXPECT_EQ(reader.GetElements().size(), 4u) << "the record cut short is not read";
+    EXPECT_TRUE(m_pSaveLoad->IsCorrupted()) << "the tree was not read fully";
+    bool bComplete = true;
+    CTreeSerializer::DecodeTree(cut, &bComplete);
+    EXPECT_FALSE(bComplete);
+}
+
+TEST_F(TreeTest, ATreeWithoutRootCountHasOneRoot)
+{
+    PBElements tree;
+    CQBXID first = NewID();
+    AddRecord(tree, first, NT_TOPIC, CQBXID(), "first");
+    AddRecord(tree, NewID(), NT_TOPIC, first, "second");
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    EXPECT_EQ(reader.GetElements()[0]->GetCaption(), "first");
+    EXPECT_EQ(reader.GetElements()[0]->GetChildrenCount(), 1);
+    tree.set_rootcount(2);
+    for (PBElement& record : *tree.mutable_nodes())
+        CTreeSerializer::GuidToPB(NewID(), *record.mutable_data()->mutable_guid());
+    EXPECT_EQ(Read(tree, false, false).GetElements().size(), 2u);
+}
+
+// Mend: records whose parent is gone are kept, and saved where they now are.
+TEST_F(TreeTest, ARecordWhoseParentIsMissingIsKeptUnderTheDataFile)
+{
+    PBElements tree;
+    CQBXID f = NewID(), lost = NewID(), orphan = NewID(), below = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    AddRecord(tree, orphan, NT_TOPIC, lost, "orphan");
+    AddRecord(tree, below, NT_NOTE, orphan, "below");
+    testsupport::CLogCapture log;
+    CTreeSerializer reader = Read(tree, true, false);
+    ASSERT_EQ(m_pFile->GetChildrenCount(), 1);
+    EXPECT_EQ(m_pFile->GetNode(0)->GetID(), orphan);
+    EXPECT_EQ(Item(below)->GetParent()->GetID(), orphan) << "its own children follow it";
+    EXPECT_TRUE(Item(orphan)->IsDirty()) << "the rescue is saved";
+    EXPECT_FALSE(Item(below)->IsDirty());
+    EXPECT_EQ(reader.GetRescued(), std::vector<CElement*> {Item(orphan)});
+    EXPECT_EQ(Item(orphan)->GetModificationTime().m_dt, 45001.5);
+}
+
+TEST_F(TreeTest, InAPasteARecordWhoseParentIsMissingJoinsTheItemsPasted)
+{
+    PBElements tree;
+    tree.set_rootcount(1);
+    CQBXID root = NewID(), orphan = NewID();
+    AddRecord(tree, root, NT_TOPIC, CQBXID(), "root");
+    AddRecord(tree, orphan, NT_NOTE, NewID(), "orphan");
+    CTreeSerializer reader = Read(tree, false, true);
+    ASSERT_EQ(reader.GetElements().size(), 2u);
+    EXPECT_EQ(reader.GetElements()[1]->GetCaption(), "orphan");
+    EXPECT_EQ(reader.GetElements()[1]->GetParent(), nullptr);
+}
+
+TEST_F(TreeTest, ARecordThatNamesItselfAsParentMakesNoCycle)
+{
+    PBElements tree;
+    CQBXID f = NewID(), self = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    AddRecord(tree, self, NT_TOPIC, self, "self");
+    Read(tree, true, false);
+    EXPECT_EQ(Item(self)->GetParent(), m_pFile);
+    EXPECT_EQ(Item(self)->GetChildrenCount(), 0);
+}
+
+TEST_F(TreeTest, AChainDeeperThanTheLimitIsKeptNearTheTop)
+{
+    PBElements tree;
+    CQBXID f = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    CQBXID parent = f;
+    std::vector<CQBXID> chain;
+    for (int i = 0; i < 1010; ++i) {
+        chain.push_back(NewID());
+        AddRecord(tree, chain.back(), NT_TOPIC, parent, "level");
+        parent = chain.back();
+    }
+    CTreeSerializer reader = Read(tree, true, false);
+    EXPECT_EQ(reader.GetRescued().size(), 1u);
+    EXPECT_EQ(m_pFile->GetChildrenCount(), 2);
+    EXPECT_EQ(Item(chain[1000])->GetParent(), m_pFile);
+    EXPECT_EQ(Item(chain.back())->GetParent()->GetParent(), Item(chain[chain.size() - 3]));
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+#include "fuzz/datafile_exercise.h"
+
+#include "corestore/CaptionInfo.h"
+#include "corestore/DeletionMgr.h"
+#include "corestore/Element.h"
+#include "corestore/FileNode.h"
+#include "corestore/GeneralViewData.h"
+#include "corestore/NodePath.h"
+#include "corestore/QBEvObj.h"
+#include "corestore/QBX.h"
+#include "corestore/QBXStreamHelper.h"
+#include "corestore/RowBytes.h"
+#include "corestore/SaveLoad.h"
+#include "corestore/TreeSerializer.h"
+#include "foundation/QBXException.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+CComPtr<IStream> StreamOf(const std::uint8_t* data, std::size_t size)
+{
+    CComPtr<IStream> pStream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &pStream)))
+        return {};
+    ULONG n = 0;
+    if (size)
+        pStream->Write(data, static_cast<ULONG>(size), &n);
+    LARGE_INTEGER zero {};
+    pStream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    return pStream;
+}
+
+CComPtr<IStorage> NewMemoryStorage()
+{
+    CComPtr<ILockBytes> pBytes;
+    CComPtr<IStorage> pStorage;
+    if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes)))
+        StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pStorage);
+    return pStorage;
+}
+
+void PutStream(IStorage* pStorage, const char16_t* pName, const std::uint8_t* data, std::size_t size)
+{
+    CComPtr<IStream> pStream;
+    if (FAILED(pStorage->CreateStream(pName, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pStream)))
+        return;
+    ULONG n = 0;
+    if (size)
+        pStream->Write(data, static_cast<ULONG>(size), &n);
+}
+
+// Reads a value, writes it through a fresh helper and reads it back: the
+// value and its copy.
+template <class T, class Read, class Write>
+std::pair<T, T> ReadAndBack(CQBXStreamHelper& in, Read read, Write write)
+{
+    std::pair<T, T> values {};
+    read(in, values.first);
+    CQBXStreamHelper out(nullptr, StreamOf(nullptr, 0));
+    write(out, values.first);
+    out.Seek(0);
+    read(out, values.second);
+    return values;
+}
+
+template <class T>
+std::pair<T, T> ValueAndBack(CQBXStreamHelper& in)
+{
+    return ReadAndBack<T>(
+        in, [](CQBXStreamHelper& sh, T& v) { sh >> v; }, [](CQBXStreamHelper& sh, const T& v) { sh << v; });
+}
+
+template <class T>
+bool SameBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+template <class T>
+bool SameAfterRoundTrip(CQBXStreamHelper& in)
+{
+    auto [value, back] = ValueAndBack<T>(in);
+    if constexpr (std::is_floating_point_v<T>)
+        return SameBytes(value, back);
+    else
+        return value == back;
+}
+
+bool OneValue(CQBXStreamHelper& in, int kind)
+{
+    switch (kind) {
+    case 0: return SameAfterRoundTrip<BYTE>(in);
+    case 1: return SameAfterRoundTrip<std::int16_t>(in);
+    case 2: return SameAfterRoundTrip<std::int32_t>(in);
+    case 3: return SameAfterRoundTrip<LONGLONG>(in);
+    case 4: return SameAfterRoundTrip<double>(in);
+    case 5: return SameAfterRoundTrip<float>(in);
+    case 6: return SameAfterRoundTrip<std::string>(in);
+    case 7: return SameAfterRoundTrip<GUID>(in);
+    case 8: return SameAfterRoundTrip<RECT>(in);
+    case 9: return SameAfterRoundTrip<SYSTEMTIME>(in);
+    case 10: return SameAfterRoundTrip<POINT>(in);
+    case 11: {
+        auto [t, back] = ValueAndBack<COleDateTime>(in);
+        return SameBytes(t.m_dt, back.m_dt) && t.GetStatus() == back.GetStatus();
+    }
+    case 12: {
+        auto [font, back] = ValueAndBack<LOGFONTA>(in);
+        return SameBytes(font, back);
+    }
+    case 13: {
+        DWORD nSize = 0;
+        HGLOBAL hBlock = in.ReadHGlobal(&nSize);
+        if (hBlock)
+            GlobalFree(hBlock);
+        return (hBlock != nullptr) == (nSize != 0);
+    }
+    case 14: {
+        auto [bytes, back] = ReadAndBack<CRowBytes>(
+            in, [](CQBXStreamHelper& sh, CRowBytes& v) { v.Load(sh); },
+            [](CQBXStreamHelper& sh, const CRowBytes& v) { v.Save(sh); });
+        return back == bytes;
+    }
+    case 15: {
+        auto [path, back] = ValueAndBack<CNodePath>(in);
+        return back == path;
+    }
+    case 16: {
+        auto [caption, back] = ReadAndBack<CCaptionInfo>(
+            in, [](CQBXStreamHelper& sh, CCaptionInfo& v) { v.Load(sh); },
+            [](CQBXStreamHelper& sh, const CCaptionInfo& v) { v.Save(sh); });
+        return back == caption;
+    }
+    case 17: {
+        // The record keeps only rectangles that are not empty and never the
+        // bar identifier: the flags are what always comes back.
+        auto [view, back] = ReadAndBack<CGeneralViewData>(
+            in, [](CQBXStreamHelper& sh, CGeneralViewData& v) { v.Load(sh, 1104); },
+            [](CQBXStreamHelper& sh, const CGeneralViewData& v) { v.Save(sh, 1104); });
+        return back.GetFlags() == view.GetFlags();
+    }
+    default: {
+        CComPtr<IStorage> pStorage;
+        CComPtr<ILockBytes> pBytes;
+        in.ReadFlatStg(pStorage, &pBytes);
+        if (pStorage) {
+            CComPtr<IEnumSTATSTG> pEnum;
+            pStorage->EnumElements(0, nullptr, 0, &pEnum);
+        }
+        return true;
+    }
+    }
+}
+
+// Items reachable from the root, each reached once, each child's parent the
+// node that holds it.
+bool IsATree(CNode* pRoot, std::size_t& nItems)
+{
+    std::set<const CNode*> seen;
+    std::vector<CNode*> todo {pRoot};
+    while (!todo.empty()) {
+        CNode* pNode = todo.back();
+        todo.pop_back();
+        if (!seen.insert(pNode).second)
+            return false;
+        for (int i = 0; i < pNode->GetChildrenCount(0); ++i) {
+            CNode* pChild = pNode->GetNode(i, 0);
+            if (!pChild || pChild->GetParent() != pNode)
+                return false;
+            todo.push_back(pChild);
+        }
+    }
+    nItems = seen.size();
+    return true;
+}
+
+// The items a writer of the data file's tree takes: the file and what lies
+// below it, but not below a data file nested in it.
+std::size_t CountWritten(CNode* pFile)
+{
+    std::size_t n = 0;
+    std::vector<CNode*> todo {pFile};
+    while (!todo.empty()) {
+        CNode* pNode = todo.back();
+        todo.pop_back();
+        ++n;
+        if (pNode != pFile && pNode->IsFile())
+            continue;
+        for (int i = 0; i < pNode->GetChildrenCount(0); ++i)
+            todo.push_back(pNode->GetNode(i, 0));
+    }
+    return n;
+}
+
+// A document with a data file below its root, ready to read into.
+struct CDocument {
+    CDocument()
+    {
+        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_pFile = static_cast<CFileNode*>(m_Doc.CreateNode(NT_FILE, false));
+        m_Doc.GetRootElement()->AddNode(m_pFile);
+        m_pSaveLoad = std::make_unique<CSaveLoad>(m_pFile, &m_Doc, true, false);
+    }
+
+    // The roots read; false when reading failed cleanly.
+    bool Read(const std::vector<BYTE>& bytes, bool bWholeFile, bool bFresh, std::vector<CElement*>& roots)
+    {
+        CQBEvent loading(&m_Doc, CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(m_pFile), false, true);
+        CTreeSerializer reader(m_pSaveLoad.get());
+        try {
+            reader.ReadTree(bytes, bWholeFile, bFresh);
+        } catch (const std::runtime_error&) {
+            return false;
+        } catch (const CQBXException&) {
+            return false;
+        }
+        roots = reader.GetElements();
+        return true;
+    }
+
+    CQBX m_Doc;
+    CFileNode* m_pFile;
+    std::unique_ptr<CSaveLoad> m_pSaveLoad;
+};
+
+}  // namespace
+
+bool ExerciseStreamValues(const std::uint8_t* data, std::size_t size)
+{
+    CQBXStreamHelper in(nullptr, StreamOf(data, size));
+    try {
+        for (;;) {
+            BYTE kind = 0;
+            in >> kind;
+            if (!OneValue(in, kind % 19))
+                return false;
+        }
+    } catch (const CQBXException&) {
+        // The end of the stream, or a value that does not fit: a clean stop.
+    }
+    return true;
+}
+
+bool ExerciseStreamMap(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return true;
+    std::size_t nMap = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
+    CComPtr<IStorage> pStorage = NewMemoryStorage();
+    if (!pStorage)
+        return true;
+    PutStream(pStorage, u"StreamMap", data + 2, nMap);
+    if (size - 2 - nMap > 0)
+        PutStream(pStorage, u"StreamMap_Changes", data + 2 + nMap, size - 2 - nMap);
+    auto load = [&]() {
+        auto pFile = std::make_unique<CSaveLoad>(nullptr, nullptr, false, true);
+        pFile->SetStorage(pStorage);
+        pFile->GetStreamNameDispatcher().LoadNames();
+        return pFile;
+    };
+    for (bool bForce : {false, true}) {
+        std::unique_ptr<CSaveLoad> pFirst = load();
+        CQBXStreamNameDispatcher& first = pFirst->GetStreamNameDispatcher();
+        std::map<CQBXID, std::uint32_t> entries = first.GetEntries();
+        // A number handed out now must not be one in use.
+        CQBXID fresh;
+        fresh.Create();
+        std::string name;
+        first.GetStreamName(name, fresh, false);
+        for (const auto& [id, number] : entries) {
+            if (name == CQBXStreamNameDispatcher::FormatName(number))
+                return false;
+        }
+        first.ClearStreamName(fresh);
+        first.SaveNames(bForce);
+        std::unique_ptr<CSaveLoad> pSecond = load();
+        if (pSecond->IsCorrupted() || pSecond->GetStreamNameDispatcher().GetEntries() != entries)
+            return false;
+    }
+    return true;
+}
+
+bool ExerciseTreeReader(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return true;
+    bool bWholeFile = (data[0] & 1) != 0;
+    bool bFresh = (data[0] & 2) != 0;
+    std::vector<BYTE> bytes(data + 1, data + size);
+    CDocument first;
+    std::vector<CElement*> roots;
+    if (!first.Read(bytes, bWholeFile, bFresh, roots))
+        return true;
+    std::size_t nItems = 0;
+    if (!IsATree(first.m_Doc.GetRootElement(), nItems))
+        return false;
+    for (CElement* pRoot : roots) {
+        std::size_t n = 0;
+        if (!IsATree(pRoot, n))
+            return false;
+    }
+    // What was read into the data file writes and reads again.
+    std::vector<BYTE> written;
+    try {
+        CTreeSerializer writer({first.m_pFile}, first.m_pSaveLoad.get());
+        written = writer.WriteTree();
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    std::size_t nWritten = static_cast<std::size_t>(CTreeSerializer::DecodeTree(written).nodes_size());
+    std::size_t nInFile = CountWritten(first.m_pFile);
+    CDocument second;
+    std::vector<CElement*> again;
+    if (!second.Read(written, true, false, again))
+        return false;
+    std::size_t nAgain = 0;
+    if (!IsATree(second.m_pFile, nAgain))
+        return false;
+    return nWritten == nInFile && CountWritten(second.m_pFile) == nInFile;
+}

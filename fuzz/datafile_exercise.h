@@ -1,0 +1,27 @@
+// The bodies of the data-file fuzz targets, shared with the test that replays
+// their corpora. Each takes arbitrary bytes as what a data file holds, reads
+// them as the program does and writes back what it read; the answer is false
+// only when the program itself misbehaved (what it wrote does not read back
+// the same, or the item tree it built is not a tree). Damaged input must end
+// in a clean error. One thread; nothing is kept between calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The bytes as a stream of values: a byte chooses the kind of the next value
+// (integers, texts, identifiers, rectangles, fonts, dates, blocks, embedded
+// storages, the model's records), until the stream ends or is damaged. Every
+// value read is written again and must read back equal.
+bool ExerciseStreamValues(const std::uint8_t* data, std::size_t size);
+
+// The bytes as "StreamMap" and "StreamMap_Changes" (a 16-bit length of the
+// first, then the first, then the second): loaded, saved, loaded again; the
+// map must come back as it was loaded.
+bool ExerciseStreamMap(const std::uint8_t* data, std::size_t size);
+
+// The bytes as the "TREE" stream (behind one byte of flags: bit 0 a whole
+// data file, bit 1 fresh identifiers): read into a document, written again and
+// read into a second one. The items must form a tree, and the second reading
+// must give as many items as the first wrote.
+bool ExerciseTreeReader(const std::uint8_t* data, std::size_t size);
