@@ -22,6 +22,11 @@ constexpr DWORD CLSCTX_SERVER = 0x15;
 constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 constexpr DWORD COINIT_MULTITHREADED = 0x0;
 
+// The automation boolean: true is -1 (all bits set), false 0.
+using VARIANT_BOOL = short;
+constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+constexpr VARIANT_BOOL VARIANT_FALSE = 0;
+
 // Makes one instance of a class: (outer unknown or null, wanted interface,
 // result). Answers what QueryInterface would.
 using ComClassFactory = std::function<HRESULT(IUnknown* outer, REFIID iid, void** object)>;

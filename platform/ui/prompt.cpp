@@ -1,6 +1,7 @@
 #include "platform/ui/prompt.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace ui {
 namespace {
@@ -18,6 +19,25 @@ void Keep(std::vector<T>& records)
 }
 
 }  // namespace
+
+void ClearSecret(std::string& text)
+{
+    // The whole buffer: bytes past the size may hold an earlier, longer text.
+    text.resize(text.capacity());
+    explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+bool IPrompt::ChooseKeys(HWND, const std::string&, const std::vector<PromptKey>&, std::vector<size_t>&)
+{
+    return false;
+}
+
+bool IPrompt::QueryKeyPassphrase(HWND, const std::string&, const std::vector<PromptKey>&, KeyPick, size_t&,
+                                 std::string&)
+{
+    return false;
+}
 
 std::vector<int> GetButtons(UINT type)
 {
@@ -47,7 +67,7 @@ int CHeadlessPrompt::MessageBox(HWND owner, const std::string& text, const std::
         answer = m_answers.front();
         m_answers.pop_front();
     }
-    m_records.push_back(Record{Kind::MessageBox, owner, text, caption, type, answer});
+    m_records.push_back(Record{Kind::MessageBox, owner, text, caption, type, answer, {}, {}, KeyPick::Listed});
     Keep(m_records);
     return answer;
 }
@@ -55,8 +75,79 @@ int CHeadlessPrompt::MessageBox(HWND owner, const std::string& text, const std::
 void CHeadlessPrompt::ShowErrorDialog(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_records.push_back(Record{Kind::ErrorDialog, nullptr, text, "Error", MB_OK, IDOK});
+    m_records.push_back(Record{Kind::ErrorDialog, nullptr, text, "Error", MB_OK, IDOK, {}, {}, KeyPick::Listed});
     Keep(m_records);
+}
+
+CHeadlessPrompt::~CHeadlessPrompt()
+{
+    ClearScriptedSecrets();
+}
+
+bool CHeadlessPrompt::ChooseKeys(HWND owner, const std::string& title, const std::vector<PromptKey>& keys,
+                                 std::vector<size_t>& chosen)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Record record{Kind::ChooseKeys, owner, {}, title, 0, IDCANCEL, keys, chosen, KeyPick::Listed};
+    bool confirmed = false;
+    if (!m_keyChoices.empty()) {
+        std::optional<std::vector<size_t>> answer = std::move(m_keyChoices.front());
+        m_keyChoices.pop_front();
+        if (answer) {
+            chosen = *answer;
+            record.chosen = *answer;
+            record.answer = IDOK;
+            confirmed = true;
+        }
+    }
+    m_records.push_back(std::move(record));
+    Keep(m_records);
+    return confirmed;
+}
+
+bool CHeadlessPrompt::QueryKeyPassphrase(HWND owner, const std::string& title, const std::vector<PromptKey>& keys,
+                                         KeyPick pick, size_t& chosen, std::string& passphrase)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Record record{Kind::KeyPassphrase, owner, {}, title, 0, IDCANCEL, keys, {}, pick};
+    bool confirmed = false;
+    if (!m_passphrases.empty()) {
+        std::optional<PassphraseAnswer> answer = std::move(m_passphrases.front());
+        m_passphrases.pop_front();
+        if (answer) {
+            if (pick == KeyPick::PickOne) {
+                chosen = answer->key;
+                record.chosen = {answer->key};
+            }
+            passphrase = answer->passphrase;
+            ClearSecret(answer->passphrase);
+            record.answer = IDOK;
+            confirmed = true;
+        }
+    }
+    m_records.push_back(std::move(record));
+    Keep(m_records);
+    return confirmed;
+}
+
+void CHeadlessPrompt::QueueKeyChoice(std::optional<std::vector<size_t>> chosen)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keyChoices.push_back(std::move(chosen));
+}
+
+void CHeadlessPrompt::QueuePassphrase(std::optional<PassphraseAnswer> answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_passphrases.push_back(std::move(answer));
+}
+
+void CHeadlessPrompt::ClearScriptedSecrets()
+{
+    for (auto& answer : m_passphrases)
+        if (answer)
+            ClearSecret(answer->passphrase);
+    m_passphrases.clear();
 }
 
 void CHeadlessPrompt::QueueAnswer(int answer)
@@ -76,6 +167,8 @@ void CHeadlessPrompt::Clear()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_records.clear();
     m_answers.clear();
+    m_keyChoices.clear();
+    ClearScriptedSecrets();
 }
 
 CHeadlessPrompt& GetHeadlessPrompt()

@@ -1,15 +1,17 @@
 // The prompt seam: the one way code below the desktop program asks or
-// tells the user something (message boxes, the error dialog). Headless by
-// default: nothing is shown, each call is recorded and answered with its
-// default button, unless a test scripted the answer. The desktop program
-// installs dialogs of its own. Any thread may call; the installed prompt
-// must be safe for that.
+// tells the user something (message boxes, the error dialog, the choice of
+// PGP keys and their passphrases). Headless by default: nothing is shown,
+// each call is recorded and answered with its default button (a key dialog
+// is cancelled), unless a test scripted the answer. Passphrases are never
+// recorded. The desktop program installs dialogs of its own. Any thread may
+// call; the installed prompt must be safe for that.
 #pragma once
 
 #include "platform/wintypes/messages.h"
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,21 @@ constexpr int IDCONTINUE = 11;
 
 namespace ui {
 
+// A key shown in a key dialog.
+struct PromptKey {
+    std::string userId;   // its primary user ID
+    std::string keyId;    // 16 hexadecimal digits
+};
+
+// What the user does with the keys of a passphrase dialog.
+enum class KeyPick {
+    Listed,   // the keys are shown for information (any of them may open the data)
+    PickOne,  // the user picks one of them
+};
+
+// Overwrites a secret text (all of its storage) and empties it.
+void ClearSecret(std::string& text);
+
 class IPrompt {
 public:
     virtual ~IPrompt() = default;
@@ -63,6 +80,18 @@ public:
     // Shows the application's modal error dialog (caption "Error", the text
     // read-only, an OK button).
     virtual void ShowErrorDialog(const std::string& text) = 0;
+    // Shows a modal key selection dialog with the keys; chosen holds on entry
+    // the indices shown as already chosen. True when the user confirmed, with
+    // chosen set to the indices of the keys picked; false when cancelled
+    // (chosen unchanged). A prompt without key dialogs cancels.
+    virtual bool ChooseKeys(HWND owner, const std::string& title, const std::vector<PromptKey>& keys,
+                            std::vector<size_t>& chosen);
+    // Asks for the passphrase of a key. True when the user confirmed, with
+    // the passphrase typed (which the caller clears after use) and, for
+    // KeyPick::PickOne, chosen set to the index of the key picked; false when
+    // cancelled, with both unchanged. A prompt without key dialogs cancels.
+    virtual bool QueryKeyPassphrase(HWND owner, const std::string& title, const std::vector<PromptKey>& keys,
+                                    KeyPick pick, size_t& chosen, std::string& passphrase);
 };
 
 // The buttons of a type, in their order on the box.
@@ -75,28 +104,50 @@ int GetDefaultButton(UINT type);
 // default button.
 class CHeadlessPrompt : public IPrompt {
 public:
-    enum class Kind { MessageBox, ErrorDialog };
+    enum class Kind { MessageBox, ErrorDialog, ChooseKeys, KeyPassphrase };
     struct Record {
         Kind kind = Kind::MessageBox;
         HWND owner = nullptr;
         std::string text;
-        std::string caption;
+        std::string caption;               // the title of a key dialog
         UINT type = 0;
-        int answer = 0;
+        int answer = 0;                    // IDOK or IDCANCEL for a key dialog
+        std::vector<PromptKey> keys;       // the keys a key dialog showed
+        std::vector<size_t> chosen;        // shown as chosen on entry; then the answer
+        KeyPick pick = KeyPick::Listed;
     };
+    // A scripted answer to a passphrase dialog.
+    struct PassphraseAnswer {
+        size_t key = 0;                    // the index picked (KeyPick::PickOne)
+        std::string passphrase;
+    };
+
+    ~CHeadlessPrompt() override;
 
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     void ShowErrorDialog(const std::string& text) override;
+    bool ChooseKeys(HWND owner, const std::string& title, const std::vector<PromptKey>& keys,
+                    std::vector<size_t>& chosen) override;
+    bool QueryKeyPassphrase(HWND owner, const std::string& title, const std::vector<PromptKey>& keys, KeyPick pick,
+                            size_t& chosen, std::string& passphrase) override;
 
     // The next message box gets this answer.
     void QueueAnswer(int answer);
+    // The next key selection dialog picks these indices; nullopt cancels it.
+    void QueueKeyChoice(std::optional<std::vector<size_t>> chosen);
+    // The next passphrase dialog gets this answer; nullopt cancels it.
+    void QueuePassphrase(std::optional<PassphraseAnswer> answer);
     std::vector<Record> GetRecords() const;
     void Clear();
 
 private:
-    mutable std::mutex m_mutex;        // guards the two below
+    void ClearScriptedSecrets();
+
+    mutable std::mutex m_mutex;        // guards the four below
     std::vector<Record> m_records;
     std::deque<int> m_answers;
+    std::deque<std::optional<std::vector<size_t>>> m_keyChoices;
+    std::deque<std::optional<PassphraseAnswer>> m_passphrases;
 };
 
 // The installed prompt (a process-wide headless one unless another was set).

@@ -1,6 +1,5 @@
 #include "servers/cipherhost/DESCryptoProvider.h"
 
-#include "servers/cipherhost/Cipherhost.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
 
@@ -211,23 +210,4 @@ HRESULT CDESCryptoProvider::ProcessBlock2(const unsigned char* inBlock, unsigned
 HRESULT CDESCryptoProvider::InterfaceSupportsErrorInfo(REFIID iid)
 {
     return iid == IID_IDESCryptoProvider ? S_OK : S_FALSE;
-}
-
-void RegisterCipherhostClasses()
-{
-    ComClassInfo info;
-    info.clsid = CLSID_DESCryptoProvider;
-    info.progId = std::string(kDESCryptoProviderProgId) + ".1";
-    info.versionIndependentProgId = kDESCryptoProviderProgId;
-    info.factory = [](IUnknown* outer, REFIID iid, void** object) -> HRESULT {
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* provider = new (std::nothrow) CDESCryptoProvider;
-        if (!provider)
-            return E_OUTOFMEMORY;
-        HRESULT hr = provider->QueryInterface(iid, object);
-        provider->Release();
-        return hr;
-    };
-    RegisterComClass(info);
 }
