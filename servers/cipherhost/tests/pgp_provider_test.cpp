@@ -533,6 +533,47 @@ TEST_F(PGPProvider, DecryptStringOfACorruptBlockLeavesTheOutputsAlone)
     EXPECT_FALSE(result.output);
 }
 
+// The fuzz corpus: blocks for keys this home lacks, damaged and foreign
+// texts. Each decodes to what it holds, or fails cleanly.
+struct CorpusCase {
+    const char* file;
+    std::optional<std::string> text;   // what DecryptString writes, nullopt for nothing
+};
+
+class PGPCorpus : public PGPProvider, public ::testing::WithParamInterface<CorpusCase> {};
+
+TEST_P(PGPCorpus, DecodesOrFailsCleanly)
+{
+    std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS) + "/" + GetParam().file);
+    Decrypted text = DecryptString(bytes, "not the passphrase");
+    EXPECT_EQ(text.hr, S_OK);
+    EXPECT_EQ(text.output, GetParam().text);
+    EXPECT_EQ(text.passphrase.has_value(), text.output.has_value());
+    // None of them is encrypted to a key of this home.
+    Decrypted data = DecryptData(bytes, "not the passphrase");
+    EXPECT_EQ(data.hr, E_FAIL);
+    EXPECT_FALSE(data.output);
+    EXPECT_FALSE(data.passphrase);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PGPCorpus,
+    ::testing::Values(// Signed by a stranger: the text is had without the key. The
+                      // last line end is the file's, after the block.
+                      CorpusCase{"clearsigned.asc", "Dear reader,\r\nthe plan is ready.\r\n\n"},
+                      CorpusCase{"signed.asc", "Dear reader,\r\nthe plan is ready.\r\n\n"},
+                      CorpusCase{"encrypted.asc", std::nullopt},
+                      CorpusCase{"signed_encrypted.asc", std::nullopt},
+                      CorpusCase{"symmetric.asc", std::nullopt},
+                      CorpusCase{"mail_text.txt", std::nullopt},
+                      CorpusCase{"unterminated.txt", std::nullopt},
+                      CorpusCase{"round_trip.bin", std::nullopt}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name.erase(name.find('.'));
+        return name;
+    });
+
 // ---- signatures in texts
 
 std::vector<std::string> Lines(const std::string& text)
