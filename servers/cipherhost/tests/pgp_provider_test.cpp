@@ -1,5 +1,6 @@
 #include "servers/cipherhost/Cipherhost.h"
 #include "servers/cipherhost/IBRPGPCryptoProvider.h"
+#include "servers/cipherhost/IDESCryptoProvider.h"
 #include "servers/cipherhost/PGPJob_p.h"
 #include "servers/cipherhost/tests/gnupg_home.h"
 #include "platform/ui/prompt.h"
@@ -844,6 +845,26 @@ TEST_F(PGPProvider, TwoProvidersShareTheBindingUntilOneGoes)
     CComPtr<IBRPGPCryptoProvider> third = CreateProvider();
     EXPECT_EQ(third->IsPGPAvailable(), S_OK);
     EXPECT_EQ(second->IsPGPAvailable(), S_OK);
+}
+
+TEST(PGPProviderObject, AnswersItsInterfacesWithOneIdentity)
+{
+    CComPtr<IBRPGPCryptoProvider> provider = CreateProvider();
+    ASSERT_TRUE(provider);
+    CComPtr<ISupportErrorInfo> errorInfo;
+    ASSERT_EQ(provider->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&errorInfo)), S_OK);
+    EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IBRPGPCryptoProvider), S_OK);
+    EXPECT_EQ(errorInfo->InterfaceSupportsErrorInfo(IID_IUnknown), S_FALSE);
+    CComPtr<IUnknown> fromProvider, fromErrorInfo;
+    ASSERT_EQ(provider->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromProvider)), S_OK);
+    ASSERT_EQ(errorInfo->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&fromErrorInfo)), S_OK);
+    EXPECT_EQ(fromProvider.get(), fromErrorInfo.get());
+    void* none = nullptr;
+    EXPECT_EQ(provider->QueryInterface(IID_IDESCryptoProvider, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    CLSID versioned;
+    EXPECT_EQ(CLSIDFromProgID("Brelmont.PGPCryptoProvider.1", &versioned), S_OK);
+    EXPECT_EQ(versioned, CLSID_PGPCryptoProvider);
 }
 
 struct MissingCase {
