@@ -328,6 +328,13 @@ void ApplyFontWord(SRtfFont& font, const SRtfToken& token, std::string_view inpu
         AppendWordVerbatim(font.sExtra, input, token);
 }
 
+// A symbol font's name is ordinary text, not symbols.
+int NameCodePage(const SRtfFont& font, int ansiCodePage)
+{
+    int page = font.EffectiveCodePage(ansiCodePage);
+    return page == kSymbolCodePage ? kDefaultCodePage : page;
+}
+
 }  // namespace
 
 std::vector<SRtfFont> ParseFontTable(CRtfTokenizer& tokenizer, int ansiCodePage)
@@ -345,7 +352,7 @@ std::vector<SRtfFont> ParseFontTable(CRtfTokenizer& tokenizer, int ansiCodePage)
         if (!bHaveEntry)
             return;
         std::string name = unicodeName;
-        DecodeCodePage(current.EffectiveCodePage(ansiCodePage), nameBytes, name);
+        DecodeCodePage(NameCodePage(current, ansiCodePage), nameBytes, name);
         // Names end with ';' and may carry blanks around them.
         while (!name.empty() && (name.back() == ' ' || name.back() == ';'))
             name.pop_back();
@@ -399,7 +406,7 @@ std::vector<SRtfFont> ParseFontTable(CRtfTokenizer& tokenizer, int ansiCodePage)
             if (token.text == "uc")
                 uc = std::clamp(token.nParam, 0, 16);
             else if (token.text == "u") {
-                DecodeCodePage(current.EffectiveCodePage(ansiCodePage), nameBytes, unicodeName);
+                DecodeCodePage(NameCodePage(current, ansiCodePage), nameBytes, unicodeName);
                 nameBytes.clear();
                 std::string tmp;
                 CRtfTextDecoder decoder;

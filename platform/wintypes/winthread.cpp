@@ -6,6 +6,17 @@
 #include <chrono>
 #include <future>
 
+namespace {
+
+thread_local CWinThread* t_pCurrentThread = nullptr;
+
+}  // namespace
+
+CWinThread* AfxGetThread()
+{
+    return t_pCurrentThread;
+}
+
 CWinThread::CWinThread() = default;
 
 CWinThread::~CWinThread()
@@ -44,6 +55,7 @@ BOOL CWinThread::CreateThread()
 
 void CWinThread::ThreadMain()
 {
+    t_pCurrentThread = this;
     int code = 0;
     try {
         if (InitInstance())
@@ -55,6 +67,7 @@ void CWinThread::ThreadMain()
         code = -1;
     }
     m_nExitCode = code;
+    t_pCurrentThread = nullptr;
     if (m_bAutoDelete) {
         m_bRunning = false;
         delete this;

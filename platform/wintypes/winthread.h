@@ -43,6 +43,11 @@ public:
     DWORD m_nThreadID = 0;
     BOOL m_bAutoDelete = TRUE;
     int m_nExitCode = 0;
+    // The thread's main window; null means the application's (GetMainWindow),
+    // which a thread takes as its own, as MFC threads do.
+    HWND m_pMainWnd = nullptr;
+    // m_pMainWnd, or the application's main window when it is null.
+    HWND GetMainWnd() const { return m_pMainWnd ? m_pMainWnd : GetMainWindow(); }
 
 private:
     void ThreadMain();
@@ -52,3 +57,7 @@ private:
     std::mutex m_exitMutex;                 // guards the end of m_bRunning
     std::condition_variable m_exitChanged;
 };
+
+// The thread object whose thread is calling; null on a thread that was not
+// started by a CWinThread.
+CWinThread* AfxGetThread();

@@ -1,0 +1,230 @@
+// ter: the rich-text editor library. An editor is a window (a message
+// target of the calling thread) that holds one text; every call takes that
+// window first and must come from the thread that created it (other threads
+// get the failure value). Positions are absolute character positions from 0
+// or a line and a column from 0 (terdocument.h says what they count); in
+// the calls that take both, a column of -1 makes the line value an absolute
+// position. Texts are UTF-8 and wide texts UTF-16. Buffers handed out are
+// global memory blocks the caller frees.
+//
+// The editor tells its parent window of a change with TER_MODIFIED (sent,
+// wParam the editor window) and answers WM_COMMAND with the command ids
+// below. The model, RTF and HTML, the editing engine and the layout behind
+// it are terdocument.h, terrtf.h, terhtml.h, tereditor.h and terlayout.h.
+#pragma once
+
+#include "platform/wintypes/globalmem.h"
+#include "platform/wintypes/logfont.h"
+#include "platform/wintypes/messages.h"
+
+#include <cstddef>
+#include <string>
+
+namespace ter {
+class CEditor;
+}
+
+// Notifications to the parent window.
+constexpr UINT TER_MODIFIED = 0xAA5;
+
+// Commands (WM_COMMAND, low word of wParam) the editor carries out.
+constexpr UINT ID_TER_DELETE = 606;
+constexpr UINT ID_TER_DELETE_LINE = 617;
+constexpr UINT ID_TER_SELECT_ALL = 625;
+constexpr UINT ID_TER_CUT = 628;
+constexpr UINT ID_TER_COPY = 629;
+constexpr UINT ID_TER_PASTE = 630;
+constexpr UINT ID_TER_UNDO = 638;
+
+// Flags of the first flag word (TerSetFlags).
+constexpr DWORD TFLAG_NO_OLE = 0x10000000;   // objects may not be put in
+
+// Output formats of TerGetBuffer.
+constexpr int TER_FORMAT_TEXT = 1;
+constexpr int TER_FORMAT_RTF = 3;
+
+// Picture formats as TerGetPictType gives them.
+constexpr int TER_PICT_NONE = 0;
+constexpr int TER_PICT_METAFILE = 1;
+constexpr int TER_PICT_EMF = 2;
+constexpr int TER_PICT_BMP = 4;
+constexpr int TER_PICT_JPEG = 5;
+constexpr int TER_PICT_GIF = 7;
+constexpr int TER_PICT_PNG = 10;
+
+// Codes of TerGetFontParam for an object's font id.
+constexpr int TER_OBJ_WIDTH = 3;            // its own width, twips
+constexpr int TER_OBJ_HEIGHT = 4;
+constexpr int TER_OBJ_ATTACHMENT_ID = 6;
+constexpr int TER_OBJ_IS_PICTURE = 11;      // non-zero for a picture or object
+constexpr int TER_OBJ_IS_ICON = 12;         // non-zero when shown as a file's icon
+constexpr int TER_OBJ_SHOWN_WIDTH = 25;     // shown width, twips
+constexpr int TER_OBJ_SHOWN_HEIGHT = 26;
+
+// Codes of TerGetInfo.
+constexpr int TER_INFO_LINE_COUNT = 1;
+constexpr int TER_INFO_CARET_LINE = 16;
+constexpr int TER_INFO_CARET_COLUMN = 17;
+// Code of TerGetLineInfo: 1 when the line ends a paragraph.
+constexpr int TER_LINE_ENDS_PARAGRAPH = 12;
+
+// ---- windows ----
+
+// A new editor window owned by the calling thread, with an empty text; its
+// parent receives the notifications (it may be null). The place, size, id
+// and style are kept for a view. Null when it cannot be made.
+HWND CreateTerWindow(int x, int y, int width, int height, int id, HWND parent, DWORD style);
+// Ends the editor and its window; FALSE when it is not an editor.
+BOOL CloseTer(HWND window, BOOL bSave);
+// True for an editor window.
+BOOL IsTerWindow(HWND window);
+// Sets (bSet) or clears the mask's bits of a flag word (1 to 5) and gives
+// the word as it is then.
+DWORD TerSetFlags(HWND window, BOOL bSet, DWORD mask);
+DWORD TerSetFlagWord(HWND window, int word, BOOL bSet, DWORD mask);
+// Screen updates off and on; gives the previous state.
+BOOL TerSetRepaint(HWND window, BOOL bRepaint);
+BOOL TerIsReadOnly(HWND window);
+BOOL TerSetReadOnly(HWND window, BOOL bReadOnly);
+BOOL TerIsModified(HWND window);
+BOOL TerSetModified(HWND window, BOOL bModified);
+// The engine behind the window, for a view and for tests; null when the
+// window is not an editor of the calling thread.
+ter::CEditor* TerGetEditor(HWND window);
+
+// ---- contents ----
+
+// Replaces the text by the block's first size bytes: RTF, HTML (by its
+// first tag) or plain text. Non-zero on success (a null block or a size
+// above the block's fails and changes nothing).
+BOOL TerSetBuffer(HWND window, HGLOBAL block, long size);
+// The whole text in the output format (RTF unless set) in a new block with
+// a zero byte after the size bytes; null on failure.
+HGLOBAL TerGetBuffer(HWND window, long* size);
+// Sets the output format; gives the old one.
+int TerSetOutputFormat(HWND window, int format);
+// The selected block as RTF, as TerGetBuffer.
+HGLOBAL TerGetSelectionBuffer(HWND window, long* size);
+// Puts RTF (or plain text) in: line -1 at the caret, -2 at the end of the
+// text, else at the line and column. Non-zero on success.
+BOOL TerInsertRtf(HWND window, const BYTE* bytes, long size, long line, long column, BOOL bRepaint);
+// Empties the text (an undoable edit).
+BOOL TerDeleteContents(HWND window);
+
+// ---- character formats ----
+
+// Sets or clears style bits of the selected characters.
+BOOL TerSetCharStyle(HWND window, DWORD bits, BOOL bOn, BOOL bRepaint);
+BOOL TerSetFontFace(HWND window, const char* face, BOOL bRepaint);
+BOOL TerSetPointSize(HWND window, int points, BOOL bRepaint);
+// The look of text that has no font of its own: face, points, style bits
+// and colour.
+BOOL TerSetDefaultFont(HWND window, const char* face, int points, UINT style, COLORREF color, BOOL bRepaint);
+// The style bits of a font (weight 600 and more is bold).
+DWORD LogFont2TerStyle(const LOGFONT* font);
+// The font id of the character at a line and column (an object's font id is
+// its object id); -1 for a bad window.
+int TerGetFontId(HWND window, long line, long column);
+// The font id new text at the caret takes.
+int TerGetCaretFontId(HWND window);
+// Face (into a buffer of bufferSize bytes, cut on a character), points and
+// style bits of a font id; FALSE for an unknown id.
+BOOL TerGetFontInfo(HWND window, int fontId, char* face, int bufferSize, int* points, UINT* style);
+
+// ---- text ----
+
+// Text at the caret (replacing the selection); line ends make paragraphs.
+BOOL TerInsertText(HWND window, const char* text, BOOL bRepaint);
+// As TerInsertText; a font id of -1 keeps the caret's font, another id
+// gives the text that font's look; the paragraph id is kept for callers.
+BOOL TerInsertTextEx(HWND window, const char* text, int fontId, int paraId, BOOL bRepaint);
+BOOL TerInsertWideText(HWND window, const char16_t* text, int fontId, int paraId, BOOL bRepaint);
+// Deletes the selection; FALSE when there is none.
+BOOL TerDeleteSelection(HWND window, BOOL bRepaint);
+// Copies a line's text into a buffer of bufferSize bytes (cut on a
+// character, zero-terminated) and gives the number of characters copied;
+// -1 for a bad line.
+int TerGetLineText(HWND window, long line, char* buffer, int bufferSize);
+// The length of a line (the column after its last character); 9999 for a
+// bad line or window.
+int TerGetLineLength(HWND window, long line, int code);
+long TerGetInfo(HWND window, int code);
+long TerGetLineInfo(HWND window, long line, int code);
+
+// ---- positions ----
+
+// Selects from the first to the second place (the second excluded).
+BOOL TerSelectBlock(HWND window, long line1, long column1, long line2, long column2, BOOL bRepaint);
+// Moves the caret: line -1 is the end of the text.
+BOOL TerSetCursorPos(HWND window, long line, long column, BOOL bRepaint);
+// The caret's line and column; with *column -1 on entry, its absolute
+// position comes back in *line.
+BOOL TerGetCursorPos(HWND window, long* line, long* column);
+long TerRowColToAbs(HWND window, long line, long column);
+BOOL TerAbsToRowCol(HWND window, long pos, long* line, long* column);
+// The caret as an absolute position (-1 for a bad window) and setting it.
+long TerGetCaretPos(HWND window);
+BOOL TerSetCaretPos(HWND window, long pos);
+// The selection as lines and columns; TRUE when there is one.
+BOOL TerGetSelection(HWND window, long* line1, long* column1, long* line2, long* column2);
+BOOL TerDeselect(HWND window, BOOL bRepaint);
+// From the line and column given, finds the next character whose font has
+// a bit of the mask; on a hit, TRUE with its line and column (and its
+// absolute position when pos is not null).
+BOOL TerFindNextStyle(HWND window, DWORD mask, long* line, long* column, long* pos);
+// Flags (tereditor.h SRCH_*): SRCH_SEARCH finds text that holds no line
+// end from start (SRCH_UP backward), giving the hit's position or -1;
+// SRCH_REPLACE replaces start..end (end included) by the replacement,
+// giving start or -1.
+long TerSearchReplace(HWND window, const char* find, const char* replacement, UINT flags, long start, long end);
+
+// ---- highlight blocks ----
+
+BOOL TerAddHighlightBlock(HWND window, long line, long firstColumn, long endColumn);
+BOOL TerRemoveHighlightBlocks(HWND window);
+// How many highlight blocks there are.
+int TerGetHighlightBlockCount(HWND window);
+
+// ---- objects ----
+
+// Puts a file in at the caret: a PNG, JPEG or BMP file not asked for as an
+// icon becomes a picture of its bytes, anything else an embedded object
+// that stands for the file, shown by the picture in the block (PNG, JPEG,
+// BMP, WMF or EMF bytes) when one is given. The file path is kept as the
+// object's name. The object id (above 0), or 0 when the file cannot be
+// read or objects are not allowed.
+int TerInsertObjectFile(HWND window, const char* path, int reserved, BOOL bAsIcon, int width, int height,
+                        HGLOBAL picture);
+// Sets an object's shown size in twips.
+BOOL TerSetObjectSize(HWND window, int objectId, int width, int height);
+// The line and column where an object stands.
+BOOL TerGetObjectPosition(HWND window, int objectId, long* line, long* column);
+// A property of a font id (TER_OBJ_*); 0 for text and unknown ids.
+long TerGetFontParam(HWND window, int fontId, int code);
+// The name (file path) of the object a font id shows into a buffer of
+// bufferSize bytes; the number of bytes copied, 0 when it has none.
+int TerGetObjectName(HWND window, int fontId, int kind, char* buffer, int bufferSize);
+BOOL TerGetObjectFileName(HWND window, int objectId, std::u16string& name);
+BOOL TerSetObjectFileName(HWND window, int objectId, const char16_t* name);
+int TerGetPictType(HWND window, int objectId);
+
+// ---- commands ----
+
+// 0 when the command can run now; 1 when it cannot; -1 for one the editor
+// does not know.
+int TerCommandState(HWND window, UINT command);
+
+// What the editor reads and writes for cut, copy and paste. The desktop
+// program installs one; without one, these commands cannot run.
+class ITerClipboard {
+public:
+    virtual ~ITerClipboard() = default;
+    // RTF and its plain text; false when the clipboard could not take them.
+    virtual bool SetData(const std::string& rtf, const std::string& text) = 0;
+    // RTF when the clipboard has it, else plain text; false when it has
+    // neither.
+    virtual bool GetData(std::string& data, bool& bIsRtf) = 0;
+};
+// Installs the clipboard (which must outlive its use); null removes it.
+// Any thread.
+void TerSetClipboard(ITerClipboard* clipboard);

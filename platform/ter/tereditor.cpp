@@ -1,0 +1,451 @@
+#include "platform/ter/tereditor.h"
+
+#include "platform/ter/terrtf.h"
+#include "platform/ter/terutf8_p.h"
+#include "platform/wintypes/unicode.h"
+
+#include <algorithm>
+
+namespace ter {
+
+namespace {
+
+// Undo keeps this many steps; older ones are dropped.
+constexpr std::size_t kMaxUndoSteps = 1000;
+
+// Letter case folding for search: ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic, which is what a case-blind search of notes meets.
+char32_t FoldCase(char32_t c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c + 32;
+    if (c < 0xC0)
+        return c;
+    if (c <= 0xDE && c != 0xD7)
+        return c + 32;
+    if (c >= 0x100 && c <= 0x17F) {
+        // Pairs: even upper, odd lower, except for a few that run the other way.
+        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+            return (c & 1) ? c + 1 : c;
+        return (c & 1) ? c : c + 1;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
+        return c + 32;
+    if (c >= 0x410 && c <= 0x42F)
+        return c + 32;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 80;
+    return c;
+}
+
+bool IsWordChar(char32_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7 && !(c >= 0x2000 && c <= 0x2BFF) && c != 0xFFFC);
+}
+
+std::u32string Decode(std::string_view utf8, bool bFold)
+{
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t c = DecodeUtf8(utf8, pos);
+        out.push_back(bFold ? FoldCase(c) : c);
+    }
+    return out;
+}
+
+// A paragraph's characters, one per position (objects as U+FFFC).
+std::u32string ParagraphText(const CParagraph& para, bool bFold)
+{
+    std::u32string out;
+    for (const CRun& run : para.vRuns) {
+        if (run.eKind == ERunKind::Object)
+            out.push_back(0xFFFC);
+        else if (run.eKind == ERunKind::Text)
+            out += Decode(run.sText, bFold);
+    }
+    return out;
+}
+
+}  // namespace
+
+class CEditor::CEdit {
+public:
+    CEdit(CEditor& editor, std::size_t from, std::size_t to, bool bTyping = false) : m_editor(editor)
+    {
+        const CDocument& doc = editor.m_doc;
+        std::size_t first = doc.Locate(from).nPara;
+        std::size_t last = doc.Locate(to).nPara;
+        m_step.nFirstPara = first;
+        m_step.vParas.assign(doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(first),
+                             doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        m_step.nCaretBefore = editor.m_nCaret;
+        m_step.bTyping = bTyping;
+        m_nParasBefore = doc.m_vParas.size();
+    }
+
+    void Commit(std::size_t caretAfter)
+    {
+        CEditor& e = m_editor;
+        m_step.nCount = m_step.vParas.size() + e.m_doc.m_vParas.size() - m_nParasBefore;
+        m_step.nCaretAfter = caretAfter;
+        e.m_nCaret = e.m_nAnchor = std::min(caretAfter, e.m_doc.GetLength());
+        e.m_vRedo.clear();
+        if (!e.m_vUndo.empty()) {
+            SStep& last = e.m_vUndo.back();
+            // Typing on in the same paragraph adds to the step before.
+            if (m_step.bTyping && last.bTyping && last.nFirstPara == m_step.nFirstPara && last.nCount == 1 &&
+                m_step.vParas.size() == 1 && m_step.nCount == 1 && last.nCaretAfter == m_step.nCaretBefore) {
+                last.nCaretAfter = caretAfter;
+                e.Changed();
+                return;
+            }
+        }
+        e.m_vUndo.push_back(std::move(m_step));
+        if (e.m_vUndo.size() > kMaxUndoSteps)
+            e.m_vUndo.erase(e.m_vUndo.begin());
+        e.Changed();
+    }
+
+private:
+    CEditor& m_editor;
+    SStep m_step;
+    std::size_t m_nParasBefore = 0;
+};
+
+CEditor::CEditor() = default;
+
+void CEditor::SetDocument(CDocument doc)
+{
+    m_doc = std::move(doc);
+    Reset();
+}
+
+void CEditor::Reset()
+{
+    m_doc.InvalidateAll();
+    m_nCaret = m_nAnchor = 0;
+    m_vUndo.clear();
+    m_vRedo.clear();
+    m_bModified = false;
+}
+
+void CEditor::SetCaret(std::size_t pos)
+{
+    m_nCaret = m_nAnchor = std::min(pos, m_doc.GetLength());
+}
+
+void CEditor::Select(std::size_t anchor, std::size_t caret)
+{
+    std::size_t length = m_doc.GetLength();
+    m_nAnchor = std::min(anchor, length);
+    m_nCaret = std::min(caret, length);
+}
+
+void CEditor::GetSelection(std::size_t& from, std::size_t& to) const
+{
+    from = std::min(m_nAnchor, m_nCaret);
+    to = std::max(m_nAnchor, m_nCaret);
+}
+
+void CEditor::Changed()
+{
+    m_bModified = true;
+    if (m_onChange)
+        m_onChange();
+}
+
+bool CEditor::InsertText(std::size_t pos, std::string_view utf8, long long fontId)
+{
+    if (m_bReadOnly)
+        return false;
+    pos = m_doc.GetInsertPosition(pos);
+    if (utf8.empty())
+        return true;
+    std::uint32_t format = m_doc.GetInsertFormat(pos);
+    if (fontId >= 0 && static_cast<std::size_t>(fontId) < m_doc.GetFormatCount() &&
+        m_doc.GetFormat(static_cast<std::uint32_t>(fontId)).nObject < 0)
+        format = static_cast<std::uint32_t>(fontId);
+    CEdit edit(*this, pos, pos);
+    std::size_t before = m_doc.GetLength();
+    m_doc.InsertText(pos, utf8, format, m_doc.GetInsertField(pos));
+    edit.Commit(pos + (m_doc.GetLength() - before));
+    return true;
+}
+
+bool CEditor::TypeText(std::string_view utf8)
+{
+    if (m_bReadOnly)
+        return false;
+    if (HasSelection()) {
+        std::size_t from, to;
+        GetSelection(from, to);
+        CEdit edit(*this, from, to);
+        std::uint32_t format = m_doc.GetFormatAt(from);
+        if (m_doc.GetFormat(format).nObject >= 0)
+            format = m_doc.GetInsertFormat(from);
+        int field = m_doc.GetInsertField(from);
+        m_doc.Delete(from, to);
+        std::size_t before = m_doc.GetLength();
+        m_doc.InsertText(from, utf8, format, field);
+        edit.Commit(from + (m_doc.GetLength() - before));
+        return true;
+    }
+    bool bLineEnd = utf8.find_first_of("\r\n") != std::string_view::npos;
+    std::size_t pos = m_doc.GetInsertPosition(m_nCaret);
+    CEdit edit(*this, pos, pos, !bLineEnd);
+    std::size_t before = m_doc.GetLength();
+    m_doc.InsertText(pos, utf8, m_doc.GetInsertFormat(pos), m_doc.GetInsertField(pos));
+    edit.Commit(pos + (m_doc.GetLength() - before));
+    return true;
+}
+
+bool CEditor::InsertRtf(std::size_t pos, std::string_view rtf)
+{
+    if (m_bReadOnly)
+        return false;
+    CDocument piece;
+    if (!ReadRtf(rtf, piece))
+        ReadPlainText(rtf, piece);
+    pos = m_doc.GetInsertPosition(pos);
+    CEdit edit(*this, pos, pos);
+    std::size_t before = m_doc.GetLength();
+    m_doc.InsertDocument(pos, piece);
+    edit.Commit(pos + (m_doc.GetLength() - before));
+    return true;
+}
+
+bool CEditor::DeleteRange(std::size_t from, std::size_t to)
+{
+    if (m_bReadOnly)
+        return false;
+    to = std::min(to, m_doc.GetLength());
+    if (from >= to)
+        return false;
+    CEdit edit(*this, from, to);
+    m_doc.Delete(from, to);
+    edit.Commit(from);
+    return true;
+}
+
+bool CEditor::DeleteSelection()
+{
+    std::size_t from, to;
+    GetSelection(from, to);
+    return DeleteRange(from, to);
+}
+
+std::uint32_t CEditor::InsertObject(std::size_t pos, CEmbeddedObject object)
+{
+    if (m_bReadOnly)
+        return 0;
+    pos = m_doc.GetInsertPosition(pos);
+    CCharFormat look = m_doc.GetFormat(m_doc.GetInsertFormat(pos));
+    std::uint32_t id = m_doc.AddObject(std::move(object), look);
+    CEdit edit(*this, pos, pos);
+    m_doc.InsertObject(pos, id);
+    edit.Commit(pos + 1);
+    return id;
+}
+
+bool CEditor::SetStyle(std::size_t from, std::size_t to, std::uint32_t bits, bool on)
+{
+    if (m_bReadOnly || from >= to)
+        return false;
+    bits &= ~TS_PICT;
+    CEdit edit(*this, from, to);
+    m_doc.ChangeFormats(from, to, [&](CCharFormat& f) {
+        if (on)
+            f.nStyle |= bits;
+        else
+            f.nStyle &= ~bits;
+        if (!(f.nStyle & (TS_ULINE | TS_ULINED | TS_ULOTHER)))
+            f.nUnderlineKind = 0;
+        else if ((bits & (TS_ULINE | TS_ULINED | TS_ULOTHER)) && on)
+            f.nUnderlineKind = (f.nStyle & TS_ULINED) ? 2 : 1;
+    });
+    edit.Commit(m_nCaret);
+    m_nAnchor = std::min(m_nAnchor, m_doc.GetLength());
+    return true;
+}
+
+bool CEditor::SetFontFace(std::size_t from, std::size_t to, const std::string& face)
+{
+    if (m_bReadOnly || from >= to || face.empty())
+        return false;
+    int number = m_doc.FindOrAddFont(face);
+    CEdit edit(*this, from, to);
+    m_doc.ChangeFormats(from, to, [&](CCharFormat& f) { f.nFont = number; });
+    edit.Commit(m_nCaret);
+    return true;
+}
+
+bool CEditor::SetPointSize(std::size_t from, std::size_t to, int points)
+{
+    if (m_bReadOnly || from >= to || points <= 0 || points > 1638)
+        return false;
+    CEdit edit(*this, from, to);
+    m_doc.ChangeFormats(from, to, [&](CCharFormat& f) { f.nHalfPoints = points * 2; });
+    edit.Commit(m_nCaret);
+    return true;
+}
+
+bool CEditor::SetColor(std::size_t from, std::size_t to, COLORREF color)
+{
+    if (m_bReadOnly || from >= to)
+        return false;
+    int index = m_doc.FindOrAddColor(color);
+    CEdit edit(*this, from, to);
+    m_doc.ChangeFormats(from, to, [&](CCharFormat& f) { f.nColor = index; });
+    edit.Commit(m_nCaret);
+    return true;
+}
+
+bool CEditor::ChangeObject(std::uint32_t id, const std::function<void(CEmbeddedObject&)>& change)
+{
+    CEmbeddedObject* object = m_doc.GetObjectById(id);
+    if (!object || m_bReadOnly)
+        return false;
+    change(*object);
+    Changed();
+    return true;
+}
+
+bool CEditor::FindObject(std::uint32_t id, std::size_t& pos) const
+{
+    if (!m_doc.GetObjectById(id))
+        return false;
+    std::size_t start = 0;
+    for (const CParagraph& para : m_doc.m_vParas) {
+        std::size_t offset = 0;
+        for (const CRun& run : para.vRuns) {
+            if (run.eKind == ERunKind::Object && run.nFormat == id) {
+                pos = start + offset;
+                return true;
+            }
+            offset += run.nChars;
+        }
+        start += offset + 1;
+    }
+    return false;
+}
+
+long long CEditor::Find(std::string_view text, std::size_t start, std::uint32_t flags) const
+{
+    bool bFold = !(flags & SRCH_CASE);
+    std::u32string pattern = Decode(text, bFold);
+    if (pattern.empty())
+        return -1;
+    start = std::min(start, m_doc.GetLength());
+    SLocation where = m_doc.Locate(start);
+    auto accept = [&](const std::u32string& line, std::size_t at) {
+        if (!(flags & SRCH_WORD))
+            return true;
+        bool bBefore = at == 0 || !IsWordChar(line[at - 1]);
+        std::size_t end = at + pattern.size();
+        bool bAfter = end >= line.size() || !IsWordChar(line[end]);
+        return bBefore && bAfter;
+    };
+    if (flags & SRCH_UP) {
+        for (std::size_t p = where.nPara + 1; p-- > 0;) {
+            std::u32string line = ParagraphText(m_doc.m_vParas[p], bFold);
+            std::size_t limit = p == where.nPara ? where.nOffset : line.size();
+            if (limit == 0)
+                continue;
+            std::size_t at = line.rfind(pattern, limit - 1);
+            while (at != std::u32string::npos) {
+                if (accept(line, at))
+                    return static_cast<long long>(m_doc.GetParaStart(p) + at);
+                if (at == 0)
+                    break;
+                at = line.rfind(pattern, at - 1);
+            }
+        }
+        return -1;
+    }
+    for (std::size_t p = where.nPara; p < m_doc.m_vParas.size(); ++p) {
+        std::u32string line = ParagraphText(m_doc.m_vParas[p], bFold);
+        std::size_t at = line.find(pattern, p == where.nPara ? where.nOffset : 0);
+        while (at != std::u32string::npos) {
+            if (accept(line, at))
+                return static_cast<long long>(m_doc.GetParaStart(p) + at);
+            at = line.find(pattern, at + 1);
+        }
+    }
+    return -1;
+}
+
+bool CEditor::Replace(std::size_t from, std::size_t to, std::string_view text)
+{
+    if (m_bReadOnly)
+        return false;
+    to = std::min(to, m_doc.GetLength());
+    from = std::min(from, to);
+    CEdit edit(*this, from, to);
+    std::uint32_t format = from < to ? m_doc.GetFormatAt(from) : m_doc.GetInsertFormat(from);
+    if (m_doc.GetFormat(format).nObject >= 0)
+        format = m_doc.GetInsertFormat(from);
+    // Text put in place of a field's text stays in that field.
+    int field = -1;
+    {
+        SLocation where = m_doc.Locate(from);
+        std::size_t offset = 0;
+        for (const CRun& run : m_doc.m_vParas[where.nPara].vRuns) {
+            if (run.nChars > 0 && offset <= where.nOffset && where.nOffset < offset + run.nChars) {
+                field = run.nField;
+                break;
+            }
+            offset += run.nChars;
+        }
+        if (from == to)
+            field = m_doc.GetInsertField(from);
+    }
+    m_doc.Delete(from, to);
+    std::size_t before = m_doc.GetLength();
+    m_doc.InsertText(from, text, format, field);
+    edit.Commit(from + (m_doc.GetLength() - before));
+    return true;
+}
+
+void CEditor::Apply(SStep& step)
+{
+    auto first = m_doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(step.nFirstPara);
+    std::vector<CParagraph> current(std::make_move_iterator(first),
+                                    std::make_move_iterator(first + static_cast<std::ptrdiff_t>(step.nCount)));
+    m_doc.m_vParas.erase(first, first + static_cast<std::ptrdiff_t>(step.nCount));
+    m_doc.m_vParas.insert(m_doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(step.nFirstPara),
+                          std::make_move_iterator(step.vParas.begin()), std::make_move_iterator(step.vParas.end()));
+    step.nCount = step.vParas.size();
+    step.vParas = std::move(current);
+    m_doc.Invalidate(step.nFirstPara, step.nFirstPara + step.nCount);
+}
+
+bool CEditor::Undo()
+{
+    if (m_vUndo.empty() || m_bReadOnly)
+        return false;
+    SStep step = std::move(m_vUndo.back());
+    m_vUndo.pop_back();
+    Apply(step);
+    SetCaret(step.nCaretBefore);
+    m_vRedo.push_back(std::move(step));
+    Changed();
+    return true;
+}
+
+bool CEditor::Redo()
+{
+    if (m_vRedo.empty() || m_bReadOnly)
+        return false;
+    SStep step = std::move(m_vRedo.back());
+    m_vRedo.pop_back();
+    Apply(step);
+    SetCaret(step.nCaretAfter);
+    step.bTyping = false;
+    m_vUndo.push_back(std::move(step));
+    Changed();
+    return true;
+}
+
+}  // namespace ter

@@ -1,0 +1,122 @@
+// The editing engine of the editor library: a document with a caret and a
+// selection, edits that can be undone and redone (typing merges into one
+// step), search and replace, and a modified flag. Positions, lines and
+// columns are the document's (terdocument.h). It knows no window and no
+// toolkit; the window calls of ter.h and a view drive it. One thread at a
+// time.
+#pragma once
+
+#include "platform/ter/terdocument.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ter {
+
+// Search flags, as the callers pass them.
+enum : std::uint32_t {
+    SRCH_CASE = 0x1,      // letter case must match
+    SRCH_SEARCH = 0x2,    // find (without SRCH_UP: forward)
+    SRCH_REPLACE = 0x4,   // replace the range start..end
+    SRCH_WORD = 0x8,      // whole words only
+    SRCH_UP = 0x80,       // find backward
+};
+
+class CEditor {
+public:
+    CEditor();
+
+    const CDocument& GetDocument() const { return m_doc; }
+    // Direct access for readers and writers; an edit made through it is not
+    // undoable and must be followed by Reset.
+    CDocument& GetDocumentForUpdate() { return m_doc; }
+    // Takes a new document: caret at 0, no selection, no undo, not modified.
+    void SetDocument(CDocument doc);
+    void Reset();
+
+    // Caret and selection, as absolute positions (clamped to the text).
+    std::size_t GetCaret() const { return m_nCaret; }
+    void SetCaret(std::size_t pos);
+    void Select(std::size_t anchor, std::size_t caret);
+    bool HasSelection() const { return m_nAnchor != m_nCaret; }
+    // from <= to; equal when there is no selection.
+    void GetSelection(std::size_t& from, std::size_t& to) const;
+    void ClearSelection() { m_nAnchor = m_nCaret; }
+
+    // Edits: each is one step of undo; the caret ends after what was put in.
+    // They do nothing (and give false) in a read-only editor.
+    // The text takes the look of the given font id, or with -1 the look of
+    // the text before the position.
+    bool InsertText(std::size_t pos, std::string_view utf8, long long fontId = -1);
+    // Replaces the selection (or types at the caret); typed characters in a
+    // row make one undo step.
+    bool TypeText(std::string_view utf8);
+    // RTF (or plain text when the bytes are not RTF) at a position.
+    bool InsertRtf(std::size_t pos, std::string_view rtf);
+    bool DeleteRange(std::size_t from, std::size_t to);
+    bool DeleteSelection();
+    // Objects: the new object's id (above 0), 0 in a read-only editor.
+    std::uint32_t InsertObject(std::size_t pos, CEmbeddedObject object);
+    // Character formats of a range.
+    bool SetStyle(std::size_t from, std::size_t to, std::uint32_t bits, bool on);
+    bool SetFontFace(std::size_t from, std::size_t to, const std::string& face);
+    bool SetPointSize(std::size_t from, std::size_t to, int points);
+    bool SetColor(std::size_t from, std::size_t to, COLORREF color);
+    // Changes an object's size or file path. Not an undo step: the object
+    // keeps its id, which callers hold. Marks the text modified.
+    bool ChangeObject(std::uint32_t id, const std::function<void(CEmbeddedObject&)>& change);
+
+    // The position of the object with an id; false when it is not in the text.
+    bool FindObject(std::uint32_t id, std::size_t& pos) const;
+
+    // Finds text that holds no line end, from start (SRCH_UP: the last hit
+    // that begins before start); the hit's position or -1.
+    long long Find(std::string_view text, std::size_t start, std::uint32_t flags) const;
+    // Replaces from..to (to excluded) by text in the look of the first
+    // replaced character.
+    bool Replace(std::size_t from, std::size_t to, std::string_view text);
+
+    bool CanUndo() const { return !m_vUndo.empty(); }
+    bool CanRedo() const { return !m_vRedo.empty(); }
+    bool Undo();
+    bool Redo();
+
+    bool IsModified() const { return m_bModified; }
+    void SetModified(bool modified) { m_bModified = modified; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+    void SetReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
+
+    // Called after every change of the text (edits, undo, redo).
+    void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
+
+private:
+    struct SStep {
+        std::size_t nFirstPara = 0;
+        std::vector<CParagraph> vParas;   // what stood there before
+        std::size_t nCount = 0;           // how many paragraphs stand there now
+        std::size_t nCaretBefore = 0;
+        std::size_t nCaretAfter = 0;
+        bool bTyping = false;
+    };
+
+    // Brackets an edit of the paragraphs that hold from..to.
+    class CEdit;
+
+    void Changed();
+    void Apply(SStep& step);
+
+    CDocument m_doc;
+    std::size_t m_nCaret = 0;
+    std::size_t m_nAnchor = 0;
+    std::vector<SStep> m_vUndo;
+    std::vector<SStep> m_vRedo;
+    bool m_bModified = false;
+    bool m_bReadOnly = false;
+    std::function<void()> m_onChange;
+};
+
+}  // namespace ter

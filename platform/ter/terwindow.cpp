@@ -1,0 +1,928 @@
+#include "platform/ter/ter.h"
+
+#include "platform/logbook/logbook.h"
+#include "platform/rtfshift/codepages.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ter/terhtml.h"
+#include "platform/ter/terrtf.h"
+#include "platform/wintypes/unicode.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+using ter::CEditor;
+
+namespace {
+
+// Picture files larger than this are not put into a text.
+constexpr std::size_t kMaxPictureFile = 256u << 20;
+
+struct SHighlight {
+    long nLine, nFirst, nEnd;
+};
+
+struct CTerWindow {
+    HWND hWnd = nullptr;
+    HWND hParent = nullptr;
+    DWORD nThread = 0;
+    CEditor editor;
+    std::array<DWORD, 5> aFlags{};
+    bool bRepaint = true;
+    int nOutputFormat = TER_FORMAT_RTF;
+    bool bHaveDefault = false;
+    ter::CCharFormat defaultFormat;
+    std::string sDefaultFace;
+    std::vector<SHighlight> vHighlights;
+    RECT rect;
+    int nId = 0;
+    DWORD nStyle = 0;
+};
+
+std::mutex g_mutex;
+std::unordered_map<HWND, std::unique_ptr<CTerWindow>> g_windows;
+std::atomic<ITerClipboard*> g_pClipboard{nullptr};
+
+// The editor of a window, for its own thread only.
+CTerWindow* Find(HWND window)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_windows.find(window);
+    if (it == g_windows.end())
+        return nullptr;
+    if (it->second->nThread != GetCurrentThreadId()) {
+        _brassert_("editor called from a thread that does not own it", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+std::size_t Clamp(long long pos, const ter::CDocument& doc)
+{
+    if (pos < 0)
+        return 0;
+    return std::min(static_cast<std::size_t>(pos), doc.GetLength());
+}
+
+// An absolute position of a line and column (a column of -1: the line is
+// the position); lines past the last give the end of the text.
+std::size_t ToAbs(const ter::CDocument& doc, long line, long column)
+{
+    if (column < 0)
+        return Clamp(line, doc);
+    if (line < 0)
+        return 0;
+    if (static_cast<std::size_t>(line) >= doc.GetLineCount())
+        return doc.GetLength();
+    std::size_t length = doc.GetLineLength(static_cast<std::size_t>(line));
+    return doc.GetLineStart(static_cast<std::size_t>(line)) + std::min<std::size_t>(static_cast<std::size_t>(column), length);
+}
+
+void ToLineColumn(const ter::CDocument& doc, std::size_t pos, long* line, long* column)
+{
+    std::size_t l = 0, c = 0;
+    doc.GetLineColumn(pos, l, c);
+    if (line)
+        *line = static_cast<long>(l);
+    if (column)
+        *column = static_cast<long>(c);
+}
+
+HGLOBAL ToBlock(const std::string& bytes, long* size)
+{
+    HGLOBAL block = GlobalAlloc(GHND, bytes.size() + 1);
+    if (!block)
+        return nullptr;
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    if (size)
+        *size = static_cast<long>(bytes.size());
+    return block;
+}
+
+void Notify(CTerWindow& w)
+{
+    if (!w.bRepaint || !w.hParent || !IsWindow(w.hParent))
+        return;
+    // A parent of another thread is told without waiting for it.
+    if (GetWindowThreadProcessId(w.hParent, nullptr) == GetCurrentThreadId())
+        SendMessage(w.hParent, TER_MODIFIED, reinterpret_cast<WPARAM>(w.hWnd), 0);
+    else
+        PostMessage(w.hParent, TER_MODIFIED, reinterpret_cast<WPARAM>(w.hWnd), 0);
+}
+
+std::string SelectionRtf(CTerWindow& w)
+{
+    std::size_t from, to;
+    w.editor.GetSelection(from, to);
+    return ter::WriteRtf(w.editor.GetDocument().Slice(from, to));
+}
+
+LRESULT RunCommand(CTerWindow& w, UINT command)
+{
+    if (TerCommandState(w.hWnd, command) != 0)
+        return 0;
+    CEditor& e = w.editor;
+    const ter::CDocument& doc = e.GetDocument();
+    switch (command) {
+    case ID_TER_DELETE: return e.DeleteSelection();
+    case ID_TER_DELETE_LINE: {
+        std::size_t line = 0, column = 0;
+        doc.GetLineColumn(e.GetCaret(), line, column);
+        std::size_t start = doc.GetLineStart(line);
+        std::size_t end = start + doc.GetLineLength(line) + 1;
+        return e.DeleteRange(start, std::min(end, doc.GetLength()));
+    }
+    case ID_TER_SELECT_ALL: e.Select(0, doc.GetLength()); return 1;
+    case ID_TER_COPY:
+    case ID_TER_CUT: {
+        std::size_t from, to;
+        e.GetSelection(from, to);
+        ITerClipboard* clipboard = g_pClipboard.load();
+        if (!clipboard->SetData(SelectionRtf(w), doc.GetPlainText(from, to)))
+            return 0;
+        return command == ID_TER_CUT ? e.DeleteSelection() : 1;
+    }
+    case ID_TER_PASTE: {
+        std::string data;
+        bool bRtf = false;
+        if (!g_pClipboard.load()->GetData(data, bRtf))
+            return 0;
+        if (e.HasSelection())
+            e.DeleteSelection();
+        if (bRtf)
+            return e.InsertRtf(e.GetCaret(), data);
+        return e.TypeText(data);
+    }
+    case ID_TER_UNDO: return e.Undo();
+    default: return 0;
+    }
+}
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_COMMAND) {
+        CTerWindow* w = Find(window);
+        return w ? RunCommand(*w, LOWORD(wParam)) : 0;
+    }
+    if (message == WM_DESTROY) {
+        std::unique_ptr<CTerWindow> gone;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto it = g_windows.find(window);
+        if (it != g_windows.end()) {
+            gone = std::move(it->second);
+            g_windows.erase(it);
+        }
+    }
+    return 0;
+}
+
+void ApplyDefaultFormat(CTerWindow& w)
+{
+    if (!w.bHaveDefault)
+        return;
+    ter::CDocument& doc = w.editor.GetDocumentForUpdate();
+    ter::CCharFormat look = w.defaultFormat;
+    look.nFont = w.sDefaultFace.empty() ? -1 : doc.FindOrAddFont(w.sDefaultFace);
+    doc.SetDefaultFormat(look);
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::size_t>(size) > limit)
+        return false;
+    in.seekg(0);
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), size);
+    return static_cast<bool>(in) || in.gcount() == size;
+}
+
+std::string ToUtf8(const char16_t* text)
+{
+    if (!text)
+        return {};
+    std::u16string_view view(text);
+    return Utf16ToUtf8(view);
+}
+
+// Copies UTF-8 text into a caller's buffer, cut on a character.
+int CopyOut(const std::string& text, char* buffer, int bufferSize)
+{
+    if (!buffer || bufferSize <= 0)
+        return 0;
+    std::size_t n = std::min(text.size(), static_cast<std::size_t>(bufferSize - 1));
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+HWND CreateTerWindow(int x, int y, int width, int height, int id, HWND parent, DWORD style)
+{
+    auto w = std::make_unique<CTerWindow>();
+    w->hParent = parent;
+    w->nThread = GetCurrentThreadId();
+    w->rect = RECT{x, y, x + width, y + height};
+    w->nId = id;
+    w->nStyle = style;
+    HWND window = CreateMessageWindow(WindowProc);
+    if (!window)
+        return nullptr;
+    w->hWnd = window;
+    CTerWindow* raw = w.get();
+    w->editor.SetChangeHandler([raw] { Notify(*raw); });
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_windows[window] = std::move(w);
+    return window;
+}
+
+BOOL CloseTer(HWND window, BOOL)
+{
+    if (!Find(window))
+        return FALSE;
+    return DestroyWindow(window);
+}
+
+BOOL IsTerWindow(HWND window)
+{
+    return Find(window) != nullptr;
+}
+
+ter::CEditor* TerGetEditor(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w ? &w->editor : nullptr;
+}
+
+DWORD TerSetFlagWord(HWND window, int word, BOOL bSet, DWORD mask)
+{
+    CTerWindow* w = Find(window);
+    if (!w || word < 1 || word > 5)
+        return 0;
+    DWORD& flags = w->aFlags[static_cast<std::size_t>(word - 1)];
+    flags = bSet ? (flags | mask) : (flags & ~mask);
+    return flags;
+}
+
+DWORD TerSetFlags(HWND window, BOOL bSet, DWORD mask)
+{
+    return TerSetFlagWord(window, 1, bSet, mask);
+}
+
+BOOL TerSetRepaint(HWND window, BOOL bRepaint)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    BOOL old = w->bRepaint;
+    w->bRepaint = bRepaint != FALSE;
+    return old;
+}
+
+BOOL TerIsReadOnly(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w && w->editor.IsReadOnly();
+}
+
+BOOL TerSetReadOnly(HWND window, BOOL bReadOnly)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->editor.SetReadOnly(bReadOnly != FALSE);
+    return TRUE;
+}
+
+BOOL TerIsModified(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w && w->editor.IsModified();
+}
+
+BOOL TerSetModified(HWND window, BOOL bModified)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->editor.SetModified(bModified != FALSE);
+    return TRUE;
+}
+
+BOOL TerSetBuffer(HWND window, HGLOBAL block, long size)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !block || size < 0 || static_cast<std::size_t>(size) > GlobalSize(block))
+        return FALSE;
+    const char* bytes = static_cast<const char*>(GlobalLock(block));
+    std::string_view input(bytes ? bytes : "", bytes ? static_cast<std::size_t>(size) : 0);
+    ter::CDocument doc;
+    bool bPlain = false;
+    if (ter::LooksLikeRtf(input)) {
+        ter::ReadRtf(input, doc);
+    } else if (ter::LooksLikeHtml(input)) {
+        ter::ReadHtml(input, doc);
+    } else {
+        // Plain text: UTF-8 when it is, else the legacy code page.
+        if (IsValidUtf8(input)) {
+            ter::ReadPlainText(input, doc);
+        } else {
+            std::string text;
+            rtf_shift::DecodeCodePage(rtf_shift::kDefaultCodePage, input, text);
+            ter::ReadPlainText(text, doc);
+        }
+        bPlain = true;
+    }
+    GlobalUnlock(block);
+    w->editor.SetDocument(std::move(doc));
+    if (bPlain)
+        ApplyDefaultFormat(*w);
+    Notify(*w);
+    return TRUE;
+}
+
+HGLOBAL TerGetBuffer(HWND window, long* size)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return nullptr;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    if (w->nOutputFormat == TER_FORMAT_TEXT)
+        return ToBlock(doc.GetPlainText(), size);
+    return ToBlock(ter::WriteRtf(doc), size);
+}
+
+int TerSetOutputFormat(HWND window, int format)
+{
+    CTerWindow* w = Find(window);
+    if (!w || (format != TER_FORMAT_TEXT && format != TER_FORMAT_RTF))
+        return 0;
+    int old = w->nOutputFormat;
+    w->nOutputFormat = format;
+    return old;
+}
+
+HGLOBAL TerGetSelectionBuffer(HWND window, long* size)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return nullptr;
+    return ToBlock(SelectionRtf(*w), size);
+}
+
+BOOL TerInsertRtf(HWND window, const BYTE* bytes, long size, long line, long column, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !bytes || size <= 0)
+        return FALSE;
+    CEditor& e = w->editor;
+    std::size_t pos = line == -1 ? e.GetCaret()
+                      : line == -2 ? e.GetDocument().GetLength()
+                                   : ToAbs(e.GetDocument(), line, column);
+    return e.InsertRtf(pos, std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+}
+
+BOOL TerDeleteContents(HWND window)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    CEditor& e = w->editor;
+    std::size_t length = e.GetDocument().GetLength();
+    if (length == 0)
+        return TRUE;
+    return e.DeleteRange(0, length);
+}
+
+BOOL TerSetCharStyle(HWND window, DWORD bits, BOOL bOn, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !w->editor.HasSelection())
+        return FALSE;
+    std::size_t from, to;
+    w->editor.GetSelection(from, to);
+    return w->editor.SetStyle(from, to, bits, bOn != FALSE);
+}
+
+BOOL TerSetFontFace(HWND window, const char* face, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !face || !w->editor.HasSelection())
+        return FALSE;
+    std::size_t from, to;
+    w->editor.GetSelection(from, to);
+    return w->editor.SetFontFace(from, to, face);
+}
+
+BOOL TerSetPointSize(HWND window, int points, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !w->editor.HasSelection())
+        return FALSE;
+    std::size_t from, to;
+    w->editor.GetSelection(from, to);
+    return w->editor.SetPointSize(from, to, points);
+}
+
+BOOL TerSetDefaultFont(HWND window, const char* face, int points, UINT style, COLORREF color, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->bHaveDefault = true;
+    w->sDefaultFace = face ? face : "";
+    w->defaultFormat = ter::CCharFormat();
+    if (points > 0 && points <= 1638)
+        w->defaultFormat.nHalfPoints = points * 2;
+    w->defaultFormat.nStyle = style & ~ter::TS_PICT;
+    if (style & ter::TS_ULINE)
+        w->defaultFormat.nUnderlineKind = 1;
+    ter::CDocument& doc = w->editor.GetDocumentForUpdate();
+    if (color != 0)
+        w->defaultFormat.nColor = doc.FindOrAddColor(color);
+    ApplyDefaultFormat(*w);
+    return TRUE;
+}
+
+DWORD LogFont2TerStyle(const LOGFONT* font)
+{
+    if (!font)
+        return 0;
+    DWORD style = 0;
+    if (font->lfWeight >= FW_SEMIBOLD)
+        style |= ter::TS_BOLD;
+    if (font->lfItalic)
+        style |= ter::TS_ITALIC;
+    if (font->lfUnderline)
+        style |= ter::TS_ULINE;
+    if (font->lfStrikeOut)
+        style |= ter::TS_STRIKE;
+    return style;
+}
+
+int TerGetFontId(HWND window, long line, long column)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return -1;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    return static_cast<int>(doc.GetFormatAt(ToAbs(doc, line, column)));
+}
+
+int TerGetCaretFontId(HWND window)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return -1;
+    return static_cast<int>(w->editor.GetDocument().GetInsertFormat(w->editor.GetCaret()));
+}
+
+BOOL TerGetFontInfo(HWND window, int fontId, char* face, int bufferSize, int* points, UINT* style)
+{
+    CTerWindow* w = Find(window);
+    if (!w || fontId < 0)
+        return FALSE;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    if (static_cast<std::size_t>(fontId) >= doc.GetFormatCount())
+        return FALSE;
+    const ter::CCharFormat& format = doc.GetFormat(static_cast<std::uint32_t>(fontId));
+    const ter::CFontDef* font = doc.FindFont(format.nFont < 0 ? doc.m_nDefaultFont : format.nFont);
+    CopyOut(font ? font->sName : std::string(), face, bufferSize);
+    if (points)
+        *points = format.nHalfPoints / 2;
+    if (style)
+        *style = format.nStyle;
+    return TRUE;
+}
+
+BOOL TerInsertText(HWND window, const char* text, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !text)
+        return FALSE;
+    return w->editor.TypeText(text);
+}
+
+BOOL TerInsertTextEx(HWND window, const char* text, int fontId, int, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !text)
+        return FALSE;
+    CEditor& e = w->editor;
+    if (fontId < 0)
+        return e.TypeText(text);
+    if (e.HasSelection())
+        e.DeleteSelection();
+    return e.InsertText(e.GetCaret(), text, fontId);
+}
+
+BOOL TerInsertWideText(HWND window, const char16_t* text, int fontId, int paraId, BOOL bRepaint)
+{
+    if (!text)
+        return FALSE;
+    std::string utf8 = ToUtf8(text);
+    return TerInsertTextEx(window, utf8.c_str(), fontId, paraId, bRepaint);
+}
+
+BOOL TerDeleteSelection(HWND window, BOOL)
+{
+    CTerWindow* w = Find(window);
+    return w && w->editor.DeleteSelection();
+}
+
+int TerGetLineText(HWND window, long line, char* buffer, int bufferSize)
+{
+    CTerWindow* w = Find(window);
+    if (!w || line < 0)
+        return -1;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    if (static_cast<std::size_t>(line) >= doc.GetLineCount())
+        return -1;
+    std::size_t start = doc.GetLineStart(static_cast<std::size_t>(line));
+    std::string text = doc.GetPlainText(start, start + doc.GetLineLength(static_cast<std::size_t>(line)));
+    int copied = CopyOut(text, buffer, bufferSize);
+    std::size_t chars = 0;
+    for (int i = 0; i < copied; ++i)
+        chars += (static_cast<unsigned char>(buffer[i]) & 0xC0) != 0x80;
+    return static_cast<int>(chars);
+}
+
+int TerGetLineLength(HWND window, long line, int)
+{
+    CTerWindow* w = Find(window);
+    if (!w || line < 0)
+        return 9999;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    if (static_cast<std::size_t>(line) >= doc.GetLineCount())
+        return 9999;
+    return static_cast<int>(doc.GetLineLength(static_cast<std::size_t>(line)));
+}
+
+long TerGetInfo(HWND window, int code)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return 0;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    long line = 0, column = 0;
+    ToLineColumn(doc, w->editor.GetCaret(), &line, &column);
+    switch (code) {
+    case TER_INFO_LINE_COUNT: return static_cast<long>(doc.GetLineCount());
+    case TER_INFO_CARET_LINE: return line;
+    case TER_INFO_CARET_COLUMN: return column;
+    default: return 0;
+    }
+}
+
+long TerGetLineInfo(HWND window, long line, int code)
+{
+    CTerWindow* w = Find(window);
+    if (!w || line < 0 || code != TER_LINE_ENDS_PARAGRAPH)
+        return 0;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    if (static_cast<std::size_t>(line) >= doc.GetLineCount())
+        return 0;
+    // A line ends its paragraph unless a line break follows it.
+    if (static_cast<std::size_t>(line) + 1 == doc.GetLineCount())
+        return 1;
+    std::size_t end = doc.GetLineStart(static_cast<std::size_t>(line)) + doc.GetLineLength(static_cast<std::size_t>(line));
+    ter::SLocation where = doc.Locate(end);
+    return where.nOffset == doc.m_vParas[where.nPara].GetLength() ? 1 : 0;
+}
+
+BOOL TerSelectBlock(HWND window, long line1, long column1, long line2, long column2, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    w->editor.Select(ToAbs(doc, line1, column1), ToAbs(doc, line2, column2));
+    return TRUE;
+}
+
+BOOL TerSetCursorPos(HWND window, long line, long column, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    w->editor.SetCaret(line == -1 ? doc.GetLength() : ToAbs(doc, line, column));
+    return TRUE;
+}
+
+BOOL TerGetCursorPos(HWND window, long* line, long* column)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !line || !column)
+        return FALSE;
+    if (*column == -1) {
+        *line = static_cast<long>(w->editor.GetCaret());
+        return TRUE;
+    }
+    ToLineColumn(w->editor.GetDocument(), w->editor.GetCaret(), line, column);
+    return TRUE;
+}
+
+long TerRowColToAbs(HWND window, long line, long column)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return -1;
+    return static_cast<long>(ToAbs(w->editor.GetDocument(), line, column));
+}
+
+BOOL TerAbsToRowCol(HWND window, long pos, long* line, long* column)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    ToLineColumn(doc, Clamp(pos, doc), line, column);
+    return TRUE;
+}
+
+long TerGetCaretPos(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w ? static_cast<long>(w->editor.GetCaret()) : -1;
+}
+
+BOOL TerSetCaretPos(HWND window, long pos)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->editor.SetCaret(Clamp(pos, w->editor.GetDocument()));
+    return TRUE;
+}
+
+BOOL TerGetSelection(HWND window, long* line1, long* column1, long* line2, long* column2)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !w->editor.HasSelection())
+        return FALSE;
+    std::size_t from, to;
+    w->editor.GetSelection(from, to);
+    ToLineColumn(w->editor.GetDocument(), from, line1, column1);
+    ToLineColumn(w->editor.GetDocument(), to, line2, column2);
+    return TRUE;
+}
+
+BOOL TerDeselect(HWND window, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->editor.ClearSelection();
+    return TRUE;
+}
+
+BOOL TerFindNextStyle(HWND window, DWORD mask, long* line, long* column, long* pos)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !line || !column)
+        return FALSE;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    std::size_t start = ToAbs(doc, *line, *column);
+    ter::SLocation where = doc.Locate(start);
+    for (std::size_t p = where.nPara; p < doc.m_vParas.size(); ++p) {
+        std::size_t offset = 0;
+        for (const ter::CRun& run : doc.m_vParas[p].vRuns) {
+            std::size_t end = offset + run.nChars;
+            if (run.eKind != ter::ERunKind::Raw && run.nChars > 0 && end > (p == where.nPara ? where.nOffset : 0) &&
+                (doc.GetFormat(run.nFormat).nStyle & mask)) {
+                std::size_t hit = doc.GetParaStart(p) + std::max(offset, p == where.nPara ? where.nOffset : 0);
+                ToLineColumn(doc, hit, line, column);
+                if (pos)
+                    *pos = static_cast<long>(hit);
+                return TRUE;
+            }
+            offset = end;
+        }
+    }
+    return FALSE;
+}
+
+long TerSearchReplace(HWND window, const char* find, const char* replacement, UINT flags, long start, long end)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return -1;
+    CEditor& e = w->editor;
+    if (flags & ter::SRCH_REPLACE) {
+        if (start < 0 || end < start - 1)
+            return -1;
+        std::size_t from = Clamp(start, e.GetDocument());
+        std::size_t to = Clamp(static_cast<long long>(end) + 1, e.GetDocument());
+        return e.Replace(from, to, replacement ? replacement : "") ? start : -1;
+    }
+    if (!find || !*find)
+        return -1;
+    std::size_t from = start < 0 ? e.GetDocument().GetLength() : Clamp(start, e.GetDocument());
+    return static_cast<long>(e.Find(find, from, flags));
+}
+
+BOOL TerAddHighlightBlock(HWND window, long line, long firstColumn, long endColumn)
+{
+    CTerWindow* w = Find(window);
+    if (!w || line < 0 || firstColumn < 0 || endColumn < firstColumn)
+        return FALSE;
+    w->vHighlights.push_back(SHighlight{line, firstColumn, endColumn});
+    return TRUE;
+}
+
+BOOL TerRemoveHighlightBlocks(HWND window)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->vHighlights.clear();
+    return TRUE;
+}
+
+int TerGetHighlightBlockCount(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w ? static_cast<int>(w->vHighlights.size()) : 0;
+}
+
+int TerInsertObjectFile(HWND window, const char* path, int, BOOL bAsIcon, int width, int height, HGLOBAL picture)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !path || (w->aFlags[0] & TFLAG_NO_OLE))
+        return 0;
+    std::string bytes;
+    ter::CEmbeddedObject object;
+    object.sFilePath = path;
+    object.bAsIcon = bAsIcon != FALSE;
+    bool bPicture = false;
+    if (!bAsIcon) {
+        if (!ReadFileBytes(path, bytes, kMaxPictureFile)) {
+            std::ifstream probe(path, std::ios::binary);
+            if (!probe)
+                return 0;
+        } else {
+            bPicture = ter::MakePicture(bytes, object.pict);
+        }
+    } else {
+        std::ifstream probe(path, std::ios::binary);
+        if (!probe)
+            return 0;
+    }
+    if (bPicture) {
+        object.bPicture = true;
+    } else {
+        // The object stands for the file; the text keeps its path, not its bytes.
+        object.bPicture = false;
+        object.sClass = "Package";
+        object.bHasPicture = false;
+        if (picture && GlobalSize(picture) > 0) {
+            const char* shown = static_cast<const char*>(GlobalLock(picture));
+            object.bHasPicture = ter::MakePicture(std::string_view(shown, GlobalSize(picture)), object.pict);
+            GlobalUnlock(picture);
+        }
+        object.nObjW = object.bHasPicture ? object.GetShownWidth() : 1440;
+        object.nObjH = object.bHasPicture ? object.GetShownHeight() : 360;
+    }
+    if (width > 0 && height > 0)
+        object.SetShownSize(width, height);
+    CEditor& e = w->editor;
+    if (e.HasSelection())
+        e.DeleteSelection();
+    return static_cast<int>(e.InsertObject(e.GetCaret(), std::move(object)));
+}
+
+BOOL TerSetObjectSize(HWND window, int objectId, int width, int height)
+{
+    CTerWindow* w = Find(window);
+    if (!w || objectId <= 0 || width <= 0 || height <= 0)
+        return FALSE;
+    return w->editor.ChangeObject(static_cast<std::uint32_t>(objectId),
+                                  [&](ter::CEmbeddedObject& object) { object.SetShownSize(width, height); });
+}
+
+BOOL TerGetObjectPosition(HWND window, int objectId, long* line, long* column)
+{
+    CTerWindow* w = Find(window);
+    if (!w || objectId <= 0)
+        return FALSE;
+    std::size_t pos = 0;
+    if (!w->editor.FindObject(static_cast<std::uint32_t>(objectId), pos))
+        return FALSE;
+    ToLineColumn(w->editor.GetDocument(), pos, line, column);
+    return TRUE;
+}
+
+long TerGetFontParam(HWND window, int fontId, int code)
+{
+    CTerWindow* w = Find(window);
+    if (!w || fontId <= 0)
+        return 0;
+    const ter::CEmbeddedObject* object = w->editor.GetDocument().GetObjectById(static_cast<std::uint32_t>(fontId));
+    if (!object)
+        return 0;
+    const ter::CPicture& pict = object->pict;
+    bool bMetafile = pict.eFormat == ter::EPictFormat::Wmf || pict.eFormat == ter::EPictFormat::Emf;
+    switch (code) {
+    case TER_OBJ_IS_PICTURE: return 1;
+    case TER_OBJ_IS_ICON: return object->bAsIcon ? 1 : 0;
+    case TER_OBJ_WIDTH:
+        return object->bHasPicture ? (bMetafile ? pict.nPicW * 1440L / 2540 : pict.nPicW * 15L) : object->nObjW;
+    case TER_OBJ_HEIGHT:
+        return object->bHasPicture ? (bMetafile ? pict.nPicH * 1440L / 2540 : pict.nPicH * 15L) : object->nObjH;
+    case TER_OBJ_SHOWN_WIDTH: return object->GetShownWidth();
+    case TER_OBJ_SHOWN_HEIGHT: return object->GetShownHeight();
+    case TER_OBJ_ATTACHMENT_ID: return object->nAttachmentId;
+    default: return 0;
+    }
+}
+
+int TerGetObjectName(HWND window, int fontId, int, char* buffer, int bufferSize)
+{
+    CTerWindow* w = Find(window);
+    if (!w || fontId <= 0)
+        return 0;
+    const ter::CEmbeddedObject* object = w->editor.GetDocument().GetObjectById(static_cast<std::uint32_t>(fontId));
+    if (!object)
+        return 0;
+    return CopyOut(object->sFilePath, buffer, bufferSize);
+}
+
+BOOL TerGetObjectFileName(HWND window, int objectId, std::u16string& name)
+{
+    CTerWindow* w = Find(window);
+    if (!w || objectId <= 0)
+        return FALSE;
+    const ter::CEmbeddedObject* object = w->editor.GetDocument().GetObjectById(static_cast<std::uint32_t>(objectId));
+    if (!object || object->sFilePath.empty())
+        return FALSE;
+    name = Utf8ToUtf16(object->sFilePath);
+    return TRUE;
+}
+
+BOOL TerSetObjectFileName(HWND window, int objectId, const char16_t* name)
+{
+    CTerWindow* w = Find(window);
+    if (!w || objectId <= 0 || !name)
+        return FALSE;
+    std::string path = ToUtf8(name);
+    return w->editor.ChangeObject(static_cast<std::uint32_t>(objectId),
+                                  [&](ter::CEmbeddedObject& object) { object.sFilePath = path; });
+}
+
+int TerGetPictType(HWND window, int objectId)
+{
+    CTerWindow* w = Find(window);
+    if (!w || objectId <= 0)
+        return TER_PICT_NONE;
+    const ter::CEmbeddedObject* object = w->editor.GetDocument().GetObjectById(static_cast<std::uint32_t>(objectId));
+    if (!object || !object->bHasPicture)
+        return TER_PICT_NONE;
+    switch (object->pict.eFormat) {
+    case ter::EPictFormat::Png: return TER_PICT_PNG;
+    case ter::EPictFormat::Jpeg: return TER_PICT_JPEG;
+    case ter::EPictFormat::Dib:
+    case ter::EPictFormat::Bitmap: return TER_PICT_BMP;
+    case ter::EPictFormat::Gif: return TER_PICT_GIF;
+    case ter::EPictFormat::Wmf: return TER_PICT_METAFILE;
+    case ter::EPictFormat::Emf: return TER_PICT_EMF;
+    default: return TER_PICT_NONE;
+    }
+}
+
+int TerCommandState(HWND window, UINT command)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return -1;
+    const CEditor& e = w->editor;
+    bool bWritable = !e.IsReadOnly();
+    switch (command) {
+    case ID_TER_DELETE: return e.HasSelection() && bWritable ? 0 : 1;
+    case ID_TER_DELETE_LINE: return bWritable ? 0 : 1;
+    case ID_TER_SELECT_ALL: return 0;
+    case ID_TER_COPY: return e.HasSelection() && g_pClipboard.load() ? 0 : 1;
+    case ID_TER_CUT: return e.HasSelection() && bWritable && g_pClipboard.load() ? 0 : 1;
+    case ID_TER_PASTE: return bWritable && g_pClipboard.load() ? 0 : 1;
+    case ID_TER_UNDO: return e.CanUndo() && bWritable ? 0 : 1;
+    default: return -1;
+    }
+}
+
+void TerSetClipboard(ITerClipboard* clipboard)
+{
+    g_pClipboard.store(clipboard);
+}

@@ -1,0 +1,2 @@
+#include "platform/ter/terdocument.h"
+#include <gtest/gtest.h>
