@@ -70,6 +70,11 @@ std::u32string ParagraphText(const CParagraph& para, bool bFold)
 
 }  // namespace
 
+bool EqualsIgnoreCase(std::string_view a, std::string_view b)
+{
+    return Decode(a, true) == Decode(b, true);
+}
+
 class CEditor::CEdit {
 public:
     CEdit(CEditor& editor, std::size_t from, std::size_t to, bool bTyping = false) : m_editor(editor)
@@ -85,12 +90,15 @@ public:
         m_nParasBefore = doc.m_vParas.size();
     }
 
-    void Commit(std::size_t caretAfter)
+    // A change of formats keeps the selection; other edits leave the caret
+    // after what they put in.
+    void Commit(std::size_t caretAfter, bool bKeepSelection = false)
     {
         CEditor& e = m_editor;
         m_step.nCount = m_step.vParas.size() + e.m_doc.m_vParas.size() - m_nParasBefore;
         m_step.nCaretAfter = caretAfter;
-        e.m_nCaret = e.m_nAnchor = std::min(caretAfter, e.m_doc.GetLength());
+        if (!bKeepSelection)
+            e.m_nCaret = e.m_nAnchor = std::min(caretAfter, e.m_doc.GetLength());
         e.m_vRedo.clear();
         if (!e.m_vUndo.empty()) {
             SStep& last = e.m_vUndo.back();
@@ -265,8 +273,7 @@ bool CEditor::SetStyle(std::size_t from, std::size_t to, std::uint32_t bits, boo
         else if ((bits & (TS_ULINE | TS_ULINED | TS_ULOTHER)) && on)
             f.nUnderlineKind = (f.nStyle & TS_ULINED) ? 2 : 1;
     });
-    edit.Commit(m_nCaret);
-    m_nAnchor = std::min(m_nAnchor, m_doc.GetLength());
+    edit.Commit(m_nCaret, true);
     return true;
 }
 
@@ -277,7 +284,7 @@ bool CEditor::SetFontFace(std::size_t from, std::size_t to, const std::string& f
     int number = m_doc.FindOrAddFont(face);
     CEdit edit(*this, from, to);
     m_doc.ChangeFormats(from, to, [&](CCharFormat& f) { f.nFont = number; });
-    edit.Commit(m_nCaret);
+    edit.Commit(m_nCaret, true);
     return true;
 }
 
@@ -287,7 +294,7 @@ bool CEditor::SetPointSize(std::size_t from, std::size_t to, int points)
         return false;
     CEdit edit(*this, from, to);
     m_doc.ChangeFormats(from, to, [&](CCharFormat& f) { f.nHalfPoints = points * 2; });
-    edit.Commit(m_nCaret);
+    edit.Commit(m_nCaret, true);
     return true;
 }
 
@@ -298,7 +305,7 @@ bool CEditor::SetColor(std::size_t from, std::size_t to, COLORREF color)
     int index = m_doc.FindOrAddColor(color);
     CEdit edit(*this, from, to);
     m_doc.ChangeFormats(from, to, [&](CCharFormat& f) { f.nColor = index; });
-    edit.Commit(m_nCaret);
+    edit.Commit(m_nCaret, true);
     return true;
 }
 

@@ -26,6 +26,10 @@ enum : std::uint32_t {
     SRCH_UP = 0x80,       // find backward
 };
 
+// Compares texts without regard to letter case (ASCII, Latin, Greek and
+// Cyrillic letters), character by character.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
 class CEditor {
 public:
     CEditor();

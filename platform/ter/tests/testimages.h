@@ -1,0 +1,13 @@
+// Pictures for tests, made and checked with libpng (the reference reader).
+#pragma once
+
+#include <string>
+
+namespace testimages {
+
+// A PNG of a single colour.
+std::string MakePng(int width, int height, unsigned char red, unsigned char green, unsigned char blue);
+// True when libpng reads the whole picture; its size then.
+bool ReadPng(const std::string& bytes, int& width, int& height);
+
+}  // namespace testimages
