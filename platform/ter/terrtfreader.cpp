@@ -466,7 +466,14 @@ private:
         m_bAfterShpPict = false;
         CParagraph& para = Current();
         para.eEnd = end;
-        para.nParaFormat = InternWithinBudget(Top().para);
+        if (end == EParaEnd::Par || end == EParaEnd::Sect || Top().para.bInTable) {
+            para.nParaFormat = InternWithinBudget(Top().para);
+        } else {
+            // A cell or row end makes its paragraph part of a table, \intbl or not.
+            CParaFormat format = Top().para;
+            format.bInTable = true;
+            para.nParaFormat = InternWithinBudget(format);
+        }
         para.nSection = m_nSection;
         if (end == EParaEnd::Row)
             para.nRowDef = m_nPendingRow;
