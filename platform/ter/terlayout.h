@@ -1,0 +1,74 @@
+// Laying out a document into display lines for a width: words wrap at
+// blanks (a word wider than the line breaks where it must), line breaks and
+// paragraph ends start new lines, tabs go to the paragraph's stops or the
+// document's default stops, pictures take their shown size, indents and
+// paragraph spacing apply. Widths come from a text measurer that a view
+// fills with its toolkit's font metrics; a fixed-width measurer serves tests
+// and headless use. Table cells are laid out one below the other. All
+// lengths are twips. One thread at a time.
+#pragma once
+
+#include "platform/ter/terdocument.h"
+
+#include <string_view>
+#include <vector>
+
+namespace ter {
+
+class ITextMeasurer {
+public:
+    virtual ~ITextMeasurer() = default;
+    // The width of characters (code points) in a character format.
+    virtual int MeasureWidth(const CDocument& doc, const CCharFormat& format, std::u32string_view text) = 0;
+    // Height above and below the base line of a line in that format.
+    virtual void GetMetrics(const CDocument& doc, const CCharFormat& format, int& ascent, int& descent) = 0;
+};
+
+// Every character is as wide as a fraction of its font size (half of it
+// unless set): at 12 points, 120 twips. Ascent and descent are 80% and 20% of
+// the size.
+class CFixedWidthMeasurer : public ITextMeasurer {
+public:
+    explicit CFixedWidthMeasurer(int percentOfSize = 50) : m_nPercent(percentOfSize) {}
+    int MeasureWidth(const CDocument& doc, const CCharFormat& format, std::u32string_view text) override;
+    void GetMetrics(const CDocument& doc, const CCharFormat& format, int& ascent, int& descent) override;
+
+private:
+    int m_nPercent;
+};
+
+struct SLayoutLine {
+    std::size_t nPara = 0;
+    std::size_t nStart = 0;     // offset in the paragraph
+    std::size_t nLength = 0;    // positions on the line (its line break or paragraph end not counted)
+    int nLeft = 0;              // where the line starts
+    int nTop = 0;
+    int nHeight = 0;
+    int nAscent = 0;
+    int nWidth = 0;             // of the content
+    std::vector<int> vX;        // x of each position on the line, and of its end
+};
+
+class CLayout {
+public:
+    // The measurer must outlive the layout.
+    explicit CLayout(ITextMeasurer& measurer) : m_measurer(measurer) {}
+
+    void Layout(const CDocument& doc, int width);
+    const std::vector<SLayoutLine>& GetLines() const { return m_vLines; }
+    int GetHeight() const { return m_nHeight; }
+
+    // Where a position is drawn (the top of its line); false before a layout.
+    bool PositionToPoint(const CDocument& doc, std::size_t pos, int& x, int& y) const;
+    // The position nearest to a point.
+    std::size_t PointToPosition(const CDocument& doc, int x, int y) const;
+
+private:
+    void LayoutParagraph(const CDocument& doc, std::size_t para, int width);
+
+    ITextMeasurer& m_measurer;
+    std::vector<SLayoutLine> m_vLines;
+    int m_nHeight = 0;
+};
+
+}  // namespace ter
