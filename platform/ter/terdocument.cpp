@@ -252,7 +252,9 @@ int CDocument::FindOrAddFont(const std::string& name, int charset)
     for (const CFontDef& font : m_vFonts)
         if (font.sName == name && (charset < 0 || font.nCharset == charset || font.nCharset < 0))
             return font.nNumber;
-    int number = 0;
+    // A new font never takes the number of the default font, which text
+    // without a font of its own shows in.
+    int number = m_nDefaultFont + 1;
     for (const CFontDef& font : m_vFonts)
         number = std::max(number, font.nNumber + 1);
     CFontDef font;

@@ -274,8 +274,10 @@ public:
 
     std::string Write()
     {
+        // The body keeps blanks and tabs, so nothing may stand between its
+        // blocks, not even a line end.
         m_out += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title></title></head>\n";
-        m_out += "<body style=\"white-space:pre-wrap\">\n";
+        m_out += "<body style=\"white-space:pre-wrap\">";
         bool bInTable = false;
         bool bInCell = false;
         for (std::size_t p = 0; p < m_doc.m_vParas.size(); ++p) {
@@ -283,26 +285,26 @@ public:
             const CParaFormat& format = m_doc.GetParaFormat(para.nParaFormat);
             bool bTable = format.bInTable;
             if (bTable && !bInTable) {
-                m_out += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\n<tr>";
+                m_out += "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr>";
                 bInTable = true;
             }
             if (!bTable && bInTable) {
                 if (bInCell)
                     m_out += "</td>";
-                m_out += "</tr>\n</table>\n";
+                m_out += "</tr></table>";
                 bInTable = bInCell = false;
             }
             if (bTable && para.eEnd == EParaEnd::Row) {
                 if (bInCell)
                     m_out += "</td>";
-                m_out += "</tr>\n";
+                m_out += "</tr>";
                 bInCell = false;
                 // The next row, if the table goes on.
                 if (p + 1 < m_doc.m_vParas.size() &&
                     m_doc.GetParaFormat(m_doc.m_vParas[p + 1].nParaFormat).bInTable)
                     m_out += "<tr>";
                 else {
-                    m_out += "</table>\n";
+                    m_out += "</table>";
                     bInTable = false;
                 }
                 continue;
@@ -318,7 +320,7 @@ public:
             }
         }
         if (bInTable)
-            m_out += std::string(bInCell ? "</td>" : "") + "</tr>\n</table>\n";
+            m_out += std::string(bInCell ? "</td>" : "") + "</tr></table>";
         m_out += "</body></html>\n";
         return std::move(m_out);
     }
@@ -376,7 +378,7 @@ private:
             m_out += "</a>";
         if (!bAny)
             m_out += "<br>";
-        m_out += "</p>\n";
+        m_out += "</p>";
     }
 
     void WriteText(const std::string& text, const CCharFormat& f)
@@ -790,6 +792,8 @@ private:
                     state.chr.nStyle = (state.chr.nStyle | TS_SUBSCR) & ~TS_SUPSCR;
             } else if (name == "text-align") {
                 ApplyAlign(v, state);
+            } else if (name == "white-space") {
+                state.bPre = v.rfind("pre", 0) == 0 || v == "break-spaces";
             }
         }
         std::string align = Lower(Attribute(node, "align"));
@@ -1002,7 +1006,12 @@ private:
                     cellState.chr.nStyle |= TS_BOLD;
                 ApplyStyle(cell, cellState);
                 m_paraFormat = cellState.para;
+                std::size_t cellStart = m_doc.m_vParas.size() - 1;
                 Walk(cell->children, cellState, depth + 2);
+                // A block that ended inside the cell left an empty paragraph: the
+                // cell ends with the block instead.
+                if (m_doc.m_vParas.size() - 1 > cellStart && Current().vRuns.empty() && Current().sLabel.empty())
+                    m_doc.m_vParas.pop_back();
                 CParagraph& para = Current();
                 para.eEnd = EParaEnd::Cell;
                 para.nParaFormat = m_doc.InternParaFormat(m_paraFormat);
@@ -1124,8 +1133,10 @@ void ReadHtml(std::string_view html, CDocument& doc, const HtmlImageResolver& re
     const char* encoding = nullptr;
     if (!HasCharsetDeclaration(html))
         encoding = IsValidUtf8(html) ? "UTF-8" : "WINDOWS-1252";
+    // Implied html and body elements keep the tree regular (without them the
+    // parser nests what follows a table or a meta inside it).
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                        HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT;
+                        HTML_PARSE_COMPACT;
     if (input.size() > static_cast<std::size_t>(INT32_MAX))
         input.resize(static_cast<std::size_t>(INT32_MAX));
     htmlDocPtr parsed = htmlReadMemory(input.data(), static_cast<int>(input.size()), nullptr, encoding, options);

@@ -1,0 +1,246 @@
+#include "platform/ter/tereditor.h"
+
+#include "platform/ter/terrtf.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ter;
+
+class Editor : public ::testing::Test {
+protected:
+    std::string Text() const { return m_editor.GetDocument().GetPlainText(); }
+    CEditor m_editor;
+};
+
+TEST_F(Editor, TypingMergesIntoOneUndoStep)
+{
+    for (const char* c : {"h", "e", "l", "l", "o"})
+        ASSERT_TRUE(m_editor.TypeText(c));
+    EXPECT_EQ(Text(), "hello");
+    EXPECT_EQ(m_editor.GetCaret(), 5u);
+    ASSERT_TRUE(m_editor.Undo());
+    EXPECT_EQ(Text(), "");
+    EXPECT_FALSE(m_editor.CanUndo());
+    ASSERT_TRUE(m_editor.Redo());
+    EXPECT_EQ(Text(), "hello");
+    EXPECT_EQ(m_editor.GetCaret(), 5u);
+}
+
+TEST_F(Editor, ALineEndOrACaretMoveStartsANewStep)
+{
+    m_editor.TypeText("ab");
+    m_editor.TypeText("\r\n");
+    m_editor.TypeText("cd");
+    m_editor.SetCaret(0);
+    m_editor.TypeText("x");
+    EXPECT_EQ(Text(), "xab\r\ncd");
+    m_editor.Undo();
+    EXPECT_EQ(Text(), "ab\r\ncd");
+    m_editor.Undo();
+    EXPECT_EQ(Text(), "ab\r\n");
+    m_editor.Undo();
+    EXPECT_EQ(Text(), "ab");
+    m_editor.Undo();
+    EXPECT_EQ(Text(), "");
+    EXPECT_FALSE(m_editor.Undo());
+}
+
+TEST_F(Editor, EveryEditUndoesToTheTextBefore)
+{
+    CDocument start;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 one {\\b two}\\par three\\par four}", start));
+    m_editor.SetDocument(start);
+    // The body of the RTF: font and colour tables only grow, undo or not.
+    auto body = [this] {
+        std::string rtf = WriteRtf(m_editor.GetDocument());
+        return rtf.substr(rtf.find("\\sectd"));
+    };
+    std::vector<std::string> texts{Text()};
+    std::vector<std::string> rtfs{body()};
+    auto step = [&](bool ok) {
+        ASSERT_TRUE(ok);
+        texts.push_back(Text());
+        rtfs.push_back(body());
+    };
+    step(m_editor.InsertText(4, "new\r\nlines "));
+    step(m_editor.DeleteRange(2, 12));
+    step(m_editor.SetStyle(0, 5, TS_ITALIC, true));
+    step(m_editor.SetFontFace(1, 3, "Courier New"));
+    step(m_editor.InsertRtf(3, "{\\rtf1 {\\ul pasted}\\par more}"));
+    step(m_editor.Replace(0, 2, "R"));
+    step(m_editor.InsertObject(1, CEmbeddedObject()) > 0);
+    step(m_editor.DeleteRange(0, m_editor.GetDocument().GetLength()));
+    for (std::size_t i = texts.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(m_editor.Undo());
+        EXPECT_EQ(Text(), texts[i - 1]) << "undo to step " << i - 1;
+        EXPECT_EQ(body(), rtfs[i - 1]);
+    }
+    for (std::size_t i = 1; i < texts.size(); ++i) {
+        ASSERT_TRUE(m_editor.Redo());
+        EXPECT_EQ(body(), rtfs[i]) << "redo to step " << i;
+    }
+}
+
+TEST_F(Editor, AnEditAfterUndoDropsTheRedo)
+{
+    m_editor.InsertText(0, "abc");
+    m_editor.Undo();
+    EXPECT_TRUE(m_editor.CanRedo());
+    m_editor.InsertText(0, "x");
+    EXPECT_FALSE(m_editor.CanRedo());
+}
+
+TEST_F(Editor, TypingReplacesTheSelection)
+{
+    m_editor.InsertText(0, "hello world");
+    m_editor.Select(6, 11);
+    m_editor.TypeText("there");
+    EXPECT_EQ(Text(), "hello there");
+    m_editor.Undo();
+    EXPECT_EQ(Text(), "hello world");
+}
+
+TEST_F(Editor, ReadOnlyRefusesEdits)
+{
+    m_editor.InsertText(0, "fixed");
+    m_editor.SetModified(false);
+    m_editor.SetReadOnly(true);
+    EXPECT_FALSE(m_editor.InsertText(0, "x"));
+    EXPECT_FALSE(m_editor.TypeText("x"));
+    EXPECT_FALSE(m_editor.DeleteRange(0, 2));
+    EXPECT_FALSE(m_editor.SetStyle(0, 2, TS_BOLD, true));
+    EXPECT_FALSE(m_editor.Undo());
+    EXPECT_EQ(m_editor.InsertObject(0, CEmbeddedObject()), 0u);
+    EXPECT_EQ(Text(), "fixed");
+    EXPECT_FALSE(m_editor.IsModified());
+}
+
+TEST_F(Editor, ChangesAreAnnouncedAndMarkTheTextModified)
+{
+    int changes = 0;
+    m_editor.SetChangeHandler([&] { ++changes; });
+    EXPECT_FALSE(m_editor.IsModified());
+    m_editor.InsertText(0, "a");
+    m_editor.Undo();
+    m_editor.Redo();
+    EXPECT_EQ(changes, 3);
+    EXPECT_TRUE(m_editor.IsModified());
+}
+
+TEST_F(Editor, FormatsChangeKeepsTheSelection)
+{
+    m_editor.InsertText(0, "abcdef");
+    m_editor.Select(1, 4);
+    std::size_t from, to;
+    m_editor.GetSelection(from, to);
+    ASSERT_TRUE(m_editor.SetStyle(from, to, TS_BOLD | TS_ULINE, true));
+    m_editor.GetSelection(from, to);
+    EXPECT_EQ(from, 1u);
+    EXPECT_EQ(to, 4u);
+    const CDocument& doc = m_editor.GetDocument();
+    EXPECT_EQ(doc.GetFormat(doc.GetFormatAt(2)).nStyle, TS_BOLD | TS_ULINE);
+    EXPECT_EQ(doc.GetFormat(doc.GetFormatAt(2)).nUnderlineKind, 1);
+    EXPECT_EQ(doc.GetFormat(doc.GetFormatAt(0)).nStyle, 0u);
+    ASSERT_TRUE(m_editor.SetPointSize(from, to, 18));
+    EXPECT_EQ(doc.GetFormat(doc.GetFormatAt(3)).nHalfPoints, 36);
+    ASSERT_TRUE(m_editor.SetColor(from, to, RGB(1, 2, 3)));
+    int color = doc.GetFormat(doc.GetFormatAt(3)).nColor;
+    ASSERT_GT(color, 0);
+    EXPECT_EQ(doc.m_vColors[static_cast<std::size_t>(color)].rgb, RGB(1, 2, 3));
+}
+
+struct FindCase {
+    const char* name;
+    std::string text;
+    std::string pattern;
+    std::size_t start;
+    std::uint32_t flags;
+    long long expected;
+    friend void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EditorFind : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(EditorFind, FindsTheHit)
+{
+    CEditor editor;
+    editor.InsertText(0, GetParam().text);
+    EXPECT_EQ(editor.Find(GetParam().pattern, GetParam().start, GetParam().flags), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorFind,
+    ::testing::Values(FindCase{"forward", "abc abc", "abc", 1, SRCH_SEARCH, 4},
+                      FindCase{"atStart", "abc abc", "abc", 0, SRCH_SEARCH, 0},
+                      FindCase{"caseBlind", "ABC", "abc", 0, SRCH_SEARCH, 0},
+                      FindCase{"caseMatters", "ABC abc", "abc", 0, SRCH_SEARCH | SRCH_CASE, 4},
+                      FindCase{"backward", "abc abc", "abc", 7, SRCH_SEARCH | SRCH_UP, 4},
+                      FindCase{"backwardBeforeHit", "abc abc", "abc", 4, SRCH_SEARCH | SRCH_UP, 0},
+                      FindCase{"nextParagraph", "x\r\nyabc", "abc", 0, SRCH_SEARCH, 3},
+                      FindCase{"wholeWord", "abcd abc", "abc", 0, SRCH_SEARCH | SRCH_WORD, 5},
+                      FindCase{"nonLatinCaseBlind", "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2",
+                               "\xD0\xBF\xD1\x80\xD0\xB8", 0, SRCH_SEARCH, 0},
+                      FindCase{"accentedCaseBlind", "Caf\xC3\x89", "caf\xC3\xA9", 0, SRCH_SEARCH, 0},
+                      FindCase{"missing", "abc", "zz", 0, SRCH_SEARCH, -1},
+                      FindCase{"emptyPattern", "abc", "", 0, SRCH_SEARCH, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Editor, ReplaceInsideALinkStaysInTheLink)
+{
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://a\"}{\\fldrslt old}} end}", doc));
+    m_editor.SetDocument(doc);
+    ASSERT_TRUE(m_editor.Replace(4, 7, "new"));
+    EXPECT_EQ(Text(), "see new end");
+    EXPECT_EQ(m_editor.GetDocument().GetInsertField(5), 0);
+    EXPECT_NE(WriteRtf(m_editor.GetDocument()).find("{\\fldrslt{new}}"), std::string::npos)
+        << WriteRtf(m_editor.GetDocument());
+}
+
+TEST_F(Editor, TextTypedAtARowEndGoesIntoTheLastCell)
+{
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf("{\\rtf1\\trowd\\cellx1000\\intbl a\\cell\\row\\pard b}", doc));
+    m_editor.SetDocument(doc);
+    m_editor.SetCaret(2);   // the row's end
+    m_editor.TypeText("x");
+    EXPECT_EQ(Text(), "ax\r\n\r\nb");
+    EXPECT_EQ(m_editor.GetDocument().m_vParas[0].eEnd, EParaEnd::Cell);
+    m_editor.Undo();
+    EXPECT_EQ(Text(), "a\r\n\r\nb");
+}
+
+TEST(EqualsIgnoreCase, ComparesLettersOfManyScripts)
+{
+    EXPECT_TRUE(EqualsIgnoreCase("Image.PNG", "image.png"));
+    EXPECT_TRUE(EqualsIgnoreCase("\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"));
+    EXPECT_TRUE(EqualsIgnoreCase("\xD0\x96", "\xD0\xB6"));
+    EXPECT_FALSE(EqualsIgnoreCase("a", "b"));
+    EXPECT_FALSE(EqualsIgnoreCase("ab", "a"));
+}
+
+}  // namespace
+
+namespace {
+
+// A font given to part of a text without a font table once took the default
+// font's number, so the rest of the text changed font too.
+TEST(EditorRegression, NewFontDoesNotBecomeTheDefaultFont)
+{
+    ter::CEditor editor;
+    editor.InsertText(0, "plain mono");
+    ASSERT_TRUE(editor.SetFontFace(6, 10, "Courier New"));
+    const ter::CDocument& doc = editor.GetDocument();
+    const ter::CCharFormat& plain = doc.GetFormat(doc.GetFormatAt(0));
+    const ter::CCharFormat& mono = doc.GetFormat(doc.GetFormatAt(7));
+    EXPECT_EQ(plain.nFont, -1);
+    ASSERT_NE(doc.FindFont(mono.nFont), nullptr);
+    EXPECT_NE(mono.nFont, doc.m_nDefaultFont);
+    ter::CDocument back;
+    ASSERT_TRUE(ter::ReadRtf(ter::WriteRtf(doc), back));
+    EXPECT_EQ(back.FindFont(back.m_nDefaultFont), nullptr);
+}
+
+}  // namespace
