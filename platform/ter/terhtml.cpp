@@ -3,6 +3,7 @@
 #include "platform/rtfshift/codepages.h"
 #include "platform/rtfshift/rtfwriter.h"
 #include "platform/ter/terutf8_p.h"
+#include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
 
 #include <libxml/HTMLparser.h>
@@ -1131,8 +1132,9 @@ void ReadHtml(std::string_view html, CDocument& doc, const HtmlImageResolver& re
     CDocument fresh;
     std::string input(html);
     const char* encoding = nullptr;
+    std::string legacy = "CP" + std::to_string(GetLegacyCodePage());
     if (!HasCharsetDeclaration(html))
-        encoding = IsValidUtf8(html) ? "UTF-8" : "WINDOWS-1252";
+        encoding = IsValidUtf8(html) ? "UTF-8" : legacy.c_str();
     // Implied html and body elements keep the tree regular (without them the
     // parser nests what follows a table or a meta inside it).
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |

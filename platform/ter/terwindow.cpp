@@ -1,7 +1,7 @@
 #include "platform/ter/ter.h"
 
 #include "platform/logbook/logbook.h"
-#include "platform/rtfshift/codepages.h"
+#include "platform/wintypes/codepage.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terhtml.h"
 #include "platform/ter/terrtf.h"
@@ -38,6 +38,7 @@ struct CTerWindow {
     bool bHaveDefault = false;
     ter::CCharFormat defaultFormat;
     std::string sDefaultFace;
+    COLORREF nDefaultColor = 0;   // 0: automatic
     std::vector<SHighlight> vHighlights;
     RECT rect;
     int nId = 0;
@@ -189,6 +190,7 @@ void ApplyDefaultFormat(CTerWindow& w)
     ter::CDocument& doc = w.editor.GetDocumentForUpdate();
     ter::CCharFormat look = w.defaultFormat;
     look.nFont = w.sDefaultFace.empty() ? -1 : doc.FindOrAddFont(w.sDefaultFace);
+    look.nColor = w.nDefaultColor ? doc.FindOrAddColor(w.nDefaultColor) : 0;
     doc.SetDefaultFormat(look);
 }
 
@@ -337,13 +339,7 @@ BOOL TerSetBuffer(HWND window, HGLOBAL block, long size)
         ter::ReadHtml(input, doc);
     } else {
         // Plain text: UTF-8 when it is, else the legacy code page.
-        if (IsValidUtf8(input)) {
-            ter::ReadPlainText(input, doc);
-        } else {
-            std::string text;
-            rtf_shift::DecodeCodePage(rtf_shift::kDefaultCodePage, input, text);
-            ter::ReadPlainText(text, doc);
-        }
+        ter::ReadPlainText(StoredBytesToUtf8(input), doc);
         bPlain = true;
     }
     GlobalUnlock(block);
@@ -450,9 +446,7 @@ BOOL TerSetDefaultFont(HWND window, const char* face, int points, UINT style, CO
     w->defaultFormat.nStyle = style & ~ter::TS_PICT;
     if (style & ter::TS_ULINE)
         w->defaultFormat.nUnderlineKind = 1;
-    ter::CDocument& doc = w->editor.GetDocumentForUpdate();
-    if (color != 0)
-        w->defaultFormat.nColor = doc.FindOrAddColor(color);
+    w->nDefaultColor = color;
     ApplyDefaultFormat(*w);
     return TRUE;
 }

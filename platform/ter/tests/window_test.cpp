@@ -1,0 +1,366 @@
+#include "platform/ter/ter.h"
+
+#include "platform/rtfshift/rtfshift.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ter/tests/testimages.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+std::string FromBlock(HGLOBAL block, long size)
+{
+    EXPECT_NE(block, nullptr);
+    if (!block)
+        return {};
+    EXPECT_EQ(GlobalSize(block), static_cast<std::size_t>(size) + 1);
+    const char* bytes = static_cast<const char*>(GlobalLock(block));
+    std::string out(bytes, static_cast<std::size_t>(size));
+    EXPECT_EQ(bytes[size], '\0');
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return out;
+}
+
+HGLOBAL ToBlock(const std::string& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+class TerWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_hParent = CreateMessageWindow([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+            if (message == TER_MODIFIED && reinterpret_cast<HWND>(wParam) == m_hTer)
+                ++m_nModified;
+            return 0;
+        });
+        m_hTer = CreateTerWindow(0, 0, 300, 300, 1, m_hParent, 0);
+        ASSERT_NE(m_hTer, nullptr);
+    }
+    void TearDown() override
+    {
+        CloseTer(m_hTer, FALSE);
+        DestroyWindow(m_hParent);
+    }
+    void Load(const std::string& bytes)
+    {
+        HGLOBAL block = ToBlock(bytes);
+        ASSERT_TRUE(TerSetBuffer(m_hTer, block, static_cast<long>(bytes.size())));
+        GlobalFree(block);
+    }
+    std::string Rtf()
+    {
+        long size = 0;
+        HGLOBAL block = TerGetBuffer(m_hTer, &size);
+        return FromBlock(block, size);
+    }
+    std::string Text() { return rtf_shift::RtfToPlainText(Rtf()); }
+
+    HWND m_hParent = nullptr;
+    HWND m_hTer = nullptr;
+    int m_nModified = 0;
+};
+
+TEST_F(TerWindow, LoadsRtfHtmlAndText)
+{
+    Load("{\\rtf1 from {\\b rtf}}");
+    EXPECT_EQ(Text(), "from rtf");
+    Load("<html><body><p>from <b>html</b></p></body></html>");
+    EXPECT_EQ(Text(), "from html");
+    EXPECT_NE(Rtf().find("\\b html"), std::string::npos);
+    Load("plain\r\ntext");
+    EXPECT_EQ(Text(), "plain\r\ntext");
+    Load("caf\xE9");   // not UTF-8: the legacy code page
+    EXPECT_EQ(Text(), "caf\xC3\xA9");
+    EXPECT_FALSE(TerIsModified(m_hTer));
+    HGLOBAL small = ToBlock("abc");
+    EXPECT_FALSE(TerSetBuffer(m_hTer, small, 10));   // more than the block holds
+    GlobalFree(small);
+    EXPECT_FALSE(TerSetBuffer(m_hTer, nullptr, 0));
+    EXPECT_EQ(Text(), "caf\xC3\xA9");
+}
+
+TEST_F(TerWindow, OutputFormats)
+{
+    Load("{\\rtf1 one\\par two}");
+    EXPECT_EQ(TerSetOutputFormat(m_hTer, TER_FORMAT_TEXT), TER_FORMAT_RTF);
+    long size = 0;
+    HGLOBAL text = TerGetBuffer(m_hTer, &size);
+    EXPECT_EQ(FromBlock(text, size), "one\r\ntwo");
+    TerSetOutputFormat(m_hTer, TER_FORMAT_RTF);
+    EXPECT_EQ(Rtf().rfind("{\\rtf1", 0), 0u);
+}
+
+TEST_F(TerWindow, PositionsLinesAndColumns)
+{
+    Load("{\\rtf1 ab\\par cde\\line fg}");
+    EXPECT_EQ(TerGetInfo(m_hTer, TER_INFO_LINE_COUNT), 3);
+    EXPECT_EQ(TerRowColToAbs(m_hTer, 1, 2), 5);
+    EXPECT_EQ(TerRowColToAbs(m_hTer, 6, -1), 6);   // a column of -1: the line is a position
+    EXPECT_EQ(TerRowColToAbs(m_hTer, 99, 0), 9);    // past the last line: the end
+    long line = 0, column = 0;
+    ASSERT_TRUE(TerAbsToRowCol(m_hTer, 7, &line, &column));
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(TerGetLineLength(m_hTer, 1, 3), 3);
+    EXPECT_EQ(TerGetLineLength(m_hTer, 5, 3), 9999);
+    EXPECT_EQ(TerGetLineInfo(m_hTer, 0, TER_LINE_ENDS_PARAGRAPH), 1);
+    EXPECT_EQ(TerGetLineInfo(m_hTer, 1, TER_LINE_ENDS_PARAGRAPH), 0);
+    char buffer[3];
+    EXPECT_EQ(TerGetLineText(m_hTer, 1, buffer, sizeof(buffer)), 2);   // cut to the buffer
+    EXPECT_STREQ(buffer, "cd");
+    EXPECT_EQ(TerGetLineText(m_hTer, 7, buffer, sizeof(buffer)), -1);
+
+    ASSERT_TRUE(TerSetCursorPos(m_hTer, -1, 0, FALSE));
+    EXPECT_EQ(TerGetCaretPos(m_hTer), 9);
+    ASSERT_TRUE(TerSetCursorPos(m_hTer, 1, 1, FALSE));
+    EXPECT_EQ(TerGetInfo(m_hTer, TER_INFO_CARET_LINE), 1);
+    EXPECT_EQ(TerGetInfo(m_hTer, TER_INFO_CARET_COLUMN), 1);
+    long pos = 0, minus = -1;
+    TerGetCursorPos(m_hTer, &pos, &minus);
+    EXPECT_EQ(pos, 4);
+    line = column = 0;
+    TerGetCursorPos(m_hTer, &line, &column);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(column, 1);
+}
+
+TEST_F(TerWindow, SelectionDeleteAndUndoCommands)
+{
+    Load("{\\rtf1 hello world}");
+    ASSERT_TRUE(TerSelectBlock(m_hTer, 0, 5, 0, 11, FALSE));
+    long l1, c1, l2, c2;
+    ASSERT_TRUE(TerGetSelection(m_hTer, &l1, &c1, &l2, &c2));
+    EXPECT_EQ(c1, 5);
+    EXPECT_EQ(c2, 11);
+    long size = 0;
+    HGLOBAL selected = TerGetSelectionBuffer(m_hTer, &size);
+    EXPECT_EQ(rtf_shift::RtfToPlainText(FromBlock(selected, size)), " world");
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_DELETE), 0);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_DELETE, 0), 1);
+    EXPECT_EQ(Text(), "hello");
+    EXPECT_TRUE(TerIsModified(m_hTer));
+    EXPECT_GE(m_nModified, 1);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_DELETE), 1);   // nothing selected
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_UNDO, 0), 1);
+    EXPECT_EQ(Text(), "hello world");
+    SendMessage(m_hTer, WM_COMMAND, ID_TER_SELECT_ALL, 0);
+    EXPECT_TRUE(TerGetSelection(m_hTer, &l1, &c1, &l2, &c2));
+    TerDeselect(m_hTer, FALSE);
+    EXPECT_FALSE(TerGetSelection(m_hTer, &l1, &c1, &l2, &c2));
+    EXPECT_EQ(TerCommandState(m_hTer, 12345), -1);
+}
+
+TEST_F(TerWindow, ReadOnlyEditorRefusesEdits)
+{
+    Load("{\\rtf1 fixed}");
+    TerSetReadOnly(m_hTer, TRUE);
+    EXPECT_TRUE(TerIsReadOnly(m_hTer));
+    EXPECT_FALSE(TerInsertText(m_hTer, "x", FALSE));
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_DELETE_LINE), 1);
+    EXPECT_EQ(Text(), "fixed");
+}
+
+TEST_F(TerWindow, SearchAndReplaceFlags)
+{
+    Load("{\\rtf1 Abc abc abc}");
+    EXPECT_EQ(TerSearchReplace(m_hTer, "abc", "", ter::SRCH_SEARCH, 0, -1), 0);
+    EXPECT_EQ(TerSearchReplace(m_hTer, "abc", "", ter::SRCH_SEARCH | ter::SRCH_CASE, 0, -1), 4);
+    EXPECT_EQ(TerSearchReplace(m_hTer, "abc", "", ter::SRCH_SEARCH | ter::SRCH_UP, -1, -1), 8);
+    EXPECT_EQ(TerSearchReplace(m_hTer, "", "X", ter::SRCH_REPLACE, 4, 6), 4);   // the end is included
+    EXPECT_EQ(Text(), "Abc X abc");
+    EXPECT_EQ(TerSearchReplace(m_hTer, "zzz", "", ter::SRCH_SEARCH, 0, -1), -1);
+}
+
+TEST_F(TerWindow, CharacterStylesFontsAndDefaultFont)
+{
+    Load("plain text");
+    DWORD style = 0;
+    LOGFONT font;
+    font.lfWeight = FW_BOLD;
+    font.lfUnderline = 1;
+    style = LogFont2TerStyle(&font);
+    EXPECT_EQ(style, ter::TS_BOLD | ter::TS_ULINE);
+    EXPECT_FALSE(TerSetCharStyle(m_hTer, style, TRUE, FALSE));   // nothing selected
+    TerSelectBlock(m_hTer, 0, 0, 0, 5, FALSE);
+    ASSERT_TRUE(TerSetCharStyle(m_hTer, style, TRUE, FALSE));
+    ASSERT_TRUE(TerSetFontFace(m_hTer, "Arial", FALSE));
+    ASSERT_TRUE(TerSetPointSize(m_hTer, 20, FALSE));
+    int id = TerGetFontId(m_hTer, 0, 2);
+    char face[32];
+    int points = 0;
+    UINT bits = 0;
+    ASSERT_TRUE(TerGetFontInfo(m_hTer, id, face, sizeof(face), &points, &bits));
+    EXPECT_STREQ(face, "Arial");
+    EXPECT_EQ(points, 20);
+    EXPECT_EQ(bits, ter::TS_BOLD | ter::TS_ULINE);
+    EXPECT_NE(TerGetFontId(m_hTer, 0, 7), id);
+
+    // Plain text loaded later takes the default font.
+    ASSERT_TRUE(TerSetDefaultFont(m_hTer, "Courier New", 9, ter::TS_ITALIC, RGB(0, 0, 255), FALSE));
+    Load("typed");
+    std::string rtf = Rtf();
+    EXPECT_NE(rtf.find("Courier New;"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\fs18\\i"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\red0\\green0\\blue255"), std::string::npos);
+}
+
+TEST_F(TerWindow, InsertRtfAtTheCaretTheEndOrAPlace)
+{
+    Load("{\\rtf1 ac}");
+    TerSetCursorPos(m_hTer, 0, 1, FALSE);
+    std::string b = "{\\rtf1 b}";
+    ASSERT_TRUE(TerInsertRtf(m_hTer, reinterpret_cast<const BYTE*>(b.data()), static_cast<long>(b.size()), -1, 0, FALSE));
+    EXPECT_EQ(Text(), "abc");
+    std::string d = "{\\rtf1 d}";
+    ASSERT_TRUE(TerInsertRtf(m_hTer, reinterpret_cast<const BYTE*>(d.data()), static_cast<long>(d.size()), -2, 0, FALSE));
+    EXPECT_EQ(Text(), "abcd");
+    std::string s = "start ";
+    ASSERT_TRUE(TerInsertRtf(m_hTer, reinterpret_cast<const BYTE*>(s.data()), static_cast<long>(s.size()), 0, 0, FALSE));
+    EXPECT_EQ(Text(), "start abcd");
+    EXPECT_FALSE(TerInsertRtf(m_hTer, nullptr, 4, -1, 0, FALSE));
+    ASSERT_TRUE(TerDeleteContents(m_hTer));
+    EXPECT_EQ(Text(), "");
+}
+
+TEST_F(TerWindow, ObjectsFromFiles)
+{
+    std::string folder = testsupport::MakeTempFolder("objects");
+    std::string png = folder + "/p.png";
+    testsupport::WriteFile(png, testimages::MakePng(8, 4, 0, 0, 0));
+    std::string doc = folder + "/d.txt";
+    testsupport::WriteFile(doc, "words");
+    Load("ab");
+    TerSetCursorPos(m_hTer, 0, 1, FALSE);
+    int picture = TerInsertObjectFile(m_hTer, png.c_str(), 0, FALSE, -1, -1, nullptr);
+    ASSERT_GT(picture, 0);
+    HGLOBAL icon = ToBlock(testimages::MakePng(2, 2, 1, 1, 1));
+    int object = TerInsertObjectFile(m_hTer, doc.c_str(), 0, TRUE, -1, -1, icon);
+    GlobalFree(icon);
+    ASSERT_GT(object, 0);
+    EXPECT_NE(picture, object);
+    EXPECT_EQ(TerInsertObjectFile(m_hTer, (folder + "/missing").c_str(), 0, FALSE, -1, -1, nullptr), 0);
+
+    EXPECT_EQ(TerGetPictType(m_hTer, picture), TER_PICT_PNG);
+    EXPECT_EQ(TerGetPictType(m_hTer, object), TER_PICT_PNG);   // its shown picture
+    EXPECT_EQ(TerGetFontParam(m_hTer, picture, TER_OBJ_IS_PICTURE), 1);
+    EXPECT_EQ(TerGetFontParam(m_hTer, picture, TER_OBJ_IS_ICON), 0);
+    EXPECT_EQ(TerGetFontParam(m_hTer, object, TER_OBJ_IS_ICON), 1);
+    EXPECT_EQ(TerGetFontParam(m_hTer, picture, TER_OBJ_WIDTH), 120);
+    EXPECT_EQ(TerGetFontParam(m_hTer, TerGetFontId(m_hTer, 0, 0), TER_OBJ_IS_PICTURE), 0);
+    ASSERT_TRUE(TerSetObjectSize(m_hTer, picture, 600, 300));
+    EXPECT_EQ(TerGetFontParam(m_hTer, picture, TER_OBJ_SHOWN_WIDTH), 600);
+    EXPECT_EQ(TerGetFontParam(m_hTer, picture, TER_OBJ_SHOWN_HEIGHT), 300);
+
+    long line = -1, column = -1;
+    ASSERT_TRUE(TerGetObjectPosition(m_hTer, picture, &line, &column));
+    EXPECT_EQ(column, 1);
+    ASSERT_TRUE(TerGetObjectPosition(m_hTer, object, &line, &column));
+    EXPECT_EQ(column, 2);
+    ASSERT_TRUE(TerSetObjectFileName(m_hTer, picture, u"renamed.png"));
+    std::u16string name;
+    ASSERT_TRUE(TerGetObjectFileName(m_hTer, picture, name));
+    EXPECT_EQ(name, u"renamed.png");
+    char buffer[64];
+    EXPECT_EQ(TerGetObjectName(m_hTer, picture, 1, buffer, sizeof(buffer)), 11);
+    EXPECT_STREQ(buffer, "renamed.png");
+
+    line = 0;
+    column = 0;
+    long hit = -1;
+    ASSERT_TRUE(TerFindNextStyle(m_hTer, ter::TS_PICT, &line, &column, &hit));
+    EXPECT_EQ(hit, 1);
+    column = 2;
+    ASSERT_TRUE(TerFindNextStyle(m_hTer, ter::TS_PICT, &line, &column, &hit));
+    EXPECT_EQ(hit, 2);
+    column = 3;
+    EXPECT_FALSE(TerFindNextStyle(m_hTer, ter::TS_PICT, &line, &column, &hit));
+
+    // Objects may be forbidden.
+    TerSetFlags(m_hTer, TRUE, TFLAG_NO_OLE);
+    EXPECT_EQ(TerInsertObjectFile(m_hTer, png.c_str(), 0, FALSE, -1, -1, nullptr), 0);
+}
+
+class CMemoryClipboard : public ITerClipboard {
+public:
+    bool SetData(const std::string& rtf, const std::string& text) override
+    {
+        m_sRtf = rtf;
+        m_sText = text;
+        return true;
+    }
+    bool GetData(std::string& data, bool& bIsRtf) override
+    {
+        if (m_sRtf.empty())
+            return false;
+        data = m_sRtf;
+        bIsRtf = true;
+        return true;
+    }
+    std::string m_sRtf, m_sText;
+};
+
+TEST_F(TerWindow, CutCopyAndPasteGoThroughTheClipboard)
+{
+    Load("{\\rtf1 one {\\b two}}");
+    TerSelectBlock(m_hTer, 0, 4, 0, 7, FALSE);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_COPY), 1);   // no clipboard yet
+    CMemoryClipboard clipboard;
+    TerSetClipboard(&clipboard);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_CUT, 0), 1);
+    EXPECT_EQ(clipboard.m_sText, "two");
+    EXPECT_EQ(Text(), "one ");
+    TerSetCursorPos(m_hTer, 0, 0, FALSE);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_PASTE, 0), 1);
+    EXPECT_EQ(Text(), "twoone ");
+    EXPECT_NE(Rtf().find("\\b two"), std::string::npos);
+    TerSetClipboard(nullptr);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PASTE), 1);
+}
+
+TEST_F(TerWindow, HighlightBlocks)
+{
+    EXPECT_TRUE(TerAddHighlightBlock(m_hTer, 0, 1, 3));
+    EXPECT_FALSE(TerAddHighlightBlock(m_hTer, 0, 3, 1));
+    EXPECT_EQ(TerGetHighlightBlockCount(m_hTer), 1);
+    TerRemoveHighlightBlocks(m_hTer);
+    EXPECT_EQ(TerGetHighlightBlockCount(m_hTer), 0);
+}
+
+// Another thread gets nothing from an editor it does not own.
+TEST_F(TerWindow, OnlyTheOwningThreadMayCall)
+{
+    Load("{\\rtf1 mine}");
+    long result = 0;
+    BOOL bIs = TRUE;
+    std::thread other([&] {
+        result = TerGetCaretPos(m_hTer);
+        bIs = IsTerWindow(m_hTer);
+    });
+    other.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(bIs);
+    EXPECT_EQ(Text(), "mine");
+}
+
+TEST_F(TerWindow, ClosedEditorIsGone)
+{
+    HWND ter = CreateTerWindow(0, 0, 10, 10, 2, nullptr, 0);
+    ASSERT_TRUE(IsTerWindow(ter));
+    EXPECT_TRUE(CloseTer(ter, FALSE));
+    EXPECT_FALSE(IsTerWindow(ter));
+    EXPECT_FALSE(IsWindow(ter));
+    EXPECT_FALSE(CloseTer(ter, FALSE));
+    EXPECT_EQ(TerGetEditor(ter), nullptr);
+}
+
+}  // namespace
