@@ -201,8 +201,10 @@ void DecodeCodePage(int codePage, std::string_view bytes, std::string& out)
         return;
     }
     if (codePage == kSymbolCodePage) {
+        // ASCII stays itself, so that text reads the same whether or not
+        // its font is known to be a symbol font when it is read.
         for (unsigned char b : bytes)
-            AppendUtf8(out, b < 0x20 ? char32_t(b) : char32_t(0xF000 + b));
+            AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(0xF000 + b));
         return;
     }
     const detail::SSingleBytePage* page = FindSingleBytePage(codePage);

@@ -13,8 +13,8 @@ namespace rtf_shift {
 
 // The code page RTF files use when none is named.
 constexpr int kDefaultCodePage = 1252;
-// Pseudo code page of symbol fonts (\fcharset2): byte b stands for U+F000 + b,
-// as Windows shows it.
+// Pseudo code page of symbol fonts (\fcharset2): a byte b above 0x7F stands
+// for U+F000 + b, as Windows shows it; ASCII stays ASCII.
 constexpr int kSymbolCodePage = 42;
 
 // The Windows code page of a \fcharset value; 0 for ANSI and default

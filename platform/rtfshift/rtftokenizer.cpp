@@ -167,16 +167,29 @@ std::size_t CRtfTokenizer::SkipGroup()
 void CRtfTokenizer::CaptureGroup(std::size_t groupStart, std::string& out)
 {
     std::size_t depth = 1;
+    // Where the last whole token ends: a cut-off input may end in binary
+    // data shorter than it says or in a lone backslash, either of which
+    // would swallow the braces added to close the group.
+    std::size_t wholeEnd = m_nPos;
     for (;;) {
         SRtfToken token = Next();
         if (token.kind == ERtfToken::End)
             break;
+        bool bCut = (token.kind == ERtfToken::Binary && static_cast<std::int64_t>(token.text.size()) < token.nParam) ||
+                    (token.kind == ERtfToken::Symbol && token.cSymbol == '\\' && token.nEnd >= m_sInput.size() &&
+                     token.nEnd - token.nOffset == 1);
+        if (!bCut)
+            wholeEnd = token.nEnd;
         if (token.kind == ERtfToken::GroupOpen)
             ++depth;
         else if (token.kind == ERtfToken::GroupClose && --depth == 0)
             break;
     }
-    out.append(m_sInput.substr(groupStart, m_nPos - groupStart));
+    if (depth == 0) {
+        out.append(m_sInput.substr(groupStart, m_nPos - groupStart));
+        return;
+    }
+    out.append(m_sInput.substr(groupStart, wholeEnd - groupStart));
     out.append(depth, '}');
 }
 
@@ -353,7 +366,11 @@ std::vector<SRtfFont> ParseFontTable(CRtfTokenizer& tokenizer, int ansiCodePage)
             return;
         std::string name = unicodeName;
         DecodeCodePage(NameCodePage(current, ansiCodePage), nameBytes, name);
-        // Names end with ';' and may carry blanks around them.
+        // Names hold no control characters; they end with ';' and may carry
+        // blanks around them.
+        name.erase(std::remove_if(name.begin(), name.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                   name.end());
         while (!name.empty() && (name.back() == ' ' || name.back() == ';'))
             name.pop_back();
         std::size_t first = name.find_first_not_of(' ');
@@ -435,9 +452,16 @@ std::vector<SRtfFont> ParseFontTable(CRtfTokenizer& tokenizer, int ansiCodePage)
             }
             continue;
         }
-        // Control symbols (\*) and binary data say nothing about a font.
-        if (token.kind == ERtfToken::Symbol && token.cSymbol != '*')
-            skip.SkipOne();
+        // Escaped characters are part of the name; \* and binary data say
+        // nothing about a font.
+        if (token.kind == ERtfToken::Symbol && token.cSymbol != '*' && !skip.SkipOne()) {
+            if (char32_t code = ControlSymbolCodePoint(token.cSymbol)) {
+                bHaveEntry = true;
+                DecodeCodePage(NameCodePage(current, ansiCodePage), nameBytes, unicodeName);
+                nameBytes.clear();
+                AppendUtf8(unicodeName, code);
+            }
+        }
     }
     finishEntry();
     return fonts;

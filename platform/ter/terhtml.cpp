@@ -644,7 +644,10 @@ private:
     {
         if (!content)
             return;
-        std::string_view text(content);
+        // A page that names a character set the parser does not know leaves
+        // its bytes as they were.
+        std::string checked = StoredBytesToUtf8(content);
+        std::string_view text(checked);
         std::string out;
         if (state.bPre) {
             for (char c : text) {
@@ -739,7 +742,7 @@ private:
         xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
         if (!value)
             return {};
-        std::string out(reinterpret_cast<const char*>(value));
+        std::string out = StoredBytesToUtf8(reinterpret_cast<const char*>(value));
         xmlFree(value);
         return out;
     }

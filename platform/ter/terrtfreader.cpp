@@ -138,6 +138,20 @@ bool IsInlineWord(std::string_view w)
     return kWords.count(w) != 0;
 }
 
+bool IsHeaderOrFooter(std::string_view w)
+{
+    return w == "header" || w == "headerl" || w == "headerr" || w == "headerf" || w == "footer" || w == "footerl" ||
+           w == "footerr" || w == "footerf";
+}
+
+// Destinations the reader handles itself when a group begins with them.
+bool IsHandledDestination(std::string_view w)
+{
+    return w == "fonttbl" || w == "colortbl" || w == "pict" || w == "object" || w == "shppict" ||
+           w == "nonshppict" || w == "field" || w == "fldinst" || w == "fldrslt" || w == "listtext" ||
+           w == "pntext" || w == "pn" || w == "nesttableprops" || IsHeaderOrFooter(w) || w == "result" || w == "objdata" || w == "objclass" || w == "objname";
+}
+
 // Words that end collecting a row's definition.
 bool EndsRowDefinition(std::string_view w)
 {
@@ -466,12 +480,16 @@ private:
         m_bAfterShpPict = false;
         CParagraph& para = Current();
         para.eEnd = end;
-        if (end == EParaEnd::Par || end == EParaEnd::Sect || Top().para.bInTable) {
+        bool bNested = end == EParaEnd::NestCell || end == EParaEnd::NestRow;
+        if (end == EParaEnd::Par || end == EParaEnd::Sect || (Top().para.bInTable && (!bNested || Top().para.nNesting >= 2))) {
             para.nParaFormat = InternWithinBudget(Top().para);
         } else {
-            // A cell or row end makes its paragraph part of a table, \intbl or not.
+            // A cell or row end makes its paragraph part of a table, \intbl
+            // or not, and a nested one part of a nested table.
             CParaFormat format = Top().para;
             format.bInTable = true;
+            if (bNested)
+                format.nNesting = std::max(format.nNesting, 2);
             para.nParaFormat = InternWithinBudget(format);
         }
         para.nSection = m_nSection;
@@ -622,7 +640,7 @@ private:
             Top().eGroup = EGroup::NestProps;
             return;
         }
-        if (StartsWith(word, "header") || StartsWith(word, "footer")) {
+        if (IsHeaderOrFooter(word)) {
             std::string raw;
             m_tokenizer.CaptureGroup(token.nOffset, raw);
             m_doc.m_vSections[static_cast<std::size_t>(m_nSection)].sRaw += raw;
@@ -721,6 +739,11 @@ private:
         if (m_skip.SkipOne())
             return;
         FlushText();
+        // A destination's word means something only where a group begins;
+        // anywhere else it is dropped, so that it cannot start a
+        // destination when the text is written again.
+        if (IsHandledDestination(w) || IsNonTextDestination(w))
+            return;
         if (Top().eGroup == EGroup::Field) {
             KeepWord(m_doc.m_vFields[static_cast<std::size_t>(Top().nFieldGroup)].sFieldWords, w,
                      Verbatim(m_sInput, token));
@@ -1351,6 +1374,17 @@ private:
         // A document cut off before its last '}' keeps the format it had.
         if (!m_bDone && m_vStates.size() > 1)
             last.nParaFormat = m_doc.InternParaFormat(Top().para);
+        // The empty end after a table's last row is outside the table, even
+        // when the row's \intbl was never taken back.
+        std::size_t count = m_doc.m_vParas.size();
+        if (count > 1 && last.vRuns.empty() &&
+            (m_doc.m_vParas[count - 2].eEnd == EParaEnd::Row || m_doc.m_vParas[count - 2].eEnd == EParaEnd::NestRow) &&
+            m_doc.GetParaFormat(last.nParaFormat).bInTable) {
+            CParaFormat outside = m_doc.GetParaFormat(last.nParaFormat);
+            outside.bInTable = false;
+            outside.nNesting = 0;
+            last.nParaFormat = m_doc.InternParaFormat(outside);
+        }
         for (std::size_t p = 0; p < m_doc.m_vParas.size(); ++p)
             m_doc.MergeRuns(p);
         m_doc.InvalidateAll();

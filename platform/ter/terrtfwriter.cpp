@@ -231,7 +231,7 @@ private:
         std::size_t common = 0;
         while (common < chain.size() && common < m_vOpenFields.size() && chain[common] == m_vOpenFields[common])
             ++common;
-        CloseFields(common);
+        CloseFieldsInParagraph(common);
         for (std::size_t i = common; i < chain.size(); ++i) {
             const CField& f = m_doc.m_vFields[static_cast<std::size_t>(chain[i])];
             m_out.Open();
@@ -250,6 +250,19 @@ private:
             m_out.Open();
             m_out.Word("fldrslt");
             m_vOpenFields.push_back(chain[i]);
+        }
+    }
+
+    // Closes fields inside a paragraph. A field that was open when the
+    // paragraph began takes the paragraph's words with it as it closes:
+    // they are said again.
+    void CloseFieldsInParagraph(std::size_t keep)
+    {
+        CloseFields(keep);
+        if (keep < m_nFieldsAtParaStart && m_pParaFormat) {
+            m_nFieldsAtParaStart = keep;
+            WriteParaFormat(*m_pParaFormat);
+            m_out.Word("plain");
         }
     }
 
@@ -402,39 +415,52 @@ private:
         m_out.Close();
     }
 
-    // The definition of the row a paragraph begins.
+    // The definition of the row a paragraph begins: the one its row end
+    // names, or cells of even width for a row read without one (or cut off).
     void WriteRowDefinition(std::size_t p)
     {
-        for (std::size_t q = p; q < m_doc.m_vParas.size(); ++q) {
-            const CParagraph& para = m_doc.m_vParas[q];
-            if (para.eEnd != EParaEnd::Row)
-                continue;
-            if (para.nRowDef >= 0 && static_cast<std::size_t>(para.nRowDef) < m_doc.m_vRowDefs.size()) {
-                m_out.Raw(m_doc.m_vRowDefs[static_cast<std::size_t>(para.nRowDef)].sRaw);
+        std::size_t q = p;
+        while (q < m_doc.m_vParas.size() && m_doc.m_vParas[q].eEnd != EParaEnd::Row)
+            ++q;
+        if (q < m_doc.m_vParas.size()) {
+            int def = m_doc.m_vParas[q].nRowDef;
+            if (def >= 0 && static_cast<std::size_t>(def) < m_doc.m_vRowDefs.size()) {
+                m_out.Raw(m_doc.m_vRowDefs[static_cast<std::size_t>(def)].sRaw);
                 return;
             }
-            // A row read without a definition: cells of even width.
-            std::size_t cells = 0;
-            for (std::size_t k = p; k < q; ++k)
-                cells += m_doc.m_vParas[k].eEnd == EParaEnd::Cell;
-            cells = std::max<std::size_t>(cells, 1);
-            m_out.Word("trowd");
-            m_out.Word("trgaph", 108);
-            for (std::size_t k = 1; k <= cells; ++k)
-                m_out.Word("cellx", static_cast<std::int64_t>(9000 * k / cells));
-            return;
         }
+        std::size_t cells = 0;
+        for (std::size_t k = p; k < q && k < m_doc.m_vParas.size(); ++k)
+            cells += m_doc.m_vParas[k].eEnd == EParaEnd::Cell;
+        cells = std::max<std::size_t>(cells, 1);
+        m_out.Word("trowd");
+        m_out.Word("trgaph", 108);
+        for (std::size_t k = 1; k <= cells; ++k)
+            m_out.Word("cellx", static_cast<std::int64_t>(9000 * k / cells));
+    }
+
+    // A row end of its own, as the row's end paragraph would be written
+    // once the row has one.
+    void WriteMissingRowEnd()
+    {
+        m_out.NewLine();
+        m_out.Word("pard");
+        m_out.Word("intbl");
+        m_out.Word("plain");
+        m_out.Word("row");
+        m_bInRow = false;
     }
 
     void WriteParagraph(std::size_t p)
     {
         const CParagraph& para = m_doc.m_vParas[p];
         const CParaFormat& format = m_doc.GetParaFormat(para.nParaFormat);
-        bool bInOuterTable = format.bInTable && format.nNesting <= 1;
-        if (m_bInRow && !bInOuterTable) {
-            // Cells whose row end was cut off (a copied part of a table).
-            m_out.Word("row");
-            m_bInRow = false;
+        bool bInOuterTable = format.bInTable && format.nNesting <= 1 && para.eEnd != EParaEnd::NestCell &&
+                             para.eEnd != EParaEnd::NestRow;
+        if (m_bInRow && !format.bInTable) {
+            // Cells whose row end was cut off (a copied part of a table);
+            // nested rows stand inside the row and do not end it.
+            WriteMissingRowEnd();
         }
         if (bInOuterTable && !m_bInRow) {
             m_out.NewLine();
@@ -445,6 +471,8 @@ private:
         WriteParaFormat(format);
         m_out.Word("plain");
         m_out.Raw(para.sListText);
+        m_nFieldsAtParaStart = m_vOpenFields.size();
+        m_pParaFormat = &format;
         for (const CRun& run : para.vRuns)
             WriteRun(run);
         // A field stays open over a paragraph end only when its result goes on
@@ -453,8 +481,10 @@ private:
         int nextField = -1;
         if (p + 1 < m_doc.m_vParas.size() && !m_doc.m_vParas[p + 1].vRuns.empty())
             nextField = m_doc.m_vParas[p + 1].vRuns.front().nField;
-        if (lastField < 0 || lastField != nextField)
-            CloseFields(0);
+        // Cell, row and section ends always close them: a field is opened
+        // again for its text beyond.
+        if (lastField < 0 || lastField != nextField || para.eEnd != EParaEnd::Par)
+            CloseFieldsInParagraph(0);
         switch (para.eEnd) {
         case EParaEnd::Par: m_out.Word("par"); break;
         case EParaEnd::Cell: m_out.Word("cell"); break;
@@ -480,9 +510,13 @@ private:
         case EParaEnd::None:
             // A table cut off without its row end still closes its row.
             if (m_bInRow) {
+                // And the empty paragraph after it, which a reader makes of
+                // what follows a row.
                 m_out.Word("cell");
-                m_out.Word("row");
-                m_bInRow = false;
+                WriteMissingRowEnd();
+                m_out.NewLine();
+                m_out.Word("pard");
+                m_out.Word("plain");
             }
             break;
         }
@@ -491,6 +525,8 @@ private:
     const CDocument& m_doc;
     CRtfWriter m_out;
     std::vector<int> m_vOpenFields;
+    std::size_t m_nFieldsAtParaStart = 0;       // fields open when the paragraph began
+    const CParaFormat* m_pParaFormat = nullptr; // the paragraph being written
     bool m_bInRow = false;
 };
 

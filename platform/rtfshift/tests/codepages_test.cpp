@@ -39,6 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"traditionalChinese", 950, "\xA4\xA4", "\xE4\xB8\xAD"},
                       DecodeCase{"leadByteCutOff", 932, "a\x82", "a\xEF\xBF\xBD"},
                       DecodeCase{"symbolFont", kSymbolCodePage, "\xB7", "\xEF\x82\xB7"},
+                      DecodeCase{"symbolFontKeepsAscii", kSymbolCodePage, "ab", "ab"},
                       DecodeCase{"utf8Page", 65001, "\xC3\xA9\xFF", "\xC3\xA9\xEF\xBF\xBD"},
                       DecodeCase{"unknownPageReadsAsWestern", 12345678, "\xE9", "\xC3\xA9"}),
     [](const auto& info) { return std::string(info.param.name); });

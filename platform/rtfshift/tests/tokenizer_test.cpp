@@ -90,6 +90,21 @@ TEST(Tokenizer, SkipAndCaptureGroups)
     EXPECT_EQ(captured, "{\\*\\x {a}\\bin2 }}b}");
     EXPECT_EQ(tokenizer.Next().text, "rest");
 
+    // Cut off in a lone backslash or in binary data: those go, so that the
+    // braces added close the group when it is read again.
+    std::string lone = "{\\*\\x a\\";
+    CRtfTokenizer t3(lone);
+    t3.Next();
+    std::string closed;
+    t3.CaptureGroup(0, closed);
+    EXPECT_EQ(closed, "{\\*\\x a}");
+    std::string binary = "{\\*\\x a\\bin9 xy";
+    CRtfTokenizer t4(binary);
+    t4.Next();
+    std::string closed2;
+    t4.CaptureGroup(0, closed2);
+    EXPECT_EQ(closed2, "{\\*\\x a}");
+
     std::string cut = "{\\*\\x {a";
     CRtfTokenizer t2(cut);
     t2.Next();
@@ -129,9 +144,9 @@ TEST(FontTable, ReadsEntriesWithAndWithoutGroups)
     std::string input =
         "\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}"
         "{\\f1\\fswiss\\fcharset204{\\*\\panose 020b0604020202020204}{\\*\\falt Helv} \\'c0\\'f0\\'e8\\'e0\\'eb;}"
-        "{\\f2\\fnil\\cpg1253 \\u915?reek;}"
+        "{\\f2\\fnil\\cpg1253 \\u915?re\\'0cek;}"
         "{\\f0\\fswiss Duplicate;}"
-        "\\f3\\fmodern Courier;\\f4 Plain;}"
+        "\\f3\\fmodern Cou\\-rier;\\f4 Plain;}"
         "after";
     CRtfTokenizer tokenizer(input);
     tokenizer.Next();   // \fonttbl
@@ -147,7 +162,7 @@ TEST(FontTable, ReadsEntriesWithAndWithoutGroups)
     EXPECT_EQ(fonts[1].EffectiveCodePage(1252), 1251);
     EXPECT_EQ(fonts[2].sName, "\xCE\x93reek");
     EXPECT_EQ(fonts[2].EffectiveCodePage(1252), 1253);
-    EXPECT_EQ(fonts[3].sName, "Courier");
+    EXPECT_EQ(fonts[3].sName, "Cou\xC2\xADrier");
     EXPECT_EQ(fonts[3].nNumber, 3);
     EXPECT_EQ(fonts[4].sName, "Plain");
     EXPECT_EQ(fonts[4].sFamily, "fnil");

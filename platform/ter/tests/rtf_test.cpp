@@ -367,3 +367,31 @@ TEST(RtfWriter, PlainTextDocumentsReadBack)
 }
 
 }  // namespace
+
+namespace {
+
+// A field whose result spans paragraphs was written with the next
+// paragraph's words inside the field's group, which lost them where the
+// field closed.
+TEST(RtfRegression, ParagraphFormatSurvivesAFieldSpanningParagraphs)
+{
+    ter::CDocument doc;
+    ASSERT_TRUE(ter::ReadRtf("{\\rtf1 {\\field{\\*\\fldinst TOC}{\\fldrslt one\\par\\pard\\qc\\li720 two}} rest\\par"
+                             "\\pard\\qr {\\field{\\*\\fldinst X}{\\fldrslt a\\par\\pard\\ls3 b\\par}}\\sect c}",
+                             doc));
+    std::string rtf = ter::WriteRtf(doc);
+    ter::CDocument back;
+    ASSERT_TRUE(ter::ReadRtf(rtf, back));
+    ASSERT_EQ(back.m_vParas.size(), doc.m_vParas.size());
+    for (std::size_t p = 0; p < doc.m_vParas.size(); ++p)
+        EXPECT_EQ(back.GetParaFormat(back.m_vParas[p].nParaFormat), doc.GetParaFormat(doc.m_vParas[p].nParaFormat))
+            << "paragraph " << p;
+    // A paragraph ended inside the field has the field's words; one ended
+    // after it, the words outside.
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[1].nParaFormat).eAlign, ter::EAlign::Left);
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[3].nParaFormat).nList, 3);
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[4].nParaFormat).eAlign, ter::EAlign::Right);
+    EXPECT_EQ(ter::WriteRtf(back), rtf);
+}
+
+}  // namespace
