@@ -197,6 +197,15 @@ std::string_view Verbatim(std::string_view input, const SRtfToken& token)
     return input.substr(token.nOffset, token.nEnd - token.nOffset);
 }
 
+// A name (an object's class, a file path) holds no control characters.
+std::string CleanName(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+               text.end());
+    std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
 // The text of a kept group (a field instruction, a list label): text
 // bytes, \'hh and \uN, tabs; control words and nested starred groups give
 // nothing.
@@ -1167,9 +1176,7 @@ private:
         m_tokenizer.CaptureGroup(groupStart, raw);
         if (word == detail::kFilePathWord) {
             // The text after the word.
-            object->sFilePath = GroupText(raw, 65001);
-            std::size_t first = object->sFilePath.find_first_not_of(' ');
-            object->sFilePath = first == std::string::npos ? std::string() : object->sFilePath.substr(first);
+            object->sFilePath = CleanName(GroupText(raw, 65001));
         } else if (word == detail::kAsIconWord) {
             object->bAsIcon = true;
         } else {
@@ -1310,9 +1317,7 @@ private:
                 std::string raw;
                 m_tokenizer.CaptureGroup(t.nOffset, raw);
                 std::string text = GroupText("{" + raw.substr(raw.find(w) + w.size()), m_doc.m_nAnsiCodePage);
-                std::size_t first = text.find_first_not_of(' ');
-                text = first == std::string::npos ? std::string() : text.substr(first);
-                (w == "objclass" ? object.sClass : object.sName) = text;
+                (w == "objclass" ? object.sClass : object.sName) = CleanName(text);
                 continue;
             }
             if (w == "result") {
