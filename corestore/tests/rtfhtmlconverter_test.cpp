@@ -15,17 +15,6 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
-}
-
 std::vector<std::string> FilesIn(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -57,7 +46,7 @@ std::string Text(const CRowBytes& bytes)
 
 std::string PictureRtf(const std::string& png)
 {
-    return "{\\rtf1\\ansi before {\\pict\\pngblip\\picw5\\pich4\\picwgoal75\\pichgoal60 " + Hex(png) + "} after\\par}";
+    return "{\\rtf1\\ansi before {\\pict\\pngblip\\picw5\\pich4\\picwgoal75\\pichgoal60 " + testimages::Hex(png) + "} after\\par}";
 }
 
 TEST(RTFHtmlConverter, PictureGoesIntoTheFolderAndTheImgRefersToIt)
@@ -157,19 +146,7 @@ TEST(RTFHtmlConverter, HtmlBecomesRtfWithItsDataPicturesAsFiles)
 {
     std::string folder = testsupport::MakeTempFolder("pictures");
     std::string png = testimages::MakePng(6, 2, 9, 9, 9);
-    static const char b64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded;
-    for (std::size_t i = 0; i < png.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(png[i]) << 16;
-        if (i + 1 < png.size())
-            v |= static_cast<unsigned char>(png[i + 1]) << 8;
-        if (i + 2 < png.size())
-            v |= static_cast<unsigned char>(png[i + 2]);
-        encoded += b64[(v >> 18) & 63];
-        encoded += b64[(v >> 12) & 63];
-        encoded += i + 1 < png.size() ? b64[(v >> 6) & 63] : '=';
-        encoded += i + 2 < png.size() ? b64[v & 63] : '=';
-    }
+    std::string encoded = testimages::Base64(png);
     std::string html = "<html><body><p>One <b>two</b></p><p><img src=\"data:image/png;base64," + encoded +
                        "\"></p><ul><li>item</li></ul><p><a href=\"http://x.org\">link</a></p></body></html>";
     CRTFHtmlConverter converter;

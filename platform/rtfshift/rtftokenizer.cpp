@@ -21,7 +21,9 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c)
+}  // namespace
+
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -31,8 +33,6 @@ int HexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 SRtfToken CRtfTokenizer::Next()
 {
@@ -114,8 +114,8 @@ SRtfToken CRtfTokenizer::Next()
     }
     if (c == '\'') {
         ++m_nPos;
-        int high = m_nPos < size ? HexValue(m_sInput[m_nPos]) : -1;
-        int low = m_nPos + 1 < size ? HexValue(m_sInput[m_nPos + 1]) : -1;
+        int high = m_nPos < size ? HexDigitValue(m_sInput[m_nPos]) : -1;
+        int low = m_nPos + 1 < size ? HexDigitValue(m_sInput[m_nPos + 1]) : -1;
         if (high >= 0 && low >= 0) {
             m_nPos += 2;
             token.kind = ERtfToken::Hex;

@@ -66,6 +66,9 @@ private:
     std::size_t m_nPos = 0;
 };
 
+// The value of a hexadecimal digit, -1 for another character.
+int HexDigitValue(char c);
+
 // The character a symbol word stands for (\emdash, \bullet, \lquote, ...);
 // 0 when the word is not one.
 char32_t SymbolWordCodePoint(std::string_view word);

@@ -59,28 +59,28 @@ std::size_t CDocument::SParaFormatHash::operator()(const CParaFormat& f) const
     return h;
 }
 
+namespace {
+
+// A picture's shown length: its goal (or its own size: 0.01 mm for
+// metafiles, pixels at 96 per inch otherwise) at its scale.
+int ShownLength(const CPicture& pict, int goal, int own, int scale)
+{
+    bool bMetafile = pict.eFormat == EPictFormat::Wmf || pict.eFormat == EPictFormat::Emf;
+    if (goal <= 0)
+        goal = bMetafile ? static_cast<int>(static_cast<long long>(own) * 1440 / 2540) : own * 15;
+    return static_cast<int>(static_cast<long long>(goal) * scale / 100);
+}
+
+}  // namespace
+
 int CEmbeddedObject::GetShownWidth() const
 {
-    if (!bHasPicture)
-        return nObjW;
-    int goal = pict.nGoalW;
-    if (goal <= 0)
-        goal = pict.eFormat == EPictFormat::Wmf || pict.eFormat == EPictFormat::Emf
-                   ? static_cast<int>(static_cast<long long>(pict.nPicW) * 1440 / 2540)
-                   : pict.nPicW * 15;
-    return static_cast<int>(static_cast<long long>(goal) * pict.nScaleX / 100);
+    return bHasPicture ? ShownLength(pict, pict.nGoalW, pict.nPicW, pict.nScaleX) : nObjW;
 }
 
 int CEmbeddedObject::GetShownHeight() const
 {
-    if (!bHasPicture)
-        return nObjH;
-    int goal = pict.nGoalH;
-    if (goal <= 0)
-        goal = pict.eFormat == EPictFormat::Wmf || pict.eFormat == EPictFormat::Emf
-                   ? static_cast<int>(static_cast<long long>(pict.nPicH) * 1440 / 2540)
-                   : pict.nPicH * 15;
-    return static_cast<int>(static_cast<long long>(goal) * pict.nScaleY / 100);
+    return bHasPicture ? ShownLength(pict, pict.nGoalH, pict.nPicH, pict.nScaleY) : nObjH;
 }
 
 void CEmbeddedObject::SetShownSize(int width, int height)

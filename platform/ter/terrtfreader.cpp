@@ -159,24 +159,13 @@ bool EndsRowDefinition(std::string_view w)
            w == "nestrow" || w == "sect" || w == "trowd";
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Hexadecimal digits into bytes; a half byte carries over between calls.
 class CHexDecoder {
 public:
     void Add(std::string_view text, std::string& out)
     {
         for (char c : text) {
-            int v = HexDigit(c);
+            int v = HexDigitValue(c);
             if (v < 0)
                 continue;
             if (m_nHalf < 0) {
@@ -893,20 +882,6 @@ private:
         if (w == "plain") {
             chr = CCharFormat();
             m_bProlog = false;
-        } else if (w == "b") {
-            SetStyle(TS_BOLD, on);
-        } else if (w == "i") {
-            SetStyle(TS_ITALIC, on);
-        } else if (w == "strike") {
-            SetStyle(TS_STRIKE, on);
-        } else if (w == "v") {
-            SetStyle(TS_HIDDEN, on);
-        } else if (w == "caps") {
-            SetStyle(TS_CAPS, on);
-        } else if (w == "scaps") {
-            SetStyle(TS_SCAPS, on);
-        } else if (w == "protect") {
-            SetStyle(TS_PROTECT, on);
         } else if (w == "sub") {
             SetStyle(TS_SUBSCR, on);
             if (on)
@@ -937,6 +912,12 @@ private:
         } else if (w == "cs") {
             chr.nCharStyle = token.nParam;
         } else {
+            for (const detail::SStyleWord& style : detail::kStyleWords)
+                if (w == style.word) {
+                    SetStyle(style.nBit, on);
+                    m_bFormatDirty = true;
+                    return true;
+                }
             for (std::size_t k = 1; k < detail::kUnderlineWordCount; ++k) {
                 if (w != detail::kUnderlineWords[k])
                     continue;

@@ -180,26 +180,15 @@ private:
             m_out.Word("f", f.nFont);
         if (f.nHalfPoints != 24)
             m_out.Word("fs", f.nHalfPoints);
-        if (f.nStyle & TS_BOLD)
-            m_out.Word("b");
-        if (f.nStyle & TS_ITALIC)
-            m_out.Word("i");
+        for (const detail::SStyleWord& style : detail::kStyleWords)
+            if (f.nStyle & style.nBit)
+                m_out.Word(style.word);
         if (f.nUnderlineKind > 0 && f.nUnderlineKind < detail::kUnderlineWordCount)
             m_out.Word(detail::kUnderlineWords[f.nUnderlineKind]);
         else if (f.nStyle & TS_ULINED)
             m_out.Word("uldb");
         else if (f.nStyle & TS_ULINE)
             m_out.Word("ul");
-        if (f.nStyle & TS_STRIKE)
-            m_out.Word("strike");
-        if (f.nStyle & TS_HIDDEN)
-            m_out.Word("v");
-        if (f.nStyle & TS_CAPS)
-            m_out.Word("caps");
-        if (f.nStyle & TS_SCAPS)
-            m_out.Word("scaps");
-        if (f.nStyle & TS_PROTECT)
-            m_out.Word("protect");
         if (f.nStyle & TS_SUBSCR)
             m_out.Word("sub");
         if (f.nStyle & TS_SUPSCR)

@@ -85,19 +85,7 @@ TEST(HtmlReader, FormattingBecomesCharacterFormats)
 TEST(HtmlReader, DataPicturesAndLinks)
 {
     std::string png = testimages::MakePng(2, 3, 0, 0, 0);
-    static const char b64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string encoded;
-    for (std::size_t i = 0; i < png.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(png[i]) << 16;
-        if (i + 1 < png.size())
-            v |= static_cast<unsigned char>(png[i + 1]) << 8;
-        if (i + 2 < png.size())
-            v |= static_cast<unsigned char>(png[i + 2]);
-        encoded += b64[(v >> 18) & 63];
-        encoded += b64[(v >> 12) & 63];
-        encoded += i + 1 < png.size() ? b64[(v >> 6) & 63] : '=';
-        encoded += i + 2 < png.size() ? b64[v & 63] : '=';
-    }
+    std::string encoded = testimages::Base64(png);
     CDocument doc;
     ReadHtml("<p>x <a href=\"http://a.b/?q=1&amp;r=2\"><img src=\"data:image/png;base64," + encoded +
                  "\" width=\"20\" height=\"30\"> text</a></p>",

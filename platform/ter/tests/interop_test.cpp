@@ -70,24 +70,6 @@ std::string Latin1ToUtf8(const std::string& bytes)
     return out;
 }
 
-std::string Base64(const std::string& bytes)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            v |= static_cast<unsigned char>(bytes[i + 2]);
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[v & 63] : '=';
-    }
-    return out;
-}
-
 std::string FlatOdt(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -112,7 +94,7 @@ std::string FlatOdt(const std::string& body)
 // The documents, by name.
 std::map<std::string, std::string> Documents()
 {
-    std::string png = Base64(testimages::MakePng(6, 4, 20, 120, 220));
+    std::string png = testimages::Base64(testimages::MakePng(6, 4, 20, 120, 220));
     return {
         {"bold", FlatOdt("<text:p>Plain start <text:span text:style-name=\"B\">bold words</text:span> end.</text:p>"
                          "<text:p>Second <text:span text:style-name=\"B\">strong</text:span> line</text:p>")},

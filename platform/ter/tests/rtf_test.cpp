@@ -10,17 +10,6 @@ namespace {
 
 using namespace ter;
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
-}
-
 std::string Plain(const CDocument& doc)
 {
     SPlainTextOptions options;
@@ -78,12 +67,14 @@ std::string Sample()
            " {\\f1 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} {\\f2\\fs20 mono}\\tab x\\kerning2 kern{\\*\\bkmkstart mark}here"
            "{\\*\\bkmkend mark}\\par"
            "{\\listtext\\pard\\plain \\'b7\\tab}\\pard\\ls7\\ilvl0\\li720\\fi-360 first item\\par"
+           "{\\pntext\\pard\\plain\\f1 \\'b7\\tab}\\pard{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}"
+           "\\fi-360\\li720 legacy item\\par"
            "\\pard {\\v hidden}shown{\\footnote \\pard note text}\\par"
            "{\\field{\\*\\fldinst HYPERLINK \"http://example.org/\"}{\\fldrslt {\\ul\\cf2 the link}}} after\\par"
            "{\\field{\\*\\fldinst PAGE}{\\fldrslt }}\\par"
            "\\trowd\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\brdrw10\\cellx3000\\cellx6000"
            "\\pard\\intbl one\\cell two\\cell\\row"
-           "\\pard picture {\\pict\\pngblip\\picw3\\pich2\\picwgoal45\\pichgoal30{\\*\\blipuid 0123}" + Hex(png) + "}"
+           "\\pard picture {\\pict\\pngblip\\picw3\\pich2\\picwgoal45\\pichgoal30{\\*\\blipuid 0123}" + testimages::Hex(png) + "}"
            " and {\\*\\shppict{\\pict\\jpegblip\\picw1\\pich1 ffd8ffe0}}{\\nonshppict{\\pict\\wmetafile8 0100}}"
            " and {\\object\\objemb\\objw1000\\objh500{\\*\\objclass Package}{\\*\\objdata 0102030405}"
            "{\\result{\\pict\\wmetafile8\\picw100\\pich100 0a0b}}}"
@@ -101,7 +92,7 @@ TEST(RtfRoundTrip, KeepsTextFontsPicturesObjectsAndUnknownDestinations)
 
     EXPECT_EQ(Plain(first),
               "Title\nplain bold red italic under \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 mono\txkernhere\n"
-              "\xC2\xB7\tfirst item\nhiddenshown\nthe link after\n\none\ntwo\n\npicture [obj] and [obj] and "
+              "\xC2\xB7\tfirst item\n\xC2\xB7\tlegacy item\nhiddenshown\nthe link after\n\none\ntwo\n\npicture [obj] and [obj] and "
               "[obj]\nsecond section\n");
     EXPECT_EQ(Plain(second), Plain(first));
     EXPECT_EQ(Looks(second), Looks(first));
@@ -125,7 +116,8 @@ TEST(RtfRoundTrip, KeepsTextFontsPicturesObjectsAndUnknownDestinations)
                              "\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\brdrw10\\cellx3000\\cellx6000",
                              "{\\*\\fldinst HYPERLINK \"http://example.org/\"}", "{\\*\\fldinst PAGE}",
                              "{\\result{\\pict\\wmetafile8\\picw100\\pich100 0a0b}}", "\\margl1134", "\\margt1417",
-                             "\\ls7\\ilvl0", "{\\listtext\\pard\\plain \\'b7\\tab}", "\\tldot\\tqr\\tx5000"})
+                             "\\ls7\\ilvl0", "{\\listtext\\pard\\plain \\'b7\\tab}", "{\\pntext\\pard\\plain\\f1 \\'b7\\tab}",
+                             "{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}", "\\tldot\\tqr\\tx5000"})
         EXPECT_NE(written.find(kept), std::string::npos) << kept << "\n" << written;
     // Writing again gives the same bytes.
     EXPECT_EQ(WriteRtf(second), written);

@@ -10,4 +10,9 @@ std::string MakePng(int width, int height, unsigned char red, unsigned char gree
 // True when libpng reads the whole picture; its size then.
 bool ReadPng(const std::string& bytes, int& width, int& height);
 
+// Bytes as lower-case hexadecimal digits (as RTF holds pictures) and as
+// base64 (as data: URLs do).
+std::string Hex(const std::string& bytes);
+std::string Base64(const std::string& bytes);
+
 }  // namespace testimages
