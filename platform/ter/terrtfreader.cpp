@@ -943,8 +943,11 @@ private:
         CParaFormat& para = Top().para;
         int v = token.nParam;
         if (w == "pard") {
+            // The body begins here: what follows belongs to a paragraph, as
+            // the writer puts it after its \pard.
             para = CParaFormat();
             m_bProlog = false;
+            m_bBody = true;
             m_nTabKind = 0;
             m_nTabLeader = 0;
         } else if (w == "ql") {

@@ -432,6 +432,8 @@ private:
     // once the row has one.
     void WriteMissingRowEnd()
     {
+        // A row ends outside every field.
+        CloseFields(0);
         m_out.NewLine();
         m_out.Word("pard");
         m_out.Word("intbl");
@@ -468,8 +470,9 @@ private:
         // in the next paragraph.
         int lastField = para.vRuns.empty() ? -1 : para.vRuns.back().nField;
         int nextField = -1;
-        if (p + 1 < m_doc.m_vParas.size() && !m_doc.m_vParas[p + 1].vRuns.empty())
-            nextField = m_doc.m_vParas[p + 1].vRuns.front().nField;
+        if (p + 1 < m_doc.m_vParas.size() && !m_doc.m_vParas[p + 1].vRuns.empty() &&
+            !(m_bInRow && !m_doc.GetParaFormat(m_doc.m_vParas[p + 1].nParaFormat).bInTable))
+            nextField = m_doc.m_vParas[p + 1].vRuns.front().nField;   // (no row end is put in between)
         // Cell, row and section ends always close them: a field is opened
         // again for its text beyond.
         if (lastField < 0 || lastField != nextField || para.eEnd != EParaEnd::Par)
@@ -501,6 +504,7 @@ private:
             if (m_bInRow) {
                 // And the empty paragraph after it, which a reader makes of
                 // what follows a row.
+                CloseFieldsInParagraph(0);
                 m_out.Word("cell");
                 WriteMissingRowEnd();
                 m_out.NewLine();
