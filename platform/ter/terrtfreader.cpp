@@ -948,6 +948,7 @@ private:
             para = CParaFormat();
             m_bProlog = false;
             m_bBody = true;
+            m_eBorderOwner = EBorderOwner::None;
             m_nTabKind = 0;
             m_nTabLeader = 0;
         } else if (w == "ql") {
