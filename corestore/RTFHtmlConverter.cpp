@@ -4,7 +4,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ter/terhtml.h"
 #include "platform/ter/terrtf.h"
-#include "platform/wintypes/globalmem.h"
+#include "platform/storage/storage.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include <fcntl.h>

@@ -6,8 +6,7 @@
 #include "platform/ter/tereditor.h"
 #include "platform/wintypes/unicode.h"
 #include "platform/wintypes/winthread.h"
-
-#include <sys/stat.h>
+#include "utils/common/FileSystem.h"
 
 #include <cstring>
 #include <memory>
@@ -40,18 +39,6 @@ HWND GetThreadMainWindow()
     if (IsApplicationThread())
         return GetMainWindow();
     return nullptr;
-}
-
-bool FileExists(const char* path)
-{
-    struct stat st {};
-    return path && *path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string FilePart(const std::string& path)
-{
-    std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 long CharCount(const std::string& text)
@@ -438,14 +425,14 @@ long CRtfOfscreenEditor::Search(const char* text, long start, bool bBackward, lo
 
 bool CRtfOfscreenEditor::InsertAttachment(const char* path, int kind, bool bNameOnly, const SIZE* size)
 {
-    if (!m_hWnd || !FileExists(path))
+    if (!m_hWnd || !path || !FileSystem::FileExists(path))
         return false;
     // The icon picture of a file comes from the desktop's icon theme, which a
     // headless editor has not: the object then shows its name to other readers.
     int id = TerInsertObjectFile(m_hWnd, path, 0, kind == kAttachmentKindIcon, -1, -1, nullptr);
     if (id <= 0)
         return false;
-    std::string name = bNameOnly ? FilePart(path) : std::string(path);
+    std::string name = bNameOnly ? FileSystem::ExtractFile(path) : std::string(path);
     std::u16string wide = Utf8ToUtf16(name);
     TerSetObjectFileName(m_hWnd, id, wide.c_str());
     if (size)

@@ -10,7 +10,7 @@
 // editor window.
 #pragma once
 
-#include "platform/wintypes/globalmem.h"
+#include "platform/storage/storage.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/messages.h"
 

@@ -13,7 +13,7 @@
 // it are terdocument.h, terrtf.h, terhtml.h, tereditor.h and terlayout.h.
 #pragma once
 
-#include "platform/wintypes/globalmem.h"
+#include "platform/storage/storage.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/messages.h"
 
