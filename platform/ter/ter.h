@@ -214,8 +214,9 @@ int TerGetPictType(HWND window, int objectId);
 // does not know.
 int TerCommandState(HWND window, UINT command);
 
-// What the editor reads and writes for cut, copy and paste. The desktop
-// program installs one; without one, these commands cannot run.
+// What the editor reads and writes for cut, copy and paste: the program's
+// clipboard (RTF under "Rich Text Format", and the plain text) unless
+// another is installed.
 class ITerClipboard {
 public:
     virtual ~ITerClipboard() = default;
@@ -225,6 +226,6 @@ public:
     // neither.
     virtual bool GetData(std::string& data, bool& bIsRtf) = 0;
 };
-// Installs the clipboard (which must outlive its use); null removes it.
-// Any thread.
+// Installs a clipboard (which must outlive its use); null gives back the
+// program's. Any thread.
 void TerSetClipboard(ITerClipboard* clipboard);

@@ -18,6 +18,10 @@
 
 using ter::CEditor;
 
+namespace ter::detail {
+ITerClipboard& SystemClipboard();
+}
+
 namespace {
 
 // Picture files larger than this are not put into a text.
@@ -47,7 +51,7 @@ struct CTerWindow {
 
 std::mutex g_mutex;
 std::unordered_map<HWND, std::unique_ptr<CTerWindow>> g_windows;
-std::atomic<ITerClipboard*> g_pClipboard{nullptr};
+std::atomic<ITerClipboard*> g_pClipboard{&ter::detail::SystemClipboard()};
 
 // The editor of a window, for its own thread only.
 CTerWindow* Find(HWND window)
@@ -918,5 +922,5 @@ int TerCommandState(HWND window, UINT command)
 
 void TerSetClipboard(ITerClipboard* clipboard)
 {
-    g_pClipboard.store(clipboard);
+    g_pClipboard.store(clipboard ? clipboard : &ter::detail::SystemClipboard());
 }

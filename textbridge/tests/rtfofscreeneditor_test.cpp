@@ -3,6 +3,7 @@
 #include "platform/rtfshift/rtfshift.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tests/testimages.h"
+#include "platform/ui/clipboard.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -334,6 +335,21 @@ TEST_F(OffscreenEditor, RtfAppendedAtTheEnd)
     EXPECT_NE(m_pEditor->AppendRTFBuff(reinterpret_cast<const BYTE*>(piece.data()), static_cast<long>(piece.size())), 0);
     EXPECT_EQ(Text(), "onetwo");
     EXPECT_NE(Rtf().find("\\b two"), std::string::npos);
+}
+
+TEST_F(OffscreenEditor, PasteTakesWhatTheClipboardHolds)
+{
+    std::string rtf = "{\\rtf1 {\\i pasted}}";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = CRtfOfscreenEditor::CopyToGlobal(reinterpret_cast<const BYTE*>(rtf.c_str()), static_cast<long>(rtf.size() + 1));
+    SetClipboardData(RegisterWindowMessage("Rich Text Format"), block);
+    CloseClipboard();
+    m_pEditor->SetPlainText("text");
+    m_pEditor->SetCursorPos(0, 0);
+    m_pEditor->Paste();
+    EXPECT_EQ(Text(), "pastedtext");
+    EXPECT_NE(Rtf().find("\\i pasted"), std::string::npos);
 }
 
 TEST_F(OffscreenEditor, ClosedEditorAnswersFalse)

@@ -3,6 +3,7 @@
 #include "platform/rtfshift/rtfshift.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ter/tests/testimages.h"
+#include "platform/ui/clipboard.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -309,22 +310,59 @@ public:
     std::string m_sRtf, m_sText;
 };
 
-TEST_F(TerWindow, CutCopyAndPasteGoThroughTheClipboard)
+TEST_F(TerWindow, CutCopyAndPasteGoThroughTheProgramsClipboard)
 {
     Load("{\\rtf1 one {\\b two}}");
     TerSelectBlock(m_hTer, 0, 4, 0, 7, FALSE);
-    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_COPY), 1);   // no clipboard yet
-    CMemoryClipboard clipboard;
-    TerSetClipboard(&clipboard);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_COPY, 0), 1);
+    // Others find RTF and the plain text on it.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE rtf = GetClipboardData(RegisterWindowMessage("Rich Text Format"));
+    HANDLE wide = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(rtf, nullptr);
+    ASSERT_NE(wide, nullptr);
+    std::string rtfText(static_cast<const char*>(GlobalLock(rtf)));
+    GlobalUnlock(rtf);
+    std::u16string wideText(static_cast<const char16_t*>(GlobalLock(wide)));
+    GlobalUnlock(wide);
+    CloseClipboard();
+    EXPECT_EQ(rtf_shift::RtfToPlainText(rtfText), "two");
+    EXPECT_NE(rtfText.find("\\b two"), std::string::npos);
+    EXPECT_EQ(wideText, u"two");
+
     EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_CUT, 0), 1);
-    EXPECT_EQ(clipboard.m_sText, "two");
     EXPECT_EQ(Text(), "one ");
     TerSetCursorPos(m_hTer, 0, 0, FALSE);
     EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_PASTE, 0), 1);
     EXPECT_EQ(Text(), "twoone ");
     EXPECT_NE(Rtf().find("\\b two"), std::string::npos);
+
+    // Plain text that another program put there.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    std::u16string pasted = u"\u00e9t\u00e9 ";
+    HGLOBAL block = GlobalAlloc(GHND, (pasted.size() + 1) * sizeof(char16_t));
+    std::memcpy(GlobalLock(block), pasted.c_str(), (pasted.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    TerSetCursorPos(m_hTer, 0, 0, FALSE);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_PASTE, 0), 1);
+    EXPECT_EQ(Text(), "\xC3\xA9t\xC3\xA9 twoone ");
+}
+
+TEST_F(TerWindow, AnotherClipboardMayBeInstalled)
+{
+    Load("{\\rtf1 abc}");
+    CMemoryClipboard clipboard;
+    TerSetClipboard(&clipboard);
+    TerSelectBlock(m_hTer, 0, 1, 0, 2, FALSE);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_COPY, 0), 1);
+    EXPECT_EQ(clipboard.m_sText, "b");
     TerSetClipboard(nullptr);
-    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PASTE), 1);
+    clipboard.m_sText.clear();
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_COPY, 0), 1);
+    EXPECT_EQ(clipboard.m_sText, "");   // the program's clipboard took it
 }
 
 TEST_F(TerWindow, HighlightBlocks)
