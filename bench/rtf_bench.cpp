@@ -1,11 +1,13 @@
 // Reading and writing a 10 MB RTF text with the editor library's engine,
 // against unrtf turning the same file into text in the same run. The
-// "vs_unrtf" counter is the engine's time over unrtf's (below 1: faster).
+// ratios at the end are the engine's times over unrtf's (below 1: faster).
+#include "bench/ratio_reporter.h"
 #include "platform/ter/terrtf.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,33 +40,26 @@ std::string MakeRtf(std::size_t target)
 
 struct SFixture {
     std::string sRtf;
+    std::string sFolder;
     std::string sPath;
-    double nUnrtfSeconds = 0;
 
     SFixture()
     {
         sRtf = MakeRtf(10u << 20);
-        std::filesystem::path folder = std::filesystem::temp_directory_path() / "qbx-rtf-bench";
-        std::filesystem::create_directories(folder);
-        sPath = (folder / "text.rtf").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "qbx-rtf-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            sFolder = pattern;
+        sPath = sFolder + "/text.rtf";
         std::ofstream(sPath, std::ios::binary) << sRtf;
     }
-
-    int RunUnrtf() const
+    ~SFixture()
     {
-        return std::system(("unrtf --text " + sPath + " > /dev/null 2>&1").c_str());
+        std::error_code ignored;
+        if (!sFolder.empty())
+            std::filesystem::remove_all(sFolder, ignored);
     }
 
-    // unrtf's time on the file, taken once for every comparison of the run.
-    double UnrtfSeconds()
-    {
-        if (nUnrtfSeconds == 0) {
-            auto start = std::chrono::steady_clock::now();
-            RunUnrtf();
-            nUnrtfSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        return nUnrtfSeconds;
-    }
+    int RunUnrtf() const { return std::system(("unrtf --text '" + sPath + "' > /dev/null 2>&1").c_str()); }
 };
 
 SFixture& Fixture()
@@ -77,14 +72,9 @@ template <class F>
 void Measure(benchmark::State& state, F work)
 {
     SFixture& f = Fixture();
-    double total = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
         work(f);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.sRtf.size()));
-    state.counters["vs_unrtf"] = total / static_cast<double>(state.iterations()) / f.UnrtfSeconds();
 }
 
 void BM_EngineRead(benchmark::State& state)
@@ -114,13 +104,29 @@ void BM_EngineReadAndWrite(benchmark::State& state)
 
 void BM_Unrtf(benchmark::State& state)
 {
-    Measure(state, [](SFixture& f) { benchmark::DoNotOptimize(f.RunUnrtf()); });
+    Measure(state, [&state](SFixture& f) {
+        if (f.RunUnrtf() != 0)
+            state.SkipWithError("unrtf failed");
+    });
 }
 
-}  // namespace
-
+BENCHMARK(BM_Unrtf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineReadAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Unrtf)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    collector.PrintRatios("Ratios against unrtf on the same " + std::to_string(Fixture().sRtf.size() >> 20) +
+                              " MB file, this run:",
+                          {{"BM_EngineRead/real_time", "BM_Unrtf/real_time"},
+                           {"BM_EngineWrite/real_time", "BM_Unrtf/real_time"},
+                           {"BM_EngineReadAndWrite/real_time", "BM_Unrtf/real_time"}});
+    benchmark::Shutdown();
+    return 0;
+}
