@@ -306,6 +306,10 @@ bool CXMLParser::Parse()
             continue;
         }
 
+        // "<>" or "<=...": a tag without a name, which no writer makes and
+        // which attributes set later would turn into a different tag.
+        if (IsDelimiterToken(t))
+            return Fail("Tag name not found", 0);
         const std::size_t gt = doc.find('>', lt + 1);
         if (gt == std::string_view::npos)
             return Fail("End of tag not found", 0);

@@ -34,6 +34,8 @@ const ParseCase kParseCases[] = {
     {"abruptEndAfterLessThan", "<r><", false, "Abrupt end within tag", ""},
     {"abruptEndAfterBlanks", "<r>< \r\n", false, "Abrupt end within tag", ""},
     {"tagStartsWithQuote", "<'r'/>", false, "Tag starts with quote", ""},
+    {"tagWithoutName", "<></>>", false, "Tag name not found", ""},
+    {"tagNameIsADelimiter", "<r>< =x></r>", false, "Tag name not found", ""},
     {"openComment", "<r><!-- never closed </r>", false, "Invalid node", ""},
     {"openInstruction", "<?xml version=\"1.0\"", false, "Invalid node", ""},
     {"openCdata", "<r><![CDATA[ x </r>", false, "Invalid node", ""},
