@@ -395,7 +395,16 @@ TEST_F(Pop3Dovecot, LostConnectionIsNotReplacedAndDeletesNothing)
     ASSERT_EQ(mailtest::RunProgram({"/usr/bin/doveadm", "-c", s_server->GetConfigPath(), "kick", m_sUser},
                                    testsupport::MakeTempFolder("kick") + "/kick.log"),
               0);
-    EXPECT_LT(session->Noop(), 0);
+    // doveadm returns once the signal is sent, not once the connection is
+    // gone: the session may still get an answer or two before it notices.
+    HRESULT noop = S_OK;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         noop >= 0 && std::chrono::steady_clock::now() < until;) {
+        noop = session->Noop();
+        if (noop >= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_LT(noop, 0);
     EXPECT_FALSE(session->get_LastErrorText().empty());
     long count = 0;
     EXPECT_LT(session->get_CountOfMessages(count), 0);
