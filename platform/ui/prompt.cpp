@@ -1,5 +1,7 @@
 #include "platform/ui/prompt.h"
 
+#include "platform/ui/wnd.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -57,6 +59,47 @@ int GetDefaultButton(UINT type)
     std::vector<int> buttons = GetButtons(type);
     size_t index = (type & MB_DEFMASK) >> 8;
     return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+void IPrompt::ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box)
+{
+    AnswerByDefault(spec, box);
+}
+
+void IPrompt::RunDialog(CDialog& dialog)
+{
+    dialog.OnOK();
+    if (!dialog.IsEnded())
+        dialog.OnCancel();
+}
+
+void IPrompt::ShowPopup(const PopupSpec&)
+{
+}
+
+std::vector<UINT> AnswerByDefault(const MessageDialogSpec& spec, IMessageDialog& box)
+{
+    std::vector<UINT> pressed;
+    std::optional<size_t> index;
+    if (spec.defaultButton >= 0 && static_cast<size_t>(spec.defaultButton) < spec.buttons.size()) {
+        index = static_cast<size_t>(spec.defaultButton);
+    } else {
+        for (size_t i = 0; i < spec.buttons.size(); ++i) {
+            if (spec.buttons[i].defaultPush) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index && !box.IsEnded()) {
+        pressed.push_back(spec.buttons[*index].command);
+        box.ClickButton(*index);
+    }
+    if (!box.IsEnded()) {
+        pressed.push_back(static_cast<UINT>(IDCANCEL));
+        box.Cancel();
+    }
+    return pressed;
 }
 
 int CHeadlessPrompt::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
@@ -150,6 +193,124 @@ void CHeadlessPrompt::ClearScriptedSecrets()
     m_passphrases.clear();
 }
 
+std::optional<CHeadlessPrompt::DialogStep> CHeadlessPrompt::TakeStep()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_steps.empty())
+        return std::nullopt;
+    DialogStep step = m_steps.front();
+    m_steps.pop_front();
+    return step;
+}
+
+void CHeadlessPrompt::ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box)
+{
+    Record record;
+    record.kind = Kind::MessageDialog;
+    record.owner = spec.owner;
+    record.text = spec.text;
+    record.caption = spec.caption;
+    record.dialog = spec;
+    while (!box.IsEnded()) {
+        std::optional<DialogStep> step = TakeStep();
+        if (!step) {
+            std::vector<UINT> pressed = AnswerByDefault(spec, box);
+            record.pressed.insert(record.pressed.end(), pressed.begin(), pressed.end());
+            break;
+        }
+        if (step->action == DialogStep::Action::SetValue) {
+            box.SetControlValue(step->value);
+            continue;
+        }
+        std::optional<size_t> index;
+        for (size_t i = 0; step->action == DialogStep::Action::Press && i < spec.buttons.size(); ++i) {
+            if (spec.buttons[i].command == step->command) {
+                index = i;
+                break;
+            }
+        }
+        if (index) {
+            record.pressed.push_back(step->command);
+            box.ClickButton(*index);
+        } else {
+            record.pressed.push_back(static_cast<UINT>(IDCANCEL));
+            box.Cancel();
+        }
+    }
+    record.answer = box.GetResult();
+    record.controlValue = box.GetControlValue();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.push_back(std::move(record));
+    Keep(m_records);
+}
+
+void CHeadlessPrompt::RunDialog(CDialog& dialog)
+{
+    DialogScript script;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_scripts.empty()) {
+            script = std::move(m_scripts.front());
+            m_scripts.pop_front();
+        }
+    }
+    int button = script ? script(dialog) : IDOK;
+    if (!dialog.IsEnded()) {
+        if (button == IDOK)
+            dialog.OnOK();
+        else if (button == IDCANCEL)
+            dialog.OnCancel();
+        else
+            dialog.EndDialog(button);
+    }
+    if (!dialog.IsEnded())
+        dialog.OnCancel();
+    Record record;
+    record.kind = Kind::Dialog;
+    record.owner = dialog.GetParent() ? dialog.GetParent()->GetSafeHwnd() : nullptr;
+    record.caption = dialog.GetWindowText();
+    record.answer = dialog.GetModalResult();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.push_back(std::move(record));
+    Keep(m_records);
+}
+
+void CHeadlessPrompt::ShowPopup(const PopupSpec& spec)
+{
+    Record record;
+    record.kind = Kind::Popup;
+    record.owner = spec.owner;
+    record.text = spec.text;
+    record.popup = spec;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_records.push_back(std::move(record));
+    Keep(m_records);
+}
+
+void CHeadlessPrompt::QueuePress(UINT command)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_steps.push_back(DialogStep{DialogStep::Action::Press, command, {}});
+}
+
+void CHeadlessPrompt::QueueEscape()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_steps.push_back(DialogStep{DialogStep::Action::Escape, 0, {}});
+}
+
+void CHeadlessPrompt::QueueControlValue(const std::string& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_steps.push_back(DialogStep{DialogStep::Action::SetValue, 0, value});
+}
+
+void CHeadlessPrompt::QueueDialogScript(DialogScript script)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scripts.push_back(std::move(script));
+}
+
 void CHeadlessPrompt::QueueAnswer(int answer)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -169,6 +330,8 @@ void CHeadlessPrompt::Clear()
     m_answers.clear();
     m_keyChoices.clear();
     ClearScriptedSecrets();
+    m_steps.clear();
+    m_scripts.clear();
 }
 
 CHeadlessPrompt& GetHeadlessPrompt()

@@ -1,19 +1,25 @@
 // The prompt seam: the one way code below the desktop program asks or
 // tells the user something (message boxes, the error dialog, the choice of
-// PGP keys and their passphrases). Headless by default: nothing is shown,
-// each call is recorded and answered with its default button (a key dialog
-// is cancelled), unless a test scripted the answer. Passphrases are never
-// recorded. The desktop program installs dialogs of its own. Any thread may
-// call; the installed prompt must be safe for that.
+// PGP keys and their passphrases, the program's own boxes of the caller's
+// buttons, dialogs, information pop-ups). Headless by default: nothing is
+// shown, each call is recorded and answered with its default button (a key
+// dialog is cancelled), unless a test scripted the answer. Passphrases are
+// never recorded. The desktop program installs dialogs of its own. Any
+// thread may call; the installed prompt must be safe for that.
 #pragma once
 
+#include "platform/ui/resources.h"
+#include "platform/wintypes/geometry.h"
 #include "platform/wintypes/messages.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+class CDialog;
 
 // Message box types and results, with their Windows values.
 constexpr UINT MB_OK = 0x0;
@@ -71,6 +77,66 @@ enum class KeyPick {
 // Overwrites a secret text (all of its storage) and empties it.
 void ClearSecret(std::string& text);
 
+// A box of the caller's buttons, laid out by its owner: what is shown.
+// Places are in the box's client coordinates, in pixels.
+struct MessageDialogButton {
+    std::string caption;
+    UINT command = 0;          // what the button ends the box with
+    RECT rect{};
+    bool tabStop = true;
+    bool defaultPush = false;  // Enter presses it
+};
+
+struct MessageDialogSpec {
+    HWND window = nullptr;     // the box
+    HWND owner = nullptr;
+    std::string caption;
+    std::string text;
+    HICON icon = nullptr;      // none when null
+    std::vector<MessageDialogButton> buttons;   // in the order added
+    int defaultButton = -1;    // the index that has the focus, -1 for none
+    bool topmost = false;
+    SIZE client{};             // the client area
+    RECT iconRect{};
+    RECT textRect{};
+    // One extra control under the text, which a derived box adds; its value
+    // crosses as text (a check box "0" or "1", an edit field its text).
+    bool hasControl = false;
+    RECT controlRect{};
+    std::string controlValue;
+};
+
+// What whoever shows such a box may do with it, on the thread that asked.
+class IMessageDialog {
+public:
+    virtual ~IMessageDialog() = default;
+    // The user pressed the button (an index of MessageDialogSpec::buttons);
+    // true when that ended the box (a Help button keeps it open).
+    virtual bool ClickButton(size_t index) = 0;
+    // Escape or the close box: ends the box with IDCANCEL.
+    virtual void Cancel() = 0;
+    virtual bool IsEnded() const = 0;
+    // What the box ended with (a button's command, IDCANCEL for Escape).
+    virtual int GetResult() const = 0;
+    virtual std::string GetControlValue() const = 0;
+    virtual void SetControlValue(const std::string& value) = 0;
+};
+
+// An information pop-up that does not stop the user: it stays until the
+// user closes it, its link is clicked, or it closes itself.
+struct PopupSpec {
+    HWND window = nullptr;     // the pop-up; its link click and its end go to it
+    HWND owner = nullptr;
+    std::string text;
+    std::string linkText;      // no link when empty
+    UINT linkCommand = 0;
+    HICON icon = nullptr;
+    UINT autoCloseMs = 0;      // 0: it stays until closed
+    int animation = 0;
+    BYTE transparency = 255;   // of 255
+    POINT position{-1, -1};    // (-1, -1): the shower's choice
+};
+
 class IPrompt {
 public:
     virtual ~IPrompt() = default;
@@ -92,7 +158,21 @@ public:
     // cancelled, with both unchanged. A prompt without key dialogs cancels.
     virtual bool QueryKeyPassphrase(HWND owner, const std::string& title, const std::vector<PromptKey>& keys,
                                     KeyPick pick, size_t& chosen, std::string& passphrase);
+    // Shows a box of the caller's buttons, modal, and returns once the box
+    // has ended. Here: AnswerByDefault.
+    virtual void ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box);
+    // Runs a dialog, modal, until it ends (CDialog::EndDialog), from within
+    // its DoModal. Here: OK (the default push button of the dialogs so far).
+    virtual void RunDialog(CDialog& dialog);
+    // Shows a pop-up and returns at once. Here: nothing is shown.
+    virtual void ShowPopup(const PopupSpec& spec);
 };
+
+// What a box with nobody to press its buttons does: it presses the button
+// that has the focus, else the default push button (as Enter would); then
+// Escape when there is none or the press kept the box open. Returns the
+// commands pressed in turn, IDCANCEL for Escape.
+std::vector<UINT> AnswerByDefault(const MessageDialogSpec& spec, IMessageDialog& box);
 
 // The buttons of a type, in their order on the box.
 std::vector<int> GetButtons(UINT type);
@@ -104,17 +184,28 @@ int GetDefaultButton(UINT type);
 // default button.
 class CHeadlessPrompt : public IPrompt {
 public:
-    enum class Kind { MessageBox, ErrorDialog, ChooseKeys, KeyPassphrase };
+    enum class Kind { MessageBox, ErrorDialog, ChooseKeys, KeyPassphrase, MessageDialog, Dialog, Popup };
     struct Record {
         Kind kind = Kind::MessageBox;
         HWND owner = nullptr;
         std::string text;
         std::string caption;               // the title of a key dialog
         UINT type = 0;
-        int answer = 0;                    // IDOK or IDCANCEL for a key dialog
+        // The button chosen; IDOK or IDCANCEL for a key dialog; for a box of
+        // the caller's buttons and a dialog the result the box ended with
+        // (GetModalResult of a dialog).
+        int answer = 0;
         std::vector<PromptKey> keys;       // the keys a key dialog showed
         std::vector<size_t> chosen;        // shown as chosen on entry; then the answer
         KeyPick pick = KeyPick::Listed;
+        // A box of the caller's buttons: what it showed, the commands of the
+        // buttons pressed in turn (IDCANCEL for Escape) and the extra
+        // control's value when it ended.
+        std::optional<MessageDialogSpec> dialog;
+        std::vector<UINT> pressed;
+        std::string controlValue;
+        // A pop-up.
+        std::optional<PopupSpec> popup;
     };
     // A scripted answer to a passphrase dialog.
     struct PassphraseAnswer {
@@ -123,6 +214,19 @@ public:
     };
 
     ~CHeadlessPrompt() override;
+
+    // A scripted step for the next box of the caller's buttons: press the
+    // button of the command, press Escape, or set the extra control's value
+    // (which takes the next step too).
+    struct DialogStep {
+        enum class Action { Press, Escape, SetValue } action = Action::Press;
+        UINT command = 0;
+        std::string value;
+    };
+    // A scripted user of the next dialog: it may work the dialog (move it,
+    // fill it) and returns the button pressed: IDOK runs OnOK, IDCANCEL
+    // OnCancel, anything else ends the dialog with that value.
+    using DialogScript = std::function<int(CDialog&)>;
 
     int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     void ShowErrorDialog(const std::string& text) override;
@@ -137,17 +241,33 @@ public:
     void QueueKeyChoice(std::optional<std::vector<size_t>> chosen);
     // The next passphrase dialog gets this answer; nullopt cancels it.
     void QueuePassphrase(std::optional<PassphraseAnswer> answer);
+    // Takes the scripted steps up to the end of the box, then answers by
+    // default (AnswerByDefault). A step for a command no button has ends the
+    // box with Escape.
+    void ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box) override;
+    // The next script, else OK; a dialog that OK (or the script) left open
+    // gets Escape.
+    void RunDialog(CDialog& dialog) override;
+    void ShowPopup(const PopupSpec& spec) override;
+    void QueuePress(UINT command);
+    void QueueEscape();
+    void QueueControlValue(const std::string& value);
+    void QueueDialogScript(DialogScript script);
     std::vector<Record> GetRecords() const;
     void Clear();
 
 private:
     void ClearScriptedSecrets();
 
-    mutable std::mutex m_mutex;        // guards the four below
+    std::optional<DialogStep> TakeStep();
+
+    mutable std::mutex m_mutex;        // guards the six below, never held while a box runs
     std::vector<Record> m_records;
     std::deque<int> m_answers;
     std::deque<std::optional<std::vector<size_t>>> m_keyChoices;
     std::deque<std::optional<PassphraseAnswer>> m_passphrases;
+    std::deque<DialogStep> m_steps;
+    std::deque<DialogScript> m_scripts;
 };
 
 // The installed prompt (a process-wide headless one unless another was set).

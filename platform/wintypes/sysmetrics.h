@@ -18,3 +18,17 @@ LONG GetDialogBaseUnits();
 // Replaces the dialog base units (the desktop program, tests). Not
 // synchronised: set before the model runs.
 void SetDialogBaseUnits(WORD width, WORD height);
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXDLGFRAME = 7;
+constexpr int SM_CYDLGFRAME = 8;
+
+// The screen's size and the frame sizes of dialog windows in pixels:
+// 1920 x 1080, a caption of 22 and dialog frames of 3 unless set; 0 for an
+// index it does not know.
+int GetSystemMetrics(int index);
+// Replaces one of the metrics above (the desktop program, tests); false for
+// an index it does not know. Not synchronised, as SetDialogBaseUnits.
+bool SetSystemMetrics(int index, int value);

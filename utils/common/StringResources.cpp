@@ -45,18 +45,26 @@ CStringTable::~CStringTable()
         registry.tables.erase(it);
 }
 
-std::string LoadStringA(unsigned id)
+bool LoadString(unsigned id, std::string& text)
 {
     SRegistry& registry = Registry();
-    {
-        std::lock_guard lock(registry.mutex);
-        for (const STable& table : registry.tables) {
-            for (std::size_t i = 0; i < table.count; ++i) {
-                if (table.entries[i].id == id && table.entries[i].text)
-                    return table.entries[i].text;
+    std::lock_guard lock(registry.mutex);
+    for (const STable& table : registry.tables) {
+        for (std::size_t i = 0; i < table.count; ++i) {
+            if (table.entries[i].id == id && table.entries[i].text) {
+                text = table.entries[i].text;
+                return true;
             }
         }
     }
+    return false;
+}
+
+std::string LoadStringA(unsigned id)
+{
+    std::string text;
+    if (LoadString(id, text))
+        return text;
     _brassert_("bOk", __FILE__, __LINE__);
     return std::string();
 }

@@ -32,3 +32,6 @@ private:
 // The text of string id; an empty text and the assertion "bOk" when no
 // table holds it.
 std::string LoadStringA(unsigned id);
+// The text of string id into text; false (text unchanged, nothing
+// asserted) when no table holds it.
+bool LoadString(unsigned id, std::string& text);

@@ -1,0 +1,105 @@
+#include "platform/ui/bcgp.h"
+
+#include "platform/wintypes/sysmetrics.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr UINT_PTR kAutoCloseTimer = 1;
+
+std::atomic<CBCGPWorkspace*> g_workspace{nullptr};
+
+}  // namespace
+
+COLORREF GetToolkitFaceColor()
+{
+    return GetSysColor(COLOR_BTNFACE);
+}
+
+BOOL CBCGPPopupWindow::Create(CWnd* owner, const CBCGPPopupWndParams& params, void*, CPoint position)
+{
+    m_pOwner = owner;
+    m_params = params;
+    if (!CreateEx(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, params.m_strText, CRect(position.x, position.y, position.x, position.y),
+                  nullptr, 0))
+        return FALSE;
+    SetIcon(params.m_hIcon, TRUE);
+    if (m_nAutoCloseMs)
+        SetTimer(m_hWnd, kAutoCloseTimer, m_nAutoCloseMs);
+
+    ui::PopupSpec spec;
+    spec.window = m_hWnd;
+    spec.owner = owner ? owner->GetSafeHwnd() : nullptr;
+    spec.text = params.m_strText;
+    spec.linkText = params.m_strURL;
+    spec.linkCommand = params.m_nURLCmdID;
+    spec.icon = params.m_hIcon;
+    spec.autoCloseMs = m_nAutoCloseMs;
+    spec.animation = m_nAnimation;
+    spec.transparency = m_nTransparency;
+    spec.position = position;
+    ui::GetPrompt().ShowPopup(spec);
+    return TRUE;
+}
+
+void CBCGPPopupWindow::ClickLink()
+{
+    if (!m_hWnd)
+        return;
+    UINT id = m_params.m_nURLCmdID;
+    if (OnClickLinkButton(id))
+        return;
+    if (id != 0 && m_pOwner && m_pOwner->GetSafeHwnd())
+        PostMessage(m_pOwner->GetSafeHwnd(), WM_COMMAND, id, 0);
+}
+
+void CBCGPPopupWindow::ClosePopup()
+{
+    DestroyWindow();
+}
+
+BOOL CBCGPPopupWindow::OnClickLinkButton(UINT)
+{
+    return FALSE;
+}
+
+LRESULT CBCGPPopupWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == kAutoCloseTimer) {
+        KillTimer(m_hWnd, kAutoCloseTimer);
+        DestroyWindow();
+        return 0;
+    }
+    if (message == WM_DESTROY)
+        KillTimer(m_hWnd, kAutoCloseTimer);
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CBCGPPopupWindow::PostNcDestroy()
+{
+    delete this;
+}
+
+void CBCGPWorkspace::SetRegistryBase(const char* section)
+{
+    m_strRegistryBase = section && *section ? section : "Workspace";
+}
+
+std::string CBCGPWorkspace::GetRegSectionPath(const char* section) const
+{
+    std::string path = m_strRegistryKey.empty() ? m_strRegistryBase : m_strRegistryKey + "\\" + m_strRegistryBase;
+    if (section && *section)
+        path += std::string("\\") + section;
+    return path;
+}
+
+CBCGPWorkspace* GetWorkspace()
+{
+    return g_workspace.load();
+}
+
+void SetWorkspace(CBCGPWorkspace* workspace)
+{
+    g_workspace.store(workspace);
+}

@@ -1,0 +1,108 @@
+// The few classes of the toolkit BCGControlBar Pro that the shared dialogs
+// stand on, headless as wnd.h: its dialog (a face-coloured background), its
+// button (a flat style and a face colour), its desktop pop-up (shown
+// through the prompt seam, closing itself after a time) and its workspace
+// (where the application keeps window state in the registry).
+// User-interface thread only.
+#pragma once
+
+#include "platform/ui/wnd.h"
+
+#include <string>
+
+// The toolkit's face colour (COLOR_BTNFACE).
+COLORREF GetToolkitFaceColor();
+
+class CBCGPDialog : public CDialog {
+public:
+    using CDialog::CDialog;
+    void SetBackgroundColor(COLORREF color) { m_clrBackground = color; }
+    COLORREF GetBackgroundColor() const { return m_clrBackground; }
+
+private:
+    COLORREF m_clrBackground = 0;
+};
+
+class CBCGPButton : public CWnd {
+public:
+    enum FlatStyle { BUTTONSTYLE_3D = 0, BUTTONSTYLE_FLAT = 1, BUTTONSTYLE_SEMIFLAT = 2, BUTTONSTYLE_NOBORDERS = 3 };
+    void SetFaceColor(COLORREF color) { m_clrFace = color; }
+    COLORREF GetFaceColor() const { return m_clrFace; }
+
+    int m_nFlatStyle = BUTTONSTYLE_3D;
+
+private:
+    COLORREF m_clrFace = 0;
+};
+
+struct CBCGPPopupWndParams {
+    HICON m_hIcon = nullptr;
+    std::string m_strText;
+    std::string m_strURL;      // the link's text
+    UINT m_nURLCmdID = 0;
+};
+
+// A pop-up on the desktop. Made with new: it deletes itself once its window
+// is gone (closed by the user, by its link or by its time running out).
+class CBCGPPopupWindow : public CWnd {
+public:
+    CBCGPPopupWindow() = default;
+
+    void SetAnimationType(int type) { m_nAnimation = type; }
+    void SetTransparency(BYTE transparency) { m_nTransparency = transparency; }
+    // Milliseconds after which the pop-up closes itself; 0: it stays.
+    void SetAutoCloseTime(UINT ms) { m_nAutoCloseMs = ms; }
+    int GetAnimationType() const { return m_nAnimation; }
+    BYTE GetTransparency() const { return m_nTransparency; }
+    UINT GetAutoCloseTime() const { return m_nAutoCloseMs; }
+
+    // Makes the window, owned by owner (may be null), starts the closing
+    // timer (on the installed clock, so the calling thread's loop must run)
+    // and hands it to the prompt seam. The menu is not used.
+    BOOL Create(CWnd* owner, const CBCGPPopupWndParams& params, void* menu, CPoint position);
+
+    // The user clicked the link: OnClickLinkButton decides; when it does not
+    // handle the click, a link with a command posts WM_COMMAND with it to the
+    // owner and the pop-up stays.
+    void ClickLink();
+    // The user closed the pop-up.
+    void ClosePopup();
+
+protected:
+    // TRUE when the click was handled.
+    virtual BOOL OnClickLinkButton(UINT id);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+    CWnd* m_pOwner = nullptr;
+    CBCGPPopupWndParams m_params;
+
+private:
+    int m_nAnimation = 0;
+    BYTE m_nTransparency = 255;
+    UINT m_nAutoCloseMs = 0;
+};
+
+// The application's workspace: the registry key under which it keeps
+// window state, "<registry key>\<base>" with the base "Workspace" unless
+// set. The host's application object is the workspace; it installs it with
+// SetWorkspace.
+class CBCGPWorkspace {
+public:
+    virtual ~CBCGPWorkspace() = default;
+    // The application's key below HKEY_CURRENT_USER ("Software\Brelmont\...").
+    void SetRegistryKey(const std::string& key) { m_strRegistryKey = key; }
+    // Null or empty: "Workspace".
+    void SetRegistryBase(const char* section = nullptr);
+    // "<key>\<base>" and, with a section, "\<section>", without a trailing
+    // separator.
+    std::string GetRegSectionPath(const char* section = nullptr) const;
+
+private:
+    std::string m_strRegistryKey;
+    std::string m_strRegistryBase = "Workspace";
+};
+
+// The installed workspace, null when none; SetWorkspace(null) removes it.
+CBCGPWorkspace* GetWorkspace();
+void SetWorkspace(CBCGPWorkspace* workspace);

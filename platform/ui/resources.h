@@ -1,0 +1,112 @@
+// Modules and their resources, in place of the resources that Windows
+// libraries carry: every library with dialogs or icons registers itself by
+// its Windows file name ("widgetkit.dll") when it loads and registers its
+// dialog templates and icons under its handle. The executable is the
+// module of GetModuleHandle(nullptr). The current resource handle (MFC's
+// module state) names the module searched first; it is the executable's
+// until set. Registration happens at load; the rest belongs to the
+// user-interface thread.
+#pragma once
+
+#include "platform/wintypes/wintypes.h"
+
+#include <string>
+
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+using LPCSTR = const char*;
+
+// A resource named by a number instead of a text, as Windows passes it.
+inline LPCSTR MAKEINTRESOURCE(unsigned id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
+inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
+
+// A resource name held as a value: a number, or a text.
+struct CResName {
+    CResName() = default;
+    // A null name is the number 0.
+    CResName(LPCSTR name);
+    bool IsNumber() const { return m_strName.empty(); }
+    // The Windows form: MAKEINTRESOURCE(id) or a pointer to the text, valid
+    // while this object lives unchanged.
+    LPCSTR Get() const { return IsNumber() ? MAKEINTRESOURCE(m_nId) : m_strName.c_str(); }
+    // "#617" for a number, else the text.
+    std::string ToString() const;
+    // Texts compare without regard to ASCII case, as resource names do.
+    bool operator==(const CResName& other) const;
+    bool operator<(const CResName& other) const;
+
+    unsigned m_nId = 0;
+    std::string m_strName;
+};
+
+// Resource types as Windows numbers them.
+inline const LPCSTR RT_DIALOG = MAKEINTRESOURCE(5);
+inline const LPCSTR RT_GROUP_ICON = MAKEINTRESOURCE(14);
+
+// The system's icons.
+inline const LPCSTR IDI_APPLICATION = MAKEINTRESOURCE(32512);
+inline const LPCSTR IDI_HAND = MAKEINTRESOURCE(32513);
+inline const LPCSTR IDI_QUESTION = MAKEINTRESOURCE(32514);
+inline const LPCSTR IDI_EXCLAMATION = MAKEINTRESOURCE(32515);
+inline const LPCSTR IDI_ASTERISK = MAKEINTRESOURCE(32516);
+inline const LPCSTR IDI_WARNING = IDI_EXCLAMATION;
+inline const LPCSTR IDI_ERROR = IDI_HAND;
+inline const LPCSTR IDI_INFORMATION = IDI_ASTERISK;
+
+// The module of that file name (ASCII case ignored), null when no library
+// of that name registered itself; null asks for the executable's.
+HMODULE GetModuleHandle(LPCSTR name);
+inline HMODULE GetModuleHandleA(LPCSTR name) { return GetModuleHandle(name); }
+// Registers a module under its file name and returns its handle; a name
+// registered before gives the same handle.
+HMODULE RegisterModule(const char* name);
+// The module's file name as registered ("" for the executable's).
+std::string GetModuleName(HMODULE module);
+
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE module);
+// The executable's module.
+HINSTANCE AfxGetInstanceHandle();
+// The module that holds the resource: the current resource module when it
+// does, else the first module registered that does; null when none does.
+HINSTANCE AfxFindResourceHandle(LPCSTR name, LPCSTR type);
+
+// A dialog template: its style and its place and size in dialog units.
+struct DialogTemplate {
+    DWORD style = 0;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    std::string caption;
+};
+
+// Adds (or replaces) a dialog template of the module.
+void RegisterDialogTemplate(HMODULE module, LPCSTR name, const DialogTemplate& dialog);
+// The module's template, or null; valid while the module's templates stay
+// as they are.
+const DialogTemplate* FindDialogTemplate(HMODULE module, LPCSTR name);
+
+// Icons: a handle names an icon of a module (null module: the system's) at
+// a size (0 x 0: the default size). Handles stay valid for the process.
+struct IconResource {
+    HMODULE module = nullptr;
+    CResName name;
+    int cx = 0;
+    int cy = 0;
+};
+using HICON = const IconResource*;
+
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_SHARED = 0x8000;
+
+// Adds an icon (a group icon resource) to the module.
+void RegisterIcon(HMODULE module, LPCSTR name);
+// The icon of the module (null instance: a system icon, IDI_...), or null
+// when the module has no such icon.
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+inline HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadIcon(instance, name); }
+// As LoadIcon at the size; null for a type other than IMAGE_ICON.
+HICON LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);

@@ -1,0 +1,56 @@
+#include "widgetkit/WidgetKitModule.h"
+
+#include "common/QBXMessageNames.h"
+#include "platform/ui/wnd.h"
+#include "platform/wintypes/messages.h"
+#include "widgetkit/dMessage.h"
+
+namespace widgetkit {
+namespace {
+
+// Dialog 617: the message box, every place replaced when the box opens.
+DialogTemplate MessageBoxTemplate()
+{
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.cx = 266;
+    dialog.cy = 63;
+    dialog.caption = "Dialog";
+    return dialog;
+}
+
+struct SLoad {
+    SLoad()
+    {
+        module = RegisterModule(kModuleName);
+        RegisterDialogTemplate(module, MAKEINTRESOURCE(dlgMessage::kTemplateId), MessageBoxTemplate());
+        for (int i = 0; i < kQBXCommonMessageCount; ++i)
+            messages[i] = RegisterWindowMessageA(kQBXCommonMessageNames[i]);
+    }
+    HMODULE module = nullptr;
+    UINT messages[kQBXCommonMessageCount] = {};
+};
+
+SLoad& GetLoad()
+{
+    static SLoad load;
+    return load;
+}
+
+// Registers at load, not at first use: other libraries find the module by
+// name.
+[[maybe_unused]] const SLoad& g_load = GetLoad();
+
+}  // namespace
+
+HMODULE GetModule()
+{
+    return GetLoad().module;
+}
+
+UINT GetCommonMessage(int index)
+{
+    return index >= 0 && index < kQBXCommonMessageCount ? GetLoad().messages[index] : 0;
+}
+
+}  // namespace widgetkit

@@ -1,0 +1,20 @@
+// widgetkit as a module: it registers itself as "widgetkit.dll" with its
+// dialog templates when it loads, and registers the common list of window
+// messages (common/QBXMessageNames.h) so that its numbers agree with every
+// other library's. Read on any thread after load.
+#pragma once
+
+#include "platform/ui/resources.h"
+
+namespace widgetkit {
+
+// "widgetkit.dll", the name GetModuleHandle finds the library by.
+inline constexpr const char* kModuleName = "widgetkit.dll";
+
+// widgetkit's module handle.
+HMODULE GetModule();
+// The number of the common message of that index (the order of the
+// names), as widgetkit registered it.
+UINT GetCommonMessage(int index);
+
+}  // namespace widgetkit
