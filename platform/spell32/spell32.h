@@ -60,8 +60,8 @@ int SpellParseLine(const char* line, char* word, int* position, int* length, int
 
 // Adds the word to the selected user dictionary and writes the file.
 // Non-zero on success (also when it held the word already); 0 when nothing
-// is selected, the word is empty, too long, holds a comma or a control
-// character, or the file cannot be written (the dictionary then stays as it
+// is selected, the word is empty, too long, not UTF-8, holds a comma or a
+// control character, or the file cannot be written (the dictionary then stays as it
 // was).
 int SpellAddWord(const char* word);
 // Deletes the word from the selected user dictionary and writes the file.

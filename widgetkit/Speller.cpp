@@ -1,0 +1,347 @@
+#include "widgetkit/Speller.h"
+
+#include "foundation/QBXException.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/prompt.h"
+#include "utils/common/FileSystem.h"
+#include "utils/common/TempListInstance.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSlack = 2048;
+constexpr int kLimit = 32001;
+
+void Tell(const char* text)
+{
+    MessageBox(nullptr, text, nullptr, MB_OK);
+}
+
+void AppendEntry(std::string& list, const std::string& path)
+{
+    if (!list.empty() && list.back() != '\r')
+        list += '\r';
+    list += path;
+}
+
+}  // namespace
+
+// ---- CUserDictionary ----------------------------------------------------------
+
+CUserDictionary::~CUserDictionary()
+{
+    Release();
+}
+
+void CUserDictionary::Release()
+{
+    std::vector<char>().swap(m_text);
+    m_nLength = 0;
+    m_nLength2 = 0;
+    m_nCapacity = 0;
+}
+
+DWORD CUserDictionary::Read(int fd, void* buffer, DWORD count)
+{
+    DWORD done = 0;
+    while (done < count) {
+        ssize_t got = ::read(fd, static_cast<char*>(buffer) + done, count - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<DWORD>(got);
+    }
+    return done;
+}
+
+int CUserDictionary::Read(const std::string& path)
+{
+    Release();
+    // A missing file is an empty dictionary; one that is there and cannot be
+    // read is an error, not silently empty.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    off_t length = 0;
+    if (fd < 0) {
+        if (errno != ENOENT) {
+            Tell("Error reading the user dictionary file");
+            return 0;
+        }
+    } else {
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            Tell("Error reading the user dictionary file");
+            return 0;
+        }
+        length = info.st_size;
+    }
+    if (length + kSlack >= kLimit) {
+        if (fd >= 0)
+            ::close(fd);
+        Tell("User dictionary too large.");
+        return 0;
+    }
+    try {
+        m_text.assign(static_cast<size_t>(length) + kSlack, '\0');
+    } catch (const std::bad_alloc&) {
+        if (fd >= 0)
+            ::close(fd);
+        Tell("Unable to allocate memory for the user dictionary.");
+        return 0;
+    }
+    DWORD got = fd >= 0 ? Read(fd, m_text.data(), static_cast<DWORD>(length)) : 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (got != static_cast<DWORD>(length)) {
+        Release();
+        Tell("Error reading the user dictionary file");
+        return 0;
+    }
+    m_nLength = static_cast<int>(length);
+    m_nLength2 = m_nLength;
+    m_nCapacity = m_nLength + kSlack - 1;
+    return 1;
+}
+
+const char* CUserDictionary::GetUserList() const
+{
+    return m_text.empty() ? "" : m_text.data();
+}
+
+void CUserDictionary::FillList(std::vector<std::string>& list) const
+{
+    std::string text = GetUserList();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            list.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// ---- CSpeller: the list of dictionaries ------------------------------------------
+
+CSpeller::~CSpeller()
+{
+    try {
+        SaveNewWordsToActiveDictionary();
+        ReleaseMergedUserDictionary();
+    } catch (...) {
+        // A destructor must not throw; the temporary files go at exit anyway.
+    }
+}
+
+void CSpeller::GetUserDictionaries(std::vector<std::string>& list) const
+{
+    list.clear();
+    size_t start = 0;
+    while (start <= m_strUserDictionaries.size()) {
+        size_t end = m_strUserDictionaries.find('\r', start);
+        if (end == std::string::npos)
+            end = m_strUserDictionaries.size();
+        if (end > start)
+            list.push_back(m_strUserDictionaries.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+void CSpeller::SetUserDictionaries(const std::vector<std::string>& list)
+{
+    m_strUserDictionaries.clear();
+    for (const std::string& path : list)
+        AppendEntry(m_strUserDictionaries, path);
+}
+
+void CSpeller::AddUserDictionary(const std::string& path)
+{
+    AppendEntry(m_strUserDictionaries, path);
+}
+
+void CSpeller::RemoveUserDictionary(int index)
+{
+    std::string& list = m_strUserDictionaries;
+    if (index <= 0) {
+        size_t pos1 = list.find('\r');
+        if (index < 0 || list.empty()) {
+            _brassert_("pos1 < m_csUserDictionaries.GetLength() - 1", __FILE__, __LINE__);
+            CQBXException::RaiseError(nullptr, "pos1 < m_csUserDictionaries.GetLength() - 1", __FILE__, __LINE__);
+        }
+        list.erase(0, pos1 == std::string::npos ? list.size() : pos1 + 1);
+        return;
+    }
+    size_t pos1 = std::string::npos;
+    size_t from = 0;
+    for (int i = 0; i < index; ++i) {
+        pos1 = list.find('\r', from);
+        if (pos1 == std::string::npos)
+            break;
+        from = pos1 + 1;
+    }
+    if (pos1 == std::string::npos || pos1 == 0) {
+        _brassert_("pos1 > 0", __FILE__, __LINE__);
+        CQBXException::RaiseError(nullptr, "pos1 > 0", __FILE__, __LINE__);
+    }
+    size_t end = list.find('\r', pos1 + 1);
+    list.erase(pos1, (end == std::string::npos ? list.size() : end) - pos1);
+}
+
+// ---- CSpeller: the merged dictionary ---------------------------------------------
+
+int CSpeller::ResetUserDict(const char* newActive, std::string* oldActive)
+{
+    SpellSelectUserDictionary(nullptr, nullptr);
+    SaveNewWordsToActiveDictionary();
+    if (oldActive)
+        *oldActive = m_strActiveDictionary;
+    if (newActive)
+        m_strActiveDictionary = newActive;
+    ReleaseMergedUserDictionary();
+    CreateMegredUserDictionary();
+    int result = SpellSelectUserDictionary(m_strMergedDictionary.c_str(), nullptr);
+    if (!result)
+        m_bDictError = TRUE;
+    return result;
+}
+
+void CSpeller::CreateMegredUserDictionary()
+{
+    ReleaseMergedUserDictionary();
+    std::string merged = FileSystem::GetTempFileNameA();
+    if (merged.empty()) {
+        _brassert_("!csMerged.IsEmpty()", __FILE__, __LINE__);
+        return;
+    }
+    DeleteFileOnExit(merged.c_str());
+    m_strMergedDictionary = merged;
+    MergeUserDictionaries(merged);
+
+    std::string snapshot = FileSystem::GetTempFileNameA();
+    bool bRes = !snapshot.empty();
+    if (bRes) {
+        DeleteFileOnExit(snapshot.c_str());
+        std::error_code error;
+        bRes = std::filesystem::copy_file(merged, snapshot, std::filesystem::copy_options::overwrite_existing, error);
+        m_strSnapshot = snapshot;
+    }
+    QBX_ASSERT(bRes);
+}
+
+void CSpeller::ReleaseMergedUserDictionary()
+{
+    if (m_strMergedDictionary.empty())
+        return;
+    for (const std::string* path : {&m_strMergedDictionary, &m_strSnapshot}) {
+        if (!path->empty() && FileSystem::FileExists(path->c_str()))
+            FileSystem::RemoveFile(path->c_str());
+    }
+    m_strMergedDictionary.clear();
+    m_strSnapshot.clear();
+}
+
+void CSpeller::MergeUserDictionaries(const std::string& target)
+{
+    std::vector<std::string> list;
+    GetUserDictionaries(list);
+    for (const std::string& source : list)
+        AppendDictionary(source, target);
+}
+
+void CSpeller::AppendDictionary(const std::string& source, const std::string& target)
+{
+    if (!FileSystem::FileExists(source.c_str()))
+        return;
+    std::vector<std::string> words;
+    bool bOk = ReadDictionary(source, words);
+    QBX_ASSERT(bOk);
+    AppendDictionary(words, target);
+}
+
+void CSpeller::AppendDictionary(const std::vector<std::string>& words, const std::string& target)
+{
+    std::string previous;
+    int nRes = SpellSelectUserDictionary(target.c_str(), &previous);
+    QBX_ASSERT(0 != nRes);
+    for (const std::string& word : words)
+        SpellAddWord(word.c_str());
+    nRes = SpellSelectUserDictionary(previous.c_str(), nullptr);
+    QBX_ASSERT(0 != nRes);
+}
+
+bool CSpeller::ReadDictionary(const std::string& path, std::vector<std::string>& list)
+{
+    CUserDictionary dictionary;
+    if (!dictionary.Read(path))
+        return false;
+    dictionary.FillList(list);
+    return true;
+}
+
+void CSpeller::SaveNewWordsToActiveDictionary()
+{
+    if (m_strMergedDictionary.empty())
+        return;
+    std::vector<std::string> merged;
+    std::vector<std::string> snapshot;
+    ReadDictionary(m_strMergedDictionary, merged);
+    ReadDictionary(m_strSnapshot, snapshot);
+    std::set<std::string> known(snapshot.begin(), snapshot.end());
+    std::vector<std::string> added;
+    for (const std::string& word : merged) {
+        if (known.insert(word).second)
+            added.push_back(word);
+    }
+    if (!added.empty()) {
+        if (!m_strActiveDictionary.empty())
+            AppendDictionary(added, m_strActiveDictionary);
+        AppendDictionary(added, m_strSnapshot);
+    }
+    SpellSelectUserDictionary(m_strMergedDictionary.c_str(), nullptr);
+}
+
+// ---- CSpeller: checking ------------------------------------------------------------
+
+int CSpeller::SpellWord(const char* word, UINT mode, HWND owner, StrStResult* result)
+{
+    return SpellCheckWord(word, mode, owner, result);
+}
+
+int CSpeller::ParseLine(const char* line, char* word, int* position, int* length, int lineLength)
+{
+    return SpellParseLine(line, word, position, length, lineLength);
+}
+
+int CSpeller::ToEachDictionary(const char* word, int (*call)(const char*))
+{
+    SpellSelectUserDictionary(m_strActiveDictionary.c_str(), nullptr);
+    int result = call(word);
+    if (!m_strSnapshot.empty()) {
+        SpellSelectUserDictionary(m_strSnapshot.c_str(), nullptr);
+        call(word);
+    }
+    if (!m_strMergedDictionary.empty()) {
+        SpellSelectUserDictionary(m_strMergedDictionary.c_str(), nullptr);
+        call(word);
+    }
+    return result;
+}
+
+int CSpeller::ToUserDict(const char* word)
+{
+    return ToEachDictionary(word, SpellAddWord);
+}
+
+int CSpeller::DelUserWord(const char* word)
+{
+    return ToEachDictionary(word, SpellDeleteWord);
+}
