@@ -225,10 +225,14 @@ bool InUserDictionary(const SState& state, const std::string& word)
     }
     if (!allCapitals)
         return false;
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    for (size_t i = 1; i < lowered.size(); ++i) {
+        if (lowered[i] >= 'A' && lowered[i] <= 'Z')
+            lowered[i] = static_cast<char>(lowered[i] - 'A' + 'a');
     }
+    // "QUILLBOX" matches "Quillbox" and "quillbox".
+    if (state.user->index.count(lowered))
+        return true;
+    lowered[0] = word[0];
     return state.user->index.count(lowered) != 0;
 }
 

@@ -4,11 +4,13 @@
 //
 // A word is correct when the main dictionary (Hunspell's, by default
 // Debian's en_US) knows it or the selected user dictionary holds it: as
-// written, or, for a word written with a capital first letter or all in
-// capitals, in the lower case of those ASCII letters. A user dictionary is a
-// text file of words separated by commas ("Quillbox,Brelmont,"); a missing
-// file is an empty dictionary, made when a word is added. Every change
-// rewrites the file whole beside the old one (platform/fsutil).
+// written; a word with a capital first letter also as the same word with
+// that letter in lower case; a word all in capitals also all in lower case
+// and with only its first letter a capital (ASCII letters). A user
+// dictionary is a text file of words separated by commas
+// ("Quillbox,Brelmont,"); a missing file is an empty dictionary, made when
+// a word is added. Every change rewrites the file whole beside the old one
+// (platform/fsutil).
 //
 // The selected dictionary and the main dictionary are process-wide; every
 // call may come from any thread and takes one lock.
