@@ -368,8 +368,13 @@ INT_PTR CDialog::DoModal()
     if (!CreateEx(0, dialog->style & ~WS_VISIBLE, dialog->caption, place, nullptr, 0))
         return -1;
     try {
-        if (OnInitDialog() && !GetFocus())
-            SetFocus();
+        // TRUE leaves the focus to the dialog manager: into the dialog,
+        // unless the dialog moved it to one of its controls itself.
+        if (OnInitDialog()) {
+            CWnd* focus = GetFocus();
+            if (!focus || (focus != this && focus->GetParent() != this))
+                SetFocus();
+        }
         if (!m_bEnded) {
             ShowWindow(SW_SHOW);
             RunModalLoop();
