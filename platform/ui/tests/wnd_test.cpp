@@ -1,0 +1,385 @@
+#include "platform/ui/bcgp.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/textmeasure.h"
+#include "platform/ui/wnd.h"
+#include "platform/wintypes/sysmetrics.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// ---- Modules and resources ---------------------------------------------------------
+
+TEST(Resources, ModulesAreFoundByNameWhateverTheCase)
+{
+    HMODULE module = RegisterModule("uitest.dll");
+    EXPECT_EQ(RegisterModule("UITEST.DLL"), module);
+    EXPECT_EQ(GetModuleHandle("UiTest.dll"), module);
+    EXPECT_EQ(GetModuleName(module), "uitest.dll");
+    EXPECT_EQ(GetModuleHandle("missing.dll"), nullptr);
+    EXPECT_EQ(GetModuleHandle(nullptr), AfxGetInstanceHandle());
+}
+
+TEST(Resources, CurrentModuleIsSearchedFirst)
+{
+    HMODULE first = RegisterModule("uitest-first.dll");
+    HMODULE second = RegisterModule("uitest-second.dll");
+    DialogTemplate one;
+    one.cx = 1;
+    DialogTemplate two;
+    two.cx = 2;
+    RegisterDialogTemplate(first, "SHARED", one);
+    RegisterDialogTemplate(second, "shared", two);
+    RegisterDialogTemplate(second, MAKEINTRESOURCE(42001), two);
+
+    HINSTANCE saved = AfxGetResourceHandle();
+    EXPECT_EQ(AfxFindResourceHandle("Shared", RT_DIALOG), first);   // the first registered
+    AfxSetResourceHandle(second);
+    EXPECT_EQ(AfxFindResourceHandle("Shared", RT_DIALOG), second);
+    AfxSetResourceHandle(saved);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(42001), RT_DIALOG), second);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(42002), RT_DIALOG), nullptr);
+    EXPECT_EQ(AfxFindResourceHandle("Shared", RT_GROUP_ICON), nullptr);
+    ASSERT_NE(FindDialogTemplate(second, "SHARED"), nullptr);
+    EXPECT_EQ(FindDialogTemplate(second, "SHARED")->cx, 2);
+}
+
+TEST(Resources, IconsOfTheSystemAndOfModules)
+{
+    HMODULE module = RegisterModule("uitest-icons.dll");
+    RegisterIcon(module, MAKEINTRESOURCE(1156));
+    HICON system = LoadIcon(nullptr, IDI_QUESTION);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system, LoadIcon(nullptr, IDI_QUESTION));
+    EXPECT_EQ(system->name, CResName(IDI_QUESTION));
+    EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCE(1156)), nullptr);
+    HICON big = LoadImage(module, MAKEINTRESOURCE(1156), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->cx, 32);
+    EXPECT_NE(big, LoadIcon(module, MAKEINTRESOURCE(1156)));
+    EXPECT_EQ(LoadImage(module, MAKEINTRESOURCE(1156), 0, 32, 32, 0), nullptr);
+    EXPECT_EQ(LoadIcon(module, "other"), nullptr);
+}
+
+TEST(Resources, NamesAreNumbersOrTexts)
+{
+    EXPECT_TRUE(CResName(MAKEINTRESOURCE(617)).IsNumber());
+    EXPECT_EQ(CResName(MAKEINTRESOURCE(617)).ToString(), "#617");
+    EXPECT_EQ(CResName("IconName").ToString(), "IconName");
+    EXPECT_EQ(CResName("ICONNAME"), CResName("iconname"));
+    EXPECT_FALSE(CResName("617") == CResName(MAKEINTRESOURCE(617)));
+    EXPECT_EQ(CResName(nullptr).m_nId, 0u);
+    CResName text("Named");
+    EXPECT_STREQ(text.Get(), "Named");
+    EXPECT_TRUE(IS_INTRESOURCE(CResName(MAKEINTRESOURCE(5)).Get()));
+}
+
+// ---- Windows -------------------------------------------------------------------------
+
+class CTrackedWnd : public CWnd {
+public:
+    explicit CTrackedWnd(std::vector<std::string>* log, std::string name) : m_pLog(log), m_strName(std::move(name)) {}
+
+protected:
+    void OnDestroy() override { m_pLog->push_back("destroy " + m_strName); }
+    void PostNcDestroy() override { m_pLog->push_back("gone " + m_strName); }
+
+private:
+    std::vector<std::string>* m_pLog;
+    std::string m_strName;
+};
+
+TEST(Wnd, ChildrenStandInTheParentsClientArea)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, WS_POPUP | WS_CAPTION, "Frame", CRect(100, 50, 500, 450), nullptr, 0));
+    EXPECT_FALSE(frame.CreateEx(0, WS_POPUP, "again", CRect(0, 0, 1, 1), nullptr, 0));
+    int dx = GetSystemMetrics(SM_CXDLGFRAME);
+    int dy = GetSystemMetrics(SM_CYDLGFRAME);
+    int caption = GetSystemMetrics(SM_CYCAPTION);
+    CRect client;
+    frame.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 400 - 2 * dx, 400 - caption - 2 * dy));
+
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, WS_VISIBLE, "child", CRect(10, 20, 60, 40), &frame, 77));
+    EXPECT_EQ(frame.GetDlgItem(77), &child);
+    EXPECT_EQ(child.GetParent(), &frame);
+    CRect screen;
+    child.GetWindowRect(&screen);
+    EXPECT_EQ(screen, CRect(110 + dx, 70 + caption + dy, 160 + dx, 90 + caption + dy));
+    frame.ScreenToClient(&screen);
+    EXPECT_EQ(screen, CRect(10, 20, 60, 40));
+
+    frame.MoveWindow(0, 0, 400, 400);
+    child.GetWindowRect(&screen);
+    EXPECT_EQ(screen.left, 10 + dx);
+}
+
+TEST(Wnd, DestroyingReachesChildrenFirstAndForgetsTheHandle)
+{
+    std::vector<std::string> log;
+    CTrackedWnd parent(&log, "parent");
+    CTrackedWnd child(&log, "child");
+    parent.CreateEx(0, WS_POPUP, "", CRect(0, 0, 10, 10), nullptr, 0);
+    child.CreateEx(0, 0, "", CRect(0, 0, 5, 5), &parent, 1);
+    HWND handle = parent.GetSafeHwnd();
+    child.SetFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &child);
+    EXPECT_TRUE(parent.DestroyWindow());
+    EXPECT_EQ(log, (std::vector<std::string>{"destroy child", "gone child", "destroy parent", "gone parent"}));
+    EXPECT_EQ(CWnd::FromHandlePermanent(handle), nullptr);
+    EXPECT_EQ(CWnd::GetFocus(), nullptr);
+    EXPECT_EQ(parent.GetDlgItem(1), nullptr);
+    EXPECT_FALSE(parent.DestroyWindow());
+}
+
+TEST(Wnd, PlacementAndStyles)
+{
+    CWnd window;
+    window.CreateEx(0, WS_POPUP, "", CRect(5, 5, 105, 55), nullptr, 0);
+    WINDOWPLACEMENT placement{};
+    ASSERT_TRUE(window.GetWindowPlacement(&placement));
+    EXPECT_EQ(CRect(placement.rcNormalPosition), CRect(5, 5, 105, 55));
+    placement.rcNormalPosition = CRect(200, 100, 260, 180);
+    placement.showCmd = SW_SHOW;
+    ASSERT_TRUE(window.SetWindowPlacement(&placement));
+    EXPECT_TRUE(window.IsWindowVisible());
+    CRect rect;
+    window.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(200, 100, 260, 180));
+    window.SetWindowPos(wndTopMost, 0, 0, 10, 20, SWP_NOMOVE);
+    window.GetWindowRect(&rect);
+    EXPECT_EQ(rect, CRect(200, 100, 210, 120));
+    EXPECT_TRUE(window.GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_TRUE(window.ModifyStyle(WS_VISIBLE, WS_TABSTOP));
+    EXPECT_FALSE(window.ModifyStyle(0, WS_TABSTOP));
+    EXPECT_FALSE(window.IsWindowVisible());
+    window.DestroyWindow();
+    EXPECT_FALSE(window.GetWindowPlacement(&placement));
+}
+
+TEST(Wnd, RuntimeClassNameIsTheMostDerivedOne)
+{
+    class CSomeDialog : public CDialog {
+    };
+    CSomeDialog dialog;
+    CDialog& base = dialog;
+    EXPECT_EQ(GetRuntimeClassName(base), "class CSomeDialog");
+    CWnd plain;
+    EXPECT_EQ(GetRuntimeClassName(plain), "class CWnd");
+}
+
+// ---- Dialogs through the prompt seam ----------------------------------------------
+
+constexpr UINT kTemplate = 42100;
+
+class CCountingDialog : public CDialog {
+public:
+    CCountingDialog() : CDialog(kTemplate) {}
+    int m_nSaves = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* exchange) override
+    {
+        if (exchange->m_bSaveAndValidate)
+            ++m_nSaves;
+    }
+};
+
+struct DialogCase {
+    const char* name;
+    int button;       // what the script presses; 0: no script
+    INT_PTR result;
+    int saves;
+};
+
+class DialogRun : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(DialogRun, EndsWithTheButtonPressed)
+{
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION;
+    dialog.caption = "Counting";
+    RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kTemplate), dialog);
+    ui::CScopedHeadlessPrompt prompt;
+    if (GetParam().button)
+        prompt.QueueDialogScript([](CDialog& shown) {
+            EXPECT_TRUE(shown.IsWindowVisible());
+            return GetParam().button;
+        });
+    CCountingDialog counting;
+    EXPECT_EQ(counting.DoModal(), GetParam().result);
+    EXPECT_EQ(counting.m_nSaves, GetParam().saves);
+    EXPECT_EQ(counting.GetSafeHwnd(), nullptr);
+    auto records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, ui::CHeadlessPrompt::Kind::Dialog);
+    EXPECT_EQ(records[0].caption, "Counting");
+    EXPECT_EQ(records[0].answer, GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, DialogRun,
+                         ::testing::Values(DialogCase{"unscriptedIsOk", 0, IDOK, 1},
+                                           DialogCase{"ok", IDOK, IDOK, 1},
+                                           DialogCase{"cancel", IDCANCEL, IDCANCEL, 0},
+                                           DialogCase{"other", 1234, 1234, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dialog, MissingTemplateGivesMinusOne)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    CDialog dialog(42199);
+    EXPECT_EQ(dialog.DoModal(), -1);
+    EXPECT_TRUE(prompt.GetRecords().empty());
+}
+
+// ---- A box of the caller's buttons, answered by default ---------------------------
+
+class CFakeBox : public ui::IMessageDialog {
+public:
+    std::vector<UINT> m_commands;     // of the buttons
+    std::set<size_t> m_keepOpen;      // buttons that do not end the box
+    std::vector<size_t> m_clicked;
+    int m_nResult = -1;
+
+    bool ClickButton(size_t index) override
+    {
+        m_clicked.push_back(index);
+        if (!m_keepOpen.count(index))
+            m_nResult = static_cast<int>(m_commands[index]);
+        return IsEnded();
+    }
+    void Cancel() override { m_nResult = IDCANCEL; }
+    bool IsEnded() const override { return m_nResult != -1; }
+    int GetResult() const override { return m_nResult; }
+    std::string GetControlValue() const override { return {}; }
+    void SetControlValue(const std::string&) override {}
+};
+
+struct DefaultCase {
+    const char* name;
+    int focused;
+    int defaultPush;   // index with the default-push style, -1 for none
+    std::set<size_t> keepOpen;
+    std::vector<UINT> pressed;
+};
+
+class AnswerByDefaultTest : public ::testing::TestWithParam<DefaultCase> {};
+
+TEST_P(AnswerByDefaultTest, PressesWhatEnterWouldThenEscape)
+{
+    ui::MessageDialogSpec spec;
+    CFakeBox box;
+    for (UINT command : {10u, 20u, 30u}) {
+        ui::MessageDialogButton button;
+        button.command = command;
+        button.defaultPush = static_cast<int>(spec.buttons.size()) == GetParam().defaultPush;
+        spec.buttons.push_back(button);
+        box.m_commands.push_back(command);
+    }
+    spec.defaultButton = GetParam().focused;
+    box.m_keepOpen = GetParam().keepOpen;
+    EXPECT_EQ(ui::AnswerByDefault(spec, box), GetParam().pressed);
+    EXPECT_TRUE(box.IsEnded());
+    EXPECT_EQ(box.GetResult(), static_cast<int>(GetParam().pressed.back()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, AnswerByDefaultTest,
+                         ::testing::Values(DefaultCase{"focusWins", 2, 0, {}, {30}},
+                                           DefaultCase{"defaultPushWithoutFocus", -1, 1, {}, {20}},
+                                           DefaultCase{"nothingToPress", -1, -1, {}, {IDCANCEL}},
+                                           DefaultCase{"pressKeptItOpen", 0, -1, {0}, {10, IDCANCEL}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeadlessPrompt, ScriptedStepsComeFirstAndAnUnknownCommandIsEscape)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    ui::MessageDialogSpec spec;
+    spec.text = "Which?";
+    CFakeBox box;
+    for (UINT command : {10u, 20u}) {
+        ui::MessageDialogButton button;
+        button.command = command;
+        spec.buttons.push_back(button);
+        box.m_commands.push_back(command);
+    }
+    box.m_keepOpen = {0};
+    prompt.QueuePress(10);
+    prompt.QueuePress(99);
+    prompt.ShowMessageDialog(spec, box);
+    EXPECT_EQ(box.m_clicked, std::vector<size_t>{0});
+    EXPECT_EQ(box.GetResult(), IDCANCEL);
+    auto records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].pressed, (std::vector<UINT>{10, IDCANCEL}));
+    EXPECT_EQ(records[0].text, "Which?");
+}
+
+// ---- The text measurer ---------------------------------------------------------------
+
+struct MeasureCase {
+    const char* name;
+    const char* text;
+    int width;         // of the text as one line
+    int wrapWidth;
+    int lines;         // when wrapped into wrapWidth
+};
+
+class HeadlessMeasurer : public ::testing::TestWithParam<MeasureCase> {};
+
+TEST_P(HeadlessMeasurer, CountsCellsAndWrapsAtBlanks)
+{
+    ui::CHeadlessTextMeasurer measurer;
+    constexpr int cell = ui::CHeadlessTextMeasurer::kCellWidth;
+    EXPECT_EQ(measurer.GetTextWidth(GetParam().text), GetParam().width * cell);
+    EXPECT_EQ(measurer.GetWrappedHeight(GetParam().text, GetParam().wrapWidth * cell),
+              GetParam().lines * ui::CHeadlessTextMeasurer::kLineHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HeadlessMeasurer,
+    ::testing::Values(MeasureCase{"oneLine", "four five", 9, 20, 1},
+                      MeasureCase{"wrapsAtBlank", "four five six", 13, 9, 2},
+                      MeasureCase{"longWordAlone", "a verylongword b", 16, 5, 3},
+                      MeasureCase{"lineBreaks", "a\r\nb\rc\nd", 8, 20, 4},
+                      MeasureCase{"tabToEight", "ab\tc", 9, 20, 1},
+                      MeasureCase{"codePoints", "caf\xC3\xA9", 4, 20, 1},
+                      MeasureCase{"empty", "", 0, 20, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextMeasurer, InstalledOneIsUsedUntilRemoved)
+{
+    class CFixed : public ui::ITextMeasurer {
+    public:
+        int GetTextWidth(const std::string&) override { return 77; }
+        int GetWrappedHeight(const std::string&, int) override { return 5; }
+    } fixed;
+    ui::SetTextMeasurer(&fixed);
+    EXPECT_EQ(ui::GetTextMeasurer().GetTextWidth("x"), 77);
+    ui::SetTextMeasurer(nullptr);
+    EXPECT_EQ(ui::GetTextMeasurer().GetTextWidth("x"), ui::CHeadlessTextMeasurer::kCellWidth);
+}
+
+// ---- The workspace ---------------------------------------------------------------------
+
+TEST(Workspace, SectionPathsUnderTheApplicationsKey)
+{
+    CBCGPWorkspace workspace;
+    EXPECT_EQ(workspace.GetRegSectionPath("DlgPos"), "Workspace\\DlgPos");
+    workspace.SetRegistryKey("Software\\Brelmont\\Quillbox 11");
+    EXPECT_EQ(workspace.GetRegSectionPath("DlgPos"), "Software\\Brelmont\\Quillbox 11\\Workspace\\DlgPos");
+    EXPECT_EQ(workspace.GetRegSectionPath(), "Software\\Brelmont\\Quillbox 11\\Workspace");
+    workspace.SetRegistryBase("Layout");
+    EXPECT_EQ(workspace.GetRegSectionPath("DlgPos"), "Software\\Brelmont\\Quillbox 11\\Layout\\DlgPos");
+    workspace.SetRegistryBase(nullptr);
+    EXPECT_EQ(workspace.GetRegSectionPath(""), "Software\\Brelmont\\Quillbox 11\\Workspace");
+    EXPECT_EQ(GetWorkspace(), nullptr);
+    SetWorkspace(&workspace);
+    EXPECT_EQ(GetWorkspace(), &workspace);
+    SetWorkspace(nullptr);
+}
+
+}  // namespace
