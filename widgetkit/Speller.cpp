@@ -208,7 +208,9 @@ int CSpeller::ResetUserDict(const char* newActive, std::string* oldActive)
         m_strActiveDictionary = newActive;
     ReleaseMergedUserDictionary();
     CreateMegredUserDictionary();
-    int result = SpellSelectUserDictionary(m_strMergedDictionary.c_str(), nullptr);
+    // No merged file (no temporary name) is a failed selection, not a
+    // deselection.
+    int result = m_strMergedDictionary.empty() ? 0 : SpellSelectUserDictionary(m_strMergedDictionary.c_str(), nullptr);
     if (!result)
         m_bDictError = TRUE;
     return result;
