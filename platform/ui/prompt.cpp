@@ -102,6 +102,19 @@ std::vector<UINT> AnswerByDefault(const MessageDialogSpec& spec, IMessageDialog&
     return pressed;
 }
 
+CHeadlessPrompt::Record CHeadlessPrompt::MakeRecord(Kind kind, HWND owner, const std::string& text,
+                                                    const std::string& caption, UINT type, int answer)
+{
+    Record record;
+    record.kind = kind;
+    record.owner = owner;
+    record.text = text;
+    record.caption = caption;
+    record.type = type;
+    record.answer = answer;
+    return record;
+}
+
 int CHeadlessPrompt::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -110,7 +123,7 @@ int CHeadlessPrompt::MessageBox(HWND owner, const std::string& text, const std::
         answer = m_answers.front();
         m_answers.pop_front();
     }
-    m_records.push_back(Record{Kind::MessageBox, owner, text, caption, type, answer, {}, {}, KeyPick::Listed});
+    m_records.push_back(MakeRecord(Kind::MessageBox, owner, text, caption, type, answer));
     Keep(m_records);
     return answer;
 }
@@ -118,7 +131,7 @@ int CHeadlessPrompt::MessageBox(HWND owner, const std::string& text, const std::
 void CHeadlessPrompt::ShowErrorDialog(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_records.push_back(Record{Kind::ErrorDialog, nullptr, text, "Error", MB_OK, IDOK, {}, {}, KeyPick::Listed});
+    m_records.push_back(MakeRecord(Kind::ErrorDialog, nullptr, text, "Error", MB_OK, IDOK));
     Keep(m_records);
 }
 
@@ -131,7 +144,9 @@ bool CHeadlessPrompt::ChooseKeys(HWND owner, const std::string& title, const std
                                  std::vector<size_t>& chosen)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Record record{Kind::ChooseKeys, owner, {}, title, 0, IDCANCEL, keys, chosen, KeyPick::Listed};
+    Record record = MakeRecord(Kind::ChooseKeys, owner, {}, title, 0, IDCANCEL);
+    record.keys = keys;
+    record.chosen = chosen;
     bool confirmed = false;
     if (!m_keyChoices.empty()) {
         std::optional<std::vector<size_t>> answer = std::move(m_keyChoices.front());
@@ -152,7 +167,9 @@ bool CHeadlessPrompt::QueryKeyPassphrase(HWND owner, const std::string& title, c
                                          KeyPick pick, size_t& chosen, std::string& passphrase)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    Record record{Kind::KeyPassphrase, owner, {}, title, 0, IDCANCEL, keys, {}, pick};
+    Record record = MakeRecord(Kind::KeyPassphrase, owner, {}, title, 0, IDCANCEL);
+    record.keys = keys;
+    record.pick = pick;
     bool confirmed = false;
     if (!m_passphrases.empty()) {
         std::optional<PassphraseAnswer> answer = std::move(m_passphrases.front());
@@ -205,11 +222,7 @@ std::optional<CHeadlessPrompt::DialogStep> CHeadlessPrompt::TakeStep()
 
 void CHeadlessPrompt::ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box)
 {
-    Record record;
-    record.kind = Kind::MessageDialog;
-    record.owner = spec.owner;
-    record.text = spec.text;
-    record.caption = spec.caption;
+    Record record = MakeRecord(Kind::MessageDialog, spec.owner, spec.text, spec.caption, 0, 0);
     record.dialog = spec;
     while (!box.IsEnded()) {
         std::optional<DialogStep> step = TakeStep();
@@ -265,11 +278,8 @@ void CHeadlessPrompt::RunDialog(CDialog& dialog)
     }
     if (!dialog.IsEnded())
         dialog.OnCancel();
-    Record record;
-    record.kind = Kind::Dialog;
-    record.owner = dialog.GetParent() ? dialog.GetParent()->GetSafeHwnd() : nullptr;
-    record.caption = dialog.GetWindowText();
-    record.answer = dialog.GetModalResult();
+    Record record = MakeRecord(Kind::Dialog, dialog.GetParent() ? dialog.GetParent()->GetSafeHwnd() : nullptr, {},
+                               dialog.GetWindowText(), 0, dialog.GetModalResult());
     std::lock_guard<std::mutex> lock(m_mutex);
     m_records.push_back(std::move(record));
     Keep(m_records);
@@ -277,10 +287,7 @@ void CHeadlessPrompt::RunDialog(CDialog& dialog)
 
 void CHeadlessPrompt::ShowPopup(const PopupSpec& spec)
 {
-    Record record;
-    record.kind = Kind::Popup;
-    record.owner = spec.owner;
-    record.text = spec.text;
+    Record record = MakeRecord(Kind::Popup, spec.owner, spec.text, {}, 0, 0);
     record.popup = spec;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_records.push_back(std::move(record));

@@ -259,6 +259,8 @@ public:
 private:
     void ClearScriptedSecrets();
 
+    static Record MakeRecord(Kind kind, HWND owner, const std::string& text, const std::string& caption, UINT type,
+                             int answer);
     std::optional<DialogStep> TakeStep();
 
     mutable std::mutex m_mutex;        // guards the six below, never held while a box runs
