@@ -363,14 +363,14 @@ void dlgMessage::do_EndDialog(int slot)
         EndDialog(static_cast<int>(command));
 }
 
-ui::MessageDialogSpec dlgMessage::MakeSpec() const
+ui::MessageDialogLayout dlgMessage::MakeLayout() const
 {
-    ui::MessageDialogSpec spec;
-    spec.window = GetSafeHwnd();
-    spec.owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    spec.caption = GetWindowText();
-    spec.text = m_textCtrl.GetWindowText();
-    spec.icon = m_icon.GetIcon(TRUE);
+    ui::MessageDialogLayout layout;
+    layout.window = GetSafeHwnd();
+    layout.owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    layout.caption = GetWindowText();
+    layout.text = m_textCtrl.GetWindowText();
+    layout.icon = m_icon.GetIcon(TRUE);
     CWnd* focus = GetFocus();
     for (int i = 0; i < m_nButtons; ++i) {
         const CBCGPButton& button = m_buttons[i].m_button;
@@ -382,26 +382,26 @@ ui::MessageDialogSpec dlgMessage::MakeSpec() const
         out.tabStop = (button.GetStyle() & WS_TABSTOP) != 0;
         out.defaultPush = (button.GetStyle() & BS_DEFPUSHBUTTON) != 0;
         if (focus == &button)
-            spec.defaultButton = i;
-        spec.buttons.push_back(out);
+            layout.defaultButton = i;
+        layout.buttons.push_back(out);
     }
-    spec.topmost = (GetExStyle() & WS_EX_TOPMOST) != 0;
+    layout.topmost = (GetExStyle() & WS_EX_TOPMOST) != 0;
     CRect client;
     GetClientRect(&client);
-    spec.client = SIZE{client.Width(), client.Height()};
-    m_icon.GetWindowRect(&spec.iconRect);
-    ScreenToClient(&spec.iconRect);
-    m_textCtrl.GetWindowRect(&spec.textRect);
-    ScreenToClient(&spec.textRect);
-    spec.hasControl = m_bHasCtrl;
-    spec.controlRect = m_ctrlRect;
-    spec.controlValue = GetCtrlValue();
-    return spec;
+    layout.client = SIZE{client.Width(), client.Height()};
+    m_icon.GetWindowRect(&layout.iconRect);
+    ScreenToClient(&layout.iconRect);
+    m_textCtrl.GetWindowRect(&layout.textRect);
+    ScreenToClient(&layout.textRect);
+    layout.hasControl = m_bHasCtrl;
+    layout.controlRect = m_ctrlRect;
+    layout.controlValue = GetCtrlValue();
+    return layout;
 }
 
 void dlgMessage::RunModalLoop()
 {
-    ui::GetPrompt().ShowMessageDialog(MakeSpec(), *this);
+    ui::GetPrompt().ShowMessageDialog(MakeLayout(), *this);
 }
 
 bool dlgMessage::ClickButton(size_t index)

@@ -130,7 +130,7 @@ private:
     };
 
     void CreateControls();
-    ui::MessageDialogSpec MakeSpec() const;
+    ui::MessageDialogLayout MakeLayout() const;
 
     // ui::IMessageDialog
     bool ClickButton(size_t index) override;

@@ -28,18 +28,18 @@ BOOL CBCGPPopupWindow::Create(CWnd* owner, const CBCGPPopupWndParams& params, vo
     if (m_nAutoCloseMs)
         SetTimer(m_hWnd, kAutoCloseTimer, m_nAutoCloseMs);
 
-    ui::PopupSpec spec;
-    spec.window = m_hWnd;
-    spec.owner = owner ? owner->GetSafeHwnd() : nullptr;
-    spec.text = params.m_strText;
-    spec.linkText = params.m_strURL;
-    spec.linkCommand = params.m_nURLCmdID;
-    spec.icon = params.m_hIcon;
-    spec.autoCloseMs = m_nAutoCloseMs;
-    spec.animation = m_nAnimation;
-    spec.transparency = m_nTransparency;
-    spec.position = position;
-    ui::GetPrompt().ShowPopup(spec);
+    ui::PopupContent content;
+    content.window = m_hWnd;
+    content.owner = owner ? owner->GetSafeHwnd() : nullptr;
+    content.text = params.m_strText;
+    content.linkText = params.m_strURL;
+    content.linkCommand = params.m_nURLCmdID;
+    content.icon = params.m_hIcon;
+    content.autoCloseMs = m_nAutoCloseMs;
+    content.animation = m_nAnimation;
+    content.transparency = m_nTransparency;
+    content.position = position;
+    ui::GetPrompt().ShowPopup(content);
     return TRUE;
 }
 

@@ -61,9 +61,9 @@ int GetDefaultButton(UINT type)
     return index < buttons.size() ? buttons[index] : buttons.front();
 }
 
-void IPrompt::ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box)
+void IPrompt::ShowMessageDialog(const MessageDialogLayout& layout, IMessageDialog& box)
 {
-    AnswerByDefault(spec, box);
+    AnswerByDefault(layout, box);
 }
 
 void IPrompt::RunDialog(CDialog& dialog)
@@ -73,26 +73,26 @@ void IPrompt::RunDialog(CDialog& dialog)
         dialog.OnCancel();
 }
 
-void IPrompt::ShowPopup(const PopupSpec&)
+void IPrompt::ShowPopup(const PopupContent&)
 {
 }
 
-std::vector<UINT> AnswerByDefault(const MessageDialogSpec& spec, IMessageDialog& box)
+std::vector<UINT> AnswerByDefault(const MessageDialogLayout& layout, IMessageDialog& box)
 {
     std::vector<UINT> pressed;
     std::optional<size_t> index;
-    if (spec.defaultButton >= 0 && static_cast<size_t>(spec.defaultButton) < spec.buttons.size()) {
-        index = static_cast<size_t>(spec.defaultButton);
+    if (layout.defaultButton >= 0 && static_cast<size_t>(layout.defaultButton) < layout.buttons.size()) {
+        index = static_cast<size_t>(layout.defaultButton);
     } else {
-        for (size_t i = 0; i < spec.buttons.size(); ++i) {
-            if (spec.buttons[i].defaultPush) {
+        for (size_t i = 0; i < layout.buttons.size(); ++i) {
+            if (layout.buttons[i].defaultPush) {
                 index = i;
                 break;
             }
         }
     }
     if (index && !box.IsEnded()) {
-        pressed.push_back(spec.buttons[*index].command);
+        pressed.push_back(layout.buttons[*index].command);
         box.ClickButton(*index);
     }
     if (!box.IsEnded()) {
@@ -220,14 +220,14 @@ std::optional<CHeadlessPrompt::DialogStep> CHeadlessPrompt::TakeStep()
     return step;
 }
 
-void CHeadlessPrompt::ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box)
+void CHeadlessPrompt::ShowMessageDialog(const MessageDialogLayout& layout, IMessageDialog& box)
 {
-    Record record = MakeRecord(Kind::MessageDialog, spec.owner, spec.text, spec.caption, 0, 0);
-    record.dialog = spec;
+    Record record = MakeRecord(Kind::MessageDialog, layout.owner, layout.text, layout.caption, 0, 0);
+    record.dialog = layout;
     while (!box.IsEnded()) {
         std::optional<DialogStep> step = TakeStep();
         if (!step) {
-            std::vector<UINT> pressed = AnswerByDefault(spec, box);
+            std::vector<UINT> pressed = AnswerByDefault(layout, box);
             record.pressed.insert(record.pressed.end(), pressed.begin(), pressed.end());
             break;
         }
@@ -236,8 +236,8 @@ void CHeadlessPrompt::ShowMessageDialog(const MessageDialogSpec& spec, IMessageD
             continue;
         }
         std::optional<size_t> index;
-        for (size_t i = 0; step->action == DialogStep::Action::Press && i < spec.buttons.size(); ++i) {
-            if (spec.buttons[i].command == step->command) {
+        for (size_t i = 0; step->action == DialogStep::Action::Press && i < layout.buttons.size(); ++i) {
+            if (layout.buttons[i].command == step->command) {
                 index = i;
                 break;
             }
@@ -285,10 +285,10 @@ void CHeadlessPrompt::RunDialog(CDialog& dialog)
     Keep(m_records);
 }
 
-void CHeadlessPrompt::ShowPopup(const PopupSpec& spec)
+void CHeadlessPrompt::ShowPopup(const PopupContent& content)
 {
-    Record record = MakeRecord(Kind::Popup, spec.owner, spec.text, {}, 0, 0);
-    record.popup = spec;
+    Record record = MakeRecord(Kind::Popup, content.owner, content.text, {}, 0, 0);
+    record.popup = content;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_records.push_back(std::move(record));
     Keep(m_records);

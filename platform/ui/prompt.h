@@ -87,7 +87,7 @@ struct MessageDialogButton {
     bool defaultPush = false;  // Enter presses it
 };
 
-struct MessageDialogSpec {
+struct MessageDialogLayout {
     HWND window = nullptr;     // the box
     HWND owner = nullptr;
     std::string caption;
@@ -110,7 +110,7 @@ struct MessageDialogSpec {
 class IMessageDialog {
 public:
     virtual ~IMessageDialog() = default;
-    // The user pressed the button (an index of MessageDialogSpec::buttons);
+    // The user pressed the button (an index of MessageDialogLayout::buttons);
     // true when that ended the box (a Help button keeps it open).
     virtual bool ClickButton(size_t index) = 0;
     // Escape or the close box: ends the box with IDCANCEL.
@@ -124,7 +124,7 @@ public:
 
 // An information pop-up that does not stop the user: it stays until the
 // user closes it, its link is clicked, or it closes itself.
-struct PopupSpec {
+struct PopupContent {
     HWND window = nullptr;     // the pop-up; its link click and its end go to it
     HWND owner = nullptr;
     std::string text;
@@ -160,19 +160,19 @@ public:
                                     KeyPick pick, size_t& chosen, std::string& passphrase);
     // Shows a box of the caller's buttons, modal, and returns once the box
     // has ended. Here: AnswerByDefault.
-    virtual void ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box);
+    virtual void ShowMessageDialog(const MessageDialogLayout& layout, IMessageDialog& box);
     // Runs a dialog, modal, until it ends (CDialog::EndDialog), from within
     // its DoModal. Here: OK (the default push button of the dialogs so far).
     virtual void RunDialog(CDialog& dialog);
     // Shows a pop-up and returns at once. Here: nothing is shown.
-    virtual void ShowPopup(const PopupSpec& spec);
+    virtual void ShowPopup(const PopupContent& content);
 };
 
 // What a box with nobody to press its buttons does: it presses the button
 // that has the focus, else the default push button (as Enter would); then
 // Escape when there is none or the press kept the box open. Returns the
 // commands pressed in turn, IDCANCEL for Escape.
-std::vector<UINT> AnswerByDefault(const MessageDialogSpec& spec, IMessageDialog& box);
+std::vector<UINT> AnswerByDefault(const MessageDialogLayout& layout, IMessageDialog& box);
 
 // The buttons of a type, in their order on the box.
 std::vector<int> GetButtons(UINT type);
@@ -201,11 +201,11 @@ public:
         // A box of the caller's buttons: what it showed, the commands of the
         // buttons pressed in turn (IDCANCEL for Escape) and the extra
         // control's value when it ended.
-        std::optional<MessageDialogSpec> dialog;
+        std::optional<MessageDialogLayout> dialog;
         std::vector<UINT> pressed;
         std::string controlValue;
         // A pop-up.
-        std::optional<PopupSpec> popup;
+        std::optional<PopupContent> popup;
     };
     // A scripted answer to a passphrase dialog.
     struct PassphraseAnswer {
@@ -244,11 +244,11 @@ public:
     // Takes the scripted steps up to the end of the box, then answers by
     // default (AnswerByDefault). A step for a command no button has ends the
     // box with Escape.
-    void ShowMessageDialog(const MessageDialogSpec& spec, IMessageDialog& box) override;
+    void ShowMessageDialog(const MessageDialogLayout& layout, IMessageDialog& box) override;
     // The next script, else OK; a dialog that OK (or the script) left open
     // gets Escape.
     void RunDialog(CDialog& dialog) override;
-    void ShowPopup(const PopupSpec& spec) override;
+    void ShowPopup(const PopupContent& content) override;
     void QueuePress(UINT command);
     void QueueEscape();
     void QueueControlValue(const std::string& value);

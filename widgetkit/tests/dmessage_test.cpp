@@ -29,10 +29,10 @@ Record OnlyBox(const ui::CHeadlessPrompt& prompt)
     return records[0];
 }
 
-std::vector<std::string> Captions(const ui::MessageDialogSpec& spec)
+std::vector<std::string> Captions(const ui::MessageDialogLayout& layout)
 {
     std::vector<std::string> captions;
-    for (const auto& button : spec.buttons)
+    for (const auto& button : layout.buttons)
         captions.push_back(button.caption);
     return captions;
 }
@@ -329,10 +329,10 @@ TEST(dlgMessageBox, TakesItsTemplateFromWidgetkitAndPutsTheHandleBack)
     // Sees the resource handle while the box is up.
     class CWatchingPrompt : public ui::CHeadlessPrompt {
     public:
-        void ShowMessageDialog(const ui::MessageDialogSpec& spec, ui::IMessageDialog& box) override
+        void ShowMessageDialog(const ui::MessageDialogLayout& layout, ui::IMessageDialog& box) override
         {
             m_during = AfxGetResourceHandle();
-            ui::CHeadlessPrompt::ShowMessageDialog(spec, box);
+            ui::CHeadlessPrompt::ShowMessageDialog(layout, box);
         }
         HINSTANCE m_during = nullptr;
     } prompt;
@@ -429,14 +429,14 @@ TEST(dlgMessageBox, EnterBlockHidesTheNewestBox)
 {
     class CBlockingPrompt : public ui::CHeadlessPrompt {
     public:
-        void ShowMessageDialog(const ui::MessageDialogSpec& spec, ui::IMessageDialog& box) override
+        void ShowMessageDialog(const ui::MessageDialogLayout& layout, ui::IMessageDialog& box) override
         {
-            CWnd* window = CWnd::FromHandlePermanent(spec.window);
+            CWnd* window = CWnd::FromHandlePermanent(layout.window);
             dlgMessage::EnterBlock();
             m_hidden = window && !window->IsWindowVisible();
             dlgMessage::LeaveBlock();
             m_shown = window && window->IsWindowVisible();
-            ui::CHeadlessPrompt::ShowMessageDialog(spec, box);
+            ui::CHeadlessPrompt::ShowMessageDialog(layout, box);
         }
         bool m_hidden = false;
         bool m_shown = false;
@@ -492,7 +492,7 @@ TEST_P(MessageInfoPopup, ClosesItselfOnlyWithALink)
     auto records = prompt.GetRecords();
     ASSERT_EQ(records.size(), 1u);
     ASSERT_EQ(records[0].kind, Kind::Popup);
-    const ui::PopupSpec& popup = *records[0].popup;
+    const ui::PopupContent& popup = *records[0].popup;
     EXPECT_EQ(popup.text, "3 items were moved.");
     EXPECT_EQ(popup.linkText, GetParam().link);
     EXPECT_EQ(popup.animation, 3);

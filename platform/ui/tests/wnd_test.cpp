@@ -271,18 +271,18 @@ class AnswerByDefaultTest : public ::testing::TestWithParam<DefaultCase> {};
 
 TEST_P(AnswerByDefaultTest, PressesWhatEnterWouldThenEscape)
 {
-    ui::MessageDialogSpec spec;
+    ui::MessageDialogLayout layout;
     CFakeBox box;
     for (UINT command : {10u, 20u, 30u}) {
         ui::MessageDialogButton button;
         button.command = command;
-        button.defaultPush = static_cast<int>(spec.buttons.size()) == GetParam().defaultPush;
-        spec.buttons.push_back(button);
+        button.defaultPush = static_cast<int>(layout.buttons.size()) == GetParam().defaultPush;
+        layout.buttons.push_back(button);
         box.m_commands.push_back(command);
     }
-    spec.defaultButton = GetParam().focused;
+    layout.defaultButton = GetParam().focused;
     box.m_keepOpen = GetParam().keepOpen;
-    EXPECT_EQ(ui::AnswerByDefault(spec, box), GetParam().pressed);
+    EXPECT_EQ(ui::AnswerByDefault(layout, box), GetParam().pressed);
     EXPECT_TRUE(box.IsEnded());
     EXPECT_EQ(box.GetResult(), static_cast<int>(GetParam().pressed.back()));
 }
@@ -297,19 +297,19 @@ INSTANTIATE_TEST_SUITE_P(Boxes, AnswerByDefaultTest,
 TEST(HeadlessPrompt, ScriptedStepsComeFirstAndAnUnknownCommandIsEscape)
 {
     ui::CScopedHeadlessPrompt prompt;
-    ui::MessageDialogSpec spec;
-    spec.text = "Which?";
+    ui::MessageDialogLayout layout;
+    layout.text = "Which?";
     CFakeBox box;
     for (UINT command : {10u, 20u}) {
         ui::MessageDialogButton button;
         button.command = command;
-        spec.buttons.push_back(button);
+        layout.buttons.push_back(button);
         box.m_commands.push_back(command);
     }
     box.m_keepOpen = {0};
     prompt.QueuePress(10);
     prompt.QueuePress(99);
-    prompt.ShowMessageDialog(spec, box);
+    prompt.ShowMessageDialog(layout, box);
     EXPECT_EQ(box.m_clicked, std::vector<size_t>{0});
     EXPECT_EQ(box.GetResult(), IDCANCEL);
     auto records = prompt.GetRecords();
