@@ -25,7 +25,7 @@
 namespace {
 
 constexpr const char* kSource = "SaveLoad";
-constexpr char16_t kEncryptedMarker[] = u"ENCRYPTED";
+constexpr char16_t kEncryptedMarker[] = u"3899E6F2D6A74A10AD05A19DE6E9ED";
 // Attempts at reading a consistent image of a file another process holds.
 constexpr int kSnapshotAttempts = 5;
 
