@@ -101,7 +101,11 @@ int main(int argc, char** argv)
         PrintUsage(stderr);
         return 2;
     } catch (const CQBXException& e) {
-        std::fprintf(stderr, "qbx: %s\n", e.GetErrorMessage().c_str());
+        // What went wrong, without the source position of the raise.
+        std::string text = e.GetDescription();
+        if (!e.GetDetails().empty())
+            text += (text.empty() ? "" : ": ") + e.GetDetails();
+        std::fprintf(stderr, "qbx: %s\n", text.c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qbx: %s\n", e.what());
     }
