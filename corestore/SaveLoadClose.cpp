@@ -72,7 +72,7 @@ bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
             return false;
         }
     }
-    if (bBackupOnExit && pQBX && !pQBX->IsQuickQuitModeOn() && pQBX->GetOptions() &&
+    if (bBackupOnExit && !m_bInspectOnly && pQBX && !pQBX->IsQuickQuitModeOn() && pQBX->GetOptions() &&
         pQBX->GetOptions()->GetFlag("SavingGroup", "SavingAutoBakOnExit") && !pFile->WasSavedManually())
         CreareBackup();
 

@@ -75,6 +75,15 @@ void CSaveLoadManager::OnEventEnd(const CQBEvent* pEvent)
         }
         break;
     case CQBEvent::ET_NODE_ID_REPLACED:
+        // The data file of an item whose identifier changed follows it.
+        if (auto* pIDs = dynamic_cast<const CQBEvIDs*>(pEvent->GetObj())) {
+            auto it = m_Files.find(pIDs->GetID1());
+            if (it != m_Files.end()) {
+                std::shared_ptr<CSaveLoad> p = it->second;
+                m_Files.erase(it);
+                m_Files[pIDs->GetID2()] = p;
+            }
+        }
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 #include "corestore/DeletionMgr.h"
 #include "corestore/FileNode.h"
 #include "corestore/QBX.h"
+#include "corestore/SaveLoadManager.h"
 #include "corestore/QBXStreamHelper.h"
 #include "corestore/SaveLoad.h"
 #include "corestore/TopicNode.h"
@@ -588,6 +589,25 @@ TEST_F(DataFileTest, TheNodeStreamFamilyKeepsCommonDataAndOrder)
     EXPECT_TRUE(pA->IsCheckMark());
     EXPECT_FALSE(FileExists(m_Path + ".copy"));
     EXPECT_EQ(Int32At(ReadRawStream(m_Path, "MAIN"), 0), 1102);
+}
+
+TEST(SaveLoadRegister, ADataFileFollowsItsItemToANewIdentifierAndGoesWithIt)
+{
+    CQBX doc;
+    doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+    auto* pFile = dynamic_cast<CFileNode*>(doc.CreateNode(NT_FILE, false));
+    doc.GetRootElement()->AddNode(pFile);
+    CSaveLoadManager& manager = doc.GetSaveLoadManager();
+    std::shared_ptr<CSaveLoad> p = manager.GetSaveLoad(pFile, true);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->GetNode(), pFile);
+    CQBXID newID;
+    newID.Create();
+    doc.ReplaceNodeID(pFile->GetID(), newID);
+    EXPECT_EQ(manager.GetSaveLoad(pFile, true), p);
+    const std::size_t nBefore = manager.GetCount();
+    doc.DeleteNode(newID, false, true, static_cast<Undo::UndoAction>(0));
+    EXPECT_EQ(manager.GetCount(), nBefore - 1);
 }
 
 }  // namespace
