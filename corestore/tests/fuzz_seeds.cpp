@@ -179,18 +179,32 @@ std::vector<BYTE> TreeSeed(BYTE flags, const std::vector<BYTE>& tree)
     return seed;
 }
 
-void TreeSeeds()
-{
-    CQBX doc;
-    doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-    auto* pFile = static_cast<CFileNode*>(doc.CreateNode(NT_FILE, false));
-    doc.GetRootElement()->AddNode(pFile);
-    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) {
-        auto* pItem = dynamic_cast<CElement*>(doc.CreateNode(type, false));
+// A document with a data file under its root.
+struct CSeedDocument {
+    CSeedDocument()
+    {
+        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_pFile = static_cast<CFileNode*>(m_Doc.CreateNode(NT_FILE, false));
+        m_Doc.GetRootElement()->AddNode(m_pFile);
+    }
+    CElement* Add(CNode* pParent, NODETYPE type, const char* caption)
+    {
+        auto* pItem = dynamic_cast<CElement*>(m_Doc.CreateNode(type, false));
         pItem->SetCaption(caption);
         pParent->AddNode(pItem);
         return pItem;
-    };
+    }
+
+    CQBX m_Doc;
+    CFileNode* m_pFile = nullptr;
+};
+
+void TreeSeeds()
+{
+    CSeedDocument seed;
+    CQBX& doc = seed.m_Doc;
+    CFileNode* pFile = seed.m_pFile;
+    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) { return seed.Add(pParent, type, caption); };
     CElement* pTopic = add(pFile, NT_TOPIC, "Projects\tcell");
     pTopic->SetGridHeader([] {
         CGridHeader header;
@@ -232,16 +246,10 @@ void TreeSeeds()
 // streams (the root's first).
 void NodeStreamSeeds()
 {
-    CQBX doc;
-    doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-    auto* pFile = static_cast<CFileNode*>(doc.CreateNode(NT_FILE, false));
-    doc.GetRootElement()->AddNode(pFile);
-    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) {
-        auto* pItem = dynamic_cast<CElement*>(doc.CreateNode(type, false));
-        pItem->SetCaption(caption);
-        pParent->AddNode(pItem);
-        return pItem;
-    };
+    CSeedDocument seed;
+    CQBX& doc = seed.m_Doc;
+    CFileNode* pFile = seed.m_pFile;
+    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) { return seed.Add(pParent, type, caption); };
     CElement* pTopic = add(pFile, NT_TOPIC, "Projects");
     pTopic->SetTodoLevel(2);
     add(pTopic, NT_TOPIC, "caf\xC3\xA9");
@@ -265,7 +273,7 @@ void NodeStreamSeeds()
             else
                 entries.push_back({id, number});
         }
-        std::vector<BYTE> seed {static_cast<BYTE>(entries.size())};
+        std::vector<BYTE> bytesOut {static_cast<BYTE>(entries.size())};
         for (const auto& [id, number] : entries) {
             std::string name = CQBXStreamNameDispatcher::FormatName(number);
             CComPtr<IStream> pStream;
@@ -274,12 +282,12 @@ void NodeStreamSeeds()
             std::vector<BYTE> bytes = BytesOf(pStream);
             BYTE guid[16];
             id.GetGuid().ToBytes(guid);
-            seed.insert(seed.end(), guid, guid + 16);
-            seed.push_back(static_cast<BYTE>(bytes.size() & 0xFF));
-            seed.push_back(static_cast<BYTE>(bytes.size() >> 8));
-            seed.insert(seed.end(), bytes.begin(), bytes.end());
+            bytesOut.insert(bytesOut.end(), guid, guid + 16);
+            bytesOut.push_back(static_cast<BYTE>(bytes.size() & 0xFF));
+            bytesOut.push_back(static_cast<BYTE>(bytes.size() >> 8));
+            bytesOut.insert(bytesOut.end(), bytes.begin(), bytes.end());
         }
-        Put("nodestreams", "file-" + std::to_string(version), seed);
+        Put("nodestreams", "file-" + std::to_string(version), bytesOut);
     }
 }
 
