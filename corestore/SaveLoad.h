@@ -327,6 +327,10 @@ private:
     int LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxRoots, bool bAdditional);
     // Adds a loaded root and loads the managers' streams for it.
     bool AddRoot(CNodeVector& nodes, CNode* pRoot, bool bAdditional);
+    // The streams of the root storage named by a number alone.
+    int CountNodeStreams();
+    // The item of the document that an identifier of the file names.
+    CNode* FindLoaded(const CQBXID& id) const;
     bool ShouldRemapIDs() const;
     void LogRemapping() const;
     void CheckStructure();

@@ -188,6 +188,26 @@ int CSaveLoad::LoadMultipleNodesV11(CNodeVector& nodes, LOAD_NODES_MODE mode, bo
     return static_cast<int>(nodes.size());
 }
 
+CNode* CSaveLoad::FindLoaded(const CQBXID& id) const
+{
+    // The file's root stands in the document under the item's own identifier.
+    CQBXID inDocument = id;
+    RemapID(inDocument, false, false);
+    return GetQBX() ? GetQBX()->GetNodeByID(inDocument, false, true) : nullptr;
+}
+
+int CSaveLoad::CountNodeStreams()
+{
+    int nCount = 0;
+    for (CStorageElementItr it(ReopenedStorage()); it.IsValid(); it.Next()) {
+        std::string name = it.GetName();
+        if (it.GetType() == STGTY_STREAM && !name.empty() &&
+            name.find_first_not_of("0123456789") == std::string::npos)
+            ++nCount;
+    }
+    return nCount;
+}
+
 bool CSaveLoad::AddRoot(CNodeVector& nodes, CNode* pRoot, bool bAdditional)
 {
     if (!pRoot) {
@@ -297,8 +317,8 @@ int CSaveLoad::LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxR
     }
     if (m_bCorrupted)
         bRecover = true;
-    // A data-file item without children as the first root is a broken tree,
-    // unless the file holds nothing else that could be rebuilt.
+    // A data-file item without children as the first root is a broken tree
+    // when the file holds node streams of other items.
     bool bBroken = false;
     if (!roots.empty()) {
         CQBXStreamHelper sh;
@@ -306,7 +326,7 @@ int CSaveLoad::LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxR
             NodeStreamHeader header;
             sh.Seek(0);
             header.Read(sh);
-            bBroken = header.m_nType == NT_FILE && header.m_nChildrenOffset == 0 && m_StreamNames.GetCount() > 1;
+            bBroken = header.m_nType == NT_FILE && header.m_nChildrenOffset == 0 && CountNodeStreams() > 1;
         }
     }
     _brtrace_("cnt %d\n", static_cast<int>(roots.size()));
@@ -346,7 +366,7 @@ CNode* CSaveLoad::LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bF
     if (bFileRoot) {
         PrepareLoadingFile(id);
         pNode = m_pNode;
-    } else if (CNode* pExisting = pQBX->GetNodeByID(id, false, true); pExisting && m_bFile) {
+    } else if (CNode* pExisting = FindLoaded(id); pExisting && m_bFile) {
         if (pExisting->GetClosestFile(true) == GetFileNode()) {
             corestore::Assert("pClosestFile != pFile", kSource, __LINE__);
             m_bCorrupted = true;
