@@ -97,3 +97,15 @@ private:
     std::int32_t m_nHoldCount = 0;
     std::int32_t m_nExtra = 0;
 };
+
+// Keeps a content part from reporting to its owner while it is set as stored.
+class CHoldReports {
+public:
+    explicit CHoldReports(CContent& content) : m_Content(content) { m_Content.Hold(); }
+    ~CHoldReports() { m_Content.Release(); }
+    CHoldReports(const CHoldReports&) = delete;
+    CHoldReports& operator=(const CHoldReports&) = delete;
+
+private:
+    CContent& m_Content;
+};

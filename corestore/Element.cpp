@@ -251,20 +251,6 @@ int CElement::GetDirtyChildrenCount() const
     return n;
 }
 
-bool CElement::MakeSureLoaded()
-{
-    if (m_bFullyLoaded)
-        return true;
-    if (!HasContent()) {
-        m_bFullyLoaded = true;
-        return true;
-    }
-    // The content lies in the item's data file, which no reader of this
-    // document holds open.
-    FreeContent();
-    return false;
-}
-
 bool CElement::MakeSureLoaded_Const() const
 {
     return const_cast<CElement*>(this)->MakeSureLoaded();

@@ -32,6 +32,7 @@
 class CGridHeader;
 class CGridHeaderNode;
 class CExternalData;
+class CQBXStreamHelper;
 
 // The own to-do level of an item, 0 (none) to 3.
 using TodoLevel = std::int8_t;
@@ -94,6 +95,29 @@ public:
     bool MakeSureLoadedDeep(bool bTrace, long nLevel);
     void MakeSureFree();
     void MakeSureFreeDeep();
+
+    // --- Node streams ----------------------------------------------------
+    // Writes the item into its node stream (a no-op for a clean item unless
+    // bForce): the common data and children list up to stream version 1102,
+    // a 16-byte header from 1103 on, then the content. Holds m_Mutex.
+    virtual void Save(CQBXStreamHelper& sh, bool bForce);
+    // Reads the item from its node stream; the content now, or on demand
+    // when bDelayContent (some kinds always read it now).
+    virtual void Load(CQBXStreamHelper& sh, bool bDelayContent);
+    // The common data of the older layout (up to 1102).
+    virtual void SaveCommonData(CQBXStreamHelper& sh);
+    virtual void LoadCommonData(CQBXStreamHelper& sh);
+    virtual void SaveCommonExtraData(CQBXStreamHelper&) {}
+    virtual void LoadCommonExtraData(CQBXStreamHelper&) {}
+    // The base reads the grid header block (older layout, expandable items)
+    // and marks the item fully loaded.
+    virtual void LoadContent(CQBXStreamHelper& sh);
+    void SaveStreamPositionAsContentStart(CQBXStreamHelper& sh);
+    void SetStreamPositionAsContentStart(CQBXStreamHelper& sh);
+    // The saving version of the stream's data file (asserted present).
+    int GetSavingVersion(CQBXStreamHelper& sh) const;
+    // Whether the item's stream can be found when its content is on disk.
+    bool CheckStream() const;
 
     // --- Caption ---------------------------------------------------------
     const std::string& GetCaption() const { return m_CaptionInfo.GetCaption(); }
@@ -383,7 +407,12 @@ protected:
     void FinalConstract() override;
     // Raises one event 19 with the property; nothing without a document.
     void NotifyPropertyChanged(ELEM_PROPERTY property);
+    // Puts caption, background index and flag word in place as stored,
+    // without events or dirty marks.
+    void SetStoredCommonData(const CCaptionInfo& caption, int nBackground, unsigned long dwElementFlags);
 
+    // The base writes the grid header block (older layout, expandable items).
+    virtual void SaveContent(CQBXStreamHelper& sh);
     virtual std::string GetAsText_Body(int level) const;
     virtual std::string GetAsText_Children(int level) const;
     // Every line gets level tabs; a CR, with or without LF, ends a line and

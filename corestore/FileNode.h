@@ -46,15 +46,20 @@ public:
     // The data file's full path.
     std::string GetFilePath() const override { return m_csFilePath; }
     void GetPath(std::string& out) const { out = m_csFilePath; }
-    void SetFilePath(const std::string& path) { m_csFilePath = path; }
+    // Stores a differing path; outside the loading of a data file inside a
+    // property event (47) that marks the item dirty in its parent file.
+    void SetFilePath(const std::string& path);
 
     bool IsFileDirty() const { return (m_dwState & 0x1) != 0; }
     void SetFileDirty(bool b) { SetState(0x1, b); }
     bool IsFileReadOnly() const { return (m_dwState & 0x2) != 0; }
+    // False when unchanged; else the bit changes inside a property event (56).
+    bool SetFileReadOnly(bool b);
     bool IsOpen() const { return (m_dwState & 0x4) != 0; }
     void SetOpen(bool b) { SetState(0x4, b); }
     bool IsFileOpenReadOnly() const { return (m_dwState & 0x8) != 0; }
-    void SetFileOpenReadOnly(bool b) { SetState(0x8, b); }
+    // SetFileReadOnly (b), then bit 3.
+    bool SetFileOpenReadOnly(bool b);
     // Paths and settings the item tree stores, as plain values (no events).
     const std::string& GetRelativeFilePath() const { return m_csRelativePath; }
     const std::string& GetFilePathWD2() const { return m_csFilePathWD2; }
@@ -88,6 +93,33 @@ public:
 
     const CFileNodeFlags& GetFileFlags() const { return m_FileFlags; }
     bool IsEncrypted() const { return m_FileFlags.IsFlagOn(FF_ENCRYPTED); }
+    void SetEncrypted(bool b) { SetFileFlag(FF_ENCRYPTED, b); }
+    bool IsShared() const { return m_FileFlags.IsFlagOn(FF_SHARED); }
+    // In the flag word and in the copy the own file holds.
+    void SetShared(bool b);
+    bool IsSaveInPreviousVersion() const { return m_FileFlags.IsFlagOn(FF_SAVE_IN_PREVIOUS_VERSION); }
+    void SetSaveInPreviousVersion(bool b) { SetFileFlag(FF_SAVE_IN_PREVIOUS_VERSION, b); }
+    // The password of an encrypted data file while it is open; never stored.
+    const std::string& GetPassword() const { return m_csPassword; }
+    void SetPassword(const std::string& password) { m_csPassword = password; }
+    bool GetNeedBackup() const { return m_bNeedBackup; }
+    void SetNeedBackup(bool b) { m_bNeedBackup = b; }
+    bool WasSavedManually() const { return m_bSavedManually; }
+    void SetSavedManually(bool b) { m_bSavedManually = b; }
+    bool GetForceSaving() const { return m_bForceSaving; }
+    void SetForceSaving(bool b) { m_bForceSaving = b; }
+
+    // --- The item's record in a node stream -------------------------------
+    // Inside its own file the record keeps the file's caption, background
+    // and flag words (the internal copies); the mounted item keeps its own.
+    void Load(CQBXStreamHelper& sh, bool bDelayContent) override;
+    void Save(CQBXStreamHelper& sh, bool bForce) override;
+    void SaveCommonExtraData(CQBXStreamHelper& sh) override;
+    void LoadCommonExtraData(CQBXStreamHelper& sh) override;
+    // The element's, and dirty with b3 marks the record in the parent file.
+    void SetDirty(bool bDirty, bool bUpdateTimes, bool b3) override;
+    // Only into the item's own file.
+    bool ShouldSaveChildren(const CSaveLoad* pSaveLoad) const override;
     bool IsAndroidFile() const { return m_FileFlags.IsFlagOn(FF_ANDROID_FILE); }
 
     // The item's stored record, kept whole until it is read.
@@ -95,6 +127,14 @@ public:
 
 private:
     friend class CTreeSerializer;   // the item tree restores these as stored
+    void SetFileFlag(unsigned long flag, bool b)
+    {
+        if (b)
+            m_FileFlags.SetFlagOn(flag);
+        else
+            m_FileFlags.SetFlagOff(flag);
+    }
+    bool IsOwnRecord(const CSaveLoad* pSaveLoad) const;
     void SetState(std::uint32_t bit, bool b) { m_dwState = b ? (m_dwState | bit) : (m_dwState & ~bit); }
 
     std::string m_csFilePath;
@@ -119,4 +159,8 @@ private:
     CFileNodeFlags m_InternalFileFlags;
     CElementFlags m_InternalElementFlags;
     bool m_bInternalCopies = false;
+    std::string m_csPassword;
+    bool m_bNeedBackup = true;
+    bool m_bSavedManually = false;
+    bool m_bForceSaving = false;
 };

@@ -1,5 +1,7 @@
 #include "corestore/GridHeader.h"
 
+#include "corestore/QBXStreamHelper.h"
+
 void CGridColumn::SetName(const std::string& name)
 {
     if (name == m_csName)
@@ -125,4 +127,29 @@ void CGridHeaderNode::UpdateCaption()
     }
     if (GetQBX())
         SetCaption(caption);
+}
+
+void CGridHeader::Save(CQBXStreamHelper& sh) const
+{
+    sh << static_cast<std::int32_t>(m_nColumnMaxWidth) << static_cast<std::uint16_t>(m_Columns.size());
+    for (const CGridColumn& column : m_Columns)
+        sh << column.IsVisible() << column.GetName();
+}
+
+void CGridHeader::Load(CQBXStreamHelper& sh)
+{
+    std::int32_t nWidth = 0;
+    std::uint16_t nCount = 0;
+    sh >> nWidth >> nCount;
+    std::list<CGridColumn> columns;
+    for (std::uint16_t i = 0; i < nCount; ++i) {
+        bool bVisible = false;
+        std::string name;
+        sh >> bVisible >> name;
+        columns.emplace_back(name, bVisible);
+    }
+    m_nColumnMaxWidth = nWidth;
+    m_Columns.clear();
+    for (const CGridColumn& column : columns)
+        AddColumn(column.GetName(), column.IsVisible());
 }

@@ -13,6 +13,8 @@
 #include <list>
 #include <string>
 
+class CQBXStreamHelper;
+
 class CGridColumn : public CContent {
 public:
     CGridColumn() = default;
@@ -73,6 +75,12 @@ public:
     int GetVisibleSize() const;
     // Shows or hides the column of that name; false when there is none.
     bool SetVisibleColumn(const std::string& name, bool bVisible);
+
+    // The stored form: int32 maximum width, uint16 column count, then each
+    // column's visible flag (byte) and name (text). Load replaces the
+    // columns; a short stream raises through the helper.
+    void Save(CQBXStreamHelper& sh) const;
+    void Load(CQBXStreamHelper& sh);
 
     unsigned GetDiskSizeEstimate() const;
     unsigned GetMemSizeEstimate() const;

@@ -103,7 +103,12 @@ CSaveLoad::CSaveLoad(CNode* pFile, CQBX* pQBX, bool bBound, bool bTemporary)
     m_StreamNames.SetSaveLoad(this);
 }
 
-CSaveLoad::~CSaveLoad() = default;
+CSaveLoad::~CSaveLoad()
+{
+    // What was written and not yet committed reaches the file.
+    m_StreamNames.Clear();
+    CloseStorage();
+}
 
 // --- Streams of the root storage ---------------------------------------------
 

@@ -38,6 +38,12 @@
 // Every reader checks what it reads against what the stream holds: a damaged
 // header raises CQBXException naming the stream. The thread that loads or
 // saves the data file uses the object.
+//
+// Saving never destroys the last good copy: an in-place save commits the
+// transacted root storage (old or new state after a crash), a complete save
+// writes the path with ".temp" appended, flushes it, renames it over the
+// data file and flushes the folder. A save that cannot reach the file
+// fails; it never reports success without writing.
 #pragma once
 
 #include "corestore/QBXObjBase.h"
@@ -50,10 +56,15 @@
 #include <string>
 #include <vector>
 
+class CElement;
+class CFileNode;
 class CNode;
+class CNodePath;
 class CQBX;
 class CQBXID;
 class CQBXStreamHelper;
+
+#include "corestore/NodeVector.h"
 
 class CSaveLoad : public CQBXObjBase {
 public:
@@ -178,8 +189,155 @@ public:
     // The version at offset 12 of a node stream; the position is back at 0.
     static int ReadNodeStreamVersion(CQBXStreamHelper& sh);
 
+    // --- Opening (the file's own item must be a data-file item) -------------
+    // Resets the flags and versions, empties the stream-name map when asked
+    // and closes the storage.
+    void Init(bool bClearNames);
+    // Opens the compound file at the item's path: exclusive (direct when
+    // bDirect, else transacted); a file another opener holds, or one without
+    // write access, opens read-only and the item is marked shared and
+    // read-only. An encrypted file is refused (false, nothing left open).
+    // Reads "EditState" and "NeedBackupState" and marks the file edited-no.
+    // With bAnnounce the open is bracketed by event 39. False on failure;
+    // the error is shown when bShowErrors.
+    bool Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bool bDirect);
+    // Opens for inspection only: read-only, nothing is written to the file
+    // (not "EditState", not a conversion); the item is marked read-only.
+    void SetInspectOnly(bool bInspect) { m_bInspectOnly = bInspect; }
+    bool IsInspectOnly() const { return m_bInspectOnly; }
+    // The root storage, reopened (transacted, exclusive) from the remembered
+    // path when it was released; null when that fails.
+    IStorage* ReopenedStorage();
+    const std::string& GetRememberedPath() const { return m_csReopenPath; }
+    // The path of the data-file item (empty without one).
+    std::string GetFilePath() const;
+    // The path with ".copy" appended.
+    static std::string GetCorruptedPath(const std::string& path);
+    // The item's node stream (or auxiliary stream nIndex), bound to the
+    // helper; created when asked. Reading sets the helper's version from
+    // offset 12 of the stream, creating from the saving version.
+    bool OpenNodeStream(const CQBXID& id, bool bCreate, CQBXStreamHelper& sh, unsigned nIndex = 0);
+    CComPtr<IStream> OpenStreamByGUID(const CQBXID& id, bool bCreate, unsigned nIndex = 0);
+    bool NodeStreamExists(const CQBXID& id);
+    bool CheckStreamName(const CQBXID& id);
+    bool GetPersistentStorage() const { return m_bPersistentStorage; }
+    void SetPersistentStorage(bool b) { m_bPersistentStorage = b; }
+    // Option "TraceLoadingFile" of "SavingGroup".
+    bool GetTraceLoadingFile() const;
+    bool GetClosedProperlyInPreviousSession() const { return m_bClosedProperly; }
+    void SetClosedProperlyInPreviousSession(bool b) { m_bClosedProperly = b; }
+    void SetBackupOnSave(bool b) { m_bBackupOnSave = b; }
+
+    // --- Identifiers and access -------------------------------------------
+    // Replaces the identifier through the saving (or loading) table, forward
+    // by key or backward by value; true when replaced.
+    bool RemapID(CQBXID& id, bool bSaving, bool bBackward) const;
+    bool RemapPath(CNodePath& path, bool bSaving) const;
+    // False (with the message to the user, or to the main window for
+    // automatic saves) when the item's path names no file.
+    bool CheckAccessToFile();
+    bool TestRead();
+
+    // --- Loading ------------------------------------------------------------
+    // Reads "MAIN" and loads the roots (the node-stream family below 1103,
+    // "TREE" from 1103). A file of version 1105 or newer is refused with the
+    // message "Unable to read file generated\nby a newer release of
+    // Quillbox.\n" and nothing is loaded. Returns the number of roots.
+    int LoadMultipleNodes(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, bool bRecover, int nMaxRoots,
+                          bool bAdditional);
+    CNode* LoadSingleNode(bool bLazy, LOAD_NODES_MODE mode, bool bRecover, bool bAdditional);
+    // Builds the items of "TREE". A tree that fails to build leaves no item
+    // of it in the document and raises on.
+    bool LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bool bRemap);
+    std::vector<BYTE> LoadTreeToBuffer();
+    // One item of the node-stream family with its subtree.
+    CNode* LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bFileRoot);
+    void LoadManagers(bool bAdditional, int nRoot);
+    // Reads every content not read yet, then closes the storage.
+    void EnsureLoadedDeep();
+    bool ReadFileFlags(CFileNode* pFile, int& nVersion);
+    void PrepareLoadingFile(const CQBXID& root);
+
+    // --- Saving -------------------------------------------------------------
+    // In place, or complete (into a new file) when asked, when a path is
+    // given or when the version changes family. nVersion -1: the saving
+    // version. S_OK, or a failure HRESULT; write failures raise.
+    HRESULT Save(bool bForceComplete, bool bCheckAccess, int nVersion, const char* pPath, bool bCompleteRequest);
+    HRESULT SaveComplete(const char* pPath, long nVersion);
+    bool SaveNodesV10(bool bAll, bool bComplete, const CNodeVector* pRoots, bool bWithoutLoading);
+    bool SaveNodesV11(bool bAll, bool bComplete, const CNodeVector* pRoots, bool bWithoutLoading);
+    void SaveTree(const std::vector<CElement*>& roots);
+    void SaveTreeFromBuffer(const std::vector<BYTE>& buffer);
+    bool SaveManagers(bool bAll, unsigned long nRoot);
+    CQBXID PrepareSavingFile();
+    void CommitChanges();
+    bool CanCommit();
+    void ForceImmediateSave(bool bForce);
+    void SetSavingFailed(bool bFailed)
+    {
+        if (bFailed)
+            ++m_nFailedSavings;
+    }
+    short GetFailedSavings() const { return m_nFailedSavings; }
+    bool IsCompleteSaving() const { return m_bCompleteSaving; }
+    bool IsCommitPending() const { return m_bCommitPending; }
+    void SetCommitPending(bool b) { m_bCommitPending = b; }
+    int IsSavedFromMenu() const { return m_nSavedFromMenu; }
+    void SetSavedFromMenu(int n) { m_nSavedFromMenu = n; }
+    bool GetDirtyEvenWithMinorChanges() const { return m_bDirtyEvenWithMinorChanges; }
+    void SetDirtyEvenWithMinorChanges(bool b) { m_bDirtyEvenWithMinorChanges = b; }
+    bool IsOpenStorage() const { return IsStorageOpen(); }
+    // An item's common data went into its node stream alone: "TREE" is due
+    // at the next save of the tree family.
+    bool IsTreeChanged() const { return m_bTreeChanged; }
+
+    // --- What changed, and writing items --------------------------------------
+    bool IsDirty(const CNode& node) const;
+    bool ShouldSave(const CNode& node) const;
+    static bool IsTreeDirty(const CElement* pRoot);
+    static bool AreTreesDirty(const std::vector<CElement*>& roots);
+    bool HaveDataToSave(const CNodeVector* pRoots);
+    bool SaveElementRecursive(CElement* pElement, bool bAll, const CQBXID& id);
+    bool SaveNode(const CQBXID& id, CNode* pNode, bool bAll, unsigned long parts, bool bWithoutLoading);
+    bool SaveNode(CNode* pNode, bool bAll, unsigned long parts);
+    bool DeleteNodeStream(const CQBXID& id, unsigned nIndex);
+    void DeleteStream(const CQBXID& id);
+
+    // --- Closing --------------------------------------------------------------
+    // Saves first when asked (a failed save leaves the file open: false),
+    // makes the backup on exit, raises event 43, releases the storage and
+    // deletes the file's items. False for a file that is not open.
+    bool Close(bool bSave, bool bBackupOnExit);
+    // Commits and releases the storage; nothing leaves it.
+    void CloseStorage();
+    bool ReleaseStorage(bool bTestOnly);
+    bool ReopenStorage();
+    // The ".bak" copy; the old one stays until the new one is complete.
+    bool CreareBackup();
+    // The ".copy" of a damaged file, then a complete save.
+    HRESULT SaveCorrupted();
+    // Copies a file beside its target and renames it over it (the old
+    // target stays whole until then); false on any failure.
+    static bool CopyDataFile(const std::string& from, const std::string& to);
+
 private:
     CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
+    CFileNode* GetFileNode() const;
+    int LoadMultipleNodesV11(CNodeVector& nodes, LOAD_NODES_MODE mode, bool bAdditional);
+    int LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxRoots, bool bAdditional);
+    // Adds a loaded root and loads the managers' streams for it.
+    bool AddRoot(CNodeVector& nodes, CNode* pRoot, bool bAdditional);
+    // The streams of the root storage named by a number alone.
+    int CountNodeStreams();
+    // The item of the document that an identifier of the file names.
+    CNode* FindLoaded(const CQBXID& id) const;
+    bool ShouldRemapIDs() const;
+    void LogRemapping() const;
+    void CheckStructure();
+    void ShowNewerVersion(const VersionInfo& info);
+    void SaveNodesCommon(bool bAll, const std::vector<CElement*>& roots);
+    bool WriteItem(CElement* pElement, const CQBXID& id, bool bAll);
+    bool ReplaceByTemp(const std::string& temp, const std::string& target);
 
     CNode* m_pNode;
     CQBXStorage m_Storage;
@@ -196,4 +354,18 @@ private:
     int m_nConfidentialMode = 0;
     bool m_bStorageDirty = false;
     bool m_bNeedBackup = false;   // as last read or written
+    std::string m_csReopenPath;
+    bool m_bLazy = false;
+    bool m_bCompleteSaving = false;
+    bool m_bClosedProperly = true;
+    bool m_bCommitPending = false;
+    bool m_bConsolidateOnClose = false;
+    bool m_bPersistentStorage = false;
+    bool m_bBackupOnSave = false;
+    int m_nSavedFromMenu = 0;
+    bool m_bDirtyEvenWithMinorChanges = true;
+    short m_nFailedSavings = 0;
+    short m_nFailedAccessChecks = 0;
+    bool m_bInspectOnly = false;
+    bool m_bTreeChanged = false;
 };

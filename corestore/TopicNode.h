@@ -21,6 +21,20 @@ public:
     // refused; any other kind traced and raised.
     bool IsChildCompatible(NODETYPE type) const override;
     bool GetTextContents(std::string&) override { return true; }
+    // A topic has no content part to load or save.
+    bool HasContent() const override { return false; }
+    // Raises "NULL != pNode" for none; itself true; else the element's
+    // comparison, which for an equal item must be a topic ("NULL != pTopic").
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+    // A new sub-topic with the caption at the depth below this topic (level
+    // 0: a child); missing levels are filled with empty topics. Null when
+    // the last child at a level is no topic. Raises "NULL != pQBX" outside
+    // a document.
+    virtual CTopicNode* AppendTopicAtLevel(const std::string& caption, int level);
+    // One sub-topic per line (a CR ends a line, LF is dropped). Raises
+    // "0 < nTextLen" for an empty text.
+    virtual void AppendLinesAsTopics(const char* pText);
 
     std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
 

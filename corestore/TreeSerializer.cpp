@@ -173,18 +173,6 @@ RECT RectFromPB(const PBRect& in)
     return RECT {in.left(), in.top(), in.right(), in.bottom()};
 }
 
-// Keeps a content part from reporting while the reader sets it.
-class CHoldReports {
-public:
-    explicit CHoldReports(CContent& content) : m_Content(content) { m_Content.Hold(); }
-    ~CHoldReports() { m_Content.Release(); }
-    CHoldReports(const CHoldReports&) = delete;
-    CHoldReports& operator=(const CHoldReports&) = delete;
-
-private:
-    CContent& m_Content;
-};
-
 }  // namespace
 
 std::size_t CTreeSerializer::IDHash::operator()(const CQBXID& id) const noexcept

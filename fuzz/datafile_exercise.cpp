@@ -14,6 +14,7 @@
 #include "corestore/TreeSerializer.h"
 #include "foundation/QBXException.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -324,4 +325,101 @@ bool ExerciseTreeReader(const std::uint8_t* data, std::size_t size)
     if (!IsATree(second.m_pFile, nAgain))
         return false;
     return nWritten == nInFile && CountWritten(second.m_pFile) == nInFile;
+}
+
+namespace {
+
+constexpr std::size_t kMaxNodeStreams = 16;
+
+// Loads the data file of the storage into the document; the number of items
+// in the data file, or 0 when the load failed cleanly.
+std::size_t LoadNodeStreams(CDocument& doc, IStorage* pStorage, bool& bTree)
+{
+    bTree = true;
+    doc.m_pSaveLoad->SetStorage(pStorage);
+    CNodeVector nodes;
+    try {
+        if (doc.m_pSaveLoad->LoadMultipleNodes(false, nodes, CSaveLoad::LNM_FILE, false, 1, false) != 1)
+            return 0;
+    } catch (const CQBXException&) {
+        return 0;
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
+    std::size_t nItems = 0;
+    bTree = IsATree(doc.m_Doc.GetRootElement(), nItems) && IsATree(doc.m_pFile, nItems);
+    return nItems;
+}
+
+}  // namespace
+
+bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return true;
+    std::size_t nCount = std::min<std::size_t>(data[0], kMaxNodeStreams);
+    std::size_t at = 1;
+    std::vector<std::pair<CQBXID, std::vector<BYTE>>> streams;
+    for (std::size_t i = 0; i < nCount; ++i) {
+        if (size - at < 18)
+            break;
+        CQBXID id(GUID::FromBytes(data + at));
+        std::size_t nLength = static_cast<std::size_t>(data[at + 16]) | (static_cast<std::size_t>(data[at + 17]) << 8);
+        at += 18;
+        nLength = std::min(nLength, size - at);
+        streams.emplace_back(id, std::vector<BYTE>(data + at, data + at + nLength));
+        at += nLength;
+    }
+    if (streams.empty())
+        return true;
+
+    CComPtr<IStorage> pStorage = NewMemoryStorage();
+    if (!pStorage)
+        return true;
+    {
+        CSaveLoad header(nullptr, nullptr, false, true);
+        header.SetStorage(pStorage);
+        header.SetSavingVersion(CSaveLoad::SV_1102);
+        try {
+            CComPtr<IStream> pMain = header.OpenMainStream();
+            header.WriteMainStreamHeader(pMain);
+            header.WriteMainGuids(pMain, {streams.front().first});
+            CQBXStreamNameDispatcher& names = header.GetStreamNameDispatcher();
+            for (std::size_t i = 0; i < streams.size(); ++i) {
+                std::string name = std::to_string(i + 1);
+                if (!names.AssingName(streams[i].first, name))
+                    continue;
+                std::u16string wide(name.begin(), name.end());
+                PutStream(pStorage, wide.c_str(), streams[i].second.data(), streams[i].second.size());
+            }
+            names.SaveNames(true);
+        } catch (const CQBXException&) {
+            return true;
+        }
+    }
+
+    CDocument first;
+    bool bTree = true;
+    std::size_t nFirst = LoadNodeStreams(first, pStorage, bTree);
+    if (!bTree)
+        return false;
+    if (nFirst == 0)
+        return true;
+    // What was read writes again in the same layout and reads the same.
+    CComPtr<IStorage> pWritten = NewMemoryStorage();
+    if (!pWritten)
+        return true;
+    // As a complete save does: a new file with every stream renumbered.
+    first.m_pSaveLoad->SetStorage(pWritten);
+    first.m_pSaveLoad->GetStreamNameDispatcher().ReorderNames();
+    first.m_pSaveLoad->SetSavingVersion(CSaveLoad::SV_1102);
+    first.m_pSaveLoad->SetStreamVersion(CSaveLoad::SV_1102);
+    try {
+        first.m_pSaveLoad->SaveNodesV10(true, true, nullptr, false);
+    } catch (const CQBXException&) {
+        return false;
+    }
+    CDocument second;
+    std::size_t nSecond = LoadNodeStreams(second, pWritten, bTree);
+    return bTree && nSecond == nFirst;
 }

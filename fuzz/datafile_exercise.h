@@ -25,3 +25,11 @@ bool ExerciseStreamMap(const std::uint8_t* data, std::size_t size);
 // read into a second one. The items must form a tree, and the second reading
 // must give as many items as the first wrote.
 bool ExerciseTreeReader(const std::uint8_t* data, std::size_t size);
+
+// The bytes as the node streams of a data file of the older family: a count
+// byte n (at most 16 are taken), then n records of a 16-byte identifier, a
+// 16-bit length and that many bytes of the item's node stream; the first is
+// the file's root. They are loaded into a data file, written again in the
+// older layout and loaded into a second document: both loads must give
+// trees, of the same number of items.
+bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size);

@@ -27,7 +27,7 @@ void PrintTo(const CorpusFile& f, std::ostream* os)
 std::vector<CorpusFile> Files()
 {
     std::vector<CorpusFile> files;
-    for (const char* target : {"streamvalues", "streammap", "treereader"}) {
+    for (const char* target : {"streamvalues", "streammap", "treereader", "nodestreams"}) {
         std::string folder = std::string(QBX_FUZZ_CORPUS_DIR) + "/" + target;
         if (!std::filesystem::is_directory(folder))
             continue;
@@ -50,14 +50,16 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseStreamValues(data, bytes.size()));
     else if (f.target == "streammap")
         EXPECT_TRUE(ExerciseStreamMap(data, bytes.size()));
-    else
+    else if (f.target == "treereader")
         EXPECT_TRUE(ExerciseTreeReader(data, bytes.size()));
+    else
+        EXPECT_TRUE(ExerciseNodeStreams(data, bytes.size()));
 }
 
 TEST(DataFileCorpusFolders, HoldSeedsForEveryTarget)
 {
     std::vector<CorpusFile> files = Files();
-    for (const char* target : {"streamvalues", "streammap", "treereader"})
+    for (const char* target : {"streamvalues", "streammap", "treereader", "nodestreams"})
         EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const CorpusFile& f) { return f.target == target; }))
             << target;
 }

@@ -1,8 +1,8 @@
 // Writes the starting corpora of the data-file fuzz targets with the
 // program's own writers: corestore_fuzz_seeds <corpus folder> fills
-// <folder>/streamvalues, <folder>/streammap and <folder>/treereader. Run by
-// hand when the formats change; the files it writes are kept in the tree and
-// replayed by the tests.
+// <folder>/streamvalues, <folder>/streammap, <folder>/treereader and
+// <folder>/nodestreams. Run by hand when the formats change; the files it
+// writes are kept in the tree and replayed by the tests.
 #include "corestore/CaptionInfo.h"
 #include "corestore/DeletionMgr.h"
 #include "corestore/FileNode.h"
@@ -179,18 +179,32 @@ std::vector<BYTE> TreeSeed(BYTE flags, const std::vector<BYTE>& tree)
     return seed;
 }
 
-void TreeSeeds()
-{
-    CQBX doc;
-    doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-    auto* pFile = static_cast<CFileNode*>(doc.CreateNode(NT_FILE, false));
-    doc.GetRootElement()->AddNode(pFile);
-    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) {
-        auto* pItem = dynamic_cast<CElement*>(doc.CreateNode(type, false));
+// A document with a data file under its root.
+struct CSeedDocument {
+    CSeedDocument()
+    {
+        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_pFile = static_cast<CFileNode*>(m_Doc.CreateNode(NT_FILE, false));
+        m_Doc.GetRootElement()->AddNode(m_pFile);
+    }
+    CElement* Add(CNode* pParent, NODETYPE type, const char* caption)
+    {
+        auto* pItem = dynamic_cast<CElement*>(m_Doc.CreateNode(type, false));
         pItem->SetCaption(caption);
         pParent->AddNode(pItem);
         return pItem;
-    };
+    }
+
+    CQBX m_Doc;
+    CFileNode* m_pFile = nullptr;
+};
+
+void TreeSeeds()
+{
+    CSeedDocument seed;
+    CQBX& doc = seed.m_Doc;
+    CFileNode* pFile = seed.m_pFile;
+    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) { return seed.Add(pParent, type, caption); };
     CElement* pTopic = add(pFile, NT_TOPIC, "Projects\tcell");
     pTopic->SetGridHeader([] {
         CGridHeader header;
@@ -228,6 +242,55 @@ void TreeSeeds()
     Put("treereader", "missing-parent", TreeSeed(1, std::vector<BYTE>(orphanBytes.begin(), orphanBytes.end())));
 }
 
+// A data file of the older family written by the program, as its node
+// streams (the root's first).
+void NodeStreamSeeds()
+{
+    CSeedDocument seed;
+    CQBX& doc = seed.m_Doc;
+    CFileNode* pFile = seed.m_pFile;
+    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) { return seed.Add(pParent, type, caption); };
+    CElement* pTopic = add(pFile, NT_TOPIC, "Projects");
+    pTopic->SetTodoLevel(2);
+    add(pTopic, NT_TOPIC, "caf\xC3\xA9");
+    add(pTopic, NT_TOPIC, "second");
+    add(pFile, NT_TOPIC, "Other");
+    CSaveLoad file(pFile, &doc, true, false);
+    CComPtr<ILockBytes> pBytes;
+    CComPtr<IStorage> pStorage;
+    CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes);
+    StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pStorage);
+    file.SetStorage(pStorage);
+    for (int version : {1102, 1024, 1002}) {
+        file.SetSavingVersion(version);
+        file.SetStreamVersion(version);
+        file.SaveNodesV10(true, true, nullptr, false);
+        std::vector<std::pair<CQBXID, std::uint32_t>> entries;
+        CQBXID root = pFile->GetInternalFileID();
+        for (const auto& [id, number] : file.GetStreamNameDispatcher().GetEntries()) {
+            if (id == root)
+                entries.insert(entries.begin(), {id, number});
+            else
+                entries.push_back({id, number});
+        }
+        std::vector<BYTE> bytesOut {static_cast<BYTE>(entries.size())};
+        for (const auto& [id, number] : entries) {
+            std::string name = CQBXStreamNameDispatcher::FormatName(number);
+            CComPtr<IStream> pStream;
+            std::u16string wide(name.begin(), name.end());
+            pStorage->OpenStream(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStream);
+            std::vector<BYTE> bytes = BytesOf(pStream);
+            BYTE guid[16];
+            id.GetGuid().ToBytes(guid);
+            bytesOut.insert(bytesOut.end(), guid, guid + 16);
+            bytesOut.push_back(static_cast<BYTE>(bytes.size() & 0xFF));
+            bytesOut.push_back(static_cast<BYTE>(bytes.size() >> 8));
+            bytesOut.insert(bytesOut.end(), bytes.begin(), bytes.end());
+        }
+        Put("nodestreams", "file-" + std::to_string(version), bytesOut);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -240,5 +303,6 @@ int main(int argc, char** argv)
     StreamValueSeeds();
     StreamMapSeeds();
     TreeSeeds();
+    NodeStreamSeeds();
     return 0;
 }

@@ -50,11 +50,7 @@ protected:
 
 std::vector<std::string> Lines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return testsupport::SplitLines(text);
 }
 
 TEST_F(Profiling, TheTimerMeasuresTheSourcesTicks)

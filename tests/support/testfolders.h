@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -20,5 +21,7 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 // The names in a folder (without "." and ".."); empty when it cannot be read.
 std::set<std::string> ListFolder(const std::string& folder);
+// The lines of a text, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text);
 
 }  // namespace testsupport

@@ -1,0 +1,162 @@
+// A data file of 100,000 topics (1,000 topics of 99 sub-topics each below the
+// data file's item): opened and loaded into a new document, and saved in place
+// after 1% of the captions changed, against reading the file's bytes alone
+// (cat to /dev/null) and copying them (cp) in the same run. The ratios are
+// printed at the end.
+#include "corestore/DeletionMgr.h"
+#include "corestore/FileNode.h"
+#include "corestore/QBX.h"
+#include "corestore/SaveLoad.h"
+#include "corestore/TopicNode.h"
+#include "platform/ui/prompt.h"
+#include "platform/xdg/xdgdirs.h"
+
+#include "bench/ratio_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTopics = 1000;
+constexpr int kPerTopic = 99;
+
+std::string g_Folder;
+std::string g_Path;
+
+class CDocument {
+public:
+    CDocument()
+    {
+        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
+        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
+    }
+    ~CDocument()
+    {
+        if (m_pRoot->IsOpen())
+            m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
+    }
+    bool Load() { return m_Doc.GetSaveLoadManager().LoadFile(m_pRoot, g_Path.c_str(), false, false, nullptr, false); }
+
+    CQBX m_Doc;
+    CFileNode* m_pRoot = nullptr;
+    std::shared_ptr<CSaveLoad> m_pSaveLoad;
+};
+
+void MakeFile()
+{
+    g_Folder = xdg::GetPrivateTempFolder() + "/datafile-bench-" + std::to_string(::getpid());
+    std::filesystem::create_directories(g_Folder);
+    g_Path = g_Folder + "/big.wd3";
+    CDocument doc;
+    for (int t = 0; t < kTopics; ++t) {
+        auto* pTopic = dynamic_cast<CTopicNode*>(doc.m_Doc.CreateNode(NT_TOPIC, false));
+        pTopic->SetCaption("Topic " + std::to_string(t));
+        doc.m_pRoot->AddNode(pTopic);
+        for (int n = 0; n < kPerTopic; ++n) {
+            auto* pItem = dynamic_cast<CTopicNode*>(doc.m_Doc.CreateNode(NT_TOPIC, false));
+            pItem->SetCaption("Item " + std::to_string(n) + " of topic " + std::to_string(t));
+            pTopic->AddNode(pItem);
+        }
+    }
+    doc.m_pRoot->SetFilePath(g_Path);
+    if (FAILED(doc.m_pSaveLoad->Save(true, false, -1, g_Path.c_str(), false)))
+        std::abort();
+}
+
+int RunTool(const char* const argv[])
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+void BM_CatToDevNull(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const char* argv[] = {"/bin/sh", "-c", "exec /bin/cat \"$0\" > /dev/null", g_Path.c_str(), nullptr};
+        if (RunTool(argv) != 0)
+            state.SkipWithError("cat failed");
+    }
+}
+
+void BM_OpenAndLoad(benchmark::State& state)
+{
+    for (auto _ : state) {
+        CDocument doc;
+        if (!doc.Load() || doc.m_pRoot->GetChildrenCount(0) != kTopics)
+            state.SkipWithError("load failed");
+    }
+}
+
+void BM_CopyWithCp(benchmark::State& state)
+{
+    const std::string copy = g_Folder + "/copy.wd3";
+    for (auto _ : state) {
+        const char* argv[] = {"/bin/cp", g_Path.c_str(), copy.c_str(), nullptr};
+        if (RunTool(argv) != 0)
+            state.SkipWithError("cp failed");
+    }
+}
+
+// Loading is outside the measured time; the save of 1,000 changed captions
+// (one in every hundred items) in place is measured.
+void BM_SaveOnePercentChanged(benchmark::State& state)
+{
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<CDocument>();
+        if (!doc->Load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        for (int t = 0; t < kTopics; ++t) {
+            auto* pItem = dynamic_cast<CElement*>(doc->m_pRoot->GetNode(t, 0)->GetNode(round % kPerTopic, 0));
+            pItem->SetCaption("Changed " + std::to_string(round) + " of " + std::to_string(t));
+        }
+        ++round;
+        state.ResumeTiming();
+        if (FAILED(doc->m_Doc.GetSaveLoadManager().SaveFile(doc->m_pRoot, false, true, -1, false)))
+            state.SkipWithError("save failed");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_CatToDevNull)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenAndLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SaveOnePercentChanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    MakeFile();
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    collector.PrintRatios("Ratios against the file's bytes alone, this run (" + std::to_string(kTopics * (kPerTopic + 1)) +
+                              " topics):",
+                          {{"BM_OpenAndLoad/iterations:3", "BM_CatToDevNull/iterations:10"},
+                           {"BM_SaveOnePercentChanged/iterations:3", "BM_CopyWithCp/iterations:10"}});
+    std::filesystem::remove_all(g_Folder);
+    benchmark::Shutdown();
+    return 0;
+}

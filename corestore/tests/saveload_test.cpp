@@ -1,0 +1,613 @@
+// Data files end to end inside one process: made, filled with topics, saved
+// in place and completely, closed and opened again in fresh documents; the
+// older format family converted; newer files refused; files held by another
+// opener; the state streams; kept manager streams; and the faults that would
+// lose data.
+#include "corestore/DeletionMgr.h"
+#include "corestore/FileNode.h"
+#include "corestore/QBX.h"
+#include "corestore/SaveLoadManager.h"
+#include "corestore/QBXStreamHelper.h"
+#include "corestore/SaveLoad.h"
+#include "corestore/TopicNode.h"
+#include "corestore/TreeSerializer.h"
+#include "corestore/ZipBlock.h"
+#include "foundation/QBXException.h"
+
+#include "platform/storage/filesystem.h"
+#include "platform/storage/storage.h"
+#include "platform/ui/prompt.h"
+#include "platform/wintypes/unicode.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using testsupport::FileExists;
+using testsupport::MakeTempFolder;
+using testsupport::ReadFile;
+
+// --- Raw access to a compound file, independent of CSaveLoad ---------------------
+
+CComPtr<IStorage> OpenRaw(const std::string& path, DWORD mode)
+{
+    std::u16string name = Utf8ToUtf16(path);
+    IStorage* pRaw = nullptr;
+    HRESULT hr = StgOpenStorageEx(name.c_str(), mode, STGFMT_DOCFILE, 0, nullptr, nullptr, IID_IStorage,
+                                  reinterpret_cast<void**>(&pRaw));
+    CComPtr<IStorage> p;
+    p.Attach(pRaw);
+    EXPECT_EQ(hr, S_OK) << path;
+    return p;
+}
+
+std::string ReadRawStream(const std::string& path, const std::string& stream)
+{
+    CComPtr<IStorage> p = OpenRaw(path, STGM_READ | STGM_SHARE_DENY_WRITE);
+    if (!p)
+        return {};
+    IStream* pRaw = nullptr;
+    if (FAILED(p->OpenStream(Utf8ToUtf16(stream).c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pRaw)))
+        return "<missing>";
+    CComPtr<IStream> s;
+    s.Attach(pRaw);
+    std::string bytes;
+    char buffer[4096];
+    ULONG n = 0;
+    while (SUCCEEDED(s->Read(buffer, sizeof(buffer), &n)) && n > 0)
+        bytes.append(buffer, n);
+    return bytes;
+}
+
+void WriteRawStream(const std::string& path, const std::string& stream, const std::string& bytes)
+{
+    CComPtr<IStorage> p = OpenRaw(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+    ASSERT_TRUE(p);
+    IStream* pRaw = nullptr;
+    ASSERT_EQ(p->CreateStream(Utf8ToUtf16(stream).c_str(), STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                              &pRaw),
+              S_OK);
+    CComPtr<IStream> s;
+    s.Attach(pRaw);
+    ULONG n = 0;
+    ASSERT_EQ(s->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &n), S_OK);
+    s.Release();
+    ASSERT_EQ(p->Commit(STGC_DEFAULT), S_OK);
+}
+
+std::int32_t Int32At(const std::string& bytes, std::size_t offset)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(offset + i))) << (8 * i);
+    return static_cast<std::int32_t>(v);
+}
+
+std::string PutInt32(std::string bytes, std::size_t offset, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.at(offset + i) = static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i));
+    return bytes;
+}
+
+// --- A document holding one data file in its root ----------------------------------
+
+class CDataFileDoc {
+public:
+    CDataFileDoc()
+    {
+        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
+        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
+    }
+    ~CDataFileDoc()
+    {
+        if (m_pRoot->IsOpen())
+            m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
+    }
+
+    HRESULT Create(const std::string& path, int nVersion = -1)
+    {
+        m_pRoot->SetFilePath(path);
+        return m_pSaveLoad->Save(true, false, nVersion, path.c_str(), false);
+    }
+    bool Load(const std::string& path)
+    {
+        return m_Doc.GetSaveLoadManager().LoadFile(m_pRoot, path.c_str(), false, true, nullptr, false);
+    }
+    HRESULT Save() { return m_Doc.GetSaveLoadManager().SaveFile(m_pRoot, false, true, -1, false); }
+    CTopicNode* AddTopic(CNode* pParent, const std::string& caption)
+    {
+        auto* pTopic = dynamic_cast<CTopicNode*>(m_Doc.CreateNode(NT_TOPIC, true));
+        pTopic->SetCaption(caption);
+        (pParent ? pParent : m_pRoot)->AddNode(pTopic);
+        return pTopic;
+    }
+    CElement* Item(const CQBXID& id) { return dynamic_cast<CElement*>(m_Doc.GetNodeByID(id, true, true)); }
+    // "caption(child,child...)" of the data file's items, depth first.
+    std::string Outline(const CNode* pNode = nullptr) const
+    {
+        const CNode* p = pNode ? pNode : m_pRoot;
+        std::string out;
+        for (int i = 0; i < p->GetChildrenCount(0); ++i) {
+            auto* pChild = dynamic_cast<const CElement*>(p->GetNode(i, 0));
+            if (!out.empty())
+                out += ",";
+            out += pChild->GetCaption();
+            if (pChild->GetChildrenCount(0) > 0)
+                out += "(" + Outline(pChild) + ")";
+        }
+        return out;
+    }
+
+    CQBX m_Doc;
+    CFileNode* m_pRoot = nullptr;
+    std::shared_ptr<CSaveLoad> m_pSaveLoad;
+};
+
+class DataFileTest : public ::testing::Test {
+protected:
+    DataFileTest() : m_Folder(MakeTempFolder("datafile")), m_Path(m_Folder + "/main.wd3") {}
+
+    // A file with "Grüße" (with "子" under it) and "Two".
+    void MakeSample(int nVersion = -1)
+    {
+        CDataFileDoc doc;
+        CTopicNode* pA = doc.AddTopic(nullptr, "Grüße");
+        doc.AddTopic(pA, "子");
+        doc.AddTopic(nullptr, "Two");
+        ASSERT_EQ(doc.Create(m_Path, nVersion), S_OK);
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder;
+    std::string m_Path;
+};
+
+TEST_F(DataFileTest, TopicsComeBackInAFreshDocument)
+{
+    MakeSample();
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_EQ(doc.Outline(), "Grüße(子),Two");
+    EXPECT_EQ(Int32At(ReadRawStream(m_Path, "MAIN"), 0), 1104);
+    EXPECT_NE(ReadRawStream(m_Path, "TREE"), "<missing>");
+}
+
+TEST_F(DataFileTest, TheFilesIdentifierStaysTheSameAcrossDocuments)
+{
+    MakeSample();
+    CQBXID first, second;
+    {
+        CDataFileDoc doc;
+        ASSERT_TRUE(doc.Load(m_Path));
+        first = doc.m_pRoot->GetInternalFileID();
+        doc.AddTopic(nullptr, "Three");
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    second = doc.m_pRoot->GetInternalFileID();
+    EXPECT_FALSE(first.IsNull());
+    EXPECT_EQ(first, second);
+    std::string main = ReadRawStream(m_Path, "MAIN");
+    BYTE guid[16];
+    second.GetGuid().ToBytes(guid);
+    EXPECT_EQ(main.substr(main.size() - 16), std::string(reinterpret_cast<char*>(guid), 16));
+}
+
+TEST_F(DataFileTest, ASaveWithNothingChangedWritesNothing)
+{
+    MakeSample();
+    {
+        // The first load of a fresh file settles its state streams.
+        CDataFileDoc doc;
+        ASSERT_TRUE(doc.Load(m_Path));
+    }
+    const std::string before = ReadFile(m_Path);
+    struct stat stBefore {};
+    ASSERT_EQ(::stat(m_Path.c_str(), &stBefore), 0);
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_EQ(doc.Save(), S_OK);
+    EXPECT_TRUE(doc.m_Doc.GetSaveLoadManager().SaveAllFiles(false, nullptr, -1, false, false));
+    struct stat stAfter {};
+    ASSERT_EQ(::stat(m_Path.c_str(), &stAfter), 0);
+    EXPECT_EQ(ReadFile(m_Path), before);
+    EXPECT_EQ(stAfter.st_mtim.tv_sec, stBefore.st_mtim.tv_sec);
+    EXPECT_EQ(stAfter.st_mtim.tv_nsec, stBefore.st_mtim.tv_nsec);
+}
+
+// How a changed caption is saved before the whole save of the file.
+struct CaptionCase {
+    const char* name;
+    bool bSaveNodeFirst;
+};
+
+class CaptionReachesTree : public DataFileTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(CaptionReachesTree, AtTheNextWholeSave)
+{
+    MakeSample();
+    {
+        CDataFileDoc doc;
+        ASSERT_TRUE(doc.Load(m_Path));
+        auto* pTwo = dynamic_cast<CElement*>(doc.m_pRoot->GetNode(1, 0));
+        pTwo->SetCaption("Zwei");
+        if (GetParam().bSaveNodeFirst) {
+            ASSERT_TRUE(doc.m_Doc.GetSaveLoadManager().SaveNode(pTwo));
+            EXPECT_FALSE(pTwo->IsDirty());
+        }
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_EQ(doc.Outline(), "Grüße(子),Zwei");
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, CaptionReachesTree,
+                         ::testing::Values(CaptionCase {"WholeSaveOnly", false},
+                                           CaptionCase {"AfterSingleItemSave", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFileTest, AVersion1102FileLoadsAndIsConvertedWithACopyOfTheOldOne)
+{
+    MakeSample(1102);
+    ASSERT_EQ(Int32At(ReadRawStream(m_Path, "MAIN"), 0), 1102);
+    ASSERT_EQ(ReadRawStream(m_Path, "TREE"), "<missing>");
+    const std::string old = ReadFile(m_Path);
+
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_EQ(doc.Outline(), "Grüße(子),Two");
+    ASSERT_TRUE(FileExists(m_Path + ".copy"));
+    EXPECT_EQ(ReadFile(m_Path + ".copy"), old);
+    EXPECT_EQ(Int32At(ReadRawStream(m_Path, "MAIN"), 0), 1104);
+    EXPECT_NE(ReadRawStream(m_Path, "TREE"), "<missing>");
+    // The conversion asked first, through the prompt (answered OK here).
+    ASSERT_FALSE(m_Prompt.GetRecords().empty());
+    EXPECT_NE(m_Prompt.GetRecords().front().text.find("Your data will be converted into a newer format"),
+              std::string::npos);
+
+    CDataFileDoc again;
+    ASSERT_TRUE(again.Load(m_Path));
+    EXPECT_EQ(again.Outline(), "Grüße(子),Two");
+}
+
+TEST_F(DataFileTest, AVersion1105FileIsRefusedAndNothingLoads)
+{
+    MakeSample();
+    WriteRawStream(m_Path, "MAIN", PutInt32(ReadRawStream(m_Path, "MAIN"), 0, 1105));
+    CDataFileDoc doc;
+    EXPECT_FALSE(doc.Load(m_Path));
+    EXPECT_EQ(doc.m_pRoot->GetChildrenCount(0), 0);
+    EXPECT_FALSE(doc.m_pRoot->IsOpen());
+    ASSERT_FALSE(m_Prompt.GetRecords().empty());
+    const std::string text = m_Prompt.GetRecords().back().text;
+    EXPECT_EQ(text.rfind("Unable to read file generated\nby a newer release of Quillbox.\n", 0), 0u) << text;
+    EXPECT_NE(text.find("File Version:11.05"), std::string::npos) << text;
+}
+
+TEST_F(DataFileTest, AFileHeldExclusivelyByAnotherOpenerOpensReadOnly)
+{
+    MakeSample();
+    CComPtr<IStorage> pHolder = OpenRaw(m_Path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+    ASSERT_TRUE(pHolder);
+    const std::string before = ReadFile(m_Path);
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_TRUE(doc.m_pRoot->IsFileReadOnly());
+    EXPECT_EQ(doc.Outline(), "Grüße(子),Two");
+    doc.AddTopic(nullptr, "not saved");
+    EXPECT_TRUE(FAILED(doc.Save()));
+    EXPECT_EQ(ReadFile(m_Path), before);
+}
+
+TEST_F(DataFileTest, AnEditStateOfOneIsSeenAsNotClosedCleanlyAndRewritten)
+{
+    MakeSample();
+    std::string state = ReadRawStream(m_Path, "EditState");
+    ASSERT_EQ(state.size(), 13u);
+    state[4] = 1;
+    WriteRawStream(m_Path, "EditState", state);
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_FALSE(doc.m_pSaveLoad->GetClosedProperlyInPreviousSession());
+    EXPECT_EQ(ReadRawStream(m_Path, "EditState").at(4), 0);
+
+    CDataFileDoc next;
+    ASSERT_TRUE(next.Load(m_Path));
+    EXPECT_TRUE(next.m_pSaveLoad->GetClosedProperlyInPreviousSession());
+}
+
+class ManagerStreamSurvives : public DataFileTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ManagerStreamSurvives, ACompleteSaveByteForByte)
+{
+    MakeSample();
+    std::string bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+    WriteRawStream(m_Path, GetParam(), bytes);
+    {
+        CDataFileDoc doc;
+        ASSERT_TRUE(doc.Load(m_Path));
+        doc.m_pSaveLoad->ForceCompleteSave(true);
+        doc.AddTopic(nullptr, "Three");
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    EXPECT_EQ(ReadRawStream(m_Path, GetParam()), bytes);
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_EQ(doc.Outline(), "Grüße(子),Two,Three");
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, ManagerStreamSurvives,
+                         ::testing::Values("LINKS1", "FOLDERS1", "BOOKMARKS1", "TICKLER1", "NUMBERS1",
+                                           "DEFAULTTEMPLATES1", "TEMPLATES1", "ViewData1", "CALENDAR_MANAGER1",
+                                           "STAMPS1", "FILTERS1"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// --- The faults that lose data --------------------------------------------------------
+
+TEST_F(DataFileTest, ASaveAfterTheStorageWasReleasedReopensTheFile)
+{
+    MakeSample();
+    {
+        CDataFileDoc doc;
+        ASSERT_TRUE(doc.Load(m_Path));
+        ASSERT_FALSE(doc.m_pSaveLoad->IsStorageOpen());
+        doc.AddTopic(nullptr, "Three");
+        ASSERT_EQ(doc.m_pSaveLoad->Save(false, false, -1, nullptr, false), S_OK);
+    }
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_EQ(doc.Outline(), "Grüße(子),Two,Three");
+}
+
+TEST_F(DataFileTest, ASaveThatCannotReachTheFileFails)
+{
+    MakeSample();
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    ASSERT_EQ(::rename(m_Path.c_str(), (m_Path + ".moved").c_str()), 0);
+    doc.AddTopic(nullptr, "Three");
+    EXPECT_TRUE(FAILED(doc.Save()));
+    EXPECT_THROW(doc.m_pSaveLoad->Save(false, false, -1, nullptr, false), CQBXException);
+    EXPECT_FALSE(FileExists(m_Path));
+}
+
+TEST_F(DataFileTest, AFailedSaveAsKeepsThePathAndTheNextSaveStillWorks)
+{
+    MakeSample();
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    doc.AddTopic(nullptr, "Three");
+    const std::string nowhere = m_Folder + "/missing/folder/copy.wd3";
+    EXPECT_FALSE(doc.m_Doc.GetSaveLoadManager().SaveFileAs(doc.m_pRoot, nowhere.c_str(), -1) &&
+                 FileExists(nowhere));
+    EXPECT_EQ(doc.m_pRoot->GetFilePath(), m_Path);
+    ASSERT_EQ(doc.Save(), S_OK);
+    CDataFileDoc again;
+    ASSERT_TRUE(again.Load(m_Path));
+    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+}
+
+TEST_F(DataFileTest, AFailedCompleteSaveLeavesTheFileAndMakesTheNextSaveComplete)
+{
+    MakeSample();
+    const std::string before = ReadFile(m_Path);
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    doc.AddTopic(nullptr, "Three");
+    // A folder in the way of the ".temp" file.
+    ASSERT_EQ(::mkdir((m_Path + ".temp").c_str(), 0700), 0);
+    EXPECT_TRUE(FAILED(doc.m_pSaveLoad->Save(true, false, -1, nullptr, false)));
+    EXPECT_EQ(ReadFile(m_Path), before);
+    ASSERT_EQ(::rmdir((m_Path + ".temp").c_str()), 0);
+    EXPECT_TRUE(doc.m_pSaveLoad->IsForceCompleteSave());
+    ASSERT_EQ(doc.Save(), S_OK);
+    CDataFileDoc again;
+    ASSERT_TRUE(again.Load(m_Path));
+    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+}
+
+TEST_F(DataFileTest, TheOldBackupStaysWhenTheNewOneCannotBeMade)
+{
+    MakeSample();
+    testsupport::WriteFile(m_Path + ".bak", "the last backup");
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    ASSERT_EQ(::rename(m_Path.c_str(), (m_Path + ".moved").c_str()), 0);
+    EXPECT_FALSE(doc.m_pSaveLoad->CreareBackup());
+    EXPECT_EQ(ReadFile(m_Path + ".bak"), "the last backup");
+    ASSERT_EQ(::rename((m_Path + ".moved").c_str(), m_Path.c_str()), 0);
+    EXPECT_TRUE(doc.m_pSaveLoad->CreareBackup());
+    EXPECT_EQ(ReadFile(m_Path + ".bak"), ReadFile(m_Path));
+}
+
+TEST_F(DataFileTest, ATreeThatFailsToBuildLeavesNoItemsBehind)
+{
+    MakeSample();
+    CQBXID id;
+    {
+        CDataFileDoc doc;
+        ASSERT_TRUE(doc.Load(m_Path));
+        id = doc.m_pRoot->GetNode(0, 0)->GetID();
+    }
+    // A tree whose first record is a topic cannot be the tree of a file.
+    PBElements elements;
+    PBElement& record = *elements.add_nodes();
+    CTreeSerializer::GuidToPB(id, *record.mutable_data()->mutable_guid());
+    record.mutable_data()->set_type(NT_TOPIC);
+    std::vector<BYTE> tree = CTreeSerializer::EncodeTree(elements);
+    std::string stream = PutInt32(std::string(4, '\0'), 0, static_cast<std::int32_t>(tree.size()));
+    stream.append(tree.begin(), tree.end());
+    WriteRawStream(m_Path, "TREE", stream);
+
+    CDataFileDoc doc;
+    EXPECT_ANY_THROW(doc.Load(m_Path));
+    EXPECT_EQ(doc.m_pRoot->GetChildrenCount(0), 0);
+    EXPECT_EQ(doc.Item(id), nullptr);
+}
+
+// Records the order of the file steps of a complete save.
+class CRecordingFileSystem : public storage::IFileSystem {
+public:
+    class CFile : public storage::IFile {
+    public:
+        CFile(std::unique_ptr<storage::IFile> inner, std::string path, CRecordingFileSystem& owner)
+            : m_pInner(std::move(inner)), m_Path(std::move(path)), m_Owner(owner)
+        {
+        }
+        int ReadAt(std::uint64_t o, void* b, std::size_t n, std::size_t* r) override { return m_pInner->ReadAt(o, b, n, r); }
+        int WriteAt(std::uint64_t o, const void* b, std::size_t n) override { return m_pInner->WriteAt(o, b, n); }
+        int GetSize(std::uint64_t* s) override { return m_pInner->GetSize(s); }
+        int SetSize(std::uint64_t s) override { return m_pInner->SetSize(s); }
+        int Sync() override
+        {
+            m_Owner.m_Steps.push_back("sync " + m_Path);
+            return m_pInner->Sync();
+        }
+        int Lock(std::uint64_t o, std::uint64_t l, storage::LockKind k, bool w) override { return m_pInner->Lock(o, l, k, w); }
+        int Unlock(std::uint64_t o, std::uint64_t l) override { return m_pInner->Unlock(o, l); }
+        int TestLock(std::uint64_t o, std::uint64_t l, storage::LockKind k, bool* c) override
+        {
+            return m_pInner->TestLock(o, l, k, c);
+        }
+        int GetIdentity(std::uint64_t* d, std::uint64_t* i) override { return m_pInner->GetIdentity(d, i); }
+
+    private:
+        std::unique_ptr<storage::IFile> m_pInner;
+        std::string m_Path;
+        CRecordingFileSystem& m_Owner;
+    };
+
+    int Open(const std::string& path, storage::OpenMode mode, std::unique_ptr<storage::IFile>* file) override
+    {
+        std::unique_ptr<storage::IFile> inner;
+        int error = m_Real.Open(path, mode, &inner);
+        if (error == 0)
+            *file = std::make_unique<CFile>(std::move(inner), path, *this);
+        return error;
+    }
+    int OpenTemporary(const std::string& folder, std::unique_ptr<storage::IFile>* file) override
+    {
+        return m_Real.OpenTemporary(folder, file);
+    }
+    int Rename(const std::string& from, const std::string& to) override
+    {
+        m_Steps.push_back("rename " + from + " " + to);
+        return m_Real.Rename(from, to);
+    }
+    int Remove(const std::string& path) override { return m_Real.Remove(path); }
+    int SyncFolder(const std::string& folder) override
+    {
+        m_Steps.push_back("syncfolder " + folder);
+        return m_Real.SyncFolder(folder);
+    }
+    int GetIdentity(const std::string& p, std::uint64_t* d, std::uint64_t* i) override { return m_Real.GetIdentity(p, d, i); }
+    int CheckWritable(const std::string& path) override { return m_Real.CheckWritable(path); }
+
+    storage::IFileSystem& m_Real = storage::GetPosixFileSystem();
+    std::vector<std::string> m_Steps;
+};
+
+TEST_F(DataFileTest, ACompleteSaveFlushesTheNewFileBeforeTheRenameAndTheFolderAfter)
+{
+    MakeSample();
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    CRecordingFileSystem fs;
+    storage::SetFileSystem(&fs);
+    HRESULT hr = doc.m_pSaveLoad->Save(true, false, -1, nullptr, false);
+    storage::SetFileSystem(nullptr);
+    ASSERT_EQ(hr, S_OK);
+    const std::string rename = "rename " + m_Path + ".temp " + m_Path;
+    auto itRename = std::find(fs.m_Steps.begin(), fs.m_Steps.end(), rename);
+    ASSERT_NE(itRename, fs.m_Steps.end());
+    auto itSync = std::find(fs.m_Steps.begin(), itRename, "sync " + m_Path + ".temp");
+    EXPECT_NE(itSync, itRename) << "no flush of the new file before its rename";
+    auto itFolder = std::find(itRename, fs.m_Steps.end(), "syncfolder " + m_Folder);
+    EXPECT_NE(itFolder, fs.m_Steps.end()) << "no flush of the folder after the rename";
+}
+
+TEST_F(DataFileTest, AnEncryptedFileIsRefusedAndLeftUntouched)
+{
+    MakeSample();
+    WriteRawStream(m_Path, "3899E6F2D6A74A10AD05A19DE6E9ED", std::string(8, 'x'));
+    const std::string before = ReadFile(m_Path);
+    CDataFileDoc doc;
+    EXPECT_FALSE(doc.Load(m_Path));
+    EXPECT_FALSE(doc.m_pRoot->IsOpen());
+    EXPECT_EQ(ReadFile(m_Path), before);
+    ASSERT_FALSE(m_Prompt.GetRecords().empty());
+    EXPECT_NE(m_Prompt.GetRecords().back().text.find("is encrypted"), std::string::npos);
+}
+
+TEST_F(DataFileTest, ClosingSavesAndDeletesTheItems)
+{
+    MakeSample();
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    doc.AddTopic(nullptr, "Three");
+    ASSERT_TRUE(doc.m_Doc.GetSaveLoadManager().CloseFile(doc.m_pRoot, true, false, true));
+    EXPECT_FALSE(doc.m_pRoot->IsOpen());
+    EXPECT_EQ(doc.m_pRoot->GetChildrenCount(0), 0);
+    EXPECT_FALSE(doc.m_Doc.GetSaveLoadManager().CloseFile(doc.m_pRoot, true, false, true));
+    CDataFileDoc again;
+    ASSERT_TRUE(again.Load(m_Path));
+    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+}
+
+TEST_F(DataFileTest, TheNodeStreamFamilyKeepsCommonDataAndOrder)
+{
+    {
+        CDataFileDoc doc;
+        CTopicNode* pA = doc.AddTopic(nullptr, "A");
+        pA->SetTodoLevel(2);
+        pA->SetCheckMark(true);
+        for (int i = 0; i < 5; ++i)
+            doc.AddTopic(pA, "A" + std::to_string(i));
+        // Kept in the previous format: no conversion on loading.
+        doc.m_pRoot->SetSaveInPreviousVersion(true);
+        ASSERT_EQ(doc.Create(m_Path, 1102), S_OK);
+    }
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    EXPECT_TRUE(doc.m_pRoot->IsSaveInPreviousVersion());
+    EXPECT_EQ(doc.Outline(), "A(A0,A1,A2,A3,A4)");
+    auto* pA = dynamic_cast<CElement*>(doc.m_pRoot->GetNode(0, 0));
+    EXPECT_EQ(pA->GetTodoLevel(), 2);
+    EXPECT_TRUE(pA->IsCheckMark());
+    EXPECT_FALSE(FileExists(m_Path + ".copy"));
+    EXPECT_EQ(Int32At(ReadRawStream(m_Path, "MAIN"), 0), 1102);
+}
+
+TEST(SaveLoadRegister, ADataFileFollowsItsItemToANewIdentifierAndGoesWithIt)
+{
+    CQBX doc;
+    doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+    auto* pFile = dynamic_cast<CFileNode*>(doc.CreateNode(NT_FILE, false));
+    doc.GetRootElement()->AddNode(pFile);
+    CSaveLoadManager& manager = doc.GetSaveLoadManager();
+    std::shared_ptr<CSaveLoad> p = manager.GetSaveLoad(pFile, true);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->GetNode(), pFile);
+    CQBXID newID;
+    newID.Create();
+    doc.ReplaceNodeID(pFile->GetID(), newID);
+    EXPECT_EQ(manager.GetSaveLoad(pFile, true), p);
+    const std::size_t nBefore = manager.GetCount();
+    doc.DeleteNode(newID, false, true, static_cast<Undo::UndoAction>(0));
+    EXPECT_EQ(manager.GetCount(), nBefore - 1);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include "host/QbxCommands.h"
+
+#include "corestore/DeletionMgr.h"
+#include "corestore/FileNode.h"
+#include "corestore/QBX.h"
+#include "corestore/QBXOptions.h"
+#include "corestore/SaveLoad.h"
+#include "corestore/TopicNode.h"
+#include "foundation/QBXException.h"
+#include "profilestore/IniFile.h"
+#include "utils/common/ProgramFolders.h"
+
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+
+namespace qbxhost {
+
+namespace {
+
+constexpr const char* kSource = "qbx";
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    CQBXException::RaiseError(text.c_str(), nullptr, kSource, -1);
+}
+
+// The document's options, read from the settings file "Quillbox.ini".
+class CHostOptions : public CQBXOptions {
+public:
+    CHostOptions() : m_Ini(GetAssertFileDirectory() + GetIniFileName(), false)
+    {
+        m_Ini.Load(GetAssertFileDirectory() + GetIniFileName());
+    }
+    bool GetFlag(const char* group, const char* key) const override
+    {
+        bool value = false;
+        m_Ini.SetSection(group);
+        m_Ini.Serialize(key, value, false);
+        return value;
+    }
+    long GetNumber(const char* group, const char* key) const override
+    {
+        long value = 0;
+        m_Ini.SetSection(group);
+        m_Ini.Serialize(key, value, 0L);
+        return value;
+    }
+    bool GetText(const char* group, const char* key, std::string& out) const override
+    {
+        m_Ini.SetSection(group);
+        if (!m_Ini.IsKeyExists(key))
+            return false;
+        m_Ini.Serialize(key, out, std::string());
+        return true;
+    }
+    std::string GetCommandText(UINT) const override { return {}; }
+    void GetDefaultNoteFont(LOGFONTA&) const override {}
+
+private:
+    mutable CIniFile m_Ini;
+};
+
+bool IsIdentifier(const std::string& arg)
+{
+    return arg.size() > 2 && arg.front() == '{' && arg.back() == '}';
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// One data file opened into the root of a document of its own.
+class CSession {
+public:
+    enum class Mode { Edit, Inspect };
+
+    CSession(const std::string& path, Mode mode) : m_Path(path)
+    {
+        m_Doc.SetOptions(&m_Options);
+        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
+        if (!m_pRoot)
+            Fail("The document has no data-file item");
+        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
+        m_pSaveLoad->SetInspectOnly(mode == Mode::Inspect);
+    }
+    ~CSession()
+    {
+        try {
+            if (m_pRoot->IsOpen())
+                m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
+        } catch (const CQBXException&) {
+        }
+    }
+    CSession(const CSession&) = delete;
+    CSession& operator=(const CSession&) = delete;
+
+    void Load()
+    {
+        if (!Exists(m_Path))
+            Fail("No data file at " + m_Path);
+        if (!m_Doc.GetSaveLoadManager().LoadFile(m_pRoot, m_Path.c_str(), false, true, nullptr, false))
+            Fail("Cannot open the data file " + m_Path);
+    }
+    void Create()
+    {
+        if (Exists(m_Path))
+            Fail("A file exists already at " + m_Path);
+        m_pRoot->SetFilePath(m_Path);
+        HRESULT hr = m_pSaveLoad->Save(true, false, -1, m_Path.c_str(), false);
+        if (FAILED(hr))
+            Fail("Cannot create the data file " + m_Path);
+    }
+    void Save()
+    {
+        HRESULT hr = m_Doc.GetSaveLoadManager().SaveFile(m_pRoot, false, true, -1, false);
+        if (FAILED(hr))
+            Fail("Cannot save the data file " + m_Path);
+    }
+    CElement* Find(const std::string& text)
+    {
+        CQBXID id;
+        if (!IsIdentifier(text) || !id.SetIDString(text))
+            Fail("Not an identifier: " + text);
+        if (id == m_pRoot->GetInternalFileID())
+            return m_pRoot;
+        auto* pElement = dynamic_cast<CElement*>(m_Doc.GetNodeByID(id, true, true));
+        if (!pElement || pElement->GetClosestFile(true) != m_pRoot)
+            Fail("No item " + text + " in " + m_Path);
+        return pElement;
+    }
+
+    CQBX& GetDocument() { return m_Doc; }
+    CFileNode* GetRoot() { return m_pRoot; }
+    CSaveLoad& GetSaveLoad() { return *m_pSaveLoad; }
+
+private:
+    std::string m_Path;
+    CHostOptions m_Options;
+    CQBX m_Doc;
+    CFileNode* m_pRoot = nullptr;
+    std::shared_ptr<CSaveLoad> m_pSaveLoad;
+};
+
+// The data file (the first argument that is no option and no identifier,
+// else the default one, created when missing) and the other arguments.
+std::string TakeFile(std::vector<std::string>& args, bool bCreateDefault)
+{
+    if (!args.empty() && !IsIdentifier(args.front()) && args.front().rfind("--", 0) != 0) {
+        std::string path = args.front();
+        args.erase(args.begin());
+        return std::filesystem::absolute(path).lexically_normal().string();
+    }
+    std::string path = GetDefaultDataFile();
+    if (bCreateDefault && !Exists(path)) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        CSession session(path, CSession::Mode::Edit);
+        session.Create();
+    }
+    return path;
+}
+
+void PrintItem(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot)
+{
+    std::string kind = &item == pRoot ? std::string("File") : item.NodeTypeName();
+    CQBXID id = &item == pRoot ? pRoot->GetInternalFileID() : item.GetID();
+    std::fprintf(out, "%*s%s %s %s\n", level * 2, "", kind.c_str(), id.GetIDString().c_str(),
+                 item.GetCaption().c_str());
+    for (int i = 0; i < item.GetChildrenCount(0); ++i) {
+        if (auto* pChild = dynamic_cast<const CElement*>(item.GetNode(i, 0)))
+            PrintItem(out, *pChild, level + 1, pRoot);
+    }
+}
+
+}  // namespace
+
+std::string GetDefaultDataFile()
+{
+    return GetProgramSettingsDirectory() + "Quillbox.wd3";
+}
+
+int RunNew(const std::vector<std::string>& argsIn, std::FILE* out)
+{
+    std::vector<std::string> args = argsIn;
+    std::string path = TakeFile(args, false);
+    if (!args.empty())
+        Fail("Unexpected argument: " + args.front());
+    CSession session(path, CSession::Mode::Edit);
+    session.Create();
+    std::fprintf(out, "%s %s\n", path.c_str(), session.GetRoot()->GetInternalFileID().GetIDString().c_str());
+    return 0;
+}
+
+int RunTree(const std::vector<std::string>& argsIn, std::FILE* out)
+{
+    std::vector<std::string> args = argsIn;
+    std::string path = TakeFile(args, true);
+    if (!args.empty())
+        Fail("Unexpected argument: " + args.front());
+    CSession session(path, CSession::Mode::Edit);
+    session.Load();
+    PrintItem(out, *session.GetRoot(), 0, session.GetRoot());
+    return 0;
+}
+
+int RunAdd(const std::vector<std::string>& argsIn, std::FILE* out)
+{
+    std::vector<std::string> args = argsIn;
+    std::string path = TakeFile(args, true);
+    std::string kind, caption, parent;
+    bool bCaption = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (i + 1 >= args.size())
+            Fail("Missing value after " + arg);
+        if (arg == "--kind")
+            kind = args[++i];
+        else if (arg == "--caption") {
+            caption = args[++i];
+            bCaption = true;
+        } else if (arg == "--parent")
+            parent = args[++i];
+        else
+            Fail("Unexpected argument: " + arg);
+    }
+    if (kind != "topic")
+        Fail(kind.empty() ? std::string("Missing --kind") : "Items of kind '" + kind + "' cannot be added yet");
+    if (!bCaption)
+        Fail("Missing --caption");
+    CSession session(path, CSession::Mode::Edit);
+    session.Load();
+    if (session.GetRoot()->IsFileReadOnly())
+        Fail("The data file " + path + " is open read-only");
+    CElement* pParent = parent.empty() ? session.GetRoot() : session.Find(parent);
+    if (pParent->CanAccept(NT_TOPIC) || !pParent->IsChildCompatible(NT_TOPIC))
+        Fail("The item " + parent + " does not take a topic");
+    auto* pTopic = dynamic_cast<CTopicNode*>(session.GetDocument().CreateNode(NT_TOPIC, true));
+    if (!pTopic)
+        Fail("Cannot make a topic");
+    pTopic->SetCaption(caption);
+    pParent->AddNode(pTopic);
+    session.Save();
+    std::fprintf(out, "%s\n", pTopic->GetID().GetIDString().c_str());
+    return 0;
+}
+
+int RunShow(const std::vector<std::string>& argsIn, std::FILE* out)
+{
+    std::vector<std::string> args = argsIn;
+    std::string path = TakeFile(args, true);
+    if (args.size() != 1)
+        Fail("Usage: qbx show [FILE] {ID}");
+    CSession session(path, CSession::Mode::Edit);
+    session.Load();
+    CElement* pItem = session.Find(args.front());
+    std::fprintf(out, "%s\n", pItem->GetCaption().c_str());
+    return 0;
+}
+
+int RunCheck(const std::vector<std::string>& argsIn, std::FILE* out)
+{
+    std::vector<std::string> args = argsIn;
+    std::string path = TakeFile(args, false);
+    if (!args.empty())
+        Fail("Unexpected argument: " + args.front());
+    CSession session(path, CSession::Mode::Inspect);
+    session.Load();
+    CSaveLoad& file = session.GetSaveLoad();
+    long nItems = session.GetRoot()->CalcTreeSize(false);
+    if (!file.GetClosedProperlyInPreviousSession())
+        std::fprintf(out, "%s was not closed cleanly\n", path.c_str());
+    if (file.IsCorrupted()) {
+        std::fprintf(out, "%s is damaged\n", path.c_str());
+        return 1;
+    }
+    std::fprintf(out, "%s: version %d, %ld items, no damage found\n", path.c_str(), file.GetStreamVersion(), nItems);
+    return 0;
+}
+
+}  // namespace qbxhost
