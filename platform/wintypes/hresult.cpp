@@ -99,6 +99,7 @@ const CodeText kTexts[] = {
     {OLEOBJ_S_INVALIDVERB, "Invalid verb for OLE object\r\n"},
     {DV_E_FORMATETC, "Invalid FORMATETC structure\r\n"},
     {DV_E_TYMED, "Invalid tymed\r\n"},
+    {DV_E_DVASPECT, "Invalid aspects\r\n"},
     {CLASS_E_NOAGGREGATION, "Class does not support aggregation (or class object is remote)\r\n"},
     {CLASS_E_CLASSNOTAVAILABLE, "ClassFactory cannot supply requested class\r\n"},
     {REGDB_E_CLASSNOTREG, "Class not registered\r\n"},
