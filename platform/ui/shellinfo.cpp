@@ -31,7 +31,7 @@ std::uintptr_t SHGetFileInfoA(const char* path, DWORD, SHFILEINFOA* info, UINT s
     for (char& c : local)
         if (c == '\\')
             c = '/';
-    if (local[0] != '/')
+    if (local[0] != '/' || (local.size() >= 2 && local[1] == '/'))
         return 0;
     struct stat st {};
     if (::stat(local.c_str(), &st) != 0)

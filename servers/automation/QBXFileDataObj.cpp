@@ -310,7 +310,9 @@ void CQBXFileDataObj::OpenFile() const
     CPathParts parts = SplitFilePath(BstrToUtf8(m_bstrFilePath));
     std::string folder = parts.folder;
     std::replace(folder.begin(), folder.end(), '\\', '/');
-    if (!parts.drive.empty() || folder.empty() || folder[0] != '/' || (parts.name.empty() && parts.extension.empty())) {
+    bool network = folder.size() >= 2 && folder[1] == '/';
+    if (!parts.drive.empty() || folder.empty() || folder[0] != '/' || network ||
+        (parts.name.empty() && parts.extension.empty())) {
         _brtrace_("The file \"%s\" is not a local path and is not opened",
                   BstrToUtf8(m_bstrFilePath).c_str());
         return;

@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellRow{"Folder", "@", true, kShellFolderIconColour},
                       ShellRow{"BackslashesReadAsSlashes", "@\\note.txt", true, kShellDocumentIconColour},
                       ShellRow{"Missing", "@/gone.txt", false, 0}, ShellRow{"Relative", "note.txt", false, 0},
-                      ShellRow{"DriveLetter", "C:\\note.txt", false, 0}, ShellRow{"Empty", "", false, 0}),
+                      ShellRow{"DriveLetter", "C:\\note.txt", false, 0},
+                      ShellRow{"NetworkPath", "\\\\server\\share\\note.txt", false, 0}, ShellRow{"Empty", "", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
