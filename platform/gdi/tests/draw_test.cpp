@@ -3,6 +3,7 @@
 #include "platform/com/com.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/olefont.h"
+#include "platform/gdi/tests/canvas_testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,77 +12,15 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+using gditest::CCanvas;
+using gditest::kBlack;
+using gditest::kWhite;
+
 constexpr COLORREF kRed = RGB(255, 0, 0);
-
-// A rectangle as the tests write it.
-std::string Str(const RECT& r)
-{
-    if (r.right <= r.left)
-        return "none";
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
-}
-
-// A memory DC over a white bitmap of its own.
-class Canvas {
-public:
-    Canvas(int width, int height) : m_nWidth(width), m_nHeight(height)
-    {
-        m_dc = CreateCompatibleDC(nullptr);
-        m_bitmap = CreateCompatibleBitmap(m_dc, width, height);
-        m_old = SelectObject(m_dc, m_bitmap);
-        Clear(kWhite);
-    }
-    ~Canvas()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    HDC dc() const { return m_dc; }
-    void Clear(COLORREF colour)
-    {
-        for (int y = 0; y < m_nHeight; ++y)
-            for (int x = 0; x < m_nWidth; ++x)
-                SetPixel(m_dc, x, y, colour);
-    }
-    // The smallest rectangle holding every pixel of the colour ("none" when
-    // there is none).
-    std::string Bounds(COLORREF colour) const
-    {
-        RECT r{m_nWidth, m_nHeight, 0, 0};
-        for (int y = 0; y < m_nHeight; ++y)
-            for (int x = 0; x < m_nWidth; ++x)
-                if (GetPixel(m_dc, x, y) == colour) {
-                    r.left = std::min<LONG>(r.left, x);
-                    r.top = std::min<LONG>(r.top, y);
-                    r.right = std::max<LONG>(r.right, x + 1);
-                    r.bottom = std::max<LONG>(r.bottom, y + 1);
-                }
-        return Str(r);
-    }
-    std::vector<COLORREF> Pixels() const
-    {
-        std::vector<COLORREF> pixels;
-        for (int y = 0; y < m_nHeight; ++y)
-            for (int x = 0; x < m_nWidth; ++x)
-                pixels.push_back(GetPixel(m_dc, x, y));
-        return pixels;
-    }
-
-private:
-    int m_nWidth;
-    int m_nHeight;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-};
 
 TEST(Text, ExtentCountsCharactersNotBytesInTheSelectedFont)
 {
-    Canvas canvas(10, 10);
+    CCanvas canvas(10, 10);
     SIZE size{};
     ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc(), "Unknown", -1, &size));
     EXPECT_EQ(size.cx, 7 * 7);
@@ -114,7 +53,7 @@ class TextAlignment : public ::testing::TestWithParam<AlignRow> {};
 
 TEST_P(TextAlignment, PlacesTheTextAroundItsReferencePoint)
 {
-    Canvas canvas(100, 80);
+    CCanvas canvas(100, 80);
     SetTextAlign(canvas.dc(), GetParam().align);
     SetTextColor(canvas.dc(), kBlack);
     SetBkMode(canvas.dc(), TRANSPARENT);
@@ -132,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Gdi, TextAlignment,
 
 TEST(Text, OpaqueModeFillsTheCellsWithTheBackground)
 {
-    Canvas canvas(40, 20);
+    CCanvas canvas(40, 20);
     SetBkColor(canvas.dc(), kRed);
     TextOutA(canvas.dc(), 0, 0, "a b", 3);
     EXPECT_EQ(canvas.Bounds(kRed), "0,0,21,16");
@@ -143,7 +82,7 @@ TEST(Text, OpaqueModeFillsTheCellsWithTheBackground)
 
 TEST(Rectangle, DrawsThePenOutlineAndTheBrushInside)
 {
-    Canvas canvas(20, 20);
+    CCanvas canvas(20, 20);
     HPEN pen = CreatePen(PS_SOLID, 1, kRed);
     HBRUSH brush = CreateSolidBrush(kBlack);
     SelectObject(canvas.dc(), pen);
@@ -169,7 +108,7 @@ TEST(Rectangle, DrawsThePenOutlineAndTheBrushInside)
 
 TEST(Clipping, KeepsEveryDrawingCallInsideTheRegion)
 {
-    Canvas canvas(30, 30);
+    CCanvas canvas(30, 30);
     HRGN region = CreateRectRgn(5, 5, 15, 15);
     EXPECT_EQ(SelectClipRgn(canvas.dc(), region), SIMPLEREGION);
     SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
@@ -188,11 +127,11 @@ TEST(Icons, DrawAtTheirOwnSizeAndBitBltCopiesWhatIsInside)
     std::vector<COLORREF> pixels(4 * 4, kRed);
     HICON icon = CreateIconFromPixels(4, 4, pixels.data());
     ASSERT_NE(icon, nullptr);
-    Canvas source(3, 3);
+    CCanvas source(3, 3);
     ASSERT_TRUE(DrawIcon(source.dc(), 0, 0, icon));
     EXPECT_EQ(source.Bounds(kRed), "0,0,3,3");
 
-    Canvas target(10, 10);
+    CCanvas target(10, 10);
     // Pixels beyond the 3 x 3 source stay as they were.
     ASSERT_TRUE(BitBlt(target.dc(), 2, 2, 4, 4, source.dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(target.Bounds(kRed), "2,2,5,5");
@@ -224,7 +163,7 @@ TEST(Metafiles, ReplayWhatWasDrawnWithTheStateOfTheMoment)
     ASSERT_NE(metafile, nullptr);
     EXPECT_FALSE(DeleteDC(recorder));  // closing freed it
 
-    Canvas played(40, 30);
+    CCanvas played(40, 30);
     ASSERT_TRUE(PlayMetaFile(played.dc(), metafile));
     EXPECT_EQ(played.Bounds(kRed), "0,0,40,30");
     // The second character is cut at the clip of the moment.
@@ -234,9 +173,9 @@ TEST(Metafiles, ReplayWhatWasDrawnWithTheStateOfTheMoment)
     Rectangle(played.dc(), 30, 20, 40, 30);
     EXPECT_EQ(GetPixel(played.dc(), 35, 25), kBlack);
 
-    Canvas twice(40, 30);
+    CCanvas twice(40, 30);
     PlayMetaFile(twice.dc(), metafile);
-    Canvas again(40, 30);
+    CCanvas again(40, 30);
     PlayMetaFile(again.dc(), metafile);
     EXPECT_EQ(twice.Pixels(), again.Pixels());
     EXPECT_TRUE(DeleteMetaFile(metafile));

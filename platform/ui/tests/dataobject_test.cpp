@@ -2,6 +2,7 @@
 // data advise holder and the shell's icons.
 #include "platform/ui/dataobject.h"
 #include "platform/ui/shellinfo.h"
+#include "platform/ui/tests/advisesink_testutil.h"
 
 #include "tests/support/testfolders.h"
 
@@ -69,32 +70,7 @@ TEST(StdEnumFormatEtc, WalksCopiesOfTheRecords)
     enumerator->Release();
 }
 
-// Counts what it hears; its data is the first byte of a global block.
-class CSink final : public IAdviseSink {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (riid != IID_IUnknown && riid != IID_IAdviseSink)
-            return E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    void OnDataChange(FORMATETC*, STGMEDIUM* medium) override
-    {
-        ++changes;
-        withData += medium->tymed == TYMED_HGLOBAL ? 1 : 0;
-    }
-    void OnViewChange(DWORD, LONG) override {}
-    void OnSave() override {}
-    void OnClose() override {}
-
-    ULONG refs = 1;
-    int changes = 0;
-    int withData = 0;
-};
+using CSink = uitest::CCountingSink;
 
 // Gives a one-byte block for CF_TEXT, nothing else.
 class CSource final : public IDataObject {
@@ -152,11 +128,11 @@ TEST(DataAdviseHolder, TellsEachSinkInItsOwnWay)
 
     holder->SendOnDataChange(&source, 0, 0);
     holder->SendOnDataChange(&source, 0, 0);
-    EXPECT_EQ(withData.changes, 2);
+    EXPECT_EQ(withData.dataChanges, 2);
     EXPECT_EQ(withData.withData, 2);
-    EXPECT_EQ(noData.changes, 2);
+    EXPECT_EQ(noData.dataChanges, 2);
     EXPECT_EQ(noData.withData, 0);
-    EXPECT_EQ(once.changes, 1);
+    EXPECT_EQ(once.dataChanges, 1);
     EXPECT_EQ(once.refs, 1u);
     EXPECT_EQ(source.requests, 3);
 

@@ -1,9 +1,11 @@
 // What the tests of the controls share: a canvas to draw into and read
 // back, a container's site that records what it is told, advise sinks that
-// count, and streams in memory.
+// count, and streams in memory. Main thread only.
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/gdi/tests/canvas_testutil.h"
+#include "platform/ui/tests/advisesink_testutil.h"
 #include "platform/storage/persist.h"
 #include "platform/ui/olecontrol.h"
 
@@ -13,66 +15,10 @@
 
 namespace controltest {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
-// A memory DC over a white bitmap of its own.
-class CCanvas {
-public:
-    CCanvas(int width, int height) : m_nWidth(width), m_nHeight(height)
-    {
-        m_dc = CreateCompatibleDC(nullptr);
-        m_bitmap = CreateCompatibleBitmap(m_dc, width, height);
-        m_old = SelectObject(m_dc, m_bitmap);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                SetPixel(m_dc, x, y, kWhite);
-    }
-    ~CCanvas()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    CCanvas(const CCanvas&) = delete;
-    CCanvas& operator=(const CCanvas&) = delete;
-
-    HDC dc() const { return m_dc; }
-    COLORREF At(int x, int y) const { return GetPixel(m_dc, x, y); }
-    // "left,top,right,bottom" of every pixel of the colour within the
-    // rectangle (the whole canvas by default), or "none".
-    std::string Bounds(COLORREF colour, RECT within = {0, 0, 1 << 20, 1 << 20}) const
-    {
-        RECT r{m_nWidth, m_nHeight, 0, 0};
-        for (int y = std::max<int>(within.top, 0); y < std::min<int>(within.bottom, m_nHeight); ++y)
-            for (int x = std::max<int>(within.left, 0); x < std::min<int>(within.right, m_nWidth); ++x)
-                if (GetPixel(m_dc, x, y) == colour) {
-                    r.left = std::min<LONG>(r.left, x);
-                    r.top = std::min<LONG>(r.top, y);
-                    r.right = std::max<LONG>(r.right, x + 1);
-                    r.bottom = std::max<LONG>(r.bottom, y + 1);
-                }
-        if (r.right <= r.left)
-            return "none";
-        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-               std::to_string(r.bottom);
-    }
-    std::vector<COLORREF> Pixels() const
-    {
-        std::vector<COLORREF> pixels;
-        for (int y = 0; y < m_nHeight; ++y)
-            for (int x = 0; x < m_nWidth; ++x)
-                pixels.push_back(GetPixel(m_dc, x, y));
-        return pixels;
-    }
-
-private:
-    int m_nWidth;
-    int m_nHeight;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-};
+using gditest::CCanvas;
+using gditest::kBlack;
+using gditest::kWhite;
+using uitest::CCountingSink;
 
 // A container's site, with or without its in-place part. Lives on the
 // test's stack: the counts are not the site's lifetime.
@@ -109,29 +55,6 @@ public:
 
 private:
     bool m_bInPlace;
-};
-
-class CCountingSink final : public IAdviseSink {
-public:
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        *object = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IAdviseSink)
-            return E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    void OnDataChange(FORMATETC*, STGMEDIUM*) override { ++dataChanges; }
-    void OnViewChange(DWORD, LONG) override { ++viewChanges; }
-    void OnSave() override {}
-    void OnClose() override {}
-
-    ULONG refs = 1;
-    int dataChanges = 0;
-    int viewChanges = 0;
 };
 
 inline CComPtr<IStream> NewStream(const std::string& bytes = {})

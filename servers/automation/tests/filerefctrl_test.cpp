@@ -111,7 +111,7 @@ TEST_P(FileRefCtrlDraw, ShowsItsFrameAndTheCaptionCentredClippedToTheBounds)
 // The caption is 21 cells of 7 x 16 pixels, centred on its baseline; cut
 // to 100 pixels it starts inside "7" (its fourth cell, a space, inks
 // nothing) and runs into the frame.
-INSTANTIATE_TEST_SUITE_P(Gdi, FileRefCtrlDraw,
+INSTANTIATE_TEST_SUITE_P(FileRefCtrl, FileRefCtrlDraw,
                          ::testing::Values(DrawRow{"WideBounds", {10, 0, 210, 60}, "38,18,183,30"},
                                            DrawRow{"NarrowBoundsCutTheCaption", {10, 10, 110, 50}, "16,18,109,30"}),
                          [](const auto& info) { return std::string(info.param.name); });
