@@ -451,8 +451,27 @@ TEST_F(FileDataObj, EmbedsItselfIntoAStorageThatOlefileReads)
         hex += digits[c & 15];
     }
     EXPECT_EQ(output, "F417E5A6-529F-4AC1-9DB5-156911F70827\nContents\n" + hex + "\n");
-    // Not a save in place: the object stays dirty as it was.
-    EXPECT_EQ(stream->IsDirty(), S_FALSE);
+}
+
+TEST_F(FileDataObj, EmbeddingIsNotASaveInPlaceAndLeavesTheObjectDirty)
+{
+    object->put_Font(MakeFont(u"Sans", 100000).get());
+    ASSERT_EQ(stream->IsDirty(), S_OK);
+    CComPtr<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+    CComPtr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                           &storage),
+              S_OK);
+    FORMATETC format = Format(GetEmbeddedObjectFormat(), TYMED_ISTORAGE);
+    STGMEDIUM medium;
+    medium.tymed = TYMED_ISTORAGE;
+    medium.pstg = storage.get();
+    ASSERT_EQ(data->GetDataHere(&format, &medium), S_OK);
+    EXPECT_EQ(stream->IsDirty(), S_OK);
+    CLSID clsid;
+    ASSERT_EQ(ReadClassStg(storage.get(), &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_QBXFileDataObj);
 }
 
 TEST_F(FileDataObj, RendersHereOnlyTheEmbeddedObjectInAStorage)
