@@ -6,7 +6,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -18,38 +18,19 @@ struct ScreenMetrics {
 ScreenMetrics g_screen;
 
 std::mutex g_objectsMutex;
-std::unordered_set<const void*>& Objects()
+std::unordered_map<const void*, gdi::Kind>& Objects()
 {
-    static auto* objects = new std::unordered_set<const void*>;
+    static auto* objects = new std::unordered_map<const void*, gdi::Kind>;
     return *objects;
 }
 
-bool IsLive(const void* object)
-{
-    std::lock_guard<std::mutex> lock(g_objectsMutex);
-    return object && Objects().count(object) != 0;
-}
+bool IsLive(const void* object, gdi::Kind kind) { return object && gdi::KindOf(object) == kind; }
 
-bool Track(const void* object)
-{
-    std::lock_guard<std::mutex> lock(g_objectsMutex);
-    try {
-        Objects().insert(object);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
-void Untrack(const void* object)
-{
-    std::lock_guard<std::mutex> lock(g_objectsMutex);
-    Objects().erase(object);
-}
+void Untrack(const void* object) { gdi::Untrack(object); }
 
 HBITMAP__* FindBitmap(HGDIOBJ object)
 {
-    return IsLive(object) ? static_cast<HBITMAP__*>(object) : nullptr;
+    return IsLive(object, gdi::Kind::Bitmap) ? static_cast<HBITMAP__*>(object) : nullptr;
 }
 
 HDC NewDC(bool screen, int bitsPerPixel)
@@ -59,7 +40,7 @@ HDC NewDC(bool screen, int bitsPerPixel)
         return nullptr;
     dc->screen = screen;
     dc->bitsPerPixel = bitsPerPixel;
-    if (!Track(dc)) {
+    if (!gdi::Track(dc, gdi::Kind::DC)) {
         delete dc;
         return nullptr;
     }
@@ -68,6 +49,7 @@ HDC NewDC(bool screen, int bitsPerPixel)
 
 void FreeDC(HDC__* dc)
 {
+    gdi::ReleaseSelections(dc);
     if (dc->bitmap)
         dc->bitmap->selectedInto = nullptr;
     if (dc->own) {
@@ -135,7 +117,31 @@ void StretchFromTop(HDC__* dc, int xDest, int yDest, int destWidth, int destHeig
 
 namespace gdi {
 
-HDC__* FindDC(HDC dc) { return IsLive(dc) ? dc : nullptr; }
+HDC__* FindDC(HDC dc) { return IsLive(dc, Kind::DC) ? dc : nullptr; }
+
+bool Track(const void* object, Kind kind)
+{
+    std::lock_guard<std::mutex> lock(g_objectsMutex);
+    try {
+        Objects()[object] = kind;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void Untrack(const void* object)
+{
+    std::lock_guard<std::mutex> lock(g_objectsMutex);
+    Objects().erase(object);
+}
+
+Kind KindOf(const void* object)
+{
+    std::lock_guard<std::mutex> lock(g_objectsMutex);
+    auto found = Objects().find(object);
+    return found == Objects().end() ? Kind::None : found->second;
+}
 
 BYTE MaskedChannel(DWORD pixel, DWORD mask)
 {
@@ -281,7 +287,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
     bitmap->width = width;
     bitmap->height = height;
     bitmap->bitsPerPixel = base->bitsPerPixel;
-    if (!Track(bitmap)) {
+    if (!gdi::Track(bitmap, gdi::Kind::Bitmap)) {
         delete bitmap;
         return nullptr;
     }
@@ -291,8 +297,11 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     HDC__* target = gdi::FindDC(dc);
+    gdi::Kind kind = gdi::KindOf(object);
+    if (target && kind != gdi::Kind::Bitmap)
+        return gdi::SelectDrawingObject(target, object, kind);
     HBITMAP__* bitmap = FindBitmap(object);
-    if (!target || target->screen || !bitmap || (bitmap->selectedInto && bitmap->selectedInto != target) ||
+    if (!target || target->screen || target->recording || !bitmap || (bitmap->selectedInto && bitmap->selectedInto != target) ||
         (bitmap->ownedByDC && target->own != bitmap))
         return nullptr;
     HBITMAP__* previous = target->bitmap;
@@ -305,6 +314,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 
 BOOL DeleteObject(HGDIOBJ object)
 {
+    gdi::Kind kind = gdi::KindOf(object);
+    if (kind != gdi::Kind::Bitmap)
+        return gdi::DeleteDrawingObject(object, kind);
     HBITMAP__* bitmap = FindBitmap(object);
     if (!bitmap || bitmap->selectedInto || bitmap->ownedByDC)
         return FALSE;
@@ -471,7 +483,7 @@ struct HDRAWDIB__ {
 HDRAWDIB DrawDibOpen()
 {
     auto* drawDib = new (std::nothrow) HDRAWDIB__;
-    if (drawDib && !Track(drawDib)) {
+    if (drawDib && !gdi::Track(drawDib, gdi::Kind::DrawDib)) {
         delete drawDib;
         return nullptr;
     }
@@ -480,7 +492,7 @@ HDRAWDIB DrawDibOpen()
 
 BOOL DrawDibClose(HDRAWDIB drawDib)
 {
-    if (!IsLive(drawDib))
+    if (!IsLive(drawDib, gdi::Kind::DrawDib))
         return FALSE;
     Untrack(drawDib);
     delete drawDib;
@@ -491,7 +503,7 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
                  const void* bits, int xSrc, int ySrc, int dxSrc, int dySrc, UINT)
 {
     HDC__* target = gdi::FindDC(dc);
-    if (!IsLive(drawDib) || !target || !header || header->biCompression != BI_RGB || dxDst < 1 || dyDst < 1 ||
+    if (!IsLive(drawDib, gdi::Kind::DrawDib) || !target || !header || header->biCompression != BI_RGB || dxDst < 1 || dyDst < 1 ||
         dxSrc < 1 || dySrc < 1 || xSrc < 0 || ySrc < 0)
         return FALSE;
     gdi::CDIBSource source(header, bits, DIB_RGB_COLORS);

@@ -10,7 +10,9 @@
 // a time per DC; the screen metrics are set before anything draws.
 #pragma once
 
+#include "platform/wintypes/logfont.h"
 #include "platform/wintypes/messages.h"
+#include "platform/wintypes/sysmetrics.h"
 #include "platform/wintypes/wintypes.h"
 
 // ---- Device-independent bitmaps -----------------------------------------
@@ -101,9 +103,13 @@ BOOL DeleteDC(HDC dc);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 // Selects a bitmap into a memory DC and returns the one selected before
 // (null at first); null when the DC or bitmap is not one, or the bitmap is
-// selected into another DC.
+// selected into another DC or the DC records a metafile. Pens, brushes and
+// fonts are selected into any DC and answer the one of their kind selected
+// before (a DC starts with the black pen, the white brush and the system
+// font); a region answers SelectClipRgn's result.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// Deletes a bitmap that no DC holds; FALSE otherwise.
+// Deletes a bitmap, pen, brush, font or region that no DC holds; FALSE
+// otherwise. Stock objects stay (TRUE, as on Windows).
 BOOL DeleteObject(HGDIOBJ object);
 int GetDeviceCaps(HDC dc, int index);
 
@@ -140,6 +146,129 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
 // or 32, BI_RGB; a 32-bit pixel's fourth byte is 0) and returns their count.
 // 0 for anything else, and for a bitmap selected into a DC.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT usage);
+
+// ---- Pens, brushes, fonts, text and clipping --------------------------------
+// Text is drawn without a font engine: every character takes a cell of the
+// font's height and average width; a visible character inks the cell's inner
+// rectangle (columns 1 to width - 2, rows 1 to ascent - 1) in the text
+// colour, a space inks nothing, and in OPAQUE mode the whole cell is first
+// filled with the background colour. Text is UTF-8; widths count characters.
+// The system font is 16 pixels high and 7 wide, ascent 13; a created font is
+// |lfHeight| high (16 for 0), lfWidth (or 7/16 of its height, at least 1)
+// wide, with an ascent of 13/16 of its height.
+
+struct HPEN__;
+using HPEN = HPEN__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HFONT__;
+using HFONT = HFONT__*;
+struct HRGN__;
+using HRGN = HRGN__*;
+
+constexpr int WHITE_BRUSH = 0;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int HOLLOW_BRUSH = NULL_BRUSH;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEFAULT_GUI_FONT = 17;
+
+constexpr int PS_SOLID = 0;
+constexpr int PS_NULL = 5;
+
+constexpr UINT TA_LEFT = 0;
+constexpr UINT TA_RIGHT = 2;
+constexpr UINT TA_CENTER = 6;
+constexpr UINT TA_TOP = 0;
+constexpr UINT TA_BOTTOM = 8;
+constexpr UINT TA_BASELINE = 24;
+constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+
+// Null for an index that is not one of the above.
+HGDIOBJ GetStockObject(int index);
+// Pens are one pixel wide whatever the width; PS_SOLID or PS_NULL.
+HPEN CreatePen(int style, int width, COLORREF color);
+HBRUSH CreateSolidBrush(COLORREF color);
+HFONT CreateFontIndirectA(const LOGFONTA* logfont);
+// The logical font of a font; 0 when it is not one, else sizeof(LOGFONTA).
+int GetObjectA(HGDIOBJ object, int size, void* buffer);
+
+// Answer the previous value; GDI_ERROR, CLR_INVALID or 0 for a DC that is
+// not one.
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+int SetBkMode(HDC dc, int mode);
+
+// Writes length bytes of the text (-1: up to its zero) with the reference
+// point at (x, y) as the text alignment says.
+BOOL TextOutA(HDC dc, int x, int y, const char* text, int length);
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size);
+// The outline (right and bottom exclusive) in the pen, the inside in the
+// brush.
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+// Clips the DC's drawing to a copy of the region; null removes the clipping.
+int SelectClipRgn(HDC dc, HRGN region);
+
+// Copies pixels of the source DC's bitmap (SRCCOPY only).
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+
+// ---- Icons and system metrics --------------------------------------------
+
+struct HICON__;
+using HICON = HICON__*;
+
+// The icon size is GetSystemMetrics(SM_CXICON/SM_CYICON), 32 x 32 unless
+// the desktop program sets another (1 to 256 pixels a side).
+void SetIconMetrics(int width, int height);
+
+// An icon of width x height colours (top row first), which the caller frees
+// with DestroyIcon; null for a size below 1 or above 256.
+HICON CreateIconFromPixels(int width, int height, const COLORREF* pixels);
+BOOL DestroyIcon(HICON icon);
+// Draws the icon at its own size.
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
+// ---- Metafiles ----------------------------------------------------------------
+// A metafile DC records what is drawn into it, with the state each call
+// depends on; playing it repeats the calls, one to one in the target's
+// coordinates (the window origin and extent are kept for the picture's
+// consumer, not applied).
+
+struct HMETAFILE__;
+using HMETAFILE = HMETAFILE__*;
+
+constexpr LONG MM_TEXT = 1;
+constexpr LONG MM_ANISOTROPIC = 8;
+
+struct METAFILEPICT {
+    LONG mm = 0;
+    LONG xExt = 0;
+    LONG yExt = 0;
+    HMETAFILE hMF = nullptr;
+};
+
+// Only in memory: file must be null.
+HDC CreateMetaFileA(const char* file);
+// Ends the recording and frees the DC; null when the DC is not a metafile DC.
+HMETAFILE CloseMetaFile(HDC dc);
+BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
+BOOL DeleteMetaFile(HMETAFILE metafile);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
 
 // ---- DrawDib (Video for Windows) ------------------------------------------
 

@@ -6,6 +6,8 @@
 #include "platform/gdi/gdi.h"
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <vector>
 
 struct HBITMAP__ {
@@ -19,15 +21,104 @@ struct HBITMAP__ {
     bool ownedByDC = false;
 };
 
+struct HPEN__ {
+    int style = PS_SOLID;
+    COLORREF color = 0;
+    bool stock = false;
+    // DCs that have it selected; it cannot be deleted while any has.
+    int selections = 0;
+};
+
+struct HBRUSH__ {
+    bool hollow = false;
+    COLORREF color = 0;
+    bool stock = false;
+    // DCs that have it selected; it cannot be deleted while any has.
+    int selections = 0;
+};
+
+struct HFONT__ {
+    LOGFONTA logfont;
+    bool stock = false;
+    // DCs that have it selected; it cannot be deleted while any has.
+    int selections = 0;
+};
+
+struct HRGN__ {
+    RECT rect{};
+};
+
+struct HICON__ {
+    int width = 0;
+    int height = 0;
+    // Top row first; 0x00BBGGRR.
+    std::vector<COLORREF> pixels;
+};
+
+namespace gdi {
+
+// What a drawing call depends on, taken when it is made, so that a metafile
+// replays it as it was drawn whatever the target DC has selected.
+struct CDrawState {
+    int penStyle = PS_SOLID;
+    COLORREF penColor = 0;
+    bool hollowBrush = false;
+    COLORREF brushColor = RGB(255, 255, 255);
+    LOGFONTA font;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    bool hasClip = false;
+    RECT clip{};
+};
+
+// A recorded drawing call: paints onto the DC it is played into.
+using Operation = std::function<void(HDC__*)>;
+
+}  // namespace gdi
+
+struct HMETAFILE__ {
+    std::vector<gdi::Operation> operations;
+};
+
 struct HDC__ {
     bool screen = false;
     int bitsPerPixel = 32;
     int stretchMode = BLACKONWHITE;
     HBITMAP__* bitmap = nullptr;
     HBITMAP__* own = nullptr;
+    HPEN__* pen = nullptr;
+    HBRUSH__* brush = nullptr;
+    HFONT__* font = nullptr;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    // In device coordinates.
+    bool hasClip = false;
+    RECT clip{};
+    POINT windowOrg{0, 0};
+    SIZE windowExt{1, 1};
+    // Set on a metafile DC: drawing is recorded instead of painted.
+    std::unique_ptr<HMETAFILE__> recording;
 };
 
 namespace gdi {
+
+enum class Kind { None, DC, Bitmap, DrawDib, Pen, Brush, Font, Region, Icon, Metafile };
+
+// The registry of live handles: what each one is.
+bool Track(const void* object, Kind kind);
+void Untrack(const void* object);
+Kind KindOf(const void* object);
+
+// SelectObject and DeleteObject of pens, brushes, fonts and regions; the
+// same answers as those calls.
+HGDIOBJ SelectDrawingObject(HDC__* dc, HGDIOBJ object, Kind kind);
+BOOL DeleteDrawingObject(HGDIOBJ object, Kind kind);
+// Lets go of what a DC that is being freed has selected.
+void ReleaseSelections(HDC__* dc);
 
 // The most pixels a bitmap of this layer holds.
 constexpr long long kMaxBitmapPixels = 1LL << 28;
@@ -75,7 +166,7 @@ private:
 // destination offset (i, j), colOf(i) and rowOf(j) name the source column
 // and row (negative: none); pixel(col, row, colour&) gives the colour, or
 // false to leave the destination as it is. Pixels outside the DC's bitmap
-// are left out.
+// and outside the DC's clipping rectangle are left out.
 template <class ColOf, class RowOf, class Pixel>
 void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf rowOf, Pixel pixel)
 {
@@ -87,7 +178,7 @@ void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf ro
         cols[static_cast<std::size_t>(i)] = colOf(i);
     for (int j = 0; j < height; ++j) {
         long long ty = static_cast<long long>(y) + j;
-        if (ty < 0 || ty >= target->height)
+        if (ty < 0 || ty >= target->height || (dc->hasClip && (ty < dc->clip.top || ty >= dc->clip.bottom)))
             continue;
         long long row = rowOf(j);
         if (row < 0)
@@ -96,7 +187,8 @@ void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf ro
         for (int i = 0; i < width; ++i) {
             long long tx = static_cast<long long>(x) + i;
             long long col = cols[static_cast<std::size_t>(i)];
-            if (tx < 0 || tx >= target->width || col < 0)
+            if (tx < 0 || tx >= target->width || col < 0 ||
+                (dc->hasClip && (tx < dc->clip.left || tx >= dc->clip.right)))
                 continue;
             COLORREF colour = 0;
             if (pixel(col, row, colour))

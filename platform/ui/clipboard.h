@@ -13,6 +13,14 @@ constexpr UINT CF_BITMAP = 2;
 constexpr UINT CF_DIB = 8;
 constexpr UINT CF_UNICODETEXT = 13;
 
+// The format of a name, the same for every caller in the process (names are
+// compared without regard to ASCII case); registered formats lie from
+// 0xC000 on. 0 for an empty name or when all are taken.
+UINT RegisterClipboardFormatA(const char* name);
+// Copies the name of a registered format (at most size - 1 bytes and a zero)
+// and answers its length; 0 for a format that is not registered.
+int GetClipboardFormatNameA(UINT format, char* buffer, int size);
+
 // Opens the clipboard for the calling thread, with the window (or none) as
 // its owner; FALSE while another thread has it open.
 BOOL OpenClipboard(HWND owner);

@@ -93,9 +93,13 @@ const CodeText kTexts[] = {
     {STG_E_TERMINATED, "The file download has been terminated.\r\n"},
     {STG_S_CONVERTED, "The underlying file was converted to compound file format.\r\n"},
 
+    {OLE_E_ADVISENOTSUPPORTED, "This implementation doesn't take advises\r\n"},
+    {OLE_E_NOCONNECTION, "There is no connection for this connection ID\r\n"},
     {OLE_E_NOTRUNNING, "Object is not running\r\n"},
+    {OLEOBJ_S_INVALIDVERB, "Invalid verb for OLE object\r\n"},
     {DV_E_FORMATETC, "Invalid FORMATETC structure\r\n"},
     {DV_E_TYMED, "Invalid tymed\r\n"},
+    {DV_E_DVASPECT, "Invalid aspects\r\n"},
     {CLASS_E_NOAGGREGATION, "Class does not support aggregation (or class object is remote)\r\n"},
     {CLASS_E_CLASSNOTAVAILABLE, "ClassFactory cannot supply requested class\r\n"},
     {REGDB_E_CLASSNOTREG, "Class not registered\r\n"},

@@ -1,7 +1,5 @@
 #include "servers/automation/QBXLockBytes.h"
 
-#include "servers/automation/Automation.h"
-
 #include "foundation/QBXException.h"
 
 #include <algorithm>
@@ -19,12 +17,6 @@ constexpr std::uint64_t kLimit = 0xFFFFFFFFULL;
 
 }  // namespace
 
-CQBXLockBytes::CQBXLockBytes(IUnknown* outer)
-{
-    m_inner.m_pOwner = this;
-    m_pOuter = outer ? outer : &m_inner;
-}
-
 CQBXLockBytes::~CQBXLockBytes()
 {
     if (m_hMemory) {
@@ -35,51 +27,15 @@ CQBXLockBytes::~CQBXLockBytes()
 
 // ---- IUnknown ----------------------------------------------------------------
 
-HRESULT CQBXLockBytes::CInner::QueryInterface(REFIID riid, void** object)
+void* CQBXLockBytes::FindInterface(REFIID riid)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown)
-        *object = static_cast<IUnknown*>(this);
-    else if (riid == IID_ILockBytes)
-        *object = static_cast<ILockBytes*>(m_pOwner);
-    else if (riid == IID_IQBXLockBytes)
-        *object = static_cast<IQBXLockBytes*>(m_pOwner);
-    else if (riid == IID_ISupportErrorInfo)
-        *object = static_cast<ISupportErrorInfo*>(m_pOwner);
-    else
-        return E_NOINTERFACE;
-    static_cast<IUnknown*>(*object)->AddRef();
-    return S_OK;
-}
-
-ULONG CQBXLockBytes::CInner::AddRef()
-{
-    return ++m_pOwner->m_nRefs;
-}
-
-ULONG CQBXLockBytes::CInner::Release()
-{
-    ULONG left = --m_pOwner->m_nRefs;
-    if (left == 0)
-        delete m_pOwner;
-    return left;
-}
-
-HRESULT CQBXLockBytes::QueryInterface(REFIID riid, void** object)
-{
-    return m_pOuter->QueryInterface(riid, object);
-}
-
-ULONG CQBXLockBytes::AddRef()
-{
-    return m_pOuter->AddRef();
-}
-
-ULONG CQBXLockBytes::Release()
-{
-    return m_pOuter->Release();
+    if (riid == IID_ILockBytes)
+        return static_cast<ILockBytes*>(this);
+    if (riid == IID_IQBXLockBytes)
+        return static_cast<IQBXLockBytes*>(this);
+    if (riid == IID_ISupportErrorInfo)
+        return static_cast<ISupportErrorInfo*>(this);
+    return nullptr;
 }
 
 // ---- Growth ----------------------------------------------------------------------
@@ -249,27 +205,5 @@ HRESULT CQBXLockBytes::InterfaceSupportsErrorInfo(REFIID riid)
 
 HRESULT CreateQBXLockBytes(IUnknown* outer, REFIID riid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (outer && riid != IID_IUnknown)
-        return CLASS_E_NOAGGREGATION;
-    auto* created = new (std::nothrow) CQBXLockBytes(outer);
-    if (!created)
-        return E_OUTOFMEMORY;
-    IUnknown* inner = created->GetInnerUnknown();
-    inner->AddRef();
-    HRESULT hr = inner->QueryInterface(riid, object);
-    inner->Release();
-    return hr;
-}
-
-void RegisterAutomationClasses()
-{
-    ComClassInfo info;
-    info.clsid = CLSID_QBXLockBytes;
-    info.progId = std::string(kQBXLockBytesProgId) + ".1";
-    info.versionIndependentProgId = kQBXLockBytesProgId;
-    info.factory = CreateQBXLockBytes;
-    RegisterComClass(info);
+    return CreateAggregatable<CQBXLockBytes>(outer, riid, object);
 }

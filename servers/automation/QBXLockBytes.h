@@ -6,6 +6,8 @@
 // Apartment-threaded: an instance is used by the thread that created it.
 #pragma once
 
+#include "servers/automation/Aggregatable.h"
+
 #include "platform/com/com.h"
 #include "platform/storage/storage.h"
 
@@ -32,19 +34,15 @@ protected:
     ~IQBXLockBytes() = default;
 };
 
-class CQBXLockBytes final : public ILockBytes, public IQBXLockBytes, public ISupportErrorInfo {
+class CQBXLockBytes final : public CAggregatable, public ILockBytes, public IQBXLockBytes, public ISupportErrorInfo {
 public:
     // outer: the controlling unknown when aggregated, else null.
-    explicit CQBXLockBytes(IUnknown* outer);
-
-    // The unknown that owns the object: its own, or the outer one's inner
-    // part when aggregated.
-    IUnknown* GetInnerUnknown() { return &m_inner; }
+    explicit CQBXLockBytes(IUnknown* outer) : CAggregatable(outer) {}
 
     // IUnknown (delegated to the controlling unknown).
-    HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    HRESULT QueryInterface(REFIID riid, void** object) override { return OuterQueryInterface(riid, object); }
+    ULONG AddRef() override { return OuterAddRef(); }
+    ULONG Release() override { return OuterRelease(); }
 
     // ILockBytes. Only the low 32 bits of offsets and sizes count; the data
     // stays below 4 GB. WriteAt and SetSize give DISP_E_EXCEPTION with an
@@ -73,25 +71,15 @@ public:
     ULONG GetCapacity() const { return m_nCapacity; }
 
 private:
-    ~CQBXLockBytes();
+    ~CQBXLockBytes() override;
 
-    // The non-delegating unknown.
-    struct CInner : IUnknown {
-        CQBXLockBytes* m_pOwner = nullptr;
-        HRESULT QueryInterface(REFIID riid, void** object) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
-    };
+    void* FindInterface(REFIID riid) override;
 
     // Makes the capacity at least n bytes; raises CQBXException with
     // E_OUTOFMEMORY when the block cannot be had, leaving it as it was.
     void Grow(std::uint64_t n);
     // Turns whatever a growth raised into the error object of the thread.
     static HRESULT Failed();
-
-    CInner m_inner;
-    IUnknown* m_pOuter;
-    ULONG m_nRefs = 0;
 
     ULONG m_nReserve = 0;
     ULONG m_nIncrement = 10240;

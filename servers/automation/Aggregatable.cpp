@@ -1,0 +1,31 @@
+#include "servers/automation/Aggregatable.h"
+
+CAggregatable::CAggregatable(IUnknown* outer)
+{
+    m_inner.m_pOwner = this;
+    m_pOuter = outer ? outer : &m_inner;
+}
+
+HRESULT CAggregatable::CInner::QueryInterface(REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = riid == IID_IUnknown ? static_cast<IUnknown*>(this) : m_pOwner->FindInterface(riid);
+    if (!*object)
+        return E_NOINTERFACE;
+    static_cast<IUnknown*>(*object)->AddRef();
+    return S_OK;
+}
+
+ULONG CAggregatable::CInner::AddRef()
+{
+    return ++m_pOwner->m_nRefs;
+}
+
+ULONG CAggregatable::CInner::Release()
+{
+    ULONG left = --m_pOwner->m_nRefs;
+    if (left == 0)
+        delete m_pOwner;
+    return left;
+}
