@@ -6,7 +6,13 @@
 #include "platform/gdi/gdi.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+namespace gdi {
+enum class Kind { DC, Bitmap, Font, Brush, Pen, Icon, MetaFile, DrawDib };
+class CMetaRecorder;
+}  // namespace gdi
 
 struct HBITMAP__ {
     int width = 0;
@@ -19,12 +25,62 @@ struct HBITMAP__ {
     bool ownedByDC = false;
 };
 
+struct HFONT__ {
+    LOGFONTA font;
+    bool stock = false;
+    int selections = 0;
+};
+
+struct HBRUSH__ {
+    COLORREF color = 0xFFFFFF;
+    bool null = false;
+    bool stock = false;
+    int selections = 0;
+};
+
+struct HPEN__ {
+    COLORREF color = 0;
+    bool null = false;
+    bool stock = false;
+    int selections = 0;
+};
+
+struct HICON__ {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> mask;
+    std::vector<COLORREF> color;
+};
+
 struct HDC__ {
+    enum class Type { Memory, Screen, Device, MetaFile };
+    Type type = Type::Memory;
     bool screen = false;
     int bitsPerPixel = 32;
+    // 0: the screen's, as it is set now.
+    int dpiX = 0;
+    int dpiY = 0;
     int stretchMode = BLACKONWHITE;
     HBITMAP__* bitmap = nullptr;
+    // The 1 x 1 bitmap of a memory DC, or a device DC's page.
     HBITMAP__* own = nullptr;
+    HFONT__* font = nullptr;
+    HBRUSH__* brush = nullptr;
+    HPEN__* pen = nullptr;
+    int mapMode = MM_TEXT;
+    POINT viewportOrg;
+    POINT position;
+    // In device coordinates.
+    bool clipped = false;
+    RECT clip;
+    int bkMode = OPAQUE;
+    COLORREF textColor = 0;
+    std::unique_ptr<gdi::CMetaRecorder> recorder;
+    ~HDC__();
+};
+
+struct HMETAFILE__ {
+    std::vector<BYTE> bytes;
 };
 
 namespace gdi {
@@ -32,8 +88,42 @@ namespace gdi {
 // The most pixels a bitmap of this layer holds.
 constexpr long long kMaxBitmapPixels = 1LL << 28;
 
+// The objects of this layer, by kind: Track registers a new one (false when
+// memory fails), Find answers it only when it is live and of that kind.
+bool Track(const void* object, Kind kind);
+void Untrack(const void* object);
+bool IsLive(const void* object, Kind kind);
+template <class T>
+T* Find(const void* object, Kind kind)
+{
+    return IsLive(object, kind) ? static_cast<T*>(const_cast<void*>(object)) : nullptr;
+}
+
 // The DC behind a handle, or null when it is not a live one.
 HDC__* FindDC(HDC dc);
+// The font a DC measures with (the system font when none is selected).
+const LOGFONTA& CurrentFont(const HDC__* dc);
+
+// A metafile DC's records (metafile.cpp).
+class CMetaRecorder {
+public:
+    // One record: its function and parameter words in the order they are
+    // stored.
+    void Record(WORD function, const std::vector<WORD>& params);
+    // The slot of a font, creating it with META_CREATEFONTINDIRECT the first
+    // time.
+    WORD FontSlot(const HFONT__* font);
+    // Header, records and META_EOF.
+    std::vector<BYTE> Finish();
+
+private:
+    std::vector<WORD> m_words;
+    DWORD m_nMaxRecord = 3;
+    std::vector<const HFONT__*> m_slots;
+};
+
+// Parameter words of a packed 24-bit picture of the rectangle of a bitmap.
+std::vector<WORD> DibWords(const HBITMAP__* bitmap, int x, int y, int width, int height);
 
 // The channel of a masked pixel, widened or narrowed to 8 bits.
 BYTE MaskedChannel(DWORD pixel, DWORD mask);
@@ -74,20 +164,40 @@ private:
 // Puts width x height pixels into the DC's bitmap at (x, y). For each
 // destination offset (i, j), colOf(i) and rowOf(j) name the source column
 // and row (negative: none); pixel(col, row, colour&) gives the colour, or
-// false to leave the destination as it is. Pixels outside the DC's bitmap
-// are left out.
+// false to leave the destination as it is (colour holds the destination's
+// colour when pixel is called). Pixels outside the DC's bitmap or clip are
+// left out; (x, y) is logical, the viewport origin is added.
+// The device rectangle a DC may draw into: its bitmap meeting its clip.
+inline bool DrawableArea(const HDC__* dc, RECT& area)
+{
+    const HBITMAP__* target = dc ? dc->bitmap : nullptr;
+    if (!target)
+        return false;
+    area = RECT{0, 0, target->width, target->height};
+    if (dc->clipped) {
+        area.left = area.left > dc->clip.left ? area.left : dc->clip.left;
+        area.top = area.top > dc->clip.top ? area.top : dc->clip.top;
+        area.right = area.right < dc->clip.right ? area.right : dc->clip.right;
+        area.bottom = area.bottom < dc->clip.bottom ? area.bottom : dc->clip.bottom;
+    }
+    return area.left < area.right && area.top < area.bottom;
+}
+
 template <class ColOf, class RowOf, class Pixel>
 void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf rowOf, Pixel pixel)
 {
-    HBITMAP__* target = dc ? dc->bitmap : nullptr;
-    if (!target)
+    RECT area;
+    if (!DrawableArea(dc, area))
         return;
+    HBITMAP__* target = dc->bitmap;
+    x += dc->viewportOrg.x;
+    y += dc->viewportOrg.y;
     std::vector<long long> cols(static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i)
         cols[static_cast<std::size_t>(i)] = colOf(i);
     for (int j = 0; j < height; ++j) {
         long long ty = static_cast<long long>(y) + j;
-        if (ty < 0 || ty >= target->height)
+        if (ty < area.top || ty >= area.bottom)
             continue;
         long long row = rowOf(j);
         if (row < 0)
@@ -96,9 +206,10 @@ void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf ro
         for (int i = 0; i < width; ++i) {
             long long tx = static_cast<long long>(x) + i;
             long long col = cols[static_cast<std::size_t>(i)];
-            if (tx < 0 || tx >= target->width || col < 0)
+            if (tx < area.left || tx >= area.right || col < 0)
                 continue;
-            COLORREF colour = 0;
+            // The destination's colour, for operations that combine.
+            COLORREF colour = line[tx];
             if (pixel(col, row, colour))
                 line[tx] = colour;
         }
