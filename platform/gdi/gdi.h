@@ -501,6 +501,12 @@ UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* buffer);
 // anything else.
 HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* bytes);
 
+// The 32-bit number of a live metafile, as 32-bit blocks (the METAFILEPICT
+// of the clipboard and of OLE) hold its handle; 0 for a handle that is not
+// live. GetMetaFileById answers null for a number that names none.
+DWORD GetMetaFileId(HMETAFILE metafile);
+HMETAFILE GetMetaFileById(DWORD id);
+
 using MFENUMPROC = BOOL (*)(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data);
 // Calls the procedure for every record before META_EOF, in order, until it
 // returns FALSE; TRUE when all were passed. The table has a slot per

@@ -81,6 +81,7 @@ struct HDC__ {
 
 struct HMETAFILE__ {
     std::vector<BYTE> bytes;
+    DWORD id = 0;
 };
 
 namespace gdi {

@@ -3,6 +3,8 @@
 #include "platform/gdi/gdi_p.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -25,6 +27,35 @@ void AppendBytesAsWords(std::vector<WORD>& words, const BYTE* bytes, std::size_t
 }
 
 HMETAFILE__* FindMetaFile(HMETAFILE metafile) { return gdi::Find<HMETAFILE__>(metafile, gdi::Kind::MetaFile); }
+
+std::mutex g_idsMutex;
+DWORD g_nLastId = 0;
+std::map<DWORD, HMETAFILE__*>& Ids()
+{
+    static auto* ids = new std::map<DWORD, HMETAFILE__*>;
+    return *ids;
+}
+
+// Registers a new metafile under the next free number; false when memory
+// fails.
+bool Register(HMETAFILE__* metafile)
+{
+    std::lock_guard<std::mutex> lock(g_idsMutex);
+    try {
+        do
+            ++g_nLastId;
+        while (g_nLastId == 0 || Ids().count(g_nLastId));
+        Ids()[g_nLastId] = metafile;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    metafile->id = g_nLastId;
+    if (!gdi::Track(metafile, gdi::Kind::MetaFile)) {
+        Ids().erase(metafile->id);
+        return false;
+    }
+    return true;
+}
 
 // Whether the bytes are a header followed by whole records up to META_EOF.
 bool IsWellFormed(const BYTE* bytes, std::size_t size)
@@ -170,7 +201,7 @@ HMETAFILE CloseMetaFile(HDC dc)
         delete metafile;
         return nullptr;
     }
-    if (!gdi::Track(metafile, gdi::Kind::MetaFile)) {
+    if (!Register(metafile)) {
         delete metafile;
         return nullptr;
     }
@@ -185,8 +216,25 @@ BOOL DeleteMetaFile(HMETAFILE metafile)
     if (!found)
         return FALSE;
     gdi::Untrack(found);
+    {
+        std::lock_guard<std::mutex> lock(g_idsMutex);
+        Ids().erase(found->id);
+    }
     delete found;
     return TRUE;
+}
+
+DWORD GetMetaFileId(HMETAFILE metafile)
+{
+    HMETAFILE__* found = FindMetaFile(metafile);
+    return found ? found->id : 0;
+}
+
+HMETAFILE GetMetaFileById(DWORD id)
+{
+    std::lock_guard<std::mutex> lock(g_idsMutex);
+    auto it = Ids().find(id);
+    return it == Ids().end() ? nullptr : it->second;
 }
 
 UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* buffer)
@@ -215,7 +263,7 @@ HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* bytes)
         delete metafile;
         return nullptr;
     }
-    if (!gdi::Track(metafile, gdi::Kind::MetaFile)) {
+    if (!Register(metafile)) {
         delete metafile;
         return nullptr;
     }

@@ -14,6 +14,11 @@ COLORREF GetSysColor(int index)
     }
 }
 
+int GetSystemMetrics(int index)
+{
+    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
+}
+
 LONG GetDialogBaseUnits()
 {
     return static_cast<LONG>(MAKELONG(g_nBaseWidth, g_nBaseHeight));

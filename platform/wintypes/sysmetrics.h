@@ -12,6 +12,12 @@ constexpr int COLOR_BTNFACE = 15;
 // The colour of a system colour index; 0 for an index it does not know.
 COLORREF GetSysColor(int index);
 
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+
+// The size of icons (32 x 32 pixels); 0 for an index it does not know.
+int GetSystemMetrics(int index);
+
 // The dialog base units: width in the low word, height in the high word.
 LONG GetDialogBaseUnits();
 
