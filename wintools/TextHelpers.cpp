@@ -281,8 +281,10 @@ int WordWrapString(std::string& text, int width, CDC* dc, const std::vector<int>
                 cut = pos;
             }
             out.append(rest.substr(0, cut));
-            out += '\r';
             ++lines;
+            if (cut >= rest.size())
+                break;   // the paragraph's last line: its own end follows
+            out += '\r';
             rest.remove_prefix(cut);
         }
         if (end >= text.size())
