@@ -416,8 +416,13 @@ bool UpdateSysTaskBar(DWORD operation, UINT iconId, UINT flags, HICON icon, cons
     data.uFlags = flags;
     data.uCallbackMessage = kTrayCallbackMessage;
     data.hIcon = icon;
-    if (tip)
-        std::strncpy(data.szTip, tip, 63);
+    if (tip) {
+        // 63 bytes at most, not inside a character.
+        std::size_t length = strnlen(tip, 63);
+        while (length > 0 && length < std::strlen(tip) && (static_cast<unsigned char>(tip[length]) & 0xC0) == 0x80)
+            --length;
+        std::memcpy(data.szTip, tip, length);
+    }
     return Shell_NotifyIconA(operation, &data) != FALSE;
 }
 

@@ -307,12 +307,15 @@ TEST(DrawAnimation, FramesRunOnTheClockAndLeaveThePicture)
     EXPECT_EQ(GetTickCount64() - start, 2u * 6u * 55u);
 }
 
-TEST(DrawAnimation, AWaitingKeyStopsItAtOnce)
+class AnimationStops : public ::testing::TestWithParam<UINT> {};
+
+TEST_P(AnimationStops, AWaitingKeyOrClickStopsItAtOnce)
 {
     wintypes::CScopedManualClock clock;
     HWND focus = CreateMessageWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     SetFocus(focus);
-    PostMessage(focus, WM_KEYDOWN, 'A', 0);
+    const UINT waiting = GetParam();
+    PostMessage(focus, waiting, 'A', 0);
     Canvas canvas(20, 20);
     const auto before = canvas.Pixels();
     const ULONGLONG start = GetTickCount64();
@@ -320,11 +323,16 @@ TEST(DrawAnimation, AWaitingKeyStopsItAtOnce)
     EXPECT_EQ(GetTickCount64(), start);
     EXPECT_EQ(canvas.Pixels(), before);
     MSG message;
-    EXPECT_TRUE(PeekMessage(&message, focus, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the key stays queued";
+    EXPECT_TRUE(PeekMessage(&message, focus, waiting, waiting, PM_NOREMOVE)) << "the message stays queued";
     SetFocus(nullptr);
     wintypes::PumpMessages();
     DestroyWindow(focus);
 }
+
+INSTANTIATE_TEST_SUITE_P(Messages, AnimationStops, ::testing::Values(WM_KEYDOWN, WM_LBUTTONDOWN),
+                         [](const ::testing::TestParamInfo<UINT>& info) {
+                             return std::string(info.param == WM_KEYDOWN ? "KeyDown" : "LeftButtonDown");
+                         });
 
 struct ArrowCase {
     const char* name;

@@ -343,6 +343,12 @@ TEST(ShellHelpers, TrayIconFileIconsAndScrollBars)
     EXPECT_EQ(data.uCallbackMessage, WM_APP + 100);
     EXPECT_EQ(std::string(data.szTip), tip.substr(0, 63));
     EXPECT_TRUE(UpdateSysTaskBar(NIM_DELETE, 3, 0, nullptr, nullptr));
+    std::string accented(62, 'a');
+    accented += "\xC3\xA9";
+    EXPECT_TRUE(UpdateSysTaskBar(NIM_ADD, 5, NIF_TIP, nullptr, accented.c_str()));
+    EXPECT_EQ(std::string(ui::GetHeadlessShell().GetNotifyIcons()[{main.m_hWnd, 5}].szTip), std::string(62, 'a'))
+        << "a character that does not fit is left out whole";
+    EXPECT_TRUE(UpdateSysTaskBar(NIM_DELETE, 5, 0, nullptr, nullptr));
     AfxSetMainWnd(nullptr);
 
     CImageResource icon(CImageResource::Kind::Icon, 7020, 2, 2, std::vector<COLORREF>(4, RGB(1, 2, 3)));
@@ -362,6 +368,34 @@ TEST(ShellHelpers, TrayIconFileIconsAndScrollBars)
     EXPECT_EQ(info.nPos, 50);
     EXPECT_TRUE(scrolled.IsScrollDisabledWhenIdle(SB_VERT));
     EXPECT_EQ(scrolled.GetScrollRedrawCount(SB_VERT), 1);
+}
+
+// A shell with a shortcut arrow, counting how often it is asked.
+class CArrowShell : public ui::CHeadlessShell {
+public:
+    HICON GetShortcutArrowIcon() override
+    {
+        ++asked;
+        return LoadIconA(nullptr, MAKEINTRESOURCEA(7030));
+    }
+    int asked = 0;
+};
+
+TEST(ShellHelpers, TheShortcutArrowIsKeptUntilReset)
+{
+    CImageResource arrow(CImageResource::Kind::Icon, 7030, 2, 2, std::vector<COLORREF>(4, 0));
+    CArrowShell shell;
+    ui::SetShell(&shell);
+    HICON first = GetShellLinkIcon();
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(GetShellLinkIcon(), first);
+    EXPECT_EQ(shell.asked, 1);
+    ResetShellLinkIcon();
+    EXPECT_FALSE(DestroyIcon(first)) << "the reset destroyed it";
+    EXPECT_NE(GetShellLinkIcon(), nullptr);
+    EXPECT_EQ(shell.asked, 2);
+    ResetShellLinkIcon();
+    ui::SetShell(nullptr);
 }
 
 }  // namespace
