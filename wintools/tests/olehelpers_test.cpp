@@ -4,6 +4,7 @@
 #include "wintools/OleHelpers.h"
 
 #include "foundation/QBXException.h"
+#include "fuzz/metafile_exercise.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 #include "wintools/DrawHelpers.h"
@@ -140,6 +141,37 @@ TEST(MetafilePicture, ARecordTooShortForItsBitmapIsRefused)
     CDIBitmap bitmap;
     EXPECT_FALSE(OleUIMetafilePictExtract(bitmap, &picture));
     DeleteMetaFile(picture.hMF);
+}
+
+// The fuzz corpus replayed: good-* files are taken, bad-* refused; the
+// three bitmap records give their 3 x 2 picture from their own offsets.
+TEST(MetafilePicture, CorpusReplayedAndTheBitmapRecords)
+{
+    const std::string folder = QBX_FUZZ_CORPUS "/metafile";
+    int files = 0;
+    for (const std::string& name : testsupport::ListFolder(folder)) {
+        const std::string bytes = testsupport::ReadFile(folder + "/" + name);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        EXPECT_EQ(metafilefuzz::ExerciseMetafile(data, bytes.size()), name.rfind("good-", 0) == 0) << name;
+        ++files;
+    }
+    EXPECT_GE(files, 8);
+    for (const char* name : {"good-dibstretchblt.wmf", "good-dibbitblt.wmf", "good-stretchdib.wmf",
+                             "good-short-bitmap.wmf", "good-text.wmf"}) {
+        const std::string bytes = testsupport::ReadFile(folder + "/" + name);
+        METAFILEPICT picture;
+        picture.hMF = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+        ASSERT_NE(picture.hMF, nullptr) << name;
+        CDIBitmap bitmap;
+        const bool withBitmap = std::string(name).find("blt") != std::string::npos ||
+                                std::string(name).find("stretchdib") != std::string::npos;
+        EXPECT_EQ(OleUIMetafilePictExtract(bitmap, &picture), withBitmap) << name;
+        if (withBitmap) {
+            EXPECT_EQ(bitmap.GetWidth(), 3) << name;
+            EXPECT_EQ(bitmap.GetHeight(), 2) << name;
+        }
+        DeleteMetaFile(picture.hMF);
+    }
 }
 
 const CLSID kPackageClass = {0x0003000C, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
