@@ -139,6 +139,20 @@ HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid)
     return CO_E_CLASSSTRING;
 }
 
+HRESULT ProgIDFromCLSID(REFCLSID clsid, std::string& progId)
+{
+    progId.clear();
+    ClassTable& table = GetClassTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const auto& entry : table.classes) {
+        if (entry.clsid == clsid && !entry.progId.empty()) {
+            progId = entry.progId;
+            return S_OK;
+        }
+    }
+    return REGDB_E_CLASSNOTREG;
+}
+
 HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* clsid)
 {
     if (!progId) {

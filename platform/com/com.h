@@ -52,6 +52,9 @@ void CoUninitialize();
 // CO_E_CLASSSTRING for an unknown ProgID (versioned or not).
 HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid);
 HRESULT CLSIDFromProgID(const char16_t* progId, CLSID* clsid);
+// The versioned ProgID of a class in the table; REGDB_E_CLASSNOTREG for a
+// class not there.
+HRESULT ProgIDFromCLSID(REFCLSID clsid, std::string& progId);
 // REGDB_E_CLASSNOTREG for a class not in the table; the context is not
 // checked beyond that every class here is in process.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);

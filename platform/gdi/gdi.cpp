@@ -14,6 +14,8 @@ struct ScreenMetrics {
     int dpiX = 96;
     int dpiY = 96;
     int bitsPerPixel = 32;
+    int width = 1920;
+    int height = 1080;
 };
 ScreenMetrics g_screen;
 
@@ -24,6 +26,7 @@ std::unordered_map<const void*, gdi::Kind>& Objects()
     return *objects;
 }
 
+<<<<<<< HEAD
 bool IsLive(const void* object, gdi::Kind kind) { return object && gdi::KindOf(object) == kind; }
 
 void Untrack(const void* object) { gdi::Untrack(object); }
@@ -34,17 +37,36 @@ HBITMAP__* FindBitmap(HGDIOBJ object)
 }
 
 HDC NewDC(bool screen, int bitsPerPixel)
+=======
+HBITMAP__* FindBitmap(HGDIOBJ object) { return gdi::Find<HBITMAP__>(object, gdi::Kind::Bitmap); }
+
+HDC NewDC(HDC__::Type type, int bitsPerPixel, int dpiX, int dpiY)
+>>>>>>> winhelpers
 {
     auto* dc = new (std::nothrow) HDC__;
     if (!dc)
         return nullptr;
-    dc->screen = screen;
+    dc->type = type;
+    dc->screen = type == HDC__::Type::Screen;
     dc->bitsPerPixel = bitsPerPixel;
+<<<<<<< HEAD
+=======
+    dc->dpiX = dpiX;
+    dc->dpiY = dpiY;
+>>>>>>> winhelpers
     if (!gdi::Track(dc, gdi::Kind::DC)) {
         delete dc;
         return nullptr;
     }
     return dc;
+}
+
+template <class T>
+void Deselect(T*& slot)
+{
+    if (slot)
+        --slot->selections;
+    slot = nullptr;
 }
 
 void FreeDC(HDC__* dc)
@@ -53,11 +75,98 @@ void FreeDC(HDC__* dc)
     if (dc->bitmap)
         dc->bitmap->selectedInto = nullptr;
     if (dc->own) {
-        Untrack(dc->own);
+        gdi::Untrack(dc->own);
         delete dc->own;
     }
-    Untrack(dc);
+    Deselect(dc->font);
+    Deselect(dc->brush);
+    Deselect(dc->pen);
+    gdi::Untrack(dc);
     delete dc;
+}
+
+HBITMAP__* NewBitmap(int width, int height, int bitsPerPixel, COLORREF fill)
+{
+    if (width < 1 || height < 1 || static_cast<long long>(width) * height > gdi::kMaxBitmapPixels)
+        return nullptr;
+    auto* bitmap = new (std::nothrow) HBITMAP__;
+    if (!bitmap)
+        return nullptr;
+    try {
+        bitmap->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+    } catch (const std::bad_alloc&) {
+        delete bitmap;
+        return nullptr;
+    }
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bitsPerPixel = bitsPerPixel;
+    if (!gdi::Track(bitmap, gdi::Kind::Bitmap)) {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+template <class T>
+T* NewStock(gdi::Kind kind)
+{
+    auto* object = new T;
+    object->stock = true;
+    gdi::Track(object, kind);
+    return object;
+}
+
+struct StockObjects {
+    HBRUSH__* white = nullptr;
+    HBRUSH__* black = nullptr;
+    HBRUSH__* none = nullptr;
+    HPEN__* whitePen = nullptr;
+    HPEN__* blackPen = nullptr;
+    HFONT__* system = nullptr;
+    HFONT__* gui = nullptr;
+};
+
+const StockObjects& Stock()
+{
+    static const StockObjects* stock = [] {
+        auto* s = new StockObjects;
+        s->white = NewStock<HBRUSH__>(gdi::Kind::Brush);
+        s->white->color = RGB(255, 255, 255);
+        s->black = NewStock<HBRUSH__>(gdi::Kind::Brush);
+        s->black->color = 0;
+        s->none = NewStock<HBRUSH__>(gdi::Kind::Brush);
+        s->none->null = true;
+        s->whitePen = NewStock<HPEN__>(gdi::Kind::Pen);
+        s->whitePen->color = RGB(255, 255, 255);
+        s->blackPen = NewStock<HPEN__>(gdi::Kind::Pen);
+        s->blackPen->color = 0;
+        s->system = NewStock<HFONT__>(gdi::Kind::Font);
+        s->system->font = gdi::GetSystemFontRecord();
+        s->gui = NewStock<HFONT__>(gdi::Kind::Font);
+        s->gui->font = gdi::GetIconTitleFontRecord();
+        return s;
+    }();
+    return *stock;
+}
+
+template <class T>
+T* SelectInto(T*& slot, T* object)
+{
+    T* previous = slot;
+    if (previous)
+        --previous->selections;
+    slot = object;
+    ++object->selections;
+    return previous;
+}
+
+void StartObjects(HDC__* dc)
+{
+    const StockObjects& stock = Stock();
+    SelectInto(dc->brush, stock.white);
+    SelectInto(dc->pen, stock.blackPen);
+    SelectInto(dc->font, stock.system);
 }
 
 int TrailingZeros(DWORD mask)
@@ -115,10 +224,15 @@ void StretchFromTop(HDC__* dc, int xDest, int yDest, int destWidth, int destHeig
 
 }  // namespace
 
+HDC__::~HDC__() = default;
+
 namespace gdi {
 
+<<<<<<< HEAD
 HDC__* FindDC(HDC dc) { return IsLive(dc, Kind::DC) ? dc : nullptr; }
 
+=======
+>>>>>>> winhelpers
 bool Track(const void* object, Kind kind)
 {
     std::lock_guard<std::mutex> lock(g_objectsMutex);
@@ -136,11 +250,28 @@ void Untrack(const void* object)
     Objects().erase(object);
 }
 
+<<<<<<< HEAD
 Kind KindOf(const void* object)
 {
     std::lock_guard<std::mutex> lock(g_objectsMutex);
     auto found = Objects().find(object);
     return found == Objects().end() ? Kind::None : found->second;
+=======
+bool IsLive(const void* object, Kind kind)
+{
+    if (!object)
+        return false;
+    std::lock_guard<std::mutex> lock(g_objectsMutex);
+    auto found = Objects().find(object);
+    return found != Objects().end() && found->second == kind;
+}
+
+HDC__* FindDC(HDC dc) { return Find<HDC__>(dc, Kind::DC); }
+
+const LOGFONTA& CurrentFont(const HDC__* dc)
+{
+    return dc && dc->font ? dc->font->font : Stock().system->font;
+>>>>>>> winhelpers
 }
 
 BYTE MaskedChannel(DWORD pixel, DWORD mask)
@@ -227,28 +358,67 @@ bool SetScreenMetrics(int dpiX, int dpiY, int bitsPerPixel)
 {
     if (dpiX < 1 || dpiY < 1 || (bitsPerPixel != 24 && bitsPerPixel != 32))
         return false;
-    g_screen = ScreenMetrics{dpiX, dpiY, bitsPerPixel};
+    g_screen.dpiX = dpiX;
+    g_screen.dpiY = dpiY;
+    g_screen.bitsPerPixel = bitsPerPixel;
     return true;
 }
 
-HDC GetDC(HWND) { return NewDC(true, g_screen.bitsPerPixel); }
+bool SetScreenSize(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return false;
+    g_screen.width = width;
+    g_screen.height = height;
+    return true;
+}
+
+HDC GetDC(HWND)
+{
+    HDC dc = NewDC(HDC__::Type::Screen, g_screen.bitsPerPixel, 0, 0);
+    if (dc)
+        StartObjects(dc);
+    return dc;
+}
 
 int ReleaseDC(HWND, HDC dc)
 {
     HDC__* found = gdi::FindDC(dc);
-    if (!found || !found->screen)
+    if (!found || found->type != HDC__::Type::Screen)
         return 0;
     FreeDC(found);
     return 1;
 }
 
+HDC CreateDeviceDC(int dpiX, int dpiY, int width, int height)
+{
+    if (dpiX < 1 || dpiY < 1)
+        return nullptr;
+    HBITMAP__* page = NewBitmap(width, height, 24, RGB(255, 255, 255));
+    if (!page)
+        return nullptr;
+    HDC created = NewDC(HDC__::Type::Device, 24, dpiX, dpiY);
+    if (!created) {
+        gdi::Untrack(page);
+        delete page;
+        return nullptr;
+    }
+    page->ownedByDC = true;
+    page->selectedInto = created;
+    created->bitmap = page;
+    created->own = page;
+    StartObjects(created);
+    return created;
+}
+
 HDC CreateCompatibleDC(HDC dc)
 {
     HDC__* base = gdi::FindDC(dc);
-    HDC created = NewDC(false, base ? base->bitsPerPixel : g_screen.bitsPerPixel);
+    HDC created = base ? NewDC(HDC__::Type::Memory, base->bitsPerPixel, base->dpiX, base->dpiY)
+                       : NewDC(HDC__::Type::Memory, g_screen.bitsPerPixel, 0, 0);
     if (!created)
         return nullptr;
-    HBITMAP own = CreateCompatibleBitmap(created, 1, 1);
+    HBITMAP own = NewBitmap(1, 1, created->bitsPerPixel, 0);
     if (!own) {
         FreeDC(created);
         return nullptr;
@@ -257,13 +427,14 @@ HDC CreateCompatibleDC(HDC dc)
     own->selectedInto = created;
     created->bitmap = own;
     created->own = own;
+    StartObjects(created);
     return created;
 }
 
 BOOL DeleteDC(HDC dc)
 {
     HDC__* found = gdi::FindDC(dc);
-    if (!found || found->screen)
+    if (!found || found->type == HDC__::Type::Screen)
         return FALSE;
     FreeDC(found);
     return TRUE;
@@ -272,37 +443,132 @@ BOOL DeleteDC(HDC dc)
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
 {
     HDC__* base = gdi::FindDC(dc);
-    if (!base || width < 1 || height < 1 ||
-        static_cast<long long>(width) * height > gdi::kMaxBitmapPixels)
+    if (!base)
         return nullptr;
-    auto* bitmap = new (std::nothrow) HBITMAP__;
-    if (!bitmap)
+    return NewBitmap(width, height, base->bitsPerPixel, 0);
+}
+
+HGDIOBJ GetStockObject(int index)
+{
+    const StockObjects& stock = Stock();
+    switch (index) {
+    case WHITE_BRUSH: return stock.white;
+    case BLACK_BRUSH: return stock.black;
+    case NULL_BRUSH: return stock.none;
+    case WHITE_PEN: return stock.whitePen;
+    case BLACK_PEN: return stock.blackPen;
+    case SYSTEM_FONT: return stock.system;
+    case DEFAULT_GUI_FONT: return stock.gui;
+    default: return nullptr;
+    }
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* font)
+{
+    if (!font)
         return nullptr;
-    try {
-        bitmap->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    } catch (const std::bad_alloc&) {
-        delete bitmap;
+    auto* created = new (std::nothrow) HFONT__;
+    if (!created)
+        return nullptr;
+    created->font = *font;
+    created->font.lfFaceName[LF_FACESIZE - 1] = 0;
+    if (!gdi::Track(created, gdi::Kind::Font)) {
+        delete created;
         return nullptr;
     }
+<<<<<<< HEAD
     bitmap->width = width;
     bitmap->height = height;
     bitmap->bitsPerPixel = base->bitsPerPixel;
     if (!gdi::Track(bitmap, gdi::Kind::Bitmap)) {
         delete bitmap;
+=======
+    return created;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    auto* created = new (std::nothrow) HBRUSH__;
+    if (!created)
+        return nullptr;
+    created->color = color & 0x00FFFFFF;
+    if (!gdi::Track(created, gdi::Kind::Brush)) {
+        delete created;
+>>>>>>> winhelpers
         return nullptr;
     }
-    return bitmap;
+    return created;
+}
+
+HPEN CreatePen(int style, int, COLORREF color)
+{
+    auto* created = new (std::nothrow) HPEN__;
+    if (!created)
+        return nullptr;
+    created->color = color & 0x00FFFFFF;
+    created->null = style == PS_NULL;
+    if (!gdi::Track(created, gdi::Kind::Pen)) {
+        delete created;
+        return nullptr;
+    }
+    return created;
+}
+
+int GetObjectA(HGDIOBJ object, int size, void* out)
+{
+    if (HBITMAP__* bitmap = FindBitmap(object)) {
+        if (!out)
+            return static_cast<int>(sizeof(BITMAP));
+        if (size < static_cast<int>(sizeof(BITMAP)))
+            return 0;
+        BITMAP bm;
+        bm.bmWidth = bitmap->width;
+        bm.bmHeight = bitmap->height;
+        bm.bmWidthBytes = ((bitmap->width * bitmap->bitsPerPixel + 15) / 16) * 2;
+        bm.bmPlanes = 1;
+        bm.bmBitsPixel = static_cast<WORD>(bitmap->bitsPerPixel);
+        std::memcpy(out, &bm, sizeof bm);
+        return static_cast<int>(sizeof bm);
+    }
+    if (HFONT__* font = gdi::Find<HFONT__>(object, gdi::Kind::Font)) {
+        if (!out)
+            return static_cast<int>(sizeof(LOGFONTA));
+        if (size < static_cast<int>(sizeof(LOGFONTA)))
+            return 0;
+        std::memcpy(out, &font->font, sizeof(LOGFONTA));
+        return static_cast<int>(sizeof(LOGFONTA));
+    }
+    return 0;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     HDC__* target = gdi::FindDC(dc);
+<<<<<<< HEAD
     gdi::Kind kind = gdi::KindOf(object);
     if (target && kind != gdi::Kind::Bitmap)
         return gdi::SelectDrawingObject(target, object, kind);
     HBITMAP__* bitmap = FindBitmap(object);
     if (!target || target->screen || target->recording || !bitmap || (bitmap->selectedInto && bitmap->selectedInto != target) ||
         (bitmap->ownedByDC && target->own != bitmap))
+=======
+    if (!target)
+        return nullptr;
+    if (HFONT__* font = gdi::Find<HFONT__>(object, gdi::Kind::Font)) {
+        if (target->recorder) {
+            WORD slot = target->recorder->FontSlot(font);
+            target->recorder->Record(META_SELECTOBJECT, {slot});
+        }
+        return SelectInto(target->font, font);
+    }
+    if (HBRUSH__* brush = gdi::Find<HBRUSH__>(object, gdi::Kind::Brush))
+        return SelectInto(target->brush, brush);
+    if (HPEN__* pen = gdi::Find<HPEN__>(object, gdi::Kind::Pen))
+        return SelectInto(target->pen, pen);
+    HBITMAP__* bitmap = FindBitmap(object);
+    if (target->type != HDC__::Type::Memory || !bitmap ||
+        (bitmap->selectedInto && bitmap->selectedInto != target) || (bitmap->ownedByDC && target->own != bitmap))
+>>>>>>> winhelpers
         return nullptr;
     HBITMAP__* previous = target->bitmap;
     if (previous)
@@ -314,6 +580,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 
 BOOL DeleteObject(HGDIOBJ object)
 {
+<<<<<<< HEAD
     gdi::Kind kind = gdi::KindOf(object);
     if (kind != gdi::Kind::Bitmap)
         return gdi::DeleteDrawingObject(object, kind);
@@ -323,6 +590,31 @@ BOOL DeleteObject(HGDIOBJ object)
     Untrack(bitmap);
     delete bitmap;
     return TRUE;
+=======
+    if (HBITMAP__* bitmap = FindBitmap(object)) {
+        if (bitmap->selectedInto || bitmap->ownedByDC)
+            return FALSE;
+        gdi::Untrack(bitmap);
+        delete bitmap;
+        return TRUE;
+    }
+    auto release = [](auto* found) -> BOOL {
+        if (found->stock)
+            return TRUE;
+        if (found->selections > 0)
+            return FALSE;
+        gdi::Untrack(found);
+        delete found;
+        return TRUE;
+    };
+    if (HFONT__* font = gdi::Find<HFONT__>(object, gdi::Kind::Font))
+        return release(font);
+    if (HBRUSH__* brush = gdi::Find<HBRUSH__>(object, gdi::Kind::Brush))
+        return release(brush);
+    if (HPEN__* pen = gdi::Find<HPEN__>(object, gdi::Kind::Pen))
+        return release(pen);
+    return FALSE;
+>>>>>>> winhelpers
 }
 
 int GetDeviceCaps(HDC dc, int index)
@@ -331,17 +623,24 @@ int GetDeviceCaps(HDC dc, int index)
     if (!found)
         return 0;
     switch (index) {
+    case TECHNOLOGY:
+        return found->type == HDC__::Type::Device ? DT_RASPRINTER
+               : found->type == HDC__::Type::MetaFile ? DT_METAFILE : DT_RASDISPLAY;
     case LOGPIXELSX:
-        return g_screen.dpiX;
+        return found->dpiX ? found->dpiX : g_screen.dpiX;
     case LOGPIXELSY:
-        return g_screen.dpiY;
+        return found->dpiY ? found->dpiY : g_screen.dpiY;
     case BITSPIXEL:
         return found->bitsPerPixel;
     case PLANES:
         return 1;
     case HORZRES:
+        if (found->type == HDC__::Type::Screen || found->type == HDC__::Type::MetaFile)
+            return g_screen.width;
         return found->bitmap ? found->bitmap->width : 0;
     case VERTRES:
+        if (found->type == HDC__::Type::Screen || found->type == HDC__::Type::MetaFile)
+            return g_screen.height;
         return found->bitmap ? found->bitmap->height : 0;
     default:
         return 0;
@@ -492,9 +791,13 @@ HDRAWDIB DrawDibOpen()
 
 BOOL DrawDibClose(HDRAWDIB drawDib)
 {
+<<<<<<< HEAD
     if (!IsLive(drawDib, gdi::Kind::DrawDib))
+=======
+    if (!gdi::IsLive(drawDib, gdi::Kind::DrawDib))
+>>>>>>> winhelpers
         return FALSE;
-    Untrack(drawDib);
+    gdi::Untrack(drawDib);
     delete drawDib;
     return TRUE;
 }
@@ -503,7 +806,11 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
                  const void* bits, int xSrc, int ySrc, int dxSrc, int dySrc, UINT)
 {
     HDC__* target = gdi::FindDC(dc);
+<<<<<<< HEAD
     if (!IsLive(drawDib, gdi::Kind::DrawDib) || !target || !header || header->biCompression != BI_RGB || dxDst < 1 || dyDst < 1 ||
+=======
+    if (!gdi::IsLive(drawDib, gdi::Kind::DrawDib) || !target || !header || header->biCompression != BI_RGB || dxDst < 1 || dyDst < 1 ||
+>>>>>>> winhelpers
         dxSrc < 1 || dySrc < 1 || xSrc < 0 || ySrc < 0)
         return FALSE;
     gdi::CDIBSource source(header, bits, DIB_RGB_COLORS);

@@ -6,14 +6,22 @@
 // What is offered: device-independent bitmaps drawn with StretchDIBits,
 // SetDIBitsToDevice and DrawDibDraw (source pixels of 1, 4, 8, 16, 24 or 32
 // bits; positive sizes; the nearest source pixel in every stretch mode;
-// SRCCOPY only), and bitmaps read back as 24- or 32-bit rows. One thread at
-// a time per DC; the screen metrics are set before anything draws.
+// SRCCOPY only), and bitmaps read back as 24- or 32-bit rows. Beside them:
+// blits between DCs with any ternary raster operation, patterns of a solid
+// brush, one-pixel lines, focus rectangles, a clip rectangle and a viewport
+// origin, text measured through a replaceable text measurer, icons, bitmap
+// and icon resources, and Windows metafiles recorded in the published
+// record format. One thread at a time per DC; the screen metrics are set
+// before anything draws.
 #pragma once
 
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/messages.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "platform/wintypes/wintypes.h"
+
+#include <string>
+#include <vector>
 
 // ---- Device-independent bitmaps -----------------------------------------
 // The in-memory layout that packed bitmaps (the clipboard's CF_DIB, the
@@ -60,7 +68,18 @@ constexpr DWORD BI_BITFIELDS = 3;
 constexpr UINT DIB_RGB_COLORS = 0;
 constexpr UINT DIB_PAL_COLORS = 1;
 
+// Raster operations: the high word's low byte is the truth table over
+// pattern (0xF0), source (0xCC) and destination (0xAA).
 constexpr DWORD SRCCOPY = 0x00CC0020;
+constexpr DWORD SRCPAINT = 0x00EE0086;
+constexpr DWORD SRCAND = 0x008800C6;
+constexpr DWORD SRCINVERT = 0x00660046;
+constexpr DWORD NOTSRCCOPY = 0x00330008;
+constexpr DWORD PATCOPY = 0x00F00021;
+constexpr DWORD PATINVERT = 0x005A0049;
+constexpr DWORD DSTINVERT = 0x00550009;
+constexpr DWORD BLACKNESS = 0x00000042;
+constexpr DWORD WHITENESS = 0x00FF0062;
 
 constexpr int BLACKONWHITE = 1;
 constexpr int WHITEONBLACK = 2;
@@ -77,6 +96,7 @@ using HGDIOBJ = void*;
 struct HBITMAP__;
 using HBITMAP = HBITMAP__*;
 
+constexpr int TECHNOLOGY = 2;
 constexpr int HORZRES = 8;
 constexpr int VERTRES = 10;
 constexpr int BITSPIXEL = 12;
@@ -84,16 +104,30 @@ constexpr int PLANES = 14;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
 
+constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
+constexpr int DT_METAFILE = 5;
+
 // The screen's metrics: 96 dots per inch both ways and 32 bits per pixel
 // unless the desktop program (or a test) sets others. Bits per pixel is 24
 // or 32; anything else is refused (false).
 bool SetScreenMetrics(int dpiX, int dpiY, int bitsPerPixel);
+// The screen's size in pixels (HORZRES and VERTRES of the screen DC):
+// 1920 x 1080 unless set. Sizes below 1 are refused (false).
+bool SetScreenSize(int width, int height);
+
+// A DC of a device with a resolution of its own, drawing into a white page
+// of width x height pixels that GetPixel reads: the stand-in of a printer
+// DC (TECHNOLOGY answers DT_RASPRINTER). Null for a resolution or size
+// below 1 or a page beyond 2^28 pixels. DeleteDC frees it.
+HDC CreateDeviceDC(int dpiX, int dpiY, int width, int height);
 
 // A DC on the screen (the window is not looked at); release it with
 // ReleaseDC. It draws nothing.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
-// A memory DC of the given DC's (or the screen's) colour depth. As on
+// A memory DC of the given DC's (or the screen's) colour depth and
+// resolution. As on
 // Windows it holds a 1 x 1 bitmap of its own until another is selected
 // (SelectObject answers it); DeleteDC frees it.
 HDC CreateCompatibleDC(HDC dc);
@@ -101,6 +135,7 @@ BOOL DeleteDC(HDC dc);
 // A bitmap of the DC's colour depth, all black; null for a size below 1 or
 // above 2^28 pixels, or when memory fails.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+<<<<<<< HEAD
 // Selects a bitmap into a memory DC and returns the one selected before
 // (null at first); null when the DC or bitmap is not one, or the bitmap is
 // selected into another DC or the DC records a metafile. Pens, brushes and
@@ -110,7 +145,20 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Deletes a bitmap, pen, brush, font or region that no DC holds; FALSE
 // otherwise. Stock objects stay (TRUE, as on Windows).
+=======
+// Selects a bitmap into a memory DC, or a font, brush or pen into any DC,
+// and returns the object of that kind selected before; null when the DC or
+// object is not one, or a bitmap is selected into another DC (bitmaps
+// cannot be selected into the screen, a device or a metafile DC).
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// Deletes a bitmap, font, brush or pen that no DC holds; FALSE otherwise.
+// Stock objects are not deleted (TRUE).
+>>>>>>> winhelpers
 BOOL DeleteObject(HGDIOBJ object);
+// LOGPIXELSX and LOGPIXELSY: the screen's for the screen DC and the memory
+// DCs made from it, the device's for a device DC and its memory DCs;
+// HORZRES and VERTRES: the screen's or the device's size, a memory DC's
+// bitmap size; TECHNOLOGY, BITSPIXEL, PLANES.
 int GetDeviceCaps(HDC dc, int index);
 
 // The mode is kept and answered; drawing takes the nearest pixel in every
@@ -147,6 +195,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
 // 0 for anything else, and for a bitmap selected into a DC.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT usage);
 
+<<<<<<< HEAD
 // ---- Pens, brushes, fonts, text and clipping --------------------------------
 // Text is drawn without a font engine: every character takes a cell of the
 // font's height and average width; a visible character inks the cell's inner
@@ -173,12 +222,41 @@ constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
+=======
+// ---- Objects -----------------------------------------------------------------
+
+struct HFONT__;
+using HFONT = HFONT__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+struct HPEN__;
+using HPEN = HPEN__*;
+struct HRGN__;
+using HRGN = HRGN__*;
+
+struct BITMAP {
+    LONG bmType = 0;
+    LONG bmWidth = 0;
+    LONG bmHeight = 0;
+    LONG bmWidthBytes = 0;
+    WORD bmPlanes = 0;
+    WORD bmBitsPixel = 0;
+    void* bmBits = nullptr;
+};
+
+constexpr int WHITE_BRUSH = 0;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+>>>>>>> winhelpers
 constexpr int SYSTEM_FONT = 13;
 constexpr int DEFAULT_GUI_FONT = 17;
 
 constexpr int PS_SOLID = 0;
 constexpr int PS_NULL = 5;
 
+<<<<<<< HEAD
 constexpr UINT TA_LEFT = 0;
 constexpr UINT TA_RIGHT = 2;
 constexpr UINT TA_CENTER = 6;
@@ -186,10 +264,168 @@ constexpr UINT TA_TOP = 0;
 constexpr UINT TA_BOTTOM = 8;
 constexpr UINT TA_BASELINE = 24;
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
+=======
+// A new DC starts with the white brush, the black pen and the system font.
+HGDIOBJ GetStockObject(int index);
+// Null for a null record.
+HFONT CreateFontIndirectA(const LOGFONTA* font);
+inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirectA(font); }
+HBRUSH CreateSolidBrush(COLORREF color);
+// Lines are one pixel wide whatever the width; PS_NULL draws nothing.
+HPEN CreatePen(int style, int width, COLORREF color);
+// A bitmap's BITMAP (bmBits null) or a font's LOGFONTA, when size is large
+// enough for it; the bytes written, 0 otherwise. With out null, the size
+// needed.
+int GetObjectA(HGDIOBJ object, int size, void* out);
+inline int GetObject(HGDIOBJ object, int size, void* out) { return GetObjectA(object, size, out); }
+
+// ---- Raster operations, lines and the clip -----------------------------------
+// Coordinates are logical: the viewport origin is added to reach the device
+// (every map mode draws one logical unit per pixel; the mode is kept and
+// answered). Drawing stays inside the DC's bitmap or page and its clip.
+
+constexpr int MM_TEXT = 1;
+constexpr int MM_LOMETRIC = 2;
+constexpr int MM_HIMETRIC = 3;
+constexpr int MM_LOENGLISH = 4;
+constexpr int MM_HIENGLISH = 5;
+constexpr int MM_TWIPS = 6;
+constexpr int MM_ISOTROPIC = 7;
+constexpr int MM_ANISOTROPIC = 8;
+
+// The previous mode; 0 for a DC that is not one or a mode outside 1 to 8.
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
+BOOL GetViewportOrgEx(HDC dc, POINT* origin);
+
+// The source rectangle of the source DC (a memory DC or a device DC)
+// stretched over the destination rectangle, the nearest source pixel for
+// each destination pixel, combined by the raster operation with the
+// destination brush's colour as the pattern. Sizes must be positive. Into
+// a metafile DC the source pixels are recorded as a 24-bit picture.
+BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop);
+BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+// The rectangle combined with the DC's brush by a raster operation that
+// uses no source (PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS...).
+// Negative sizes count leftwards and upwards from the point.
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
+// A line from the current position up to, not including, the point, in the
+// pen's colour; the point becomes the current position.
+BOOL LineTo(HDC dc, int x, int y);
+// Inverts every other pixel of the rectangle's one-pixel frame, so that
+// drawing it twice restores the picture.
+BOOL DrawFocusRect(HDC dc, const RECT* rect);
+// Sets a pixel to the nearest colour the DC has; TRUE when inside.
+BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
+
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int ERROR_REGION = 0;
+
+// Only the null region is offered: it removes the clip. SIMPLEREGION or
+// NULLREGION afterwards, ERROR_REGION for a DC that is not one.
+int SelectClipRgn(HDC dc, HRGN region);
+// Narrows the clip to its meet with the rectangle (logical).
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// The clip (the whole surface without one), in logical coordinates.
+int GetClipBox(HDC dc, RECT* rect);
+
+// ---- Escapes -------------------------------------------------------------------
+
+constexpr int QUERYESCSUPPORT = 8;
+constexpr int MFCOMMENT = 15;
+
+// QUERYESCSUPPORT (the 4-byte escape code as input): 1 when the DC
+// supports that escape (QUERYESCSUPPORT itself on every DC, MFCOMMENT on a
+// metafile DC), else 0. MFCOMMENT on a metafile DC records the bytes and
+// gives 1. Anything else gives 0 (not supported).
+int Escape(HDC dc, int escape, int inputSize, const void* input, void* output);
+
+// ---- Text ----------------------------------------------------------------------
+// Texts are UTF-8; counts are bytes and measuring goes by whole characters.
+// Widths come from the installed text measurer at the selected font.
+
+struct TEXTMETRICA {
+    LONG tmHeight = 0;
+    LONG tmAscent = 0;
+    LONG tmDescent = 0;
+    LONG tmInternalLeading = 0;
+    LONG tmExternalLeading = 0;
+    LONG tmAveCharWidth = 0;
+    LONG tmMaxCharWidth = 0;
+    LONG tmWeight = 0;
+    LONG tmOverhang = 0;
+    LONG tmDigitizedAspectX = 0;
+    LONG tmDigitizedAspectY = 0;
+    BYTE tmFirstChar = 0;
+    BYTE tmLastChar = 0;
+    BYTE tmDefaultChar = 0;
+    BYTE tmBreakChar = 0;
+    BYTE tmItalic = 0;
+    BYTE tmUnderlined = 0;
+    BYTE tmStruckOut = 0;
+    BYTE tmPitchAndFamily = 0;
+    BYTE tmCharSet = 0;
+};
+using TEXTMETRIC = TEXTMETRICA;
+
+namespace gdi {
+
+// Where text widths come from: the desktop program installs its toolkit's
+// font metrics; tests install fixed tables. Sizes are pixels.
+class ITextMeasurer {
+public:
+    virtual ~ITextMeasurer() = default;
+    // The advance of one character in the font.
+    virtual int CharWidth(const LOGFONTA& font, char32_t c) = 0;
+    // What the pair adds to (or takes from) the two advances when it stands
+    // together (kerning).
+    virtual int PairAdjustment(const LOGFONTA& font, char32_t first, char32_t second) = 0;
+    virtual void GetMetrics(const LOGFONTA& font, TEXTMETRICA& metrics) = 0;
+};
+
+// Every character as wide as half the font's character height (the
+// height's magnitude; 16 for a height of 0), at least 1; no kerning; the
+// ascent is 4/5 of the height.
+class CFixedTextMeasurer : public ITextMeasurer {
+public:
+    int CharWidth(const LOGFONTA& font, char32_t c) override;
+    int PairAdjustment(const LOGFONTA& font, char32_t first, char32_t second) override;
+    void GetMetrics(const LOGFONTA& font, TEXTMETRICA& metrics) override;
+};
+
+// The installed measurer (a fixed one unless set).
+ITextMeasurer& GetTextMeasurer();
+// Installs a measurer, which must outlive its use; null restores the fixed
+// one. Not synchronised: set before anything measures.
+void SetTextMeasurer(ITextMeasurer* measurer);
+
+// The face and height of the system font and of the icon titles.
+LOGFONTA GetSystemFontRecord();
+LOGFONTA GetIconTitleFontRecord();
+
+}  // namespace gdi
+
+// The extent of the text: its characters' widths plus the pair adjustments.
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size);
+// Width in the low word and height in the high word; tabs go to the next
+// stop: with no stops every 8 average character widths, with one stop
+// every that many pixels, with more the stops in order and then steps of
+// the last one's distance from the one before it. 0 for a DC that is not
+// one.
+DWORD GetTabbedTextExtentA(HDC dc, const char* text, int count, int tabCount, const int* tabStops);
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
+// The advances of the characters first to last (code points).
+BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths);
+>>>>>>> winhelpers
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
+<<<<<<< HEAD
 constexpr int ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
@@ -227,10 +463,20 @@ int SelectClipRgn(HDC dc, HRGN region);
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
 
 // ---- Icons and system metrics --------------------------------------------
+=======
+int SetBkMode(HDC dc, int mode);
+COLORREF SetTextColor(HDC dc, COLORREF color);
+// Text is recorded on metafile DCs; a raster DC does not rasterise glyphs
+// (the desktop program's painter does): FALSE there.
+BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);
+
+// ---- Icons -----------------------------------------------------------------------
+>>>>>>> winhelpers
 
 struct HICON__;
 using HICON = HICON__*;
 
+<<<<<<< HEAD
 // The icon size is GetSystemMetrics(SM_CXICON/SM_CYICON), 32 x 32 unless
 // the desktop program sets another (1 to 256 pixels a side).
 void SetIconMetrics(int width, int height);
@@ -247,19 +493,113 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // depends on; playing it repeats the calls, one to one in the target's
 // coordinates (the window origin and extent are kept for the picture's
 // consumer, not applied).
+=======
+struct ICONINFO {
+    BOOL fIcon = TRUE;
+    DWORD xHotspot = 0;
+    DWORD yHotspot = 0;
+    HBITMAP hbmMask = nullptr;
+    HBITMAP hbmColor = nullptr;
+};
+
+// An icon from copies of the two bitmaps (of one size; the mask black where
+// the icon is drawn); null when they are not bitmaps of one size.
+HICON CreateIconIndirect(const ICONINFO* info);
+// Copies of the icon's bitmaps, which the caller deletes.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+BOOL DestroyIcon(HICON icon);
+
+// ---- Resources -------------------------------------------------------------------
+// In place of the bitmaps and icons of a module's resources: a library adds
+// its pictures under their ids for the lifetime of a CImageResource.
+
+using HINSTANCE = void*;
+#define MAKEINTRESOURCEA(id) (reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<WORD>(id))))
+
+class CImageResource {
+public:
+    enum class Kind { Bitmap, Icon };
+    // width x height pixels, top row first (0x00BBGGRR); an icon's mask
+    // marks the pixels left transparent (non-zero) and may be empty.
+    CImageResource(Kind kind, UINT id, int width, int height, std::vector<COLORREF> pixels,
+                   std::vector<BYTE> mask = {});
+    ~CImageResource();
+    CImageResource(const CImageResource&) = delete;
+    CImageResource& operator=(const CImageResource&) = delete;
+
+    Kind m_kind;
+    UINT m_nId;
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<COLORREF> m_pixels;
+    std::vector<BYTE> m_mask;
+};
+
+// A new bitmap (32 bits per pixel) or icon of the resource; null when no
+// resource of that kind has the id (given with MAKEINTRESOURCEA). The
+// module is not looked at.
+HBITMAP LoadBitmapA(HINSTANCE module, const char* name);
+HICON LoadIconA(HINSTANCE module, const char* name);
+
+// ---- Windows metafiles -----------------------------------------------------------
+// A metafile DC records what is drawn into it as the records of the
+// published Windows metafile format (16-bit words, little-endian): the
+// 18-byte header (type 1, header size 9 words, version 0x0300, size in
+// words, number of objects, largest record, 0), then one record per call
+// (size in words, function, parameters in reverse order), then META_EOF.
+// Recorded: SetMapMode (META_SETMAPMODE), SetBkMode, SetTextColor, the
+// MFCOMMENT escape (META_ESCAPE), fonts (META_CREATEFONTINDIRECT into the
+// lowest free object slot, then META_SELECTOBJECT; the objects are not
+// deleted before the end, which players allow), TextOutA (META_TEXTOUT,
+// the text in the legacy code page), StretchBlt and BitBlt from a memory
+// DC (META_DIBSTRETCHBLT with a 24-bit picture), PatBlt (META_PATBLT),
+// MoveToEx and LineTo.
+>>>>>>> winhelpers
 
 struct HMETAFILE__;
 using HMETAFILE = HMETAFILE__*;
 
+<<<<<<< HEAD
 constexpr LONG MM_TEXT = 1;
 constexpr LONG MM_ANISOTROPIC = 8;
 
+=======
+constexpr WORD META_EOF = 0x0000;
+constexpr WORD META_SETBKMODE = 0x0102;
+constexpr WORD META_SETMAPMODE = 0x0103;
+constexpr WORD META_SETTEXTCOLOR = 0x0209;
+constexpr WORD META_MOVETO = 0x0214;
+constexpr WORD META_LINETO = 0x0213;
+constexpr WORD META_SELECTOBJECT = 0x012D;
+constexpr WORD META_DELETEOBJECT = 0x01F0;
+constexpr WORD META_CREATEFONTINDIRECT = 0x02FB;
+constexpr WORD META_TEXTOUT = 0x0521;
+constexpr WORD META_ESCAPE = 0x0626;
+constexpr WORD META_PATBLT = 0x061D;
+constexpr WORD META_DIBBITBLT = 0x0940;
+constexpr WORD META_DIBSTRETCHBLT = 0x0B41;
+constexpr WORD META_STRETCHDIB = 0x0F43;
+
+// A record as it is enumerated: its size in words, its function and its
+// parameter words (rdSize - 3 of them).
+struct METARECORD {
+    DWORD rdSize;
+    WORD rdFunction;
+    WORD rdParm[1];
+};
+struct HANDLETABLE {
+    HGDIOBJ objectHandle[1];
+};
+
+// The clipboard's and OLE's form of a metafile picture.
+>>>>>>> winhelpers
 struct METAFILEPICT {
     LONG mm = 0;
     LONG xExt = 0;
     LONG yExt = 0;
     HMETAFILE hMF = nullptr;
 };
+<<<<<<< HEAD
 
 // Only in memory: file must be null.
 HDC CreateMetaFileA(const char* file);
@@ -269,6 +609,38 @@ BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
 BOOL DeleteMetaFile(HMETAFILE metafile);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
+=======
+using LPMETAFILEPICT = METAFILEPICT*;
+
+constexpr UINT CF_METAFILEPICT = 3;
+
+// A DC that records into memory (a file name is not offered: null only).
+// Its resolution is the screen's.
+HDC CreateMetaFileA(const char* fileName);
+// Ends the recording: the metafile, and the DC is gone. Null for a DC that
+// is not a metafile DC.
+HMETAFILE CloseMetaFile(HDC dc);
+BOOL DeleteMetaFile(HMETAFILE metafile);
+// The metafile's bytes: with buffer null their count; else up to size
+// bytes copied and their count returned.
+UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* buffer);
+// A metafile from bytes that hold a header and whole records ending in
+// META_EOF, each record's size checked against what remains; null for
+// anything else.
+HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* bytes);
+
+// The 32-bit number of a live metafile, as 32-bit blocks (the METAFILEPICT
+// of the clipboard and of OLE) hold its handle; 0 for a handle that is not
+// live. GetMetaFileById answers null for a number that names none.
+DWORD GetMetaFileId(HMETAFILE metafile);
+HMETAFILE GetMetaFileById(DWORD id);
+
+using MFENUMPROC = BOOL (*)(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data);
+// Calls the procedure for every record before META_EOF, in order, until it
+// returns FALSE; TRUE when all were passed. The table has a slot per
+// object of the header (null here: nothing is played).
+BOOL EnumMetaFile(HDC dc, HMETAFILE metafile, MFENUMPROC procedure, LPARAM data);
+>>>>>>> winhelpers
 
 // ---- DrawDib (Video for Windows) ------------------------------------------
 

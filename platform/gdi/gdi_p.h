@@ -6,9 +6,17 @@
 #include "platform/gdi/gdi.h"
 
 #include <cstddef>
+<<<<<<< HEAD
 #include <functional>
+=======
+>>>>>>> winhelpers
 #include <memory>
 #include <vector>
+
+namespace gdi {
+enum class Kind { DC, Bitmap, Font, Brush, Pen, Icon, MetaFile, DrawDib };
+class CMetaRecorder;
+}  // namespace gdi
 
 struct HBITMAP__ {
     int width = 0;
@@ -21,15 +29,22 @@ struct HBITMAP__ {
     bool ownedByDC = false;
 };
 
+<<<<<<< HEAD
 struct HPEN__ {
     int style = PS_SOLID;
     COLORREF color = 0;
     bool stock = false;
     // DCs that have it selected; it cannot be deleted while any has.
+=======
+struct HFONT__ {
+    LOGFONTA font;
+    bool stock = false;
+>>>>>>> winhelpers
     int selections = 0;
 };
 
 struct HBRUSH__ {
+<<<<<<< HEAD
     bool hollow = false;
     COLORREF color = 0;
     bool stock = false;
@@ -80,14 +95,41 @@ using Operation = std::function<void(HDC__*)>;
 
 struct HMETAFILE__ {
     std::vector<gdi::Operation> operations;
+=======
+    COLORREF color = 0xFFFFFF;
+    bool null = false;
+    bool stock = false;
+    int selections = 0;
+};
+
+struct HPEN__ {
+    COLORREF color = 0;
+    bool null = false;
+    bool stock = false;
+    int selections = 0;
+};
+
+struct HICON__ {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> mask;
+    std::vector<COLORREF> color;
+>>>>>>> winhelpers
 };
 
 struct HDC__ {
+    enum class Type { Memory, Screen, Device, MetaFile };
+    Type type = Type::Memory;
     bool screen = false;
     int bitsPerPixel = 32;
+    // 0: the screen's, as it is set now.
+    int dpiX = 0;
+    int dpiY = 0;
     int stretchMode = BLACKONWHITE;
     HBITMAP__* bitmap = nullptr;
+    // The 1 x 1 bitmap of a memory DC, or a device DC's page.
     HBITMAP__* own = nullptr;
+<<<<<<< HEAD
     HPEN__* pen = nullptr;
     HBRUSH__* brush = nullptr;
     HFONT__* font = nullptr;
@@ -102,6 +144,26 @@ struct HDC__ {
     SIZE windowExt{1, 1};
     // Set on a metafile DC: drawing is recorded instead of painted.
     std::unique_ptr<HMETAFILE__> recording;
+=======
+    HFONT__* font = nullptr;
+    HBRUSH__* brush = nullptr;
+    HPEN__* pen = nullptr;
+    int mapMode = MM_TEXT;
+    POINT viewportOrg;
+    POINT position;
+    // In device coordinates.
+    bool clipped = false;
+    RECT clip;
+    int bkMode = OPAQUE;
+    COLORREF textColor = 0;
+    std::unique_ptr<gdi::CMetaRecorder> recorder;
+    ~HDC__();
+};
+
+struct HMETAFILE__ {
+    std::vector<BYTE> bytes;
+    DWORD id = 0;
+>>>>>>> winhelpers
 };
 
 namespace gdi {
@@ -123,8 +185,42 @@ void ReleaseSelections(HDC__* dc);
 // The most pixels a bitmap of this layer holds.
 constexpr long long kMaxBitmapPixels = 1LL << 28;
 
+// The objects of this layer, by kind: Track registers a new one (false when
+// memory fails), Find answers it only when it is live and of that kind.
+bool Track(const void* object, Kind kind);
+void Untrack(const void* object);
+bool IsLive(const void* object, Kind kind);
+template <class T>
+T* Find(const void* object, Kind kind)
+{
+    return IsLive(object, kind) ? static_cast<T*>(const_cast<void*>(object)) : nullptr;
+}
+
 // The DC behind a handle, or null when it is not a live one.
 HDC__* FindDC(HDC dc);
+// The font a DC measures with (the system font when none is selected).
+const LOGFONTA& CurrentFont(const HDC__* dc);
+
+// A metafile DC's records (metafile.cpp).
+class CMetaRecorder {
+public:
+    // One record: its function and parameter words in the order they are
+    // stored.
+    void Record(WORD function, const std::vector<WORD>& params);
+    // The slot of a font, creating it with META_CREATEFONTINDIRECT the first
+    // time.
+    WORD FontSlot(const HFONT__* font);
+    // Header, records and META_EOF.
+    std::vector<BYTE> Finish();
+
+private:
+    std::vector<WORD> m_words;
+    DWORD m_nMaxRecord = 3;
+    std::vector<const HFONT__*> m_slots;
+};
+
+// Parameter words of a packed 24-bit picture of the rectangle of a bitmap.
+std::vector<WORD> DibWords(const HBITMAP__* bitmap, int x, int y, int width, int height);
 
 // The channel of a masked pixel, widened or narrowed to 8 bits.
 BYTE MaskedChannel(DWORD pixel, DWORD mask);
@@ -165,20 +261,49 @@ private:
 // Puts width x height pixels into the DC's bitmap at (x, y). For each
 // destination offset (i, j), colOf(i) and rowOf(j) name the source column
 // and row (negative: none); pixel(col, row, colour&) gives the colour, or
+<<<<<<< HEAD
 // false to leave the destination as it is. Pixels outside the DC's bitmap
 // and outside the DC's clipping rectangle are left out.
+=======
+// false to leave the destination as it is (colour holds the destination's
+// colour when pixel is called). Pixels outside the DC's bitmap or clip are
+// left out; (x, y) is logical, the viewport origin is added.
+// The device rectangle a DC may draw into: its bitmap meeting its clip.
+inline bool DrawableArea(const HDC__* dc, RECT& area)
+{
+    const HBITMAP__* target = dc ? dc->bitmap : nullptr;
+    if (!target)
+        return false;
+    area = RECT{0, 0, target->width, target->height};
+    if (dc->clipped) {
+        area.left = area.left > dc->clip.left ? area.left : dc->clip.left;
+        area.top = area.top > dc->clip.top ? area.top : dc->clip.top;
+        area.right = area.right < dc->clip.right ? area.right : dc->clip.right;
+        area.bottom = area.bottom < dc->clip.bottom ? area.bottom : dc->clip.bottom;
+    }
+    return area.left < area.right && area.top < area.bottom;
+}
+
+>>>>>>> winhelpers
 template <class ColOf, class RowOf, class Pixel>
 void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf rowOf, Pixel pixel)
 {
-    HBITMAP__* target = dc ? dc->bitmap : nullptr;
-    if (!target)
+    RECT area;
+    if (!DrawableArea(dc, area))
         return;
+    HBITMAP__* target = dc->bitmap;
+    x += dc->viewportOrg.x;
+    y += dc->viewportOrg.y;
     std::vector<long long> cols(static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i)
         cols[static_cast<std::size_t>(i)] = colOf(i);
     for (int j = 0; j < height; ++j) {
         long long ty = static_cast<long long>(y) + j;
+<<<<<<< HEAD
         if (ty < 0 || ty >= target->height || (dc->hasClip && (ty < dc->clip.top || ty >= dc->clip.bottom)))
+=======
+        if (ty < area.top || ty >= area.bottom)
+>>>>>>> winhelpers
             continue;
         long long row = rowOf(j);
         if (row < 0)
@@ -187,10 +312,15 @@ void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf ro
         for (int i = 0; i < width; ++i) {
             long long tx = static_cast<long long>(x) + i;
             long long col = cols[static_cast<std::size_t>(i)];
+<<<<<<< HEAD
             if (tx < 0 || tx >= target->width || col < 0 ||
                 (dc->hasClip && (tx < dc->clip.left || tx >= dc->clip.right)))
+=======
+            if (tx < area.left || tx >= area.right || col < 0)
+>>>>>>> winhelpers
                 continue;
-            COLORREF colour = 0;
+            // The destination's colour, for operations that combine.
+            COLORREF colour = line[tx];
             if (pixel(col, row, colour))
                 line[tx] = colour;
         }

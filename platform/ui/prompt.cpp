@@ -364,3 +364,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     return ui::GetPrompt().MessageBox(owner, text ? text : "", caption ? caption : "", type);
 }
+
+int AfxMessageBox(const char* text, UINT type, UINT)
+{
+    return MessageBox(GetMainWindow(), text, "Quillbox", type);
+}

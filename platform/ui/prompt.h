@@ -291,3 +291,7 @@ public:
 // MessageBox through the prompt seam, as the platform's call.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 inline int MessageBoxA(HWND o, const char* t, const char* c, UINT type) { return MessageBox(o, t, c, type); }
+
+// MFC's message box of the application: the application's title as the
+// caption, owned by the main window. helpId is not used (no help here).
+int AfxMessageBox(const char* text, UINT type = 0, UINT helpId = 0);

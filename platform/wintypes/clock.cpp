@@ -3,6 +3,7 @@
 #include "platform/wintypes/messages.h"
 
 #include <chrono>
+#include <thread>
 
 namespace wintypes {
 namespace {
@@ -29,6 +30,11 @@ CSteadyClock g_steadyClock;
 std::atomic<IClock*> g_clock{&g_steadyClock};
 
 }  // namespace
+
+void IClock::Wait(std::uint64_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 IClock& GetClock()
 {
@@ -69,4 +75,9 @@ ULONGLONG GetTickCount64()
 DWORD GetTickCount()
 {
     return static_cast<DWORD>(wintypes::GetClock().NowMs());
+}
+
+void Sleep(DWORD ms)
+{
+    wintypes::GetClock().Wait(ms);
 }

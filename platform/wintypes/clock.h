@@ -19,6 +19,8 @@ public:
     virtual std::uint64_t NowMs() const = 0;
     // The wall clock: 100-nanosecond ticks since 1 January 1601 UTC.
     virtual std::uint64_t NowUtcTicks() const = 0;
+    // Lets the time pass: the system's clock waits, a manual one moves on.
+    virtual void Wait(std::uint64_t ms);
 };
 
 // The installed clock; the system's monotonic clock unless a test set one.
@@ -36,6 +38,7 @@ public:
     std::uint64_t NowMs() const override { return m_nNow.load(); }
     std::uint64_t NowUtcTicks() const override { return m_nUtc.load(); }
     void Advance(std::uint64_t ms);
+    void Wait(std::uint64_t ms) override { Advance(ms); }
     void Set(std::uint64_t ms);
     void SetUtcTicks(std::uint64_t ticks);
 
@@ -56,3 +59,6 @@ public:
 // Milliseconds of the installed clock.
 ULONGLONG GetTickCount64();
 DWORD GetTickCount();
+// Waits the milliseconds on the installed clock (a manual clock is advanced
+// and nothing waits).
+void Sleep(DWORD ms);

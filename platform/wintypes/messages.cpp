@@ -653,3 +653,19 @@ bool HasMessageQueue()
 }
 
 }  // namespace wintypes
+
+namespace {
+thread_local HWND t_focus = nullptr;
+}
+
+HWND SetFocus(HWND window)
+{
+    HWND previous = t_focus;
+    t_focus = window;
+    return previous;
+}
+
+HWND GetFocus()
+{
+    return t_focus;
+}

@@ -37,8 +37,10 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_COPYDATA = 0x004A;
+constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -101,6 +103,11 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 // requests to), process-wide; null until the host sets it.
 void SetMainWindow(HWND window);
 HWND GetMainWindow();
+
+// The calling thread's window with the keyboard focus (null when none);
+// SetFocus answers the one before.
+HWND SetFocus(HWND window);
+HWND GetFocus();
 
 namespace wintypes {
 

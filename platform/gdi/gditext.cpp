@@ -1,0 +1,215 @@
+// Text measured through the installed measurer, and text output (recorded
+// on metafile DCs only).
+#include "platform/gdi/gdi_p.h"
+
+#include "platform/wintypes/codepage.h"
+#include "platform/wintypes/unicode.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+gdi::CFixedTextMeasurer g_fixedMeasurer;
+gdi::ITextMeasurer* g_pMeasurer = nullptr;
+
+LOGFONTA FontRecord(LONG height)
+{
+    LOGFONTA font;
+    font.lfHeight = height;
+    font.lfWeight = 400;
+    font.lfCharSet = 1;
+    std::strcpy(font.lfFaceName, "DejaVu Sans");
+    return font;
+}
+
+int CellHeight(const LOGFONTA& font)
+{
+    LONG h = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+    return h == 0 ? 16 : static_cast<int>(h);
+}
+
+std::u32string Characters(const char* text, int count)
+{
+    std::u32string out;
+    if (!text || count <= 0)
+        return out;
+    std::string_view view(text, static_cast<std::size_t>(count));
+    for (std::size_t pos = 0; pos < view.size();)
+        out.push_back(DecodeUtf8(view, pos));
+    return out;
+}
+
+}  // namespace
+
+namespace gdi {
+
+int CFixedTextMeasurer::CharWidth(const LOGFONTA& font, char32_t)
+{
+    int width = CellHeight(font) / 2;
+    return width < 1 ? 1 : width;
+}
+
+int CFixedTextMeasurer::PairAdjustment(const LOGFONTA&, char32_t, char32_t) { return 0; }
+
+void CFixedTextMeasurer::GetMetrics(const LOGFONTA& font, TEXTMETRICA& metrics)
+{
+    metrics = TEXTMETRICA{};
+    const int height = CellHeight(font);
+    metrics.tmHeight = height;
+    metrics.tmAscent = height * 4 / 5;
+    metrics.tmDescent = height - metrics.tmAscent;
+    metrics.tmAveCharWidth = CharWidth(font, U'x');
+    metrics.tmMaxCharWidth = metrics.tmAveCharWidth;
+    metrics.tmWeight = font.lfWeight ? font.lfWeight : 400;
+    metrics.tmItalic = font.lfItalic;
+    metrics.tmUnderlined = font.lfUnderline;
+    metrics.tmStruckOut = font.lfStrikeOut;
+    metrics.tmCharSet = font.lfCharSet;
+    metrics.tmFirstChar = 0x20;
+    metrics.tmLastChar = 0xFF;
+    metrics.tmDefaultChar = '?';
+    metrics.tmBreakChar = ' ';
+    metrics.tmDigitizedAspectX = 96;
+    metrics.tmDigitizedAspectY = 96;
+}
+
+ITextMeasurer& GetTextMeasurer() { return g_pMeasurer ? *g_pMeasurer : g_fixedMeasurer; }
+
+void SetTextMeasurer(ITextMeasurer* measurer) { g_pMeasurer = measurer; }
+
+LOGFONTA GetSystemFontRecord() { return FontRecord(16); }
+
+LOGFONTA GetIconTitleFontRecord() { return FontRecord(-12); }
+
+}  // namespace gdi
+
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || !size || count < 0 || (count > 0 && !text))
+        return FALSE;
+    const LOGFONTA& font = gdi::CurrentFont(found);
+    gdi::ITextMeasurer& measurer = gdi::GetTextMeasurer();
+    TEXTMETRICA metrics;
+    measurer.GetMetrics(font, metrics);
+    std::u32string chars = Characters(text, count);
+    long long width = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        width += measurer.CharWidth(font, chars[i]);
+        if (i > 0)
+            width += measurer.PairAdjustment(font, chars[i - 1], chars[i]);
+    }
+    size->cx = static_cast<LONG>(width);
+    size->cy = metrics.tmHeight;
+    return TRUE;
+}
+
+DWORD GetTabbedTextExtentA(HDC dc, const char* text, int count, int tabCount, const int* tabStops)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || count < 0 || (count > 0 && !text))
+        return 0;
+    const LOGFONTA& font = gdi::CurrentFont(found);
+    gdi::ITextMeasurer& measurer = gdi::GetTextMeasurer();
+    TEXTMETRICA metrics;
+    measurer.GetMetrics(font, metrics);
+    if (!tabStops)
+        tabCount = 0;
+    const long long defaultStep = 8LL * (metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 1);
+    auto nextStop = [&](long long x) -> long long {
+        if (tabCount <= 0)
+            return (x / defaultStep + 1) * defaultStep;
+        if (tabCount == 1) {
+            long long step = tabStops[0] > 0 ? tabStops[0] : defaultStep;
+            return (x / step + 1) * step;
+        }
+        for (int i = 0; i < tabCount; ++i)
+            if (tabStops[i] > x)
+                return tabStops[i];
+        long long last = tabStops[tabCount - 1];
+        long long step = last - tabStops[tabCount - 2];
+        if (step <= 0)
+            step = defaultStep;
+        return last + ((x - last) / step + 1) * step;
+    };
+    std::u32string chars = Characters(text, count);
+    long long width = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] == U'\t') {
+            width = nextStop(width);
+            continue;
+        }
+        width += measurer.CharWidth(font, chars[i]);
+        if (i > 0 && chars[i - 1] != U'\t')
+            width += measurer.PairAdjustment(font, chars[i - 1], chars[i]);
+    }
+    if (width < 0)
+        width = 0;
+    return MAKELONG(static_cast<WORD>(width > 0xFFFF ? 0xFFFF : width), static_cast<WORD>(metrics.tmHeight));
+}
+
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || !metrics)
+        return FALSE;
+    gdi::GetTextMeasurer().GetMetrics(gdi::CurrentFont(found), *metrics);
+    return TRUE;
+}
+
+BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || !widths || last < first)
+        return FALSE;
+    const LOGFONTA& font = gdi::CurrentFont(found);
+    for (UINT c = first; c <= last; ++c)
+        widths[c - first] = gdi::GetTextMeasurer().CharWidth(font, static_cast<char32_t>(c));
+    return TRUE;
+}
+
+int SetBkMode(HDC dc, int mode)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    int previous = found->bkMode;
+    found->bkMode = mode;
+    if (found->recorder)
+        found->recorder->Record(META_SETBKMODE, {static_cast<WORD>(mode)});
+    return previous;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found)
+        return CLR_INVALID;
+    COLORREF previous = found->textColor;
+    found->textColor = color & 0x00FFFFFF;
+    if (found->recorder)
+        found->recorder->Record(META_SETTEXTCOLOR, {static_cast<WORD>(found->textColor & 0xFFFF),
+                                                    static_cast<WORD>(found->textColor >> 16)});
+    return previous;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, const char* text, int count)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || !found->recorder || count < 0 || (count > 0 && !text))
+        return FALSE;
+    // Players read the bytes in the font's character set: the legacy code
+    // page.
+    std::string bytes = Utf8ToCodePage(std::string_view(text, static_cast<std::size_t>(count)), CP_ACP);
+    if (bytes.size() > 0x7FFF)
+        return FALSE;
+    std::vector<WORD> params = {static_cast<WORD>(bytes.size())};
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        params.push_back(static_cast<WORD>(static_cast<BYTE>(bytes[i]) |
+                                           (i + 1 < bytes.size() ? static_cast<BYTE>(bytes[i + 1]) << 8 : 0)));
+    params.push_back(static_cast<WORD>(y));
+    params.push_back(static_cast<WORD>(x));
+    found->recorder->Record(META_TEXTOUT, params);
+    return TRUE;
+}

@@ -1,0 +1,109 @@
+#include "platform/ui/oledata.h"
+
+#include <cstring>
+
+HGLOBAL CopyGlobalBlock(HGLOBAL memory, UINT flags)
+{
+    if (!memory)
+        return nullptr;
+    const size_t size = GlobalSize(memory);
+    HGLOBAL copy = GlobalAlloc(flags, size);
+    if (!copy)
+        return nullptr;
+    if (size) {
+        void* from = GlobalLock(memory);
+        void* to = GlobalLock(copy);
+        if (!from || !to) {
+            if (from)
+                GlobalUnlock(memory);
+            if (to)
+                GlobalUnlock(copy);
+            GlobalFree(copy);
+            return nullptr;
+        }
+        std::memcpy(to, from, size);
+        GlobalUnlock(memory);
+        GlobalUnlock(copy);
+    }
+    return copy;
+}
+
+COleDataSource::~COleDataSource() { Empty(); }
+
+void COleDataSource::CacheGlobalData(CLIPFORMAT format, HGLOBAL memory, LPFORMATETC)
+{
+    HGLOBAL& slot = m_blocks[format];
+    if (slot && slot != memory)
+        GlobalFree(slot);
+    slot = memory;
+}
+
+HGLOBAL COleDataSource::GetCachedData(CLIPFORMAT format) const
+{
+    auto found = m_blocks.find(format);
+    return found == m_blocks.end() ? nullptr : found->second;
+}
+
+void COleDataSource::Empty()
+{
+    for (auto& [format, block] : m_blocks)
+        GlobalFree(block);
+    m_blocks.clear();
+}
+
+BOOL COleDataSource::SetClipboard()
+{
+    if (!OpenClipboard(nullptr))
+        return FALSE;
+    EmptyClipboard();
+    for (const auto& [format, block] : m_blocks) {
+        HGLOBAL copy = CopyGlobalBlock(block);
+        if (copy && !SetClipboardData(format, copy))
+            GlobalFree(copy);
+    }
+    CloseClipboard();
+    return TRUE;
+}
+
+COleDataObject::~COleDataObject() { Release(); }
+
+void COleDataObject::Attach(const COleDataSource* source)
+{
+    Release();
+    m_pSource = source;
+}
+
+BOOL COleDataObject::AttachClipboard()
+{
+    Release();
+    if (!OpenClipboard(nullptr))
+        return FALSE;
+    m_bClipboard = true;
+    return TRUE;
+}
+
+void COleDataObject::Release()
+{
+    if (m_bClipboard)
+        CloseClipboard();
+    m_bClipboard = false;
+    m_pSource = nullptr;
+}
+
+BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, LPFORMATETC) const
+{
+    if (m_pSource)
+        return m_pSource->GetCachedData(format) ? TRUE : FALSE;
+    if (m_bClipboard)
+        return IsClipboardFormatAvailable(format);
+    return FALSE;
+}
+
+HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format, LPFORMATETC) const
+{
+    if (m_pSource)
+        return CopyGlobalBlock(m_pSource->GetCachedData(format));
+    if (m_bClipboard)
+        return CopyGlobalBlock(GetClipboardData(format));
+    return nullptr;
+}

@@ -1,0 +1,120 @@
+#include "platform/ui/window.h"
+
+namespace {
+thread_local CWnd* t_pMainWnd = nullptr;
+}
+
+CWnd::~CWnd() = default;
+
+void CWnd::GetWindowRect(RECT* rect) const
+{
+    if (rect)
+        *rect = m_rcWindow;
+}
+
+BOOL CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
+{
+    m_rcWindow = CRect(x, y, x + width, y + height);
+    if (repaint)
+        ++m_nRepaints;
+    return TRUE;
+}
+
+BOOL CWnd::MoveWindow(const RECT* rect, BOOL repaint)
+{
+    if (!rect)
+        return FALSE;
+    return MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+CWnd::Bar* CWnd::BarOf(int bar) { return bar >= SB_HORZ && bar <= SB_CTL ? &m_bars[bar] : nullptr; }
+const CWnd::Bar* CWnd::BarOf(int bar) const { return bar >= SB_HORZ && bar <= SB_CTL ? &m_bars[bar] : nullptr; }
+
+int CWnd::SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw)
+{
+    Bar* target = BarOf(bar);
+    if (!target || !info)
+        return 0;
+    SCROLLINFO& s = target->info;
+    if (info->fMask & SIF_RANGE) {
+        s.nMin = info->nMin;
+        s.nMax = info->nMax < info->nMin ? info->nMin : info->nMax;
+    }
+    if (info->fMask & SIF_PAGE)
+        s.nPage = info->nPage;
+    if (info->fMask & SIF_POS)
+        s.nPos = info->nPos;
+    target->disableNoScroll = (info->fMask & SIF_DISABLENOSCROLL) != 0;
+    const long long span = static_cast<long long>(s.nMax) - s.nMin + 1;
+    if (static_cast<long long>(s.nPage) > span)
+        s.nPage = static_cast<UINT>(span);
+    long long last = static_cast<long long>(s.nMax) - (s.nPage > 0 ? s.nPage - 1 : 0);
+    if (s.nPos > last)
+        s.nPos = static_cast<int>(last);
+    if (s.nPos < s.nMin)
+        s.nPos = s.nMin;
+    if (redraw)
+        ++target->redraws;
+    return s.nPos;
+}
+
+BOOL CWnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask) const
+{
+    const Bar* source = BarOf(bar);
+    if (!source || !info)
+        return FALSE;
+    if (mask & SIF_RANGE) {
+        info->nMin = source->info.nMin;
+        info->nMax = source->info.nMax;
+    }
+    if (mask & SIF_PAGE)
+        info->nPage = source->info.nPage;
+    if (mask & SIF_POS)
+        info->nPos = source->info.nPos;
+    if (mask & SIF_TRACKPOS)
+        info->nTrackPos = source->info.nPos;
+    return TRUE;
+}
+
+int CWnd::GetScrollRedrawCount(int bar) const
+{
+    const Bar* source = BarOf(bar);
+    return source ? source->redraws : 0;
+}
+
+bool CWnd::IsScrollDisabledWhenIdle(int bar) const
+{
+    const Bar* source = BarOf(bar);
+    return source && source->disableNoScroll;
+}
+
+CWnd* AfxGetMainWnd() { return t_pMainWnd; }
+void AfxSetMainWnd(CWnd* window) { t_pMainWnd = window; }
+
+int CListBox::AddString(const char* text)
+{
+    m_items.emplace_back(text ? text : "");
+    return static_cast<int>(m_items.size() - 1);
+}
+
+int CListBox::GetText(int index, std::string& text) const
+{
+    if (index < 0 || index >= GetCount())
+        return LB_ERR;
+    text = m_items[static_cast<std::size_t>(index)];
+    return static_cast<int>(text.size());
+}
+
+int CComboBox::AddString(const char* text)
+{
+    m_items.emplace_back(text ? text : "");
+    return static_cast<int>(m_items.size() - 1);
+}
+
+int CComboBox::GetLBText(int index, std::string& text) const
+{
+    if (index < 0 || index >= GetCount())
+        return CB_ERR;
+    text = m_items[static_cast<std::size_t>(index)];
+    return static_cast<int>(text.size());
+}
