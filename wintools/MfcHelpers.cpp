@@ -434,7 +434,7 @@ HICON GetFileIcon(const char* path, UINT defaultIconId)
     if (info.hIcon)
         return info.hIcon;
     if (defaultIconId)
-        return LoadIconA(nullptr, MAKEINTRESOURCEA(defaultIconId));
+        return FindImageResourceIcon(MAKEINTRESOURCEA(defaultIconId));
     return nullptr;
 }
 

@@ -246,6 +246,10 @@ HGDIOBJ SelectDrawingObject(HDC__* dc, HGDIOBJ object, Kind kind)
     case Kind::Brush:
         return Exchange(dc->brush, static_cast<HBRUSH__*>(object), &stock.whiteBrush);
     case Kind::Font:
+        if (dc->recorder) {
+            WORD slot = dc->recorder->FontSlot(static_cast<HFONT__*>(object));
+            dc->recorder->Record(META_SELECTOBJECT, {slot});
+        }
         return Exchange(dc->font, static_cast<HFONT__*>(object), &stock.systemFont);
     case Kind::Region:
         return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(dc, static_cast<HRGN>(object))));
@@ -270,6 +274,11 @@ BOOL DeleteDrawingObject(HGDIOBJ object, Kind kind)
     default:
         return FALSE;
     }
+}
+
+const LOGFONTA& CurrentFont(const HDC__* dc)
+{
+    return dc && dc->font ? dc->font->logfont : Stock().systemFont.logfont;
 }
 
 void ReleaseSelections(HDC__* dc)
@@ -334,18 +343,6 @@ HFONT CreateFontIndirectA(const LOGFONTA* logfont)
     return Create(font, gdi::Kind::Font);
 }
 
-int GetObjectA(HGDIOBJ object, int size, void* buffer)
-{
-    if (gdi::KindOf(object) != gdi::Kind::Font)
-        return 0;
-    if (!buffer)
-        return static_cast<int>(sizeof(LOGFONTA));
-    if (size < static_cast<int>(sizeof(LOGFONTA)))
-        return 0;
-    *static_cast<LOGFONTA*>(buffer) = static_cast<HFONT__*>(object)->logfont;
-    return static_cast<int>(sizeof(LOGFONTA));
-}
-
 UINT SetTextAlign(HDC dc, UINT align)
 {
     HDC__* found = gdi::FindDC(dc);
@@ -363,7 +360,13 @@ UINT GetTextAlign(HDC dc)
 COLORREF SetTextColor(HDC dc, COLORREF color)
 {
     HDC__* found = gdi::FindDC(dc);
-    return found ? std::exchange(found->textColor, color & 0x00FFFFFF) : CLR_INVALID;
+    if (!found)
+        return CLR_INVALID;
+    COLORREF previous = std::exchange(found->textColor, color & 0x00FFFFFF);
+    if (found->recorder)
+        found->recorder->Record(META_SETTEXTCOLOR, {static_cast<WORD>(found->textColor & 0xFFFF),
+                                                    static_cast<WORD>(found->textColor >> 16)});
+    return previous;
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF color)
@@ -377,6 +380,8 @@ int SetBkMode(HDC dc, int mode)
     HDC__* found = gdi::FindDC(dc);
     if (!found || (mode != TRANSPARENT && mode != OPAQUE))
         return 0;
+    if (found->recorder)
+        found->recorder->Record(META_SETBKMODE, {static_cast<WORD>(mode)});
     return std::exchange(found->bkMode, mode);
 }
 
@@ -384,6 +389,8 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length)
 {
     HDC__* found = gdi::FindDC(dc);
     if (!found || (!text && length != 0))
+        return FALSE;
+    if (found->recorder && !gdi::RecordText(found->recorder.get(), x, y, text, length))
         return FALSE;
     std::vector<char> characters = Characters(text, length);
     return Draw(found, [x, y, characters = std::move(characters)](HDC__* target, const gdi::CDrawState& state) {
@@ -407,18 +414,6 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length)
                 Fill(target, cell + 1, top + 1, cell + metrics.width - 1, top + metrics.ascent, state.textColor);
         }
     });
-}
-
-BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size)
-{
-    HDC__* found = gdi::FindDC(dc);
-    if (!found || !size || (!text && length != 0))
-        return FALSE;
-    CFontMetrics metrics = MetricsOf(Snapshot(found).font);
-    long long width = static_cast<long long>(Characters(text, length).size()) * metrics.width;
-    size->cx = static_cast<LONG>(std::min<long long>(width, 0x7FFFFFFF));
-    size->cy = metrics.height;
-    return TRUE;
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
@@ -467,12 +462,11 @@ int SelectClipRgn(HDC dc, HRGN region)
                                                                                           : NULLREGION;
 }
 
-BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop)
+namespace gdi {
+
+BOOL RecordCopy(HDC__* target, HDC__* from, int x, int y, int width, int height, int xSrc, int ySrc)
 {
-    HDC__* target = gdi::FindDC(dc);
-    HDC__* from = gdi::FindDC(source);
-    if (!target || !from || rop != SRCCOPY || width < 0 || height < 0 ||
-        static_cast<long long>(width) * height > gdi::kMaxBitmapPixels)
+    if (width < 0 || height < 0 || static_cast<long long>(width) * height > gdi::kMaxBitmapPixels)
         return FALSE;
     if (!from->bitmap)
         return from->screen ? TRUE : FALSE;
@@ -504,6 +498,8 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, i
             });
     });
 }
+
+}  // namespace gdi
 
 void SetIconMetrics(int width, int height)
 {
@@ -549,36 +545,6 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
     });
 }
 
-HDC CreateMetaFileA(const char* file)
-{
-    if (file)
-        return nullptr;
-    auto* dc = new (std::nothrow) HDC__;
-    if (!dc)
-        return nullptr;
-    dc->recording.reset(new (std::nothrow) HMETAFILE__);
-    if (!dc->recording || !gdi::Track(dc, gdi::Kind::DC)) {
-        delete dc;
-        return nullptr;
-    }
-    return dc;
-}
-
-HMETAFILE CloseMetaFile(HDC dc)
-{
-    HDC__* found = gdi::FindDC(dc);
-    if (!found || !found->recording)
-        return nullptr;
-    HMETAFILE__* metafile = found->recording.get();
-    if (!gdi::Track(metafile, gdi::Kind::Metafile))
-        return nullptr;
-    found->recording.release();
-    gdi::ReleaseSelections(found);
-    gdi::Untrack(found);
-    delete found;
-    return metafile;
-}
-
 BOOL PlayMetaFile(HDC dc, HMETAFILE metafile)
 {
     HDC__* found = gdi::FindDC(dc);
@@ -595,15 +561,6 @@ BOOL PlayMetaFile(HDC dc, HMETAFILE metafile)
             operation(found);
         }
     }
-    return TRUE;
-}
-
-BOOL DeleteMetaFile(HMETAFILE metafile)
-{
-    if (gdi::KindOf(metafile) != gdi::Kind::Metafile)
-        return FALSE;
-    gdi::Untrack(metafile);
-    delete metafile;
     return TRUE;
 }
 

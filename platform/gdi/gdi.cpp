@@ -26,22 +26,9 @@ std::unordered_map<const void*, gdi::Kind>& Objects()
     return *objects;
 }
 
-<<<<<<< HEAD
-bool IsLive(const void* object, gdi::Kind kind) { return object && gdi::KindOf(object) == kind; }
-
-void Untrack(const void* object) { gdi::Untrack(object); }
-
-HBITMAP__* FindBitmap(HGDIOBJ object)
-{
-    return IsLive(object, gdi::Kind::Bitmap) ? static_cast<HBITMAP__*>(object) : nullptr;
-}
-
-HDC NewDC(bool screen, int bitsPerPixel)
-=======
 HBITMAP__* FindBitmap(HGDIOBJ object) { return gdi::Find<HBITMAP__>(object, gdi::Kind::Bitmap); }
 
 HDC NewDC(HDC__::Type type, int bitsPerPixel, int dpiX, int dpiY)
->>>>>>> winhelpers
 {
     auto* dc = new (std::nothrow) HDC__;
     if (!dc)
@@ -49,24 +36,13 @@ HDC NewDC(HDC__::Type type, int bitsPerPixel, int dpiX, int dpiY)
     dc->type = type;
     dc->screen = type == HDC__::Type::Screen;
     dc->bitsPerPixel = bitsPerPixel;
-<<<<<<< HEAD
-=======
     dc->dpiX = dpiX;
     dc->dpiY = dpiY;
->>>>>>> winhelpers
     if (!gdi::Track(dc, gdi::Kind::DC)) {
         delete dc;
         return nullptr;
     }
     return dc;
-}
-
-template <class T>
-void Deselect(T*& slot)
-{
-    if (slot)
-        --slot->selections;
-    slot = nullptr;
 }
 
 void FreeDC(HDC__* dc)
@@ -78,9 +54,6 @@ void FreeDC(HDC__* dc)
         gdi::Untrack(dc->own);
         delete dc->own;
     }
-    Deselect(dc->font);
-    Deselect(dc->brush);
-    Deselect(dc->pen);
     gdi::Untrack(dc);
     delete dc;
 }
@@ -106,67 +79,6 @@ HBITMAP__* NewBitmap(int width, int height, int bitsPerPixel, COLORREF fill)
         return nullptr;
     }
     return bitmap;
-}
-
-template <class T>
-T* NewStock(gdi::Kind kind)
-{
-    auto* object = new T;
-    object->stock = true;
-    gdi::Track(object, kind);
-    return object;
-}
-
-struct StockObjects {
-    HBRUSH__* white = nullptr;
-    HBRUSH__* black = nullptr;
-    HBRUSH__* none = nullptr;
-    HPEN__* whitePen = nullptr;
-    HPEN__* blackPen = nullptr;
-    HFONT__* system = nullptr;
-    HFONT__* gui = nullptr;
-};
-
-const StockObjects& Stock()
-{
-    static const StockObjects* stock = [] {
-        auto* s = new StockObjects;
-        s->white = NewStock<HBRUSH__>(gdi::Kind::Brush);
-        s->white->color = RGB(255, 255, 255);
-        s->black = NewStock<HBRUSH__>(gdi::Kind::Brush);
-        s->black->color = 0;
-        s->none = NewStock<HBRUSH__>(gdi::Kind::Brush);
-        s->none->null = true;
-        s->whitePen = NewStock<HPEN__>(gdi::Kind::Pen);
-        s->whitePen->color = RGB(255, 255, 255);
-        s->blackPen = NewStock<HPEN__>(gdi::Kind::Pen);
-        s->blackPen->color = 0;
-        s->system = NewStock<HFONT__>(gdi::Kind::Font);
-        s->system->font = gdi::GetSystemFontRecord();
-        s->gui = NewStock<HFONT__>(gdi::Kind::Font);
-        s->gui->font = gdi::GetIconTitleFontRecord();
-        return s;
-    }();
-    return *stock;
-}
-
-template <class T>
-T* SelectInto(T*& slot, T* object)
-{
-    T* previous = slot;
-    if (previous)
-        --previous->selections;
-    slot = object;
-    ++object->selections;
-    return previous;
-}
-
-void StartObjects(HDC__* dc)
-{
-    const StockObjects& stock = Stock();
-    SelectInto(dc->brush, stock.white);
-    SelectInto(dc->pen, stock.blackPen);
-    SelectInto(dc->font, stock.system);
 }
 
 int TrailingZeros(DWORD mask)
@@ -228,11 +140,6 @@ HDC__::~HDC__() = default;
 
 namespace gdi {
 
-<<<<<<< HEAD
-HDC__* FindDC(HDC dc) { return IsLive(dc, Kind::DC) ? dc : nullptr; }
-
-=======
->>>>>>> winhelpers
 bool Track(const void* object, Kind kind)
 {
     std::lock_guard<std::mutex> lock(g_objectsMutex);
@@ -250,13 +157,6 @@ void Untrack(const void* object)
     Objects().erase(object);
 }
 
-<<<<<<< HEAD
-Kind KindOf(const void* object)
-{
-    std::lock_guard<std::mutex> lock(g_objectsMutex);
-    auto found = Objects().find(object);
-    return found == Objects().end() ? Kind::None : found->second;
-=======
 bool IsLive(const void* object, Kind kind)
 {
     if (!object)
@@ -268,10 +168,11 @@ bool IsLive(const void* object, Kind kind)
 
 HDC__* FindDC(HDC dc) { return Find<HDC__>(dc, Kind::DC); }
 
-const LOGFONTA& CurrentFont(const HDC__* dc)
+Kind KindOf(const void* object)
 {
-    return dc && dc->font ? dc->font->font : Stock().system->font;
->>>>>>> winhelpers
+    std::lock_guard<std::mutex> lock(g_objectsMutex);
+    auto found = Objects().find(object);
+    return found == Objects().end() ? Kind::None : found->second;
 }
 
 BYTE MaskedChannel(DWORD pixel, DWORD mask)
@@ -376,8 +277,6 @@ bool SetScreenSize(int width, int height)
 HDC GetDC(HWND)
 {
     HDC dc = NewDC(HDC__::Type::Screen, g_screen.bitsPerPixel, 0, 0);
-    if (dc)
-        StartObjects(dc);
     return dc;
 }
 
@@ -407,7 +306,6 @@ HDC CreateDeviceDC(int dpiX, int dpiY, int width, int height)
     page->selectedInto = created;
     created->bitmap = page;
     created->own = page;
-    StartObjects(created);
     return created;
 }
 
@@ -427,7 +325,6 @@ HDC CreateCompatibleDC(HDC dc)
     own->selectedInto = created;
     created->bitmap = own;
     created->own = own;
-    StartObjects(created);
     return created;
 }
 
@@ -446,72 +343,6 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
     if (!base)
         return nullptr;
     return NewBitmap(width, height, base->bitsPerPixel, 0);
-}
-
-HGDIOBJ GetStockObject(int index)
-{
-    const StockObjects& stock = Stock();
-    switch (index) {
-    case WHITE_BRUSH: return stock.white;
-    case BLACK_BRUSH: return stock.black;
-    case NULL_BRUSH: return stock.none;
-    case WHITE_PEN: return stock.whitePen;
-    case BLACK_PEN: return stock.blackPen;
-    case SYSTEM_FONT: return stock.system;
-    case DEFAULT_GUI_FONT: return stock.gui;
-    default: return nullptr;
-    }
-}
-
-HFONT CreateFontIndirectA(const LOGFONTA* font)
-{
-    if (!font)
-        return nullptr;
-    auto* created = new (std::nothrow) HFONT__;
-    if (!created)
-        return nullptr;
-    created->font = *font;
-    created->font.lfFaceName[LF_FACESIZE - 1] = 0;
-    if (!gdi::Track(created, gdi::Kind::Font)) {
-        delete created;
-        return nullptr;
-    }
-<<<<<<< HEAD
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->bitsPerPixel = base->bitsPerPixel;
-    if (!gdi::Track(bitmap, gdi::Kind::Bitmap)) {
-        delete bitmap;
-=======
-    return created;
-}
-
-HBRUSH CreateSolidBrush(COLORREF color)
-{
-    auto* created = new (std::nothrow) HBRUSH__;
-    if (!created)
-        return nullptr;
-    created->color = color & 0x00FFFFFF;
-    if (!gdi::Track(created, gdi::Kind::Brush)) {
-        delete created;
->>>>>>> winhelpers
-        return nullptr;
-    }
-    return created;
-}
-
-HPEN CreatePen(int style, int, COLORREF color)
-{
-    auto* created = new (std::nothrow) HPEN__;
-    if (!created)
-        return nullptr;
-    created->color = color & 0x00FFFFFF;
-    created->null = style == PS_NULL;
-    if (!gdi::Track(created, gdi::Kind::Pen)) {
-        delete created;
-        return nullptr;
-    }
-    return created;
 }
 
 int GetObjectA(HGDIOBJ object, int size, void* out)
@@ -535,7 +366,7 @@ int GetObjectA(HGDIOBJ object, int size, void* out)
             return static_cast<int>(sizeof(LOGFONTA));
         if (size < static_cast<int>(sizeof(LOGFONTA)))
             return 0;
-        std::memcpy(out, &font->font, sizeof(LOGFONTA));
+        std::memcpy(out, &font->logfont, sizeof(LOGFONTA));
         return static_cast<int>(sizeof(LOGFONTA));
     }
     return 0;
@@ -544,31 +375,14 @@ int GetObjectA(HGDIOBJ object, int size, void* out)
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     HDC__* target = gdi::FindDC(dc);
-<<<<<<< HEAD
-    gdi::Kind kind = gdi::KindOf(object);
-    if (target && kind != gdi::Kind::Bitmap)
-        return gdi::SelectDrawingObject(target, object, kind);
-    HBITMAP__* bitmap = FindBitmap(object);
-    if (!target || target->screen || target->recording || !bitmap || (bitmap->selectedInto && bitmap->selectedInto != target) ||
-        (bitmap->ownedByDC && target->own != bitmap))
-=======
     if (!target)
         return nullptr;
-    if (HFONT__* font = gdi::Find<HFONT__>(object, gdi::Kind::Font)) {
-        if (target->recorder) {
-            WORD slot = target->recorder->FontSlot(font);
-            target->recorder->Record(META_SELECTOBJECT, {slot});
-        }
-        return SelectInto(target->font, font);
-    }
-    if (HBRUSH__* brush = gdi::Find<HBRUSH__>(object, gdi::Kind::Brush))
-        return SelectInto(target->brush, brush);
-    if (HPEN__* pen = gdi::Find<HPEN__>(object, gdi::Kind::Pen))
-        return SelectInto(target->pen, pen);
+    gdi::Kind kind = gdi::KindOf(object);
+    if (kind != gdi::Kind::Bitmap)
+        return gdi::SelectDrawingObject(target, object, kind);
     HBITMAP__* bitmap = FindBitmap(object);
     if (target->type != HDC__::Type::Memory || !bitmap ||
         (bitmap->selectedInto && bitmap->selectedInto != target) || (bitmap->ownedByDC && target->own != bitmap))
->>>>>>> winhelpers
         return nullptr;
     HBITMAP__* previous = target->bitmap;
     if (previous)
@@ -580,41 +394,15 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 
 BOOL DeleteObject(HGDIOBJ object)
 {
-<<<<<<< HEAD
     gdi::Kind kind = gdi::KindOf(object);
     if (kind != gdi::Kind::Bitmap)
         return gdi::DeleteDrawingObject(object, kind);
     HBITMAP__* bitmap = FindBitmap(object);
     if (!bitmap || bitmap->selectedInto || bitmap->ownedByDC)
         return FALSE;
-    Untrack(bitmap);
+    gdi::Untrack(bitmap);
     delete bitmap;
     return TRUE;
-=======
-    if (HBITMAP__* bitmap = FindBitmap(object)) {
-        if (bitmap->selectedInto || bitmap->ownedByDC)
-            return FALSE;
-        gdi::Untrack(bitmap);
-        delete bitmap;
-        return TRUE;
-    }
-    auto release = [](auto* found) -> BOOL {
-        if (found->stock)
-            return TRUE;
-        if (found->selections > 0)
-            return FALSE;
-        gdi::Untrack(found);
-        delete found;
-        return TRUE;
-    };
-    if (HFONT__* font = gdi::Find<HFONT__>(object, gdi::Kind::Font))
-        return release(font);
-    if (HBRUSH__* brush = gdi::Find<HBRUSH__>(object, gdi::Kind::Brush))
-        return release(brush);
-    if (HPEN__* pen = gdi::Find<HPEN__>(object, gdi::Kind::Pen))
-        return release(pen);
-    return FALSE;
->>>>>>> winhelpers
 }
 
 int GetDeviceCaps(HDC dc, int index)
@@ -791,11 +579,7 @@ HDRAWDIB DrawDibOpen()
 
 BOOL DrawDibClose(HDRAWDIB drawDib)
 {
-<<<<<<< HEAD
-    if (!IsLive(drawDib, gdi::Kind::DrawDib))
-=======
     if (!gdi::IsLive(drawDib, gdi::Kind::DrawDib))
->>>>>>> winhelpers
         return FALSE;
     gdi::Untrack(drawDib);
     delete drawDib;
@@ -806,11 +590,7 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
                  const void* bits, int xSrc, int ySrc, int dxSrc, int dySrc, UINT)
 {
     HDC__* target = gdi::FindDC(dc);
-<<<<<<< HEAD
-    if (!IsLive(drawDib, gdi::Kind::DrawDib) || !target || !header || header->biCompression != BI_RGB || dxDst < 1 || dyDst < 1 ||
-=======
     if (!gdi::IsLive(drawDib, gdi::Kind::DrawDib) || !target || !header || header->biCompression != BI_RGB || dxDst < 1 || dyDst < 1 ||
->>>>>>> winhelpers
         dxSrc < 1 || dySrc < 1 || xSrc < 0 || ySrc < 0)
         return FALSE;
     gdi::CDIBSource source(header, bits, DIB_RGB_COLORS);

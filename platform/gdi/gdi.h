@@ -135,7 +135,6 @@ BOOL DeleteDC(HDC dc);
 // A bitmap of the DC's colour depth, all black; null for a size below 1 or
 // above 2^28 pixels, or when memory fails.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-<<<<<<< HEAD
 // Selects a bitmap into a memory DC and returns the one selected before
 // (null at first); null when the DC or bitmap is not one, or the bitmap is
 // selected into another DC or the DC records a metafile. Pens, brushes and
@@ -145,15 +144,6 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // Deletes a bitmap, pen, brush, font or region that no DC holds; FALSE
 // otherwise. Stock objects stay (TRUE, as on Windows).
-=======
-// Selects a bitmap into a memory DC, or a font, brush or pen into any DC,
-// and returns the object of that kind selected before; null when the DC or
-// object is not one, or a bitmap is selected into another DC (bitmaps
-// cannot be selected into the screen, a device or a metafile DC).
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-// Deletes a bitmap, font, brush or pen that no DC holds; FALSE otherwise.
-// Stock objects are not deleted (TRUE).
->>>>>>> winhelpers
 BOOL DeleteObject(HGDIOBJ object);
 // LOGPIXELSX and LOGPIXELSY: the screen's for the screen DC and the memory
 // DCs made from it, the device's for a device DC and its memory DCs;
@@ -195,7 +185,6 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
 // 0 for anything else, and for a bitmap selected into a DC.
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT usage);
 
-<<<<<<< HEAD
 // ---- Pens, brushes, fonts, text and clipping --------------------------------
 // Text is drawn without a font engine: every character takes a cell of the
 // font's height and average width; a visible character inks the cell's inner
@@ -222,17 +211,6 @@ constexpr int HOLLOW_BRUSH = NULL_BRUSH;
 constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
-=======
-// ---- Objects -----------------------------------------------------------------
-
-struct HFONT__;
-using HFONT = HFONT__*;
-struct HBRUSH__;
-using HBRUSH = HBRUSH__*;
-struct HPEN__;
-using HPEN = HPEN__*;
-struct HRGN__;
-using HRGN = HRGN__*;
 
 struct BITMAP {
     LONG bmType = 0;
@@ -243,20 +221,12 @@ struct BITMAP {
     WORD bmBitsPixel = 0;
     void* bmBits = nullptr;
 };
-
-constexpr int WHITE_BRUSH = 0;
-constexpr int BLACK_BRUSH = 4;
-constexpr int NULL_BRUSH = 5;
-constexpr int WHITE_PEN = 6;
-constexpr int BLACK_PEN = 7;
->>>>>>> winhelpers
 constexpr int SYSTEM_FONT = 13;
 constexpr int DEFAULT_GUI_FONT = 17;
 
 constexpr int PS_SOLID = 0;
 constexpr int PS_NULL = 5;
 
-<<<<<<< HEAD
 constexpr UINT TA_LEFT = 0;
 constexpr UINT TA_RIGHT = 2;
 constexpr UINT TA_CENTER = 6;
@@ -264,20 +234,6 @@ constexpr UINT TA_TOP = 0;
 constexpr UINT TA_BOTTOM = 8;
 constexpr UINT TA_BASELINE = 24;
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
-=======
-// A new DC starts with the white brush, the black pen and the system font.
-HGDIOBJ GetStockObject(int index);
-// Null for a null record.
-HFONT CreateFontIndirectA(const LOGFONTA* font);
-inline HFONT CreateFontIndirect(const LOGFONTA* font) { return CreateFontIndirectA(font); }
-HBRUSH CreateSolidBrush(COLORREF color);
-// Lines are one pixel wide whatever the width; PS_NULL draws nothing.
-HPEN CreatePen(int style, int width, COLORREF color);
-// A bitmap's BITMAP (bmBits null) or a font's LOGFONTA, when size is large
-// enough for it; the bytes written, 0 otherwise. With out null, the size
-// needed.
-int GetObjectA(HGDIOBJ object, int size, void* out);
-inline int GetObject(HGDIOBJ object, int size, void* out) { return GetObjectA(object, size, out); }
 
 // ---- Raster operations, lines and the clip -----------------------------------
 // Coordinates are logical: the viewport origin is added to reach the device
@@ -306,7 +262,6 @@ BOOL GetViewportOrgEx(HDC dc, POINT* origin);
 // a metafile DC the source pixels are recorded as a 24-bit picture.
 BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
                 int srcHeight, DWORD rop);
-BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
 // The rectangle combined with the DC's brush by a raster operation that
 // uses no source (PATCOPY, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS...).
 // Negative sizes count leftwards and upwards from the point.
@@ -321,13 +276,8 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect);
 // Sets a pixel to the nearest colour the DC has; TRUE when inside.
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color);
 
-constexpr int NULLREGION = 1;
-constexpr int SIMPLEREGION = 2;
 constexpr int ERROR_REGION = 0;
 
-// Only the null region is offered: it removes the clip. SIMPLEREGION or
-// NULLREGION afterwards, ERROR_REGION for a DC that is not one.
-int SelectClipRgn(HDC dc, HRGN region);
 // Narrows the clip to its meet with the rectangle (logical).
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 // The clip (the whole surface without one), in logical coordinates.
@@ -409,8 +359,6 @@ LOGFONTA GetIconTitleFontRecord();
 
 }  // namespace gdi
 
-// The extent of the text: its characters' widths plus the pair adjustments.
-BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size);
 // Width in the low word and height in the high word; tabs go to the next
 // stop: with no stops every 8 average character widths, with one stop
 // every that many pixels, with more the stops in order and then steps of
@@ -420,12 +368,10 @@ DWORD GetTabbedTextExtentA(HDC dc, const char* text, int count, int tabCount, co
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
 // The advances of the characters first to last (code points).
 BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths);
->>>>>>> winhelpers
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-<<<<<<< HEAD
 constexpr int ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
@@ -463,20 +409,10 @@ int SelectClipRgn(HDC dc, HRGN region);
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
 
 // ---- Icons and system metrics --------------------------------------------
-=======
-int SetBkMode(HDC dc, int mode);
-COLORREF SetTextColor(HDC dc, COLORREF color);
-// Text is recorded on metafile DCs; a raster DC does not rasterise glyphs
-// (the desktop program's painter does): FALSE there.
-BOOL TextOutA(HDC dc, int x, int y, const char* text, int count);
-
-// ---- Icons -----------------------------------------------------------------------
->>>>>>> winhelpers
 
 struct HICON__;
 using HICON = HICON__*;
 
-<<<<<<< HEAD
 // The icon size is GetSystemMetrics(SM_CXICON/SM_CYICON), 32 x 32 unless
 // the desktop program sets another (1 to 256 pixels a side).
 void SetIconMetrics(int width, int height);
@@ -493,7 +429,7 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // depends on; playing it repeats the calls, one to one in the target's
 // coordinates (the window origin and extent are kept for the picture's
 // consumer, not applied).
-=======
+
 struct ICONINFO {
     BOOL fIcon = TRUE;
     DWORD xHotspot = 0;
@@ -507,13 +443,13 @@ struct ICONINFO {
 HICON CreateIconIndirect(const ICONINFO* info);
 // Copies of the icon's bitmaps, which the caller deletes.
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
-BOOL DestroyIcon(HICON icon);
 
 // ---- Resources -------------------------------------------------------------------
 // In place of the bitmaps and icons of a module's resources: a library adds
 // its pictures under their ids for the lifetime of a CImageResource.
 
-using HINSTANCE = void*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
 #define MAKEINTRESOURCEA(id) (reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<WORD>(id))))
 
 class CImageResource {
@@ -535,11 +471,13 @@ public:
     std::vector<BYTE> m_mask;
 };
 
-// A new bitmap (32 bits per pixel) or icon of the resource; null when no
-// resource of that kind has the id (given with MAKEINTRESOURCEA). The
-// module is not looked at.
+// A new bitmap (32 bits per pixel) of the resource; null when no bitmap
+// resource has the id (given with MAKEINTRESOURCEA). The module is not
+// looked at. Icons of these resources come through LoadIconA
+// (platform/ui/resources.h), which asks FindImageResourceIcon.
 HBITMAP LoadBitmapA(HINSTANCE module, const char* name);
-HICON LoadIconA(HINSTANCE module, const char* name);
+// A new icon of the icon resource of that id; null when there is none.
+HICON FindImageResourceIcon(const char* name);
 
 // ---- Windows metafiles -----------------------------------------------------------
 // A metafile DC records what is drawn into it as the records of the
@@ -554,16 +492,10 @@ HICON LoadIconA(HINSTANCE module, const char* name);
 // the text in the legacy code page), StretchBlt and BitBlt from a memory
 // DC (META_DIBSTRETCHBLT with a 24-bit picture), PatBlt (META_PATBLT),
 // MoveToEx and LineTo.
->>>>>>> winhelpers
 
 struct HMETAFILE__;
 using HMETAFILE = HMETAFILE__*;
 
-<<<<<<< HEAD
-constexpr LONG MM_TEXT = 1;
-constexpr LONG MM_ANISOTROPIC = 8;
-
-=======
 constexpr WORD META_EOF = 0x0000;
 constexpr WORD META_SETBKMODE = 0x0102;
 constexpr WORD META_SETMAPMODE = 0x0103;
@@ -592,14 +524,12 @@ struct HANDLETABLE {
 };
 
 // The clipboard's and OLE's form of a metafile picture.
->>>>>>> winhelpers
 struct METAFILEPICT {
     LONG mm = 0;
     LONG xExt = 0;
     LONG yExt = 0;
     HMETAFILE hMF = nullptr;
 };
-<<<<<<< HEAD
 
 // Only in memory: file must be null.
 HDC CreateMetaFileA(const char* file);
@@ -609,18 +539,11 @@ BOOL PlayMetaFile(HDC dc, HMETAFILE metafile);
 BOOL DeleteMetaFile(HMETAFILE metafile);
 BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
-=======
+
 using LPMETAFILEPICT = METAFILEPICT*;
 
 constexpr UINT CF_METAFILEPICT = 3;
 
-// A DC that records into memory (a file name is not offered: null only).
-// Its resolution is the screen's.
-HDC CreateMetaFileA(const char* fileName);
-// Ends the recording: the metafile, and the DC is gone. Null for a DC that
-// is not a metafile DC.
-HMETAFILE CloseMetaFile(HDC dc);
-BOOL DeleteMetaFile(HMETAFILE metafile);
 // The metafile's bytes: with buffer null their count; else up to size
 // bytes copied and their count returned.
 UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* buffer);
@@ -640,7 +563,6 @@ using MFENUMPROC = BOOL (*)(HDC dc, HANDLETABLE* table, METARECORD* record, int 
 // returns FALSE; TRUE when all were passed. The table has a slot per
 // object of the header (null here: nothing is played).
 BOOL EnumMetaFile(HDC dc, HMETAFILE metafile, MFENUMPROC procedure, LPARAM data);
->>>>>>> winhelpers
 
 // ---- DrawDib (Video for Windows) ------------------------------------------
 

@@ -6,15 +6,11 @@
 #include "platform/gdi/gdi.h"
 
 #include <cstddef>
-<<<<<<< HEAD
 #include <functional>
-=======
->>>>>>> winhelpers
 #include <memory>
 #include <vector>
 
 namespace gdi {
-enum class Kind { DC, Bitmap, Font, Brush, Pen, Icon, MetaFile, DrawDib };
 class CMetaRecorder;
 }  // namespace gdi
 
@@ -29,22 +25,15 @@ struct HBITMAP__ {
     bool ownedByDC = false;
 };
 
-<<<<<<< HEAD
 struct HPEN__ {
     int style = PS_SOLID;
     COLORREF color = 0;
     bool stock = false;
     // DCs that have it selected; it cannot be deleted while any has.
-=======
-struct HFONT__ {
-    LOGFONTA font;
-    bool stock = false;
->>>>>>> winhelpers
     int selections = 0;
 };
 
 struct HBRUSH__ {
-<<<<<<< HEAD
     bool hollow = false;
     COLORREF color = 0;
     bool stock = false;
@@ -68,6 +57,9 @@ struct HICON__ {
     int height = 0;
     // Top row first; 0x00BBGGRR.
     std::vector<COLORREF> pixels;
+    // Non-zero where the icon leaves the picture under it (the ICONINFO
+    // mask); empty when every pixel is drawn.
+    std::vector<COLORREF> mask;
 };
 
 namespace gdi {
@@ -95,26 +87,10 @@ using Operation = std::function<void(HDC__*)>;
 
 struct HMETAFILE__ {
     std::vector<gdi::Operation> operations;
-=======
-    COLORREF color = 0xFFFFFF;
-    bool null = false;
-    bool stock = false;
-    int selections = 0;
-};
-
-struct HPEN__ {
-    COLORREF color = 0;
-    bool null = false;
-    bool stock = false;
-    int selections = 0;
-};
-
-struct HICON__ {
-    int width = 0;
-    int height = 0;
-    std::vector<COLORREF> mask;
-    std::vector<COLORREF> color;
->>>>>>> winhelpers
+    // The records in the published Windows form, and the number 32-bit
+    // blocks name it by.
+    std::vector<BYTE> bytes;
+    DWORD id = 0;
 };
 
 struct HDC__ {
@@ -129,7 +105,6 @@ struct HDC__ {
     HBITMAP__* bitmap = nullptr;
     // The 1 x 1 bitmap of a memory DC, or a device DC's page.
     HBITMAP__* own = nullptr;
-<<<<<<< HEAD
     HPEN__* pen = nullptr;
     HBRUSH__* brush = nullptr;
     HFONT__* font = nullptr;
@@ -144,26 +119,12 @@ struct HDC__ {
     SIZE windowExt{1, 1};
     // Set on a metafile DC: drawing is recorded instead of painted.
     std::unique_ptr<HMETAFILE__> recording;
-=======
-    HFONT__* font = nullptr;
-    HBRUSH__* brush = nullptr;
-    HPEN__* pen = nullptr;
     int mapMode = MM_TEXT;
-    POINT viewportOrg;
-    POINT position;
-    // In device coordinates.
-    bool clipped = false;
-    RECT clip;
-    int bkMode = OPAQUE;
-    COLORREF textColor = 0;
+    POINT viewportOrg{0, 0};
+    POINT position{0, 0};
+    // Beside recording: the same calls as Windows metafile records.
     std::unique_ptr<gdi::CMetaRecorder> recorder;
     ~HDC__();
-};
-
-struct HMETAFILE__ {
-    std::vector<BYTE> bytes;
-    DWORD id = 0;
->>>>>>> winhelpers
 };
 
 namespace gdi {
@@ -179,16 +140,15 @@ Kind KindOf(const void* object);
 // same answers as those calls.
 HGDIOBJ SelectDrawingObject(HDC__* dc, HGDIOBJ object, Kind kind);
 BOOL DeleteDrawingObject(HGDIOBJ object, Kind kind);
+// Records a copy of the source's pixels for a metafile DC to replay.
+BOOL RecordCopy(HDC__* target, HDC__* from, int x, int y, int width, int height, int xSrc, int ySrc);
 // Lets go of what a DC that is being freed has selected.
 void ReleaseSelections(HDC__* dc);
 
 // The most pixels a bitmap of this layer holds.
 constexpr long long kMaxBitmapPixels = 1LL << 28;
 
-// The objects of this layer, by kind: Track registers a new one (false when
-// memory fails), Find answers it only when it is live and of that kind.
-bool Track(const void* object, Kind kind);
-void Untrack(const void* object);
+// Find answers an object only when it is live and of that kind.
 bool IsLive(const void* object, Kind kind);
 template <class T>
 T* Find(const void* object, Kind kind)
@@ -218,6 +178,10 @@ private:
     DWORD m_nMaxRecord = 3;
     std::vector<const HFONT__*> m_slots;
 };
+
+// Records META_TEXTOUT (length -1: up to the text's zero); false when the
+// text is too long for a record.
+bool RecordText(CMetaRecorder* recorder, int x, int y, const char* text, int length);
 
 // Parameter words of a packed 24-bit picture of the rectangle of a bitmap.
 std::vector<WORD> DibWords(const HBITMAP__* bitmap, int x, int y, int width, int height);
@@ -261,10 +225,6 @@ private:
 // Puts width x height pixels into the DC's bitmap at (x, y). For each
 // destination offset (i, j), colOf(i) and rowOf(j) name the source column
 // and row (negative: none); pixel(col, row, colour&) gives the colour, or
-<<<<<<< HEAD
-// false to leave the destination as it is. Pixels outside the DC's bitmap
-// and outside the DC's clipping rectangle are left out.
-=======
 // false to leave the destination as it is (colour holds the destination's
 // colour when pixel is called). Pixels outside the DC's bitmap or clip are
 // left out; (x, y) is logical, the viewport origin is added.
@@ -275,7 +235,7 @@ inline bool DrawableArea(const HDC__* dc, RECT& area)
     if (!target)
         return false;
     area = RECT{0, 0, target->width, target->height};
-    if (dc->clipped) {
+    if (dc->hasClip) {
         area.left = area.left > dc->clip.left ? area.left : dc->clip.left;
         area.top = area.top > dc->clip.top ? area.top : dc->clip.top;
         area.right = area.right < dc->clip.right ? area.right : dc->clip.right;
@@ -284,7 +244,6 @@ inline bool DrawableArea(const HDC__* dc, RECT& area)
     return area.left < area.right && area.top < area.bottom;
 }
 
->>>>>>> winhelpers
 template <class ColOf, class RowOf, class Pixel>
 void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf rowOf, Pixel pixel)
 {
@@ -299,11 +258,7 @@ void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf ro
         cols[static_cast<std::size_t>(i)] = colOf(i);
     for (int j = 0; j < height; ++j) {
         long long ty = static_cast<long long>(y) + j;
-<<<<<<< HEAD
-        if (ty < 0 || ty >= target->height || (dc->hasClip && (ty < dc->clip.top || ty >= dc->clip.bottom)))
-=======
         if (ty < area.top || ty >= area.bottom)
->>>>>>> winhelpers
             continue;
         long long row = rowOf(j);
         if (row < 0)
@@ -312,12 +267,7 @@ void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf ro
         for (int i = 0; i < width; ++i) {
             long long tx = static_cast<long long>(x) + i;
             long long col = cols[static_cast<std::size_t>(i)];
-<<<<<<< HEAD
-            if (tx < 0 || tx >= target->width || col < 0 ||
-                (dc->hasClip && (tx < dc->clip.left || tx >= dc->clip.right)))
-=======
             if (tx < area.left || tx >= area.right || col < 0)
->>>>>>> winhelpers
                 continue;
             // The destination's colour, for operations that combine.
             COLORREF colour = line[tx];

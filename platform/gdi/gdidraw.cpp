@@ -33,7 +33,7 @@ bool UsesSource(DWORD rop)
     return ((table >> 2) & 0x33) != (table & 0x33);
 }
 
-COLORREF BrushColor(const HDC__* dc) { return dc->brush && !dc->brush->null ? dc->brush->color : 0xFFFFFF; }
+COLORREF BrushColor(const HDC__* dc) { return dc->brush && !dc->brush->hollow ? dc->brush->color : 0xFFFFFF; }
 
 std::mutex g_resourcesMutex;
 std::vector<const CImageResource*>& Resources()
@@ -71,7 +71,7 @@ HICON__* NewIcon(int width, int height)
         return nullptr;
     try {
         icon->mask.assign(static_cast<std::size_t>(width) * height, 0);
-        icon->color.assign(static_cast<std::size_t>(width) * height, 0);
+        icon->pixels.assign(static_cast<std::size_t>(width) * height, 0);
     } catch (const std::bad_alloc&) {
         delete icon;
         return nullptr;
@@ -137,6 +137,9 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSr
         if (!from || !from->bitmap || srcWidth < 1 || srcHeight < 1)
             return FALSE;
     }
+    if (target->recording && from && rop == SRCCOPY && width == srcWidth && height == srcHeight &&
+        !gdi::RecordCopy(target, from, x, y, width, height, xSrc, ySrc))
+        return FALSE;
     if (target->recorder) {
         if (!from)
             return PatBlt(dc, x, y, width, height, rop);
@@ -243,9 +246,9 @@ BOOL LineTo(HDC dc, int x, int y)
         found->recorder->Record(META_LINETO, {static_cast<WORD>(y), static_cast<WORD>(x)});
         return TRUE;
     }
-    if (!found->pen || found->pen->null)
+    if (found->pen && found->pen->style == PS_NULL)
         return TRUE;
-    const COLORREF color = found->pen->color;
+    const COLORREF color = found->pen ? found->pen->color : 0;
     // Bresenham's walk, leaving out the last point.
     long long x0 = from.x, y0 = from.y;
     const long long dx = std::llabs(static_cast<long long>(x) - x0), dy = -std::llabs(static_cast<long long>(y) - y0);
@@ -306,15 +309,6 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect)
 
 BOOL SetPixelV(HDC dc, int x, int y, COLORREF color) { return SetPixel(dc, x, y, color) != CLR_INVALID; }
 
-int SelectClipRgn(HDC dc, HRGN region)
-{
-    HDC__* found = gdi::FindDC(dc);
-    if (!found || region)
-        return ERROR_REGION;
-    found->clipped = false;
-    return NULLREGION;
-}
-
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
 {
     HDC__* found = gdi::FindDC(dc);
@@ -322,7 +316,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
         return ERROR_REGION;
     RECT wanted{left + found->viewportOrg.x, top + found->viewportOrg.y, right + found->viewportOrg.x,
                 bottom + found->viewportOrg.y};
-    if (found->clipped) {
+    if (found->hasClip) {
         wanted.left = std::max(wanted.left, found->clip.left);
         wanted.top = std::max(wanted.top, found->clip.top);
         wanted.right = std::min(wanted.right, found->clip.right);
@@ -333,7 +327,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     if (wanted.bottom < wanted.top)
         wanted.bottom = wanted.top;
     found->clip = wanted;
-    found->clipped = true;
+    found->hasClip = true;
     return wanted.right > wanted.left && wanted.bottom > wanted.top ? SIMPLEREGION : NULLREGION;
 }
 
@@ -343,7 +337,7 @@ int GetClipBox(HDC dc, RECT* rect)
     if (!found || !rect)
         return ERROR_REGION;
     RECT device;
-    if (found->clipped)
+    if (found->hasClip)
         device = found->clip;
     else
         device = RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
@@ -389,7 +383,7 @@ HICON CreateIconIndirect(const ICONINFO* info)
     if (!icon)
         return nullptr;
     icon->mask = mask->pixels;
-    icon->color = color->pixels;
+    icon->pixels = color->pixels;
     return icon;
 }
 
@@ -399,7 +393,7 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     if (!found || !info)
         return FALSE;
     HBITMAP mask = BitmapOfPixels(found->width, found->height, found->mask);
-    HBITMAP color = BitmapOfPixels(found->width, found->height, found->color);
+    HBITMAP color = BitmapOfPixels(found->width, found->height, found->pixels);
     if (!mask || !color) {
         DeleteObject(mask);
         DeleteObject(color);
@@ -410,16 +404,6 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     info->yHotspot = static_cast<DWORD>(found->height / 2);
     info->hbmMask = mask;
     info->hbmColor = color;
-    return TRUE;
-}
-
-BOOL DestroyIcon(HICON icon)
-{
-    HICON__* found = gdi::Find<HICON__>(icon, gdi::Kind::Icon);
-    if (!found)
-        return FALSE;
-    gdi::Untrack(found);
-    delete found;
     return TRUE;
 }
 
@@ -448,7 +432,7 @@ HBITMAP LoadBitmapA(HINSTANCE, const char* name)
     return BitmapOfPixels(resource->m_nWidth, resource->m_nHeight, resource->m_pixels);
 }
 
-HICON LoadIconA(HINSTANCE, const char* name)
+HICON FindImageResourceIcon(const char* name)
 {
     const CImageResource* resource = FindResource(CImageResource::Kind::Icon, name);
     const std::size_t count = resource ? static_cast<std::size_t>(resource->m_nWidth) * resource->m_nHeight : 0;
@@ -461,7 +445,7 @@ HICON LoadIconA(HINSTANCE, const char* name)
     for (std::size_t i = 0; i < count; ++i) {
         bool transparent = !resource->m_mask.empty() && resource->m_mask[i];
         icon->mask[i] = transparent ? RGB(255, 255, 255) : 0;
-        icon->color[i] = transparent ? 0 : resource->m_pixels[i] & 0x00FFFFFF;
+        icon->pixels[i] = transparent ? 0 : resource->m_pixels[i] & 0x00FFFFFF;
     }
     return icon;
 }

@@ -25,8 +25,10 @@ LOGFONTA FontRecord(LONG height)
 
 int CellHeight(const LOGFONTA& font)
 {
-    LONG h = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
-    return h == 0 ? 16 : static_cast<int>(h);
+    long long h = font.lfHeight < 0 ? -static_cast<long long>(font.lfHeight) : font.lfHeight;
+    if (h == 0)
+        h = 16;
+    return static_cast<int>(h > 4096 ? 4096 : h);
 }
 
 std::u32string Characters(const char* text, int count)
@@ -46,8 +48,8 @@ namespace gdi {
 
 int CFixedTextMeasurer::CharWidth(const LOGFONTA& font, char32_t)
 {
-    int width = CellHeight(font) / 2;
-    return width < 1 ? 1 : width;
+    long long width = font.lfWidth > 0 ? (font.lfWidth > 4096 ? 4096 : font.lfWidth) : CellHeight(font) * 7LL / 16;
+    return width < 1 ? 1 : static_cast<int>(width);
 }
 
 int CFixedTextMeasurer::PairAdjustment(const LOGFONTA&, char32_t, char32_t) { return 0; }
@@ -57,7 +59,7 @@ void CFixedTextMeasurer::GetMetrics(const LOGFONTA& font, TEXTMETRICA& metrics)
     metrics = TEXTMETRICA{};
     const int height = CellHeight(font);
     metrics.tmHeight = height;
-    metrics.tmAscent = height * 4 / 5;
+    metrics.tmAscent = height * 13 / 16;
     metrics.tmDescent = height - metrics.tmAscent;
     metrics.tmAveCharWidth = CharWidth(font, U'x');
     metrics.tmMaxCharWidth = metrics.tmAveCharWidth;
@@ -87,8 +89,10 @@ LOGFONTA GetIconTitleFontRecord() { return FontRecord(-12); }
 BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size)
 {
     HDC__* found = gdi::FindDC(dc);
-    if (!found || !size || count < 0 || (count > 0 && !text))
+    if (!found || !size || (count != 0 && !text))
         return FALSE;
+    if (count < 0)
+        count = static_cast<int>(std::strlen(text));
     const LOGFONTA& font = gdi::CurrentFont(found);
     gdi::ITextMeasurer& measurer = gdi::GetTextMeasurer();
     TEXTMETRICA metrics;
@@ -169,47 +173,24 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths)
     return TRUE;
 }
 
-int SetBkMode(HDC dc, int mode)
-{
-    HDC__* found = gdi::FindDC(dc);
-    if (!found || (mode != TRANSPARENT && mode != OPAQUE))
-        return 0;
-    int previous = found->bkMode;
-    found->bkMode = mode;
-    if (found->recorder)
-        found->recorder->Record(META_SETBKMODE, {static_cast<WORD>(mode)});
-    return previous;
-}
+namespace gdi {
 
-COLORREF SetTextColor(HDC dc, COLORREF color)
+bool RecordText(CMetaRecorder* recorder, int x, int y, const char* text, int length)
 {
-    HDC__* found = gdi::FindDC(dc);
-    if (!found)
-        return CLR_INVALID;
-    COLORREF previous = found->textColor;
-    found->textColor = color & 0x00FFFFFF;
-    if (found->recorder)
-        found->recorder->Record(META_SETTEXTCOLOR, {static_cast<WORD>(found->textColor & 0xFFFF),
-                                                    static_cast<WORD>(found->textColor >> 16)});
-    return previous;
-}
-
-BOOL TextOutA(HDC dc, int x, int y, const char* text, int count)
-{
-    HDC__* found = gdi::FindDC(dc);
-    if (!found || !found->recorder || count < 0 || (count > 0 && !text))
-        return FALSE;
+    std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
     // Players read the bytes in the font's character set: the legacy code
     // page.
-    std::string bytes = Utf8ToCodePage(std::string_view(text, static_cast<std::size_t>(count)), CP_ACP);
+    std::string bytes = n ? Utf8ToCodePage(std::string_view(text, n), CP_ACP) : std::string();
     if (bytes.size() > 0x7FFF)
-        return FALSE;
+        return false;
     std::vector<WORD> params = {static_cast<WORD>(bytes.size())};
     for (std::size_t i = 0; i < bytes.size(); i += 2)
         params.push_back(static_cast<WORD>(static_cast<BYTE>(bytes[i]) |
                                            (i + 1 < bytes.size() ? static_cast<BYTE>(bytes[i + 1]) << 8 : 0)));
     params.push_back(static_cast<WORD>(y));
     params.push_back(static_cast<WORD>(x));
-    found->recorder->Record(META_TEXTOUT, params);
-    return TRUE;
+    recorder->Record(META_TEXTOUT, params);
+    return true;
 }
+
+}  // namespace gdi

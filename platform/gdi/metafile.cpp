@@ -26,7 +26,7 @@ void AppendBytesAsWords(std::vector<WORD>& words, const BYTE* bytes, std::size_t
         words.push_back(static_cast<WORD>(bytes[i] | (i + 1 < count ? bytes[i + 1] << 8 : 0)));
 }
 
-HMETAFILE__* FindMetaFile(HMETAFILE metafile) { return gdi::Find<HMETAFILE__>(metafile, gdi::Kind::MetaFile); }
+HMETAFILE__* FindMetaFile(HMETAFILE metafile) { return gdi::Find<HMETAFILE__>(metafile, gdi::Kind::Metafile); }
 
 std::mutex g_idsMutex;
 DWORD g_nLastId = 0;
@@ -50,7 +50,7 @@ bool Register(HMETAFILE__* metafile)
         return false;
     }
     metafile->id = g_nLastId;
-    if (!gdi::Track(metafile, gdi::Kind::MetaFile)) {
+    if (!gdi::Track(metafile, gdi::Kind::Metafile)) {
         Ids().erase(metafile->id);
         return false;
     }
@@ -97,7 +97,7 @@ WORD CMetaRecorder::FontSlot(const HFONT__* font)
     for (std::size_t i = 0; i < m_slots.size(); ++i)
         if (m_slots[i] == font)
             return static_cast<WORD>(i);
-    const LOGFONTA& f = font->font;
+    const LOGFONTA& f = font->logfont;
     std::vector<WORD> params = {static_cast<WORD>(f.lfHeight),      static_cast<WORD>(f.lfWidth),
                                 static_cast<WORD>(f.lfEscapement),  static_cast<WORD>(f.lfOrientation),
                                 static_cast<WORD>(f.lfWeight)};
@@ -178,33 +178,35 @@ HDC CreateMetaFileA(const char* fileName)
     if (!dc)
         return nullptr;
     auto* recorder = new (std::nothrow) gdi::CMetaRecorder;
-    if (!recorder) {
+    auto* recording = new (std::nothrow) HMETAFILE__;
+    if (!recorder || !recording) {
+        delete recorder;
+        delete recording;
         DeleteDC(dc);
         return nullptr;
     }
     dc->type = HDC__::Type::MetaFile;
     dc->recorder.reset(recorder);
+    // The calls are kept twice: as records for whoever reads the bytes, and
+    // as operations that PlayMetaFile repeats.
+    dc->recording.reset(recording);
     return dc;
 }
 
 HMETAFILE CloseMetaFile(HDC dc)
 {
     HDC__* found = gdi::FindDC(dc);
-    if (!found || !found->recorder)
+    if (!found || !found->recorder || !found->recording)
         return nullptr;
-    auto* metafile = new (std::nothrow) HMETAFILE__;
-    if (!metafile)
-        return nullptr;
+    HMETAFILE__* metafile = found->recording.get();
     try {
         metafile->bytes = found->recorder->Finish();
     } catch (const std::bad_alloc&) {
-        delete metafile;
         return nullptr;
     }
-    if (!Register(metafile)) {
-        delete metafile;
+    if (!Register(metafile))
         return nullptr;
-    }
+    found->recording.release();
     found->type = HDC__::Type::Memory;
     DeleteDC(dc);
     return metafile;

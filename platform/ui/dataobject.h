@@ -11,7 +11,6 @@
 
 using CLIPFORMAT = WORD;
 
-constexpr UINT CF_METAFILEPICT = 3;
 constexpr UINT CF_HDROP = 15;
 
 // A target device; only its absence (null) is used here.

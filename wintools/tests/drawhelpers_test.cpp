@@ -450,7 +450,7 @@ class CIconShell : public ui::CHeadlessShell {
 public:
     HICON GetFileIcon(const std::string&, bool, bool) override
     {
-        return bitmapId ? LoadIconA(nullptr, MAKEINTRESOURCEA(bitmapId)) : nullptr;
+        return bitmapId ? FindImageResourceIcon(MAKEINTRESOURCEA(bitmapId)) : nullptr;
     }
     std::string GetDisplayName(const std::string&) override { return "report.txt"; }
     UINT bitmapId = 0;

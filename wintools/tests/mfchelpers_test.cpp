@@ -376,7 +376,7 @@ public:
     HICON GetShortcutArrowIcon() override
     {
         ++asked;
-        return LoadIconA(nullptr, MAKEINTRESOURCEA(7030));
+        return FindImageResourceIcon(MAKEINTRESOURCEA(7030));
     }
     int asked = 0;
 };
