@@ -410,7 +410,18 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, i
 
 // ---- Icons and system metrics --------------------------------------------
 
-struct HICON__;
+// An icon's pixels; the icons of module resources (platform/ui/resources.h)
+// add what names them.
+struct HICON__ {
+    virtual ~HICON__() = default;
+    int width = 0;
+    int height = 0;
+    // Top row first; 0x00BBGGRR.
+    std::vector<COLORREF> pixels;
+    // Non-zero where the icon leaves the picture under it (the ICONINFO
+    // mask); empty when every pixel is drawn.
+    std::vector<COLORREF> mask;
+};
 using HICON = HICON__*;
 
 // The icon size is GetSystemMetrics(SM_CXICON/SM_CYICON), 32 x 32 unless

@@ -52,16 +52,6 @@ struct HRGN__ {
     RECT rect{};
 };
 
-struct HICON__ {
-    int width = 0;
-    int height = 0;
-    // Top row first; 0x00BBGGRR.
-    std::vector<COLORREF> pixels;
-    // Non-zero where the icon leaves the picture under it (the ICONINFO
-    // mask); empty when every pixel is drawn.
-    std::vector<COLORREF> mask;
-};
-
 namespace gdi {
 
 // What a drawing call depends on, taken when it is made, so that a metafile

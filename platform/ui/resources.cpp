@@ -1,5 +1,7 @@
 #include "platform/ui/resources.h"
 
+#include "platform/wintypes/sysmetrics.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -190,8 +192,18 @@ HICON LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT
     if (!exists)
         return nullptr;
     auto& handle = modules.iconHandles[std::make_tuple(instance, icon, cx, cy)];
-    if (!handle)
-        handle = std::make_unique<IconResource>(IconResource{instance, icon, cx, cy});
+    if (!handle) {
+        auto created = std::make_unique<IconResource>();
+        created->module = instance;
+        created->name = icon;
+        created->cx = cx;
+        created->cy = cy;
+        created->width = cx > 0 ? cx : GetSystemMetrics(SM_CXICON);
+        created->height = cy > 0 ? cy : GetSystemMetrics(SM_CYICON);
+        created->pixels.assign(static_cast<std::size_t>(created->width) * static_cast<std::size_t>(created->height),
+                               RGB(192, 192, 192));
+        handle = std::move(created);
+    }
     return handle.get();
 }
 

@@ -8,6 +8,7 @@
 // user-interface thread.
 #pragma once
 
+#include "platform/gdi/gdi.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <string>
@@ -90,13 +91,14 @@ const DialogTemplate* FindDialogTemplate(HMODULE module, LPCSTR name);
 
 // Icons: a handle names an icon of a module (null module: the system's) at
 // a size (0 x 0: the default size). Handles stay valid for the process.
-struct IconResource {
+struct IconResource : HICON__ {
     HMODULE module = nullptr;
     CResName name;
     int cx = 0;
     int cy = 0;
 };
-using HICON = const IconResource*;
+// The resource behind an icon handle; null for an icon made from pixels.
+inline const IconResource* AsIconResource(HICON icon) { return dynamic_cast<const IconResource*>(icon); }
 
 constexpr UINT IMAGE_ICON = 1;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;

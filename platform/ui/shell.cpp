@@ -184,14 +184,16 @@ void SetShell(IShell* shell) { g_pShell = shell; }
 
 }  // namespace ui
 
-DWORD_PTR SHGetFileInfoA(const char* path, DWORD, SHFILEINFOA* info, UINT, UINT flags)
+std::uintptr_t SHGetFileInfoA(const char* path, DWORD, SHFILEINFOA* info, UINT size, UINT flags)
 {
-    if (!path || !info)
+    if (!path || !info || size < sizeof(SHFILEINFOA))
         return 0;
     bool complete = true;
     if (flags & SHGFI_ICON) {
         info->hIcon = ui::GetShell().GetFileIcon(path, (flags & SHGFI_USEFILEATTRIBUTES) != 0,
                                                  (flags & SHGFI_LINKOVERLAY) != 0);
+        if (!info->hIcon && !(flags & SHGFI_USEFILEATTRIBUTES))
+            info->hIcon = StandInFileIcon(path);
         complete = complete && info->hIcon;
     }
     if (flags & SHGFI_DISPLAYNAME) {

@@ -84,9 +84,6 @@ CHeadlessShell& GetHeadlessShell();
 
 // ---- The shell's calls ---------------------------------------------------------
 
-constexpr UINT SHGFI_DISPLAYNAME = 0x000000200;
-constexpr UINT SHGFI_USEFILEATTRIBUTES = 0x000000010;
-constexpr UINT SHGFI_LINKOVERLAY = 0x000008000;
 
 // SHFILEINFOA and SHGetFileInfoA: platform/ui/shellinfo.h.
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);

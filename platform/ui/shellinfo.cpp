@@ -22,20 +22,18 @@ HICON MakeIcon(COLORREF fill)
 
 }  // namespace
 
-std::uintptr_t SHGetFileInfoA(const char* path, DWORD, SHFILEINFOA* info, UINT size, UINT flags)
+HICON StandInFileIcon(const char* path)
 {
-    if (!path || !*path || !info || size < sizeof(SHFILEINFOA) || !(flags & SHGFI_ICON))
-        return 0;
-    info->hIcon = nullptr;
+    if (!path || !*path)
+        return nullptr;
     std::string local(path);
     for (char& c : local)
         if (c == '\\')
             c = '/';
     if (local[0] != '/' || (local.size() >= 2 && local[1] == '/'))
-        return 0;
+        return nullptr;
     struct stat st {};
     if (::stat(local.c_str(), &st) != 0)
-        return 0;
-    info->hIcon = MakeIcon(S_ISDIR(st.st_mode) ? kShellFolderIconColour : kShellDocumentIconColour);
-    return info->hIcon ? 1 : 0;
+        return nullptr;
+    return MakeIcon(S_ISDIR(st.st_mode) ? kShellFolderIconColour : kShellDocumentIconColour);
 }

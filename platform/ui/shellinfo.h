@@ -8,6 +8,9 @@
 #include "platform/gdi/gdi.h"
 
 constexpr UINT SHGFI_ICON = 0x000000100;
+constexpr UINT SHGFI_DISPLAYNAME = 0x000000200;
+constexpr UINT SHGFI_USEFILEATTRIBUTES = 0x000000010;
+constexpr UINT SHGFI_LINKOVERLAY = 0x000008000;
 
 struct SHFILEINFOA {
     // The caller frees it with DestroyIcon.
@@ -18,9 +21,15 @@ struct SHFILEINFOA {
     char szTypeName[80] = {};
 };
 
-// Nonzero when asked for the icon (SHGFI_ICON) of a path that resolves, with
-// the icon in the record; 0 (and no icon) otherwise.
+// Fills the icon (the caller destroys it) and the display name (cut to 259
+// bytes on a character boundary) as the flags ask; non-zero when every part
+// asked for was found. The icon is the installed shell's (platform/ui/shell.h)
+// or, where it has none and the path is not taken by its attributes alone,
+// StandInFileIcon's.
 std::uintptr_t SHGetFileInfoA(const char* path, DWORD fileAttributes, SHFILEINFOA* info, UINT size, UINT flags);
+// The stand-in document or folder icon of a path that resolves; null
+// otherwise.
+HICON StandInFileIcon(const char* path);
 
 // The colour that fills the stand-in icons: of a document, and of a folder.
 constexpr COLORREF kShellDocumentIconColour = RGB(240, 240, 255);

@@ -104,7 +104,7 @@ TEST_P(YesNoEsc, OnlyYesGivesOne)
     EXPECT_EQ(box.text, "Delete it?");
     EXPECT_EQ(box.caption, "Quillbox 11");
     ASSERT_NE(box.dialog->icon, nullptr);
-    EXPECT_EQ(box.dialog->icon->name, CResName(IDI_EXCLAMATION));
+    EXPECT_EQ(AsIconResource(box.dialog->icon)->name, CResName(IDI_EXCLAMATION));
     bool helped = std::any_of(GetParam().steps.begin(), GetParam().steps.end(),
                               [](const ScriptStep& s) { return s.step == Step::Press && s.command == ID_HELP; });
     EXPECT_EQ(opener.GetTargets(), helped ? std::vector<std::string>{GetParam().topic} : std::vector<std::string>{});
@@ -137,8 +137,8 @@ TEST(YesNoEscFamily, IconsAndStringResources)
     auto records = prompt.GetRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].text, "Replace the file?");
-    EXPECT_EQ(records[0].dialog->icon->name, CResName(IDI_QUESTION));
-    EXPECT_EQ(records[1].dialog->icon->name, CResName(IDI_EXCLAMATION));
+    EXPECT_EQ(AsIconResource(records[0].dialog->icon)->name, CResName(IDI_QUESTION));
+    EXPECT_EQ(AsIconResource(records[1].dialog->icon)->name, CResName(IDI_EXCLAMATION));
 }
 
 TEST(YesNoEscFamily, MissingStringAssertsAndShowsNothing)
@@ -181,7 +181,7 @@ TEST_P(ConfirmOKtoALLTest, Answers)
     ASSERT_TRUE(box.dialog);
     EXPECT_EQ(Captions(*box.dialog), c.captions);
     EXPECT_TRUE(box.dialog->topmost);
-    EXPECT_EQ(box.dialog->icon->name, CResName(IDI_QUESTION));
+    EXPECT_EQ(AsIconResource(box.dialog->icon)->name, CResName(IDI_QUESTION));
     for (const auto& button : box.dialog->buttons) {
         EXPECT_EQ(button.tabStop, c.accelerators) << button.caption;
         if (!c.accelerators) {

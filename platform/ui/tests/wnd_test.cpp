@@ -53,11 +53,11 @@ TEST(Resources, IconsOfTheSystemAndOfModules)
     HICON system = LoadIcon(nullptr, IDI_QUESTION);
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system, LoadIcon(nullptr, IDI_QUESTION));
-    EXPECT_EQ(system->name, CResName(IDI_QUESTION));
+    EXPECT_EQ(AsIconResource(system)->name, CResName(IDI_QUESTION));
     EXPECT_EQ(LoadIcon(nullptr, MAKEINTRESOURCE(1156)), nullptr);
     HICON big = LoadImage(module, MAKEINTRESOURCE(1156), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR);
     ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->cx, 32);
+    EXPECT_EQ(AsIconResource(big)->cx, 32);
     EXPECT_NE(big, LoadIcon(module, MAKEINTRESOURCE(1156)));
     EXPECT_EQ(LoadImage(module, MAKEINTRESOURCE(1156), 0, 32, 32, 0), nullptr);
     EXPECT_EQ(LoadIcon(module, "other"), nullptr);
