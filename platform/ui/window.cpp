@@ -4,22 +4,6 @@ namespace {
 thread_local CWnd* t_pMainWnd = nullptr;
 }
 
-CWnd::~CWnd() = default;
-
-void CWnd::GetWindowRect(RECT* rect) const
-{
-    if (rect)
-        *rect = m_rcWindow;
-}
-
-BOOL CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
-{
-    m_rcWindow = CRect(x, y, x + width, y + height);
-    if (repaint)
-        ++m_nRepaints;
-    return TRUE;
-}
-
 BOOL CWnd::MoveWindow(const RECT* rect, BOOL repaint)
 {
     if (!rect)

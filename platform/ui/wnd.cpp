@@ -199,14 +199,17 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     return TRUE;
 }
 
-void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
+BOOL CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
     m_rect = CRect(x, y, x + width, y + height);
+    if (repaint)
+        ++m_nRepaints;
+    return TRUE;
 }
 
-void CWnd::MoveWindow(const RECT& rect, BOOL repaint)
+BOOL CWnd::MoveWindow(const RECT& rect, BOOL repaint)
 {
-    MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
+    return MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, repaint);
 }
 
 BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const

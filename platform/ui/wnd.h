@@ -43,6 +43,28 @@ constexpr UINT SWP_SHOWWINDOW = 0x0040;
 
 constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002;
 
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+
+constexpr UINT SIF_RANGE = 0x0001;
+constexpr UINT SIF_PAGE = 0x0002;
+constexpr UINT SIF_POS = 0x0004;
+constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+constexpr UINT SIF_TRACKPOS = 0x0010;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+static_assert(sizeof(SCROLLINFO) == 28, "SCROLLINFO keeps the Windows layout");
+
 class CWnd;
 inline const CWnd* const wndTopMost = reinterpret_cast<const CWnd*>(static_cast<std::uintptr_t>(-1));
 inline const CWnd* const wndNoTopMost = reinterpret_cast<const CWnd*>(static_cast<std::uintptr_t>(-2));
@@ -84,8 +106,12 @@ public:
     void ScreenToClient(RECT* rect) const;
     void ClientToScreen(RECT* rect) const;
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
-    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
-    void MoveWindow(const RECT& rect, BOOL repaint = TRUE);
+    BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    BOOL MoveWindow(const RECT& rect, BOOL repaint = TRUE);
+    // FALSE for a null rectangle.
+    BOOL MoveWindow(const RECT* rect, BOOL repaint = TRUE);
+    // The number of moves asked to repaint.
+    int GetRepaintCount() const { return m_nRepaints; }
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
 
@@ -107,6 +133,19 @@ public:
     // The icon of a static control or of the window.
     HICON SetIcon(HICON icon, BOOL big);
     HICON GetIcon(BOOL big) const;
+
+    // Sets the fields the mask names, keeps the page within the range and
+    // the position within the range less the page, and answers the
+    // position; a redraw is counted when asked.
+    int SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw = TRUE);
+    BOOL GetScrollInfo(int bar, SCROLLINFO* info, UINT mask = SIF_ALL) const;
+    int GetScrollRedrawCount(int bar) const;
+    // Whether the bar stays (disabled) when it has nothing to scroll.
+    bool IsScrollDisabledWhenIdle(int bar) const;
+
+    // The screen's DC (a window has no surface of its own here).
+    HDC GetDC() const { return ::GetDC(m_hWnd); }
+    int ReleaseDC(HDC dc) const { return ::ReleaseDC(m_hWnd, dc); }
 
     HWND m_hWnd = nullptr;
 
@@ -134,6 +173,15 @@ private:
     UINT m_nPlacementFlags = 0;
     std::string m_strText;
     HICON m_hIcon = nullptr;
+    int m_nRepaints = 0;
+    struct Bar {
+        SCROLLINFO info;
+        bool disableNoScroll = false;
+        int redraws = 0;
+    };
+    Bar* BarOf(int bar);
+    const Bar* BarOf(int bar) const;
+    Bar m_bars[3];
 };
 
 // A static control (a text or an icon).
