@@ -471,8 +471,9 @@ TEST_F(MetafileOfFile, NameOnlyWithoutAnIcon)
     EXPECT_EQ(CreateMetafileOfFile("x", nullptr, size), nullptr);
     HMETAFILE metafile = CreateMetafileOfFile("/tmp/report.txt", &window, size);
     ASSERT_NE(metafile, nullptr);
-    // The fixed measurer: 6 pixels a character at the icon-title height 12.
-    EXPECT_EQ(size.cx, 60);
+    // The fixed measurer: 7/16 of the icon-title height 12, 5 pixels a
+    // character.
+    EXPECT_EQ(size.cx, 50);
     EXPECT_EQ(size.cy, 15);
     const auto records = Records(metafile);
     ASSERT_GE(records.size(), 3u);
@@ -501,13 +502,13 @@ TEST_F(MetafileOfFile, IconMaskThenColourAboveTheNameAndLibwmfReadsIt)
     CSize size;
     HMETAFILE metafile = CreateMetafileOfFile("/tmp/report.txt", &window, size);
     ASSERT_NE(metafile, nullptr);
-    EXPECT_EQ(size.cx, 60);
+    EXPECT_EQ(size.cx, 50);
     EXPECT_EQ(size.cy, 32 + 3 + 12);
     std::vector<DWORD> rops;
     for (const auto& [function, params] : Records(metafile)) {
         if (function == META_DIBSTRETCHBLT) {
             rops.push_back(dibtest::Le32(params, 0));
-            EXPECT_EQ(static_cast<short>(dibtest::Le16(params, 18)), (60 - 32) / 2) << "x";
+            EXPECT_EQ(static_cast<short>(dibtest::Le16(params, 18)), (50 - 32) / 2) << "x";
             EXPECT_EQ(dibtest::Le16(params, 16), 1u) << "y";
         }
         if (function == META_TEXTOUT) {

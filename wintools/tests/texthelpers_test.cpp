@@ -55,25 +55,25 @@ TEST_F(Fitting, EveryWidthGivesTheLongestPrefixThatFits)
 
 TEST_F(Fitting, TheEdgesAndTheSpacesModes)
 {
-    // 8 pixels a character.
-    EXPECT_EQ(Fit(7, "abc", AnyCharacter), 0);
+    // 7 pixels a character: the system font's width.
+    EXPECT_EQ(Fit(6, "abc", AnyCharacter), 0);
     EXPECT_EQ(Fit(1000, "abc def", AnyCharacter), 7);
     EXPECT_EQ(Fit(100, "", AnyCharacter), 0);
     EXPECT_EQ(MapWidthToCharPos(&dc, 100, "abc", 0, nullptr, nullptr, AnyCharacter, 0), 0);
-    EXPECT_EQ(Fit(72, "aaa bbb ccc", AnyCharacter), 9);
-    EXPECT_EQ(Fit(72, "aaa bbb ccc", BetterOnSpaces), 7);
-    EXPECT_EQ(Fit(72, "aaa bbb ccc", OnlyOnSpaces), 7);
-    EXPECT_EQ(Fit(40, "abcdefgh", BetterOnSpaces), 5) << "no word end: any character";
-    EXPECT_EQ(Fit(40, "abcdefgh", OnlyOnSpaces), 0);
-    EXPECT_EQ(Fit(8, "a b", OnlyOnSpaces), 1);
-    EXPECT_EQ(Fit(8, "ab", OnlyOnSpaces), 0);
-    EXPECT_EQ(Fit(8, "ab", BetterOnSpaces), 1);
+    EXPECT_EQ(Fit(63, "aaa bbb ccc", AnyCharacter), 9);
+    EXPECT_EQ(Fit(63, "aaa bbb ccc", BetterOnSpaces), 7);
+    EXPECT_EQ(Fit(63, "aaa bbb ccc", OnlyOnSpaces), 7);
+    EXPECT_EQ(Fit(35, "abcdefgh", BetterOnSpaces), 5) << "no word end: any character";
+    EXPECT_EQ(Fit(35, "abcdefgh", OnlyOnSpaces), 0);
+    EXPECT_EQ(Fit(7, "a b", OnlyOnSpaces), 1);
+    EXPECT_EQ(Fit(7, "ab", OnlyOnSpaces), 0);
+    EXPECT_EQ(Fit(7, "ab", BetterOnSpaces), 1);
     // Characters, not bytes: "é" is two bytes.
-    EXPECT_EQ(Fit(16, "\xC3\xA9\xC3\xA9\xC3\xA9", AnyCharacter), 4);
+    EXPECT_EQ(Fit(14, "\xC3\xA9\xC3\xA9\xC3\xA9", AnyCharacter), 4);
     // A tab reaches the next stop of 8 average widths.
     const std::vector<int> stops = {100};
-    EXPECT_EQ(MapWidthToCharPos(&dc, 107, "a\tbc", -1, &stops, nullptr, AnyCharacter, 0), 2);
-    EXPECT_EQ(MapWidthToCharPos(&dc, 108, "a\tbc", -1, &stops, nullptr, AnyCharacter, 0), 3);
+    EXPECT_EQ(MapWidthToCharPos(&dc, 106, "a\tbc", -1, &stops, nullptr, AnyCharacter, 0), 2);
+    EXPECT_EQ(MapWidthToCharPos(&dc, 107, "a\tbc", -1, &stops, nullptr, AnyCharacter, 0), 3);
 }
 
 struct WrapCase {

@@ -135,7 +135,10 @@ TEST(Icons, DrawAtTheirOwnSizeAndBitBltCopiesWhatIsInside)
     // Pixels beyond the 3 x 3 source stay as they were.
     ASSERT_TRUE(BitBlt(target.dc(), 2, 2, 4, 4, source.dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(target.Bounds(kRed), "2,2,5,5");
-    EXPECT_FALSE(BitBlt(target.dc(), 0, 0, 1, 1, source.dc(), 0, 0, 0));
+    // Raster operations that take no source still combine with the pattern.
+    ASSERT_TRUE(BitBlt(target.dc(), 2, 2, 1, 1, source.dc(), 0, 0, BLACKNESS));
+    EXPECT_EQ(GetPixel(target.dc(), 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(target.dc(), 3, 2), kRed);
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DestroyIcon(icon));
     EXPECT_EQ(CreateIconFromPixels(0, 4, pixels.data()), nullptr);
