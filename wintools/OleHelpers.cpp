@@ -20,7 +20,6 @@ namespace {
         }                                                                \
     } while (false)
 
-constexpr UINT kMaxFileName = 256;
 constexpr UINT kMaxPath = 260;
 constexpr std::size_t kDescriptorHeader = 52;
 const char kLinkedTypeFormat[] = "Linked %s";
