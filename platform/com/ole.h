@@ -7,6 +7,7 @@
 
 #include "platform/com/com.h"
 #include "platform/storage/storage.h"
+#include "platform/wintypes/messages.h"
 
 constexpr DWORD USERCLASSTYPE_FULL = 1;
 constexpr DWORD USERCLASSTYPE_SHORT = 2;
@@ -38,7 +39,21 @@ protected:
     ~IMoniker() = default;
 };
 
+struct IOleClientSite;
+struct SIZEL;
+
+// The one object interface: the automation controls answer all of it, the
+// helpers call the naming and status part.
 struct IOleObject : IUnknown {
+    virtual HRESULT SetClientSite(IOleClientSite* pClientSite) = 0;
+    // A reference to the site, or null.
+    virtual HRESULT GetClientSite(IOleClientSite** ppClientSite) = 0;
+    virtual HRESULT Close(DWORD dwSaveOption) = 0;
+    // lpmsg, hwndParent and lprcPosRect may be null.
+    virtual HRESULT DoVerb(LONG iVerb, MSG* lpmsg, IOleClientSite* pActiveSite, LONG lindex, HWND hwndParent,
+                           const RECT* lprcPosRect) = 0;
+    virtual HRESULT SetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
+    virtual HRESULT GetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
     virtual HRESULT GetMoniker(DWORD assign, DWORD whichMoniker, IMoniker** moniker) = 0;
     // The name in a block of the task allocator (the caller frees it).
     virtual HRESULT GetUserType(DWORD formOfType, LPOLESTR* userType) = 0;

@@ -6,6 +6,7 @@
 // used by their creating thread.
 #pragma once
 
+#include "platform/com/ole.h"
 #include "platform/ui/dataobject.h"
 #include "platform/wintypes/messages.h"
 
@@ -25,7 +26,6 @@ struct SIZEL {
 
 extern const IID IID_IOleClientSite;
 extern const IID IID_IOleInPlaceSite;
-extern const IID IID_IOleObject;
 extern const IID IID_IViewObject;
 
 constexpr LONG OLEIVERB_PRIMARY = 0;
@@ -57,22 +57,6 @@ struct IOleInPlaceSite : IUnknown {
 
 protected:
     ~IOleInPlaceSite() = default;
-};
-
-struct IOleObject : IUnknown {
-    virtual HRESULT SetClientSite(IOleClientSite* pClientSite) = 0;
-    // A reference to the site, or null.
-    virtual HRESULT GetClientSite(IOleClientSite** ppClientSite) = 0;
-    virtual HRESULT Close(DWORD dwSaveOption) = 0;
-    // lpmsg, hwndParent and lprcPosRect may be null.
-    virtual HRESULT DoVerb(LONG iVerb, MSG* lpmsg, IOleClientSite* pActiveSite, LONG lindex, HWND hwndParent,
-                           const RECT* lprcPosRect) = 0;
-    virtual HRESULT GetUserClassID(CLSID* pClsid) = 0;
-    virtual HRESULT SetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
-    virtual HRESULT GetExtent(DWORD dwDrawAspect, SIZEL* psizel) = 0;
-
-protected:
-    ~IOleObject() = default;
 };
 
 struct IViewObject : IUnknown {

@@ -41,6 +41,26 @@ public:
     HRESULT GetUserClassID(CLSID* pClsid) override;
     HRESULT SetExtent(DWORD dwDrawAspect, SIZEL* psizel) override;
     HRESULT GetExtent(DWORD dwDrawAspect, SIZEL* psizel) override;
+    // The controls have no moniker, and their type names and status live
+    // in no registry here.
+    HRESULT GetMoniker(DWORD, DWORD, IMoniker** moniker) override
+    {
+        if (moniker)
+            *moniker = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetUserType(DWORD, LPOLESTR* userType) override
+    {
+        if (userType)
+            *userType = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT GetMiscStatus(DWORD, DWORD* status) override
+    {
+        if (status)
+            *status = 0;
+        return E_NOTIMPL;
+    }
 
     // IViewObject: OnDraw into the bounds.
     HRESULT Draw(DWORD dwDrawAspect, LONG lindex, void* pvAspect, DVTARGETDEVICE* ptd, HDC hdcTargetDev,

@@ -322,6 +322,12 @@ public:
         return S_OK;
     }
     HRESULT GetSourceDisplayName(LPOLESTR* name) override { return Task(u"C:\\linked.doc", name); }
+    HRESULT SetClientSite(IOleClientSite*) override { return E_NOTIMPL; }
+    HRESULT GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+    HRESULT Close(DWORD) override { return E_NOTIMPL; }
+    HRESULT DoVerb(LONG, MSG*, IOleClientSite*, LONG, HWND, const RECT*) override { return E_NOTIMPL; }
+    HRESULT SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
     HRESULT GetExtent(DWORD, LONG, DVTARGETDEVICE*, SIZE* size) override
     {
         *size = SIZE{2540, 1270};
