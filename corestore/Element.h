@@ -423,6 +423,8 @@ protected:
     void FinalConstract() override;
     // Raises one event 19 with the property; nothing without a document.
     void NotifyPropertyChanged(ELEM_PROPERTY property);
+    // For an item kind's construction: the flag changes without an event.
+    void SetElementFlagSilently(unsigned long flag, bool on) { SetSilent(flag, on); }
     // Puts caption, background index and flag word in place as stored,
     // without events or dirty marks.
     void SetStoredCommonData(const CCaptionInfo& caption, int nBackground, unsigned long dwElementFlags);

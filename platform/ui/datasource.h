@@ -1,0 +1,66 @@
+// The data source of OLE data transfer, as the model offers items to the
+// clipboard and to drag and drop: formats, each described by a FORMATETC and
+// held as a block of movable global memory, and registered format names.
+// Headless: the data source only keeps what is put on it; the desktop program
+// hands it to the desktop's clipboard later. A data source is used by one
+// thread at a time; the format table by any thread.
+#pragma once
+
+#include "platform/storage/storage.h"
+#include "platform/wintypes/wintypes.h"
+
+#include <string>
+#include <vector>
+
+using CLIPFORMAT = WORD;
+
+constexpr DWORD DVASPECT_CONTENT = 1;
+constexpr DWORD TYMED_NULL = 0;
+constexpr DWORD TYMED_HGLOBAL = 1;
+
+struct DVTARGETDEVICE;
+
+struct FORMATETC {
+    CLIPFORMAT cfFormat = 0;
+    DVTARGETDEVICE* ptd = nullptr;
+    DWORD dwAspect = DVASPECT_CONTENT;
+    LONG lindex = -1;
+    DWORD tymed = TYMED_HGLOBAL;
+};
+
+struct STGMEDIUM {
+    DWORD tymed = TYMED_NULL;
+    HGLOBAL hGlobal = nullptr;
+    IUnknown* pUnkForRelease = nullptr;
+};
+
+// The number of a named format, the same for one name (letter case ignored)
+// throughout the process, from 0xC000 up; 0 for an empty name.
+UINT RegisterClipboardFormatA(const char* pName);
+
+class COleDataSource {
+public:
+    COleDataSource() = default;
+    // Frees every block it holds.
+    ~COleDataSource();
+    COleDataSource(const COleDataSource&) = delete;
+    COleDataSource& operator=(const COleDataSource&) = delete;
+
+    // Takes the block (the source frees it) under the format, replacing (and
+    // freeing) one there.
+    void CacheGlobalData(CLIPFORMAT format, HGLOBAL hGlobal, const FORMATETC* pFormatEtc = nullptr);
+    // The block of the format, still the source's; null when there is none.
+    HGLOBAL GetGlobalData(CLIPFORMAT format) const;
+    // The format's bytes; empty when there is none.
+    std::string GetBytes(CLIPFORMAT format) const;
+    // The formats in the order they were put.
+    std::vector<CLIPFORMAT> GetFormats() const;
+    void Empty();
+
+private:
+    struct Entry {
+        FORMATETC etc;
+        HGLOBAL hGlobal;
+    };
+    std::vector<Entry> m_Entries;
+};
