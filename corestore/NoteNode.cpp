@@ -7,6 +7,7 @@
 #include "foundation/QBXException.h"
 #include "platform/ui/clipboard.h"
 #include "platform/wintypes/unicode.h"
+#include "utils/common/EMailUtils.h"
 #include "utils/common/NumberUtils.h"
 #include "utils/common/WinDateTime.h"
 
@@ -413,6 +414,48 @@ std::string CNoteNode::GetItemInfo() const
     info += "    Characters (with spaces): " + numstr_formatted(stats.nCharsWithSpaces, number) + "\r\n";
     info += "\r\n";
     return info;
+}
+
+void CNoteNode::CollectEMails(CStringSet& out) const
+{
+    CElement::CollectEMails(out);
+    ::CollectEMails(GetPlainText(), out);
+}
+
+bool CNoteNode::CanAppend(const CNode* pNode)
+{
+    if (!pNode)
+        return false;
+    const int type = pNode->GetNodeType();
+    return type == 1 || type == 2 || (type >= 4 && type <= 14) || type == 26 || type == 37 ||
+           (type >= 41 && type <= 50) || (type >= 56 && type <= 58);
+}
+
+bool CNoteNode::CanAppendChildren(const CNode* pNode)
+{
+    if (!pNode)
+        return true;
+    for (int i = 0; i < pNode->GetChildrenCount(0); ++i) {
+        const CNode* pChild = pNode->GetNode(i, 0);
+        if (!pChild)
+            corestore::Raise("NULL != pNode", nullptr, kSource, __LINE__);
+        if (!CanAppend(pChild) || !CanAppendChildren(pChild))
+            return false;
+    }
+    return true;
+}
+
+bool CNoteNode::CanCopyNodeData(const CNode* pNode)
+{
+    if (!pNode || !CElement::CanCopyNodeData(*pNode))
+        return false;
+    const int type = pNode->GetNodeType();
+    return type == 1 || type == 4 || type == 42 || type == 49 || (type >= 56 && type <= 58);
+}
+
+unsigned CNoteNode::GetDiskSizeEstimateWithoutMsgData(bool) const
+{
+    return GetDiskSizeEstimate() - m_Data.GetDiskSizeEstimate();
 }
 
 // --- Comparison and sizes -------------------------------------------------------------------

@@ -118,6 +118,24 @@ public:
     CExternalData* GetExternalData() override { return &m_ExternalData; }
     const CExternalData* GetExternalData() const override { return &m_ExternalData; }
 
+    // The caption's addresses, then those of the text.
+    void CollectEMails(CStringSet& out) const override;
+
+    // Kinds a note can be made of by appending (Parts of other kinds follow
+    // their own rules): topics, data files, notes, dividers, deliveries,
+    // group deliveries, filters, e-mail, calendars, databases, forms, HTML
+    // notes, recycle bins, web pages, images, attachments, folder links,
+    // file managers, file links, reports, OLE objects, transporters, inboxes
+    // and sent items.
+    static bool CanAppend(const CNode* pNode);
+    // Every child of the first collection, recursively, can be appended;
+    // raises "NULL != pNode" for a missing child.
+    static bool CanAppendChildren(const CNode* pNode);
+    // An element of kind 1, 4, 42, 49, 56, 57 or 58.
+    static bool CanCopyNodeData(const CNode* pNode);
+    // The item's disk estimate less the body's.
+    unsigned GetDiskSizeEstimateWithoutMsgData(bool bUnused) const;
+
     // --- Comparison, sizes, loading ---------------------------------------------------------
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;

@@ -402,3 +402,29 @@ TEST_F(NoteNode, TheItemTreeBlockHoldsTextFlagsAndExternalData)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NoteNode, TextAddressesAreCollectedAfterTheCaptions)
+{
+    m_pNote->SetCaption("from ann@example.org");
+    SetText("write to bob@example.com soon");
+    CStringSet addresses;
+    m_pNote->CollectEMails(addresses);
+    EXPECT_EQ(addresses, (CStringSet {"ann@example.org", "bob@example.com"}));
+}
+
+TEST_F(NoteNode, WhatANoteCanBeMadeOf)
+{
+    EXPECT_TRUE(CNoteNode::CanAppend(m_pTopic));
+    EXPECT_TRUE(CNoteNode::CanAppend(m_pNote));
+    CElement* pRecord = Make(NT_DB_RECORD);
+    EXPECT_FALSE(CNoteNode::CanAppend(pRecord));
+    EXPECT_TRUE(CNoteNode::CanAppendChildren(m_pTopic));
+    EXPECT_TRUE(CNoteNode::CanCopyNodeData(m_pNote));
+    EXPECT_TRUE(CNoteNode::CanCopyNodeData(m_pTopic));
+    CElement* pDivider = Add(m_pTopic, NT_DIVIDER);
+    EXPECT_FALSE(CNoteNode::CanCopyNodeData(pDivider));
+}
+
+}  // namespace
