@@ -549,7 +549,7 @@ void CNoteNode::OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf)
 
 // --- Node stream ------------------------------------------------------------------------------
 
-void CNoteNode::SaveCommonExtraData(CQBXStreamHelper& sh) const
+void CNoteNode::SaveCommonExtraData(CQBXStreamHelper& sh)
 {
     if (!IsFullyLoaded())
         corestore::Assert("IsFullyLoaded ()", kSource, __LINE__);

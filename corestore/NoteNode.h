@@ -151,7 +151,7 @@ public:
 
     // The note's parts of its node stream. Saving the extra data asserts
     // "IsFullyLoaded ()".
-    virtual void SaveCommonExtraData(CQBXStreamHelper& sh) const;
+    virtual void SaveCommonExtraData(CQBXStreamHelper& sh);
     virtual void LoadCommonExtraData(CQBXStreamHelper& sh);
     virtual void SaveContent(CQBXStreamHelper& sh);
     // Failures are reported to the user; the kept text then stays.
