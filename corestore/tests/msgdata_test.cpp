@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -280,6 +281,42 @@ TEST(MsgData, AppendStringTurnsARichBodyIntoText)
     EXPECT_NE(data.GetPlainText().find("start"), std::string::npos);
     EXPECT_EQ(data.GetPlainText().substr(data.GetPlainText().size() - 4), " end");
 }
+
+struct FileCase {
+    const char* name;
+    CMsgData::Type type;
+    const char* content;
+    const char* plain;   // what GetPlainText gives, at its start
+};
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MsgDataFromFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(MsgDataFromFile, ReadsTheWholeFileAsTheBody)
+{
+    const FileCase& c = GetParam();
+    std::string path = testsupport::MakeTempFolder("fromfile") + "/body";
+    testsupport::WriteFile(path, c.content);
+    CMsgData data;
+    data.GetAttachments().Add(new CTXFileAttachment(nullptr, 1, "old.txt"));
+    ASSERT_TRUE(data.SetFromFile(path.c_str(), c.type));
+    EXPECT_EQ(data.GetType(), c.type);
+    EXPECT_TRUE(data.GetAttachments().IsEmpty());
+    EXPECT_EQ(data.GetPlainText().substr(0, std::strlen(c.plain)), c.plain);
+    EXPECT_FALSE(data.SetFromFile((path + ".missing").c_str(), c.type));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MsgDataFromFile,
+    ::testing::Values(FileCase {"rtf", CMsgData::MDT_RTF, "{\\rtf1 from a file\\par}", "from a file"},
+                      FileCase {"plain_text", CMsgData::MDT_TEXT, "line\rnext", "line\rnext"},
+                      FileCase {"plain_text_in_the_legacy_code_page", CMsgData::MDT_TEXT, "caf\xE9", "caf\xC3\xA9"},
+                      FileCase {"html_sets_the_kind_only", CMsgData::MDT_HTML, "<p>x</p>", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The node-stream record ------------------------------------------------------------------
 
