@@ -572,12 +572,14 @@ void CNoteNode::LoadCommonExtraData(CQBXStreamHelper& sh)
 
 void CNoteNode::SaveContent(CQBXStreamHelper& sh)
 {
+    CElement::SaveContent(sh);
     ResetSizes(true, false);
     m_Data.Save(this, sh, sh.GetStreamVersion() < SV_PLAIN_TEXT_IN_EXTRA);
 }
 
 void CNoteNode::LoadContent(CQBXStreamHelper& sh)
 {
+    CElement::LoadContent(sh);
     try {
         m_Data.Load(this, sh, m_csPlainText.c_str(), sh.GetStreamVersion() < SV_PLAIN_TEXT_IN_EXTRA);
         m_csPlainText.clear();

@@ -151,11 +151,13 @@ public:
 
     // The note's parts of its node stream. Saving the extra data asserts
     // "IsFullyLoaded ()".
-    virtual void SaveCommonExtraData(CQBXStreamHelper& sh);
-    virtual void LoadCommonExtraData(CQBXStreamHelper& sh);
-    virtual void SaveContent(CQBXStreamHelper& sh);
-    // Failures are reported to the user; the kept text then stays.
-    virtual void LoadContent(CQBXStreamHelper& sh);
+    void SaveCommonExtraData(CQBXStreamHelper& sh) override;
+    void LoadCommonExtraData(CQBXStreamHelper& sh) override;
+    // The element's part, then the body.
+    void SaveContent(CQBXStreamHelper& sh) override;
+    // The element's part, then the body; failures of the body are reported
+    // to the user, and the kept text then stays.
+    void LoadContent(CQBXStreamHelper& sh) override;
 
     // The three values of the item tree's block.
     const std::string& GetKeptPlainText() const { return m_csPlainText; }
