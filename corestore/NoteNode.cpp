@@ -6,6 +6,7 @@
 #include "corestore/Raise_p.h"
 #include "foundation/QBXException.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/datasource.h"
 #include "platform/wintypes/unicode.h"
 #include "utils/common/EMailUtils.h"
 #include "utils/common/NumberUtils.h"
@@ -255,6 +256,7 @@ std::string CNoteNode::UniformLineEnds(const std::string& text)
 void CNoteNode::GetAvailableFORMATETCs(CFORMATETCVector& formats) const
 {
     FORMATETC etc;
+    etc.tymed = TYMED_HGLOBAL;
     if (m_Data.GetType() == CMsgData::MDT_RTF) {
         etc.cfFormat = GetRTFFormat();
         formats.push_back(etc);

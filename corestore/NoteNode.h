@@ -16,12 +16,16 @@
 #include "corestore/ExternalData.h"
 #include "corestore/Flags.h"
 #include "corestore/MsgData.h"
-#include "platform/ui/datasource.h"
 
 #include <string>
 #include <vector>
 
 class CQBXStreamHelper;
+class COleDataSource;
+struct FORMATETC;
+struct STGMEDIUM;
+using CLIPFORMAT = WORD;
+using HGLOBAL = HANDLE;
 
 using CFORMATETCVector = std::vector<FORMATETC>;
 

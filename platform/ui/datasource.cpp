@@ -1,38 +1,5 @@
 #include "platform/ui/datasource.h"
 
-#include <algorithm>
-#include <cctype>
-#include <map>
-#include <mutex>
-
-namespace {
-
-std::mutex g_FormatLock;
-
-std::map<std::string, UINT>& Formats()
-{
-    static std::map<std::string, UINT> formats;
-    return formats;
-}
-
-}  // namespace
-
-UINT RegisterClipboardFormatA(const char* pName)
-{
-    if (!pName || !*pName)
-        return 0;
-    std::string key(pName);
-    for (char& c : key)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::lock_guard<std::mutex> lock(g_FormatLock);
-    auto& formats = Formats();
-    auto it = formats.find(key);
-    if (it != formats.end())
-        return it->second;
-    UINT format = 0xC000 + static_cast<UINT>(formats.size());
-    formats.emplace(key, format);
-    return format;
-}
 
 COleDataSource::~COleDataSource()
 {

@@ -7,36 +7,12 @@
 #pragma once
 
 #include "platform/storage/storage.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/dataobject.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <string>
 #include <vector>
-
-using CLIPFORMAT = WORD;
-
-constexpr DWORD DVASPECT_CONTENT = 1;
-constexpr DWORD TYMED_NULL = 0;
-constexpr DWORD TYMED_HGLOBAL = 1;
-
-struct DVTARGETDEVICE;
-
-struct FORMATETC {
-    CLIPFORMAT cfFormat = 0;
-    DVTARGETDEVICE* ptd = nullptr;
-    DWORD dwAspect = DVASPECT_CONTENT;
-    LONG lindex = -1;
-    DWORD tymed = TYMED_HGLOBAL;
-};
-
-struct STGMEDIUM {
-    DWORD tymed = TYMED_NULL;
-    HGLOBAL hGlobal = nullptr;
-    IUnknown* pUnkForRelease = nullptr;
-};
-
-// The number of a named format, the same for one name (letter case ignored)
-// throughout the process, from 0xC000 up; 0 for an empty name.
-UINT RegisterClipboardFormatA(const char* pName);
 
 class COleDataSource {
 public:

@@ -15,15 +15,6 @@ HGLOBAL Block(const std::string& bytes)
     return h;
 }
 
-TEST(DataSource, AFormatNameHasOneNumberWhateverItsLetterCase)
-{
-    UINT a = RegisterClipboardFormatA("Rich Text Format");
-    EXPECT_GE(a, 0xC000u);
-    EXPECT_EQ(RegisterClipboardFormatA("rich text format"), a);
-    EXPECT_NE(RegisterClipboardFormatA("FileContents"), a);
-    EXPECT_EQ(RegisterClipboardFormatA(""), 0u);
-}
-
 TEST(DataSource, KeepsOneBlockPerFormatInTheOrderPut)
 {
     COleDataSource source;
