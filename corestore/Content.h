@@ -28,6 +28,8 @@ enum QBX_NOTIFICATION : std::int32_t {
     QN_GRID_HEADER = 16,
     QN_DELIVERY_FLAGS = 17,
     QN_EMAIL_FILTER_FLAGS = 18,
+    QN_BODY_PLAIN_TEXT = 19,         // an item text's plain-text rendering changed
+    QN_BODY_TYPE = 20,               // an item text's kind changed
     QN_BODY_DATA = 21,
     QN_VIEW_DATA_CHANGED = 22,
     QN_VIEW_DATA_CREATED = 23,

@@ -33,6 +33,8 @@ class CGridHeader;
 class CGridHeaderNode;
 class CExternalData;
 class CQBXStreamHelper;
+class CSaveLoad;
+class CTXAttachments;
 
 // The own to-do level of an item, 0 (none) to 3.
 using TodoLevel = std::int8_t;
@@ -389,6 +391,20 @@ public:
     void OnSetChildrenHasOutboundMail(const CElement* pChild, bool bRemoved);
     void OnSetChildrenTodoLevel(const CElement* pChild, bool bRemoved);
 
+    // --- Embedded objects of the item's text ------------------------------------
+    // Writes each object's stream of the item's attachment storage out into
+    // the item's attachment folder (a file already there is kept) and points
+    // the object at it; objects whose stream is empty, or whose handling
+    // fails, are dropped (the item is then marked dirty). Files are only ever
+    // written inside the item's folder. Raise "pElement!=NULL",
+    // "pAttachments!=NULL", "pSL!=NULL".
+    static void DeployAttachments(CElement* pElement, CTXAttachments* pAttachments, CSaveLoad* pSL);
+    // Copies each object's file into its stream (named once, from the lower-
+    // cased file name, unique within the item) and removes the streams no
+    // object names, or the item's whole storage when no object is left. In
+    // confidential saving each stream holds a placeholder instead.
+    static void PackAttachments(CElement* pElement, CTXAttachments* pAttachments, CSaveLoad* pSL, bool bUnused);
+
     // Held while the element is written and while a window stores into it.
     mutable std::recursive_mutex m_Mutex;
 
@@ -407,6 +423,8 @@ protected:
     void FinalConstract() override;
     // Raises one event 19 with the property; nothing without a document.
     void NotifyPropertyChanged(ELEM_PROPERTY property);
+    // For an item kind's construction: the flag changes without an event.
+    void SetElementFlagSilently(unsigned long flag, bool on) { SetSilent(flag, on); }
     // Puts caption, background index and flag word in place as stored,
     // without events or dirty marks.
     void SetStoredCommonData(const CCaptionInfo& caption, int nBackground, unsigned long dwElementFlags);

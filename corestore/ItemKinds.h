@@ -7,6 +7,7 @@
 #pragma once
 
 #include "corestore/Element.h"
+#include "corestore/NoteNode.h"
 #include "corestore/TopicNode.h"
 
 #include <string>
@@ -58,10 +59,6 @@ private:
 
 }  // namespace kinds
 
-class CNoteNode : public kinds::CLeastKind<CNoteNode, NT_NOTE> {
-public:
-    bool IsExpandable() const override { return false; }
-};
 class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {};
 class CDeliveryNode : public kinds::CLeastKind<CDeliveryNode, NT_DELIVERY> {
 public:

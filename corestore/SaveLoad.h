@@ -53,6 +53,7 @@
 #include "utils/common/TimeTypes.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -139,7 +140,12 @@ public:
 
     // --- The root storage ---------------------------------------------------
     IStorage* GetStorage() const { return m_Storage.Get(); }
-    void SetStorage(IStorage* pStorage) { m_Storage = pStorage; }
+    // A new root storage also lets go of the attachment storage of the old.
+    void SetStorage(IStorage* pStorage)
+    {
+        m_AttachmentStorage.Release();
+        m_Storage = pStorage;
+    }
     bool IsStorageOpen() const { return m_Storage.IsValid(); }
 
     // Opens a stream of the root storage for reading and binds it, with this
@@ -320,6 +326,53 @@ public:
     // target stays whole until then); false on any failure.
     static bool CopyDataFile(const std::string& from, const std::string& to);
 
+    // --- Attachment storage -----------------------------------------------------
+    // "Attachments" holds one storage per item with embedded files, named by
+    // the item's stream number, with one stream per file. It is opened once
+    // and kept until the root storage is replaced. Every creation and every
+    // removal marks the file changed. The first three raise
+    // "GetStorage()!=NULL" without a root storage.
+    void CreateNodeAttachmentStorage(const CQBXID& item);
+    // The item's stream name; with bExistingOnly no number is handed out
+    // (false when the item has none).
+    bool GetNodeAttachmentStorageName(std::string& name, const CQBXID& item, bool bExistingOnly);
+    // Creates nothing.
+    bool HaveNodeAttachmentStorage(const CQBXID& item);
+    bool HaveStreamInNodeAttachmentStorage(const CQBXID& item, const char* pName);
+    // Binds the item's stream to the helper, which keeps the item's storage
+    // open while it holds the stream (no other stream of the item opens
+    // meanwhile). False when there is no such stream and it is not created.
+    bool OpenNodeAttachmentStream(const CQBXID& item, const char* pName, CQBXStreamHelper& sh, bool bCreate,
+                                  bool bWrite);
+    // Destroys the stream or storage of that name in "Attachments"; S_FALSE
+    // when there is none (or no "Attachments").
+    HRESULT RemoveFromAttachmentStorage(const char* pName);
+    // Removes every element of the item's storage whose name is not kept
+    // (exact comparison); the storage itself stays.
+    void RemoveNodeAttachmentStreamsNotInList(const CQBXID& item, const std::set<std::string>& keep);
+
+    // --- Attachment folder ------------------------------------------------------
+    // The folder where the items' embedded files live while they are loaded:
+    // "SavingTempAttachmentsLocation" of "SavingGroup". An empty option is
+    // asserted and the program's default below the data folder is used, so
+    // that no file lands in the current or the root folder.
+    std::string GetAttachmentFolder() const;
+    // The attachment folder, one separator, the item identifier's braced
+    // text. Raises "pNode!=NULL".
+    std::string GetNodeAttachmentFolder(const CNode* pNode) const;
+    // Raise "pQBX!=0" without a document.
+    bool IsInAttachmentFolder(const std::string& path) const;
+    bool IsInNodeAttachmentFolder(const std::string& path, const CNode* pNode) const;
+    // Lists the attachment folder for emptying when the program ends.
+    void ClearAttachmentFolder();
+
+protected:
+    // "Attachments", created when asked; empty when missing.
+    CQBXStorage GetAttachmentStorage(bool bCreate);
+    // The item's storage in "Attachments", created (with a stream number)
+    // when asked; empty when missing.
+    CQBXStorage GetNodeAttachmentStorage(const CQBXID& item, bool bCreate);
+
 private:
     CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
     CFileNode* GetFileNode() const;
@@ -341,6 +394,7 @@ private:
 
     CNode* m_pNode;
     CQBXStorage m_Storage;
+    CQBXStorage m_AttachmentStorage;
     bool m_bForceCompleteSave = false;
     int m_nStreamVersion = -1;
     int m_nSavingVersion = SV_MaxSupported;

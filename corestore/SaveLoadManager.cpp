@@ -8,6 +8,8 @@
 #include "platform/ui/prompt.h"
 
 #include <algorithm>
+
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -343,4 +345,14 @@ bool CSaveLoadManager::SaveNode(CNode* pNode)
         p->CommitChanges();
     }
     return bResult;
+}
+
+bool CSaveLoadManager::GetNodeAttachmentFolder(std::string& folder, const CNode* pNode) const
+{
+    folder.clear();
+    std::shared_ptr<CSaveLoad> pSaveLoad = GetSaveLoad(pNode, true);
+    if (!pSaveLoad)
+        return false;
+    folder = pSaveLoad->GetNodeAttachmentFolder(pNode);
+    return true;
 }

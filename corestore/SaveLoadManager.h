@@ -20,6 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "corestore/QBXID.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
 class CFileNode;
 class CNode;
 class CSaveLoad;
@@ -44,6 +50,10 @@ public:
     void LockRemoving() { ++m_nRemovingLock; }
     void UnlockRemoving();
     bool IsRemovingLocked() const { return m_nRemovingLock > 0; }
+
+    // The item's attachment folder in its data file; false, empty, without one.
+    bool GetNodeAttachmentFolder(std::string& folder, const CNode* pNode) const;
+
     void SetRecoverOnLoading(bool bRecover) { m_bRecoverOnLoading = bRecover; }
     bool GetRecoverOnLoading() const { return m_bRecoverOnLoading; }
 
@@ -87,7 +97,7 @@ public:
     bool SaveNode(CNode* pNode);
 
 private:
+    std::map<CQBXID, std::shared_ptr<CSaveLoad>> m_Files;
     int m_nRemovingLock = 0;
     bool m_bRecoverOnLoading = false;
-    std::map<CQBXID, std::shared_ptr<CSaveLoad>> m_Files;
 };

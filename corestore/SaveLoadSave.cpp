@@ -14,6 +14,8 @@
 #include "platform/storage/filesystem.h"
 #include "platform/wintypes/unicode.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr const char* kSource = "SaveLoad";
@@ -204,6 +206,10 @@ bool CSaveLoad::ReplaceByTemp(const std::string& temp, const std::string& target
             return false;
         }
     }
+    // A file the user made private stays private: the new copy takes the
+    // permissions of the one it replaces.
+    if (struct stat old {}; ::stat(target.c_str(), &old) == 0)
+        ::chmod(temp.c_str(), old.st_mode & 07777);
     if (int error = fs.Rename(temp, target); error != 0) {
         _brtrace_("Cannot move %s over %s: %d\n", temp.c_str(), target.c_str(), error);
         return false;

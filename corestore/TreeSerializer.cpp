@@ -365,6 +365,17 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         out.set_path(pFile->m_csFilePath);
         return;
     }
+    if (type == NT_NOTE) {
+        const auto* pNote = dynamic_cast<const CNoteNode*>(pItem);
+        if (!pNote)
+            throw std::runtime_error(kNotImplemented);
+        PBNote& out = *record.mutable_notedata();
+        out.set_plaintext(pNote->GetPlainText());
+        out.set_noteflags(static_cast<std::uint32_t>(pNote->GetNoteFlags()));
+        out.mutable_external()->set_filename(pNote->GetExternalData()->GetExtFileName());
+        out.mutable_external()->set_flags(static_cast<std::uint32_t>(pNote->GetExternalData()->GetFlags().GetFlags()));
+        return;
+    }
     // A kind not built yet writes back the block it was read with.
     const auto* pKept = dynamic_cast<const kinds::CKeptTreeBlock*>(pItem);
     if (!pKept)
@@ -693,6 +704,17 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
 
 void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
 {
+    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
+        if (!record.has_notedata())
+            return;
+        const PBNote& in = record.notedata();
+        pNote->SetKeptPlainText(FromStored(in.plaintext()));
+        pNote->SetNoteFlagsWord(in.noteflags());
+        CExternalData& external = *pNote->GetExternalData();
+        external.SetExtFileName(FromStored(in.external().filename()).c_str());
+        external.GetFlags() = static_cast<unsigned long>(in.external().flags());
+        return;
+    }
     int nField = BlockField(static_cast<std::uint32_t>(pItem->GetNodeType()));
     auto* pKept = dynamic_cast<kinds::CKeptTreeBlock*>(pItem);
     if (nField <= 0 || !pKept)

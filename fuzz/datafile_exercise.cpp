@@ -5,6 +5,7 @@
 #include "corestore/Element.h"
 #include "corestore/FileNode.h"
 #include "corestore/GeneralViewData.h"
+#include "corestore/MsgData.h"
 #include "corestore/NodePath.h"
 #include "corestore/QBEvObj.h"
 #include "corestore/QBX.h"
@@ -329,6 +330,40 @@ bool ExerciseTreeReader(const std::uint8_t* data, std::size_t size)
 
 namespace {
 
+struct ItemTextState {
+    int nType;
+    std::string plain;
+    std::string body;
+    std::vector<std::string> objects;
+    long nCaret;
+    bool bImported;
+};
+
+ItemTextState StateOf(const CMsgData& text)
+{
+    CRowBytes body;
+    text.GetBuffer(body);
+    ItemTextState state {static_cast<int>(text.GetType()), text.GetStoredPlainText(),
+                         std::string(reinterpret_cast<const char*>(body.GetBuffer()), body.GetBufferSize()),
+                         {}, text.GetCaretPos(), text.GetImportedFromOldVer()};
+    for (CTXAttachments::Itr it(&text.GetAttachments()); it.IsValid(); it.Next()) {
+        const CTXAttachment* p = it.Current();
+        long nLine = 0, nColumn = 0;
+        p->GetTextPosition(nLine, nColumn);
+        state.objects.push_back(std::to_string(p->GetType()) + "|" + p->GetStoredFilePath() + "|" +
+                                p->GetStreamName() + "|" + p->GetContentID() + "|" +
+                                std::to_string(p->GetObjectId()) + "|" + std::to_string(nLine) + "|" +
+                                std::to_string(nColumn) + "|" + std::to_string(p->GetAbsTextPosition()));
+    }
+    return state;
+}
+
+bool SameState(const ItemTextState& a, const ItemTextState& b)
+{
+    return a.nType == b.nType && a.plain == b.plain && a.body == b.body && a.objects == b.objects &&
+           a.nCaret == b.nCaret && a.bImported == b.bImported;
+}
+
 constexpr std::size_t kMaxNodeStreams = 16;
 
 // Loads the data file of the storage into the document; the number of items
@@ -352,6 +387,46 @@ std::size_t LoadNodeStreams(CDocument& doc, IStorage* pStorage, bool& bTree)
 }
 
 }  // namespace
+
+bool ExerciseItemText(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3)
+        return true;
+    const bool bTextInStream = (data[0] & 1) != 0;
+    const int nVersion = 1003 + (data[1] | (data[2] << 8)) % 102;
+    CSaveLoad file(nullptr, nullptr, false, true);
+    file.SetStreamVersion(nVersion);
+    file.SetSavingVersion(nVersion);
+    CMsgData first;
+    ItemTextState state;
+    try {
+        CQBXStreamHelper in(&file, StreamOf(data + 3, size - 3));
+        in.SetStreamVersion(nVersion);
+        first.Load(nullptr, in, "item text", bTextInStream);
+        state = StateOf(first);
+    } catch (const CQBXException&) {
+        return true;   // damaged: a clean error is all that is asked
+    }
+    CComPtr<IStream> pOut = StreamOf(nullptr, 0);
+    try {
+        CQBXStreamHelper out(&file, pOut);
+        out.SetStreamVersion(nVersion);
+        first.Save(nullptr, out, bTextInStream);
+    } catch (const CQBXException&) {
+        return true;   // a stored block that does not inflate cannot be written unzipped
+    }
+    LARGE_INTEGER zero {};
+    pOut->Seek(zero, STREAM_SEEK_SET, nullptr);
+    try {
+        CMsgData second;
+        CQBXStreamHelper in(&file, pOut);
+        in.SetStreamVersion(nVersion);
+        second.Load(nullptr, in, "item text", bTextInStream);
+        return SameState(state, StateOf(second));
+    } catch (const CQBXException&) {
+        return false;
+    }
+}
 
 bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size)
 {

@@ -26,6 +26,13 @@ bool ExerciseStreamMap(const std::uint8_t* data, std::size_t size);
 // must give as many items as the first wrote.
 bool ExerciseTreeReader(const std::uint8_t* data, std::size_t size);
 
+// The bytes as an item text's node-stream record, behind three bytes: bit 0
+// of the first sets the text-in-stream flag, the next two (little-endian)
+// choose the stream version 1003 + n % 102. A record that reads is written at
+// the same version and must read back with the same kind, plain text, body
+// bytes and embedded objects.
+bool ExerciseItemText(const std::uint8_t* data, std::size_t size);
+
 // The bytes as the node streams of a data file of the older family: a count
 // byte n (at most 16 are taken), then n records of a 16-byte identifier, a
 // 16-bit length and that many bytes of the item's node stream; the first is

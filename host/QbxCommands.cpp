@@ -2,6 +2,7 @@
 
 #include "corestore/DeletionMgr.h"
 #include "corestore/FileNode.h"
+#include "corestore/NoteNode.h"
 #include "corestore/QBX.h"
 #include "corestore/QBXOptions.h"
 #include "corestore/SaveLoad.h"
@@ -210,8 +211,8 @@ int RunAdd(const std::vector<std::string>& argsIn, std::FILE* out)
 {
     std::vector<std::string> args = argsIn;
     std::string path = TakeFile(args, true);
-    std::string kind, caption, parent;
-    bool bCaption = false;
+    std::string kind, caption, parent, text;
+    bool bCaption = false, bText = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (i + 1 >= args.size())
@@ -221,29 +222,55 @@ int RunAdd(const std::vector<std::string>& argsIn, std::FILE* out)
         else if (arg == "--caption") {
             caption = args[++i];
             bCaption = true;
+        } else if (arg == "--text") {
+            text = args[++i];
+            bText = true;
         } else if (arg == "--parent")
             parent = args[++i];
         else
             Fail("Unexpected argument: " + arg);
     }
-    if (kind != "topic")
+    NODETYPE type = NT_UNKNOWN;
+    if (kind == "topic")
+        type = NT_TOPIC;
+    else if (kind == "note")
+        type = NT_NOTE;
+    else
         Fail(kind.empty() ? std::string("Missing --kind") : "Items of kind '" + kind + "' cannot be added yet");
-    if (!bCaption)
+    if (type == NT_TOPIC && !bCaption)
         Fail("Missing --caption");
+    if (type == NT_TOPIC && bText)
+        Fail("A topic has no text: --text is for notes");
+    if (type == NT_NOTE && !bText)
+        Fail("Missing --text");
     CSession session(path, CSession::Mode::Edit);
     session.Load();
     if (session.GetRoot()->IsFileReadOnly())
         Fail("The data file " + path + " is open read-only");
     CElement* pParent = parent.empty() ? session.GetRoot() : session.Find(parent);
-    if (pParent->CanAccept(NT_TOPIC) || !pParent->IsChildCompatible(NT_TOPIC))
-        Fail("The item " + parent + " does not take a topic");
-    auto* pTopic = dynamic_cast<CTopicNode*>(session.GetDocument().CreateNode(NT_TOPIC, true));
-    if (!pTopic)
-        Fail("Cannot make a topic");
-    pTopic->SetCaption(caption);
-    pParent->AddNode(pTopic);
+    if (pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
+        Fail("The item " + parent + " does not take a " + kind);
+    auto* pItem = dynamic_cast<CElement*>(session.GetDocument().CreateNode(type, true));
+    if (!pItem)
+        Fail("Cannot make a " + kind);
+    if (bCaption)
+        pItem->SetCaption(caption);
+    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
+        // The program's line ends are carriage returns; the note keeps the
+        // rich body a new note has.
+        std::string body;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                continue;
+            body += text[i] == '\n' ? '\r' : text[i];
+        }
+        CMsgData& data = pNote->GetData();
+        data.SetTextData(body.c_str(), true, true);
+        data.SetType(CMsgData::MDT_RTF, true);
+    }
+    pParent->AddNode(pItem);
     session.Save();
-    std::fprintf(out, "%s\n", pTopic->GetID().GetIDString().c_str());
+    std::fprintf(out, "%s\n", pItem->GetID().GetIDString().c_str());
     return 0;
 }
 
@@ -257,6 +284,20 @@ int RunShow(const std::vector<std::string>& argsIn, std::FILE* out)
     session.Load();
     CElement* pItem = session.Find(args.front());
     std::fprintf(out, "%s\n", pItem->GetCaption().c_str());
+    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
+        // Every line end of the text as a line of the terminal.
+        std::string text = pNote->GetPlainText();
+        std::string lines;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                continue;
+            lines += text[i] == '\r' ? '\n' : text[i];
+        }
+        while (!lines.empty() && lines.back() == '\n')
+            lines.pop_back();
+        if (!lines.empty())
+            std::fprintf(out, "%s\n", lines.c_str());
+    }
     return 0;
 }
 

@@ -27,7 +27,7 @@ void PrintTo(const CorpusFile& f, std::ostream* os)
 std::vector<CorpusFile> Files()
 {
     std::vector<CorpusFile> files;
-    for (const char* target : {"streamvalues", "streammap", "treereader", "nodestreams"}) {
+    for (const char* target : {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext"}) {
         std::string folder = std::string(QBX_FUZZ_CORPUS_DIR) + "/" + target;
         if (!std::filesystem::is_directory(folder))
             continue;
@@ -50,6 +50,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseStreamValues(data, bytes.size()));
     else if (f.target == "streammap")
         EXPECT_TRUE(ExerciseStreamMap(data, bytes.size()));
+    else if (f.target == "itemtext")
+        EXPECT_TRUE(ExerciseItemText(data, bytes.size()));
     else if (f.target == "treereader")
         EXPECT_TRUE(ExerciseTreeReader(data, bytes.size()));
     else
@@ -59,7 +61,7 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
 TEST(DataFileCorpusFolders, HoldSeedsForEveryTarget)
 {
     std::vector<CorpusFile> files = Files();
-    for (const char* target : {"streamvalues", "streammap", "treereader", "nodestreams"})
+    for (const char* target : {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext"})
         EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const CorpusFile& f) { return f.target == target; }))
             << target;
 }

@@ -113,8 +113,9 @@ TEST_F(Element, DefaultBackgroundFollowsWhetherTheItemIsExpandable)
 TEST_F(Element, ThreeFlagsChangedTogetherMakeOneEventInTheFixedOrder)
 {
     CElementFlags wanted;
+    // A note retains its edit state from the start: that flag stays as it is.
     wanted = static_cast<unsigned long>((CElement::EF_HAS_ATTACHMENTS | CElement::EF_READ_ONLY |
-                                         CElement::EF_HOT_SPOT) & 0xFFFFFF);
+                                         CElement::EF_HOT_SPOT | CElement::EF_RETAIN_EDIT_STATE) & 0xFFFFFF);
     EXPECT_TRUE(m_pNote->SetElementFlags(wanted));
     ASSERT_EQ(m_Properties.events.size(), 1u);
     EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{20, 14, 58}));
@@ -129,7 +130,7 @@ TEST_F(Element, AddingFlagsReportsEveryDifferingFlagAndKeepsOwnOnes)
     m_pNote->SetHotSpot(true);
     m_Properties.events.clear();
     CElementFlags given;
-    given = static_cast<unsigned long>(CElement::EF_CHECK_MARK & 0xFFFFFF);
+    given = static_cast<unsigned long>((CElement::EF_CHECK_MARK | CElement::EF_RETAIN_EDIT_STATE) & 0xFFFFFF);
     EXPECT_TRUE(m_pNote->AddElementFlags(given));
     ASSERT_EQ(m_Properties.events.size(), 1u);
     EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{20, 12}));

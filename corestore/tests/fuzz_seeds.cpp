@@ -1,14 +1,15 @@
 // Writes the starting corpora of the data-file fuzz targets with the
 // program's own writers: corestore_fuzz_seeds <corpus folder> fills
-// <folder>/streamvalues, <folder>/streammap, <folder>/treereader and
-// <folder>/nodestreams. Run by hand when the formats change; the files it
-// writes are kept in the tree and replayed by the tests.
+// <folder>/streamvalues, <folder>/streammap, <folder>/treereader,
+// <folder>/nodestreams and <folder>/itemtext. Run by hand when the formats
+// change; the files it writes are kept in the tree and replayed by the tests.
 #include "corestore/CaptionInfo.h"
 #include "corestore/DeletionMgr.h"
 #include "corestore/FileNode.h"
 #include "corestore/GeneralViewData.h"
 #include "corestore/GridHeader.h"
 #include "corestore/ItemKinds.h"
+#include "corestore/MsgData.h"
 #include "corestore/NodePath.h"
 #include "corestore/QBEvObj.h"
 #include "corestore/QBX.h"
@@ -242,6 +243,63 @@ void TreeSeeds()
     Put("treereader", "missing-parent", TreeSeed(1, std::vector<BYTE>(orphanBytes.begin(), orphanBytes.end())));
 }
 
+// Item-text seeds: a flag byte (text in the stream), the version as two
+// bytes above 1003, then the record the text writes at that version.
+void ItemTextSeed(const std::string& name, CMsgData& text, int nVersion, bool bTextInStream)
+{
+    CSaveLoad file(nullptr, nullptr, false, true);
+    file.SetSavingVersion(nVersion);
+    CComPtr<IStream> pStream;
+    CreateStreamOnHGlobal(nullptr, TRUE, &pStream);
+    CQBXStreamHelper sh(&file, pStream);
+    sh.SetStreamVersion(nVersion);
+    text.Save(nullptr, sh, bTextInStream);
+    int n = nVersion - 1003;
+    std::vector<BYTE> seed = {static_cast<BYTE>(bTextInStream ? 1 : 0), static_cast<BYTE>(n), static_cast<BYTE>(n >> 8)};
+    std::vector<BYTE> record = BytesOf(pStream);
+    seed.insert(seed.end(), record.begin(), record.end());
+    Put("itemtext", name, seed);
+}
+
+void ItemTextSeeds()
+{
+    CMsgData rtf;
+    const std::string body = "{\\rtf1\\ansi caf\\'e9\\par second line}";
+    rtf.SetRTFData(reinterpret_cast<const BYTE*>(body.data()), static_cast<DWORD>(body.size()), "", true, true);
+    auto* pPicture = new CTXPictureAttachment(nullptr, 2, "Picture.png");
+    pPicture->SetStreamName("picture.png");
+    pPicture->SetViewSize(SIZE {64, 48});
+    pPicture->SetAbsTextPosition(5);
+    rtf.GetAttachments().Add(pPicture);
+    auto* pFile = new CTXFileAttachment(nullptr, 3, "/home/user/doc.txt");
+    pFile->SetContentID("part1");
+    rtf.GetAttachments().Add(pFile);
+    rtf.SetCaretPos(4);
+    LOGFONTA font;
+    font.lfHeight = -12;
+    std::strcpy(font.lfFaceName, "Arial");
+    rtf.SetDefaultFont(font);
+    ItemTextSeed("rtf-with-objects-1104", rtf, 1104, true);
+    ItemTextSeed("rtf-with-objects-1007", rtf, 1007, true);
+
+    CMsgData plain;
+    plain.SetTextData("two\rlines", true, true);
+    ItemTextSeed("plain-text-in-the-item-1104", plain, 1104, false);
+    ItemTextSeed("plain-text-in-the-record-1003", plain, 1003, true);
+
+    CMsgData html;
+    html.SetHTMLData("<HTML><BODY>x<BR>y</BODY></HTML>", true);
+    ItemTextSeed("html-1022", html, 1022, true);
+
+    CMsgData large;
+    std::string big;
+    while (big.size() < 70000)
+        big += "a line of a large body that zips well\r";
+    large.SetTextData(big.c_str(), true, true);
+    ItemTextSeed("zipped-body-1104", large, 1104, true);
+    ItemTextSeed("zipped-body-1016", large, 1016, true);
+}
+
 // A data file of the older family written by the program, as its node
 // streams (the root's first).
 void NodeStreamSeeds()
@@ -304,5 +362,6 @@ int main(int argc, char** argv)
     StreamMapSeeds();
     TreeSeeds();
     NodeStreamSeeds();
+    ItemTextSeeds();
     return 0;
 }

@@ -225,6 +225,22 @@ TEST_F(DataFileTest, ASaveWithNothingChangedWritesNothing)
     EXPECT_EQ(stAfter.st_mtim.tv_nsec, stBefore.st_mtim.tv_nsec);
 }
 
+TEST_F(DataFileTest, ACompleteSaveKeepsThePermissionsOfTheFile)
+{
+    MakeSample();
+    ASSERT_EQ(::chmod(m_Path.c_str(), 0600), 0);
+    CDataFileDoc doc;
+    ASSERT_TRUE(doc.Load(m_Path));
+    doc.AddTopic(nullptr, "Three");
+    ASSERT_EQ(doc.m_pSaveLoad->Save(true, false, -1, m_Path.c_str(), false), S_OK);
+    struct stat st {};
+    ASSERT_EQ(::stat(m_Path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    CDataFileDoc again;
+    ASSERT_TRUE(again.Load(m_Path));
+    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+}
+
 // How a changed caption is saved before the whole save of the file.
 struct CaptionCase {
     const char* name;

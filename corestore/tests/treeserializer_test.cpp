@@ -425,7 +425,6 @@ void PrintTo(const BlockCase& c, std::ostream* os)
 }
 
 const BlockCase kBlocks[] = {
-    {"note", NT_NOTE, PBElement::kNoteDataFieldNumber},
     {"delivery", NT_DELIVERY, PBElement::kDeliveryDataFieldNumber},
     {"groupDelivery", NT_GROUP_DELIVERY, PBElement::kGroupDeliveryFieldNumber},
     {"emailFilter", NT_EMAIL_FILTER, PBElement::kFilterDataFieldNumber},
@@ -491,6 +490,47 @@ TEST_P(KeptBlock, AFreshItemWritesABlockThatPassesTheChecks)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KeptBlock, ::testing::ValuesIn(kBlocks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TreeTest, ANotesBlockIsReadIntoTheNoteAndWrittenFromIt)
+{
+    PBElements tree;
+    tree.set_version(1);
+    PBElement& record = AddRecord(tree, NewID(), NT_NOTE, CQBXID(), "note");
+    PBNote& block = *record.mutable_notedata();
+    block.set_plaintext("first line\rsecond \xC3\xA9");
+    block.set_noteflags(0x8000008);
+    block.mutable_external()->set_filename("outside.txt");
+    block.mutable_external()->set_flags(0x14);
+
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    auto* pNote = dynamic_cast<CNoteNode*>(reader.GetElements()[0]);
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_FALSE(pNote->IsFullyLoaded());
+    EXPECT_EQ(pNote->GetPlainText(), "first line\rsecond \xC3\xA9");
+    EXPECT_TRUE(pNote->IsNoteDelimited());
+    EXPECT_STREQ(pNote->GetExternalData()->GetExtFileName(), "outside.txt");
+    EXPECT_TRUE(pNote->GetExternalData()->IsExfExternal());
+    EXPECT_TRUE(pNote->GetExternalData()->IsExfLoaded());
+
+    PBElements written = Decoded(Write({pNote}));
+    ASSERT_EQ(written.nodes_size(), 1);
+    EXPECT_EQ(written.nodes(0).notedata().SerializeAsString(), block.SerializeAsString());
+}
+
+TEST_F(TreeTest, ANotesTextInTheLegacyCodePageIsReadAsUtf8)
+{
+    PBElements tree;
+    tree.set_version(1);
+    PBElement& record = AddRecord(tree, NewID(), NT_NOTE, CQBXID(), "note");
+    record.mutable_notedata()->set_plaintext("caf\xE9");
+    record.mutable_notedata()->set_noteflags(0x8000000);
+    record.mutable_notedata()->mutable_external()->set_filename("");
+    record.mutable_notedata()->mutable_external()->set_flags(0);
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    EXPECT_EQ(static_cast<CNoteNode*>(reader.GetElements()[0])->GetPlainText(), "caf\xC3\xA9");
+}
 
 // --- Reading ----------------------------------------------------------------
 

@@ -108,6 +108,51 @@ TEST_F(QbxCli, NestedTopicsWithNonAsciiCaptionsComeBackInFreshProcesses)
     EXPECT_FALSE(testsupport::FileExists(m_Path + ".copy"));
 }
 
+TEST_F(QbxCli, ANoteWithTwoLinesComesBackInFreshProcesses)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string topic = Add("Küche");
+    Result added = RunQbx({"add", m_Path, "--kind", "note", "--caption", "Einkaufsliste für Käse", "--text",
+                           "first line\nsecond line ✓", "--parent", topic});
+    ASSERT_EQ(added.code, 0) << added.output;
+    const std::string note = Trim(added.output);
+
+    Result tree = RunQbx({"tree", m_Path});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    std::vector<std::string> lines = Lines(tree.output);
+    ASSERT_EQ(lines.size(), 3u) << tree.output;
+    EXPECT_EQ(lines[2], "    Note " + note + " Einkaufsliste für Käse");
+
+    Result show = RunQbx({"show", m_Path, note});
+    ASSERT_EQ(show.code, 0) << show.output;
+    EXPECT_EQ(Lines(show.output), (std::vector<std::string> {"Einkaufsliste für Käse", "first line", "second line ✓"}));
+
+    // Every item with content has a node stream named by its number.
+    Result listed;
+    listed.code = testsupport::RunProcess(
+        {QBX_PYTHON3, "-c",
+         "import olefile, sys\n"
+         "ole = olefile.OleFileIO(sys.argv[1])\n"
+         "for e in sorted(ole.listdir()):\n"
+         "    print('/'.join(e), ole.get_size(e))\n",
+         m_Path},
+        &listed.output);
+    ASSERT_EQ(listed.code, 0) << listed.output;
+    std::vector<std::string> names;
+    int nNumeric = 0;
+    for (const std::string& line : Lines(listed.output)) {
+        std::string name = line.substr(0, line.find(' '));
+        names.push_back(name);
+        if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
+            ++nNumeric;
+            EXPECT_NE(line.substr(line.find(' ') + 1), "0") << line;
+        }
+    }
+    for (const char* name : {"MAIN", "TREE", "StreamMap"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " in " << listed.output;
+    EXPECT_EQ(nNumeric, 2) << "the topic's and the note's, in " << listed.output;
+}
+
 TEST_F(QbxCli, WithoutAFileTheDefaultDataFileIsMadeAndUsed)
 {
     const std::string id = Trim(RunQbx({"add", "--kind", "topic", "--caption", "in the default file"}).output);
@@ -145,8 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase {"TreeOfAMissingFile", {"tree", "MISSING"}, "No data file at"},
                       ErrorCase {"ShowOfAnUnknownItem", {"show", "FILE", "{00000000-1111-2222-3333-444444444444}"},
                                  "No item"},
-                      ErrorCase {"AddOfAnUnbuiltKind", {"add", "FILE", "--kind", "note", "--caption", "x"},
+                      ErrorCase {"AddOfAnUnbuiltKind", {"add", "FILE", "--kind", "divider", "--caption", "x"},
                                  "cannot be added yet"},
+                      ErrorCase {"AddOfANoteWithoutText", {"add", "FILE", "--kind", "note", "--caption", "x"},
+                                 "Missing --text"},
+                      ErrorCase {"AddOfATopicWithText", {"add", "FILE", "--kind", "topic", "--caption", "x", "--text", "y"},
+                                 "--text is for notes"},
                       ErrorCase {"AddWithoutCaption", {"add", "FILE", "--kind", "topic"}, "Missing --caption"},
                       ErrorCase {"CheckOfAFileThatIsNoDataFile", {"check", "FILE", "extra"}, "Unexpected argument"},
                       ErrorCase {"UnknownCommand", {"frobnicate"}, "unknown command"}),

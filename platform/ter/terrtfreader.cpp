@@ -338,6 +338,7 @@ private:
             CommitRowDefinition();
         m_bBody = true;
         m_bProlog = false;
+        m_bSectionHead = false;
     }
 
     int CurrentCodePage()
@@ -408,6 +409,7 @@ private:
             return;
         m_bBody = true;
         m_bProlog = false;
+        m_bSectionHead = false;
         m_bAfterShpPict = false;
         std::uint32_t format = CurrentFormat();
         int field = Top().nField;
@@ -475,6 +477,7 @@ private:
         CommitRowDefinition();
         m_bBody = true;
         m_bProlog = false;
+        m_bSectionHead = false;
         m_bAfterShpPict = false;
         CParagraph& para = Current();
         para.eEnd = end;
@@ -664,7 +667,7 @@ private:
     // A group the model does not read, in the place it stands.
     void KeepRawGroup(std::string raw)
     {
-        if (!m_bBody) {
+        if (!m_bBody || m_bSectionHead) {
             if (m_bSectionSeen)
                 m_doc.m_vSections[static_cast<std::size_t>(m_nSection)].sRaw += raw;
             else
@@ -761,6 +764,7 @@ private:
             m_vCellRight.clear();
             m_bBody = true;
             m_bProlog = false;
+            m_bSectionHead = false;
             m_eBorderOwner = EBorderOwner::Row;
             return;
         }
@@ -783,6 +787,7 @@ private:
         }
         if (w == "sectd") {
             m_bSectionSeen = true;
+            m_bSectionHead = true;
             m_doc.m_vSections[static_cast<std::size_t>(m_nSection)].sRaw.clear();
             m_eBorderOwner = EBorderOwner::Section;
             return;
@@ -803,7 +808,7 @@ private:
         }
         // Anything else: before the text it describes the document (or its
         // section), inside the text the characters.
-        if (m_bProlog) {
+        if (m_bProlog || m_bSectionHead) {
             if (m_bSectionSeen)
                 m_doc.m_vSections[static_cast<std::size_t>(m_nSection)].sRaw.append(Verbatim(m_sInput, token));
             else
@@ -882,6 +887,7 @@ private:
         if (w == "plain") {
             chr = CCharFormat();
             m_bProlog = false;
+            m_bSectionHead = false;
         } else if (w == "sub") {
             SetStyle(TS_SUBSCR, on);
             if (on)
@@ -947,6 +953,7 @@ private:
             // the writer puts it after its \pard.
             para = CParaFormat();
             m_bProlog = false;
+            m_bSectionHead = false;
             m_bBody = true;
             m_eBorderOwner = EBorderOwner::None;
             m_nTabKind = 0;
@@ -1395,6 +1402,9 @@ private:
     bool m_bFormatDirty = true;
     bool m_bBody = false;         // text or structure of the body has begun
     bool m_bProlog = true;        // nothing but document words so far
+    // After \sectd, until the section's text: what the reader does not know
+    // belongs to the section, where the writer puts it back.
+    bool m_bSectionHead = false;
     bool m_bSectionSeen = false;
     bool m_bAfterShpPict = false; // the last thing read was a {\*\shppict}
     int m_nSection = 0;

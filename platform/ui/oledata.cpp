@@ -28,43 +28,6 @@ HGLOBAL CopyGlobalBlock(HGLOBAL memory, UINT flags)
     return copy;
 }
 
-COleDataSource::~COleDataSource() { Empty(); }
-
-void COleDataSource::CacheGlobalData(CLIPFORMAT format, HGLOBAL memory, LPFORMATETC)
-{
-    HGLOBAL& slot = m_blocks[format];
-    if (slot && slot != memory)
-        GlobalFree(slot);
-    slot = memory;
-}
-
-HGLOBAL COleDataSource::GetCachedData(CLIPFORMAT format) const
-{
-    auto found = m_blocks.find(format);
-    return found == m_blocks.end() ? nullptr : found->second;
-}
-
-void COleDataSource::Empty()
-{
-    for (auto& [format, block] : m_blocks)
-        GlobalFree(block);
-    m_blocks.clear();
-}
-
-BOOL COleDataSource::SetClipboard()
-{
-    if (!OpenClipboard(nullptr))
-        return FALSE;
-    EmptyClipboard();
-    for (const auto& [format, block] : m_blocks) {
-        HGLOBAL copy = CopyGlobalBlock(block);
-        if (copy && !SetClipboardData(format, copy))
-            GlobalFree(copy);
-    }
-    CloseClipboard();
-    return TRUE;
-}
-
 COleDataObject::~COleDataObject() { Release(); }
 
 void COleDataObject::Attach(const COleDataSource* source)

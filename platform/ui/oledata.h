@@ -1,6 +1,6 @@
-// OLE data transfer as MFC offers it: a data source that holds blocks of
-// global memory by clipboard format (COleDataSource) and a data object that
-// reads them (COleDataObject), on a data source or on the clipboard.
+// OLE data transfer as MFC offers it: the data object that reads blocks of
+// global memory by clipboard format (COleDataObject), on a data source
+// (COleDataSource, datasource.h) or on the clipboard.
 // Headless and in process: the desktop program later offers the same data
 // to the desktop's clipboard and drag and drop. One thread at a time per object.
 #pragma once
@@ -8,33 +8,9 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dataobject.h"
-
-#include <map>
+#include "platform/ui/datasource.h"
 
 using LPFORMATETC = FORMATETC*;
-
-class COleDataSource {
-public:
-    COleDataSource() = default;
-    // Frees every block it still holds.
-    virtual ~COleDataSource();
-    COleDataSource(const COleDataSource&) = delete;
-    COleDataSource& operator=(const COleDataSource&) = delete;
-
-    // Takes the block (the source frees it) under the format, replacing and
-    // freeing a block held under it before.
-    void CacheGlobalData(CLIPFORMAT format, HGLOBAL memory, LPFORMATETC formatEtc = nullptr);
-    // The block held under the format (still the source's), or null.
-    HGLOBAL GetCachedData(CLIPFORMAT format) const;
-    // Empties the source.
-    void Empty();
-    // Puts copies of every block on the clipboard (emptied first); the
-    // blocks stay the source's. FALSE when the clipboard cannot be opened.
-    BOOL SetClipboard();
-
-private:
-    std::map<CLIPFORMAT, HGLOBAL> m_blocks;
-};
 
 class COleDataObject {
 public:

@@ -386,4 +386,39 @@ TEST(RtfRegression, ParagraphFormatSurvivesAFieldSpanningParagraphs)
     EXPECT_EQ(ter::WriteRtf(back), rtf);
 }
 
+// The writer puts a section's kept words right after its \sectd; a later
+// section read them back as the words of its first characters and lost them.
+struct SectionHeadCase {
+    const char* name;
+    const char* rtf;
+    const char* kept;
+};
+
+class SectionHead : public ::testing::TestWithParam<SectionHeadCase> {};
+
+TEST_P(SectionHead, KeptWordsStayWithTheirSection)
+{
+    ter::CDocument doc;
+    ASSERT_TRUE(ter::ReadRtf(GetParam().rtf, doc));
+    ASSERT_EQ(doc.m_vSections.size(), 2u);
+    EXPECT_EQ(doc.m_vSections[1].sRaw, GetParam().kept);
+    std::string rtf = ter::WriteRtf(doc);
+    ter::CDocument back;
+    ASSERT_TRUE(ter::ReadRtf(rtf, back));
+    ASSERT_EQ(back.m_vSections.size(), 2u);
+    EXPECT_EQ(back.m_vSections[1].sRaw, GetParam().kept) << rtf;
+    EXPECT_EQ(back.GetPlainText(), doc.GetPlainText());
+    EXPECT_EQ(ter::WriteRtf(back), rtf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RtfRegression, SectionHead,
+    ::testing::Values(
+        SectionHeadCase{"inheritedUnknownWord", "{\\rtf1\\ansi \\sectd\\c\\sect}", "\\c"},
+        SectionHeadCase{"ownUnknownWord", "{\\rtf1 one\\sect\\sectd\\xyz5 \\pard two}", "\\xyz5 "},
+        SectionHeadCase{"starredGroup", "{\\rtf1 one\\sect\\sectd{\\*\\ftnsep\\chftnsep}\\pard two}",
+                        "{\\*\\ftnsep\\chftnsep}"},
+        SectionHeadCase{"unknownWordThenText", "{\\rtf1 one\\sect\\sectd\\xyz two}", "\\xyz "}),
+    [](const ::testing::TestParamInfo<SectionHeadCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
