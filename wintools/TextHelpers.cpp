@@ -2,6 +2,7 @@
 
 #include "platform/logbook/logbook.h"
 #include "platform/ui/shell.h"
+#include "platform/wintypes/hexdigit.h"
 #include "platform/wintypes/unicode.h"
 #include "platform/xdg/xdgdirs.h"
 #include "utils/common/FileSystem.h"
@@ -103,17 +104,6 @@ private:
 bool IsUrlSafe(unsigned char c)
 {
     return std::isalnum(c) && c < 128 ? true : std::strchr("~!.*-:()'/\\%", c) != nullptr && c != 0;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool EqualNoCase(const std::string& a, const std::string& b)
@@ -339,7 +329,7 @@ std::string UrlDecode(const std::string& text)
         }
         if (text.size() - i - 1 < 2)
             continue;   // too short: the percent sign is dropped
-        const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+        const int high = HexDigitValue(text[i + 1]), low = HexDigitValue(text[i + 2]);
         out += high < 0 || low < 0 ? '\0' : static_cast<char>(high * 16 + low);
         i += 2;
     }

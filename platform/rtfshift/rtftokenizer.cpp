@@ -23,17 +23,6 @@ bool IsDigit(char c)
 
 }  // namespace
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 SRtfToken CRtfTokenizer::Next()
 {
     SRtfToken token;

@@ -6,6 +6,8 @@
 // finite token stream. One object per thread; the input must outlive it.
 #pragma once
 
+#include "platform/wintypes/hexdigit.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,9 +67,6 @@ private:
     std::string_view m_sInput;
     std::size_t m_nPos = 0;
 };
-
-// The value of a hexadecimal digit, -1 for another character.
-int HexDigitValue(char c);
 
 // The character a symbol word stands for (\emdash, \bullet, \lquote, ...);
 // 0 when the word is not one.

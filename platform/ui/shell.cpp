@@ -3,6 +3,7 @@
 #include "platform/ui/shell.h"
 
 #include "platform/wintypes/codepage.h"
+#include "platform/wintypes/hexdigit.h"
 #include "platform/wintypes/unicode.h"
 
 #include <cctype>
@@ -41,24 +42,13 @@ HRESULT CopyOut(const std::string& text, char* buffer, DWORD* size)
     return S_OK;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decodes %XX escapes; a percent sign without two hexadecimal digits stays.
 std::string Unescape(const std::string& text)
 {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+            int hi = HexDigitValue(text[i + 1]), lo = HexDigitValue(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;
