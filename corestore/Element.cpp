@@ -8,11 +8,11 @@
 #include "corestore/QBXOptions.h"
 #include "corestore/Raise_p.h"
 #include "platform/ui/prompt.h"
-#include "utils/common/Date.h"
-#include "utils/common/EMailUtils.h"
-#include "utils/common/NumberUtils.h"
-#include "utils/common/TimeStamps.h"
-#include "utils/common/WinDateTime.h"
+#include "plaintools/Date.h"
+#include "plaintools/EMailUtils.h"
+#include "plaintools/NumberUtils.h"
+#include "plaintools/TimeStamps.h"
+#include "plaintools/WinDateTime.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>

@@ -21,7 +21,7 @@
 #include "corestore/GeneralViewData.h"
 #include "corestore/Node.h"
 #include "corestore/QBEvObj.h"
-#include "utils/common/TimeTypes.h"
+#include "plaintools/TimeTypes.h"
 
 #include <functional>
 #include <memory>

@@ -7,7 +7,7 @@
 #include "corestore/SaveLoad.h"
 #include "corestore/TXAttachment.h"
 #include "foundation/QBXException.h"
-#include "utils/common/FileSystem.h"
+#include "plaintools/FileSystem.h"
 
 #include <sys/stat.h>
 

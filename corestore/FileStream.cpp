@@ -3,7 +3,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/unicode.h"
-#include "utils/common/TimeStamps.h"
+#include "plaintools/TimeStamps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include "platform/rtfshift/rtfshift.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
-#include "utils/common/StringUtils.h"
+#include "plaintools/StringUtils.h"
 
 #include <cstring>
 #include <fstream>

@@ -8,9 +8,9 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/datasource.h"
 #include "platform/wintypes/unicode.h"
-#include "utils/common/EMailUtils.h"
-#include "utils/common/NumberUtils.h"
-#include "utils/common/WinDateTime.h"
+#include "plaintools/EMailUtils.h"
+#include "plaintools/NumberUtils.h"
+#include "plaintools/WinDateTime.h"
 
 #include <cstring>
 

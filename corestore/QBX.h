@@ -39,7 +39,7 @@
 #include "corestore/UndoManager.h"
 #include "corestore/UserRequestMgr.h"
 #include "corestore/ViewDataManager.h"
-#include "utils/common/TimeTypes.h"
+#include "plaintools/TimeTypes.h"
 
 #include <list>
 #include <map>

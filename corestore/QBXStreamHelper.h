@@ -34,8 +34,8 @@
 #include "platform/storage/storage.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/wintypes.h"
-#include "utils/common/Date.h"
-#include "utils/common/TimeTypes.h"
+#include "plaintools/Date.h"
+#include "plaintools/TimeTypes.h"
 
 #include <cstdint>
 #include <string>

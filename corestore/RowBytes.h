@@ -4,7 +4,7 @@
 // at a time, like the buffer.
 #pragma once
 
-#include "utils/common/SimpleRowBytes.h"
+#include "wintools/SimpleRowBytes.h"
 
 #include <vector>
 

@@ -50,7 +50,7 @@
 #include "corestore/QBXStorage.h"
 #include "corestore/QBXStreamNameDispatcher.h"
 #include "corestore/NodeType.h"
-#include "utils/common/TimeTypes.h"
+#include "plaintools/TimeTypes.h"
 
 #include <map>
 #include <set>

@@ -7,7 +7,7 @@
 #include "corestore/Raise_p.h"
 #include "corestore/SaveLoad.h"
 #include "platform/wintypes/unicode.h"
-#include "utils/common/FileSystem.h"
+#include "plaintools/FileSystem.h"
 
 #include <vector>
 

@@ -12,9 +12,9 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
 #include "corestore/EventScope_p.h"
-#include "utils/common/Date.h"
-#include "utils/common/FileHelpers.h"
-#include "utils/common/WinDateTime.h"
+#include "plaintools/Date.h"
+#include "plaintools/FileHelpers.h"
+#include "plaintools/WinDateTime.h"
 #include "wintools/DocumentsFolder.h"
 
 #include <cerrno>

@@ -4,10 +4,10 @@
 #include "corestore/SortData.h"
 #include "corestore/TicklerManager.h"
 #include "platform/logbook/logbook.h"
-#include "utils/common/Date.h"
-#include "utils/common/NumberUtils.h"
-#include "utils/common/StringUtils.h"
-#include "utils/common/WinDateTime.h"
+#include "plaintools/Date.h"
+#include "plaintools/NumberUtils.h"
+#include "plaintools/StringUtils.h"
+#include "plaintools/WinDateTime.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include "corestore/Raise_p.h"
 #include "corestore/SaveLoad.h"
 #include "corestore/SaveLoadManager.h"
-#include "utils/common/FileSystem.h"
+#include "plaintools/FileSystem.h"
 
 #include <algorithm>
 #include <stdexcept>

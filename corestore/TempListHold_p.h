@@ -4,7 +4,7 @@
 // the model uses it.
 #pragma once
 
-#include "utils/common/TempListInstance.h"
+#include "wintools/TempListInstance.h"
 
 namespace corestore {
 

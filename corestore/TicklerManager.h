@@ -6,7 +6,7 @@
 #pragma once
 
 #include "corestore/ElementPropertyManager.h"
-#include "utils/common/TimeTypes.h"
+#include "plaintools/TimeTypes.h"
 
 // One item's reminder.
 class CTicklerData {

@@ -7,8 +7,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
 #include "platform/xdg/xdgdirs.h"
-#include "utils/common/ProgramFolders.h"
-#include "utils/common/RegistryUtils.h"
+#include "plaintools/ProgramFolders.h"
+#include "plaintools/RegistryUtils.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Address lists, free text and web addresses from outside (mail headers,
 // item texts): the readers must stop inside the text, and a display name
 // written by CreateEMailReference must read back as one recipient.
-#include "utils/common/EMailUtils.h"
+#include "plaintools/EMailUtils.h"
 
 #include <cstddef>
 #include <cstdint>

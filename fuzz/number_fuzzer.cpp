@@ -1,7 +1,7 @@
 // Typed numbers and numbers at a cursor from outside (forms, grids, older
 // files): the readers must stay inside the text and give either their
 // "no number" result or a value that writes back to itself.
-#include "utils/common/NumberUtils.h"
+#include "plaintools/NumberUtils.h"
 
 #include <cmath>
 #include <cstddef>

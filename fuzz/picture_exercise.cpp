@@ -1,7 +1,7 @@
 #include "fuzz/picture_exercise.h"
 
 #include "platform/gdi/picture.h"
-#include "utils/common/DIB.h"
+#include "wintools/DIB.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,8 +4,8 @@
 // the text, or a date that is not a real one comes back.
 #pragma once
 
-#include "utils/common/UserLocale.h"
-#include "utils/common/WinDateTime.h"
+#include "plaintools/UserLocale.h"
+#include "plaintools/WinDateTime.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Escaped texts read from settings files: unescaping never grows a text,
 // and every text without zero bytes survives writing and reading back.
-#include "utils/common/IniEscape.h"
+#include "plaintools/IniEscape.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The lines of the list of temporary files: whatever a list file holds,
 // reading never fails hard, and every line read writes back as one line that
 // reads back the same.
-#include "utils/common/TempList_p.h"
+#include "wintools/TempList_p.h"
 
 #include <cstddef>
 #include <cstdint>

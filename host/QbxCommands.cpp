@@ -9,7 +9,7 @@
 #include "corestore/TopicNode.h"
 #include "foundation/QBXException.h"
 #include "profilestore/IniFile.h"
-#include "utils/common/ProgramFolders.h"
+#include "plaintools/ProgramFolders.h"
 
 #include <filesystem>
 #include <memory>

@@ -8,9 +8,9 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
-#include "utils/common/FileHelpers.h"
-#include "utils/common/ProgramFolders.h"
-#include "utils/common/TempListInstance.h"
+#include "plaintools/FileHelpers.h"
+#include "plaintools/ProgramFolders.h"
+#include "wintools/TempListInstance.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,11 +6,11 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/codepage.h"
 #include "servers/cipherhost/IDESCryptoProvider.h"
-#include "utils/common/FileSystem.h"
-#include "utils/common/IniEscape.h"
-#include "utils/common/ProgramFolders.h"
-#include "utils/common/RegistryUtils.h"
-#include "utils/common/WholeFile.h"
+#include "plaintools/FileSystem.h"
+#include "plaintools/IniEscape.h"
+#include "plaintools/ProgramFolders.h"
+#include "plaintools/RegistryUtils.h"
+#include "plaintools/WholeFile.h"
 
 #include <algorithm>
 #include <charconv>

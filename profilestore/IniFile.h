@@ -16,7 +16,7 @@
 #include "platform/wintypes/devmode.h"
 #include "platform/wintypes/geometry.h"
 #include "platform/wintypes/logfont.h"
-#include "utils/common/Date.h"
+#include "plaintools/Date.h"
 
 #include <map>
 #include <string>

@@ -6,7 +6,7 @@
 #include "platform/ter/tereditor.h"
 #include "platform/wintypes/unicode.h"
 #include "platform/wintypes/winthread.h"
-#include "utils/common/FileSystem.h"
+#include "plaintools/FileSystem.h"
 
 #include <cstring>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/bcgp.h"
 #include "platform/wintypes/sysmetrics.h"
-#include "utils/common/RegistryUtils.h"
+#include "plaintools/RegistryUtils.h"
 
 namespace {
 

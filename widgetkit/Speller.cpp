@@ -3,8 +3,8 @@
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
-#include "utils/common/FileSystem.h"
-#include "utils/common/TempListInstance.h"
+#include "plaintools/FileSystem.h"
+#include "wintools/TempListInstance.h"
 
 #include <cerrno>
 #include <cstring>

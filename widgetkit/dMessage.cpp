@@ -6,8 +6,8 @@
 #include "platform/ui/textmeasure.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/ProgramInfo.h"
-#include "utils/common/HelpContext.h"
-#include "utils/common/StringResources.h"
+#include "plaintools/HelpContext.h"
+#include "plaintools/StringResources.h"
 #include "widgetkit/WidgetKitModule.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "wintools/DocumentsFolder.h"
 
-#include "utils/common/ProgramFolders.h"
+#include "plaintools/ProgramFolders.h"
 
 std::string GetQBDocumentsDirectory()
 {

@@ -6,7 +6,7 @@
 #include "platform/ui/shell.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
-#include "utils/colors/FontUtils.h"
+#include "plaintools/FontUtils.h"
 
 #include <fontconfig/fontconfig.h>
 

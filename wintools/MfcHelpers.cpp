@@ -3,7 +3,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/mfcfile/afxfile.h"
 #include "platform/ui/prompt.h"
-#include "utils/common/StringResources.h"
+#include "plaintools/StringResources.h"
 
 #include <algorithm>
 #include <cstdlib>

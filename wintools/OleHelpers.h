@@ -10,7 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/oledata.h"
-#include "utils/common/DIB.h"
+#include "wintools/DIB.h"
 
 // A new compound file on lock bytes over global memory (freed with them);
 // the caller releases both. A failure raises COleException.

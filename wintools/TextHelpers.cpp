@@ -5,10 +5,11 @@
 #include "platform/wintypes/hexdigit.h"
 #include "platform/wintypes/unicode.h"
 #include "platform/xdg/xdgdirs.h"
-#include "utils/common/FileSystem.h"
-#include "utils/common/FileSystem_p.h"
-#include "utils/common/StringResources.h"
-#include "utils/common/StringUtils.h"
+#include "plaintools/FileSystem.h"
+#include "plaintools/NativePath.h"
+#include "platform/fsutil/fsutil.h"
+#include "plaintools/StringResources.h"
+#include "plaintools/StringUtils.h"
 
 #include <algorithm>
 #include <cctype>

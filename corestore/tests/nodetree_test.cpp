@@ -3,7 +3,7 @@
 #include "corestore/NodeMap.h"
 #include "corestore/NodeVector.h"
 #include "corestore/QBX.h"
-#include "utils/common/TempListInstance.h"
+#include "wintools/TempListInstance.h"
 
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/ModelFixture.h"

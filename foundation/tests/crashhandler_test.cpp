@@ -6,7 +6,7 @@
 #include "platform/wintypes/clock.h"
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/testfolders.h"
-#include "utils/common/RegistryUtils.h"
+#include "plaintools/RegistryUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "servers/cipherhost/Cipherhost.h"
 #include "servers/cipherhost/IDESCryptoProvider.h"
 #include "servers/cipherhost/tests/des_reference.h"
-#include "utils/common/RegistryUtils.h"
+#include "plaintools/RegistryUtils.h"
 
 #include <gtest/gtest.h>
 

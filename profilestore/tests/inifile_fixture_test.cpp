@@ -5,7 +5,7 @@
 #include "profilestore/tests/options_routine.h"
 
 #include "tests/support/testfolders.h"
-#include "utils/colors/FontUtils.h"
+#include "plaintools/FontUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "profilestore/IniFile.h"
 #include "profilestore/tests/inifile_helpers.h"
 
-#include "utils/colors/FontUtils.h"
-#include "utils/common/tests/rows.h"
-#include "utils/common/tests/timetest.h"
+#include "plaintools/FontUtils.h"
+#include "tests/support/rows.h"
+#include "tests/support/timetest.h"
 
 #include <gtest/gtest.h>
 

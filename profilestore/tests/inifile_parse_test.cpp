@@ -4,7 +4,7 @@
 #include "profilestore/IniFile_p.h"
 #include "profilestore/tests/inifile_helpers.h"
 
-#include "utils/common/tests/rows.h"
+#include "tests/support/rows.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/ui/prompt.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
-#include "utils/common/tests/timetest.h"
+#include "tests/support/timetest.h"
 
 #include <gtest/gtest.h>
 

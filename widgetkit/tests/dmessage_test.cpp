@@ -5,7 +5,7 @@
 #include "platform/ui/opener.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
-#include "utils/common/StringResources.h"
+#include "plaintools/StringResources.h"
 
 #include <gtest/gtest.h>
 

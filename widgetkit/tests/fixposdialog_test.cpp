@@ -2,7 +2,7 @@
 
 #include "platform/ui/bcgp.h"
 #include "platform/wintypes/sysmetrics.h"
-#include "utils/common/RegistryUtils.h"
+#include "plaintools/RegistryUtils.h"
 
 #include <gtest/gtest.h>
 

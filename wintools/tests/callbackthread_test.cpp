@@ -1,7 +1,7 @@
-#include "utils/common/CallBackThread.h"
+#include "wintools/CallBackThread.h"
 
 #include "platform/wintypes/clock.h"
-#include "utils/common/tests/timetest.h"
+#include "tests/support/timetest.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/gdi/picture.h"
 #include "platform/ui/clipboard.h"
 #include "tests/support/testfolders.h"
-#include "utils/common/DIB_p.h"
+#include "wintools/DIB_p.h"
 
 #include <gtest/gtest.h>
 

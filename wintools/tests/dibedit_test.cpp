@@ -3,7 +3,7 @@
 // and resizing, and what a failed allocation leaves behind.
 #include "wintools/tests/dibtest.h"
 
-#include "utils/common/DIB_p.h"
+#include "wintools/DIB_p.h"
 
 #include <gtest/gtest.h>
 

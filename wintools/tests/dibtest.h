@@ -3,7 +3,7 @@
 // from the top, the assertions and traces a call makes, and Debian's Pillow.
 #pragma once
 
-#include "utils/common/DIB.h"
+#include "wintools/DIB.h"
 
 #include <functional>
 #include <string>

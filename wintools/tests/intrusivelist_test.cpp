@@ -1,4 +1,4 @@
-#include "utils/common/IntrusiveList.h"
+#include "wintools/IntrusiveList.h"
 
 #include <gtest/gtest.h>
 

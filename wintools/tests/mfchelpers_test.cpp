@@ -4,7 +4,7 @@
 #include "wintools/MfcHelpers.h"
 
 #include "platform/ui/prompt.h"
-#include "utils/common/StringResources.h"
+#include "plaintools/StringResources.h"
 #include "wintools/tests/dibtest.h"
 
 #include <gtest/gtest.h>

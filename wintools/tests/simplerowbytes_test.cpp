@@ -1,4 +1,4 @@
-#include "utils/common/SimpleRowBytes.h"
+#include "wintools/SimpleRowBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 //                    its input ends and exits normally
 //   start <file>...  starts (adopting what dead runs left), prints
 //                    "adopted <n>", registers the files and exits normally
-#include "utils/common/TempListInstance.h"
+#include "wintools/TempListInstance.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "utils/common/TempList.h"
-#include "utils/common/TempListInstance.h"
+#include "wintools/TempList.h"
+#include "wintools/TempListInstance.h"
 
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/testfolders.h"
 
-#include "utils/common/tests/timetest.h"
+#include "tests/support/timetest.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/testfolders.h"
-#include "utils/common/StringResources.h"
+#include "plaintools/StringResources.h"
 #include "wintools/tests/dibtest.h"
 
 #include <gtest/gtest.h>

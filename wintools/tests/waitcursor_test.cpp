@@ -4,7 +4,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/clock.h"
 
-#include "utils/common/tests/timetest.h"
+#include "tests/support/timetest.h"
 
 #include <gtest/gtest.h>
 

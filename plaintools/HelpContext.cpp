@@ -1,0 +1,87 @@
+#include "plaintools/HelpContext.h"
+
+#include "plaintools/FileSystem_p.h"
+
+#include "platform/ui/opener.h"
+#include "platform/xdg/xdgdirs.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kMaxTopicBytes = 1023;
+constexpr char kHelpSite[] = "https://www.brelmont.com";
+
+bool TopicFile(std::string& path)
+{
+    try {
+        path = xdg::GetPrivateTempFolder() + "/help-topic";
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string ReadTopic()
+{
+    std::string path;
+    if (!TopicFile(path))
+        return std::string();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    char buffer[kMaxTopicBytes];
+    size_t length = 0;
+    while (length < sizeof buffer) {
+        ssize_t n = ::read(fd, buffer + length, sizeof buffer - length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        length += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return std::string(buffer, length);
+}
+
+// Replaced whole, so another process reads a whole topic.
+void WriteTopic(const std::string& topic)
+{
+    std::string path;
+    if (!TopicFile(path))
+        return;
+    fsutil::ReplaceFile(path, topic);
+}
+
+}  // namespace
+
+std::string GetHelpSiteAddress()
+{
+    return kHelpSite;
+}
+
+void SetHelpContext(const char* topic)
+{
+    std::string text = topic ? topic : "";
+    if (text.size() > kMaxTopicBytes) {
+        size_t cut = kMaxTopicBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    WriteTopic(text);
+}
+
+void ShowHelp(const char* address)
+{
+    if (address)
+        ui::GetOpener().Open(address);
+}
+
+void ShowHelp()
+{
+    std::string topic = ReadTopic();
+    ShowHelp(topic.empty() ? (GetHelpSiteAddress() + "/software/help.html").c_str() : topic.c_str());
+}
