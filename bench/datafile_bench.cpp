@@ -3,11 +3,11 @@
 // after 1% of the captions changed, against reading the file's bytes alone
 // (cat to /dev/null) and copying them (cp) in the same run. The ratios are
 // printed at the end.
-#include "corestore/DeletionMgr.h"
-#include "corestore/FileNode.h"
-#include "corestore/QBX.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/TopicNode.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/TopicNode.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
 

@@ -3,14 +3,14 @@
 // built, encoded, zipped) and read back into a new document (decoded, every
 // item made, filled and linked), against serializing and parsing the same
 // PBElements message alone in the same run. The ratios are printed at the end.
-#include "corestore/DeletionMgr.h"
-#include "corestore/FileNode.h"
-#include "corestore/ItemKinds.h"
-#include "corestore/QBEvObj.h"
-#include "corestore/QBX.h"
-#include "corestore/QBXOptions.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/TreeSerializer.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/ItemKinds.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/TreeSerializer.h"
 
 #include "bench/ratio_reporter.h"
 

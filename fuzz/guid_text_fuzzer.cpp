@@ -2,7 +2,7 @@
 // clipboard texts hold them). A text that reads must be the braced form and
 // write back as its upper-case self; one that does not must leave the null
 // identifier.
-#include "corestore/QBXID.h"
+#include "corestore/tree/QBXID.h"
 
 #include <cctype>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "corestore/Element.h"
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/TXAttachment.h"
+#include "corestore/tree/Element.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/texts/TXAttachment.h"
 
 #include "corestore/tests/support/AttachmentFixture.h"
 #include "corestore/tests/support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "corestore/CaptionInfo.h"
+#include "corestore/tree/CaptionInfo.h"
 
 #include <gtest/gtest.h>
 

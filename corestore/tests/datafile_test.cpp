@@ -1,7 +1,7 @@
-#include "corestore/FileNode.h"
-#include "corestore/QBXID.h"
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/SaveLoad.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/QBXID.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/LogCapture.h"

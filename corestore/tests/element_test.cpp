@@ -1,7 +1,7 @@
-#include "corestore/FileNode.h"
-#include "corestore/GridHeader.h"
-#include "corestore/ItemKinds.h"
-#include "corestore/QBX.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/GridHeader.h"
+#include "corestore/kinds/ItemKinds.h"
+#include "corestore/document/QBX.h"
 
 #include "corestore/tests/support/LogCapture.h"
 #include "platform/wintypes/sysmetrics.h"

@@ -1,5 +1,5 @@
-#include "corestore/QBEvObj.h"
-#include "corestore/QBEventSender.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBEventSender.h"
 
 #include "corestore/tests/support/EventContractChecker.h"
 #include "corestore/tests/support/TestNodes.h"

@@ -1,5 +1,5 @@
-#include "corestore/FileStream.h"
-#include "corestore/UserRequestMgr.h"
+#include "corestore/datafile/FileStream.h"
+#include "corestore/managers/UserRequestMgr.h"
 #include "foundation/QBXException.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/unicode.h"

@@ -1,6 +1,6 @@
-#include "corestore/FixedAlloc.h"
-#include "corestore/QBEvent.h"
-#include "corestore/QBEvObj.h"
+#include "corestore/events/FixedAlloc.h"
+#include "corestore/events/QBEvent.h"
+#include "corestore/events/QBEvObj.h"
 
 #include "corestore/tests/support/LogCapture.h"
 

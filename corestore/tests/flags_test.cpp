@@ -1,5 +1,5 @@
-#include "corestore/CaptionInfo.h"
-#include "corestore/Flags.h"
+#include "corestore/tree/CaptionInfo.h"
+#include "corestore/tree/Flags.h"
 
 #include "corestore/tests/support/LogCapture.h"
 

@@ -3,20 +3,20 @@
 // <folder>/streamvalues, <folder>/streammap, <folder>/treereader,
 // <folder>/nodestreams and <folder>/itemtext. Run by hand when the formats
 // change; the files it writes are kept in the tree and replayed by the tests.
-#include "corestore/CaptionInfo.h"
-#include "corestore/DeletionMgr.h"
-#include "corestore/FileNode.h"
-#include "corestore/GeneralViewData.h"
-#include "corestore/GridHeader.h"
-#include "corestore/ItemKinds.h"
-#include "corestore/MsgData.h"
-#include "corestore/NodePath.h"
-#include "corestore/QBEvObj.h"
-#include "corestore/QBX.h"
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/RowBytes.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/TreeSerializer.h"
+#include "corestore/tree/CaptionInfo.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/GeneralViewData.h"
+#include "corestore/tree/GridHeader.h"
+#include "corestore/kinds/ItemKinds.h"
+#include "corestore/texts/MsgData.h"
+#include "corestore/tree/NodePath.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/RowBytes.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/TreeSerializer.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "corestore/ExternalData.h"
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/StringListContent.h"
+#include "corestore/texts/ExternalData.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/texts/StringListContent.h"
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/LogCapture.h"

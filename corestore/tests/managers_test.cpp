@@ -1,6 +1,6 @@
-#include "corestore/ElementPropertyManager.h"
-#include "corestore/FileNode.h"
-#include "corestore/Templates.h"
+#include "corestore/managers/ElementPropertyManager.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/managers/Templates.h"
 
 #include "corestore/tests/support/ModelFixture.h"
 

@@ -1,4 +1,4 @@
-#include "corestore/QBXMessages.h"
+#include "corestore/events/QBXMessages.h"
 #include "platform/wintypes/messages.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "corestore/MsgData.h"
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/ZipBlock.h"
+#include "corestore/texts/MsgData.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/ZipBlock.h"
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/LogCapture.h"

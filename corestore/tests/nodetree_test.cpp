@@ -1,8 +1,8 @@
-#include "corestore/GridHeader.h"
-#include "corestore/NodeIterator.h"
-#include "corestore/NodeMap.h"
-#include "corestore/NodeVector.h"
-#include "corestore/QBX.h"
+#include "corestore/tree/GridHeader.h"
+#include "corestore/tree/NodeIterator.h"
+#include "corestore/tree/NodeMap.h"
+#include "corestore/tree/NodeVector.h"
+#include "corestore/document/QBX.h"
 #include "wintools/TempListInstance.h"
 
 #include "corestore/tests/support/LogCapture.h"

@@ -1,12 +1,12 @@
 // Notes through a data file on disk: the body, its plain text and its
 // embedded files are saved by one document and come back in another, in both
 // families of the file format.
-#include "corestore/DeletionMgr.h"
-#include "corestore/FileNode.h"
-#include "corestore/NoteNode.h"
-#include "corestore/QBX.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/SaveLoadManager.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "platform/ui/prompt.h"
 
 #include "corestore/tests/support/FakeOptions.h"

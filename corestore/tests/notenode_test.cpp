@@ -1,7 +1,7 @@
-#include "corestore/NoteNode.h"
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/TreeSerializer.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/TreeSerializer.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/datasource.h"
 

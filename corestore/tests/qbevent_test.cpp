@@ -1,6 +1,6 @@
-#include "corestore/QBEvObj.h"
-#include "corestore/QBEvent.h"
-#include "corestore/QBEventSender.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBEvent.h"
+#include "corestore/events/QBEventSender.h"
 
 #include "corestore/tests/support/EventContractChecker.h"
 #include "corestore/tests/support/LogCapture.h"

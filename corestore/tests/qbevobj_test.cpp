@@ -1,5 +1,5 @@
-#include "corestore/QBEvObj.h"
-#include "corestore/QBEvent.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBEvent.h"
 
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/TestNodes.h"

@@ -1,5 +1,5 @@
-#include "corestore/QBX.h"
-#include "corestore/QBXGlobal.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXGlobal.h"
 
 #include "corestore/tests/support/LogCapture.h"
 

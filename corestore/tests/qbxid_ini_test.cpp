@@ -1,5 +1,5 @@
 // The identifier in the settings file.
-#include "corestore/QBXID.h"
+#include "corestore/tree/QBXID.h"
 
 #include "profilestore/IniFile.h"
 #include "profilestore/IniFile_p.h"

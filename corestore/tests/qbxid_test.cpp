@@ -1,4 +1,4 @@
-#include "corestore/QBXID.h"
+#include "corestore/tree/QBXID.h"
 
 #include "corestore/tests/support/LogCapture.h"
 

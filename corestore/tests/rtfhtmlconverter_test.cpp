@@ -1,4 +1,4 @@
-#include "corestore/RTFHtmlConverter.h"
+#include "corestore/texts/RTFHtmlConverter.h"
 
 #include "corestore/tests/support/LogCapture.h"
 #include "platform/ter/terrtf.h"

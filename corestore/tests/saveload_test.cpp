@@ -3,15 +3,15 @@
 // older format family converted; newer files refused; files held by another
 // opener; the state streams; kept manager streams; and the faults that would
 // lose data.
-#include "corestore/DeletionMgr.h"
-#include "corestore/FileNode.h"
-#include "corestore/QBX.h"
-#include "corestore/SaveLoadManager.h"
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/TopicNode.h"
-#include "corestore/TreeSerializer.h"
-#include "corestore/ZipBlock.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/TopicNode.h"
+#include "corestore/datafile/TreeSerializer.h"
+#include "corestore/datafile/ZipBlock.h"
 #include "foundation/QBXException.h"
 
 #include "platform/storage/filesystem.h"

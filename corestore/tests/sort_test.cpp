@@ -1,5 +1,5 @@
-#include "corestore/NodeVector.h"
-#include "corestore/SortData.h"
+#include "corestore/tree/NodeVector.h"
+#include "corestore/tree/SortData.h"
 
 #include "corestore/tests/support/ModelFixture.h"
 

@@ -1,4 +1,4 @@
-#include "corestore/QBXStorage.h"
+#include "corestore/datafile/QBXStorage.h"
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/LogCapture.h"

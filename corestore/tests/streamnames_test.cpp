@@ -1,6 +1,6 @@
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/QBXStreamNameDispatcher.h"
-#include "corestore/SaveLoad.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/QBXStreamNameDispatcher.h"
+#include "corestore/datafile/SaveLoad.h"
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "corestore/QBXStreamNameDispatcher.h"
+#include "corestore/datafile/QBXStreamNameDispatcher.h"
 
 #include <gtest/gtest.h>
 

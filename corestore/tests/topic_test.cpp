@@ -1,6 +1,6 @@
 // Topics: the kinds they take, and sub-topics grown from text.
-#include "corestore/FileNode.h"
-#include "corestore/TopicNode.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/TopicNode.h"
 
 #include "corestore/tests/support/ModelFixture.h"
 #include "foundation/QBXException.h"

@@ -1,8 +1,8 @@
-#include "corestore/GeneralViewData.h"
+#include "corestore/tree/GeneralViewData.h"
 #include "foundation/QBXException.h"
-#include "corestore/NodePath.h"
-#include "corestore/QBX.h"
-#include "corestore/QBXStreamHelper.h"
+#include "corestore/tree/NodePath.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/QBXStreamHelper.h"
 
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/LogCapture.h"

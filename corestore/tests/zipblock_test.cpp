@@ -1,6 +1,6 @@
-#include "corestore/QBXStreamHelper.h"
-#include "corestore/RowBytes.h"
-#include "corestore/ZipBlock.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/RowBytes.h"
+#include "corestore/datafile/ZipBlock.h"
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/LogCapture.h"

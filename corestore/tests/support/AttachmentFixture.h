@@ -4,10 +4,10 @@
 // embedded objects. Main thread of the test only.
 #pragma once
 
-#include "corestore/FileNode.h"
-#include "corestore/QBX.h"
-#include "corestore/SaveLoad.h"
-#include "corestore/SaveLoadManager.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/ModelFixture.h"

@@ -16,8 +16,8 @@
 // the test only.
 #pragma once
 
-#include "corestore/QBEventSender.h"
-#include "corestore/QBXID.h"
+#include "corestore/events/QBEventSender.h"
+#include "corestore/tree/QBXID.h"
 
 #include <map>
 #include <memory>

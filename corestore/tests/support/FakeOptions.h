@@ -3,7 +3,7 @@
 // implements the real one over its settings file. Main thread of the test.
 #pragma once
 
-#include "corestore/QBXOptions.h"
+#include "corestore/document/QBXOptions.h"
 
 #include <cstring>
 #include <map>

@@ -4,9 +4,9 @@
 // document's factory. Main thread of the test only.
 #pragma once
 
-#include "corestore/DeletionMgr.h"
-#include "corestore/Element.h"
-#include "corestore/QBX.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/tree/Element.h"
+#include "corestore/document/QBX.h"
 
 #include "corestore/tests/support/EventContractChecker.h"
 

@@ -3,7 +3,7 @@
 // small trees by hand. Main thread of the test only.
 #pragma once
 
-#include "corestore/Element.h"
+#include "corestore/tree/Element.h"
 
 namespace testsupport {
 

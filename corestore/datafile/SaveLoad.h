@@ -1,0 +1,425 @@
+// CSaveLoad: the reader and writer of one data file, or of a compound file in
+// memory (clipboard, drag and drop). It holds the root storage, the data
+// file's item, the two stream versions, the stream-name map and the flags that
+// loading and saving share, and reads and writes the data file's own header
+// and state streams. Opening, loading the items, saving them and closing the
+// file build on it.
+//
+// The data file, a compound file:
+//   "MAIN"               header (below)
+//   "TREE"               int32 n, then n bytes: the item tree (CTreeSerializer),
+//                        zipped when zipping succeeded (versions 1103, 1104)
+//   "StreamMap", "StreamMap_Changes"  item -> stream number
+//                        (CQBXStreamNameDispatcher)
+//   "EditState"          int32 saving version, byte edited, double time
+//                        stamp (local time as OLE date); missing: not edited
+//   "NeedBackupState"    byte: 1 when a backup copy is due; missing: due
+//   "17", "17N1" ...     node streams and auxiliary streams of the items
+//   "Attachments"        storage: one storage per item with embedded files
+//   manager streams      "TEMPLATES1", "LINKS2" ... (base name + root number)
+//
+// "MAIN":
+//   offset  size    field
+//   0       4       stream version (int32)
+//   4       4       from 1018: product major number, 1100
+//   8       4       from 1018: product minor number, 36
+//   12      4       from 1018: length L of the product text
+//   16      L + 1   from 1018: "Quillbox 11 for Windows" and a NUL
+//   then    4       root count n (int32)
+//   then    16 n    root identifiers; for a data file's item its internal
+//                   file identifier
+// Below 1018 the root count follows the version.
+//
+// Node streams: versions up to 1102 start with the children offset, the
+// content offset, the kind and the stream version (four int32) followed by the
+// item's data; from 1103 with 0, 0, kind, version and the item's content at
+// offset 16.
+//
+// Every reader checks what it reads against what the stream holds: a damaged
+// header raises CQBXException naming the stream. The thread that loads or
+// saves the data file uses the object.
+//
+// Saving never destroys the last good copy: an in-place save commits the
+// transacted root storage (old or new state after a crash), a complete save
+// writes the path with ".temp" appended, flushes it, renames it over the
+// data file and flushes the folder. A save that cannot reach the file
+// fails; it never reports success without writing.
+#pragma once
+
+#include "corestore/managers/QBXObjBase.h"
+#include "corestore/datafile/QBXStorage.h"
+#include "corestore/datafile/QBXStreamNameDispatcher.h"
+#include "corestore/tree/NodeType.h"
+#include "plaintools/TimeTypes.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class CElement;
+class CFileNode;
+class CNode;
+class CNodePath;
+class CQBX;
+class CQBXID;
+class CQBXStreamHelper;
+
+#include "corestore/tree/NodeVector.h"
+
+class CSaveLoad : public CQBXObjBase {
+public:
+    // Where the items of a load come from.
+    enum LOAD_NODES_MODE : int {
+        LNM_FILE = 1,      // a data file opened into its data-file item
+        LNM_STORAGE = 2,   // a compound file of the clipboard or of drag and drop
+    };
+
+    // What a reader takes from "MAIN".
+    struct VersionInfo {
+        int m_nMajor = 0;
+        int m_nMinor = 0;
+        std::string m_csProduct;
+        int m_nStreamVersion = -1;
+    };
+
+    // The four int32 at the head of a node stream.
+    struct NodeStreamHeader {
+        std::int32_t m_nChildrenOffset = 0;
+        std::int32_t m_nContentOffset = 0;
+        NODETYPE m_nType = NT_UNKNOWN;
+        std::int32_t m_nVersion = 0;
+
+        void Write(CQBXStreamHelper& sh) const;
+        // Raises through the helper when the stream is shorter.
+        void Read(CQBXStreamHelper& sh);
+    };
+
+    static constexpr int SV_1018 = 1018;   // "MAIN" carries the product
+    static constexpr int SV_1102 = 1102;   // the last of the per-node family
+    static constexpr int SV_1103 = 1103;   // the first of the tree family
+    static constexpr int SV_MaxSupported = 1104;
+    static constexpr int kProductMajor = 1100;
+    static constexpr int kProductMinor = 36;
+    // Where the content of a node stream of the tree family starts.
+    static constexpr DWORD kTreeContentStart = 16;
+    static const char* GetProductText();
+
+    // The item of the data file (a data-file item) or, for a compound file in
+    // memory, the item being loaded or saved; neither is owned. Stream version
+    // -1, saving version 1104.
+    CSaveLoad(CNode* pFile, CQBX* pQBX, bool bBound, bool bTemporary);
+    virtual ~CSaveLoad();
+    CSaveLoad(const CSaveLoad&) = delete;
+    CSaveLoad& operator=(const CSaveLoad&) = delete;
+
+    CNode* GetNode() const { return m_pNode; }
+    void SetNode(CNode* pNode) { m_pNode = pNode; }
+    // Bound to a data-file item (false for compound files in memory).
+    bool IsFile() const { return m_bFile; }
+    bool IsTemporary() const { return m_bTemporary; }
+    bool IsMerge() const { return m_bMerge; }
+    void SetMerge(bool bMerge) { m_bMerge = bMerge; }
+    // The stream-name map or the item tree was not read fully.
+    bool IsCorrupted() const { return m_bCorrupted; }
+    void SetCorrupted(bool bCorrupted) { m_bCorrupted = bCorrupted; }
+    int GetStreamVersion() const { return m_nStreamVersion; }
+    void SetStreamVersion(int nVersion) { m_nStreamVersion = nVersion; }
+    int GetSavingVersion() const { return m_nSavingVersion; }
+    void SetSavingVersion(int nVersion) { m_nSavingVersion = nVersion; }
+    int GetConfidentialMode() const { return m_nConfidentialMode; }
+    void SetConfidentialMode(int nMode) { m_nConfidentialMode = nMode; }
+    // The next save must write the whole file anew.
+    void ForceCompleteSave(bool bForce) { m_bForceCompleteSave = bForce; }
+    bool IsForceCompleteSave() const { return m_bForceCompleteSave; }
+    CQBXStreamNameDispatcher& GetStreamNameDispatcher() { return m_StreamNames; }
+    // Identifier remap tables: document -> file (saving), file -> document
+    // (loading).
+    std::map<CQBXID, CQBXID>& GetSavingRemapTable() { return m_SavingRemap; }
+    std::map<CQBXID, CQBXID>& GetLoadingRemapTable() { return m_LoadingRemap; }
+
+    // --- The root storage ---------------------------------------------------
+    IStorage* GetStorage() const { return m_Storage.Get(); }
+    // A new root storage also lets go of the attachment storage of the old.
+    void SetStorage(IStorage* pStorage)
+    {
+        m_AttachmentStorage.Release();
+        m_Storage = pStorage;
+    }
+    bool IsStorageOpen() const { return m_Storage.IsValid(); }
+
+    // Opens a stream of the root storage for reading and binds it, with this
+    // data file, to the helper; false when it does not open. Raises
+    // "Storage Object is NULL!" without a root storage.
+    bool OpenStream(const char16_t* pName, CQBXStreamHelper& sh);
+    // Creates (replacing) a stream for writing and binds it; false, after the
+    // assertion "SUCCEEDED(hRes)", when that fails. Either way the file is
+    // marked changed.
+    bool CreateStream(const char16_t* pName, CQBXStreamHelper& sh);
+    // Destroys an element of the root storage and marks the file changed.
+    HRESULT DestroyElement(const char16_t* pName);
+
+    // --- "MAIN" -------------------------------------------------------------
+    // Reads the header up to the product text; raises "Cannot read version"
+    // when it is short.
+    static int ReadVersion(IStream* pStream, int& nMajor, int& nMinor, std::string& product);
+    // Opens "MAIN" of the storage; raises "Cannot open main stream".
+    static int ReadVersion(IStorage* pStorage, int& nMajor, int& nMinor, std::string& product);
+    // The root count, then at most nMax identifiers (all when negative);
+    // raises "Cannot read node count" and "Cannot read root element guids".
+    // Returns the number of identifiers read.
+    static int ReadMainGuids(IStream* pStream, std::vector<CQBXID>& roots, int nMax);
+    int ReadStorageHeader(IStorage* pStorage, std::vector<CQBXID>& roots, int nMax, VersionInfo* pInfo);
+    // The saving version and, from 1018, the product fields.
+    void WriteMainStreamHeader(IStream* pStream);
+    // The root count and the identifiers, behind the header.
+    void WriteMainGuids(IStream* pStream, const std::vector<CQBXID>& roots);
+    // "MAIN" created anew for writing.
+    CComPtr<IStream> OpenMainStream();
+    // "MAIN" and "StreamMap" both open.
+    bool KeyStreamsExists();
+
+    // --- State streams --------------------------------------------------------
+    // False without a root storage or when the stream is short; a missing
+    // stream reads as not edited. The date stays null.
+    bool GetEditState(bool& bEdited, COleDateTime& date);
+    bool SetEditState(bool bEdited);
+    // A missing stream reads as due.
+    bool GetNeedBackup(bool& bNeedBackup);
+    // Writes only when the flag differs from the one last read or written.
+    bool SetNeedBackup(bool bNeedBackup);
+    // Marks the file changed: backup due, and edited at the first change.
+    void SetStorageDirty(bool bDirty);
+    bool GetStorageDirty() const { return m_bStorageDirty; }
+
+    // The version at offset 12 of a node stream; the position is back at 0.
+    static int ReadNodeStreamVersion(CQBXStreamHelper& sh);
+
+    // --- Opening (the file's own item must be a data-file item) -------------
+    // Resets the flags and versions, empties the stream-name map when asked
+    // and closes the storage.
+    void Init(bool bClearNames);
+    // Opens the compound file at the item's path: exclusive (direct when
+    // bDirect, else transacted); a file another opener holds, or one without
+    // write access, opens read-only and the item is marked shared and
+    // read-only. An encrypted file is refused (false, nothing left open).
+    // Reads "EditState" and "NeedBackupState" and marks the file edited-no.
+    // With bAnnounce the open is bracketed by event 39. False on failure;
+    // the error is shown when bShowErrors.
+    bool Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bool bDirect);
+    // Opens for inspection only: read-only, nothing is written to the file
+    // (not "EditState", not a conversion); the item is marked read-only.
+    void SetInspectOnly(bool bInspect) { m_bInspectOnly = bInspect; }
+    bool IsInspectOnly() const { return m_bInspectOnly; }
+    // The root storage, reopened (transacted, exclusive) from the remembered
+    // path when it was released; null when that fails.
+    IStorage* ReopenedStorage();
+    const std::string& GetRememberedPath() const { return m_csReopenPath; }
+    // The path of the data-file item (empty without one).
+    std::string GetFilePath() const;
+    // The path with ".copy" appended.
+    static std::string GetCorruptedPath(const std::string& path);
+    // The item's node stream (or auxiliary stream nIndex), bound to the
+    // helper; created when asked. Reading sets the helper's version from
+    // offset 12 of the stream, creating from the saving version.
+    bool OpenNodeStream(const CQBXID& id, bool bCreate, CQBXStreamHelper& sh, unsigned nIndex = 0);
+    CComPtr<IStream> OpenStreamByGUID(const CQBXID& id, bool bCreate, unsigned nIndex = 0);
+    bool NodeStreamExists(const CQBXID& id);
+    bool CheckStreamName(const CQBXID& id);
+    bool GetPersistentStorage() const { return m_bPersistentStorage; }
+    void SetPersistentStorage(bool b) { m_bPersistentStorage = b; }
+    // Option "TraceLoadingFile" of "SavingGroup".
+    bool GetTraceLoadingFile() const;
+    bool GetClosedProperlyInPreviousSession() const { return m_bClosedProperly; }
+    void SetClosedProperlyInPreviousSession(bool b) { m_bClosedProperly = b; }
+    void SetBackupOnSave(bool b) { m_bBackupOnSave = b; }
+
+    // --- Identifiers and access -------------------------------------------
+    // Replaces the identifier through the saving (or loading) table, forward
+    // by key or backward by value; true when replaced.
+    bool RemapID(CQBXID& id, bool bSaving, bool bBackward) const;
+    bool RemapPath(CNodePath& path, bool bSaving) const;
+    // False (with the message to the user, or to the main window for
+    // automatic saves) when the item's path names no file.
+    bool CheckAccessToFile();
+    bool TestRead();
+
+    // --- Loading ------------------------------------------------------------
+    // Reads "MAIN" and loads the roots (the node-stream family below 1103,
+    // "TREE" from 1103). A file of version 1105 or newer is refused with the
+    // message "Unable to read file generated\nby a newer release of
+    // Quillbox.\n" and nothing is loaded. Returns the number of roots.
+    int LoadMultipleNodes(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, bool bRecover, int nMaxRoots,
+                          bool bAdditional);
+    CNode* LoadSingleNode(bool bLazy, LOAD_NODES_MODE mode, bool bRecover, bool bAdditional);
+    // Builds the items of "TREE". A tree that fails to build leaves no item
+    // of it in the document and raises on.
+    bool LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bool bRemap);
+    std::vector<BYTE> LoadTreeToBuffer();
+    // One item of the node-stream family with its subtree.
+    CNode* LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bFileRoot);
+    void LoadManagers(bool bAdditional, int nRoot);
+    // Reads every content not read yet, then closes the storage.
+    void EnsureLoadedDeep();
+    bool ReadFileFlags(CFileNode* pFile, int& nVersion);
+    void PrepareLoadingFile(const CQBXID& root);
+
+    // --- Saving -------------------------------------------------------------
+    // In place, or complete (into a new file) when asked, when a path is
+    // given or when the version changes family. nVersion -1: the saving
+    // version. S_OK, or a failure HRESULT; write failures raise.
+    HRESULT Save(bool bForceComplete, bool bCheckAccess, int nVersion, const char* pPath, bool bCompleteRequest);
+    HRESULT SaveComplete(const char* pPath, long nVersion);
+    bool SaveNodesV10(bool bAll, bool bComplete, const CNodeVector* pRoots, bool bWithoutLoading);
+    bool SaveNodesV11(bool bAll, bool bComplete, const CNodeVector* pRoots, bool bWithoutLoading);
+    void SaveTree(const std::vector<CElement*>& roots);
+    void SaveTreeFromBuffer(const std::vector<BYTE>& buffer);
+    bool SaveManagers(bool bAll, unsigned long nRoot);
+    CQBXID PrepareSavingFile();
+    void CommitChanges();
+    bool CanCommit();
+    void ForceImmediateSave(bool bForce);
+    void SetSavingFailed(bool bFailed)
+    {
+        if (bFailed)
+            ++m_nFailedSavings;
+    }
+    short GetFailedSavings() const { return m_nFailedSavings; }
+    bool IsCompleteSaving() const { return m_bCompleteSaving; }
+    bool IsCommitPending() const { return m_bCommitPending; }
+    void SetCommitPending(bool b) { m_bCommitPending = b; }
+    int IsSavedFromMenu() const { return m_nSavedFromMenu; }
+    void SetSavedFromMenu(int n) { m_nSavedFromMenu = n; }
+    bool GetDirtyEvenWithMinorChanges() const { return m_bDirtyEvenWithMinorChanges; }
+    void SetDirtyEvenWithMinorChanges(bool b) { m_bDirtyEvenWithMinorChanges = b; }
+    bool IsOpenStorage() const { return IsStorageOpen(); }
+    // An item's common data went into its node stream alone: "TREE" is due
+    // at the next save of the tree family.
+    bool IsTreeChanged() const { return m_bTreeChanged; }
+
+    // --- What changed, and writing items --------------------------------------
+    bool IsDirty(const CNode& node) const;
+    bool ShouldSave(const CNode& node) const;
+    static bool IsTreeDirty(const CElement* pRoot);
+    static bool AreTreesDirty(const std::vector<CElement*>& roots);
+    bool HaveDataToSave(const CNodeVector* pRoots);
+    bool SaveElementRecursive(CElement* pElement, bool bAll, const CQBXID& id);
+    bool SaveNode(const CQBXID& id, CNode* pNode, bool bAll, unsigned long parts, bool bWithoutLoading);
+    bool SaveNode(CNode* pNode, bool bAll, unsigned long parts);
+    bool DeleteNodeStream(const CQBXID& id, unsigned nIndex);
+    void DeleteStream(const CQBXID& id);
+
+    // --- Closing --------------------------------------------------------------
+    // Saves first when asked (a failed save leaves the file open: false),
+    // makes the backup on exit, raises event 43, releases the storage and
+    // deletes the file's items. False for a file that is not open.
+    bool Close(bool bSave, bool bBackupOnExit);
+    // Commits and releases the storage; nothing leaves it.
+    void CloseStorage();
+    bool ReleaseStorage(bool bTestOnly);
+    bool ReopenStorage();
+    // The ".bak" copy; the old one stays until the new one is complete.
+    bool CreareBackup();
+    // The ".copy" of a damaged file, then a complete save.
+    HRESULT SaveCorrupted();
+    // Copies a file beside its target and renames it over it (the old
+    // target stays whole until then); false on any failure.
+    static bool CopyDataFile(const std::string& from, const std::string& to);
+
+    // --- Attachment storage -----------------------------------------------------
+    // "Attachments" holds one storage per item with embedded files, named by
+    // the item's stream number, with one stream per file. It is opened once
+    // and kept until the root storage is replaced. Every creation and every
+    // removal marks the file changed. The first three raise
+    // "GetStorage()!=NULL" without a root storage.
+    void CreateNodeAttachmentStorage(const CQBXID& item);
+    // The item's stream name; with bExistingOnly no number is handed out
+    // (false when the item has none).
+    bool GetNodeAttachmentStorageName(std::string& name, const CQBXID& item, bool bExistingOnly);
+    // Creates nothing.
+    bool HaveNodeAttachmentStorage(const CQBXID& item);
+    bool HaveStreamInNodeAttachmentStorage(const CQBXID& item, const char* pName);
+    // Binds the item's stream to the helper, which keeps the item's storage
+    // open while it holds the stream (no other stream of the item opens
+    // meanwhile). False when there is no such stream and it is not created.
+    bool OpenNodeAttachmentStream(const CQBXID& item, const char* pName, CQBXStreamHelper& sh, bool bCreate,
+                                  bool bWrite);
+    // Destroys the stream or storage of that name in "Attachments"; S_FALSE
+    // when there is none (or no "Attachments").
+    HRESULT RemoveFromAttachmentStorage(const char* pName);
+    // Removes every element of the item's storage whose name is not kept
+    // (exact comparison); the storage itself stays.
+    void RemoveNodeAttachmentStreamsNotInList(const CQBXID& item, const std::set<std::string>& keep);
+
+    // --- Attachment folder ------------------------------------------------------
+    // The folder where the items' embedded files live while they are loaded:
+    // "SavingTempAttachmentsLocation" of "SavingGroup". An empty option is
+    // asserted and the program's default below the data folder is used, so
+    // that no file lands in the current or the root folder.
+    std::string GetAttachmentFolder() const;
+    // The attachment folder, one separator, the item identifier's braced
+    // text. Raises "pNode!=NULL".
+    std::string GetNodeAttachmentFolder(const CNode* pNode) const;
+    // Raise "pQBX!=0" without a document.
+    bool IsInAttachmentFolder(const std::string& path) const;
+    bool IsInNodeAttachmentFolder(const std::string& path, const CNode* pNode) const;
+    // Lists the attachment folder for emptying when the program ends.
+    void ClearAttachmentFolder();
+
+protected:
+    // "Attachments", created when asked; empty when missing.
+    CQBXStorage GetAttachmentStorage(bool bCreate);
+    // The item's storage in "Attachments", created (with a stream number)
+    // when asked; empty when missing.
+    CQBXStorage GetNodeAttachmentStorage(const CQBXID& item, bool bCreate);
+
+private:
+    CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
+    CFileNode* GetFileNode() const;
+    int LoadMultipleNodesV11(CNodeVector& nodes, LOAD_NODES_MODE mode, bool bAdditional);
+    int LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxRoots, bool bAdditional);
+    // Adds a loaded root and loads the managers' streams for it.
+    bool AddRoot(CNodeVector& nodes, CNode* pRoot, bool bAdditional);
+    // The streams of the root storage named by a number alone.
+    int CountNodeStreams();
+    // The item of the document that an identifier of the file names.
+    CNode* FindLoaded(const CQBXID& id) const;
+    bool ShouldRemapIDs() const;
+    void LogRemapping() const;
+    void CheckStructure();
+    void ShowNewerVersion(const VersionInfo& info);
+    void SaveNodesCommon(bool bAll, const std::vector<CElement*>& roots);
+    bool WriteItem(CElement* pElement, const CQBXID& id, bool bAll);
+    bool ReplaceByTemp(const std::string& temp, const std::string& target);
+
+    CNode* m_pNode;
+    CQBXStorage m_Storage;
+    CQBXStorage m_AttachmentStorage;
+    bool m_bForceCompleteSave = false;
+    int m_nStreamVersion = -1;
+    int m_nSavingVersion = SV_MaxSupported;
+    CQBXStreamNameDispatcher m_StreamNames;
+    bool m_bFile;
+    bool m_bTemporary;
+    bool m_bMerge = false;
+    bool m_bCorrupted = false;
+    std::map<CQBXID, CQBXID> m_SavingRemap;
+    std::map<CQBXID, CQBXID> m_LoadingRemap;
+    int m_nConfidentialMode = 0;
+    bool m_bStorageDirty = false;
+    bool m_bNeedBackup = false;   // as last read or written
+    std::string m_csReopenPath;
+    bool m_bLazy = false;
+    bool m_bCompleteSaving = false;
+    bool m_bClosedProperly = true;
+    bool m_bCommitPending = false;
+    bool m_bConsolidateOnClose = false;
+    bool m_bPersistentStorage = false;
+    bool m_bBackupOnSave = false;
+    int m_nSavedFromMenu = 0;
+    bool m_bDirtyEvenWithMinorChanges = true;
+    short m_nFailedSavings = 0;
+    short m_nFailedAccessChecks = 0;
+    bool m_bInspectOnly = false;
+    bool m_bTreeChanged = false;
+};

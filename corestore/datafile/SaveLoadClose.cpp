@@ -1,0 +1,212 @@
+// CSaveLoad: closing a data file, its storage, the ".bak" copy and the
+// ".copy" of a damaged file.
+#include "corestore/datafile/SaveLoad.h"
+
+#include "corestore/events/EventScope_p.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/Raise_p.h"
+#include "platform/fsutil/fsutil.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kSource = "SaveLoad";
+
+// Copies a file through the saving helper: the old target stays until the
+// new copy is complete and flushed.
+bool CopyFileSafely(const std::string& from, const std::string& to)
+{
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    fsutil::CSaveFile out(to);
+    bool bOk = out.Open();
+    char buffer[65536];
+    while (bOk) {
+        ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n < 0) {
+            bOk = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        bOk = out.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    return bOk && out.Commit();
+}
+
+}  // namespace
+
+bool CSaveLoad::CopyDataFile(const std::string& from, const std::string& to)
+{
+    return CopyFileSafely(from, to);
+}
+
+bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
+{
+    if (!m_bFile) {
+        corestore::Assert("m_bFile", kSource, __LINE__);
+        return false;
+    }
+    CFileNode* pFile = GetFileNode();
+    if (!pFile)
+        corestore::Raise("pFile != NULL", nullptr, kSource, __LINE__);
+    if (!pFile->IsOpen())
+        return false;
+    CQBX* pQBX = GetQBX();
+    if (bSave && (IsStorageOpen() || !m_csReopenPath.empty()) && !pFile->IsFileReadOnly() && !m_bInspectOnly) {
+        try {
+            HRESULT hr = Save(false, true, -1, nullptr, false);
+            if (FAILED(hr)) {
+                _brtrace_("Can't save %s\n", pFile->GetFilePath().c_str());
+                return false;
+            }
+        } catch (const CQBXException& e) {
+            std::string text = "Can't save " + pFile->GetFilePath();
+            e.ReportError(nullptr, text.c_str(), false);
+            return false;
+        }
+    }
+    if (bBackupOnExit && !m_bInspectOnly && pQBX && !pQBX->IsQuickQuitModeOn() && pQBX->GetOptions() &&
+        pQBX->GetOptions()->GetFlag("SavingGroup", "SavingAutoBakOnExit") && !pFile->WasSavedManually())
+        CreareBackup();
+
+    if (pQBX)
+        pQBX->StartFileClosing(pFile);
+    {
+        _brtrace_("\nSL::IFC");
+        corestore::CEventScope closing;
+        if (pQBX)
+            closing.Open(pQBX, CQBEvent::ET_FILE_CLOSING, std::make_unique<CQBEvNode>(pFile));
+        m_nFailedSavings = 0;
+        m_bLazy = false;
+        m_bForceCompleteSave = false;
+        m_bTreeChanged = false;
+        m_nStreamVersion = -1;
+        m_nSavingVersion = SV_MaxSupported;
+        m_StreamNames.Clear();
+        CloseStorage();
+        if (pQBX && !pQBX->GetDeleteNodesOnClose()) {
+            for (int i = 0; i < pFile->GetChildrenCount(0); ++i) {
+                if (auto* pChild = dynamic_cast<CFileNode*>(pFile->GetNode(i, 0)))
+                    pQBX->GetSaveLoadManager().CloseFile(pChild, true, false, true);
+            }
+        } else if (pQBX) {
+            CNodeVector children(pFile->GetChildren(0));
+            corestore::CEventScope releasing;
+            releasing.Open(pQBX, CQBEvent::ET_TREE_RELEASING,
+                           std::make_unique<CQBEvTree>(pFile->GetID(),
+                                                       static_cast<std::uint32_t>(pFile->CalcTreeSize(false))));
+            if (!children.empty() && pQBX->GetDeletionMgr())
+                pQBX->DeleteNodes(&children, false, true, static_cast<Undo::UndoAction>(0), false);
+        }
+        pFile->SetOpen(false);
+        pFile->SetFileOpenReadOnly(false);
+    }
+    if (pQBX)
+        pQBX->StopFileClosing(pFile);
+    return true;
+}
+
+void CSaveLoad::CloseStorage()
+{
+    if (m_bPersistentStorage)
+        return;
+    try {
+        if (m_Storage.IsValid()) {
+            if (m_bInspectOnly) {
+                m_Storage.Release();
+            } else {
+                if (m_bConsolidateOnClose) {
+                    m_bConsolidateOnClose = false;
+                    CheckStructure();
+                    HRESULT hr = m_Storage.Get()->Commit(STGC_CONSOLIDATE);
+                    if (FAILED(hr))
+                        CQBXException::RaiseError(hr, "Cannot consolidate storage", kSource, -1);
+                }
+                CommitChanges();
+                m_Storage.Release();
+            }
+        }
+        m_csReopenPath.clear();
+        m_bStorageDirty = false;
+    } catch (const CQBXException& e) {
+        e.ReportError(nullptr, "Error on closing storage\n", false);
+    }
+}
+
+bool CSaveLoad::ReleaseStorage(bool bTestOnly)
+{
+    if (bTestOnly)
+        return IsStorageOpen();
+    if (m_csReopenPath.empty() || !IsStorageOpen())
+        return false;
+    // What was written is committed before the handle goes: a transacted
+    // storage released without commit would drop it.
+    CommitChanges();
+    m_Storage.Release();
+    return true;
+}
+
+bool CSaveLoad::ReopenStorage()
+{
+    CFileNode* pFile = GetFileNode();
+    if (!pFile)
+        return false;
+    std::string keep = m_csReopenPath;
+    m_Storage.Release();
+    m_csReopenPath.clear();
+    if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
+        pFile->SetOpen(true);
+        m_csReopenPath = keep;
+        return false;
+    }
+    return true;
+}
+
+bool CSaveLoad::CreareBackup()
+{
+    CFileNode* pFile = GetFileNode();
+    if (!pFile || !m_bNeedBackup)
+        return true;
+    _brtrace_("Creating backup 1");
+    const std::string path = pFile->GetFilePath();
+    const std::string backup = path + ".bak";
+    if (pFile->GetChildrenCount(0) == 0)
+        _brtrace_(" EMPTY FILE!!!");
+    bool bResult = CopyFileSafely(path, backup);
+    if (bResult) {
+        pFile->SetNeedBackup(false);
+        SetNeedBackup(false);
+    } else {
+        corestore::Assert("bResult", kSource, __LINE__);
+    }
+    _brtrace_(" end\n");
+    return bResult;
+}
+
+HRESULT CSaveLoad::SaveCorrupted()
+{
+    CFileNode* pFile = GetFileNode();
+    if (!pFile || !pFile->IsOpen() || !(IsStorageOpen() || !m_csReopenPath.empty()))
+        return E_FAIL;
+    _brtrace_("<SaveCorrupted>");
+    m_nSavedFromMenu = 0;
+    if (!CopyFileSafely(pFile->GetFilePath(), GetCorruptedPath(pFile->GetFilePath())))
+        corestore::Assert("bCopyOk", kSource, __LINE__);
+    HRESULT hr = E_FAIL;
+    try {
+        hr = Save(true, true, -1, nullptr, false);
+    } catch (const CQBXException& e) {
+        std::string text = "Can't save " + pFile->GetFilePath();
+        e.ReportError(nullptr, text.c_str(), false);
+        hr = E_FAIL;
+    }
+    _brtrace_("</SaveCorrupted>\n");
+    return hr;
+}

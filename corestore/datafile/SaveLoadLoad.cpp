@@ -1,0 +1,495 @@
+// CSaveLoad: loading the items of a data file (both format families) and the
+// streams of the document's managers.
+#include "corestore/datafile/SaveLoad.h"
+
+#include "corestore/events/EventScope_p.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/Raise_p.h"
+#include "corestore/datafile/TreeSerializer.h"
+#include "platform/ui/prompt.h"
+#include "platform/wintypes/unicode.h"
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kSource = "SaveLoad";
+constexpr char16_t kTreeStream[] = u"TREE";
+constexpr int SV_1105 = 1105;
+// Node streams name at most this many children per item.
+constexpr std::int64_t kMaxChildren = 1 << 24;
+
+// Collects the items a load creates, so that a load that fails can take
+// every one of them out of the document again.
+class CCreatedItems : public CQBEventReceiver {
+public:
+    explicit CCreatedItems(CQBX* pQBX) : m_pQBX(pQBX)
+    {
+        if (m_pQBX)
+            m_pQBX->AddReceiver(this);
+    }
+    ~CCreatedItems()
+    {
+        if (m_pQBX)
+            m_pQBX->RemoveReceiver(this);
+    }
+    CCreatedItems(const CCreatedItems&) = delete;
+    CCreatedItems& operator=(const CCreatedItems&) = delete;
+
+    void OnEventBegin(const CQBEvent*) override {}
+    void OnEventEnd(const CQBEvent* pEvent) override
+    {
+        if (pEvent->GetType() != CQBEvent::ET_NODE_CREATED)
+            return;
+        if (auto* pObj = dynamic_cast<const CQBEvNode*>(pEvent->GetObj())) {
+            if (pObj->GetNode())
+                m_Created.push_back(pObj->GetNode()->GetID());
+        }
+    }
+
+    // Deletes, newest first, every created item that is still there, except
+    // the one to keep (the data file's own item).
+    void Undo(const CNode* pKeep)
+    {
+        if (!m_pQBX)
+            return;
+        m_pQBX->RemoveReceiver(this);
+        CQBX* pQBX = m_pQBX;
+        m_pQBX = nullptr;
+        for (auto it = m_Created.rbegin(); it != m_Created.rend(); ++it) {
+            CNode* pNode = pQBX->GetNodeByID(*it, false, true);
+            if (!pNode || pNode == pKeep)
+                continue;
+            if (pNode->GetParent())
+                pNode->GetParent()->RemoveChild(pNode);
+            pQBX->DeleteNodeRaw(pNode, false, false);
+        }
+    }
+
+private:
+    CQBX* m_pQBX;
+    std::vector<CQBXID> m_Created;
+};
+
+// The kept-stream managers in the order they load.
+std::vector<std::pair<CKeptStreamManager*, const char*>> LoadOrder(CQBX& doc)
+{
+    return {{&doc.GetLinkMgr(), "Failed to load Link Manager"},
+            {&doc.GetFolderMgr(), "Failed to load Folder Manager"},
+            {&doc.GetBookmarkMgr(), "Failed to load Bookmark Manager"},
+            {&doc.GetTicklerManager(), "Failed to load Tickler Manager"},
+            {&doc.GetNumberManager(), "Failed to load Number Manager"},
+            {&doc.GetDefaultTemplates(), "Failed to load Default Templates"},
+            {&doc.GetTemplates(), "Failed to load Templates"},
+            {&doc.GetViewDataManager(), "Failed to load View Data Manager"},
+            {&doc.GetCalendarManager(), "Failed to load Calendar Manager"},
+            {&doc.GetRubberStamps(), "Failed to load Stamp Notes"}};
+}
+
+}  // namespace
+
+void CSaveLoad::ShowNewerVersion(const VersionInfo& info)
+{
+    std::string text = "Unable to read file generated\nby a newer release of Quillbox.\n";
+    if (!info.m_csProduct.empty()) {
+        char buffer[160];
+        std::snprintf(buffer, sizeof(buffer), "\nQuillbox Version: %i.%02i.%02i\nFile Version:%i.%02i",
+                      info.m_nMajor / 100, info.m_nMajor % 100, info.m_nMinor, info.m_nStreamVersion / 100,
+                      info.m_nStreamVersion % 100);
+        text += buffer;
+    }
+    if (GetFileNode())
+        text += "\nFile:" + GetFilePath();
+    ::MessageBox(nullptr, text.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+}
+
+int CSaveLoad::LoadMultipleNodes(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, bool bRecover, int nMaxRoots,
+                                 bool bAdditional)
+{
+    nodes.clear();
+    m_nStreamVersion = -1;
+    VersionInfo info;
+    try {
+        IStorage* pStorage = ReopenedStorage();
+        info.m_nStreamVersion = ReadVersion(pStorage, info.m_nMajor, info.m_nMinor, info.m_csProduct);
+        m_nStreamVersion = info.m_nStreamVersion;
+    } catch (const CQBXException& e) {
+        _brtrace_("CSaveLoad::LoadMultipleNodes exception: %s\n", e.GetErrorMessage().c_str());
+        bRecover = true;
+        nMaxRoots = 1;
+        m_nStreamVersion = -1;
+    }
+    if (m_nStreamVersion >= SV_1105) {
+        ShowNewerVersion(info);
+        _brtrace_("Wrong version\n");
+        return 0;
+    }
+    m_bLazy = bLazy;
+    corestore::CEventScope loading;
+    if (m_bFile && GetQBX())
+        loading.Open(GetQBX(), CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(m_pNode));
+    if (m_nStreamVersion < SV_1103)
+        return LoadMultipleNodesV10(nodes, bRecover, nMaxRoots, bAdditional);
+    return LoadMultipleNodesV11(nodes, mode, bAdditional);
+}
+
+CNode* CSaveLoad::LoadSingleNode(bool bLazy, LOAD_NODES_MODE mode, bool bRecover, bool bAdditional)
+{
+    CNodeVector nodes;
+    return LoadMultipleNodes(bLazy, nodes, mode, bRecover, 1, bAdditional) == 1 ? nodes.front() : nullptr;
+}
+
+int CSaveLoad::LoadMultipleNodesV11(CNodeVector& nodes, LOAD_NODES_MODE mode, bool bAdditional)
+{
+    m_StreamNames.LoadNames();
+    bool bRemap = mode == LNM_STORAGE;
+    if (!bRemap && ShouldRemapIDs()) {
+        bRemap = true;
+        m_bForceCompleteSave = true;
+        LogRemapping();
+        _brtrace_("Remap nodes\n");
+    }
+    std::vector<CElement*> roots;
+    if (!LoadTree(mode, roots, bRemap))
+        return 0;
+    CFileNode* pFile = GetFileNode();
+    if (mode == LNM_FILE && pFile && !bRemap) {
+        m_SavingRemap[pFile->GetID()] = pFile->GetInternalFileID();
+        m_LoadingRemap[pFile->GetInternalFileID()] = pFile->GetID();
+    }
+    if (!m_bLazy) {
+        for (CElement* pRoot : roots) {
+            CElement::TraverseElements(pRoot, [this](CElement* pElement) {
+                if (pElement->HasContent() && !pElement->IsFullyLoaded()) {
+                    CQBXID id = pElement->GetID();
+                    RemapID(id, true, false);
+                    CQBXStreamHelper sh;
+                    if (OpenNodeStream(id, false, sh, 0)) {
+                        pElement->SetStreamPositionAsContentStart(sh);
+                        pElement->LoadContent(sh);
+                    } else {
+                        corestore::Assert("bOk", kSource, __LINE__);
+                    }
+                }
+                return true;
+            });
+        }
+    }
+    for (CElement* pRoot : roots) {
+        if (!AddRoot(nodes, pRoot, bAdditional))
+            break;
+    }
+    return static_cast<int>(nodes.size());
+}
+
+CNode* CSaveLoad::FindLoaded(const CQBXID& id) const
+{
+    // The file's root stands in the document under the item's own identifier.
+    CQBXID inDocument = id;
+    RemapID(inDocument, false, false);
+    return GetQBX() ? GetQBX()->GetNodeByID(inDocument, false, true) : nullptr;
+}
+
+int CSaveLoad::CountNodeStreams()
+{
+    int nCount = 0;
+    for (CStorageElementItr it(ReopenedStorage()); it.IsValid(); it.Next()) {
+        std::string name = it.GetName();
+        if (it.GetType() == STGTY_STREAM && !name.empty() &&
+            name.find_first_not_of("0123456789") == std::string::npos)
+            ++nCount;
+    }
+    return nCount;
+}
+
+bool CSaveLoad::AddRoot(CNodeVector& nodes, CNode* pRoot, bool bAdditional)
+{
+    if (!pRoot) {
+        corestore::Assert("pRootNode", kSource, __LINE__);
+        return false;
+    }
+    nodes.push_back(pRoot);
+    if (!m_bFile)
+        m_pNode = pRoot;
+    LoadManagers(bAdditional, static_cast<int>(nodes.size()));
+    return true;
+}
+
+std::vector<BYTE> CSaveLoad::LoadTreeToBuffer()
+{
+    std::vector<BYTE> buffer;
+    CQBXStreamHelper sh;
+    if (!ReopenedStorage() || !OpenStream(kTreeStream, sh))
+        return buffer;
+    try {
+        std::int32_t nSize = 0;
+        sh >> nSize;
+        if (nSize <= 0)
+            return buffer;
+        buffer = sh.ReadBlock(static_cast<std::uint64_t>(nSize), "nRead == nSize");
+    } catch (const CQBXException& e) {
+        _brtrace_("Cannot read TREE: %s\n", e.GetErrorMessage().c_str());
+        m_bCorrupted = true;
+        buffer.clear();
+    }
+    return buffer;
+}
+
+bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bool bRemap)
+{
+    roots.clear();
+    std::vector<BYTE> buffer = LoadTreeToBuffer();
+    if (buffer.empty())
+        return false;
+    m_SavingRemap.clear();
+    m_LoadingRemap.clear();
+    CTreeSerializer reader(this);
+    CCreatedItems created(GetQBX());
+    try {
+        reader.ReadTree(buffer, mode == LNM_FILE, bRemap);
+        roots = reader.GetElements();
+        if (bRemap) {
+            std::deque<CElement*> queue(roots.begin(), roots.end());
+            std::set<const CElement*> seen;
+            while (!queue.empty()) {
+                CElement* pItem = queue.front();
+                queue.pop_front();
+                if (!pItem || !seen.insert(pItem).second)
+                    continue;
+                CQBXID original;
+                if (reader.FindOriginalID(pItem->GetID(), original)) {
+                    m_LoadingRemap[original] = pItem->GetID();
+                    m_SavingRemap[pItem->GetID()] = original;
+                    if (pItem->HasContent() && !pItem->IsFile()) {
+                        CQBXStreamHelper sh;
+                        if (OpenNodeStream(original, false, sh, 0))
+                            pItem->Load(sh, false);
+                    }
+                }
+                if (pItem->IsFile() && pItem != m_pNode)
+                    continue;
+                for (int i = 0; i < pItem->GetChildrenAllCount(); ++i) {
+                    if (auto* pChild = dynamic_cast<CElement*>(pItem->GetNodeAll(i)))
+                        queue.push_back(pChild);
+                }
+            }
+        }
+    } catch (...) {
+        roots.clear();
+        m_SavingRemap.clear();
+        m_LoadingRemap.clear();
+        created.Undo(m_pNode);
+        m_bCorrupted = true;
+        throw;
+    }
+    return true;
+}
+
+void CSaveLoad::PrepareLoadingFile(const CQBXID& root)
+{
+    m_SavingRemap.clear();
+    m_LoadingRemap.clear();
+    CFileNode* pFile = GetFileNode();
+    if (m_bFile && pFile) {
+        pFile->SetInternalFileID(root);
+        m_LoadingRemap[root] = pFile->GetID();
+        m_SavingRemap[pFile->GetID()] = root;
+    }
+}
+
+int CSaveLoad::LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxRoots, bool bAdditional)
+{
+    m_SavingRemap.clear();
+    m_LoadingRemap.clear();
+    std::vector<CQBXID> roots;
+    try {
+        ReadStorageHeader(ReopenedStorage(), roots, nMaxRoots, nullptr);
+        m_StreamNames.LoadNames();
+    } catch (const CQBXException& e) {
+        _brtrace_("CSaveLoad::LoadMultipleNodes ReadHeader exception: %s\n", e.GetErrorMessage().c_str());
+        bRecover = true;
+    }
+    if (m_bCorrupted)
+        bRecover = true;
+    // A data-file item without children as the first root is a broken tree
+    // when the file holds node streams of other items.
+    bool bBroken = false;
+    if (!roots.empty()) {
+        CQBXStreamHelper sh;
+        if (OpenNodeStream(roots.front(), false, sh, 0) && sh.GetSize() >= 16) {
+            NodeStreamHeader header;
+            sh.Seek(0);
+            header.Read(sh);
+            bBroken = header.m_nType == NT_FILE && header.m_nChildrenOffset == 0 && CountNodeStreams() > 1;
+        }
+    }
+    _brtrace_("cnt %d\n", static_cast<int>(roots.size()));
+    if (roots.empty() || bRecover || bBroken) {
+        m_bCorrupted = true;
+        corestore::Raise("RecoverTree", "The data file is damaged; its items cannot be rebuilt by this version",
+                         kSource, __LINE__);
+    }
+    for (const CQBXID& id : roots) {
+        if (!AddRoot(nodes, LoadNode(id, nullptr, m_bLazy, m_bFile), bAdditional)) {
+            m_bCorrupted = true;
+            break;
+        }
+    }
+    return static_cast<int>(nodes.size());
+}
+
+CNode* CSaveLoad::LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bFileRoot)
+{
+    CQBX* pQBX = GetQBX();
+    CQBXStreamHelper sh;
+    if (!pQBX || !OpenNodeStream(id, false, sh, 0)) {
+        corestore::Assert("!\"Cannot open node stream\"", kSource, __LINE__);
+        return nullptr;
+    }
+    NodeStreamHeader header;
+    sh.Seek(0);
+    header.Read(sh);
+    if (pParent && !pParent->IsChildCompatibleForLoad(header.m_nType)) {
+        corestore::Assert("bCompatible", kSource, __LINE__);
+        m_bCorrupted = true;
+        return nullptr;
+    }
+    CNode* pNode = nullptr;
+    bool bReplaced = false;
+    CQBXID newID = id;
+    if (bFileRoot) {
+        PrepareLoadingFile(id);
+        pNode = m_pNode;
+    } else if (CNode* pExisting = FindLoaded(id); pExisting && m_bFile) {
+        if (pExisting->GetClosestFile(true) == GetFileNode()) {
+            corestore::Assert("pClosestFile != pFile", kSource, __LINE__);
+            m_bCorrupted = true;
+            return nullptr;
+        }
+        newID.Create();
+        m_LoadingRemap[id] = newID;
+        bReplaced = true;
+        pNode = pQBX->CreateNode(header.m_nType, newID);
+    } else if (m_bFile) {
+        pNode = pQBX->CreateNode(header.m_nType, id);
+    } else {
+        newID.Create();
+        m_LoadingRemap[id] = newID;
+        pNode = pQBX->CreateNode(header.m_nType, newID);
+    }
+    auto* pElement = dynamic_cast<CElement*>(pNode);
+    if (!pElement)
+        corestore::Raise("pNode!=NULL", nullptr, kSource, __LINE__);
+    pElement->OnStartLoading();
+    try {
+        pElement->Load(sh, bLazy && !bReplaced);
+    } catch (const CQBXException& e) {
+        _brtrace_("CSaveLoad::LoadNode exception\n");
+        m_bCorrupted = true;
+        pElement->FreeContent();
+        pElement->SetFullyLoaded(true);
+    }
+    if (bReplaced)
+        m_StreamNames.ReplaceID(id, newID);
+    if (!m_bFile || bReplaced)
+        pElement->SetDirty(true, false, true);
+    if (pParent) {
+        if (!pParent->AddNode(pNode)) {
+            pQBX->DeleteNodeRaw(pNode, false, true);
+            return nullptr;
+        }
+        if (bReplaced)
+            if (auto* pParentElement = dynamic_cast<CElement*>(pParent))
+                pParentElement->SetDirty(true, false, true);
+    }
+    std::vector<CQBXID> children;
+    if (header.m_nChildrenOffset != 0) {
+        try {
+            sh.Seek(static_cast<unsigned long>(header.m_nChildrenOffset));
+            std::int32_t nCount = 0;
+            sh >> nCount;
+            if (nCount < 0 || nCount > kMaxChildren || static_cast<std::uint64_t>(nCount) * 16 > sh.GetRemaining())
+                corestore::Raise("pGuids != NULL", "The children list runs past the node stream", kSource, __LINE__);
+            children.resize(static_cast<std::size_t>(nCount));
+            for (CQBXID& child : children)
+                sh >> child;
+        } catch (const CQBXException&) {
+            m_bCorrupted = true;
+            children.clear();
+        }
+    }
+    sh.Reset();
+    for (const CQBXID& child : children) {
+        try {
+            CNode* pChild = LoadNode(child, pNode, bLazy, false);
+            if (!pChild) {
+                corestore::Assert("pChild != nullptr", kSource, __LINE__);
+                pElement->SetDirty(true, false, true);
+                m_bCorrupted = true;
+            }
+        } catch (const CQBXException& e) {
+            std::string caption = pElement->GetCaption();
+            std::string prefix = "Error loading of a child element of \"" +
+                                 (caption.empty() && pNode == pQBX->GetRootElement() ? "Root node" : caption) + "\".";
+            e.ReportError(nullptr, prefix.c_str(), false);
+            pElement->SetDirty(true, false, true);
+            m_bCorrupted = true;
+        }
+    }
+    pElement->OnFinishLoading();
+    return pNode;
+}
+
+void CSaveLoad::LoadManagers(bool bAdditional, int nRoot)
+{
+    CQBX* pQBX = GetQBX();
+    if (!pQBX || !m_pNode)
+        return;
+    const CQBXID file = m_pNode->GetID();
+    auto load = [&](CKeptStreamManager& manager, const char* pPrefix) {
+        try {
+            std::string name = manager.GetStreamNameFor(static_cast<unsigned>(nRoot));
+            std::u16string wide = Utf8ToUtf16(name);
+            CQBXStreamHelper sh;
+            if (!OpenStream(wide.c_str(), sh))
+                return;
+            std::vector<BYTE> bytes = sh.ReadBlock(sh.GetSize(), "nRead == nSize");
+            manager.KeepStream(file, static_cast<unsigned>(nRoot), std::move(bytes));
+        } catch (const CQBXException& e) {
+            e.ReportError(nullptr, pPrefix, false);
+        }
+    };
+    for (auto& [pManager, pPrefix] : LoadOrder(*pQBX))
+        load(*pManager, pPrefix);
+    const bool bOwnRoot = m_pNode == pQBX->GetRootElement();
+    if (!m_bFile || bOwnRoot || bAdditional)
+        load(pQBX->GetFilterManager(), "Failed to load filters");
+}
+
+void CSaveLoad::EnsureLoadedDeep()
+{
+    if (!ReopenedStorage())
+        return;
+    if (auto* pElement = dynamic_cast<CElement*>(m_pNode))
+        pElement->MakeSureLoadedDeep(false, 0);
+    CloseStorage();
+}
+
+bool CSaveLoad::ReadFileFlags(CFileNode*, int& nVersion)
+{
+    try {
+        int nMajor = 0, nMinor = 0;
+        std::string product;
+        nVersion = ReadVersion(ReopenedStorage(), nMajor, nMinor, product);
+    } catch (const CQBXException&) {
+        _brtrace_("CSaveLoad::ReadFileFlags exception\n");
+        nVersion = -1;
+    }
+    return true;
+}

@@ -1,0 +1,358 @@
+#include "corestore/datafile/SaveLoadManager.h"
+
+#include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/Raise_p.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "platform/ui/prompt.h"
+
+#include <algorithm>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr const char* kSource = "SaveLoadManager";
+
+// The answer of the process to converting damaged or uncleanly closed
+// files: asked once, then kept.
+bool s_bIntegrityAsked = false;
+bool s_bIntegrityAnswer = false;
+bool s_bOKToAll = false;
+bool s_bNotToAll = false;
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+CSaveLoadManager::CSaveLoadManager() = default;
+CSaveLoadManager::~CSaveLoadManager() = default;
+
+void CSaveLoadManager::ResetProcessAnswers()
+{
+    s_bIntegrityAsked = s_bIntegrityAnswer = s_bOKToAll = s_bNotToAll = false;
+}
+
+void CSaveLoadManager::UnlockRemoving()
+{
+    if (m_nRemovingLock <= 0) {
+        corestore::Assert("m_lockRemoving > 0", kSource, __LINE__);
+        return;
+    }
+    --m_nRemovingLock;
+}
+
+void CSaveLoadManager::OnEventBegin(const CQBEvent* pEvent)
+{
+    if (!pEvent || pEvent->GetType() != CQBEvent::ET_NODE_DELETED)
+        return;
+    auto* pObj = dynamic_cast<const CQBEvNode*>(pEvent->GetObj());
+    if (!pObj)
+        return;
+    CQBXID id = pObj->GetID();
+    for (auto& [fileID, pSaveLoad] : m_Files) {
+        if (fileID != id && pSaveLoad)
+            pSaveLoad->DeleteStream(id);
+    }
+    m_Files.erase(id);
+}
+
+void CSaveLoadManager::OnEventEnd(const CQBEvent* pEvent)
+{
+    if (!pEvent)
+        return;
+    auto* pObj = dynamic_cast<const CQBEvNode*>(pEvent->GetObj());
+    switch (pEvent->GetType()) {
+    case CQBEvent::ET_NODE_CREATED:
+        if (pObj) {
+            if (auto* pFile = dynamic_cast<CFileNode*>(pObj->GetNode()))
+                CreateSaveLoad(pFile);
+        }
+        break;
+    case CQBEvent::ET_NODE_ID_REPLACED:
+        // The data file of an item whose identifier changed follows it.
+        if (auto* pIDs = dynamic_cast<const CQBEvIDs*>(pEvent->GetObj())) {
+            auto it = m_Files.find(pIDs->GetID1());
+            if (it != m_Files.end()) {
+                std::shared_ptr<CSaveLoad> p = it->second;
+                m_Files.erase(it);
+                m_Files[pIDs->GetID2()] = p;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+std::shared_ptr<CSaveLoad> CSaveLoadManager::CreateSaveLoad(CFileNode* pFile)
+{
+    if (!pFile)
+        return nullptr;
+    auto it = m_Files.find(pFile->GetID());
+    if (it != m_Files.end() && it->second && it->second->GetNode() == pFile)
+        return it->second;
+    auto p = std::make_shared<CSaveLoad>(pFile, GetQBX(), true, false);
+    m_Files[pFile->GetID()] = p;
+    return p;
+}
+
+std::shared_ptr<CSaveLoad> CSaveLoadManager::GetSaveLoad(const CNode* pNode, bool bAlsoClosed) const
+{
+    if (!pNode)
+        return nullptr;
+    const CFileNode* pFile = pNode->IsFile();
+    if (!pFile || !(pFile->IsOpen() || bAlsoClosed))
+        pFile = pNode->GetClosestFile(false);
+    if (!pFile)
+        return nullptr;
+    auto it = m_Files.find(pFile->GetID());
+    return it == m_Files.end() ? nullptr : it->second;
+}
+
+int CSaveLoadManager::GetFileByPath(const std::string& path, std::vector<CFileNode*>& files) const
+{
+    files.clear();
+    for (const auto& [id, pSaveLoad] : m_Files) {
+        auto* pFile = pSaveLoad ? dynamic_cast<CFileNode*>(pSaveLoad->GetNode()) : nullptr;
+        if (pFile && (path.empty() || EqualNoCase(pFile->GetFilePath(), path)))
+            files.push_back(pFile);
+    }
+    return static_cast<int>(files.size());
+}
+
+bool CSaveLoadManager::OpenFile(CFileNode* pFile, bool bInteractive, const char* pPassword, bool bAnnounce,
+                                bool bDirect)
+{
+    if (!pFile)
+        corestore::Raise("pFile != NULL", nullptr, kSource, __LINE__);
+    if (pFile->IsOpen())
+        corestore::Raise("false", "The data file is open already", kSource, __LINE__);
+    std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
+    if (!p)
+        corestore::Raise("p != NULL", nullptr, kSource, __LINE__);
+    std::vector<CFileNode*> same;
+    GetFileByPath(pFile->GetFilePath(), same);
+    for (CFileNode* pOther : same) {
+        if (pOther != pFile && pOther->IsOpen()) {
+            if (bInteractive) {
+                std::string text = pFile->GetFilePath() +
+                                   "\n\nThis file is already open somewhere else in the Selector.\nClick OK to go "
+                                   "to this file.";
+                ::MessageBox(nullptr, text.c_str(), nullptr, MB_OKCANCEL);
+            }
+            return false;
+        }
+    }
+    return p->Open(bAnnounce, pPassword, true, bDirect);
+}
+
+bool CSaveLoadManager::ConfirmLoadingOldVersionFile(const CFileNode* pFile)
+{
+    std::string text = "File: " + pFile->GetFilePath() + "\r\n" +
+                       "Your data will be converted into a newer format and cannot be read by earlier versions\r\n"
+                       "This may take few minutes.\r\n";
+    int answer = ::MessageBox(nullptr, text.c_str(), nullptr, MB_OKCANCEL | MB_ICONQUESTION);
+    s_bOKToAll = s_bNotToAll = false;
+    return answer == IDOK;
+}
+
+bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeAfterLoading, bool bInteractive,
+                                const char* pPassword, bool bAdditional)
+{
+    if (!pFile)
+        corestore::Raise("pFile != nullptr", nullptr, kSource, __LINE__);
+    std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
+    if (!p)
+        p = CreateSaveLoad(pFile);
+    bool bKeep = (!pPath || pFile->GetFilePath() == pPath) && p->GetPersistentStorage();
+    if (pFile->IsOpen() && !bKeep)
+        corestore::Raise("!bOpen || pPersistentStorage", nullptr, kSource, __LINE__);
+    if (pPath)
+        pFile->SetFilePath(pPath);
+    if (!bKeep && !OpenFile(pFile, bInteractive, pPassword, true, true))
+        return false;
+    if (pFile->IsFileReadOnly() || pFile->IsShared())
+        bFreeAfterLoading = false;
+    int nVersion = -1;
+    p->ReadFileFlags(pFile, nVersion);
+    const bool bInspect = p->IsInspectOnly();
+    if (!bInspect && nVersion < m_nMaxSupportedVersion && nVersion > 0 && !pFile->IsSaveInPreviousVersion() &&
+        bInteractive && !ConfirmLoadingOldVersionFile(pFile)) {
+        CloseFile(pFile, false, false, false);
+        return false;
+    }
+    CNode* pRoot = p->LoadSingleNode(true, CSaveLoad::LNM_FILE, !p->GetClosedProperlyInPreviousSession(), bAdditional);
+    if (!pRoot) {
+        corestore::Assert("FALSE", kSource, __LINE__);
+        CloseFile(pFile, false, false, false);
+        return false;
+    }
+    bool bConvert = nVersion >= 0 && nVersion < m_nMaxSupportedVersion && !pFile->IsSaveInPreviousVersion();
+    if (p->IsCorrupted() || !p->GetClosedProperlyInPreviousSession()) {
+        if (!s_bIntegrityAsked) {
+            s_bIntegrityAnswer = p->IsCorrupted();
+            s_bIntegrityAsked = true;
+        }
+        if (s_bIntegrityAnswer)
+            bConvert = true;
+    }
+    if (bInspect || pFile->IsFileReadOnly())
+        bConvert = false;
+    if (!bFreeAfterLoading || bConvert)
+        pFile->MakeSureLoadedDeep(false, 0);
+    if (bConvert) {
+        if (!CSaveLoad::CopyDataFile(pFile->GetFilePath(), CSaveLoad::GetCorruptedPath(pFile->GetFilePath())))
+            corestore::Assert("bCopyOk", kSource, __LINE__);
+        HRESULT hr = p->Save(true, true, -1, nullptr, false);
+        if (FAILED(hr))
+            corestore::Assert("SUCCEEDED(hr)", kSource, __LINE__);
+        pFile->SetLastUpdateTime(CTime::GetCurrentTime());
+        if (bFreeAfterLoading)
+            pFile->MakeSureFreeDeep();
+    }
+    if (pFile->IsFileReadOnly() || bInspect)
+        p->CloseStorage();
+    else
+        p->ReleaseStorage(false);
+    if (!bConvert && !bInspect && !pFile->IsFileReadOnly() &&
+        pFile->GetChildrenCount(0) == 0 && nVersion >= 0)
+        CSaveLoad::CopyDataFile(pFile->GetFilePath(), CSaveLoad::GetCorruptedPath(pFile->GetFilePath()));
+    return true;
+}
+
+bool CSaveLoadManager::CloseFile(CFileNode* pFile, bool bSave, bool bForget, bool bCloseFlag)
+{
+    if (!pFile)
+        corestore::Raise("pFile != NULL", nullptr, kSource, __LINE__);
+    if (!pFile->IsOpen())
+        return false;
+    std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
+    if (!p)
+        corestore::Raise("p != NULL", nullptr, kSource, __LINE__);
+    bool bResult = p->Close(bSave, bCloseFlag);
+    if (bResult) {
+        pFile->SetPassword({});
+        if (bForget)
+            m_Files.erase(pFile->GetID());
+    } else {
+        corestore::Assert("bResult", kSource, __LINE__);
+    }
+    return bResult;
+}
+
+HRESULT CSaveLoadManager::SaveFile(CFileNode* pFile, bool bForceComplete, bool bCheckAccess, long nVersion,
+                                   bool bCompleteRequest)
+{
+    if (!pFile) {
+        corestore::Assert("pFile != NULL", kSource, __LINE__);
+        return E_FAIL;
+    }
+    std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
+    if (!p) {
+        corestore::Assert("p != NULL", kSource, __LINE__);
+        return E_FAIL;
+    }
+    HRESULT hr = p->Save(bForceComplete, bCheckAccess, static_cast<int>(nVersion), nullptr, bCompleteRequest);
+    if (SUCCEEDED(hr) && bCompleteRequest)
+        pFile->SetLastUpdateTime(CTime::GetCurrentTime());
+    return hr;
+}
+
+bool CSaveLoadManager::SaveFileAs(CFileNode* pFile, const char* pPath, long nVersion)
+{
+    if (!pFile) {
+        corestore::Assert("pFile != NULL", kSource, __LINE__);
+        return false;
+    }
+    if (!pPath) {
+        corestore::Assert("pPath != NULL", kSource, __LINE__);
+        return false;
+    }
+    std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
+    if (!p) {
+        corestore::Assert("p != NULL", kSource, __LINE__);
+        return false;
+    }
+    if (!pFile->GetFilePath().empty() && FAILED(p->Save(false, true, static_cast<int>(nVersion), nullptr, false)))
+        return false;
+    return SUCCEEDED(p->Save(true, true, static_cast<int>(nVersion), pPath, false));
+}
+
+bool CSaveLoadManager::SaveAllFiles(bool bFromMenu, HWND, int, bool bComplete, bool bMinorChanges)
+{
+    CQBX* pQBX = GetQBX();
+    std::unique_ptr<CQBX::State::MaskLock> lock;
+    if (pQBX)
+        lock = std::make_unique<CQBX::State::MaskLock>(pQBX->GetState(), CQBX::State::kSavingAll);
+    bool bResult = true;
+    // Copies: a save may add or remove entries.
+    std::vector<std::shared_ptr<CSaveLoad>> files;
+    for (auto& [id, p] : m_Files)
+        files.push_back(p);
+    for (const std::shared_ptr<CSaveLoad>& p : files) {
+        auto* pFile = p ? dynamic_cast<CFileNode*>(p->GetNode()) : nullptr;
+        if (!pFile || !pFile->IsOpen())
+            continue;
+        if (!(p->IsStorageOpen() || !p->GetRememberedPath().empty() || p->GetFailedSavings() >= 1))
+            continue;
+        try {
+            p->SetSavedFromMenu(bFromMenu ? 1 : 0);
+            p->SetDirtyEvenWithMinorChanges(bMinorChanges);
+            int nVersion = pFile->IsSaveInPreviousVersion() ? GetLastV10FileVersion() : -1;
+            HRESULT hr = p->Save(bComplete, true, nVersion, nullptr, bComplete);
+            if (FAILED(hr)) {
+                p->SetSavingFailed(true);
+                bResult = false;
+            } else {
+                _brtrace_("File saved\n");
+            }
+            if (bComplete)
+                pFile->MakeSureFreeDeep();
+            if (bFromMenu) {
+                pFile->SetSavedManually(true);
+                p->SetSavedFromMenu(0);
+            }
+            p->SetDirtyEvenWithMinorChanges(true);
+        } catch (const CQBXException& e) {
+            p->SetSavingFailed(true);
+            bResult = false;
+            std::string text = "Can't save " + pFile->GetFilePath();
+            e.ReportError(nullptr, text.c_str(), bFromMenu || bMinorChanges);
+        }
+    }
+    return bResult;
+}
+
+bool CSaveLoadManager::SaveNode(CNode* pNode)
+{
+    std::shared_ptr<CSaveLoad> p = GetSaveLoad(pNode, true);
+    if (!p || !p->ReopenedStorage())
+        return false;
+    bool bResult = p->SaveNode(pNode, false, 7);
+    if (bResult) {
+        if (auto* pElement = dynamic_cast<CElement*>(pNode))
+            pElement->SetDirty(false, true, true);
+        if (p->GetStreamNameDispatcher().IsDirty())
+            p->GetStreamNameDispatcher().SaveNames(false);
+        p->CommitChanges();
+    }
+    return bResult;
+}
+
+bool CSaveLoadManager::GetNodeAttachmentFolder(std::string& folder, const CNode* pNode) const
+{
+    folder.clear();
+    std::shared_ptr<CSaveLoad> pSaveLoad = GetSaveLoad(pNode, true);
+    if (!pSaveLoad)
+        return false;
+    folder = pSaveLoad->GetNodeAttachmentFolder(pNode);
+    return true;
+}

@@ -1,0 +1,103 @@
+// CSaveLoadManager: the document's register of its data files. It keeps one
+// CSaveLoad per data-file item (made when the item is created, event 4;
+// forgotten when it is deleted, event 7), finds the data file of any item,
+// opens, loads, saves and closes data files with the questions that needs
+// (files open elsewhere, files of an older version), and holds the removal
+// lock (while it is above 0, taking items out of the tree keeps their node
+// streams). The CSaveLoad objects are shared: a caller that found one keeps
+// it alive while it works. The thread that owns the model uses it.
+#pragma once
+
+#include "corestore/events/QBEventSender.h"
+#include "corestore/tree/QBXID.h"
+#include "corestore/managers/QBXObjBase.h"
+#include "platform/wintypes/hresult.h"
+#include "platform/wintypes/messages.h"
+#include "platform/wintypes/wintypes.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "corestore/tree/QBXID.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CFileNode;
+class CNode;
+class CSaveLoad;
+
+class CSaveLoadManager : public CQBEventReceiver, public CQBXObjBase {
+public:
+    // The newest data-file version read and written.
+    static constexpr int m_nMaxSupportedVersion = 1104;
+    static constexpr int m_nMaxSaveVersion = 1104;
+    // The last version of the node-stream layout; files marked to keep the
+    // older format are written with it.
+    static int GetLastV10FileVersion() { return 1024; }
+
+    CSaveLoadManager();
+    ~CSaveLoadManager();
+
+    // Registers a data file for items created (4) and forgets those of
+    // deleted data-file items (7).
+    void OnEventBegin(const CQBEvent* pEvent) override;
+    void OnEventEnd(const CQBEvent* pEvent) override;
+
+    void LockRemoving() { ++m_nRemovingLock; }
+    void UnlockRemoving();
+    bool IsRemovingLocked() const { return m_nRemovingLock > 0; }
+
+    // The item's attachment folder in its data file; false, empty, without one.
+    bool GetNodeAttachmentFolder(std::string& folder, const CNode* pNode) const;
+
+    void SetRecoverOnLoading(bool bRecover) { m_bRecoverOnLoading = bRecover; }
+    bool GetRecoverOnLoading() const { return m_bRecoverOnLoading; }
+
+    // --- The register -------------------------------------------------------
+    // Registers (or returns the registered) data file of the item.
+    std::shared_ptr<CSaveLoad> CreateSaveLoad(CFileNode* pFile);
+    // The data file of the node: the node itself when it is a data-file item
+    // that is open (or bAlsoClosed), else the nearest one above it; null when
+    // none is registered.
+    std::shared_ptr<CSaveLoad> GetSaveLoad(const CNode* pNode, bool bAlsoClosed) const;
+    // Every registered item with the path (letter case ignored).
+    int GetFileByPath(const std::string& path, std::vector<CFileNode*>& files) const;
+    void Clear() { m_Files.clear(); }
+    std::size_t GetCount() const { return m_Files.size(); }
+    static std::string GetBackupPath(const std::string& path) { return path + ".bak"; }
+
+    // --- Opening and closing ----------------------------------------------
+    // Opens the item's data file (false when another item has it open).
+    bool OpenFile(CFileNode* pFile, bool bInteractive, const char* pPassword, bool bAnnounce, bool bDirect);
+    // Opens and loads the data file into its item; converts a file of an
+    // older version (".copy" of the old one, then a complete save). False,
+    // with the file closed, when it cannot be opened or loaded.
+    bool LoadFile(CFileNode* pFile, const char* pPath, bool bFreeAfterLoading, bool bInteractive,
+                  const char* pPassword, bool bAdditional);
+    // Closes the item's data file (saving first when asked); true for a file
+    // that is not open and has nothing to close.
+    bool CloseFile(CFileNode* pFile, bool bSave, bool bForget, bool bCloseFlag);
+    bool ConfirmLoadingOldVersionFile(const CFileNode* pFile);
+    // Whether a file that was not closed cleanly or is damaged is converted
+    // (the answer of the process, asked once).
+    static void ResetProcessAnswers();
+
+    // --- Saving -------------------------------------------------------------
+    HRESULT SaveFile(CFileNode* pFile, bool bForceComplete, bool bCheckAccess, long nVersion, bool bCompleteRequest);
+    bool SaveFileAs(CFileNode* pFile, const char* pPath, long nVersion);
+    // Saves every open data file; false when any failed (the others are
+    // still saved).
+    bool SaveAllFiles(bool bFromMenu, HWND hProgress, int nPane, bool bComplete, bool bMinorChanges);
+    // One item into its node stream, and its parent's record when that
+    // changed. The item's data file keeps "TREE" due for the next save.
+    bool SaveNode(CNode* pNode);
+
+private:
+    std::map<CQBXID, std::shared_ptr<CSaveLoad>> m_Files;
+    int m_nRemovingLock = 0;
+    bool m_bRecoverOnLoading = false;
+};

@@ -1,0 +1,443 @@
+// CSaveLoad: opening a data file, reaching its root storage and its node
+// streams, identifier remapping and the access checks.
+#include "corestore/datafile/SaveLoad.h"
+
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/NodePath.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/Raise_p.h"
+#include "platform/storage/filesystem.h"
+#include "platform/ui/prompt.h"
+#include "platform/wintypes/unicode.h"
+#include "corestore/events/EventScope_p.h"
+#include "plaintools/Date.h"
+#include "plaintools/FileHelpers.h"
+#include "plaintools/WinDateTime.h"
+#include "wintools/DocumentsFolder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kSource = "SaveLoad";
+constexpr char16_t kEncryptedMarker[] = u"3899E6F2D6A74A10AD05A19DE6E9ED";
+// Attempts at reading a consistent image of a file another process holds.
+constexpr int kSnapshotAttempts = 5;
+
+HRESULT OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorage)
+{
+    std::u16string name = Utf8ToUtf16(path);
+    STGOPTIONS options;
+    options.ulSectorSize = 4096;
+    IStorage* pRaw = nullptr;
+    HRESULT hr = StgOpenStorageEx(name.c_str(), mode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
+                                  reinterpret_cast<void**>(&pRaw));
+    pStorage.Attach(pRaw);
+    return hr;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    std::unique_ptr<storage::IFile> file;
+    if (storage::GetFileSystem().Open(path, storage::OpenMode::Read, &file) != 0)
+        return false;
+    std::uint64_t size = 0;
+    if (file->GetSize(&size) != 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t nRead = 0;
+    return file->ReadAt(0, bytes.data(), bytes.size(), &nRead) == 0 && nRead == bytes.size();
+}
+
+// A file that another opener holds so that not even reading is shared: its
+// committed image read into memory (two equal reads in a row, so that no
+// commit of the holder fell between), opened read-only from there.
+HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage)
+{
+    std::string first, second;
+    for (int i = 0; i < kSnapshotAttempts; ++i) {
+        if (!ReadWholeFile(path, first) || !ReadWholeFile(path, second))
+            return STG_E_SHAREVIOLATION;
+        if (first != second)
+            continue;
+        HGLOBAL hGlobal = GlobalAlloc(GMEM_MOVEABLE, first.size());
+        if (!hGlobal)
+            return STG_E_INSUFFICIENTMEMORY;
+        if (!first.empty()) {
+            void* p = GlobalLock(hGlobal);
+            std::memcpy(p, first.data(), first.size());
+            GlobalUnlock(hGlobal);
+        }
+        CComPtr<ILockBytes> pBytes;
+        ILockBytes* pRawBytes = nullptr;
+        HRESULT hr = CreateILockBytesOnHGlobal(hGlobal, TRUE, &pRawBytes);
+        pBytes.Attach(pRawBytes);
+        if (FAILED(hr))
+            return hr;
+        IStorage* pRaw = nullptr;
+        hr = StgOpenStorageOnILockBytes(pBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &pRaw);
+        pStorage.Attach(pRaw);
+        return hr;
+    }
+    return STG_E_SHAREVIOLATION;
+}
+
+}  // namespace
+
+CFileNode* CSaveLoad::GetFileNode() const
+{
+    return dynamic_cast<CFileNode*>(m_pNode);
+}
+
+std::string CSaveLoad::GetFilePath() const
+{
+    if (!m_pNode)
+        return {};
+    CFileNode* pFile = GetFileNode();
+    if (!pFile) {
+        corestore::Assert("pFile != NULL", kSource, __LINE__);
+        return {};
+    }
+    return pFile->GetFilePath();
+}
+
+std::string CSaveLoad::GetCorruptedPath(const std::string& path)
+{
+    return path + ".copy";
+}
+
+bool CSaveLoad::GetTraceLoadingFile() const
+{
+    CQBX* pQBX = GetQBX();
+    return pQBX && pQBX->GetOptions() && pQBX->GetOptions()->GetFlag("SavingGroup", "TraceLoadingFile");
+}
+
+void CSaveLoad::Init(bool bClearNames)
+{
+    m_bLazy = false;
+    m_bForceCompleteSave = false;
+    m_nStreamVersion = -1;
+    m_nSavingVersion = SV_MaxSupported;
+    if (bClearNames)
+        m_StreamNames.Clear();
+    CloseStorage();
+}
+
+IStorage* CSaveLoad::ReopenedStorage()
+{
+    if (!m_Storage.IsValid() && !m_csReopenPath.empty()) {
+        CComPtr<IStorage> pStorage;
+        DWORD mode = m_bInspectOnly ? (STGM_READ | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED)
+                                    : (STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE);
+        HRESULT hr = OpenRoot(m_csReopenPath, mode, pStorage);
+        if (FAILED(hr))
+            corestore::Assert("SUCCEEDED(hr)", kSource, __LINE__);
+        else
+            m_Storage = pStorage.get();
+    }
+    return m_Storage.Get();
+}
+
+bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bool bDirect)
+{
+    (void)pPassword;
+    if (m_Storage.IsValid())
+        corestore::Assert("pCurrentStorage == nullptr", kSource, __LINE__);
+    if (!m_bFile) {
+        corestore::Assert("m_bFile", kSource, __LINE__);
+        return false;
+    }
+    CFileNode* pFile = GetFileNode();
+    if (!pFile)
+        corestore::Raise("pFile != nullptr", nullptr, kSource, __LINE__);
+
+    corestore::CEventScope announce;
+    if (bAnnounce && GetQBX())
+        announce.Open(GetQBX(), CQBEvent::ET_FILE_OPENED, std::make_unique<CQBEvNode>(pFile));
+
+    const std::string path = pFile->GetFilePath();
+    CComPtr<IStorage> pStorage;
+    HRESULT hr = E_FAIL;
+    const DWORD readOnlyMode = STGM_DIRECT | STGM_READ | STGM_SHARE_DENY_NONE;
+    if (m_bInspectOnly) {
+        hr = OpenRoot(path, readOnlyMode, pStorage);
+        if (hr == STG_E_SHAREVIOLATION)
+            hr = OpenSnapshot(path, pStorage);
+        if (SUCCEEDED(hr))
+            pFile->SetFileOpenReadOnly(true);
+    } else {
+        DWORD mode;
+        if (pFile->IsShared())
+            mode = STGM_TRANSACTED | STGM_SHARE_DENY_WRITE | STGM_READWRITE;
+        else if (bDirect)
+            mode = STGM_DIRECT | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+        else
+            mode = STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+        hr = OpenRoot(path, mode, pStorage);
+        if (!m_bPersistentStorage && hr == STG_E_SHAREVIOLATION) {
+            hr = OpenRoot(path, readOnlyMode, pStorage);
+            if (hr == STG_E_SHAREVIOLATION)
+                hr = OpenSnapshot(path, pStorage);
+            if (SUCCEEDED(hr)) {
+                pFile->SetShared(true);
+                pFile->SetFileReadOnly(true);
+            }
+        } else if (hr == STG_E_ACCESSDENIED) {
+            hr = OpenRoot(path, readOnlyMode, pStorage);
+            if (SUCCEEDED(hr)) {
+                pFile->SetShared(true);
+                pFile->SetFileOpenReadOnly(true);
+            }
+        }
+    }
+    bool bResult = SUCCEEDED(hr);
+    if (bResult) {
+        m_Storage = pStorage.get();
+        if (!pFile->IsShared() && !pFile->IsFileReadOnly())
+            m_csReopenPath = path;
+    } else {
+        _brtrace_("FileOpenError:%i\n", static_cast<int>(hr));
+        if (bShowErrors)
+            FileError("Error opening ", path.c_str(), hr);
+    }
+
+    if (bResult) {
+        // The marker stream of an encrypted file: such files are opened by a
+        // later version of this reader; until then they stay untouched.
+        CComPtr<IStream> pMarker;
+        if (SUCCEEDED(m_Storage.Get()->OpenStream(kEncryptedMarker, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                                  &pMarker))) {
+            pMarker.Release();
+            m_Storage.Release();
+            m_csReopenPath.clear();
+            _brtrace_("Encrypted data file refused\n");
+            if (bShowErrors) {
+                std::string text = "The data file " + path +
+                                   " is encrypted.\nEncrypted data files cannot be opened yet; the file was "
+                                   "left unchanged.";
+                ::MessageBox(nullptr, text.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+            }
+            bResult = false;
+        }
+    }
+
+    if (bResult) {
+        bool bEdited = true;
+        COleDateTime date;
+        bool bRead = GetEditState(bEdited, date);
+        m_bClosedProperly = bRead && !bEdited;
+        GetNeedBackup(m_bNeedBackup);
+        if ((bEdited || !bRead) && !m_bInspectOnly && !pFile->IsFileReadOnly())
+            SetEditState(false);
+        m_bStorageDirty = false;
+    }
+    pFile->SetOpen(bResult);
+    return bResult;
+}
+
+// --- Node streams ------------------------------------------------------------------
+
+CComPtr<IStream> CSaveLoad::OpenStreamByGUID(const CQBXID& id, bool bCreate, unsigned nIndex)
+{
+    IStorage* pStorage = ReopenedStorage();
+    if (!pStorage) {
+        _brtrace_("Storage Object is NULL!\n");
+        corestore::Raise("Storage Object is NULL!", nullptr, kSource, __LINE__);
+    }
+    std::string name;
+    if (!m_StreamNames.GetStreamName(name, id, !bCreate)) {
+        _brtrace_("Failed to find stream name for node %s\n", id.GetIDString().c_str());
+        return {};
+    }
+    if (nIndex != 0)
+        name = CQBXStreamNameDispatcher::FormatAuxiliaryName(name, static_cast<int>(nIndex));
+    std::u16string wide = Utf8ToUtf16(name);
+    CComPtr<IStream> pStream;
+    if (!bCreate) {
+        HRESULT hr = pStorage->OpenStream(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStream);
+        if (FAILED(hr)) {
+            _brtrace_("Failed to open stream \"%s\". Error code = %x\n", name.c_str(), static_cast<unsigned>(hr));
+            return {};
+        }
+        return pStream;
+    }
+    HRESULT hr = pStorage->OpenStream(wide.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pStream);
+    if (FAILED(hr)) {
+        hr = pStorage->CreateStream(wide.c_str(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pStream);
+        if (hr == STG_E_FILEALREADYEXISTS) {
+            _brtrace_("CSL::ONS_FAE\n");
+            HRESULT hr2 = pStorage->DestroyElement(wide.c_str());
+            if (FAILED(hr2))
+                corestore::Assert("SUCCEEDED(hr2)", kSource, __LINE__);
+            HRESULT hr3 = pStorage->CreateStream(wide.c_str(), STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pStream);
+            if (FAILED(hr3))
+                corestore::Assert("SUCCEEDED(hr3)", kSource, __LINE__);
+            return pStream;
+        }
+    }
+    if (pStream)
+        SetStorageDirty(true);
+    return pStream;
+}
+
+bool CSaveLoad::OpenNodeStream(const CQBXID& id, bool bCreate, CQBXStreamHelper& sh, unsigned nIndex)
+{
+    CComPtr<IStream> pStream = OpenStreamByGUID(id, bCreate, nIndex);
+    if (!pStream) {
+        corestore::Assert("NULL != pStream", kSource, __LINE__);
+        return false;
+    }
+    sh.SetStream(pStream);
+    sh.SetSaveLoad(this);
+    if (bCreate) {
+        sh.SetStreamVersion(m_nSavingVersion);
+    } else {
+        sh.SetStreamVersion(-1);
+        if (sh.GetSize() >= 16)
+            sh.SetStreamVersion(ReadNodeStreamVersion(sh));
+    }
+    return true;
+}
+
+bool CSaveLoad::NodeStreamExists(const CQBXID& id)
+{
+    std::string name;
+    return m_StreamNames.GetExistingStreamName(name, id);
+}
+
+bool CSaveLoad::CheckStreamName(const CQBXID& id)
+{
+    std::string name;
+    return m_StreamNames.GetStreamName(name, id, true);
+}
+
+// --- Identifiers -----------------------------------------------------------------
+
+bool CSaveLoad::RemapID(CQBXID& id, bool bSaving, bool bBackward) const
+{
+    const std::map<CQBXID, CQBXID>& table = bSaving ? m_SavingRemap : m_LoadingRemap;
+    if (!bBackward) {
+        auto it = table.find(id);
+        if (it == table.end())
+            return false;
+        id = it->second;
+        return true;
+    }
+    for (const auto& [key, value] : table) {
+        if (value == id) {
+            id = key;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSaveLoad::RemapPath(CNodePath& path, bool bSaving) const
+{
+    CQBXID id = path.GetTargetNodeID();
+    if (id.IsNull() || !RemapID(id, bSaving, false))
+        return false;
+    path.ReplaceTargetNodeID(id);
+    return true;
+}
+
+bool CSaveLoad::ShouldRemapIDs() const
+{
+    CQBX* pQBX = GetQBX();
+    if (!pQBX)
+        return false;
+    auto* pRoot = dynamic_cast<CFileNode*>(pQBX->GetRootElement());
+    // The document's own main file loaded into its root item is no copy.
+    if (!pRoot || pRoot == m_pNode)
+        return false;
+    std::vector<CQBXID> roots;
+    try {
+        const_cast<CSaveLoad*>(this)->ReadStorageHeader(m_Storage.Get(), roots, 2, nullptr);
+    } catch (const CQBXException&) {
+        return false;
+    }
+    if (roots.size() != 1)
+        return false;
+    if (roots[0] == pRoot->GetID() || roots[0] == pRoot->GetInternalFileID())
+        return true;
+    std::vector<CFileNode*> files;
+    pQBX->GetSaveLoadManager().GetFileByPath({}, files);
+    for (CFileNode* pOther : files) {
+        if (pOther == m_pNode)
+            continue;
+        if ((pOther->GetID() == roots[0] || pOther->GetInternalFileID() == roots[0]) &&
+            pOther->GetFilePath() != GetFilePath())
+            return true;
+    }
+    return false;
+}
+
+void CSaveLoad::LogRemapping() const
+{
+    CFileNode* pFile = GetFileNode();
+    if (!pFile && m_pNode)
+        pFile = m_pNode->GetClosestFile(false);
+    if (!pFile)
+        return;
+    std::ofstream out(GetQBDocumentsDirectory() + "/remapID.log", std::ios::app);
+    CTime now = CTime::GetCurrentTime();
+    out << WinDateTime::GetDate(CDate(now), 0) << ' ' << WinDateTime::GetTime(now) << "\n"
+        << pFile->GetFilePath() << "\n";
+}
+
+// --- Access ----------------------------------------------------------------------
+
+namespace {
+
+bool FileExists(const std::string& path, int& nError)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return true;
+    nError = errno;
+    return false;
+}
+
+std::string AccessText(const char* pVerb, const std::string& path, int nError)
+{
+    return std::string(pVerb) + path + "\r\n" + "The file or directoty is not accessible\n" + "Error " +
+           std::to_string(nError) + ": " + std::strerror(nError);
+}
+
+}  // namespace
+
+bool CSaveLoad::TestRead()
+{
+    std::string path = GetFilePath();
+    int nError = 0;
+    if (!path.empty() && !FileExists(path, nError)) {
+        std::string text = AccessText("Can't read ", path, nError);
+        ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool CSaveLoad::CheckAccessToFile()
+{
+    std::string path = GetFilePath();
+    int nError = 0;
+    if (!path.empty() && !FileExists(path, nError)) {
+        std::string text = AccessText("Can't save ", path, nError);
+        _brtrace_("%s", text.c_str());
+        ++m_nFailedAccessChecks;
+        if (m_bBackupOnSave)
+            ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
+        else
+            _brtrace_("WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR %d\n", static_cast<int>(m_nFailedAccessChecks));
+        return false;
+    }
+    _brtrace_("File exists\n");
+    m_nFailedAccessChecks = 0;
+    return true;
+}

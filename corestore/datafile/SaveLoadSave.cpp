@@ -1,0 +1,633 @@
+// CSaveLoad: saving a data file in place or completely, the dirty tests and
+// the writing of items and streams.
+#include "corestore/datafile/SaveLoad.h"
+
+#include "corestore/events/EventScope_p.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/Raise_p.h"
+#include "corestore/document/TempListHold_p.h"
+#include "corestore/datafile/TreeSerializer.h"
+#include "platform/fsutil/fsutil.h"
+#include "platform/storage/filesystem.h"
+#include "platform/wintypes/unicode.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr const char* kSource = "SaveLoad";
+constexpr char16_t kTreeStream[] = u"TREE";
+constexpr int SV_1101 = 1101;
+
+bool GetSavingOption(const CQBX* pQBX, const char* pKey)
+{
+    return pQBX && pQBX->GetOptions() && pQBX->GetOptions()->GetFlag("SavingGroup", pKey);
+}
+
+// The kept-stream managers in the order they are written.
+std::vector<CKeptStreamManager*> SaveOrder(CQBX& doc)
+{
+    return {&doc.GetTicklerManager(),   &doc.GetFolderMgr(),    &doc.GetBookmarkMgr(),
+            &doc.GetLinkMgr(),          &doc.GetNumberManager(), &doc.GetDefaultTemplates(),
+            &doc.GetTemplates(),        &doc.GetViewDataManager(), &doc.GetCalendarManager(),
+            &doc.GetRubberStamps()};
+}
+
+bool IsDataFileKind(const CNode* pNode)
+{
+    return pNode->GetNodeType() == NT_FILE || pNode->GetNodeType() == NT_ROOT;
+}
+
+}  // namespace
+
+// --- What changed --------------------------------------------------------------------
+
+bool CSaveLoad::IsDirty(const CNode& node) const
+{
+    auto* pElement = dynamic_cast<const CElement*>(&node);
+    if (!pElement) {
+        corestore::Assert("pElement", kSource, __LINE__);
+        return false;
+    }
+    if (node.GetNodeType() == NT_FILE && &node != m_pNode) {
+        auto* pFile = dynamic_cast<const CFileNode*>(&node);
+        if (!pFile) {
+            corestore::Assert("pFileNode", kSource, __LINE__);
+            return false;
+        }
+        return pFile->IsDirtyInParentFile();
+    }
+    return pElement->IsDirty();
+}
+
+bool CSaveLoad::ShouldSave(const CNode& node) const
+{
+    if (IsDirty(node))
+        return true;
+    auto* pElement = dynamic_cast<const CElement*>(&node);
+    if (!pElement || !pElement->ShouldSaveChildren(this))
+        return false;
+    for (int i = 0; i < node.GetChildrenCount(0); ++i) {
+        const CNode* pChild = node.GetNode(i, 0);
+        if (!pChild) {
+            corestore::Assert("pChildNode", kSource, __LINE__);
+            continue;
+        }
+        if (ShouldSave(*pChild))
+            return true;
+    }
+    return false;
+}
+
+bool CSaveLoad::IsTreeDirty(const CElement* pRoot)
+{
+    bool bDirty = false;
+    CElement::TraverseElements(pRoot, [&bDirty](const CElement* pElement) {
+        if (!bDirty && pElement->IsDirty())
+            bDirty = true;
+        return !bDirty;
+    });
+    return bDirty;
+}
+
+bool CSaveLoad::AreTreesDirty(const std::vector<CElement*>& roots)
+{
+    for (const CElement* pRoot : roots) {
+        if (IsTreeDirty(pRoot))
+            return true;
+    }
+    return false;
+}
+
+bool CSaveLoad::HaveDataToSave(const CNodeVector* pRoots)
+{
+    if (m_nStreamVersion < SV_1101)
+        return true;
+    if (m_bTreeChanged)
+        return true;
+    CNodeVector roots;
+    if (pRoots)
+        roots = *pRoots;
+    else if (m_pNode)
+        roots.push_back(m_pNode);
+    CQBX* pQBX = GetQBX();
+    for (CNode* pRoot : roots) {
+        if (!pRoot)
+            continue;
+        if (ShouldSave(*pRoot))
+            return true;
+        if (!m_bFile)
+            return true;
+        if (pQBX) {
+            for (CKeptStreamManager* pManager : SaveOrder(*pQBX)) {
+                if (pManager != &pQBX->GetRubberStamps() && pManager->IsFileDirty(pRoot->GetID()))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// --- Choosing the way -------------------------------------------------------------------
+
+HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, const char* pPath,
+                        bool bCompleteRequest)
+{
+    CFileNode* pFile = GetFileNode();
+    if (m_bInspectOnly || (pFile && pFile->IsFileReadOnly() && !pPath))
+        return STG_E_ACCESSDENIED;
+    const int V = m_nStreamVersion;
+    int W = nVersion;
+    if (W < 0)
+        W = (m_bFile && pFile && pFile->IsSaveInPreviousVersion()) ? 1024 : m_nSavingVersion;
+    const bool bComplete = bForceComplete || bCompleteRequest || m_bForceCompleteSave || W < V || pPath ||
+                           (V > 0 && V != W && V < SV_MaxSupported && W >= SV_MaxSupported);
+    if (!bComplete && !ReopenedStorage()) {
+        // A save in place needs the file: one whose storage cannot be had
+        // again is not saved, and says so.
+        if (!HaveDataToSave(nullptr) && !m_bCommitPending)
+            return S_OK;
+        if (!bCheckAccess) {
+            std::string text = "The data file " + GetFilePath() + " cannot be reached";
+            corestore::Raise("GetStorage()!=NULL", text.c_str(), kSource, __LINE__);
+        }
+    }
+    if (m_nSavedFromMenu && GetSavingOption(GetQBX(), "SavingCreateBak"))
+        CreareBackup();
+    if (!bComplete && !HaveDataToSave(nullptr) && !m_bCommitPending) {
+        _brtrace_("Nothing to save\n");
+        return S_OK;
+    }
+    if (bCheckAccess) {
+        if (!CanCommit())
+            return E_FAIL;
+        m_bCommitPending = false;
+    }
+    _brtrace_("File saving started\n");
+    corestore::CTempListHold hold;
+    m_nSavingVersion = W;
+    corestore::CEventScope saving;
+    if (m_bFile && GetQBX() && m_pNode)
+        saving.Open(GetQBX(), bCompleteRequest ? CQBEvent::ET_FILE_SAVING_COMPLETE : CQBEvent::ET_FILE_SAVING,
+                    std::make_unique<CQBEvTree>(m_pNode->GetID(),
+                                                static_cast<std::uint32_t>(m_pNode->CalcTreeSize(false))));
+    if (bComplete) {
+        std::string target = pPath ? pPath : GetFilePath();
+        if (target.empty()) {
+            corestore::Assert("len > 0", kSource, __LINE__);
+            return E_FAIL;
+        }
+        HRESULT hr = SaveComplete(target.c_str(), nVersion);
+        if (SUCCEEDED(hr))
+            m_bForceCompleteSave = false;
+        return hr;
+    }
+    m_nStreamVersion = m_nSavingVersion;
+    m_bCompleteSaving = false;
+    if (m_nSavingVersion <= SV_1102)
+        SaveNodesV10(false, false, nullptr, false);
+    else
+        SaveNodesV11(false, false, nullptr, false);
+    m_bConsolidateOnClose = true;
+    CommitChanges();
+    return S_OK;
+}
+
+bool CSaveLoad::ReplaceByTemp(const std::string& temp, const std::string& target)
+{
+    storage::IFileSystem& fs = storage::GetFileSystem();
+    {
+        std::unique_ptr<storage::IFile> file;
+        if (fs.Open(temp, storage::OpenMode::Read, &file) != 0 || file->Sync() != 0) {
+            _brtrace_("Cannot flush %s\n", temp.c_str());
+            return false;
+        }
+    }
+    // A file the user made private stays private: the new copy takes the
+    // permissions of the one it replaces.
+    if (struct stat old {}; ::stat(target.c_str(), &old) == 0)
+        ::chmod(temp.c_str(), old.st_mode & 07777);
+    if (int error = fs.Rename(temp, target); error != 0) {
+        _brtrace_("Cannot move %s over %s: %d\n", temp.c_str(), target.c_str(), error);
+        return false;
+    }
+    if (fs.SyncFolder(fsutil::FolderOf(target)) != 0)
+        _brtrace_("Cannot flush the folder of %s\n", target.c_str());
+    return true;
+}
+
+HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
+{
+    corestore::CEventScope complete;
+    if (GetQBX())
+        complete.Open(GetQBX(), CQBEvent::ET_FILE_SAVED_COMPLETE, nullptr);
+    if (!m_bFile) {
+        corestore::Assert("m_bFile", kSource, __LINE__);
+        return S_OK;
+    }
+    CFileNode* pFile = GetFileNode();
+    if (!pFile) {
+        corestore::Assert("pFile!=nullptr", kSource, __LINE__);
+        return E_FAIL;
+    }
+    const std::string target = pPath;
+    const std::string oldPath = pFile->GetFilePath();
+    const std::string oldReopenPath = m_csReopenPath.empty() ? oldPath : m_csReopenPath;
+    const bool bHadFile = IsStorageOpen() || !m_csReopenPath.empty();
+    EnsureLoadedDeep();
+    if (nVersion >= 0)
+        m_nSavingVersion = static_cast<int>(nVersion);
+    m_StreamNames.ReorderNames();
+
+    // Whatever fails from here on leaves the item's path, and the way back
+    // to its file, as they were; the next save is complete again.
+    auto restore = [&]() {
+        m_Storage.Release();
+        m_bCompleteSaving = false;
+        m_bForceCompleteSave = true;
+        if (pFile->GetFilePath() != oldPath)
+            pFile->SetFilePath(oldPath);
+        m_csReopenPath = bHadFile ? oldReopenPath : std::string();
+    };
+
+    pFile->SetFilePath(target);
+    const std::string temp = target + ".temp";
+    std::u16string wide = Utf8ToUtf16(temp);
+    STGOPTIONS options;
+    options.ulSectorSize = 4096;
+    IStorage* pRaw = nullptr;
+    HRESULT hr = StgCreateStorageEx(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                    STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
+                                    reinterpret_cast<void**>(&pRaw));
+    CComPtr<IStorage> pNew;
+    pNew.Attach(pRaw);
+    if (FAILED(hr)) {
+        _brtrace_("\nStgCreateDocfile failed, hr=%x; path=%s; ", static_cast<unsigned>(hr), temp.c_str());
+        restore();
+        return hr;
+    }
+    m_Storage = pNew.get();
+    pNew.Release();
+    m_csReopenPath.clear();
+    m_nStreamVersion = m_nSavingVersion;
+    m_bCompleteSaving = true;
+    bool bWritten = false;
+    try {
+        if (m_nSavingVersion <= SV_1102)
+            bWritten = SaveNodesV10(true, true, nullptr, false);
+        else
+            bWritten = SaveNodesV11(true, true, nullptr, false);
+        m_bConsolidateOnClose = false;
+        CommitChanges();
+    } catch (...) {
+        restore();
+        storage::GetFileSystem().Remove(temp);
+        throw;
+    }
+    m_Storage.Release();
+    m_bCompleteSaving = false;
+    if (!bWritten || !ReplaceByTemp(temp, target)) {
+        corestore::Assert("bOk", kSource, __LINE__);
+        restore();
+        return E_FAIL;
+    }
+    if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
+        // The new file is in place; the storage comes back on its next use.
+        m_csReopenPath = target;
+        pFile->SetOpen(true);
+    }
+    return S_OK;
+}
+
+// --- The writers -------------------------------------------------------------------------
+
+CQBXID CSaveLoad::PrepareSavingFile()
+{
+    m_SavingRemap.clear();
+    CQBXID id = m_pNode ? m_pNode->GetID() : CQBXID();
+    CFileNode* pFile = GetFileNode();
+    if (!m_bFile || !pFile)
+        return id;
+    CQBXID internal = pFile->GetInternalFileID();
+    if (internal.IsNull()) {
+        internal.Create();
+        pFile->SetInternalFileID(internal);
+    }
+    m_SavingRemap[id] = internal;
+    m_LoadingRemap[internal] = id;
+    return internal;
+}
+
+bool CSaveLoad::WriteItem(CElement* pElement, const CQBXID& id, bool bAll)
+{
+    pElement->MakeSureLoaded();
+    CQBXStreamHelper sh;
+    if (!OpenNodeStream(id, true, sh, 0))
+        corestore::Raise("bOpened", nullptr, kSource, __LINE__);
+    pElement->Save(sh, bAll);
+    // What an older, longer record left behind the new one goes.
+    DWORD nEnd = sh.GetPos();
+    if (nEnd < sh.GetSize()) {
+        ULARGE_INTEGER size {};
+        size.QuadPart = nEnd;
+        sh.GetStream()->SetSize(size);
+    }
+    return true;
+}
+
+bool CSaveLoad::SaveElementRecursive(CElement* pRoot, bool bAll, const CQBXID& id)
+{
+    bool bWritten = false;
+    CElement::TraverseElements(pRoot, [&](CElement* pElement) {
+        if (pElement->HasContent() && (bAll || IsDirty(*pElement))) {
+            CQBXID streamID = (pElement == m_pNode && !id.IsNull()) ? id : pElement->GetID();
+            bWritten = WriteItem(pElement, streamID, bAll) || bWritten;
+        }
+        if (pElement == m_pNode)
+            return true;
+        return !IsDataFileKind(pElement);
+    });
+    return bWritten;
+}
+
+bool CSaveLoad::SaveNode(const CQBXID& id, CNode* pNode, bool bAll, unsigned long parts, bool)
+{
+    auto* pElement = dynamic_cast<CElement*>(pNode);
+    if (!pElement) {
+        corestore::Assert("pElement", kSource, __LINE__);
+        return false;
+    }
+    bool bWritten = false;
+    if ((parts & 3) && (bAll || IsDirty(*pNode))) {
+        corestore::CEventScope progress;
+        if (GetQBX())
+            progress.Open(GetQBX(), CQBEvent::ET_NODE_SAVED, std::make_unique<CQBEvNode>(pNode));
+        const bool bTreeFamily = m_nStreamVersion >= SV_1103;
+        if (bTreeFamily) {
+            // The common data of the tree family live in "TREE": it is due
+            // at the next save, whatever the node stream holds.
+            m_bTreeChanged = true;
+            if (pElement->HasContent())
+                WriteItem(pElement, id, bAll);
+            else
+                pElement->SetDirty(false, true, true);
+        } else {
+            WriteItem(pElement, id, bAll);
+        }
+        bWritten = true;
+    }
+    if ((parts & 4) && pElement->ShouldSaveChildren(this)) {
+        for (int i = 0; i < pNode->GetChildrenCount(0); ++i) {
+            CNode* pChild = pNode->GetNode(i, 0);
+            if (!pChild) {
+                corestore::Assert("pChildNode", kSource, __LINE__);
+                continue;
+            }
+            bWritten = SaveNode(pChild->GetID(), pChild, bAll, 7, false) || bWritten;
+        }
+    }
+    if (bWritten) {
+        SetNeedBackup(true);
+        if (!m_bStorageDirty) {
+            m_bStorageDirty = true;
+            SetEditState(true);
+        }
+    }
+    return bWritten;
+}
+
+bool CSaveLoad::SaveNode(CNode* pNode, bool bAll, unsigned long parts)
+{
+    CQBXID id = pNode ? pNode->GetID() : CQBXID();
+    if (pNode && pNode == m_pNode && GetFileNode()) {
+        id = GetFileNode()->GetInternalFileID();
+        if (id.IsNull() || m_SavingRemap.empty())
+            id = PrepareSavingFile();
+    }
+    m_bCompleteSaving = false;
+    return SaveNode(id, pNode, bAll, parts, false);
+}
+
+void CSaveLoad::SaveTreeFromBuffer(const std::vector<BYTE>& buffer)
+{
+    CComPtr<IStream> pStream = CreateStateStream(kTreeStream, "Cannot create TREE stream");
+    CQBXStreamHelper sh(this, pStream);
+    try {
+        sh << static_cast<std::int32_t>(buffer.size());
+    } catch (const CQBXException& e) {
+        CQBXException::RaiseError(e, "Cannot write size of tree", kSource, -1);
+    }
+    try {
+        if (!buffer.empty())
+            sh.Write(buffer.data(), static_cast<unsigned long>(buffer.size()));
+    } catch (const CQBXException& e) {
+        CQBXException::RaiseError(e, "Cannot write tree", kSource, -1);
+    }
+    HRESULT hr = pStream->Commit(STGC_OVERWRITE);
+    if (FAILED(hr))
+        CQBXException::RaiseError(hr, "Cannot commit tree", kSource, -1);
+}
+
+void CSaveLoad::SaveTree(const std::vector<CElement*>& roots)
+{
+    if (roots.empty())
+        return;
+    CTreeSerializer writer(roots, this);
+    writer.SetTranslation(m_SavingRemap);
+    SaveTreeFromBuffer(writer.WriteTree());
+}
+
+bool CSaveLoad::SaveManagers(bool bAll, unsigned long nRoot)
+{
+    CQBX* pQBX = GetQBX();
+    if (!pQBX || !m_pNode)
+        return false;
+    const CQBXID file = m_pNode->GetID();
+    bool bWritten = false;
+    auto save = [&](CKeptStreamManager& manager) {
+        const std::vector<BYTE>* pBytes = manager.GetKeptStream(file, static_cast<unsigned>(nRoot));
+        if (!pBytes || !(bAll || manager.IsFileDirty(file)))
+            return;
+        std::u16string name = Utf8ToUtf16(manager.GetStreamNameFor(static_cast<unsigned>(nRoot)));
+        CQBXStreamHelper sh;
+        if (!CreateStream(name.c_str(), sh))
+            corestore::Raise("SUCCEEDED(hRes)", "Cannot create a manager stream", kSource, __LINE__);
+        if (!pBytes->empty())
+            sh.Write(pBytes->data(), static_cast<unsigned long>(pBytes->size()));
+        manager.SetFileDirty(file, false);
+        bWritten = true;
+    };
+    for (CKeptStreamManager* pManager : SaveOrder(*pQBX))
+        save(*pManager);
+    if (!m_bFile || m_pNode == pQBX->GetRootElement())
+        save(pQBX->GetFilterManager());
+    return bWritten;
+}
+
+bool CSaveLoad::SaveNodesV11(bool bAll, bool, const CNodeVector* pRoots, bool)
+{
+    if (!ReopenedStorage()) {
+        corestore::Assert("NULL != GetStorage()", kSource, __LINE__);
+        corestore::Raise("GetStorage()!=NULL", nullptr, kSource, __LINE__);
+    }
+    if (pRoots && m_bFile)
+        corestore::Assert("pNodes == NULL", kSource, __LINE__);
+    std::vector<CElement*> roots;
+    if (pRoots) {
+        for (CNode* pNode : *pRoots)
+            roots.push_back(dynamic_cast<CElement*>(pNode));
+    } else {
+        roots.push_back(dynamic_cast<CElement*>(m_pNode));
+    }
+    SetStorageDirty(true);
+    // The data file's own identifier is in its tree record: it is given
+    // before the tree is written.
+    if (CFileNode* pFile = GetFileNode(); pFile && m_bFile && pFile->GetInternalFileID().IsNull()) {
+        CQBXID internal;
+        internal.Create();
+        pFile->SetInternalFileID(internal);
+    }
+    bool bWritten = false;
+    if (bAll || AreTreesDirty(roots) || m_bTreeChanged) {
+        SaveTree(roots);
+        m_bTreeChanged = false;
+        bWritten = true;
+    }
+    std::vector<CQBXID> ids;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        if (pRoots)
+            m_pNode = roots[i];
+        CQBXID id = PrepareSavingFile();
+        ids.push_back(id);
+        bWritten = SaveElementRecursive(roots[i], bAll, id) || bWritten;
+        bWritten = SaveManagers(bAll, static_cast<unsigned long>(i + 1)) || bWritten;
+    }
+    if (bWritten) {
+        CComPtr<IStream> pMain = OpenMainStream();
+        WriteMainStreamHeader(pMain);
+        WriteMainGuids(pMain, ids);
+        pMain->Commit(STGC_DEFAULT);
+    }
+    if (m_StreamNames.IsDirty() || m_StreamNames.IsSavedWithHistory())
+        m_StreamNames.SaveNames(true);
+    SetEditState(false);
+    CheckStructure();
+    return bWritten;
+}
+
+bool CSaveLoad::SaveNodesV10(bool bAll, bool, const CNodeVector* pRoots, bool bWithoutLoading)
+{
+    if (!ReopenedStorage()) {
+        corestore::Assert("NULL != GetStorage()", kSource, __LINE__);
+        corestore::Raise("GetStorage()!=NULL", nullptr, kSource, __LINE__);
+    }
+    SetStorageDirty(true);
+    CNodeVector roots;
+    if (pRoots)
+        roots = *pRoots;
+    else
+        roots.push_back(m_pNode);
+    std::vector<CQBXID> ids;
+    std::vector<std::pair<CQBXID, CNode*>> order;
+    for (CNode* pRoot : roots) {
+        if (pRoots)
+            m_pNode = pRoot;
+        ids.push_back(PrepareSavingFile());
+        order.emplace_back(ids.back(), pRoot);
+    }
+    {
+        CComPtr<IStream> pMain = OpenMainStream();
+        WriteMainStreamHeader(pMain);
+        WriteMainGuids(pMain, ids);
+    }
+    bool bWritten = false;
+    unsigned long i = 1;
+    for (auto& [id, pRoot] : order) {
+        if (pRoots)
+            m_pNode = pRoot;
+        bWritten = SaveNode(id, pRoot, bAll, 7, bWithoutLoading) || bWritten;
+        bWritten = SaveManagers(bAll, i++) || bWritten;
+    }
+    if (m_StreamNames.IsDirty() || m_StreamNames.IsSavedWithHistory())
+        m_StreamNames.SaveNames(true);
+    SetEditState(false);
+    CheckStructure();
+    return bWritten;
+}
+
+void CSaveLoad::CheckStructure()
+{
+    if (!KeyStreamsExists()) {
+        corestore::Assert("bStructureOk", kSource, __LINE__);
+        _brtrace_("\nStorage structure damaged!\n");
+    }
+}
+
+void CSaveLoad::CommitChanges()
+{
+    if (m_Storage.IsValid() && m_bStorageDirty && !m_bInspectOnly) {
+        m_bStorageDirty = false;
+        CheckStructure();
+        HRESULT hr = m_Storage.Get()->Commit(STGC_ONLYIFCURRENT);
+        if (FAILED(hr)) {
+            m_bStorageDirty = true;
+            CQBXException::RaiseError(hr, "Cannot commit storage", kSource, -1);
+        }
+    }
+    m_bCommitPending = false;
+}
+
+bool CSaveLoad::CanCommit()
+{
+    if (!CheckAccessToFile())
+        return false;
+    IStorage* pStorage = m_Storage.Get();
+    if (!pStorage || FAILED(pStorage->Commit(STGC_ONLYIFCURRENT)))
+        return ReopenStorage();
+    return true;
+}
+
+void CSaveLoad::ForceImmediateSave(bool bForce)
+{
+    m_bForceCompleteSave = bForce;
+    CFileNode* pFile = GetFileNode();
+    if (!pFile && m_pNode)
+        pFile = m_pNode->GetClosestFile(false);
+    if (pFile)
+        pFile->SetForceSaving(bForce);
+}
+
+// --- Streams ----------------------------------------------------------------------------
+
+bool CSaveLoad::DeleteNodeStream(const CQBXID& id, unsigned nIndex)
+{
+    std::string name;
+    if (!m_StreamNames.GetStreamName(name, id, true))
+        return false;
+    if (nIndex != 0)
+        name = CQBXStreamNameDispatcher::FormatAuxiliaryName(name, static_cast<int>(nIndex));
+    std::u16string wide = Utf8ToUtf16(name);
+    HRESULT hr = DestroyElement(wide.c_str());
+    if (FAILED(hr))
+        CQBXException::RaiseError(hr, "Cannot delete unused context stream", kSource, -1);
+    return true;
+}
+
+void CSaveLoad::DeleteStream(const CQBXID& id)
+{
+    std::string name;
+    if (m_StreamNames.GetExistingStreamName(name, id) && m_Storage.IsValid() && !m_bInspectOnly) {
+        std::u16string wide = Utf8ToUtf16(name);
+        HRESULT hr = m_Storage.Get()->DestroyElement(wide.c_str());
+        if (FAILED(hr)) {
+            _brtrace_("\nDestroyElement failed, hr=%x\n", static_cast<unsigned>(hr));
+        } else {
+            SetStorageDirty(true);
+            m_bCommitPending = true;
+        }
+    }
+    m_StreamNames.ClearStreamName(id);
+}

@@ -1,0 +1,781 @@
+#include "corestore/datafile/TreeSerializer.h"
+
+#include "corestore/tree/Element.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/GridHeader.h"
+#include "corestore/kinds/ItemKinds.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/ZipBlock.h"
+#include "platform/logbook/logbook.h"
+#include "platform/wintypes/codepage.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/arena.h>
+#include <google/protobuf/message.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+namespace pb = google::protobuf;
+
+constexpr const char* kNotImplemented = "Not implemented serialization";
+constexpr unsigned long kElementFlagsTag = 0x1000000;
+constexpr unsigned long kCaptionFlagsTag = 0x5000000;
+// Deeper than this a record is kept under the load's item instead: tree
+// walks recurse, and no real tree comes near it.
+constexpr int kMaxDepth = 1000;
+// The four flags of a data-file item that belong to the item in its parent
+// file, not to its own file.
+constexpr unsigned long kMountedFileFlags[] = {CFileNode::FF_APPEAR_IN_WRITE_MOVE, CFileNode::FF_AUTO_ARCHIVE,
+                                               CFileNode::FF_CLOSE_ON_LOAD, CFileNode::FF_DONT_INCLUDE_TICKLERS};
+
+// The PBElement field that holds a kind's block: 0 for the kinds saved with
+// their common data alone, -1 for kinds without a record form.
+int BlockField(std::uint32_t type)
+{
+    switch (type) {
+    case NT_FILE:
+    case NT_ROOT: return PBElement::kFileDataFieldNumber;
+    case NT_NOTE: return PBElement::kNoteDataFieldNumber;
+    case NT_EMAIL:
+    case NT_EMAIL_10:
+    case NT_EMAIL_11: return PBElement::kEmailDataFieldNumber;
+    case NT_ATTACHMENT: return PBElement::kAttachmentDataFieldNumber;
+    case NT_RECYCLE: return PBElement::kRecycleFieldNumber;
+    case NT_FOLDER_LINK:
+    case NT_FILE_MANAGER: return PBElement::kFolderLinkDataFieldNumber;
+    case NT_FILE_LINK: return PBElement::kFileLinkDataFieldNumber;
+    case NT_DELIVERY: return PBElement::kDeliveryDataFieldNumber;
+    case NT_EMAIL_FILTER: return PBElement::kFilterDataFieldNumber;
+    case NT_REPORT: return PBElement::kReportDataFieldNumber;
+    case NT_LOCAL_MAIL: return PBElement::kLocalMailDataFieldNumber;
+    case NT_IMAGE: return PBElement::kImageDataFieldNumber;
+    case NT_GROUP_DELIVERY: return PBElement::kGroupDeliveryFieldNumber;
+    case NT_CALENDAR_TASK: return PBElement::kCalendarTaskFieldNumber;
+    case NT_CALENDAR_TOPIC: return PBElement::kCalendarTopicFieldNumber;
+    case NT_DATABASE:
+    case NT_DATABASE_27:
+    case NT_FORM: return PBElement::kDataBaseFieldNumber;
+    case NT_TOPIC:
+    case NT_DIVIDER:
+    case NT_CALENDAR:
+    case NT_DB_RECORD:
+    case NT_WEB_PAGE:
+    case NT_OLE:
+    case NT_OLD_TOPIC:
+    case NT_GRID_HEADER:
+    case NT_TRANSPORTER:
+    case NT_INBOX:
+    case NT_SENT_ITEMS:
+    // An HTML note keeps its body in its node stream, and a shortcut has no
+    // content: both are their common data alone.
+    case NT_HTML_NOTE:
+    case NT_SHORTCUT: return 0;
+    default: return IsDBFieldType(static_cast<NODETYPE>(type)) ? 0 : -1;
+    }
+}
+
+bool IsFileKind(std::uint32_t type)
+{
+    return type == NT_FILE || type == NT_ROOT;
+}
+
+// Texts are stored as bytes: ours in UTF-8, older ones in the legacy code page.
+std::string FromStored(const std::string& bytes)
+{
+    return StoredBytesToUtf8(bytes);
+}
+
+// Sets every required field that is missing to its default, in the message
+// and in every message below it, so that a written tree always passes the
+// initialization check.
+void FillRequired(pb::Message& message)
+{
+    const pb::Descriptor* pType = message.GetDescriptor();
+    const pb::Reflection* pRefl = message.GetReflection();
+    for (int i = 0; i < pType->field_count(); ++i) {
+        const pb::FieldDescriptor* pField = pType->field(i);
+        if (pField->is_repeated()) {
+            if (pField->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
+                for (int j = 0; j < pRefl->FieldSize(message, pField); ++j)
+                    FillRequired(*pRefl->MutableRepeatedMessage(&message, pField, j));
+            }
+            continue;
+        }
+        bool bHas = pRefl->HasField(message, pField);
+        if (pField->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
+            if (bHas || pField->is_required())
+                FillRequired(*pRefl->MutableMessage(&message, pField));
+            continue;
+        }
+        if (bHas || !pField->is_required())
+            continue;
+        switch (pField->cpp_type()) {
+        case pb::FieldDescriptor::CPPTYPE_INT32: pRefl->SetInt32(&message, pField, pField->default_value_int32()); break;
+        case pb::FieldDescriptor::CPPTYPE_INT64: pRefl->SetInt64(&message, pField, pField->default_value_int64()); break;
+        case pb::FieldDescriptor::CPPTYPE_UINT32:
+            pRefl->SetUInt32(&message, pField, pField->default_value_uint32());
+            break;
+        case pb::FieldDescriptor::CPPTYPE_UINT64:
+            pRefl->SetUInt64(&message, pField, pField->default_value_uint64());
+            break;
+        case pb::FieldDescriptor::CPPTYPE_DOUBLE:
+            pRefl->SetDouble(&message, pField, pField->default_value_double());
+            break;
+        case pb::FieldDescriptor::CPPTYPE_FLOAT: pRefl->SetFloat(&message, pField, pField->default_value_float()); break;
+        case pb::FieldDescriptor::CPPTYPE_BOOL: pRefl->SetBool(&message, pField, pField->default_value_bool()); break;
+        case pb::FieldDescriptor::CPPTYPE_ENUM: pRefl->SetEnum(&message, pField, pField->default_value_enum()); break;
+        case pb::FieldDescriptor::CPPTYPE_STRING:
+            pRefl->SetString(&message, pField, pField->default_value_string());
+            break;
+        default: break;
+        }
+    }
+}
+
+// The block of a kind with every required field at its default, made once
+// per kind.
+const pb::Message& DefaultBlock(int nField)
+{
+    static std::mutex s_Lock;
+    static std::map<int, std::unique_ptr<pb::Message>> s_Blocks;
+    std::lock_guard<std::mutex> lock(s_Lock);
+    std::unique_ptr<pb::Message>& pBlock = s_Blocks[nField];
+    if (!pBlock) {
+        const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
+        pBlock.reset(pb::MessageFactory::generated_factory()->GetPrototype(pField->message_type())->New());
+        FillRequired(*pBlock);
+    }
+    return *pBlock;
+}
+
+void RectToPB(const RECT& rect, PBRect& out)
+{
+    out.set_left(rect.left);
+    out.set_right(rect.right);
+    out.set_top(rect.top);
+    out.set_bottom(rect.bottom);
+}
+
+RECT RectFromPB(const PBRect& in)
+{
+    return RECT {in.left(), in.top(), in.right(), in.bottom()};
+}
+
+}  // namespace
+
+std::size_t CTreeSerializer::IDHash::operator()(const CQBXID& id) const noexcept
+{
+    BYTE b[16];
+    id.GetGuid().ToBytes(b);
+    std::uint64_t lo = 0;
+    std::uint64_t hi = 0;
+    std::memcpy(&lo, b, 8);
+    std::memcpy(&hi, b + 8, 8);
+    return std::hash<std::uint64_t>()(lo ^ (hi * 0x9E3779B97F4A7C15ull));
+}
+
+CTreeSerializer::CTreeSerializer(const std::vector<CElement*>& roots, CSaveLoad* pSaveLoad)
+    : m_Elements(roots), m_pSaveLoad(pSaveLoad)
+{
+}
+
+CTreeSerializer::CTreeSerializer(CSaveLoad* pSaveLoad) : m_pSaveLoad(pSaveLoad) {}
+
+CQBX* CTreeSerializer::GetDocument() const
+{
+    return m_pSaveLoad ? m_pSaveLoad->GetQBX() : nullptr;
+}
+
+CFileNode* CTreeSerializer::GetLoadFile() const
+{
+    return m_pSaveLoad ? dynamic_cast<CFileNode*>(m_pSaveLoad->GetNode()) : nullptr;
+}
+
+// --- Identifiers ------------------------------------------------------------
+
+void CTreeSerializer::GuidToPB(const GUID& guid, PBGUID& out)
+{
+    out.set_data1(guid.Data1);
+    out.set_data23(static_cast<std::uint32_t>(guid.Data2) | (static_cast<std::uint32_t>(guid.Data3) << 16));
+    std::uint64_t data4 = 0;
+    for (int i = 7; i >= 0; --i)
+        data4 = (data4 << 8) | guid.Data4[i];
+    out.set_data4(data4);
+}
+
+GUID CTreeSerializer::GuidFromPB(const PBGUID& in)
+{
+    GUID guid;
+    guid.Data1 = in.data1();
+    guid.Data2 = static_cast<WORD>(in.data23() & 0xFFFF);
+    guid.Data3 = static_cast<WORD>(in.data23() >> 16);
+    std::uint64_t data4 = in.data4();
+    for (int i = 0; i < 8; ++i)
+        guid.Data4[i] = static_cast<BYTE>(data4 >> (8 * i));
+    return guid;
+}
+
+void CTreeSerializer::SetTranslation(const std::map<CQBXID, CQBXID>& table)
+{
+    for (const auto& [from, to] : table)
+        m_Forward[from] = to;
+}
+
+CQBXID CTreeSerializer::Translate(const CQBXID& id) const
+{
+    if (m_Forward.empty())
+        return id;
+    auto it = m_Forward.find(id);
+    return it == m_Forward.end() ? id : it->second;
+}
+
+bool CTreeSerializer::FindOriginalID(const CQBXID& given, CQBXID& original) const
+{
+    auto it = m_Forward.find(given);
+    if (it == m_Forward.end())
+        return false;
+    original = it->second;
+    return true;
+}
+
+// --- Writing ------------------------------------------------------------------
+
+std::vector<BYTE> CTreeSerializer::WriteTree()
+{
+    // One arena for the records: a tree of many items is made and dropped
+    // at once.
+    pb::Arena arena;
+    auto* pElements = pb::Arena::CreateMessage<PBElements>(&arena);
+    BuildTree(*pElements);
+    return EncodeTree(*pElements);
+}
+
+void CTreeSerializer::BuildTree(PBElements& elements)
+{
+    elements.set_version(1);
+    const auto nRoots = static_cast<std::size_t>(m_Elements.size());
+    elements.set_rootcount(static_cast<std::int32_t>(nRoots));
+    std::deque<const CElement*> queue(m_Elements.begin(), m_Elements.end());
+    for (std::size_t k = 0; !queue.empty(); ++k) {
+        const CElement* pItem = queue.front();
+        queue.pop_front();
+        if (!pItem)
+            continue;
+        WriteElement(pItem, *elements.add_nodes());
+        if (pItem->IsFile() && k >= nRoots)
+            continue;
+        for (int i = 0; i < pItem->GetChildrenCount(0); ++i)
+            queue.push_back(dynamic_cast<const CElement*>(pItem->GetNode(i, 0)));
+    }
+}
+
+void CTreeSerializer::WriteElement(const CElement* pItem, PBElement& record)
+{
+    WriteElementData(pItem, *record.mutable_data());
+    WriteBlock(pItem, record);
+}
+
+void CTreeSerializer::WriteElementData(const CElement* pItem, PBElementData& data)
+{
+    GuidToPB(Translate(pItem->GetID()), *data.mutable_guid());
+    const CNode* pParent = pItem->GetParent();
+    GuidToPB(pParent ? Translate(pParent->GetID()).GetGuid() : GUID_NULL, *data.mutable_parentguid());
+    data.set_type(static_cast<std::uint32_t>(pItem->GetNodeType()));
+    data.set_elementlags(static_cast<std::uint32_t>(pItem->GetElementFlagsDWORD()));
+    data.set_todolevel(static_cast<std::int32_t>(pItem->GetTodoLevel()));
+    // The default background is written as "default" (which every reader maps
+    // back to it), not as the system colour it stands for today.
+    int nBackground = pItem->GetBackgroundIndex();
+    data.set_background(nBackground >= OC_DEFAULT ? -1 : static_cast<std::int32_t>(pItem->GetBackgroundColor()));
+    data.set_printenvironment(static_cast<std::int32_t>(pItem->GetPrintEnvironment()));
+    data.set_creationtime(pItem->GetCreationTime().m_dt);
+    data.set_modificationtime(pItem->GetModificationTime().m_dt);
+    PBCaptionInfo& caption = *data.mutable_caption();
+    std::string text = pItem->GetCaption();
+    text.push_back('\0');
+    caption.set_caption(text);
+    caption.set_color(static_cast<std::int32_t>(pItem->GetCaptionColor()));
+    caption.set_flags(static_cast<std::uint32_t>(pItem->GetCaptionFlags().GetFlags()));
+    unsigned nDiskSize = static_cast<const CNode*>(pItem)->m_nDiskSize;
+    if (nDiskSize > 0 && nDiskSize <= static_cast<unsigned>(INT_MAX))
+        data.set_sizedisk(static_cast<std::int32_t>(nDiskSize));
+    const CGeneralViewData& view = pItem->GetViewData();
+    if (!view.IsDefault()) {
+        PBViewData& out = *data.mutable_view();
+        RECT rect;
+        view.GetWindowRect(rect);
+        RectToPB(rect, *out.mutable_winrect());
+        RectToPB(view.m_PinupRect, *out.mutable_pinrect());
+        out.set_pinbarid(static_cast<std::int32_t>(view.GetPinupBarId()));
+        POINT origin;
+        view.GetViewOrg(origin);
+        out.mutable_vieworg()->set_x(origin.x);
+        out.mutable_vieworg()->set_y(origin.y);
+        out.set_flags(view.GetFlags());
+    }
+    const CGridHeader* pHeader = pItem->GetGridHeaderPtr();
+    if (pItem->IsExpandable() && pHeader) {
+        PBGridHeader& out = *data.mutable_gridheader();
+        out.set_columnmaxwidth(static_cast<std::uint32_t>(pHeader->GetColumnMaxWidth()));
+        for (const CGridColumn& column : pHeader->GetColumns()) {
+            PBGridColumn& col = *out.add_column();
+            col.set_name(column.GetName());
+            col.set_visible(column.IsVisible() ? 1 : 0);
+        }
+    }
+}
+
+void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
+{
+    NODETYPE type = pItem->GetNodeType();
+    int nField = BlockField(static_cast<std::uint32_t>(type));
+    if (nField < 0)
+        throw std::runtime_error(kNotImplemented);
+    if (nField == 0)
+        return;
+    if (IsFileKind(type)) {
+        const auto* pFile = dynamic_cast<const CFileNode*>(pItem);
+        if (!pFile)
+            throw std::runtime_error(kNotImplemented);
+        PBFile& out = *record.mutable_filedata();
+        out.set_pathwd2(pFile->m_csFilePathWD2);
+        out.set_relativefilepath(pFile->m_csRelativePath);
+        out.set_filenodeflags(static_cast<std::uint32_t>(pFile->m_FileFlags.GetFlags()));
+        out.set_autoarchivesize(static_cast<std::uint32_t>(pFile->m_nAutoArchiveSize));
+        out.set_autoarchivedeadline(pFile->m_nAutoArchiveDeadline);
+        out.set_autoarchiveperiod(pFile->m_nAutoArchivePeriod);
+        out.set_archivelocation(pFile->m_csArchiveLocation);
+        out.set_lastarchivetime(static_cast<std::int32_t>(pFile->m_nLastArchiveTime));
+        out.set_releaseidlemethod(pFile->m_nReleaseIdleMethod);
+        out.set_releaseidleminutes(pFile->m_nReleaseIdleMinutes);
+        out.set_lastupdate(pFile->m_LastUpdate.GetTime());
+        GuidToPB(pFile->m_InternalFileID, *out.mutable_internalguid());
+        out.set_path(pFile->m_csFilePath);
+        return;
+    }
+    if (type == NT_NOTE) {
+        const auto* pNote = dynamic_cast<const CNoteNode*>(pItem);
+        if (!pNote)
+            throw std::runtime_error(kNotImplemented);
+        PBNote& out = *record.mutable_notedata();
+        out.set_plaintext(pNote->GetPlainText());
+        out.set_noteflags(static_cast<std::uint32_t>(pNote->GetNoteFlags()));
+        out.mutable_external()->set_filename(pNote->GetExternalData()->GetExtFileName());
+        out.mutable_external()->set_flags(static_cast<std::uint32_t>(pNote->GetExternalData()->GetFlags().GetFlags()));
+        return;
+    }
+    // A kind not built yet writes back the block it was read with.
+    const auto* pKept = dynamic_cast<const kinds::CKeptTreeBlock*>(pItem);
+    if (!pKept)
+        throw std::runtime_error(kNotImplemented);
+    const std::string& bytes = pKept->GetStoredTreeBlock();
+    if (bytes.empty() && type == NT_CALENDAR_TASK)
+        return;   // a task without data has no block
+    const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
+    pb::Message* pBlock = record.GetReflection()->MutableMessage(&record, pField);
+    if (bytes.empty()) {
+        pBlock->CopyFrom(DefaultBlock(nField));
+        return;
+    }
+    pBlock->ParsePartialFromString(bytes);
+    if (!pBlock->IsInitialized())
+        FillRequired(*pBlock);
+}
+
+std::vector<BYTE> CTreeSerializer::EncodeTree(const PBElements& elements)
+{
+    std::size_t nSize = elements.ByteSizeLong();
+    if (nSize > static_cast<std::size_t>(INT_MAX))
+        throw std::runtime_error("Tree too large to encode");
+    std::vector<BYTE> bytes(nSize);
+    if (nSize > 0 && !elements.SerializePartialToArray(bytes.data(), static_cast<int>(nSize)))
+        throw std::runtime_error("Cannot encode tree");
+    CRowBytes zipped;
+    if (nSize > 0 && Zip(bytes.data(), static_cast<unsigned long>(nSize), zipped))
+        return zipped.ToVector();
+    return bytes;
+}
+
+void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CElement*>& items)
+{
+    PBElements elements = DecodeTree(tree);
+    if (elements.nodes_size() == 0)
+        return;
+    const PBGUID fileGuid = elements.nodes(0).data().guid();
+    const std::size_t nNewRoots = items.size();
+    std::deque<const CElement*> queue;
+    for (CElement* pItem : items) {
+        if (pItem)
+            queue.push_back(pItem);
+    }
+    for (std::size_t k = 0; !queue.empty(); ++k) {
+        const CElement* pItem = queue.front();
+        queue.pop_front();
+        if (!pItem)
+            continue;
+        PBElement& record = *elements.add_nodes();
+        WriteElement(pItem, record);
+        if (k < nNewRoots) {
+            *record.mutable_data()->mutable_parentguid() = fileGuid;
+            // Right behind the data file's record, before what was there.
+            for (int to = elements.nodes_size() - 1; to > static_cast<int>(k) + 1; --to)
+                elements.mutable_nodes()->SwapElements(to, to - 1);
+        }
+        if (pItem->IsFile())
+            continue;
+        for (int i = 0; i < pItem->GetChildrenCount(0); ++i)
+            queue.push_back(dynamic_cast<const CElement*>(pItem->GetNode(i, 0)));
+    }
+    tree = EncodeTree(elements);
+}
+
+// --- Reading ------------------------------------------------------------------
+
+PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete)
+{
+    PBElements elements;
+    DecodeInto(bytes, elements, pComplete);
+    return elements;
+}
+
+void CTreeSerializer::DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete)
+{
+    if (pComplete)
+        *pComplete = true;
+    const BYTE* pBytes = bytes.data();
+    std::size_t nSize = bytes.size();
+    CRowBytes unzipped;
+    if (IsZipped(pBytes, static_cast<unsigned long>(std::min<std::size_t>(nSize, ULONG_MAX)))) {
+        if (nSize > std::numeric_limits<DWORD>::max() || !UnZip(pBytes, static_cast<unsigned long>(nSize), unzipped))
+            throw std::runtime_error("Cannot unzip tree buffer");
+        pBytes = unzipped.GetBuffer();
+        nSize = unzipped.GetBufferSize();
+    }
+    if (nSize > static_cast<std::size_t>(INT_MAX))
+        throw std::runtime_error("Tree buffer too large");
+    // What fails to parse is read as far as the parser got.
+    if (nSize > 0 && !elements.ParsePartialFromArray(pBytes, static_cast<int>(nSize)) && pComplete)
+        *pComplete = false;
+}
+
+void CTreeSerializer::ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile, bool bFresh)
+{
+    bool bComplete = true;
+    pb::Arena arena;
+    auto* pElements = pb::Arena::CreateMessage<PBElements>(&arena);
+    DecodeInto(bytes, *pElements, &bComplete);
+    PBElements& elements = *pElements;
+    if (!bComplete) {
+        _brtrace_("The item tree ends inside a record; %d records are read\n", elements.nodes_size());
+        // The record the bytes end in is not read: it lacks what makes it an item.
+        if (elements.nodes_size() > 0 && !elements.nodes(elements.nodes_size() - 1).IsInitialized())
+            elements.mutable_nodes()->RemoveLast();
+        if (m_pSaveLoad)
+            m_pSaveLoad->SetCorrupted(true);
+    }
+    ReadTreeMessage(elements, bFirstIsFile, bFresh);
+}
+
+void CTreeSerializer::ReadTreeMessage(const PBElements& elements, bool bFirstIsFile, bool bFresh)
+{
+    m_Elements.clear();
+    m_Rescued.clear();
+    m_bWholeFile = bFirstIsFile;
+    m_Depth.clear();
+    m_Read.clear();
+    CQBX* pQBX = GetDocument();
+    if (!pQBX)
+        throw std::runtime_error("Serialization error: no document to read into");
+    const int nRoots = elements.has_rootcount() ? elements.rootcount() : 1;
+    const int nRecords = elements.nodes_size();
+    int first = 0;
+    if (bFirstIsFile && nRecords > 0) {
+        const PBElement& record = elements.nodes(0);
+        if (!IsFileKind(record.data().type()))
+            throw std::runtime_error("Serialization error: first element has to be a file");
+        CFileNode* pFile = GetLoadFile();
+        if (!pFile)
+            throw std::runtime_error("Serialization error: no data file to read into");
+        m_FileRecordID = CQBXID(GuidFromPB(record.data().guid()));
+        ReadFileRecord(record, pFile, pQBX);
+        pFile->SetDirty(false, true, true);
+        if (bFresh) {
+            CQBXID fresh;
+            fresh.Create();
+            m_Forward[fresh] = pFile->m_InternalFileID;
+            m_Backward[pFile->m_InternalFileID] = fresh;
+            pFile->m_InternalFileID = fresh;
+            pFile->SetDirty(true, true, true);
+        }
+        m_Elements.push_back(pFile);
+        m_Depth[pFile] = 0;
+        first = 1;
+    }
+    for (int i = first; i < nRecords; ++i)
+        ReadElement(elements.nodes(i), pQBX, i < nRoots, bFresh);
+}
+
+CElement* CTreeSerializer::CreateElement(const PBElementData& data, CQBX* pQBX, bool bFresh)
+{
+    CQBXID original(GuidFromPB(data.guid()));
+    std::uint32_t type = data.type();
+    if (BlockField(type) < 0)
+        throw std::runtime_error(kNotImplemented);
+    CQBXID id = original;
+    if (bFresh) {
+        id.Create();
+        m_Forward[id] = original;
+        m_Backward[original] = id;
+    } else if (id.IsNull()) {
+        // A record without identifier still keeps its data.
+        id.Create();
+    }
+    if (IsFileKind(type)) {
+        if (auto* pFile = dynamic_cast<CFileNode*>(pQBX->GetNodeByID(id, true, true))) {
+            pFile->SetFullyLoaded(false);
+            return pFile;
+        }
+    }
+    if (pQBX->GetNodeByID(id, false, true))
+        return nullptr;
+    auto* pItem = dynamic_cast<CElement*>(pQBX->CreateNode(static_cast<NODETYPE>(type), id));
+    if (pItem)
+        pItem->SetFullyLoaded(false);
+    return pItem;
+}
+
+void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsRoot, bool bFresh)
+{
+    CElement* pItem = CreateElement(record.data(), pQBX, bFresh);
+    if (!pItem)
+        return;
+    m_Read[pItem->GetID()] = pItem;
+    NODETYPE type = pItem->GetNodeType();
+    if (IsFileKind(type)) {
+        auto* pFile = dynamic_cast<CFileNode*>(pItem);
+        if (!pFile) {
+            pQBX->DeleteNodeRaw(pItem, false, true);
+            throw std::runtime_error(kNotImplemented);
+        }
+        ReadFileRecord(record, pFile, pQBX);
+    } else {
+        if (BlockField(static_cast<std::uint32_t>(type)) < 0) {
+            pQBX->DeleteNodeRaw(pItem, false, true);
+            throw std::runtime_error(kNotImplemented);
+        }
+        ReadElementData(record.data(), pItem, pQBX);
+        ReadBlock(record, pItem);
+    }
+    COleDateTime modified(record.data().modificationtime());
+    pItem->SetModificationTime(modified);
+    bool bRescued = false;
+    if (!bIsRoot) {
+        bool bLinked = type == NT_ROOT || (type == NT_FILE && pItem->GetParent()) || pItem->IsDBField();
+        if (!bLinked) {
+            std::size_t nBefore = m_Rescued.size();
+            Link(record.data(), pItem, pQBX, bFresh);
+            bRescued = m_Rescued.size() != nBefore;
+        }
+    } else {
+        m_Elements.push_back(pItem);
+        m_Depth[pItem] = 0;
+    }
+    pItem->SetModificationTime(modified);
+    pItem->SetFullyLoaded(false);
+    if (bRescued) {
+        // Marked changed, so that the item is saved where it now is.
+        pItem->SetDirty(true, true, true);
+        pItem->SetModificationTime(modified);
+    } else {
+        pItem->SetDirty(false, true, true);
+    }
+}
+
+void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQBX, bool bFresh)
+{
+    CQBXID parentID(GuidFromPB(data.parentguid()));
+    CNode* pParent = nullptr;
+    if (!parentID.IsNull()) {
+        if (parentID == m_FileRecordID) {
+            pParent = GetLoadFile();
+        } else {
+            if (bFresh) {
+                auto it = m_Backward.find(parentID);
+                parentID = it == m_Backward.end() ? CQBXID() : it->second;
+            }
+            if (!parentID.IsNull()) {
+                auto itRead = m_Read.find(parentID);
+                pParent = itRead != m_Read.end() ? itRead->second : pQBX->GetNodeByID(parentID, false, false);
+            }
+        }
+    }
+    int nDepth = 0;
+    if (pParent) {
+        auto it = m_Depth.find(pParent);
+        nDepth = it == m_Depth.end() ? 0 : it->second + 1;
+        // A parent that is the item itself (or below it) would make a cycle.
+        if (pParent->IsSelfOrDescendantOf(pItem) || nDepth > kMaxDepth)
+            pParent = nullptr;
+    }
+    if (!pParent) {
+        _brtrace_("Tree record %s has no parent %s; it is kept %s\n", pItem->GetID().GetIDString().c_str(),
+                  CQBXID(GuidFromPB(data.parentguid())).GetIDString().c_str(),
+                  m_bWholeFile ? "under the data file" : "among the items loaded");
+        m_Rescued.push_back(pItem);
+        CFileNode* pFile = m_bWholeFile ? GetLoadFile() : nullptr;
+        if (!pFile || pFile->IsSelfOrDescendantOf(pItem)) {
+            m_Elements.push_back(pItem);
+            m_Depth[pItem] = 0;
+            return;
+        }
+        pParent = pFile;
+        nDepth = 1;
+    }
+    pParent->GetChildren(0).Add(pItem);
+    m_Depth[pItem] = nDepth;
+}
+
+void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem, CQBX*)
+{
+    {
+        CHoldReports hold(pItem->m_ElementFlags);
+        pItem->m_ElementFlags.SetFlags(static_cast<unsigned long>(data.elementlags()) | kElementFlagsTag);
+    }
+    auto level = static_cast<TodoLevel>(std::clamp(data.todolevel(), 0, 3));
+    if (level != pItem->m_nTodoLevel) {
+        pItem->m_nTodoLevel = level;
+        if (pItem->GetParent())
+            pItem->UpdateAncestors(&CElement::OnSetChildrenTodoLevel, pItem, false);
+    }
+    auto color = static_cast<COLORREF>(data.background());
+    pItem->m_nBackgroundIndex = color == 0xFFFFFFFF ? OC_DEFAULT : GetNearestPaletteIndex(color);
+    pItem->SetPrintEnvironment(static_cast<BYTE>(data.printenvironment() & 0xFF));
+    COleDateTime created(data.creationtime());
+    created.SetStatus(COleDateTime::valid);
+    pItem->SetCreationTime(created);
+
+    const PBCaptionInfo& caption = data.caption();
+    {
+        CHoldReports hold(pItem->m_CaptionInfo);
+        const std::string& stored = caption.caption();
+        pItem->m_CaptionInfo.SetCaption(FromStored(stored.substr(0, std::strlen(stored.c_str()))));
+        pItem->m_CaptionInfo.SetCaptionColor(static_cast<OURCOLOR>(caption.color()));
+        CCaptionInfoFlags flags;
+        flags.SetFlags(static_cast<unsigned long>(caption.flags()) | kCaptionFlagsTag);
+        pItem->m_CaptionInfo.SetFlags(flags);
+    }
+    if (data.has_sizedisk())
+        static_cast<CNode*>(pItem)->SetDiskSize(static_cast<unsigned>(data.sizedisk()));
+    if (data.has_view()) {
+        const PBViewData& in = data.view();
+        CGeneralViewData& view = pItem->m_ViewData;
+        CHoldReports hold(view);
+        view.SetWindowRect(RectFromPB(in.winrect()));
+        view.m_PinupRect = RectFromPB(in.pinrect());
+        view.SetViewOrg(POINT {in.vieworg().x(), in.vieworg().y()});
+        view.SetPinupBarId(static_cast<std::uint32_t>(in.pinbarid()));
+        view.SetFlags(in.flags());
+    }
+    if (data.has_gridheader()) {
+        const PBGridHeader& in = data.gridheader();
+        if (!pItem->m_pGridHeader) {
+            pItem->m_pGridHeader = std::make_unique<CGridHeader>();
+            pItem->m_pGridHeader->SetOwner(pItem);
+        }
+        CGridHeader& header = *pItem->m_pGridHeader;
+        CHoldReports hold(header);
+        header.SetColumnMaxWidth(static_cast<int>(std::min<std::uint32_t>(in.columnmaxwidth(), INT_MAX)));
+        for (const PBGridColumn& column : in.column())
+            header.AddColumn(FromStored(column.name()), column.visible() != 0);
+    }
+}
+
+void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
+{
+    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
+        if (!record.has_notedata())
+            return;
+        const PBNote& in = record.notedata();
+        pNote->SetKeptPlainText(FromStored(in.plaintext()));
+        pNote->SetNoteFlagsWord(in.noteflags());
+        CExternalData& external = *pNote->GetExternalData();
+        external.SetExtFileName(FromStored(in.external().filename()).c_str());
+        external.GetFlags() = static_cast<unsigned long>(in.external().flags());
+        return;
+    }
+    int nField = BlockField(static_cast<std::uint32_t>(pItem->GetNodeType()));
+    auto* pKept = dynamic_cast<kinds::CKeptTreeBlock*>(pItem);
+    if (nField <= 0 || !pKept)
+        return;
+    const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
+    const pb::Reflection* pRefl = record.GetReflection();
+    if (pRefl->HasField(record, pField))
+        pKept->SetStoredTreeBlock(pRefl->GetMessage(record, pField).SerializePartialAsString());
+}
+
+void CTreeSerializer::ReadFileRecord(const PBElement& record, CFileNode* pFile, CQBX* pQBX)
+{
+    CCaptionInfo keptCaption = pFile->GetCaptionInfo();
+    int nKeptBackground = pFile->m_nBackgroundIndex;
+    unsigned long dwKeptElementFlags = pFile->m_ElementFlags.GetFlags();
+    unsigned long dwKeptFileFlags = pFile->m_FileFlags.GetFlags();
+
+    ReadElementData(record.data(), pFile, pQBX);
+    if (record.has_filedata()) {
+        const PBFile& in = record.filedata();
+        pFile->m_csFilePathWD2 = FromStored(in.pathwd2());
+        pFile->m_csRelativePath = FromStored(in.relativefilepath());
+        pFile->m_csArchiveLocation = FromStored(in.archivelocation());
+        pFile->m_FileFlags = static_cast<unsigned long>(in.filenodeflags());
+        pFile->m_nAutoArchiveSize = static_cast<int>(in.autoarchivesize());
+        pFile->m_nAutoArchiveDeadline = in.autoarchivedeadline();
+        pFile->m_nAutoArchivePeriod = in.autoarchiveperiod();
+        pFile->m_nLastArchiveTime = in.lastarchivetime();
+        pFile->m_nReleaseIdleMethod = static_cast<BYTE>(in.releaseidlemethod() & 0xFF);
+        pFile->m_nReleaseIdleMinutes = in.releaseidleminutes();
+        pFile->m_LastUpdate = CTime(in.lastupdate());
+        if (pFile->m_csFilePath.empty())
+            pFile->m_csFilePath = FromStored(in.path());
+        pFile->m_InternalFileID = CQBXID(GuidFromPB(in.internalguid()));
+    }
+    pFile->m_InternalCaption = pFile->GetCaptionInfo();
+    pFile->m_nInternalBackground = pFile->m_nBackgroundIndex;
+    pFile->m_InternalElementFlags = pFile->m_ElementFlags.GetFlags();
+    pFile->m_InternalFileFlags = pFile->m_FileFlags.GetFlags();
+    pFile->m_bInternalCopies = true;
+
+    // The mounted item's own settings win over those its file holds.
+    bool bOwnItem = m_pSaveLoad && pFile == m_pSaveLoad->GetNode() && m_pSaveLoad->IsFile() &&
+                    !m_pSaveLoad->IsMerge() && pFile->GetNodeType() != NT_ROOT && pFile != pQBX->GetRootElement();
+    if (bOwnItem) {
+        CHoldReports hold(pFile->m_FileFlags);
+        if (pFile->GetCaptionInfo() != keptCaption)
+            pFile->SetCaptionInfo(keptCaption);
+        pFile->m_nBackgroundIndex = nKeptBackground;
+        pFile->m_ElementFlags = dwKeptElementFlags;
+        CFileNodeFlags kept;
+        kept = dwKeptFileFlags;
+        for (unsigned long flag : kMountedFileFlags) {
+            if (kept.IsFlagOn(flag) == pFile->m_FileFlags.IsFlagOn(flag))
+                continue;
+            if (kept.IsFlagOn(flag))
+                pFile->m_FileFlags.SetFlagOn(flag);
+            else
+                pFile->m_FileFlags.SetFlagOff(flag);
+        }
+    }
+    pFile->SetFileDirty(false);
+    pFile->SetFullyLoaded(true);
+}

@@ -1,0 +1,121 @@
+// CTreeSerializer: the converter between the items of a data file and the
+// item tree message (PBElements of element.proto) that the data file keeps in
+// its "TREE" stream. One object serves one save or one load.
+//
+// Writing: the roots given and everything below them become records, the
+// roots first, then level by level (each item's children in their order); a
+// data-file item below the roots is one record without its children, which
+// belong to its own file. The message is zipped (zip block) when that makes it
+// smaller. Texts are written as UTF-8; on reading, bytes that are not UTF-8
+// are taken from the legacy code page. Item kinds that are not built yet keep
+// the block that was read for them and write it back unchanged.
+//
+// Reading: every record becomes an item of the document, filled and linked
+// under its parent (ParentGuid); with fresh identifiers every item gets a new
+// one and children follow their parents' new identifiers. A record whose
+// parent is missing is kept under the data file's item (or, for a load that
+// is not a whole data file, under the item being loaded into) and marked
+// changed, so that the rescue is saved. The caller brackets a load with the
+// document's data-file loading event (40).
+//
+// Failures are std::runtime_error: "Not implemented serialization" (a kind
+// without a record form), "Cannot unzip tree buffer", "Serialization error:
+// first element has to be a file"; items made before a failure stay in the
+// document. The thread that owns the model uses it.
+#pragma once
+
+#include "corestore/tree/QBXID.h"
+#include "corestore/datafile/element.pb.h"
+#include "platform/wintypes/wintypes.h"
+
+#include <cstddef>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+class CElement;
+class CFileNode;
+class CNode;
+class CQBX;
+class CSaveLoad;
+
+class CTreeSerializer {
+public:
+    // For writing: the roots (copied; an entry may be null) and the data file
+    // (not owned; may be null when nothing of it is needed).
+    CTreeSerializer(const std::vector<CElement*>& roots, CSaveLoad* pSaveLoad);
+    // For reading (and for appending to an encoded tree): the data file being
+    // loaded, which names the document and the data file's own item.
+    explicit CTreeSerializer(CSaveLoad* pSaveLoad);
+
+    // --- Writing ------------------------------------------------------------
+    // Identifiers to write in place of others (the data file's saving remap
+    // table); a key already present takes the new value.
+    void SetTranslation(const std::map<CQBXID, CQBXID>& table);
+    // The encoded tree of the roots.
+    std::vector<BYTE> WriteTree();
+    // Adds the items and their subtrees to an encoded tree: the new roots
+    // stand right behind the first record (the data file's own item), as
+    // its children; their descendants follow at the end. An empty tree stays
+    // as it is.
+    void AppendToTree(std::vector<BYTE>& tree, const std::vector<CElement*>& items);
+    void BuildTree(PBElements& elements);
+    void WriteElement(const CElement* pItem, PBElement& record);
+    void WriteElementData(const CElement* pItem, PBElementData& data);
+    // Serialized, then zipped when zipping succeeds.
+    static std::vector<BYTE> EncodeTree(const PBElements& elements);
+    static void GuidToPB(const GUID& guid, PBGUID& out);
+    static GUID GuidFromPB(const PBGUID& in);
+
+    // --- Reading ------------------------------------------------------------
+    // bFirstIsFile: record 0 stands for the data file itself (a whole data
+    // file is loaded); bFresh: every item gets a new identifier. Bytes that
+    // end inside a record mark the data file damaged; the records before the
+    // cut are read.
+    void ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile, bool bFresh);
+    // Unzips when zipped and parses as far as the bytes go; *pComplete tells
+    // whether they parsed to their end.
+    static PBElements DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete = nullptr);
+    void ReadTreeMessage(const PBElements& elements, bool bFirstIsFile, bool bFresh);
+    void ReadElement(const PBElement& record, CQBX* pQBX, bool bIsRoot, bool bFresh);
+    void ReadElementData(const PBElementData& data, CElement* pItem, CQBX* pQBX);
+    // The item the record fills, or null when the record is to be skipped.
+    CElement* CreateElement(const PBElementData& data, CQBX* pQBX, bool bFresh);
+    // The identifier a record had in the file, for an identifier given at
+    // this load; false when it was not given here.
+    bool FindOriginalID(const CQBXID& given, CQBXID& original) const;
+
+    // The roots read, in the order of their records.
+    const std::vector<CElement*>& GetElements() const { return m_Elements; }
+    // The records whose parent was missing and that were kept under the
+    // load's item instead.
+    const std::vector<CElement*>& GetRescued() const { return m_Rescued; }
+
+private:
+    struct IDHash {
+        std::size_t operator()(const CQBXID& id) const noexcept;
+    };
+    using IDTable = std::unordered_map<CQBXID, CQBXID, IDHash>;
+
+    static void DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete);
+    CQBXID Translate(const CQBXID& id) const;
+    void WriteBlock(const CElement* pItem, PBElement& record);
+    void ReadBlock(const PBElement& record, CElement* pItem);
+    void ReadFileRecord(const PBElement& record, CFileNode* pFile, CQBX* pQBX);
+    void Link(const PBElementData& data, CElement* pItem, CQBX* pQBX, bool bFresh);
+    CFileNode* GetLoadFile() const;
+    CQBX* GetDocument() const;
+
+    std::vector<CElement*> m_Elements;
+    CSaveLoad* m_pSaveLoad;
+    CQBXID m_FileRecordID;
+    IDTable m_Forward;
+    IDTable m_Backward;
+    std::vector<CElement*> m_Rescued;
+    // While reading: a whole data file is loaded, and how deep each item
+    // read lies below the load's item.
+    bool m_bWholeFile = false;
+    std::unordered_map<const CNode*, int> m_Depth;
+    // The items read so far by their identifier in the document.
+    std::unordered_map<CQBXID, CNode*, IDHash> m_Read;
+};

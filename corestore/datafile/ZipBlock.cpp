@@ -1,0 +1,217 @@
+#include "corestore/datafile/ZipBlock.h"
+
+#include "platform/logbook/logbook.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+const BYTE g_lpzsQuillboxZipHeader[4] = {0x04, 0x03, 0x08, 0x00};
+
+namespace {
+
+constexpr const char* kSource = "ZipBlock";
+constexpr std::size_t kGrowBy = 65535;
+
+void Report(const char* pExpression)
+{
+    _brassert_(pExpression, kSource, __LINE__);
+}
+
+bool IsZlibHeader(const unsigned char* pBytes)
+{
+    unsigned cmf = pBytes[0];
+    unsigned flg = pBytes[1];
+    return (cmf & 0x0F) == 8 && (cmf * 256 + flg) % 31 == 0;
+}
+
+// A source that is neither empty nor the destination itself.
+bool IsUsablePair(const CRowBytes& source, const CRowBytes& destination)
+{
+    if (&source == &destination) {
+        Report("&Source != &Destination");
+        return false;
+    }
+    if (source.GetBufferSize() == 0) {
+        Report("0 < Source.GetBufferSize()");
+        return false;
+    }
+    return true;
+}
+
+// The most bytes inflating a block of this size may produce.
+std::size_t OutputLimit(std::size_t nInput)
+{
+    std::size_t nLimit = zipblock::kMaxUnzippedSize;
+    if (nInput <= std::numeric_limits<std::size_t>::max() / zipblock::kMaxRatio)
+        nLimit = std::max(nLimit, nInput * zipblock::kMaxRatio);
+    return std::min<std::size_t>(nLimit, std::numeric_limits<DWORD>::max());
+}
+
+bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarker, CRowBytes& destination)
+{
+    z_stream strm {};
+    if (inflateInit(&strm) != Z_OK) {
+        Report("Z_OK == nRet");
+        destination.FreeBuffer();
+        return false;
+    }
+    const unsigned char* pIn = pBytes;
+    unsigned long nIn = nLength;
+    if (bSkipMarker) {
+        if (nLength >= sizeof(g_lpzsQuillboxZipHeader)) {
+            pIn += sizeof(g_lpzsQuillboxZipHeader);
+            nIn -= sizeof(g_lpzsQuillboxZipHeader);
+        } else {
+            Report("nBufferSize >= sizeof(g_lpzsQuillboxZipHeader)");
+        }
+    }
+    std::size_t nLimit = OutputLimit(nLength);
+    std::size_t nSize = std::min<std::size_t>(static_cast<std::size_t>(nLength) * 2, nLimit);
+    bool bOk = false;
+    BYTE* pOut = nSize ? destination.AllocBuffer(static_cast<DWORD>(nSize)) : nullptr;
+    if (!pOut) {
+        Report("pByte");
+    } else {
+        strm.next_in = const_cast<Bytef*>(pIn);
+        strm.avail_in = static_cast<uInt>(nIn);
+        strm.next_out = pOut;
+        strm.avail_out = static_cast<uInt>(nSize);
+        for (;;) {
+            int nRet = inflate(&strm, Z_NO_FLUSH);
+            if (nRet == Z_STREAM_ERROR)
+                Report("Z_STREAM_ERROR != nRet");
+            if (nRet == Z_OK) {
+                if (strm.avail_out != 0) {
+                    // Input used up before the stream ended: a cut block.
+                    Report("0 == strm.avail_out");
+                    break;
+                }
+                if (nSize >= nLimit)
+                    break;
+                std::size_t nMore = std::min(kGrowBy, nLimit - nSize);
+                pOut = destination.ReAllocBuffer(static_cast<DWORD>(nSize + nMore), false);
+                if (!pOut) {
+                    Report("pByte");
+                    break;
+                }
+                strm.next_out = pOut + nSize;
+                strm.avail_out = static_cast<uInt>(nMore);
+                nSize += nMore;
+                continue;
+            }
+            if (nRet == Z_STREAM_END) {
+                std::size_t nProduced = nSize - strm.avail_out;
+                bOk = true;
+                if (strm.avail_out != 0) {
+                    if (nProduced == 0) {
+                        destination.FreeBuffer();
+                    } else if (!destination.ReAllocBuffer(static_cast<DWORD>(nProduced), false)) {
+                        Report("pBytes");
+                        bOk = false;
+                    }
+                }
+                break;
+            }
+            break;   // Z_NEED_DICT, Z_DATA_ERROR, Z_MEM_ERROR, Z_BUF_ERROR
+        }
+    }
+    inflateEnd(&strm);
+    if (!bOk)
+        destination.FreeBuffer();
+    return bOk;
+}
+
+}  // namespace
+
+bool IsZipped(const unsigned char* pBytes, unsigned long nLength)
+{
+    if (!pBytes || nLength < 9 || std::memcmp(pBytes, g_lpzsQuillboxZipHeader, 4) != 0)
+        return false;
+    return IsZlibHeader(pBytes + 4) && (pBytes[4] >> 4) < 8;
+}
+
+bool IsZippedWithoutMarker(const unsigned char* pBytes, unsigned long nLength)
+{
+    return pBytes && nLength >= 5 && IsZlibHeader(pBytes);
+}
+
+bool Zip(const CRowBytes& source, CRowBytes& destination)
+{
+    if (!IsUsablePair(source, destination))
+        return false;
+    return Zip(source.GetBuffer(), source.GetBufferSize(), destination);
+}
+
+bool Zip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination)
+{
+    if (!pBytes) {
+        Report("pBytes");
+        return false;
+    }
+    if (nLength == 0) {
+        Report("0 < dwLen");
+        return false;
+    }
+    if (nLength > std::numeric_limits<DWORD>::max() - 100)
+        return false;
+    z_stream strm {};
+    if (deflateInit(&strm, 1) != Z_OK) {
+        Report("Z_OK == ret");
+        return false;
+    }
+    DWORD nSize = static_cast<DWORD>(nLength) + 100;
+    BYTE* pOut = destination.AllocBuffer(nSize);
+    bool bOk = false;
+    if (!pOut) {
+        Report("pBuffer");
+    } else {
+        std::memcpy(pOut, g_lpzsQuillboxZipHeader, sizeof(g_lpzsQuillboxZipHeader));
+        strm.next_in = const_cast<Bytef*>(pBytes);
+        strm.avail_in = static_cast<uInt>(nLength);
+        strm.next_out = pOut + sizeof(g_lpzsQuillboxZipHeader);
+        strm.avail_out = static_cast<uInt>(nSize - sizeof(g_lpzsQuillboxZipHeader));
+        int ret = deflate(&strm, Z_FINISH);
+        if (ret != Z_STREAM_END) {
+            Report("Z_STREAM_END == ret");
+        } else if (strm.avail_out != 0) {
+            DWORD nUsed = nSize - strm.avail_out;
+            bOk = destination.ReAllocBuffer(nUsed, false) != nullptr;
+            if (!bOk)
+                Report("pBytes");
+        }
+    }
+    deflateEnd(&strm);
+    if (!bOk)
+        destination.FreeBuffer();
+    return bOk;
+}
+
+bool UnZip(const CRowBytes& source, CRowBytes& destination)
+{
+    if (!IsUsablePair(source, destination))
+        return false;
+    return UnZip(source.GetBuffer(), source.GetBufferSize(), destination);
+}
+
+bool UnZip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination)
+{
+    if (pBytes && pBytes == destination.GetBuffer()) {
+        Report("pBuffer != Destination.GetBuffer()");
+        return false;
+    }
+    if (!pBytes || nLength == 0) {
+        Report("0 < nBufferSize");
+        return false;
+    }
+    return Inflate(pBytes, nLength, true, destination);
+}
+
+bool UnZipWithoutMarker(const CRowBytes& source, CRowBytes& destination)
+{
+    if (!IsUsablePair(source, destination))
+        return false;
+    return Inflate(source.GetBuffer(), source.GetBufferSize(), false, destination);
+}

@@ -1,0 +1,45 @@
+// Zip blocks: how item bodies and the item tree are stored compressed.
+//
+//   offset  size  field
+//   0       4     marker 04 03 08 00 (g_lpzsQuillboxZipHeader)
+//   4       rest  one zlib stream (RFC 1950), deflate level 1
+//
+// Readers stop at the end of the zlib stream and ignore what follows. Older
+// data holds bare zlib streams without the marker. Inflating stops, and
+// fails, when the output would pass the larger of kMaxUnzippedSize and 1032
+// times the input (deflate cannot expand valid data further), so a crafted
+// block cannot exhaust memory. Failures never raise: the functions answer
+// false with the destination emptied, and callers keep or reject their data.
+// Any thread, each call on its own buffers.
+#pragma once
+
+#include "corestore/datafile/RowBytes.h"
+
+#include <cstddef>
+
+extern const BYTE g_lpzsQuillboxZipHeader[4];
+
+namespace zipblock {
+// The absolute part of the inflating limit.
+constexpr std::size_t kMaxUnzippedSize = 64u << 20;
+// The largest expansion deflate reaches on valid data.
+constexpr std::size_t kMaxRatio = 1032;
+}  // namespace zipblock
+
+// At least 9 bytes: the marker, then a zlib header (method 8, window field
+// below 8, header a multiple of 31).
+bool IsZipped(const unsigned char* pBytes, unsigned long nLength);
+// At least 5 bytes beginning with a zlib header.
+bool IsZippedWithoutMarker(const unsigned char* pBytes, unsigned long nLength);
+
+// The marker and the deflated bytes. False when the source is empty or is the
+// destination, or when the result would not be smaller than the input plus
+// 96 bytes.
+bool Zip(const CRowBytes& source, CRowBytes& destination);
+bool Zip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination);
+// The inflated bytes of a marked block (a block shorter than the marker is
+// inflated from its start).
+bool UnZip(const CRowBytes& source, CRowBytes& destination);
+bool UnZip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination);
+// The same for a bare zlib stream.
+bool UnZipWithoutMarker(const CRowBytes& source, CRowBytes& destination);

@@ -1,0 +1,942 @@
+#include "corestore/document/QBX.h"
+
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/tree/Element.h"
+#include "corestore/events/EventScope_p.h"
+#include "corestore/tree/GridHeader.h"
+#include "corestore/kinds/ItemKinds.h"
+#include "corestore/tree/NodeVector.h"
+#include "corestore/document/QBXGlobal.h"
+#include "corestore/managers/QBXMailAccountCollection.h"
+#include "corestore/Raise_p.h"
+#include "corestore/document/TempListHold_p.h"
+#include "corestore/tree/SelectionInfo.h"
+#include "corestore/kinds/TopicNode.h"
+#include "platform/xdg/xdgdirs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+namespace {
+constexpr char kSource[] = "QBX";
+
+[[noreturn]] void RaiseQBX(const char* condition, const char* message, int line)
+{
+    corestore::Raise(condition, message, kSource, line);
+}
+
+std::string ToLower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A folder name that is a braced item identifier, as the program names the
+// folders it makes per item.
+bool IsBracedIdentifier(const std::string& name)
+{
+    if (name.size() != 38)
+        return false;
+    CQBXID id;
+    return id.SetIDString(name);
+}
+
+bool IsBelow(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    auto p = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return false;
+    auto f = std::filesystem::weakly_canonical(folder, error);
+    if (error || f.empty())
+        return false;
+    auto rel = p.lexically_relative(f);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// The program's own folders, below which a listed folder is emptied whole.
+bool IsProgramFolder(const std::string& folder)
+{
+    try {
+        if (IsBelow(folder, xdg::GetPrivateTempFolder()))
+            return true;
+    } catch (const std::exception&) {
+    }
+    return IsBelow(folder, xdg::GetDataFolder());
+}
+
+// Deletes what the folder holds and leaves the folder.
+void EmptyFolder(const std::filesystem::path& folder)
+{
+    std::filesystem::remove_all(folder);
+    if (!std::filesystem::exists(folder))
+        std::filesystem::create_directories(folder);
+}
+
+}  // namespace
+
+// --- Construction and destruction -------------------------------------------
+
+CQBX::CQBX() : m_pState(std::make_unique<State>(this))
+{
+    m_QBXID.Create();
+    for (CQBXObjBase* pManager : std::initializer_list<CQBXObjBase*> {
+             &m_Templates, &m_RubberStamps, &m_ReplyNotes, &m_ContextMgr, &m_TicklerMgr, &m_ViewDataMgr,
+             &m_NumberMgr, &m_FilterMgr, &m_DefaultTemplates, &m_BookmarkMgr, &m_CalendarMgr, &m_LinkMgr,
+             &m_UserRequestMgr, &m_SaveLoadMgr, &m_SecBackupMgr, &m_ClipboardMgr, &m_FolderMgr, &m_UndoMgr})
+        pManager->SetQBX(this);
+    for (CQBEventReceiver* pReceiver : std::initializer_list<CQBEventReceiver*> {
+             this, &m_DefaultTemplates, &m_Templates, &m_RubberStamps, &m_ReplyNotes, &m_FilterMgr, &m_BookmarkMgr,
+             &m_LinkMgr, &m_CalendarMgr, &m_TicklerMgr, &m_SaveLoadMgr, &m_ClipboardMgr, &m_FolderMgr, &m_ContextMgr,
+             &m_NumberMgr, &m_ViewDataMgr, &m_UndoMgr})
+        AddReceiver(pReceiver);
+    CQBXGlobal::AddQBX(this);
+    m_pMailAccounts = new CQBXMailAccountCollection();
+    m_pMailAccounts->SetOwner(this);
+}
+
+CQBX::~CQBX()
+{
+    _brtrace_("CQBX::~CQBX(\n");
+    RemoveReceiver(this);
+    if (m_pDeletionMgr)
+        RemoveReceiver(m_pDeletionMgr.get());
+    for (CQBEventReceiver* pReceiver : std::initializer_list<CQBEventReceiver*> {
+             &m_DefaultTemplates, &m_BookmarkMgr, &m_LinkMgr, &m_CalendarMgr, &m_SaveLoadMgr, &m_ClipboardMgr,
+             &m_FolderMgr, &m_UndoMgr})
+        RemoveReceiver(pReceiver);
+    _brtrace_("A\n");
+    m_UndoMgr.ClearAll();
+    _brtrace_("B\n");
+    if (!m_bAppClosing) {
+        try {
+            SetRootElement(nullptr, true);
+        } catch (const CQBXException& e) {
+            e.ReportError(nullptr, "Closing the document", false);
+        }
+    }
+    _brtrace_("C\n");
+    CQBXGlobal::RemoveQBX(this);
+    _brtrace_("D\n");
+    delete m_pMailAccounts;
+    m_pMailAccounts = nullptr;
+    _brtrace_("E\n");
+    m_pDeletionMgr.reset();
+    _brtrace_("F\n");
+    // Whatever items remain (the tree when the application is closing, items
+    // never placed or taken out and kept) go with the document, silently.
+    m_pRootElement = nullptr;
+    std::set<CNode*> remaining;
+    for (const auto& entry : m_NodeMap.GetMap())
+        remaining.insert(entry.second);
+    for (CNode* pNode : remaining)
+        delete pNode;
+}
+
+void CQBX::SetDeletionMgr(std::unique_ptr<CDeletionMgr> pDeletionMgr)
+{
+    if (m_pDeletionMgr)
+        RemoveReceiver(m_pDeletionMgr.get());
+    m_pDeletionMgr = std::move(pDeletionMgr);
+    if (m_pDeletionMgr) {
+        m_pDeletionMgr->SetQBX(this);
+        AddReceiver(m_pDeletionMgr.get());
+    }
+}
+
+void CQBX::SetReadOnlyMode(bool bReadOnly)
+{
+    std::uint32_t word = m_pState->GetWord();
+    m_pState->SetWord(bReadOnly ? (word | State::kReadOnly) : (word & ~State::kReadOnly));
+}
+
+// --- Temporary folders ---------------------------------------------------------
+
+std::string CQBX::GetDefaultTempAttachmentsFolder()
+{
+    return xdg::GetDataFolder() + "/TempAttachments";
+}
+
+void CQBX::ClearTmpFolderOnExit(const std::string& folder)
+{
+    std::string lower = ToLower(folder);
+    for (const std::string& listed : m_TmpFolders) {
+        if (ToLower(listed) == lower)
+            return;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return;
+    // Kept as spelled: the file system tells letter cases apart.
+    m_TmpFolders.push_back(folder);
+}
+
+void CQBX::RegisterTmpItemFolder(const std::string& folder)
+{
+    if (std::find(m_TmpItemFolders.begin(), m_TmpItemFolders.end(), folder) == m_TmpItemFolders.end())
+        m_TmpItemFolders.push_back(folder);
+}
+
+void CQBX::ClearTmpFolders()
+{
+    for (const std::string& folder : m_TmpFolders) {
+        try {
+            if (IsProgramFolder(folder)) {
+                EmptyFolder(folder);
+                continue;
+            }
+            // A folder of the user's: only the per-item folders the program
+            // made there.
+            for (const std::string& item : m_TmpItemFolders) {
+                std::filesystem::path p(item);
+                if (p.parent_path() != std::filesystem::path(folder) || !IsBracedIdentifier(p.filename().string()))
+                    continue;
+                if (std::filesystem::is_symlink(p))
+                    continue;
+                std::filesystem::remove_all(p);
+            }
+        } catch (const std::exception& e) {
+            _brtrace_("Error by removing of temporary folder \"%s\" - \"%s\"", folder.c_str(), e.what());
+        }
+    }
+    m_TmpFolders.clear();
+    m_TmpItemFolders.clear();
+}
+
+// --- Clearing ----------------------------------------------------------------
+
+void CQBX::Clear()
+{
+    if (!m_bAppClosing)
+        SetRootElement(nullptr, true);
+}
+
+// --- The factory -------------------------------------------------------------------
+
+CNode* CQBX::CreateNodeObjectRaw(NODETYPE type, const CQBXID& id)
+{
+    if (type < 1 || type > NT_LASTTYPE)
+        RaiseQBX("false", "Unknown element type", __LINE__);
+    NODETYPE made = type == NT_OLD_TOPIC ? NT_TOPIC : type;
+    std::unique_ptr<CNode> pNode;
+    if (IsDBFieldType(type)) {
+        auto pField = std::make_unique<CDBField>();
+        pField->SetNodeType(type);
+        pNode = std::move(pField);
+    } else {
+        switch (type) {
+        case NT_TOPIC:
+        case NT_OLD_TOPIC: pNode = std::make_unique<CTopicNode>(); break;
+        case NT_FILE: pNode = std::make_unique<CFileNode>(); break;
+        case NT_NOTE: pNode = std::make_unique<CNoteNode>(); break;
+        case NT_DIVIDER: pNode = std::make_unique<CDividerNode>(); break;
+        case NT_DELIVERY: pNode = std::make_unique<CDeliveryNode>(); break;
+        case NT_GROUP_DELIVERY: pNode = std::make_unique<CGroupDeliveryNode>(); break;
+        case NT_EMAIL_FILTER: pNode = std::make_unique<CEmailFilterNode>(); break;
+        case NT_EMAIL:
+        case NT_EMAIL_10:
+        case NT_EMAIL_11: pNode = std::make_unique<CEmailNode>(type); break;
+        case NT_CALENDAR: pNode = std::make_unique<CCalendarNode>(); break;
+        case NT_CALENDAR_TOPIC: pNode = std::make_unique<CCalendarTopicNode>(); break;
+        case NT_CALENDAR_TASK: pNode = std::make_unique<CCalendarTaskNode>(); break;
+        case NT_DB_RECORD: pNode = std::make_unique<CDBRecordNode>(); break;
+        case NT_DATABASE: pNode = std::make_unique<CDataBaseNode>(); break;
+        case NT_FORM: pNode = std::make_unique<CFormNode>(); break;
+        case NT_HTML_NOTE: pNode = std::make_unique<CHTMLNoteNode>(); break;
+        case NT_RECYCLE: pNode = std::make_unique<CRecycleBinNode>(); break;
+        case NT_WEB_PAGE: pNode = std::make_unique<CWebPageNode>(); break;
+        case NT_IMAGE: pNode = std::make_unique<CImageNode>(); break;
+        case NT_ATTACHMENT: pNode = std::make_unique<CAttachmentNode>(); break;
+        case NT_FOLDER_LINK: pNode = std::make_unique<CFolderLinkNode>(); break;
+        case NT_FILE_MANAGER: pNode = std::make_unique<CFileManagerNode>(); break;
+        case NT_FILE_LINK: pNode = std::make_unique<CFileLinkNode>(); break;
+        case NT_REPORT: pNode = std::make_unique<CReportNode>(); break;
+        case NT_OLE: pNode = std::make_unique<COleNode>(); break;
+        case NT_ROOT: pNode = std::make_unique<CQBXMainNode>(); break;
+        case NT_GRID_HEADER: pNode = std::make_unique<CGridHeaderNode>(); break;
+        case NT_TRANSPORTER: pNode = std::make_unique<CTransporterNode>(); break;
+        case NT_INBOX: pNode = std::make_unique<CInboxNode>(); break;
+        case NT_SENT_ITEMS: pNode = std::make_unique<CSentItemsNode>(); break;
+        case NT_LOCAL_MAIL: pNode = std::make_unique<CLocalMailNode>(); break;
+        default: RaiseQBX("false", "Unknown element type", __LINE__);
+        }
+    }
+    if (pNode->GetNodeType() != made)
+        RaiseQBX("pNode->GetNodeType()==NodeType", "Wrong element type", __LINE__);
+    if (!id.IsNull())
+        pNode->SetID(id);
+    pNode->SetQBX(this);
+    pNode->FinalConstract();
+    return pNode.release();
+}
+
+void CQBX::EnterInMap(CNode* pNode)
+{
+    m_NodeMap.SetAt(pNode->GetID(), pNode);
+}
+
+CNode* CQBX::CreateNodeObject(NODETYPE type, const CQBXID& id)
+{
+    CNode* pNode = CreateNodeObjectRaw(type, CQBXID());
+    pNode->SetID(id);
+    EnterInMap(pNode);
+    return pNode;
+}
+
+CNode* CQBX::CreateNodeObject(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions)
+{
+    NODETYPE made = type == NT_OLD_TOPIC ? NT_TOPIC : type;
+    if (pSource && pSource->GetNodeType() == made) {
+        CNode* pCopy = nullptr;
+        {
+            corestore::CTempListHold hold;
+            pCopy = pSource->DuplicateTree(nullptr, pOptions);
+        }
+        if (auto* pElement = dynamic_cast<CElement*>(pCopy))
+            pElement->ProcessTemplateStamps();
+        return pCopy;
+    }
+    CNode* pElement = CreateNodeObjectRaw(type, CQBXID());
+    if (!pElement)
+        RaiseQBX("pElement!=NULL", nullptr, __LINE__);
+    EnterInMap(pElement);
+    if (pSource && CanFillNodeFrom(made, pSource) != FT_NONE) {
+        if (!FillNode(pElement, pSource, pOptions)) {
+            DeleteNodeObject(pElement);
+            return nullptr;
+        }
+        DuplicateManagerProperties(*pSource, *pElement, pOptions);
+    }
+    return pElement;
+}
+
+CNode* CQBX::CreateNodeObject(NODETYPE type, bool bWithDefaultTemplate)
+{
+    if (!bWithDefaultTemplate)
+        return CreateNodeObject(type, nullptr, nullptr);
+    CDefaultTemplates defaults = m_DefaultTemplates;
+    CQBXID templateID = defaults.GetTemplateID(type);
+    if (templateID.IsNull())
+        return CreateNodeObject(type, nullptr, nullptr);
+    CNode* pTemplate = GetNodeByID(templateID, m_pRootElement != nullptr, false);
+    return CreateNodeObject(type, pTemplate, nullptr);
+}
+
+CNode* CQBX::CreateNode(NODETYPE type, bool bWithDefaultTemplate)
+{
+    CQBEvent event(this, CQBEvent::ET_NODE_CREATED, std::make_unique<CQBEvNode>(), false, true);
+    CNode* pNode = CreateNodeObject(type, bWithDefaultTemplate);
+    static_cast<CQBEvNode*>(event.GetObj())->SetNode(pNode);
+    return pNode;
+}
+
+CNode* CQBX::CreateNode(NODETYPE type, const CQBXID& id)
+{
+    CQBEvent event(this, CQBEvent::ET_NODE_CREATED, std::make_unique<CQBEvNode>(), false, true);
+    CNode* pNode = CreateNodeObjectRaw(type, CQBXID());
+    pNode->SetID(id);
+    EnterInMap(pNode);
+    static_cast<CQBEvNode*>(event.GetObj())->SetNode(pNode);
+    return pNode;
+}
+
+CNode* CQBX::CreateNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions)
+{
+    CQBEvent event(this, CQBEvent::ET_NODE_CREATED, nullptr, false, true);
+    CNode* pNode = CreateNodeObject(type, pSource, pOptions);
+    event.SetObj(std::make_unique<CQBEvNode>(pNode));
+    return pNode;
+}
+
+// --- Finding -----------------------------------------------------------------------
+
+void CQBX::TraceMissing(const CQBXID& id) const
+{
+    _brtrace_("GetNodeByID==NULL, id=%s\n", id.GetIDString().c_str());
+    _brassert_("pNode != NULL", kSource, __LINE__);
+}
+
+bool CQBX::InTree(const CNode* pNode) const
+{
+    return !m_pRootElement || pNode->IsSelfOrDescendantOf(m_pRootElement);
+}
+
+CNode* CQBX::GetNodeByID(const CQBXID& id, bool bInTreeOnly, bool bSilent) const
+{
+    CNode* pNode = m_NodeMap.Lookup(id);
+    if (!pNode) {
+        if (!bSilent)
+            TraceMissing(id);
+        return nullptr;
+    }
+    if (bInTreeOnly && !InTree(pNode))
+        return nullptr;
+    return pNode;
+}
+
+bool CQBX::PathExists(const CNodePath& path) const
+{
+    return m_NodeMap.Lookup(path.GetTargetNodeID()) != nullptr;
+}
+
+CElement* CQBX::GetRootElement()
+{
+    if (!m_pRootElement) {
+        CNode* pMain = CreateNode(NT_ROOT, false);
+        SetRootElement(pMain, true);
+    }
+    return m_pRootElement;
+}
+
+void CQBX::GetReportNodeIDs(CNodeIDList& out) const
+{
+    out.clear();
+    for (const CQBXID& id : m_ReportItems) {
+        CNode* pNode = GetNodeByID(id, true, false);
+        if (!pNode)
+            continue;
+        auto* pElement = dynamic_cast<CElement*>(pNode);
+        if (!pElement) {
+            _brassert_("pElement", kSource, __LINE__);
+            continue;
+        }
+        if (!pElement->IsInRecycleBin())
+            out.push_back(id);
+    }
+}
+
+// --- Deleting ----------------------------------------------------------------------
+
+bool CQBX::DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::UndoAction action)
+{
+    if (!m_pDeletionMgr)
+        RaiseQBX("NULL != pDeletionMgr", nullptr, __LINE__);
+    return m_pDeletionMgr->DeleteNode(id, bSave, bNoRecycleBin, action);
+}
+
+bool CQBX::DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action,
+                       bool bTraceFailure)
+{
+    if (!m_pDeletionMgr)
+        RaiseQBX("NULL != pDeletionMgr", nullptr, __LINE__);
+    bool bOk = m_pDeletionMgr->DeleteNodes(pNodes, bSave, bNoRecycleBin, action);
+    if (!bOk && bTraceFailure)
+        _brtrace_("0 ");
+    return bOk;
+}
+
+bool CQBX::DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive)
+{
+    if (!m_pDeletionMgr)
+        RaiseQBX("NULL != pDeletionMgr", nullptr, __LINE__);
+    return m_pDeletionMgr->DeleteNodeRaw(pNode, bSave, bRecursive);
+}
+
+void CQBX::DeleteNodeObject(CNode* pNode)
+{
+    if (!pNode)
+        return;
+    if (m_NodeMap.Lookup(pNode->GetID()) == pNode)
+        m_NodeMap.RemoveKey(pNode->GetID());
+    auto range = m_Aliases.equal_range(pNode);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (m_NodeMap.Lookup(it->second) == pNode)
+            m_NodeMap.RemoveKey(it->second);
+    }
+    m_Aliases.erase(range.first, range.second);
+    delete pNode;
+}
+
+void CQBX::DeleteNodeObjectRaw(CNode* pNode)
+{
+    delete pNode;
+}
+
+bool CQBX::RemoveNode(CQBXID id, bool bKeepChildren)
+{
+    CNode* pNode = GetNodeByID(id, false, false);
+    if (!pNode)
+        RaiseQBX("pNode!=nullptr", nullptr, __LINE__);
+    if (CNode* pParent = pNode->GetParent())
+        return pParent->RemoveChild(pNode);
+    if (!bKeepChildren) {
+        for (unsigned c = 0; c < pNode->GetNumOfChildrenCollections(); ++c)
+            pNode->GetChildren(c).RemoveAll();
+    }
+    return true;
+}
+
+// --- Root element --------------------------------------------------------------------
+
+void CQBX::SetRootElement(CNode* pNode, bool bDeleteOld)
+{
+    if (pNode && pNode->GetNodeType() != NT_ROOT)
+        RaiseQBX("pNode==NULL || pNode->GetNodeType()==NT_ROOT", nullptr, __LINE__);
+    CElement* pOld = m_pRootElement;
+    if (pOld) {
+        CQBEvent event(this, CQBEvent::ET_NODE_REMOVED, std::make_unique<CQBEvNode>(pOld), false, true);
+        m_pRootElement = nullptr;
+    }
+    if (pNode) {
+        CQBEvent event(this, CQBEvent::ET_NODE_INSERTED, std::make_unique<CQBEvNode>(pNode, pNode), false, true);
+        m_pRootElement = static_cast<CElement*>(pNode);
+    }
+    if (pOld && bDeleteOld)
+        DeleteNode(pOld->GetID(), true, true, static_cast<Undo::UndoAction>(0));
+}
+
+// --- Special items -------------------------------------------------------------------
+
+void CQBX::SetSpecialNode(CQBXID& remembered, const CNode* pNode)
+{
+    remembered = pNode ? pNode->GetID() : CQBXID();
+}
+
+CNode* CQBX::GetSpecialNode(CQBXID& remembered, NODETYPE type, bool bExcludeRecycled)
+{
+    CNode* pNode = nullptr;
+    if (!remembered.IsNull()) {
+        pNode = GetNodeByID(remembered, true, false);
+        auto* pElement = dynamic_cast<CElement*>(pNode);
+        if (pNode && bExcludeRecycled && pElement && pElement->IsInRecycleBin())
+            pNode = nullptr;
+    }
+    if (!pNode) {
+        pNode = GetRootElement()->FindNodeByType(type, bExcludeRecycled, false);
+        if (!pNode) {
+            remembered.SetNull();
+            return nullptr;
+        }
+    }
+    if (pNode->GetNodeType() != type)
+        RaiseQBX("nt == pNode->GetNodeType()", nullptr, __LINE__);
+    remembered = pNode->GetID();
+    return pNode;
+}
+
+CNode* CQBX::GetSpecialMailNode(CQBXID& remembered, NODETYPE type)
+{
+    CNode* pNode = nullptr;
+    if (!remembered.IsNull()) {
+        pNode = GetNodeByID(remembered, true, false);
+        auto* pElement = dynamic_cast<CElement*>(pNode);
+        if (pNode && pElement && pElement->IsInRecycleBin())
+            pNode = nullptr;
+    }
+    if (!pNode) {
+        CNodeVector found;
+        GetRootElement()->GetNodes(type, found, true);
+        for (CNode* pCandidate : found) {
+            if (!pCandidate->FindParentByType(NT_DELIVERY) && !pCandidate->FindParentByType(NT_EMAIL_FILTER)) {
+                pNode = pCandidate;
+                break;
+            }
+        }
+        if (!pNode) {
+            remembered.SetNull();
+            return nullptr;
+        }
+    }
+    if (pNode->GetNodeType() != type)
+        RaiseQBX("nt == pNode->GetNodeType()", nullptr, __LINE__);
+    remembered = pNode->GetID();
+    return pNode;
+}
+
+CInboxNode* CQBX::GetInbox(bool)
+{
+    return static_cast<CInboxNode*>(GetSpecialMailNode(m_InboxID, NT_INBOX));
+}
+
+CSentItemsNode* CQBX::GetSentItems(bool)
+{
+    return static_cast<CSentItemsNode*>(GetSpecialMailNode(m_SentItemsID, NT_SENT_ITEMS));
+}
+
+CTransporterNode* CQBX::GetTransporter(bool bExcludeRecycled)
+{
+    return static_cast<CTransporterNode*>(GetSpecialNode(m_TransporterID, NT_TRANSPORTER, bExcludeRecycled));
+}
+
+void CQBX::SetInbox(const CInboxNode* pNode)
+{
+    SetSpecialNode(m_InboxID, pNode);
+}
+
+void CQBX::SetSentItems(const CSentItemsNode* pNode)
+{
+    SetSpecialNode(m_SentItemsID, pNode);
+}
+
+void CQBX::SetTransporter(const CTransporterNode* pNode)
+{
+    SetSpecialNode(m_TransporterID, pNode);
+}
+
+CCalendarNode* CQBX::GetMainCalendar(bool bCreate)
+{
+    if (CCalendarNode* pMain = m_CalendarMgr.GetMainCalendar())
+        return pMain;
+    std::vector<CCalendarNode*> calendars;
+    m_CalendarMgr.GetCalendarList(calendars);
+    if (!calendars.empty()) {
+        CCalendarNode* pMainCalendar = calendars.front();
+        if (!pMainCalendar) {
+            _brassert_("pMainCalendar", kSource, __LINE__);
+            return nullptr;
+        }
+        SetMainCalendar(pMainCalendar->GetID());
+        return pMainCalendar;
+    }
+    if (!bCreate)
+        return nullptr;
+    auto* pMainCalendar = dynamic_cast<CCalendarNode*>(CreateNode(NT_CALENDAR, true));
+    if (!pMainCalendar) {
+        _brassert_("pMainCalendar", kSource, __LINE__);
+        return nullptr;
+    }
+    pMainCalendar->SetCaption("Main Calendar");
+    GetRootElement()->InsertNode(0, pMainCalendar, 0);
+    SetMainCalendar(pMainCalendar->GetID());
+    return pMainCalendar;
+}
+
+void CQBX::SetMainCalendar(CQBXID id)
+{
+    CNode* pNode = GetNodeByID(id, true, true);
+    m_CalendarMgr.SetMainCalendar(pNode && pNode->GetNodeType() == NT_CALENDAR ? id : CQBXID());
+}
+
+CElement* CQBX::GetTicklersNode(bool bCreate)
+{
+    if (!m_TicklersID.IsNull()) {
+        if (auto* pElement = dynamic_cast<CElement*>(GetNodeByID(m_TicklersID, true, true)))
+            return pElement;
+    }
+    if (!bCreate)
+        return nullptr;
+    auto* pTopic = dynamic_cast<CElement*>(CreateNode(NT_TOPIC, false));
+    if (!pTopic)
+        return nullptr;
+    pTopic->SetCaption("Tickler Topic");
+    m_TicklersID = pTopic->GetID();
+    GetRootElement()->InsertNode(0, pTopic, 0);
+    return pTopic;
+}
+
+CElement* CQBX::GetTicklersNode() const
+{
+    if (m_TicklersID.IsNull())
+        return nullptr;
+    return dynamic_cast<CElement*>(GetNodeByID(m_TicklersID, true, false));
+}
+
+bool CQBX::SetTicklersNode(CQBXID id)
+{
+    if (id == m_TicklersID)
+        return false;
+    if (!m_TicklersID.IsNull())
+        m_TicklerMgr.SetDirtyClosestFile(m_TicklersID);
+    if (!m_NodeMap.Lookup(id))
+        return false;
+    m_TicklersID = id;
+    m_TicklerMgr.SetDirtyClosestFile(id);
+    return true;
+}
+
+bool CQBX::MoveNodeToTicklersNode(const CQBXID& id)
+{
+    CElement* pTicklers = GetTicklersNode(true);
+    if (!pTicklers) {
+        _brassert_("pTicklers", kSource, __LINE__);
+        return false;
+    }
+    CNode* pNode = GetNodeByID(id, true, true);
+    if (!pNode) {
+        _brassert_("pNode != NULL", kSource, __LINE__);
+        return false;
+    }
+    if (pTicklers->CanAcceptNode(pNode))
+        return false;
+    return pTicklers->AcceptNodeFrom(0, pNode, DROPEFFECT_MOVE, nullptr) != nullptr;
+}
+
+// --- Duplicating, converting, identifiers ------------------------------------
+
+FillingType CQBX::CanFillNodeFrom(NODETYPE type, const CNode* pSource)
+{
+    if (type > NT_LASTTYPE)
+        RaiseQBX("type <= NT_LASTTYPE", nullptr, __LINE__);
+    if (!pSource)
+        RaiseQBX("NULL != pSource", nullptr, __LINE__);
+    switch (type) {
+    case NT_TOPIC:
+    case NT_FILE:
+    case NT_NOTE:
+    case NT_DELIVERY:
+    case NT_EMAIL_FILTER:
+    case NT_EMAIL:
+    case NT_EMAIL_10:
+    case NT_EMAIL_11:
+    case NT_DB_RECORD:
+    case NT_DATABASE:
+    case NT_FORM:
+    case NT_IMAGE:
+    case NT_ATTACHMENT:
+    case NT_LOCAL_MAIL:
+        // These kinds tell how they are filled from another item; none of
+        // them can be filled from another kind yet.
+        return FT_NONE;
+    case NT_REPORT: return FT_NONE;
+    default: break;
+    }
+    if (IsDBFieldType(type))
+        return FT_NONE;
+    std::string name;
+    try {
+        name = GetNodeTypeName(type);
+    } catch (const CQBXException&) {
+    }
+    _brtrace_("CQBX::CanFillNodeFrom - not implemented for %s\n", name.c_str());
+    return FT_NONE;
+}
+
+bool CQBX::FillNode(CNode* pDestination, const CNode* pSource, const CCopyingNodesOptions* pOptions) const
+{
+    if (!pSource || !pDestination)
+        return false;
+    if (CanFillNodeFrom(pDestination->GetNodeType(), pSource) == FT_NONE)
+        RaiseQBX("FT_NONE != CanFillNodeFrom(pDestination->GetNodeType(), pSource)", nullptr, __LINE__);
+    return pDestination->FillFrom(*pSource, pOptions);
+}
+
+CNode* CQBX::CreateDuplicate(const CNode* pSource, const CCopyingNodesOptions* pOptions)
+{
+    CNode* pNode = nullptr;
+    {
+        corestore::CTempListHold hold;
+        CQBEvent event(this, CQBEvent::ET_NODE_CREATED, nullptr, false, true);
+        pNode = pSource->Duplicate();
+        if (!pNode)
+            RaiseQBX("pNode!=nullptr", nullptr, __LINE__);
+        pNode->SetQBX(this);
+        pNode->FinalConstract();
+        EnterInMap(pNode);
+        event.SetObj(std::make_unique<CQBEvNode>(pNode));
+    }
+    DuplicateManagerProperties(*pSource, *pNode, pOptions);
+    return pNode;
+}
+
+CNode* CQBX::CreateTreeDuplicate(const CNode& node, CNodeConversionMap* pMap, const CCopyingNodesOptions* pOptions)
+{
+    corestore::CTempListHold hold;
+    return node.DuplicateTree(pMap, pOptions);
+}
+
+CNode* CQBX::CreateNodeFromTemplate(const CNode& templ)
+{
+    CNode* pCopy = nullptr;
+    {
+        corestore::CTempListHold hold;
+        pCopy = templ.DuplicateTree(nullptr, nullptr);
+    }
+    if (auto* pElement = dynamic_cast<CElement*>(pCopy))
+        pElement->ProcessTemplateStamps();
+    return pCopy;
+}
+
+bool CQBX::DuplicateManagerProperties(const CNode&, CNode&, const CCopyingNodesOptions*)
+{
+    // The managers hold no properties yet (contexts, filters, folders, view
+    // data, bookmarks, links, reminders, numbers and templates come with
+    // their own classes), so there is nothing to carry over.
+    return true;
+}
+
+CNode* CQBX::ConvertNode(CNode* pNode, NODETYPE type, QBXNodeConvertor* pConvertor, DWORD flags)
+{
+    if (!pNode)
+        RaiseQBX("pNode!=NULL", nullptr, __LINE__);
+    if (!pConvertor)
+        RaiseQBX("pConvertor!=NULL", nullptr, __LINE__);
+    CQBXID id = pNode->GetID();
+    std::unique_ptr<CNode> pNew(CreateNodeObjectRaw(type, id));
+    if (!pConvertor->Convert(pNode, pNew.get(), flags))
+        return nullptr;
+    if (CNode* pParent = pNode->GetParent()) {
+        unsigned collection = pParent->ChildrenCollectionIdxByDefault();
+        int index = pParent->FindIndex(pNode, 0, collection);
+        if (index < 0)
+            RaiseQBX("index >= 0", "Corrupted node collection. Cannot find child index", __LINE__);
+        pParent->GetChildren(collection).ReplaceItem(index, pNew.get());
+    }
+    CNode* pConverted = pNew.release();
+    m_NodeMap.RemoveKey(id);
+    m_NodeMap.SetAt(id, pConverted);
+    // Old names of the item name the new one.
+    auto range = m_Aliases.equal_range(pNode);
+    std::vector<CQBXID> aliases;
+    for (auto it = range.first; it != range.second; ++it)
+        aliases.push_back(it->second);
+    m_Aliases.erase(range.first, range.second);
+    for (const CQBXID& alias : aliases) {
+        if (m_NodeMap.Lookup(alias) == pNode) {
+            m_NodeMap.RemoveKey(alias);
+            m_NodeMap.SetAt(alias, pConverted);
+            m_Aliases.emplace(pConverted, alias);
+        }
+    }
+    if (m_pRootElement == pNode)
+        m_pRootElement = static_cast<CElement*>(pConverted);
+    DeleteNodeObjectRaw(pNode);
+    return pConverted;
+}
+
+void CQBX::ReplaceNodeID(const CQBXID& oldID, const CQBXID& newID)
+{
+    CNode* pNode1 = m_NodeMap.Lookup(oldID);
+    if (!pNode1) {
+        _brassert_("pNode1", kSource, __LINE__);
+        return;
+    }
+    if (m_NodeMap.Lookup(newID))
+        _brassert_("pNode2==nullptr", kSource, __LINE__);
+    CQBEvent event(this, CQBEvent::ET_NODE_ID_REPLACED, std::make_unique<CQBEvIDs>(oldID, newID), false, true);
+    pNode1->SetID(newID);
+    m_NodeMap.SetAt(newID, pNode1);
+    m_Aliases.emplace(pNode1, oldID);
+}
+
+bool CQBX::SwapNodeID(const CQBXID& a, const CQBXID& b)
+{
+    CNode* pNode1 = m_NodeMap.Lookup(a);
+    CNode* pNode2 = m_NodeMap.Lookup(b);
+    if (!pNode1)
+        _brassert_("pNode1", kSource, __LINE__);
+    if (!pNode2)
+        _brassert_("pNode2", kSource, __LINE__);
+    if (!pNode1 || !pNode2)
+        return false;
+    // The old names of both items stop naming them.
+    for (CNode* pNode : {pNode1, pNode2}) {
+        auto range = m_Aliases.equal_range(pNode);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second != a && it->second != b && m_NodeMap.Lookup(it->second) == pNode)
+                m_NodeMap.RemoveKey(it->second);
+        }
+        m_Aliases.erase(range.first, range.second);
+    }
+    m_NodeMap.RemoveKey(b);
+    pNode1->SetID(b);
+    m_NodeMap.SetAt(b, pNode1);
+    m_NodeMap.RemoveKey(a);
+    pNode2->SetID(a);
+    m_NodeMap.SetAt(a, pNode2);
+    return true;
+}
+
+bool CQBX::ReadOnlyAccess(CQBXID id) const
+{
+    if (IsReadOnlyMode())
+        return true;
+    CNode* pNode = GetNodeByID(id, true, false);
+    if (!pNode)
+        RaiseQBX("NULL != pNode", nullptr, __LINE__);
+    auto* pElement = dynamic_cast<CElement*>(pNode);
+    if (!pElement)
+        RaiseQBX("NULL != pElement", nullptr, __LINE__);
+    return pElement->GetReadOnly() != nullptr;
+}
+
+// --- Selection -----------------------------------------------------------------------
+
+int CSelectionInfo::Have(const CQBXID& id) const
+{
+    auto it = std::find(m_SelectedIDs.begin(), m_SelectedIDs.end(), id);
+    return it == m_SelectedIDs.end() ? -1 : static_cast<int>(it - m_SelectedIDs.begin());
+}
+
+void CQBX::SetSelectionInfo(CSelectionInfo& info)
+{
+    CQBEvent event(this, CQBEvent::ET_SET_SELECTION, std::make_unique<CQBEvSelection>(&info), false, true);
+}
+
+int CQBX::GetSelectionInfo(CSelectionInfo& info)
+{
+    CQBEvent event(this, CQBEvent::ET_GET_SELECTION, std::make_unique<CQBEvSelection>(&info), true, true);
+    event.Begin();
+    event.End();
+    return static_cast<int>(info.m_SelectedIDs.size());
+}
+
+bool CQBX::GetCurrentNodeID(CQBXID& id)
+{
+    CSelectionInfo info;
+    int count = GetSelectionInfo(info);
+    if (count > 0 && info.m_nCurrent >= 0 && info.m_nCurrent < count) {
+        id = info.m_SelectedIDs[static_cast<std::size_t>(info.m_nCurrent)];
+        return true;
+    }
+    return false;
+}
+
+// --- Receiver and content owner ----------------------------------------------
+
+void CQBX::OnEventBegin(const CQBEvent* pEvent)
+{
+    if (!pEvent)
+        _brassert_("pEvent!=NULL", kSource, __LINE__);
+}
+
+void CQBX::OnEventEnd(const CQBEvent* pEvent)
+{
+    if (!pEvent) {
+        _brassert_("pEvent!=NULL", kSource, __LINE__);
+        return;
+    }
+    bool bInserted = pEvent->GetType() == CQBEvent::ET_NODE_INSERTED;
+    if (!bInserted && pEvent->GetType() != CQBEvent::ET_NODE_REMOVED)
+        return;
+    CQBEvObj* pObj = pEvent->GetObj();
+    if (!pObj) {
+        _brassert_("pObj!=NULL", kSource, __LINE__);
+        return;
+    }
+    if (pObj->GetType() != CQBEvObj::EOT_NODE) {
+        _brassert_("pObj->GetType()==CQBEvObj::EOT_NODE", kSource, __LINE__);
+        return;
+    }
+    for (CNode* pNode : static_cast<CQBEvNode*>(pObj)->GetAllNodes()) {
+        if (!pNode) {
+            _brassert_("pNode != NULL", kSource, __LINE__);
+            continue;
+        }
+        NODETYPE type = pNode->GetNodeType();
+        if (bInserted) {
+            if (type == NT_DELIVERY || type == NT_GROUP_DELIVERY)
+                m_Deliveries.push_back(pNode);
+            if (type == NT_DELIVERY || type == NT_GROUP_DELIVERY || type == NT_EMAIL_FILTER)
+                m_EMailContainers.push_back(pNode);
+            if (type == NT_REPORT)
+                m_ReportItems.push_back(pNode->GetID());
+        } else {
+            m_Deliveries.remove(pNode);
+            m_EMailContainers.remove(pNode);
+            if (type == NT_REPORT)
+                m_ReportItems.remove(pNode->GetID());
+        }
+    }
+}
+
+void CQBX::OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf)
+{
+    if (notification != QN_NODE_CHANGED || !pNtf || !(pNtf->m_dwFlags & 0x6) || !pNtf->m_pElement)
+        return;
+    auto pObj = std::make_unique<CQBEvNode>(pNtf->m_pElement);
+    pObj->GetPropertyList().push_back(EP_CONTENT);
+    CQBEvent event(this, CQBEvent::ET_PROPERTY_CHANGED, std::move(pObj), false, true);
+}

@@ -1,0 +1,399 @@
+// CQBX: the open document. It holds the whole item tree (a root element,
+// the main node of kind 54, whose children are the items of the open data
+// files), the map from identifiers to items, the special items, and every
+// per-document manager; it is the sender of all model events and itself
+// one of their receivers. The host makes one, hands it its options, its
+// deletion manager and its PGP provider, asks for the root element and
+// destroys it at the end.
+//
+// Every item of the document is made by its factory (CreateNode and the
+// protected CreateNodeObject forms) by NODETYPE, entered in the identifier
+// map, and destroyed through the document (the deletion manager does the
+// work of deleting). Missing items in lookups are traced
+// ("GetNodeByID==NULL, id=%s\n") and asserted but do not throw unless
+// stated; broken preconditions raise CQBXException (source "QBX").
+//
+// The document, its items and its managers live on the thread that owns
+// the model; nothing is locked.
+#pragma once
+
+#include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/CalendarManager.h"
+#include "corestore/managers/ClipboardManager.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/DefaultTemplates.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/FolderMgr.h"
+#include "corestore/managers/LinkMgr.h"
+#include "corestore/tree/NodeMap.h"
+#include "corestore/tree/NodeVector.h"
+#include "corestore/managers/NumberManager.h"
+#include "corestore/events/QBEventSender.h"
+#include "corestore/tree/QBXID.h"
+#include "corestore/managers/ReplyNotes.h"
+#include "corestore/managers/RubberStamps.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/managers/SecBackupManager.h"
+#include "corestore/managers/Templates.h"
+#include "corestore/managers/TicklerManager.h"
+#include "corestore/managers/UndoManager.h"
+#include "corestore/managers/UserRequestMgr.h"
+#include "corestore/managers/ViewDataManager.h"
+#include "plaintools/TimeTypes.h"
+
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CElement;
+class CCopyingNodesOptions;
+class CFileNode;
+class CInboxNode;
+class CSentItemsNode;
+class CTransporterNode;
+class CCalendarNode;
+class CDeletionMgr;
+class CQBXOptions;
+class CQBXMailAccountCollection;
+class CQBXMailAccount;
+class CSelectionInfo;
+class IBRPGPCryptoProvider;
+
+// Makes the item of the new kind from the old one (ConvertNode); true when
+// it succeeded.
+class QBXNodeConvertor {
+public:
+    virtual bool Convert(CNode* pOld, CNode* pNew, DWORD flags) = 0;
+
+protected:
+    ~QBXNodeConvertor() = default;
+};
+
+namespace Undo {
+enum UndoAction : std::int32_t;
+}
+
+// How an item of one kind can be filled from another item; 0: not at all.
+enum FillingType : std::int32_t { FT_NONE = 0 };
+
+using CDeliveryList = std::list<CNode*>;
+using CEMailContainerList = std::list<CNode*>;
+
+class CQBX : public CContentOwner, public CQBEventSender, public CQBEventReceiver {
+public:
+    // The state word of the document: bit 0 while all data files are being
+    // saved, bit 1 read-only mode, bit 2 busy. The document is idle when
+    // none of bits 0 to 2 is set.
+    class State {
+    public:
+        static constexpr std::uint32_t kSavingAll = 0x1;
+        static constexpr std::uint32_t kReadOnly = 0x2;
+        static constexpr std::uint32_t kBusy = 0x4;
+
+        explicit State(CQBX* pOwner) : m_pOwner(pOwner) {}
+        virtual ~State() = default;
+        virtual bool IsIdle() const { return (m_dwState & 0x7) == 0; }
+        virtual bool IsIdleForBackup() const { return IsIdle(); }
+        virtual bool IsSavingAll() const { return (m_dwState & kSavingAll) != 0; }
+
+        std::uint32_t GetWord() const { return m_dwState; }
+        void SetWord(std::uint32_t word) { m_dwState = word; }
+        CQBX* GetOwner() const { return m_pOwner; }
+
+        // Sets the mask's bits for its lifetime and then writes back the word
+        // it found, so nested locks restore in reverse order.
+        class MaskLock {
+        public:
+            MaskLock(State& state, std::uint32_t mask) : m_dwSaved(state.GetWord()), m_pState(&state)
+            {
+                state.SetWord(m_dwSaved | mask);
+            }
+            virtual ~MaskLock() { m_pState->SetWord(m_dwSaved); }
+            MaskLock(const MaskLock&) = delete;
+            MaskLock& operator=(const MaskLock&) = delete;
+
+        private:
+            std::uint32_t m_dwSaved;
+            State* m_pState;
+        };
+
+    private:
+        CQBX* m_pOwner;
+        std::uint32_t m_dwState = 0;
+    };
+
+    // Builds the managers, registers the receivers (the document, default
+    // templates, templates, rubber stamps, reply notes, filters, bookmarks,
+    // links, calendar, reminders, data files, clipboard, folders, contexts,
+    // numbers, view data, undo), makes the document identifier, enters the
+    // list of open documents and last makes the mail account collection.
+    CQBX();
+    // Unregisters, empties undo, drops the root with its tree (unless the
+    // application is closing), leaves the list of open documents and frees
+    // the mail accounts and the deletion manager.
+    ~CQBX() override;
+
+    static int GetVersion() { return 1; }
+    // The document's identifier, distinct from the identifiers of its items.
+    const CQBXID& GetQBXID() const { return m_QBXID; }
+
+    // --- What the host hands over ------------------------------------------
+    // Not owned; must outlive the document or be replaced.
+    void SetOptions(CQBXOptions* pOptions) { m_pOptions = pOptions; }
+    CQBXOptions* GetOptions() const { return m_pOptions; }
+    // Takes the manager; the one held so far is unregistered and deleted.
+    // The new one is registered at the end of the receivers.
+    void SetDeletionMgr(std::unique_ptr<CDeletionMgr> pDeletionMgr);
+    CDeletionMgr* GetDeletionMgr() const { return m_pDeletionMgr.get(); }
+    // Stored only; no reference is taken.
+    void SetPGPProvider(IBRPGPCryptoProvider* pProvider) { m_pPGPProvider = pProvider; }
+    IBRPGPCryptoProvider* GetPGPProvider() const { return m_pPGPProvider; }
+    // Replaces the pointer; the collection held so far is not freed (the
+    // caller keeps it).
+    void SetMailAccounts(CQBXMailAccountCollection* pAccounts) { m_pMailAccounts = pAccounts; }
+    CQBXMailAccountCollection* GetMailAccounts() const { return m_pMailAccounts; }
+
+    // --- Managers --------------------------------------------------------
+    CTemplates& GetTemplates() { return m_Templates; }
+    CRubberStamps& GetRubberStamps() { return m_RubberStamps; }
+    CReplyNotes& GetReplyNotes() { return m_ReplyNotes; }
+    CContextMgr& GetContextManager() { return m_ContextMgr; }
+    CTicklerManager& GetTicklerManager() { return m_TicklerMgr; }
+    const CTicklerManager& GetTicklerManager() const { return m_TicklerMgr; }
+    CViewDataManager& GetViewDataManager() { return m_ViewDataMgr; }
+    CNumberManager& GetNumberManager() { return m_NumberMgr; }
+    CFilterMgr& GetFilterManager() { return m_FilterMgr; }
+    CDefaultTemplates& GetDefaultTemplates() { return m_DefaultTemplates; }
+    CBookmarkMgr& GetBookmarkMgr() { return m_BookmarkMgr; }
+    CCalendarManager& GetCalendarManager() { return m_CalendarMgr; }
+    CLinkMgr& GetLinkMgr() { return m_LinkMgr; }
+    CUserRequestMgr& GetRequestMgr() { return m_UserRequestMgr; }
+    CSaveLoadManager& GetSaveLoadManager() { return m_SaveLoadMgr; }
+    const CSaveLoadManager& GetSaveLoadManager() const { return m_SaveLoadMgr; }
+    CSecBackupManager& GetSecBackupManager() { return m_SecBackupMgr; }
+    CClipboardManager& GetClipboardManager() { return m_ClipboardMgr; }
+    CFolderMgr& GetFolderMgr() { return m_FolderMgr; }
+    CUndoManager& GetUndoManager() { return m_UndoMgr; }
+    // Items of kinds 6 and 7 in the tree; of kinds 6, 7 and 8.
+    const CDeliveryList& GetDeliveries() const { return m_Deliveries; }
+    const CEMailContainerList& GetEMailContainers() const { return m_EMailContainers; }
+    State& GetState() { return *m_pState; }
+    const State& GetState() const { return *m_pState; }
+
+    // --- Flags and state ---------------------------------------------------
+    void SetReadOnlyMode(bool bReadOnly);
+    bool IsReadOnlyMode() const { return (m_pState->GetWord() & State::kReadOnly) != 0; }
+    // Sets the flag whatever the argument.
+    void SetAppClosing(bool) { m_bAppClosing = true; }
+    bool GetAppClosing() const { return m_bAppClosing; }
+    void PrepareForQuickQuit() { m_bQuickQuit = true; }
+    bool IsQuickQuitModeOn() const { return m_bQuickQuit; }
+    void SetDeleteNodesOnClose(bool bDelete) { m_bDeleteNodesOnClose = bDelete; }
+    bool GetDeleteNodesOnClose() const { return m_bDeleteNodesOnClose; }
+    void StartFileClosing(CFileNode* pFile) { m_FilesClosing.push_back(pFile); }
+    // Removes every occurrence.
+    void StopFileClosing(CFileNode* pFile) { m_FilesClosing.remove(pFile); }
+    bool IsFileClosing() const { return !m_FilesClosing.empty(); }
+    void LockTraceNodeID() { ++m_nTraceLock; }
+    void UnLockTraceNodeID() { --m_nTraceLock; }
+    void RecoverDataOnLoading(bool bRecover) { m_SaveLoadMgr.SetRecoverOnLoading(bRecover); }
+    const CQBXID& GetPalmSyncedCalendarID() const { return m_PalmCalendarID; }
+    void SetPalmSyncedCalendarID(const CQBXID& id) { m_PalmCalendarID = id; }
+    const CQBXID& GetPalmSyncedAddressBookID() const { return m_PalmAddressBookID; }
+    void SetPalmSyncedAddressBookID(const CQBXID& id) { m_PalmAddressBookID = id; }
+    void SetWhenLastKeyPressed(const COleDateTime& when) { m_LastKeyPress = when; }
+    const COleDateTime& GetWhenLastKeyPressed() const { return m_LastKeyPress; }
+
+    // --- Temporary folders ---------------------------------------------------
+    // Lists a folder the program made, to be emptied on exit: a folder that
+    // exists and is not listed yet (compared in lower case) is appended.
+    void ClearTmpFolderOnExit(const std::string& folder);
+    // Empties every listed folder and leaves it in place, then forgets the
+    // list. Only what the program made goes: a listed folder below the
+    // private temporary folder or the data folder is emptied whole; in any
+    // other folder (a user's "SavingTempAttachmentsLocation") only the
+    // sub-folders named by a braced item identifier that the program made
+    // there (RegisterTmpItemFolder). Errors are traced per folder
+    // ("Error by removing of temporary folder \"%s\" - \"%s\"").
+    void ClearTmpFolders();
+    // Records a per-item folder the program created inside a listed folder
+    // that lies outside the program's own folders.
+    void RegisterTmpItemFolder(const std::string& folder);
+    // The default of "SavingTempAttachmentsLocation": below the data folder.
+    static std::string GetDefaultTempAttachmentsFolder();
+
+    // --- Clearing ----------------------------------------------------------
+    // Unless the application is closing, drops the root with its tree.
+    void Clear();
+
+    // --- Creating items ----------------------------------------------------
+    // Event 4 around the factory; the new item, or null.
+    CNode* CreateNode(NODETYPE type, bool bWithDefaultTemplate);
+    // Event 4; the item takes the identifier and enters the map under it.
+    CNode* CreateNode(NODETYPE type, const CQBXID& id);
+    // Event 4 around CreateNodeObject (type, source, options).
+    CNode* CreateNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions);
+
+    // --- Finding items -------------------------------------------------------
+    // The item from the map; with bInTreeOnly an item not at or below the
+    // root gives null (silently). A missing item gives null and, unless
+    // bSilent, the trace and the assertion "pNode != NULL".
+    CNode* GetNodeByID(const CQBXID& id, bool bInTreeOnly = true, bool bSilent = false) const;
+    bool PathExists(const CNodePath& path) const;
+    // The root element, made (a main node, events 4 and 5) when there is none.
+    CElement* GetRootElement();
+    CElement* GetRootElement() const { return m_pRootElement; }
+    // The report items (kind 49) in the tree and not in a recycle bin.
+    void GetReportNodeIDs(CNodeIDList& out) const;
+
+    // --- Deleting items (through the deletion manager; each raises
+    // "NULL != pDeletionMgr" when none is set) ------------------------------
+    bool DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::UndoAction action);
+    bool DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action,
+                     bool bTraceFailure);
+    bool DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive);
+    // Takes the item out of its parent (RemoveChild); a root keeps its place
+    // and, unless bKeepChildren, loses every child. Raises "pNode!=nullptr"
+    // for an identifier that names no item.
+    bool RemoveNode(CQBXID id, bool bKeepChildren);
+
+    // --- Special items -------------------------------------------------------
+    // The remembered item, or the first of its kind below the root (not below
+    // a delivery or an e-mail filter, never in a recycle bin), remembered.
+    CInboxNode* GetInbox(bool bUnused = true);
+    CSentItemsNode* GetSentItems(bool bUnused = true);
+    // The remembered item or the first of its kind below the root; with
+    // bExcludeRecycled none from a recycle bin.
+    CTransporterNode* GetTransporter(bool bExcludeRecycled);
+    // Remember the item (null: none).
+    void SetInbox(const CInboxNode* pNode);
+    void SetSentItems(const CSentItemsNode* pNode);
+    void SetTransporter(const CTransporterNode* pNode);
+    // The calendar manager's main calendar, else its first calendar (made
+    // main), else with bCreate a new "Main Calendar" as the root's first
+    // child; else null.
+    CCalendarNode* GetMainCalendar(bool bCreate);
+    CCalendarNode* GetMainCalendar() { return m_CalendarMgr.GetMainCalendar(); }
+    // Main calendar becomes the identifier when it names a calendar in the
+    // tree, else none.
+    void SetMainCalendar(CQBXID id);
+    // The remembered reminder topic, or with bCreate a new "Tickler Topic"
+    // as the root's first child.
+    CElement* GetTicklersNode(bool bCreate);
+    CElement* GetTicklersNode() const;
+    // False for the remembered identifier or one not in the map; marks the
+    // data files of the old and the new topic dirty.
+    bool SetTicklersNode(CQBXID id);
+    // Moves the item into the reminder topic at index 0.
+    bool MoveNodeToTicklersNode(const CQBXID& id);
+
+    // --- Duplicating, converting, identifiers ----------------------------
+    static FillingType CanFillNodeFrom(NODETYPE type, const CNode* pSource);
+    bool FillNode(CNode* pDestination, const CNode* pSource, const CCopyingNodesOptions* pOptions) const;
+    // A copy of the item itself inside event 4, entered in the map.
+    CNode* CreateDuplicate(const CNode* pSource, const CCopyingNodesOptions* pOptions);
+    CNode* CreateTreeDuplicate(const CNode& node, CNodeConversionMap* pMap, const CCopyingNodesOptions* pOptions);
+    CNode* CreateNodeFromTemplate(const CNode& templ);
+    bool DuplicateManagerProperties(const CNode& source, CNode& copy, const CCopyingNodesOptions* pOptions);
+    // Replaces the item by one of another kind under the same identifier;
+    // null (old item untouched) when the convertor refuses.
+    CNode* ConvertNode(CNode* pNode, NODETYPE type, QBXNodeConvertor* pConvertor, DWORD flags);
+    // Event 95; the item takes the new identifier. The old one stays an
+    // alias for the item while it lives: deleting the item or swapping its
+    // identifier drops every alias, so no lookup finds a freed item.
+    void ReplaceNodeID(const CQBXID& oldID, const CQBXID& newID);
+    // Two items exchange identifiers; no event. False when either is missing.
+    bool SwapNodeID(const CQBXID& a, const CQBXID& b);
+    void PushSwapNodeID(CQBXID a, CQBXID b) { m_SwapQueue.emplace_back(a, b); }
+    void FireAllSwapNodeID() { m_SwapQueue.clear(); }
+    const std::vector<std::pair<CQBXID, CQBXID>>& GetSwapQueue() const { return m_SwapQueue; }
+    // True in read-only mode; else whether the item's GetReadOnly names an
+    // item. Raises "NULL != pNode" for a missing item.
+    bool ReadOnlyAccess(CQBXID id) const;
+
+    // --- Selection -------------------------------------------------------------
+    void SetSelectionInfo(CSelectionInfo& info);
+    int GetSelectionInfo(CSelectionInfo& info);
+    bool GetCurrentNodeID(CQBXID& id);
+
+    // --- Receiver and content owner --------------------------------------
+    void OnEventBegin(const CQBEvent* pEvent) override;
+    // Keeps the deliveries, e-mail containers and report items of the tree.
+    void OnEventEnd(const CQBEvent* pEvent) override;
+    // Notification 6 with flag bit 1 or 2 raises event 19, property 2.
+    void OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf) override;
+
+protected:
+    // The factory: no event, no map entry. Raises "Unknown element type" for
+    // a kind it does not make and "Wrong element type" when the object's
+    // kind differs.
+    CNode* CreateNodeObjectRaw(NODETYPE type, const CQBXID& id);
+    CNode* CreateNodeObject(NODETYPE type, const CQBXID& id);
+    CNode* CreateNodeObject(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions);
+    CNode* CreateNodeObject(NODETYPE type, bool bWithDefaultTemplate);
+    // Removes the item's identifier, and every alias of it, from the map,
+    // then destroys it.
+    void DeleteNodeObject(CNode* pNode);
+    void DeleteNodeObjectRaw(CNode* pNode);
+    void SetRootElement(CNode* pNode, bool bDeleteOld);
+    CNode* GetSpecialNode(CQBXID& remembered, NODETYPE type, bool bExcludeRecycled);
+    CNode* GetSpecialMailNode(CQBXID& remembered, NODETYPE type);
+    void SetSpecialNode(CQBXID& remembered, const CNode* pNode);
+
+private:
+    friend class CDeletionMgr;
+    void EnterInMap(CNode* pNode);
+    bool InTree(const CNode* pNode) const;
+    void TraceMissing(const CQBXID& id) const;
+
+    CQBXID m_QBXID;
+    CNodeMap m_NodeMap;
+    // Old identifiers that ReplaceNodeID keeps finding the item, by item.
+    std::multimap<const CNode*, CQBXID> m_Aliases;
+    std::int32_t m_nTraceLock = 0;
+    CElement* m_pRootElement = nullptr;
+    CTemplates m_Templates;
+    CRubberStamps m_RubberStamps;
+    CReplyNotes m_ReplyNotes;
+    std::vector<std::pair<CQBXID, CQBXID>> m_SwapQueue;
+    std::list<CFileNode*> m_FilesClosing;
+    bool m_bDeleteNodesOnClose = true;
+    bool m_bAppClosing = false;
+    CContextMgr m_ContextMgr;
+    CTicklerManager m_TicklerMgr;
+    CViewDataManager m_ViewDataMgr;
+    CNumberManager m_NumberMgr;
+    CFilterMgr m_FilterMgr;
+    CQBXID m_PalmCalendarID;
+    CQBXID m_PalmAddressBookID;
+    CQBXID m_TicklersID;
+    std::unique_ptr<CDeletionMgr> m_pDeletionMgr;
+    CDefaultTemplates m_DefaultTemplates;
+    CDeliveryList m_Deliveries;
+    CEMailContainerList m_EMailContainers;
+    CBookmarkMgr m_BookmarkMgr;
+    CCalendarManager m_CalendarMgr;
+    CLinkMgr m_LinkMgr;
+    CUserRequestMgr m_UserRequestMgr;
+    CSaveLoadManager m_SaveLoadMgr;
+    CSecBackupManager m_SecBackupMgr;
+    CClipboardManager m_ClipboardMgr;
+    CFolderMgr m_FolderMgr;
+    CUndoManager m_UndoMgr;
+    CQBXID m_InboxID;
+    CQBXID m_SentItemsID;
+    CQBXID m_TransporterID;
+    CQBXMailAccountCollection* m_pMailAccounts = nullptr;
+    CQBXOptions* m_pOptions = nullptr;
+    COleDateTime m_LastKeyPress;
+    std::list<CQBXID> m_ReportItems;
+    bool m_bQuickQuit = false;
+    std::unique_ptr<State> m_pState;
+    IBRPGPCryptoProvider* m_pPGPProvider = nullptr;
+    std::list<std::string> m_TmpFolders;
+    // Per-item folders the program made in listed folders of the user's.
+    std::list<std::string> m_TmpItemFolders;
+};

@@ -1,0 +1,156 @@
+// The item kinds that the document's factory makes and that are not built
+// yet: each is its class, its kind number, its display name and the child
+// kinds it accepts; whatever it stores is kept whole (GetStoredRecord) until
+// its own reader comes, so no data file loses an item's content. The kinds
+// with more of their own are in FileNode.h, TopicNode.h and GridHeader.h.
+// The thread that owns the model uses them.
+#pragma once
+
+#include "corestore/tree/Element.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/TopicNode.h"
+
+#include <string>
+#include <vector>
+
+namespace kinds {
+
+// Which child kinds a kind accepts, by its ranges of kinds.
+struct KindRange {
+    int first;
+    int last;
+};
+bool InRanges(NODETYPE type, const KindRange* pRanges, int nRanges);
+// The child kinds of a data file (and of the main node).
+bool FileAccepts(NODETYPE type, bool bAndroid);
+// The child kinds of a topic (or, with bLocalMail, of a local-mail item);
+// a kind neither listed nor refused is traced with the class name and
+// raised.
+bool TopicAccepts(NODETYPE type, const char* pClass, bool bLocalMail);
+
+// The block of an item kind in the item tree, kept as the bytes that were
+// read (the kind's sub-message) and written back unchanged until the kind
+// reads and writes its block itself. Empty when none was read.
+class CKeptTreeBlock {
+public:
+    const std::string& GetStoredTreeBlock() const { return m_TreeBlock; }
+    void SetStoredTreeBlock(std::string bytes) { m_TreeBlock = std::move(bytes); }
+
+protected:
+    ~CKeptTreeBlock() = default;
+
+private:
+    std::string m_TreeBlock;
+};
+
+// The common part of a kind not built yet: its number, its copy, its name
+// and the records it keeps.
+template <class TSelf, NODETYPE kType, class TBase = CElement>
+class CLeastKind : public TBase, public CKeptTreeBlock {
+public:
+    CNode* Duplicate() const override { return new TSelf(static_cast<const TSelf&>(*this)); }
+    NODETYPE GetNodeType() const override { return kType; }
+    std::string NodeTypeName() const override { return GetNodeTypeName(kType); }
+    std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
+
+private:
+    std::vector<BYTE> m_StoredRecord;
+};
+
+}  // namespace kinds
+
+class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {};
+class CDeliveryNode : public kinds::CLeastKind<CDeliveryNode, NT_DELIVERY> {
+public:
+    bool IsChildCompatible(NODETYPE type) const override;
+};
+class CGroupDeliveryNode : public kinds::CLeastKind<CGroupDeliveryNode, NT_GROUP_DELIVERY> {
+public:
+    bool IsChildCompatible(NODETYPE type) const override;
+};
+class CEmailFilterNode : public kinds::CLeastKind<CEmailFilterNode, NT_EMAIL_FILTER> {
+public:
+    bool IsChildCompatible(NODETYPE type) const override;
+};
+class CCalendarNode : public kinds::CLeastKind<CCalendarNode, NT_CALENDAR> {
+public:
+    bool IsChildCompatible(NODETYPE type) const override { return type == NT_CALENDAR_TOPIC; }
+};
+class CCalendarTopicNode : public kinds::CLeastKind<CCalendarTopicNode, NT_CALENDAR_TOPIC> {
+public:
+    bool IsChildCompatible(NODETYPE type) const override
+    {
+        return type == NT_CALENDAR_TOPIC || type == NT_CALENDAR_TASK;
+    }
+};
+class CCalendarTaskNode : public kinds::CLeastKind<CCalendarTaskNode, NT_CALENDAR_TASK> {};
+class CDBRecordNode : public kinds::CLeastKind<CDBRecordNode, NT_DB_RECORD> {};
+class CDataBaseNode : public kinds::CLeastKind<CDataBaseNode, NT_DATABASE> {
+public:
+    // The field kinds and records.
+    bool IsChildCompatible(NODETYPE type) const override { return IsDBFieldType(type) || type == NT_DB_RECORD; }
+};
+class CFormNode : public kinds::CLeastKind<CFormNode, NT_FORM> {
+public:
+    bool IsChildCompatible(NODETYPE type) const override { return IsDBFieldType(type); }
+};
+class CHTMLNoteNode : public kinds::CLeastKind<CHTMLNoteNode, NT_HTML_NOTE> {};
+class CRecycleBinNode : public kinds::CLeastKind<CRecycleBinNode, NT_RECYCLE> {
+public:
+    bool IsChildCompatible(NODETYPE type) const override;
+};
+class CWebPageNode : public kinds::CLeastKind<CWebPageNode, NT_WEB_PAGE> {};
+class CImageNode : public kinds::CLeastKind<CImageNode, NT_IMAGE> {};
+class CAttachmentNode : public kinds::CLeastKind<CAttachmentNode, NT_ATTACHMENT> {};
+class CFolderLinkNode : public kinds::CLeastKind<CFolderLinkNode, NT_FOLDER_LINK> {
+public:
+    bool IsChildCompatible(NODETYPE type) const override
+    {
+        return type == NT_FOLDER_LINK || type == NT_FILE_LINK;
+    }
+};
+class CFileManagerNode : public kinds::CLeastKind<CFileManagerNode, NT_FILE_MANAGER> {};
+class CFileLinkNode : public kinds::CLeastKind<CFileLinkNode, NT_FILE_LINK> {};
+class CReportNode : public kinds::CLeastKind<CReportNode, NT_REPORT> {};
+class COleNode : public kinds::CLeastKind<COleNode, NT_OLE> {};
+class CLocalMailNode : public kinds::CLeastKind<CLocalMailNode, NT_LOCAL_MAIL> {
+public:
+    // Like a topic's list; 13 to 21, 24, 25 and 54 refused, others raised.
+    bool IsChildCompatible(NODETYPE type) const override;
+};
+
+// E-mail items: one class for the kinds 9, 10 and 11, made with its kind.
+class CEmailNode : public CElement, public kinds::CKeptTreeBlock {
+public:
+    explicit CEmailNode(NODETYPE type) : m_Type(type) {}
+    CEmailNode(const CEmailNode& other) = default;
+
+    CNode* Duplicate() const override { return new CEmailNode(*this); }
+    NODETYPE GetNodeType() const override { return m_Type; }
+    std::string NodeTypeName() const override { return "E-Mail"; }
+    bool IsMessage() const override { return true; }
+    bool IsChildCompatible(NODETYPE type) const override;
+    std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
+
+private:
+    NODETYPE m_Type;
+    std::vector<BYTE> m_StoredRecord;
+};
+
+// Database fields: one class for the kinds 15 to 21 and 24, told its kind.
+class CDBField : public CElement {
+public:
+    CDBField() = default;
+    CDBField(const CDBField& other) = default;
+
+    CNode* Duplicate() const override { return new CDBField(*this); }
+    NODETYPE GetNodeType() const override { return m_Type; }
+    void SetNodeType(NODETYPE type) { m_Type = type; }
+    std::string NodeTypeName() const override { return "Database Field"; }
+    bool IsField() const override { return true; }
+    std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
+
+private:
+    NODETYPE m_Type = NT_DBFIELD_FIRST;
+    std::vector<BYTE> m_StoredRecord;
+};

@@ -1,0 +1,84 @@
+// CTopicNode (kind 1), the folder of the item tree, and the special items
+// derived from it: the Inbox (57), Sent Items (58) and the Transporter
+// (56); and CQBXMainNode (54), the document's root element, a data-file
+// item. The document finds the special items by remembered identifier or
+// by kind (CQBX). The thread that owns the model uses them.
+#pragma once
+
+#include "corestore/kinds/FileNode.h"
+
+#include <vector>
+
+class CTopicNode : public CElement {
+public:
+    CTopicNode() = default;
+    CTopicNode(const CTopicNode& other) = default;
+
+    CNode* Duplicate() const override { return new CTopicNode(*this); }
+    NODETYPE GetNodeType() const override { return NT_TOPIC; }
+    std::string NodeTypeName() const override { return "Topic"; }
+    // A data file's children plus the grid header (55); 13 to 21, 24 and 54
+    // refused; any other kind traced and raised.
+    bool IsChildCompatible(NODETYPE type) const override;
+    bool GetTextContents(std::string&) override { return true; }
+    // A topic has no content part to load or save.
+    bool HasContent() const override { return false; }
+    // Raises "NULL != pNode" for none; itself true; else the element's
+    // comparison, which for an equal item must be a topic ("NULL != pTopic").
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+    // A new sub-topic with the caption at the depth below this topic (level
+    // 0: a child); missing levels are filled with empty topics. Null when
+    // the last child at a level is no topic. Raises "NULL != pQBX" outside
+    // a document.
+    virtual CTopicNode* AppendTopicAtLevel(const std::string& caption, int level);
+    // One sub-topic per line (a CR ends a line, LF is dropped). Raises
+    // "0 < nTextLen" for an empty text.
+    virtual void AppendLinesAsTopics(const char* pText);
+
+    std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
+
+private:
+    std::vector<BYTE> m_StoredRecord;
+};
+
+class CInboxNode : public CTopicNode {
+public:
+    CNode* Duplicate() const override { return new CInboxNode(*this); }
+    NODETYPE GetNodeType() const override { return NT_INBOX; }
+    std::string NodeTypeName() const override { return "Inbox"; }
+};
+
+class CSentItemsNode : public CTopicNode {
+public:
+    CNode* Duplicate() const override { return new CSentItemsNode(*this); }
+    NODETYPE GetNodeType() const override { return NT_SENT_ITEMS; }
+    std::string NodeTypeName() const override { return "Sent Items"; }
+    // Never filled from or compared with another item: raise "FALSE"
+    // (source "SentItemsNode").
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    // Raises "NULL != pNode" for none; itself true; false unless bDeep;
+    // else the topic's comparison.
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+};
+
+class CTransporterNode : public CTopicNode {
+public:
+    CNode* Duplicate() const override { return new CTransporterNode(*this); }
+    NODETYPE GetNodeType() const override { return NT_TRANSPORTER; }
+    std::string NodeTypeName() const override { return "Transporter"; }
+};
+
+class CQBXMainNode : public CFileNode {
+public:
+    CQBXMainNode() = default;
+    CQBXMainNode(const CQBXMainNode& other) = default;
+
+    CNode* Duplicate() const override { return new CQBXMainNode(*this); }
+    NODETYPE GetNodeType() const override { return NT_ROOT; }
+    std::string NodeTypeName() const override { return "Main Node"; }
+    // Must never be called: assert "FALSE" and raise (source "QBXMainNode").
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    static bool CanCopyNodeData(const CNode& source);
+};

@@ -1,0 +1,70 @@
+// CDeletionMgr: decides what deleting an item means and does it. Every
+// deletion of the model goes through it (CQBX::DeleteNode, DeleteNodes and
+// DeleteNodeRaw forward here). The host makes one and hands it to the
+// document, which owns it from then on and registers it as a receiver.
+//
+// Only the road of deleting for good is built: the item leaves the tree and
+// the identifier map, and the item with its subtree is destroyed deepest
+// first, one event 7 per item; the data file of a data-file item is closed
+// first. Moving items into a recycle bin and deleting with an undo record
+// are refused with a CQBXException, so that nothing is lost for good that
+// the user meant to keep. The thread that owns the model uses it.
+#pragma once
+
+#include "corestore/tree/NodeVector.h"
+#include "corestore/events/QBEventSender.h"
+#include "corestore/tree/QBXID.h"
+#include "corestore/managers/QBXObjBase.h"
+
+#include <vector>
+
+class CNode;
+class CRecycleBinNode;
+
+namespace Undo {
+enum UndoAction : std::int32_t;
+}
+
+class CDeletionMgr : public CQBEventReceiver, public CQBXObjBase {
+public:
+    CDeletionMgr() = default;
+    CDeletionMgr(const CDeletionMgr& other) = default;
+    CDeletionMgr& operator=(const CDeletionMgr& other) = default;
+    virtual ~CDeletionMgr() = default;
+
+    void OnEventBegin(const CQBEvent*) override {}
+    // Keeps the list of recycle bins in the tree (5 adds, 6 removes; the
+    // active bin leaving clears it).
+    void OnEventEnd(const CQBEvent* pEvent) override;
+
+    // Raises "NULL != pQBX" without a document; false for an identifier
+    // that names no item. Deletes the item for good when the recycle bin is
+    // bypassed (or off, or the item is a bin or lies in one) and no undo
+    // action is given; any other road raises.
+    bool DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::UndoAction action);
+    // Deletes each item, last first; always true ("NULL != pNodes" and
+    // "NULL != pNode" raised for a null vector or entry).
+    bool DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action);
+    // Takes the item out of the tree without undo and destroys it (with its
+    // subtree when bRecursive).
+    bool DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive);
+
+    void SetDeleteToRecycleBin(bool bOn) { m_bDeleteToRecycleBin = bOn; }
+    bool GetDeleteToRecycleBin() const { return m_bDeleteToRecycleBin; }
+    // The bins in the tree, in the order they entered it.
+    const std::vector<CRecycleBinNode*>& GetRecycleBins() const { return m_RecycleBins; }
+    const CQBXID& GetActiveRecycleBinID() const { return m_ActiveRecycleBin; }
+    // "Recycle Bin", or "Recycle Bin n" with n the number of bins in the tree.
+    std::string GetNewRecycleBinCaption() const;
+
+protected:
+    bool FullyDelete(CQBXID id, bool bSave, Undo::UndoAction action);
+    // Destroys the item (and its subtree when bRecursive, children first)
+    // inside one event 7 per item.
+    bool DeleteNode(CNode* pNode, bool bSave, bool bRecursive);
+
+private:
+    bool m_bDeleteToRecycleBin = true;
+    CQBXID m_ActiveRecycleBin;
+    std::vector<CRecycleBinNode*> m_RecycleBins;
+};

@@ -1,0 +1,270 @@
+#include "corestore/managers/ElementPropertyManager.h"
+
+#include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "platform/logbook/logbook.h"
+
+#include <algorithm>
+
+namespace {
+constexpr char kSource[] = "ElementPropertyManager";
+
+// The payload's items, or none (with the assertions of a handler).
+CQBEvNode* NodePayload(const CQBEvent* pEvent)
+{
+    if (!pEvent) {
+        _brassert_("pEvent!=NULL", kSource, __LINE__);
+        return nullptr;
+    }
+    CQBEvObj* pObj = pEvent->GetObj();
+    if (!pObj) {
+        _brassert_("pObj!=NULL", kSource, __LINE__);
+        return nullptr;
+    }
+    if (pObj->GetType() != CQBEvObj::EOT_NODE) {
+        _brassert_("pObj->GetType()==CQBEvObj::EOT_NODE", kSource, __LINE__);
+        return nullptr;
+    }
+    return static_cast<CQBEvNode*>(pObj);
+}
+
+}  // namespace
+
+std::string CElementPropertyManager::GetStreamNameFor(unsigned n) const
+{
+    return GetStreamName() + std::to_string(n);
+}
+
+std::vector<BYTE> CElementPropertyManager::MakeStreamHeader(int savingVersion) const
+{
+    std::vector<BYTE> header;
+    if (savingVersion <= 1)
+        return header;
+    std::string name = GetStreamName();
+    header.assign(name.begin(), name.end());
+    header.push_back(0);
+    for (int i = 0; i < 4; ++i)
+        header.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(savingVersion) >> (8 * i)));
+    return header;
+}
+
+int CElementPropertyManager::LoadStreamVersion(const std::vector<BYTE>& stream, std::size_t& offset,
+                                               int fileStreamVersion)
+{
+    std::string name = GetStreamName();
+    if (name.empty())
+        _brassert_("!sStreamName.IsEmpty ()", kSource, __LINE__);
+    int version = fileStreamVersion < 1 ? fileStreamVersion : 1;
+    std::size_t L = name.size() + 1;
+    if (offset <= stream.size() && stream.size() - offset >= L + 4) {
+        bool bMatch = std::equal(name.begin(), name.end(), stream.begin() + static_cast<long>(offset)) &&
+                      stream[offset + name.size()] == 0;
+        if (bMatch) {
+            std::size_t p = offset + L;
+            std::uint32_t v = 0;
+            for (int i = 0; i < 4; ++i)
+                v |= static_cast<std::uint32_t>(stream[p + static_cast<std::size_t>(i)]) << (8 * i);
+            version = static_cast<int>(v);
+            offset = p + 4;
+        }
+    }
+    m_nStreamVersion = version;
+    return version;
+}
+
+int CElementPropertyManager::GetStreamVersion() const
+{
+    if (m_nStreamVersion < 0)
+        _brassert_("m_nStreamVersion >= 0", kSource, __LINE__);
+    if (m_nStreamVersion > CSaveLoadManager::m_nMaxSupportedVersion)
+        _brassert_("m_nStreamVersion <= CSaveLoadManager::m_nMaxSupportedVersion", kSource, __LINE__);
+    return m_nStreamVersion;
+}
+
+void CElementPropertyManager::SetFileDirty(const CQBXID& file, bool bDirty)
+{
+    if (file.IsNull())
+        return;
+    if (bDirty)
+        m_DirtyFiles.insert(file);
+    else
+        m_DirtyFiles.erase(file);
+}
+
+void CElementPropertyManager::ClearAll()
+{
+    m_nStreamVersion = -1;
+    m_DirtyFiles.clear();
+    m_Pending.clear();
+}
+
+const CFileNode* CElementPropertyManager::GetStoringFile(const CNode* pNode, bool bRootFallback) const
+{
+    if (!pNode)
+        return nullptr;
+    const CFileNode* pFile =
+        m_SaveProperty == SP_PARENT_FILE ? pNode->GetClosestFile(false) : pNode->GetClosestFile(true);
+    if (!pFile && bRootFallback && pNode->IsRootNode())
+        pFile = pNode->IsFile();
+    return pFile;
+}
+
+void CElementPropertyManager::MarkFile(const CFileNode* pFile, bool bOnlyOpen)
+{
+    if (pFile && (!bOnlyOpen || pFile->IsOpen()))
+        SetFileDirty(pFile->GetID(), true);
+}
+
+bool CElementPropertyManager::SetDirtyClosestFile(const CQBXID& item)
+{
+    if (!m_pQBX)
+        return false;
+    const CNode* pNode = m_pQBX->GetNodeByID(item, true, true);
+    if (!pNode)
+        return false;
+    const CFileNode* pFile = GetStoringFile(pNode, m_SaveProperty == SP_PARENT_FILE);
+    if (!pFile)
+        return false;
+    MarkFile(pFile, true);
+    if (m_SaveProperty == SP_BOTH_FILES && pFile == pNode->IsFile())
+        MarkFile(pNode->GetClosestFile(false), true);
+    return true;
+}
+
+void CElementPropertyManager::AddProperty(const CQBXID& item)
+{
+    if (!SetDirtyClosestFile(item))
+        m_Pending[item] = {CQBXID(), CQBXID()};
+}
+
+bool CElementPropertyManager::CanSaveProperty(const CQBXID& item, const CNode* pRoot, const CFileNode* pFile,
+                                              const CSaveLoad*) const
+{
+    if (!m_pQBX)
+        return false;
+    const CNode* pNode = m_pQBX->GetNodeByID(item, true, true);
+    if (!pNode || !pNode->IsSelfOrDescendantOf(pRoot))
+        return false;
+    switch (m_SaveProperty) {
+    case SP_PARENT_FILE: return pNode->IsRootNode() || pNode->GetClosestFile(false) == pFile;
+    case SP_OWN_FILE: return pNode->IsRootNode() || pNode->GetClosestFile(true) == pFile;
+    case SP_BOTH_FILES: return pNode == pRoot || pNode->GetClosestFile(false) == pFile;
+    default: return false;
+    }
+}
+
+void CElementPropertyManager::OnEventBegin(const CQBEvent* pEvent)
+{
+    if (!pEvent || pEvent->GetType() != CQBEvent::ET_NODE_REMOVED)
+        return;
+    if (pEvent->HasParent(CQBEvent::ET_FILE_CLOSING) || (m_pQBX && m_pQBX->IsProcessing(CQBEvent::ET_FILE_CLOSING)))
+        return;
+    CQBEvNode* pObj = NodePayload(pEvent);
+    if (!pObj)
+        return;
+    for (CNode* pNode : pObj->GetAllNodes()) {
+        if (!pNode) {
+            _brassert_("pNode != NULL", kSource, __LINE__);
+            continue;
+        }
+        if (!HaveProperty(pNode->GetID()))
+            continue;
+        const CFileNode* pFile = GetStoringFile(pNode, false);
+        if (!pFile)
+            continue;
+        CQBXID outer = pFile->GetID();
+        if (m_SaveProperty == SP_BOTH_FILES) {
+            if (const CFileNode* pOuter = pFile->GetClosestFile(false))
+                outer = pOuter->GetID();
+        }
+        m_Pending[pNode->GetID()] = {pFile->GetID(), outer};
+    }
+}
+
+void CElementPropertyManager::OnEventEnd(const CQBEvent* pEvent)
+{
+    if (!pEvent)
+        return;
+    switch (pEvent->GetType()) {
+    case CQBEvent::ET_NODE_INSERTED: {
+        if (m_pQBX && m_pQBX->IsProcessing(CQBEvent::ET_FILE_LOADING))
+            return;
+        CQBEvNode* pObj = NodePayload(pEvent);
+        if (!pObj)
+            return;
+        for (CNode* pNode : pObj->GetAllNodes()) {
+            if (!pNode) {
+                _brassert_("pNode != NULL", kSource, __LINE__);
+                continue;
+            }
+            auto it = m_Pending.find(pNode->GetID());
+            if (it == m_Pending.end())
+                continue;
+            const CFileNode* pNew = GetStoringFile(pNode, true);
+            if (pNew) {
+                CQBXID first = it->second.first;
+                CQBXID compared = pNew->GetID();
+                CQBXID old = first;
+                bool bCompare = true;
+                if (m_SaveProperty == SP_BOTH_FILES && compared == first && it->second.second != first) {
+                    old = it->second.second;
+                    const CFileNode* pAbove = pNew->GetClosestFile(false);
+                    if (pAbove)
+                        compared = pAbove->GetID();
+                    else
+                        bCompare = false;
+                }
+                if (bCompare && compared != old) {
+                    SetFileDirty(old, true);
+                    SetFileDirty(compared, true);
+                }
+            }
+            m_Pending.erase(it);
+        }
+        break;
+    }
+    case CQBEvent::ET_NODE_DELETED:
+    case CQBEvent::ET_FILE_CLOSING: {
+        CQBEvNode* pObj = NodePayload(pEvent);
+        if (!pObj)
+            return;
+        CQBXID target = pObj->GetNodePath().GetTargetNodeID();
+        m_DirtyFiles.erase(target);
+        bool bDeleted = pEvent->GetType() == CQBEvent::ET_NODE_DELETED;
+        if (bDeleted || m_SaveProperty == SP_OWN_FILE)
+            RemoveProperty(target);
+        auto it = m_Pending.find(target);
+        if (it != m_Pending.end()) {
+            if (it->second.first != target)
+                SetFileDirty(it->second.first, true);
+            if (m_SaveProperty == SP_BOTH_FILES && it->second.second != it->second.first)
+                SetFileDirty(it->second.second, true);
+            m_Pending.erase(it);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void CKeptStreamManager::KeepStream(const CQBXID& file, unsigned n, std::vector<BYTE> bytes)
+{
+    m_Kept[{file, n}] = std::move(bytes);
+}
+
+const std::vector<BYTE>* CKeptStreamManager::GetKeptStream(const CQBXID& file, unsigned n) const
+{
+    auto it = m_Kept.find({file, n});
+    return it == m_Kept.end() ? nullptr : &it->second;
+}
+
+void CKeptStreamManager::ForgetFile(const CQBXID& file)
+{
+    for (auto it = m_Kept.begin(); it != m_Kept.end();) {
+        if (it->first.first == file)
+            it = m_Kept.erase(it);
+        else
+            ++it;
+    }
+}

@@ -1,0 +1,140 @@
+// CElementPropertyManager: the base of the per-document managers that
+// attach a property to items by identifier (templates, stamps, reply notes,
+// default templates, numbers, view data, bookmarks, links, calendar,
+// reminders, filters, folders). The properties live in the manager and are
+// stored per data file, in one stream per root item of the file named
+// "%s%d" (the base name and the root's index + 1, e.g. TEMPLATES1).
+//
+// It keeps the set of data files whose share of the manager's data changed
+// (the dirty set) and the items whose data file is in flux (removed and not
+// yet re-inserted, or given a property before they had an open data file),
+// and follows the removal (6), insertion (5), deletion (7) and file-closing
+// (43) events so that the data files on both sides of a move are marked
+// dirty. The save mode fixes in which data file an item's property is
+// stored:
+//
+//   0  the data file above the item (a root item without one: itself)
+//   1  the data file of the item, the item itself included
+//   2  both: its own data file and, for a data-file item, the one above
+//
+// Stream header (when the saving version is above 1): the base name's
+// bytes, one zero byte, the saving version as int32 little-endian. A
+// stream without it reads as version 1 (or the data file's lower version).
+//
+// The document builds one of each manager and registers them as receivers.
+// The thread that owns the model uses them.
+#pragma once
+
+#include "corestore/events/QBEventSender.h"
+#include "corestore/tree/QBXID.h"
+#include "corestore/managers/QBXObjBase.h"
+#include "platform/wintypes/wintypes.h"
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CNode;
+class CFileNode;
+class CSaveLoad;
+
+class CElementPropertyManager : public CQBEventReceiver, public CQBXObjBase {
+public:
+    enum SaveProperty : std::int32_t {
+        SP_PARENT_FILE = 0,
+        SP_OWN_FILE = 1,
+        SP_BOTH_FILES = 2,
+    };
+
+    explicit CElementPropertyManager(SaveProperty mode) : m_SaveProperty(mode) {}
+    CElementPropertyManager(const CElementPropertyManager& other) = default;
+    CElementPropertyManager& operator=(const CElementPropertyManager& other) = default;
+    virtual ~CElementPropertyManager() = default;
+
+    // Notes the data files of removed items that have a property (not while
+    // a data file closes).
+    void OnEventBegin(const CQBEvent* pEvent) override;
+    // Settles insertions (not while a data file loads), deletions and the
+    // closing of data files.
+    void OnEventEnd(const CQBEvent* pEvent) override;
+
+    // Whether the item's property belongs in the stream written for that
+    // root item and data file.
+    virtual bool CanSaveProperty(const CQBXID& item, const CNode* pRoot, const CFileNode* pFile,
+                                 const CSaveLoad* pSaveLoad) const;
+    // Takes over the dirty set, pending items, save mode and stream version.
+    virtual void Copy(const CElementPropertyManager& other) { *this = other; }
+    virtual std::string GetStreamName() const = 0;
+    virtual bool HaveProperty(const CQBXID&) const { return false; }
+    // The base marks the item's data file dirty.
+    virtual void RemoveProperty(const CQBXID& item) { SetDirtyClosestFile(item); }
+    // Marks the item's data file dirty; without one the item waits among
+    // the pending items until it is inserted into one.
+    virtual void AddProperty(const CQBXID& item);
+
+    // "%s%d" of the base name and n.
+    std::string GetStreamNameFor(unsigned n) const;
+    // The header of a stream written at that saving version (empty at 1 or below).
+    std::vector<BYTE> MakeStreamHeader(int savingVersion) const;
+    // Reads the header at the offset: the version it holds, the offset moved
+    // behind it; a short or foreign start leaves the offset and gives the
+    // default version (1, or the file's lower stream version). The version
+    // is kept as the manager's stream version.
+    int LoadStreamVersion(const std::vector<BYTE>& stream, std::size_t& offset, int fileStreamVersion = 1);
+    // Asserts "m_nStreamVersion >= 0" and "m_nStreamVersion <=
+    // CSaveLoadManager::m_nMaxSupportedVersion".
+    int GetStreamVersion() const;
+    void SetStreamVersion(int version) { m_nStreamVersion = version; }
+
+    bool IsFileDirty(const CQBXID& file) const { return m_DirtyFiles.count(file) != 0; }
+    // A null identifier is ignored.
+    void SetFileDirty(const CQBXID& file, bool bDirty);
+    // Marks the data file that stores the item's property dirty when it is
+    // open; true when such a data file was found.
+    bool SetDirtyClosestFile(const CQBXID& item);
+    // The item is among the pending items.
+    bool Removed(const CQBXID& item) const { return m_Pending.count(item) != 0; }
+    // Version -1, no dirty files, no pending items.
+    void ClearAll();
+    SaveProperty GetSaveMode() const { return m_SaveProperty; }
+    const std::set<CQBXID>& GetDirtyFiles() const { return m_DirtyFiles; }
+
+protected:
+    // The data file that stores the item's property (mode 0: above it, with
+    // the root-item fallback when asked; modes 1 and 2: its own).
+    const CFileNode* GetStoringFile(const CNode* pNode, bool bRootFallback) const;
+
+private:
+    void MarkFile(const CFileNode* pFile, bool bOnlyOpen);
+
+    std::set<CQBXID> m_DirtyFiles;
+    std::map<CQBXID, std::pair<CQBXID, CQBXID>> m_Pending;
+    SaveProperty m_SaveProperty;
+    int m_nStreamVersion = -1;
+};
+
+// A manager whose records are not read yet keeps the bytes of its stream
+// per data file and root index and writes them back unchanged, so that no
+// file loses a manager's data because its reader came early.
+class CKeptStreamManager : public CElementPropertyManager {
+public:
+    CKeptStreamManager(SaveProperty mode, const char* pStreamName)
+        : CElementPropertyManager(mode), m_pStreamName(pStreamName)
+    {
+    }
+    std::string GetStreamName() const override { return m_pStreamName; }
+
+    // Keeps the stream's bytes as read for that data file and root index.
+    void KeepStream(const CQBXID& file, unsigned n, std::vector<BYTE> bytes);
+    // The kept bytes, or null.
+    const std::vector<BYTE>* GetKeptStream(const CQBXID& file, unsigned n) const;
+    // Forgets what a data file's streams held (the file is closed).
+    void ForgetFile(const CQBXID& file);
+
+private:
+    const char* m_pStreamName;
+    std::map<std::pair<CQBXID, unsigned>, std::vector<BYTE>> m_Kept;
+};

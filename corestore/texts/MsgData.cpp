@@ -1,0 +1,670 @@
+#include "corestore/texts/MsgData.h"
+
+#include "corestore/tree/Element.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/texts/RTFHtmlConverter.h"
+#include "corestore/Raise_p.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/ZipBlock.h"
+#include "foundation/HTML2Text.h"
+#include "foundation/QBXException.h"
+#include "platform/rtfshift/rtfshift.h"
+#include "platform/wintypes/codepage.h"
+#include "platform/wintypes/unicode.h"
+#include "plaintools/StringUtils.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+constexpr char kSource[] = "MsgData";
+constexpr int kVersionUnzippedBelow = 1016;
+constexpr int kVersionImported = 1010;
+constexpr int kVersionCaret = 1022;
+constexpr int kVersionFont = 1023;
+constexpr char kConfidentialRtf[] =
+    "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1058{\\fonttbl{\\f0\\fswiss\\fcharset204{\\*\\fname Arial;}Arial "
+    "CYR;}}{\\*\\generator Msftedit 5.41.15.1515;}\\viewkind4\\uc1\\pard\\f0\\fs20\\par}";
+
+std::string ReplaceAll(std::string text, const std::string& find, const std::string& with)
+{
+    std::string out;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t hit = text.find(find, pos);
+        if (hit == std::string::npos)
+            break;
+        out.append(text, pos, hit - pos);
+        out += with;
+        pos = hit + find.size();
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
+}
+
+// Text up to its first zero byte.
+std::string UpToZero(const BYTE* pBytes, DWORD nSize)
+{
+    const char* p = reinterpret_cast<const char*>(pBytes);
+    return std::string(p, strnlen(p, nSize));
+}
+
+}  // namespace
+
+// --- Construction and CDocData ---------------------------------------------------
+
+CMsgData::CMsgData(const CMsgData& other) : CDocData()
+{
+    CopyData(other);
+}
+
+CMsgData& CMsgData::operator=(const CMsgData& other)
+{
+    if (this != &other)
+        CopyData(other);
+    return *this;
+}
+
+CDocData* CMsgData::Duplicate() const
+{
+    auto* pCopy = new CMsgData();
+    pCopy->Copy(*this);
+    return pCopy;
+}
+
+bool CMsgData::CanCopy(const CDocData& other) const
+{
+    return dynamic_cast<const CMsgData*>(&other) != nullptr;
+}
+
+bool CMsgData::Copy(const CDocData& other)
+{
+    const auto* pOther = dynamic_cast<const CMsgData*>(&other);
+    if (pOther)
+        CopyData(*pOther);
+    return pOther != nullptr;
+}
+
+// --- Zip rule --------------------------------------------------------------------------
+
+bool CMsgData::IsBufferZipped() const
+{
+    return ::IsZipped(m_Buffer.GetBuffer(), m_Buffer.GetBufferSize());
+}
+
+void CMsgData::SetBuffer(const CRowBytes& bytes)
+{
+    SetBuffer(bytes.GetBuffer(), bytes.GetBufferSize());
+}
+
+void CMsgData::SetBuffer(const BYTE* pBytes, DWORD nSize)
+{
+    if (!pBytes || nSize == 0) {
+        FreeBuffer();
+        return;
+    }
+    if (nSize >= GetMinBufferSizeToZip() && !::IsZipped(pBytes, nSize)) {
+        CRowBytes zipped;
+        if (::Zip(pBytes, nSize, zipped)) {
+            m_Buffer = std::move(zipped);
+            return;
+        }
+        // Incompressible: kept as it is, readers take unzipped bodies of any size.
+        corestore::Assert("bZipOk", kSource, __LINE__);
+    }
+    CRowBytes copy;
+    if (!copy.AllocBuffer(nSize)) {
+        corestore::Assert("pDestination", kSource, __LINE__);
+        return;
+    }
+    std::memcpy(copy.GetBuffer(), pBytes, nSize);
+    m_Buffer = std::move(copy);
+}
+
+void CMsgData::GetUnzippedRowBytes(CRowBytes& out) const
+{
+    if (!IsBufferZipped()) {
+        out.Copy(m_Buffer);
+        return;
+    }
+    if (!::UnZip(m_Buffer, out)) {
+        corestore::Assert("bRes", kSource, __LINE__);
+        out.FreeBuffer();
+        CQBXException::RaiseError(static_cast<HRESULT>(0x8007000E), nullptr, kSource, __LINE__);
+    }
+}
+
+void CMsgData::Zip()
+{
+    if (IsBufferZipped()) {
+        corestore::Assert("!IsBufferZipped()", kSource, __LINE__);
+        return;
+    }
+    CRowBytes zipped;
+    if (!::Zip(m_Buffer, zipped)) {
+        corestore::Assert("bRes", kSource, __LINE__);
+        return;
+    }
+    m_Buffer = std::move(zipped);
+}
+
+void CMsgData::Unzip()
+{
+    if (!IsBufferZipped()) {
+        corestore::Assert("IsBufferZipped()", kSource, __LINE__);
+        return;
+    }
+    CRowBytes plain;
+    GetUnzippedRowBytes(plain);
+    m_Buffer = std::move(plain);
+}
+
+std::string CMsgData::BodyText() const
+{
+    CRowBytes bytes;
+    GetUnzippedRowBytes(bytes);
+    return UpToZero(bytes.GetBuffer(), bytes.GetBufferSize());
+}
+
+void CMsgData::StoreText(const std::string& text)
+{
+    SetBuffer(reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(text.size() + 1));
+}
+
+// --- Kind ------------------------------------------------------------------------------
+
+void CMsgData::ClearContent()
+{
+    FreeBuffer();
+    m_Attachments.RemoveAll(true);
+    m_csPlainText.clear();
+}
+
+void CMsgData::Clear()
+{
+    m_eType = MDT_NONE;
+    ClearContent();
+}
+
+void CMsgData::SetType(Type eType, bool bConvert)
+{
+    if (eType == m_eType)
+        return;
+    if (!bConvert) {
+        m_eType = eType;
+        if (eType == MDT_NONE)
+            ClearContent();
+    } else {
+        bool bConverted = false;
+        if (m_eType != MDT_NONE && eType != MDT_NONE && !IsEmpty())
+            bConverted = Convert(eType);
+        if (!bConverted) {
+            ClearContent();
+            m_eType = eType;
+        }
+        if (m_eType != eType)
+            corestore::Assert("eType == m_eType", kSource, __LINE__);
+    }
+    Notify(QN_BODY_TYPE);
+}
+
+bool CMsgData::Convert(Type eType)
+{
+    if (eType == m_eType)
+        return true;
+    switch (eType) {
+    case MDT_TEXT: return ConvertToPlainText();
+    case MDT_RTF: return m_eType == MDT_HTML ? ConvertHTMLToRTF() : ConvertPlainTextToRTF();
+    case MDT_HTML: return m_eType == MDT_RTF ? ConvertRTFToHTML() : ConvertPlainTextToHTML();
+    default: corestore::Assert("FALSE", kSource, __LINE__); return false;
+    }
+}
+
+bool CMsgData::ConvertToPlainText()
+{
+    std::string text = ReplaceAll(ReplaceAll(GetPlainText(), "\r\n", "\n"), "\n", "\r");
+    m_eType = MDT_TEXT;
+    SetTextData(text.c_str(), false, true);
+    return true;
+}
+
+bool CMsgData::ConvertPlainTextToRTF()
+{
+    if (m_eType != MDT_TEXT) {
+        corestore::Assert("MDT_TEXT == CurrentType", kSource, __LINE__);
+        return m_eType == MDT_RTF;
+    }
+    std::string text = GetPlainText();
+    rtf_shift::CPlainTextToRTF converter;
+    converter.Convert(text, nullptr);
+    std::string rtf;
+    converter.Export(rtf);
+    SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), std::string(), true, true);
+    SetPlainText(text);
+    if (m_eType != MDT_RTF)
+        corestore::Assert("bRes", kSource, __LINE__);
+    return m_eType == MDT_RTF;
+}
+
+bool CMsgData::ConvertPlainTextToHTML()
+{
+    if (m_eType == MDT_HTML)
+        return false;
+    std::string text = GetPlainText();
+    std::string html;
+    if (!text.empty()) {
+        std::string body;
+        // One character reference per character that is not ASCII.
+        for (std::size_t pos = 0; pos < text.size();) {
+            char32_t c = DecodeUtf8(text, pos);
+            if (c >= 128)
+                body += "&#" + std::to_string(static_cast<unsigned>(c)) + ";";
+            else
+                body += static_cast<char>(c);
+        }
+        body = ReplaceAll(ReplaceAll(ReplaceAll(body, "\r\n", "\n"), "\r", "\n"), "\n", "<BR>");
+        html = "<HTML><HEAD></HEAD><BODY>" + body + "</BODY></HTML>";
+    }
+    SetType(MDT_HTML, false);
+    StoreText(html);
+    Notify(QN_BODY_DATA);
+    SetPlainText(text);
+    m_eType = MDT_HTML;
+    return true;
+}
+
+bool CMsgData::ConvertRTFToHTML()
+{
+    if (m_eType == MDT_HTML)
+        return true;
+    if (m_eType != MDT_RTF) {
+        corestore::Assert("MDT_RTF == CurrentType", kSource, __LINE__);
+        return false;
+    }
+    if (IsEmpty()) {
+        m_eType = MDT_HTML;
+        return true;
+    }
+    CRowBytes bytes;
+    GetUnzippedRowBytes(bytes);
+    CRTFHtmlConverter converter;
+    _brtrace_("RH2");
+    bool bRes = converter.RTFToHtml(bytes, m_csAttachmentDir.c_str());
+    _brtrace_(".\n");
+    if (!bRes) {
+        corestore::Assert("bRes", kSource, __LINE__);
+        return false;
+    }
+    SetBuffer(bytes);
+    m_eType = MDT_HTML;
+    return true;
+}
+
+bool CMsgData::ConvertHTMLToRTF()
+{
+    if (m_eType != MDT_HTML)
+        return false;
+    CRowBytes bytes;
+    GetUnzippedRowBytes(bytes);
+    CRTFHtmlConverter converter;
+    if (!converter.HTMLToRtf(bytes, m_csAttachmentDir.c_str())) {
+        corestore::Assert("bRes", kSource, __LINE__);
+        return false;
+    }
+    // The converter's output ends with a zero that is not part of the RTF.
+    DWORD nSize = bytes.GetBufferSize();
+    while (nSize > 0 && bytes.GetBuffer()[nSize - 1] == 0)
+        --nSize;
+    SetRTFData(bytes.GetBuffer(), nSize, std::string(), true, true);
+    return m_eType == MDT_RTF;
+}
+
+// --- Body setters ------------------------------------------------------------------------
+
+void CMsgData::SetTextData(const char* pText, bool bNotify, bool bSetType)
+{
+    if (bSetType && m_eType != MDT_TEXT) {
+        m_eType = MDT_TEXT;
+        Notify(QN_BODY_TYPE);
+    }
+    if (pText && *pText) {
+        StoreText(pText);
+        Notify(QN_BODY_DATA);
+    } else {
+        FreeBuffer();
+    }
+    if (bNotify)
+        SetPlainText(std::string());
+    else
+        m_csPlainText.clear();
+}
+
+void CMsgData::SetRTFData(const BYTE* pBuffer, DWORD nSize, const std::string& plainText, bool bUpdate,
+                          bool bSetType)
+{
+    try {
+        if (bSetType)
+            SetType(MDT_RTF, false);
+        if (!pBuffer || nSize == 0) {
+            FreeBuffer();
+            return;
+        }
+        SetBuffer(pBuffer, nSize);
+        if (bUpdate) {
+            if (plainText.empty())
+                SetPlainText();
+            else
+                SetPlainText(plainText);
+        }
+        Notify(QN_BODY_DATA);
+    } catch (const CQBXException& e) {
+        _brtrace_("SetRtfData Error\n%s\n", e.GetErrorMessage().c_str());
+    } catch (const std::exception& e) {
+        _brtrace_("SetRtfData Error\n%s\n", e.what());
+    }
+}
+
+void CMsgData::SetHTMLData(const char* pHTML, bool bUpdate)
+{
+    SetType(MDT_HTML, false);
+    if (!pHTML) {
+        FreeBuffer();
+        return;
+    }
+    StoreText(pHTML);
+    if (bUpdate) {
+        std::string text;
+        HTML2Text(pHTML, text);
+        SetPlainText(text);
+    }
+    Notify(QN_BODY_DATA);
+}
+
+bool CMsgData::SetFromFile(const char* pPath, Type eType)
+{
+    Clear();
+    SetType(eType, true);
+    if (!pPath)
+        return false;
+    std::ifstream file(pPath, std::ios::binary);
+    if (!file)
+        return false;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return false;
+    if (eType == MDT_RTF)
+        SetRTFData(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), std::string(),
+                   true, true);
+    else if (eType == MDT_TEXT)
+        SetTextData(StoredBytesToUtf8(UpToZero(reinterpret_cast<const BYTE*>(bytes.data()),
+                                                 static_cast<DWORD>(bytes.size())))
+                        .c_str(),
+                    true, true);
+    return true;
+}
+
+// --- Plain text --------------------------------------------------------------------------
+
+std::string CMsgData::GetPlainText() const
+{
+    if (m_eType == MDT_TEXT)
+        return StoredBytesToUtf8(BodyText());
+    return m_csPlainText;
+}
+
+void CMsgData::GetHTMLData(std::string& out) const
+{
+    if (m_eType != MDT_HTML)
+        corestore::Raise("GetType()==MDT_HTML", nullptr, kSource, __LINE__);
+    out = BodyText();
+}
+
+bool CMsgData::SetPlainText()
+{
+    try {
+        std::string current = GetPlainText();
+        std::string text;
+        if (m_eType == MDT_RTF) {
+            CRowBytes bytes;
+            GetUnzippedRowBytes(bytes);
+            const char* p = reinterpret_cast<const char*>(bytes.GetBuffer());
+            int n = static_cast<int>(bytes.GetBufferSize());
+            if (n > 0 && IsRTFText(p, n)) {
+                rtf_shift::CBytePtrRTFToPlainTextPtrParser parser(bytes.GetBuffer(), bytes.GetBufferSize());
+                bool bMore = false;
+                parser.Read(text, bytes.GetBufferSize(), bMore);
+                if (bMore)
+                    corestore::Assert("!bMore", kSource, __LINE__);
+            } else if (n > 0) {
+                text = StoredBytesToUtf8(UpToZero(bytes.GetBuffer(), bytes.GetBufferSize()));
+            }
+        } else if (m_eType == MDT_HTML) {
+            std::string html = BodyText();
+            if (!html.empty()) {
+                _brtrace_("<SPT>");
+                HTML2Text(html, text);
+                _brtrace_("</SPT>");
+            }
+        } else {
+            return true;
+        }
+        if (text == current)
+            return false;
+        SetPlainText(text);
+        return true;
+    } catch (const std::exception&) {
+        _brtrace_("CMsgData::SetPlainText exception\n");
+        return true;
+    }
+}
+
+void CMsgData::SetPlainText(const std::string& text)
+{
+    if (text == GetPlainText())
+        return;
+    if (m_eType == MDT_TEXT)
+        m_csPlainText.clear();
+    else
+        m_csPlainText = text;
+    Notify(QN_BODY_PLAIN_TEXT);
+}
+
+void CMsgData::SetDefaultFont(const LOGFONTA& font)
+{
+    // No device fonts here to round the description through: it is kept as
+    // given, its face name terminated.
+    m_DefaultFont = font;
+    m_DefaultFont.lfFaceName[LF_FACESIZE - 1] = 0;
+    m_bHaveDefaultFont = true;
+}
+
+// --- Copying and comparing ------------------------------------------------------------------
+
+void CMsgData::CopyData(const CMsgData& other)
+{
+    if (&other == this)
+        return;
+    SetType(other.m_eType, true);
+    m_Buffer.Copy(other.m_Buffer);
+    SetPlainText(other.m_csPlainText);
+    Notify(QN_BODY_DATA);
+    m_nLastAttID = other.m_nLastAttID;
+    m_nCaretPos = other.m_nCaretPos;
+    m_bImportedFromOldVer = other.m_bImportedFromOldVer;
+    if (other.m_bHaveDefaultFont) {
+        SetDefaultFont(other.m_DefaultFont);
+        if (!m_bHaveDefaultFont)
+            corestore::Assert("m_bHaveDefaultFont", kSource, __LINE__);
+    }
+}
+
+bool CMsgData::operator==(const CMsgData& other) const
+{
+    return m_eType == other.m_eType && m_csPlainText == other.m_csPlainText && m_Attachments == other.m_Attachments;
+}
+
+bool CMsgData::IsSimilarTo(const CMsgData& other) const
+{
+    return m_eType == other.m_eType && m_Attachments.IsSimilarTo(other.m_Attachments);
+}
+
+unsigned CMsgData::GetMemSizeEstimate(bool bIncludeItself) const
+{
+    return m_Attachments.GetMemSizeEstimate(false) + m_Buffer.GetBufferSize() +
+           static_cast<unsigned>(m_csPlainText.size()) + 1 + (bIncludeItself ? sizeof(*this) : 0);
+}
+
+unsigned CMsgData::GetDiskSizeEstimate() const
+{
+    return 8 + 4 * static_cast<unsigned>(m_Attachments.Count()) + m_Buffer.GetBufferSize() +
+           m_Attachments.GetDiskSizeEstimate();
+}
+
+// --- Appending -----------------------------------------------------------------------------
+
+void CMsgData::AppendText(const std::string& text)
+{
+    if (m_eType != MDT_TEXT)
+        corestore::Assert("GetType() == MDT_TEXT", kSource, __LINE__);
+    std::string all = (m_eType == MDT_TEXT ? GetPlainText() : std::string()) + text;
+    SetTextData(all.c_str(), true, true);
+}
+
+void CMsgData::AppendString(const char* pText)
+{
+    SetType(MDT_TEXT, true);
+    AppendText(pText ? pText : "");
+}
+
+// --- Storage -------------------------------------------------------------------------------
+
+void CMsgData::Save(CElement* pOwner, CQBXStreamHelper& sh, bool bTextInStream)
+{
+    if (sh.GetSaveLoad()) {
+        try {
+            CElement::PackAttachments(pOwner, &m_Attachments, sh.GetSaveLoad(), false);
+        } catch (const CQBXException& e) {
+            _brtrace_("CMsgData::Save pack attachments Error\n%s\n", e.GetErrorMessage().c_str());
+        } catch (const std::exception& e) {
+            _brtrace_("CMsgData::Save pack attachments Error\n%s\n", e.what());
+        }
+    }
+    const int nVersion = sh.GetStreamVersion();
+    sh << static_cast<std::int32_t>(m_eType);
+    if (bTextInStream || m_eType != MDT_TEXT) {
+        if (sh.GetConfidentialMode()) {
+            if (m_eType == MDT_RTF) {
+                CRowBytes fixed;
+                fixed.Assign(reinterpret_cast<const BYTE*>(kConfidentialRtf), sizeof(kConfidentialRtf));
+                fixed.Save(sh);
+            } else {
+                sh << std::int32_t(0);
+            }
+        } else if (nVersion < kVersionUnzippedBelow && IsBufferZipped()) {
+            CRowBytes plain;
+            GetUnzippedRowBytes(plain);
+            plain.Save(sh);
+        } else {
+            m_Buffer.Save(sh);
+        }
+    }
+    if (bTextInStream)
+        sh << m_csPlainText;
+    sh << static_cast<std::int32_t>(m_Attachments.Count());
+    for (CTXAttachments::Itr it(&m_Attachments); it.IsValid(); it.Next()) {
+        sh << static_cast<std::int32_t>(it.Current()->GetType());
+        it.Current()->Save(sh);
+    }
+    if (nVersion >= kVersionImported)
+        sh << m_bImportedFromOldVer;
+    if (nVersion >= kVersionCaret)
+        sh << static_cast<std::int32_t>(m_nCaretPos);
+    if (nVersion >= kVersionFont) {
+        sh << std::int32_t(m_bHaveDefaultFont ? 1 : 0);
+        if (m_bHaveDefaultFont)
+            sh << m_DefaultFont;
+    }
+}
+
+void CMsgData::Load(CElement* pOwner, CQBXStreamHelper& sh, const char* pItemText, bool bTextInStream)
+{
+    const int nVersion = sh.GetStreamVersion();
+    std::int32_t nType = 0;
+    sh >> nType;
+    m_eType = static_cast<Type>(nType);
+    bool bBlockRead = false;
+    FreeBuffer();
+    if (bTextInStream) {
+        m_Buffer.Load(sh);
+        bBlockRead = true;
+        sh >> m_csPlainText;
+        if (m_eType == MDT_TEXT)
+            m_csPlainText.clear();
+    } else if (m_eType == MDT_TEXT) {
+        if (pItemText && *pItemText)
+            m_Buffer.Assign(reinterpret_cast<const BYTE*>(pItemText), std::strlen(pItemText) + 1);
+        m_csPlainText.clear();
+    } else {
+        m_csPlainText = pItemText ? pItemText : "";
+        m_Buffer.Load(sh);
+        bBlockRead = true;
+    }
+    if (bBlockRead && nVersion == kVersionUnzippedBelow &&
+        IsZippedWithoutMarker(m_Buffer.GetBuffer(), m_Buffer.GetBufferSize())) {
+        CRowBytes plain, zipped;
+        if (UnZipWithoutMarker(m_Buffer, plain) && ::Zip(plain, zipped))
+            m_Buffer = std::move(zipped);
+        else
+            _brtrace_("CMsgData::Load old zip header exception\n");
+    }
+    if ((m_eType == MDT_TEXT || m_eType == MDT_HTML) && !IsEmpty() && !IsBufferZipped()) {
+        DWORD nSize = m_Buffer.GetBufferSize();
+        // Terminated by one more byte, so that no character of a damaged
+        // body is lost.
+        if (m_Buffer.GetBuffer()[nSize - 1] != 0 && m_Buffer.ReAllocBuffer(nSize + 1, false))
+            m_Buffer.GetBuffer()[nSize] = 0;
+    }
+    std::int32_t nCount = 0;
+    sh >> nCount;
+    // Each object takes at least its kind and the fixed part of its record.
+    if (nCount < 0 || static_cast<std::uint64_t>(nCount) * 8 > sh.GetRemaining())
+        CQBXException::RaiseError("nCount <= remaining", "Embedded object count larger than its stream", kSource,
+                                  __LINE__);
+    m_Attachments.RemoveAll(true);
+    m_nLastAttID = 0;
+    for (std::int32_t i = 0; i < nCount; ++i) {
+        std::int32_t nKind = 0;
+        sh >> nKind;
+        std::unique_ptr<CTXAttachment> pObject;
+        if (nKind == CTXAttachment::ATT_FILE)
+            pObject = std::make_unique<CTXFileAttachment>(pOwner);
+        else if (nKind == CTXAttachment::ATT_PICTURE)
+            pObject = std::make_unique<CTXPictureAttachment>(pOwner);
+        else
+            corestore::Raise("!TEXT(\"Unknown attacment type\")", nullptr, kSource, __LINE__);
+        pObject->Load(sh);
+        m_nLastAttID = std::max(m_nLastAttID, pObject->GetObjectId());
+        m_Attachments.Add(pObject.release());
+    }
+    if (nVersion >= kVersionImported)
+        sh >> m_bImportedFromOldVer;
+    if (nVersion >= kVersionCaret) {
+        std::int32_t nCaret = 0;
+        sh >> nCaret;
+        m_nCaretPos = nCaret;
+    }
+    if (nVersion >= kVersionFont) {
+        std::int32_t nFontFlags = 0;
+        sh >> nFontFlags;
+        if (nFontFlags & 1) {
+            LOGFONTA font;
+            sh >> font;
+            SetDefaultFont(font);
+        }
+    }
+    if (sh.GetSaveLoad() && pOwner)
+        CElement::DeployAttachments(pOwner, &m_Attachments, sh.GetSaveLoad());
+}

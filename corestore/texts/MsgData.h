@@ -1,0 +1,172 @@
+// CMsgData: the text of an item (a note's body, a report's, an e-mail
+// message's, a message-valued field's): plain text, RTF or HTML held as bytes,
+// zipped from 65535 bytes on; beside it the plain-text rendering of a rich
+// body (for search and display), an optional default font and the pictures
+// and files embedded in the text. It converts its body between the kinds
+// through the RTF library and the RTF/HTML converter, and writes itself into
+// an item's node stream. Every change tells the owning item: 19 the plain
+// text, 20 the kind, 21 the body. One thread at a time uses a text (each
+// thread converts with converters of its own).
+//
+// Body bytes: plain text and HTML with a terminating zero byte, RTF exactly
+// as handed over; an empty body has no bytes.
+//
+// Node-stream record (V: the helper's stream version; "block" is int32 n and
+// n bytes, "text" the helper's text):
+//   int32 kind
+//   block body        with the text-in-stream flag, or when not plain text
+//   text plain text   with the text-in-stream flag
+//   int32 n, then n times int32 object kind (1 file, 2 picture) and the
+//                     object's record (TXAttachment.h)
+//   byte imported     V >= 1010
+//   int32 caret       V >= 1022
+//   int32 font flags  V >= 1023; bit 0: a 60-byte LOGFONTA follows
+// Below 1016 a zipped body is written unzipped; a body read at exactly 1016
+// that is an unmarked zlib stream is zipped again with the marker.
+#pragma once
+
+#include "corestore/texts/DocData.h"
+#include "corestore/datafile/RowBytes.h"
+#include "corestore/texts/TXAttachment.h"
+#include "platform/wintypes/logfont.h"
+
+#include <string>
+
+class CElement;
+class CQBXStreamHelper;
+
+class CMsgData : public CDocData {
+public:
+    enum Type : std::int32_t { MDT_NONE = 0, MDT_TEXT = 1, MDT_RTF = 2, MDT_HTML = 3 };
+
+    // Kind none, no bytes, no objects.
+    CMsgData() = default;
+    // Sets the kind only.
+    explicit CMsgData(Type eType) : m_eType(eType) {}
+    // As CopyData; the owner is not taken.
+    CMsgData(const CMsgData& other);
+    CMsgData& operator=(const CMsgData& other);
+    ~CMsgData() override = default;
+
+    // --- CDocData ------------------------------------------------------------------
+    CDocData* Duplicate() const override;
+    bool CanCopy(const CDocData& other) const override;
+    bool Copy(const CDocData& other) override;
+
+    // --- Kind and conversion ---------------------------------------------------------
+    Type GetType() const { return m_eType; }
+    // Changes the kind; with bConvert the body is converted when both kinds
+    // are set and it is not empty, and emptied (bytes, objects, plain text)
+    // when it is not converted. Notification 20 at the end.
+    void SetType(Type eType, bool bConvert);
+    // True when the body has that kind afterwards; another kind than the
+    // three asserts "FALSE" and gives false.
+    bool Convert(Type eType);
+    // Kind none, no bytes, no objects, no plain text; nothing notified.
+    void Clear();
+
+    // --- The body ----------------------------------------------------------------------
+    void SetTextData(const char* pText, bool bNotify, bool bSetType);
+    // Errors inside are traced ("SetRtfData Error\n") and not passed on.
+    void SetRTFData(const BYTE* pBuffer, DWORD nSize, const std::string& plainText, bool bUpdate, bool bSetType);
+    void SetHTMLData(const char* pHTML, bool bUpdate);
+    // Reads a whole file as the body of that kind; false when it cannot be
+    // read. An HTML file sets the kind and stores nothing.
+    bool SetFromFile(const char* pPath, Type eType);
+    // Raw bytes under the zip rule; nothing notified.
+    void SetBuffer(const CRowBytes& bytes);
+    void SetBuffer(const BYTE* pBytes, DWORD nSize);
+    // The body bytes unzipped. A block that does not inflate raises
+    // CQBXException with E_OUTOFMEMORY (0x8007000E).
+    void GetBuffer(CRowBytes& out) const { GetUnzippedRowBytes(out); }
+    // The bytes as held (zipped when large).
+    const CRowBytes& GetStoredBuffer() const { return m_Buffer; }
+    bool IsEmpty() const { return m_Buffer.GetBufferSize() == 0; }
+    // A plain-text body's own text; else the kept rendering.
+    std::string GetPlainText() const;
+    void GetTextData(std::string& out) const { out = GetPlainText(); }
+    // Raises "GetType()==MDT_HTML" for another kind.
+    void GetHTMLData(std::string& out) const;
+    // Renders the plain text anew from the body; true when it changed (and
+    // for plain text, none, and any failure, which is traced).
+    bool SetPlainText();
+    // Notification 19 when the text differs.
+    void SetPlainText(const std::string& text);
+    const std::string& GetStoredPlainText() const { return m_csPlainText; }
+
+    // --- The rest of the record ----------------------------------------------------------
+    CTXAttachments& GetAttachments() { return m_Attachments; }
+    const CTXAttachments& GetAttachments() const { return m_Attachments; }
+    long GetNextAttID() { return ++m_nLastAttID; }
+    long GetLastAttID() const { return m_nLastAttID; }
+    long GetCaretPos() const { return m_nCaretPos; }
+    void SetCaretPos(long nPos) { m_nCaretPos = nPos; }
+    const std::string& GetAttchmentDir() const { return m_csAttachmentDir; }
+    void SetAttchmentDir(const std::string& folder) { m_csAttachmentDir = folder; }
+    bool GetImportedFromOldVer() const { return m_bImportedFromOldVer; }
+    void SetImportedFromOldVer(bool on) { m_bImportedFromOldVer = on; }
+    void SetDefaultFont(const LOGFONTA& font);
+    const LOGFONTA& GetDefaultFont() const { return m_DefaultFont; }
+    bool GetHaveDefaultFont() const { return m_bHaveDefaultFont; }
+
+    // --- Copying and comparing -----------------------------------------------------------
+    // Kind (converting), bytes as held, plain text, numbers, font; not the
+    // embedded objects.
+    void CopyData(const CMsgData& other);
+    // Kind, kept plain text and objects.
+    bool operator==(const CMsgData& other) const;
+    bool operator!=(const CMsgData& other) const { return !(*this == other); }
+    bool IsSimilarTo(const CMsgData& other) const;
+    unsigned GetMemSizeEstimate(bool bIncludeItself) const;
+    unsigned GetDiskSizeEstimate() const;
+
+    // --- Appending -----------------------------------------------------------------------
+    // Asserts "GetType() == MDT_TEXT".
+    void AppendText(const std::string& text);
+    // Converts a rich body to plain text first.
+    void AppendString(const char* pText);
+
+    // --- Storage ---------------------------------------------------------------------------
+    // The embedded files go into the item's attachment storage first (errors
+    // traced, saving goes on).
+    void Save(CElement* pOwner, CQBXStreamHelper& sh, bool bTextInStream);
+    // Without the text-in-stream flag a plain-text body is the item text,
+    // and a rich body takes the item text as its plain text. An object kind
+    // other than 1 and 2 raises "!TEXT(\"Unknown attacment type\")" and
+    // keeps the objects read before it. The embedded files are then written
+    // out into the item's attachment folder.
+    void Load(CElement* pOwner, CQBXStreamHelper& sh, const char* pItemText, bool bTextInStream);
+
+    static constexpr DWORD GetMinBufferSizeToZip() { return 65535; }
+
+protected:
+    bool IsBufferZipped() const;
+    void GetUnzippedRowBytes(CRowBytes& out) const;
+    void Zip();
+    void Unzip();
+    void FreeBuffer() { m_Buffer.FreeBuffer(); }
+
+    bool ConvertToPlainText();
+    bool ConvertPlainTextToRTF();
+    bool ConvertPlainTextToHTML();
+    bool ConvertRTFToHTML();
+    bool ConvertHTMLToRTF();
+
+private:
+    void ClearContent();
+    void Notify(QBX_NOTIFICATION notification) { NotifyOwner(notification, nullptr); }
+    // The body as text (up to its terminating zero).
+    std::string BodyText() const;
+    void StoreText(const std::string& text);
+
+    Type m_eType = MDT_NONE;
+    CTXAttachments m_Attachments;
+    std::string m_csPlainText;
+    CRowBytes m_Buffer;
+    long m_nLastAttID = 0;
+    long m_nCaretPos = 0;
+    std::string m_csAttachmentDir;
+    bool m_bImportedFromOldVer = false;
+    LOGFONTA m_DefaultFont {};
+    bool m_bHaveDefaultFont = false;
+};

@@ -1,0 +1,478 @@
+// CElement: the base of every item kind. Beside the node it holds what
+// every item has: caption information, three time stamps, a background
+// colour, a print environment byte, the element flag word, the item's view
+// data, an optional grid header (the column layout of its children's
+// captions), the loaded and dirty states, summaries of its descendants
+// (locked, new mail, unread, outbound mail, to-do level) and a recursive
+// mutex. It turns every change of those parts into dirty marking and into
+// property-changed events (type 19, with the changed properties in the
+// order they are listed below).
+//
+// Setters compare first: an unchanged value raises no event. The notifying
+// setters make their change between the Begin and End of their event and
+// raise "pQBX!=NULL" (source "Element") for an item without a document.
+// Items are made and destroyed by the document (CQBX); only the thread that
+// owns the model uses them, except that a window storing its content holds
+// m_Mutex.
+#pragma once
+
+#include "corestore/tree/CaptionInfo.h"
+#include "corestore/tree/Flags.h"
+#include "corestore/tree/GeneralViewData.h"
+#include "corestore/tree/Node.h"
+#include "corestore/events/QBEvObj.h"
+#include "plaintools/TimeTypes.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CGridHeader;
+class CGridHeaderNode;
+class CExternalData;
+class CQBXStreamHelper;
+class CSaveLoad;
+class CTXAttachments;
+
+// The own to-do level of an item, 0 (none) to 3.
+using TodoLevel = std::int8_t;
+
+class CElement : public CNode {
+public:
+    // Element flags (group 1), as IsElementFlag takes them.
+    static constexpr unsigned long EF_HOT_SPOT = 0x1000002;
+    static constexpr unsigned long EF_CHECK_MARK = 0x1000004;
+    static constexpr unsigned long EF_CHECKED = 0x1000008;
+    static constexpr unsigned long EF_SEARCH_BARRIER = 0x1000010;
+    static constexpr unsigned long EF_READ_ONLY = 0x1000020;
+    static constexpr unsigned long EF_RETAIN_EDIT_STATE = 0x1000040;
+    static constexpr unsigned long EF_LOCKED_FOR_DELETE = 0x1000080;
+    static constexpr unsigned long EF_PU_MODIFIED = 0x1000100;
+    static constexpr unsigned long EF_PU_EXPORTED = 0x1000200;
+    static constexpr unsigned long EF_IMPORTANTLY_MODIFIED = 0x1000400;
+    static constexpr unsigned long EF_UNIMPORTANTLY_MODIFIED = 0x1000800;
+    static constexpr unsigned long EF_NOT_READ = 0x1001000;
+    static constexpr unsigned long EF_NEW_MAIL = 0x1002000;
+    static constexpr unsigned long EF_ENCRYPTED = 0x1004000;
+    static constexpr unsigned long EF_HAS_ATTACHMENTS = 0x1008000;
+    static constexpr unsigned long EF_PLAIN_TEXT_CHECKED = 0x1010000;
+    static constexpr unsigned long EF_CRASH_ON_SHOW_VIEW = 0x1020000;
+
+    // Releases the caption information and the grid header.
+    ~CElement() override;
+
+    // --- Changes, dirty state, loading -----------------------------------
+    // CNode's handling first; unless 41, SetDirty (true, true, true); then,
+    // with a document, the property event of the notification: 8 -> 1,
+    // 9 -> 3, 10..15 -> 4..9, 16 -> grid header item caption rebuilt, 41;
+    // 17, 18, 25 -> 39; 21 -> plain-text-checked cleared, 48; 27 -> 55.
+    void OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf) override;
+    virtual bool IsDirty() const { return m_bDirty; }
+    virtual bool IsDirtyInParentFile() const { return false; }
+    // Stores the flag; when dirty with bUpdateTimes, modification and access
+    // time become now and, when the item became dirty by this call, the
+    // nearest data file at or above it gets its changed mark; when dirty,
+    // SetFileNotIdle. Clearing touches nothing else.
+    virtual void SetDirty(bool bDirty, bool bUpdateTimes, bool bUnused);
+    // SetDirty (true, false, true) on the item and every descendant of
+    // collection 0, depth first.
+    void SetTreeDirty();
+    bool HasDirtyChildren() const;
+    int GetDirtyChildrenCount() const;
+    bool IsFullyLoaded() const { return m_bFullyLoaded; }
+    void SetFullyLoaded(bool bLoaded) { m_bFullyLoaded = bLoaded; }
+    bool IsLoading() const { return m_bLoading; }
+    bool IsCorruptedOnLoad() const { return m_bCorruptedOnLoad; }
+    void SetCorruptedOnLoad(bool bCorrupted) { m_bCorruptedOnLoad = bCorrupted; }
+    virtual void OnStartLoading() { m_bLoading = true; }
+    virtual void OnFinishLoading() { m_bLoading = false; }
+    virtual bool HasContent() const { return true; }
+    // Loading on demand: true when the content is in memory afterwards. The
+    // content of an item whose data file cannot be reached stays on disk:
+    // FreeContent, false.
+    bool MakeSureLoaded();
+    bool MakeSureLoaded_Const() const;
+    bool MakeSureLoadedDeep(bool bTrace, long nLevel);
+    void MakeSureFree();
+    void MakeSureFreeDeep();
+
+    // --- Node streams ----------------------------------------------------
+    // Writes the item into its node stream (a no-op for a clean item unless
+    // bForce): the common data and children list up to stream version 1102,
+    // a 16-byte header from 1103 on, then the content. Holds m_Mutex.
+    virtual void Save(CQBXStreamHelper& sh, bool bForce);
+    // Reads the item from its node stream; the content now, or on demand
+    // when bDelayContent (some kinds always read it now).
+    virtual void Load(CQBXStreamHelper& sh, bool bDelayContent);
+    // The common data of the older layout (up to 1102).
+    virtual void SaveCommonData(CQBXStreamHelper& sh);
+    virtual void LoadCommonData(CQBXStreamHelper& sh);
+    virtual void SaveCommonExtraData(CQBXStreamHelper&) {}
+    virtual void LoadCommonExtraData(CQBXStreamHelper&) {}
+    // The base reads the grid header block (older layout, expandable items)
+    // and marks the item fully loaded.
+    virtual void LoadContent(CQBXStreamHelper& sh);
+    void SaveStreamPositionAsContentStart(CQBXStreamHelper& sh);
+    void SetStreamPositionAsContentStart(CQBXStreamHelper& sh);
+    // The saving version of the stream's data file (asserted present).
+    int GetSavingVersion(CQBXStreamHelper& sh) const;
+    // Whether the item's stream can be found when its content is on disk.
+    bool CheckStream() const;
+
+    // --- Caption ---------------------------------------------------------
+    const std::string& GetCaption() const { return m_CaptionInfo.GetCaption(); }
+    const std::string* GetCaptionPtr() const { return &m_CaptionInfo.GetCaption(); }
+    const CCaptionInfo& GetCaptionInfo() const { return m_CaptionInfo; }
+    // Plain assignment (the caption reports its own changes).
+    void SetCaptionInfo(const CCaptionInfo& info) { m_CaptionInfo = info; }
+    const CCaptionInfoFlags& GetCaptionFlags() const { return m_CaptionInfo.GetFlags(); }
+    bool IsCaptionFlag(unsigned long flag) const { return m_CaptionInfo.GetFlags().IsFlagOn(flag); }
+    OURCOLOR GetCaptionColor() const { return m_CaptionInfo.GetCaptionColor(); }
+    bool SetCaptionColor(OURCOLOR color) { return m_CaptionInfo.SetCaptionColor(color); }
+    // Sets the caption text; raises "pQBX!=NULL" without a document.
+    virtual void SetCaption(const std::string& caption);
+    virtual std::string GetCaptionPrefix() const { return {}; }
+    virtual std::string GetCaptionSuffix() const { return {}; }
+    // The caption, or "[" + NodeTypeName + "]" when it is empty.
+    virtual std::string GetNotEmptyCaption() const;
+    // Lines cells up under the parent's grid header item; see the grid part.
+    virtual std::string GetDisplayCaption(bool bTabsToSpaces) const;
+    virtual std::string GetTextForDisplayCaption(bool) const { return GetCaption(); }
+    virtual std::string GetEditCaption() const { return GetCaption(); }
+    virtual bool IsVirtualEditCaption() const { return false; }
+    // The caption from the mark to its end; false when the mark is absent. A
+    // null or empty mark asserts "0 < nMarkLen".
+    virtual bool FindDataAfterMark(const char* pMark, std::string& out) const;
+    // One event with property 1 when the text differs, 3 for the colour and
+    // 4 to 9 for each style that differs, raised even when nothing differs;
+    // nothing without a document.
+    void SetCaptionInfoWithNotify(const CCaptionInfo& info);
+    // Renames the disk file or folder of an item inside a folder link or a
+    // file manager after asking the user; true and nothing for other items.
+    bool Rename(const std::string& newName, std::string& path);
+
+    // --- Caption cells and grids -----------------------------------------
+    std::string GetCell(int index) const;
+    bool SetCell(int index, const std::string& text, bool bEvenIfEmpty)
+    {
+        return m_CaptionInfo.SetCell(index, text, bEvenIfEmpty);
+    }
+    bool InsertCell(int index, const std::string& text, bool bEvenIfEmpty)
+    {
+        return m_CaptionInfo.InsertCell(index, text, bEvenIfEmpty);
+    }
+    bool DeleteCell(int index, bool bWithSeparator) { return m_CaptionInfo.DeleteCell(index, bWithSeparator); }
+    bool JoinCells(int separator, bool bWithSpace) { return m_CaptionInfo.JoinCells(separator, bWithSpace); }
+    bool SwapCells(int index) { return m_CaptionInfo.SwapCells(index); }
+    // Loads on demand and makes an empty header (width 100) when none.
+    CGridHeader& GetGridHeader();
+    const CGridHeader* GetGridHeaderPtr() const { return m_pGridHeader.get(); }
+    bool HasGridHeader() const { return m_pGridHeader != nullptr; }
+    // False when the item's header is equal to the given one; else a copy
+    // replaces it (the item becomes dirty and raises property 41).
+    bool SetGridHeader(const CGridHeader& header);
+    // The first child of collection 0 when it is a grid header item.
+    CGridHeaderNode* GetGridHeaderNode() const;
+    bool IsSelectorGrid() const;
+    // 1 without a parent, else the caption's cell count.
+    int GetActualElementColumns() const;
+
+    // --- Flags and properties --------------------------------------------
+    const CElementFlags& GetElementFlags() const { return m_ElementFlags; }
+    unsigned long GetElementFlagsDWORD() const { return m_ElementFlags.GetFlags(); }
+    bool IsElementFlag(unsigned long flag) const { return m_ElementFlags.IsFlagOn(flag); }
+    bool IsHotSpot() const { return IsElementFlag(EF_HOT_SPOT); }
+    bool IsCheckMark() const { return IsElementFlag(EF_CHECK_MARK); }
+    bool IsChecked() const { return IsElementFlag(EF_CHECKED); }
+    bool IsSearchBarrier() const { return IsElementFlag(EF_SEARCH_BARRIER); }
+    virtual bool IsReadOnly() const { return IsElementFlag(EF_READ_ONLY); }
+    bool IsRetainEditState() const { return IsElementFlag(EF_RETAIN_EDIT_STATE); }
+    bool IsLockedForDelete() const { return IsElementFlag(EF_LOCKED_FOR_DELETE); }
+    bool IsPUModified() const { return IsElementFlag(EF_PU_MODIFIED); }
+    bool IsPUExported() const { return IsElementFlag(EF_PU_EXPORTED); }
+    bool IsImportantlyModified() const { return IsElementFlag(EF_IMPORTANTLY_MODIFIED); }
+    bool IsUnimportantlyModified() const { return IsElementFlag(EF_UNIMPORTANTLY_MODIFIED); }
+    bool IsWasRead() const { return !IsElementFlag(EF_NOT_READ); }
+    bool IsNewMail() const { return IsElementFlag(EF_NEW_MAIL); }
+    bool IsEncrypted() const { return IsElementFlag(EF_ENCRYPTED); }
+    virtual bool HasAttachments() const { return IsElementFlag(EF_HAS_ATTACHMENTS); }
+    bool IsPlainTextChecked() const { return IsElementFlag(EF_PLAIN_TEXT_CHECKED); }
+    bool IsCrashOnShowView() const { return IsElementFlag(EF_CRASH_ON_SHOW_VIEW); }
+    // Notifying setters: false when unchanged; else one event 19 with the
+    // property, the change inside it. SetCheckMark (false) also clears the
+    // check. The lock, new-mail and read setters correct the ancestors'
+    // summaries inside the event.
+    bool SetHotSpot(bool on);
+    bool SetCheckMark(bool on);
+    bool SetChecked(bool on);
+    bool SetSearchBarrier(bool on);
+    virtual bool SetReadOnly(bool on);
+    bool SetRetainEditState(bool on);
+    bool SetLockedForDelete(bool on);
+    // Clamped to 0..3; marks the item dirty; then every ancestor's to-do
+    // summary is corrected.
+    bool SetTodoLevel(TodoLevel level);
+    void SetWasRead(bool bRead);
+    void SetNewMail(bool on);
+    virtual void SetIsEncrypted(bool on);
+    void SetHasAttachments(bool on);
+    // Silent setters: the flag word reports to the item (dirty, no event).
+    void SetPUModified(bool on) { SetSilent(EF_PU_MODIFIED, on); }
+    void SetPUExported(bool on) { SetSilent(EF_PU_EXPORTED, on); }
+    void SetImportantlyModified(bool on) { SetSilent(EF_IMPORTANTLY_MODIFIED, on); }
+    void SetUnimportantlyModified(bool on) { SetSilent(EF_UNIMPORTANTLY_MODIFIED, on); }
+    void SetPlainTextChecked(bool on) { SetSilent(EF_PLAIN_TEXT_CHECKED, on); }
+    void SetCrashOnShowView(bool on) { SetSilent(EF_CRASH_ON_SHOW_VIEW, on); }
+    // Switches on, in one event, each of the ten user-visible flags that
+    // differ from the given word (properties 20, 12, 13, 15, 14, 16, 17,
+    // 21, 57, 58 in that order); flags already on stay on. False when equal.
+    bool AddElementFlags(const CElementFlags& flags);
+    // Replaces the whole word inside one event listing the ten flags that
+    // differ; the item is not made dirty. False when equal.
+    bool SetElementFlags(const CElementFlags& flags);
+    bool CanChangeProperty(ELEM_PROPERTY property) const override;
+    bool GetBoolProperty(ELEM_PROPERTY property) const override;
+    // Nothing unless CanChangeProperty; a changeable property without a
+    // setter raises "false".
+    void SetBoolProperty(ELEM_PROPERTY property, bool value) override;
+    // The first item from this one up whose IsReadOnly is true; null.
+    const CElement* GetIsReadOnly() const;
+    // The item that makes this one read-only: itself when its flag is on or
+    // it lies in a recycle bin, else the parent's answer, else null.
+    virtual const CElement* GetReadOnly() const;
+    TodoLevel GetTodoLevel() const { return m_nTodoLevel; }
+    TodoLevel HasTodoLevel() const { return m_nSubtreeTodoLevel; }
+    bool LockedFromDelete() const { return IsLockedForDelete() || m_nChildrenDelLock >= 1; }
+    bool HasLockFromDel() const { return m_nChildrenDelLock > 0; }
+    bool HasOutboundMail() const { return m_nChildrenOutboundMail > 0; }
+    bool HasNewMail() const { return m_nChildrenNewMail > 0; }
+    bool HasUnreadMail() const { return m_nChildrenUnreadMail > 0; }
+    int GetUnreadMailCount() const { return m_nChildrenUnreadMail; }
+
+    virtual bool CanBeHotSpot() const { return true; }
+    virtual bool CanBeTodo() const { return true; }
+    virtual bool CanBePinUp() const { return true; }
+    virtual bool CanBeCheckmark() const { return true; }
+    virtual bool CanBeSearchBarrier() const { return true; }
+    virtual bool CanBeLockedFromDelete() const { return true; }
+    virtual bool CanSendDeliveryReport() const { return false; }
+    virtual bool CanBeReadOnly() const { return true; }
+    virtual bool CanRetainEditState() const { return false; }
+
+    // --- Colours, times, view data ---------------------------------------
+    int GetBackgroundIndex() const { return m_nBackgroundIndex; }
+    // The palette entry; for 16 and above the button-face system colour for
+    // an expandable item or a shortcut, else the window colour; a negative
+    // index asserts "Invalid color" and gives 0.
+    COLORREF GetBackgroundColor() const;
+    COLORREF GetDefaultWindowColor() const;
+    // 0xFFFFFFFF means index 16, any other colour the nearest palette
+    // index. False when the index is unchanged; else stored, the item made
+    // dirty (no property event), true.
+    bool SetBackgroundColor(COLORREF color);
+    bool SetBackgroundIndex(OURCOLOR index);
+    BYTE GetPrintEnvironment() const { return m_nPrintEnvironment; }
+    void SetPrintEnvironment(BYTE value) { m_nPrintEnvironment = value; }
+    const COleDateTime& GetCreationTime() const { return m_CreationTime; }
+    const COleDateTime& GetCreationTime_LowPrecision() const { return m_CreationTime; }
+    const COleDateTime& GetModificationTime() const { return m_ModificationTime; }
+    const COleDateTime& GetModificationTime_LowPrecision() const { return m_ModificationTime; }
+    const COleDateTime& GetAccessTime() const { return m_AccessTime; }
+    void SetCreationTime(const COleDateTime& t) { m_CreationTime = t; }
+    void SetModificationTime(const COleDateTime& t) { m_ModificationTime = t; }
+    void SetAccessTime(const COleDateTime& t) { m_AccessTime = t; }
+    void UpdateCreationTime();
+    void UpdateModificationTime();
+    void UpdateAccessTime();
+    CGeneralViewData& GetViewData() { return m_ViewData; }
+    const CGeneralViewData& GetViewData() const { return m_ViewData; }
+    bool IsPinupMode() const { return m_ViewData.IsPinupMode(); }
+
+    // --- Location ----------------------------------------------------------
+    bool IsInRecycleBin() const;
+    bool IsSelfOrDescendantOfRecycleBin() const;
+    bool IsInsideFileManager() const;
+    // The data-file item that holds the item.
+    CFileNode* GetParentFile() { return GetClosestFile(false); }
+    const CFileNode* GetParentFile() const { return GetClosestFile(false); }
+    virtual bool CanBeSentToRecycleBin() const;
+    virtual bool ShouldSaveChildren(const class CSaveLoad*) const { return IsExpandable(); }
+
+    // --- External data -----------------------------------------------------
+    virtual bool IsExternalData() const { return false; }
+    virtual CExternalData* GetExternalData() { return nullptr; }
+    virtual const CExternalData* GetExternalData() const { return nullptr; }
+    // Null, false, false without external data.
+    const char* Extern_GetPath() const;
+    bool Extern_IsExternal() const;
+    bool Extern_IsOpen() const;
+    // The external data's path when it is external; else empty.
+    virtual std::string GetFilePath() const;
+
+    // --- Text ----------------------------------------------------------------
+    virtual bool IsMessage() const { return false; }
+    virtual std::string GetPlainText() const { return {}; }
+    virtual void SetBodyAsPlainText(std::string) {}
+    virtual bool IsNeedCheckPlainText() const { return false; }
+    virtual bool CheckPlainText() { return false; }
+    virtual bool ConvertToSafeRepresentation() { return false; }
+    virtual std::string GetCaptionForSearch() const { return GetCaption(); }
+    const char* GetCaptionForSearchPtr() const { return GetCaption().c_str(); }
+    virtual std::string GetBodyForSearch() { return {}; }
+    virtual int GetSearchElementType() const { return 0; }
+    virtual int GetSearchContentType() const { return 0; }
+    virtual void ProcessTemplateStamps() {}
+    // The item and its subtree as indented text: body, then the children
+    // one level deeper.
+    virtual std::string GetAsText(int level) const;
+    // The information text of the properties box.
+    virtual std::string GetItemInfo() const;
+    virtual bool GetTextContents(std::string&) { return false; }
+    // Appends the item's text contents to a trace file ("\t%s: %s\n\n",
+    // the text with '%' doubled, "\n\n"); nothing in an encrypted data file
+    // or when the item has no text contents.
+    void TraceContents(const std::string& path);
+
+    // --- Accepting and moving items ----------------------------------------
+    bool IsChildCompatible(NODETYPE) const override { return false; }
+    // False for a type other than 55 that IsChildCompatible refuses, and for
+    // 13 to 21, 24 and 25; else true.
+    bool IsChildCompatibleForLoad(NODETYPE type) const override;
+    // "Read-Only" when GetReadOnly names an item, else CNode's answer.
+    const char* CanAccept(NODETYPE type) const override;
+    // CNode's reason; else "Read-Only" when GetReadOnly names an item that
+    // is not a data file; else null.
+    const char* CanAcceptNode(const CNode* pNode) const override;
+    const char* CanAcceptDataObject(COleDataObject* pDataObject) const override;
+    // Inserts src (moved with effect 2, else copied) at the index of the
+    // active collection inside an undo bracket (event 83); null for an item
+    // read-only by its own flag and for a move out of a read-only data file.
+    CNode* AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, COleDragInfo* pInfo) override;
+    // Moves src under this item at the index; null when read-only.
+    CNode* MoveNode(int index, CNode* pSrc) override;
+    // The n-th child with the hot-spot flag, or null ("iHotSpotChildren >= 0").
+    CNode* GetChildrenHotSpot(int n);
+    // Appends the child elements (deep: each followed by its own).
+    void CollectChildren(std::vector<CNode*>& out, bool bDeep) const;
+    bool CanDescendantNodeBeMovedOut(const CNode* pDescendant) const override;
+    bool CanMoveChildren() const override { return GetReadOnly() == nullptr; }
+    void PrepareMoveToAnotherFile() override;
+    void CommitMoveToAnotherFile() override;
+    void RollbackMoveToAnotherFile() override;
+
+    // --- Node overrides --------------------------------------------------
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+    std::string NodeTypeName() const override { return "Element"; }
+    void OnAfterChildAdded(CNode* pChild) override;
+    void OnBeforeChildRemoved(CNode* pChild) override;
+    std::string GetWebAddressToGo() override;
+    void CollectEMails(CStringSet& out) const override;
+    unsigned GetMemSizeEstimateItself() const override { return 278; }
+    unsigned GetMemSizeEstimateV() const override;
+    unsigned GetDiskSizeEstimateV() const override;
+    // Content size of the stored item: the grid header's estimate when
+    // loaded; item kinds add their content.
+    virtual unsigned GetContentDiskSize() const;
+    void FreeContent() override;
+
+    // Calls fn on the element and, while it answers true, walks the
+    // children of every collection depth first. Nothing for null.
+    static void TraverseElements(CElement* pElement, const std::function<bool(CElement*)>& fn);
+    static void TraverseElements(const CElement* pElement, const std::function<bool(const CElement*)>& fn);
+
+    // Summaries kept by every ancestor; each raises its property on the
+    // ancestor whose value changes. A null child counts as one.
+    void OnSetChildrenDelLock(const CElement* pChild, bool bRemoved);
+    void OnSetChildrenNewMail(const CElement* pChild, bool bRemoved);
+    void OnSetChildrenUnreadMail(const CElement* pChild, bool bRemoved);
+    void OnSetChildrenHasOutboundMail(const CElement* pChild, bool bRemoved);
+    void OnSetChildrenTodoLevel(const CElement* pChild, bool bRemoved);
+
+    // --- Embedded objects of the item's text ------------------------------------
+    // Writes each object's stream of the item's attachment storage out into
+    // the item's attachment folder (a file already there is kept) and points
+    // the object at it; objects whose stream is empty, or whose handling
+    // fails, are dropped (the item is then marked dirty). Files are only ever
+    // written inside the item's folder. Raise "pElement!=NULL",
+    // "pAttachments!=NULL", "pSL!=NULL".
+    static void DeployAttachments(CElement* pElement, CTXAttachments* pAttachments, CSaveLoad* pSL);
+    // Copies each object's file into its stream (named once, from the lower-
+    // cased file name, unique within the item) and removes the streams no
+    // object names, or the item's whole storage when no object is left. In
+    // confidential saving each stream holds a placeholder instead.
+    static void PackAttachments(CElement* pElement, CTXAttachments* pAttachments, CSaveLoad* pSL, bool bUnused);
+
+    // Held while the element is written and while a window stores into it.
+    mutable std::recursive_mutex m_Mutex;
+
+protected:
+    CElement();
+    explicit CElement(const CQBXID& id);
+    // The node's copy, then background, flag word, to-do level, print
+    // environment, caption, a deep copy of the grid header and the view
+    // data; new times, zero counters.
+    CElement(const CElement& other);
+
+    // Takes the item data of another element (not the view data or times).
+    bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    static bool CanCopyNodeData(const CNode& source);
+    // Sets the ruler of a note's view data from "ShowRuler" of "EditorGroup".
+    void FinalConstract() override;
+    // Raises one event 19 with the property; nothing without a document.
+    void NotifyPropertyChanged(ELEM_PROPERTY property);
+    // For an item kind's construction: the flag changes without an event.
+    void SetElementFlagSilently(unsigned long flag, bool on) { SetSilent(flag, on); }
+    // Puts caption, background index and flag word in place as stored,
+    // without events or dirty marks.
+    void SetStoredCommonData(const CCaptionInfo& caption, int nBackground, unsigned long dwElementFlags);
+
+    // The base writes the grid header block (older layout, expandable items).
+    virtual void SaveContent(CQBXStreamHelper& sh);
+    virtual std::string GetAsText_Body(int level) const;
+    virtual std::string GetAsText_Children(int level) const;
+    // Every line gets level tabs; a CR, with or without LF, ends a line and
+    // is written CR LF; a lone LF is copied and starts no new line.
+    static std::string GetAsText_Text(const std::string& text, int level);
+
+    // Whether the item counts itself among the descendants with outbound
+    // mail; the e-mail kinds answer their message flags.
+    virtual bool IsOutboundMail() const { return false; }
+
+private:
+    // The item tree reads an element's parts as stored, without the events
+    // of the notifying setters.
+    friend class CTreeSerializer;
+    void Initialize();
+    void Copy(const CElement& other);
+    void SetGridHeader(const CGridHeader* pHeader);
+    CQBX* RequireDocument() const;
+    // The pattern of the notifying flag setters.
+    bool SetNotifying(unsigned long flag, bool on, ELEM_PROPERTY property);
+    void SetSilent(unsigned long flag, bool on);
+    void UpdateAncestors(void (CElement::*update)(const CElement*, bool), const CElement* pChild, bool bRemoved);
+    void ChildHooks(CNode* pChild, bool bRemoved);
+    bool MoveTreeFromParent(CNode& src, int index);
+
+    bool m_bLoading = false;
+    std::int32_t m_nBackgroundIndex = OC_DEFAULT;
+    BYTE m_nPrintEnvironment = 0;
+    CCaptionInfo m_CaptionInfo;
+    COleDateTime m_CreationTime;
+    COleDateTime m_ModificationTime;
+    COleDateTime m_AccessTime;
+    std::unique_ptr<CGridHeader> m_pGridHeader;
+    CElementFlags m_ElementFlags;
+    CGeneralViewData m_ViewData;
+    bool m_bFullyLoaded = true;
+    bool m_bDirty = true;
+    bool m_bCorruptedOnLoad = false;
+    TodoLevel m_nTodoLevel = 0;
+    TodoLevel m_nSubtreeTodoLevel = 0;
+    std::int32_t m_nChildrenDelLock = 0;
+    std::int32_t m_nChildrenOutboundMail = 0;
+    std::int32_t m_nChildrenNewMail = 0;
+    std::int32_t m_nChildrenUnreadMail = 0;
+};

@@ -1,0 +1,298 @@
+#include "corestore/tree/NodeCollection.h"
+
+#include "corestore/tree/Element.h"
+#include "corestore/events/EventScope_p.h"
+#include "corestore/tree/NodeVector.h"
+#include "corestore/document/QBX.h"
+#include "corestore/Raise_p.h"
+#include "corestore/tree/SortData.h"
+
+namespace {
+constexpr char kSource[] = "NodeCollection";
+
+[[noreturn]] void RaiseCollection(const char* condition, int line)
+{
+    corestore::Raise(condition, nullptr, kSource, line);
+}
+
+void MarkDirty(CNode* pParent, bool bThird)
+{
+    if (auto* pElement = dynamic_cast<CElement*>(pParent))
+        pElement->SetDirty(true, true, bThird);
+}
+}  // namespace
+
+CQBX* CNodeCollection::GetDocument() const
+{
+    return m_pParent ? m_pParent->GetQBX() : nullptr;
+}
+
+bool CNodeCollection::ParentInTree(const CQBX* pQBX) const
+{
+    const CElement* pRoot = pQBX->GetRootElement();
+    return pRoot && m_pParent && m_pParent->IsSelfOrDescendantOf(pRoot);
+}
+
+CNode* CNodeCollection::GetNode(long position) const
+{
+    if (position < 0 || position >= GetCount())
+        corestore::Raise("nIndex < GetCount() && nIndex>=0", "Invalid argument", kSource, __LINE__);
+    return m_Nodes[static_cast<std::size_t>(position)];
+}
+
+long CNodeCollection::FindIndex(const CNode* pNode, int start) const
+{
+    if (start < 0)
+        start = 0;
+    for (std::size_t i = static_cast<std::size_t>(start); i < m_Nodes.size(); ++i) {
+        if (m_Nodes[i] == pNode)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+long CNodeCollection::Add(CNode* pNode)
+{
+    long position = GetCount();
+    return Insert(position, pNode) ? position : -1;
+}
+
+bool CNodeCollection::Insert(long position, CNode* pNode)
+{
+    CQBX* pQBX = GetDocument();
+    if (!pQBX)
+        RaiseCollection("pQBX!=NULL", __LINE__);
+    if (!pNode)
+        RaiseCollection("pNode != NULL", __LINE__);
+    if (position < 0 || position > GetCount())
+        RaiseCollection("0 <= nIndex && nIndex <= GetCount()", __LINE__);
+    if (position == 0) {
+        auto* pElement = dynamic_cast<CElement*>(m_pParent);
+        if (pElement && pElement->GetGridHeaderNode())
+            position = 1;
+    }
+    {
+        corestore::CEventScope event;
+        if (ParentInTree(pQBX))
+            event.Open(pQBX, CQBEvent::ET_NODE_INSERTED, std::make_unique<CQBEvNode>(pNode, pNode));
+        m_Nodes.insert(m_Nodes.begin() + position, pNode);
+        AddNodePreprocessing(pNode);
+    }
+    if (!pQBX->IsProcessing(CQBEvent::ET_FILE_LOADING))
+        MarkDirty(m_pParent, false);
+    return true;
+}
+
+bool CNodeCollection::AddRaw(CNode* const* pNodes, int n)
+{
+    if (n < 1)
+        return false;
+    m_Nodes.insert(m_Nodes.end(), pNodes, pNodes + n);
+    return true;
+}
+
+void CNodeCollection::AppendIDs(CNodeIDList& out) const
+{
+    for (CNode* pNode : m_Nodes) {
+        if (!pNode) {
+            _brassert_("pNode", kSource, __LINE__);
+            continue;
+        }
+        out.push_back(pNode->GetID());
+    }
+}
+
+bool CNodeCollection::RemoveItem(long position)
+{
+    if (!(position < GetCount() && position >= 0))
+        RaiseCollection("nIndex < GetCount() && nIndex>=0", __LINE__);
+    CQBX* pQBX = GetDocument();
+    if (!pQBX)
+        RaiseCollection("pQBX!=NULL", __LINE__);
+    CNode* pNode = m_Nodes[static_cast<std::size_t>(position)];
+    {
+        corestore::CEventScope event;
+        if (ParentInTree(pQBX))
+            event.Open(pQBX, CQBEvent::ET_NODE_REMOVED, std::make_unique<CQBEvNode>(pNode, pNode, m_pParent));
+        for (CNode* p = m_pParent; p; p = p->GetParent())
+            p->OnBeforeChildRemoved(pNode);
+        m_Nodes.erase(m_Nodes.begin() + position);
+        RemoveNodePreprocessing(pNode);
+    }
+    MarkDirty(m_pParent, false);
+    return true;
+}
+
+bool CNodeCollection::RemoveItem(const CNode* pNode)
+{
+    if (!pNode)
+        RaiseCollection("pNode != NULL", __LINE__);
+    long position = FindIndex(pNode);
+    if (position < 0)
+        return false;
+    return RemoveItem(position);
+}
+
+void CNodeCollection::RemoveAll()
+{
+    for (long i = GetCount() - 1; i >= 0; --i)
+        RemoveItem(i);
+}
+
+void CNodeCollection::RemoveAt(long position)
+{
+    if (position >= 0 && position < GetCount())
+        m_Nodes.erase(m_Nodes.begin() + position);
+}
+
+CNode* CNodeCollection::ReplaceItem(long position, CNode* pNode)
+{
+    if (!(position < GetCount() && position >= 0))
+        RaiseCollection("nIndex < GetCount() && nIndex>=0", __LINE__);
+    CNode* pOld = m_Nodes[static_cast<std::size_t>(position)];
+    m_Nodes[static_cast<std::size_t>(position)] = pNode;
+    if (pOld)
+        pOld->SetParent(nullptr);
+    if (pNode)
+        pNode->SetParent(m_pParent);
+    MarkDirty(m_pParent, true);
+    return pOld;
+}
+
+bool CNodeCollection::MoveItemInsideSameFile(CNode& node, CNodeCollection& destination, int position)
+{
+    CQBX* pQBX = node.GetQBX();
+    if (!pQBX) {
+        _brassert_("NULL != pQBX", kSource, __LINE__);
+        return false;
+    }
+    auto* pSrcParent = dynamic_cast<CElement*>(node.GetParent());
+    if (!pSrcParent) {
+        _brassert_("pSrcParent", kSource, __LINE__);
+        return false;
+    }
+    if (pSrcParent != m_pParent) {
+        _brassert_("pSrcParent == GetParent()", kSource, __LINE__);
+        return false;
+    }
+    long nIndex = FindIndex(&node);
+    if (!(nIndex < GetCount() && nIndex >= 0)) {
+        _brassert_("nIndex < GetCount() && nIndex>=0", kSource, __LINE__);
+        return false;
+    }
+    {
+        CQBEvent event(pQBX, CQBEvent::ET_NODE_MOVED_OUT, std::make_unique<CQBEvNode>(&node, &node), false, true);
+        for (CNode* p = m_pParent; p; p = p->GetParent())
+            p->OnBeforeChildRemoved(&node);
+        m_Nodes.erase(m_Nodes.begin() + nIndex);
+        node.SetParent(nullptr);
+    }
+    pSrcParent->SetDirty(true, true, false);
+    return destination.Insert(position, &node);
+}
+
+void CNodeCollection::Sort(const CSortData& sortData)
+{
+    CNodeVector nodes(*this);
+    nodes.Sort(sortData);
+    CQBX* pQBX = GetDocument();
+    if (!pQBX && !m_Nodes.empty() && m_Nodes.front())
+        pQBX = m_Nodes.front()->GetQBX();
+    if (pQBX)
+        pQBX->GetSaveLoadManager().LockRemoving();
+    try {
+        RemoveAll();
+    } catch (...) {
+        if (pQBX)
+            pQBX->GetSaveLoadManager().UnlockRemoving();
+        throw;
+    }
+    if (pQBX)
+        pQBX->GetSaveLoadManager().UnlockRemoving();
+    for (CNode* pNode : nodes) {
+        if (!pNode) {
+            _brassert_("pNode", kSource, __LINE__);
+            continue;
+        }
+        Add(pNode);
+    }
+}
+
+unsigned CNodeCollection::GetMemSizeEstimate(bool bWithObject) const
+{
+    unsigned size = static_cast<unsigned>(m_Nodes.capacity() * sizeof(CNode*));
+    if (bWithObject)
+        size += sizeof(*this);
+    return size;
+}
+
+unsigned CNodeCollection::GetTreeDiskSizeEstimate(bool bFilesCounted) const
+{
+    unsigned size = 4;
+    for (CNode* pNode : m_Nodes) {
+        if (!pNode) {
+            _brassert_("pNode", kSource, __LINE__);
+            continue;
+        }
+        if (!pNode->IsFile())
+            size += pNode->GetTreeDiskSizeEstimate(bFilesCounted);
+        else if (bFilesCounted)
+            size += pNode->GetSizeOnDisk();
+    }
+    return size;
+}
+
+unsigned CNodeCollection::GetTreeMemSizeEstimate(bool bWithObject, bool bFilesCounted) const
+{
+    unsigned size = GetMemSizeEstimate(bWithObject);
+    for (CNode* pNode : m_Nodes) {
+        if (!pNode) {
+            _brassert_("pNode", kSource, __LINE__);
+            continue;
+        }
+        if (!pNode->IsFile() || bFilesCounted)
+            size += pNode->GetTreeMemSizeEstimate(true, bFilesCounted);
+    }
+    return size;
+}
+
+void CNodeCollection::AddNodePreprocessing(CNode* pNode)
+{
+    if (!m_pParent) {
+        _brassert_("m_pParent", kSource, __LINE__);
+        return;
+    }
+    pNode->SetParent(m_pParent);
+    for (CNode* p = m_pParent; p; p = p->GetParent())
+        p->OnAfterChildAdded(pNode);
+}
+
+void CNodeCollection::RemoveNodePreprocessing(CNode* pNode)
+{
+    pNode->SetParent(nullptr);
+}
+
+bool CNodeCollection::RecursiveFireBeforeNodeRemoved(CNode* pNode, CNode* pMainNode, CNode* pMainParent)
+{
+    if (!pNode)
+        RaiseCollection("NULL != pNode", __LINE__);
+    CQBX* pQBX = pNode->GetQBX();
+    if (!pQBX)
+        RaiseCollection("NULL != pQBX", __LINE__);
+    CQBEvent event(pQBX, CQBEvent::ET_NODE_REMOVED, std::make_unique<CQBEvNode>(pNode, pMainNode, pMainParent),
+                   true, true);
+    event.Begin();
+    return true;
+}
+
+void CNodeCollection::RecursiveFireAfterNodeRemoved(CNode* pNode, CNode* pMainNode, CNode* pMainParent)
+{
+    if (!pNode)
+        RaiseCollection("NULL != pNode", __LINE__);
+    CQBX* pQBX = pNode->GetQBX();
+    if (!pQBX)
+        RaiseCollection("NULL != pQBX", __LINE__);
+    CQBEvent event(pQBX, CQBEvent::ET_NODE_REMOVED, std::make_unique<CQBEvNode>(pNode, pMainNode, pMainParent),
+                   true, true);
+    event.End();
+}
