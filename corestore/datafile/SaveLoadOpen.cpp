@@ -8,7 +8,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/Raise_p.h"
-#include "platform/storage/filesystem.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
 #include "corestore/events/EventScope_p.h"
@@ -43,8 +43,8 @@ HRESULT OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorag
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    std::unique_ptr<storage::IFile> file;
-    if (storage::GetFileSystem().Open(path, storage::OpenMode::Read, &file) != 0)
+    std::unique_ptr<fsutil::IFile> file;
+    if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) != 0)
         return false;
     std::uint64_t size = 0;
     if (file->GetSize(&size) != 0)

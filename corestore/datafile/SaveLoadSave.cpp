@@ -11,7 +11,7 @@
 #include "corestore/document/TempListHold_p.h"
 #include "corestore/datafile/TreeSerializer.h"
 #include "platform/fsutil/fsutil.h"
-#include "platform/storage/filesystem.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/wintypes/unicode.h"
 
 #include <sys/stat.h>
@@ -198,10 +198,10 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
 
 bool CSaveLoad::ReplaceByTemp(const std::string& temp, const std::string& target)
 {
-    storage::IFileSystem& fs = storage::GetFileSystem();
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
     {
-        std::unique_ptr<storage::IFile> file;
-        if (fs.Open(temp, storage::OpenMode::Read, &file) != 0 || file->Sync() != 0) {
+        std::unique_ptr<fsutil::IFile> file;
+        if (fs.Open(temp, fsutil::OpenMode::Read, &file) != 0 || file->Sync() != 0) {
             _brtrace_("Cannot flush %s\n", temp.c_str());
             return false;
         }
@@ -284,7 +284,7 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         CommitChanges();
     } catch (...) {
         restore();
-        storage::GetFileSystem().Remove(temp);
+        fsutil::GetFileSystem().Remove(temp);
         throw;
     }
     m_Storage.Release();

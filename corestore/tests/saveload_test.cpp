@@ -14,7 +14,7 @@
 #include "corestore/datafile/ZipBlock.h"
 #include "foundation/QBXException.h"
 
-#include "platform/storage/filesystem.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
@@ -475,11 +475,11 @@ TEST_F(DataFileTest, ATreeThatFailsToBuildLeavesNoItemsBehind)
 }
 
 // Records the order of the file steps of a complete save.
-class CRecordingFileSystem : public storage::IFileSystem {
+class CRecordingFileSystem : public fsutil::IFileSystem {
 public:
-    class CFile : public storage::IFile {
+    class CFile : public fsutil::IFile {
     public:
-        CFile(std::unique_ptr<storage::IFile> inner, std::string path, CRecordingFileSystem& owner)
+        CFile(std::unique_ptr<fsutil::IFile> inner, std::string path, CRecordingFileSystem& owner)
             : m_pInner(std::move(inner)), m_Path(std::move(path)), m_Owner(owner)
         {
         }
@@ -492,29 +492,29 @@ public:
             m_Owner.m_Steps.push_back("sync " + m_Path);
             return m_pInner->Sync();
         }
-        int Lock(std::uint64_t o, std::uint64_t l, storage::LockKind k, bool w) override { return m_pInner->Lock(o, l, k, w); }
+        int Lock(std::uint64_t o, std::uint64_t l, fsutil::LockKind k, bool w) override { return m_pInner->Lock(o, l, k, w); }
         int Unlock(std::uint64_t o, std::uint64_t l) override { return m_pInner->Unlock(o, l); }
-        int TestLock(std::uint64_t o, std::uint64_t l, storage::LockKind k, bool* c) override
+        int TestLock(std::uint64_t o, std::uint64_t l, fsutil::LockKind k, bool* c) override
         {
             return m_pInner->TestLock(o, l, k, c);
         }
         int GetIdentity(std::uint64_t* d, std::uint64_t* i) override { return m_pInner->GetIdentity(d, i); }
 
     private:
-        std::unique_ptr<storage::IFile> m_pInner;
+        std::unique_ptr<fsutil::IFile> m_pInner;
         std::string m_Path;
         CRecordingFileSystem& m_Owner;
     };
 
-    int Open(const std::string& path, storage::OpenMode mode, std::unique_ptr<storage::IFile>* file) override
+    int Open(const std::string& path, fsutil::OpenMode mode, std::unique_ptr<fsutil::IFile>* file) override
     {
-        std::unique_ptr<storage::IFile> inner;
+        std::unique_ptr<fsutil::IFile> inner;
         int error = m_Real.Open(path, mode, &inner);
         if (error == 0)
             *file = std::make_unique<CFile>(std::move(inner), path, *this);
         return error;
     }
-    int OpenTemporary(const std::string& folder, std::unique_ptr<storage::IFile>* file) override
+    int OpenTemporary(const std::string& folder, std::unique_ptr<fsutil::IFile>* file) override
     {
         return m_Real.OpenTemporary(folder, file);
     }
@@ -532,7 +532,7 @@ public:
     int GetIdentity(const std::string& p, std::uint64_t* d, std::uint64_t* i) override { return m_Real.GetIdentity(p, d, i); }
     int CheckWritable(const std::string& path) override { return m_Real.CheckWritable(path); }
 
-    storage::IFileSystem& m_Real = storage::GetPosixFileSystem();
+    fsutil::IFileSystem& m_Real = fsutil::GetPosixFileSystem();
     std::vector<std::string> m_Steps;
 };
 
@@ -542,9 +542,9 @@ TEST_F(DataFileTest, ACompleteSaveFlushesTheNewFileBeforeTheRenameAndTheFolderAf
     CDataFileDoc doc;
     ASSERT_TRUE(doc.Load(m_Path));
     CRecordingFileSystem fs;
-    storage::SetFileSystem(&fs);
+    fsutil::SetFileSystem(&fs);
     HRESULT hr = doc.m_pSaveLoad->Save(true, false, -1, nullptr, false);
-    storage::SetFileSystem(nullptr);
+    fsutil::SetFileSystem(nullptr);
     ASSERT_EQ(hr, S_OK);
     const std::string rename = "rename " + m_Path + ".temp " + m_Path;
     auto itRename = std::find(fs.m_Steps.begin(), fs.m_Steps.end(), rename);

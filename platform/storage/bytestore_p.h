@@ -5,7 +5,7 @@
 // One thread at a time, like the compound file that owns it.
 #pragma once
 
-#include "platform/storage/filesystem.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/storage/storage.h"
 
 #include <cstdint>
@@ -14,6 +14,13 @@
 #include <vector>
 
 namespace storage {
+
+// The engine reaches the disk only through the file-system seam.
+using fsutil::GetFileSystem;
+using fsutil::IFile;
+using fsutil::IFileSystem;
+using fsutil::LockKind;
+using fsutil::OpenMode;
 
 // errno of the seam -> the storage result the callers see.
 HRESULT StgFromErrno(int error, bool writing);

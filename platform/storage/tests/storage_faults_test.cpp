@@ -2,7 +2,7 @@
 // and lock fails in turn (once, then for good), and the power goes at every
 // step with a random part of the unflushed writes lost. Each run ends in
 // success or a clean error, and the file holds the old or the new state.
-#include "platform/storage/filesystem.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/storage/tests/storage_testutil.h"
 #include "tests/support/testfolders.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // ---- Failing file system -------------------------------------------------------------
 
-class FailingFileSystem : public storage::IFileSystem {
+class FailingFileSystem : public fsutil::IFileSystem {
 public:
     int m_nFailAt = -1;      // the operation that fails first (1 = the first)
     bool m_bPersistent = false;
@@ -33,9 +33,9 @@ public:
         return fail;
     }
 
-    class File : public storage::IFile {
+    class File : public fsutil::IFile {
     public:
-        File(FailingFileSystem* fs, std::unique_ptr<storage::IFile> real) : m_fs(fs), m_real(std::move(real)) {}
+        File(FailingFileSystem* fs, std::unique_ptr<fsutil::IFile> real) : m_fs(fs), m_real(std::move(real)) {}
         int ReadAt(std::uint64_t o, void* b, std::size_t n, std::size_t* r) override { return m_real->ReadAt(o, b, n, r); }
         int WriteAt(std::uint64_t o, const void* b, std::size_t n) override
         {
@@ -44,12 +44,12 @@ public:
         int GetSize(std::uint64_t* s) override { return m_real->GetSize(s); }
         int SetSize(std::uint64_t s) override { return m_fs->Fail() ? ENOSPC : m_real->SetSize(s); }
         int Sync() override { return m_fs->Fail() ? EIO : m_real->Sync(); }
-        int Lock(std::uint64_t o, std::uint64_t l, storage::LockKind k, bool w) override
+        int Lock(std::uint64_t o, std::uint64_t l, fsutil::LockKind k, bool w) override
         {
             return m_fs->Fail() ? ENOLCK : m_real->Lock(o, l, k, w);
         }
         int Unlock(std::uint64_t o, std::uint64_t l) override { return m_real->Unlock(o, l); }
-        int TestLock(std::uint64_t o, std::uint64_t l, storage::LockKind k, bool* c) override
+        int TestLock(std::uint64_t o, std::uint64_t l, fsutil::LockKind k, bool* c) override
         {
             return m_real->TestLock(o, l, k, c);
         }
@@ -57,21 +57,21 @@ public:
 
     private:
         FailingFileSystem* m_fs;
-        std::unique_ptr<storage::IFile> m_real;
+        std::unique_ptr<fsutil::IFile> m_real;
     };
 
-    storage::IFileSystem& Real() { return storage::GetPosixFileSystem(); }
-    int Open(const std::string& path, storage::OpenMode mode, std::unique_ptr<storage::IFile>* file) override
+    fsutil::IFileSystem& Real() { return fsutil::GetPosixFileSystem(); }
+    int Open(const std::string& path, fsutil::OpenMode mode, std::unique_ptr<fsutil::IFile>* file) override
     {
-        std::unique_ptr<storage::IFile> real;
+        std::unique_ptr<fsutil::IFile> real;
         int error = Real().Open(path, mode, &real);
         if (error == 0)
             *file = std::make_unique<File>(this, std::move(real));
         return error;
     }
-    int OpenTemporary(const std::string& folder, std::unique_ptr<storage::IFile>* file) override
+    int OpenTemporary(const std::string& folder, std::unique_ptr<fsutil::IFile>* file) override
     {
-        std::unique_ptr<storage::IFile> real;
+        std::unique_ptr<fsutil::IFile> real;
         int error = Real().OpenTemporary(folder, &real);
         if (error == 0)
             *file = std::make_unique<File>(this, std::move(real));
@@ -92,8 +92,8 @@ public:
 
 class Installed {
 public:
-    explicit Installed(storage::IFileSystem* fs) { storage::SetFileSystem(fs); }
-    ~Installed() { storage::SetFileSystem(nullptr); }
+    explicit Installed(fsutil::IFileSystem* fs) { fsutil::SetFileSystem(fs); }
+    ~Installed() { fsutil::SetFileSystem(nullptr); }
 };
 
 State StateA()
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Storage, FaultLoop,
 // random (in order), and a rename survives only when its folder was flushed
 // or by chance.
 
-class PowerCutFileSystem : public storage::IFileSystem {
+class PowerCutFileSystem : public fsutil::IFileSystem {
 public:
     struct Inode {
         std::uint64_t id = 0;
@@ -305,7 +305,7 @@ public:
         m_nCutAt = -1;
     }
 
-    class File : public storage::IFile {
+    class File : public fsutil::IFile {
     public:
         File(PowerCutFileSystem* fs, std::shared_ptr<Inode> inode) : m_fs(fs), m_inode(std::move(inode)) {}
         int ReadAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* read) override
@@ -347,9 +347,9 @@ public:
             m_inode->pending.clear();
             return 0;
         }
-        int Lock(std::uint64_t, std::uint64_t, storage::LockKind, bool) override { return 0; }
+        int Lock(std::uint64_t, std::uint64_t, fsutil::LockKind, bool) override { return 0; }
         int Unlock(std::uint64_t, std::uint64_t) override { return 0; }
-        int TestLock(std::uint64_t, std::uint64_t, storage::LockKind, bool* conflict) override
+        int TestLock(std::uint64_t, std::uint64_t, fsutil::LockKind, bool* conflict) override
         {
             *conflict = false;
             return 0;
@@ -366,24 +366,24 @@ public:
         std::shared_ptr<Inode> m_inode;
     };
 
-    int Open(const std::string& path, storage::OpenMode mode, std::unique_ptr<storage::IFile>* file) override
+    int Open(const std::string& path, fsutil::OpenMode mode, std::unique_ptr<fsutil::IFile>* file) override
     {
         auto it = m_names.find(path);
         if (it == m_names.end()) {
-            if (mode == storage::OpenMode::Read || mode == storage::OpenMode::ReadWrite)
+            if (mode == fsutil::OpenMode::Read || mode == fsutil::OpenMode::ReadWrite)
                 return ENOENT;
             if (!Change())
                 return EIO;
             auto inode = std::make_shared<Inode>();
             inode->id = m_nNextId++;
             it = m_names.emplace(path, inode).first;
-        } else if (mode == storage::OpenMode::CreateNew) {
+        } else if (mode == fsutil::OpenMode::CreateNew) {
             return EEXIST;
         }
         *file = std::make_unique<File>(this, it->second);
         return 0;
     }
-    int OpenTemporary(const std::string&, std::unique_ptr<storage::IFile>* file) override
+    int OpenTemporary(const std::string&, std::unique_ptr<fsutil::IFile>* file) override
     {
         auto inode = std::make_shared<Inode>();
         inode->id = m_nNextId++;

@@ -1,9 +1,9 @@
-// The one seam between compound files and the file system: opening, reading,
-// writing, flushing, renaming and locking go through the installed
+// The one seam between the program's files and the file system: opening,
+// reading, writing, flushing, renaming and locking go through the installed
 // IFileSystem, so tests can put a failing or crashing one in its place. The
 // default is the real (POSIX) file system with open file description locks.
-// Install a file system before the storages that use it are opened and keep
-// it until they are released; any thread may call an installed one.
+// Install a file system before the files that use it are opened and keep it
+// until they are released; any thread may call an installed one.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace storage {
+namespace fsutil {
 
 // Results are 0 or an errno value (EACCES, ENOENT, ENOSPC, EIO, ...).
 enum class LockKind { Shared, Exclusive };
@@ -72,4 +72,4 @@ void SetFileSystem(IFileSystem* fileSystem);
 // The real file system, for wrappers that pass calls on to it.
 IFileSystem& GetPosixFileSystem();
 
-}  // namespace storage
+}  // namespace fsutil

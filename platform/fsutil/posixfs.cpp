@@ -1,7 +1,7 @@
 // The real file system under compound files: POSIX calls and open file
 // description locks, which conflict between two opens of one file even in
 // one process.
-#include "platform/storage/filesystem.h"
+#include "platform/fsutil/filesystem.h"
 
 #include "platform/fsutil/fsutil.h"
 
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace storage {
+namespace fsutil {
 
 namespace {
 
@@ -219,4 +219,4 @@ void SetFileSystem(IFileSystem* fileSystem)
     g_installed.store(fileSystem);
 }
 
-}  // namespace storage
+}  // namespace fsutil
