@@ -364,18 +364,25 @@ TEST(StreamHelper, AGlobalBlockLongerThanTheStreamRaises)
     EXPECT_THROW(in.ReadHGlobal(nullptr), CQBXException);
 }
 
-TEST(StreamHelper, AnEmbeddedStorageRoundTrips)
+// A compound file in memory that holds the stream "Inner" (one byte, 42).
+CComPtr<ILockBytes> EmbeddedStorage()
 {
     CComPtr<ILockBytes> pBytes;
-    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes), S_OK);
+    EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes), S_OK);
     CComPtr<IStorage> pInner;
-    ASSERT_EQ(StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pInner),
+    EXPECT_EQ(StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pInner),
               S_OK);
-    testsupport::PutStream(pInner, u"Inner", Bytes({42}));
-    ASSERT_EQ(pInner->Commit(STGC_DEFAULT), S_OK);
+    if (pInner) {
+        testsupport::PutStream(pInner, u"Inner", Bytes({42}));
+        EXPECT_EQ(pInner->Commit(STGC_DEFAULT), S_OK);
+    }
+    return pBytes;
+}
 
+TEST(StreamHelper, AnEmbeddedStorageRoundTrips)
+{
     CQBXStreamHelper sh(nullptr, NewMemoryStream());
-    DWORD nWritten = sh.WriteLockBytes(pBytes);
+    DWORD nWritten = sh.WriteLockBytes(EmbeddedStorage());
     EXPECT_GT(nWritten, 512u);
     sh.Seek(0);
     CComPtr<IStorage> pBack;
@@ -384,6 +391,26 @@ TEST(StreamHelper, AnEmbeddedStorageRoundTrips)
     ASSERT_TRUE(pBack);
     EXPECT_TRUE(pBackBytes);
     EXPECT_EQ(Hex(testsupport::StreamBytes(pBack, u"Inner")), "2A");
+}
+
+TEST(StreamHelper, AnEmbeddedStorageWithADamagedHeaderRaisesNamingTheCheck)
+{
+    CQBXStreamHelper out(nullptr, NewMemoryStream());
+    out.WriteLockBytes(EmbeddedStorage());
+    std::vector<BYTE> bytes = BytesOf(out.GetStream());
+    bytes.at(4 + 28) = 0xFF;  // the byte order mark, behind the block's size
+    CQBXStreamHelper in(nullptr, MemoryStreamOf(bytes));
+    CComPtr<IStorage> pStorage;
+    try {
+        in.ReadFlatStg(pStorage, nullptr);
+        FAIL() << "no exception";
+    } catch (const CQBXException& e) {
+        EXPECT_NE(e.GetErrorMessage().find("\r\nThe compound file is damaged: byte order mark is not FFFE at offset "
+                                           "0x1C"),
+                  std::string::npos)
+            << e.GetErrorMessage();
+    }
+    EXPECT_FALSE(pStorage);
 }
 
 TEST(StreamHelper, RowBytesOfADamagedEmbeddedStorageRaise)

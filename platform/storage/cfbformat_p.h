@@ -60,16 +60,17 @@
 // | 116    | 4    | first sector of the stream (mini sector when small)        |
 // | 120    | 8    | stream size (version 3: only the low 32 bits count)        |
 //
-// Limits the reader enforces, each giving STG_E_INVALIDHEADER (header) or
-// STG_E_DOCFILECORRUPT: every sector number read is below the number of
-// sectors the file holds; no chain visits a sector twice or is longer than
-// the file; no sector belongs to two chains; the FAT, DIFAT, mini FAT and
-// directory chains have the lengths their counts give (as far as the file
-// holds them); a stream's chain holds at least its size; directory indexes
-// are below the number of entries and every entry is reached at most once;
-// a name length is even and at most 64. A file whose last sector is cut
-// short reads as if it were padded with zeros. Nothing is allocated before
-// the count that sizes it has been checked against the file's length.
+// Limits the reader enforces, each a named check (DamageCheck in
+// damage_p.h) that gives STG_E_INVALIDHEADER (header) or STG_E_DOCFILECORRUPT:
+// every sector number read is below the number of sectors the file holds; no
+// chain visits a sector twice or is longer than the file; no sector belongs to
+// two chains; the DIFAT lists as many FAT sectors as the header counts, and
+// no more than the file holds; the directory has a sector; a stream's chain
+// holds at least its size; directory indexes are below the number of entries
+// and every entry is reached at most once; a name length is at most 64;
+// storages nest at most 256 deep. A file whose last sector is cut short reads
+// as if it were padded with zeros. Nothing is allocated before the count that
+// sizes it has been checked against the file's length.
 #pragma once
 
 #include <cstdint>

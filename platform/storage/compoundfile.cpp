@@ -1,4 +1,5 @@
 #include "platform/storage/compoundfile_p.h"
+#include "platform/storage/damage_p.h"
 
 #include <algorithm>
 #include <chrono>
@@ -198,34 +199,48 @@ HRESULT CompoundFile::Load()
     if (header.size() < sizeof kSignature || std::memcmp(header.data(), kSignature, sizeof kSignature) != 0)
         return STG_E_FILEALREADYEXISTS;
     if (header.size() < kHeaderSize)
-        return STG_E_INVALIDHEADER;
+        return ReportDamage(DamageCheck::HeaderCutShort, header.size());
     const std::uint8_t* h = header.data();
     const std::uint16_t major = Get16(h + hdr::MajorVersion);
     const std::uint16_t shift = Get16(h + hdr::SectorShift);
-    if ((major != 3 && major != 4) || Get16(h + hdr::ByteOrder) != kByteOrder ||
-        shift != (major == 3 ? 9 : 12) || Get16(h + hdr::MiniSectorShift) != 6 ||
-        Get32(h + hdr::MiniStreamCutoff) != kMiniStreamCutoff)
-        return STG_E_INVALIDHEADER;
+    if (major != 3 && major != 4)
+        return ReportDamage(DamageCheck::UnknownMajorVersion, hdr::MajorVersion);
+    if (Get16(h + hdr::ByteOrder) != kByteOrder)
+        return ReportDamage(DamageCheck::WrongByteOrder, hdr::ByteOrder);
+    if (shift != (major == 3 ? 9 : 12))
+        return ReportDamage(DamageCheck::WrongSectorShift, hdr::SectorShift);
+    if (Get16(h + hdr::MiniSectorShift) != 6)
+        return ReportDamage(DamageCheck::WrongMiniSectorShift, hdr::MiniSectorShift);
+    if (Get32(h + hdr::MiniStreamCutoff) != kMiniStreamCutoff)
+        return ReportDamage(DamageCheck::WrongMiniStreamCutoff, hdr::MiniStreamCutoff);
     m_nVersion = major;
     m_nSectorSize = 1u << shift;
     m_nRangeLock = RangeLockSector(m_nSectorSize);
     const std::uint32_t S = m_nSectorSize;
     const std::uint32_t fileSectors = SectorsHeld(size, S);
     const std::uint32_t perSector = S / 4;
+    auto sectorOffset = [&](std::uint32_t s) { return static_cast<std::uint64_t>(s + 1) * S; };
 
     // Every sector is claimed by at most one structure or chain: that stops
-    // loops, cross-links and chains longer than the file.
+    // loops, cross-links and chains longer than the file. A sector is named
+    // by the link at offset at; own holds the sectors its structure has so
+    // far, which tells a loop (again) from a cross-link.
     std::vector<bool> claimed(fileSectors, false);
-    auto claim = [&](std::uint32_t s) {
-        if (s >= fileSectors || claimed[s])
-            return false;
+    auto claim = [&](std::uint32_t s, std::uint64_t at, const std::vector<std::uint32_t>& own, DamageCheck beyond,
+                     DamageCheck again) -> HRESULT {
+        if (s >= fileSectors)
+            return ReportDamage(beyond, at);
+        if (claimed[s]) {
+            const bool mine = std::find(own.begin(), own.end(), s) != own.end();
+            return ReportDamage(mine ? again : DamageCheck::SectorInTwoChains, at);
+        }
         claimed[s] = true;
-        return true;
+        return S_OK;
     };
     std::vector<std::uint8_t> buffer(S);
     auto readSector = [&](std::uint32_t s, std::uint8_t* out) -> HRESULT {
         std::size_t got = 0;
-        HRESULT result = m_pStore->ReadAt(static_cast<std::uint64_t>(s + 1) * S, out, S, &got);
+        HRESULT result = m_pStore->ReadAt(sectorOffset(s), out, S, &got);
         if (got < S)
             std::memset(out + got, 0, S - got);
         return result;
@@ -234,29 +249,39 @@ HRESULT CompoundFile::Load()
     // FAT sectors, from the header and the DIFAT chain.
     const std::uint32_t fatCount = Get32(h + hdr::FatSectors);
     if (fatCount > fileSectors)
-        return STG_E_DOCFILECORRUPT;
+        return ReportDamage(DamageCheck::FatCountBeyondFile, hdr::FatSectors);
     std::vector<std::uint32_t> fatSectors;
     fatSectors.reserve(fatCount);
+    auto addFatSector = [&](std::uint32_t s, std::uint64_t at) -> HRESULT {
+        HRESULT result =
+            claim(s, at, fatSectors, DamageCheck::FatSectorBeyondFile, DamageCheck::FatSectorListedTwice);
+        if (SUCCEEDED(result))
+            fatSectors.push_back(s);
+        return result;
+    };
     for (std::uint32_t i = 0; i < std::min(fatCount, kHeaderDifatEntries); ++i) {
-        std::uint32_t s = Get32(h + hdr::Difat + 4 * i);
-        if (!claim(s))
-            return STG_E_DOCFILECORRUPT;
-        fatSectors.push_back(s);
+        hr = addFatSector(Get32(h + hdr::Difat + 4 * i), hdr::Difat + 4 * i);
+        if (FAILED(hr))
+            return hr;
     }
     std::vector<std::uint32_t> difatSectors;
+    std::uint64_t difatLink = hdr::FirstDifatSector;
     for (std::uint32_t d = Get32(h + hdr::FirstDifatSector); fatSectors.size() < fatCount;) {
-        if (!claim(d))
-            return STG_E_DOCFILECORRUPT;
+        if (d > MAXREGSECT)
+            return ReportDamage(DamageCheck::DifatChainEndsEarly, difatLink);
+        hr = claim(d, difatLink, difatSectors, DamageCheck::ChainBeyondFile, DamageCheck::DifatChainLoops);
+        if (FAILED(hr))
+            return hr;
         difatSectors.push_back(d);
         hr = readSector(d, buffer.data());
         if (FAILED(hr))
             return hr;
         for (std::uint32_t j = 0; j + 1 < perSector && fatSectors.size() < fatCount; ++j) {
-            std::uint32_t s = Get32(buffer.data() + 4 * j);
-            if (!claim(s))
-                return STG_E_DOCFILECORRUPT;
-            fatSectors.push_back(s);
+            hr = addFatSector(Get32(buffer.data() + 4 * j), sectorOffset(d) + 4 * j);
+            if (FAILED(hr))
+                return hr;
         }
+        difatLink = sectorOffset(d) + S - 4;
         d = Get32(buffer.data() + S - 4);
     }
     std::vector<std::uint32_t> fat(static_cast<std::size_t>(fatCount) * perSector);
@@ -267,27 +292,34 @@ HRESULT CompoundFile::Load()
         for (std::uint32_t j = 0; j < perSector; ++j)
             fat[static_cast<std::size_t>(i) * perSector + j] = Get32(buffer.data() + 4 * j);
     }
+    auto fatEntryAt = [&](std::uint32_t s) { return sectorOffset(fatSectors[s / perSector]) + 4 * (s % perSector); };
 
-    // Walks a chain of at most maxLength sectors; a longer chain is cut
-    // (its tail is unused), a broken one is damage.
-    auto walk = [&](std::uint32_t start, std::uint64_t maxLength, std::vector<std::uint32_t>* chain) -> HRESULT {
+    // Walks a chain of at most maxLength sectors that the link at offset at
+    // starts; a longer chain is cut (its tail is unused), a broken one is
+    // damage.
+    auto walk = [&](std::uint32_t start, std::uint64_t at, std::uint64_t maxLength,
+                    std::vector<std::uint32_t>* chain) -> HRESULT {
         for (std::uint32_t s = start; s != ENDOFCHAIN && chain->size() < maxLength;) {
-            if (!claim(s))
-                return STG_E_DOCFILECORRUPT;
+            HRESULT result = claim(s, at, *chain, DamageCheck::ChainBeyondFile, DamageCheck::ChainLoops);
+            if (FAILED(result))
+                return result;
             chain->push_back(s);
-            s = s < fat.size() ? fat[s] : FREESECT;
+            if (s >= fat.size())
+                return ReportDamage(DamageCheck::ChainReachesFreeSector, at);  // the FAT does not cover it
+            at = fatEntryAt(s);
+            s = fat[s];
             if (s > MAXREGSECT && s != ENDOFCHAIN)
-                return STG_E_DOCFILECORRUPT;
+                return ReportDamage(DamageCheck::ChainReachesFreeSector, at);
         }
         return S_OK;
     };
 
     std::vector<std::uint32_t> dirChain;
-    hr = walk(Get32(h + hdr::FirstDirSector), fileSectors, &dirChain);
+    hr = walk(Get32(h + hdr::FirstDirSector), hdr::FirstDirSector, fileSectors, &dirChain);
     if (FAILED(hr))
         return hr;
     if (dirChain.empty())
-        return STG_E_DOCFILECORRUPT;
+        return ReportDamage(DamageCheck::DirectoryEmpty, hdr::FirstDirSector);
     std::vector<std::uint8_t> dirBytes(dirChain.size() * S);
     for (std::size_t i = 0; i < dirChain.size(); ++i) {
         hr = readSector(dirChain[i], dirBytes.data() + i * S);
@@ -296,11 +328,16 @@ HRESULT CompoundFile::Load()
     }
     const std::uint32_t entryCount =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(dirBytes.size() / kDirEntrySize, MAXREGSID));
+    const std::uint32_t entriesPerSector = S / kDirEntrySize;
+    // Where a field of a directory entry lies in the file.
+    auto fieldAt = [&](std::uint32_t id, unsigned field) {
+        return sectorOffset(dirChain[id / entriesPerSector]) + kDirEntrySize * (id % entriesPerSector) + field;
+    };
 
     std::vector<std::uint32_t> miniFatChain;
     const std::uint32_t firstMiniFat = Get32(h + hdr::FirstMiniFatSector);
     if (Get32(h + hdr::MiniFatSectors) != 0 && firstMiniFat != ENDOFCHAIN) {
-        hr = walk(firstMiniFat, fileSectors, &miniFatChain);
+        hr = walk(firstMiniFat, hdr::FirstMiniFatSector, fileSectors, &miniFatChain);
         if (FAILED(hr))
             return hr;
     }
@@ -312,6 +349,9 @@ HRESULT CompoundFile::Load()
         for (std::uint32_t j = 0; j < perSector; ++j)
             miniFat[i * perSector + j] = Get32(buffer.data() + 4 * j);
     }
+    auto miniFatEntryAt = [&](std::uint32_t m) {
+        return sectorOffset(miniFatChain[m / perSector]) + 4 * (m % perSector);
+    };
 
     auto entryAt = [&](std::uint32_t id) { return dirBytes.data() + static_cast<std::size_t>(id) * kDirEntrySize; };
     auto sizeOf = [&](const std::uint8_t* d) {
@@ -320,7 +360,7 @@ HRESULT CompoundFile::Load()
     };
     const std::uint8_t* rootBytes = entryAt(0);
     if (rootBytes[dir::Type] != kTypeRoot)
-        return STG_E_DOCFILECORRUPT;
+        return ReportDamage(DamageCheck::RootEntryIsNoRoot, fieldAt(0, dir::Type));
 
     m_entries.assign(entryCount, Entry{});
     Entry& root = m_entries[0];
@@ -331,13 +371,21 @@ HRESULT CompoundFile::Load()
     root.ctime = Get64(rootBytes + dir::CreationTime);
     root.mtime = Get64(rootBytes + dir::ModifiedTime);
     root.size = sizeOf(rootBytes);
-    if (Ceil(root.size, S) > fileSectors)
-        return STG_E_DOCFILECORRUPT;
-    hr = walk(Get32(rootBytes + dir::StartSector), Ceil(root.size, S), &root.chain);
+    // A stream of regular sectors (the mini stream too): its chain must hold its size.
+    auto walkStream = [&](std::uint32_t id, Entry& e) -> HRESULT {
+        const std::uint64_t needed = Ceil(e.size, S);
+        if (needed > fileSectors)
+            return ReportDamage(DamageCheck::StreamSizeBeyondFile, fieldAt(id, dir::Size));
+        HRESULT result = walk(Get32(entryAt(id) + dir::StartSector), fieldAt(id, dir::StartSector), needed, &e.chain);
+        if (FAILED(result))
+            return result;
+        if (e.chain.size() < needed)
+            return ReportDamage(DamageCheck::StreamLongerThanChain, fieldAt(id, dir::Size));
+        return S_OK;
+    };
+    hr = walkStream(0, root);
     if (FAILED(hr))
         return hr;
-    if (root.chain.size() < Ceil(root.size, S))
-        return STG_E_DOCFILECORRUPT;
     m_nMiniCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(root.size / kMiniSectorSize, MAXREGSECT));
     const std::uint32_t miniLimit = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_nMiniCount, miniFat.size()));
     std::vector<bool> miniClaimed(miniLimit, false);
@@ -347,29 +395,38 @@ HRESULT CompoundFile::Load()
         std::uint32_t id;
         std::uint32_t parent;
         unsigned depth;
+        std::uint64_t link;         // where the link to it lies
+        DamageCheck outOfRange;     // what a link beyond the directory is
     };
     std::vector<bool> visited(entryCount, false);
     visited[0] = true;
     std::vector<Pending> pending;
     if (std::uint32_t child = Get32(rootBytes + dir::Child); child != NOSTREAM)
-        pending.push_back({child, 0, 1});
+        pending.push_back({child, 0, 1, fieldAt(0, dir::Child), DamageCheck::ChildOutOfRange});
     while (!pending.empty()) {
         Pending item = pending.back();
         pending.pop_back();
-        if (item.id >= entryCount || visited[item.id])
-            return STG_E_DOCFILECORRUPT;
+        if (item.id >= entryCount)
+            return ReportDamage(item.outOfRange, item.link);
+        if (visited[item.id])
+            return ReportDamage(DamageCheck::EntryReachedTwice, item.link);
         visited[item.id] = true;
         const std::uint8_t* d = entryAt(item.id);
         const std::uint8_t type = d[dir::Type];
-        if (type != kTypeStorage && type != kTypeStream)
-            return STG_E_DOCFILECORRUPT;
+        if (type != kTypeStorage && type != kTypeStream) {
+            const DamageCheck check = type == kTypeUnused ? DamageCheck::UnusedEntryInTree
+                                      : type == kTypeRoot ? DamageCheck::RootEntryInTree
+                                                          : DamageCheck::UnknownEntryType;
+            return ReportDamage(check, fieldAt(item.id, dir::Type));
+        }
         const std::uint16_t nameBytes = Get16(d + dir::NameLength);
         if (nameBytes > 64)
-            return STG_E_DOCFILECORRUPT;
+            return ReportDamage(DamageCheck::NameLengthBeyondField, fieldAt(item.id, dir::NameLength));
         for (unsigned offset : {dir::Left, dir::Right}) {
             std::uint32_t sibling = Get32(d + offset);
             if (sibling != NOSTREAM)
-                pending.push_back({sibling, item.parent, item.depth});
+                pending.push_back(
+                    {sibling, item.parent, item.depth, fieldAt(item.id, offset), DamageCheck::SiblingOutOfRange});
         }
         std::u16string name;
         for (unsigned i = 0; i < nameBytes / 2u; ++i) {
@@ -383,7 +440,7 @@ HRESULT CompoundFile::Load()
         if (parent.children.count(key))
             continue;  // a second element of the same name cannot be reached; it is dropped
         if (type == kTypeStorage && item.depth > kMaxDepth)
-            return STG_E_DOCFILECORRUPT;
+            return ReportDamage(DamageCheck::StoragesNestedTooDeep, item.link);
         Entry& e = m_entries[item.id];
         e.name = std::move(name);
         e.type = type;
@@ -394,27 +451,31 @@ HRESULT CompoundFile::Load()
             e.ctime = Get64(d + dir::CreationTime);
             e.mtime = Get64(d + dir::ModifiedTime);
             if (std::uint32_t child = Get32(d + dir::Child); child != NOSTREAM)
-                pending.push_back({child, item.id, item.depth + 1});
+                pending.push_back(
+                    {child, item.id, item.depth + 1, fieldAt(item.id, dir::Child), DamageCheck::ChildOutOfRange});
         } else {
             e.size = sizeOf(d);
-            std::uint32_t start = Get32(d + dir::StartSector);
             if (e.size >= kMiniStreamCutoff) {
-                std::uint64_t needed = Ceil(e.size, S);
-                if (needed > fileSectors)
-                    return STG_E_DOCFILECORRUPT;
-                hr = walk(start, needed, &e.chain);
+                hr = walkStream(item.id, e);
                 if (FAILED(hr))
                     return hr;
-                if (e.chain.size() < needed)
-                    return STG_E_DOCFILECORRUPT;
             } else {
                 e.bMini = true;
-                std::uint64_t needed = Ceil(e.size, kMiniSectorSize);
-                for (std::uint32_t m = start; e.chain.size() < needed;) {
-                    if (m >= miniLimit || miniClaimed[m])
-                        return STG_E_DOCFILECORRUPT;
+                const std::uint64_t needed = Ceil(e.size, kMiniSectorSize);
+                std::uint64_t at = fieldAt(item.id, dir::StartSector);
+                for (std::uint32_t m = Get32(d + dir::StartSector); e.chain.size() < needed;) {
+                    if (m == ENDOFCHAIN)
+                        return ReportDamage(DamageCheck::StreamLongerThanChain, fieldAt(item.id, dir::Size));
+                    if (m >= miniLimit)
+                        return ReportDamage(DamageCheck::MiniSectorBeyondMiniStream, at);
+                    if (miniClaimed[m]) {
+                        const bool mine = std::find(e.chain.begin(), e.chain.end(), m) != e.chain.end();
+                        return ReportDamage(mine ? DamageCheck::MiniChainLoops : DamageCheck::MiniSectorInTwoStreams,
+                                            at);
+                    }
                     miniClaimed[m] = true;
                     e.chain.push_back(m);
+                    at = miniFatEntryAt(m);
                     m = miniFat[m];
                 }
             }

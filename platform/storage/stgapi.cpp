@@ -1,4 +1,5 @@
 // The entry points that open and create root storages.
+#include "platform/storage/damage_p.h"
 #include "platform/storage/objects_p.h"
 #include "platform/storage/storage.h"
 #include "platform/wintypes/unicode.h"
@@ -92,6 +93,7 @@ using namespace storage;
 HRESULT StgCreateStorageEx(const WCHAR* pwcsName, DWORD grfMode, DWORD stgfmt, DWORD grfAttrs,
                            STGOPTIONS* pStgOptions, void*, REFIID riid, void** ppObjectOpen)
 {
+    ForgetDamage();
     if (!ppObjectOpen)
         return STG_E_INVALIDPOINTER;
     *ppObjectOpen = nullptr;
@@ -137,6 +139,7 @@ HRESULT StgCreateStorageEx(const WCHAR* pwcsName, DWORD grfMode, DWORD stgfmt, D
 HRESULT StgOpenStorageEx(const WCHAR* pwcsName, DWORD grfMode, DWORD stgfmt, DWORD grfAttrs, STGOPTIONS*, void*,
                          REFIID riid, void** ppObjectOpen)
 {
+    ForgetDamage();
     if (!ppObjectOpen)
         return STG_E_INVALIDPOINTER;
     *ppObjectOpen = nullptr;
@@ -153,6 +156,7 @@ HRESULT StgOpenStorageEx(const WCHAR* pwcsName, DWORD grfMode, DWORD stgfmt, DWO
 HRESULT StgOpenStorage(const WCHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD,
                        IStorage** ppstgOpen)
 {
+    ForgetDamage();
     if (!ppstgOpen)
         return STG_E_INVALIDPOINTER;
     *ppstgOpen = nullptr;
@@ -179,6 +183,7 @@ HRESULT StgIsStorageFile(const WCHAR* pwcsName)
 
 HRESULT StgCreateDocfileOnILockBytes(ILockBytes* plkbyt, DWORD grfMode, DWORD, IStorage** ppstgOpen)
 {
+    ForgetDamage();
     if (!ppstgOpen)
         return STG_E_INVALIDPOINTER;
     *ppstgOpen = nullptr;
@@ -209,6 +214,7 @@ HRESULT StgCreateDocfileOnILockBytes(ILockBytes* plkbyt, DWORD grfMode, DWORD, I
 HRESULT StgOpenStorageOnILockBytes(ILockBytes* plkbyt, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD,
                                    IStorage** ppstgOpen)
 {
+    ForgetDamage();
     if (!ppstgOpen)
         return STG_E_INVALIDPOINTER;
     *ppstgOpen = nullptr;

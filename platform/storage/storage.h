@@ -280,7 +280,10 @@ extern const IID IID_ILockBytes;
 // STG_E_PATHNOTFOUND, a file that is not a compound file
 // STG_E_FILEALREADYEXISTS, a damaged header STG_E_INVALIDHEADER, other damage
 // (a sector, chain, directory entry or size that does not fit the file)
-// STG_E_DOCFILECORRUPT; a full disk STG_E_MEDIUMFULL.
+// STG_E_DOCFILECORRUPT; a full disk STG_E_MEDIUMFULL. Damage also leaves a
+// description in the thread's error slot (GetErrorInfo), e.g. "The compound
+// file is damaged: FAT chain loops at offset 0x1200", and in the trace. Every
+// function here that opens or creates a root empties the slot first.
 
 // Creates a compound file. STGM_CREATE replaces an existing file, otherwise an
 // existing file gives STG_E_FILEALREADYEXISTS. A null name makes a temporary
