@@ -11,6 +11,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/prompt.h"
+#include "platform/wintypes/comerror.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include <cerrno>
@@ -180,6 +181,13 @@ void FileError(const char* prefix, const char* fileName, HRESULT code)
     }
     char codeText[16];
     std::snprintf(codeText, sizeof codeText, "%#x", static_cast<unsigned>(code));
-    std::string shown = message + "\nError code: " + codeText;
+    std::string shown = message + "\n";
+    IErrorInfo* info = nullptr;
+    if (::GetErrorInfo(0, &info) == S_OK) {
+        const std::string description = _com_error(code, info).Description();
+        if (!description.empty())
+            shown += description + "\n";
+    }
+    shown += std::string("Error code: ") + codeText;
     ui::GetPrompt().MessageBox(nullptr, shown, GetProgramCaption(), MB_OK);
 }

@@ -28,6 +28,8 @@ void DeleteHTSTempFiles(const std::string& targetFolder);
 
 // Shows the message of a failed file operation (OK box, the program's
 // caption): the prefix, the file name and a sentence chosen by the low 16
-// bits of the code, then "Error code: 0x…". Nothing for a code that is not
-// negative.
+// bits of the code, then the description of the thread's pending error
+// object when it has one (e.g. what the compound-file reader found damaged),
+// then "Error code: 0x…". The error object is taken: once shown it cannot
+// describe a later failure. Nothing for a code that is not negative.
 void FileError(const char* prefix, const char* fileName, HRESULT code);

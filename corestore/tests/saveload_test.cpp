@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -309,6 +310,28 @@ TEST_F(DataFileTest, AVersion1105FileIsRefusedAndNothingLoads)
     const std::string text = m_Prompt.GetRecords().back().text;
     EXPECT_EQ(text.rfind("Unable to read file generated\nby a newer release of Quillbox.\n", 0), 0u) << text;
     EXPECT_NE(text.find("File Version:11.05"), std::string::npos) << text;
+}
+
+TEST_F(DataFileTest, ADamagedCompoundStructureIsRefusedNamingTheCheckThatFoundIt)
+{
+    MakeSample();
+    // The directory's first sector is made to follow itself in the FAT.
+    std::string bytes = ReadFile(m_Path);
+    const std::int32_t directory = Int32At(bytes, 48);
+    const std::size_t link = static_cast<std::size_t>(Int32At(bytes, 76) + 1) * 4096 + 4 * directory;
+    bytes = PutInt32(bytes, link, directory);
+    testsupport::WriteFile(m_Path, bytes);
+    CDataFileDoc doc;
+    EXPECT_FALSE(doc.Load(m_Path));
+    EXPECT_FALSE(doc.m_pRoot->IsOpen());
+    ASSERT_FALSE(m_Prompt.GetRecords().empty());
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "0x%zX", link);
+    EXPECT_EQ(m_Prompt.GetRecords().back().text, "Error opening " + m_Path +
+                                                     "\nFailed to read or write the file.\nThe compound file is "
+                                                     "damaged: FAT chain loops at offset " +
+                                                     offset + "\nError code: 0x80030109");
+    EXPECT_EQ(ReadFile(m_Path), bytes);
 }
 
 TEST_F(DataFileTest, AFileHeldExclusivelyByAnotherOpenerOpensReadOnly)

@@ -6,6 +6,7 @@
 
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
+#include "platform/wintypes/comerror.h"
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -241,6 +242,26 @@ INSTANTIATE_TEST_SUITE_P(
         FileErrorRow{"PositiveCode", "x", 32, nullptr},
         FileErrorRow{"Success", "x", 0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileErrorWithPendingErrorObject, ShowsItsDescriptionBeforeTheCodeAndTakesIt)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    IErrorInfo* info = CreateErrorInfoObject("The compound file is damaged: FAT chain loops at offset 0x1200");
+    SetErrorInfo(0, info);
+    info->Release();
+    FileError("Error opening ", "/data/Notes.qbx", _HR(0x80030109));
+    auto records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "Error opening /data/Notes.qbx\nFailed to read or write the file.\nThe compound file "
+                               "is damaged: FAT chain loops at offset 0x1200\nError code: 0x80030109");
+    IErrorInfo* still = nullptr;
+    EXPECT_EQ(GetErrorInfo(0, &still), S_FALSE);
+    // The next failure without an error object shows no old description.
+    FileError("Error opening ", "/data/Notes.qbx", _HR(0x80030109));
+    ASSERT_EQ(prompt.GetRecords().size(), 2u);
+    EXPECT_EQ(prompt.GetRecords()[1].text,
+              "Error opening /data/Notes.qbx\nFailed to read or write the file.\nError code: 0x80030109");
+}
 
 TEST(FileErrorsWithoutName, AreAssertedAndShowNothing)
 {
