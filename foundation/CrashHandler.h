@@ -22,7 +22,7 @@
 // the allocator still leaves its file.
 #pragma once
 
-#include "platform/wintypes/exception_pointers.h"
+#include "platform/logbook/exception_pointers.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <csignal>

@@ -5,8 +5,8 @@
 // forms. Any thread may raise and report.
 #pragma once
 
+#include "platform/logbook/exception_pointers.h"
 #include "platform/wintypes/comerror.h"
-#include "platform/wintypes/exception_pointers.h"
 #include "platform/wintypes/messages.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 #include "corestore/tree/QBXID.h"
 
 #include "profilestore/IniFile.h"
-#include "profilestore/IniFile_p.h"
+#include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,16 @@ namespace {
 constexpr char kText[] = "{1CF2B120-547D-101B-8E65-08002B2BD119}";
 const GUID kGuid{0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 
+// The value of the key in the settings file the object saves.
 std::string Stored(const CIniFile& ini, const std::string& key)
 {
-    const auto& keys = CIniFileAccess::GetSections(ini).at("S");
-    auto it = keys.find(key);
-    return it == keys.end() ? "<absent>" : it->second;
+    const std::string path = testsupport::MakeTempFolder("ini") + "/" + CIniFile::GetFileName();
+    EXPECT_TRUE(ini.Save(path));
+    for (const std::string& line : testsupport::SplitLines(testsupport::ReadFile(path))) {
+        if (line.rfind(key + "=", 0) == 0 && line.back() == '\r')
+            return line.substr(key.size() + 1, line.size() - key.size() - 2);
+    }
+    return "<absent>";
 }
 
 TEST(QBXIDSettings, StoringWritesTheBracedTextEvenForTheNullIdentifier)
@@ -31,9 +36,11 @@ TEST(QBXIDSettings, StoringWritesTheBracedTextEvenForTheNullIdentifier)
 
 TEST(QBXIDSettings, LoadingReadsTheTextAndAnEmptyOrMissingKeyIsNull)
 {
-    CIniFile ini("", false);
-    CIniFileAccess::Parse(ini, std::string("[S]\r\nInbox=<") + kText + ">\r\nLower=" +
-                                   "{1cf2b120-547d-101b-8e65-08002b2bd119}\r\nEmpty=<>\r\nBad=<{nonsense}>\r\n");
+    const std::string path = testsupport::MakeTempFolder("ini") + "/" + CIniFile::GetFileName();
+    testsupport::WriteFile(path, std::string("[S]\r\nInbox=<") + kText + ">\r\nLower=" +
+                                     "{1cf2b120-547d-101b-8e65-08002b2bd119}\r\nEmpty=<>\r\nBad=<{nonsense}>\r\n");
+    CIniFile ini(path, false);
+    ASSERT_TRUE(ini.Load());
     ini.SetSection("S");
     CQBXID id;
     id.ReadWriteINI(ini, "Inbox");

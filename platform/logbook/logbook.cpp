@@ -1,6 +1,6 @@
 #include "platform/logbook/logbook.h"
 
-#include "platform/wintypes/exception_pointers.h"
+#include "platform/logbook/exception_pointers.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include <atomic>

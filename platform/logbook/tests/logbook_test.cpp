@@ -1,5 +1,5 @@
 #include "platform/logbook/logbook.h"
-#include "platform/wintypes/exception_pointers.h"
+#include "platform/logbook/exception_pointers.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
