@@ -2,6 +2,7 @@
 
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/kernelobjects.h"
+#include "platform/wintypes/refcounted.h"
 #include "platform/wintypes/unicode.h"
 #include "plaintools/TimeStamps.h"
 
@@ -27,29 +28,13 @@ FILETIME ToFileTime(const struct timespec& ts)
     return FILETIME::FromUInt64(ticks);
 }
 
-class CFileStreamImpl final : public IStream {
+class CFileStreamImpl final : public CRefCounted<IStream> {
 public:
     CFileStreamImpl(int fd, std::string name, DWORD mode) : m_fd(fd), m_Name(std::move(name)), m_Mode(mode) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppObject) override
     {
-        if (!ppObject)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream) {
-            *ppObject = static_cast<IStream*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppObject = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
+        return Answer(riid, ppObject, {&IID_IStream, &IID_ISequentialStream});
     }
 
     HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override
@@ -200,7 +185,7 @@ public:
     }
 
 private:
-    ~CFileStreamImpl()
+    ~CFileStreamImpl() override
     {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -213,7 +198,6 @@ private:
     }
 
     int m_fd;
-    ULONG m_nRefs = 1;
     std::string m_Name;
     DWORD m_Mode;
 };

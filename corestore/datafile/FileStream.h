@@ -4,7 +4,7 @@
 // through IFileStream and can delete its file when it is closed. The access
 // bits of the mode are honoured; the share bits are checked for validity but,
 // as POSIX files have no share modes, do not keep other openers out. A file
-// stream is used by one thread (its reference count is not interlocked).
+// stream is used by one thread.
 #pragma once
 
 #include "platform/com/com.h"

@@ -3,6 +3,7 @@
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "foundation/QBXException.h"
+#include "platform/wintypes/refcounted.h"
 
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/MemoryStreams.h"
@@ -474,11 +475,9 @@ TEST(StreamHelper, CopyingFromAMissingOrEmptyFileRaises)
 }
 
 // A stream of ten bytes whose reads fail.
-class CUnreadableStream final : public IStream {
+class CUnreadableStream final : public CRefCounted<IStream> {
 public:
     HRESULT QueryInterface(REFIID, void** pp) override { *pp = nullptr; return E_NOINTERFACE; }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override { return --m_nRefs; }
     HRESULT Read(void*, ULONG, ULONG* pcb) override { if (pcb) *pcb = 0; return STG_E_READFAULT; }
     HRESULT Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* pos) override
@@ -499,7 +498,6 @@ public:
     HRESULT Clone(IStream**) override { return E_FAIL; }
 
 private:
-    ULONG m_nRefs = 1;
     LONGLONG m_nPos = 0;
 };
 
@@ -507,9 +505,10 @@ TEST(StreamHelper, CopyToFileKeepsTheOldFileWhenTheStreamFails)
 {
     std::string folder = testsupport::MakeTempFolder("copy");
     testsupport::WriteFile(folder + "/keep", "old contents");
-    CUnreadableStream stream;
+    CComPtr<IStream> stream;
+    stream.Attach(new CUnreadableStream);
     {
-        CQBXStreamHelper sh(nullptr, &stream);
+        CQBXStreamHelper sh(nullptr, stream);
         EXPECT_THROW(sh.CopyToFile(folder + "/keep"), CQBXException);
     }
     EXPECT_EQ(testsupport::ReadFile(folder + "/keep"), "old contents");

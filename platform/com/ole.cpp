@@ -1,8 +1,8 @@
 #include "platform/com/ole.h"
 
+#include "platform/wintypes/refcounted.h"
 #include "platform/wintypes/unicode.h"
 
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,31 +15,9 @@ const IID IID_IBindCtx = {0x0000000E, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0
 
 namespace {
 
-class CBindCtx final : public IBindCtx {
+class CBindCtx final : public CRefCounted<IBindCtx> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IBindCtx) {
-            *object = static_cast<IBindCtx*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> m_nRefs{1};
+    HRESULT QueryInterface(REFIID iid, void** object) override { return Answer(iid, object, {&IID_IBindCtx}); }
 };
 
 class COleStreamWriter {

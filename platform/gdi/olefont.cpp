@@ -1,6 +1,7 @@
 #include "platform/gdi/olefont.h"
 
 #include "platform/wintypes/codepage.h"
+#include "platform/wintypes/refcounted.h"
 #include "platform/wintypes/unicode.h"
 
 #include <cstring>
@@ -31,7 +32,7 @@ struct CDescription {
     bool operator==(const CDescription&) const = default;
 };
 
-class CStdFont final : public IFont, public IFontDisp, public IPersistStream {
+class CStdFont final : public CRefCounted<IFont, IFontDisp, IPersistStream> {
 public:
     explicit CStdFont(CDescription description) : m_description(std::move(description)) {}
 
@@ -48,16 +49,8 @@ public:
             *object = static_cast<IPersistStream*>(this);
         else
             return E_NOINTERFACE;
-        ++m_nRefs;
+        AddRef();
         return S_OK;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
     }
 
     HRESULT get_Name(BSTR* pName) override
@@ -212,7 +205,7 @@ public:
     }
 
 private:
-    ~CStdFont()
+    ~CStdFont() override
     {
         if (m_hFont)
             DeleteObject(m_hFont);
@@ -220,7 +213,6 @@ private:
 
     CDescription m_description;
     HFONT m_hFont = nullptr;
-    ULONG m_nRefs = 1;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/gdi/picture_p.h"
 
 #include "platform/gdi/gdi_p.h"
+#include "platform/wintypes/refcounted.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -46,14 +47,15 @@ long long FloorDiv(__int128 a, __int128 b)
     return static_cast<long long>(q);
 }
 
-class CPicture final : public CSingleInterfaceObject<IPicture> {
+class CPicture final : public CRefCounted<IPicture> {
 public:
-    CPicture(CRaster raster, SHORT type, int dpiX, int dpiY)
-        : CSingleInterfaceObject<IPicture>(IID_IPicture), m_Raster(std::move(raster)), m_nType(type)
+    CPicture(CRaster raster, SHORT type, int dpiX, int dpiY) : m_Raster(std::move(raster)), m_nType(type)
     {
         m_nHimetricWidth = MulDiv(m_Raster.Width(), 2540, dpiX);
         m_nHimetricHeight = MulDiv(m_Raster.Height(), 2540, dpiY);
     }
+
+    HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, object, {&IID_IPicture}); }
 
     HRESULT get_Type(SHORT* type) override
     {

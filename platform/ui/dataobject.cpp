@@ -56,8 +56,6 @@ public:
     CEnumerator(std::vector<Record> records, const IID& iid) : m_records(std::move(records)), m_iid(iid) {}
 
     HRESULT QueryInterface(REFIID riid, void** object) override { return this->Answer(riid, object, {&m_iid}); }
-    ULONG AddRef() override { return CRefCounted<Interface>::AddRef(); }
-    ULONG Release() override { return CRefCounted<Interface>::Release(); }
 
     HRESULT Next(ULONG celt, Record* rgelt, ULONG* pceltFetched) override
     {
@@ -133,8 +131,6 @@ public:
     {
         return Answer(riid, object, {&IID_IDataAdviseHolder});
     }
-    ULONG AddRef() override { return CRefCounted::AddRef(); }
-    ULONG Release() override { return CRefCounted::Release(); }
 
     HRESULT Advise(IDataObject* pDataObject, FORMATETC* pFetc, DWORD advf, IAdviseSink* pAdvise,
                    DWORD* pdwConnection) override

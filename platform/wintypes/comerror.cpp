@@ -1,8 +1,8 @@
 #include "platform/wintypes/comerror.h"
 
+#include "platform/wintypes/refcounted.h"
 #include "platform/wintypes/unicode.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,13 +86,13 @@ std::string BstrToUtf8(BSTR text)
 
 namespace {
 
-class CErrorInfoObject final : public CSingleInterfaceObject<IErrorInfo> {
+class CErrorInfoObject final : public CRefCounted<IErrorInfo> {
 public:
     CErrorInfoObject(std::string description, std::string source, const GUID& guid)
-        : CSingleInterfaceObject<IErrorInfo>(IID_IErrorInfo), m_description(std::move(description)),
-          m_source(std::move(source)), m_guid(guid)
+        : m_description(std::move(description)), m_source(std::move(source)), m_guid(guid)
     {
     }
+    HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, object, {&IID_IErrorInfo}); }
     HRESULT GetGUID(GUID* guid) override
     {
         if (!guid)
@@ -112,7 +112,7 @@ public:
     }
 
 private:
-    ~CErrorInfoObject() = default;
+    ~CErrorInfoObject() override = default;
     static HRESULT Give(const std::string& text, BSTR* out)
     {
         if (!out)

@@ -6,7 +6,6 @@
 
 #include "platform/wintypes/hresult.h"
 
-#include <atomic>
 #include <string>
 
 // Interfaces are released, never deleted: the destructor is not public.
@@ -21,44 +20,6 @@ protected:
 
 extern const IID IID_IUnknown;
 extern const IID IID_IErrorInfo;
-
-// The base of an object that implements one interface: a reference count
-// that starts at 1 (any thread may change it), and a QueryInterface that
-// answers IUnknown and the interface's identifier. The last Release deletes
-// the object.
-template <class Interface>
-class CSingleInterfaceObject : public Interface {
-public:
-    explicit CSingleInterfaceObject(const IID& iid) : m_iid(iid) {}
-
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == m_iid) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_nRefs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_nRefs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-protected:
-    virtual ~CSingleInterfaceObject() = default;
-
-private:
-    const IID& m_iid;
-    std::atomic<ULONG> m_nRefs{1};
-};
 
 // The task allocator: memory that crosses component interfaces (STATSTG
 // names, byte results) is allocated here and freed by the receiver.

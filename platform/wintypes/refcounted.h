@@ -1,27 +1,34 @@
-// What a small COM object shares behind its one interface: a reference count
-// (not interlocked: each such object is used by one thread at a time) and a
-// QueryInterface over a list of interface identifiers, all answered by that
-// interface. The object starts with one reference, the creator's.
+// The reference count that every COM object of the program shares behind its
+// interfaces (one or more, each deriving from IUnknown; AddRef and Release
+// here answer for all of them), and a QueryInterface over a list of interface
+// identifiers answered by the first interface. The count starts at one, the
+// creator's reference, and any thread may change it; the last Release calls
+// LastReleased, which deletes the object.
 #pragma once
 
 #include "platform/wintypes/comerror.h"
 
+#include <atomic>
 #include <initializer_list>
 
-template <class Interface>
-class CRefCounted : public Interface {
+template <class Interface, class... More>
+class CRefCounted : public Interface, public More... {
 public:
     ULONG AddRef() override { return ++m_nRefs; }
     ULONG Release() override
     {
         ULONG left = --m_nRefs;
         if (left == 0)
-            delete this;
+            LastReleased();
         return left;
     }
 
 protected:
     virtual ~CRefCounted() = default;
+
+    // A part that lives inside another object, counting for it, deletes
+    // its owner instead.
+    virtual void LastReleased() { delete this; }
 
     // IUnknown and the given interfaces; E_NOINTERFACE for any other.
     HRESULT Answer(REFIID riid, void** object, std::initializer_list<const IID*> ids)
@@ -41,5 +48,5 @@ protected:
     }
 
 private:
-    ULONG m_nRefs = 1;
+    std::atomic<ULONG> m_nRefs{1};
 };

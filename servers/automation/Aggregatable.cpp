@@ -16,16 +16,3 @@ HRESULT CAggregatable::CInner::QueryInterface(REFIID riid, void** object)
     static_cast<IUnknown*>(*object)->AddRef();
     return S_OK;
 }
-
-ULONG CAggregatable::CInner::AddRef()
-{
-    return ++m_pOwner->m_nRefs;
-}
-
-ULONG CAggregatable::CInner::Release()
-{
-    ULONG left = --m_pOwner->m_nRefs;
-    if (left == 0)
-        delete m_pOwner;
-    return left;
-}

@@ -1,10 +1,10 @@
 // The identity every class of this server shares: a reference count and an
 // inner (non-delegating) unknown, so that an object can be aggregated into
-// an outer one, whose unknown then answers for it. Apartment-threaded: the
-// count is not interlocked.
+// an outer one, whose unknown then answers for it. Apartment-threaded.
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/wintypes/refcounted.h"
 
 #include <new>
 
@@ -33,16 +33,16 @@ protected:
     ULONG OuterRelease() { return m_pOuter->Release(); }
 
 private:
-    struct CInner : IUnknown {
+    // Holds the object's count, which starts with the creator's reference;
+    // the last release deletes the object.
+    struct CInner : CRefCounted<IUnknown> {
         CAggregatable* m_pOwner = nullptr;
         HRESULT QueryInterface(REFIID riid, void** object) override;
-        ULONG AddRef() override;
-        ULONG Release() override;
+        void LastReleased() override { delete m_pOwner; }
     };
 
     CInner m_inner;
     IUnknown* m_pOuter;
-    ULONG m_nRefs = 0;
 };
 
 // Makes an object of the class and gives the interface asked for; what the
@@ -59,8 +59,8 @@ HRESULT CreateAggregatable(IUnknown* outer, REFIID riid, void** object)
     auto* created = new (std::nothrow) T(outer);
     if (!created)
         return E_OUTOFMEMORY;
+    // Drops the creator's reference once the caller has its own.
     IUnknown* inner = created->GetInnerUnknown();
-    inner->AddRef();
     HRESULT hr = inner->QueryInterface(riid, object);
     inner->Release();
     return hr;

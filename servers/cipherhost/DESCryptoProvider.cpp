@@ -111,19 +111,6 @@ HRESULT CDESCryptoProvider::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG CDESCryptoProvider::AddRef()
-{
-    return ++m_nRefs;
-}
-
-ULONG CDESCryptoProvider::Release()
-{
-    ULONG left = --m_nRefs;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT CDESCryptoProvider::Run(const unsigned char* in, unsigned char* out, long size, BSTR password,
                                 int direction)
 {

@@ -5,9 +5,9 @@
 
 #include "servers/cipherhost/IDESCryptoProvider.h"
 #include "platform/com/com.h"
+#include "platform/wintypes/refcounted.h"
 
 #include <array>
-#include <atomic>
 #include <memory>
 
 using DESKey = std::array<unsigned char, 8>;
@@ -61,13 +61,11 @@ DESPasswordKeys DeriveDESKeys(const std::string& passwordBytes);
 // page (characters it lacks become '?').
 std::string PasswordToLegacyBytes(BSTR password);
 
-class CDESCryptoProvider final : public IDESCryptoProvider, public ISupportErrorInfo {
+class CDESCryptoProvider final : public CRefCounted<IDESCryptoProvider, ISupportErrorInfo> {
 public:
     CDESCryptoProvider();
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT EncryptBlock(const unsigned char* inBlock, unsigned char* outBlock, long nSize, BSTR szKey) override;
     HRESULT DecryptBlock(const unsigned char* inBlock, unsigned char* outBlock, long nSize, BSTR szKey) override;
@@ -79,9 +77,8 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 
 private:
-    ~CDESCryptoProvider();
+    ~CDESCryptoProvider() override;
     HRESULT Run(const unsigned char* in, unsigned char* out, long size, BSTR password, int direction);
 
-    ULONG m_nRefs = 1;                          // one thread: not interlocked
     std::unique_ptr<DES> m_pCurrentCipher;      // set by CreateEncryptor/CreateDecryptor
 };

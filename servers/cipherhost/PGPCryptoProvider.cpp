@@ -79,19 +79,6 @@ HRESULT CPGPCryptoProvider::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG CPGPCryptoProvider::AddRef()
-{
-    return ++m_nRefs;
-}
-
-ULONG CPGPCryptoProvider::Release()
-{
-    ULONG left = --m_nRefs;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT CPGPCryptoProvider::EncryptString(BSTR szSource, BSTR szKeys, VARIANT_BOOL bSign, BSTR szSigningKey,
                                           BSTR szSigningPassphrase, BSTR* szOutput)
 {

@@ -5,16 +5,15 @@
 
 #include "servers/cipherhost/IBRPGPCryptoProvider.h"
 #include "servers/cipherhost/PGPProvider.h"
+#include "platform/wintypes/refcounted.h"
 
 #include <memory>
 
-class CPGPCryptoProvider final : public IBRPGPCryptoProvider, public ISupportErrorInfo {
+class CPGPCryptoProvider final : public CRefCounted<IBRPGPCryptoProvider, ISupportErrorInfo> {
 public:
     CPGPCryptoProvider();
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT EncryptString(BSTR szSource, BSTR szKeys, VARIANT_BOOL bSign, BSTR szSigningKey,
                           BSTR szSigningPassphrase, BSTR* szOutput) override;
@@ -33,9 +32,8 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 
 private:
-    ~CPGPCryptoProvider();
+    ~CPGPCryptoProvider() override;
 
-    ULONG m_nRefs = 1;                              // one thread: not interlocked
     std::unique_ptr<CPGPProvider> m_pBinding;       // null only when it could not be made
     std::unique_ptr<CPGPKeyChooser> m_pKeyChooser;  // likewise
 };

@@ -1,4 +1,5 @@
 #include "platform/com/com.h"
+#include "platform/wintypes/refcounted.h"
 
 #include <gtest/gtest.h>
 
@@ -17,32 +18,14 @@ struct ITestThing : IUnknown {
     virtual int Value() = 0;
 };
 
-class CTestThing final : public ITestThing {
+class CTestThing final : public CRefCounted<ITestThing> {
 public:
     CTestThing() { ++g_live; }
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_ITestThing) {
-            *object = static_cast<ITestThing*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
+    HRESULT QueryInterface(REFIID iid, void** object) override { return Answer(iid, object, {&IID_ITestThing}); }
     int Value() override { return 42; }
 
 private:
-    ~CTestThing() { --g_live; }
-    ULONG m_refs = 1;
+    ~CTestThing() override { --g_live; }
 };
 
 class ComTable : public ::testing::Test {
