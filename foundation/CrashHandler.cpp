@@ -3,6 +3,7 @@
 #include "foundation/CrashHandler_p.h"
 
 #include "plaintools/ProgramInfo.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
@@ -196,25 +197,6 @@ long CurrentThread()
     return static_cast<long>(::syscall(SYS_gettid));
 }
 
-void WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-void WriteAll(int fd, const CFixedText& text)
-{
-    WriteAll(fd, text.Get(), text.GetLength());
-}
-
 // Reads a small file into the buffer (zero-terminated); the length read.
 std::size_t ReadSmallFile(const char* path, char* buffer, std::size_t capacity)
 {
@@ -354,7 +336,7 @@ void HelperLoop()
             return;
         CrashHandler::WriteFileNameToRegistry(std::string(path, static_cast<std::size_t>(n)));
         char done = 1;
-        WriteAll(g_replyFd[1], &done, 1);
+        fsutil::WriteAll(g_replyFd[1], std::string_view(&done, 1));
     }
 }
 
@@ -492,7 +474,7 @@ void CopyFileInto(int fd, const char* path)
             continue;
         if (n <= 0)
             break;
-        WriteAll(fd, buffer, static_cast<std::size_t>(n));
+        fsutil::WriteAll(fd, std::string_view(buffer, static_cast<std::size_t>(n)));
     }
     ::close(in);
 }
@@ -695,14 +677,14 @@ bool CrashHandler::CreateMiniDump(EXCEPTION_POINTERS* pointers, const char* path
     comment.Append(g_prepared.szVersion);
     comment.AppendChar('\n');
     AppendSystemInfo(comment);
-    WriteAll(STDOUT_FILENO, comment);
+    fsutil::WriteAll(STDOUT_FILENO, comment.View());
     if (!path || !*path)
         return false;
 
     int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    WriteAll(fd, comment);
+    fsutil::WriteAll(fd, comment.View());
 
     CFixedText facts(buffer, sizeof buffer);
     AppendExceptionFacts(facts, pointers);
@@ -715,7 +697,7 @@ bool CrashHandler::CreateMiniDump(EXCEPTION_POINTERS* pointers, const char* path
         facts.AppendChar('\n');
     }
     facts.Append("Memory map:\n");
-    WriteAll(fd, facts);
+    fsutil::WriteAll(fd, facts.View());
     CopyFileInto(fd, "/proc/self/maps");
     ::fsync(fd);
     ::close(fd);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace crashfile {
 
@@ -25,6 +26,7 @@ public:
 
     const char* Get() const { return m_pBuffer; }
     std::size_t GetLength() const { return m_nLength; }
+    std::string_view View() const { return {m_pBuffer, m_nLength}; }
 
 private:
     void Terminate() { if (m_nCapacity) m_pBuffer[m_nLength] = '\0'; }

@@ -1,5 +1,6 @@
 #include "platform/logbook/logbook.h"
 
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/exception_pointers.h"
 #include "platform/xdg/xdgdirs.h"
 
@@ -70,20 +71,6 @@ std::string FormatV(const char* format, va_list args)
     return text;
 }
 
-void WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-}
-
 int OpenAppend(const std::string& path)
 {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -146,7 +133,7 @@ void Emit(const Line& line, const std::string& fileText)
     }
     EnsureLogFile(state);
     if (state.logFd >= 0) {
-        WriteAll(state.logFd, record.data(), record.size());
+        fsutil::WriteAll(state.logFd, record);
         state.logBytes += static_cast<long>(record.size());
     }
 }
@@ -307,7 +294,7 @@ void RECENTLOG(const char* format, ...) noexcept
                 state.recentFd = logbook::OpenAppend(logbook::GetRecentLogFilePath());
         }
         if (state.recentFd >= 0)
-            logbook::WriteAll(state.recentFd, entry.text.data(), entry.text.size());
+            fsutil::WriteAll(state.recentFd, entry.text);
     } catch (...) {
     }
 }
@@ -360,7 +347,7 @@ void CBRExceptionReport::GenerateExceptionReport(_EXCEPTION_POINTERS* pointers) 
         xdg::MakeFolders(folder);
         int fd = ::open(logbook::GetCrashReportPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            logbook::WriteAll(fd, text.data(), text.size());
+            fsutil::WriteAll(fd, text);
             ::close(fd);
         }
         Line entry;
