@@ -14,10 +14,10 @@
 #include "corestore/datafile/ZipBlock.h"
 #include "foundation/QBXException.h"
 
-#include "platform/fsutil/filesystem.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -498,65 +498,43 @@ TEST_F(DataFileTest, ATreeThatFailsToBuildLeavesNoItemsBehind)
 }
 
 // Records the order of the file steps of a complete save.
-class CRecordingFileSystem : public fsutil::IFileSystem {
+class CRecordingFileSystem : public testsupport::CFileSystemWrapper {
 public:
-    class CFile : public fsutil::IFile {
+    class CFile : public testsupport::CFileWrapper {
     public:
         CFile(std::unique_ptr<fsutil::IFile> inner, std::string path, CRecordingFileSystem& owner)
-            : m_pInner(std::move(inner)), m_Path(std::move(path)), m_Owner(owner)
+            : CFileWrapper(std::move(inner)), m_Path(std::move(path)), m_Owner(owner)
         {
         }
-        int ReadAt(std::uint64_t o, void* b, std::size_t n, std::size_t* r) override { return m_pInner->ReadAt(o, b, n, r); }
-        int WriteAt(std::uint64_t o, const void* b, std::size_t n) override { return m_pInner->WriteAt(o, b, n); }
-        int GetSize(std::uint64_t* s) override { return m_pInner->GetSize(s); }
-        int SetSize(std::uint64_t s) override { return m_pInner->SetSize(s); }
         int Sync() override
         {
             m_Owner.m_Steps.push_back("sync " + m_Path);
-            return m_pInner->Sync();
+            return Inner().Sync();
         }
-        int Lock(std::uint64_t o, std::uint64_t l, fsutil::LockKind k, bool w) override { return m_pInner->Lock(o, l, k, w); }
-        int Unlock(std::uint64_t o, std::uint64_t l) override { return m_pInner->Unlock(o, l); }
-        int TestLock(std::uint64_t o, std::uint64_t l, fsutil::LockKind k, bool* c) override
-        {
-            return m_pInner->TestLock(o, l, k, c);
-        }
-        int GetIdentity(std::uint64_t* d, std::uint64_t* i) override { return m_pInner->GetIdentity(d, i); }
 
     private:
-        std::unique_ptr<fsutil::IFile> m_pInner;
         std::string m_Path;
         CRecordingFileSystem& m_Owner;
     };
 
-    int Open(const std::string& path, fsutil::OpenMode mode, std::unique_ptr<fsutil::IFile>* file) override
-    {
-        std::unique_ptr<fsutil::IFile> inner;
-        int error = m_Real.Open(path, mode, &inner);
-        if (error == 0)
-            *file = std::make_unique<CFile>(std::move(inner), path, *this);
-        return error;
-    }
-    int OpenTemporary(const std::string& folder, std::unique_ptr<fsutil::IFile>* file) override
-    {
-        return m_Real.OpenTemporary(folder, file);
-    }
     int Rename(const std::string& from, const std::string& to) override
     {
         m_Steps.push_back("rename " + from + " " + to);
-        return m_Real.Rename(from, to);
+        return CFileSystemWrapper::Rename(from, to);
     }
-    int Remove(const std::string& path) override { return m_Real.Remove(path); }
     int SyncFolder(const std::string& folder) override
     {
         m_Steps.push_back("syncfolder " + folder);
-        return m_Real.SyncFolder(folder);
+        return CFileSystemWrapper::SyncFolder(folder);
     }
-    int GetIdentity(const std::string& p, std::uint64_t* d, std::uint64_t* i) override { return m_Real.GetIdentity(p, d, i); }
-    int CheckWritable(const std::string& path) override { return m_Real.CheckWritable(path); }
 
-    fsutil::IFileSystem& m_Real = fsutil::GetPosixFileSystem();
     std::vector<std::string> m_Steps;
+
+protected:
+    std::unique_ptr<fsutil::IFile> WrapFile(std::unique_ptr<fsutil::IFile> file, const std::string& path) override
+    {
+        return std::make_unique<CFile>(std::move(file), path, *this);
+    }
 };
 
 TEST_F(DataFileTest, ACompleteSaveFlushesTheNewFileBeforeTheRenameAndTheFolderAfter)

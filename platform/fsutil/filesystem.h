@@ -1,6 +1,7 @@
 // The one seam between the program's files and the file system: opening,
-// reading, writing, flushing, renaming and locking go through the installed
-// IFileSystem, so tests can put a failing or crashing one in its place. The
+// creating, reading, writing, flushing, renaming, locking and making folders
+// go through the installed IFileSystem, so tests can put a failing or
+// crashing one in its place. The
 // default is the real (POSIX) file system with open file description locks.
 // Install a file system before the files that use it are opened and keep it
 // until they are released; any thread may call an installed one.
@@ -16,6 +17,14 @@ namespace fsutil {
 // Results are 0 or an errno value (EACCES, ENOENT, ENOSPC, EIO, ...).
 enum class LockKind { Shared, Exclusive };
 
+enum class FileType { Regular, Folder, Link, Other };
+
+struct FileStatus {
+    FileType type = FileType::Other;
+    std::uint32_t mode = 0;   // the permission bits (07777)
+    std::uint64_t size = 0;
+};
+
 // An open file. Locks are advisory, on byte ranges, and belong to this open
 // (two opens of one file conflict even in one process).
 class IFile {
@@ -29,6 +38,8 @@ public:
     virtual int SetSize(std::uint64_t size) = 0;
     // Makes everything written so far durable.
     virtual int Sync() = 0;
+    // Sets the permission bits (07777).
+    virtual int SetMode(std::uint32_t mode) = 0;
     // Places a lock; when another open holds a conflicting one, waits when
     // asked, else gives EAGAIN.
     virtual int Lock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool wait) = 0;
@@ -50,15 +61,26 @@ class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
     virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<IFile>* file) = 0;
+    // A new file, read and write, with the permission bits less the umask;
+    // EEXIST when the name is taken.
+    virtual int Create(const std::string& path, std::uint32_t mode, std::unique_ptr<IFile>* file) = 0;
     // A nameless file in the given folder that disappears when closed.
     virtual int OpenTemporary(const std::string& folder, std::unique_ptr<IFile>* file) = 0;
     // Replaces `to` by `from` in one step.
     virtual int Rename(const std::string& from, const std::string& to) = 0;
     virtual int Remove(const std::string& path) = 0;
+    // A new folder with the permission bits less the umask; EEXIST when the
+    // name is taken.
+    virtual int MakeFolder(const std::string& path, std::uint32_t mode) = 0;
     // Makes the entries of a folder (a rename, a new file) durable.
     virtual int SyncFolder(const std::string& folder) = 0;
     // Device and inode of the file a path names now.
     virtual int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) = 0;
+    // What the path names; a symbolic link itself unless asked to follow it.
+    virtual int GetStatus(const std::string& path, bool followLink, FileStatus* status) = 0;
+    // The absolute path with every symbolic link resolved; ENOENT when a
+    // part of it is missing.
+    virtual int ResolvePath(const std::string& path, std::string* resolved) = 0;
     // 0 when the file or folder may be written: the caller's access and at
     // least one write bit in its mode (so that read-only files stay read-only
     // for the superuser too); else EACCES, or ENOENT when it is missing.

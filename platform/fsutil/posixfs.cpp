@@ -1,4 +1,4 @@
-// The real file system under compound files: POSIX calls and open file
+// The real file system: POSIX calls and open file
 // description locks, which conflict between two opens of one file even in
 // one process.
 #include "platform/fsutil/filesystem.h"
@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +87,11 @@ public:
         return 0;
     }
 
+    int SetMode(std::uint32_t mode) override
+    {
+        return ::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+    }
+
     int Lock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool wait) override
     {
         int result = fsutil::SetLock(m_fd, TypeOf(kind), offset, length,
@@ -127,6 +134,31 @@ int OpenFd(const char* path, int flags, mode_t mode)
     }
 }
 
+int OpenFile(const std::string& path, int flags, mode_t mode, std::unique_ptr<IFile>* file)
+{
+    int fd = OpenFd(path.c_str(), flags, mode);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+    }
+    *file = std::make_unique<CPosixFile>(fd);
+    return 0;
+}
+
+FileType FileTypeOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileType::Regular;
+    if (S_ISDIR(mode))
+        return FileType::Folder;
+    if (S_ISLNK(mode))
+        return FileType::Link;
+    return FileType::Other;
+}
+
 class CPosixFileSystem final : public IFileSystem {
 public:
     int Open(const std::string& path, OpenMode mode, std::unique_ptr<IFile>* file) override
@@ -138,16 +170,12 @@ public:
         case OpenMode::CreateAlways: flags = O_RDWR | O_CREAT; break;
         case OpenMode::CreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
         }
-        int fd = OpenFd(path.c_str(), flags, 0666);
-        if (fd < 0)
-            return errno;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return EISDIR;
-        }
-        *file = std::make_unique<CPosixFile>(fd);
-        return 0;
+        return OpenFile(path, flags, 0666, file);
+    }
+
+    int Create(const std::string& path, std::uint32_t mode, std::unique_ptr<IFile>* file) override
+    {
+        return OpenFile(path, O_RDWR | O_CREAT | O_EXCL, static_cast<mode_t>(mode & 07777), file);
     }
 
     int OpenTemporary(const std::string& folder, std::unique_ptr<IFile>* file) override
@@ -172,6 +200,11 @@ public:
 
     int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+    int MakeFolder(const std::string& path, std::uint32_t mode) override
+    {
+        return ::mkdir(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+    }
+
     int SyncFolder(const std::string& folder) override { return fsutil::SyncFolder(folder); }
 
     int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) override
@@ -181,6 +214,26 @@ public:
             return errno;
         *device = st.st_dev;
         *inode = st.st_ino;
+        return 0;
+    }
+
+    int GetStatus(const std::string& path, bool followLink, FileStatus* status) override
+    {
+        struct stat st {};
+        if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+            return errno;
+        status->type = FileTypeOf(st.st_mode);
+        status->mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+        status->size = static_cast<std::uint64_t>(st.st_size);
+        return 0;
+    }
+
+    int ResolvePath(const std::string& path, std::string* resolved) override
+    {
+        char buffer[PATH_MAX];
+        if (!::realpath(path.c_str(), buffer))
+            return errno;
+        *resolved = buffer;
         return 0;
     }
 

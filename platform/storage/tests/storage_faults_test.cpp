@@ -4,6 +4,7 @@
 // success or a clean error, and the file holds the old or the new state.
 #include "platform/fsutil/filesystem.h"
 #include "platform/storage/tests/storage_testutil.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -16,85 +17,14 @@ using namespace storagetest;
 
 namespace {
 
-// ---- Failing file system -------------------------------------------------------------
+using testsupport::CFailingFileSystem;
+using testsupport::CInstalledFileSystem;
+using testsupport::EFailure;
+using testsupport::EFileStep;
 
-class FailingFileSystem : public fsutil::IFileSystem {
-public:
-    int m_nFailAt = -1;      // the operation that fails first (1 = the first)
-    bool m_bPersistent = false;
-    int m_nCount = 0;
-    int m_nFailures = 0;
-
-    bool Fail()
-    {
-        ++m_nCount;
-        bool fail = m_nFailAt > 0 && (m_nCount == m_nFailAt || (m_bPersistent && m_nCount > m_nFailAt));
-        m_nFailures += fail;
-        return fail;
-    }
-
-    class File : public fsutil::IFile {
-    public:
-        File(FailingFileSystem* fs, std::unique_ptr<fsutil::IFile> real) : m_fs(fs), m_real(std::move(real)) {}
-        int ReadAt(std::uint64_t o, void* b, std::size_t n, std::size_t* r) override { return m_real->ReadAt(o, b, n, r); }
-        int WriteAt(std::uint64_t o, const void* b, std::size_t n) override
-        {
-            return m_fs->Fail() ? ENOSPC : m_real->WriteAt(o, b, n);
-        }
-        int GetSize(std::uint64_t* s) override { return m_real->GetSize(s); }
-        int SetSize(std::uint64_t s) override { return m_fs->Fail() ? ENOSPC : m_real->SetSize(s); }
-        int Sync() override { return m_fs->Fail() ? EIO : m_real->Sync(); }
-        int Lock(std::uint64_t o, std::uint64_t l, fsutil::LockKind k, bool w) override
-        {
-            return m_fs->Fail() ? ENOLCK : m_real->Lock(o, l, k, w);
-        }
-        int Unlock(std::uint64_t o, std::uint64_t l) override { return m_real->Unlock(o, l); }
-        int TestLock(std::uint64_t o, std::uint64_t l, fsutil::LockKind k, bool* c) override
-        {
-            return m_real->TestLock(o, l, k, c);
-        }
-        int GetIdentity(std::uint64_t* d, std::uint64_t* i) override { return m_real->GetIdentity(d, i); }
-
-    private:
-        FailingFileSystem* m_fs;
-        std::unique_ptr<fsutil::IFile> m_real;
-    };
-
-    fsutil::IFileSystem& Real() { return fsutil::GetPosixFileSystem(); }
-    int Open(const std::string& path, fsutil::OpenMode mode, std::unique_ptr<fsutil::IFile>* file) override
-    {
-        std::unique_ptr<fsutil::IFile> real;
-        int error = Real().Open(path, mode, &real);
-        if (error == 0)
-            *file = std::make_unique<File>(this, std::move(real));
-        return error;
-    }
-    int OpenTemporary(const std::string& folder, std::unique_ptr<fsutil::IFile>* file) override
-    {
-        std::unique_ptr<fsutil::IFile> real;
-        int error = Real().OpenTemporary(folder, &real);
-        if (error == 0)
-            *file = std::make_unique<File>(this, std::move(real));
-        return error;
-    }
-    int Rename(const std::string& from, const std::string& to) override
-    {
-        return Fail() ? EIO : Real().Rename(from, to);
-    }
-    int Remove(const std::string& path) override { return Real().Remove(path); }
-    int SyncFolder(const std::string& folder) override { return Fail() ? EIO : Real().SyncFolder(folder); }
-    int GetIdentity(const std::string& p, std::uint64_t* d, std::uint64_t* i) override
-    {
-        return Real().GetIdentity(p, d, i);
-    }
-    int CheckWritable(const std::string& path) override { return Real().CheckWritable(path); }
-};
-
-class Installed {
-public:
-    explicit Installed(fsutil::IFileSystem* fs) { fsutil::SetFileSystem(fs); }
-    ~Installed() { fsutil::SetFileSystem(nullptr); }
-};
+// What the compound files do to the disk, creating files aside.
+constexpr EFileStep kCounted = EFileStep::Write | EFileStep::Resize | EFileStep::Sync | EFileStep::Lock |
+                               EFileStep::Rename | EFileStep::SyncFolder;
 
 State StateA()
 {
@@ -132,7 +62,7 @@ std::string WriteGoodFile(const State& state)
 
 struct FaultMode {
     const char* name;
-    bool bPersistent;
+    EFailure failure;
 };
 
 class FaultLoop : public ::testing::TestWithParam<FaultMode> {};
@@ -145,12 +75,10 @@ TEST_P(FaultLoop, CommitAndConsolidateEndInSuccessOrACleanErrorWithTheFileIntact
     int runs = 0;
     for (int n = 1;; ++n) {
         testsupport::WriteFile(path, good);
-        FailingFileSystem fs;
-        fs.m_nFailAt = n;
-        fs.m_bPersistent = GetParam().bPersistent;
+        CFailingFileSystem fs(n, GetParam().failure, kCounted);
         bool committed = false;
         {
-            Installed installed(&fs);
+            CInstalledFileSystem installed(fs);
             StoragePtr root;
             HRESULT hr = OpenFile(path, kRW | STGM_TRANSACTED, &root);
             if (SUCCEEDED(hr))
@@ -179,7 +107,7 @@ TEST_P(FaultLoop, CommitAndConsolidateEndInSuccessOrACleanErrorWithTheFileIntact
             EXPECT_TRUE(seen == a || seen == b) << "run " << n;
         EXPECT_FALSE(testsupport::FileExists(path + ".compact~")) << "run " << n;
         ++runs;
-        if (fs.m_nFailures == 0)
+        if (fs.GetFailures() == 0)
             break;
     }
     EXPECT_GT(runs, 20);
@@ -191,12 +119,10 @@ TEST_P(FaultLoop, CreatingAFileEndsInAGoodFileOrNone)
     const std::string folder = testsupport::MakeTempFolder();
     for (int n = 1;; ++n) {
         const std::string path = folder + "/new" + std::to_string(n) + ".wd3";
-        FailingFileSystem fs;
-        fs.m_nFailAt = n;
-        fs.m_bPersistent = GetParam().bPersistent;
+        CFailingFileSystem fs(n, GetParam().failure, kCounted);
         bool complete = false;
         {
-            Installed installed(&fs);
+            CInstalledFileSystem installed(fs);
             StoragePtr root;
             HRESULT hr = CreateFile4k(path, kCreate, &root);
             if (SUCCEEDED(hr))
@@ -214,13 +140,13 @@ TEST_P(FaultLoop, CreatingAFileEndsInAGoodFileOrNone)
         } else {
             EXPECT_FALSE(complete) << "run " << n;
         }
-        if (fs.m_nFailures == 0)
+        if (fs.GetFailures() == 0)
             break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, FaultLoop,
-                         ::testing::Values(FaultMode{"Transient", false}, FaultMode{"Persistent", true}),
+                         ::testing::Values(FaultMode{"Transient", EFailure::Once}, FaultMode{"Persistent", EFailure::ForGood}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Power loss ----------------------------------------------------------------------------
@@ -347,6 +273,7 @@ public:
             m_inode->pending.clear();
             return 0;
         }
+        int SetMode(std::uint32_t) override { return 0; }
         int Lock(std::uint64_t, std::uint64_t, fsutil::LockKind, bool) override { return 0; }
         int Unlock(std::uint64_t, std::uint64_t) override { return 0; }
         int TestLock(std::uint64_t, std::uint64_t, fsutil::LockKind, bool* conflict) override
@@ -382,6 +309,10 @@ public:
         }
         *file = std::make_unique<File>(this, it->second);
         return 0;
+    }
+    int Create(const std::string& path, std::uint32_t, std::unique_ptr<fsutil::IFile>* file) override
+    {
+        return Open(path, fsutil::OpenMode::CreateNew, file);
     }
     int OpenTemporary(const std::string&, std::unique_ptr<fsutil::IFile>* file) override
     {
@@ -424,6 +355,22 @@ public:
         *inode = it->second->id;
         return 0;
     }
+    int GetStatus(const std::string& path, bool, fsutil::FileStatus* status) override
+    {
+        auto it = m_names.find(path);
+        if (it == m_names.end())
+            return ENOENT;
+        status->type = fsutil::FileType::Regular;
+        status->mode = 0600;
+        status->size = it->second->current.size();
+        return 0;
+    }
+    int ResolvePath(const std::string& path, std::string* resolved) override
+    {
+        *resolved = path;
+        return 0;
+    }
+    int MakeFolder(const std::string&, std::uint32_t) override { return 0; }
     int CheckWritable(const std::string&) override { return 0; }
 };
 
@@ -432,7 +379,7 @@ TEST(PowerCut, EveryStepOfASeriesOfCommitsLeavesTheOldOrTheNewState)
     const std::string path = "/data/series.wd3";
     constexpr int kGenerations = 6;
     PowerCutFileSystem fs;
-    Installed installed(&fs);
+    CInstalledFileSystem installed(fs);
     {
         StoragePtr root;
         ASSERT_EQ(CreateFile4k(path, kCreate | STGM_TRANSACTED, &root), S_OK);

@@ -1,0 +1,100 @@
+// The real file system's calls beyond reading and writing: new files and
+// folders with their permission bits, what a path names, and links.
+#include "platform/fsutil/filesystem.h"
+
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::MakeTempFolder;
+using testsupport::WriteFile;
+
+fsutil::IFileSystem& Posix()
+{
+    return fsutil::GetPosixFileSystem();
+}
+
+std::uint32_t CurrentUmask()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+std::uint32_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST(PosixCreate, MakesANewFileWithItsBitsAndRefusesATakenName)
+{
+    const std::string path = MakeTempFolder() + "/new";
+    std::unique_ptr<fsutil::IFile> file;
+    ASSERT_EQ(Posix().Create(path, 0640, &file), 0);
+    EXPECT_EQ(ModeOf(path), 0640u & ~CurrentUmask());
+    ASSERT_EQ(file->WriteAt(0, "abc", 3), 0);
+    ASSERT_EQ(file->SetMode(0604), 0);
+    EXPECT_EQ(ModeOf(path), 0604u);
+
+    std::unique_ptr<fsutil::IFile> second;
+    EXPECT_EQ(Posix().Create(path, 0600, &second), EEXIST);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(testsupport::ReadFile(path), "abc");
+    EXPECT_EQ(Posix().Create(MakeTempFolder() + "/missing/new", 0600, &second), ENOENT);
+}
+
+TEST(PosixMakeFolder, MakesOneFolderWithItsBits)
+{
+    const std::string folder = MakeTempFolder();
+    ASSERT_EQ(Posix().MakeFolder(folder + "/sub", 0750), 0);
+    EXPECT_EQ(ModeOf(folder + "/sub"), 0750u & ~CurrentUmask());
+    EXPECT_EQ(Posix().MakeFolder(folder + "/sub", 0700), EEXIST);
+    EXPECT_EQ(Posix().MakeFolder(folder + "/a/b", 0700), ENOENT);
+}
+
+TEST(PosixStatus, TellsFilesFoldersAndLinksApart)
+{
+    const std::string folder = MakeTempFolder();
+    WriteFile(folder + "/file", "12345");
+    ASSERT_EQ(::chmod((folder + "/file").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink((folder + "/file").c_str(), (folder + "/link").c_str()), 0);
+
+    fsutil::FileStatus status;
+    ASSERT_EQ(Posix().GetStatus(folder + "/file", false, &status), 0);
+    EXPECT_EQ(status.type, fsutil::FileType::Regular);
+    EXPECT_EQ(status.mode, 0640u);
+    EXPECT_EQ(status.size, 5u);
+    ASSERT_EQ(Posix().GetStatus(folder + "/link", false, &status), 0);
+    EXPECT_EQ(status.type, fsutil::FileType::Link);
+    ASSERT_EQ(Posix().GetStatus(folder + "/link", true, &status), 0);
+    EXPECT_EQ(status.type, fsutil::FileType::Regular);
+    EXPECT_EQ(status.size, 5u);
+    ASSERT_EQ(Posix().GetStatus(folder, true, &status), 0);
+    EXPECT_EQ(status.type, fsutil::FileType::Folder);
+    EXPECT_EQ(Posix().GetStatus(folder + "/none", true, &status), ENOENT);
+}
+
+TEST(PosixResolvePath, FollowsEveryLink)
+{
+    const std::string folder = MakeTempFolder();
+    std::string real;
+    ASSERT_EQ(Posix().ResolvePath(folder, &real), 0);
+    WriteFile(folder + "/file", "");
+    ASSERT_EQ(::symlink("file", (folder + "/near").c_str()), 0);
+    ASSERT_EQ(::symlink((folder + "/near").c_str(), (folder + "/far").c_str()), 0);
+    std::string resolved;
+    ASSERT_EQ(Posix().ResolvePath(folder + "/far", &resolved), 0);
+    EXPECT_EQ(resolved, real + "/file");
+    ASSERT_EQ(::symlink((folder + "/gone").c_str(), (folder + "/dangling").c_str()), 0);
+    EXPECT_EQ(Posix().ResolvePath(folder + "/dangling", &resolved), ENOENT);
+}
+
+}  // namespace
