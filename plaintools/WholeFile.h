@@ -1,29 +1,16 @@
-// Files read whole and replaced whole. A replacement is written beside the
-// target under a name of its own, flushed, renamed over the target and the
-// folder flushed, so that after a crash at any point the target is the old
-// file or the new one, whole, and two processes saving at once never write
-// into the same file. Paths may use the Windows forms of FileSystem.h (a
-// drive letter or network path names nothing here). Any thread; an object
-// is used by one thread at a time.
+// Files read whole and replaced whole, for paths that may use the Windows
+// forms of FileSystem.h (a drive letter or network path names nothing
+// here). A replacement is made by fsutil::CSaveFile: after a crash at any
+// point the target is the old file or the new one, whole. Any thread.
 #pragma once
-
-#include "platform/fsutil/fsutil.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-// A replacement of one file as fsutil::CSaveFile makes it (a new target gets
-// mode 0600), for a path in the forms above: a path that names nothing here
-// fails Open with ENOENT.
-class CSaveFile : public fsutil::CSaveFile {
-public:
-    // Nothing touches the disk before Open.
-    explicit CSaveFile(std::string path);
-};
-
-// Writes the bytes over the file through a CSaveFile; the errno of the
-// first failure goes to *error when given.
+// Writes the bytes over the file through fsutil::CSaveFile (a new target
+// gets mode 0600); the errno of the first failure (ENOENT for a path that
+// names nothing here) goes to *error when given.
 bool ReplaceWholeFile(const std::string& path, std::string_view bytes, int* error = nullptr);
 
 enum class EReadWholeFile {

@@ -35,42 +35,18 @@ TEST(SaveFile, ReplacementKeepsThePermissionBitsOfTheOldFile)
     EXPECT_EQ(testsupport::ListFolder(folder), (std::set<std::string>{"shared.txt", "fresh.txt"}));
 }
 
-TEST(SaveFile, UncommittedFileIsRemovedAndTheTargetStays)
-{
-    std::string folder = MakeTempFolder();
-    WriteFile(folder + "/f.txt", "old");
-    {
-        CSaveFile file(folder + "/f.txt");
-        ASSERT_TRUE(file.Open());
-        ASSERT_TRUE(file.Write("half of the new"));
-        EXPECT_EQ(testsupport::ListFolder(folder).size(), 2u);   // the new file lies beside it
-    }
-    EXPECT_EQ(ReadFile(folder + "/f.txt"), "old");
-    EXPECT_EQ(testsupport::ListFolder(folder), std::set<std::string>{"f.txt"});
-}
-
-TEST(SaveFile, FailureIsKeptAndNothingIsWritten)
+TEST(SaveFile, APathThatNamesNothingHereFailsAndWritesNothing)
 {
     std::string folder = MakeTempFolder();
     WriteFile(folder + "/plain", "a file");
-    CSaveFile file(folder + "/plain/f.txt");
-    EXPECT_FALSE(file.Open());
-    EXPECT_EQ(file.GetError(), ENOTDIR);
-    EXPECT_FALSE(file.Write("bytes"));
-    EXPECT_FALSE(file.Commit());
-    EXPECT_EQ(file.GetError(), ENOTDIR);
+    int error = 0;
+    EXPECT_FALSE(ReplaceWholeFile(folder + "/plain/f.txt", "bytes", &error));
+    EXPECT_EQ(error, ENOTDIR);
     EXPECT_EQ(ReadFile(folder + "/plain"), "a file");
 
-    int error = 0;
     EXPECT_FALSE(ReplaceWholeFile("C:\\Quillbox\\f.txt", "bytes", &error));
-    EXPECT_NE(error, 0);
-}
-
-TEST(SaveFile, CommitWithoutOpenFails)
-{
-    CSaveFile file(MakeTempFolder() + "/f.txt");
-    EXPECT_FALSE(file.Commit());
-    EXPECT_NE(file.GetError(), 0);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(testsupport::ListFolder(folder), std::set<std::string>{"plain"});
 }
 
 TEST(ReadWholeFile, GivesTheBytesOrSaysWhy)

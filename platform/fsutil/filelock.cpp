@@ -41,19 +41,15 @@ int TestLock(int fd, short type, std::uint64_t offset, std::uint64_t length, boo
 
 CFileLock::CFileLock(const std::string& path)
 {
-    m_nFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_nFd < 0)
-        return;
-    if (SetLock(m_nFd, F_WRLCK, 0, 0, LockWait::Wait) != 0) {
-        ::close(m_nFd);
-        m_nFd = -1;
-    }
+    IFileSystem& fs = GetFileSystem();
+    std::unique_ptr<IFile> file;
+    int error = fs.Create(path, 0600, &file);
+    if (error == EEXIST)
+        error = fs.Open(path, OpenMode::ReadWrite, &file);
+    if (error == 0 && file->Lock(0, 0, LockKind::Exclusive, true) == 0)
+        m_pFile = std::move(file);
 }
 
-CFileLock::~CFileLock()
-{
-    if (m_nFd >= 0)
-        ::close(m_nFd);
-}
+CFileLock::~CFileLock() = default;
 
 }  // namespace fsutil

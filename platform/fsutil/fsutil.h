@@ -1,12 +1,16 @@
 // The few file system steps that every file this program keeps relies on:
-// writing all of a buffer, replacing a file whole without ever destroying
-// the last good copy, and advisory locks that hold between processes and
-// between two opens in one process (open file description locks). Paths are
-// native (POSIX). Results are true/false or 0/an errno value; nothing here
-// raises. Any thread; an object is used by one thread at a time.
+// writing all of a buffer, replacing or copying a file whole without ever
+// destroying the last good copy, reading one whole, and advisory locks that
+// hold between processes and between two opens in one process (open file
+// description locks). Paths are native (POSIX). Results are true/false or
+// 0/an errno value; nothing here raises. Any thread; an object is used by
+// one thread at a time.
 #pragma once
 
+#include "platform/fsutil/filesystem.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -27,12 +31,19 @@ struct SaveOptions {
     // The permission bits a target that does not exist yet gets, before the
     // umask. A target that exists keeps its own.
     mode_t newFileMode = 0600;
+    // When given, the new file is the target's name with this suffix, and a
+    // file of that name left by an earlier save is replaced. Otherwise the
+    // new file gets a name of its own, so that two savers at once never
+    // write into the same file.
+    const char* pFixedSuffix = nullptr;
 };
 
-// A replacement of one file: written beside the target under a name of its
-// own, flushed, renamed over the target and the folder flushed, so that
-// after a crash at any point the target is the old file or the new one,
-// whole, and two savers at once never write into the same file.
+// A replacement of one file, over the installed file system: written beside
+// the target, flushed, given the target's permission bits, renamed over the
+// target and the folder flushed, so that after a crash at any point the
+// target is the old file or the new one, whole. The first failure of any
+// step is kept and fails every step after it; a new file that was not
+// committed is removed.
 class CSaveFile {
 public:
     // Nothing touches the disk before Open.
@@ -42,17 +53,22 @@ public:
     CSaveFile(const CSaveFile&) = delete;
     CSaveFile& operator=(const CSaveFile&) = delete;
 
-    // Creates the new file beside the target, with the target's permission
-    // bits when it exists. A target that is a symbolic link is replaced where
-    // the link points, and the link stays. False when the file cannot be
-    // created (an empty path, a missing folder, a folder that is a file).
+    // Creates the new file beside the target. A target that is a symbolic
+    // link is replaced where the link points, and the link stays. False when
+    // the file cannot be created (an empty path, a missing folder, a folder
+    // that is a file).
     bool Open();
-    // Appends the bytes; false once any step has failed (the first error is
-    // kept).
+    // Appends the bytes; false once any step has failed.
     bool Write(std::string_view bytes);
-    // Flushes and closes the new file, renames it over the target and
-    // flushes the folder. True only when all of that succeeded; otherwise
-    // the new file is removed and the target is as it was.
+    // The new file while it exists (after Open, before Commit or Discard),
+    // for a writer that opens it by name instead of calling Write.
+    const std::string& GetNewPath() const { return m_strTemp; }
+    // Records the failure of such a writer: Commit will not replace the
+    // target.
+    void SetError(int error) { Fail(error); }
+    // Flushes the new file, renames it over the target and flushes the
+    // folder. True only when all of that succeeded; otherwise the new file
+    // is removed (when the rename did not happen) and the error kept.
     bool Commit();
     // Removes the new file; the target stays as it was.
     void Discard();
@@ -65,13 +81,25 @@ private:
     SaveOptions m_options;
     std::string m_strTarget;   // the path that the rename replaces
     std::string m_strTemp;     // the new file, while it exists
-    int m_nFd = -1;
+    std::unique_ptr<IFile> m_pFile;
+    std::uint64_t m_nWritten = 0;
+    bool m_bKeepMode = false;   // the target exists: its bits are given at Commit
+    std::uint32_t m_nMode = 0;
     int m_nError = 0;
 };
 
 // Replaces the file with the bytes through a CSaveFile; 0 or the errno of
 // the first failure.
 int ReplaceFile(const std::string& path, std::string_view bytes, SaveOptions options = {});
+
+// Copies a file through a CSaveFile: the old target stays until the copy is
+// whole and flushed. 0 or the errno of the first failure.
+int CopyFile(const std::string& from, const std::string& to, SaveOptions options = {});
+
+// Reads a regular file of at most limit bytes whole, through the installed
+// file system: 0, ENOENT, EISDIR (or another errno when it cannot be read)
+// or EFBIG (nothing read).
+int ReadFile(const std::string& path, std::string* bytes, std::uint64_t limit);
 
 enum class LockWait { Wait, DoNotWait };
 
@@ -87,8 +115,9 @@ int SetLock(int fd, short type, std::uint64_t offset, std::uint64_t length, Lock
 int TestLock(int fd, short type, std::uint64_t offset, std::uint64_t length, bool* conflict);
 
 // Holds an exclusive lock on a lock file, shared by every process that uses
-// it, from construction (which waits for it) to destruction. The file is
-// made (mode 0600) when missing and left in place afterwards.
+// it, from construction (which waits for it) to destruction, through the
+// installed file system. The file is made (mode 0600) when missing and left
+// in place afterwards.
 class CFileLock {
 public:
     explicit CFileLock(const std::string& path);
@@ -97,10 +126,10 @@ public:
     CFileLock& operator=(const CFileLock&) = delete;
 
     // False when the file could not be opened or locked.
-    bool IsHeld() const { return m_nFd >= 0; }
+    bool IsHeld() const { return m_pFile != nullptr; }
 
 private:
-    int m_nFd = -1;
+    std::unique_ptr<IFile> m_pFile;
 };
 
 }  // namespace fsutil

@@ -1,17 +1,16 @@
 #include "platform/fsutil/fsutil.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fsutil {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr std::size_t kCopyChunk = 65536;
 
 // Six letters or digits, as mkstemp would choose them.
 std::string RandomSuffix()
@@ -94,29 +93,43 @@ bool CSaveFile::Open()
 {
     Discard();
     m_nError = 0;
+    m_nWritten = 0;
+    m_bKeepMode = false;
     if (m_strTarget.empty())
         return Fail(ENOENT);
-    struct stat link {};
-    if (::lstat(m_strTarget.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    IFileSystem& fs = GetFileSystem();
+    FileStatus status;
+    if (fs.GetStatus(m_strTarget, false, &status) == 0 && status.type == FileType::Link) {
         // Saving through a link keeps it: the file it names is replaced.
-        char resolved[PATH_MAX];
-        if (::realpath(m_strTarget.c_str(), resolved))
+        std::string resolved;
+        if (fs.ResolvePath(m_strTarget, &resolved) == 0)
             m_strTarget = resolved;
     }
-    for (int attempt = 0; m_nFd < 0 && attempt < kNameAttempts; ++attempt) {
-        m_strTemp = m_strTarget + RandomSuffix();
-        m_nFd = ::open(m_strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_options.newFileMode);
-        if (m_nFd < 0 && errno != EEXIST && errno != EINTR)
-            break;
+    if (fs.GetStatus(m_strTarget, true, &status) == 0 && status.type == FileType::Regular) {
+        m_bKeepMode = true;
+        m_nMode = status.mode;
     }
-    if (m_nFd < 0) {
-        int error = errno;
+    // While it is written, the new copy of an existing file is the owner's
+    // alone; it takes the target's bits when it is complete.
+    const std::uint32_t mode = m_bKeepMode ? 0600 : static_cast<std::uint32_t>(m_options.newFileMode);
+    int error = 0;
+    if (m_options.pFixedSuffix) {
+        m_strTemp = m_strTarget + m_options.pFixedSuffix;
+        fs.Remove(m_strTemp);
+        error = fs.Create(m_strTemp, mode, &m_pFile);
+    } else {
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            m_strTemp = m_strTarget + RandomSuffix();
+            error = fs.Create(m_strTemp, mode, &m_pFile);
+            if (error != EEXIST)
+                break;
+        }
+    }
+    if (error != 0) {
+        m_pFile.reset();
         m_strTemp.clear();
         return Fail(error);
     }
-    struct stat old {};
-    if (::stat(m_strTarget.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(m_nFd, old.st_mode & 07777);
     return true;
 }
 
@@ -124,43 +137,49 @@ bool CSaveFile::Write(std::string_view bytes)
 {
     if (m_nError)
         return false;
-    if (m_nFd < 0)
+    if (!m_pFile)
         return Fail(EBADF);
-    if (!WriteAll(m_nFd, bytes))
-        return Fail(errno);
+    if (int error = m_pFile->WriteAt(m_nWritten, bytes.data(), bytes.size()); error != 0)
+        return Fail(error);
+    m_nWritten += bytes.size();
     return true;
 }
 
 bool CSaveFile::Commit()
 {
-    if (m_nFd < 0 && !m_nError)
+    if (!m_pFile && !m_nError)
         Fail(EBADF);
-    if (!m_nError && ::fsync(m_nFd) != 0)
-        Fail(errno);
-    if (m_nFd >= 0) {
-        if (::close(m_nFd) != 0)
-            Fail(errno);
-        m_nFd = -1;
+    if (!m_nError && m_bKeepMode && m_nMode != 0600) {
+        if (int error = m_pFile->SetMode(m_nMode); error != 0)
+            Fail(error);
     }
-    if (!m_nError && ::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0)
-        Fail(errno);
+    if (!m_nError) {
+        if (int error = m_pFile->Sync(); error != 0)
+            Fail(error);
+    }
+    m_pFile.reset();
+    IFileSystem& fs = GetFileSystem();
+    if (!m_nError) {
+        if (int error = fs.Rename(m_strTemp, m_strTarget); error != 0)
+            Fail(error);
+    }
     if (m_nError) {
         Discard();
         return false;
     }
     m_strTemp.clear();
-    SyncFolder(FolderOf(m_strTarget));
+    // The new file is in place; a folder that cannot be flushed still fails
+    // the save, as it may not survive a crash.
+    if (int error = fs.SyncFolder(FolderOf(m_strTarget)); error != 0)
+        return Fail(error);
     return true;
 }
 
 void CSaveFile::Discard()
 {
-    if (m_nFd >= 0) {
-        ::close(m_nFd);
-        m_nFd = -1;
-    }
+    m_pFile.reset();
     if (!m_strTemp.empty()) {
-        ::unlink(m_strTemp.c_str());
+        GetFileSystem().Remove(m_strTemp);
         m_strTemp.clear();
     }
 }
@@ -171,6 +190,70 @@ int ReplaceFile(const std::string& path, std::string_view bytes, SaveOptions opt
     if (file.Open() && file.Write(bytes))
         file.Commit();
     return file.GetError();
+}
+
+int CopyFile(const std::string& from, const std::string& to, SaveOptions options)
+{
+    std::unique_ptr<IFile> source;
+    if (int error = GetFileSystem().Open(from, OpenMode::Read, &source); error != 0)
+        return error;
+    CSaveFile file(to, options);
+    if (!file.Open())
+        return file.GetError();
+    std::string buffer(kCopyChunk, '\0');
+    for (std::uint64_t offset = 0;;) {
+        std::size_t got = 0;
+        if (int error = source->ReadAt(offset, buffer.data(), buffer.size(), &got); error != 0)
+            return error;
+        if (got == 0)
+            break;
+        if (!file.Write(std::string_view(buffer.data(), got)))
+            return file.GetError();
+        offset += got;
+    }
+    file.Commit();
+    return file.GetError();
+}
+
+int ReadFile(const std::string& path, std::string* bytes, std::uint64_t limit)
+{
+    bytes->clear();
+    IFileSystem& fs = GetFileSystem();
+    FileStatus status;
+    if (int error = fs.GetStatus(path, true, &status); error != 0)
+        return error;
+    if (status.type != FileType::Regular)
+        return status.type == FileType::Folder ? EISDIR : EINVAL;
+    std::unique_ptr<IFile> file;
+    if (int error = fs.Open(path, OpenMode::Read, &file); error != 0)
+        return error;
+    // The size is only a hint: the file may change while it is read.
+    std::uint64_t size = 0;
+    if (int error = file->GetSize(&size); error != 0)
+        return error;
+    if (size > limit)
+        return EFBIG;
+    std::string buffer;
+    std::uint64_t length = 0;
+    for (;;) {
+        if (length == buffer.size()) {
+            if (buffer.size() > limit)
+                return EFBIG;
+            std::uint64_t next = buffer.empty() ? size + 1 : buffer.size() * 2;
+            buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(next, limit + 1)));
+        }
+        std::size_t got = 0;
+        if (int error = file->ReadAt(length, buffer.data() + length, buffer.size() - length, &got); error != 0)
+            return error;
+        if (got == 0)
+            break;
+        length += got;
+    }
+    if (length > limit)
+        return EFBIG;
+    buffer.resize(static_cast<std::size_t>(length));
+    *bytes = std::move(buffer);
+    return 0;
 }
 
 }  // namespace fsutil

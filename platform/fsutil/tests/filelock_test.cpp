@@ -1,6 +1,7 @@
 // Lock files: held against every other open of the file until released.
 #include "platform/fsutil/fsutil.h"
 
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,20 @@ TEST(FileLock, NotHeldWhenTheFileCannotBeMade)
 {
     fsutil::CFileLock lock(testsupport::MakeTempFolder() + "/missing/list.lock");
     EXPECT_FALSE(lock.IsHeld());
+}
+
+TEST(FileLock, NotHeldWhenTheFileSystemRefusesTheFileOrTheLock)
+{
+    const std::string path = testsupport::MakeTempFolder() + "/list.lock";
+    for (testsupport::EFileStep step : {testsupport::EFileStep::Create, testsupport::EFileStep::Lock}) {
+        testsupport::CFailingFileSystem fs(1, testsupport::EFailure::Once, step);
+        testsupport::CInstalledFileSystem installed(fs);
+        fsutil::CFileLock lock(path);
+        EXPECT_FALSE(lock.IsHeld());
+        EXPECT_EQ(fs.GetFailures(), 1);
+    }
+    fsutil::CFileLock lock(path);
+    EXPECT_TRUE(lock.IsHeld());
 }
 
 // Two opens of one file, which conflict as two processes would.

@@ -1,6 +1,7 @@
 // Files replaced whole: what the options, links and failures leave behind.
 #include "platform/fsutil/fsutil.h"
 
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,40 @@ TEST(FsSaveFile, FailuresGiveTheirErrorAndLeaveNothingBehind)
     EXPECT_EQ(ListFolder(folder), std::set<std::string>{"plain"});
 }
 
+TEST(FsSaveFile, UncommittedFileIsRemovedAndTheTargetStays)
+{
+    std::string folder = MakeTempFolder();
+    WriteFile(folder + "/f.txt", "old");
+    {
+        fsutil::CSaveFile file(folder + "/f.txt");
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("half of the new"));
+        EXPECT_EQ(ListFolder(folder).size(), 2u);   // the new file lies beside it
+    }
+    EXPECT_EQ(ReadFile(folder + "/f.txt"), "old");
+    EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f.txt"});
+}
+
+TEST(FsSaveFile, TheFirstFailureIsKeptAndNothingIsWritten)
+{
+    std::string folder = MakeTempFolder();
+    WriteFile(folder + "/plain", "a file");
+    fsutil::CSaveFile file(folder + "/plain/f.txt");
+    EXPECT_FALSE(file.Open());
+    EXPECT_EQ(file.GetError(), ENOTDIR);
+    EXPECT_FALSE(file.Write("bytes"));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.GetError(), ENOTDIR);
+    EXPECT_EQ(ReadFile(folder + "/plain"), "a file");
+}
+
+TEST(FsSaveFile, CommitWithoutOpenFails)
+{
+    fsutil::CSaveFile file(MakeTempFolder() + "/f.txt");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_NE(file.GetError(), 0);
+}
+
 TEST(FsSaveFile, TwoSaversOfOneFileWriteIntoFilesOfTheirOwn)
 {
     std::string folder = MakeTempFolder();
@@ -89,6 +124,118 @@ TEST(FsSaveFile, TwoSaversOfOneFileWriteIntoFilesOfTheirOwn)
     ASSERT_TRUE(first.Commit());
     EXPECT_EQ(ReadFile(folder + "/f"), "first");
     EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f"});
+}
+
+TEST(FsSaveFile, AFixedNameReplacesALeftoverAndAFolderInTheWayFails)
+{
+    std::string folder = MakeTempFolder();
+    fsutil::SaveOptions options;
+    options.pFixedSuffix = ".temp";
+    WriteFile(folder + "/f.temp", "left by a crash");
+    EXPECT_EQ(fsutil::ReplaceFile(folder + "/f", "new", options), 0);
+    EXPECT_EQ(ReadFile(folder + "/f"), "new");
+    EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f"});
+
+    ASSERT_EQ(::mkdir((folder + "/f.temp").c_str(), 0700), 0);
+    EXPECT_NE(fsutil::ReplaceFile(folder + "/f", "newer", options), 0);
+    EXPECT_EQ(ReadFile(folder + "/f"), "new");
+    EXPECT_EQ(ListFolder(folder), (std::set<std::string>{"f", "f.temp"}));
+}
+
+TEST(FsSaveFile, AWriterByNameFillsTheNewFileAndItsFailureKeepsTheTarget)
+{
+    std::string folder = MakeTempFolder();
+    WriteFile(folder + "/f", "old");
+    ASSERT_EQ(::chmod((folder + "/f").c_str(), 0604), 0);
+    {
+        fsutil::CSaveFile file(folder + "/f");
+        ASSERT_TRUE(file.Open());
+        ASSERT_FALSE(file.GetNewPath().empty());
+        WriteFile(file.GetNewPath(), "written by name");
+        ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(file.GetNewPath().empty());
+    }
+    EXPECT_EQ(ReadFile(folder + "/f"), "written by name");
+    EXPECT_EQ(ModeOf(folder + "/f"), 0604u);
+    {
+        fsutil::CSaveFile file(folder + "/f");
+        ASSERT_TRUE(file.Open());
+        WriteFile(file.GetNewPath(), "half");
+        file.SetError(ENOSPC);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.GetError(), ENOSPC);
+    }
+    EXPECT_EQ(ReadFile(folder + "/f"), "written by name");
+    EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f"});
+}
+
+// Every step of a replacement failing in turn, once and then for good.
+class FsSaveFileFaults : public ::testing::TestWithParam<testsupport::EFailure> {};
+
+TEST_P(FsSaveFileFaults, EndInTheNewFileOrAnErrorWithTheOldOneWhole)
+{
+    const std::string folder = MakeTempFolder();
+    const std::string path = folder + "/f";
+    const std::string newBytes(100000, 'n');
+    int runs = 0;
+    for (int n = 1;; ++n) {
+        WriteFile(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        testsupport::CFailingFileSystem fs(n, GetParam());
+        int error = 0;
+        {
+            testsupport::CInstalledFileSystem installed(fs);
+            error = fsutil::ReplaceFile(path, newBytes);
+        }
+        const std::string seen = ReadFile(path);
+        if (error == 0) {
+            EXPECT_EQ(seen, newBytes) << "run " << n;
+            EXPECT_EQ(ModeOf(path), 0640u) << "run " << n;
+        } else {
+            EXPECT_TRUE(error == ENOSPC || error == EIO || error == EPERM) << "run " << n << ": " << error;
+            EXPECT_TRUE(seen == "old" || seen == newBytes) << "run " << n;
+        }
+        EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f"}) << "run " << n;
+        ++runs;
+        if (fs.GetFailures() == 0)
+            break;
+    }
+    // Create, write, the bits, flush, rename, the folder's flush.
+    EXPECT_EQ(runs, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FsSaveFileFaults,
+                         ::testing::Values(testsupport::EFailure::Once, testsupport::EFailure::ForGood),
+                         [](const auto& info) {
+                             return std::string(info.param == testsupport::EFailure::Once ? "Once" : "ForGood");
+                         });
+
+TEST(FsCopyFile, CopiesWholeOrLeavesTheTargetAsItWas)
+{
+    const std::string folder = MakeTempFolder();
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i)
+        bytes += static_cast<char>(i * 31 % 251);
+    WriteFile(folder + "/from", bytes);
+    EXPECT_EQ(fsutil::CopyFile(folder + "/from", folder + "/to"), 0);
+    EXPECT_EQ(ReadFile(folder + "/to"), bytes);
+    WriteFile(folder + "/kept", "kept");
+    EXPECT_EQ(fsutil::CopyFile(folder + "/missing", folder + "/kept"), ENOENT);
+    EXPECT_EQ(ReadFile(folder + "/kept"), "kept");
+    EXPECT_EQ(ListFolder(folder), (std::set<std::string>{"from", "to", "kept"}));
+}
+
+TEST(FsReadFile, GivesTheBytesOrSaysWhy)
+{
+    const std::string folder = MakeTempFolder();
+    WriteFile(folder + "/four", std::string("a\0b\n", 4));
+    std::string bytes = "stale";
+    EXPECT_EQ(fsutil::ReadFile(folder + "/four", &bytes, 4), 0);
+    EXPECT_EQ(bytes, std::string("a\0b\n", 4));
+    EXPECT_EQ(fsutil::ReadFile(folder + "/four", &bytes, 3), EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(fsutil::ReadFile(folder + "/none", &bytes, 100), ENOENT);
+    EXPECT_EQ(fsutil::ReadFile(folder, &bytes, 100), EISDIR);
 }
 
 TEST(FsFolderOf, BareNamesAndTheRoot)
