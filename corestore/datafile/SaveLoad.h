@@ -390,7 +390,6 @@ private:
     void ShowNewerVersion(const VersionInfo& info);
     void SaveNodesCommon(bool bAll, const std::vector<CElement*>& roots);
     bool WriteItem(CElement* pElement, const CQBXID& id, bool bAll);
-    bool ReplaceByTemp(const std::string& temp, const std::string& target);
 
     CNode* m_pNode;
     CQBXStorage m_Storage;

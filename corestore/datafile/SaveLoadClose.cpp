@@ -9,42 +9,21 @@
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/fsutil.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace {
 
 constexpr const char* kSource = "SaveLoad";
 
-// Copies a file through the saving helper: the old target stays until the
-// new copy is complete and flushed.
-bool CopyFileSafely(const std::string& from, const std::string& to)
-{
-    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    fsutil::CSaveFile out(to);
-    bool bOk = out.Open();
-    char buffer[65536];
-    while (bOk) {
-        ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0) {
-            bOk = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        bOk = out.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
-    }
-    ::close(fd);
-    return bOk && out.Commit();
-}
-
 }  // namespace
 
 bool CSaveLoad::CopyDataFile(const std::string& from, const std::string& to)
 {
-    return CopyFileSafely(from, to);
+    if (int error = fsutil::CopyFile(from, to); error != 0) {
+        _brtrace_("Cannot copy %s to %s: %s\n", from.c_str(), to.c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
 }
 
 bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
@@ -179,7 +158,7 @@ bool CSaveLoad::CreareBackup()
     const std::string backup = path + ".bak";
     if (pFile->GetChildrenCount(0) == 0)
         _brtrace_(" EMPTY FILE!!!");
-    bool bResult = CopyFileSafely(path, backup);
+    bool bResult = CopyDataFile(path, backup);
     if (bResult) {
         pFile->SetNeedBackup(false);
         SetNeedBackup(false);
@@ -197,7 +176,7 @@ HRESULT CSaveLoad::SaveCorrupted()
         return E_FAIL;
     _brtrace_("<SaveCorrupted>");
     m_nSavedFromMenu = 0;
-    if (!CopyFileSafely(pFile->GetFilePath(), GetCorruptedPath(pFile->GetFilePath())))
+    if (!CopyDataFile(pFile->GetFilePath(), GetCorruptedPath(pFile->GetFilePath())))
         corestore::Assert("bCopyOk", kSource, __LINE__);
     HRESULT hr = E_FAIL;
     try {

@@ -8,7 +8,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/Raise_p.h"
-#include "platform/fsutil/filesystem.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
 #include "corestore/events/EventScope_p.h"
@@ -20,7 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
+#include <limits>
 
 namespace {
 
@@ -43,15 +43,7 @@ HRESULT OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorag
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    std::unique_ptr<fsutil::IFile> file;
-    if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) != 0)
-        return false;
-    std::uint64_t size = 0;
-    if (file->GetSize(&size) != 0)
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    std::size_t nRead = 0;
-    return file->ReadAt(0, bytes.data(), bytes.size(), &nRead) == 0 && nRead == bytes.size();
+    return fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint64_t>::max() - 1) == 0;
 }
 
 // A file that another opener holds so that not even reading is shared: its
@@ -396,11 +388,9 @@ namespace {
 
 bool FileExists(const std::string& path, int& nError)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0)
-        return true;
-    nError = errno;
-    return false;
+    fsutil::FileStatus status;
+    nError = fsutil::GetFileSystem().GetStatus(path, true, &status);
+    return nError == 0;
 }
 
 std::string AccessText(const char* pVerb, const std::string& path, int nError)

@@ -11,10 +11,9 @@
 #include "corestore/document/TempListHold_p.h"
 #include "corestore/datafile/TreeSerializer.h"
 #include "platform/fsutil/fsutil.h"
-#include "platform/fsutil/filesystem.h"
 #include "platform/wintypes/unicode.h"
 
-#include <sys/stat.h>
+#include <cstring>
 
 namespace {
 
@@ -196,29 +195,6 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
     return S_OK;
 }
 
-bool CSaveLoad::ReplaceByTemp(const std::string& temp, const std::string& target)
-{
-    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
-    {
-        std::unique_ptr<fsutil::IFile> file;
-        if (fs.Open(temp, fsutil::OpenMode::Read, &file) != 0 || file->Sync() != 0) {
-            _brtrace_("Cannot flush %s\n", temp.c_str());
-            return false;
-        }
-    }
-    // A file the user made private stays private: the new copy takes the
-    // permissions of the one it replaces.
-    if (struct stat old {}; ::stat(target.c_str(), &old) == 0)
-        ::chmod(temp.c_str(), old.st_mode & 07777);
-    if (int error = fs.Rename(temp, target); error != 0) {
-        _brtrace_("Cannot move %s over %s: %d\n", temp.c_str(), target.c_str(), error);
-        return false;
-    }
-    if (fs.SyncFolder(fsutil::FolderOf(target)) != 0)
-        _brtrace_("Cannot flush the folder of %s\n", target.c_str());
-    return true;
-}
-
 HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
 {
     corestore::CEventScope complete;
@@ -254,7 +230,20 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     };
 
     pFile->SetFilePath(target);
-    const std::string temp = target + ".temp";
+    // The new file is made beside the target and renamed over it only when
+    // it is whole: until then the old file stays as it was.
+    fsutil::SaveOptions saving;
+    saving.newFileMode = 0666;
+    saving.pFixedSuffix = ".temp";
+    fsutil::CSaveFile file(target, saving);
+    auto fail = [&](const char* pStep) {
+        _brtrace_("\nCannot save %s (%s): %s\n", target.c_str(), pStep, std::strerror(file.GetError()));
+        restore();
+        return HRESULT_FROM_ERRNO(file.GetError());
+    };
+    if (!file.Open())
+        return fail("the new file cannot be made");
+    const std::string temp = file.GetNewPath();
     std::u16string wide = Utf8ToUtf16(temp);
     STGOPTIONS options;
     options.ulSectorSize = 4096;
@@ -283,17 +272,19 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         m_bConsolidateOnClose = false;
         CommitChanges();
     } catch (...) {
+        // The new file goes with the object; the old one stays.
         restore();
-        fsutil::GetFileSystem().Remove(temp);
         throw;
     }
     m_Storage.Release();
     m_bCompleteSaving = false;
-    if (!bWritten || !ReplaceByTemp(temp, target)) {
+    if (!bWritten) {
         corestore::Assert("bOk", kSource, __LINE__);
         restore();
         return E_FAIL;
     }
+    if (!file.Commit())
+        return fail("the new file cannot replace the old one");
     if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
         // The new file is in place; the storage comes back on its next use.
         m_csReopenPath = target;

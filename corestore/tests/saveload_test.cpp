@@ -25,8 +25,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -237,6 +239,26 @@ TEST_F(DataFileTest, ACompleteSaveKeepsThePermissionsOfTheFile)
     struct stat st {};
     ASSERT_EQ(::stat(m_Path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+    CDataFileDoc again;
+    ASSERT_TRUE(again.Load(m_Path));
+    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+}
+
+TEST_F(DataFileTest, ACompleteSaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink)
+{
+    MakeSample();
+    const std::string link = MakeTempFolder("links") + "/link.wd3";
+    ASSERT_EQ(::symlink(m_Path.c_str(), link.c_str()), 0);
+    {
+        CDataFileDoc doc;
+        ASSERT_TRUE(doc.Load(link));
+        doc.AddTopic(nullptr, "Three");
+        ASSERT_EQ(doc.m_pSaveLoad->Save(true, false, -1, link.c_str(), false), S_OK);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(testsupport::ListFolder(m_Folder), std::set<std::string>{"main.wd3"});
     CDataFileDoc again;
     ASSERT_TRUE(again.Load(m_Path));
     EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");

@@ -1,0 +1,389 @@
+// Data files under a failing disk: creating a file, saving it in place and
+// completely, and the copy made before an older file is converted, each run
+// again and again with the Nth write, flush, permission change, rename, lock
+// or creation failing (once, then for good) until a run meets no failure.
+// Every run ends in success or a clean error, and afterwards the file on
+// disk is the old or the new one, whole: it opens, its items are those of
+// one of the two states, and Debian's olefile reads it.
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/TopicNode.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "foundation/QBXException.h"
+
+#include "platform/storage/storage.h"
+#include "platform/ui/prompt.h"
+#include "platform/wintypes/unicode.h"
+#include "tests/support/faultfs.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::CFailingFileSystem;
+using testsupport::CInstalledFileSystem;
+using testsupport::EFailure;
+
+constexpr int kOlderVersion = 1102;
+
+// --- A document holding one data file in its root -----------------------------------
+
+class CDocument {
+public:
+    explicit CDocument(bool bInspect = false)
+    {
+        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
+        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
+        m_pSaveLoad->SetInspectOnly(bInspect);
+    }
+    ~CDocument() { Close(); }
+
+    void Close()
+    {
+        if (m_pRoot->IsOpen())
+            m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
+    }
+    HRESULT Create(const std::string& path, int nVersion = -1)
+    {
+        m_pRoot->SetFilePath(path);
+        return m_pSaveLoad->Save(true, false, nVersion, path.c_str(), false);
+    }
+    bool Load(const std::string& path)
+    {
+        return m_Doc.GetSaveLoadManager().LoadFile(m_pRoot, path.c_str(), false, true, nullptr, false);
+    }
+    HRESULT Save(bool bComplete) { return m_Doc.GetSaveLoadManager().SaveFile(m_pRoot, bComplete, true, -1, false); }
+    void AddTopic(const std::string& caption, CNode* pParent = nullptr)
+    {
+        auto* pTopic = dynamic_cast<CTopicNode*>(m_Doc.CreateNode(NT_TOPIC, true));
+        pTopic->SetCaption(caption);
+        (pParent ? pParent : m_pRoot)->AddNode(pTopic);
+    }
+    // The old state: enough items that a save writes many sectors.
+    void AddStateA()
+    {
+        for (int i = 0; i < 12; ++i) {
+            AddTopic("Topic " + std::to_string(i) + " Grüße");
+            CNode* pTopic = m_pRoot->GetNode(i, 0);
+            for (int j = 0; j < 3; ++j)
+                AddTopic(std::string(200, static_cast<char>('a' + j)) + std::to_string(i), pTopic);
+        }
+    }
+    // The new state: the old one and one topic more.
+    void AddStateBOnA() { AddTopic("Added 子"); }
+    // "caption(child,child...)" of the data file's items, depth first.
+    std::string Outline(const CNode* pNode = nullptr) const
+    {
+        const CNode* p = pNode ? pNode : m_pRoot;
+        std::string out;
+        for (int i = 0; i < p->GetChildrenCount(0); ++i) {
+            auto* pChild = dynamic_cast<const CElement*>(p->GetNode(i, 0));
+            if (!out.empty())
+                out += ",";
+            out += pChild->GetCaption();
+            if (pChild->GetChildrenCount(0) > 0)
+                out += "(" + Outline(pChild) + ")";
+        }
+        return out;
+    }
+
+private:
+    CQBX m_Doc;
+    CFileNode* m_pRoot = nullptr;
+    std::shared_ptr<CSaveLoad> m_pSaveLoad;
+};
+
+std::string OutlineA()
+{
+    CDocument doc;
+    doc.AddStateA();
+    return doc.Outline();
+}
+
+std::string OutlineB()
+{
+    CDocument doc;
+    doc.AddStateA();
+    doc.AddStateBOnA();
+    return doc.Outline();
+}
+
+// The version in "MAIN", or 0 when the file does not open as a compound file.
+int VersionOf(const std::string& path)
+{
+    std::u16string name = Utf8ToUtf16(path);
+    IStorage* pRaw = nullptr;
+    if (FAILED(StgOpenStorageEx(name.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, STGFMT_DOCFILE, 0, nullptr,
+                                nullptr, IID_IStorage, reinterpret_cast<void**>(&pRaw))))
+        return 0;
+    CComPtr<IStorage> pStorage;
+    pStorage.Attach(pRaw);
+    IStream* pRawStream = nullptr;
+    if (FAILED(pStorage->OpenStream(u"MAIN", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pRawStream)))
+        return 0;
+    CComPtr<IStream> pStream;
+    pStream.Attach(pRawStream);
+    unsigned char bytes[4] = {};
+    ULONG n = 0;
+    if (FAILED(pStream->Read(bytes, 4, &n)) || n != 4)
+        return 0;
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+}
+
+// --- The loop ----------------------------------------------------------------------
+
+enum class EOperation { Create, SaveInPlace, CompleteSave, CopyBeforeConversion };
+
+struct FaultCase {
+    const char* name;
+    EOperation operation;
+    EFailure failure;
+    bool bAgain;   // after a failure the operation is done again, and must succeed
+};
+
+// How a run ended.
+struct Outcome {
+    bool bSucceeded = false;
+    bool bFirstFailed = false;
+    std::string error;   // the clean error's text when it failed
+};
+
+class DataFileFaultLoop : public ::testing::TestWithParam<FaultCase> {
+protected:
+    DataFileFaultLoop()
+        : m_Folder(testsupport::MakeTempFolder("faults")),
+          m_Path(m_Folder + "/main.wd3"),
+          m_Kept(testsupport::MakeTempFolder("seen"))
+    {
+    }
+
+    // The file every run but a creation starts from.
+    void MakeOldFile()
+    {
+        CDocument doc;
+        doc.AddStateA();
+        ASSERT_EQ(doc.Create(m_Path, GetParam().operation == EOperation::CopyBeforeConversion ? kOlderVersion : -1),
+                  S_OK);
+        doc.Close();
+        m_Old = testsupport::ReadFile(m_Path);
+        ASSERT_EQ(VersionOf(m_Path), GetParam().operation == EOperation::CopyBeforeConversion ? kOlderVersion : 1104);
+    }
+
+    // Does the operation (again: without changing the items once more).
+    static HRESULT Do(EOperation operation, CDocument& doc, const std::string& path, bool bAgain)
+    {
+        switch (operation) {
+        case EOperation::Create:
+            if (!bAgain)
+                doc.AddStateA();
+            return doc.Create(path);
+        case EOperation::SaveInPlace:
+            if (!bAgain)
+                doc.AddStateBOnA();
+            return doc.Save(false);
+        case EOperation::CompleteSave:
+            if (!bAgain)
+                doc.AddStateBOnA();
+            return doc.Save(true);
+        case EOperation::CopyBeforeConversion:
+            doc.Close();
+            return doc.Load(path) ? S_OK : E_FAIL;
+        }
+        return E_UNEXPECTED;
+    }
+
+    // Runs the operation (and, after a failure, again when the case says
+    // so) and closes its document, all on the failing disk.
+    Outcome Run(CFailingFileSystem& fs)
+    {
+        Outcome outcome;
+        CDocument doc;
+        // Loading is where a run starts from, not what it tests (but for a
+        // conversion, which happens while loading).
+        if (GetParam().operation == EOperation::SaveInPlace || GetParam().operation == EOperation::CompleteSave) {
+            if (!doc.Load(m_Path)) {
+                ADD_FAILURE() << "the old file does not load";
+                return outcome;
+            }
+        }
+        CInstalledFileSystem installed(fs);
+        auto attempt = [&](bool bAgain) {
+            try {
+                HRESULT hr = Do(GetParam().operation, doc, m_Path, bAgain);
+                outcome.bSucceeded = SUCCEEDED(hr);
+                if (!outcome.bSucceeded) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, "answered %08x", static_cast<unsigned>(hr));
+                    outcome.error = text;
+                }
+            } catch (const CQBXException& e) {
+                outcome.bSucceeded = false;
+                outcome.error = e.GetErrorMessage();
+                if (e.GetDescription().empty())
+                    ADD_FAILURE() << "an error without a description: " << outcome.error;
+            }
+        };
+        attempt(false);
+        outcome.bFirstFailed = !outcome.bSucceeded;
+        if (outcome.bFirstFailed && GetParam().bAgain) {
+            const std::string first = outcome.error;
+            attempt(true);
+            EXPECT_TRUE(outcome.bSucceeded) << "after \"" << first << "\" the next attempt failed too: "
+                                            << outcome.error;
+        }
+        try {
+            doc.Close();
+        } catch (const CQBXException& e) {
+            ADD_FAILURE() << "closing raised: " << e.GetErrorMessage();
+        }
+        return outcome;
+    }
+
+    // What the disk holds after a run: the old state, the new one, or
+    // nothing (before a creation); anything else fails the test.
+    void CheckTheDisk(int n, const Outcome& outcome)
+    {
+        const EOperation operation = GetParam().operation;
+        std::set<std::string> expected = {"main.wd3"};
+        if (operation == EOperation::CopyBeforeConversion && testsupport::FileExists(m_Path + ".copy")) {
+            // The copy is the old file, whole, or not there at all.
+            EXPECT_EQ(testsupport::ReadFile(m_Path + ".copy"), m_Old) << "run " << n;
+            expected.insert("main.wd3.copy");
+        }
+        if (!testsupport::FileExists(m_Path)) {
+            EXPECT_EQ(operation, EOperation::Create) << "run " << n << ": the file is gone";
+            EXPECT_FALSE(outcome.bSucceeded) << "run " << n << ": a creation that succeeded left no file";
+            EXPECT_TRUE(testsupport::ListFolder(m_Folder).empty()) << "run " << n;
+            return;
+        }
+        EXPECT_EQ(testsupport::ListFolder(m_Folder), expected) << "run " << n << ": files left beside it";
+        const int version = VersionOf(m_Path);
+        CDocument check(true);
+        try {
+            ASSERT_TRUE(check.Load(m_Path)) << "run " << n << ": the file does not open";
+        } catch (const CQBXException& e) {
+            FAIL() << "run " << n << ": the file does not load: " << e.GetErrorMessage();
+        }
+        const std::string seen = check.Outline();
+        switch (operation) {
+        case EOperation::Create:
+            EXPECT_EQ(seen, m_OutlineA) << "run " << n;
+            EXPECT_EQ(version, 1104) << "run " << n;
+            break;
+        case EOperation::SaveInPlace:
+        case EOperation::CompleteSave:
+            if (outcome.bSucceeded) {
+                EXPECT_EQ(seen, m_OutlineB) << "run " << n << ": the save succeeded, the file must hold the new state";
+            } else {
+                EXPECT_TRUE(seen == m_OutlineA || seen == m_OutlineB) << "run " << n << ": " << seen;
+            }
+            EXPECT_EQ(version, 1104) << "run " << n;
+            break;
+        case EOperation::CopyBeforeConversion:
+            EXPECT_EQ(seen, m_OutlineA) << "run " << n;
+            EXPECT_TRUE(version == kOlderVersion || version == 1104) << "run " << n << ": " << version;
+            if (version == kOlderVersion) {
+                EXPECT_EQ(testsupport::ReadFile(m_Path), m_Old) << "run " << n << ": not converted, yet changed";
+            }
+            break;
+        }
+        check.Close();
+        // Kept for olefile, which reads them all at the end.
+        testsupport::WriteFile(m_Kept + "/" + std::to_string(n) + ".wd3", testsupport::ReadFile(m_Path));
+    }
+
+    // Every kept file opens in olefile with its "MAIN" stream.
+    void CheckWithOlefile()
+    {
+        std::string output;
+        int rc = testsupport::RunProcess({QBX_PYTHON3, "-c",
+                                          "import sys, os, olefile\n"
+                                          "bad = []\n"
+                                          "for name in sorted(os.listdir(sys.argv[1])):\n"
+                                          "    path = os.path.join(sys.argv[1], name)\n"
+                                          "    try:\n"
+                                          "        ole = olefile.OleFileIO(path)\n"
+                                          "        if not ole.exists('MAIN'):\n"
+                                          "            bad.append(name + ': no MAIN')\n"
+                                          "        ole.close()\n"
+                                          "    except Exception as e:\n"
+                                          "        bad.append(name + ': ' + str(e))\n"
+                                          "print('\\n'.join(bad))\n"
+                                          "sys.exit(1 if bad else 0)\n",
+                                          m_Kept},
+                                         &output);
+        EXPECT_EQ(rc, 0) << output;
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder;
+    std::string m_Path;
+    std::string m_Kept;
+    std::string m_Old;
+    const std::string m_OutlineA = OutlineA();
+    const std::string m_OutlineB = OutlineB();
+};
+
+TEST_P(DataFileFaultLoop, EveryRunEndsInSuccessOrACleanErrorWithTheOldOrTheNewFileWhole)
+{
+    if (GetParam().operation != EOperation::Create)
+        MakeOldFile();
+    int runs = 0, failedRuns = 0;
+    for (int n = 1;; ++n) {
+        // Each run starts from the old file (or none) and fresh answers.
+        if (GetParam().operation == EOperation::Create) {
+            for (const std::string& name : testsupport::ListFolder(m_Folder))
+                std::remove((m_Folder + "/" + name).c_str());
+        } else {
+            for (const std::string& name : testsupport::ListFolder(m_Folder)) {
+                if (name != "main.wd3")
+                    std::remove((m_Folder + "/" + name).c_str());
+            }
+            testsupport::WriteFile(m_Path, m_Old);
+        }
+        CSaveLoadManager::ResetProcessAnswers();
+        CFailingFileSystem fs(n, GetParam().failure);
+        const Outcome outcome = Run(fs);
+        if (outcome.bFirstFailed)
+            ++failedRuns;
+        if (fs.GetFailures() == 0) {
+            EXPECT_TRUE(outcome.bSucceeded) << "run " << n << " met no failure, yet: " << outcome.error;
+        }
+        CheckTheDisk(n, outcome);
+        ++runs;
+        if (fs.GetFailures() == 0 || ::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_GT(runs, 10);
+    EXPECT_GT(failedRuns, 0);
+    CheckWithOlefile();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, DataFileFaultLoop,
+    ::testing::Values(
+        FaultCase{"CreateOnce", EOperation::Create, EFailure::Once, false},
+        FaultCase{"CreateOnceThenAgain", EOperation::Create, EFailure::Once, true},
+        FaultCase{"CreateForGood", EOperation::Create, EFailure::ForGood, false},
+        FaultCase{"SaveInPlaceOnce", EOperation::SaveInPlace, EFailure::Once, false},
+        FaultCase{"SaveInPlaceOnceThenAgain", EOperation::SaveInPlace, EFailure::Once, true},
+        FaultCase{"SaveInPlaceForGood", EOperation::SaveInPlace, EFailure::ForGood, false},
+        FaultCase{"CompleteSaveOnce", EOperation::CompleteSave, EFailure::Once, false},
+        FaultCase{"CompleteSaveOnceThenAgain", EOperation::CompleteSave, EFailure::Once, true},
+        FaultCase{"CompleteSaveForGood", EOperation::CompleteSave, EFailure::ForGood, false},
+        FaultCase{"CopyBeforeConversionOnce", EOperation::CopyBeforeConversion, EFailure::Once, false},
+        FaultCase{"CopyBeforeConversionOnceThenAgain", EOperation::CopyBeforeConversion, EFailure::Once, true},
+        FaultCase{"CopyBeforeConversionForGood", EOperation::CopyBeforeConversion, EFailure::ForGood, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
