@@ -338,21 +338,16 @@ TEST_P(DataFileFaultLoop, EveryRunEndsInSuccessOrACleanErrorWithTheOldOrTheNewFi
 {
     if (GetParam().operation != EOperation::Create)
         MakeOldFile();
-    int runs = 0, failedRuns = 0;
-    for (int n = 1;; ++n) {
+    int failedRuns = 0;
+    const int runs = testsupport::RunFailingEachStep(GetParam().failure, [&](CFailingFileSystem& fs, int n) {
         // Each run starts from the old file (or none) and fresh answers.
-        if (GetParam().operation == EOperation::Create) {
-            for (const std::string& name : testsupport::ListFolder(m_Folder))
+        for (const std::string& name : testsupport::ListFolder(m_Folder)) {
+            if (GetParam().operation == EOperation::Create || name != "main.wd3")
                 std::remove((m_Folder + "/" + name).c_str());
-        } else {
-            for (const std::string& name : testsupport::ListFolder(m_Folder)) {
-                if (name != "main.wd3")
-                    std::remove((m_Folder + "/" + name).c_str());
-            }
-            testsupport::WriteFile(m_Path, m_Old);
         }
+        if (GetParam().operation != EOperation::Create)
+            testsupport::WriteFile(m_Path, m_Old);
         CSaveLoadManager::ResetProcessAnswers();
-        CFailingFileSystem fs(n, GetParam().failure);
         const Outcome outcome = Run(fs);
         if (outcome.bFirstFailed)
             ++failedRuns;
@@ -360,10 +355,7 @@ TEST_P(DataFileFaultLoop, EveryRunEndsInSuccessOrACleanErrorWithTheOldOrTheNewFi
             EXPECT_TRUE(outcome.bSucceeded) << "run " << n << " met no failure, yet: " << outcome.error;
         }
         CheckTheDisk(n, outcome);
-        ++runs;
-        if (fs.GetFailures() == 0 || ::testing::Test::HasFailure())
-            break;
-    }
+    });
     EXPECT_GT(runs, 10);
     EXPECT_GT(failedRuns, 0);
     CheckWithOlefile();

@@ -7,12 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 struct RegKeyHandle {
     std::string path;
@@ -47,42 +44,16 @@ std::string LockPath()
     return xdg::GetSettingsFolder() + "/registry.lock";
 }
 
-bool ReadAll(int fd, std::string& out)
-{
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        if (out.size() + static_cast<size_t>(n) > kMaxStoreBytes)
-            return false;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 LONG Load(KeyMap& keys)
 {
     keys.clear();
-    std::string path = GetStorePath();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? static_cast<LONG>(ERROR_SUCCESS) : static_cast<LONG>(ERROR_CANTOPEN);
-    struct stat st {};
     std::string text;
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && static_cast<unsigned long long>(st.st_size) > kMaxStoreBytes) {
-        ::close(fd);
-        ReportDamage("the file is larger than the limit");
-        return ERROR_BADDB;
+    switch (fsutil::ReadFile(GetStorePath(), &text, kMaxStoreBytes)) {
+    case 0: break;
+    case ENOENT: return ERROR_SUCCESS;
+    case EFBIG: ReportDamage("the file is larger than the limit"); return ERROR_BADDB;
+    default: return ERROR_CANTOPEN;
     }
-    ok = ok && ReadAll(fd, text);
-    ::close(fd);
-    if (!ok)
-        return ERROR_CANTOPEN;
     std::string error;
     if (!ParseStore(text, keys, error)) {
         ReportDamage(error);

@@ -5,6 +5,7 @@
 #include "profilestore/tests/inifile_helpers.h"
 
 #include "platform/ui/prompt.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 #include "tests/support/timetest.h"
@@ -235,6 +236,45 @@ TEST(IniFileSave, FullFileSystemKeepsTheOldFile)
     EXPECT_EQ(ReadFile(folder + "/Quillbox.ini"), "old bytes");
     EXPECT_FALSE(FileExists(folder + "/Quillbox.ini.bak"));
 }
+
+// Every step of a save failing in turn (the backup copy's and the new
+// file's creation, writes, flushes and renames), once and for good.
+class IniFileSaveFaults : public ::testing::TestWithParam<testsupport::EFailure> {};
+
+TEST_P(IniFileSaveFaults, EndInTheNewFileOrAFailureWithTheOldFileWhole)
+{
+    const std::string folder = MakeTempFolder();
+    const std::string path = folder + "/Quillbox.ini";
+    int runs = testsupport::RunFailingEachStep(GetParam(), [&](testsupport::CFailingFileSystem& fs, int n) {
+        ::unlink((path + ".bak").c_str());
+        WriteFile(path, "old bytes");
+        CIniFile ini(folder + "/", true);
+        inifiletest::Fill(ini, 30, "new");
+        ui::CScopedHeadlessPrompt prompt;
+        bool saved = false;
+        {
+            testsupport::CInstalledFileSystem installed(fs);
+            saved = ini.Save();
+        }
+        const std::string seen = ReadFile(path);
+        if (saved) {
+            EXPECT_NE(seen, "old bytes") << "run " << n;
+            EXPECT_EQ(ReadFile(path + ".bak"), "old bytes") << "run " << n;
+        } else {
+            // The new file may be in place when only the folder's flush failed.
+            EXPECT_TRUE(seen == "old bytes" || seen.find("new") != std::string::npos) << "run " << n;
+            if (FileExists(path + ".bak")) {
+                EXPECT_EQ(ReadFile(path + ".bak"), "old bytes") << "run " << n;
+            }
+        }
+        std::set<std::string> names = testsupport::ListFolder(folder);
+        names.erase("Quillbox.ini.bak");
+        EXPECT_EQ(names, std::set<std::string>{"Quillbox.ini"}) << "run " << n;
+    });
+    EXPECT_GT(runs, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, IniFileSaveFaults, testsupport::BothFailures(), testsupport::FailureName);
 
 TEST(IniFileSave, OldFileIsReplacedNotRewritten)
 {

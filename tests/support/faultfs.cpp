@@ -175,4 +175,20 @@ int CFailingFileSystem::SyncFolder(const std::string& folder)
     return Fail(EFileStep::SyncFolder) ? EIO : CFileSystemWrapper::SyncFolder(folder);
 }
 
+int RunFailingEachStep(EFailure failure, const std::function<void(CFailingFileSystem& fs, int n)>& body,
+                       EFileStep counted)
+{
+    for (int n = 1;; ++n) {
+        CFailingFileSystem fs(n, failure, counted);
+        body(fs, n);
+        if (fs.GetFailures() == 0 || ::testing::Test::HasFailure())
+            return n;
+    }
+}
+
+std::string FailureName(const ::testing::TestParamInfo<EFailure>& info)
+{
+    return info.param == EFailure::Once ? "Once" : "ForGood";
+}
+
 }  // namespace testsupport

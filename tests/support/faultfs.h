@@ -6,6 +6,9 @@
 
 #include "platform/fsutil/filesystem.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -116,6 +119,19 @@ private:
     int m_nCount = 0;
     int m_nFailures = 0;
 };
+
+// Runs the body with the 1st, 2nd, ... counted step failing, until a run
+// meets no failure (or the test has failed); the number of runs. The body
+// installs the file system where its operation starts.
+int RunFailingEachStep(EFailure failure, const std::function<void(CFailingFileSystem& fs, int n)>& body,
+                       EFileStep counted = EFileStep::All);
+
+// Both kinds of failure, for INSTANTIATE_TEST_SUITE_P, and their names.
+inline auto BothFailures()
+{
+    return ::testing::Values(EFailure::Once, EFailure::ForGood);
+}
+std::string FailureName(const ::testing::TestParamInfo<EFailure>& info);
 
 // Installs a file system for the lifetime of the object.
 class CInstalledFileSystem {

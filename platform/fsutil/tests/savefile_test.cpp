@@ -177,11 +177,9 @@ TEST_P(FsSaveFileFaults, EndInTheNewFileOrAnErrorWithTheOldOneWhole)
     const std::string folder = MakeTempFolder();
     const std::string path = folder + "/f";
     const std::string newBytes(100000, 'n');
-    int runs = 0;
-    for (int n = 1;; ++n) {
+    int runs = testsupport::RunFailingEachStep(GetParam(), [&](testsupport::CFailingFileSystem& fs, int n) {
         WriteFile(path, "old");
         ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-        testsupport::CFailingFileSystem fs(n, GetParam());
         int error = 0;
         {
             testsupport::CInstalledFileSystem installed(fs);
@@ -196,19 +194,12 @@ TEST_P(FsSaveFileFaults, EndInTheNewFileOrAnErrorWithTheOldOneWhole)
             EXPECT_TRUE(seen == "old" || seen == newBytes) << "run " << n;
         }
         EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f"}) << "run " << n;
-        ++runs;
-        if (fs.GetFailures() == 0)
-            break;
-    }
+    });
     // Create, write, the bits, flush, rename, the folder's flush.
     EXPECT_EQ(runs, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FsSaveFileFaults,
-                         ::testing::Values(testsupport::EFailure::Once, testsupport::EFailure::ForGood),
-                         [](const auto& info) {
-                             return std::string(info.param == testsupport::EFailure::Once ? "Once" : "ForGood");
-                         });
+INSTANTIATE_TEST_SUITE_P(Faults, FsSaveFileFaults, testsupport::BothFailures(), testsupport::FailureName);
 
 TEST(FsCopyFile, CopiesWholeOrLeavesTheTargetAsItWas)
 {

@@ -3,6 +3,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/registry/store_p.h"
 #include "platform/xdg/xdgdirs.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,41 @@ TEST(RegistryStore, ADamagedStoreIsLeftAloneAndEveryCallFails)
     EXPECT_NE(traces[0].find(registry::GetStorePath()), std::string::npos);
     EXPECT_NE(traces[0].find("line 3"), std::string::npos);
 }
+
+// Every step of a change failing in turn: the lock file, the new store, its
+// flush, its rename; once and for good.
+class RegistryFaults : public ::testing::TestWithParam<testsupport::EFailure> {};
+
+TEST_P(RegistryFaults, AChangeIsWholeOrRefusedAndTheStoreKeepsTheOldValue)
+{
+    CKey key("Software\\Faults");
+    ASSERT_EQ(key.Result(), LONG(ERROR_SUCCESS));
+    int runs = testsupport::RunFailingEachStep(GetParam(), [&](testsupport::CFailingFileSystem& fs, int n) {
+        ASSERT_EQ(SetText(key.Get(), "Name", "old"), LONG(ERROR_SUCCESS));
+        LONG rc = 0;
+        {
+            testsupport::CInstalledFileSystem installed(fs);
+            rc = SetText(key.Get(), "Name", "new");
+        }
+        DWORD type = 0;
+        std::string bytes;
+        ASSERT_EQ(Query(key.Get(), "Name", type, bytes), LONG(ERROR_SUCCESS)) << "run " << n;
+        if (rc == ERROR_SUCCESS) {
+            EXPECT_EQ(bytes, std::string("new", 4)) << "run " << n;
+        } else {
+            EXPECT_EQ(rc, LONG(ERROR_CANTWRITE)) << "run " << n;
+            EXPECT_TRUE(bytes == std::string("old", 4) || bytes == std::string("new", 4)) << "run " << n;
+        }
+        EXPECT_EQ(testsupport::ListFolder(xdg::GetSettingsFolder()),
+                  (std::set<std::string>{"registry.txt", "registry.lock"}))
+            << "run " << n;
+    });
+    // The lock file's opening and lock, then the store's creation, write,
+    // flush, rename and the folder's flush.
+    EXPECT_EQ(runs, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RegistryFaults, testsupport::BothFailures(), testsupport::FailureName);
 
 struct ParseRow {
     const char* name;
