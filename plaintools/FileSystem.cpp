@@ -200,7 +200,7 @@ bool Exists(const std::string& path)
 int MakeNativePath(const std::string& folder)
 {
     for (;;) {
-        if (::mkdir(folder.c_str(), 0777) == 0)
+        if (fsutil::GetFileSystem().MakeFolder(folder, 0777) == 0)
             return 0;
         size_t slash = folder.rfind('/');
         if (slash == std::string::npos)

@@ -6,6 +6,7 @@
 #include "corestore/tests/support/AttachmentFixture.h"
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/MemoryStreams.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -13,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -442,6 +444,42 @@ TEST_F(AttachmentStorage, DeployWritesTheStreamsIntoTheItemFolder)
     EXPECT_EQ(p->GetOriginalFilePath(), ItemFolder() + "/Pic.png");
     EXPECT_EQ(p->GetSizeOnDisk(), 5u);
 }
+
+// The item folder's creation and the file's creation, write, flush and
+// rename failing in turn, once and for good.
+class AttachmentDeployFaults : public AttachmentStorage,
+                               public ::testing::WithParamInterface<testsupport::EFailure> {};
+
+TEST_P(AttachmentDeployFaults, TheFileIsWholeOrAbsentAndTheObjectKeepsItsBytes)
+{
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes += static_cast<char>(i * 7 % 253);
+    CTXAttachment* p = AddObject(Source("a", "Pic.png", bytes));
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    const std::string stream = p->GetStreamName();
+    int runs = testsupport::RunFailingEachStep(GetParam(), [&](testsupport::CFailingFileSystem& fs, int n) {
+        std::filesystem::remove_all(m_csFolder);
+        p->SetFilePath("Pic.png");
+        {
+            testsupport::CInstalledFileSystem installed(fs);
+            CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad.get());
+        }
+        ASSERT_EQ(m_List.Count(), 1) << "run " << n << ": a file that could not be written dropped its object";
+        if (testsupport::FileExists(ItemFolder() + "/Pic.png")) {
+            EXPECT_EQ(testsupport::ReadFile(ItemFolder() + "/Pic.png"), bytes) << "run " << n;
+            EXPECT_EQ(testsupport::ListFolder(ItemFolder()), std::set<std::string>{"Pic.png"}) << "run " << n;
+        } else {
+            EXPECT_TRUE(testsupport::ListFolder(ItemFolder()).empty()) << "run " << n;
+        }
+        // What the next save packs keeps the bytes, whether the file is there or not.
+        CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+        EXPECT_EQ(StreamText(stream), bytes) << "run " << n;
+    });
+    EXPECT_GT(runs, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AttachmentDeployFaults, testsupport::BothFailures(), testsupport::FailureName);
 
 TEST_F(AttachmentStorage, DeployKeepsAFileAlreadyThere)
 {

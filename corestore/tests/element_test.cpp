@@ -8,9 +8,13 @@
 #include "corestore/tests/support/ModelFixture.h"
 
 #include "foundation/QBXException.h"
+#include "platform/ui/prompt.h"
+#include "tests/support/faultfs.h"
+#include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -391,6 +395,56 @@ TEST_F(Element, ACopyHasFreshTimesAndCountersButTheSameFlags)
     EXPECT_NE(pElement->GetCreationTime().m_dt, 1000.0);
     EXPECT_EQ(pElement->GetChildrenCount(), 0);
     delete pCopy;
+}
+
+// A file item of a file manager renamed on disk: done, refused by the disk,
+// or refused because another file has the name.
+class FileItemRename : public ModelTest {
+protected:
+    FileItemRename() : m_Folder(testsupport::MakeTempFolder("files"))
+    {
+        CElement* pManager = Add(m_Doc.GetRootElement(), NT_FILE_MANAGER, "files");
+        m_pItem = Add(pManager, NT_TOPIC, "a.txt");
+        m_Path = m_Folder + "/a.txt";
+        testsupport::WriteFile(m_Path, "a");
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder;
+    std::string m_Path;
+    CElement* m_pItem = nullptr;
+};
+
+TEST_F(FileItemRename, MovesTheFileAndTheItemsPath)
+{
+    ASSERT_TRUE(m_pItem->IsInsideFileManager());
+    std::string path = m_Path;
+    ASSERT_TRUE(m_pItem->Rename("b.txt", path));
+    EXPECT_EQ(path, m_Folder + "/b.txt");
+    EXPECT_EQ(testsupport::ListFolder(m_Folder), std::set<std::string>{"b.txt"});
+}
+
+TEST_F(FileItemRename, AnotherFileOfTheNameIsNeverReplaced)
+{
+    testsupport::WriteFile(m_Folder + "/b.txt", "b");
+    std::string path = m_Path;
+    EXPECT_FALSE(m_pItem->Rename("b.txt", path));
+    EXPECT_EQ(path, m_Path);
+    EXPECT_EQ(testsupport::ReadFile(m_Folder + "/a.txt"), "a");
+    EXPECT_EQ(testsupport::ReadFile(m_Folder + "/b.txt"), "b");
+}
+
+TEST_F(FileItemRename, ARenameTheDiskRefusesKeepsThePath)
+{
+    testsupport::CFailingFileSystem fs(1, testsupport::EFailure::Once, testsupport::EFileStep::Rename);
+    std::string path = m_Path;
+    {
+        testsupport::CInstalledFileSystem installed(fs);
+        EXPECT_FALSE(m_pItem->Rename("b.txt", path));
+    }
+    EXPECT_EQ(fs.GetFailures(), 1);
+    EXPECT_EQ(path, m_Path);
+    EXPECT_EQ(testsupport::ListFolder(m_Folder), std::set<std::string>{"a.txt"});
 }
 
 }  // namespace

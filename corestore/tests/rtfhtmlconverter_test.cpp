@@ -4,6 +4,7 @@
 #include "platform/ter/terrtf.h"
 #include "platform/ter/tests/testimages.h"
 #include "platform/xdg/xdgdirs.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -112,6 +114,40 @@ TEST(RTFHtmlConverter, PicturesOfTwoConversionsDoNotOverwriteEachOther)
     EXPECT_NE(first, second);
     EXPECT_EQ(FilesIn(folder).size(), 2u);
 }
+
+// The picture's creation and its write failing in turn, once and for good.
+class RTFHtmlConverterFaults : public ::testing::TestWithParam<testsupport::EFailure> {};
+
+TEST_P(RTFHtmlConverterFaults, APictureIsWrittenWholeOrLeavesNothingAndTheTextStays)
+{
+    const std::string folder = testsupport::MakeTempFolder("pictures");
+    int runs = testsupport::RunFailingEachStep(GetParam(), [&](testsupport::CFailingFileSystem& fs, int n) {
+        for (const std::string& name : FilesIn(folder))
+            std::remove((folder + "/" + name).c_str());
+        CRowBytes buffer = Bytes(PictureRtf(testimages::MakePng(5, 4, 255, 0, 0)));
+        CRTFHtmlConverter converter;
+        {
+            testsupport::CInstalledFileSystem installed(fs);
+            ASSERT_TRUE(converter.RTFToHtml(buffer, folder.c_str())) << "run " << n;
+        }
+        const std::string html = Text(buffer);
+        EXPECT_NE(html.find("after"), std::string::npos) << "run " << n;
+        DWORD count = 0;
+        ASSERT_TRUE(converter.GetPictureCount(count));
+        ASSERT_EQ(FilesIn(folder).size(), count) << "run " << n;
+        if (count == 1) {
+            int width = 0, height = 0;
+            EXPECT_TRUE(testimages::ReadPng(testsupport::ReadFile(folder + "/" + FilesIn(folder)[0]), width, height))
+                << "run " << n;
+            EXPECT_NE(html.find("<img src=\"" + FilesIn(folder)[0] + "\""), std::string::npos) << "run " << n;
+        } else {
+            EXPECT_EQ(html.find("<img"), std::string::npos) << "run " << n << ": " << html;
+        }
+    });
+    EXPECT_EQ(runs, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RTFHtmlConverterFaults, testsupport::BothFailures(), testsupport::FailureName);
 
 TEST(RTFHtmlConverter, TextFormKeepsFormattingAndLinks)
 {

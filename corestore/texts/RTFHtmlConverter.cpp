@@ -4,16 +4,13 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ter/terhtml.h"
 #include "platform/ter/terrtf.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/storage/storage.h"
 #include "platform/xdg/xdgdirs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -56,10 +53,11 @@ bool HrsEndSession(DWORD session)
 
 bool HrsSetPictureFolder(DWORD session, const std::string& folder)
 {
-    struct stat st {};
+    fsutil::FileStatus status;
     std::lock_guard<std::mutex> lock(g_sessionMutex);
     auto it = g_sessions.find(session);
-    if (it == g_sessions.end() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (it == g_sessions.end() || fsutil::GetFileSystem().GetStatus(folder, true, &status) != 0 ||
+        status.type != fsutil::FileType::Folder)
         return false;
     it->second.sFolder = folder;
     return true;
@@ -73,35 +71,25 @@ std::string FolderOf(DWORD session)
 }
 
 // Writes a picture into the folder under a name no other file has; the full
-// path, or empty when it cannot be written.
+// path, or empty when it cannot be written (and nothing is left of it).
 std::string WritePictureFile(const std::string& folder, const std::string& bytes, const std::string& extension)
 {
     if (folder.empty())
         return {};
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
     for (int n = 1; n < 100000; ++n) {
         char name[32];
         std::snprintf(name, sizeof(name), "image%03d", n);
         std::string path = folder + (folder.back() == '/' ? "" : "/") + name + extension;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
+        std::unique_ptr<fsutil::IFile> file;
+        int error = fs.Create(path, 0600, &file);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
             return {};
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n2 = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n2 < 0 && errno == EINTR)
-                continue;
-            if (n2 <= 0) {
-                ::close(fd);
-                ::unlink(path.c_str());
-                return {};
-            }
-            done += static_cast<std::size_t>(n2);
-        }
-        if (::close(fd) != 0) {
-            ::unlink(path.c_str());
+        if (file->WriteAt(0, bytes.data(), bytes.size()) != 0) {
+            file.reset();
+            fs.Remove(path);
             return {};
         }
         return path;
@@ -117,40 +105,21 @@ std::string FileInsideFolder(const std::string& folder, std::string src)
     if (src.empty() || src.find("://") != std::string::npos || src.rfind("data:", 0) == 0)
         return {};
     std::string candidate = src[0] == '/' ? src : folder + "/" + src;
-    char resolvedFolder[PATH_MAX];
-    char resolvedFile[PATH_MAX];
-    if (!::realpath(folder.c_str(), resolvedFolder) || !::realpath(candidate.c_str(), resolvedFile))
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    std::string base, file;
+    if (fs.ResolvePath(folder, &base) != 0 || fs.ResolvePath(candidate, &file) != 0)
         return {};
-    std::string base = resolvedFolder;
-    std::string file = resolvedFile;
     if (file.size() <= base.size() + 1 || file.compare(0, base.size(), base) != 0 || file[base.size()] != '/')
         return {};
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    fsutil::FileStatus status;
+    if (fs.GetStatus(file, true, &status) != 0 || status.type != fsutil::FileType::Regular)
         return {};
     return file;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return true;
+    return fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint64_t>::max() - 1) == 0;
 }
 
 // Converts in the session; a global block holding the output (with a zero

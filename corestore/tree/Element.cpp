@@ -7,6 +7,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/Raise_p.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/ui/prompt.h"
 #include "plaintools/Date.h"
 #include "plaintools/EMailUtils.h"
@@ -414,9 +415,10 @@ bool CElement::Rename(const std::string& newName, std::string& path)
     text.replace(text.find("%s"), 2, kind);
     if (ui::GetPrompt().MessageBox(nullptr, text, "", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
-    std::error_code error;
-    std::filesystem::rename(posixPath, newPath, error);
-    if (error)
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    // Another file of that name is never replaced.
+    fsutil::FileStatus status;
+    if (fs.GetStatus(newPath, false, &status) == 0 || fs.Rename(posixPath, newPath) != 0)
         return false;
     path = newPath;
     return true;

@@ -171,8 +171,10 @@ void CElement::DeployAttachments(CElement* pElement, CTXAttachments* pAttachment
             if (!pObject->InAttachmentDir())
                 pObject->SetFilePath(target);
         } catch (const CQBXException& e) {
+            // A file that cannot be written out now (a full or failing
+            // disk) keeps its object: dropping it would remove its bytes
+            // from the data file at the next save.
             e.ReportError(nullptr);
-            drop.push_back(pObject);
         } catch (const std::exception& e) {
             CQBXException::RaiseError(e, "DeployAttachments", kSource, __LINE__);
         }
