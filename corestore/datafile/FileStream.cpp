@@ -1,17 +1,14 @@
 #include "corestore/datafile/FileStream.h"
 
+#include "platform/fsutil/filesystem.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/refcounted.h"
 #include "platform/wintypes/unicode.h"
 #include "plaintools/TimeStamps.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,16 +18,23 @@ namespace {
 constexpr const char* kSource = "FileStream";
 constexpr ULONG kCopyChunk = 10240;
 
-FILETIME ToFileTime(const struct timespec& ts)
+FILETIME ToFileTime(std::int64_t nanoseconds)
 {
-    ULONGLONG ticks = kUtcTicksAt1970 + static_cast<ULONGLONG>(ts.tv_sec) * 10000000ull +
-                      static_cast<ULONGLONG>(ts.tv_nsec) / 100;
-    return FILETIME::FromUInt64(ticks);
+    return FILETIME::FromUInt64(kUtcTicksAt1970 + static_cast<ULONGLONG>(nanoseconds / 100));
 }
 
+// A stream over a file of the installed file system, with a position of its
+// own; the access bits of the mode say what it may do.
 class CFileStreamImpl final : public CRefCounted<IStream> {
 public:
-    CFileStreamImpl(int fd, std::string name, DWORD mode) : m_fd(fd), m_Name(std::move(name)), m_Mode(mode) {}
+    CFileStreamImpl(std::unique_ptr<fsutil::IFile> file, std::string name, DWORD mode)
+        : m_pFile(std::move(file)),
+          m_Name(std::move(name)),
+          m_Mode(mode),
+          m_bRead((mode & 3) == STGM_READ || (mode & 3) == STGM_READWRITE),
+          m_bWrite((mode & 3) == STGM_WRITE || (mode & 3) == STGM_READWRITE)
+    {
+    }
 
     HRESULT QueryInterface(REFIID riid, void** ppObject) override
     {
@@ -41,63 +45,53 @@ public:
     {
         if (pcbRead)
             *pcbRead = 0;
-        if (!Open())
+        if (!Open() || !m_bRead)
             return E_FAIL;
-        ULONG done = 0;
-        while (done < cb) {
-            ssize_t n = ::read(m_fd, static_cast<BYTE*>(pv) + done, cb - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return E_FAIL;
-            if (n == 0)
-                break;
-            done += static_cast<ULONG>(n);
-        }
+        std::size_t done = 0;
+        if (m_pFile->ReadAt(m_nPos, pv, cb, &done) != 0)
+            return E_FAIL;
+        m_nPos += done;
         if (pcbRead)
-            *pcbRead = done;
+            *pcbRead = static_cast<ULONG>(done);
         return S_OK;
     }
     HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override
     {
         if (pcbWritten)
             *pcbWritten = 0;
-        if (!Open())
+        if (!Open() || !m_bWrite || m_pFile->WriteAt(m_nPos, pv, cb) != 0)
             return E_FAIL;
-        ULONG done = 0;
-        while (done < cb) {
-            ssize_t n = ::write(m_fd, static_cast<const BYTE*>(pv) + done, cb - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return E_FAIL;
-            done += static_cast<ULONG>(n);
-        }
+        m_nPos += cb;
         if (pcbWritten)
-            *pcbWritten = done;
+            *pcbWritten = cb;
         return S_OK;
     }
     HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override
     {
-        if (!Open())
+        if (!Open() || dwOrigin > STREAM_SEEK_END)
             return E_FAIL;
-        int whence = dwOrigin == STREAM_SEEK_SET ? SEEK_SET : dwOrigin == STREAM_SEEK_CUR ? SEEK_CUR : SEEK_END;
-        if (dwOrigin > STREAM_SEEK_END)
-            return E_FAIL;
-        off_t pos = ::lseek(m_fd, static_cast<off_t>(dlibMove.QuadPart), whence);
+        std::int64_t base = 0;
+        if (dwOrigin == STREAM_SEEK_CUR) {
+            base = static_cast<std::int64_t>(m_nPos);
+        } else if (dwOrigin == STREAM_SEEK_END) {
+            std::uint64_t size = 0;
+            if (m_pFile->GetSize(&size) != 0)
+                return E_FAIL;
+            base = static_cast<std::int64_t>(size);
+        }
+        const std::int64_t pos = base + dlibMove.QuadPart;
         if (pos < 0)
             return E_FAIL;
+        m_nPos = static_cast<std::uint64_t>(pos);
         if (plibNewPosition)
-            plibNewPosition->QuadPart = static_cast<ULONGLONG>(pos);
+            plibNewPosition->QuadPart = m_nPos;
         return S_OK;
     }
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override
     {
-        if (!Open())
+        if (!Open() || !m_bWrite || m_pFile->SetSize(libNewSize.QuadPart) != 0)
             return E_FAIL;
-        auto size = static_cast<off_t>(libNewSize.QuadPart);
-        if (::lseek(m_fd, size, SEEK_SET) < 0 || ::ftruncate(m_fd, size) != 0)
-            return E_FAIL;
+        m_nPos = libNewSize.QuadPart;
         return S_OK;
     }
     HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override
@@ -163,9 +157,12 @@ public:
         *pstatstg = STATSTG {};
         if (!Open())
             return E_FAIL;
-        struct stat st {};
-        if (::fstat(m_fd, &st) != 0)
+        std::uint64_t size = 0;
+        if (m_pFile->GetSize(&size) != 0)
             return E_FAIL;
+        // The times are those of the name it was opened by.
+        fsutil::FileStatus status;
+        fsutil::GetFileSystem().GetStatus(m_Name, true, &status);
         if (!(grfStatFlag & STATFLAG_NONAME)) {
             std::u16string wide = Utf8ToUtf16(m_Name);
             auto* pName = static_cast<char16_t*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
@@ -176,30 +173,29 @@ public:
             pstatstg->pwcsName = pName;
         }
         pstatstg->type = STGTY_STREAM;
-        pstatstg->cbSize.QuadPart = static_cast<ULONGLONG>(st.st_size);
-        pstatstg->mtime = ToFileTime(st.st_mtim);
-        pstatstg->ctime = ToFileTime(st.st_ctim);
-        pstatstg->atime = ToFileTime(st.st_atim);
+        pstatstg->cbSize.QuadPart = size;
+        pstatstg->mtime = ToFileTime(status.modified);
+        pstatstg->ctime = ToFileTime(status.changed);
+        pstatstg->atime = ToFileTime(status.accessed);
         pstatstg->grfMode = m_Mode;
         return S_OK;
     }
 
 private:
-    ~CFileStreamImpl() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
+    ~CFileStreamImpl() override = default;
     bool Open() const
     {
-        if (m_fd < 0)
+        if (!m_pFile)
             _brassert_("NULL != m_hFile", kSource, __LINE__);
-        return m_fd >= 0;
+        return m_pFile != nullptr;
     }
 
-    int m_fd;
+    std::unique_ptr<fsutil::IFile> m_pFile;
     std::string m_Name;
     DWORD m_Mode;
+    bool m_bRead;
+    bool m_bWrite;
+    std::uint64_t m_nPos = 0;
 };
 
 }  // namespace
@@ -215,14 +211,16 @@ HRESULT CreateFileStream(const char* pFileName, DWORD mode, IStream** ppStream)
         _brassert_("NULL != lpszFilename", kSource, __LINE__);
         return E_FAIL;
     }
-    int flags = O_CLOEXEC;
+    fsutil::OpenMode openMode = fsutil::OpenMode::Read;
     switch (mode & 3) {
-    case STGM_READ: flags |= O_RDONLY; break;
-    case STGM_WRITE: flags |= O_WRONLY; break;
-    case STGM_READWRITE: flags |= O_RDWR; break;
+    case STGM_READ: break;
+    case STGM_WRITE:
+    case STGM_READWRITE: openMode = fsutil::OpenMode::ReadWrite; break;
     default:
+        // Neither reads nor writes will be allowed.
         _brassert_("false", kSource, __LINE__);
-        flags |= O_PATH;
+        if (mode & STGM_CREATE)
+            return E_FAIL;
         break;
     }
     switch (mode & 0x70) {
@@ -233,19 +231,16 @@ HRESULT CreateFileStream(const char* pFileName, DWORD mode, IStream** ppStream)
     case STGM_SHARE_DENY_NONE: break;
     default: _brassert_("false", kSource, __LINE__); break;
     }
-    if (mode & STGM_CREATE) {
-        if (flags & O_PATH)
-            return E_FAIL;
-        flags |= O_CREAT | O_TRUNC;
-    }
-    int fd = ::open(pFileName, flags, 0666);
-    if (fd < 0)
+    if (mode & STGM_CREATE)
+        openMode = fsutil::OpenMode::CreateAlways;
+    std::unique_ptr<fsutil::IFile> file;
+    if (fsutil::GetFileSystem().Open(pFileName, openMode, &file) != 0)
         return E_FAIL;
-    auto* pStream = new (std::nothrow) CFileStreamImpl(fd, pFileName, mode);
-    if (!pStream) {
-        ::close(fd);
+    if ((mode & STGM_CREATE) && file->SetSize(0) != 0)
+        return E_FAIL;
+    auto* pStream = new (std::nothrow) CFileStreamImpl(std::move(file), pFileName, mode);
+    if (!pStream)
         return STG_E_INSUFFICIENTMEMORY;
-    }
     *ppStream = pStream;
     return S_OK;
 }
@@ -299,7 +294,7 @@ void CStreamFile::Close()
         if (m_strFileName.empty())
             _brassert_("!m_strFileName.IsEmpty()", kSource, __LINE__);
         else
-            ::unlink(m_strFileName.c_str());
+            fsutil::GetFileSystem().Remove(m_strFileName);
     }
     m_bDeleteOnClose = false;
 }

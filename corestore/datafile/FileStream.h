@@ -1,7 +1,8 @@
 // File streams: moving disk files into and out of the streams of a data file.
-// IFileStream is an IStream over a disk file (CreateFileStream opens it);
-// CStreamFile is a file object over an attached IStream that opens disk files
-// through IFileStream and can delete its file when it is closed. The access
+// IFileStream is an IStream over a file of fsutil's installed file system
+// (CreateFileStream opens it); CStreamFile is a file object over an attached
+// IStream that opens disk files through IFileStream and can delete its file
+// when it is closed. The access
 // bits of the mode are honoured; the share bits are checked for validity but,
 // as POSIX files have no share modes, do not keep other openers out. A file
 // stream is used by one thread.

@@ -6,6 +6,7 @@
 
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/MemoryStreams.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,31 @@ TEST_F(FileStreams, ReadWriteSeekAndSize)
     pStream.Release();
     EXPECT_EQ(testsupport::ReadFile(Path("f")), "hello");
     EXPECT_EQ(CreateFileStream(Path("f").c_str(), STGM_READ, nullptr), STG_E_INVALIDPOINTER);
+}
+
+TEST_F(FileStreams, WritesAndSizesTheDiskRefusesFailAndMoveNothing)
+{
+    CComPtr<IStream> pStream;
+    ASSERT_EQ(CreateFileStream(Path("f").c_str(), STGM_CREATE | STGM_READWRITE, &pStream), S_OK);
+    ULONG n = 0;
+    ASSERT_EQ(pStream->Write("kept", 4, &n), S_OK);
+    testsupport::CFailingFileSystem fs(1, testsupport::EFailure::ForGood,
+                                       testsupport::EFileStep::Write | testsupport::EFileStep::Resize);
+    {
+        testsupport::CInstalledFileSystem installed(fs);
+        CComPtr<IStream> pOther;
+        ASSERT_EQ(CreateFileStream(Path("f").c_str(), STGM_READWRITE, &pOther), S_OK);
+        EXPECT_EQ(pOther->Write("lost", 4, &n), E_FAIL);
+        EXPECT_EQ(n, 0u);
+        ULARGE_INTEGER size {};
+        EXPECT_EQ(pOther->SetSize(size), E_FAIL);
+        LARGE_INTEGER zero {};
+        ULARGE_INTEGER pos {};
+        ASSERT_EQ(pOther->Seek(zero, STREAM_SEEK_CUR, &pos), S_OK);
+        EXPECT_EQ(pos.QuadPart, 0u);
+    }
+    EXPECT_EQ(fs.GetFailures(), 2);
+    EXPECT_EQ(testsupport::ReadFile(Path("f")), "kept");
 }
 
 TEST_F(FileStreams, AReadOnlyStreamRefusesWrites)

@@ -23,6 +23,11 @@ struct FileStatus {
     FileType type = FileType::Other;
     std::uint32_t mode = 0;   // the permission bits (07777)
     std::uint64_t size = 0;
+    // Nanoseconds since 1970 (UTC): the last change of the contents, of the
+    // entry, and the last access.
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    std::int64_t accessed = 0;
 };
 
 // An open file. Locks are advisory, on byte ranges, and belong to this open

@@ -148,6 +148,11 @@ int OpenFile(const std::string& path, int flags, mode_t mode, std::unique_ptr<IF
     return 0;
 }
 
+std::int64_t Nanoseconds(const struct timespec& ts)
+{
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 FileType FileTypeOf(mode_t mode)
 {
     if (S_ISREG(mode))
@@ -225,6 +230,9 @@ public:
         status->type = FileTypeOf(st.st_mode);
         status->mode = static_cast<std::uint32_t>(st.st_mode & 07777);
         status->size = static_cast<std::uint64_t>(st.st_size);
+        status->modified = Nanoseconds(st.st_mtim);
+        status->changed = Nanoseconds(st.st_ctim);
+        status->accessed = Nanoseconds(st.st_atim);
         return 0;
     }
 
