@@ -50,7 +50,7 @@ bool TopicAccepts(NODETYPE type, const char* pClass, bool bLocalMail)
     if (bLocalMail ? In(type, kLocalMailRefused) : In(type, kTopicRefused))
         return false;
     _brtrace_("%s::IsChildCompatible - Unknown Node Type %d\n", pClass, static_cast<int>(type));
-    corestore::Raise("FALSE", "Unknown Node Type", pClass + 1, __LINE__);
+    corestore::Raise("false", nullptr, pClass + 1, __LINE__);
 }
 
 }  // namespace kinds

@@ -24,8 +24,9 @@ bool InRanges(NODETYPE type, const KindRange* pRanges, int nRanges);
 // The child kinds of a data file (and of the main node).
 bool FileAccepts(NODETYPE type, bool bAndroid);
 // The child kinds of a topic (or, with bLocalMail, of a local-mail item);
-// a kind neither listed nor refused is traced with the class name and
-// raised.
+// a kind neither listed nor refused is traced with the class name
+// ("<class>::IsChildCompatible - Unknown Node Type <kind>") and raised as
+// "false".
 bool TopicAccepts(NODETYPE type, const char* pClass, bool bLocalMail);
 
 // The block of an item kind in the item tree, kept as the bytes that were
@@ -115,7 +116,8 @@ class CReportNode : public kinds::CLeastKind<CReportNode, NT_REPORT> {};
 class COleNode : public kinds::CLeastKind<COleNode, NT_OLE> {};
 class CLocalMailNode : public kinds::CLeastKind<CLocalMailNode, NT_LOCAL_MAIL> {
 public:
-    // Like a topic's list; 13 to 21, 24, 25 and 54 refused, others raised.
+    // Like a topic's list, but database records refused too; any other kind
+    // traced with this class's name and raised as "false".
     bool IsChildCompatible(NODETYPE type) const override;
 };
 

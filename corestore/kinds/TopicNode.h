@@ -17,8 +17,10 @@ public:
     CNode* Duplicate() const override { return new CTopicNode(*this); }
     NODETYPE GetNodeType() const override { return NT_TOPIC; }
     std::string NodeTypeName() const override { return "Topic"; }
-    // A data file's children plus the grid header (55); 13 to 21, 24 and 54
-    // refused; any other kind traced and raised.
+    // A data file's children plus the grid header; calendar topics and
+    // tasks, database fields and the main node refused; any other kind traced
+    // ("CTopicNode::IsChildCompatible - Unknown Node Type <kind>") and raised
+    // as "false". The inbox, sent items and transporter answer the same.
     bool IsChildCompatible(NODETYPE type) const override;
     bool GetTextContents(std::string&) override { return true; }
     // A topic has no content part to load or save.

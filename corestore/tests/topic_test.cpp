@@ -2,12 +2,15 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/TopicNode.h"
 
+#include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "foundation/QBXException.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,36 +52,71 @@ TEST_F(Topic, HasNoContentToLoadOrSave)
     EXPECT_EQ(text, "kept");
 }
 
+// How an item answers whether it takes a child of a kind.
+enum class Answer { Accepted, Refused, Raised };
+
 struct KindCase {
     const char* name;
+    NODETYPE parent;
     NODETYPE type;
     bool bAndroid;
-    bool bAccepted;
+    Answer answer;
+    // The trace of a kind the parent does not know (Raised only).
+    const char* trace;
 };
+
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TopicChildKind : public Topic, public ::testing::WithParamInterface<KindCase> {};
 
-TEST_P(TopicChildKind, IsAcceptedOrRefused)
+TEST_P(TopicChildKind, IsAcceptedRefusedOrRaised)
 {
-    if (GetParam().bAndroid)
+    const KindCase& c = GetParam();
+    if (c.bAndroid)
         const_cast<CFileNodeFlags&>(m_pFile->GetFileFlags()).SetFlagOn(CFileNode::FF_ANDROID_FILE);
-    EXPECT_EQ(m_pTopic->IsChildCompatible(GetParam().type), GetParam().bAccepted);
+    CElement* pParent = c.parent == NT_TOPIC ? m_pTopic : Add(m_pFile, c.parent, "parent");
+    testsupport::CLogCapture log;
+    if (c.answer != Answer::Raised) {
+        EXPECT_EQ(pParent->IsChildCompatible(c.type), c.answer == Answer::Accepted);
+        return;
+    }
+    try {
+        pParent->IsChildCompatible(c.type);
+        ADD_FAILURE() << "no exception";
+    } catch (const CQBXException& e) {
+        EXPECT_EQ(e.GetDescription(), "false");
+    }
+    std::vector<std::string> traces = log.Traces();
+    EXPECT_NE(std::find(traces.begin(), traces.end(), c.trace), traces.end()) << c.trace;
 }
+
+constexpr const char* kTopicTrace22 = "CTopicNode::IsChildCompatible - Unknown Node Type 22\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TopicChildKind,
-    ::testing::Values(KindCase {"Note", NT_NOTE, false, true}, KindCase {"DatabaseRecord", NODETYPE(25), false, true},
-                      KindCase {"CalendarTask", NODETYPE(14), false, false},
-                      KindCase {"DatabaseField", NODETYPE(15), false, false},
-                      KindCase {"MainNode", NT_ROOT, false, false},
-                      KindCase {"AndroidWebPage", NODETYPE(43), true, false},
-                      KindCase {"AndroidNote", NT_NOTE, true, true}, KindCase {"AndroidTopic", NT_TOPIC, true, true}),
+    ::testing::Values(
+        KindCase {"Note", NT_TOPIC, NT_NOTE, false, Answer::Accepted, nullptr},
+        KindCase {"DatabaseRecord", NT_TOPIC, NT_DB_RECORD, false, Answer::Accepted, nullptr},
+        KindCase {"CalendarTask", NT_TOPIC, NT_CALENDAR_TASK, false, Answer::Refused, nullptr},
+        KindCase {"DatabaseField", NT_TOPIC, NT_DBFIELD_FIRST, false, Answer::Refused, nullptr},
+        KindCase {"MainNode", NT_TOPIC, NT_ROOT, false, Answer::Refused, nullptr},
+        KindCase {"AndroidWebPage", NT_TOPIC, NT_WEB_PAGE, true, Answer::Refused, nullptr},
+        KindCase {"AndroidNote", NT_TOPIC, NT_NOTE, true, Answer::Accepted, nullptr},
+        KindCase {"AndroidTopic", NT_TOPIC, NT_TOPIC, true, Answer::Accepted, nullptr},
+        // Kind 22 is neither taken nor refused.
+        KindCase {"UnknownKind22", NT_TOPIC, NODETYPE(22), false, Answer::Raised, kTopicTrace22},
+        // The mail folders are topics and answer as one.
+        KindCase {"InboxUnknownKind22", NT_INBOX, NODETYPE(22), false, Answer::Raised, kTopicTrace22},
+        KindCase {"SentItemsUnknownKind22", NT_SENT_ITEMS, NODETYPE(22), false, Answer::Raised, kTopicTrace22},
+        KindCase {"TransporterUnknownKind22", NT_TRANSPORTER, NODETYPE(22), false, Answer::Raised, kTopicTrace22},
+        // The local-mail item has lists of its own and its own name.
+        KindCase {"LocalMailRefusesADatabaseRecord", NT_LOCAL_MAIL, NT_DB_RECORD, false, Answer::Refused, nullptr},
+        KindCase {"LocalMailUnknownKind22", NT_LOCAL_MAIL, NODETYPE(22), false, Answer::Raised,
+                  "CLocalMailNode::IsChildCompatible - Unknown Node Type 22\n"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Topic, AnUnknownKindIsRaised)
-{
-    EXPECT_THROW(m_pTopic->IsChildCompatible(NODETYPE(22)), CQBXException);
-}
 
 struct LinesCase {
     const char* name;
