@@ -255,19 +255,8 @@ int RunAdd(const std::vector<std::string>& argsIn, std::FILE* out)
         Fail("Cannot make a " + kind);
     if (bCaption)
         pItem->SetCaption(caption);
-    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
-        // The program's line ends are carriage returns; the note keeps the
-        // rich body a new note has.
-        std::string body;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                continue;
-            body += text[i] == '\n' ? '\r' : text[i];
-        }
-        CMsgData& data = pNote->GetData();
-        data.SetTextData(body.c_str(), true, true);
-        data.SetType(CMsgData::MDT_RTF, true);
-    }
+    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem))
+        pNote->SetText(text);
     pParent->AddNode(pItem);
     session.Save();
     std::fprintf(out, "%s\n", pItem->GetID().GetIDString().c_str());
@@ -285,18 +274,8 @@ int RunShow(const std::vector<std::string>& argsIn, std::FILE* out)
     CElement* pItem = session.Find(args.front());
     std::fprintf(out, "%s\n", pItem->GetCaption().c_str());
     if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
-        // Every line end of the text as a line of the terminal.
-        std::string text = pNote->GetPlainText();
-        std::string lines;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                continue;
-            lines += text[i] == '\r' ? '\n' : text[i];
-        }
-        while (!lines.empty() && lines.back() == '\n')
-            lines.pop_back();
-        if (!lines.empty())
-            std::fprintf(out, "%s\n", lines.c_str());
+        for (const std::string& line : pNote->GetTextLines())
+            std::fprintf(out, "%s\n", line.c_str());
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "plaintools/WinDateTime.h"
 
 #include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -172,6 +173,26 @@ void CNoteNode::SetBodyAsPlainText(std::string text)
     GetData().SetTextData(text.c_str(), true, true);
 }
 
+void CNoteNode::SetText(const std::string& text)
+{
+    CMsgData& data = GetData();
+    const CMsgData::Type eKind = data.GetType();
+    data.SetTextData(UniformLineEnds(text, "\r").c_str(), true, true);
+    if (eKind != CMsgData::MDT_NONE && eKind != CMsgData::MDT_TEXT)
+        data.SetType(eKind, true);
+}
+
+std::vector<std::string> CNoteNode::GetTextLines() const
+{
+    std::istringstream in(UniformLineEnds(GetPlainText(), "\n"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
 bool CNoteNode::GetTextContents(std::string& out)
 {
     GetData().GetTextData(out);
@@ -234,7 +255,7 @@ CLIPFORMAT CNoteNode::GetRTFFormat()
     return s_nFormat;
 }
 
-std::string CNoteNode::UniformLineEnds(const std::string& text)
+std::string CNoteNode::UniformLineEnds(const std::string& text, const char* pLineEnd)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -243,9 +264,9 @@ std::string CNoteNode::UniformLineEnds(const std::string& text)
         if (c == '\r') {
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
-            out += "\r\n";
+            out += pLineEnd;
         } else if (c == '\n') {
-            out += "\r\n";
+            out += pLineEnd;
         } else {
             out += c;
         }

@@ -75,6 +75,15 @@ public:
     void SetPlainText(const std::string& text);
     // The text becomes a plain-text body.
     void SetBodyAsPlainText(std::string text) override;
+    // The text someone wrote becomes the body: every line end ("\r\n", a
+    // lone "\r" or "\n") becomes the carriage return the program's texts
+    // use, and the body keeps its kind (a new note's is RTF), made from the
+    // text. Loads the content first; the plain text follows
+    // (QN_BODY_PLAIN_TEXT).
+    void SetText(const std::string& text);
+    // The plain text cut at every line end, the empty lines at its end left
+    // out; none for an empty text.
+    std::vector<std::string> GetTextLines() const;
     bool GetTextContents(std::string& out) override;
     // What follows the first occurrence of the mark to the end of the text;
     // false for an empty mark, a mark not found or nothing behind it.
@@ -177,8 +186,9 @@ public:
         long nCharsWithSpaces = 0;
     };
     static TextStatistics CountText(const std::string& text);
-    // "\r\n", a lone CR and a lone LF all become "\r\n".
-    static std::string UniformLineEnds(const std::string& text);
+    // "\r\n", a lone CR and a lone LF all become the line end ("\r\n"
+    // unless another is given).
+    static std::string UniformLineEnds(const std::string& text, const char* pLineEnd = "\r\n");
 
 private:
     void Construct();

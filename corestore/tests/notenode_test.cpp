@@ -41,7 +41,7 @@ protected:
     }
     ~NoteNode() override { m_Doc.SetOptions(nullptr); }
 
-    void SetText(const std::string& text) { m_pNote->SetBodyAsPlainText(text); }
+    void SetPlainBody(const std::string& text) { m_pNote->SetBodyAsPlainText(text); }
 
     testsupport::CFakeOptions m_Options;
     CElement* m_pTopic;
@@ -115,7 +115,7 @@ TEST_P(NoteCaption, TheFirstLineStandsForAMissingCaption)
     m_Options.SetFlag("SelectorGroup", "SelectorSkipNonAlpha", c.skipNonAlpha);
     if (*c.caption)
         m_pNote->SetCaption(c.caption);
-    SetText(c.text);
+    SetPlainBody(c.text);
     EXPECT_EQ(m_pNote->GetTextForDisplayCaption(c.quote), c.expected);
 }
 
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NoteStatistics,
 
 TEST_F(NoteNode, ItemInfoEndsWithTheTextStatistics)
 {
-    SetText("a b\rc");
+    SetPlainBody("a b\rc");
     std::string info = m_pNote->GetItemInfo();
     const std::string tail = "\r\nText Statistics:\r\n"
                              "    Paragraphs: 2\r\n"
@@ -188,7 +188,7 @@ TEST_F(NoteNode, LargeCountsHaveThousandsSeparators)
     std::string text;
     for (int i = 0; i < 1200; ++i)
         text += "w ";
-    SetText(text);
+    SetPlainBody(text);
     EXPECT_NE(m_pNote->GetItemInfo().find("    Words: 1,200\r\n"), std::string::npos);
 }
 
@@ -196,7 +196,7 @@ TEST_F(NoteNode, LargeCountsHaveThousandsSeparators)
 
 TEST_F(NoteNode, FindDataAfterMark)
 {
-    SetText("value=42");
+    SetPlainBody("value=42");
     std::string data;
     EXPECT_TRUE(m_pNote->FindDataAfterMark("value=", data));
     EXPECT_EQ(data, "42");
@@ -208,13 +208,54 @@ TEST_F(NoteNode, FindDataAfterMark)
 
 TEST_F(NoteNode, CopyNoteTextMakesEveryLineEndCrLf)
 {
-    SetText("a\rb\nc\r\nd");
+    SetPlainBody("a\rb\nc\r\nd");
     HGLOBAL hGlobal = nullptr;
     ASSERT_TRUE(m_pNote->CopyNoteText(hGlobal));
     EXPECT_EQ(BlockText(hGlobal), std::string("a\r\nb\r\nc\r\nd\0", 11));
     GlobalFree(hGlobal);
-    SetText("");
+    SetPlainBody("");
     EXPECT_FALSE(m_pNote->CopyNoteText(hGlobal));
+}
+
+// A text someone wrote, with any line ends, as the note's own text.
+struct WrittenTextCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const WrittenTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NoteWrittenText : public NoteNode, public ::testing::WithParamInterface<WrittenTextCase> {};
+
+TEST_P(NoteWrittenText, KeepsTheRichBodyAndOneLinePerLineEnd)
+{
+    m_pNote->SetText(GetParam().text);
+    EXPECT_EQ(m_pNote->GetData().GetType(), CMsgData::MDT_RTF);
+    EXPECT_EQ(m_pNote->GetTextLines(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NoteWrittenText,
+    ::testing::Values(WrittenTextCase {"CrLfIsOneLineEnd", "one\r\ntwo", {"one", "two"}},
+                      WrittenTextCase {"LoneLineFeed", "one\ntwo", {"one", "two"}},
+                      WrittenTextCase {"LoneCarriageReturn", "one\rtwo", {"one", "two"}},
+                      WrittenTextCase {"AllThreeMixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                      WrittenTextCase {"AnEmptyLineInsideStays", "a\n\nb", {"a", "", "b"}},
+                      WrittenTextCase {"LineEndsAtTheEndAreLeftOut", "a\n\n", {"a"}},
+                      WrittenTextCase {"NonAscii", "Grüße\n✓", {"Grüße", "✓"}},
+                      WrittenTextCase {"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NoteNode, AWrittenTextInAPlainBodyStaysPlainWithCarriageReturns)
+{
+    SetPlainBody("old");
+    m_pNote->SetText("one\r\ntwo\nthree");
+    EXPECT_EQ(m_pNote->GetData().GetType(), CMsgData::MDT_TEXT);
+    EXPECT_EQ(m_pNote->GetPlainText(), "one\rtwo\rthree");
 }
 
 TEST_F(NoteNode, RenderDataGivesRtfAndText)
@@ -269,7 +310,7 @@ TEST_F(NoteNode, ADataSourceGetsBothFormsOrTheOneAskedFor)
 
 TEST_F(NoteNode, AnUnloadedNoteAnswersFromItsKeptText)
 {
-    SetText("kept words");
+    SetPlainBody("kept words");
     m_pNote->FreeContent();
     EXPECT_FALSE(m_pNote->IsFullyLoaded());
     ASSERT_NE(m_pNote->GetPlainTextPtr(), nullptr);
@@ -281,7 +322,7 @@ TEST_F(NoteNode, AnUnloadedNoteAnswersFromItsKeptText)
 
 TEST_F(NoteNode, ACopyHasItsOwnObjects)
 {
-    SetText("x");
+    SetPlainBody("x");
     m_pNote->GetData().SetType(CMsgData::MDT_RTF, true);
     m_pNote->GetAttachments().Add(new CTXPictureAttachment(m_pNote, 1, "a.png"));
     m_pNote->SetHasRuler(true);
@@ -312,7 +353,7 @@ class NoteStream : public NoteNode, public ::testing::WithParamInterface<ExtraCa
 TEST_P(NoteStream, ThePlainTextTravelsInTheExtraDataFrom1004)
 {
     const ExtraCase& c = GetParam();
-    SetText("line one\rline two");
+    SetPlainBody("line one\rline two");
     m_pNote->SetNoteDelimited(true);
     m_pNote->GetExternalData()->SetExtFileName("ext.txt");
     CQBXStreamHelper extra(nullptr, NewMemoryStream());
@@ -352,7 +393,7 @@ TEST_F(NoteNode, At1003TheExtraDataHoldsAnEmptyText)
     CQBXStreamHelper empty(nullptr, NewMemoryStream());
     empty.SetStreamVersion(1104);
     pEmpty->SaveCommonExtraData(empty);
-    SetText("some text");
+    SetPlainBody("some text");
     CQBXStreamHelper extra(nullptr, NewMemoryStream());
     extra.SetStreamVersion(1003);
     m_pNote->SaveCommonExtraData(extra);
@@ -386,7 +427,7 @@ TEST_F(NoteNode, AContentThatCannotBeReadIsReportedAndTheKeptTextStays)
 
 TEST_F(NoteNode, TheItemTreeBlockHoldsTextFlagsAndExternalData)
 {
-    SetText("tree text");
+    SetPlainBody("tree text");
     m_pNote->SetHasRuler(true);
     m_pNote->GetExternalData()->SetExtFileName("e.dat");
     m_pNote->GetExternalData()->SetExfExternal(true);
@@ -408,7 +449,7 @@ namespace {
 TEST_F(NoteNode, TextAddressesAreCollectedAfterTheCaptions)
 {
     m_pNote->SetCaption("from ann@example.org");
-    SetText("write to bob@example.com soon");
+    SetPlainBody("write to bob@example.com soon");
     CStringSet addresses;
     m_pNote->CollectEMails(addresses);
     EXPECT_EQ(addresses, (CStringSet {"ann@example.org", "bob@example.com"}));
