@@ -1,0 +1,73 @@
+#include "corestore/document/DataFileDocument.h"
+
+#include "corestore/Raise_p.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "platform/fsutil/filesystem.h"
+
+#include <cstdint>
+
+namespace {
+constexpr char kSource[] = "DataFileDocument";
+}  // namespace
+
+CDataFileDocument::CDataFileDocument(CQBXOptions* pOptions, Access access)
+{
+    m_Doc.SetOptions(pOptions);
+    m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+    m_pFile = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
+    if (!m_pFile)
+        corestore::Raise("m_pFile != nullptr", "The document has no data-file item", kSource, __LINE__);
+    m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pFile);
+    m_pSaveLoad->SetInspectOnly(access == Access::Inspect);
+}
+
+CDataFileDocument::~CDataFileDocument()
+{
+    try {
+        Close();
+    } catch (const CQBXException& e) {
+        _brtrace_("Closing %s: %s\n", m_pFile->GetFilePath().c_str(), e.GetErrorMessage().c_str());
+    }
+}
+
+void CDataFileDocument::Close()
+{
+    if (m_pFile->IsOpen())
+        m_Doc.GetSaveLoadManager().CloseFile(m_pFile, false, false, true);
+}
+
+HRESULT CDataFileDocument::Create(const std::string& path, int nVersion)
+{
+    std::uint64_t device = 0, inode = 0;
+    if (path != m_csCreatedPath && fsutil::GetFileSystem().GetIdentity(path, &device, &inode) == 0)
+        return STG_E_FILEALREADYEXISTS;
+    m_csCreatedPath = path;
+    m_pFile->SetFilePath(path);
+    return m_pSaveLoad->Save(true, false, nVersion, path.c_str(), false);
+}
+
+bool CDataFileDocument::Open(const std::string& path, Questions questions)
+{
+    return m_Doc.GetSaveLoadManager().LoadFile(m_pFile, path.c_str(), false, questions == Questions::Ask, nullptr,
+                                               false);
+}
+
+HRESULT CDataFileDocument::Save(Saving saving)
+{
+    return m_Doc.GetSaveLoadManager().SaveFile(m_pFile, saving == Saving::Complete, true, -1, false);
+}
+
+CElement* CDataFileDocument::Find(const CQBXID& id) const
+{
+    if (id.IsNull())
+        return nullptr;
+    if (id == m_pFile->GetInternalFileID())
+        return m_pFile;
+    auto* pElement = dynamic_cast<CElement*>(m_Doc.GetNodeByID(id, true, true));
+    if (!pElement || pElement->GetClosestFile(true) != m_pFile)
+        return nullptr;
+    return pElement;
+}

@@ -1,0 +1,93 @@
+// CDataFileDocument: a document whose root item is one data file, the front
+// door to the model for the command line, the tests and the benchmarks. Make
+// one, Create a new file or Open an existing one, change the items through
+// GetDocument and GetFileItem, Save, and let the object go: the file is
+// closed then (without saving). Every choice is an enum below; the calls into
+// the document's register of data files are made here and nowhere else. The
+// thread that owns the model uses it.
+#pragma once
+
+#include "corestore/document/QBX.h"
+#include "platform/wintypes/hresult.h"
+
+#include <memory>
+#include <string>
+
+class CElement;
+class CFileNode;
+class CQBXID;
+class CQBXOptions;
+class CSaveLoad;
+
+class CDataFileDocument {
+public:
+    // What opening may do to the file.
+    enum class Access {
+        Edit,      // written: its state streams, the conversion of an older file, saves
+        Inspect,   // read-only: nothing is written to it, not even its state streams
+    };
+    // How a save writes the file.
+    enum class Saving {
+        InPlace,    // what changed, in place (or completely when the file needs it)
+        Complete,   // the whole file anew beside it, then renamed over it
+    };
+    // Whether opening asks the user (through the prompt seam).
+    enum class Questions {
+        Ask,       // before converting a file of an older version
+        DontAsk,   // such a file is converted without a question
+    };
+
+    // A new document with its deletion manager, its root item (the data
+    // file's item, with no file yet) and that item's entry in the register
+    // of data files. The options are borrowed and must outlive the object;
+    // null leaves the document without options.
+    explicit CDataFileDocument(CQBXOptions* pOptions = nullptr, Access access = Access::Edit);
+    // Closes the file when it is open, without saving; a failure to close is
+    // traced, never thrown.
+    ~CDataFileDocument();
+    CDataFileDocument(const CDataFileDocument&) = delete;
+    CDataFileDocument& operator=(const CDataFileDocument&) = delete;
+
+    // Writes a new data file at the path with what the document holds (a
+    // complete save, at the newest version unless nVersion names another),
+    // and the file's item takes the path. S_OK; STG_E_FILEALREADYEXISTS,
+    // with nothing written, when something this object did not write is at
+    // the path already (a creation tried again after a failure may replace
+    // what the failed one left); else the failure of the save. A failed write
+    // raises CQBXException.
+    HRESULT Create(const std::string& path, int nVersion = -1);
+    // Opens the data file at the path and loads its items below the file's
+    // item; for edit, a file of an older version is converted (its old bytes
+    // kept beside it with ".copy" appended). False, with the file closed and
+    // the user told through the prompt seam, when it cannot be opened or
+    // loaded (missing, newer, encrypted, refused conversion); an item tree
+    // that cannot be built raises CQBXException and leaves none of its items.
+    // A file another program holds opens read-only (GetFileItem ()->
+    // IsFileReadOnly ()).
+    bool Open(const std::string& path, Questions questions = Questions::Ask);
+    // Writes the open file as asked. S_OK, or the failure: a file opened
+    // read-only or one that cannot be reached fails and stays as it was. A
+    // failed write raises CQBXException.
+    HRESULT Save(Saving saving = Saving::InPlace);
+    // Closes the file when it is open, without saving, and deletes its items
+    // from the document; the object can open a file again. Raises
+    // CQBXException when closing fails.
+    void Close();
+    // The item of this data file with the identifier: the file's item for
+    // the file's internal identifier, else an item in the tree whose nearest
+    // data file is this one; null for any other identifier.
+    CElement* Find(const CQBXID& id) const;
+
+    // The objects live as long as this one.
+    CQBX& GetDocument() { return m_Doc; }
+    const CQBX& GetDocument() const { return m_Doc; }
+    CFileNode* GetFileItem() const { return m_pFile; }
+    CSaveLoad& GetSaveLoad() const { return *m_pSaveLoad; }
+
+private:
+    CQBX m_Doc;
+    CFileNode* m_pFile = nullptr;
+    std::shared_ptr<CSaveLoad> m_pSaveLoad;
+    // The path of the last Create, which a creation tried again may replace.
+    std::string m_csCreatedPath;
+};

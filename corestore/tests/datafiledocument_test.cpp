@@ -1,0 +1,256 @@
+// The front door of the model: a document with one data file, created,
+// opened for edit or for inspection, saved, searched and let go.
+#include "corestore/document/DataFileDocument.h"
+
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/TopicNode.h"
+#include "foundation/QBXException.h"
+#include "platform/ui/prompt.h"
+#include "tests/support/faultfs.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::FileExists;
+using testsupport::ReadFile;
+
+CElement* AddTopic(CDataFileDocument& doc, CNode* pParent, const std::string& caption)
+{
+    auto* pTopic = dynamic_cast<CElement*>(doc.GetDocument().CreateNode(NT_TOPIC, true));
+    pTopic->SetCaption(caption);
+    pParent->AddNode(pTopic);
+    return pTopic;
+}
+
+class DataFileDocument : public ::testing::Test {
+protected:
+    DataFileDocument() : m_Folder(testsupport::MakeTempFolder("frontdoor")), m_Path(m_Folder + "/doc.wd3") {}
+
+    // A file holding one topic "One", in the given version.
+    CQBXID MakeFile(int nVersion = -1)
+    {
+        CDataFileDocument doc;
+        CQBXID id = AddTopic(doc, doc.GetFileItem(), "One")->GetID();
+        EXPECT_EQ(doc.Create(m_Path, nVersion), S_OK);
+        return id;
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder;
+    std::string m_Path;
+};
+
+TEST_F(DataFileDocument, CreateNeverWritesOverAFileThatIsThere)
+{
+    testsupport::WriteFile(m_Path, "someone else's bytes");
+    CDataFileDocument doc;
+    AddTopic(doc, doc.GetFileItem(), "One");
+    EXPECT_EQ(doc.Create(m_Path), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(ReadFile(m_Path), "someone else's bytes");
+    EXPECT_FALSE(FileExists(m_Path + ".temp"));
+}
+
+TEST_F(DataFileDocument, ACreationTriedAgainReplacesWhatTheFailedOneLeft)
+{
+    CDataFileDocument doc;
+    AddTopic(doc, doc.GetFileItem(), "One");
+    {
+        // The new file is in place, but the folder cannot be flushed.
+        testsupport::CFailingFileSystem fs(1, testsupport::EFailure::Once, testsupport::EFileStep::SyncFolder);
+        testsupport::CInstalledFileSystem installed(fs);
+        HRESULT hr = S_OK;
+        try {
+            hr = doc.Create(m_Path);
+        } catch (const CQBXException&) {
+            hr = E_FAIL;
+        }
+        ASSERT_TRUE(FAILED(hr));
+        ASSERT_EQ(fs.GetFailures(), 1);
+    }
+    ASSERT_TRUE(FileExists(m_Path));
+    EXPECT_EQ(doc.Create(m_Path), S_OK);
+    CDataFileDocument other;
+    EXPECT_EQ(other.Create(m_Path), STG_E_FILEALREADYEXISTS) << "another object did not write it";
+}
+
+TEST_F(DataFileDocument, WhatWasNotSavedIsGoneAndTheFileIsFreeWhenTheObjectGoes)
+{
+    MakeFile();
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        AddTopic(doc, doc.GetFileItem(), "never saved");
+    }
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_FALSE(doc.GetFileItem()->IsFileReadOnly()) << "the first object still held the file";
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 1);
+}
+
+TEST_F(DataFileDocument, ASavedChangeComesBackInTheNextDocument)
+{
+    MakeFile();
+    CQBXID id;
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        id = AddTopic(doc, doc.GetFileItem(), "Two")->GetID();
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    CElement* pTwo = doc.Find(id);
+    ASSERT_NE(pTwo, nullptr);
+    EXPECT_EQ(pTwo->GetCaption(), "Two");
+}
+
+TEST_F(DataFileDocument, AClosedFileOpensAgainInTheSameObject)
+{
+    MakeFile();
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    AddTopic(doc, doc.GetFileItem(), "never saved");
+    doc.Close();
+    EXPECT_FALSE(doc.GetFileItem()->IsOpen());
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 0);
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 1);
+}
+
+// A complete save writes the whole file beside the old one and renames it
+// over it; a save in place does not.
+struct SavingCase {
+    const char* name;
+    CDataFileDocument::Saving saving;
+    bool bRenamedOver;
+};
+
+void PrintTo(const SavingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Records the renames.
+class CRenameRecorder : public testsupport::CFileSystemWrapper {
+public:
+    int Rename(const std::string& from, const std::string& to) override
+    {
+        m_Renames.push_back(from + " -> " + to);
+        return CFileSystemWrapper::Rename(from, to);
+    }
+    std::vector<std::string> m_Renames;
+};
+
+class DataFileDocumentSaving : public DataFileDocument, public ::testing::WithParamInterface<SavingCase> {};
+
+TEST_P(DataFileDocumentSaving, WritesTheChangeInPlaceOrAsANewFile)
+{
+    MakeFile();
+    CQBXID id;
+    CRenameRecorder fs;
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        id = AddTopic(doc, doc.GetFileItem(), "Two")->GetID();
+        testsupport::CInstalledFileSystem installed(fs);
+        ASSERT_EQ(doc.Save(GetParam().saving), S_OK);
+    }
+    const std::string complete = m_Path + ".temp -> " + m_Path;
+    EXPECT_EQ(std::find(fs.m_Renames.begin(), fs.m_Renames.end(), complete) != fs.m_Renames.end(),
+              GetParam().bRenamedOver);
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_NE(doc.Find(id), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, DataFileDocumentSaving,
+    ::testing::Values(SavingCase {"InPlace", CDataFileDocument::Saving::InPlace, false},
+                      SavingCase {"Complete", CDataFileDocument::Saving::Complete, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFileDocument, FindAnswersOnlyForItemsOfItsOwnFile)
+{
+    CQBXID one = MakeFile();
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    CFileNode* pFile = doc.GetFileItem();
+    EXPECT_EQ(doc.Find(pFile->GetInternalFileID()), pFile);
+    ASSERT_NE(doc.Find(one), nullptr);
+    EXPECT_EQ(doc.Find(one)->GetCaption(), "One");
+    // An item below another data-file item of the tree is that file's.
+    auto* pOther = dynamic_cast<CElement*>(doc.GetDocument().CreateNode(NT_FILE, false));
+    pFile->AddNode(pOther);
+    CElement* pInOther = AddTopic(doc, pOther, "in the other file");
+    EXPECT_EQ(doc.Find(pInOther->GetID()), nullptr);
+    CQBXID unknown;
+    unknown.Create();
+    EXPECT_EQ(doc.Find(unknown), nullptr);
+    EXPECT_EQ(doc.Find(CQBXID()), nullptr);
+}
+
+// Opening a file of the older format, for edit or for inspection.
+struct OldFileCase {
+    const char* name;
+    CDataFileDocument::Access access;
+    CDataFileDocument::Questions questions;
+    bool bConverted;
+    bool bAsked;
+};
+
+void PrintTo(const OldFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DataFileDocumentOldFile : public DataFileDocument, public ::testing::WithParamInterface<OldFileCase> {};
+
+TEST_P(DataFileDocumentOldFile, IsConvertedOnlyForEditAndAsksOnlyWhenTold)
+{
+    const OldFileCase& c = GetParam();
+    CQBXID one = MakeFile(CSaveLoad::SV_1102);
+    const std::string before = ReadFile(m_Path);
+    m_Prompt.Clear();
+    CDataFileDocument doc(nullptr, c.access);
+    ASSERT_TRUE(doc.Open(m_Path, c.questions));
+    ASSERT_NE(doc.Find(one), nullptr);
+    EXPECT_EQ(FileExists(m_Path + ".copy"), c.bConverted);
+    EXPECT_EQ(ReadFile(m_Path) != before, c.bConverted);
+    EXPECT_EQ(!m_Prompt.GetRecords().empty(), c.bAsked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opening, DataFileDocumentOldFile,
+    ::testing::Values(OldFileCase {"EditAsking", CDataFileDocument::Access::Edit,
+                                   CDataFileDocument::Questions::Ask, true, true},
+                      OldFileCase {"EditWithoutAsking", CDataFileDocument::Access::Edit,
+                                   CDataFileDocument::Questions::DontAsk, true, false},
+                      OldFileCase {"InspectionWritesNothing", CDataFileDocument::Access::Inspect,
+                                   CDataFileDocument::Questions::Ask, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFileDocument, AFileOpenedForInspectionIsNotSaved)
+{
+    MakeFile();
+    {
+        // The first open settles the file's state streams.
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+    }
+    const std::string before = ReadFile(m_Path);
+    CDataFileDocument doc(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_TRUE(doc.GetFileItem()->IsFileReadOnly());
+    AddTopic(doc, doc.GetFileItem(), "not saved");
+    EXPECT_TRUE(FAILED(doc.Save()));
+    EXPECT_EQ(ReadFile(m_Path), before);
+}
+
+}  // namespace
