@@ -3,10 +3,8 @@
 // after 1% of the captions changed, against reading the file's bytes alone
 // (cat to /dev/null) and copying them (cp) in the same run. The ratios are
 // printed at the end.
-#include "corestore/managers/DeletionMgr.h"
+#include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
-#include "corestore/document/QBX.h"
-#include "corestore/datafile/SaveLoad.h"
 #include "corestore/kinds/TopicNode.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
@@ -31,44 +29,28 @@ constexpr int kPerTopic = 99;
 std::string g_Folder;
 std::string g_Path;
 
-class CDocument {
-public:
-    CDocument()
-    {
-        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
-        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
-    }
-    ~CDocument()
-    {
-        if (m_pRoot->IsOpen())
-            m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
-    }
-    bool Load() { return m_Doc.GetSaveLoadManager().LoadFile(m_pRoot, g_Path.c_str(), false, false, nullptr, false); }
-
-    CQBX m_Doc;
-    CFileNode* m_pRoot = nullptr;
-    std::shared_ptr<CSaveLoad> m_pSaveLoad;
-};
+bool Load(CDataFileDocument& doc)
+{
+    return doc.Open(g_Path, CDataFileDocument::Questions::DontAsk);
+}
 
 void MakeFile()
 {
     g_Folder = xdg::GetPrivateTempFolder() + "/datafile-bench-" + std::to_string(::getpid());
     std::filesystem::create_directories(g_Folder);
     g_Path = g_Folder + "/big.wd3";
-    CDocument doc;
+    CDataFileDocument doc;
     for (int t = 0; t < kTopics; ++t) {
-        auto* pTopic = dynamic_cast<CTopicNode*>(doc.m_Doc.CreateNode(NT_TOPIC, false));
+        auto* pTopic = dynamic_cast<CTopicNode*>(doc.GetDocument().CreateNode(NT_TOPIC, false));
         pTopic->SetCaption("Topic " + std::to_string(t));
-        doc.m_pRoot->AddNode(pTopic);
+        doc.GetFileItem()->AddNode(pTopic);
         for (int n = 0; n < kPerTopic; ++n) {
-            auto* pItem = dynamic_cast<CTopicNode*>(doc.m_Doc.CreateNode(NT_TOPIC, false));
+            auto* pItem = dynamic_cast<CTopicNode*>(doc.GetDocument().CreateNode(NT_TOPIC, false));
             pItem->SetCaption("Item " + std::to_string(n) + " of topic " + std::to_string(t));
             pTopic->AddNode(pItem);
         }
     }
-    doc.m_pRoot->SetFilePath(g_Path);
-    if (FAILED(doc.m_pSaveLoad->Save(true, false, -1, g_Path.c_str(), false)))
+    if (FAILED(doc.Create(g_Path)))
         std::abort();
 }
 
@@ -96,8 +78,8 @@ void BM_CatToDevNull(benchmark::State& state)
 void BM_OpenAndLoad(benchmark::State& state)
 {
     for (auto _ : state) {
-        CDocument doc;
-        if (!doc.Load() || doc.m_pRoot->GetChildrenCount(0) != kTopics)
+        CDataFileDocument doc;
+        if (!Load(doc) || doc.GetFileItem()->GetChildrenCount(0) != kTopics)
             state.SkipWithError("load failed");
     }
 }
@@ -119,18 +101,18 @@ void BM_SaveOnePercentChanged(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = std::make_unique<CDocument>();
-        if (!doc->Load()) {
+        auto doc = std::make_unique<CDataFileDocument>();
+        if (!Load(*doc)) {
             state.SkipWithError("load failed");
             break;
         }
         for (int t = 0; t < kTopics; ++t) {
-            auto* pItem = dynamic_cast<CElement*>(doc->m_pRoot->GetNode(t, 0)->GetNode(round % kPerTopic, 0));
+            auto* pItem = dynamic_cast<CElement*>(doc->GetFileItem()->GetNode(t, 0)->GetNode(round % kPerTopic, 0));
             pItem->SetCaption("Changed " + std::to_string(round) + " of " + std::to_string(t));
         }
         ++round;
         state.ResumeTiming();
-        if (FAILED(doc->m_Doc.GetSaveLoadManager().SaveFile(doc->m_pRoot, false, true, -1, false)))
+        if (FAILED(doc->Save()))
             state.SkipWithError("save failed");
         state.PauseTiming();
         doc.reset();

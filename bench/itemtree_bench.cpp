@@ -1,16 +1,13 @@
 // The item tree of a data file with 100,000 items (1,000 topics of 99 notes
-// each below the data file's item): written by the tree serializer (records
+// each below the data file's item, the document's root): written by the tree serializer (records
 // built, encoded, zipped) and read back into a new document (decoded, every
 // item made, filled and linked), against serializing and parsing the same
 // PBElements message alone in the same run. The ratios are printed at the end.
-#include "corestore/managers/DeletionMgr.h"
-#include "corestore/kinds/FileNode.h"
-#include "corestore/kinds/ItemKinds.h"
-#include "corestore/events/QBEvObj.h"
-#include "corestore/document/QBX.h"
-#include "corestore/document/QBXOptions.h"
-#include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/TreeSerializer.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/FileNode.h"
 
 #include "bench/ratio_reporter.h"
 
@@ -40,28 +37,23 @@ CNoOptions g_Options;
 
 // A document holding the tree, built once.
 struct CTree {
-    CTree()
+    CTree() : m_File(&g_Options), m_pFile(m_File.GetFileItem())
     {
-        m_Doc.SetOptions(&g_Options);
-        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-        m_pFile = static_cast<CFileNode*>(m_Doc.CreateNode(NT_FILE, false));
-        m_Doc.GetRootElement()->AddNode(m_pFile);
+        CQBX& doc = m_File.GetDocument();
         for (int t = 0; t < kTopics; ++t) {
-            auto* pTopic = dynamic_cast<CElement*>(m_Doc.CreateNode(NT_TOPIC, false));
+            auto* pTopic = dynamic_cast<CElement*>(doc.CreateNode(NT_TOPIC, false));
             pTopic->SetCaption("Topic " + std::to_string(t) + "\tcolumn");
             m_pFile->AddNode(pTopic);
             for (int n = 0; n < kNotesPerTopic; ++n) {
-                auto* pNote = dynamic_cast<CElement*>(m_Doc.CreateNode(NT_NOTE, false));
+                auto* pNote = dynamic_cast<CElement*>(doc.CreateNode(NT_NOTE, false));
                 pNote->SetCaption("Note " + std::to_string(n) + " of topic " + std::to_string(t));
                 pTopic->AddNode(pNote);
             }
         }
-        m_pSaveLoad = std::make_unique<CSaveLoad>(m_pFile, &m_Doc, true, false);
     }
 
-    CQBX m_Doc;
+    CDataFileDocument m_File;
     CFileNode* m_pFile;
-    std::unique_ptr<CSaveLoad> m_pSaveLoad;
 };
 
 CTree& Tree()
@@ -73,7 +65,7 @@ CTree& Tree()
 const std::vector<BYTE>& TreeBytes()
 {
     static std::vector<BYTE> bytes = [] {
-        CTreeSerializer writer({Tree().m_pFile}, Tree().m_pSaveLoad.get());
+        CTreeSerializer writer({Tree().m_pFile}, &Tree().m_File.GetSaveLoad());
         return writer.WriteTree();
     }();
     return bytes;
@@ -89,7 +81,7 @@ void BM_WriteTree(benchmark::State& state)
 {
     CTree& tree = Tree();
     for (auto _ : state) {
-        CTreeSerializer writer({tree.m_pFile}, tree.m_pSaveLoad.get());
+        CTreeSerializer writer({tree.m_pFile}, &tree.m_File.GetSaveLoad());
         std::vector<BYTE> bytes = writer.WriteTree();
         benchmark::DoNotOptimize(bytes.data());
     }
@@ -110,22 +102,18 @@ void BM_ReadTree(benchmark::State& state)
     const std::vector<BYTE>& bytes = TreeBytes();
     for (auto _ : state) {
         state.PauseTiming();
-        auto pDoc = std::make_unique<CQBX>();
-        pDoc->SetOptions(&g_Options);
-        pDoc->SetDeletionMgr(std::make_unique<CDeletionMgr>());
-        auto* pFile = static_cast<CFileNode*>(pDoc->CreateNode(NT_FILE, false));
-        pDoc->GetRootElement()->AddNode(pFile);
-        CSaveLoad file(pFile, pDoc.get(), true, false);
+        auto pFile = std::make_unique<CDataFileDocument>(&g_Options);
         state.ResumeTiming();
         {
-            CQBEvent loading(pDoc.get(), CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(pFile), false, true);
-            CTreeSerializer reader(&file);
+            CQBEvent loading(&pFile->GetDocument(), CQBEvent::ET_FILE_LOADING,
+                             std::make_unique<CQBEvNode>(pFile->GetFileItem()), false, true);
+            CTreeSerializer reader(&pFile->GetSaveLoad());
             reader.ReadTree(bytes, true, false);
         }
         state.PauseTiming();
-        if (pFile->GetChildrenCount() != kTopics)
+        if (pFile->GetFileItem()->GetChildrenCount() != kTopics)
             state.SkipWithError("the tree did not come back whole");
-        pDoc.reset();
+        pFile.reset();
         state.ResumeTiming();
     }
 }

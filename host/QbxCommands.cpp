@@ -1,18 +1,15 @@
 #include "host/QbxCommands.h"
 
-#include "corestore/managers/DeletionMgr.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
-#include "corestore/document/QBX.h"
-#include "corestore/document/QBXOptions.h"
-#include "corestore/datafile/SaveLoad.h"
-#include "corestore/kinds/TopicNode.h"
 #include "foundation/QBXException.h"
 #include "profilestore/IniFile.h"
 #include "plaintools/ProgramFolders.h"
 
 #include <filesystem>
-#include <memory>
 #include <sys/stat.h>
 
 namespace qbxhost {
@@ -73,52 +70,30 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// One data file opened into the root of a document of its own.
+// One data file opened into the root of a document of its own, with the
+// host's messages for what goes wrong.
 class CSession {
 public:
-    enum class Mode { Edit, Inspect };
-
-    CSession(const std::string& path, Mode mode) : m_Path(path)
-    {
-        m_Doc.SetOptions(&m_Options);
-        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
-        if (!m_pRoot)
-            Fail("The document has no data-file item");
-        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
-        m_pSaveLoad->SetInspectOnly(mode == Mode::Inspect);
-    }
-    ~CSession()
-    {
-        try {
-            if (m_pRoot->IsOpen())
-                m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
-        } catch (const CQBXException&) {
-        }
-    }
-    CSession(const CSession&) = delete;
-    CSession& operator=(const CSession&) = delete;
+    CSession(const std::string& path, CDataFileDocument::Access access) : m_Path(path), m_File(&m_Options, access) {}
 
     void Load()
     {
         if (!Exists(m_Path))
             Fail("No data file at " + m_Path);
-        if (!m_Doc.GetSaveLoadManager().LoadFile(m_pRoot, m_Path.c_str(), false, true, nullptr, false))
+        if (!m_File.Open(m_Path))
             Fail("Cannot open the data file " + m_Path);
     }
     void Create()
     {
-        if (Exists(m_Path))
+        HRESULT hr = m_File.Create(m_Path);
+        if (hr == STG_E_FILEALREADYEXISTS)
             Fail("A file exists already at " + m_Path);
-        m_pRoot->SetFilePath(m_Path);
-        HRESULT hr = m_pSaveLoad->Save(true, false, -1, m_Path.c_str(), false);
         if (FAILED(hr))
             Fail("Cannot create the data file " + m_Path);
     }
     void Save()
     {
-        HRESULT hr = m_Doc.GetSaveLoadManager().SaveFile(m_pRoot, false, true, -1, false);
-        if (FAILED(hr))
+        if (FAILED(m_File.Save()))
             Fail("Cannot save the data file " + m_Path);
     }
     CElement* Find(const std::string& text)
@@ -126,24 +101,20 @@ public:
         CQBXID id;
         if (!IsIdentifier(text) || !id.SetIDString(text))
             Fail("Not an identifier: " + text);
-        if (id == m_pRoot->GetInternalFileID())
-            return m_pRoot;
-        auto* pElement = dynamic_cast<CElement*>(m_Doc.GetNodeByID(id, true, true));
-        if (!pElement || pElement->GetClosestFile(true) != m_pRoot)
+        CElement* pElement = m_File.Find(id);
+        if (!pElement)
             Fail("No item " + text + " in " + m_Path);
         return pElement;
     }
 
-    CQBX& GetDocument() { return m_Doc; }
-    CFileNode* GetRoot() { return m_pRoot; }
-    CSaveLoad& GetSaveLoad() { return *m_pSaveLoad; }
+    CQBX& GetDocument() { return m_File.GetDocument(); }
+    CFileNode* GetRoot() { return m_File.GetFileItem(); }
+    CSaveLoad& GetSaveLoad() { return m_File.GetSaveLoad(); }
 
 private:
     std::string m_Path;
     CHostOptions m_Options;
-    CQBX m_Doc;
-    CFileNode* m_pRoot = nullptr;
-    std::shared_ptr<CSaveLoad> m_pSaveLoad;
+    CDataFileDocument m_File;
 };
 
 // The data file (the first argument that is no option and no identifier,
@@ -158,7 +129,7 @@ std::string TakeFile(std::vector<std::string>& args, bool bCreateDefault)
     std::string path = GetDefaultDataFile();
     if (bCreateDefault && !Exists(path)) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        CSession session(path, CSession::Mode::Edit);
+        CSession session(path, CDataFileDocument::Access::Edit);
         session.Create();
     }
     return path;
@@ -189,7 +160,7 @@ int RunNew(const std::vector<std::string>& argsIn, std::FILE* out)
     std::string path = TakeFile(args, false);
     if (!args.empty())
         Fail("Unexpected argument: " + args.front());
-    CSession session(path, CSession::Mode::Edit);
+    CSession session(path, CDataFileDocument::Access::Edit);
     session.Create();
     std::fprintf(out, "%s %s\n", path.c_str(), session.GetRoot()->GetInternalFileID().GetIDString().c_str());
     return 0;
@@ -201,7 +172,7 @@ int RunTree(const std::vector<std::string>& argsIn, std::FILE* out)
     std::string path = TakeFile(args, true);
     if (!args.empty())
         Fail("Unexpected argument: " + args.front());
-    CSession session(path, CSession::Mode::Edit);
+    CSession session(path, CDataFileDocument::Access::Edit);
     session.Load();
     PrintItem(out, *session.GetRoot(), 0, session.GetRoot());
     return 0;
@@ -243,7 +214,7 @@ int RunAdd(const std::vector<std::string>& argsIn, std::FILE* out)
         Fail("A topic has no text: --text is for notes");
     if (type == NT_NOTE && !bText)
         Fail("Missing --text");
-    CSession session(path, CSession::Mode::Edit);
+    CSession session(path, CDataFileDocument::Access::Edit);
     session.Load();
     if (session.GetRoot()->IsFileReadOnly())
         Fail("The data file " + path + " is open read-only");
@@ -269,7 +240,7 @@ int RunShow(const std::vector<std::string>& argsIn, std::FILE* out)
     std::string path = TakeFile(args, true);
     if (args.size() != 1)
         Fail("Usage: qbx show [FILE] {ID}");
-    CSession session(path, CSession::Mode::Edit);
+    CSession session(path, CDataFileDocument::Access::Edit);
     session.Load();
     CElement* pItem = session.Find(args.front());
     std::fprintf(out, "%s\n", pItem->GetCaption().c_str());
@@ -286,7 +257,7 @@ int RunCheck(const std::vector<std::string>& argsIn, std::FILE* out)
     std::string path = TakeFile(args, false);
     if (!args.empty())
         Fail("Unexpected argument: " + args.front());
-    CSession session(path, CSession::Mode::Inspect);
+    CSession session(path, CDataFileDocument::Access::Inspect);
     session.Load();
     CSaveLoad& file = session.GetSaveLoad();
     long nItems = session.GetRoot()->CalcTreeSize(false);

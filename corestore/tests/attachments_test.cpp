@@ -347,7 +347,7 @@ TEST_F(AttachmentStorage, TwoFilesOfOneNameGetTwoStreams)
 {
     AddObject(Source("a", "Picture.PNG", "first"));
     AddObject(Source("b", "Picture.PNG", "second one"));
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     EXPECT_EQ(m_List[0]->GetStreamName(), "picture.png");
     EXPECT_EQ(m_List[1]->GetStreamName(), "picture.png1");
     EXPECT_EQ(m_List[0]->GetSizeOnDisk(), 5u);
@@ -365,17 +365,17 @@ TEST_F(AttachmentStorage, ALongNameIsCutTo25Characters)
     std::string name(36, 'n');
     name += ".png";   // 40 characters
     AddObject(Source("a", name, "x"));
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     EXPECT_EQ(m_List[0]->GetStreamName(), std::string(25, 'n'));
 }
 
 TEST_F(AttachmentStorage, AnEmptiedListRemovesTheItemStorage)
 {
     AddObject(Source("a", "one.png", "1"));
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     std::string sub = StorageName();
     m_List.RemoveAll(true);
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     EXPECT_FALSE(m_pSaveLoad->HaveNodeAttachmentStorage(m_pItem->GetID()));
     CloseDataFile();
     EXPECT_EQ(AttachmentListing(m_csDataFile), std::vector<std::string> {"Attachments"});
@@ -385,10 +385,10 @@ TEST_F(AttachmentStorage, StreamsNoObjectNamesAreRemoved)
 {
     AddObject(Source("a", "one.png", "1"));
     CTXAttachment* pTwo = AddObject(Source("a", "two.png", "2"));
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     ASSERT_TRUE(m_List.Remove(pTwo));
     delete pTwo;
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     EXPECT_TRUE(m_pSaveLoad->HaveStreamInNodeAttachmentStorage(m_pItem->GetID(), "one.png"));
     EXPECT_FALSE(m_pSaveLoad->HaveStreamInNodeAttachmentStorage(m_pItem->GetID(), "two.png"));
 }
@@ -397,9 +397,9 @@ TEST_F(AttachmentStorage, ARepackOfAShorterFileLeavesNothingOfTheOld)
 {
     std::string path = Source("a", "note.txt", "a long first version");
     AddObject(path);
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     testsupport::WriteFile(path, "short");
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     EXPECT_EQ(StreamText("note.txt"), "short");
 }
 
@@ -407,9 +407,9 @@ TEST_F(AttachmentStorage, AMissingFileKeepsThePackedBytes)
 {
     std::string path = Source("a", "note.txt", "packed");
     AddObject(path);
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     ::unlink(path.c_str());
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     EXPECT_EQ(m_List.Count(), 1);
     EXPECT_EQ(StreamText("note.txt"), "packed");
 }
@@ -418,7 +418,7 @@ TEST_F(AttachmentStorage, ConfidentialSavingStoresThePlaceholder)
 {
     AddObject(Source("a", "secret.png", "the real bytes"));
     m_pSaveLoad->SetConfidentialMode(1);
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     std::string text = StreamText("secret.png");
     EXPECT_EQ(text.size(), 45u);
     EXPECT_EQ(text, std::string("ConfidentialMode:Non Confidential Attachment", 45));
@@ -427,17 +427,17 @@ TEST_F(AttachmentStorage, ConfidentialSavingStoresThePlaceholder)
 TEST_F(AttachmentStorage, AnObjectWithoutFileNameIsDropped)
 {
     AddObject(m_csRoot + "/a/");
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     EXPECT_TRUE(m_List.IsEmpty());
 }
 
 TEST_F(AttachmentStorage, DeployWritesTheStreamsIntoTheItemFolder)
 {
     CTXAttachment* p = AddObject(Source("a", "Pic.png", "bytes"));
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     // As a freshly loaded text holds it: only the name, no file yet.
     p->SetFilePath("Pic.png");
-    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad.get());
+    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad);
     ASSERT_EQ(m_List.Count(), 1);
     EXPECT_EQ(testsupport::ReadFile(ItemFolder() + "/Pic.png"), "bytes");
     EXPECT_EQ(p->GetFilePath(), ItemFolder() + "/Pic.png");
@@ -456,14 +456,14 @@ TEST_P(AttachmentDeployFaults, TheFileIsWholeOrAbsentAndTheObjectKeepsItsBytes)
     for (int i = 0; i < 100000; ++i)
         bytes += static_cast<char>(i * 7 % 253);
     CTXAttachment* p = AddObject(Source("a", "Pic.png", bytes));
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     const std::string stream = p->GetStreamName();
     int runs = testsupport::RunFailingEachStep(GetParam(), [&](testsupport::CFailingFileSystem& fs, int n) {
         std::filesystem::remove_all(m_csFolder);
         p->SetFilePath("Pic.png");
         {
             testsupport::CInstalledFileSystem installed(fs);
-            CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad.get());
+            CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad);
         }
         ASSERT_EQ(m_List.Count(), 1) << "run " << n << ": a file that could not be written dropped its object";
         if (testsupport::FileExists(ItemFolder() + "/Pic.png")) {
@@ -473,7 +473,7 @@ TEST_P(AttachmentDeployFaults, TheFileIsWholeOrAbsentAndTheObjectKeepsItsBytes)
             EXPECT_TRUE(testsupport::ListFolder(ItemFolder()).empty()) << "run " << n;
         }
         // What the next save packs keeps the bytes, whether the file is there or not.
-        CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+        CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
         EXPECT_EQ(StreamText(stream), bytes) << "run " << n;
     });
     EXPECT_GT(runs, 4);
@@ -484,12 +484,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, AttachmentDeployFaults, testsupport::BothFailur
 TEST_F(AttachmentStorage, DeployKeepsAFileAlreadyThere)
 {
     CTXAttachment* p = AddObject(Source("a", "Pic.png", "packed"));
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
     p->SetFilePath("Pic.png");
     ::mkdir(m_csFolder.c_str(), 0700);
     ::mkdir(ItemFolder().c_str(), 0700);
     testsupport::WriteFile(ItemFolder() + "/Pic.png", "edited by the user");
-    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad.get());
+    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad);
     EXPECT_EQ(testsupport::ReadFile(ItemFolder() + "/Pic.png"), "edited by the user");
 }
 
@@ -497,8 +497,8 @@ TEST_F(AttachmentStorage, DeployPointsAnOutsideFileAtItsCopy)
 {
     std::string outside = Source("a", "doc.txt", "text");
     CTXAttachment* p = AddObject(outside);
-    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad.get(), false);
-    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad.get());
+    CElement::PackAttachments(m_pItem, &m_List, m_pSaveLoad, false);
+    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad);
     EXPECT_EQ(p->GetOriginalFilePath(), outside);
     EXPECT_TRUE(p->InAttachmentDir());
     EXPECT_EQ(testsupport::ReadFile(ItemFolder() + "/doc.txt"), "text");
@@ -513,7 +513,7 @@ TEST_F(AttachmentStorage, DeployDropsAnObjectWhoseStreamIsEmpty)
         ASSERT_TRUE(m_pSaveLoad->OpenNodeAttachmentStream(m_pItem->GetID(), "empty.png", sh, true, true));
     }
     m_pItem->SetDirty(false, false, false);
-    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad.get());
+    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad);
     EXPECT_TRUE(m_List.IsEmpty());
     EXPECT_TRUE(m_pItem->IsDirty());
 }
@@ -536,7 +536,7 @@ TEST_F(AttachmentStorage, AClimbingStoredNameNeverWritesOutsideTheItemFolder)
         ASSERT_TRUE(m_pSaveLoad->OpenNodeAttachmentStream(m_pItem->GetID(), "s", sh, true, true));
         sh.Write("payload", 7);
     }
-    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad.get());
+    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad);
     EXPECT_EQ(testsupport::ReadFile(ItemFolder() + "/x"), "payload");
     EXPECT_FALSE(Exists(m_csFolder + "/x"));
     EXPECT_FALSE(Exists(m_csRoot + "/x"));
@@ -554,7 +554,7 @@ TEST_F(AttachmentStorage, AnAbsoluteStoredPathIsCopiedIntoTheItemFolderOnly)
         ASSERT_TRUE(m_pSaveLoad->OpenNodeAttachmentStream(m_pItem->GetID(), "t", sh, true, true));
         sh.Write("payload", 7);
     }
-    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad.get());
+    CElement::DeployAttachments(m_pItem, &m_List, m_pSaveLoad);
     EXPECT_FALSE(Exists(outside));
     EXPECT_EQ(testsupport::ReadFile(ItemFolder() + "/target.txt"), "payload");
     EXPECT_EQ(p->GetFilePath(), ItemFolder() + "/target.txt");

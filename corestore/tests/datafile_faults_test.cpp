@@ -5,14 +5,13 @@
 // Every run ends in success or a clean error, and afterwards the file on
 // disk is the old or the new one, whole: it opens, its items are those of
 // one of the two states, and Debian's olefile reads it.
-#include "corestore/datafile/SaveLoad.h"
-#include "corestore/datafile/SaveLoadManager.h"
-#include "corestore/document/QBX.h"
+#include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/TopicNode.h"
-#include "corestore/managers/DeletionMgr.h"
 #include "foundation/QBXException.h"
 
+#include "corestore/tests/support/DataFileItems.h"
+#include "platform/com/com.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
@@ -29,93 +28,46 @@
 
 namespace {
 
+using testsupport::AddTopic;
 using testsupport::CFailingFileSystem;
 using testsupport::CInstalledFileSystem;
 using testsupport::EFailure;
+using testsupport::Outline;
 
 constexpr int kOlderVersion = 1102;
 
-// --- A document holding one data file in its root -----------------------------------
+// --- The two states of the data file's items ----------------------------------------
 
-class CDocument {
-public:
-    explicit CDocument(bool bInspect = false)
-    {
-        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
-        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
-        m_pSaveLoad->SetInspectOnly(bInspect);
+// The old state: enough items that a save writes many sectors.
+void AddStateA(CDataFileDocument& doc)
+{
+    for (int i = 0; i < 12; ++i) {
+        AddTopic(doc, nullptr, "Topic " + std::to_string(i) + " Grüße");
+        CNode* pTopic = doc.GetFileItem()->GetNode(i, 0);
+        for (int j = 0; j < 3; ++j)
+            AddTopic(doc, pTopic, std::string(200, static_cast<char>('a' + j)) + std::to_string(i));
     }
-    ~CDocument() { Close(); }
+}
 
-    void Close()
-    {
-        if (m_pRoot->IsOpen())
-            m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
-    }
-    HRESULT Create(const std::string& path, int nVersion = -1)
-    {
-        m_pRoot->SetFilePath(path);
-        return m_pSaveLoad->Save(true, false, nVersion, path.c_str(), false);
-    }
-    bool Load(const std::string& path)
-    {
-        return m_Doc.GetSaveLoadManager().LoadFile(m_pRoot, path.c_str(), false, true, nullptr, false);
-    }
-    HRESULT Save(bool bComplete) { return m_Doc.GetSaveLoadManager().SaveFile(m_pRoot, bComplete, true, -1, false); }
-    void AddTopic(const std::string& caption, CNode* pParent = nullptr)
-    {
-        auto* pTopic = dynamic_cast<CTopicNode*>(m_Doc.CreateNode(NT_TOPIC, true));
-        pTopic->SetCaption(caption);
-        (pParent ? pParent : m_pRoot)->AddNode(pTopic);
-    }
-    // The old state: enough items that a save writes many sectors.
-    void AddStateA()
-    {
-        for (int i = 0; i < 12; ++i) {
-            AddTopic("Topic " + std::to_string(i) + " Grüße");
-            CNode* pTopic = m_pRoot->GetNode(i, 0);
-            for (int j = 0; j < 3; ++j)
-                AddTopic(std::string(200, static_cast<char>('a' + j)) + std::to_string(i), pTopic);
-        }
-    }
-    // The new state: the old one and one topic more.
-    void AddStateBOnA() { AddTopic("Added 子"); }
-    // "caption(child,child...)" of the data file's items, depth first.
-    std::string Outline(const CNode* pNode = nullptr) const
-    {
-        const CNode* p = pNode ? pNode : m_pRoot;
-        std::string out;
-        for (int i = 0; i < p->GetChildrenCount(0); ++i) {
-            auto* pChild = dynamic_cast<const CElement*>(p->GetNode(i, 0));
-            if (!out.empty())
-                out += ",";
-            out += pChild->GetCaption();
-            if (pChild->GetChildrenCount(0) > 0)
-                out += "(" + Outline(pChild) + ")";
-        }
-        return out;
-    }
-
-private:
-    CQBX m_Doc;
-    CFileNode* m_pRoot = nullptr;
-    std::shared_ptr<CSaveLoad> m_pSaveLoad;
-};
+// The new state: the old one and one topic more.
+void AddStateBOnA(CDataFileDocument& doc)
+{
+    AddTopic(doc, nullptr, "Added 子");
+}
 
 std::string OutlineA()
 {
-    CDocument doc;
-    doc.AddStateA();
-    return doc.Outline();
+    CDataFileDocument doc;
+    AddStateA(doc);
+    return Outline(doc.GetFileItem());
 }
 
 std::string OutlineB()
 {
-    CDocument doc;
-    doc.AddStateA();
-    doc.AddStateBOnA();
-    return doc.Outline();
+    CDataFileDocument doc;
+    AddStateA(doc);
+    AddStateBOnA(doc);
+    return Outline(doc.GetFileItem());
 }
 
 // The version in "MAIN", or 0 when the file does not open as a compound file.
@@ -170,8 +122,8 @@ protected:
     // The file every run but a creation starts from.
     void MakeOldFile()
     {
-        CDocument doc;
-        doc.AddStateA();
+        CDataFileDocument doc;
+        AddStateA(doc);
         ASSERT_EQ(doc.Create(m_Path, GetParam().operation == EOperation::CopyBeforeConversion ? kOlderVersion : -1),
                   S_OK);
         doc.Close();
@@ -180,24 +132,24 @@ protected:
     }
 
     // Does the operation (again: without changing the items once more).
-    static HRESULT Do(EOperation operation, CDocument& doc, const std::string& path, bool bAgain)
+    static HRESULT Do(EOperation operation, CDataFileDocument& doc, const std::string& path, bool bAgain)
     {
         switch (operation) {
         case EOperation::Create:
             if (!bAgain)
-                doc.AddStateA();
+                AddStateA(doc);
             return doc.Create(path);
         case EOperation::SaveInPlace:
             if (!bAgain)
-                doc.AddStateBOnA();
-            return doc.Save(false);
+                AddStateBOnA(doc);
+            return doc.Save(CDataFileDocument::Saving::InPlace);
         case EOperation::CompleteSave:
             if (!bAgain)
-                doc.AddStateBOnA();
-            return doc.Save(true);
+                AddStateBOnA(doc);
+            return doc.Save(CDataFileDocument::Saving::Complete);
         case EOperation::CopyBeforeConversion:
             doc.Close();
-            return doc.Load(path) ? S_OK : E_FAIL;
+            return doc.Open(path) ? S_OK : E_FAIL;
         }
         return E_UNEXPECTED;
     }
@@ -207,11 +159,11 @@ protected:
     Outcome Run(CFailingFileSystem& fs)
     {
         Outcome outcome;
-        CDocument doc;
+        CDataFileDocument doc;
         // Loading is where a run starts from, not what it tests (but for a
         // conversion, which happens while loading).
         if (GetParam().operation == EOperation::SaveInPlace || GetParam().operation == EOperation::CompleteSave) {
-            if (!doc.Load(m_Path)) {
+            if (!doc.Open(m_Path)) {
                 ADD_FAILURE() << "the old file does not load";
                 return outcome;
             }
@@ -268,13 +220,13 @@ protected:
         }
         EXPECT_EQ(testsupport::ListFolder(m_Folder), expected) << "run " << n << ": files left beside it";
         const int version = VersionOf(m_Path);
-        CDocument check(true);
+        CDataFileDocument check(nullptr, CDataFileDocument::Access::Inspect);
         try {
-            ASSERT_TRUE(check.Load(m_Path)) << "run " << n << ": the file does not open";
+            ASSERT_TRUE(check.Open(m_Path)) << "run " << n << ": the file does not open";
         } catch (const CQBXException& e) {
             FAIL() << "run " << n << ": the file does not load: " << e.GetErrorMessage();
         }
-        const std::string seen = check.Outline();
+        const std::string seen = Outline(check.GetFileItem());
         switch (operation) {
         case EOperation::Create:
             EXPECT_EQ(seen, m_OutlineA) << "run " << n;

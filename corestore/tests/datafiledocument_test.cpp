@@ -5,6 +5,7 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/TopicNode.h"
+#include "corestore/tests/support/DataFileItems.h"
 #include "foundation/QBXException.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/faultfs.h"
@@ -18,16 +19,9 @@
 
 namespace {
 
+using testsupport::AddTopic;
 using testsupport::FileExists;
 using testsupport::ReadFile;
-
-CElement* AddTopic(CDataFileDocument& doc, CNode* pParent, const std::string& caption)
-{
-    auto* pTopic = dynamic_cast<CElement*>(doc.GetDocument().CreateNode(NT_TOPIC, true));
-    pTopic->SetCaption(caption);
-    pParent->AddNode(pTopic);
-    return pTopic;
-}
 
 class DataFileDocument : public ::testing::Test {
 protected:

@@ -1,12 +1,9 @@
 // Notes through a data file on disk: the body, its plain text and its
 // embedded files are saved by one document and come back in another, in both
 // families of the file format.
-#include "corestore/managers/DeletionMgr.h"
+#include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
-#include "corestore/document/QBX.h"
-#include "corestore/datafile/SaveLoad.h"
-#include "corestore/datafile/SaveLoadManager.h"
 #include "platform/ui/prompt.h"
 
 #include "corestore/tests/support/FakeOptions.h"
@@ -20,28 +17,13 @@
 
 namespace {
 
-class CNoteFileDoc {
-public:
-    explicit CNoteFileDoc(const std::string& attachments)
-    {
-        m_Options.SetText("SavingGroup", "SavingTempAttachmentsLocation", attachments);
-        m_Doc.SetOptions(&m_Options);
-        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
-        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
-    }
-    ~CNoteFileDoc()
-    {
-        if (m_pRoot->IsOpen())
-            m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
-        m_Doc.SetOptions(nullptr);
-    }
-
-    testsupport::CFakeOptions m_Options;
-    CQBX m_Doc;
-    CFileNode* m_pRoot = nullptr;
-    std::shared_ptr<CSaveLoad> m_pSaveLoad;
-};
+// Options that put the embedded files of the notes into the folder.
+testsupport::CFakeOptions AttachmentsIn(const std::string& folder)
+{
+    testsupport::CFakeOptions options;
+    options.SetText("SavingGroup", "SavingTempAttachmentsLocation", folder);
+    return options;
+}
 
 struct FamilyCase {
     const char* name;
@@ -73,21 +55,22 @@ TEST_P(NoteFile, BodyTextAndEmbeddedFilesComeBackInAFreshDocument)
     testsupport::WriteFile(picture, "picture bytes");
     CQBXID id;
     {
-        CNoteFileDoc doc(m_Folder + "/att-first");
-        auto* pNote = dynamic_cast<CNoteNode*>(doc.m_Doc.CreateNode(NT_NOTE, true));
+        testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-first");
+        CDataFileDocument doc(&options);
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
         pNote->SetCaption("Notiz");
-        doc.m_pRoot->AddNode(pNote);
+        doc.GetFileItem()->AddNode(pNote);
         id = pNote->GetID();
         CMsgData& data = pNote->GetData();
         data.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), "", true, true);
         data.GetAttachments().Add(new CTXPictureAttachment(pNote, data.GetNextAttID(), picture));
         pNote->SetHasRuler(true);
-        doc.m_pRoot->SetFilePath(m_Path);
-        ASSERT_EQ(doc.m_pSaveLoad->Save(true, false, GetParam().version, m_Path.c_str(), false), S_OK);
+        ASSERT_EQ(doc.Create(m_Path, GetParam().version), S_OK);
     }
-    CNoteFileDoc doc(m_Folder + "/att-second");
-    ASSERT_TRUE(doc.m_Doc.GetSaveLoadManager().LoadFile(doc.m_pRoot, m_Path.c_str(), false, true, nullptr, false));
-    auto* pNote = dynamic_cast<CNoteNode*>(doc.m_Doc.GetNodeByID(id, true, true));
+    testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-second");
+    CDataFileDocument doc(&options);
+    ASSERT_TRUE(doc.Open(m_Path));
+    auto* pNote = dynamic_cast<CNoteNode*>(doc.Find(id));
     ASSERT_NE(pNote, nullptr);
     EXPECT_EQ(pNote->GetCaption(), "Notiz");
     EXPECT_TRUE(pNote->HasRuler());

@@ -5,6 +5,7 @@
 // lose data.
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/QBXStreamHelper.h"
@@ -14,6 +15,7 @@
 #include "corestore/datafile/ZipBlock.h"
 #include "foundation/QBXException.h"
 
+#include "corestore/tests/support/DataFileItems.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
@@ -33,8 +35,10 @@
 
 namespace {
 
+using testsupport::AddTopic;
 using testsupport::FileExists;
 using testsupport::MakeTempFolder;
+using testsupport::Outline;
 using testsupport::ReadFile;
 
 // --- Raw access to a compound file, independent of CSaveLoad ---------------------
@@ -100,61 +104,6 @@ std::string PutInt32(std::string bytes, std::size_t offset, std::int32_t value)
     return bytes;
 }
 
-// --- A document holding one data file in its root ----------------------------------
-
-class CDataFileDoc {
-public:
-    CDataFileDoc()
-    {
-        m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
-        m_pRoot = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
-        m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pRoot);
-    }
-    ~CDataFileDoc()
-    {
-        if (m_pRoot->IsOpen())
-            m_Doc.GetSaveLoadManager().CloseFile(m_pRoot, false, false, true);
-    }
-
-    HRESULT Create(const std::string& path, int nVersion = -1)
-    {
-        m_pRoot->SetFilePath(path);
-        return m_pSaveLoad->Save(true, false, nVersion, path.c_str(), false);
-    }
-    bool Load(const std::string& path)
-    {
-        return m_Doc.GetSaveLoadManager().LoadFile(m_pRoot, path.c_str(), false, true, nullptr, false);
-    }
-    HRESULT Save() { return m_Doc.GetSaveLoadManager().SaveFile(m_pRoot, false, true, -1, false); }
-    CTopicNode* AddTopic(CNode* pParent, const std::string& caption)
-    {
-        auto* pTopic = dynamic_cast<CTopicNode*>(m_Doc.CreateNode(NT_TOPIC, true));
-        pTopic->SetCaption(caption);
-        (pParent ? pParent : m_pRoot)->AddNode(pTopic);
-        return pTopic;
-    }
-    CElement* Item(const CQBXID& id) { return dynamic_cast<CElement*>(m_Doc.GetNodeByID(id, true, true)); }
-    // "caption(child,child...)" of the data file's items, depth first.
-    std::string Outline(const CNode* pNode = nullptr) const
-    {
-        const CNode* p = pNode ? pNode : m_pRoot;
-        std::string out;
-        for (int i = 0; i < p->GetChildrenCount(0); ++i) {
-            auto* pChild = dynamic_cast<const CElement*>(p->GetNode(i, 0));
-            if (!out.empty())
-                out += ",";
-            out += pChild->GetCaption();
-            if (pChild->GetChildrenCount(0) > 0)
-                out += "(" + Outline(pChild) + ")";
-        }
-        return out;
-    }
-
-    CQBX m_Doc;
-    CFileNode* m_pRoot = nullptr;
-    std::shared_ptr<CSaveLoad> m_pSaveLoad;
-};
-
 class DataFileTest : public ::testing::Test {
 protected:
     DataFileTest() : m_Folder(MakeTempFolder("datafile")), m_Path(m_Folder + "/main.wd3") {}
@@ -162,10 +111,10 @@ protected:
     // A file with "Grüße" (with "子" under it) and "Two".
     void MakeSample(int nVersion = -1)
     {
-        CDataFileDoc doc;
-        CTopicNode* pA = doc.AddTopic(nullptr, "Grüße");
-        doc.AddTopic(pA, "子");
-        doc.AddTopic(nullptr, "Two");
+        CDataFileDocument doc;
+        CTopicNode* pA = AddTopic(doc, nullptr, "Grüße");
+        AddTopic(doc, pA, "子");
+        AddTopic(doc, nullptr, "Two");
         ASSERT_EQ(doc.Create(m_Path, nVersion), S_OK);
     }
 
@@ -177,9 +126,9 @@ protected:
 TEST_F(DataFileTest, TopicsComeBackInAFreshDocument)
 {
     MakeSample();
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    EXPECT_EQ(doc.Outline(), "Grüße(子),Two");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_EQ(Outline(doc), "Grüße(子),Two");
     EXPECT_EQ(Int32At(ReadRawStream(m_Path, "MAIN"), 0), 1104);
     EXPECT_NE(ReadRawStream(m_Path, "TREE"), "<missing>");
 }
@@ -189,15 +138,15 @@ TEST_F(DataFileTest, TheFilesIdentifierStaysTheSameAcrossDocuments)
     MakeSample();
     CQBXID first, second;
     {
-        CDataFileDoc doc;
-        ASSERT_TRUE(doc.Load(m_Path));
-        first = doc.m_pRoot->GetInternalFileID();
-        doc.AddTopic(nullptr, "Three");
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        first = doc.GetFileItem()->GetInternalFileID();
+        AddTopic(doc, nullptr, "Three");
         ASSERT_EQ(doc.Save(), S_OK);
     }
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    second = doc.m_pRoot->GetInternalFileID();
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    second = doc.GetFileItem()->GetInternalFileID();
     EXPECT_FALSE(first.IsNull());
     EXPECT_EQ(first, second);
     std::string main = ReadRawStream(m_Path, "MAIN");
@@ -211,16 +160,16 @@ TEST_F(DataFileTest, ASaveWithNothingChangedWritesNothing)
     MakeSample();
     {
         // The first load of a fresh file settles its state streams.
-        CDataFileDoc doc;
-        ASSERT_TRUE(doc.Load(m_Path));
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
     }
     const std::string before = ReadFile(m_Path);
     struct stat stBefore {};
     ASSERT_EQ(::stat(m_Path.c_str(), &stBefore), 0);
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
     EXPECT_EQ(doc.Save(), S_OK);
-    EXPECT_TRUE(doc.m_Doc.GetSaveLoadManager().SaveAllFiles(false, nullptr, -1, false, false));
+    EXPECT_TRUE(doc.GetDocument().GetSaveLoadManager().SaveAllFiles(false, nullptr, -1, false, false));
     struct stat stAfter {};
     ASSERT_EQ(::stat(m_Path.c_str(), &stAfter), 0);
     EXPECT_EQ(ReadFile(m_Path), before);
@@ -232,16 +181,16 @@ TEST_F(DataFileTest, ACompleteSaveKeepsThePermissionsOfTheFile)
 {
     MakeSample();
     ASSERT_EQ(::chmod(m_Path.c_str(), 0600), 0);
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    doc.AddTopic(nullptr, "Three");
-    ASSERT_EQ(doc.m_pSaveLoad->Save(true, false, -1, m_Path.c_str(), false), S_OK);
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    AddTopic(doc, nullptr, "Three");
+    ASSERT_EQ(doc.GetSaveLoad().Save(true, false, -1, m_Path.c_str(), false), S_OK);
     struct stat st {};
     ASSERT_EQ(::stat(m_Path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    CDataFileDoc again;
-    ASSERT_TRUE(again.Load(m_Path));
-    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
 }
 
 TEST_F(DataFileTest, ACompleteSaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink)
@@ -250,18 +199,18 @@ TEST_F(DataFileTest, ACompleteSaveThroughALinkReplacesTheFileItNamesAndKeepsTheL
     const std::string link = MakeTempFolder("links") + "/link.wd3";
     ASSERT_EQ(::symlink(m_Path.c_str(), link.c_str()), 0);
     {
-        CDataFileDoc doc;
-        ASSERT_TRUE(doc.Load(link));
-        doc.AddTopic(nullptr, "Three");
-        ASSERT_EQ(doc.m_pSaveLoad->Save(true, false, -1, link.c_str(), false), S_OK);
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(link));
+        AddTopic(doc, nullptr, "Three");
+        ASSERT_EQ(doc.GetSaveLoad().Save(true, false, -1, link.c_str(), false), S_OK);
     }
     struct stat st {};
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(testsupport::ListFolder(m_Folder), std::set<std::string>{"main.wd3"});
-    CDataFileDoc again;
-    ASSERT_TRUE(again.Load(m_Path));
-    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
 }
 
 // How a changed caption is saved before the whole save of the file.
@@ -276,19 +225,19 @@ TEST_P(CaptionReachesTree, AtTheNextWholeSave)
 {
     MakeSample();
     {
-        CDataFileDoc doc;
-        ASSERT_TRUE(doc.Load(m_Path));
-        auto* pTwo = dynamic_cast<CElement*>(doc.m_pRoot->GetNode(1, 0));
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        auto* pTwo = dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(1, 0));
         pTwo->SetCaption("Zwei");
         if (GetParam().bSaveNodeFirst) {
-            ASSERT_TRUE(doc.m_Doc.GetSaveLoadManager().SaveNode(pTwo));
+            ASSERT_TRUE(doc.GetDocument().GetSaveLoadManager().SaveNode(pTwo));
             EXPECT_FALSE(pTwo->IsDirty());
         }
         ASSERT_EQ(doc.Save(), S_OK);
     }
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    EXPECT_EQ(doc.Outline(), "Grüße(子),Zwei");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_EQ(Outline(doc), "Grüße(子),Zwei");
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, CaptionReachesTree,
@@ -303,9 +252,9 @@ TEST_F(DataFileTest, AVersion1102FileLoadsAndIsConvertedWithACopyOfTheOldOne)
     ASSERT_EQ(ReadRawStream(m_Path, "TREE"), "<missing>");
     const std::string old = ReadFile(m_Path);
 
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    EXPECT_EQ(doc.Outline(), "Grüße(子),Two");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_EQ(Outline(doc), "Grüße(子),Two");
     ASSERT_TRUE(FileExists(m_Path + ".copy"));
     EXPECT_EQ(ReadFile(m_Path + ".copy"), old);
     EXPECT_EQ(Int32At(ReadRawStream(m_Path, "MAIN"), 0), 1104);
@@ -315,19 +264,19 @@ TEST_F(DataFileTest, AVersion1102FileLoadsAndIsConvertedWithACopyOfTheOldOne)
     EXPECT_NE(m_Prompt.GetRecords().front().text.find("Your data will be converted into a newer format"),
               std::string::npos);
 
-    CDataFileDoc again;
-    ASSERT_TRUE(again.Load(m_Path));
-    EXPECT_EQ(again.Outline(), "Grüße(子),Two");
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two");
 }
 
 TEST_F(DataFileTest, AVersion1105FileIsRefusedAndNothingLoads)
 {
     MakeSample();
     WriteRawStream(m_Path, "MAIN", PutInt32(ReadRawStream(m_Path, "MAIN"), 0, 1105));
-    CDataFileDoc doc;
-    EXPECT_FALSE(doc.Load(m_Path));
-    EXPECT_EQ(doc.m_pRoot->GetChildrenCount(0), 0);
-    EXPECT_FALSE(doc.m_pRoot->IsOpen());
+    CDataFileDocument doc;
+    EXPECT_FALSE(doc.Open(m_Path));
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 0);
+    EXPECT_FALSE(doc.GetFileItem()->IsOpen());
     ASSERT_FALSE(m_Prompt.GetRecords().empty());
     const std::string text = m_Prompt.GetRecords().back().text;
     EXPECT_EQ(text.rfind("Unable to read file generated\nby a newer release of Quillbox.\n", 0), 0u) << text;
@@ -343,9 +292,9 @@ TEST_F(DataFileTest, ADamagedCompoundStructureIsRefusedNamingTheCheckThatFoundIt
     const std::size_t link = static_cast<std::size_t>(Int32At(bytes, 76) + 1) * 4096 + 4 * directory;
     bytes = PutInt32(bytes, link, directory);
     testsupport::WriteFile(m_Path, bytes);
-    CDataFileDoc doc;
-    EXPECT_FALSE(doc.Load(m_Path));
-    EXPECT_FALSE(doc.m_pRoot->IsOpen());
+    CDataFileDocument doc;
+    EXPECT_FALSE(doc.Open(m_Path));
+    EXPECT_FALSE(doc.GetFileItem()->IsOpen());
     ASSERT_FALSE(m_Prompt.GetRecords().empty());
     char offset[16];
     std::snprintf(offset, sizeof offset, "0x%zX", link);
@@ -362,11 +311,11 @@ TEST_F(DataFileTest, AFileHeldExclusivelyByAnotherOpenerOpensReadOnly)
     CComPtr<IStorage> pHolder = OpenRaw(m_Path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
     ASSERT_TRUE(pHolder);
     const std::string before = ReadFile(m_Path);
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    EXPECT_TRUE(doc.m_pRoot->IsFileReadOnly());
-    EXPECT_EQ(doc.Outline(), "Grüße(子),Two");
-    doc.AddTopic(nullptr, "not saved");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_TRUE(doc.GetFileItem()->IsFileReadOnly());
+    EXPECT_EQ(Outline(doc), "Grüße(子),Two");
+    AddTopic(doc, nullptr, "not saved");
     EXPECT_TRUE(FAILED(doc.Save()));
     EXPECT_EQ(ReadFile(m_Path), before);
 }
@@ -378,14 +327,14 @@ TEST_F(DataFileTest, AnEditStateOfOneIsSeenAsNotClosedCleanlyAndRewritten)
     ASSERT_EQ(state.size(), 13u);
     state[4] = 1;
     WriteRawStream(m_Path, "EditState", state);
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    EXPECT_FALSE(doc.m_pSaveLoad->GetClosedProperlyInPreviousSession());
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_FALSE(doc.GetSaveLoad().GetClosedProperlyInPreviousSession());
     EXPECT_EQ(ReadRawStream(m_Path, "EditState").at(4), 0);
 
-    CDataFileDoc next;
-    ASSERT_TRUE(next.Load(m_Path));
-    EXPECT_TRUE(next.m_pSaveLoad->GetClosedProperlyInPreviousSession());
+    CDataFileDocument next;
+    ASSERT_TRUE(next.Open(m_Path));
+    EXPECT_TRUE(next.GetSaveLoad().GetClosedProperlyInPreviousSession());
 }
 
 class ManagerStreamSurvives : public DataFileTest, public ::testing::WithParamInterface<const char*> {};
@@ -398,16 +347,16 @@ TEST_P(ManagerStreamSurvives, ACompleteSaveByteForByte)
         bytes += static_cast<char>((i * 37 + 11) & 0xFF);
     WriteRawStream(m_Path, GetParam(), bytes);
     {
-        CDataFileDoc doc;
-        ASSERT_TRUE(doc.Load(m_Path));
-        doc.m_pSaveLoad->ForceCompleteSave(true);
-        doc.AddTopic(nullptr, "Three");
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        doc.GetSaveLoad().ForceCompleteSave(true);
+        AddTopic(doc, nullptr, "Three");
         ASSERT_EQ(doc.Save(), S_OK);
     }
     EXPECT_EQ(ReadRawStream(m_Path, GetParam()), bytes);
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    EXPECT_EQ(doc.Outline(), "Grüße(子),Two,Three");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_EQ(Outline(doc), "Grüße(子),Two,Three");
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, ManagerStreamSurvives,
@@ -422,75 +371,75 @@ TEST_F(DataFileTest, ASaveAfterTheStorageWasReleasedReopensTheFile)
 {
     MakeSample();
     {
-        CDataFileDoc doc;
-        ASSERT_TRUE(doc.Load(m_Path));
-        ASSERT_FALSE(doc.m_pSaveLoad->IsStorageOpen());
-        doc.AddTopic(nullptr, "Three");
-        ASSERT_EQ(doc.m_pSaveLoad->Save(false, false, -1, nullptr, false), S_OK);
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        ASSERT_FALSE(doc.GetSaveLoad().IsStorageOpen());
+        AddTopic(doc, nullptr, "Three");
+        ASSERT_EQ(doc.GetSaveLoad().Save(false, false, -1, nullptr, false), S_OK);
     }
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    EXPECT_EQ(doc.Outline(), "Grüße(子),Two,Three");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_EQ(Outline(doc), "Grüße(子),Two,Three");
 }
 
 TEST_F(DataFileTest, ASaveThatCannotReachTheFileFails)
 {
     MakeSample();
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
     ASSERT_EQ(::rename(m_Path.c_str(), (m_Path + ".moved").c_str()), 0);
-    doc.AddTopic(nullptr, "Three");
+    AddTopic(doc, nullptr, "Three");
     EXPECT_TRUE(FAILED(doc.Save()));
-    EXPECT_THROW(doc.m_pSaveLoad->Save(false, false, -1, nullptr, false), CQBXException);
+    EXPECT_THROW(doc.GetSaveLoad().Save(false, false, -1, nullptr, false), CQBXException);
     EXPECT_FALSE(FileExists(m_Path));
 }
 
 TEST_F(DataFileTest, AFailedSaveAsKeepsThePathAndTheNextSaveStillWorks)
 {
     MakeSample();
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    doc.AddTopic(nullptr, "Three");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    AddTopic(doc, nullptr, "Three");
     const std::string nowhere = m_Folder + "/missing/folder/copy.wd3";
-    EXPECT_FALSE(doc.m_Doc.GetSaveLoadManager().SaveFileAs(doc.m_pRoot, nowhere.c_str(), -1) &&
+    EXPECT_FALSE(doc.GetDocument().GetSaveLoadManager().SaveFileAs(doc.GetFileItem(), nowhere.c_str(), -1) &&
                  FileExists(nowhere));
-    EXPECT_EQ(doc.m_pRoot->GetFilePath(), m_Path);
+    EXPECT_EQ(doc.GetFileItem()->GetFilePath(), m_Path);
     ASSERT_EQ(doc.Save(), S_OK);
-    CDataFileDoc again;
-    ASSERT_TRUE(again.Load(m_Path));
-    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
 }
 
 TEST_F(DataFileTest, AFailedCompleteSaveLeavesTheFileAndMakesTheNextSaveComplete)
 {
     MakeSample();
     const std::string before = ReadFile(m_Path);
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    doc.AddTopic(nullptr, "Three");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    AddTopic(doc, nullptr, "Three");
     // A folder in the way of the ".temp" file.
     ASSERT_EQ(::mkdir((m_Path + ".temp").c_str(), 0700), 0);
-    EXPECT_TRUE(FAILED(doc.m_pSaveLoad->Save(true, false, -1, nullptr, false)));
+    EXPECT_TRUE(FAILED(doc.GetSaveLoad().Save(true, false, -1, nullptr, false)));
     EXPECT_EQ(ReadFile(m_Path), before);
     ASSERT_EQ(::rmdir((m_Path + ".temp").c_str()), 0);
-    EXPECT_TRUE(doc.m_pSaveLoad->IsForceCompleteSave());
+    EXPECT_TRUE(doc.GetSaveLoad().IsForceCompleteSave());
     ASSERT_EQ(doc.Save(), S_OK);
-    CDataFileDoc again;
-    ASSERT_TRUE(again.Load(m_Path));
-    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
 }
 
 TEST_F(DataFileTest, TheOldBackupStaysWhenTheNewOneCannotBeMade)
 {
     MakeSample();
     testsupport::WriteFile(m_Path + ".bak", "the last backup");
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
     ASSERT_EQ(::rename(m_Path.c_str(), (m_Path + ".moved").c_str()), 0);
-    EXPECT_FALSE(doc.m_pSaveLoad->CreareBackup());
+    EXPECT_FALSE(doc.GetSaveLoad().CreareBackup());
     EXPECT_EQ(ReadFile(m_Path + ".bak"), "the last backup");
     ASSERT_EQ(::rename((m_Path + ".moved").c_str(), m_Path.c_str()), 0);
-    EXPECT_TRUE(doc.m_pSaveLoad->CreareBackup());
+    EXPECT_TRUE(doc.GetSaveLoad().CreareBackup());
     EXPECT_EQ(ReadFile(m_Path + ".bak"), ReadFile(m_Path));
 }
 
@@ -499,9 +448,9 @@ TEST_F(DataFileTest, ATreeThatFailsToBuildLeavesNoItemsBehind)
     MakeSample();
     CQBXID id;
     {
-        CDataFileDoc doc;
-        ASSERT_TRUE(doc.Load(m_Path));
-        id = doc.m_pRoot->GetNode(0, 0)->GetID();
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        id = doc.GetFileItem()->GetNode(0, 0)->GetID();
     }
     // A tree whose first record is a topic cannot be the tree of a file.
     PBElements elements;
@@ -513,10 +462,10 @@ TEST_F(DataFileTest, ATreeThatFailsToBuildLeavesNoItemsBehind)
     stream.append(tree.begin(), tree.end());
     WriteRawStream(m_Path, "TREE", stream);
 
-    CDataFileDoc doc;
-    EXPECT_ANY_THROW(doc.Load(m_Path));
-    EXPECT_EQ(doc.m_pRoot->GetChildrenCount(0), 0);
-    EXPECT_EQ(doc.Item(id), nullptr);
+    CDataFileDocument doc;
+    EXPECT_ANY_THROW(doc.Open(m_Path));
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 0);
+    EXPECT_EQ(doc.Find(id), nullptr);
 }
 
 // Records the order of the file steps of a complete save.
@@ -562,11 +511,11 @@ protected:
 TEST_F(DataFileTest, ACompleteSaveFlushesTheNewFileBeforeTheRenameAndTheFolderAfter)
 {
     MakeSample();
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
     CRecordingFileSystem fs;
     fsutil::SetFileSystem(&fs);
-    HRESULT hr = doc.m_pSaveLoad->Save(true, false, -1, nullptr, false);
+    HRESULT hr = doc.GetSaveLoad().Save(true, false, -1, nullptr, false);
     fsutil::SetFileSystem(nullptr);
     ASSERT_EQ(hr, S_OK);
     const std::string rename = "rename " + m_Path + ".temp " + m_Path;
@@ -583,9 +532,9 @@ TEST_F(DataFileTest, AnEncryptedFileIsRefusedAndLeftUntouched)
     MakeSample();
     WriteRawStream(m_Path, "3899E6F2D6A74A10AD05A19DE6E9ED", std::string(8, 'x'));
     const std::string before = ReadFile(m_Path);
-    CDataFileDoc doc;
-    EXPECT_FALSE(doc.Load(m_Path));
-    EXPECT_FALSE(doc.m_pRoot->IsOpen());
+    CDataFileDocument doc;
+    EXPECT_FALSE(doc.Open(m_Path));
+    EXPECT_FALSE(doc.GetFileItem()->IsOpen());
     EXPECT_EQ(ReadFile(m_Path), before);
     ASSERT_FALSE(m_Prompt.GetRecords().empty());
     EXPECT_NE(m_Prompt.GetRecords().back().text.find("is encrypted"), std::string::npos);
@@ -594,36 +543,36 @@ TEST_F(DataFileTest, AnEncryptedFileIsRefusedAndLeftUntouched)
 TEST_F(DataFileTest, ClosingSavesAndDeletesTheItems)
 {
     MakeSample();
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    doc.AddTopic(nullptr, "Three");
-    ASSERT_TRUE(doc.m_Doc.GetSaveLoadManager().CloseFile(doc.m_pRoot, true, false, true));
-    EXPECT_FALSE(doc.m_pRoot->IsOpen());
-    EXPECT_EQ(doc.m_pRoot->GetChildrenCount(0), 0);
-    EXPECT_FALSE(doc.m_Doc.GetSaveLoadManager().CloseFile(doc.m_pRoot, true, false, true));
-    CDataFileDoc again;
-    ASSERT_TRUE(again.Load(m_Path));
-    EXPECT_EQ(again.Outline(), "Grüße(子),Two,Three");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    AddTopic(doc, nullptr, "Three");
+    ASSERT_TRUE(doc.GetDocument().GetSaveLoadManager().CloseFile(doc.GetFileItem(), true, false, true));
+    EXPECT_FALSE(doc.GetFileItem()->IsOpen());
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 0);
+    EXPECT_FALSE(doc.GetDocument().GetSaveLoadManager().CloseFile(doc.GetFileItem(), true, false, true));
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
 }
 
 TEST_F(DataFileTest, TheNodeStreamFamilyKeepsCommonDataAndOrder)
 {
     {
-        CDataFileDoc doc;
-        CTopicNode* pA = doc.AddTopic(nullptr, "A");
+        CDataFileDocument doc;
+        CTopicNode* pA = AddTopic(doc, nullptr, "A");
         pA->SetTodoLevel(2);
         pA->SetCheckMark(true);
         for (int i = 0; i < 5; ++i)
-            doc.AddTopic(pA, "A" + std::to_string(i));
+            AddTopic(doc, pA, "A" + std::to_string(i));
         // Kept in the previous format: no conversion on loading.
-        doc.m_pRoot->SetSaveInPreviousVersion(true);
+        doc.GetFileItem()->SetSaveInPreviousVersion(true);
         ASSERT_EQ(doc.Create(m_Path, 1102), S_OK);
     }
-    CDataFileDoc doc;
-    ASSERT_TRUE(doc.Load(m_Path));
-    EXPECT_TRUE(doc.m_pRoot->IsSaveInPreviousVersion());
-    EXPECT_EQ(doc.Outline(), "A(A0,A1,A2,A3,A4)");
-    auto* pA = dynamic_cast<CElement*>(doc.m_pRoot->GetNode(0, 0));
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_TRUE(doc.GetFileItem()->IsSaveInPreviousVersion());
+    EXPECT_EQ(Outline(doc), "A(A0,A1,A2,A3,A4)");
+    auto* pA = dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(0, 0));
     EXPECT_EQ(pA->GetTodoLevel(), 2);
     EXPECT_TRUE(pA->IsCheckMark());
     EXPECT_FALSE(FileExists(m_Path + ".copy"));

@@ -1,0 +1,44 @@
+// Items for the tests of a document with one data file: a topic added by
+// caption, and the outline of the items below an item, which a test compares
+// after the file went to disk and came back. Main thread of the test only.
+#pragma once
+
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/TopicNode.h"
+
+#include <string>
+
+namespace testsupport {
+
+// A topic with the caption at the end of the parent's children (the data
+// file's item when there is no parent).
+inline CTopicNode* AddTopic(CDataFileDocument& doc, CNode* pParent, const std::string& caption)
+{
+    auto* pTopic = dynamic_cast<CTopicNode*>(doc.GetDocument().CreateNode(NT_TOPIC, true));
+    pTopic->SetCaption(caption);
+    (pParent ? pParent : doc.GetFileItem())->AddNode(pTopic);
+    return pTopic;
+}
+
+// "caption(child,child...)" of the items below the node, depth first.
+inline std::string Outline(const CNode* p)
+{
+    std::string out;
+    for (int i = 0; i < p->GetChildrenCount(0); ++i) {
+        auto* pChild = dynamic_cast<const CElement*>(p->GetNode(i, 0));
+        if (!out.empty())
+            out += ",";
+        out += pChild->GetCaption();
+        if (pChild->GetChildrenCount(0) > 0)
+            out += "(" + Outline(pChild) + ")";
+    }
+    return out;
+}
+
+inline std::string Outline(const CDataFileDocument& doc)
+{
+    return Outline(doc.GetFileItem());
+}
+
+}  // namespace testsupport
