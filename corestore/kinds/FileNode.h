@@ -35,6 +35,8 @@ public:
     std::string NodeTypeName() const override { return "File"; }
     unsigned GetMemSizeEstimateItself() const override { return 500; }
     const CFileNode* IsFile() const override { return this; }
+    void SetFileChanged() override { SetChanged(true); }
+    bool IsFileEncrypted() const override { return IsEncrypted(); }
     bool IsRootNode() const override { return true; }
     // 1, 2, 4 to 12, 25 to 27, 37, 41 to 53, 56 to 59 (in an Android data
     // file only 1 and 4).

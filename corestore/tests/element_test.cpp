@@ -6,6 +6,7 @@
 #include "corestore/tests/support/LogCapture.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "corestore/tests/support/ModelFixture.h"
+#include "tests/support/testfolders.h"
 
 #include "foundation/QBXException.h"
 #include "platform/ui/prompt.h"
@@ -225,6 +226,29 @@ TEST_F(Element, DirtyMarkingSetsTheFileMarkOnlyWhenTheItemBecomesDirty)
     pFile->SetChanged(false);
     pItem->SetDirty(true, true, true);
     EXPECT_FALSE(pFile->IsChanged()) << "an item already dirty leaves the mark";
+}
+
+TEST_F(Element, TheTextOfAnItemInAnEncryptedDataFileIsNeverTraced)
+{
+    auto* pFile = static_cast<CFileNode*>(Add(m_pRoot, NT_FILE, "file"));
+    CElement* pItem = Add(pFile, NT_TOPIC, "secret");
+    const std::string path = testsupport::MakeTempFolder("trace") + "/contents.txt";
+    pFile->SetEncrypted(true);
+    pItem->TraceContents(path);
+    EXPECT_FALSE(testsupport::FileExists(path));
+    pFile->SetEncrypted(false);
+    pItem->TraceContents(path);
+    EXPECT_EQ(testsupport::ReadFile(path), "\tTopic: secret\n\n\n\n");
+}
+
+TEST_F(Element, AMoveOutOfAReadOnlyDataFileIsRefusedAndNotTurnedIntoACopy)
+{
+    CElement* pFile = Add(m_pRoot, NT_FILE, "read-only file");
+    CElement* pItem = Add(pFile, NT_TOPIC, "kept");
+    pFile->SetReadOnly(true);
+    EXPECT_EQ(m_pTopic->AcceptNodeFrom(0, pItem, DROPEFFECT_MOVE, nullptr), nullptr);
+    EXPECT_EQ(pItem->GetParent(), pFile);
+    EXPECT_EQ(m_pTopic->GetChildrenCount(0), 1);
 }
 
 TEST_F(Element, QuietViewChangesLeaveTheItemClean)

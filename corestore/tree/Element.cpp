@@ -1,7 +1,6 @@
 #include "corestore/tree/Element.h"
 
 #include "corestore/events/EventScope_p.h"
-#include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/document/QBX.h"
@@ -219,8 +218,8 @@ void CElement::SetDirty(bool bDirty, bool bUpdateTimes, bool)
     if (bUpdateTimes) {
         m_ModificationTime = m_AccessTime = COleDateTime::GetCurrentTime();
         if (bBecameDirty) {
-            if (CFileNode* pFile = GetClosestFile(true))
-                pFile->SetChanged(true);
+            if (CNode* pFile = GetClosestFileNode(true))
+                pFile->SetFileChanged();
         }
     }
     SetFileNotIdle();
@@ -1028,8 +1027,8 @@ std::string CElement::GetAsText_Text(const std::string& text, int level)
 
 void CElement::TraceContents(const std::string& path)
 {
-    const CFileNode* pFile = GetClosestFile(true);
-    if (pFile && pFile->IsEncrypted())
+    const CNode* pFile = GetClosestFileNode(true);
+    if (pFile && pFile->IsFileEncrypted())
         return;
     std::string text;
     if (!GetTextContents(text))
@@ -1103,9 +1102,10 @@ CNode* CElement::AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, CO
         return nullptr;
     CQBX* pQBX = RequireDocument();
     CNode* pSrcParent = pSrc->GetParent();
-    const CFileNode* pSrcFile = pSrc->GetClosestFile(true);
-    const CFileNode* pDstFile = GetClosestFile(true);
-    if (effect == DROPEFFECT_MOVE && pSrcFile && pSrcFile->GetReadOnly())
+    const CNode* pSrcFile = pSrc->GetClosestFileNode(true);
+    const CNode* pDstFile = GetClosestFileNode(true);
+    auto* pSrcFileElement = dynamic_cast<const CElement*>(pSrcFile);
+    if (effect == DROPEFFECT_MOVE && pSrcFileElement && pSrcFileElement->GetReadOnly())
         return nullptr;
     auto* pSrcParentElement = dynamic_cast<CElement*>(pSrcParent);
     if (effect == DROPEFFECT_MOVE && pSrcParentElement && pSrcParentElement->GetReadOnly())

@@ -3,7 +3,6 @@
 // loading of content on demand.
 #include "corestore/tree/Element.h"
 
-#include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/QBXStreamHelper.h"

@@ -4,7 +4,6 @@
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/tree/Element.h"
 #include "corestore/events/EventScope_p.h"
-#include "corestore/kinds/FileNode.h"
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/document/QBX.h"
@@ -550,18 +549,30 @@ const CNode* CNode::FindParentByType(NODETYPE type) const
     return const_cast<CNode*>(this)->FindParentByType(type);
 }
 
-CFileNode* CNode::GetClosestFile(bool bIncludeSelf)
+CNode* CNode::GetClosestFileNode(bool bIncludeSelf)
 {
     for (CNode* p = bIncludeSelf ? this : m_pParent; p; p = p->m_pParent) {
         if (p->IsFile())
-            return static_cast<CFileNode*>(p);
+            return p;
     }
     return nullptr;
 }
 
+const CNode* CNode::GetClosestFileNode(bool bIncludeSelf) const
+{
+    return const_cast<CNode*>(this)->GetClosestFileNode(bIncludeSelf);
+}
+
+CFileNode* CNode::GetClosestFile(bool bIncludeSelf)
+{
+    CNode* p = GetClosestFileNode(bIncludeSelf);
+    return p ? const_cast<CFileNode*>(p->IsFile()) : nullptr;
+}
+
 const CFileNode* CNode::GetClosestFile(bool bIncludeSelf) const
 {
-    return const_cast<CNode*>(this)->GetClosestFile(bIncludeSelf);
+    const CNode* p = GetClosestFileNode(bIncludeSelf);
+    return p ? p->IsFile() : nullptr;
 }
 
 const CNode* CNode::IsSelfOrDescendantOf(const CNode* pNode) const

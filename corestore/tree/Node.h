@@ -134,6 +134,12 @@ public:
     virtual CNode* MoveNode(int index, CNode* pSrc);
     // The data-file kinds answer themselves; every other kind null.
     virtual const CFileNode* IsFile() const { return nullptr; }
+    // What an item asks of the data-file item that holds it; the data-file
+    // kinds answer, every other kind is no data file. An item of the file
+    // became dirty: the file's changed mark is set.
+    virtual void SetFileChanged() {}
+    // The data file is encrypted.
+    virtual bool IsFileEncrypted() const { return false; }
     virtual bool CanChangeProperty(ELEM_PROPERTY property) const;
     virtual bool GetBoolProperty(ELEM_PROPERTY property) const;
     // Raises "false".
@@ -223,9 +229,12 @@ public:
     // The nearest ancestor of the kind; the walk stops at a root node.
     CNode* FindParentByType(NODETYPE type);
     const CNode* FindParentByType(NODETYPE type) const;
-    // The first node from this one (or its parent) upward that is a data file.
+    // The first node from this one (or its parent) upward that is a data
+    // file; null when there is none. The node form is the same item.
     CFileNode* GetClosestFile(bool bIncludeSelf);
     const CFileNode* GetClosestFile(bool bIncludeSelf) const;
+    CNode* GetClosestFileNode(bool bIncludeSelf);
+    const CNode* GetClosestFileNode(bool bIncludeSelf) const;
     // Null when the node is neither this node nor an ancestor; this node for
     // itself; else the ancestor's child on the way up from this node.
     const CNode* IsSelfOrDescendantOf(const CNode* pNode) const;
