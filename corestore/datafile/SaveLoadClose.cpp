@@ -2,6 +2,7 @@
 // ".copy" of a damaged file.
 #include "corestore/datafile/SaveLoad.h"
 
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/events/EventScope_p.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/document/QBX.h"

@@ -2,6 +2,7 @@
 // streams, identifier remapping and the access checks.
 #include "corestore/datafile/SaveLoad.h"
 
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/NodePath.h"
 #include "corestore/document/QBX.h"

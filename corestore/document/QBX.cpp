@@ -1,5 +1,23 @@
 #include "corestore/document/QBX.h"
 
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/CalendarManager.h"
+#include "corestore/managers/ClipboardManager.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/DefaultTemplates.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/FolderMgr.h"
+#include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/NumberManager.h"
+#include "corestore/managers/ReplyNotes.h"
+#include "corestore/managers/RubberStamps.h"
+#include "corestore/managers/SecBackupManager.h"
+#include "corestore/managers/Templates.h"
+#include "corestore/managers/TicklerManager.h"
+#include "corestore/managers/UndoManager.h"
+#include "corestore/managers/UserRequestMgr.h"
+#include "corestore/managers/ViewDataManager.h"
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/tree/Element.h"
 #include "corestore/events/EventScope_p.h"
@@ -80,18 +98,28 @@ void EmptyFolder(const std::filesystem::path& folder)
 
 // --- Construction and destruction -------------------------------------------
 
-CQBX::CQBX() : m_pState(std::make_unique<State>(this))
+CQBX::CQBX()
+    : m_pTemplates(std::make_unique<CTemplates>()), m_pRubberStamps(std::make_unique<CRubberStamps>()),
+      m_pReplyNotes(std::make_unique<CReplyNotes>()), m_pContextMgr(std::make_unique<CContextMgr>()),
+      m_pTicklerMgr(std::make_unique<CTicklerManager>()), m_pViewDataMgr(std::make_unique<CViewDataManager>()),
+      m_pNumberMgr(std::make_unique<CNumberManager>()), m_pFilterMgr(std::make_unique<CFilterMgr>()),
+      m_pDefaultTemplates(std::make_unique<CDefaultTemplates>()), m_pBookmarkMgr(std::make_unique<CBookmarkMgr>()),
+      m_pCalendarMgr(std::make_unique<CCalendarManager>()), m_pLinkMgr(std::make_unique<CLinkMgr>()),
+      m_pUserRequestMgr(std::make_unique<CUserRequestMgr>()), m_pSaveLoadMgr(std::make_unique<CSaveLoadManager>()),
+      m_pSecBackupMgr(std::make_unique<CSecBackupManager>()), m_pClipboardMgr(std::make_unique<CClipboardManager>()),
+      m_pFolderMgr(std::make_unique<CFolderMgr>()), m_pUndoMgr(std::make_unique<CUndoManager>()),
+      m_pState(std::make_unique<State>(this))
 {
     m_QBXID.Create();
     for (CQBXObjBase* pManager : std::initializer_list<CQBXObjBase*> {
-             &m_Templates, &m_RubberStamps, &m_ReplyNotes, &m_ContextMgr, &m_TicklerMgr, &m_ViewDataMgr,
-             &m_NumberMgr, &m_FilterMgr, &m_DefaultTemplates, &m_BookmarkMgr, &m_CalendarMgr, &m_LinkMgr,
-             &m_UserRequestMgr, &m_SaveLoadMgr, &m_SecBackupMgr, &m_ClipboardMgr, &m_FolderMgr, &m_UndoMgr})
+             m_pTemplates.get(), m_pRubberStamps.get(), m_pReplyNotes.get(), m_pContextMgr.get(), m_pTicklerMgr.get(), m_pViewDataMgr.get(),
+             m_pNumberMgr.get(), m_pFilterMgr.get(), m_pDefaultTemplates.get(), m_pBookmarkMgr.get(), m_pCalendarMgr.get(), m_pLinkMgr.get(),
+             m_pUserRequestMgr.get(), m_pSaveLoadMgr.get(), m_pSecBackupMgr.get(), m_pClipboardMgr.get(), m_pFolderMgr.get(), m_pUndoMgr.get()})
         pManager->SetQBX(this);
     for (CQBEventReceiver* pReceiver : std::initializer_list<CQBEventReceiver*> {
-             this, &m_DefaultTemplates, &m_Templates, &m_RubberStamps, &m_ReplyNotes, &m_FilterMgr, &m_BookmarkMgr,
-             &m_LinkMgr, &m_CalendarMgr, &m_TicklerMgr, &m_SaveLoadMgr, &m_ClipboardMgr, &m_FolderMgr, &m_ContextMgr,
-             &m_NumberMgr, &m_ViewDataMgr, &m_UndoMgr})
+             this, m_pDefaultTemplates.get(), m_pTemplates.get(), m_pRubberStamps.get(), m_pReplyNotes.get(), m_pFilterMgr.get(), m_pBookmarkMgr.get(),
+             m_pLinkMgr.get(), m_pCalendarMgr.get(), m_pTicklerMgr.get(), m_pSaveLoadMgr.get(), m_pClipboardMgr.get(), m_pFolderMgr.get(), m_pContextMgr.get(),
+             m_pNumberMgr.get(), m_pViewDataMgr.get(), m_pUndoMgr.get()})
         AddReceiver(pReceiver);
     CQBXGlobal::AddQBX(this);
     m_pMailAccounts = new CQBXMailAccountCollection();
@@ -105,11 +133,11 @@ CQBX::~CQBX()
     if (m_pDeletionMgr)
         RemoveReceiver(m_pDeletionMgr.get());
     for (CQBEventReceiver* pReceiver : std::initializer_list<CQBEventReceiver*> {
-             &m_DefaultTemplates, &m_BookmarkMgr, &m_LinkMgr, &m_CalendarMgr, &m_SaveLoadMgr, &m_ClipboardMgr,
-             &m_FolderMgr, &m_UndoMgr})
+             m_pDefaultTemplates.get(), m_pBookmarkMgr.get(), m_pLinkMgr.get(), m_pCalendarMgr.get(), m_pSaveLoadMgr.get(), m_pClipboardMgr.get(),
+             m_pFolderMgr.get(), m_pUndoMgr.get()})
         RemoveReceiver(pReceiver);
     _brtrace_("A\n");
-    m_UndoMgr.ClearAll();
+    m_pUndoMgr->ClearAll();
     _brtrace_("B\n");
     if (!m_bAppClosing) {
         try {
@@ -134,6 +162,16 @@ CQBX::~CQBX()
         remaining.insert(entry.second);
     for (CNode* pNode : remaining)
         delete pNode;
+}
+
+void CQBX::RecoverDataOnLoading(bool bRecover)
+{
+    m_pSaveLoadMgr->SetRecoverOnLoading(bRecover);
+}
+
+CCalendarNode* CQBX::GetMainCalendar()
+{
+    return m_pCalendarMgr->GetMainCalendar();
 }
 
 void CQBX::SetDeletionMgr(std::unique_ptr<CDeletionMgr> pDeletionMgr)
@@ -317,7 +355,7 @@ CNode* CQBX::CreateNodeObject(NODETYPE type, bool bWithDefaultTemplate)
 {
     if (!bWithDefaultTemplate)
         return CreateNodeObject(type, nullptr, nullptr);
-    CDefaultTemplates defaults = m_DefaultTemplates;
+    CDefaultTemplates defaults = *m_pDefaultTemplates;
     CQBXID templateID = defaults.GetTemplateID(type);
     if (templateID.IsNull())
         return CreateNodeObject(type, nullptr, nullptr);
@@ -578,10 +616,10 @@ void CQBX::SetTransporter(const CTransporterNode* pNode)
 
 CCalendarNode* CQBX::GetMainCalendar(bool bCreate)
 {
-    if (CCalendarNode* pMain = m_CalendarMgr.GetMainCalendar())
+    if (CCalendarNode* pMain = m_pCalendarMgr->GetMainCalendar())
         return pMain;
     std::vector<CCalendarNode*> calendars;
-    m_CalendarMgr.GetCalendarList(calendars);
+    m_pCalendarMgr->GetCalendarList(calendars);
     if (!calendars.empty()) {
         CCalendarNode* pMainCalendar = calendars.front();
         if (!pMainCalendar) {
@@ -607,7 +645,7 @@ CCalendarNode* CQBX::GetMainCalendar(bool bCreate)
 void CQBX::SetMainCalendar(CQBXID id)
 {
     CNode* pNode = GetNodeByID(id, true, true);
-    m_CalendarMgr.SetMainCalendar(pNode && pNode->GetNodeType() == NT_CALENDAR ? id : CQBXID());
+    m_pCalendarMgr->SetMainCalendar(pNode && pNode->GetNodeType() == NT_CALENDAR ? id : CQBXID());
 }
 
 CElement* CQBX::GetTicklersNode(bool bCreate)
@@ -639,11 +677,11 @@ bool CQBX::SetTicklersNode(CQBXID id)
     if (id == m_TicklersID)
         return false;
     if (!m_TicklersID.IsNull())
-        m_TicklerMgr.SetDirtyClosestFile(m_TicklersID);
+        m_pTicklerMgr->SetDirtyClosestFile(m_TicklersID);
     if (!m_NodeMap.Lookup(id))
         return false;
     m_TicklersID = id;
-    m_TicklerMgr.SetDirtyClosestFile(id);
+    m_pTicklerMgr->SetDirtyClosestFile(id);
     return true;
 }
 

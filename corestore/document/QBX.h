@@ -13,33 +13,21 @@
 // ("GetNodeByID==NULL, id=%s\n") and asserted but do not throw unless
 // stated; broken preconditions raise CQBXException (source "QBX").
 //
+// Each manager is an object of its own that the document makes and owns, so
+// this header only names them: a source that uses one includes its header.
+//
 // The document, its items and its managers live on the thread that owns
 // the model; nothing is locked.
 #pragma once
 
-#include "corestore/managers/BookmarkMgr.h"
-#include "corestore/managers/CalendarManager.h"
-#include "corestore/managers/ClipboardManager.h"
-#include "corestore/managers/ContextMgr.h"
-#include "corestore/managers/DefaultTemplates.h"
-#include "corestore/managers/FilterMgr.h"
-#include "corestore/managers/FolderMgr.h"
-#include "corestore/managers/LinkMgr.h"
-#include "corestore/tree/NodeMap.h"
-#include "corestore/tree/NodeVector.h"
-#include "corestore/managers/NumberManager.h"
 #include "corestore/events/QBEventSender.h"
+#include "corestore/tree/Content.h"
+#include "corestore/tree/NodeCollection.h"
+#include "corestore/tree/NodeMap.h"
+#include "corestore/tree/NodeType.h"
 #include "corestore/tree/QBXID.h"
-#include "corestore/managers/ReplyNotes.h"
-#include "corestore/managers/RubberStamps.h"
-#include "corestore/datafile/SaveLoadManager.h"
-#include "corestore/managers/SecBackupManager.h"
-#include "corestore/managers/Templates.h"
-#include "corestore/managers/TicklerManager.h"
-#include "corestore/managers/UndoManager.h"
-#include "corestore/managers/UserRequestMgr.h"
-#include "corestore/managers/ViewDataManager.h"
 #include "plaintools/TimeTypes.h"
+#include "platform/wintypes/wintypes.h"
 
 #include <list>
 #include <map>
@@ -48,19 +36,41 @@
 #include <utility>
 #include <vector>
 
-class CElement;
-class CCopyingNodesOptions;
-class CFileNode;
-class CInboxNode;
-class CSentItemsNode;
-class CTransporterNode;
+class CBookmarkMgr;
+class CCalendarManager;
 class CCalendarNode;
+class CClipboardManager;
+class CContextMgr;
+class CCopyingNodesOptions;
+class CDefaultTemplates;
 class CDeletionMgr;
-class CQBXOptions;
-class CQBXMailAccountCollection;
+class CElement;
+class CFileNode;
+class CFilterMgr;
+class CFolderMgr;
+class CInboxNode;
+class CLinkMgr;
+class CNodePath;
+class CNumberManager;
 class CQBXMailAccount;
+class CQBXMailAccountCollection;
+class CQBXOptions;
+class CReplyNotes;
+class CRubberStamps;
+class CSaveLoadManager;
+class CSecBackupManager;
 class CSelectionInfo;
+class CSentItemsNode;
+class CTemplates;
+class CTicklerManager;
+class CTransporterNode;
+class CUndoManager;
+class CUserRequestMgr;
+class CViewDataManager;
 class IBRPGPCryptoProvider;
+template <class T>
+class CTemplNodeVector;
+using CNodeVector = CTemplNodeVector<class CNode>;
 
 // Makes the item of the new kind from the old one (ConvertNode); true when
 // it succeeded.
@@ -157,26 +167,26 @@ public:
     CQBXMailAccountCollection* GetMailAccounts() const { return m_pMailAccounts; }
 
     // --- Managers --------------------------------------------------------
-    CTemplates& GetTemplates() { return m_Templates; }
-    CRubberStamps& GetRubberStamps() { return m_RubberStamps; }
-    CReplyNotes& GetReplyNotes() { return m_ReplyNotes; }
-    CContextMgr& GetContextManager() { return m_ContextMgr; }
-    CTicklerManager& GetTicklerManager() { return m_TicklerMgr; }
-    const CTicklerManager& GetTicklerManager() const { return m_TicklerMgr; }
-    CViewDataManager& GetViewDataManager() { return m_ViewDataMgr; }
-    CNumberManager& GetNumberManager() { return m_NumberMgr; }
-    CFilterMgr& GetFilterManager() { return m_FilterMgr; }
-    CDefaultTemplates& GetDefaultTemplates() { return m_DefaultTemplates; }
-    CBookmarkMgr& GetBookmarkMgr() { return m_BookmarkMgr; }
-    CCalendarManager& GetCalendarManager() { return m_CalendarMgr; }
-    CLinkMgr& GetLinkMgr() { return m_LinkMgr; }
-    CUserRequestMgr& GetRequestMgr() { return m_UserRequestMgr; }
-    CSaveLoadManager& GetSaveLoadManager() { return m_SaveLoadMgr; }
-    const CSaveLoadManager& GetSaveLoadManager() const { return m_SaveLoadMgr; }
-    CSecBackupManager& GetSecBackupManager() { return m_SecBackupMgr; }
-    CClipboardManager& GetClipboardManager() { return m_ClipboardMgr; }
-    CFolderMgr& GetFolderMgr() { return m_FolderMgr; }
-    CUndoManager& GetUndoManager() { return m_UndoMgr; }
+    CTemplates& GetTemplates() { return *m_pTemplates; }
+    CRubberStamps& GetRubberStamps() { return *m_pRubberStamps; }
+    CReplyNotes& GetReplyNotes() { return *m_pReplyNotes; }
+    CContextMgr& GetContextManager() { return *m_pContextMgr; }
+    CTicklerManager& GetTicklerManager() { return *m_pTicklerMgr; }
+    const CTicklerManager& GetTicklerManager() const { return *m_pTicklerMgr; }
+    CViewDataManager& GetViewDataManager() { return *m_pViewDataMgr; }
+    CNumberManager& GetNumberManager() { return *m_pNumberMgr; }
+    CFilterMgr& GetFilterManager() { return *m_pFilterMgr; }
+    CDefaultTemplates& GetDefaultTemplates() { return *m_pDefaultTemplates; }
+    CBookmarkMgr& GetBookmarkMgr() { return *m_pBookmarkMgr; }
+    CCalendarManager& GetCalendarManager() { return *m_pCalendarMgr; }
+    CLinkMgr& GetLinkMgr() { return *m_pLinkMgr; }
+    CUserRequestMgr& GetRequestMgr() { return *m_pUserRequestMgr; }
+    CSaveLoadManager& GetSaveLoadManager() { return *m_pSaveLoadMgr; }
+    const CSaveLoadManager& GetSaveLoadManager() const { return *m_pSaveLoadMgr; }
+    CSecBackupManager& GetSecBackupManager() { return *m_pSecBackupMgr; }
+    CClipboardManager& GetClipboardManager() { return *m_pClipboardMgr; }
+    CFolderMgr& GetFolderMgr() { return *m_pFolderMgr; }
+    CUndoManager& GetUndoManager() { return *m_pUndoMgr; }
     // Items of kinds 6 and 7 in the tree; of kinds 6, 7 and 8.
     const CDeliveryList& GetDeliveries() const { return m_Deliveries; }
     const CEMailContainerList& GetEMailContainers() const { return m_EMailContainers; }
@@ -199,7 +209,7 @@ public:
     bool IsFileClosing() const { return !m_FilesClosing.empty(); }
     void LockTraceNodeID() { ++m_nTraceLock; }
     void UnLockTraceNodeID() { --m_nTraceLock; }
-    void RecoverDataOnLoading(bool bRecover) { m_SaveLoadMgr.SetRecoverOnLoading(bRecover); }
+    void RecoverDataOnLoading(bool bRecover);
     const CQBXID& GetPalmSyncedCalendarID() const { return m_PalmCalendarID; }
     void SetPalmSyncedCalendarID(const CQBXID& id) { m_PalmCalendarID = id; }
     const CQBXID& GetPalmSyncedAddressBookID() const { return m_PalmAddressBookID; }
@@ -276,7 +286,7 @@ public:
     // main), else with bCreate a new "Main Calendar" as the root's first
     // child; else null.
     CCalendarNode* GetMainCalendar(bool bCreate);
-    CCalendarNode* GetMainCalendar() { return m_CalendarMgr.GetMainCalendar(); }
+    CCalendarNode* GetMainCalendar();
     // Main calendar becomes the identifier when it names a calendar in the
     // tree, else none.
     void SetMainCalendar(CQBXID id);
@@ -355,34 +365,34 @@ private:
     std::multimap<const CNode*, CQBXID> m_Aliases;
     std::int32_t m_nTraceLock = 0;
     CElement* m_pRootElement = nullptr;
-    CTemplates m_Templates;
-    CRubberStamps m_RubberStamps;
-    CReplyNotes m_ReplyNotes;
+    std::unique_ptr<CTemplates> m_pTemplates;
+    std::unique_ptr<CRubberStamps> m_pRubberStamps;
+    std::unique_ptr<CReplyNotes> m_pReplyNotes;
     std::vector<std::pair<CQBXID, CQBXID>> m_SwapQueue;
     std::list<CFileNode*> m_FilesClosing;
     bool m_bDeleteNodesOnClose = true;
     bool m_bAppClosing = false;
-    CContextMgr m_ContextMgr;
-    CTicklerManager m_TicklerMgr;
-    CViewDataManager m_ViewDataMgr;
-    CNumberManager m_NumberMgr;
-    CFilterMgr m_FilterMgr;
+    std::unique_ptr<CContextMgr> m_pContextMgr;
+    std::unique_ptr<CTicklerManager> m_pTicklerMgr;
+    std::unique_ptr<CViewDataManager> m_pViewDataMgr;
+    std::unique_ptr<CNumberManager> m_pNumberMgr;
+    std::unique_ptr<CFilterMgr> m_pFilterMgr;
     CQBXID m_PalmCalendarID;
     CQBXID m_PalmAddressBookID;
     CQBXID m_TicklersID;
     std::unique_ptr<CDeletionMgr> m_pDeletionMgr;
-    CDefaultTemplates m_DefaultTemplates;
+    std::unique_ptr<CDefaultTemplates> m_pDefaultTemplates;
     CDeliveryList m_Deliveries;
     CEMailContainerList m_EMailContainers;
-    CBookmarkMgr m_BookmarkMgr;
-    CCalendarManager m_CalendarMgr;
-    CLinkMgr m_LinkMgr;
-    CUserRequestMgr m_UserRequestMgr;
-    CSaveLoadManager m_SaveLoadMgr;
-    CSecBackupManager m_SecBackupMgr;
-    CClipboardManager m_ClipboardMgr;
-    CFolderMgr m_FolderMgr;
-    CUndoManager m_UndoMgr;
+    std::unique_ptr<CBookmarkMgr> m_pBookmarkMgr;
+    std::unique_ptr<CCalendarManager> m_pCalendarMgr;
+    std::unique_ptr<CLinkMgr> m_pLinkMgr;
+    std::unique_ptr<CUserRequestMgr> m_pUserRequestMgr;
+    std::unique_ptr<CSaveLoadManager> m_pSaveLoadMgr;
+    std::unique_ptr<CSecBackupManager> m_pSecBackupMgr;
+    std::unique_ptr<CClipboardManager> m_pClipboardMgr;
+    std::unique_ptr<CFolderMgr> m_pFolderMgr;
+    std::unique_ptr<CUndoManager> m_pUndoMgr;
     CQBXID m_InboxID;
     CQBXID m_SentItemsID;
     CQBXID m_TransporterID;

@@ -4,6 +4,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/Raise_p.h"
+#include "corestore/managers/ReplyNotes.h"
 #include "foundation/QBXException.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/datasource.h"

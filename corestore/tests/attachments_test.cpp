@@ -1,6 +1,7 @@
 #include "corestore/tree/Element.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/texts/TXAttachment.h"
 
 #include "corestore/tests/support/AttachmentFixture.h"

@@ -5,6 +5,7 @@
 // Every run ends in success or a clean error, and afterwards the file on
 // disk is the old or the new one, whole: it opens, its items are those of
 // one of the two states, and Debian's olefile reads it.
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/TopicNode.h"

@@ -2,6 +2,7 @@
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/TreeSerializer.h"
+#include "corestore/managers/ReplyNotes.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/datasource.h"
 

@@ -1,4 +1,5 @@
 #include "corestore/tree/NodeVector.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/tree/SortData.h"
 
 #include "corestore/tests/support/ModelFixture.h"

@@ -1,6 +1,7 @@
 // The element's node stream: common data, children list and content in the
 // older layout, the 16-byte header and content in the newer one, and the
 // loading of content on demand.
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/tree/Element.h"
 
 #include "corestore/tree/GridHeader.h"

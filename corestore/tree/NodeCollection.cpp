@@ -1,5 +1,6 @@
 #include "corestore/tree/NodeCollection.h"
 
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/events/EventScope_p.h"
 #include "corestore/tree/NodeVector.h"
