@@ -1,8 +1,9 @@
 // Internal to corestore: the two ways the model reports a broken
-// precondition. To assert is to log the condition and go on; to raise is to
-// log it and then throw CQBXException with the same text, so that the
-// operation stops. The source names are those the logs have always shown
-// ("Node", "Element", "QBX" ...). Any thread.
+// precondition, and the check that raises unless a condition holds. To
+// assert is to log the condition and go on; to raise is to log it and then
+// throw CQBXException with the same text, so that the operation stops. The
+// source names are those the logs have always shown ("Node", "Element",
+// "QBX" ...). Any thread.
 #pragma once
 
 #include "foundation/QBXException.h"
@@ -23,11 +24,21 @@ inline void Assert(const char* condition, const char* source, int line)
     _brassert_(condition, source, static_cast<unsigned>(line));
 }
 
-}  // namespace corestore
+// Raises as Raise, from the caller's line, unless bHolds. The condition is
+// the text the logs and the callers know, which need not be the expression
+// that tests it. (The line comes from the compilers' builtin: clang 14 with
+// this standard library has no std::source_location.)
+inline void RaiseUnless(bool bHolds, const char* condition, const char* message, const char* source,
+                        int line = __builtin_LINE())
+{
+    if (!bHolds)
+        Raise(condition, message, source, line);
+}
 
-// Raises unless the condition holds; the condition's text is reported.
-#define QBX_RAISE_UNLESS(cond, source)                                          \
-    do {                                                                       \
-        if (!(cond))                                                           \
-            ::corestore::Raise(#cond, nullptr, (source), __LINE__);            \
-    } while (false)
+inline void RaiseUnless(bool bHolds, const char* condition, const char* source, int line = __builtin_LINE())
+{
+    if (!bHolds)
+        Raise(condition, nullptr, source, line);
+}
+
+}  // namespace corestore

@@ -126,8 +126,7 @@ void CQBXStreamHelper::FailHr(HRESULT hr, const std::string& what) const
 
 void CQBXStreamHelper::RequireStream(const char* pExpression) const
 {
-    if (!m_pStream)
-        corestore::Raise(pExpression, "The value has no stream to go to", kSource, __LINE__);
+    corestore::RaiseUnless(m_pStream != nullptr, pExpression, "The value has no stream to go to", kSource);
 }
 
 // --- Fixed-width values -----------------------------------------------------
@@ -712,8 +711,7 @@ void CQBXStreamHelper::CopyToFile(const std::string& path)
 {
     RequireStream("m_pStream!=NULL");
     DWORD nSize = GetSize();
-    if (nSize == 0)
-        corestore::Raise("0 < dwSize", "Stream is empty. Won'nt read", kSource, __LINE__);
+    corestore::RaiseUnless(nSize != 0, "0 < dwSize", "Stream is empty. Won'nt read", kSource);
     DWORD nPos = GetPos();
     // Written beside the target and renamed over it: a failure never leaves
     // a file there that is cut short.

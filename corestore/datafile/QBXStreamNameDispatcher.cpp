@@ -57,9 +57,8 @@ std::uint32_t CQBXStreamNameDispatcher::HandOut(const CQBXID& id)
     if (m_nHighest < MaxNameNumber) {
         number = ++m_nHighest;
     } else {
-        if (m_mapNodeStreams.size() >= MaxNameNumber)
-            corestore::Raise("m_mapNodeStreams.size() < MaxNameNumber", "Max number of elements exceeded", kSource,
-                             __LINE__);
+        corestore::RaiseUnless(m_mapNodeStreams.size() < MaxNameNumber,
+                               "m_mapNodeStreams.size() < MaxNameNumber", "Max number of elements exceeded", kSource);
         RebuildInverse();
         std::uint32_t candidate = 1;
         for (const auto& [held, ignored] : m_mapName2ID) {
@@ -68,8 +67,7 @@ std::uint32_t CQBXStreamNameDispatcher::HandOut(const CQBXID& id)
             if (held == candidate)
                 ++candidate;
         }
-        if (candidate == 0)
-            corestore::Raise("bFound", "Cannot dispatch stream name", kSource, __LINE__);
+        corestore::RaiseUnless(candidate != 0, "bFound", "Cannot dispatch stream name", kSource);
         number = candidate;
     }
     m_mapNodeStreams[id] = number;
@@ -311,8 +309,7 @@ void CQBXStreamNameDispatcher::ReadChanges()
 void CQBXStreamNameDispatcher::LoadNames()
 {
     Lock lock(m_Lock);
-    if (!m_pSaveLoad)
-        corestore::Raise("m_pSaveLoad != NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(m_pSaveLoad != nullptr, "m_pSaveLoad != NULL", kSource);
     bool bOk = true;
     auto damaged = [&](const char* pPrefix, const std::string& message) {
         _brtrace_("%s%s\n", pPrefix, message.c_str());
@@ -396,8 +393,7 @@ bool CQBXStreamNameDispatcher::WriteChanges()
 void CQBXStreamNameDispatcher::SaveNames(bool bForce)
 {
     Lock lock(m_Lock);
-    if (!m_pSaveLoad)
-        corestore::Raise("m_pSaveLoad != NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(m_pSaveLoad != nullptr, "m_pSaveLoad != NULL", kSource);
     if (ShouldSaveWhole(bForce))
         WriteWhole();
     else

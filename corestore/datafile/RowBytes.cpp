@@ -13,15 +13,15 @@ void CRowBytes::Load(CQBXStreamHelper& sh)
     if (nSize <= 0)
         return;
     std::vector<BYTE> bytes = sh.ReadBlock(static_cast<std::uint64_t>(nSize), "nRead==dwSize");
-    if (!AllocBuffer(static_cast<DWORD>(nSize)))
-        corestore::Raise("pBuffer != NULL", "No memory for a stored byte block", "RowBytes", __LINE__);
+    const bool bAllocated = AllocBuffer(static_cast<DWORD>(nSize));
+    corestore::RaiseUnless(bAllocated, "pBuffer != NULL", "No memory for a stored byte block", "RowBytes");
     std::memcpy(GetBuffer(), bytes.data(), bytes.size());
 }
 
 void CRowBytes::Save(CQBXStreamHelper& sh) const
 {
-    if (GetBufferSize() > static_cast<DWORD>(std::numeric_limits<std::int32_t>::max()))
-        corestore::Raise("dwSize <= INT_MAX", "A byte block of 2 GB or more cannot be stored", "RowBytes", __LINE__);
+    corestore::RaiseUnless(GetBufferSize() <= static_cast<DWORD>(std::numeric_limits<std::int32_t>::max()),
+                           "dwSize <= INT_MAX", "A byte block of 2 GB or more cannot be stored", "RowBytes");
     sh << static_cast<std::int32_t>(GetBufferSize());
     if (GetBufferSize() > 0)
         sh.Write(GetBuffer(), GetBufferSize());
@@ -34,13 +34,13 @@ std::vector<BYTE> CRowBytes::ToVector() const
 
 void CRowBytes::Assign(const BYTE* pBytes, std::size_t nSize)
 {
-    if (nSize > std::numeric_limits<DWORD>::max())
-        corestore::Raise("dwSize <= DWORD_MAX", "A byte block of 4 GB or more cannot be held", "RowBytes", __LINE__);
+    corestore::RaiseUnless(nSize <= std::numeric_limits<DWORD>::max(),
+                           "dwSize <= DWORD_MAX", "A byte block of 4 GB or more cannot be held", "RowBytes");
     if (nSize == 0) {
         FreeBuffer();
         return;
     }
-    if (!AllocBuffer(static_cast<DWORD>(nSize)))
-        corestore::Raise("pBuffer != NULL", "No memory for a byte block", "RowBytes", __LINE__);
+    const bool bAllocated = AllocBuffer(static_cast<DWORD>(nSize));
+    corestore::RaiseUnless(bAllocated, "pBuffer != NULL", "No memory for a byte block", "RowBytes");
     std::memcpy(GetBuffer(), pBytes, nSize);
 }

@@ -18,8 +18,7 @@ CDataFileDocument::CDataFileDocument(CQBXOptions* pOptions, Access access)
     m_Doc.SetOptions(pOptions);
     m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
     m_pFile = dynamic_cast<CFileNode*>(m_Doc.GetRootElement());
-    if (!m_pFile)
-        corestore::Raise("m_pFile != nullptr", "The document has no data-file item", kSource, __LINE__);
+    corestore::RaiseUnless(m_pFile != nullptr, "m_pFile != nullptr", "The document has no data-file item", kSource);
     m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pFile);
     m_pSaveLoad->SetInspectOnly(access == Access::Inspect);
 }

@@ -40,11 +40,6 @@
 namespace {
 constexpr char kSource[] = "QBX";
 
-[[noreturn]] void RaiseQBX(const char* condition, const char* message, int line)
-{
-    corestore::Raise(condition, message, kSource, line);
-}
-
 std::string ToLower(std::string text)
 {
     for (char& c : text)
@@ -256,8 +251,7 @@ void CQBX::Clear()
 
 CNode* CQBX::CreateNodeObjectRaw(NODETYPE type, const CQBXID& id)
 {
-    if (type < 1 || type > NT_LASTTYPE)
-        RaiseQBX("false", "Unknown element type", __LINE__);
+    corestore::RaiseUnless(type >= 1 && type <= NT_LASTTYPE, "false", "Unknown element type", kSource);
     NODETYPE made = type == NT_OLD_TOPIC ? NT_TOPIC : type;
     std::unique_ptr<CNode> pNode;
     if (IsDBFieldType(type)) {
@@ -299,11 +293,11 @@ CNode* CQBX::CreateNodeObjectRaw(NODETYPE type, const CQBXID& id)
         case NT_INBOX: pNode = std::make_unique<CInboxNode>(); break;
         case NT_SENT_ITEMS: pNode = std::make_unique<CSentItemsNode>(); break;
         case NT_LOCAL_MAIL: pNode = std::make_unique<CLocalMailNode>(); break;
-        default: RaiseQBX("false", "Unknown element type", __LINE__);
+        default: corestore::Raise("false", "Unknown element type", kSource, __LINE__);
         }
     }
-    if (pNode->GetNodeType() != made)
-        RaiseQBX("pNode->GetNodeType()==NodeType", "Wrong element type", __LINE__);
+    corestore::RaiseUnless(pNode->GetNodeType() == made,
+                           "pNode->GetNodeType()==NodeType", "Wrong element type", kSource);
     if (!id.IsNull())
         pNode->SetID(id);
     pNode->SetQBX(this);
@@ -338,8 +332,7 @@ CNode* CQBX::CreateNodeObject(NODETYPE type, const CNode* pSource, const CCopyin
         return pCopy;
     }
     CNode* pElement = CreateNodeObjectRaw(type, CQBXID());
-    if (!pElement)
-        RaiseQBX("pElement!=NULL", nullptr, __LINE__);
+    corestore::RaiseUnless(pElement != nullptr, "pElement!=NULL", kSource);
     EnterInMap(pElement);
     if (pSource && CanFillNodeFrom(made, pSource) != FT_NONE) {
         if (!FillNode(pElement, pSource, pOptions)) {
@@ -450,16 +443,14 @@ void CQBX::GetReportNodeIDs(CNodeIDList& out) const
 
 bool CQBX::DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::UndoAction action)
 {
-    if (!m_pDeletionMgr)
-        RaiseQBX("NULL != pDeletionMgr", nullptr, __LINE__);
+    corestore::RaiseUnless(m_pDeletionMgr != nullptr, "NULL != pDeletionMgr", kSource);
     return m_pDeletionMgr->DeleteNode(id, bSave, bNoRecycleBin, action);
 }
 
 bool CQBX::DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action,
                        bool bTraceFailure)
 {
-    if (!m_pDeletionMgr)
-        RaiseQBX("NULL != pDeletionMgr", nullptr, __LINE__);
+    corestore::RaiseUnless(m_pDeletionMgr != nullptr, "NULL != pDeletionMgr", kSource);
     bool bOk = m_pDeletionMgr->DeleteNodes(pNodes, bSave, bNoRecycleBin, action);
     if (!bOk && bTraceFailure)
         _brtrace_("0 ");
@@ -468,8 +459,7 @@ bool CQBX::DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo
 
 bool CQBX::DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive)
 {
-    if (!m_pDeletionMgr)
-        RaiseQBX("NULL != pDeletionMgr", nullptr, __LINE__);
+    corestore::RaiseUnless(m_pDeletionMgr != nullptr, "NULL != pDeletionMgr", kSource);
     return m_pDeletionMgr->DeleteNodeRaw(pNode, bSave, bRecursive);
 }
 
@@ -496,8 +486,7 @@ void CQBX::DeleteNodeObjectRaw(CNode* pNode)
 bool CQBX::RemoveNode(CQBXID id, bool bKeepChildren)
 {
     CNode* pNode = GetNodeByID(id, false, false);
-    if (!pNode)
-        RaiseQBX("pNode!=nullptr", nullptr, __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "pNode!=nullptr", kSource);
     if (CNode* pParent = pNode->GetParent())
         return pParent->RemoveChild(pNode);
     if (!bKeepChildren) {
@@ -511,8 +500,8 @@ bool CQBX::RemoveNode(CQBXID id, bool bKeepChildren)
 
 void CQBX::SetRootElement(CNode* pNode, bool bDeleteOld)
 {
-    if (pNode && pNode->GetNodeType() != NT_ROOT)
-        RaiseQBX("pNode==NULL || pNode->GetNodeType()==NT_ROOT", nullptr, __LINE__);
+    corestore::RaiseUnless(!pNode || pNode->GetNodeType() == NT_ROOT,
+                           "pNode==NULL || pNode->GetNodeType()==NT_ROOT", kSource);
     CElement* pOld = m_pRootElement;
     if (pOld) {
         CQBEvent event(this, CQBEvent::ET_NODE_REMOVED, std::make_unique<CQBEvNode>(pOld), false, true);
@@ -549,8 +538,7 @@ CNode* CQBX::GetSpecialNode(CQBXID& remembered, NODETYPE type, bool bExcludeRecy
             return nullptr;
         }
     }
-    if (pNode->GetNodeType() != type)
-        RaiseQBX("nt == pNode->GetNodeType()", nullptr, __LINE__);
+    corestore::RaiseUnless(pNode->GetNodeType() == type, "nt == pNode->GetNodeType()", kSource);
     remembered = pNode->GetID();
     return pNode;
 }
@@ -578,8 +566,7 @@ CNode* CQBX::GetSpecialMailNode(CQBXID& remembered, NODETYPE type)
             return nullptr;
         }
     }
-    if (pNode->GetNodeType() != type)
-        RaiseQBX("nt == pNode->GetNodeType()", nullptr, __LINE__);
+    corestore::RaiseUnless(pNode->GetNodeType() == type, "nt == pNode->GetNodeType()", kSource);
     remembered = pNode->GetID();
     return pNode;
 }
@@ -706,10 +693,8 @@ bool CQBX::MoveNodeToTicklersNode(const CQBXID& id)
 
 FillingType CQBX::CanFillNodeFrom(NODETYPE type, const CNode* pSource)
 {
-    if (type > NT_LASTTYPE)
-        RaiseQBX("type <= NT_LASTTYPE", nullptr, __LINE__);
-    if (!pSource)
-        RaiseQBX("NULL != pSource", nullptr, __LINE__);
+    corestore::RaiseUnless(type <= NT_LASTTYPE, "type <= NT_LASTTYPE", kSource);
+    corestore::RaiseUnless(pSource != nullptr, "NULL != pSource", kSource);
     switch (type) {
     case NT_TOPIC:
     case NT_FILE:
@@ -746,8 +731,8 @@ bool CQBX::FillNode(CNode* pDestination, const CNode* pSource, const CCopyingNod
 {
     if (!pSource || !pDestination)
         return false;
-    if (CanFillNodeFrom(pDestination->GetNodeType(), pSource) == FT_NONE)
-        RaiseQBX("FT_NONE != CanFillNodeFrom(pDestination->GetNodeType(), pSource)", nullptr, __LINE__);
+    corestore::RaiseUnless(CanFillNodeFrom(pDestination->GetNodeType(), pSource) != FT_NONE,
+                           "FT_NONE != CanFillNodeFrom(pDestination->GetNodeType(), pSource)", kSource);
     return pDestination->FillFrom(*pSource, pOptions);
 }
 
@@ -758,8 +743,7 @@ CNode* CQBX::CreateDuplicate(const CNode* pSource, const CCopyingNodesOptions* p
         corestore::CTempListHold hold;
         CQBEvent event(this, CQBEvent::ET_NODE_CREATED, nullptr, false, true);
         pNode = pSource->Duplicate();
-        if (!pNode)
-            RaiseQBX("pNode!=nullptr", nullptr, __LINE__);
+        corestore::RaiseUnless(pNode != nullptr, "pNode!=nullptr", kSource);
         pNode->SetQBX(this);
         pNode->FinalConstract();
         EnterInMap(pNode);
@@ -797,10 +781,8 @@ bool CQBX::DuplicateManagerProperties(const CNode&, CNode&, const CCopyingNodesO
 
 CNode* CQBX::ConvertNode(CNode* pNode, NODETYPE type, QBXNodeConvertor* pConvertor, DWORD flags)
 {
-    if (!pNode)
-        RaiseQBX("pNode!=NULL", nullptr, __LINE__);
-    if (!pConvertor)
-        RaiseQBX("pConvertor!=NULL", nullptr, __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "pNode!=NULL", kSource);
+    corestore::RaiseUnless(pConvertor != nullptr, "pConvertor!=NULL", kSource);
     CQBXID id = pNode->GetID();
     std::unique_ptr<CNode> pNew(CreateNodeObjectRaw(type, id));
     if (!pConvertor->Convert(pNode, pNew.get(), flags))
@@ -808,8 +790,7 @@ CNode* CQBX::ConvertNode(CNode* pNode, NODETYPE type, QBXNodeConvertor* pConvert
     if (CNode* pParent = pNode->GetParent()) {
         unsigned collection = pParent->ChildrenCollectionIdxByDefault();
         int index = pParent->FindIndex(pNode, 0, collection);
-        if (index < 0)
-            RaiseQBX("index >= 0", "Corrupted node collection. Cannot find child index", __LINE__);
+        corestore::RaiseUnless(index >= 0, "index >= 0", "Corrupted node collection. Cannot find child index", kSource);
         pParent->GetChildren(collection).ReplaceItem(index, pNew.get());
     }
     CNode* pConverted = pNew.release();
@@ -882,11 +863,9 @@ bool CQBX::ReadOnlyAccess(CQBXID id) const
     if (IsReadOnlyMode())
         return true;
     CNode* pNode = GetNodeByID(id, true, false);
-    if (!pNode)
-        RaiseQBX("NULL != pNode", nullptr, __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
     auto* pElement = dynamic_cast<CElement*>(pNode);
-    if (!pElement)
-        RaiseQBX("NULL != pElement", nullptr, __LINE__);
+    corestore::RaiseUnless(pElement != nullptr, "NULL != pElement", kSource);
     return pElement->GetReadOnly() != nullptr;
 }
 

@@ -13,8 +13,7 @@ constexpr const char* kSource = "FileNode";
 CSaveLoad* RequireSaveLoad(CQBXStreamHelper& sh)
 {
     CSaveLoad* p = sh.GetSaveLoad();
-    if (!p)
-        corestore::Raise("p != NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(p != nullptr, "p != NULL", kSource);
     return p;
 }
 

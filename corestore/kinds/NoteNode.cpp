@@ -225,8 +225,7 @@ bool CNoteNode::SetFormReply(bool on)
     if (IsFormReply() == on)
         return false;
     CQBX* pQBX = GetQBX();
-    if (!pQBX)
-        corestore::Raise("pQBX!=NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "pQBX!=NULL", kSource);
     CQBEvent event(pQBX, CQBEvent::ET_PROPERTY_CHANGED, PropertyPayload(this, EP_FORM_REPLY), false, true);
     if (on) {
         m_NoteFlags.SetFlagOn(NF_FORM_REPLY);
@@ -243,8 +242,7 @@ void CNoteNode::RegisterFormReply()
     if (!IsFormReply())
         return;
     CQBX* pQBX = GetQBX();
-    if (!pQBX)
-        corestore::Raise("pQBX!=NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "pQBX!=NULL", kSource);
     pQBX->GetReplyNotes().AddReplyNote(GetID());
 }
 
@@ -461,8 +459,7 @@ bool CNoteNode::CanAppendChildren(const CNode* pNode)
         return true;
     for (int i = 0; i < pNode->GetChildrenCount(0); ++i) {
         const CNode* pChild = pNode->GetNode(i, 0);
-        if (!pChild)
-            corestore::Raise("NULL != pNode", nullptr, kSource, __LINE__);
+        corestore::RaiseUnless(pChild != nullptr, "NULL != pNode", kSource);
         if (!CanAppend(pChild) || !CanAppendChildren(pChild))
             return false;
     }

@@ -17,21 +17,18 @@ bool CTopicNode::IsChildCompatible(NODETYPE type) const
 
 bool CTopicNode::IsDataEqual(const CNode* pOther, bool bDeep) const
 {
-    if (!pOther)
-        corestore::Raise("NULL != pNode", nullptr, "TopicNode", __LINE__);
+    corestore::RaiseUnless(pOther != nullptr, "NULL != pNode", "TopicNode");
     if (pOther == this)
         return true;
     if (!CElement::IsDataEqual(pOther, bDeep))
         return false;
-    if (!dynamic_cast<const CTopicNode*>(pOther))
-        corestore::Raise("NULL != pTopic", nullptr, "TopicNode", __LINE__);
+    corestore::RaiseUnless(dynamic_cast<const CTopicNode*>(pOther) != nullptr, "NULL != pTopic", "TopicNode");
     return true;
 }
 
 bool CTopicNode::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const
 {
-    if (!pOther)
-        corestore::Raise("NULL != pNode", nullptr, "TopicNode", __LINE__);
+    corestore::RaiseUnless(pOther != nullptr, "NULL != pNode", "TopicNode");
     if (pOther == this)
         return true;
     return CElement::IsSimilarTo(pOther, bDeep, bStrict);
@@ -40,12 +37,10 @@ bool CTopicNode::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) cons
 CTopicNode* CTopicNode::AppendTopicAtLevel(const std::string& caption, int level)
 {
     CQBX* pQBX = GetQBX();
-    if (!pQBX)
-        corestore::Raise("NULL != pQBX", nullptr, "TopicNode", __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "NULL != pQBX", "TopicNode");
     if (level < 1) {
         auto* pResult = dynamic_cast<CTopicNode*>(pQBX->CreateNode(NT_TOPIC, true));
-        if (!pResult)
-            corestore::Raise("NULL != pResult", nullptr, "TopicNode", __LINE__);
+        corestore::RaiseUnless(pResult != nullptr, "NULL != pResult", "TopicNode");
         pResult->SetCaption(caption);
         GetChildren(0).Add(pResult);
         return pResult;
@@ -64,8 +59,7 @@ CTopicNode* CTopicNode::AppendTopicAtLevel(const std::string& caption, int level
 void CTopicNode::AppendLinesAsTopics(const char* pText)
 {
     const std::size_t nTextLen = pText ? std::strlen(pText) : 0;
-    if (nTextLen == 0)
-        corestore::Raise("0 < nTextLen", nullptr, "TopicNode", __LINE__);
+    corestore::RaiseUnless(nTextLen > 0, "0 < nTextLen", "TopicNode");
     std::string line;
     for (std::size_t i = 0; i < nTextLen; ++i) {
         char c = pText[i];
@@ -92,8 +86,7 @@ bool CSentItemsNode::IsDataEqual(const CNode*, bool) const
 
 bool CSentItemsNode::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const
 {
-    if (!pOther)
-        corestore::Raise("NULL != pNode", nullptr, "SentItemsNode", __LINE__);
+    corestore::RaiseUnless(pOther != nullptr, "NULL != pNode", "SentItemsNode");
     if (pOther == this)
         return true;
     if (!bDeep)

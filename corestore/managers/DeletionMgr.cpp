@@ -10,11 +10,6 @@
 
 namespace {
 constexpr char kSource[] = "DeletionMgr";
-
-[[noreturn]] void RaiseDeletion(const char* condition, const char* message, int line)
-{
-    corestore::Raise(condition, message, kSource, line);
-}
 }  // namespace
 
 void CDeletionMgr::OnEventEnd(const CQBEvent* pEvent)
@@ -34,8 +29,7 @@ void CDeletionMgr::OnEventEnd(const CQBEvent* pEvent)
         if (!pNode || pNode->GetNodeType() != NT_RECYCLE)
             continue;
         auto* pRecycleBin = dynamic_cast<CRecycleBinNode*>(pNode);
-        if (!pRecycleBin)
-            RaiseDeletion("NULL != pRecycleBin", nullptr, __LINE__);
+        corestore::RaiseUnless(pRecycleBin != nullptr, "NULL != pRecycleBin", kSource);
         if (pEvent->GetType() == CQBEvent::ET_NODE_INSERTED) {
             m_RecycleBins.push_back(pRecycleBin);
         } else {
@@ -56,26 +50,23 @@ std::string CDeletionMgr::GetNewRecycleBinCaption() const
 
 bool CDeletionMgr::DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::UndoAction action)
 {
-    if (!m_pQBX)
-        RaiseDeletion("NULL != pQBX", nullptr, __LINE__);
+    corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
     CNode* pNode = m_pQBX->GetNodeByID(id, false, true);
     if (!pNode)
         return false;
     auto* pElement = dynamic_cast<CElement*>(pNode);
     bool bInBin = pElement && pElement->IsSelfOrDescendantOfRecycleBin();
-    if (m_bDeleteToRecycleBin && !bNoRecycleBin && !bInBin)
-        RaiseDeletion("bNoRecycleBin", "Moving items into the recycle bin is not available", __LINE__);
+    corestore::RaiseUnless(!m_bDeleteToRecycleBin || bNoRecycleBin || bInBin,
+                           "bNoRecycleBin", "Moving items into the recycle bin is not available", kSource);
     return FullyDelete(id, bSave, action);
 }
 
 bool CDeletionMgr::DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action)
 {
-    if (!pNodes)
-        RaiseDeletion("NULL != pNodes", nullptr, __LINE__);
+    corestore::RaiseUnless(pNodes != nullptr, "NULL != pNodes", kSource);
     for (auto it = pNodes->rbegin(); it != pNodes->rend(); ++it) {
         CNode* pNode = *it;
-        if (!pNode)
-            RaiseDeletion("NULL != pNode", nullptr, __LINE__);
+        corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
         DeleteNode(pNode->GetID(), bSave, bNoRecycleBin, action);
     }
     return true;
@@ -83,13 +74,10 @@ bool CDeletionMgr::DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleB
 
 bool CDeletionMgr::FullyDelete(CQBXID id, bool bSave, Undo::UndoAction action)
 {
-    if (!m_pQBX)
-        RaiseDeletion("NULL != pQBX", nullptr, __LINE__);
+    corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
     CNode* pNode = m_pQBX->GetNodeByID(id, false, true);
-    if (!pNode)
-        RaiseDeletion("NULL != pNode", nullptr, __LINE__);
-    if (action != 0)
-        RaiseDeletion("0 == action", "Deleting with an undo record is not available", __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
+    corestore::RaiseUnless(action == 0, "0 == action", "Deleting with an undo record is not available", kSource);
     if (const CFileNode* pFile = pNode->IsFile())
         m_pQBX->GetSaveLoadManager().CloseFile(const_cast<CFileNode*>(pFile), bSave, false, true);
     if (!m_pQBX->RemoveNode(id, true))
@@ -99,10 +87,8 @@ bool CDeletionMgr::FullyDelete(CQBXID id, bool bSave, Undo::UndoAction action)
 
 bool CDeletionMgr::DeleteNode(CNode* pNode, bool bSave, bool bRecursive)
 {
-    if (!pNode)
-        RaiseDeletion("NULL != pNode", nullptr, __LINE__);
-    if (m_pQBX != pNode->GetQBX())
-        RaiseDeletion("pQBX == pNode->GetQBX()", nullptr, __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
+    corestore::RaiseUnless(m_pQBX == pNode->GetQBX(), "pQBX == pNode->GetQBX()", kSource);
     if (const CFileNode* pFile = pNode->IsFile())
         m_pQBX->GetSaveLoadManager().CloseFile(const_cast<CFileNode*>(pFile), bSave, false, true);
     if (bRecursive) {
@@ -114,8 +100,7 @@ bool CDeletionMgr::DeleteNode(CNode* pNode, bool bSave, bool bRecursive)
                     _brassert_("bOkRemove", kSource, __LINE__);
             }
             bool bOk = DeleteNode(pChild, bSave, true);
-            if (!bOk)
-                RaiseDeletion("bOk", nullptr, __LINE__);
+            corestore::RaiseUnless(bOk, "bOk", kSource);
         }
     }
     {
@@ -130,15 +115,11 @@ bool CDeletionMgr::DeleteNode(CNode* pNode, bool bSave, bool bRecursive)
 
 bool CDeletionMgr::DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive)
 {
-    if (!pNode)
-        RaiseDeletion("NULL != pNode", nullptr, __LINE__);
-    if (!m_pQBX)
-        RaiseDeletion("NULL != pQBX", nullptr, __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
+    corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
     bool bOk = m_pQBX->RemoveNode(pNode->GetID(), false);
-    if (!bOk)
-        RaiseDeletion("bOk", nullptr, __LINE__);
+    corestore::RaiseUnless(bOk, "bOk", kSource);
     bOk = DeleteNode(pNode, bSave, bRecursive);
-    if (!bOk)
-        RaiseDeletion("bOk", nullptr, __LINE__);
+    corestore::RaiseUnless(bOk, "bOk", kSource);
     return true;
 }

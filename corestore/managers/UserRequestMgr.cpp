@@ -4,7 +4,7 @@
 
 bool CUserRequestMgr::FireConfirmAuthentication(std::string& user, bool& bFlag, std::string& password)
 {
-    if (!GetRemoteFileUserRequestClient())
-        corestore::Raise("NULL != GetRemoteFileUserRequestClient()", nullptr, "UserRequestMgr", __LINE__);
+    corestore::RaiseUnless(GetRemoteFileUserRequestClient() != nullptr,
+                           "NULL != GetRemoteFileUserRequestClient()", "UserRequestMgr");
     return m_pClient->ConfirmAuthentication(user, bFlag, password);
 }

@@ -5,7 +5,6 @@
 bool CDocDataOwner::CopyDocData(const CDocData& other)
 {
     CDocData* pDocData = GetDocData();
-    if (!pDocData)
-        corestore::Raise("NULL != pDocData", nullptr, "DocData", __LINE__);
+    corestore::RaiseUnless(pDocData != nullptr, "NULL != pDocData", "DocData");
     return pDocData->Copy(other);
 }

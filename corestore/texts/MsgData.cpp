@@ -417,8 +417,7 @@ std::string CMsgData::GetPlainText() const
 
 void CMsgData::GetHTMLData(std::string& out) const
 {
-    if (m_eType != MDT_HTML)
-        corestore::Raise("GetType()==MDT_HTML", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(m_eType == MDT_HTML, "GetType()==MDT_HTML", kSource);
     out = BodyText();
 }
 

@@ -25,11 +25,6 @@
 namespace {
 constexpr char kSource[] = "Element";
 
-[[noreturn]] void RaiseElement(const char* condition, int line)
-{
-    corestore::Raise(condition, nullptr, kSource, line);
-}
-
 std::string ToLower(std::string text)
 {
     for (char& c : text)
@@ -128,8 +123,7 @@ bool CElement::CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOp
     if (!CanCopyNodeData(source) || !pSource)
         return false;
     bool bOk = CNode::CopyNodeData(source, pOptions);
-    if (!bOk)
-        RaiseElement("bOk", __LINE__);
+    corestore::RaiseUnless(bOk, "bOk", kSource);
     pSource->MakeSureLoaded_Const();
     m_bFullyLoaded = true;
     m_bDirty = true;
@@ -164,8 +158,7 @@ void CElement::FinalConstract()
 CQBX* CElement::RequireDocument() const
 {
     CQBX* pQBX = GetQBX();
-    if (!pQBX)
-        RaiseElement("pQBX!=NULL", __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "pQBX!=NULL", kSource);
     return pQBX;
 }
 
@@ -333,8 +326,7 @@ std::string CElement::GetDisplayCaption(bool bTabsToSpaces) const
                 const CNodeCollection& siblings = pParent->GetChildren(0);
                 for (long i = 0; i < siblings.GetCount(); ++i) {
                     auto* pElem = dynamic_cast<const CElement*>(siblings.GetNode(i));
-                    if (!pElem)
-                        RaiseElement("pElem != NULL", __LINE__);
+                    corestore::RaiseUnless(pElem != nullptr, "pElem != NULL", kSource);
                     if (pElem != this)
                         m = std::max(m, pElem->GetActualElementColumns());
                 }
@@ -485,8 +477,7 @@ bool CElement::IsSelectorGrid() const
     const CNodeCollection& children = GetChildren(0);
     for (long i = 0; i < children.GetCount(); ++i) {
         auto* pElem = dynamic_cast<const CElement*>(children.GetNode(i));
-        if (!pElem)
-            RaiseElement("pElem != NULL", __LINE__);
+        corestore::RaiseUnless(pElem != nullptr, "pElem != NULL", kSource);
         if (pElem->GetCaption().find('\t') != std::string::npos)
             return true;
     }
@@ -747,7 +738,7 @@ void CElement::SetBoolProperty(ELEM_PROPERTY p, bool value)
     case 38: SetNewMail(value); break;
     case 57: SetIsEncrypted(value); break;
     case 58: SetHasAttachments(value); break;
-    default: RaiseElement("false", __LINE__);
+    default: corestore::Raise("false", nullptr, kSource, __LINE__);
     }
 }
 
@@ -1062,8 +1053,8 @@ bool CElement::IsChildCompatibleForLoad(NODETYPE type) const
 
 const char* CElement::CanAccept(NODETYPE type) const
 {
-    if (!(NT_UNKNOWN < type && NT_LASTTYPE >= type))
-        RaiseElement("(NT_UNKNOWN < type ) && (NT_LASTTYPE >= type)", __LINE__);
+    corestore::RaiseUnless(NT_UNKNOWN < type && NT_LASTTYPE >= type,
+                           "(NT_UNKNOWN < type ) && (NT_LASTTYPE >= type)", kSource);
     if (GetReadOnly())
         return "Read-Only";
     return CNode::CanAccept(type);
@@ -1294,8 +1285,7 @@ void CElement::RollbackMoveToAnotherFile()
 
 bool CElement::IsDataEqual(const CNode* pOther, bool bDeep) const
 {
-    if (!pOther)
-        RaiseElement("NULL != pNode", __LINE__);
+    corestore::RaiseUnless(pOther != nullptr, "NULL != pNode", kSource);
     if (pOther == this)
         return true;
     if (!CNode::IsDataEqual(pOther, bDeep))
@@ -1312,8 +1302,7 @@ bool CElement::IsDataEqual(const CNode* pOther, bool bDeep) const
 
 bool CElement::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const
 {
-    if (!pOther)
-        RaiseElement("NULL != pNode", __LINE__);
+    corestore::RaiseUnless(pOther != nullptr, "NULL != pNode", kSource);
     if (pOther == this)
         return true;
     if (!CNode::IsSimilarTo(pOther, bDeep, bStrict))

@@ -84,12 +84,9 @@ CQBXID FileID(CSaveLoad& file, const CQBXID& id)
 
 void CheckArguments(const CElement* pElement, const CTXAttachments* pAttachments, const CSaveLoad* pSL)
 {
-    if (!pElement)
-        corestore::Raise("pElement!=NULL", nullptr, kSource, __LINE__);
-    if (!pAttachments)
-        corestore::Raise("pAttachments!=NULL", nullptr, kSource, __LINE__);
-    if (!pSL)
-        corestore::Raise("pSL!=NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pElement != nullptr, "pElement!=NULL", kSource);
+    corestore::RaiseUnless(pAttachments != nullptr, "pAttachments!=NULL", kSource);
+    corestore::RaiseUnless(pSL != nullptr, "pSL!=NULL", kSource);
 }
 
 void DropObjects(CTXAttachments& list, const std::vector<CTXAttachment*>& drop)

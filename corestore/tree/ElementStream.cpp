@@ -93,9 +93,8 @@ void CElement::SetStreamPositionAsContentStart(CQBXStreamHelper& sh)
     sh.Seek(4);
     std::int32_t nStart = 0;
     sh >> nStart;
-    if (nStart < 16 || static_cast<DWORD>(nStart) > sh.GetSize())
-        corestore::Raise("nContentOffset <= size", "The content offset lies outside the node stream", kSource,
-                         __LINE__);
+    corestore::RaiseUnless(nStart >= 16 && static_cast<DWORD>(nStart) <= sh.GetSize(),
+                           "nContentOffset <= size", "The content offset lies outside the node stream", kSource);
     sh.Seek(static_cast<unsigned long>(nStart));
 }
 

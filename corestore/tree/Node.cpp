@@ -14,11 +14,6 @@
 
 namespace {
 constexpr char kSource[] = "Node";
-
-[[noreturn]] void RaiseNode(const char* condition, int line)
-{
-    corestore::Raise(condition, nullptr, kSource, line);
-}
 }  // namespace
 
 CNode::CNode()
@@ -68,32 +63,28 @@ void CNode::OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf)
 
 CNode* CNode::Duplicate() const
 {
-    RaiseNode("false", __LINE__);
+    corestore::Raise("false", nullptr, kSource, __LINE__);
 }
 
 CNode* CNode::DuplicateTree(CNodeConversionMap* pMap, const CCopyingNodesOptions* pOptions) const
 {
     CQBX* pQBX = m_pQBX;
-    if (!pQBX)
-        RaiseNode("NULL != pQBX", __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "NULL != pQBX", kSource);
     corestore::CTempListHold hold;
     CNode* pResult = pQBX->CreateDuplicate(this, pOptions);
-    if (!pResult)
-        RaiseNode("NULL != pResult", __LINE__);
+    corestore::RaiseUnless(pResult != nullptr, "NULL != pResult", kSource);
     if (pMap)
         AppendConversionMap(*pResult, *pMap);
     const CNodeCollection& children = GetChildren(0);
     for (long i = 0; i < children.GetCount(); ++i) {
         const CNode* pChild = children.GetNode(i);
-        if (!pChild)
-            RaiseNode("NULL != pChild", __LINE__);
+        corestore::RaiseUnless(pChild != nullptr, "NULL != pChild", kSource);
         if (pChild->GetBlockFromCopy1Time()) {
             pChild->SetBlockFromCopy1Time(false);
             continue;
         }
         CNode* pNewChild = pChild->DuplicateTree(pMap, pOptions);
-        if (!pNewChild)
-            RaiseNode("NULL != pNewChild", __LINE__);
+        corestore::RaiseUnless(pNewChild != nullptr, "NULL != pNewChild", kSource);
         pResult->GetChildren(0).Add(pNewChild);
     }
     return pResult;
@@ -155,8 +146,7 @@ bool CNode::IsDataEqual(const CNode* pOther, bool bDeep) const
         return false;
     for (int i = 0; i < n; ++i) {
         const CNode* pOtherNode = pOther->GetNodeAll(i);
-        if (!pOtherNode)
-            RaiseNode("NULL != pOtherNode", __LINE__);
+        corestore::RaiseUnless(pOtherNode != nullptr, "NULL != pOtherNode", kSource);
         const CNode* pChild = GetNodeAll(i);
         if (!pChild || !pChild->IsDataEqual(pOtherNode, true))
             return false;
@@ -175,11 +165,9 @@ bool CNode::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const
         return false;
     for (int i = 0; i < n; ++i) {
         const CNode* pChildNode = GetNodeAll(i);
-        if (!pChildNode)
-            RaiseNode("NULL != pChildNode", __LINE__);
+        corestore::RaiseUnless(pChildNode != nullptr, "NULL != pChildNode", kSource);
         const CNode* pOtherNode = pOther->GetNodeAll(i);
-        if (!pOtherNode)
-            RaiseNode("NULL != pOtherNode", __LINE__);
+        corestore::RaiseUnless(pOtherNode != nullptr, "NULL != pOtherNode", kSource);
         if (!pChildNode->IsSimilarTo(pOtherNode, bDeep, bStrict))
             return false;
     }
@@ -188,23 +176,20 @@ bool CNode::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const
 
 bool CNode::FillFrom(const CNode&, const CCopyingNodesOptions*)
 {
-    RaiseNode("FALSE", __LINE__);
+    corestore::Raise("FALSE", nullptr, kSource, __LINE__);
 }
 
 bool CNode::AppendChildren(const CNode& source, const CCopyingNodesOptions* pOptions)
 {
-    if (!m_pQBX)
-        RaiseNode("NULL != pQBX", __LINE__);
+    corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
     // A search folder shown by the default context would limit the copy;
     // the document has no context that shows one.
     const CNodeCollection& children = source.GetChildren(0);
     for (long i = 0; i < children.GetCount(); ++i) {
         const CNode* pChild = children.GetNode(i);
-        if (!pChild)
-            RaiseNode("NULL != pChild", __LINE__);
+        corestore::RaiseUnless(pChild != nullptr, "NULL != pChild", kSource);
         CNode* pNewChild = m_pQBX->CreateTreeDuplicate(*pChild, nullptr, pOptions);
-        if (!pNewChild)
-            RaiseNode("NULL != pNewChild", __LINE__);
+        corestore::RaiseUnless(pNewChild != nullptr, "NULL != pNewChild", kSource);
         m_Children.Add(pNewChild);
     }
     return true;
@@ -222,8 +207,8 @@ bool CNode::IsChildCompatibleForLoad(NODETYPE) const
 
 const char* CNode::CanAccept(NODETYPE type) const
 {
-    if (!(NT_UNKNOWN < type && NT_LASTTYPE >= type))
-        RaiseNode("(NT_UNKNOWN < type ) && (NT_LASTTYPE >= type)", __LINE__);
+    corestore::RaiseUnless(NT_UNKNOWN < type && NT_LASTTYPE >= type,
+                           "(NT_UNKNOWN < type ) && (NT_LASTTYPE >= type)", kSource);
     return IsChildCompatible(type) ? nullptr : "Item type is incompatible";
 }
 
@@ -263,8 +248,8 @@ CNode* CNode::ConvertOnCopyChild(CNodeVector&, bool)
 CNode* CNode::InsertNode(int position, CNode* pNode, unsigned collection)
 {
     CNodeCollection& NodeCollection = collection == 0 ? m_Children : GetChildren(collection);
-    if (!(0 <= position && NodeCollection.GetCount() >= position))
-        RaiseNode("0 <= iChild && NodeCollection.GetCount() >= iChild", __LINE__);
+    corestore::RaiseUnless(0 <= position && NodeCollection.GetCount() >= position,
+                           "0 <= iChild && NodeCollection.GetCount() >= iChild", kSource);
     NodeCollection.Insert(position, pNode);
     return pNode;
 }
@@ -287,7 +272,7 @@ bool CNode::GetBoolProperty(ELEM_PROPERTY) const
 
 void CNode::SetBoolProperty(ELEM_PROPERTY, bool)
 {
-    RaiseNode("false", __LINE__);
+    corestore::Raise("false", nullptr, kSource, __LINE__);
 }
 
 bool CNode::CanBeMovedOut() const
@@ -297,8 +282,8 @@ bool CNode::CanBeMovedOut() const
 
 bool CNode::CanDescendantNodeBeMovedOut(const CNode* pDescendant) const
 {
-    if (!(pDescendant && pDescendant->IsSelfOrDescendantOf(this) && pDescendant != this))
-        RaiseNode("pDescendant->IsSelfOrDescendantOf(this) && (pDescendant != this)", __LINE__);
+    corestore::RaiseUnless(pDescendant && pDescendant->IsSelfOrDescendantOf(this) && pDescendant != this,
+                           "pDescendant->IsSelfOrDescendantOf(this) && (pDescendant != this)", kSource);
     return m_pParent ? m_pParent->CanDescendantNodeBeMovedOut(pDescendant) : true;
 }
 
@@ -307,8 +292,7 @@ long CNode::GetTreeDepth() const
     long deepest = 0;
     for (int i = GetChildrenAllCount() - 1; i >= 0; --i) {
         const CNode* pNode = GetNodeAll(i);
-        if (!pNode)
-            RaiseNode("NULL != pNode", __LINE__);
+        corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
         long depth = pNode->GetTreeDepth();
         if (depth > deepest)
             deepest = depth;
@@ -324,8 +308,7 @@ void CNode::GetNodesAtLevel(long level, CNodeVector& out, ChildrenType type, int
 void CNode::GetNodesAtLevelFrom(long level, long depth, CNodeVector& out, ChildrenType type, int collection) const
 {
     auto visit = [&](const CNode* pChild) {
-        if (!pChild)
-            RaiseNode("NULL != pNode", __LINE__);
+        corestore::RaiseUnless(pChild != nullptr, "NULL != pNode", kSource);
         if (depth + 1 == level)
             out.push_back(const_cast<CNode*>(pChild));
         pChild->GetNodesAtLevelFrom(level, depth + 1, out, type, collection);
@@ -356,8 +339,7 @@ bool CNode::CanBeRemoved(const CNode* pMainNode) const
 {
     if (!IsRootNode())
         return true;
-    if (pMainNode && pMainNode != this)
-        RaiseNode("NULL == pMainNode", __LINE__);
+    corestore::RaiseUnless(!pMainNode || pMainNode == this, "NULL == pMainNode", kSource);
     return false;
 }
 
@@ -520,8 +502,7 @@ CNode* CNode::FindNodeByType(NODETYPE type, bool bSkipRecycleBin, bool bSkipSelf
         return nullptr;
     for (int i = 0; i < GetChildrenAllCount(); ++i) {
         CNode* pNode = GetNodeAll(i);
-        if (!pNode)
-            RaiseNode("NULL != pNode", __LINE__);
+        corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
         if (CNode* pFound = pNode->FindNodeByType(type, bSkipRecycleBin, false))
             return pFound;
     }
@@ -600,8 +581,7 @@ bool CNode::CanBeRemovedRecursive(const CNode* pMainNode) const
     const CNode* pAsk = pMainNode ? pMainNode : this;
     for (int i = 0; i < GetChildrenAllCount(); ++i) {
         const CNode* pNode = GetNodeAll(i);
-        if (!pNode)
-            RaiseNode("NULL != pNode", __LINE__);
+        corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
         if (!pNode->CanBeRemovedRecursive(pAsk))
             return false;
     }
@@ -629,8 +609,7 @@ void CNode::ClearChildren()
         return;
     CNodeVector nodes(m_Children);
     CDeletionMgr* pDeletionMgr = m_pQBX->GetDeletionMgr();
-    if (!pDeletionMgr)
-        corestore::Raise("NULL != pDeletionMgr", nullptr, "QBX", __LINE__);
+    corestore::RaiseUnless(pDeletionMgr != nullptr, "NULL != pDeletionMgr", "QBX");
     pDeletionMgr->DeleteNodes(&nodes, false, true, static_cast<Undo::UndoAction>(0));
 }
 

@@ -11,11 +11,6 @@
 namespace {
 constexpr char kSource[] = "NodeCollection";
 
-[[noreturn]] void RaiseCollection(const char* condition, int line)
-{
-    corestore::Raise(condition, nullptr, kSource, line);
-}
-
 void MarkDirty(CNode* pParent, bool bThird)
 {
     if (auto* pElement = dynamic_cast<CElement*>(pParent))
@@ -36,8 +31,8 @@ bool CNodeCollection::ParentInTree(const CQBX* pQBX) const
 
 CNode* CNodeCollection::GetNode(long position) const
 {
-    if (position < 0 || position >= GetCount())
-        corestore::Raise("nIndex < GetCount() && nIndex>=0", "Invalid argument", kSource, __LINE__);
+    corestore::RaiseUnless(position >= 0 && position < GetCount(),
+                           "nIndex < GetCount() && nIndex>=0", "Invalid argument", kSource);
     return m_Nodes[static_cast<std::size_t>(position)];
 }
 
@@ -61,12 +56,9 @@ long CNodeCollection::Add(CNode* pNode)
 bool CNodeCollection::Insert(long position, CNode* pNode)
 {
     CQBX* pQBX = GetDocument();
-    if (!pQBX)
-        RaiseCollection("pQBX!=NULL", __LINE__);
-    if (!pNode)
-        RaiseCollection("pNode != NULL", __LINE__);
-    if (position < 0 || position > GetCount())
-        RaiseCollection("0 <= nIndex && nIndex <= GetCount()", __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "pQBX!=NULL", kSource);
+    corestore::RaiseUnless(pNode != nullptr, "pNode != NULL", kSource);
+    corestore::RaiseUnless(position >= 0 && position <= GetCount(), "0 <= nIndex && nIndex <= GetCount()", kSource);
     if (position == 0) {
         auto* pElement = dynamic_cast<CElement*>(m_pParent);
         if (pElement && pElement->GetGridHeaderNode())
@@ -105,11 +97,9 @@ void CNodeCollection::AppendIDs(CNodeIDList& out) const
 
 bool CNodeCollection::RemoveItem(long position)
 {
-    if (!(position < GetCount() && position >= 0))
-        RaiseCollection("nIndex < GetCount() && nIndex>=0", __LINE__);
+    corestore::RaiseUnless(position < GetCount() && position >= 0, "nIndex < GetCount() && nIndex>=0", kSource);
     CQBX* pQBX = GetDocument();
-    if (!pQBX)
-        RaiseCollection("pQBX!=NULL", __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "pQBX!=NULL", kSource);
     CNode* pNode = m_Nodes[static_cast<std::size_t>(position)];
     {
         corestore::CEventScope event;
@@ -126,8 +116,7 @@ bool CNodeCollection::RemoveItem(long position)
 
 bool CNodeCollection::RemoveItem(const CNode* pNode)
 {
-    if (!pNode)
-        RaiseCollection("pNode != NULL", __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "pNode != NULL", kSource);
     long position = FindIndex(pNode);
     if (position < 0)
         return false;
@@ -148,8 +137,7 @@ void CNodeCollection::RemoveAt(long position)
 
 CNode* CNodeCollection::ReplaceItem(long position, CNode* pNode)
 {
-    if (!(position < GetCount() && position >= 0))
-        RaiseCollection("nIndex < GetCount() && nIndex>=0", __LINE__);
+    corestore::RaiseUnless(position < GetCount() && position >= 0, "nIndex < GetCount() && nIndex>=0", kSource);
     CNode* pOld = m_Nodes[static_cast<std::size_t>(position)];
     m_Nodes[static_cast<std::size_t>(position)] = pNode;
     if (pOld)
@@ -275,11 +263,9 @@ void CNodeCollection::RemoveNodePreprocessing(CNode* pNode)
 
 bool CNodeCollection::RecursiveFireBeforeNodeRemoved(CNode* pNode, CNode* pMainNode, CNode* pMainParent)
 {
-    if (!pNode)
-        RaiseCollection("NULL != pNode", __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
     CQBX* pQBX = pNode->GetQBX();
-    if (!pQBX)
-        RaiseCollection("NULL != pQBX", __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "NULL != pQBX", kSource);
     CQBEvent event(pQBX, CQBEvent::ET_NODE_REMOVED, std::make_unique<CQBEvNode>(pNode, pMainNode, pMainParent),
                    true, true);
     event.Begin();
@@ -288,11 +274,9 @@ bool CNodeCollection::RecursiveFireBeforeNodeRemoved(CNode* pNode, CNode* pMainN
 
 void CNodeCollection::RecursiveFireAfterNodeRemoved(CNode* pNode, CNode* pMainNode, CNode* pMainParent)
 {
-    if (!pNode)
-        RaiseCollection("NULL != pNode", __LINE__);
+    corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
     CQBX* pQBX = pNode->GetQBX();
-    if (!pQBX)
-        RaiseCollection("NULL != pQBX", __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "NULL != pQBX", kSource);
     CQBEvent event(pQBX, CQBEvent::ET_NODE_REMOVED, std::make_unique<CQBEvNode>(pNode, pMainNode, pMainParent),
                    true, true);
     event.End();

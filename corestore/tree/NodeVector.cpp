@@ -38,8 +38,7 @@ void CNodeIDArray::FillList(CNodeIDList& out) const
 
 void CNodeIDArray::GetNodes(CQBX* pQBX, CNodeVector& out) const
 {
-    if (!pQBX)
-        corestore::Raise("NULL != pQBX", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pQBX != nullptr, "NULL != pQBX", kSource);
     out.clear();
     for (const CQBXID& id : *this) {
         CNode* pNode = pQBX->GetNodeByID(id, true, true);
