@@ -1,6 +1,6 @@
 // CSaveLoadManager: the document's register of its data files. It keeps one
-// CSaveLoad per data-file item (made when the item is created, event 4;
-// forgotten when it is deleted, event 7), finds the data file of any item,
+// CSaveLoad per data-file item (made when the item is created, ET_NODE_CREATED;
+// forgotten when it is deleted, ET_NODE_DELETED), finds the data file of any item,
 // opens, loads, saves and closes data files with the questions that needs
 // (files open elsewhere, files of an older version), and holds the removal
 // lock (while it is above 0, taking items out of the tree keeps their node
@@ -42,8 +42,8 @@ public:
     CSaveLoadManager();
     ~CSaveLoadManager();
 
-    // Registers a data file for items created (4) and forgets those of
-    // deleted data-file items (7).
+    // Registers a data file for items created (ET_NODE_CREATED) and forgets
+    // those of deleted data-file items (ET_NODE_DELETED).
     void OnEventBegin(const CQBEvent* pEvent) override;
     void OnEventEnd(const CQBEvent* pEvent) override;
 

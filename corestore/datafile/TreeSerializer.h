@@ -16,7 +16,7 @@
 // parent is missing is kept under the data file's item (or, for a load that
 // is not a whole data file, under the item being loaded into) and marked
 // changed, so that the rescue is saved. The caller brackets a load with the
-// document's data-file loading event (40).
+// document's data-file loading event (ET_FILE_LOADING).
 //
 // Failures are std::runtime_error: "Not implemented serialization" (a kind
 // without a record form), "Cannot unzip tree buffer", "Serialization error:

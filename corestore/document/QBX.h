@@ -1,5 +1,5 @@
 // CQBX: the open document. It holds the whole item tree (a root element,
-// the main node of kind 54, whose children are the items of the open data
+// the main node (NT_ROOT), whose children are the items of the open data
 // files), the map from identifiers to items, the special items, and every
 // per-document manager; it is the sender of all model events and itself
 // one of their receivers. The host makes one, hands it its options, its
@@ -187,7 +187,8 @@ public:
     CClipboardManager& GetClipboardManager() { return *m_pClipboardMgr; }
     CFolderMgr& GetFolderMgr() { return *m_pFolderMgr; }
     CUndoManager& GetUndoManager() { return *m_pUndoMgr; }
-    // Items of kinds 6 and 7 in the tree; of kinds 6, 7 and 8.
+    // The deliveries and group deliveries in the tree; those and the e-mail
+    // filters.
     const CDeliveryList& GetDeliveries() const { return m_Deliveries; }
     const CEMailContainerList& GetEMailContainers() const { return m_EMailContainers; }
     State& GetState() { return *m_pState; }
@@ -240,11 +241,11 @@ public:
     void Clear();
 
     // --- Creating items ----------------------------------------------------
-    // Event 4 around the factory; the new item, or null.
+    // ET_NODE_CREATED around the factory; the new item, or null.
     CNode* CreateNode(NODETYPE type, bool bWithDefaultTemplate);
-    // Event 4; the item takes the identifier and enters the map under it.
+    // ET_NODE_CREATED; the item takes the identifier and enters the map under it.
     CNode* CreateNode(NODETYPE type, const CQBXID& id);
-    // Event 4 around CreateNodeObject (type, source, options).
+    // ET_NODE_CREATED around CreateNodeObject (type, source, options).
     CNode* CreateNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions);
 
     // --- Finding items -------------------------------------------------------
@@ -253,10 +254,11 @@ public:
     // bSilent, the trace and the assertion "pNode != NULL".
     CNode* GetNodeByID(const CQBXID& id, bool bInTreeOnly = true, bool bSilent = false) const;
     bool PathExists(const CNodePath& path) const;
-    // The root element, made (a main node, events 4 and 5) when there is none.
+    // The root element, made (a main node, ET_NODE_CREATED and
+    // ET_NODE_INSERTED) when there is none.
     CElement* GetRootElement();
     CElement* GetRootElement() const { return m_pRootElement; }
-    // The report items (kind 49) in the tree and not in a recycle bin.
+    // The report items (NT_REPORT) in the tree and not in a recycle bin.
     void GetReportNodeIDs(CNodeIDList& out) const;
 
     // --- Deleting items (through the deletion manager; each raises
@@ -303,7 +305,7 @@ public:
     // --- Duplicating, converting, identifiers ----------------------------
     static FillingType CanFillNodeFrom(NODETYPE type, const CNode* pSource);
     bool FillNode(CNode* pDestination, const CNode* pSource, const CCopyingNodesOptions* pOptions) const;
-    // A copy of the item itself inside event 4, entered in the map.
+    // A copy of the item itself inside ET_NODE_CREATED, entered in the map.
     CNode* CreateDuplicate(const CNode* pSource, const CCopyingNodesOptions* pOptions);
     CNode* CreateTreeDuplicate(const CNode& node, CNodeConversionMap* pMap, const CCopyingNodesOptions* pOptions);
     CNode* CreateNodeFromTemplate(const CNode& templ);
@@ -311,7 +313,7 @@ public:
     // Replaces the item by one of another kind under the same identifier;
     // null (old item untouched) when the convertor refuses.
     CNode* ConvertNode(CNode* pNode, NODETYPE type, QBXNodeConvertor* pConvertor, DWORD flags);
-    // Event 95; the item takes the new identifier. The old one stays an
+    // ET_NODE_ID_REPLACED; the item takes the new identifier. The old one stays an
     // alias for the item while it lives: deleting the item or swapping its
     // identifier drops every alias, so no lookup finds a freed item.
     void ReplaceNodeID(const CQBXID& oldID, const CQBXID& newID);
@@ -333,7 +335,8 @@ public:
     void OnEventBegin(const CQBEvent* pEvent) override;
     // Keeps the deliveries, e-mail containers and report items of the tree.
     void OnEventEnd(const CQBEvent* pEvent) override;
-    // Notification 6 with flag bit 1 or 2 raises event 19, property 2.
+    // QN_NODE_CHANGED with flag bit 1 or 2 raises ET_PROPERTY_CHANGED with
+    // EP_CONTENT.
     void OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf) override;
 
 protected:

@@ -32,7 +32,7 @@ enum UndoAction : std::int32_t;
 enum CHAIN_PROPERTY : std::int32_t;
 enum FOLDER_PROPERTY : std::int32_t;
 
-// What changed in an item-property event (type 19). The numbers are shared
+// What changed in an item-property event (ET_PROPERTY_CHANGED). The numbers are shared
 // with every library that receives the events.
 enum ELEM_PROPERTY : std::int32_t {
     EP_CAPTION = 1,                    // also a general refresh of the caption line
@@ -121,7 +121,7 @@ private:
     Type m_Type;
 };
 
-// Kind 0: a window event, with the window and its item.
+// EOT_WND: a window event, with the window and its item.
 class CQBEvWnd : public CQBEvObj {
 public:
     CQBEvWnd(CWnd* pWnd, CNode* pNode) : CQBEvObj(EOT_WND), m_pWnd(pWnd), m_pNode(pNode) {}
@@ -136,7 +136,7 @@ private:
     CNode* m_pNode;
 };
 
-// Kind 1: an item event. The node is the item the event is about; the main
+// EOT_NODE: an item event. The node is the item the event is about; the main
 // node is the top of the subtree that the event moves (null: the node
 // itself) and the main parent its parent. The node path keeps the item's
 // identifier, which stays valid after the item itself is deleted.
@@ -163,7 +163,7 @@ public:
     // ("m_pNode" asserted when there is none). Kept until the payload goes.
     const std::vector<CNode*>& GetAllNodes();
 
-    // The changed properties (event 19); made empty on the first call and
+    // The changed properties (ET_PROPERTY_CHANGED); made empty on the first call and
     // kept until the payload is destroyed.
     CPropertyList<ELEM_PROPERTY>& GetPropertyList();
 
@@ -178,7 +178,7 @@ private:
     std::unique_ptr<CPropertyList<ELEM_PROPERTY>> m_pPropertyList;
 };
 
-// Kind 2: a chain of links and, for links added or removed, the item.
+// EOT_LINK: a chain of links and, for links added or removed, the item.
 class CQBEvLink : public CQBEvObj {
 public:
     explicit CQBEvLink(const CQBXID& chainID, const CQBXID& nodeID = CQBXID::s_NullID)
@@ -199,7 +199,7 @@ private:
     CPropertyList<CHAIN_PROPERTY> m_Properties;
 };
 
-// Kind 3: two identifiers (an item and a filter, an old and a new identifier,
+// EOT_IDS: two identifiers (an item and a filter, an old and a new identifier,
 // a context switch whose second identifier is the new context).
 class CQBEvIDs : public CQBEvObj {
 public:
@@ -217,7 +217,7 @@ private:
     CQBXID m_ID2;
 };
 
-// Kind 4: a search folder, the item put into or taken out of it, or the two
+// EOT_FOLDER: a search folder, the item put into or taken out of it, or the two
 // positions of a folder that moves.
 class CQBEvFolder : public CQBEvObj {
 public:
@@ -247,7 +247,7 @@ private:
     unsigned m_nTo = 0;
 };
 
-// Kind 5: one identifier.
+// EOT_ID: one identifier.
 class CQBEvID : public CQBEvObj {
 public:
     CQBEvID() : CQBEvObj(EOT_ID) {}
@@ -264,7 +264,8 @@ private:
     CQBXID m_ID;
 };
 
-// Kind 6: the selection to set (event 81) or to fill (event 82); not owned.
+// EOT_SELECTION: the selection to set (ET_SET_SELECTION) or to fill
+// (ET_GET_SELECTION); not owned.
 class CQBEvSelection : public CQBEvObj {
 public:
     explicit CQBEvSelection(CSelectionInfo* pSelection = nullptr) : CQBEvObj(EOT_SELECTION), m_pSelection(pSelection) {}
@@ -277,7 +278,7 @@ private:
     CSelectionInfo* m_pSelection;
 };
 
-// Kind 7: an undoable operation: the user action and up to two identifiers.
+// EOT_UNDO: an undoable operation: the user action and up to two identifiers.
 class CQBEvUndo : public CQBEvObj {
 public:
     // The first identifier is required (a null pointer asserts "pID1" and
@@ -295,7 +296,7 @@ private:
     CQBXID m_ID2;
 };
 
-// Kind 8: the item of a data file and the size of its tree (saving, reading
+// EOT_TREE: the item of a data file and the size of its tree (saving, reading
 // and releasing a tree).
 class CQBEvTree : public CQBEvID {
 public:

@@ -150,7 +150,7 @@ public:
     // The item of an item payload, null for anything else.
     CNode* ExtractEventNode() const;
     // Item payload: its path's target; link payload: its item; identifier
-    // payload (kind 5): its identifier; anything else the null identifier.
+    // payload (EOT_ID): its identifier; anything else the null identifier.
     CQBXID ExtractEventNodeID() const;
 
     bool IsLastInBatch() const { return m_bLastInBatch; }

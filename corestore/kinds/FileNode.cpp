@@ -106,10 +106,10 @@ bool CFileNode::IsOwnRecord(const CSaveLoad* pSaveLoad) const
     return pSaveLoad && pSaveLoad->GetNode() == this && pSaveLoad->IsFile() && !pSaveLoad->IsMerge();
 }
 
-void CFileNode::SetDirty(bool bDirty, bool bUpdateTimes, bool b3)
+void CFileNode::SetDirty(bool bDirty, bool bUpdateTimes, bool bRecordChanged)
 {
-    CElement::SetDirty(bDirty, bUpdateTimes, b3);
-    if (bDirty && b3)
+    CElement::SetDirty(bDirty, bUpdateTimes, bRecordChanged);
+    if (bDirty && bRecordChanged)
         SetFileDirty(true);
 }
 

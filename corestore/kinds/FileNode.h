@@ -1,5 +1,5 @@
-// CFileNode (kind 2): the item of a data file, the root of that file's
-// items; the main node (kind 54) derives from it. Only what the item model
+// CFileNode (NT_FILE): the item of a data file, the root of that file's
+// items; the main node (NT_ROOT) derives from it. Only what the item model
 // and the item tree need is here: its paths, its state word (bit 0 file
 // dirty, 1 read-only, 2 open, 3 opened read-only for lack of access), the
 // changed mark that a dirty item below sets, its flag word, its last use,
@@ -49,13 +49,14 @@ public:
     std::string GetFilePath() const override { return m_csFilePath; }
     void GetPath(std::string& out) const { out = m_csFilePath; }
     // Stores a differing path; outside the loading of a data file inside a
-    // property event (47) that marks the item dirty in its parent file.
+    // property event (EP_FILE_PATH) that marks the item dirty in its parent file.
     void SetFilePath(const std::string& path);
 
     bool IsFileDirty() const { return (m_dwState & 0x1) != 0; }
     void SetFileDirty(bool b) { SetState(0x1, b); }
     bool IsFileReadOnly() const { return (m_dwState & 0x2) != 0; }
-    // False when unchanged; else the bit changes inside a property event (56).
+    // False when unchanged; else the bit changes inside a property event
+    // (EP_FILE_READ_ONLY).
     bool SetFileReadOnly(bool b);
     bool IsOpen() const { return (m_dwState & 0x4) != 0; }
     void SetOpen(bool b) { SetState(0x4, b); }
@@ -118,8 +119,9 @@ public:
     void Save(CQBXStreamHelper& sh, bool bForce) override;
     void SaveCommonExtraData(CQBXStreamHelper& sh) override;
     void LoadCommonExtraData(CQBXStreamHelper& sh) override;
-    // The element's, and dirty with b3 marks the record in the parent file.
-    void SetDirty(bool bDirty, bool bUpdateTimes, bool b3) override;
+    // The element's; dirty with bRecordChanged also marks the file dirty (its
+    // own record in the parent file is due).
+    void SetDirty(bool bDirty, bool bUpdateTimes, bool bRecordChanged) override;
     // Only into the item's own file.
     bool ShouldSaveChildren(const CSaveLoad* pSaveLoad) const override;
     bool IsAndroidFile() const { return m_FileFlags.IsFlagOn(FF_ANDROID_FILE); }

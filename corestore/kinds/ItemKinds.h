@@ -121,7 +121,8 @@ public:
     bool IsChildCompatible(NODETYPE type) const override;
 };
 
-// E-mail items: one class for the kinds 9, 10 and 11, made with its kind.
+// E-mail items: one class for NT_EMAIL, NT_EMAIL_10 and NT_EMAIL_11, made with
+// its kind.
 class CEmailNode : public CElement, public kinds::CKeptTreeBlock {
 public:
     explicit CEmailNode(NODETYPE type) : m_Type(type) {}
@@ -139,7 +140,8 @@ private:
     std::vector<BYTE> m_StoredRecord;
 };
 
-// Database fields: one class for the kinds 15 to 21 and 24, told its kind.
+// Database fields: one class for the field kinds (IsDBFieldType), told its
+// kind.
 class CDBField : public CElement {
 public:
     CDBField() = default;

@@ -1,4 +1,4 @@
-// CNoteNode: the note, item kind 4 ("Note"): a leaf holding a piece of rich
+// CNoteNode: the note, item kind NT_NOTE ("Note"): a leaf holding a piece of rich
 // text (a CMsgData body, RTF when new, with its embedded objects), the plain
 // text kept while the body is not loaded, a reference to an external file
 // and a flag word of its own (group 0x8000000, stored whole with bit 27).
@@ -95,7 +95,7 @@ public:
     bool IsFormReply() const { return IsNoteFlag(NF_FORM_REPLY); }
     bool HasRuler() const { return IsNoteFlag(NF_HAS_RULER); }
     bool IsNoteDelimited() const { return IsNoteFlag(NF_DELIMITED); }
-    // False when unchanged; else, inside an event 19 with property 11, the
+    // False when unchanged; else, inside an ET_PROPERTY_CHANGED with EP_FORM_REPLY, the
     // flag and the document's reply notes change. Raises "pQBX!=NULL".
     bool SetFormReply(bool on);
     void SetHasRuler(bool on) { on ? m_NoteFlags.SetFlagOn(NF_HAS_RULER) : m_NoteFlags.SetFlagOff(NF_HAS_RULER); }
@@ -144,7 +144,8 @@ public:
     // Every child of the first collection, recursively, can be appended;
     // raises "NULL != pNode" for a missing child.
     static bool CanAppendChildren(const CNode* pNode);
-    // An element of kind 1, 4, 42, 49, 56, 57 or 58.
+    // An element that is a topic, a note, a recycle bin, a report, a
+    // transporter, an inbox or sent items.
     static bool CanCopyNodeData(const CNode* pNode);
     // The item's disk estimate less the body's.
     unsigned GetDiskSizeEstimateWithoutMsgData(bool bUnused) const;

@@ -1,8 +1,8 @@
-// CTopicNode (kind 1), the folder of the item tree, and the special items
-// derived from it: the Inbox (57), Sent Items (58) and the Transporter
-// (56); and CQBXMainNode (54), the document's root element, a data-file
-// item. The document finds the special items by remembered identifier or
-// by kind (CQBX). The thread that owns the model uses them.
+// CTopicNode (NT_TOPIC), the folder of the item tree, and the special items
+// derived from it: the Inbox (NT_INBOX), Sent Items (NT_SENT_ITEMS) and the
+// Transporter (NT_TRANSPORTER); and CQBXMainNode (NT_ROOT), the document's
+// root element, a data-file item. The document finds the special items by
+// remembered identifier or by kind (CQBX). The thread that owns the model uses them.
 #pragma once
 
 #include "corestore/kinds/FileNode.h"

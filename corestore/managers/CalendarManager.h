@@ -19,7 +19,7 @@ public:
     CCalendarNode* GetMainCalendar() const;
     // Remembers the calendar (null: none).
     void SetMainCalendar(const CQBXID& id) { m_MainCalendarID = id; }
-    // Fills the calendars (kind 12) of the document's tree, in pre-order.
+    // Fills the calendars (NT_CALENDAR) of the document's tree, in pre-order.
     void GetCalendarList(std::vector<CCalendarNode*>& out) const;
 
 private:

@@ -5,7 +5,7 @@
 //
 // Only the road of deleting for good is built: the item leaves the tree and
 // the identifier map, and the item with its subtree is destroyed deepest
-// first, one event 7 per item; the data file of a data-file item is closed
+// first, one ET_NODE_DELETED per item; the data file of a data-file item is closed
 // first. Moving items into a recycle bin and deleting with an undo record
 // are refused with a CQBXException, so that nothing is lost for good that
 // the user meant to keep. The thread that owns the model uses it.
@@ -33,8 +33,8 @@ public:
     virtual ~CDeletionMgr() = default;
 
     void OnEventBegin(const CQBEvent*) override {}
-    // Keeps the list of recycle bins in the tree (5 adds, 6 removes; the
-    // active bin leaving clears it).
+    // Keeps the list of recycle bins in the tree (ET_NODE_INSERTED adds,
+    // ET_NODE_REMOVED removes; the active bin leaving clears it).
     void OnEventEnd(const CQBEvent* pEvent) override;
 
     // Raises "NULL != pQBX" without a document; false for an identifier
@@ -60,7 +60,7 @@ public:
 protected:
     bool FullyDelete(CQBXID id, bool bSave, Undo::UndoAction action);
     // Destroys the item (and its subtree when bRecursive, children first)
-    // inside one event 7 per item.
+    // inside one ET_NODE_DELETED per item.
     bool DeleteNode(CNode* pNode, bool bSave, bool bRecursive);
 
 private:

@@ -8,10 +8,10 @@
 // It keeps the set of data files whose share of the manager's data changed
 // (the dirty set) and the items whose data file is in flux (removed and not
 // yet re-inserted, or given a property before they had an open data file),
-// and follows the removal (6), insertion (5), deletion (7) and file-closing
-// (43) events so that the data files on both sides of a move are marked
-// dirty. The save mode fixes in which data file an item's property is
-// stored:
+// and follows the removal (ET_NODE_REMOVED), insertion (ET_NODE_INSERTED),
+// deletion (ET_NODE_DELETED) and file-closing (ET_FILE_CLOSING) events so
+// that the data files on both sides of a move are marked dirty. The save mode
+// fixes in which data file an item's property is stored:
 //
 //   0  the data file above the item (a root item without one: itself)
 //   1  the data file of the item, the item itself included

@@ -64,7 +64,7 @@ TEST_P(CaptionCells, GiveTheirResult)
     EXPECT_EQ(c.operation(caption), c.answer);
     EXPECT_EQ(caption.GetCaption(), c.after);
     bool changed = std::string(c.before) != c.after;
-    EXPECT_EQ(owner.calls, changed ? std::vector<int>{8} : std::vector<int>{});
+    EXPECT_EQ(owner.calls, changed ? std::vector<int>{QN_CAPTION_TEXT} : std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CaptionCells, ::testing::ValuesIn(kCells),
@@ -89,7 +89,7 @@ TEST(CaptionInfo, ColoursOutsideThePaletteBecomeTheDefault)
     EXPECT_TRUE(caption.SetCaptionColor(static_cast<OURCOLOR>(20)));
     EXPECT_EQ(caption.GetCaptionColor(), OC_DEFAULT);
     EXPECT_FALSE(caption.SetCaptionColor(static_cast<OURCOLOR>(-1)));
-    EXPECT_EQ(owner.calls, (std::vector<int>{9, 9}));
+    EXPECT_EQ(owner.calls, (std::vector<int>{QN_CAPTION_COLOR, QN_CAPTION_COLOR}));
 }
 
 TEST(CaptionInfo, EachStyleReportsItsOwnNumberOnce)
@@ -104,7 +104,8 @@ TEST(CaptionInfo, EachStyleReportsItsOwnNumberOnce)
     caption.SetStrikeout(true);
     caption.SetSubscript(true);
     caption.SetSuperscript(true);
-    EXPECT_EQ(owner.calls, (std::vector<int>{10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(owner.calls, (std::vector<int>{QN_CAPTION_BOLD, QN_CAPTION_ITALIC, QN_CAPTION_UNDERLINE,
+                                           QN_CAPTION_STRIKEOUT, QN_CAPTION_SUBSCRIPT, QN_CAPTION_SUPERSCRIPT}));
     EXPECT_EQ(caption.GetFlags().GetFlags(), 0x3Ful);
     EXPECT_TRUE(caption.SetItalic(false));
     EXPECT_FALSE(caption.IsItalic());

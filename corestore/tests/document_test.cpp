@@ -145,7 +145,7 @@ TEST_F(Factory, GetRootElementMakesOneMainNodeWithEventsFourAndFive)
     ASSERT_NE(pRoot, nullptr);
     EXPECT_EQ(pRoot->GetNodeType(), NT_ROOT);
     EXPECT_EQ(pRoot->NodeTypeName(), "Main Node");
-    EXPECT_EQ(Events(), (std::vector<std::string>{"B4", "E4", "B5", "E5"}));
+    EXPECT_EQ(Events(), Brackets({CQBEvent::ET_NODE_CREATED, CQBEvent::ET_NODE_INSERTED}));
     EXPECT_EQ(m_Doc.GetRootElement(), pRoot);
     EXPECT_EQ(Events().size(), 4u);
 }
@@ -176,7 +176,7 @@ const KindCase kKinds[] = {
     {"calendar", NT_CALENDAR, NT_CALENDAR, "Calendar"},
     {"calendarTopic", NT_CALENDAR_TOPIC, NT_CALENDAR_TOPIC, "Calendar Topic"},
     {"calendarTask", NT_CALENDAR_TASK, NT_CALENDAR_TASK, "Calendar Task"},
-    {"field15", static_cast<NODETYPE>(15), static_cast<NODETYPE>(15), "Database Field"},
+    {"field15", NT_DBFIELD_FIRST, NT_DBFIELD_FIRST, "Database Field"},
     {"field24", NT_DBFIELD_24, NT_DBFIELD_24, "Database Field"},
     {"record", NT_DB_RECORD, NT_DB_RECORD, "Database Record"},
     {"database", NT_DATABASE, NT_DATABASE, "Database"},
@@ -210,7 +210,7 @@ TEST_P(FactoryKinds, MakeTheirClassEnteredInTheMap)
     EXPECT_EQ(pNode->NodeTypeName(), GetParam().typeName);
     EXPECT_EQ(pNode->GetQBX(), &m_Doc);
     EXPECT_EQ(m_Doc.GetNodeByID(pNode->GetID(), false, false), pNode);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"B4", "E4"}));
+    EXPECT_EQ(Events(), Brackets({CQBEvent::ET_NODE_CREATED}));
     CNode* pCopy = pNode->Duplicate();
     EXPECT_EQ(pCopy->GetNodeType(), GetParam().made) << "a copy keeps its kind";
     delete pCopy;
@@ -270,7 +270,8 @@ TEST_F(Factory, DroppingTheRootDeletesTheTree)
     m_Doc.Clear();
     EXPECT_EQ(static_cast<const CQBX&>(m_Doc).GetRootElement(), nullptr);
     EXPECT_EQ(m_Doc.GetNodeByID(topicID, false, true), nullptr);
-    EXPECT_EQ(EventsOf({6, 7}), (std::vector<std::string>{"B6", "E6", "B7", "E7", "B7", "E7"}));
+    EXPECT_EQ(EventsOf({CQBEvent::ET_NODE_REMOVED, CQBEvent::ET_NODE_DELETED}),
+              Brackets({CQBEvent::ET_NODE_REMOVED, CQBEvent::ET_NODE_DELETED, CQBEvent::ET_NODE_DELETED}));
     ClearEvents();
     m_Doc.Clear();
     EXPECT_TRUE(Events().empty());
@@ -430,7 +431,7 @@ TEST_F(Identifiers, AfterReplacingBothIdentifiersFindTheItemUntilItIsDeleted)
     newID.Create();
     ClearEvents();
     m_Doc.ReplaceNodeID(oldID, newID);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"B95", "E95"}));
+    EXPECT_EQ(Events(), Brackets({CQBEvent::ET_NODE_ID_REPLACED}));
     EXPECT_EQ(pTopic->GetID(), newID);
     EXPECT_EQ(m_Doc.GetNodeByID(oldID, false, false), pTopic);
     EXPECT_EQ(m_Doc.GetNodeByID(newID, false, false), pTopic);

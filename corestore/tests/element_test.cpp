@@ -23,7 +23,7 @@ namespace {
 
 using testsupport::ModelTest;
 
-// The property lists of the events 19 the probe saw, in order.
+// The property lists of the ET_PROPERTY_CHANGED events the probe saw, in order.
 class CPropertyProbe : public CQBEventReceiver {
 public:
     void OnEventBegin(const CQBEvent*) override {}
@@ -123,7 +123,7 @@ TEST_F(Element, ThreeFlagsChangedTogetherMakeOneEventInTheFixedOrder)
                                          CElement::EF_HOT_SPOT | CElement::EF_RETAIN_EDIT_STATE) & 0xFFFFFF);
     EXPECT_TRUE(m_pNote->SetElementFlags(wanted));
     ASSERT_EQ(m_Properties.events.size(), 1u);
-    EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{20, 14, 58}));
+    EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{EP_HOT_SPOT, EP_READ_ONLY, EP_HAS_ATTACHMENTS}));
     EXPECT_TRUE(m_pNote->IsHotSpot());
     EXPECT_TRUE(m_pNote->IsReadOnly());
     EXPECT_FALSE(m_pNote->SetElementFlags(wanted));
@@ -138,7 +138,7 @@ TEST_F(Element, AddingFlagsReportsEveryDifferingFlagAndKeepsOwnOnes)
     given = static_cast<unsigned long>((CElement::EF_CHECK_MARK | CElement::EF_RETAIN_EDIT_STATE) & 0xFFFFFF);
     EXPECT_TRUE(m_pNote->AddElementFlags(given));
     ASSERT_EQ(m_Properties.events.size(), 1u);
-    EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{20, 12}));
+    EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{EP_HOT_SPOT, EP_CHECK_MARK}));
     EXPECT_TRUE(m_pNote->IsHotSpot());
     EXPECT_TRUE(m_pNote->IsCheckMark());
 }
@@ -149,7 +149,7 @@ TEST_F(Element, ANotifyingSetterRaisesOnlyForAChange)
     EXPECT_FALSE(m_pNote->SetHotSpot(true));
     ASSERT_EQ(m_Properties.events.size(), 1u);
     EXPECT_EQ(m_Properties.events[0].pNode, m_pNote);
-    EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{20}));
+    EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{EP_HOT_SPOT}));
 }
 
 TEST_F(Element, ClearingTheCheckMarkClearsCheckedInOneEvent)
@@ -160,7 +160,7 @@ TEST_F(Element, ClearingTheCheckMarkClearsCheckedInOneEvent)
     EXPECT_TRUE(m_pNote->SetCheckMark(false));
     EXPECT_FALSE(m_pNote->IsChecked());
     ASSERT_EQ(m_Properties.events.size(), 1u);
-    EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{12}));
+    EXPECT_EQ(m_Properties.events[0].properties, (std::vector<int>{EP_CHECK_MARK}));
 }
 
 TEST_F(Element, LockingCountsOnEveryAncestor)
@@ -171,7 +171,7 @@ TEST_F(Element, LockingCountsOnEveryAncestor)
     EXPECT_TRUE(m_pTopic->LockedFromDelete());
     int forAncestors = 0;
     for (const auto& seen : m_Properties.events)
-        forAncestors += (seen.pNode == m_pTopic || seen.pNode == m_pRoot) && seen.properties == std::vector<int>{17};
+        forAncestors += (seen.pNode == m_pTopic || seen.pNode == m_pRoot) && seen.properties == std::vector<int>{EP_LOCKED_FOR_DELETE};
     EXPECT_EQ(forAncestors, 2);
     m_pNote->SetLockedForDelete(false);
     EXPECT_FALSE(m_pTopic->HasLockFromDel());
@@ -264,7 +264,7 @@ TEST_F(Element, CaptionChangesBecomePropertyEvents)
 {
     m_pNote->SetCaption("new");
     ASSERT_FALSE(m_Properties.events.empty());
-    EXPECT_EQ(m_Properties.events.back().properties, (std::vector<int>{1}));
+    EXPECT_EQ(m_Properties.events.back().properties, (std::vector<int>{EP_CAPTION}));
     m_Properties.events.clear();
     CCaptionInfo info = m_pNote->GetCaptionInfo();
     info.SetBold(true);
@@ -272,7 +272,7 @@ TEST_F(Element, CaptionChangesBecomePropertyEvents)
     m_pNote->SetCaptionInfoWithNotify(info);
     // The outer event, which lists what differs, ends after the item's own.
     ASSERT_FALSE(m_Properties.events.empty());
-    EXPECT_EQ(m_Properties.events.back().properties, (std::vector<int>{3, 4}));
+    EXPECT_EQ(m_Properties.events.back().properties, (std::vector<int>{EP_CAPTION_COLOR, EP_CAPTION_BOLD}));
     EXPECT_TRUE(m_pNote->GetCaptionInfo().IsBold());
 }
 
@@ -374,7 +374,7 @@ TEST_F(Element, ChangingAColumnMakesTheItemDirtyAndRaisesTheGridProperty)
     m_pTopic->GetGridHeader().SetColumnMaxWidth(50);
     EXPECT_TRUE(m_pTopic->IsDirty());
     ASSERT_FALSE(m_Properties.events.empty());
-    EXPECT_EQ(m_Properties.events.back().properties, (std::vector<int>{41}));
+    EXPECT_EQ(m_Properties.events.back().properties, (std::vector<int>{EP_GRID_HEADER_CAPTION}));
 }
 
 TEST_F(Element, AnItemWithoutHeaderGetsAnEmptyOne)

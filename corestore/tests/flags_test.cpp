@@ -80,9 +80,9 @@ TEST(Flags, SettingAFlagAlreadySetTellsNobody)
     word.SetFlagOn(0x1000002);
     word.SetFlagOn(0x1000002);
     word.SetFlagOff(0x1000004);
-    EXPECT_EQ(owner.calls, (std::vector<int>{0}));
+    EXPECT_EQ(owner.calls, (std::vector<int>{QN_CHANGED}));
     word.SetFlagOff(0x1000002);
-    EXPECT_EQ(owner.calls, (std::vector<int>{0, 0}));
+    EXPECT_EQ(owner.calls, (std::vector<int>{QN_CHANGED, QN_CHANGED}));
 }
 
 TEST(Flags, AHeldWordTellsNobody)
@@ -155,7 +155,7 @@ TEST(Flags, ThreeWordClassesReportWithTheirOwnNumber)
     file.SetFlagOn(0x6000002);
     delivery.SetFlagOn(0x9000001);
     filter.SetFlagOn(0xA000001);
-    EXPECT_EQ(owner.calls, (std::vector<int>{27, 17, 18}));
+    EXPECT_EQ(owner.calls, (std::vector<int>{QN_FILE_FLAGS, QN_DELIVERY_FLAGS, QN_EMAIL_FILTER_FLAGS}));
 }
 
 TEST(Flags, APlainWordNeverSetsABit)

@@ -472,7 +472,7 @@ TEST_F(MsgDataRecord, ARichBodyWithoutTheFlagTakesTheItemTextAsPlainText)
 
 TEST_F(MsgDataRecord, AnHtmlBodyWithoutItsZeroIsTerminated)
 {
-    // kind 3, block "<b>x</b>" without its zero, empty text, no objects.
+    // kind MDT_HTML (3), block "<b>x</b>" without its zero, empty text, no objects.
     std::vector<BYTE> bytes = {3, 0, 0, 0, 8, 0, 0, 0, '<', 'b', '>', 'x', '<', '/', 'b', '>', 0, 0, 0, 0, 0, 0, 0, 0};
     CMsgData back;
     Load(back, bytes, 1009, true);

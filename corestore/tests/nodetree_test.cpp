@@ -93,14 +93,16 @@ TEST_F(NodeTree, RemovingAllChildrenRemovesFromTheLastPosition)
     m_pA->GetChildren(0).RemoveAll();
     m_Doc.RemoveReceiver(&probe);
     EXPECT_EQ(removed, (std::vector<CNode*>{pA3, m_pA2, m_pA1}));
-    EXPECT_EQ(EventsOf({6}), (std::vector<std::string>{"B6", "E6", "B6", "E6", "B6", "E6"}));
+    EXPECT_EQ(EventsOf({CQBEvent::ET_NODE_REMOVED}),
+              Brackets({CQBEvent::ET_NODE_REMOVED, CQBEvent::ET_NODE_REMOVED, CQBEvent::ET_NODE_REMOVED}));
     EXPECT_EQ(m_pA1->GetParent(), nullptr) << "removed items stay alive outside the tree";
 }
 
 TEST_F(NodeTree, MoveWithinAFileIsMovedOutThenInserted)
 {
     ASSERT_TRUE(m_pA->MoveItemInsideSameFile(*m_pA1, m_pB->GetChildren(0), 0));
-    EXPECT_EQ(EventsOf({5, 6, 93}), (std::vector<std::string>{"B93", "E93", "B5", "E5"}));
+    EXPECT_EQ(EventsOf({CQBEvent::ET_NODE_INSERTED, CQBEvent::ET_NODE_REMOVED, CQBEvent::ET_NODE_MOVED_OUT}),
+              Brackets({CQBEvent::ET_NODE_MOVED_OUT, CQBEvent::ET_NODE_INSERTED}));
     EXPECT_EQ(m_pA1->GetParent(), m_pB);
     EXPECT_EQ(m_pA->GetChildrenCount(), 1);
 }
@@ -145,7 +147,7 @@ TEST_F(NodeTree, InsertionOutsideTheRootSendsNoEventButParentsAndDirties)
     pLoose->SetDirty(false, false, false);
     ClearEvents();
     pLoose->AddNode(pChild);
-    EXPECT_TRUE(EventsOf({5}).empty());
+    EXPECT_TRUE(EventsOf({CQBEvent::ET_NODE_INSERTED}).empty());
     EXPECT_EQ(pChild->GetParent(), pLoose);
     EXPECT_TRUE(pLoose->IsDirty());
 }
@@ -173,7 +175,7 @@ TEST_F(NodeTree, ReplacingSendsNoEvent)
     CElement* pNew = Make(NT_NOTE, "new");
     ClearEvents();
     EXPECT_EQ(m_pA->GetChildren(0).ReplaceItem(0, pNew), m_pA1);
-    EXPECT_TRUE(EventsOf({5, 6}).empty());
+    EXPECT_TRUE(EventsOf({CQBEvent::ET_NODE_INSERTED, CQBEvent::ET_NODE_REMOVED}).empty());
     EXPECT_EQ(pNew->GetParent(), m_pA);
     EXPECT_EQ(m_pA1->GetParent(), nullptr);
 }
@@ -241,7 +243,7 @@ TEST_F(NodeTree, AcceptanceAnswersAreTextsInTheirOrder)
     EXPECT_STREQ(m_pA1->CanAccept(NT_TOPIC), "Item type is incompatible");
     EXPECT_EQ(m_pA->CanAcceptNode(m_pB), nullptr);
     testsupport::CLogCapture log;
-    EXPECT_THROW(m_pA->CanAccept(static_cast<NODETYPE>(60)), CQBXException);
+    EXPECT_THROW(m_pA->CanAccept(static_cast<NODETYPE>(NT_LASTTYPE + 1)), CQBXException);
 }
 
 TEST_F(NodeTree, ChildrenCompatibleForLoadAdmitsTheGridHeaderAndNotCalendarItems)

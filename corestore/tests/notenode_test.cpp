@@ -75,7 +75,7 @@ TEST_F(NoteNode, FormReplyJoinsAndLeavesTheReplyNotes)
 {
     EXPECT_TRUE(m_pNote->SetFormReply(true));
     EXPECT_TRUE(m_Doc.GetReplyNotes().IsReplyNote(m_pNote->GetID()));
-    EXPECT_EQ(EventsOf({CQBEvent::ET_PROPERTY_CHANGED}), (std::vector<std::string> {"B19", "E19"}));
+    EXPECT_EQ(EventsOf({CQBEvent::ET_PROPERTY_CHANGED}), Brackets({CQBEvent::ET_PROPERTY_CHANGED}));
     ClearEvents();
     EXPECT_FALSE(m_pNote->SetFormReply(true));
     EXPECT_TRUE(EventsOf({CQBEvent::ET_PROPERTY_CHANGED}).empty());
@@ -86,7 +86,7 @@ TEST_F(NoteNode, FormReplyJoinsAndLeavesTheReplyNotes)
 TEST_F(NoteNode, APlainTextChangeRaisesTheNoteContentProperty)
 {
     m_pNote->GetData().SetPlainText("changed");
-    EXPECT_EQ(EventsOf({CQBEvent::ET_PROPERTY_CHANGED}), (std::vector<std::string> {"B19", "E19"}));
+    EXPECT_EQ(EventsOf({CQBEvent::ET_PROPERTY_CHANGED}), Brackets({CQBEvent::ET_PROPERTY_CHANGED}));
     EXPECT_TRUE(m_pNote->IsDirty());
 }
 

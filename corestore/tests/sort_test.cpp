@@ -133,8 +133,8 @@ TEST_F(Sorting, ACollectionResortIsARemovalAndInsertionOfEveryChild)
     ClearEvents();
     CSortData data;
     m_pParent->GetChildren(0).Sort(data);
-    EXPECT_EQ(EventsOf({5, 6}), (std::vector<std::string>{"B6", "E6", "B6", "E6", "B6", "E6", "B5", "E5", "B5",
-                                                          "E5", "B5", "E5"}));
+    const CQBEvent::Type removed = CQBEvent::ET_NODE_REMOVED, inserted = CQBEvent::ET_NODE_INSERTED;
+    EXPECT_EQ(EventsOf({inserted, removed}), Brackets({removed, removed, removed, inserted, inserted, inserted}));
     CNodeVector after(m_pParent->GetChildren(0));
     EXPECT_EQ(Captions(after), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_FALSE(m_Doc.GetSaveLoadManager().IsRemovingLocked());

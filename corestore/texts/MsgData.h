@@ -4,8 +4,9 @@
 // body (for search and display), an optional default font and the pictures
 // and files embedded in the text. It converts its body between the kinds
 // through the RTF library and the RTF/HTML converter, and writes itself into
-// an item's node stream. Every change tells the owning item: 19 the plain
-// text, 20 the kind, 21 the body. One thread at a time uses a text (each
+// an item's node stream. Every change tells the owning item:
+// QN_BODY_PLAIN_TEXT the plain text, QN_BODY_TYPE the kind, QN_BODY_DATA the
+// body. One thread at a time uses a text (each
 // thread converts with converters of its own).
 //
 // Body bytes: plain text and HTML with a terminating zero byte, RTF exactly
@@ -57,7 +58,7 @@ public:
     Type GetType() const { return m_eType; }
     // Changes the kind; with bConvert the body is converted when both kinds
     // are set and it is not empty, and emptied (bytes, objects, plain text)
-    // when it is not converted. Notification 20 at the end.
+    // when it is not converted. QN_BODY_TYPE at the end.
     void SetType(Type eType, bool bConvert);
     // True when the body has that kind afterwards; another kind than the
     // three asserts "FALSE" and gives false.
@@ -90,7 +91,7 @@ public:
     // Renders the plain text anew from the body; true when it changed (and
     // for plain text, none, and any failure, which is traced).
     bool SetPlainText();
-    // Notification 19 when the text differs.
+    // QN_BODY_PLAIN_TEXT when the text differs.
     void SetPlainText(const std::string& text);
     const std::string& GetStoredPlainText() const { return m_csPlainText; }
 

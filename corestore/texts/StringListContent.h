@@ -1,5 +1,5 @@
 // CStringListContent: an ordered list of texts that is a content part: the
-// operations that change the list as a whole tell the owner (notification 0,
+// operations that change the list as a whole tell the owner (QN_CHANGED,
 // no record); adding or removing a single text at either end does not.
 // Deliveries keep their addresses in one, encryption settings their keys.
 // Stream form: int32 n, then n helper texts in order. The thread that owns

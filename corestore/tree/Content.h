@@ -50,7 +50,7 @@ enum QBX_NOTIFICATION : std::int32_t {
     QN_VIEW_HIDDEN_TEXT = 44,
 };
 
-// The record that goes with some notifications. Flags of notification 6:
+// The record that goes with some notifications. Flags of QN_NODE_CHANGED:
 // bit 1 or bit 2 set means the item's content changed for its readers.
 struct QBXNtf {
     std::uint32_t m_nSize = 32;

@@ -5,8 +5,8 @@
 // captions), the loaded and dirty states, summaries of its descendants
 // (locked, new mail, unread, outbound mail, to-do level) and a recursive
 // mutex. It turns every change of those parts into dirty marking and into
-// property-changed events (type 19, with the changed properties in the
-// order they are listed below).
+// property-changed events (ET_PROPERTY_CHANGED, with the changed properties
+// in the order they are listed below).
 //
 // Setters compare first: an unchanged value raises no event. The notifying
 // setters make their change between the Begin and End of their event and
@@ -64,18 +64,25 @@ public:
     ~CElement() override;
 
     // --- Changes, dirty state, loading -----------------------------------
-    // CNode's handling first; unless 41, SetDirty (true, true, true); then,
-    // with a document, the property event of the notification: 8 -> 1,
-    // 9 -> 3, 10..15 -> 4..9, 16 -> grid header item caption rebuilt, 41;
-    // 17, 18, 25 -> 39; 21 -> plain-text-checked cleared, 48; 27 -> 55.
+    // CNode's handling first; unless QN_VIEW_QUIET, SetDirty (true, true,
+    // true); then, with a document, the property event of the notification:
+    // QN_CAPTION_TEXT -> EP_CAPTION, QN_CAPTION_COLOR -> EP_CAPTION_COLOR, the
+    // caption styles to theirs (EP_CAPTION_BOLD ... EP_CAPTION_SUPERSCRIPT),
+    // QN_GRID_HEADER -> grid header item caption rebuilt,
+    // EP_GRID_HEADER_CAPTION; QN_DELIVERY_FLAGS, QN_EMAIL_FILTER_FLAGS and
+    // QN_ITEM_SETTINGS -> EP_EMAIL_CONTAINER_SETTINGS; QN_BODY_DATA ->
+    // plain-text-checked cleared, EP_ITEM_DATA; QN_FILE_FLAGS ->
+    // EP_RELEASE_IDLE_METHOD.
     void OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf) override;
     virtual bool IsDirty() const { return m_bDirty; }
     virtual bool IsDirtyInParentFile() const { return false; }
     // Stores the flag; when dirty with bUpdateTimes, modification and access
     // time become now and, when the item became dirty by this call, the
     // nearest data file at or above it gets its changed mark; when dirty,
-    // SetFileNotIdle. Clearing touches nothing else.
-    virtual void SetDirty(bool bDirty, bool bUpdateTimes, bool bUnused);
+    // SetFileNotIdle. Clearing touches nothing else. bRecordChanged is for
+    // the data-file item (its own record in the parent file changed); other
+    // elements ignore it.
+    virtual void SetDirty(bool bDirty, bool bUpdateTimes, bool bRecordChanged);
     // SetDirty (true, false, true) on the item and every descendant of
     // collection 0, depth first.
     void SetTreeDirty();
@@ -145,8 +152,9 @@ public:
     // The caption from the mark to its end; false when the mark is absent. A
     // null or empty mark asserts "0 < nMarkLen".
     virtual bool FindDataAfterMark(const char* pMark, std::string& out) const;
-    // One event with property 1 when the text differs, 3 for the colour and
-    // 4 to 9 for each style that differs, raised even when nothing differs;
+    // One event with EP_CAPTION when the text differs, EP_CAPTION_COLOR for
+    // the colour and EP_CAPTION_BOLD to EP_CAPTION_SUPERSCRIPT for each style
+    // that differs, raised even when nothing differs;
     // nothing without a document.
     void SetCaptionInfoWithNotify(const CCaptionInfo& info);
     // Renames the disk file or folder of an item inside a folder link or a
@@ -171,7 +179,7 @@ public:
     const CGridHeader* GetGridHeaderPtr() const { return m_pGridHeader.get(); }
     bool HasGridHeader() const { return m_pGridHeader != nullptr; }
     // False when the item's header is equal to the given one; else a copy
-    // replaces it (the item becomes dirty and raises property 41).
+    // replaces it (the item becomes dirty and raises EP_GRID_HEADER_CAPTION).
     bool SetGridHeader(const CGridHeader& header);
     // The first child of collection 0 when it is a grid header item.
     CGridHeaderNode* GetGridHeaderNode() const;
@@ -200,7 +208,7 @@ public:
     virtual bool HasAttachments() const { return IsElementFlag(EF_HAS_ATTACHMENTS); }
     bool IsPlainTextChecked() const { return IsElementFlag(EF_PLAIN_TEXT_CHECKED); }
     bool IsCrashOnShowView() const { return IsElementFlag(EF_CRASH_ON_SHOW_VIEW); }
-    // Notifying setters: false when unchanged; else one event 19 with the
+    // Notifying setters: false when unchanged; else one ET_PROPERTY_CHANGED with the
     // property, the change inside it. SetCheckMark (false) also clears the
     // check. The lock, new-mail and read setters correct the ancestors'
     // summaries inside the event.
@@ -226,8 +234,10 @@ public:
     void SetPlainTextChecked(bool on) { SetSilent(EF_PLAIN_TEXT_CHECKED, on); }
     void SetCrashOnShowView(bool on) { SetSilent(EF_CRASH_ON_SHOW_VIEW, on); }
     // Switches on, in one event, each of the ten user-visible flags that
-    // differ from the given word (properties 20, 12, 13, 15, 14, 16, 17,
-    // 21, 57, 58 in that order); flags already on stay on. False when equal.
+    // differ from the given word (EP_HOT_SPOT, EP_CHECK_MARK, EP_CHECKED,
+    // EP_SEARCH_BARRIER, EP_READ_ONLY, EP_RETAIN_EDIT_STATE,
+    // EP_LOCKED_FOR_DELETE, EP_READ, EP_ENCRYPTED, EP_HAS_ATTACHMENTS in that
+    // order); flags already on stay on. False when equal.
     bool AddElementFlags(const CElementFlags& flags);
     // Replaces the whole word inside one event listing the ten flags that
     // differ; the item is not made dirty. False when equal.
@@ -337,8 +347,9 @@ public:
 
     // --- Accepting and moving items ----------------------------------------
     bool IsChildCompatible(NODETYPE) const override { return false; }
-    // False for a type other than 55 that IsChildCompatible refuses, and for
-    // 13 to 21, 24 and 25; else true.
+    // False for a type other than NT_GRID_HEADER that IsChildCompatible
+    // refuses, and for calendar topics and tasks, database fields and
+    // records; else true.
     bool IsChildCompatibleForLoad(NODETYPE type) const override;
     // "Read-Only" when GetReadOnly names an item, else CNode's answer.
     const char* CanAccept(NODETYPE type) const override;
@@ -346,9 +357,10 @@ public:
     // is not a data file; else null.
     const char* CanAcceptNode(const CNode* pNode) const override;
     const char* CanAcceptDataObject(COleDataObject* pDataObject) const override;
-    // Inserts src (moved with effect 2, else copied) at the index of the
-    // active collection inside an undo bracket (event 83); null for an item
-    // read-only by its own flag and for a move out of a read-only data file.
+    // Inserts src (moved with DROPEFFECT_MOVE, else copied) at the index of
+    // the active collection inside an undo bracket (ET_UNDOABLE_OPERATION);
+    // null for an item read-only by its own flag and for a move out of a
+    // read-only data file.
     CNode* AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, COleDragInfo* pInfo) override;
     // Moves src under this item at the index; null when read-only.
     CNode* MoveNode(int index, CNode* pSrc) override;
@@ -421,7 +433,8 @@ protected:
     static bool CanCopyNodeData(const CNode& source);
     // Sets the ruler of a note's view data from "ShowRuler" of "EditorGroup".
     void FinalConstract() override;
-    // Raises one event 19 with the property; nothing without a document.
+    // Raises one ET_PROPERTY_CHANGED with the property; nothing without a
+    // document.
     void NotifyPropertyChanged(ELEM_PROPERTY property);
     // For an item kind's construction: the flag changes without an event.
     void SetElementFlagSilently(unsigned long flag, bool on) { SetSilent(flag, on); }

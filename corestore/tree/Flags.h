@@ -1,5 +1,5 @@
 // CFlags: a 32-bit word of yes/no properties that reports every change to
-// its owner (notification 0, or the word class's own number). Each word
+// its owner (QN_CHANGED, or the word class's own number). Each word
 // class has a group number g (1 to 11); its flag constants carry g in bits
 // 24 to 27 above the flag's bit, so that a constant of another word class
 // is recognised and refused with an assertion ("!\"Invalid ... flag\"") and

@@ -1,8 +1,9 @@
 // CGeneralViewData: the state of an item's own window, owned by every
 // element: window and pin-up rectangles and the scroll origin (stored in
 // dialog units), the pin-up bar identifier and a flag word. Each setter
-// that changes something tells the element with a notification number (33
-// to 44); 41 marks changes that must not make the item dirty. Value
+// that changes something tells the element with a notification
+// (QN_VIEW_PINUP to QN_VIEW_HIDDEN_TEXT); QN_VIEW_QUIET marks changes that
+// must not make the item dirty. Value
 // semantics; the thread that owns the model uses it.
 #pragma once
 
@@ -46,8 +47,8 @@ public:
     void SetDefault();
 
     // In pixels; converted to and from dialog units. A changed rectangle
-    // reports 34; setting the window rectangle also clears non-positioned
-    // (41) when it was set.
+    // reports QN_VIEW_RECT; setting the window rectangle also clears
+    // non-positioned (QN_VIEW_QUIET) when it was set.
     void SetWindowRect(const RECT& rect);
     void GetWindowRect(RECT& out) const;
     // As above, the rectangle widened by 4 left, right and bottom and 25 at

@@ -1,7 +1,7 @@
 // The column layout of a grid: CGridColumn (a name and a visible flag),
 // CGridHeader (a maximum column width, default 100, and the columns in
 // display order; every column change reaches the header's owner as
-// notification 16), and CGridHeaderNode (kind 55), the item that a parent
+// QN_GRID_HEADER), and CGridHeaderNode (NT_GRID_HEADER), the item that a parent
 // holds as its first child and shows as the header row: its caption is the
 // visible column names joined by TABs. Elements own their header (Element.h).
 // The thread that owns the model uses them.

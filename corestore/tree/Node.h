@@ -61,8 +61,8 @@ enum ChildrenType : std::int32_t {
 
 class CNode : public CContentOwner {
 public:
-    // Calls SetFileNotIdle; then, unless the notification is 41, resets the
-    // sizes (disk cache too, not the ancestors) and calls
+    // Calls SetFileNotIdle; then, unless the notification is QN_VIEW_QUIET,
+    // resets the sizes (disk cache too, not the ancestors) and calls
     // OnChildContentChanged (this node, ...) on every ancestor upwards.
     void OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf) override;
     virtual ~CNode();
@@ -266,12 +266,14 @@ public:
     }
 
 protected:
-    // Opens event 19 (property 48) and inside it event 77, then copies.
+    // Opens ET_PROPERTY_CHANGED (EP_ITEM_DATA) and inside it ET_DATA_REPLACED,
+    // then copies.
     bool CopyNodeDataWithNotify(const CNode& source);
     static bool CanCopyNodeData(const CNode&) { return true; }
     // Clears the memory caches and the tree caches (the own disk cache when
-    // asked), sends event 20 unless a data file is loading (40) or closing
-    // (43), then, when asked, resets the ancestors too.
+    // asked), sends ET_SIZES_RESET unless a data file is loading
+    // (ET_FILE_LOADING) or closing (ET_FILE_CLOSING), then, when asked,
+    // resets the ancestors too.
     void ResetSizes(bool bDiskToo, bool bAncestorsToo);
     void SetDiskSize(unsigned size) { m_nDiskSize = size; }
 

@@ -11,10 +11,10 @@
 namespace {
 constexpr char kSource[] = "NodeCollection";
 
-void MarkDirty(CNode* pParent, bool bThird)
+void MarkDirty(CNode* pParent, bool bRecordChanged)
 {
     if (auto* pElement = dynamic_cast<CElement*>(pParent))
-        pElement->SetDirty(true, true, bThird);
+        pElement->SetDirty(true, true, bRecordChanged);
 }
 }  // namespace
 

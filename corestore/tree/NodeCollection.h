@@ -1,11 +1,12 @@
 // CNodeCollection: the ordered children of an item (position 0 first). It
 // is where the tree changes shape and where it announces it: Insert sends
-// event 5 (node, node, no main parent), RemoveItem and RemoveAll event 6
-// (node, node, parent), MoveItemInsideSameFile event 93 then the insertion's
-// 5; events go out only while the owning item lies in the document's root
-// element (93 always). It keeps the children's parent pointers and the
+// ET_NODE_INSERTED (node, node, no main parent), RemoveItem and RemoveAll
+// ET_NODE_REMOVED (node, node, parent), MoveItemInsideSameFile
+// ET_NODE_MOVED_OUT then the insertion's ET_NODE_INSERTED; events go out
+// only while the owning item lies in the document's root element
+// (ET_NODE_MOVED_OUT always). It keeps the children's parent pointers and the
 // ancestors' size caches right and marks the owning item dirty (an
-// insertion not while a data file loads, event 40).
+// insertion not while a data file loads, ET_FILE_LOADING).
 //
 // The collection does not own the nodes: it holds plain pointers, each
 // node at most once in the tree. The thread that owns the model uses it.
@@ -81,7 +82,7 @@ protected:
 
 public:
     // The two halves of a removal announced around work done elsewhere:
-    // only Begin, or only End, of a deferred event 6 with (node, main node,
+    // only Begin, or only End, of a deferred ET_NODE_REMOVED with (node, main node,
     // main parent). Raise "NULL != pNode" and "NULL != pQBX".
     static bool RecursiveFireBeforeNodeRemoved(CNode* pNode, CNode* pMainNode, CNode* pMainParent);
     static void RecursiveFireAfterNodeRemoved(CNode* pNode, CNode* pMainNode, CNode* pMainParent);

@@ -39,7 +39,7 @@ enum NODETYPE : std::int32_t {
     NT_FILE_LINK = 48,
     NT_REPORT = 49,
     NT_OLE = 50,
-    NT_OLD_TOPIC = 51,         // made as a topic of kind 1
+    NT_OLD_TOPIC = 51,         // made as a topic (NT_TOPIC)
     NT_SHORTCUT = 52,
     NT_ROOT = 54,
     NT_GRID_HEADER = 55,

@@ -1,6 +1,6 @@
 // CSelectionInfo: the selection of a view, filled by the view that owns it
-// when the document asks (event 82) and applied by it when the document
-// sets one (event 81). Plain data; the thread that owns the model uses it.
+// when the document asks (ET_GET_SELECTION) and applied by it when the document
+// sets one (ET_SET_SELECTION). Plain data; the thread that owns the model uses it.
 #pragma once
 
 #include "corestore/tree/NodeVector.h"

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,8 +45,9 @@ protected:
         return pElement;
     }
 
-    // The events the probe received since the last clear, as "B5" / "E5",
-    // leaving out the kinds in skip (by default the size resets, 20).
+    // The events the probe received since the last clear, as "B5" / "E5"
+    // (begin and end of ET_NODE_INSERTED), leaving out the kinds in skip (by
+    // default the size resets).
     std::vector<std::string> Events(const std::set<int>& skip = {CQBEvent::ET_SIZES_RESET}) const
     {
         std::vector<std::string> out;
@@ -67,6 +69,17 @@ protected:
         return out;
     }
     void ClearEvents() { m_Checker.ClearJournal(); }
+    // What Events and EventsOf list for events of these kinds, each begun
+    // and ended before the next.
+    static std::vector<std::string> Brackets(std::initializer_list<CQBEvent::Type> types)
+    {
+        std::vector<std::string> out;
+        for (CQBEvent::Type type : types) {
+            out.push_back("B" + std::to_string(static_cast<int>(type)));
+            out.push_back("E" + std::to_string(static_cast<int>(type)));
+        }
+        return out;
+    }
 
     CQBX m_Doc;
     CEventContractChecker m_Checker;
