@@ -97,8 +97,7 @@ CSaveLoad::CSaveLoad(CNode* pFile, CQBX* pQBX, bool bBound, bool bTemporary)
     SetQBX(pQBX);
     if (bBound) {
         auto* pFileNode = dynamic_cast<CFileNode*>(pFile);
-        if (!pFileNode || pFileNode->IsOpen())
-            corestore::Raise("pFile != NULL && !pFile->IsOpen()", nullptr, kSource, __LINE__);
+        corestore::RaiseUnless(pFileNode && !pFileNode->IsOpen(), "pFile != NULL && !pFile->IsOpen()", kSource);
     }
     m_StreamNames.SetSaveLoad(this);
 }
@@ -114,8 +113,7 @@ CSaveLoad::~CSaveLoad()
 
 bool CSaveLoad::OpenStream(const char16_t* pName, CQBXStreamHelper& sh)
 {
-    if (!m_Storage.IsValid())
-        corestore::Raise("GetStorage()!=NULL", "Storage Object is NULL!", kSource, __LINE__);
+    corestore::RaiseUnless(m_Storage.IsValid(), "GetStorage()!=NULL", "Storage Object is NULL!", kSource);
     CComPtr<IStream> pStream;
     if (FAILED(m_Storage.Get()->OpenStream(pName, nullptr, kReadMode, 0, &pStream)))
         return false;
@@ -126,8 +124,7 @@ bool CSaveLoad::OpenStream(const char16_t* pName, CQBXStreamHelper& sh)
 
 bool CSaveLoad::CreateStream(const char16_t* pName, CQBXStreamHelper& sh)
 {
-    if (!m_Storage.IsValid())
-        corestore::Raise("pStorage!=NULL", "Storage Object is NULL!", kSource, __LINE__);
+    corestore::RaiseUnless(m_Storage.IsValid(), "pStorage!=NULL", "Storage Object is NULL!", kSource);
     CComPtr<IStream> pStream;
     HRESULT hRes = m_Storage.Get()->CreateStream(pName, STGM_CREATE | kWriteMode, 0, 0, &pStream);
     if (SUCCEEDED(hRes)) {
@@ -142,8 +139,7 @@ bool CSaveLoad::CreateStream(const char16_t* pName, CQBXStreamHelper& sh)
 
 HRESULT CSaveLoad::DestroyElement(const char16_t* pName)
 {
-    if (!m_Storage.IsValid())
-        corestore::Raise("GetStorage()!=NULL", "Storage Object is NULL!", kSource, __LINE__);
+    corestore::RaiseUnless(m_Storage.IsValid(), "GetStorage()!=NULL", "Storage Object is NULL!", kSource);
     HRESULT hr = m_Storage.Get()->DestroyElement(pName);
     SetStorageDirty(true);
     return hr;
@@ -268,8 +264,7 @@ bool CSaveLoad::KeyStreamsExists()
 
 CComPtr<IStream> CSaveLoad::CreateStateStream(const char16_t* pName, const char* pFailText)
 {
-    if (!m_Storage.IsValid())
-        corestore::Raise("GetStorage()!=NULL", "Storage Object is NULL!", kSource, __LINE__);
+    corestore::RaiseUnless(m_Storage.IsValid(), "GetStorage()!=NULL", "Storage Object is NULL!", kSource);
     IStorage* pStorage = m_Storage.Get();
     CComPtr<IStream> pStream;
     HRESULT hr = pStorage->CreateStream(pName, kWriteMode, 0, 0, &pStream);

@@ -204,7 +204,7 @@ public:
     // write access, opens read-only and the item is marked shared and
     // read-only. An encrypted file is refused (false, nothing left open).
     // Reads "EditState" and "NeedBackupState" and marks the file edited-no.
-    // With bAnnounce the open is bracketed by event 39. False on failure;
+    // With bAnnounce the open is bracketed by ET_FILE_OPENED. False on failure;
     // the error is shown when bShowErrors.
     bool Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bool bDirect);
     // Opens for inspection only: read-only, nothing is written to the file
@@ -311,7 +311,7 @@ public:
 
     // --- Closing --------------------------------------------------------------
     // Saves first when asked (a failed save leaves the file open: false),
-    // makes the backup on exit, raises event 43, releases the storage and
+    // makes the backup on exit, raises ET_FILE_CLOSING, releases the storage and
     // deletes the file's items. False for a file that is not open.
     bool Close(bool bSave, bool bBackupOnExit);
     // Commits and releases the storage; nothing leaves it.

@@ -23,8 +23,7 @@ constexpr DWORD kExclusiveRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
 CQBXStorage CSaveLoad::GetAttachmentStorage(bool bCreate)
 {
     if (!m_AttachmentStorage.IsValid()) {
-        if (!GetStorage())
-            corestore::Raise("GetStorage()!=NULL", nullptr, kSource, __LINE__);
+        corestore::RaiseUnless(GetStorage(), "GetStorage()!=NULL", kSource);
         CComPtr<IStorage> pStorage;
         HRESULT hr = GetStorage()->OpenStorage(kAttachments, nullptr, kExclusiveReadWrite, nullptr, 0, &pStorage);
         if (FAILED(hr) && bCreate) {
@@ -79,8 +78,7 @@ bool CSaveLoad::GetNodeAttachmentStorageName(std::string& name, const CQBXID& it
 
 bool CSaveLoad::HaveNodeAttachmentStorage(const CQBXID& item)
 {
-    if (!GetStorage())
-        corestore::Raise("GetStorage()!=NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(GetStorage(), "GetStorage()!=NULL", kSource);
     return GetNodeAttachmentStorage(item, false).IsValid();
 }
 
@@ -184,22 +182,19 @@ std::string CSaveLoad::GetAttachmentFolder() const
 
 std::string CSaveLoad::GetNodeAttachmentFolder(const CNode* pNode) const
 {
-    if (!pNode)
-        corestore::Raise("pNode!=NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pNode, "pNode!=NULL", kSource);
     return FileSystem::CreateFilePath(GetAttachmentFolder().c_str(), pNode->GetID().GetIDString().c_str());
 }
 
 bool CSaveLoad::IsInAttachmentFolder(const std::string& path) const
 {
-    if (!GetQBX())
-        corestore::Raise("pQBX!=0", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(GetQBX(), "pQBX!=0", kSource);
     return FileSystem::IsPathInFolder(path, GetAttachmentFolder());
 }
 
 bool CSaveLoad::IsInNodeAttachmentFolder(const std::string& path, const CNode* pNode) const
 {
-    if (!GetQBX())
-        corestore::Raise("pQBX!=0", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(GetQBX(), "pQBX!=0", kSource);
     return FileSystem::IsPathInFolder(path, GetNodeAttachmentFolder(pNode));
 }
 

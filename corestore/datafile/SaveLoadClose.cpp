@@ -34,8 +34,7 @@ bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
         return false;
     }
     CFileNode* pFile = GetFileNode();
-    if (!pFile)
-        corestore::Raise("pFile != NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pFile, "pFile != NULL", kSource);
     if (!pFile->IsOpen())
         return false;
     CQBX* pQBX = GetQBX();

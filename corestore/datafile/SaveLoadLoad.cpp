@@ -395,8 +395,7 @@ CNode* CSaveLoad::LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bF
         pNode = pQBX->CreateNode(header.m_nType, newID);
     }
     auto* pElement = dynamic_cast<CElement*>(pNode);
-    if (!pElement)
-        corestore::Raise("pNode!=NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pElement, "pNode!=NULL", kSource);
     pElement->OnStartLoading();
     try {
         pElement->Load(sh, bLazy && !bReplaced);

@@ -131,13 +131,10 @@ int CSaveLoadManager::GetFileByPath(const std::string& path, std::vector<CFileNo
 bool CSaveLoadManager::OpenFile(CFileNode* pFile, bool bInteractive, const char* pPassword, bool bAnnounce,
                                 bool bDirect)
 {
-    if (!pFile)
-        corestore::Raise("pFile != NULL", nullptr, kSource, __LINE__);
-    if (pFile->IsOpen())
-        corestore::Raise("false", "The data file is open already", kSource, __LINE__);
+    corestore::RaiseUnless(pFile, "pFile != NULL", kSource);
+    corestore::RaiseUnless(!pFile->IsOpen(), "false", "The data file is open already", kSource);
     std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
-    if (!p)
-        corestore::Raise("p != NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(p != nullptr, "p != NULL", kSource);
     std::vector<CFileNode*> same;
     GetFileByPath(pFile->GetFilePath(), same);
     for (CFileNode* pOther : same) {
@@ -167,14 +164,12 @@ bool CSaveLoadManager::ConfirmLoadingOldVersionFile(const CFileNode* pFile)
 bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeAfterLoading, bool bInteractive,
                                 const char* pPassword, bool bAdditional)
 {
-    if (!pFile)
-        corestore::Raise("pFile != nullptr", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pFile, "pFile != nullptr", kSource);
     std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
     if (!p)
         p = CreateSaveLoad(pFile);
     bool bKeep = (!pPath || pFile->GetFilePath() == pPath) && p->GetPersistentStorage();
-    if (pFile->IsOpen() && !bKeep)
-        corestore::Raise("!bOpen || pPersistentStorage", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(!pFile->IsOpen() || bKeep, "!bOpen || pPersistentStorage", kSource);
     if (pPath)
         pFile->SetFilePath(pPath);
     if (!bKeep && !OpenFile(pFile, bInteractive, pPassword, true, true))
@@ -230,13 +225,11 @@ bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeA
 
 bool CSaveLoadManager::CloseFile(CFileNode* pFile, bool bSave, bool bForget, bool bCloseFlag)
 {
-    if (!pFile)
-        corestore::Raise("pFile != NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pFile, "pFile != NULL", kSource);
     if (!pFile->IsOpen())
         return false;
     std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
-    if (!p)
-        corestore::Raise("p != NULL", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(p != nullptr, "p != NULL", kSource);
     bool bResult = p->Close(bSave, bCloseFlag);
     if (bResult) {
         pFile->SetPassword({});

@@ -146,8 +146,7 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
         return false;
     }
     CFileNode* pFile = GetFileNode();
-    if (!pFile)
-        corestore::Raise("pFile != nullptr", nullptr, kSource, __LINE__);
+    corestore::RaiseUnless(pFile, "pFile != nullptr", kSource);
 
     corestore::CEventScope announce;
     if (bAnnounce && GetQBX())
