@@ -1,16 +1,53 @@
-// The few system metrics the model needs: the system colours of item
-// backgrounds and the dialog base units in which window geometry is
-// stored. Headless values that match the classic desktop scheme; the
-// desktop program may install its own. Any thread.
+// The system metrics: the system colours, the dialog base units in which
+// window geometry is stored, the screen's size and the sizes of frames,
+// captions and icons. Headless values that match the classic desktop
+// scheme until the desktop program installs its own. Any thread.
 #pragma once
 
 #include "platform/wintypes/wintypes.h"
 
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_ACTIVECAPTION = 2;
+constexpr int COLOR_INACTIVECAPTION = 3;
+constexpr int COLOR_MENU = 4;
 constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWFRAME = 6;
+constexpr int COLOR_MENUTEXT = 7;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_ACTIVEBORDER = 10;
+constexpr int COLOR_INACTIVEBORDER = 11;
+constexpr int COLOR_APPWORKSPACE = 12;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
+constexpr int COLOR_INFOTEXT = 23;
+constexpr int COLOR_INFOBK = 24;
+constexpr int COLOR_HOTLIGHT = 26;
+constexpr int COLOR_GRADIENTACTIVECAPTION = 27;
+constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
+constexpr int COLOR_MENUHILIGHT = 29;
+constexpr int COLOR_MENUBAR = 30;
+constexpr int COLOR_DESKTOP = COLOR_BACKGROUND;
+constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+constexpr int COLOR_3DSHADOW = COLOR_BTNSHADOW;
+constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT;
 
-// The colour of a system colour index; 0 for an index it does not know.
+// The colour of a system colour index (0 to 30); 0 for an index it does
+// not know.
 COLORREF GetSysColor(int index);
+// Replaces count system colours (the desktop program, tests); indices it
+// does not know are passed over. False for a negative count or null
+// arrays. Not synchronised, as SetDialogBaseUnits.
+bool SetSysColors(int count, const int* indices, const COLORREF* colors);
 
 // The dialog base units: width in the low word, height in the high word.
 LONG GetDialogBaseUnits();
