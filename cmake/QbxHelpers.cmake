@@ -14,7 +14,8 @@ endfunction()
 
 # qbx_add_test(name SOURCES ... LIBS ... [LABELS ...])
 # A GoogleTest binary whose tests CTest discovers one by one. The shared test
-# main gives each test process its own settings, data and runtime folders.
+# main gives each test process its own settings, data and runtime folders;
+# Qt runs on its offscreen platform.
 function(qbx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT QBX_BUILD_TESTS)
@@ -26,7 +27,9 @@ function(qbx_add_test name)
   if("threads" IN_LIST labels)
     add_dependencies(thread_tests ${name})
   endif()
-  set(properties TIMEOUT 300)
+  # Qt draws offscreen in every test (real fonts, no display needed); a test
+  # that wants a real X server sets QT_QPA_PLATFORM itself.
+  set(properties TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(labels)
     list(APPEND properties LABELS "${labels}")
   endif()
@@ -46,7 +49,7 @@ function(qbx_add_named_test ctest_name)
   endif()
   add_test(NAME ${ctest_name} COMMAND ${ARG_BINARY} --gtest_filter=${ARG_FILTER})
   # A filter that matches nothing must not pass: at least one test has to run.
-  set_tests_properties(${ctest_name} PROPERTIES TIMEOUT 600
+  set_tests_properties(${ctest_name} PROPERTIES TIMEOUT 600 ENVIRONMENT QT_QPA_PLATFORM=offscreen
     PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [1-9]"
     FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
   if(ARG_LABELS)

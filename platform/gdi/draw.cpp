@@ -1,7 +1,10 @@
-// Pens, brushes, fonts, text, clipping, icons and metafiles on the memory DCs.
+// Pens, brushes, fonts, text, clipping, icons and metafiles on the DCs.
 #include "platform/gdi/gdi_p.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -67,42 +70,6 @@ CStockObjects& Stock()
     return *stock;
 }
 
-struct CFontMetrics {
-    int height = kSystemFontHeight;
-    int width = kSystemFontWidth;
-    int ascent = 13;
-};
-
-CFontMetrics MetricsOf(const LOGFONTA& font)
-{
-    CFontMetrics metrics;
-    long long height = font.lfHeight < 0 ? -static_cast<long long>(font.lfHeight) : font.lfHeight;
-    if (height == 0)
-        height = kSystemFontHeight;
-    height = std::min<long long>(height, 4096);
-    metrics.height = static_cast<int>(height);
-    long long width = font.lfWidth > 0 ? std::min<long long>(font.lfWidth, 4096) : height * 7 / 16;
-    metrics.width = static_cast<int>(std::max<long long>(width, 1));
-    metrics.ascent = metrics.height * 13 / 16;
-    return metrics;
-}
-
-// The characters of UTF-8 text, each as its first byte (enough to tell a
-// space).
-std::vector<char> Characters(const char* text, int length)
-{
-    std::vector<char> characters;
-    if (!text)
-        return characters;
-    std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
-    for (std::size_t i = 0; i < n; ++i) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) != 0x80)
-            characters.push_back(text[i]);
-    }
-    return characters;
-}
-
 gdi::CDrawState Snapshot(const HDC__* dc)
 {
     gdi::CDrawState state;
@@ -159,35 +126,7 @@ BOOL Draw(HDC__* dc, Painter painter)
 
 void Fill(HDC__* dc, long long left, long long top, long long right, long long bottom, COLORREF color)
 {
-    if (!dc->bitmap || right <= left || bottom <= top)
-        return;
-    left = std::max<long long>(left, 0);
-    top = std::max<long long>(top, 0);
-    right = std::min<long long>(right, dc->bitmap->width);
-    bottom = std::min<long long>(bottom, dc->bitmap->height);
-    if (right <= left || bottom <= top)
-        return;
-    gdi::Paint(
-        dc, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-        static_cast<int>(bottom - top), [](int i) { return static_cast<long long>(i); },
-        [](int j) { return static_cast<long long>(j); },
-        [color](long long, long long, COLORREF& out) {
-            out = color;
-            return true;
-        });
-}
-
-// A copy of width x height pixels, top row first.
-void Blit(HDC__* dc, int x, int y, int width, int height, const std::vector<COLORREF>& pixels)
-{
-    gdi::Paint(
-        dc, x, y, width, height, [](int i) { return static_cast<long long>(i); },
-        [](int j) { return static_cast<long long>(j); },
-        [&](long long col, long long row, COLORREF& out) {
-            out = pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                         static_cast<std::size_t>(col)];
-            return true;
-        });
+    gdi::FillLogical(dc, left, top, right, bottom, color);
 }
 
 template <class Object>
@@ -392,27 +331,38 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length)
         return FALSE;
     if (found->recorder && !gdi::RecordText(found->recorder.get(), x, y, text, length))
         return FALSE;
-    std::vector<char> characters = Characters(text, length);
-    return Draw(found, [x, y, characters = std::move(characters)](HDC__* target, const gdi::CDrawState& state) {
-        CFontMetrics metrics = MetricsOf(state.font);
-        long long total = static_cast<long long>(characters.size()) * metrics.width;
-        long long left = x;
-        if ((state.textAlign & TA_CENTER) == TA_CENTER)
-            left -= total / 2;
-        else if (state.textAlign & TA_RIGHT)
-            left -= total;
-        long long top = y;
+    std::string bytes = text ? std::string(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length))
+                             : std::string();
+    return Draw(found, [x, y, bytes = std::move(bytes)](HDC__* target, const gdi::CDrawState& state) {
+        gdi::CPaintScope scope(target);
+        if (!scope.IsActive())
+            return;
+        const QFont font = gdi::FontOf(state.font);
+        const QString characters = gdi::TextOf(state.font, bytes);
+        const QFontMetrics metrics(font);
+        const gdi::CCell cell = gdi::CellOf(font);
+        QPainter& painter = scope.Painter();
+        // The reference point becomes the origin, turned by the escapement
+        // (tenths of a degree, counter-clockwise).
+        painter.translate(x, y);
+        if (state.font.lfEscapement % 3600 != 0)
+            painter.rotate(-state.font.lfEscapement / 10.0);
+        // The width only where it counts: measuring lays the text out once
+        // more.
+        const bool centred = (state.textAlign & TA_CENTER) == TA_CENTER;
+        const bool right = !centred && (state.textAlign & TA_RIGHT);
+        const int width = centred || right || state.bkMode == OPAQUE ? metrics.horizontalAdvance(characters) : 0;
+        const int left = centred ? -width / 2 : right ? -width : 0;
+        int top = 0;
         if ((state.textAlign & TA_BASELINE) == TA_BASELINE)
-            top -= metrics.ascent;
+            top = -cell.ascent;
         else if (state.textAlign & TA_BOTTOM)
-            top -= metrics.height;
-        for (std::size_t i = 0; i < characters.size(); ++i) {
-            long long cell = left + static_cast<long long>(i) * metrics.width;
-            if (state.bkMode == OPAQUE)
-                Fill(target, cell, top, cell + metrics.width, top + metrics.height, state.bkColor);
-            if (characters[i] != ' ')
-                Fill(target, cell + 1, top + 1, cell + metrics.width - 1, top + metrics.ascent, state.textColor);
-        }
+            top = -cell.Height();
+        if (state.bkMode == OPAQUE)
+            painter.fillRect(QRect(left, top, width, cell.Height()), QColor(gdi::ToQRgb(state.bkColor)));
+        painter.setFont(font);
+        painter.setPen(QColor(gdi::ToQRgb(state.textColor)));
+        painter.drawText(QPoint(left, top + cell.ascent), characters);
     });
 }
 
@@ -470,32 +420,22 @@ BOOL RecordCopy(HDC__* target, HDC__* from, int x, int y, int width, int height,
         return FALSE;
     if (!from->bitmap)
         return from->screen ? TRUE : FALSE;
-    std::vector<COLORREF> pixels;
-    try {
-        pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), CLR_INVALID);
-    } catch (const std::bad_alloc&) {
+    if (width == 0 || height == 0)
+        return TRUE;
+    // What lies outside the source stays transparent: it leaves the target
+    // as it is.
+    QImage piece(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (piece.isNull())
         return FALSE;
+    piece.fill(Qt::transparent);
+    {
+        QPainter copier(&piece);
+        copier.drawImage(QPoint(-xSrc, -ySrc), from->bitmap->image);
     }
-    const HBITMAP__& bitmap = *from->bitmap;
-    for (int j = 0; j < height; ++j) {
-        long long sy = static_cast<long long>(ySrc) + j;
-        for (int i = 0; i < width; ++i) {
-            long long sx = static_cast<long long>(xSrc) + i;
-            if (sx >= 0 && sy >= 0 && sx < bitmap.width && sy < bitmap.height)
-                pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)] =
-                    bitmap.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(bitmap.width) +
-                                  static_cast<std::size_t>(sx)];
-        }
-    }
-    return Draw(target, [=, pixels = std::move(pixels)](HDC__* painted, const gdi::CDrawState&) {
-        gdi::Paint(
-            painted, x, y, width, height, [](int i) { return static_cast<long long>(i); },
-            [](int j) { return static_cast<long long>(j); },
-            [&](long long col, long long row, COLORREF& out) {
-                out = pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                             static_cast<std::size_t>(col)];
-                return out != CLR_INVALID;
-            });
+    return Draw(target, [x, y, piece = std::move(piece)](HDC__* painted, const gdi::CDrawState&) {
+        gdi::CPaintScope scope(painted);
+        if (scope.IsActive())
+            scope.Painter().drawImage(QPoint(x, y), piece);
     });
 }
 
@@ -538,10 +478,19 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
     HDC__* found = gdi::FindDC(dc);
     if (!found || gdi::KindOf(icon) != gdi::Kind::Icon)
         return FALSE;
-    int width = icon->width;
-    int height = icon->height;
-    return Draw(found, [=, pixels = icon->pixels](HDC__* target, const gdi::CDrawState&) {
-        Blit(target, x, y, width, height, pixels);
+    const int width = icon->width;
+    const int height = icon->height;
+    // As Windows draws an icon: the destination AND the mask, XOR the
+    // colours; no mask draws every pixel.
+    return Draw(found, [=, pixels = icon->pixels, mask = icon->mask](HDC__* target, const gdi::CDrawState&) {
+        gdi::PaintCombined(target, x, y, width, height, [&](int i, int j, COLORREF& andMask, COLORREF& xorMask) {
+            const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i);
+            if (at >= pixels.size())
+                return false;
+            andMask = at < mask.size() ? mask[at] : 0;
+            xorMask = pixels[at];
+            return true;
+        });
     });
 }
 

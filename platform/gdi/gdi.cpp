@@ -1,6 +1,8 @@
 // Device contexts and bitmaps in memory, and the drawing of bitmaps.
 #include "platform/gdi/gdi_p.h"
 
+#include "platform/gdi/gdiqt.h"
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -30,6 +32,9 @@ HBITMAP__* FindBitmap(HGDIOBJ object) { return gdi::Find<HBITMAP__>(object, gdi:
 
 HDC NewDC(HDC__::Type type, int bitsPerPixel, int dpiX, int dpiY)
 {
+    // Fonts and painters need Qt's application object.
+    if (!gdi::EnsureGuiApplication())
+        return nullptr;
     auto* dc = new (std::nothrow) HDC__;
     if (!dc)
         return nullptr;
@@ -56,29 +61,6 @@ void FreeDC(HDC__* dc)
     }
     gdi::Untrack(dc);
     delete dc;
-}
-
-HBITMAP__* NewBitmap(int width, int height, int bitsPerPixel, COLORREF fill)
-{
-    if (width < 1 || height < 1 || static_cast<long long>(width) * height > gdi::kMaxBitmapPixels)
-        return nullptr;
-    auto* bitmap = new (std::nothrow) HBITMAP__;
-    if (!bitmap)
-        return nullptr;
-    try {
-        bitmap->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
-    } catch (const std::bad_alloc&) {
-        delete bitmap;
-        return nullptr;
-    }
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->bitsPerPixel = bitsPerPixel;
-    if (!gdi::Track(bitmap, gdi::Kind::Bitmap)) {
-        delete bitmap;
-        return nullptr;
-    }
-    return bitmap;
 }
 
 int TrailingZeros(DWORD mask)
@@ -167,6 +149,28 @@ bool IsLive(const void* object, Kind kind)
 }
 
 HDC__* FindDC(HDC dc) { return Find<HDC__>(dc, Kind::DC); }
+
+HBITMAP__* NewBitmap(int width, int height, int bitsPerPixel, COLORREF fill)
+{
+    if (width < 1 || height < 1 || static_cast<long long>(width) * height > kMaxBitmapPixels)
+        return nullptr;
+    auto* bitmap = new (std::nothrow) HBITMAP__;
+    if (!bitmap)
+        return nullptr;
+    // A null image is Qt's answer to memory that failed.
+    bitmap->image = QImage(width, height, QImage::Format_RGB32);
+    if (bitmap->image.isNull()) {
+        delete bitmap;
+        return nullptr;
+    }
+    bitmap->image.fill(ToQRgb(fill));
+    bitmap->bitsPerPixel = bitsPerPixel;
+    if (!Track(bitmap, Kind::Bitmap)) {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
 
 Kind KindOf(const void* object)
 {
@@ -289,11 +293,29 @@ int ReleaseDC(HWND, HDC dc)
     return 1;
 }
 
+HDC gdi::CreatePainterDC(QPainter* painter, const RECT& update)
+{
+    if (!painter || !painter->isActive() || !painter->device())
+        return nullptr;
+    QPaintDevice* device = painter->device();
+    const bool printer = device->devType() == QInternal::Printer;
+    HDC created = NewDC(HDC__::Type::Painter, device->depth() == 24 ? 24 : 32, device->logicalDpiX(),
+                        device->logicalDpiY());
+    if (!created)
+        return nullptr;
+    created->painter = painter;
+    created->screen = !printer;
+    created->deviceWidth = device->width();
+    created->deviceHeight = device->height();
+    created->update = update;
+    return created;
+}
+
 HDC CreateDeviceDC(int dpiX, int dpiY, int width, int height)
 {
     if (dpiX < 1 || dpiY < 1)
         return nullptr;
-    HBITMAP__* page = NewBitmap(width, height, 24, RGB(255, 255, 255));
+    HBITMAP__* page = gdi::NewBitmap(width, height, 24, RGB(255, 255, 255));
     if (!page)
         return nullptr;
     HDC created = NewDC(HDC__::Type::Device, 24, dpiX, dpiY);
@@ -316,7 +338,7 @@ HDC CreateCompatibleDC(HDC dc)
                        : NewDC(HDC__::Type::Memory, g_screen.bitsPerPixel, 0, 0);
     if (!created)
         return nullptr;
-    HBITMAP own = NewBitmap(1, 1, created->bitsPerPixel, 0);
+    HBITMAP own = gdi::NewBitmap(1, 1, created->bitsPerPixel, 0);
     if (!own) {
         FreeDC(created);
         return nullptr;
@@ -342,7 +364,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
     HDC__* base = gdi::FindDC(dc);
     if (!base)
         return nullptr;
-    return NewBitmap(width, height, base->bitsPerPixel, 0);
+    return gdi::NewBitmap(width, height, base->bitsPerPixel, 0);
 }
 
 int GetObjectA(HGDIOBJ object, int size, void* out)
@@ -353,9 +375,9 @@ int GetObjectA(HGDIOBJ object, int size, void* out)
         if (size < static_cast<int>(sizeof(BITMAP)))
             return 0;
         BITMAP bm;
-        bm.bmWidth = bitmap->width;
-        bm.bmHeight = bitmap->height;
-        bm.bmWidthBytes = ((bitmap->width * bitmap->bitsPerPixel + 15) / 16) * 2;
+        bm.bmWidth = bitmap->Width();
+        bm.bmHeight = bitmap->Height();
+        bm.bmWidthBytes = ((bitmap->Width() * bitmap->bitsPerPixel + 15) / 16) * 2;
         bm.bmPlanes = 1;
         bm.bmBitsPixel = static_cast<WORD>(bitmap->bitsPerPixel);
         std::memcpy(out, &bm, sizeof bm);
@@ -412,8 +434,9 @@ int GetDeviceCaps(HDC dc, int index)
         return 0;
     switch (index) {
     case TECHNOLOGY:
-        return found->type == HDC__::Type::Device ? DT_RASPRINTER
-               : found->type == HDC__::Type::MetaFile ? DT_METAFILE : DT_RASDISPLAY;
+        if (found->type == HDC__::Type::Device || (found->type == HDC__::Type::Painter && !found->screen))
+            return DT_RASPRINTER;
+        return found->type == HDC__::Type::MetaFile ? DT_METAFILE : DT_RASDISPLAY;
     case LOGPIXELSX:
         return found->dpiX ? found->dpiX : g_screen.dpiX;
     case LOGPIXELSY:
@@ -425,11 +448,15 @@ int GetDeviceCaps(HDC dc, int index)
     case HORZRES:
         if (found->type == HDC__::Type::Screen || found->type == HDC__::Type::MetaFile)
             return g_screen.width;
-        return found->bitmap ? found->bitmap->width : 0;
+        if (found->type == HDC__::Type::Painter)
+            return found->deviceWidth;
+        return found->bitmap ? found->bitmap->Width() : 0;
     case VERTRES:
         if (found->type == HDC__::Type::Screen || found->type == HDC__::Type::MetaFile)
             return g_screen.height;
-        return found->bitmap ? found->bitmap->height : 0;
+        if (found->type == HDC__::Type::Painter)
+            return found->deviceHeight;
+        return found->bitmap ? found->bitmap->Height() : 0;
     default:
         return 0;
     }
@@ -454,22 +481,29 @@ int GetStretchBltMode(HDC dc)
 COLORREF GetPixel(HDC dc, int x, int y)
 {
     HDC__* found = gdi::FindDC(dc);
+    // A painter DC's device is not read back.
     HBITMAP__* bitmap = found ? found->bitmap : nullptr;
-    if (!bitmap || x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height)
+    if (!bitmap || x < 0 || y < 0 || x >= bitmap->Width() || y >= bitmap->Height())
         return CLR_INVALID;
-    return bitmap->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap->width) +
-                          static_cast<std::size_t>(x)];
+    return gdi::FromQRgb(reinterpret_cast<const QRgb*>(bitmap->image.constScanLine(y))[x]);
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
 {
     HDC__* found = gdi::FindDC(dc);
-    HBITMAP__* bitmap = found ? found->bitmap : nullptr;
-    if (!bitmap || x < 0 || y < 0 || x >= bitmap->width || y >= bitmap->height)
+    if (!found)
         return CLR_INVALID;
     color &= 0x00FFFFFF;
-    bitmap->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap->width) +
-                   static_cast<std::size_t>(x)] = color;
+    if (found->type == HDC__::Type::Painter) {
+        if (x < 0 || y < 0 || x >= found->deviceWidth || y >= found->deviceHeight)
+            return CLR_INVALID;
+        found->painter->fillRect(x, y, 1, 1, QColor(gdi::ToQRgb(color)));
+        return color;
+    }
+    HBITMAP__* bitmap = found->bitmap;
+    if (!bitmap || x < 0 || y < 0 || x >= bitmap->Width() || y >= bitmap->Height())
+        return CLR_INVALID;
+    reinterpret_cast<QRgb*>(bitmap->image.scanLine(y))[x] = gdi::ToQRgb(color);
     return color;
 }
 
@@ -528,34 +562,36 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits
     BITMAPINFOHEADER& header = info->bmiHeader;
     if (header.biSize < 40)
         return 0;
+    const int width = source->Width();
+    const int height = source->Height();
     if (!bits && header.biBitCount == 0) {
-        header.biWidth = source->width;
-        header.biHeight = source->height;
+        header.biWidth = width;
+        header.biHeight = height;
         header.biPlanes = 1;
         header.biBitCount = static_cast<WORD>(source->bitsPerPixel);
         header.biCompression = BI_RGB;
         header.biSizeImage = static_cast<DWORD>(
-            ((static_cast<std::size_t>(source->width) * source->bitsPerPixel + 31) / 32) * 4 * source->height);
-        return source->height;
+            ((static_cast<std::size_t>(width) * source->bitsPerPixel + 31) / 32) * 4 * height);
+        return height;
     }
     if (!bits || (header.biBitCount != 24 && header.biBitCount != 32) || header.biCompression != BI_RGB ||
-        header.biWidth != source->width || header.biHeight == 0 ||
-        (header.biHeight > 0 ? header.biHeight : -static_cast<long long>(header.biHeight)) != source->height)
+        header.biWidth != width || header.biHeight == 0 ||
+        (header.biHeight > 0 ? header.biHeight : -static_cast<long long>(header.biHeight)) != height)
         return 0;
     const bool topDown = header.biHeight < 0;
-    const std::size_t stride = ((static_cast<std::size_t>(source->width) * header.biBitCount + 31) / 32) * 4;
+    const std::size_t stride = ((static_cast<std::size_t>(width) * header.biBitCount + 31) / 32) * 4;
     const std::size_t bytesPerPixel = header.biBitCount / 8;
     UINT done = 0;
-    for (UINT line = startScan; line < static_cast<UINT>(source->height) && done < scanLines; ++line, ++done) {
-        std::size_t fromTop = topDown ? line : static_cast<std::size_t>(source->height) - 1 - line;
+    for (UINT line = startScan; line < static_cast<UINT>(height) && done < scanLines; ++line, ++done) {
+        const int fromTop = static_cast<int>(topDown ? line : static_cast<UINT>(height) - 1 - line);
         BYTE* out = static_cast<BYTE*>(bits) + static_cast<std::size_t>(done) * stride;
         std::memset(out, 0, stride);
-        const COLORREF* in = source->pixels.data() + fromTop * static_cast<std::size_t>(source->width);
-        for (int x = 0; x < source->width; ++x) {
+        const auto* in = reinterpret_cast<const QRgb*>(source->image.constScanLine(fromTop));
+        for (int x = 0; x < width; ++x) {
             BYTE* p = out + static_cast<std::size_t>(x) * bytesPerPixel;
-            p[0] = GetBValue(in[x]);
-            p[1] = GetGValue(in[x]);
-            p[2] = GetRValue(in[x]);
+            p[0] = static_cast<BYTE>(qBlue(in[x]));
+            p[1] = static_cast<BYTE>(qGreen(in[x]));
+            p[2] = static_cast<BYTE>(qRed(in[x]));
         }
     }
     return static_cast<int>(done);

@@ -1,8 +1,10 @@
-// Device contexts without a display. A memory DC (CreateCompatibleDC) draws
-// into the bitmap selected into it, a raster of its own that GetPixel and
-// GetDIBits read back, so what code draws can be checked pixel by pixel; the
-// desktop program later puts a painter behind the same calls. The screen DC
-// (GetDC) draws nothing and answers the screen's resolution and colour depth.
+// Device contexts drawing through Qt's painter. A memory DC
+// (CreateCompatibleDC) draws into the bitmap selected into it, a QImage that
+// GetPixel and GetDIBits read back, so what code draws can be checked pixel
+// by pixel; a window's paint event lends its painter to a DC of its own
+// (gdiqt.h). The screen DC (GetDC) draws nothing and answers the screen's
+// resolution and colour depth. Text is drawn and measured in real fonts
+// (gdiqt.h says how a LOGFONT becomes one).
 // What is offered: device-independent bitmaps drawn with StretchDIBits,
 // SetDIBitsToDevice and DrawDibDraw (source pixels of 1, 4, 8, 16, 24 or 32
 // bits; positive sizes; the nearest source pixel in every stretch mode;
@@ -12,7 +14,8 @@
 // origin, text measured through a replaceable text measurer, icons, bitmap
 // and icon resources, and Windows metafiles recorded in the published
 // record format. One thread at a time per DC; the screen metrics are set
-// before anything draws.
+// before anything draws. Making the first DC makes Qt's application object
+// (EnsureGuiApplication) unless the program made it.
 #pragma once
 
 #include "platform/wintypes/logfont.h"
@@ -21,7 +24,22 @@
 #include "platform/wintypes/wintypes.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace gdi {
+
+// Makes Qt's application object (a QApplication) on the calling thread
+// when the process has none yet, else looks at the one it has; true when
+// it is one that fonts and painters work with. Without $QT_QPA_PLATFORM or
+// "-platform" among the arguments, a process without a display ($DISPLAY,
+// $WAYLAND_DISPLAY) gets the offscreen platform. The arguments (copied)
+// count only for the call that makes the application; a program that shows
+// windows calls this from main() before anything draws, so that the
+// application lives on the main thread. Any thread; the first call wins.
+bool EnsureGuiApplication(int argc = 0, const char* const* argv = nullptr);
+
+}  // namespace gdi
 
 // ---- Device-independent bitmaps -----------------------------------------
 // The in-memory layout that packed bitmaps (the clipboard's CF_DIB, the
@@ -186,14 +204,12 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT startScan, UINT scanLines, void* bits, BITMAPINFO* info, UINT usage);
 
 // ---- Pens, brushes, fonts, text and clipping --------------------------------
-// Text is drawn without a font engine: every character takes a cell of the
-// font's height and average width; a visible character inks the cell's inner
-// rectangle (columns 1 to width - 2, rows 1 to ascent - 1) in the text
-// colour, a space inks nothing, and in OPAQUE mode the whole cell is first
-// filled with the background colour. Text is UTF-8; widths count characters.
-// The system font is 16 pixels high and 7 wide, ascent 13; a created font is
-// |lfHeight| high (16 for 0), lfWidth (or 7/16 of its height, at least 1)
-// wide, with an ascent of 13/16 of its height.
+// Text is drawn in the Qt font of the selected LOGFONT (gdi::FontOf in
+// gdiqt.h) in the text colour; in OPAQUE mode the text's box (its advance
+// by the font's height) is first filled with the background colour. Text
+// is UTF-8, except in the symbol faces, where bytes are the face's codes.
+// The system font (stock SYSTEM_FONT) is "System", a cell of 16 pixels
+// with an average width of 7, bold.
 
 struct HPEN__;
 using HPEN = HPEN__*;
@@ -324,8 +340,8 @@ using TEXTMETRIC = TEXTMETRICA;
 
 namespace gdi {
 
-// Where text widths come from: the desktop program installs its toolkit's
-// font metrics; tests install fixed tables. Sizes are pixels.
+// Where text widths come from: the fonts that drawing uses (QFontMetrics)
+// unless a test installs a double with widths of its own. Sizes are pixels.
 class ITextMeasurer {
 public:
     virtual ~ITextMeasurer() = default;
@@ -335,11 +351,14 @@ public:
     // together (kerning).
     virtual int PairAdjustment(const LOGFONTA& font, char32_t first, char32_t second) = 0;
     virtual void GetMetrics(const LOGFONTA& font, TEXTMETRICA& metrics) = 0;
+    // The advance of a run of UTF-8 text without tabs; by default the
+    // characters' advances with the pairs' adjustments.
+    virtual int TextWidth(const LOGFONTA& font, std::string_view text);
 };
 
-// Every character as wide as half the font's character height (the
-// height's magnitude; 16 for a height of 0), at least 1; no kerning; the
-// ascent is 4/5 of the height.
+// A test double: every character as wide as lfWidth, or 7/16 of the
+// font's height (its magnitude; 16 for a height of 0), at least 1; no
+// kerning; the ascent is 13/16 of the height.
 class CFixedTextMeasurer : public ITextMeasurer {
 public:
     int CharWidth(const LOGFONTA& font, char32_t c) override;
@@ -347,10 +366,10 @@ public:
     void GetMetrics(const LOGFONTA& font, TEXTMETRICA& metrics) override;
 };
 
-// The installed measurer (a fixed one unless set).
+// The installed measurer (the fonts' own unless set).
 ITextMeasurer& GetTextMeasurer();
-// Installs a measurer, which must outlive its use; null restores the fixed
-// one. Not synchronised: set before anything measures.
+// Installs a measurer, which must outlive its use; null restores the
+// fonts' own. Not synchronised: set before anything measures.
 void SetTextMeasurer(ITextMeasurer* measurer);
 
 // The face and height of the system font and of the icon titles.
@@ -432,7 +451,8 @@ void SetIconMetrics(int width, int height);
 // with DestroyIcon; null for a size below 1 or above 256.
 HICON CreateIconFromPixels(int width, int height, const COLORREF* pixels);
 BOOL DestroyIcon(HICON icon);
-// Draws the icon at its own size.
+// Draws the icon at its own size: the picture under it AND the mask, XOR
+// the icon's colours (an icon without a mask covers its square).
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 
 // ---- Metafiles ----------------------------------------------------------------

@@ -1,13 +1,20 @@
 // Internal to platform/gdi: the objects behind the handles, the reader of
-// device-independent bitmaps that every drawing call shares, and the one
-// loop that puts source pixels into a DC's bitmap.
+// device-independent bitmaps that every drawing call shares, and the ways
+// pixels reach a DC: a painter over the DC's bitmap (a QImage) or over the
+// painter a paint event lent it, with the DC's clip and viewport origin.
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdiqt.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace gdi {
@@ -15,14 +22,15 @@ class CMetaRecorder;
 }  // namespace gdi
 
 struct HBITMAP__ {
-    int width = 0;
-    int height = 0;
+    // Format_RGB32; what GetDeviceCaps and GetDIBits answer as its depth is
+    // bitsPerPixel.
+    QImage image;
     int bitsPerPixel = 32;
-    // Top row first; 0x00BBGGRR.
-    std::vector<COLORREF> pixels;
     HDC__* selectedInto = nullptr;
     // The 1 x 1 bitmap a memory DC starts with, freed with it.
     bool ownedByDC = false;
+    int Width() const { return image.width(); }
+    int Height() const { return image.height(); }
 };
 
 struct HPEN__ {
@@ -84,7 +92,7 @@ struct HMETAFILE__ {
 };
 
 struct HDC__ {
-    enum class Type { Memory, Screen, Device, MetaFile };
+    enum class Type { Memory, Screen, Device, MetaFile, Painter };
     Type type = Type::Memory;
     bool screen = false;
     int bitsPerPixel = 32;
@@ -95,6 +103,12 @@ struct HDC__ {
     HBITMAP__* bitmap = nullptr;
     // The 1 x 1 bitmap of a memory DC, or a device DC's page.
     HBITMAP__* own = nullptr;
+    // A painter DC's painter (lent, never ended here), its device's size and
+    // the rectangle to be painted.
+    QPainter* painter = nullptr;
+    int deviceWidth = 0;
+    int deviceHeight = 0;
+    RECT update{};
     HPEN__* pen = nullptr;
     HBRUSH__* brush = nullptr;
     HFONT__* font = nullptr;
@@ -150,6 +164,82 @@ T* Find(const void* object, Kind kind)
 HDC__* FindDC(HDC dc);
 // The font a DC measures with (the system font when none is selected).
 const LOGFONTA& CurrentFont(const HDC__* dc);
+
+// ---- Colours and pixels ---------------------------------------------------------
+
+inline QRgb ToQRgb(COLORREF colour) { return qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
+inline COLORREF FromQRgb(QRgb pixel) { return RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)); }
+
+// A bitmap of the size filled with the colour; null for a size below 1 or
+// above kMaxBitmapPixels, or when memory fails. Tracked.
+HBITMAP__* NewBitmap(int width, int height, int bitsPerPixel, COLORREF fill);
+
+// The device rectangle a DC may draw into: its bitmap or painted rectangle
+// meeting its clip. False when nothing is left (the screen DC has none).
+bool DrawableArea(const HDC__* dc, RECT& area);
+
+// A painter over the DC's surface for the time of one drawing call, clipped
+// to the DC's drawable area and translated by its viewport origin, so that
+// it draws in logical coordinates. A lent painter is saved and restored
+// around it. Inactive (nothing to draw into) for the screen DC and a DC
+// whose clip is empty.
+class CPaintScope {
+public:
+    explicit CPaintScope(HDC__* dc);
+    ~CPaintScope();
+    CPaintScope(const CPaintScope&) = delete;
+    CPaintScope& operator=(const CPaintScope&) = delete;
+    bool IsActive() const { return m_pPainter != nullptr; }
+    QPainter& Painter() { return *m_pPainter; }
+
+private:
+    HDC__* m_pDC;
+    QPainter* m_pPainter = nullptr;
+    std::optional<QPainter> m_own;
+};
+
+// Puts width x height pixels into the DC at (x, y) (logical). For each
+// destination offset (i, j), colOf(i) and rowOf(j) name the source column
+// and row (negative: none); pixel(col, row, colour&) gives the colour, or
+// false to leave the destination as it is. Only the drawable part is
+// computed; it reaches the DC as one picture through its painter.
+template <class ColOf, class RowOf, class Pixel>
+void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf rowOf, Pixel pixel);
+
+// Combines the rectangle (logical) with what the DC shows, pixel by pixel:
+// the new colour is (old AND andMask) XOR xorMask, the two masks given by
+// masks(i, j, andMask&, xorMask&) for each offset; false leaves the pixel.
+// Every ternary raster operation takes this form once the pattern and the
+// source are known, so it reaches any raster painter as two pictures.
+void PaintCombined(HDC__* dc, int x, int y, int width, int height,
+                   const std::function<bool(int i, int j, COLORREF& andMask, COLORREF& xorMask)>& masks);
+
+// Fills the rectangle of device-independent logical coordinates (right and
+// bottom exclusive) with the colour through the DC's painter.
+void FillLogical(HDC__* dc, long long left, long long top, long long right, long long bottom, COLORREF colour);
+
+// ---- Fonts and text (font.cpp; FontOf and TextOf in gdiqt.h) --------------------
+
+// Whether the font's codes are those of a symbol face (the faces "Symbol"
+// and "Wingdings", or the symbol character set) rather than text.
+bool IsSymbolFont(const LOGFONTA& font);
+// The Unicode mark of one code of a symbol face, or the code itself for a
+// font that is not one.
+char32_t SymbolMark(const LOGFONTA& font, char32_t code);
+// The cell of a font: the whole pixels above and below the baseline.
+struct CCell {
+    int ascent = 0;
+    int descent = 0;
+    int Height() const { return ascent + descent; }
+};
+CCell CellOf(const QFont& font);
+// The measurer of the fonts that drawing uses, installed unless another is.
+ITextMeasurer& QtTextMeasurer();
+// The metrics that the record decides (weight, style, character set,
+// first, last, default and break characters), sizes left 0.
+TEXTMETRICA MetricsAsAsked(const LOGFONTA& font);
+
+// ---- Metafiles --------------------------------------------------------------------
 
 // A metafile DC's records (metafile.cpp).
 class CMetaRecorder {
@@ -212,59 +302,84 @@ private:
     bool m_bMasked = false;
 };
 
-// Puts width x height pixels into the DC's bitmap at (x, y). For each
-// destination offset (i, j), colOf(i) and rowOf(j) name the source column
-// and row (negative: none); pixel(col, row, colour&) gives the colour, or
-// false to leave the destination as it is (colour holds the destination's
-// colour when pixel is called). Pixels outside the DC's bitmap or clip are
-// left out; (x, y) is logical, the viewport origin is added.
-// The device rectangle a DC may draw into: its bitmap meeting its clip.
-inline bool DrawableArea(const HDC__* dc, RECT& area)
+// The device rectangle of the logical one, met with the drawable area;
+// false when they do not meet.
+bool VisiblePart(const HDC__* dc, int x, int y, int width, int height, RECT& part);
+
+// The visible part of a logical rectangle at (x, y): its device rectangle,
+// the offsets from (x, y) of its first column and row, and its size.
+struct CVisiblePart {
+    RECT device{};
+    long long i0 = 0;
+    long long j0 = 0;
+    int width = 0;
+    int height = 0;
+};
+inline bool VisiblePart(const HDC__* dc, int x, int y, int width, int height, CVisiblePart& visible)
 {
-    const HBITMAP__* target = dc ? dc->bitmap : nullptr;
-    if (!target)
+    if (!VisiblePart(dc, x, y, width, height, visible.device))
         return false;
-    area = RECT{0, 0, target->width, target->height};
-    if (dc->hasClip) {
-        area.left = area.left > dc->clip.left ? area.left : dc->clip.left;
-        area.top = area.top > dc->clip.top ? area.top : dc->clip.top;
-        area.right = area.right < dc->clip.right ? area.right : dc->clip.right;
-        area.bottom = area.bottom < dc->clip.bottom ? area.bottom : dc->clip.bottom;
-    }
-    return area.left < area.right && area.top < area.bottom;
+    visible.i0 = visible.device.left - (static_cast<long long>(x) + dc->viewportOrg.x);
+    visible.j0 = visible.device.top - (static_cast<long long>(y) + dc->viewportOrg.y);
+    visible.width = visible.device.right - visible.device.left;
+    visible.height = visible.device.bottom - visible.device.top;
+    return true;
 }
+
+inline bool VisiblePart(const HDC__* dc, int x, int y, int width, int height, RECT& part)
+{
+    RECT area;
+    if (!DrawableArea(dc, area) || width < 1 || height < 1)
+        return false;
+    const long long left = static_cast<long long>(x) + dc->viewportOrg.x;
+    const long long top = static_cast<long long>(y) + dc->viewportOrg.y;
+    const long long l = left > area.left ? left : area.left;
+    const long long t = top > area.top ? top : area.top;
+    const long long r = left + width < area.right ? left + width : area.right;
+    const long long b = top + height < area.bottom ? top + height : area.bottom;
+    if (l >= r || t >= b)
+        return false;
+    part = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
+    return true;
+}
+
+// Draws a picture of device pixels at its place through the DC's painter,
+// with the composition mode given.
+void DrawDevicePicture(HDC__* dc, const RECT& part, const QImage& picture,
+                       QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
 
 template <class ColOf, class RowOf, class Pixel>
 void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf rowOf, Pixel pixel)
 {
-    RECT area;
-    if (!DrawableArea(dc, area))
+    CVisiblePart part;
+    if (!VisiblePart(dc, x, y, width, height, part))
         return;
-    HBITMAP__* target = dc->bitmap;
-    x += dc->viewportOrg.x;
-    y += dc->viewportOrg.y;
-    std::vector<long long> cols(static_cast<std::size_t>(width));
-    for (int i = 0; i < width; ++i)
-        cols[static_cast<std::size_t>(i)] = colOf(i);
-    for (int j = 0; j < height; ++j) {
-        long long ty = static_cast<long long>(y) + j;
-        if (ty < area.top || ty >= area.bottom)
-            continue;
-        long long row = rowOf(j);
+    const long long i0 = part.i0, j0 = part.j0;
+    const int w = part.width, h = part.height;
+    QImage picture(w, h, QImage::Format_ARGB32);
+    if (picture.isNull())
+        return;
+    picture.fill(Qt::transparent);
+    std::vector<long long> cols(static_cast<std::size_t>(w));
+    for (int i = 0; i < w; ++i)
+        cols[static_cast<std::size_t>(i)] = colOf(static_cast<int>(i0 + i));
+    bool any = false;
+    for (int j = 0; j < h; ++j) {
+        const long long row = rowOf(static_cast<int>(j0 + j));
         if (row < 0)
             continue;
-        COLORREF* line = target->pixels.data() + static_cast<std::size_t>(ty) * static_cast<std::size_t>(target->width);
-        for (int i = 0; i < width; ++i) {
-            long long tx = static_cast<long long>(x) + i;
-            long long col = cols[static_cast<std::size_t>(i)];
-            if (tx < area.left || tx >= area.right || col < 0)
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(j));
+        for (int i = 0; i < w; ++i) {
+            const long long col = cols[static_cast<std::size_t>(i)];
+            COLORREF colour = 0;
+            if (col < 0 || !pixel(col, row, colour))
                 continue;
-            // The destination's colour, for operations that combine.
-            COLORREF colour = line[tx];
-            if (pixel(col, row, colour))
-                line[tx] = colour;
+            line[i] = ToQRgb(colour);
+            any = true;
         }
     }
+    if (any)
+        DrawDevicePicture(dc, part.device, picture);
 }
 
 // The source offset of destination offset i when n source pixels stretch

@@ -35,6 +35,16 @@ bool UsesSource(DWORD rop)
 
 COLORREF BrushColor(const HDC__* dc) { return dc->brush && !dc->brush->hollow ? dc->brush->color : 0xFFFFFF; }
 
+// The operation as AND and XOR masks over the destination, for pattern and
+// source colours: the result for a destination of all ones and of zero.
+void Masks(DWORD rop, COLORREF pattern, COLORREF source, COLORREF& andMask, COLORREF& xorMask)
+{
+    const COLORREF ones = Rop3(rop, pattern, source, 0x00FFFFFF);
+    const COLORREF zero = Rop3(rop, pattern, source, 0);
+    andMask = ones ^ zero;
+    xorMask = zero;
+}
+
 std::mutex g_resourcesMutex;
 std::vector<const CImageResource*>& Resources()
 {
@@ -56,12 +66,33 @@ const CImageResource* FindResource(CImageResource::Kind kind, const char* name)
 
 HBITMAP BitmapOfPixels(int width, int height, const std::vector<COLORREF>& pixels)
 {
+    if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return nullptr;
     HDC screen = GetDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(nullptr, screen);
-    if (bitmap)
-        std::copy(pixels.begin(), pixels.end(), bitmap->pixels.begin());
+    if (!bitmap)
+        return nullptr;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bitmap->image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = gdi::ToQRgb(pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                         static_cast<std::size_t>(x)]);
+    }
     return bitmap;
+}
+
+// The pixels of a bitmap, top row first.
+std::vector<COLORREF> PixelsOf(const HBITMAP__* bitmap)
+{
+    std::vector<COLORREF> pixels;
+    pixels.reserve(static_cast<std::size_t>(bitmap->Width()) * static_cast<std::size_t>(bitmap->Height()));
+    for (int y = 0; y < bitmap->Height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(bitmap->image.constScanLine(y));
+        for (int x = 0; x < bitmap->Width(); ++x)
+            pixels.push_back(gdi::FromQRgb(line[x]));
+    }
+    return pixels;
 }
 
 HICON__* NewIcon(int width, int height)
@@ -156,32 +187,36 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSr
         target->recorder->Record(META_DIBSTRETCHBLT, params);
         return TRUE;
     }
-    if (!target->bitmap)
-        return TRUE;   // the screen: nothing to draw into
     const COLORREF pattern = BrushColor(target);
-    const HBITMAP__* src = from ? from->bitmap : nullptr;
-    // A copy of the source, so that a blit within one bitmap reads what was
-    // there before.
-    std::vector<COLORREF> copy;
-    if (src)
-        copy = src->pixels;
+    // A shallow copy of the source: painting into the same bitmap detaches
+    // it, so a blit within one bitmap reads what was there before.
+    const QImage copy = from ? from->bitmap->image : QImage();
     const long long sx0 = from ? static_cast<long long>(xSrc) + from->viewportOrg.x : 0;
     const long long sy0 = from ? static_cast<long long>(ySrc) + from->viewportOrg.y : 0;
-    gdi::Paint(
-        target, x, y, width, height,
-        [&](int i) -> long long { return src ? sx0 + gdi::StretchIndex(i, width, srcWidth) : 0; },
-        [&](int j) -> long long { return src ? sy0 + gdi::StretchIndex(j, height, srcHeight) : 0; },
-        [&](long long col, long long row, COLORREF& colour) {
-            COLORREF s = 0;
-            if (src) {
-                if (col < 0 || row < 0 || col >= src->width || row >= src->height)
-                    return false;
-                s = copy[static_cast<std::size_t>(row) * static_cast<std::size_t>(src->width) +
-                         static_cast<std::size_t>(col)];
-            }
-            colour = Rop3(rop, pattern, s, colour);
-            return true;
-        });
+    if (from && rop == SRCCOPY && width == srcWidth && height == srcHeight) {
+        // A plain copy: the part that lies inside the source, as it is.
+        const QRect inside = QRect(static_cast<int>(sx0), static_cast<int>(sy0), width, height) & copy.rect();
+        gdi::CPaintScope scope(target);
+        if (scope.IsActive() && !inside.isEmpty()) {
+            scope.Painter().setCompositionMode(QPainter::CompositionMode_Source);
+            scope.Painter().drawImage(QPoint(x + inside.left() - static_cast<int>(sx0),
+                                             y + inside.top() - static_cast<int>(sy0)),
+                                      copy, inside);
+        }
+        return TRUE;
+    }
+    gdi::PaintCombined(target, x, y, width, height, [&](int i, int j, COLORREF& andMask, COLORREF& xorMask) {
+        COLORREF s = 0;
+        if (from) {
+            const long long col = sx0 + gdi::StretchIndex(i, width, srcWidth);
+            const long long row = sy0 + gdi::StretchIndex(j, height, srcHeight);
+            if (col < 0 || row < 0 || col >= copy.width() || row >= copy.height())
+                return false;
+            s = gdi::FromQRgb(reinterpret_cast<const QRgb*>(copy.constScanLine(static_cast<int>(row)))[col]);
+        }
+        Masks(rop, pattern, s, andMask, xorMask);
+        return true;
+    });
     return TRUE;
 }
 
@@ -212,13 +247,13 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
                                   static_cast<WORD>(x)});
         return TRUE;
     }
-    const COLORREF pattern = BrushColor(target);
-    gdi::Paint(
-        target, x, y, width, height, [](int) -> long long { return 0; }, [](int) -> long long { return 0; },
-        [&](long long, long long, COLORREF& colour) {
-            colour = Rop3(rop, pattern, 0, colour);
-            return true;
-        });
+    COLORREF andMask = 0, xorMask = 0;
+    Masks(rop, BrushColor(target), 0, andMask, xorMask);
+    gdi::PaintCombined(target, x, y, width, height, [&](int, int, COLORREF& a, COLORREF& b) {
+        a = andMask;
+        b = xorMask;
+        return true;
+    });
     return TRUE;
 }
 
@@ -249,19 +284,23 @@ BOOL LineTo(HDC dc, int x, int y)
     if (found->pen && found->pen->style == PS_NULL)
         return TRUE;
     const COLORREF color = found->pen ? found->pen->color : 0;
-    // Bresenham's walk, leaving out the last point.
+    RECT area;
+    if (!gdi::DrawableArea(found, area))
+        return TRUE;
+    // Bresenham's walk, leaving out the last point, into a picture of the
+    // line's bounds that is painted at once.
+    const long long left = std::min<long long>(from.x, x), top = std::min<long long>(from.y, y);
+    const long long spanX = std::llabs(static_cast<long long>(x) - from.x) + 1;
+    const long long spanY = std::llabs(static_cast<long long>(y) - from.y) + 1;
+    if (spanX > 0x7FFF || spanY > 0x7FFF)
+        return TRUE;   // far beyond any surface of this layer
+    std::vector<bool> on(static_cast<std::size_t>(spanX * spanY), false);
     long long x0 = from.x, y0 = from.y;
     const long long dx = std::llabs(static_cast<long long>(x) - x0), dy = -std::llabs(static_cast<long long>(y) - y0);
     const int stepX = x0 < x ? 1 : -1, stepY = y0 < y ? 1 : -1;
     long long error = dx + dy;
     while (x0 != x || y0 != y) {
-        gdi::Paint(
-            found, static_cast<int>(x0), static_cast<int>(y0), 1, 1, [](int) -> long long { return 0; },
-            [](int) -> long long { return 0; },
-            [&](long long, long long, COLORREF& colour) {
-                colour = color;
-                return true;
-            });
+        on[static_cast<std::size_t>((y0 - top) * spanX + (x0 - left))] = true;
         long long twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -272,6 +311,13 @@ BOOL LineTo(HDC dc, int x, int y)
             y0 += stepY;
         }
     }
+    gdi::Paint(
+        found, static_cast<int>(left), static_cast<int>(top), static_cast<int>(spanX), static_cast<int>(spanY),
+        [](int i) { return static_cast<long long>(i); }, [](int j) { return static_cast<long long>(j); },
+        [&](long long col, long long row, COLORREF& colour) {
+            colour = color;
+            return on[static_cast<std::size_t>(row * spanX + col)] == true;
+        });
     return TRUE;
 }
 
@@ -282,14 +328,6 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect)
         return FALSE;
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return TRUE;
-    auto invert = [&](int x, int y) {
-        gdi::Paint(
-            found, x, y, 1, 1, [](int) -> long long { return 0; }, [](int) -> long long { return 0; },
-            [](long long, long long, COLORREF& colour) {
-                colour = ~colour & 0x00FFFFFF;
-                return true;
-            });
-    };
     // Each frame pixel once, every other one along the frame.
     std::vector<POINT> frame;
     for (int x = rect->left; x < rect->right; ++x)
@@ -302,8 +340,18 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect)
     if (rect->right - 1 > rect->left)
         for (int y = rect->bottom - 2; y > rect->top; --y)
             frame.push_back(POINT{rect->left, y});
+    const int width = rect->right - rect->left;
+    const int height = rect->bottom - rect->top;
+    std::vector<bool> inverted(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), false);
     for (std::size_t i = 0; i < frame.size(); i += 2)
-        invert(frame[i].x, frame[i].y);
+        inverted[static_cast<std::size_t>(frame[i].y - rect->top) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(frame[i].x - rect->left)] = true;
+    gdi::PaintCombined(found, rect->left, rect->top, width, height, [&](int i, int j, COLORREF& a, COLORREF& b) {
+        a = 0x00FFFFFF;
+        b = 0x00FFFFFF;
+        return inverted[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)] ==
+               true;
+    });
     return TRUE;
 }
 
@@ -339,6 +387,8 @@ int GetClipBox(HDC dc, RECT* rect)
     RECT device;
     if (found->hasClip)
         device = found->clip;
+    else if (found->type == HDC__::Type::Painter)
+        device = found->update;   // what the paint event asks for
     else
         device = RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
     *rect = RECT{device.left - found->viewportOrg.x, device.top - found->viewportOrg.y,
@@ -377,13 +427,13 @@ HICON CreateIconIndirect(const ICONINFO* info)
         return nullptr;
     HBITMAP__* mask = gdi::Find<HBITMAP__>(info->hbmMask, gdi::Kind::Bitmap);
     HBITMAP__* color = gdi::Find<HBITMAP__>(info->hbmColor, gdi::Kind::Bitmap);
-    if (!mask || !color || mask->width != color->width || mask->height != color->height)
+    if (!mask || !color || mask->Width() != color->Width() || mask->Height() != color->Height())
         return nullptr;
-    HICON__* icon = NewIcon(color->width, color->height);
+    HICON__* icon = NewIcon(color->Width(), color->Height());
     if (!icon)
         return nullptr;
-    icon->mask = mask->pixels;
-    icon->pixels = color->pixels;
+    icon->mask = PixelsOf(mask);
+    icon->pixels = PixelsOf(color);
     return icon;
 }
 
@@ -392,7 +442,9 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     HICON__* found = gdi::Find<HICON__>(icon, gdi::Kind::Icon);
     if (!found || !info)
         return FALSE;
-    HBITMAP mask = BitmapOfPixels(found->width, found->height, found->mask);
+    // No mask: every pixel is drawn (black in the mask).
+    HBITMAP mask = BitmapOfPixels(found->width, found->height,
+                                  found->mask.empty() ? std::vector<COLORREF>(found->pixels.size(), 0) : found->mask);
     HBITMAP color = BitmapOfPixels(found->width, found->height, found->pixels);
     if (!mask || !color) {
         DeleteObject(mask);

@@ -1,16 +1,16 @@
-// Text measured through the installed measurer, and text output (recorded
-// on metafile DCs only).
+// Text measured through the installed measurer, and the recording of text
+// output on metafile DCs.
 #include "platform/gdi/gdi_p.h"
 
 #include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
-gdi::CFixedTextMeasurer g_fixedMeasurer;
 gdi::ITextMeasurer* g_pMeasurer = nullptr;
 
 LOGFONTA FontRecord(LONG height)
@@ -31,20 +31,23 @@ int CellHeight(const LOGFONTA& font)
     return static_cast<int>(h > 4096 ? 4096 : h);
 }
 
-std::u32string Characters(const char* text, int count)
-{
-    std::u32string out;
-    if (!text || count <= 0)
-        return out;
-    std::string_view view(text, static_cast<std::size_t>(count));
-    for (std::size_t pos = 0; pos < view.size();)
-        out.push_back(DecodeUtf8(view, pos));
-    return out;
-}
-
 }  // namespace
 
 namespace gdi {
+
+int ITextMeasurer::TextWidth(const LOGFONTA& font, std::string_view text)
+{
+    long long width = 0;
+    char32_t previous = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char32_t c = DecodeUtf8(text, pos);
+        width += CharWidth(font, c);
+        if (previous)
+            width += PairAdjustment(font, previous, c);
+        previous = c;
+    }
+    return static_cast<int>(std::clamp<long long>(width, -0x7FFFFFFF, 0x7FFFFFFF));
+}
 
 int CFixedTextMeasurer::CharWidth(const LOGFONTA& font, char32_t)
 {
@@ -56,14 +59,19 @@ int CFixedTextMeasurer::PairAdjustment(const LOGFONTA&, char32_t, char32_t) { re
 
 void CFixedTextMeasurer::GetMetrics(const LOGFONTA& font, TEXTMETRICA& metrics)
 {
-    metrics = TEXTMETRICA{};
+    metrics = MetricsAsAsked(font);
     const int height = CellHeight(font);
     metrics.tmHeight = height;
     metrics.tmAscent = height * 13 / 16;
     metrics.tmDescent = height - metrics.tmAscent;
     metrics.tmAveCharWidth = CharWidth(font, U'x');
     metrics.tmMaxCharWidth = metrics.tmAveCharWidth;
-    metrics.tmWeight = font.lfWeight ? font.lfWeight : 400;
+}
+
+TEXTMETRICA MetricsAsAsked(const LOGFONTA& font)
+{
+    TEXTMETRICA metrics;
+    metrics.tmWeight = font.lfWeight > 0 ? font.lfWeight : FW_NORMAL;
     metrics.tmItalic = font.lfItalic;
     metrics.tmUnderlined = font.lfUnderline;
     metrics.tmStruckOut = font.lfStrikeOut;
@@ -74,9 +82,10 @@ void CFixedTextMeasurer::GetMetrics(const LOGFONTA& font, TEXTMETRICA& metrics)
     metrics.tmBreakChar = ' ';
     metrics.tmDigitizedAspectX = 96;
     metrics.tmDigitizedAspectY = 96;
+    return metrics;
 }
 
-ITextMeasurer& GetTextMeasurer() { return g_pMeasurer ? *g_pMeasurer : g_fixedMeasurer; }
+ITextMeasurer& GetTextMeasurer() { return g_pMeasurer ? *g_pMeasurer : QtTextMeasurer(); }
 
 void SetTextMeasurer(ITextMeasurer* measurer) { g_pMeasurer = measurer; }
 
@@ -97,14 +106,7 @@ BOOL GetTextExtentPoint32A(HDC dc, const char* text, int count, SIZE* size)
     gdi::ITextMeasurer& measurer = gdi::GetTextMeasurer();
     TEXTMETRICA metrics;
     measurer.GetMetrics(font, metrics);
-    std::u32string chars = Characters(text, count);
-    long long width = 0;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        width += measurer.CharWidth(font, chars[i]);
-        if (i > 0)
-            width += measurer.PairAdjustment(font, chars[i - 1], chars[i]);
-    }
-    size->cx = static_cast<LONG>(width);
+    size->cx = count > 0 ? measurer.TextWidth(font, std::string_view(text, static_cast<std::size_t>(count))) : 0;
     size->cy = metrics.tmHeight;
     return TRUE;
 }
@@ -137,16 +139,18 @@ DWORD GetTabbedTextExtentA(HDC dc, const char* text, int count, int tabCount, co
             step = defaultStep;
         return last + ((x - last) / step + 1) * step;
     };
-    std::u32string chars = Characters(text, count);
+    // The runs between tabs are measured whole; a tab goes to the next stop.
+    const std::string_view all(text ? text : "", static_cast<std::size_t>(count));
     long long width = 0;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        if (chars[i] == U'\t') {
-            width = nextStop(width);
-            continue;
-        }
-        width += measurer.CharWidth(font, chars[i]);
-        if (i > 0 && chars[i - 1] != U'\t')
-            width += measurer.PairAdjustment(font, chars[i - 1], chars[i]);
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = all.find('\t', start);
+        const std::string_view run = all.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        if (!run.empty())
+            width += measurer.TextWidth(font, run);
+        if (tab == std::string_view::npos)
+            break;
+        width = nextStop(width);
+        start = tab + 1;
     }
     if (width < 0)
         width = 0;

@@ -154,8 +154,8 @@ std::vector<WORD> DibWords(const HBITMAP__* bitmap, int x, int y, int width, int
         for (int i = 0; i < width; ++i) {
             const long long sx = static_cast<long long>(x) + i;
             COLORREF c = 0;
-            if (sx >= 0 && sy >= 0 && sx < bitmap->width && sy < bitmap->height)
-                c = bitmap->pixels[static_cast<std::size_t>(sy) * bitmap->width + static_cast<std::size_t>(sx)];
+            if (sx >= 0 && sy >= 0 && sx < bitmap->Width() && sy < bitmap->Height())
+                c = gdi::FromQRgb(bitmap->image.pixel(static_cast<int>(sx), static_cast<int>(sy)));
             row[3 * i] = GetBValue(c);
             row[3 * i + 1] = GetGValue(c);
             row[3 * i + 2] = GetRValue(c);

@@ -1,7 +1,8 @@
 // The system metrics: the system colours, the dialog base units in which
 // window geometry is stored, the screen's size and the sizes of frames,
 // captions and icons. Headless values that match the classic desktop
-// scheme until the desktop program installs its own. Any thread.
+// scheme until the desktop's own are installed (platform/gdi reads them
+// from Qt when it makes the application object). Any thread.
 #pragma once
 
 #include "platform/wintypes/wintypes.h"

@@ -45,7 +45,12 @@ std::string TempPath(const std::string& name) { return testsupport::MakeTempFold
 
 class ScreenMetrics {
 public:
-    ScreenMetrics(int dpi, int bits) { SetScreenMetrics(dpi, dpi, bits); }
+    // After the application object, which reads the screen's own.
+    ScreenMetrics(int dpi, int bits)
+    {
+        gdi::EnsureGuiApplication();
+        SetScreenMetrics(dpi, dpi, bits);
+    }
     ~ScreenMetrics() { SetScreenMetrics(96, 96, 32); }
 };
 

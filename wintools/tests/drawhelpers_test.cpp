@@ -460,6 +460,20 @@ class MetafileOfFile : public ::testing::Test {
 protected:
     void SetUp() override { ui::SetShell(&shell); }
     void TearDown() override { ui::SetShell(nullptr); }
+    // The name's extent in the icon titles' font.
+    static SIZE TitleExtent(const std::string& name)
+    {
+        const LOGFONTA record = gdi::GetIconTitleFontRecord();
+        HFONT font = CreateFontIndirectA(&record);
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, name.c_str(), static_cast<int>(name.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(font);
+        return extent;
+    }
     CIconShell shell;
     CWnd window;
 };
@@ -471,10 +485,11 @@ TEST_F(MetafileOfFile, NameOnlyWithoutAnIcon)
     EXPECT_EQ(CreateMetafileOfFile("x", nullptr, size), nullptr);
     HMETAFILE metafile = CreateMetafileOfFile("/tmp/report.txt", &window, size);
     ASSERT_NE(metafile, nullptr);
-    // The fixed measurer: 7/16 of the icon-title height 12, 5 pixels a
-    // character.
-    EXPECT_EQ(size.cx, 50);
-    EXPECT_EQ(size.cy, 15);
+    // The name alone: its extent and the gap of 3 above it.
+    const SIZE name = TitleExtent("report.txt");
+    ASSERT_GT(name.cx, 32) << "the name is wider than an icon";
+    EXPECT_EQ(size.cx, name.cx);
+    EXPECT_EQ(size.cy, 3 + name.cy);
     const auto records = Records(metafile);
     ASSERT_GE(records.size(), 3u);
     EXPECT_EQ(records[0].first, META_SETMAPMODE);
@@ -502,13 +517,15 @@ TEST_F(MetafileOfFile, IconMaskThenColourAboveTheNameAndLibwmfReadsIt)
     CSize size;
     HMETAFILE metafile = CreateMetafileOfFile("/tmp/report.txt", &window, size);
     ASSERT_NE(metafile, nullptr);
-    EXPECT_EQ(size.cx, 50);
-    EXPECT_EQ(size.cy, 32 + 3 + 12);
+    const SIZE name = TitleExtent("report.txt");
+    ASSERT_GT(name.cx, 32) << "the name is wider than the icon";
+    EXPECT_EQ(size.cx, name.cx);
+    EXPECT_EQ(size.cy, 32 + 3 + name.cy);
     std::vector<DWORD> rops;
     for (const auto& [function, params] : Records(metafile)) {
         if (function == META_DIBSTRETCHBLT) {
             rops.push_back(dibtest::Le32(params, 0));
-            EXPECT_EQ(static_cast<short>(dibtest::Le16(params, 18)), (50 - 32) / 2) << "x";
+            EXPECT_EQ(static_cast<short>(dibtest::Le16(params, 18)), (name.cx - 32) / 2) << "x";
             EXPECT_EQ(dibtest::Le16(params, 16), 1u) << "y";
         }
         if (function == META_TEXTOUT) {

@@ -300,6 +300,7 @@ TEST(Questions, ConfirmationsAskThroughThePrompt)
 
 TEST(WindowHelpers, CentringOnTheScreenAndInsideIt)
 {
+    gdi::EnsureGuiApplication();   // it reads the screen's own size
     SetScreenSize(1000, 800);
     CWnd window;
     window.MoveWindow(0, 0, 201, 100, FALSE);

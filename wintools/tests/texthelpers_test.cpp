@@ -21,14 +21,21 @@ public:
     int PairAdjustment(const LOGFONTA&, char32_t a, char32_t b) override { return a == U'A' && b == U'V' ? -3 : 0; }
 };
 
+// The fitting and wrapping rules are checked at widths of our own: 7
+// pixels a character in the system font.
 class Fitting : public ::testing::Test {
 protected:
-    void SetUp() override { dc.CreateCompatibleDC(nullptr); }
+    void SetUp() override
+    {
+        gdi::SetTextMeasurer(&fixed);
+        dc.CreateCompatibleDC(nullptr);
+    }
     void TearDown() override { gdi::SetTextMeasurer(nullptr); }
     int Fit(int width, const std::string& text, TSpacesConsideration mode, int* extent = nullptr)
     {
         return MapWidthToCharPos(&dc, width, text.c_str(), -1, nullptr, extent, mode, 0);
     }
+    gdi::CFixedTextMeasurer fixed;
     CDC dc;
 };
 
@@ -88,11 +95,14 @@ class WordWrapTest : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(WordWrapTest, Lines)
 {
+    gdi::CFixedTextMeasurer fixed;   // 7 pixels a character
+    gdi::SetTextMeasurer(&fixed);
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     std::string text = GetParam().text;
     EXPECT_EQ(WordWrapString(text, GetParam().width, &dc, nullptr), GetParam().lines);
     EXPECT_EQ(text, GetParam().wrapped);
+    gdi::SetTextMeasurer(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

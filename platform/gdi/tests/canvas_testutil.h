@@ -44,15 +44,30 @@ public:
     // rectangle (the whole canvas by default), or "none".
     std::string Bounds(COLORREF colour, RECT within = {0, 0, 1 << 20, 1 << 20}) const
     {
+        return Text(BoundsWhere([colour](COLORREF c) { return c == colour; }, within));
+    }
+    // The bounds of the pixels that are not the background (text ink with
+    // its antialiased edge); empty (right <= left) when there are none.
+    RECT InkBounds(COLORREF background, RECT within = {0, 0, 1 << 20, 1 << 20}) const
+    {
+        return BoundsWhere([background](COLORREF c) { return c != background; }, within);
+    }
+    template <class Predicate>
+    RECT BoundsWhere(Predicate predicate, RECT within = {0, 0, 1 << 20, 1 << 20}) const
+    {
         RECT r{m_nWidth, m_nHeight, 0, 0};
         for (int y = std::max<int>(within.top, 0); y < std::min<int>(within.bottom, m_nHeight); ++y)
             for (int x = std::max<int>(within.left, 0); x < std::min<int>(within.right, m_nWidth); ++x)
-                if (GetPixel(m_dc, x, y) == colour) {
+                if (predicate(GetPixel(m_dc, x, y))) {
                     r.left = std::min<LONG>(r.left, x);
                     r.top = std::min<LONG>(r.top, y);
                     r.right = std::max<LONG>(r.right, x + 1);
                     r.bottom = std::max<LONG>(r.bottom, y + 1);
                 }
+        return r;
+    }
+    static std::string Text(const RECT& r)
+    {
         if (r.right <= r.left)
             return "none";
         return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +

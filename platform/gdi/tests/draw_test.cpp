@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,63 +22,130 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 TEST(Text, ExtentCountsCharactersNotBytesInTheSelectedFont)
 {
     CCanvas canvas(10, 10);
+    TEXTMETRICA metrics;
+    ASSERT_TRUE(GetTextMetricsA(canvas.dc(), &metrics));
     SIZE size{};
     ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc(), "Unknown", -1, &size));
-    EXPECT_EQ(size.cx, 7 * 7);
-    EXPECT_EQ(size.cy, 16);
-    ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc(), "\xC3\xA9t\xC3\xA9", -1, &size));
-    EXPECT_EQ(size.cx, 3 * 7);
+    EXPECT_GT(size.cx, 0);
+    EXPECT_EQ(size.cy, metrics.tmHeight);
+    // Two bytes, one character: its own advance, not two of anything.
+    int eAcute = 0;
+    ASSERT_TRUE(GetCharWidth32A(canvas.dc(), 0xE9, 0xE9, &eAcute));
+    ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc(), "\xC3\xA9", 2, &size));
+    EXPECT_EQ(size.cx, eAcute);
 
+    SIZE small{};
+    ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc(), "ab", 2, &small));
     LOGFONTA big;
     big.lfHeight = -32;
     HFONT font = CreateFontIndirectA(&big);
     HGDIOBJ old = SelectObject(canvas.dc(), font);
     EXPECT_EQ(old, GetStockObject(SYSTEM_FONT));
     ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc(), "ab", 2, &size));
-    EXPECT_EQ(size.cx, 2 * 14);
-    EXPECT_EQ(size.cy, 32);
+    ASSERT_TRUE(GetTextMetricsA(canvas.dc(), &metrics));
+    EXPECT_GT(size.cx, small.cx);
+    EXPECT_EQ(size.cy, metrics.tmHeight);
+    // A character height of 32: the cell holds it and its leading.
+    EXPECT_EQ(metrics.tmHeight - metrics.tmInternalLeading, 32);
+    EXPECT_EQ(metrics.tmAscent + metrics.tmDescent, metrics.tmHeight);
     // Selected, it stays; deselected, it goes.
     EXPECT_FALSE(DeleteObject(font));
     SelectObject(canvas.dc(), old);
     EXPECT_TRUE(DeleteObject(font));
 }
 
+TEST(Text, APositiveHeightIsTheCellAndAWidthStretchesTheFont)
+{
+    CCanvas canvas(10, 10);
+    LOGFONTA cell;
+    cell.lfHeight = 30;
+    std::strcpy(cell.lfFaceName, "Arial");
+    HFONT font = CreateFontIndirectA(&cell);
+    SelectObject(canvas.dc(), font);
+    TEXTMETRICA metrics;
+    ASSERT_TRUE(GetTextMetricsA(canvas.dc(), &metrics));
+    EXPECT_LE(metrics.tmHeight, 30);
+    EXPECT_GE(metrics.tmHeight, 28);
+    SIZE natural{};
+    GetTextExtentPoint32A(canvas.dc(), "mmmm", 4, &natural);
+
+    LOGFONTA wide = cell;
+    wide.lfWidth = 2 * metrics.tmAveCharWidth;
+    HFONT stretched = CreateFontIndirectA(&wide);
+    SelectObject(canvas.dc(), stretched);
+    TEXTMETRICA wideMetrics;
+    GetTextMetricsA(canvas.dc(), &wideMetrics);
+    SIZE twice{};
+    GetTextExtentPoint32A(canvas.dc(), "mmmm", 4, &twice);
+    EXPECT_NEAR(wideMetrics.tmAveCharWidth, wide.lfWidth, 1);
+    EXPECT_NEAR(twice.cx, 2 * natural.cx, 4);
+    EXPECT_EQ(wideMetrics.tmHeight, metrics.tmHeight) << "the stretch leaves the height";
+    SelectObject(canvas.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    DeleteObject(stretched);
+}
+
 struct AlignRow {
     const char* name;
     UINT align;
-    // Where the ink of "AB" at (50, 40) lies.
-    const char* ink;
+    // Where the text's box lies around the reference point, in units of
+    // its width (0 left, 1 centred, 2 right of the point) and of its
+    // height (0 below, 1 above, 2 on the baseline).
+    int horizontal;
+    int vertical;
 };
 
 class TextAlignment : public ::testing::TestWithParam<AlignRow> {};
 
 TEST_P(TextAlignment, PlacesTheTextAroundItsReferencePoint)
 {
-    CCanvas canvas(100, 80);
+    CCanvas canvas(120, 100);
     SetTextAlign(canvas.dc(), GetParam().align);
     SetTextColor(canvas.dc(), kBlack);
     SetBkMode(canvas.dc(), TRANSPARENT);
-    ASSERT_TRUE(TextOutA(canvas.dc(), 50, 40, "AB", 2));
-    EXPECT_EQ(canvas.Bounds(kBlack), GetParam().ink);
+    ASSERT_TRUE(TextOutA(canvas.dc(), 60, 50, "AB", 2));
+    SIZE size{};
+    GetTextExtentPoint32A(canvas.dc(), "AB", 2, &size);
+    TEXTMETRICA metrics;
+    GetTextMetricsA(canvas.dc(), &metrics);
+    const int left = GetParam().horizontal == 0 ? 60 : GetParam().horizontal == 1 ? 60 - size.cx / 2 : 60 - size.cx;
+    const int top = GetParam().vertical == 0 ? 50 : GetParam().vertical == 1 ? 50 - size.cy : 50 - metrics.tmAscent;
+    const RECT ink = canvas.InkBounds(kWhite);
+    ASSERT_LT(ink.left, ink.right);
+    // The ink stays in the box, and the box's sides that carry glyphs are
+    // reached: the capitals stand on the baseline.
+    EXPECT_GE(ink.left, left);
+    EXPECT_LE(ink.right, left + size.cx);
+    EXPECT_GE(ink.top, top);
+    EXPECT_LE(ink.bottom, top + size.cy);
+    EXPECT_LE(ink.left - left, 3);
+    EXPECT_LE(left + size.cx - ink.right, 3);
+    EXPECT_NEAR(ink.bottom, top + metrics.tmAscent, 1);
 }
 
-// Cells are 7 x 16; each character inks columns 1 to 5 and rows 1 to 12.
 INSTANTIATE_TEST_SUITE_P(Gdi, TextAlignment,
-                         ::testing::Values(AlignRow{"LeftTop", TA_LEFT | TA_TOP, "51,41,63,53"},
-                                           AlignRow{"RightTop", TA_RIGHT | TA_TOP, "37,41,49,53"},
-                                           AlignRow{"CentreBottom", TA_CENTER | TA_BOTTOM, "44,25,56,37"},
-                                           AlignRow{"CentreBaseline", TA_CENTER | TA_BASELINE, "44,28,56,40"}),
+                         ::testing::Values(AlignRow{"LeftTop", TA_LEFT | TA_TOP, 0, 0},
+                                           AlignRow{"RightTop", TA_RIGHT | TA_TOP, 2, 0},
+                                           AlignRow{"CentreBottom", TA_CENTER | TA_BOTTOM, 1, 1},
+                                           AlignRow{"CentreBaseline", TA_CENTER | TA_BASELINE, 1, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Text, OpaqueModeFillsTheCellsWithTheBackground)
+TEST(Text, OpaqueModeFillsTheBoxWithTheBackground)
 {
-    CCanvas canvas(40, 20);
+    CCanvas canvas(60, 30);
     SetBkColor(canvas.dc(), kRed);
     TextOutA(canvas.dc(), 0, 0, "a b", 3);
-    EXPECT_EQ(canvas.Bounds(kRed), "0,0,21,16");
-    // The space inks nothing: its cell is all background.
-    EXPECT_EQ(GetPixel(canvas.dc(), 10, 5), kRed);
-    EXPECT_EQ(GetPixel(canvas.dc(), 3, 5), kBlack);
+    SIZE box{}, before{}, through{};
+    GetTextExtentPoint32A(canvas.dc(), "a b", 3, &box);
+    GetTextExtentPoint32A(canvas.dc(), "a", 1, &before);
+    GetTextExtentPoint32A(canvas.dc(), "a ", 2, &through);
+    EXPECT_EQ(canvas.Bounds(kRed), "0,0," + std::to_string(box.cx) + "," + std::to_string(box.cy));
+    EXPECT_EQ(canvas.InkBounds(kWhite).right, box.cx) << "nothing beyond the box";
+    // The space inks nothing: its column is all background.
+    const int space = (before.cx + through.cx) / 2;
+    for (int y = 0; y < box.cy; ++y)
+        ASSERT_EQ(GetPixel(canvas.dc(), space, y), kRed) << y;
+    EXPECT_NE(canvas.InkBounds(kRed, RECT{0, 0, before.cx, box.cy}).right, 0) << "the letter inks";
 }
 
 TEST(Rectangle, DrawsThePenOutlineAndTheBrushInside)
@@ -144,6 +212,111 @@ TEST(Icons, DrawAtTheirOwnSizeAndBitBltCopiesWhatIsInside)
     EXPECT_EQ(CreateIconFromPixels(0, 4, pixels.data()), nullptr);
 }
 
+TEST(Icons, DrawThroughTheirMaskAsWindowsDoes)
+{
+    // A 2 x 2 icon: drawn red, left transparent, inverting, drawn black.
+    HDC screen = GetDC(nullptr);
+    HBITMAP mask = CreateCompatibleBitmap(screen, 2, 2);
+    HBITMAP colour = CreateCompatibleBitmap(screen, 2, 2);
+    ReleaseDC(nullptr, screen);
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, mask);
+        SetPixel(dc, 0, 0, kBlack);
+        SetPixel(dc, 1, 0, kWhite);
+        SetPixel(dc, 0, 1, kWhite);
+        SetPixel(dc, 1, 1, kBlack);
+        SelectObject(dc, colour);
+        SetPixel(dc, 0, 0, kRed);
+        SetPixel(dc, 1, 0, kBlack);
+        SetPixel(dc, 0, 1, kWhite);
+        SetPixel(dc, 1, 1, kBlack);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    ICONINFO info;
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    HICON icon = CreateIconIndirect(&info);
+    ASSERT_NE(icon, nullptr);
+    CCanvas canvas(4, 4);
+    canvas.Clear(RGB(10, 200, 30));
+    ASSERT_TRUE(DrawIcon(canvas.dc(), 1, 1, icon));
+    EXPECT_EQ(canvas.At(1, 1), kRed);
+    EXPECT_EQ(canvas.At(2, 1), RGB(10, 200, 30)) << "the picture under it stays";
+    EXPECT_EQ(canvas.At(1, 2), RGB(245, 55, 225)) << "white on the mask inverts";
+    EXPECT_EQ(canvas.At(2, 2), kBlack);
+    EXPECT_EQ(canvas.At(0, 0), RGB(10, 200, 30));
+    // Its parts come back as they were given.
+    ICONINFO parts;
+    ASSERT_TRUE(GetIconInfo(icon, &parts));
+    CCanvas back(2, 2);
+    HDC source = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(source, parts.hbmMask);
+    BitBlt(back.dc(), 0, 0, 2, 2, source, 0, 0, SRCCOPY);
+    EXPECT_EQ(back.At(1, 0), kWhite);
+    EXPECT_EQ(back.At(1, 1), kBlack);
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(parts.hbmMask);
+    DeleteObject(parts.hbmColor);
+    DestroyIcon(icon);
+    DeleteObject(mask);
+    DeleteObject(colour);
+}
+
+struct RopRow {
+    const char* name;
+    DWORD rop;
+};
+
+class RasterOperations : public ::testing::TestWithParam<RopRow> {};
+
+// Each result bit is the entry of the operation's truth table (its third
+// byte) at pattern * 4 + source * 2 + destination.
+COLORREF ByTheTable(DWORD rop, COLORREF p, COLORREF s, COLORREF d)
+{
+    COLORREF out = 0;
+    for (int bit = 0; bit < 24; ++bit) {
+        const unsigned index = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
+        out |= static_cast<COLORREF>(((rop >> 16) >> index) & 1) << bit;
+    }
+    return out;
+}
+
+TEST_P(RasterOperations, CombinePatternSourceAndDestinationBitByBit)
+{
+    const COLORREF pattern = RGB(0x5A, 0xC3, 0x0F);
+    const COLORREF sources[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x12, 0x34, 0x56), RGB(0xF0, 0x0F, 0x99)};
+    const COLORREF destinations[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x81, 0x42, 0x24), RGB(0x3C, 0xA5, 0x66)};
+    CCanvas source(4, 1);
+    for (int i = 0; i < 4; ++i)
+        SetPixel(source.dc(), i, 0, sources[i]);
+    CCanvas target(4, 4);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            SetPixel(target.dc(), i, j, destinations[j]);
+    HBRUSH brush = CreateSolidBrush(pattern);
+    HGDIOBJ old = SelectObject(target.dc(), brush);
+    for (int j = 0; j < 4; ++j)
+        ASSERT_TRUE(BitBlt(target.dc(), 0, j, 4, 1, source.dc(), 0, 0, GetParam().rop));
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(target.At(i, j), ByTheTable(GetParam().rop, pattern, sources[i], destinations[j]))
+                << i << "," << j;
+    SelectObject(target.dc(), old);
+    DeleteObject(brush);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdi, RasterOperations,
+                         ::testing::Values(RopRow{"SrcCopy", SRCCOPY}, RopRow{"SrcPaint", SRCPAINT},
+                                           RopRow{"SrcAnd", SRCAND}, RopRow{"SrcInvert", SRCINVERT},
+                                           RopRow{"NotSrcCopy", NOTSRCCOPY}, RopRow{"PatCopy", PATCOPY},
+                                           RopRow{"PatInvert", PATINVERT}, RopRow{"DstInvert", DSTINVERT},
+                                           RopRow{"MergePaint", 0x00BB0226}, RopRow{"Psdpxax", 0x00B8074A},
+                                           RopRow{"Blackness", BLACKNESS}, RopRow{"Whiteness", WHITENESS}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Metafiles, ReplayWhatWasDrawnWithTheStateOfTheMoment)
 {
     HDC recorder = CreateMetaFileA(nullptr);
@@ -169,8 +342,16 @@ TEST(Metafiles, ReplayWhatWasDrawnWithTheStateOfTheMoment)
     CCanvas played(40, 30);
     ASSERT_TRUE(PlayMetaFile(played.dc(), metafile));
     EXPECT_EQ(played.Bounds(kRed), "0,0,40,30");
-    // The second character is cut at the clip of the moment.
-    EXPECT_EQ(played.Bounds(kBlack), "6,6,15,18");
+    // The text is cut at the clip of the moment, where it would go on.
+    const RECT inside{1, 1, 39, 29};
+    const RECT ink = played.InkBounds(kWhite, inside);
+    EXPECT_GE(ink.left, 5);
+    EXPECT_GE(ink.top, 5);
+    EXPECT_LE(ink.right, 15);
+    CCanvas unclipped(40, 30);
+    SetBkMode(unclipped.dc(), TRANSPARENT);
+    TextOutA(unclipped.dc(), 5, 5, "xx", 2);
+    EXPECT_GT(unclipped.InkBounds(kWhite).right, 15);
     // The target's own clip is its own again afterwards.
     SelectObject(played.dc(), GetStockObject(BLACK_BRUSH));
     Rectangle(played.dc(), 30, 20, 40, 30);

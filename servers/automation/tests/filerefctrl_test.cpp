@@ -88,7 +88,7 @@ TEST_F(FileRefCtrl, TheEnumeratorIsTheControlsOwnAndKeepsItAlive)
 struct DrawRow {
     const char* name;
     RECTL bounds;
-    const char* caption;  // the ink inside the frame
+    bool cut;  // the caption is wider than the bounds
 };
 
 class FileRefCtrlDraw : public FileRefCtrl, public ::testing::WithParamInterface<DrawRow> {};
@@ -101,19 +101,28 @@ TEST_P(FileRefCtrlDraw, ShowsItsFrameAndTheCaptionCentredClippedToTheBounds)
     std::string frame = std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
                         std::to_string(b.bottom);
     EXPECT_EQ(canvas.Bounds(kBlack), frame);
-    EXPECT_EQ(canvas.Bounds(kBlack, RECT{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}), GetParam().caption);
+    // The caption alone, unclipped, centred on its baseline at the middle.
+    CCanvas caption(220, 80);
+    SetTextAlign(caption.dc(), TA_CENTER | TA_BASELINE);
+    SetBkMode(caption.dc(), TRANSPARENT);
+    TextOutA(caption.dc(), (b.left + b.right) / 2, (b.top + b.bottom) / 2, kFileRefCtrlCaption, -1);
+    const RECT inner{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1};
+    for (int y = inner.top; y < inner.bottom; ++y)
+        for (int x = inner.left; x < inner.right; ++x)
+            ASSERT_EQ(canvas.At(x, y), caption.At(x, y)) << x << "," << y;
+    const RECT ink = caption.InkBounds(kWhite);
+    EXPECT_EQ(ink.left < inner.left || ink.right > inner.right, GetParam().cut) << CCanvas::Text(ink);
+    EXPECT_EQ(canvas.InkBounds(kWhite, RECT{0, 0, b.left, 80}).right, 0) << "nothing left of the bounds";
+    EXPECT_EQ(canvas.InkBounds(kWhite, RECT{b.right, 0, 220, 80}).right, 0) << "nothing right of them";
     // The clipping is gone afterwards.
     SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
     Rectangle(canvas.dc(), 215, 75, 220, 80);
     EXPECT_EQ(canvas.At(217, 77), kBlack);
 }
 
-// The caption is 21 cells of 7 x 16 pixels, centred on its baseline; cut
-// to 100 pixels it starts inside "7" (its fourth cell, a space, inks
-// nothing) and runs into the frame.
 INSTANTIATE_TEST_SUITE_P(FileRefCtrl, FileRefCtrlDraw,
-                         ::testing::Values(DrawRow{"WideBounds", {10, 0, 210, 60}, "38,18,183,30"},
-                                           DrawRow{"NarrowBoundsCutTheCaption", {10, 10, 110, 50}, "16,18,109,30"}),
+                         ::testing::Values(DrawRow{"WideBounds", {0, 0, 220, 60}, false},
+                                           DrawRow{"NarrowBoundsCutTheCaption", {10, 10, 110, 50}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileRefCtrl, GivesItsDrawingAsAPictureOfItsExtent)

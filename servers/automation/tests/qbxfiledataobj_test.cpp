@@ -22,12 +22,43 @@ namespace {
 
 constexpr COLORREF kModuleIconFill = RGB(0, 128, 128);
 
-// Natural size of the label "Unknown" in the system font: 7 cells of 7 x 16
-// pixels and the margins, and the same at 96 dpi in HIMETRIC.
-constexpr LONG kUnknownWidth = 7 * 7 + 6;
-constexpr LONG kUnknownHeight = 16 + 37;
-constexpr LONG kUnknownWidthHiMetric = 1455;
-constexpr LONG kUnknownHeightHiMetric = 1402;
+// The natural size of a label: its extent in the font (the system font
+// without one) and the margins of 6 and 37 pixels.
+SIZE Natural(const std::string& label, IFontDisp* font = nullptr)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = nullptr;
+    CComPtr<IFont> face;
+    HFONT handle = nullptr;
+    if (font && SUCCEEDED(font->QueryInterface(IID_IFont, reinterpret_cast<void**>(&face))) &&
+        SUCCEEDED(face->get_hFont(&handle)))
+        old = SelectObject(dc, handle);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, label.c_str(), static_cast<int>(label.size()), &size);
+    if (old)
+        SelectObject(dc, old);
+    DeleteDC(dc);
+    return SIZE{size.cx + 6, size.cy + 37};
+}
+
+// Pixels of the screen in HIMETRIC.
+LONG HiMetricX(LONG pixels)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(2540, pixels, dpi);
+}
+LONG HiMetricY(LONG pixels)
+{
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(2540, pixels, dpi);
+}
+
+// The natural size of a new object's label.
+SIZE Unknown() { return Natural("Unknown"); }
 
 std::string PathOf(IQBXFileDataObj* object)
 {
@@ -153,8 +184,8 @@ TEST_F(FileDataObj, SettingThePathTakesItsNaturalSizeWithoutMarkingItDirty)
     EXPECT_EQ(PathOf(object.get()), "/srv/docs/plan.odt");
     CQBXFileDataObj* inner = static_cast<CQBXFileDataObj*>(object.get());
     EXPECT_EQ(inner->GetLabel(), "plan.odt");
-    EXPECT_EQ(Extent().cx, MulDiv(2540, 8 * 7 + 6, 96));
-    EXPECT_EQ(Extent().cy, kUnknownHeightHiMetric);
+    EXPECT_EQ(Extent().cx, HiMetricX(Natural("plan.odt").cx));
+    EXPECT_EQ(Extent().cy, HiMetricY(Unknown().cy));
     EXPECT_EQ(stream->IsDirty(), S_FALSE);
     EXPECT_EQ(object->put_FilePath(nullptr), S_OK);
     EXPECT_EQ(PathOf(object.get()), "<null>");
@@ -267,13 +298,13 @@ TEST_F(FileDataObj, PictureIsAMetafileOfTheDrawingAtTheNaturalSize)
     METAFILEPICT picture = *static_cast<METAFILEPICT*>(GlobalLock(medium.hGlobal));
     GlobalUnlock(medium.hGlobal);
     EXPECT_EQ(picture.mm, MM_ANISOTROPIC);
-    EXPECT_EQ(picture.xExt, kUnknownWidthHiMetric);
-    EXPECT_EQ(picture.yExt, kUnknownHeightHiMetric);
+    EXPECT_EQ(picture.xExt, HiMetricX(Unknown().cx));
+    EXPECT_EQ(picture.yExt, HiMetricY(Unknown().cy));
 
-    CCanvas played(kUnknownWidth, kUnknownHeight);
+    CCanvas played(Unknown().cx, Unknown().cy);
     ASSERT_TRUE(PlayMetaFile(played.dc(), picture.hMF));
-    CCanvas drawn(kUnknownWidth, kUnknownHeight);
-    ASSERT_EQ(Draw(object.get(), drawn.dc(), RECTL{0, 0, kUnknownWidth, kUnknownHeight}), S_OK);
+    CCanvas drawn(Unknown().cx, Unknown().cy);
+    ASSERT_EQ(Draw(object.get(), drawn.dc(), RECTL{0, 0, Unknown().cx, Unknown().cy}), S_OK);
     EXPECT_EQ(played.Pixels(), drawn.Pixels());
     EXPECT_EQ(played.At(20, 10), kModuleIconFill);
     ReleaseStgMedium(&medium);
@@ -380,7 +411,7 @@ TEST_F(FileDataObj, SavesExtentFontAndPathFieldByField)
 {
     EXPECT_EQ(Saved(), SavedForm(32, 32, "Unknown"));
     SetPath(object.get(), "/d/x");
-    EXPECT_EQ(Saved(), SavedForm(MulDiv(2540, 1 * 7 + 6, 96), kUnknownHeightHiMetric, "/d/x"));
+    EXPECT_EQ(Saved(), SavedForm(HiMetricX(Natural("x").cx), HiMetricY(Unknown().cy), "/d/x"));
     object->put_FilePath(nullptr);
     std::string none = Saved();
     EXPECT_EQ(none.substr(none.size() - 6), std::string("\x08\x00", 2) + Le32(0));
@@ -389,7 +420,8 @@ TEST_F(FileDataObj, SavesExtentFontAndPathFieldByField)
 TEST_F(FileDataObj, ReadsBackWhatItSaved)
 {
     SetPath(object.get(), "/srv/docs/plan.odt");
-    object->put_Font(MakeFont(u"Serif", 180000).get());  // 18 points: 24 pixels
+    CComPtr<IFontDisp> serif = MakeFont(u"Serif", 180000);  // 18 points: 24 pixels
+    object->put_Font(serif.get());
     CComPtr<IStream> saved = NewStream();
     ASSERT_EQ(stream->Save(saved.get(), TRUE), S_OK);
 
@@ -410,8 +442,10 @@ TEST_F(FileDataObj, ReadsBackWhatItSaved)
     // The extent follows the loaded label in the loaded font.
     SIZEL extent;
     As<IOleObject>(loaded.get(), IID_IOleObject)->GetExtent(DVASPECT_CONTENT, &extent);
-    EXPECT_EQ(extent.cx, MulDiv(2540, 8 * 10 + 6, 96));
-    EXPECT_EQ(extent.cy, MulDiv(2540, 24 + 37, 96));
+    const SIZE natural = Natural("plan.odt", serif.get());
+    EXPECT_GT(natural.cy, Unknown().cy);
+    EXPECT_EQ(extent.cx, HiMetricX(natural.cx));
+    EXPECT_EQ(extent.cy, HiMetricY(natural.cy));
 }
 
 TEST_F(FileDataObj, EmbedsItselfIntoAStorageThatOlefileReads)
@@ -443,7 +477,8 @@ TEST_F(FileDataObj, EmbedsItselfIntoAStorageThatOlefileReads)
          file},
         &output);
     ASSERT_EQ(status, 0) << output;
-    std::string contents = SavedForm(MulDiv(2540, 8 * 7 + 6, 96), kUnknownHeightHiMetric, "/srv/docs/plan.odt");
+    std::string contents =
+        SavedForm(HiMetricX(Natural("plan.odt").cx), HiMetricY(Unknown().cy), "/srv/docs/plan.odt");
     std::string hex;
     for (unsigned char c : contents) {
         const char* digits = "0123456789abcdef";
@@ -615,16 +650,25 @@ TEST_F(FileDataObj, AdviceWithoutAHolderHasNoConnection)
 
 TEST_F(FileDataObj, DrawsTheModuleIconWhenTheShellKnowsNoSuchFile)
 {
-    CCanvas canvas(60, 60);
-    ASSERT_EQ(Draw(object.get(), canvas.dc(), RECTL{0, 0, kUnknownWidth, kUnknownHeight}), S_OK);
+    CCanvas canvas(100, 80);
+    const LONG w = Unknown().cx, h = Unknown().cy;
+    ASSERT_EQ(Draw(object.get(), canvas.dc(), RECTL{0, 0, w, h}), S_OK);
     // The icon is copied from a 31 x 31 canvas to the middle, 2 pixels down.
-    int left = kUnknownWidth / 2 - GetSystemMetrics(SM_CXICON) / 2;
+    int left = w / 2 - GetSystemMetrics(SM_CXICON) / 2;
     EXPECT_EQ(canvas.Bounds(kModuleIconFill), std::to_string(left) + ",2," + std::to_string(left + 31) + ",33");
-    // "Unknown" centred on the bottom edge: 49 pixels from x = 3, 16 up.
-    EXPECT_EQ(canvas.Bounds(kBlack, RECT{1, 1, kUnknownWidth - 1, kUnknownHeight - 1}), "4,38,51,50");
-    EXPECT_EQ(canvas.Bounds(kBlack), "0,0,55,53");
+    // "Unknown" centred on the bottom edge: its extent above it, the margin
+    // of 3 on each side.
+    const SIZE label{w - 6, h - 37};
+    const RECT ink = canvas.InkBounds(kWhite, RECT{1, 33, w - 1, h - 1});
+    ASSERT_LT(ink.left, ink.right);
+    EXPECT_GE(ink.left, 3);
+    EXPECT_LE(ink.right, w - 3);
+    EXPECT_GE(ink.top, h - label.cy);
+    EXPECT_LE(ink.left, 3 + 3) << "the label spans its extent";
+    EXPECT_GE(ink.right, w - 3 - 3);
+    EXPECT_EQ(canvas.Bounds(kBlack), "0,0," + std::to_string(w) + "," + std::to_string(h));
     EXPECT_EQ(canvas.At(0, 30), kBlack);
-    EXPECT_EQ(canvas.At(54, 30), kBlack);
+    EXPECT_EQ(canvas.At(w - 1, 30), kBlack);
     EXPECT_EQ(canvas.At(2, 30), kWhite);
 }
 
@@ -656,20 +700,24 @@ TEST_F(FileDataObj, AWiderLabelAsksTheSiteForAWiderRectangleOnTheNextDraw)
     CSite site;
     ASSERT_EQ(ole->SetClientSite(&site), S_OK);
     SetPath(object.get(), "/d/plan.odt");
-    CCanvas canvas(200, 100);
-    Draw(object.get(), canvas.dc(), RECTL{10, 20, 72, 73});
+    CCanvas canvas(300, 150);
+    const SIZE small = Natural("plan.odt");
+    Draw(object.get(), canvas.dc(), RECTL{10, 20, 10 + small.cx, 20 + small.cy});
     EXPECT_TRUE(site.positions.empty());  // the path set the extent already
 
-    object->put_Font(MakeFont(u"Big", 180000).get());  // 10-pixel cells
-    Draw(object.get(), canvas.dc(), RECTL{10, 20, 72, 73});
+    CComPtr<IFontDisp> big = MakeFont(u"Big", 180000);  // 18 points
+    object->put_Font(big.get());
+    const SIZE wide = Natural("plan.odt", big.get());
+    ASSERT_GT(wide.cx, small.cx);
+    Draw(object.get(), canvas.dc(), RECTL{10, 20, 10 + small.cx, 20 + small.cy});
     ASSERT_EQ(site.positions.size(), 1u);
     const RECT& asked = site.positions[0];
     EXPECT_EQ(asked.left, 10);
     EXPECT_EQ(asked.top, 20);
-    EXPECT_EQ(asked.right, 10 + 8 * 10 + 6);
-    EXPECT_EQ(asked.bottom, 20 + 24 + 37);
-    EXPECT_EQ(Extent().cx, MulDiv(2540, 8 * 10 + 6, 96));
-    Draw(object.get(), canvas.dc(), RECTL{10, 20, 96, 81});
+    EXPECT_EQ(asked.right, 10 + wide.cx);
+    EXPECT_EQ(asked.bottom, 20 + wide.cy);
+    EXPECT_EQ(Extent().cx, HiMetricX(wide.cx));
+    Draw(object.get(), canvas.dc(), RECTL{10, 20, 10 + wide.cx, 20 + wide.cy});
     EXPECT_EQ(site.positions.size(), 1u);
     ole->SetClientSite(nullptr);
     EXPECT_EQ(site.refs, 1u);
@@ -677,7 +725,8 @@ TEST_F(FileDataObj, AWiderLabelAsksTheSiteForAWiderRectangleOnTheNextDraw)
 
 TEST_F(FileDataObj, WithoutASiteTheDrawLeavesTheExtent)
 {
-    object->put_Font(MakeFont(u"Big", 180000).get());
+    CComPtr<IFontDisp> big = MakeFont(u"Big", 180000);
+    object->put_Font(big.get());
     SIZEL before = Extent();
     CCanvas canvas(100, 100);
     Draw(object.get(), canvas.dc(), RECTL{0, 0, 90, 90});
@@ -686,7 +735,7 @@ TEST_F(FileDataObj, WithoutASiteTheDrawLeavesTheExtent)
     CSite noInPlace(false);
     ole->SetClientSite(&noInPlace);
     Draw(object.get(), canvas.dc(), RECTL{0, 0, 90, 90});
-    EXPECT_EQ(Extent().cx, MulDiv(2540, 7 * 10 + 6, 96));
+    EXPECT_EQ(Extent().cx, HiMetricX(Natural("Unknown", big.get()).cx));
     ole->SetClientSite(nullptr);
 }
 

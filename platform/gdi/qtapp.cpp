@@ -1,0 +1,177 @@
+// Qt's application object, which fonts and painters need, and the desktop's
+// metrics and colours read from it.
+#include "platform/gdi/gdi_p.h"
+
+#include "platform/wintypes/sysmetrics.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::once_flag g_once;
+std::atomic<bool> g_bReady{false};
+
+bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// The application's arguments, kept for its lifetime as Qt asks.
+struct CArguments {
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+    int count = 0;
+};
+
+CArguments& Arguments(int argc, const char* const* argv)
+{
+    static auto* arguments = new CArguments;
+    for (int i = 0; i < argc && argv; ++i)
+        if (argv[i])
+            arguments->texts.emplace_back(argv[i]);
+    if (arguments->texts.empty())
+        arguments->texts.emplace_back("quillbox");
+    bool platform = false;
+    for (const std::string& text : arguments->texts)
+        platform = platform || text == "-platform" || text.rfind("-platform=", 0) == 0;
+    // Without a display (and without a platform asked for) the offscreen
+    // one: real fonts, no windows on a screen.
+    if (!platform && !Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+        arguments->texts.emplace_back("-platform");
+        arguments->texts.emplace_back("offscreen");
+    }
+    for (std::string& text : arguments->texts)
+        arguments->pointers.push_back(text.data());
+    arguments->pointers.push_back(nullptr);
+    arguments->count = static_cast<int>(arguments->texts.size());
+    return *arguments;
+}
+
+COLORREF ColourOf(const QColor& colour) { return RGB(colour.red(), colour.green(), colour.blue()); }
+
+void ReadColours()
+{
+    const QPalette palette = QGuiApplication::palette();
+    auto role = [&](QPalette::ColorRole r, QPalette::ColorGroup group = QPalette::Active) {
+        return ColourOf(palette.color(group, r));
+    };
+    const struct {
+        int index;
+        COLORREF colour;
+    } table[] = {
+        {COLOR_SCROLLBAR, role(QPalette::Mid)},
+        {COLOR_BACKGROUND, role(QPalette::Dark)},
+        {COLOR_ACTIVECAPTION, role(QPalette::Highlight)},
+        {COLOR_INACTIVECAPTION, role(QPalette::Highlight, QPalette::Inactive)},
+        {COLOR_MENU, role(QPalette::Window)},
+        {COLOR_WINDOW, role(QPalette::Base)},
+        {COLOR_WINDOWFRAME, role(QPalette::Shadow)},
+        {COLOR_MENUTEXT, role(QPalette::WindowText)},
+        {COLOR_WINDOWTEXT, role(QPalette::Text)},
+        {COLOR_CAPTIONTEXT, role(QPalette::HighlightedText)},
+        {COLOR_ACTIVEBORDER, role(QPalette::Button)},
+        {COLOR_INACTIVEBORDER, role(QPalette::Button, QPalette::Inactive)},
+        {COLOR_APPWORKSPACE, role(QPalette::Dark)},
+        {COLOR_HIGHLIGHT, role(QPalette::Highlight)},
+        {COLOR_HIGHLIGHTTEXT, role(QPalette::HighlightedText)},
+        {COLOR_BTNFACE, role(QPalette::Button)},
+        {COLOR_BTNSHADOW, role(QPalette::Dark)},
+        {COLOR_GRAYTEXT, role(QPalette::Text, QPalette::Disabled)},
+        {COLOR_BTNTEXT, role(QPalette::ButtonText)},
+        {COLOR_INACTIVECAPTIONTEXT, role(QPalette::HighlightedText, QPalette::Inactive)},
+        {COLOR_BTNHIGHLIGHT, role(QPalette::Light)},
+        {COLOR_3DDKSHADOW, role(QPalette::Shadow)},
+        {COLOR_3DLIGHT, role(QPalette::Midlight)},
+        {COLOR_INFOTEXT, role(QPalette::ToolTipText)},
+        {COLOR_INFOBK, role(QPalette::ToolTipBase)},
+        {COLOR_HOTLIGHT, role(QPalette::Link)},
+        {COLOR_GRADIENTACTIVECAPTION, role(QPalette::Highlight)},
+        {COLOR_GRADIENTINACTIVECAPTION, role(QPalette::Highlight, QPalette::Inactive)},
+        {COLOR_MENUHILIGHT, role(QPalette::Highlight)},
+        {COLOR_MENUBAR, role(QPalette::Window)},
+    };
+    for (const auto& entry : table)
+        SetSysColors(1, &entry.index, &entry.colour);
+}
+
+}  // namespace
+
+namespace gdi {
+
+bool EnsureGuiApplication(int argc, const char* const* argv)
+{
+    if (g_bReady.load(std::memory_order_acquire))
+        return true;
+    std::call_once(g_once, [argc, argv] {
+        if (!QCoreApplication::instance()) {
+            CArguments& arguments = Arguments(argc, argv);
+            // Never deleted: Qt's own objects may outlive main().
+            new QApplication(arguments.count, arguments.pointers.data());
+        }
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;   // a console application: no fonts
+        g_bReady.store(true, std::memory_order_release);
+        ReadDesktopMetrics();
+    });
+    return g_bReady.load(std::memory_order_acquire);
+}
+
+void ReadDesktopMetrics()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect geometry = screen->geometry();
+        SetScreenSize(geometry.width(), geometry.height());
+        SetSystemMetrics(SM_CXSCREEN, geometry.width());
+        SetSystemMetrics(SM_CYSCREEN, geometry.height());
+        SetScreenMetrics(static_cast<int>(std::lround(screen->logicalDotsPerInchX())),
+                         static_cast<int>(std::lround(screen->logicalDotsPerInchY())), screen->depth() == 24 ? 24 : 32);
+    }
+    ReadColours();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const int icon = QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
+        SetIconMetrics(icon, icon);
+    }
+}
+
+QImage ImageOfBitmap(HBITMAP bitmap)
+{
+    const HBITMAP__* found = Find<HBITMAP__>(bitmap, Kind::Bitmap);
+    return found ? found->image.copy() : QImage();
+}
+
+QImage ImageOfIcon(HICON icon)
+{
+    const HICON__* found = Find<HICON__>(icon, Kind::Icon);
+    if (!found || found->width < 1 || found->height < 1)
+        return QImage();
+    QImage image(found->width, found->height, QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    for (int y = 0; y < found->height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < found->width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(found->width) +
+                                   static_cast<std::size_t>(x);
+            const COLORREF colour = at < found->pixels.size() ? found->pixels[at] : 0;
+            const bool kept = at < found->mask.size() && (found->mask[at] & 0x00FFFFFF) != 0;
+            line[x] = kept ? qRgba(0, 0, 0, 0) : ToQRgb(colour);
+        }
+    }
+    return image;
+}
+
+}  // namespace gdi
