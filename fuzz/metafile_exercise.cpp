@@ -34,6 +34,12 @@ bool ExerciseMetafile(const std::uint8_t* data, std::size_t size)
     int records = 0;
     if (!EnumMetaFile(nullptr, metafile, Count, reinterpret_cast<LPARAM>(&records)))
         std::abort();
+    // Played onto a small page: every record the player knows is read.
+    HDC page = CreateDeviceDC(96, 96, 64, 64);
+    if (page) {
+        PlayMetaFile(page, metafile);
+        DeleteDC(page);
+    }
     METAFILEPICT picture;
     picture.hMF = metafile;
     CDIBitmap bitmap;

@@ -89,40 +89,6 @@ gdi::CDrawState Snapshot(const HDC__* dc)
     return state;
 }
 
-using Painter = std::function<void(HDC__*, const gdi::CDrawState&)>;
-
-// Paints now, or records the call with the state it depends on.
-BOOL Draw(HDC__* dc, Painter painter)
-{
-    gdi::CDrawState state = Snapshot(dc);
-    if (!dc->recording) {
-        painter(dc, state);
-        return TRUE;
-    }
-    try {
-        dc->recording->operations.push_back([state, painter = std::move(painter)](HDC__* target) {
-            bool hadClip = target->hasClip;
-            RECT clip = target->clip;
-            if (state.hasClip) {
-                if (hadClip) {
-                    target->clip.left = std::max(clip.left, state.clip.left);
-                    target->clip.top = std::max(clip.top, state.clip.top);
-                    target->clip.right = std::min(clip.right, state.clip.right);
-                    target->clip.bottom = std::min(clip.bottom, state.clip.bottom);
-                } else {
-                    target->clip = state.clip;
-                }
-                target->hasClip = true;
-            }
-            painter(target, state);
-            target->hasClip = hadClip;
-            target->clip = clip;
-        });
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    }
-    return TRUE;
-}
 
 void Fill(HDC__* dc, long long left, long long top, long long right, long long bottom, COLORREF color)
 {
@@ -175,6 +141,38 @@ Object* Create(Object object, gdi::Kind kind)
 }  // namespace
 
 namespace gdi {
+
+BOOL DrawOrRecord(HDC__* dc, Painter painter)
+{
+    CDrawState state = Snapshot(dc);
+    if (!dc->recording) {
+        painter(dc, state);
+        return TRUE;
+    }
+    try {
+        dc->recording->operations.push_back([state, painter = std::move(painter)](HDC__* target) {
+            bool hadClip = target->hasClip;
+            RECT clip = target->clip;
+            if (state.hasClip) {
+                if (hadClip) {
+                    target->clip.left = std::max(clip.left, state.clip.left);
+                    target->clip.top = std::max(clip.top, state.clip.top);
+                    target->clip.right = std::min(clip.right, state.clip.right);
+                    target->clip.bottom = std::min(clip.bottom, state.clip.bottom);
+                } else {
+                    target->clip = state.clip;
+                }
+                target->hasClip = true;
+            }
+            painter(target, state);
+            target->hasClip = hadClip;
+            target->clip = clip;
+        });
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return TRUE;
+}
 
 HGDIOBJ SelectDrawingObject(HDC__* dc, HGDIOBJ object, Kind kind)
 {
@@ -333,7 +331,7 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length)
         return FALSE;
     std::string bytes = text ? std::string(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length))
                              : std::string();
-    return Draw(found, [x, y, bytes = std::move(bytes)](HDC__* target, const gdi::CDrawState& state) {
+    return gdi::DrawOrRecord(found, [x, y, bytes = std::move(bytes)](HDC__* target, const gdi::CDrawState& state) {
         gdi::CPaintScope scope(target);
         if (!scope.IsActive())
             return;
@@ -375,7 +373,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
-    return Draw(found, [=](HDC__* target, const gdi::CDrawState& state) {
+    return gdi::DrawOrRecord(found, [=](HDC__* target, const gdi::CDrawState& state) {
         long long l = left, t = top, r = right, b = bottom;
         if (!state.hollowBrush)
             Fill(target, l + 1, t + 1, r - 1, b - 1, state.brushColor);
@@ -411,35 +409,6 @@ int SelectClipRgn(HDC dc, HRGN region)
     return region->rect.right > region->rect.left && region->rect.bottom > region->rect.top ? SIMPLEREGION
                                                                                           : NULLREGION;
 }
-
-namespace gdi {
-
-BOOL RecordCopy(HDC__* target, HDC__* from, int x, int y, int width, int height, int xSrc, int ySrc)
-{
-    if (width < 0 || height < 0 || static_cast<long long>(width) * height > gdi::kMaxBitmapPixels)
-        return FALSE;
-    if (!from->bitmap)
-        return from->screen ? TRUE : FALSE;
-    if (width == 0 || height == 0)
-        return TRUE;
-    // What lies outside the source stays transparent: it leaves the target
-    // as it is.
-    QImage piece(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (piece.isNull())
-        return FALSE;
-    piece.fill(Qt::transparent);
-    {
-        QPainter copier(&piece);
-        copier.drawImage(QPoint(-xSrc, -ySrc), from->bitmap->image);
-    }
-    return Draw(target, [x, y, piece = std::move(piece)](HDC__* painted, const gdi::CDrawState&) {
-        gdi::CPaintScope scope(painted);
-        if (scope.IsActive())
-            scope.Painter().drawImage(QPoint(x, y), piece);
-    });
-}
-
-}  // namespace gdi
 
 void SetIconMetrics(int width, int height)
 {
@@ -482,7 +451,7 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
     const int height = icon->height;
     // As Windows draws an icon: the destination AND the mask, XOR the
     // colours; no mask draws every pixel.
-    return Draw(found, [=, pixels = icon->pixels, mask = icon->mask](HDC__* target, const gdi::CDrawState&) {
+    return gdi::DrawOrRecord(found, [=, pixels = icon->pixels, mask = icon->mask](HDC__* target, const gdi::CDrawState&) {
         gdi::PaintCombined(target, x, y, width, height, [&](int i, int j, COLORREF& andMask, COLORREF& xorMask) {
             const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i);
             if (at >= pixels.size())
@@ -499,6 +468,8 @@ BOOL PlayMetaFile(HDC dc, HMETAFILE metafile)
     HDC__* found = gdi::FindDC(dc);
     if (!found || gdi::KindOf(metafile) != gdi::Kind::Metafile)
         return FALSE;
+    if (!metafile->recorded)
+        return gdi::PlayRecords(dc, metafile->bytes);
     for (const gdi::Operation& operation : metafile->operations) {
         if (found->recording) {
             try {

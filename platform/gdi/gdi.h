@@ -459,7 +459,11 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // A metafile DC records what is drawn into it, with the state each call
 // depends on; playing it repeats the calls, one to one in the target's
 // coordinates (the window origin and extent are kept for the picture's
-// consumer, not applied).
+// consumer, not applied). A metafile made from bytes (SetMetaFileBitsEx)
+// plays its records: state, pens, brushes, fonts, lines, rectangles,
+// pixels, text, clip rectangles, saved states and blits of pictures; other
+// records are passed over. Either way the target's selections and state
+// are its own again afterwards.
 
 struct ICONINFO {
     BOOL fIcon = TRUE;

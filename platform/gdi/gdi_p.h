@@ -89,6 +89,8 @@ struct HMETAFILE__ {
     // blocks name it by.
     std::vector<BYTE> bytes;
     DWORD id = 0;
+    // Recorded here: the operations repeat it; else the bytes are played.
+    bool recorded = false;
 };
 
 struct HDC__ {
@@ -144,8 +146,10 @@ Kind KindOf(const void* object);
 // same answers as those calls.
 HGDIOBJ SelectDrawingObject(HDC__* dc, HGDIOBJ object, Kind kind);
 BOOL DeleteDrawingObject(HGDIOBJ object, Kind kind);
-// Records a copy of the source's pixels for a metafile DC to replay.
-BOOL RecordCopy(HDC__* target, HDC__* from, int x, int y, int width, int height, int xSrc, int ySrc);
+// A drawing call: paints now with the DC's state, or, on a metafile DC,
+// is kept with that state for the playback.
+using Painter = std::function<void(HDC__*, const CDrawState&)>;
+BOOL DrawOrRecord(HDC__* dc, Painter painter);
 // Lets go of what a DC that is being freed has selected.
 void ReleaseSelections(HDC__* dc);
 
@@ -265,6 +269,10 @@ bool RecordText(CMetaRecorder* recorder, int x, int y, const char* text, int len
 
 // Parameter words of a packed 24-bit picture of the rectangle of a bitmap.
 std::vector<WORD> DibWords(const HBITMAP__* bitmap, int x, int y, int width, int height);
+
+// Plays the records of a metafile's bytes onto the DC (metafileplay.cpp);
+// the DC's selections and state are its own again afterwards.
+BOOL PlayRecords(HDC dc, const std::vector<BYTE>& bytes);
 
 // The channel of a masked pixel, widened or narrowed to 8 bits.
 BYTE MaskedChannel(DWORD pixel, DWORD mask);

@@ -33,8 +33,6 @@ bool UsesSource(DWORD rop)
     return ((table >> 2) & 0x33) != (table & 0x33);
 }
 
-COLORREF BrushColor(const HDC__* dc) { return dc->brush && !dc->brush->hollow ? dc->brush->color : 0xFFFFFF; }
-
 // The operation as AND and XOR masks over the destination, for pattern and
 // source colours: the result for a destination of all ones and of zero.
 void Masks(DWORD rop, COLORREF pattern, COLORREF source, COLORREF& andMask, COLORREF& xorMask)
@@ -168,56 +166,69 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSr
         if (!from || !from->bitmap || srcWidth < 1 || srcHeight < 1)
             return FALSE;
     }
-    if (target->recording && from && rop == SRCCOPY && width == srcWidth && height == srcHeight &&
-        !gdi::RecordCopy(target, from, x, y, width, height, xSrc, ySrc))
-        return FALSE;
+    if (!from)
+        return PatBlt(dc, x, y, width, height, rop);
+    long long sx = static_cast<long long>(xSrc) + from->viewportOrg.x;
+    long long sy = static_cast<long long>(ySrc) + from->viewportOrg.y;
     if (target->recorder) {
-        if (!from)
-            return PatBlt(dc, x, y, width, height, rop);
         std::vector<WORD> params = {static_cast<WORD>(rop & 0xFFFF), static_cast<WORD>(rop >> 16),
                                     static_cast<WORD>(srcHeight), static_cast<WORD>(srcWidth),
-                                    static_cast<WORD>(ySrc),      static_cast<WORD>(xSrc),
+                                    // The picture holds the source rectangle alone.
+                                    0,                            0,
                                     static_cast<WORD>(height),    static_cast<WORD>(width),
                                     static_cast<WORD>(y),         static_cast<WORD>(x)};
-        std::vector<WORD> dib = gdi::DibWords(from->bitmap, xSrc + from->viewportOrg.x,
-                                              ySrc + from->viewportOrg.y, srcWidth, srcHeight);
+        std::vector<WORD> dib = gdi::DibWords(from->bitmap, static_cast<int>(sx), static_cast<int>(sy), srcWidth,
+                                              srcHeight);
         if (dib.empty())
             return FALSE;
         params.insert(params.end(), dib.begin(), dib.end());
         target->recorder->Record(META_DIBSTRETCHBLT, params);
-        return TRUE;
     }
-    const COLORREF pattern = BrushColor(target);
     // A shallow copy of the source: painting into the same bitmap detaches
-    // it, so a blit within one bitmap reads what was there before.
-    const QImage copy = from ? from->bitmap->image : QImage();
-    const long long sx0 = from ? static_cast<long long>(xSrc) + from->viewportOrg.x : 0;
-    const long long sy0 = from ? static_cast<long long>(ySrc) + from->viewportOrg.y : 0;
-    if (from && rop == SRCCOPY && width == srcWidth && height == srcHeight) {
-        // A plain copy: the part that lies inside the source, as it is.
-        const QRect inside = QRect(static_cast<int>(sx0), static_cast<int>(sy0), width, height) & copy.rect();
-        gdi::CPaintScope scope(target);
-        if (scope.IsActive() && !inside.isEmpty()) {
-            scope.Painter().setCompositionMode(QPainter::CompositionMode_Source);
-            scope.Painter().drawImage(QPoint(x + inside.left() - static_cast<int>(sx0),
-                                             y + inside.top() - static_cast<int>(sy0)),
-                                      copy, inside);
-        }
-        return TRUE;
+    // it, so a blit within one bitmap reads what was there before. A
+    // recording keeps the source rectangle as it is now, transparent where
+    // it lies outside the source.
+    QImage copy = from->bitmap->image;
+    if (target->recording) {
+        if (static_cast<long long>(srcWidth) * srcHeight > gdi::kMaxBitmapPixels)
+            return FALSE;
+        QImage piece(srcWidth, srcHeight, QImage::Format_ARGB32);
+        if (piece.isNull())
+            return FALSE;
+        piece.fill(Qt::transparent);
+        QPainter copier(&piece);
+        copier.drawImage(QPoint(static_cast<int>(-sx), static_cast<int>(-sy)), copy);
+        copier.end();
+        copy = piece;
+        sx = sy = 0;
     }
-    gdi::PaintCombined(target, x, y, width, height, [&](int i, int j, COLORREF& andMask, COLORREF& xorMask) {
-        COLORREF s = 0;
-        if (from) {
-            const long long col = sx0 + gdi::StretchIndex(i, width, srcWidth);
-            const long long row = sy0 + gdi::StretchIndex(j, height, srcHeight);
+    return gdi::DrawOrRecord(target, [=](HDC__* painted, const gdi::CDrawState& state) {
+        const COLORREF pattern = state.hollowBrush ? 0x00FFFFFF : state.brushColor;
+        if (rop == SRCCOPY && width == srcWidth && height == srcHeight) {
+            // A plain copy: the part that lies inside the source, as it is.
+            const QRect inside = QRect(static_cast<int>(sx), static_cast<int>(sy), width, height) & copy.rect();
+            gdi::CPaintScope scope(painted);
+            if (scope.IsActive() && !inside.isEmpty()) {
+                scope.Painter().setCompositionMode(copy.hasAlphaChannel() ? QPainter::CompositionMode_SourceOver
+                                                                          : QPainter::CompositionMode_Source);
+                scope.Painter().drawImage(QPoint(x + inside.left() - static_cast<int>(sx),
+                                                 y + inside.top() - static_cast<int>(sy)),
+                                          copy, inside);
+            }
+            return;
+        }
+        gdi::PaintCombined(painted, x, y, width, height, [&](int i, int j, COLORREF& andMask, COLORREF& xorMask) {
+            const long long col = sx + gdi::StretchIndex(i, width, srcWidth);
+            const long long row = sy + gdi::StretchIndex(j, height, srcHeight);
             if (col < 0 || row < 0 || col >= copy.width() || row >= copy.height())
                 return false;
-            s = gdi::FromQRgb(reinterpret_cast<const QRgb*>(copy.constScanLine(static_cast<int>(row)))[col]);
-        }
-        Masks(rop, pattern, s, andMask, xorMask);
-        return true;
+            const QRgb pixel = reinterpret_cast<const QRgb*>(copy.constScanLine(static_cast<int>(row)))[col];
+            if (qAlpha(pixel) == 0)
+                return false;
+            Masks(rop, pattern, gdi::FromQRgb(pixel), andMask, xorMask);
+            return true;
+        });
     });
-    return TRUE;
 }
 
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop)
@@ -240,21 +251,20 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     }
     if (width == 0 || height == 0)
         return TRUE;
-    if (target->recorder) {
+    if (target->recorder)
         target->recorder->Record(META_PATBLT,
                                  {static_cast<WORD>(rop & 0xFFFF), static_cast<WORD>(rop >> 16),
                                   static_cast<WORD>(height), static_cast<WORD>(width), static_cast<WORD>(y),
                                   static_cast<WORD>(x)});
-        return TRUE;
-    }
-    COLORREF andMask = 0, xorMask = 0;
-    Masks(rop, BrushColor(target), 0, andMask, xorMask);
-    gdi::PaintCombined(target, x, y, width, height, [&](int, int, COLORREF& a, COLORREF& b) {
-        a = andMask;
-        b = xorMask;
-        return true;
+    return gdi::DrawOrRecord(target, [=](HDC__* painted, const gdi::CDrawState& state) {
+        COLORREF andMask = 0, xorMask = 0;
+        Masks(rop, state.hollowBrush ? 0x00FFFFFF : state.brushColor, 0, andMask, xorMask);
+        gdi::PaintCombined(painted, x, y, width, height, [&](int, int, COLORREF& a, COLORREF& b) {
+            a = andMask;
+            b = xorMask;
+            return true;
+        });
     });
-    return TRUE;
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
@@ -277,18 +287,9 @@ BOOL LineTo(HDC dc, int x, int y)
         return FALSE;
     POINT from = found->position;
     found->position = POINT{x, y};
-    if (found->recorder) {
+    if (found->recorder)
         found->recorder->Record(META_LINETO, {static_cast<WORD>(y), static_cast<WORD>(x)});
-        return TRUE;
-    }
-    if (found->pen && found->pen->style == PS_NULL)
-        return TRUE;
-    const COLORREF color = found->pen ? found->pen->color : 0;
-    RECT area;
-    if (!gdi::DrawableArea(found, area))
-        return TRUE;
-    // Bresenham's walk, leaving out the last point, into a picture of the
-    // line's bounds that is painted at once.
+    // Bresenham's walk, leaving out the last point.
     const long long left = std::min<long long>(from.x, x), top = std::min<long long>(from.y, y);
     const long long spanX = std::llabs(static_cast<long long>(x) - from.x) + 1;
     const long long spanY = std::llabs(static_cast<long long>(y) - from.y) + 1;
@@ -311,14 +312,18 @@ BOOL LineTo(HDC dc, int x, int y)
             y0 += stepY;
         }
     }
-    gdi::Paint(
-        found, static_cast<int>(left), static_cast<int>(top), static_cast<int>(spanX), static_cast<int>(spanY),
-        [](int i) { return static_cast<long long>(i); }, [](int j) { return static_cast<long long>(j); },
-        [&](long long col, long long row, COLORREF& colour) {
-            colour = color;
-            return on[static_cast<std::size_t>(row * spanX + col)] == true;
-        });
-    return TRUE;
+    // The walk as one picture of the line's bounds, in the pen's colour.
+    return gdi::DrawOrRecord(found, [=, on = std::move(on)](HDC__* painted, const gdi::CDrawState& state) {
+        if (state.penStyle == PS_NULL)
+            return;
+        gdi::Paint(
+            painted, static_cast<int>(left), static_cast<int>(top), static_cast<int>(spanX), static_cast<int>(spanY),
+            [](int i) { return static_cast<long long>(i); }, [](int j) { return static_cast<long long>(j); },
+            [&](long long col, long long row, COLORREF& colour) {
+                colour = state.penColor;
+                return on[static_cast<std::size_t>(row * spanX + col)] == true;
+            });
+    });
 }
 
 BOOL DrawFocusRect(HDC dc, const RECT* rect)

@@ -189,6 +189,7 @@ HDC CreateMetaFileA(const char* fileName)
     dc->recorder.reset(recorder);
     // The calls are kept twice: as records for whoever reads the bytes, and
     // as operations that PlayMetaFile repeats.
+    recording->recorded = true;
     dc->recording.reset(recording);
     return dc;
 }
