@@ -1,5 +1,8 @@
 #include "platform/ui/textmeasure.h"
 
+#include "platform/wintypes/logfont.h"
+
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -36,6 +39,36 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+// The rows of the text wrapped at blanks into limit units: a word that
+// does not fit after another goes to the next row. advance(piece, start)
+// gives the units of a piece of a line that starts at start.
+template <class Advance>
+int WrappedRows(const std::string& text, int limit, Advance advance)
+{
+    int rows = 0;
+    for (const std::string& line : SplitLines(text)) {
+        ++rows;
+        int column = 0;
+        size_t pos = 0;
+        while (pos < line.size()) {
+            size_t blank = line.find(' ', pos);
+            std::string word = line.substr(pos, blank == std::string::npos ? std::string::npos : blank - pos);
+            int units = advance(word, column);
+            if (column > 0 && column + units > limit) {
+                ++rows;
+                column = 0;
+                units = advance(word, 0);
+            }
+            column += units;
+            if (blank == std::string::npos)
+                break;
+            column += advance(" ", column);
+            pos = blank + 1;
+        }
+    }
+    return rows;
+}
+
 }  // namespace
 
 int CHeadlessTextMeasurer::GetTextWidth(const std::string& text)
@@ -45,36 +78,66 @@ int CHeadlessTextMeasurer::GetTextWidth(const std::string& text)
 
 int CHeadlessTextMeasurer::GetWrappedHeight(const std::string& text, int width)
 {
-    int maxCells = width / kCellWidth;
-    int rows = 0;
-    for (const std::string& line : SplitLines(text)) {
-        ++rows;
-        int column = 0;
-        size_t pos = 0;
-        while (pos < line.size()) {
-            size_t blank = line.find(' ', pos);
-            std::string word = line.substr(pos, blank == std::string::npos ? std::string::npos : blank - pos);
-            int cells = CountCells(word, column);
-            if (column > 0 && column + cells > maxCells) {
-                ++rows;
-                column = 0;
-                cells = CountCells(word, 0);
-            }
-            column += cells;
-            if (blank == std::string::npos)
-                break;
-            column += 1;
-            pos = blank + 1;
-        }
+    return WrappedRows(text, width / kCellWidth, CountCells) * kLineHeight;
+}
+
+CDialogFontMeasurer::CDialogFontMeasurer()
+{
+    m_dc = CreateCompatibleDC(nullptr);
+    LOGFONTA font;
+    font.lfHeight = -MulDiv(8, m_dc ? GetDeviceCaps(m_dc, LOGPIXELSY) : 96, 72);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    SetLogFontFaceName(font, "MS Shell Dlg");
+    m_font = CreateFontIndirectA(&font);
+    if (m_dc && m_font)
+        m_old = SelectObject(m_dc, m_font);
+    TEXTMETRICA metrics;
+    if (m_dc && GetTextMetricsA(m_dc, &metrics)) {
+        m_nTab = 8 * std::max<LONG>(1, metrics.tmAveCharWidth);
+        m_nLine = metrics.tmHeight;
     }
-    return rows * kLineHeight;
+}
+
+CDialogFontMeasurer::~CDialogFontMeasurer()
+{
+    if (m_old)
+        SelectObject(m_dc, m_old);
+    DeleteObject(m_font);
+    DeleteDC(m_dc);
+}
+
+int CDialogFontMeasurer::Advance(const std::string& piece, int x)
+{
+    const int start = x;
+    size_t pos = 0;
+    while (pos <= piece.size()) {
+        const size_t tab = piece.find('\t', pos);
+        const size_t end = tab == std::string::npos ? piece.size() : tab;
+        SIZE size{0, 0};
+        if (end > pos)
+            GetTextExtentPoint32A(m_dc, piece.data() + pos, static_cast<int>(end - pos), &size);
+        x += size.cx;
+        if (tab == std::string::npos)
+            break;
+        x = (x / m_nTab + 1) * m_nTab;
+        pos = tab + 1;
+    }
+    return x - start;
+}
+
+int CDialogFontMeasurer::GetTextWidth(const std::string& text) { return Advance(text, 0); }
+
+int CDialogFontMeasurer::GetWrappedHeight(const std::string& text, int width)
+{
+    return WrappedRows(text, width, [this](const std::string& piece, int x) { return Advance(piece, x); }) * m_nLine;
 }
 
 ITextMeasurer& GetTextMeasurer()
 {
-    static CHeadlessTextMeasurer headless;
+    static CDialogFontMeasurer* dialogFont = new CDialogFontMeasurer;
     ITextMeasurer* measurer = g_measurer.load();
-    return measurer ? *measurer : headless;
+    return measurer ? *measurer : *dialogFont;
 }
 
 void SetTextMeasurer(ITextMeasurer* measurer)

@@ -1,9 +1,11 @@
 // The text measuring seam: how wide a line of text is and how tall a text
-// is when wrapped, in the dialog font, in pixels. Headless by default: every
-// character (code point) is a cell of 6 x 13 pixels, a tab eight cells; the
-// desktop program installs its font's metrics. User-interface thread only.
+// is when wrapped, in the dialog font, in pixels. By default the dialog
+// font (MS Shell Dlg, 8 points at the screen's resolution) as platform/gdi
+// draws it, so that windows and drawing measure alike; the headless cells
+// stay as a test double. User-interface thread only.
 #pragma once
 
+#include "platform/gdi/gdi.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <string>
@@ -22,6 +24,31 @@ public:
     virtual int GetWrappedHeight(const std::string& text, int width) = 0;
 };
 
+// The dialog font's own widths: a tab goes to the next multiple of eight
+// average character widths, a line is the font's height.
+class CDialogFontMeasurer : public ITextMeasurer {
+public:
+    CDialogFontMeasurer();
+    ~CDialogFontMeasurer() override;
+    CDialogFontMeasurer(const CDialogFontMeasurer&) = delete;
+    CDialogFontMeasurer& operator=(const CDialogFontMeasurer&) = delete;
+    int GetTextWidth(const std::string& text) override;
+    // Greedy wrapping at blanks; a word wider than the width stands alone
+    // on its line.
+    int GetWrappedHeight(const std::string& text, int width) override;
+
+private:
+    // The advance of a piece of a line that starts at x.
+    int Advance(const std::string& piece, int x);
+    HDC m_dc = nullptr;
+    HFONT m_font = nullptr;
+    HGDIOBJ m_old = nullptr;
+    int m_nTab = 8;
+    int m_nLine = 13;
+};
+
+// A test double: every character (code point) a cell of 6 x 13 pixels, a
+// tab eight cells.
 class CHeadlessTextMeasurer : public ITextMeasurer {
 public:
     static constexpr int kCellWidth = 6;
@@ -34,7 +61,7 @@ public:
 
 ITextMeasurer& GetTextMeasurer();
 // Installs a measurer, which must outlive its use; null restores the
-// headless one.
+// dialog font's.
 void SetTextMeasurer(ITextMeasurer* measurer);
 
 }  // namespace ui

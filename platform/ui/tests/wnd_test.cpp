@@ -360,7 +360,40 @@ TEST(TextMeasurer, InstalledOneIsUsedUntilRemoved)
     ui::SetTextMeasurer(&fixed);
     EXPECT_EQ(ui::GetTextMeasurer().GetTextWidth("x"), 77);
     ui::SetTextMeasurer(nullptr);
-    EXPECT_EQ(ui::GetTextMeasurer().GetTextWidth("x"), ui::CHeadlessTextMeasurer::kCellWidth);
+    ui::CDialogFontMeasurer dialogFont;
+    EXPECT_EQ(ui::GetTextMeasurer().GetTextWidth("x"), dialogFont.GetTextWidth("x"));
+}
+
+// The dialog font as gdi draws it: MS Shell Dlg at 8 points.
+TEST(DialogFontMeasurer, MeasuresAndWrapsInTheFontThatGdiDraws)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONTA record;
+    record.lfHeight = -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    SetLogFontFaceName(record, "MS Shell Dlg");
+    HFONT font = CreateFontIndirectA(&record);
+    HGDIOBJ old = SelectObject(dc, font);
+    auto extent = [dc](const char* text) {
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text, -1, &size);
+        return static_cast<int>(size.cx);
+    };
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    const int line = metrics.tmHeight;
+    ui::CDialogFontMeasurer measurer;
+    EXPECT_EQ(measurer.GetTextWidth("four five"), extent("four five"));
+    EXPECT_EQ(measurer.GetTextWidth("caf\xC3\xA9"), extent("caf\xC3\xA9"));
+    ASSERT_LT(extent("ab"), 8 * metrics.tmAveCharWidth);
+    EXPECT_EQ(measurer.GetTextWidth("ab\tc"), 8 * metrics.tmAveCharWidth + extent("c")) << "a tab to eight widths";
+    EXPECT_EQ(measurer.GetWrappedHeight("four five six", extent("four five six")), line);
+    EXPECT_EQ(measurer.GetWrappedHeight("four five six", extent("four five")), 2 * line);
+    EXPECT_EQ(measurer.GetWrappedHeight("a verylongword b", extent("a very")), 3 * line) << "the long word alone";
+    EXPECT_EQ(measurer.GetWrappedHeight("a\r\nb\rc\nd", 1000), 4 * line);
+    EXPECT_EQ(measurer.GetWrappedHeight("", 100), line);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
 }
 
 // ---- The workspace ---------------------------------------------------------------------
