@@ -450,6 +450,16 @@ void SetIconMetrics(int width, int height);
 // An icon of width x height colours (top row first), which the caller frees
 // with DestroyIcon; null for a size below 1 or above 256.
 HICON CreateIconFromPixels(int width, int height, const COLORREF* pixels);
+// An icon of one of the program's own pictures (a PNG, BMP or icon file's
+// bytes, as Qt reads them), scaled smoothly to width x height; the mask
+// leaves the pixels whose alpha is below half. Null when the bytes are no
+// picture or a size is not 1 to 256.
+HICON CreateIconFromPicture(const void* bytes, std::size_t size, int width, int height);
+// The desktop's own icon for a system icon number (32512 the application,
+// 32513 error, 32514 question, 32515 warning, 32516 information, 32517 the
+// system, 32518 the shield), from Qt's style at width x height; null for
+// another number or size.
+HICON CreateSystemIcon(UINT id, int width, int height);
 BOOL DestroyIcon(HICON icon);
 // Draws the icon at its own size: the picture under it AND the mask, XOR
 // the icon's colours (an icon without a mask covers its square).

@@ -5,7 +5,9 @@
 #include "platform/wintypes/sysmetrics.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 
@@ -147,6 +149,35 @@ void ReadDesktopMetrics()
     }
 }
 
+namespace {
+
+// An icon of the picture at its size: colours where it is opaque, the mask
+// where its alpha is below half.
+HICON IconOfImage(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return nullptr;
+    std::vector<COLORREF> pixels(static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()));
+    std::vector<COLORREF> mask(pixels.size());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width()) +
+                                   static_cast<std::size_t>(x);
+            const bool opaque = qAlpha(line[x]) >= 128;
+            pixels[at] = opaque ? FromQRgb(line[x]) : 0;
+            mask[at] = opaque ? 0 : RGB(255, 255, 255);
+        }
+    }
+    HICON icon = CreateIconFromPixels(image.width(), image.height(), pixels.data());
+    if (icon)
+        icon->mask = std::move(mask);
+    return icon;
+}
+
+}  // namespace
+
 QImage ImageOfBitmap(HBITMAP bitmap)
 {
     const HBITMAP__* found = Find<HBITMAP__>(bitmap, Kind::Bitmap);
@@ -175,3 +206,35 @@ QImage ImageOfIcon(HICON icon)
 }
 
 }  // namespace gdi
+
+HICON CreateIconFromPicture(const void* bytes, std::size_t size, int width, int height)
+{
+    if (!bytes || size == 0 || size > 0x7FFFFFFF || width < 1 || height < 1 || width > 256 || height > 256 ||
+        !gdi::EnsureGuiApplication())
+        return nullptr;
+    const QImage picture = QImage::fromData(static_cast<const uchar*>(bytes), static_cast<int>(size));
+    if (picture.isNull())
+        return nullptr;
+    return gdi::IconOfImage(picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+HICON CreateSystemIcon(UINT id, int width, int height)
+{
+    static const struct {
+        UINT id;
+        QStyle::StandardPixmap pixmap;
+    } icons[] = {
+        {32512, QStyle::SP_DesktopIcon},          {32513, QStyle::SP_MessageBoxCritical},
+        {32514, QStyle::SP_MessageBoxQuestion},   {32515, QStyle::SP_MessageBoxWarning},
+        {32516, QStyle::SP_MessageBoxInformation}, {32517, QStyle::SP_ComputerIcon},
+        {32518, QStyle::SP_VistaShield},
+    };
+    if (width < 1 || height < 1 || width > 256 || height > 256 || !gdi::EnsureGuiApplication() ||
+        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    for (const auto& icon : icons)
+        if (icon.id == id)
+            return gdi::IconOfImage(QApplication::style()->standardIcon(icon.pixmap).pixmap(width, height).toImage().scaled(
+                width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return nullptr;
+}

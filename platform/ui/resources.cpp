@@ -15,6 +15,8 @@ struct HINSTANCE__ {
     std::string name;
     std::map<CResName, DialogTemplate> dialogs;
     std::set<CResName> icons;
+    // The pictures of the icons that have one.
+    std::map<CResName, std::vector<BYTE>> pictures;
 };
 
 namespace {
@@ -44,6 +46,26 @@ Modules& GetModules()
 bool IsSystemIcon(const CResName& name)
 {
     return name.IsNumber() && name.m_nId >= 32512 && name.m_nId <= 32518;
+}
+
+// The picture of an icon at its size, or null: the module's picture, else
+// an image resource of that number and size; the desktop style's for a
+// system icon. The caller holds the mutex.
+HICON PictureOf(HMODULE module, const CResName& name, int width, int height)
+{
+    if (!module)
+        return CreateSystemIcon(name.m_nId, width, height);
+    auto picture = module->pictures.find(name);
+    if (picture != module->pictures.end())
+        return CreateIconFromPicture(picture->second.data(), picture->second.size(), width, height);
+    if (!name.IsNumber())
+        return nullptr;
+    HICON resource = FindImageResourceIcon(name.Get());
+    if (resource && (resource->width != width || resource->height != height)) {
+        DestroyIcon(resource);
+        return nullptr;
+    }
+    return resource;
 }
 
 bool HoldsResource(const HINSTANCE__& module, const CResName& name, const CResName& type)
@@ -173,12 +195,15 @@ const DialogTemplate* FindDialogTemplate(HMODULE module, LPCSTR name)
     return found == module->dialogs.end() ? nullptr : &found->second;
 }
 
-void RegisterIcon(HMODULE module, LPCSTR name)
+void RegisterIcon(HMODULE module, LPCSTR name, const void* picture, std::size_t size)
 {
     if (!module)
         return;
     std::lock_guard<std::mutex> lock(GetModules().mutex);
     module->icons.insert(CResName(name));
+    if (picture && size)
+        module->pictures[CResName(name)].assign(static_cast<const BYTE*>(picture),
+                                                static_cast<const BYTE*>(picture) + size);
 }
 
 HICON LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT)
@@ -200,8 +225,15 @@ HICON LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT
         created->cy = cy;
         created->width = cx > 0 ? cx : GetSystemMetrics(SM_CXICON);
         created->height = cy > 0 ? cy : GetSystemMetrics(SM_CYICON);
-        created->pixels.assign(static_cast<std::size_t>(created->width) * static_cast<std::size_t>(created->height),
-                               RGB(192, 192, 192));
+        HICON picture = PictureOf(instance, icon, created->width, created->height);
+        if (picture) {
+            created->pixels = picture->pixels;
+            created->mask = picture->mask;
+            DestroyIcon(picture);
+        } else {
+            created->pixels.assign(static_cast<std::size_t>(created->width) * static_cast<std::size_t>(created->height),
+                                   RGB(192, 192, 192));
+        }
         handle = std::move(created);
     }
     return handle.get();

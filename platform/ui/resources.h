@@ -104,10 +104,13 @@ constexpr UINT IMAGE_ICON = 1;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_SHARED = 0x8000;
 
-// Adds an icon (a group icon resource) to the module.
-void RegisterIcon(HMODULE module, LPCSTR name);
-// The icon of the module (null instance: a system icon, IDI_...), or null
-// when the module has no such icon.
+// Adds an icon (a group icon resource) to the module: its picture, the
+// bytes of a PNG, BMP or icon file of our own (copied), or none, for an
+// icon whose picture is an image resource of that number (gdi.h's
+// CImageResource) or a plain grey square.
+void RegisterIcon(HMODULE module, LPCSTR name, const void* picture = nullptr, std::size_t size = 0);
+// The icon of the module (null instance: a system icon, IDI_..., the
+// desktop style's own), or null when the module has no such icon.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 inline HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadIcon(instance, name); }
 // As LoadIcon at the size; null for a type other than IMAGE_ICON.

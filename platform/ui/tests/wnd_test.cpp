@@ -63,6 +63,69 @@ TEST(Resources, IconsOfTheSystemAndOfModules)
     EXPECT_EQ(LoadIcon(module, "other"), nullptr);
 }
 
+// A 2 x 2 BMP file of 24-bit pixels, top row first.
+std::string Bmp2x2(COLORREF topLeft, COLORREF topRight, COLORREF bottomLeft, COLORREF bottomRight)
+{
+    auto le32 = [](unsigned v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    auto pixel = [](COLORREF c) {
+        return std::string{static_cast<char>(GetBValue(c)), static_cast<char>(GetGValue(c)),
+                           static_cast<char>(GetRValue(c))};
+    };
+    const std::string rows = pixel(bottomLeft) + pixel(bottomRight) + std::string(2, '\0') + pixel(topLeft) +
+                             pixel(topRight) + std::string(2, '\0');
+    const std::string info = le32(40) + le32(2) + le32(2) + std::string("\x01\x00\x18\x00", 4) + le32(0) +
+                             le32(static_cast<unsigned>(rows.size())) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    return "BM" + le32(static_cast<unsigned>(14 + info.size() + rows.size())) + le32(0) + le32(54) + info + rows;
+}
+
+TEST(Resources, IconsAreRealPictures)
+{
+    HMODULE module = RegisterModule("uitest-pictures.dll");
+    const std::string quarters = Bmp2x2(RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(250, 250, 0));
+    RegisterIcon(module, MAKEINTRESOURCE(2001), quarters.data(), quarters.size());
+    HICON small = LoadImage(module, MAKEINTRESOURCE(2001), IMAGE_ICON, 2, 2, 0);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->pixels, (std::vector<COLORREF>{RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200), RGB(250, 250, 0)}));
+    EXPECT_EQ(small->mask, std::vector<COLORREF>(4, 0)) << "an opaque picture covers its square";
+    const std::string plain = Bmp2x2(RGB(10, 90, 160), RGB(10, 90, 160), RGB(10, 90, 160), RGB(10, 90, 160));
+    RegisterIcon(module, MAKEINTRESOURCE(2002), plain.data(), plain.size());
+    HICON big = LoadIcon(module, MAKEINTRESOURCE(2002));
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->width, GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(big->pixels, std::vector<COLORREF>(big->pixels.size(), RGB(10, 90, 160)));
+
+    // Without a picture: an image resource of that number and size.
+    std::vector<COLORREF> pixels(16 * 16, RGB(7, 7, 70));
+    std::vector<BYTE> transparent(16 * 16, 0);
+    transparent[0] = 1;
+    CImageResource resource(CImageResource::Kind::Icon, 2003, 16, 16, pixels, transparent);
+    RegisterIcon(module, MAKEINTRESOURCE(2003));
+    HICON fromResource = LoadImage(module, MAKEINTRESOURCE(2003), IMAGE_ICON, 16, 16, 0);
+    ASSERT_NE(fromResource, nullptr);
+    EXPECT_EQ(fromResource->pixels[1], RGB(7, 7, 70));
+    EXPECT_NE(fromResource->mask[0], 0u);
+    EXPECT_EQ(fromResource->mask[1], 0u);
+
+    // The system's icons are the desktop style's: a shape on a transparent
+    // ground, in more than one colour.
+    HICON question = LoadImage(nullptr, IDI_QUESTION, IMAGE_ICON, 32, 32, 0);
+    ASSERT_NE(question, nullptr);
+    std::set<COLORREF> colours;
+    int clear = 0;
+    for (std::size_t i = 0; i < question->pixels.size(); ++i) {
+        if (question->mask[i])
+            ++clear;
+        else
+            colours.insert(question->pixels[i]);
+    }
+    EXPECT_GT(clear, 0);
+    EXPECT_LT(clear, 32 * 32);
+    EXPECT_GT(colours.size(), 1u);
+}
+
 TEST(Resources, NamesAreNumbersOrTexts)
 {
     EXPECT_TRUE(CResName(MAKEINTRESOURCE(617)).IsNumber());
