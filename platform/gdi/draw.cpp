@@ -327,7 +327,7 @@ BOOL TextOutA(HDC dc, int x, int y, const char* text, int length)
     HDC__* found = gdi::FindDC(dc);
     if (!found || (!text && length != 0))
         return FALSE;
-    if (found->recorder && !gdi::RecordText(found->recorder.get(), x, y, text, length))
+    if (found->recorder && !gdi::RecordText(found->recorder.get(), gdi::CurrentFont(found), x, y, text, length))
         return FALSE;
     std::string bytes = text ? std::string(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length))
                              : std::string();

@@ -323,18 +323,26 @@ QString TextOf(const LOGFONTA& font, std::string_view text)
 {
     if (!IsSymbolFont(font))
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    // Each byte is a code of the face; a character below U+0100 written as
-    // UTF-8 is the same code, and anything above stands for itself.
-    std::u32string marks;
-    marks.reserve(text.size());
+    std::u32string marks = SymbolCodes(text);
+    for (char32_t& c : marks)
+        c = SymbolMark(font, c);
+    return QString::fromUcs4(marks.data(), static_cast<qsizetype>(marks.size()));
+}
+
+std::u32string SymbolCodes(std::string_view text)
+{
+    // A character below U+0100 written as UTF-8 is the same code as its
+    // byte alone; anything above stands for itself.
+    std::u32string codes;
+    codes.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t before = pos;
         char32_t c = DecodeUtf8(text, pos);
         if (c == 0xFFFD && pos - before == 1)
             c = static_cast<unsigned char>(text[before]);
-        marks.push_back(SymbolMark(font, c));
+        codes.push_back(c);
     }
-    return QString::fromUcs4(marks.data(), static_cast<qsizetype>(marks.size()));
+    return codes;
 }
 
 ITextMeasurer& QtTextMeasurer()

@@ -534,9 +534,9 @@ HICON FindImageResourceIcon(const char* name);
 // MFCOMMENT escape (META_ESCAPE), fonts (META_CREATEFONTINDIRECT into the
 // lowest free object slot, then META_SELECTOBJECT; the objects are not
 // deleted before the end, which players allow), TextOutA (META_TEXTOUT,
-// the text in the legacy code page), StretchBlt and BitBlt from a memory
-// DC (META_DIBSTRETCHBLT with a 24-bit picture), PatBlt (META_PATBLT),
-// MoveToEx and LineTo.
+// the text in the legacy code page, or a symbol face's codes), StretchBlt
+// and BitBlt from a memory DC (META_DIBSTRETCHBLT with a 24-bit picture of
+// the source rectangle), PatBlt (META_PATBLT), MoveToEx and LineTo.
 
 struct HMETAFILE__;
 using HMETAFILE = HMETAFILE__*;

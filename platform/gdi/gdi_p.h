@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace gdi {
@@ -237,6 +239,9 @@ struct CCell {
     int Height() const { return ascent + descent; }
 };
 CCell CellOf(const QFont& font);
+// The codes of text in a symbol face: each byte that is no UTF-8, or the
+// character that a UTF-8 sequence spells.
+std::u32string SymbolCodes(std::string_view text);
 // The measurer of the fonts that drawing uses, installed unless another is.
 ITextMeasurer& QtTextMeasurer();
 // The metrics that the record decides (weight, style, character set,
@@ -265,7 +270,7 @@ private:
 
 // Records META_TEXTOUT (length -1: up to the text's zero); false when the
 // text is too long for a record.
-bool RecordText(CMetaRecorder* recorder, int x, int y, const char* text, int length);
+bool RecordText(CMetaRecorder* recorder, const LOGFONTA& font, int x, int y, const char* text, int length);
 
 // Parameter words of a packed 24-bit picture of the rectangle of a bitmap.
 std::vector<WORD> DibWords(const HBITMAP__* bitmap, int x, int y, int width, int height);

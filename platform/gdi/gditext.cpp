@@ -179,12 +179,18 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths)
 
 namespace gdi {
 
-bool RecordText(CMetaRecorder* recorder, int x, int y, const char* text, int length)
+bool RecordText(CMetaRecorder* recorder, const LOGFONTA& font, int x, int y, const char* text, int length)
 {
     std::size_t n = length < 0 ? std::strlen(text) : static_cast<std::size_t>(length);
     // Players read the bytes in the font's character set: the legacy code
-    // page.
-    std::string bytes = n ? Utf8ToCodePage(std::string_view(text, n), CP_ACP) : std::string();
+    // page, or a symbol face's own codes.
+    std::string bytes;
+    if (IsSymbolFont(font)) {
+        for (char32_t c : SymbolCodes(std::string_view(text, n)))
+            bytes += c < 0x100 ? static_cast<char>(c) : '?';
+    } else if (n) {
+        bytes = Utf8ToCodePage(std::string_view(text, n), CP_ACP);
+    }
     if (bytes.size() > 0x7FFF)
         return false;
     std::vector<WORD> params = {static_cast<WORD>(bytes.size())};

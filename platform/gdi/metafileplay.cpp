@@ -330,7 +330,7 @@ private:
     std::string Text(const BYTE* bytes, std::size_t count) const
     {
         std::string_view raw(reinterpret_cast<const char*>(bytes), count);
-        if (gdi::CurrentFont(m_pDC).lfCharSet == SYMBOL_CHARSET)
+        if (gdi::IsSymbolFont(gdi::CurrentFont(m_pDC)))
             return std::string(raw);
         return CodePageToUtf8(raw, CP_ACP);
     }

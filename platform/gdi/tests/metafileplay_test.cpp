@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,92 @@ TEST(MetafileBytes, ExtTextOutFillsItsRectangleAndClipsToIt)
     EXPECT_EQ(canvas.InkBounds(kWhite).right, 20) << "nothing beyond the clip";
     EXPECT_NE(canvas.InkBounds(kRed, RECT{4, 4, 20, 30}).right, 0) << "the text inks inside it";
     DeleteMetaFile(metafile);
+}
+
+// META_CREATEFONTINDIRECT's fields for a face: height -20, normal weight,
+// the character set given.
+std::vector<WORD> FontRecord(const char* face, BYTE charset)
+{
+    std::vector<WORD> params = {static_cast<WORD>(-20), 0, 0, 0, 400, 0, static_cast<WORD>(charset << 8), 0, 0};
+    char name[32] = {};
+    std::strncpy(name, face, 31);
+    for (int i = 0; i < 32; i += 2)
+        params.push_back(static_cast<WORD>(static_cast<BYTE>(name[i]) | (static_cast<BYTE>(name[i + 1]) << 8)));
+    return params;
+}
+
+struct TextRow {
+    const char* name;
+    const char* face;
+    BYTE charset;
+    BYTE code;           // the record's one byte
+    const char* drawn;   // what TextOutA draws the same with
+};
+
+class MetafileText : public ::testing::TestWithParam<TextRow> {};
+
+// Text records hold the legacy code page's bytes, or a symbol face's codes.
+TEST_P(MetafileText, ReadsTheRecordsBytesAsTheFontDoes)
+{
+    CWmf wmf(1);
+    wmf.Record(META_CREATEFONTINDIRECT, FontRecord(GetParam().face, GetParam().charset))
+        .Record(META_SELECTOBJECT, {0})
+        .Record(META_SETBKMODE, {TRANSPARENT})
+        .Record(META_TEXTOUT, {1, GetParam().code, 6, 4});
+    HMETAFILE metafile = wmf.Make();
+    CCanvas played(40, 40);
+    ASSERT_TRUE(PlayMetaFile(played.dc(), metafile));
+
+    LOGFONTA record;
+    record.lfHeight = -20;
+    record.lfWeight = 400;
+    record.lfCharSet = GetParam().charset;
+    std::strcpy(record.lfFaceName, GetParam().face);
+    HFONT font = CreateFontIndirectA(&record);
+    CCanvas drawn(40, 40);
+    SelectObject(drawn.dc(), font);
+    SetBkMode(drawn.dc(), TRANSPARENT);
+    TextOutA(drawn.dc(), 4, 6, GetParam().drawn, -1);
+    EXPECT_NE(drawn.InkBounds(kWhite).right, 0);
+    EXPECT_EQ(played.Pixels(), drawn.Pixels());
+    SelectObject(drawn.dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    DeleteMetaFile(metafile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MetafileText,
+                         ::testing::Values(TextRow{"LegacyCodePage", "Liberation Sans", ANSI_CHARSET, 0xE9, "\xC3\xA9"},
+                                           TextRow{"WingdingsWithoutTheSymbolSet", "Wingdings", ANSI_CHARSET, 0x8C,
+                                                   "\x8C"},
+                                           TextRow{"SymbolFace", "Symbol", SYMBOL_CHARSET, 0xB7, "\xB7"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MetafileBytes, ASymbolFacesCodesAreRecordedAsTheyStand)
+{
+    HDC recorder = CreateMetaFileA(nullptr);
+    LOGFONTA record;
+    record.lfHeight = -20;
+    record.lfCharSet = SYMBOL_CHARSET;
+    std::strcpy(record.lfFaceName, "Symbol");
+    HFONT font = CreateFontIndirectA(&record);
+    SelectObject(recorder, font);
+    SetBkMode(recorder, TRANSPARENT);
+    TextOutA(recorder, 4, 4, "\xB7", 1);
+    HMETAFILE recorded = CloseMetaFile(recorder);
+    DeleteObject(font);
+    std::vector<BYTE> bytes(GetMetaFileBitsEx(recorded, 0, nullptr));
+    GetMetaFileBitsEx(recorded, static_cast<UINT>(bytes.size()), bytes.data());
+    // META_TEXTOUT: size 7, function, count 1, the code and its padding.
+    const BYTE textOut[] = {7, 0, 0, 0, 0x21, 0x05, 1, 0, 0xB7};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(textOut), std::end(textOut)), bytes.end());
+    HMETAFILE played = FromBytes(recorded);
+    CCanvas a(30, 30), b(30, 30);
+    PlayMetaFile(a.dc(), recorded);
+    PlayMetaFile(b.dc(), played);
+    EXPECT_NE(a.InkBounds(kWhite).right, 0);
+    EXPECT_EQ(a.Pixels(), b.Pixels());
+    DeleteMetaFile(recorded);
+    DeleteMetaFile(played);
 }
 
 TEST(MetafileBytes, DamagedRecordsArePassedOver)
