@@ -2,6 +2,7 @@
 
 #include "servers/automation/FileRefCtrl.h"
 #include "servers/automation/QBXFileDataObj.h"
+#include "platform/gdi/gdi.h"
 
 #include <string>
 
@@ -68,6 +69,15 @@ bool Exercise(Factory factory, const std::string& bytes)
 
 bool ExerciseControlProperties(const std::uint8_t* data, std::size_t size)
 {
+    // The object sizes itself to its label. Qt's widths for text that falls
+    // back across several faces can differ by a glyph from one call to the
+    // next, which would pass for a change of the saved extent; fixed widths
+    // keep this about persistence.
+    static gdi::CFixedTextMeasurer fixed;
+    gdi::ITextMeasurer& before = gdi::GetTextMeasurer();
+    gdi::SetTextMeasurer(&fixed);
     std::string bytes(reinterpret_cast<const char*>(data), size);
-    return Exercise(CreateQBXFileDataObj, bytes) && Exercise(CreateFileRefCtrl, bytes);
+    const bool same = Exercise(CreateQBXFileDataObj, bytes) && Exercise(CreateFileRefCtrl, bytes);
+    gdi::SetTextMeasurer(&before);
+    return same;
 }

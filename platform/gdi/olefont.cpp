@@ -93,7 +93,7 @@ public:
         if (!phFont)
             return E_POINTER;
         if (!m_hFont) {
-            LOGFONTA logfont;
+            LOGFONTA logfont{};
             HDC screen = GetDC(nullptr);
             int dpi = GetDeviceCaps(screen, LOGPIXELSY);
             ReleaseDC(nullptr, screen);
