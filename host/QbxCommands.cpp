@@ -1,4 +1,9 @@
-#include "host/QbxCommands.h"
+// The commands of qbx, the command-line face: data files made, listed, added
+// to, shown and checked without a window. Each command declares its
+// arguments beside its code, opens the data file into a document of its own,
+// does its work and closes the file again; results go to the standard
+// output, failures are raised (CQBXException) for the command line to print.
+#include "host/CommandLine.h"
 
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
@@ -8,8 +13,14 @@
 #include "foundation/QBXException.h"
 #include "profilestore/IniFile.h"
 #include "plaintools/ProgramFolders.h"
+#include "plaintools/ProgramInfo.h"
+#include "platform/logbook/logbook.h"
+#include "platform/registry/registry.h"
+#include "platform/xdg/xdgdirs.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 namespace qbxhost {
@@ -59,11 +70,6 @@ private:
     mutable CIniFile m_Ini;
 };
 
-bool IsIdentifier(const std::string& arg)
-{
-    return arg.size() > 2 && arg.front() == '{' && arg.back() == '}';
-}
-
 bool Exists(const std::string& path)
 {
     struct stat st;
@@ -99,7 +105,7 @@ public:
     CElement* Find(const std::string& text)
     {
         CQBXID id;
-        if (!IsIdentifier(text) || !id.SetIDString(text))
+        if (!id.SetIDString(text))
             Fail("Not an identifier: " + text);
         CElement* pElement = m_File.Find(id);
         if (!pElement)
@@ -117,17 +123,22 @@ private:
     CDataFileDocument m_File;
 };
 
-// The data file (the first argument that is no option and no identifier,
-// else the default one, created when missing) and the other arguments.
-std::string TakeFile(std::vector<std::string>& args, bool bCreateDefault)
+// The data file of the data folder that the commands use when none is given.
+std::string GetDefaultDataFile()
 {
-    if (!args.empty() && !IsIdentifier(args.front()) && args.front().rfind("--", 0) != 0) {
-        std::string path = args.front();
-        args.erase(args.begin());
-        return std::filesystem::absolute(path).lexically_normal().string();
-    }
+    return GetProgramSettingsDirectory() + "Quillbox.wd3";
+}
+
+enum class DefaultFile { Use, CreateWhenMissing };
+
+// The data file given on the command line, else the default one (created
+// when missing if asked).
+std::string ResolveDataFile(const std::string& given, DefaultFile mode)
+{
+    if (!given.empty())
+        return std::filesystem::absolute(given).lexically_normal().string();
     std::string path = GetDefaultDataFile();
-    if (bCreateDefault && !Exists(path)) {
+    if (mode == DefaultFile::CreateWhenMissing && !Exists(path)) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         CSession session(path, CDataFileDocument::Access::Edit);
         session.Create();
@@ -147,128 +158,196 @@ void PrintItem(std::FILE* out, const CElement& item, int level, const CFileNode*
     }
 }
 
+class CInfoCommand : public CCommand {
+public:
+    void Declare(CCommandLine&) override {}
+    int Run() override
+    {
+        std::printf("%s (qbx), version %s\n", GetProgramCaption(), GetProductVersion().c_str());
+        std::printf("Settings folder:  %s\n", xdg::GetSettingsFolder().c_str());
+        std::printf("Data folder:      %s\n", GetProgramSettingsDirectory().c_str());
+        std::printf("Temporary folder: %s\n", xdg::GetPrivateTempFolder().c_str());
+        std::printf("Log file:         %s\n", logbook::GetLogFilePath().c_str());
+        std::printf("Registry store:   %s\n", registry::GetStorePath().c_str());
+        return kExitDone;
+    }
+};
+
+const CCommandDeclaration kInfo {{"info", "tell what this program is and where it keeps its files (the default)",
+                                  "qbx info", MakeCommand<CInfoCommand>}};
+
+class CNewCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File)->required(); }
+    int Run() override
+    {
+        std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        CSession session(path, CDataFileDocument::Access::Edit);
+        session.Create();
+        std::printf("%s %s\n", path.c_str(), session.GetRoot()->GetInternalFileID().GetIDString().c_str());
+        return kExitDone;
+    }
+
+private:
+    std::string m_File;
+};
+
+const CCommandDeclaration kNew {{"new", "create a data file and print its path and identifier",
+                                 "qbx new ~/notes.wd3", MakeCommand<CNewCommand>}};
+
+class CTreeCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File); }
+    int Run() override
+    {
+        CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Edit);
+        session.Load();
+        PrintItem(stdout, *session.GetRoot(), 0, session.GetRoot());
+        return kExitDone;
+    }
+
+private:
+    std::string m_File;
+};
+
+const CCommandDeclaration kTree {{"tree", "list the items indented: kind, identifier and caption",
+                                  "qbx tree ~/notes.wd3", MakeCommand<CTreeCommand>}};
+
+// The kinds of item that add makes, as the command line names them.
+struct CAddableKind {
+    const char* name;
+    NODETYPE type;
+};
+constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC}, {"note", NT_NOTE}};
+
+class CAddCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        CLI::App& app = line.GetApp();
+        line.DeclareDataFile(m_File);
+        std::string kinds;
+        for (const CAddableKind& kind : kAddableKinds)
+            kinds += std::string(kinds.empty() ? "" : ",") + kind.name;
+        auto addable = CLI::Validator(
+            [](std::string& text) {
+                for (const CAddableKind& kind : kAddableKinds) {
+                    if (text == kind.name)
+                        return std::string();
+                }
+                return text.empty() ? std::string("a kind is needed")
+                                    : "Items of kind '" + text + "' cannot be added yet";
+            },
+            "", "");
+        app.add_option("-k,--kind", m_Kind, "the kind of item")->type_name("{" + kinds + "}")->required()->check(addable);
+        m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
+        m_pText = app.add_option("-t,--text", m_Text, "a note's text");
+        line.DeclareItemOption("-p,--parent", m_Parent, "the item to add under (default: the data file's item)");
+    }
+    void Check() override
+    {
+        for (const CAddableKind& kind : kAddableKinds) {
+            if (m_Kind == kind.name)
+                m_Type = kind.type;
+        }
+        if (m_Type == NT_TOPIC && !m_pCaption->count())
+            throw CUsageError("Missing --caption");
+        if (m_Type == NT_TOPIC && m_pText->count())
+            throw CUsageError("A topic has no text: --text is for notes");
+        if (m_Type == NT_NOTE && !m_pText->count())
+            throw CUsageError("Missing --text");
+    }
+    int Run() override
+    {
+        const NODETYPE type = m_Type;
+        std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CSession session(path, CDataFileDocument::Access::Edit);
+        session.Load();
+        if (session.GetRoot()->IsFileReadOnly())
+            Fail("The data file " + path + " is open read-only");
+        CElement* pParent = m_Parent.empty() ? session.GetRoot() : session.Find(m_Parent);
+        if (pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
+            Fail("The item " + m_Parent + " does not take a " + m_Kind);
+        auto* pItem = dynamic_cast<CElement*>(session.GetDocument().CreateNode(type, true));
+        if (!pItem)
+            Fail("Cannot make a " + m_Kind);
+        if (m_pCaption->count())
+            pItem->SetCaption(m_Caption);
+        if (auto* pNote = dynamic_cast<CNoteNode*>(pItem))
+            pNote->SetText(m_Text);
+        pParent->AddNode(pItem);
+        session.Save();
+        std::printf("%s\n", pItem->GetID().GetIDString().c_str());
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_Kind, m_Caption, m_Text, m_Parent;
+    CLI::Option* m_pCaption = nullptr;
+    CLI::Option* m_pText = nullptr;
+    NODETYPE m_Type = NT_UNKNOWN;
+};
+
+const CCommandDeclaration kAdd {
+    {"add", "add a topic or a note, save the file and print the new item's identifier",
+     "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
+
+class CShowCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.DeclareItem(m_Item);
+    }
+    void Check() override { CheckIdentifier(m_Item, "ID"); }
+    int Run() override
+    {
+        CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Edit);
+        session.Load();
+        CElement* pItem = session.Find(m_Item);
+        std::printf("%s\n", pItem->GetCaption().c_str());
+        if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
+            for (const std::string& line : pNote->GetTextLines())
+                std::printf("%s\n", line.c_str());
+        }
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_Item;
+};
+
+const CCommandDeclaration kShow {{"show", "print an item's caption, and a note's text",
+                                  "qbx show ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}",
+                                  MakeCommand<CShowCommand>}};
+
+class CCheckCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File); }
+    int Run() override
+    {
+        std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        CSession session(path, CDataFileDocument::Access::Inspect);
+        session.Load();
+        CSaveLoad& file = session.GetSaveLoad();
+        long nItems = session.GetRoot()->CalcTreeSize(false);
+        if (!file.GetClosedProperlyInPreviousSession())
+            std::printf("%s was not closed cleanly\n", path.c_str());
+        if (file.IsCorrupted()) {
+            std::printf("%s is damaged\n", path.c_str());
+            return kExitFailed;
+        }
+        std::printf("%s: version %d, %ld items, no damage found\n", path.c_str(), file.GetStreamVersion(), nItems);
+        return kExitDone;
+    }
+
+private:
+    std::string m_File;
+};
+
+const CCommandDeclaration kCheck {{"check", "open read-only, read everything and report damage; never writes",
+                                   "qbx check ~/notes.wd3", MakeCommand<CCheckCommand>}};
+
 }  // namespace
-
-std::string GetDefaultDataFile()
-{
-    return GetProgramSettingsDirectory() + "Quillbox.wd3";
-}
-
-int RunNew(const std::vector<std::string>& argsIn, std::FILE* out)
-{
-    std::vector<std::string> args = argsIn;
-    std::string path = TakeFile(args, false);
-    if (!args.empty())
-        Fail("Unexpected argument: " + args.front());
-    CSession session(path, CDataFileDocument::Access::Edit);
-    session.Create();
-    std::fprintf(out, "%s %s\n", path.c_str(), session.GetRoot()->GetInternalFileID().GetIDString().c_str());
-    return 0;
-}
-
-int RunTree(const std::vector<std::string>& argsIn, std::FILE* out)
-{
-    std::vector<std::string> args = argsIn;
-    std::string path = TakeFile(args, true);
-    if (!args.empty())
-        Fail("Unexpected argument: " + args.front());
-    CSession session(path, CDataFileDocument::Access::Edit);
-    session.Load();
-    PrintItem(out, *session.GetRoot(), 0, session.GetRoot());
-    return 0;
-}
-
-int RunAdd(const std::vector<std::string>& argsIn, std::FILE* out)
-{
-    std::vector<std::string> args = argsIn;
-    std::string path = TakeFile(args, true);
-    std::string kind, caption, parent, text;
-    bool bCaption = false, bText = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (i + 1 >= args.size())
-            Fail("Missing value after " + arg);
-        if (arg == "--kind")
-            kind = args[++i];
-        else if (arg == "--caption") {
-            caption = args[++i];
-            bCaption = true;
-        } else if (arg == "--text") {
-            text = args[++i];
-            bText = true;
-        } else if (arg == "--parent")
-            parent = args[++i];
-        else
-            Fail("Unexpected argument: " + arg);
-    }
-    NODETYPE type = NT_UNKNOWN;
-    if (kind == "topic")
-        type = NT_TOPIC;
-    else if (kind == "note")
-        type = NT_NOTE;
-    else
-        Fail(kind.empty() ? std::string("Missing --kind") : "Items of kind '" + kind + "' cannot be added yet");
-    if (type == NT_TOPIC && !bCaption)
-        Fail("Missing --caption");
-    if (type == NT_TOPIC && bText)
-        Fail("A topic has no text: --text is for notes");
-    if (type == NT_NOTE && !bText)
-        Fail("Missing --text");
-    CSession session(path, CDataFileDocument::Access::Edit);
-    session.Load();
-    if (session.GetRoot()->IsFileReadOnly())
-        Fail("The data file " + path + " is open read-only");
-    CElement* pParent = parent.empty() ? session.GetRoot() : session.Find(parent);
-    if (pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
-        Fail("The item " + parent + " does not take a " + kind);
-    auto* pItem = dynamic_cast<CElement*>(session.GetDocument().CreateNode(type, true));
-    if (!pItem)
-        Fail("Cannot make a " + kind);
-    if (bCaption)
-        pItem->SetCaption(caption);
-    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem))
-        pNote->SetText(text);
-    pParent->AddNode(pItem);
-    session.Save();
-    std::fprintf(out, "%s\n", pItem->GetID().GetIDString().c_str());
-    return 0;
-}
-
-int RunShow(const std::vector<std::string>& argsIn, std::FILE* out)
-{
-    std::vector<std::string> args = argsIn;
-    std::string path = TakeFile(args, true);
-    if (args.size() != 1)
-        Fail("Usage: qbx show [FILE] {ID}");
-    CSession session(path, CDataFileDocument::Access::Edit);
-    session.Load();
-    CElement* pItem = session.Find(args.front());
-    std::fprintf(out, "%s\n", pItem->GetCaption().c_str());
-    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
-        for (const std::string& line : pNote->GetTextLines())
-            std::fprintf(out, "%s\n", line.c_str());
-    }
-    return 0;
-}
-
-int RunCheck(const std::vector<std::string>& argsIn, std::FILE* out)
-{
-    std::vector<std::string> args = argsIn;
-    std::string path = TakeFile(args, false);
-    if (!args.empty())
-        Fail("Unexpected argument: " + args.front());
-    CSession session(path, CDataFileDocument::Access::Inspect);
-    session.Load();
-    CSaveLoad& file = session.GetSaveLoad();
-    long nItems = session.GetRoot()->CalcTreeSize(false);
-    if (!file.GetClosedProperlyInPreviousSession())
-        std::fprintf(out, "%s was not closed cleanly\n", path.c_str());
-    if (file.IsCorrupted()) {
-        std::fprintf(out, "%s is damaged\n", path.c_str());
-        return 1;
-    }
-    std::fprintf(out, "%s: version %d, %ld items, no damage found\n", path.c_str(), file.GetStreamVersion(), nItems);
-    return 0;
-}
 
 }  // namespace qbxhost

@@ -1,0 +1,264 @@
+#include "host/CommandLine.h"
+
+#include "corestore/tree/QBXID.h"
+#include "foundation/QBXException.h"
+#include "plaintools/ProgramInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace qbxhost {
+
+namespace {
+
+constexpr const char* kProgram = "qbx";
+constexpr const char* kDefaultCommand = "info";
+
+std::vector<CCommandSpec>& GetDeclared()
+{
+    static std::vector<CCommandSpec> commands;
+    return commands;
+}
+
+bool IsBraced(const std::string& text)
+{
+    return !text.empty() && text.front() == '{';
+}
+
+// CLI11's help with our words, and a usage line that shows which arguments
+// may be left out.
+class CHelpFormatter : public CLI::Formatter {
+public:
+    CHelpFormatter()
+    {
+        label("SUBCOMMAND", "COMMAND");
+        label("Positionals", "Arguments");
+        label("REQUIRED", "(required)");
+        column_width(26);
+    }
+
+    std::string make_usage(const CLI::App* app, std::string name) const override
+    {
+        std::string usage = get_label("Usage") + ": " + name;
+        if (!app->get_options([](const CLI::Option* opt) { return opt->nonpositional(); }).empty())
+            usage += " [OPTIONS]";
+        for (const CLI::Option* opt : app->get_options([](const CLI::Option* o) { return o->get_positional(); }))
+            usage += " " + make_option_usage(opt);
+        if (!app->get_subcommands({}).empty())
+            usage += " [" + get_label("SUBCOMMAND") + "]";
+        return usage + "\n";
+    }
+
+    // The usage line already says which arguments are required.
+    std::string make_option_opts(const CLI::Option* opt) const override
+    {
+        return opt->get_positional() ? std::string() : CLI::Formatter::make_option_opts(opt);
+    }
+};
+
+void PrintUsageError(const std::string& command, const std::string& message)
+{
+    std::string where = command.empty() ? std::string(kProgram) : std::string(kProgram) + " " + command;
+    std::fprintf(stderr, "%s: %s\ntry '%s --help'\n", where.c_str(), message.c_str(), where.c_str());
+}
+
+// The sentence for a command line that CLI11 refused; the arguments left
+// over name an unknown option or command before a missing one does.
+std::string DescribeParseError(const CLI::ParseError& error, const CLI::App& app, bool bTopLevel)
+{
+    std::vector<std::string> extra = app.remaining();
+    if (!extra.empty() && (dynamic_cast<const CLI::ExtrasError*>(&error) ||
+                           dynamic_cast<const CLI::RequiredError*>(&error))) {
+        const std::string& first = extra.front();
+        if (first.size() > 1 && first.front() == '-')
+            return "Unknown option " + first;
+        if (bTopLevel)
+            return "unknown command '" + first + "'";
+        return "Unexpected argument: " + first;
+    }
+    // CLI11 words a wrong number of values "NAME: ...".
+    std::string message = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        std::string name = message.substr(0, message.find(':'));
+        if (message.find("received") != std::string::npos)
+            return name + " is given more than once";
+        return "Missing value after " + name;
+    }
+    return message;
+}
+
+// The help of qbx or of one command, however it was asked for.
+std::string MakeHelp(const CLI::App& app)
+{
+    std::string name = app.get_name();
+    for (const CLI::App* pParent = app.get_parent(); pParent; pParent = pParent->get_parent())
+        name = pParent->get_name() + " " + name;
+    return app.get_formatter()->make_help(&app, name, CLI::AppFormatMode::Normal);
+}
+
+std::string GetErrorText(const CQBXException& e)
+{
+    // What went wrong, without the source position of the raise.
+    std::string text = e.GetDescription();
+    if (!e.GetDetails().empty())
+        text += (text.empty() ? "" : ": ") + e.GetDetails();
+    return text;
+}
+
+}  // namespace
+
+CCommandDeclaration::CCommandDeclaration(CCommandSpec spec)
+{
+    GetDeclared().push_back(std::move(spec));
+}
+
+CLI::Option* CCommandLine::DeclareDataFile(std::string& path)
+{
+    // An identifier is never a file: "qbx show {ID}" leaves the file out.
+    auto notAnItem = CLI::Validator(
+        [](std::string& text) { return IsBraced(text) ? std::string("an identifier") : std::string(); }, "", "");
+    return m_App.add_option("FILE", path, "the data file (default: Quillbox.wd3 in the data folder)")
+        ->type_name("")
+        ->check(notAnItem);
+}
+
+CLI::Option* CCommandLine::DeclareItem(std::string& id)
+{
+    return m_App.add_option("ID", id, "the item's identifier, in braces")->type_name("")->required();
+}
+
+CLI::Option* CCommandLine::DeclareItemOption(const std::string& names, std::string& id, const std::string& description)
+{
+    auto identifier = CLI::Validator(
+        [](std::string& text) {
+            try {
+                CheckIdentifier(text, "");
+            } catch (const CUsageError& e) {
+                return std::string(e.what());
+            }
+            return std::string();
+        },
+        "", "");
+    return m_App.add_option(names, id, description)->type_name("{ID}")->check(identifier);
+}
+
+void CheckIdentifier(const std::string& text, const std::string& what)
+{
+    // The form only; whether the data file holds the item is for the command.
+    CQBXID id;
+    if (!IsBraced(text) || !id.SetIDString(text))
+        throw CUsageError((what.empty() ? std::string() : what + ": ") +
+                          (text.empty() ? "an identifier in braces is needed, not an empty text"
+                                        : "not an identifier in braces: " + text));
+}
+
+int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
+{
+    CLI::App app("Quillbox's items in data files, from the command line, without a window.", kProgram);
+    app.formatter(std::make_shared<CHelpFormatter>());
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", std::string(kProgram) + " (Quillbox) " + GetProductVersion(),
+                         "print the version and exit");
+    app.require_subcommand(0, 1);
+    app.footer("Without FILE a command uses Quillbox.wd3 in the data folder, created when missing.\n"
+               "Exit codes: 0 done, 1 the command failed, 2 the command line was wrong.\n"
+               "'qbx help COMMAND' or 'qbx COMMAND --help' tells more about a command.\n"
+               "\n"
+               "Example:\n"
+               "  qbx add notes.wd3 --kind note --caption Roses --text 'Prune in March'");
+
+    std::vector<CCommandSpec> specs = GetDeclared();
+    CCommandSpec help {"help", "print the help of qbx or of one command", "qbx help add", nullptr};
+    specs.push_back(help);
+    std::sort(specs.begin(), specs.end(),
+              [](const CCommandSpec& a, const CCommandSpec& b) { return std::string(a.name) < b.name; });
+
+    std::vector<std::pair<CLI::App*, std::unique_ptr<CCommand>>> commands;
+    std::string helpTopic;
+    CLI::App* pHelp = nullptr;
+    for (const CCommandSpec& spec : specs) {
+        CLI::App* pSub = app.add_subcommand(spec.name, spec.summary);
+        pSub->group("Commands");
+        pSub->footer(std::string("Example:\n  ") + spec.example);
+        pSub->validate_positionals();
+        if (!spec.make) {
+            pSub->add_option("COMMAND", helpTopic, "the command to tell about")->type_name("");
+            pHelp = pSub;
+            continue;
+        }
+        std::unique_ptr<CCommand> pCommand = spec.make();
+        CCommandLine line(*pSub);
+        pCommand->Declare(line);
+        commands.emplace_back(pSub, std::move(pCommand));
+    }
+
+    // The deepest command that the parser took, or null.
+    auto parsedCommand = [&app]() -> CLI::App* {
+        std::vector<CLI::App*> parsed = app.get_subcommands();
+        return parsed.empty() ? nullptr : parsed.front();
+    };
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        // The help of the command given, or of qbx.
+        CLI::App* pSub = parsedCommand();
+        std::fputs(MakeHelp(pSub ? *pSub : app).c_str(), stdout);
+        return kExitDone;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        return kExitDone;
+    } catch (const CLI::ParseError& e) {
+        CLI::App* pSub = parsedCommand();
+        PrintUsageError(pSub ? pSub->get_name() : std::string(),
+                        DescribeParseError(e, pSub ? *pSub : app, pSub == nullptr));
+        return kExitUsage;
+    }
+
+    CLI::App* pSub = parsedCommand();
+    if (pSub == pHelp && pHelp) {
+        if (helpTopic.empty()) {
+            std::fputs(MakeHelp(app).c_str(), stdout);
+            return kExitDone;
+        }
+        CLI::App* pTopic = nullptr;
+        try {
+            pTopic = app.get_subcommand(helpTopic);
+        } catch (const CLI::OptionNotFound&) {
+        }
+        if (!pTopic) {
+            PrintUsageError({}, "unknown command '" + helpTopic + "'");
+            return kExitUsage;
+        }
+        std::fputs(MakeHelp(*pTopic).c_str(), stdout);
+        return kExitDone;
+    }
+    CCommand* pCommand = nullptr;
+    std::string name = pSub ? pSub->get_name() : std::string(kDefaultCommand);
+    for (auto& [pApp, pDeclared] : commands) {
+        if (pApp->get_name() == name)
+            pCommand = pDeclared.get();
+    }
+    if (!pCommand) {
+        PrintUsageError({}, "unknown command '" + name + "'");
+        return kExitUsage;
+    }
+    try {
+        pCommand->Check();
+    } catch (const CUsageError& e) {
+        PrintUsageError(name, e.what());
+        return kExitUsage;
+    }
+    try {
+        if (setUp)
+            setUp();
+        return pCommand->Run();
+    } catch (const CQBXException& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, GetErrorText(e).c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+    }
+    return kExitFailed;
+}
+
+}  // namespace qbxhost

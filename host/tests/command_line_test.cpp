@@ -1,0 +1,263 @@
+// qbx's command line, run as its own process: a table of command lines with
+// their exit codes and the first line they print, the help of every command
+// reached three ways, options written joined and apart, and a note's text
+// read from the standard input.
+#include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ReadFile;
+using testsupport::SplitLines;
+
+struct Result {
+    int code = 0;
+    std::string out;   // the standard output
+    std::string err;   // the standard error
+};
+
+// Runs qbx in the folder with the input on its standard input; standard
+// output and standard error are kept apart.
+Result RunQbx(const std::string& folder, const std::vector<std::string>& args, const std::string& input = {})
+{
+    const std::string errPath = folder + "/.stderr";
+    const std::string inPath = folder + "/.stdin";
+    testsupport::WriteFile(inPath, input);
+    std::vector<std::string> argv = {"/bin/sh", "-c",
+                                     "cd \"$1\" || exit 99; e=$2; i=$3; p=$4; shift 4; exec \"$p\" \"$@\" 2>\"$e\" <\"$i\"",
+                                     "sh", folder, errPath, inPath, QBX_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Result r;
+    r.code = testsupport::RunProcess(argv, &r.out);
+    r.err = ReadFile(errPath);
+    std::remove(errPath.c_str());
+    std::remove(inPath.c_str());
+    return r;
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+std::string Trim(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+// Every file under a folder with its bytes, to tell that nothing changed.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        files[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "(a folder)";
+    return files;
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    CommandLine() : m_Folder(testsupport::MakeTempFolder("cmdline")), m_Path(m_Folder + "/data.wd3") {}
+
+    void SetUp() override
+    {
+        Result made = RunQbx(m_Folder, {"new", m_Path});
+        ASSERT_EQ(made.code, 0) << made.err;
+        Result added = RunQbx(m_Folder, {"add", m_Path, "--kind", "topic", "--caption", "Garden"});
+        ASSERT_EQ(added.code, 0) << added.err;
+        m_Topic = Trim(added.out);
+    }
+
+    // FILE and ITEM in a row's arguments stand for the fixture's.
+    std::vector<std::string> Expand(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& arg : args)
+            out.push_back(arg == "FILE" ? m_Path : arg == "ITEM" ? m_Topic : arg);
+        return out;
+    }
+
+    std::string m_Folder;
+    std::string m_Path;
+    std::string m_Topic;
+};
+
+enum class Stream { Out, Err };
+
+struct CommandLineRow {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    Stream stream;            // where the first line is printed
+    std::string firstLine;    // FOLDER and ITEM stand for the fixture's; "*" ends a beginning
+};
+
+class CommandLineTable : public CommandLine, public ::testing::WithParamInterface<CommandLineRow> {};
+
+TEST_P(CommandLineTable, ExitCodeAndFirstLine)
+{
+    const CommandLineRow& row = GetParam();
+    const std::string dataFolder = std::string(std::getenv("XDG_DATA_HOME"));
+    const auto before = Snapshot(m_Folder);
+    const auto dataBefore = Snapshot(dataFolder);
+    Result r = RunQbx(m_Folder, Expand(row.args));
+    EXPECT_EQ(r.code, row.code) << r.out << r.err;
+    std::string expected = row.firstLine;
+    for (std::size_t at; (at = expected.find("FOLDER")) != std::string::npos;)
+        expected.replace(at, 6, m_Folder);
+    for (std::size_t at; (at = expected.find("ITEM")) != std::string::npos;)
+        expected.replace(at, 4, m_Topic);
+    std::string first = FirstLine(row.stream == Stream::Out ? r.out : r.err);
+    if (!expected.empty() && expected.back() == '*') {
+        expected.pop_back();
+        EXPECT_EQ(first.substr(0, expected.size()), expected) << r.out << r.err;
+    } else {
+        EXPECT_EQ(first, expected) << r.out << r.err;
+    }
+    if (r.code == 0) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        // Nothing but results on the standard output.
+        EXPECT_EQ(r.out, "");
+    }
+    if (r.code == 2) {
+        std::vector<std::string> lines = SplitLines(r.err);
+        ASSERT_EQ(lines.size(), 2u) << r.err;
+        const std::string command = lines[0].substr(0, lines[0].find(':'));
+        EXPECT_EQ(lines[1], "try '" + command + " --help'");
+        // A wrong command line changes no file and makes none.
+        EXPECT_EQ(Snapshot(m_Folder), before);
+        EXPECT_EQ(Snapshot(dataFolder), dataBefore);
+    }
+}
+
+const char* const kTopLine = "Quillbox's items in data files, from the command line, without a window.";
+const char* const kAddLine = "add a topic or a note, save the file and print the new item's identifier";
+
+INSTANTIATE_TEST_SUITE_P(
+    Qbx, CommandLineTable,
+    ::testing::Values(
+        CommandLineRow {"Help", {"--help"}, 0, Stream::Out, kTopLine},
+        CommandLineRow {"ShortHelp", {"-h"}, 0, Stream::Out, kTopLine},
+        CommandLineRow {"HelpCommand", {"help"}, 0, Stream::Out, kTopLine},
+        CommandLineRow {"Version", {"--version"}, 0, Stream::Out, "qbx (Quillbox) " QBX_VERSION},
+        CommandLineRow {"CommandHelp", {"add", "--help"}, 0, Stream::Out, kAddLine},
+        CommandLineRow {"HelpOfACommand", {"help", "add"}, 0, Stream::Out, kAddLine},
+        CommandLineRow {"HelpBeforeAWrongOption", {"add", "--help", "--frob"}, 0, Stream::Out, kAddLine},
+        CommandLineRow {"JoinedValues", {"add", "FILE", "--kind=note", "--caption=Roses", "--text=March"}, 0,
+                        Stream::Out, "{*"},
+        CommandLineRow {"ShortOptions", {"add", "FILE", "-k", "note", "-cRoses", "-t", "March", "-p", "ITEM"}, 0,
+                        Stream::Out, "{*"},
+        CommandLineRow {"DoubleDashEndsTheOptions", {"new", "--", "-odd.wd3"}, 0, Stream::Out, "FOLDER/-odd.wd3 {*"},
+        CommandLineRow {"DashFileWithoutDoubleDash", {"new", "-odd.wd3"}, 2, Stream::Err,
+                        "qbx new: Unknown option -odd.wd3"},
+        CommandLineRow {"UnknownOption", {"add", "FILE", "--kind", "topic", "--caption", "x", "--frob"}, 2,
+                        Stream::Err, "qbx add: Unknown option --frob"},
+        CommandLineRow {"UnknownOptionBeforeAMissingOne", {"add", "FILE", "--frob"}, 2, Stream::Err,
+                        "qbx add: Unknown option --frob"},
+        CommandLineRow {"UnknownTopLevelOption", {"--frob"}, 2, Stream::Err, "qbx: Unknown option --frob"},
+        CommandLineRow {"MissingValue", {"add", "FILE", "--caption", "x", "--kind"}, 2, Stream::Err,
+                        "qbx add: Missing value after --kind"},
+        CommandLineRow {"MissingJoinedValue", {"add", "FILE", "--kind", "topic", "--caption="}, 2, Stream::Err,
+                        "qbx add: Missing value after --caption"},
+        CommandLineRow {"MissingOption", {"add", "FILE", "--caption", "x"}, 2, Stream::Err,
+                        "qbx add: --kind is required"},
+        CommandLineRow {"OptionTwice", {"add", "FILE", "-k", "topic", "-c", "a", "-c", "b"}, 2, Stream::Err,
+                        "qbx add: --caption is given more than once"},
+        CommandLineRow {"EmptyParent", {"add", "FILE", "--kind", "topic", "--caption", "x", "--parent", ""}, 2,
+                        Stream::Err, "qbx add: --parent: an identifier in braces is needed, not an empty text"},
+        CommandLineRow {"MalformedParent", {"add", "FILE", "--kind", "topic", "--caption", "x", "--parent", "{12}"},
+                        2, Stream::Err, "qbx add: --parent: not an identifier in braces: {12}"},
+        CommandLineRow {"UnknownParent",
+                        {"add", "FILE", "--kind", "topic", "--caption", "x", "--parent",
+                         "{00000000-1111-2222-3333-444444444444}"},
+                        1, Stream::Err, "qbx: No item {00000000-1111-2222-3333-444444444444} in FOLDER/data.wd3"},
+        CommandLineRow {"UnknownKind", {"add", "FILE", "--kind", "divider", "--caption", "x"}, 2, Stream::Err,
+                        "qbx add: --kind: Items of kind 'divider' cannot be added yet"},
+        CommandLineRow {"TopicWithText", {"add", "FILE", "--kind", "topic", "--caption", "x", "--text", "y"}, 2,
+                        Stream::Err, "qbx add: A topic has no text: --text is for notes"},
+        CommandLineRow {"ShowWithoutItem", {"show", "FILE"}, 2, Stream::Err, "qbx show: ID is required"},
+        CommandLineRow {"ShowOfAnEmptyIdentifier", {"show", "FILE", ""}, 2, Stream::Err,
+                        "qbx show: ID: an identifier in braces is needed, not an empty text"},
+        CommandLineRow {"ShowOfTwoItems", {"show", "FILE", "ITEM", "ITEM"}, 2, Stream::Err,
+                        "qbx show: Unexpected argument: ITEM"},
+        CommandLineRow {"ShowOfAMissingFile", {"show", "none.wd3", "ITEM"}, 1, Stream::Err,
+                        "qbx: No data file at FOLDER/none.wd3"},
+        CommandLineRow {"NewWithoutFile", {"new"}, 2, Stream::Err, "qbx new: FILE is required"},
+        CommandLineRow {"UnknownCommand", {"frobnicate"}, 2, Stream::Err, "qbx: unknown command 'frobnicate'"},
+        CommandLineRow {"HelpOfAnUnknownCommand", {"help", "frobnicate"}, 2, Stream::Err,
+                        "qbx: unknown command 'frobnicate'"}),
+    RowName<CommandLineRow>);
+
+// The command names listed by "qbx --help".
+std::vector<std::string> ListedCommands(const std::string& help)
+{
+    std::vector<std::string> names;
+    bool bIn = false;
+    for (const std::string& line : SplitLines(help)) {
+        if (line == "Commands:") {
+            bIn = true;
+        } else if (bIn && line.empty()) {
+            break;
+        } else if (bIn) {
+            std::size_t start = line.find_first_not_of(' ');
+            names.push_back(line.substr(start, line.find(' ', start) - start));
+        }
+    }
+    return names;
+}
+
+TEST_F(CommandLine, EveryCommandHasOneHelpWithAnExample)
+{
+    Result top = RunQbx(m_Folder, {"--help"});
+    ASSERT_EQ(top.code, 0);
+    EXPECT_EQ(RunQbx(m_Folder, {"help"}).out, top.out);
+    std::vector<std::string> commands = ListedCommands(top.out);
+    for (const char* name : {"add", "check", "help", "info", "new", "show", "tree"})
+        EXPECT_NE(std::find(commands.begin(), commands.end(), name), commands.end()) << name << " in " << top.out;
+    for (const std::string& command : commands) {
+        Result asked = RunQbx(m_Folder, {"help", command});
+        Result flagged = RunQbx(m_Folder, {command, "--help"});
+        EXPECT_EQ(asked.code, 0) << command;
+        EXPECT_EQ(flagged.code, 0) << command;
+        EXPECT_EQ(asked.out, flagged.out) << command;
+        std::vector<std::string> lines = SplitLines(asked.out);
+        ASSERT_GE(lines.size(), 4u) << asked.out;
+        EXPECT_EQ(lines[1].rfind("Usage: qbx " + command, 0), 0u) << asked.out;
+        // The last lines: "Example:" and one command line of this command.
+        EXPECT_EQ(lines[lines.size() - 2], "Example:") << asked.out;
+        EXPECT_EQ(lines.back().rfind("  qbx " + command, 0), 0u) << asked.out;
+    }
+}
+
+TEST_F(CommandLine, JoinedAndApartOptionsGiveTheSameItem)
+{
+    Result apart = RunQbx(m_Folder, {"add", m_Path, "--kind", "note", "--caption", "Rosen für Oma", "--text", "Schnitt",
+                                  "--parent", m_Topic});
+    Result joined = RunQbx(m_Folder, {"add", m_Path, "--kind=note", "--caption=Rosen für Oma", "--text=Schnitt",
+                                   "--parent=" + m_Topic});
+    ASSERT_EQ(apart.code, 0) << apart.err;
+    ASSERT_EQ(joined.code, 0) << joined.err;
+    Result shownApart = RunQbx(m_Folder, {"show", m_Path, Trim(apart.out)});
+    Result shownJoined = RunQbx(m_Folder, {"show", m_Path, Trim(joined.out)});
+    EXPECT_EQ(shownApart.out, "Rosen für Oma\nSchnitt\n");
+    EXPECT_EQ(shownJoined.out, shownApart.out);
+    // Both under the topic, one level below it.
+    std::vector<std::string> tree = SplitLines(RunQbx(m_Folder, {"tree", m_Path}).out);
+    ASSERT_EQ(tree.size(), 4u);
+    EXPECT_EQ(tree[2], "    Note " + Trim(apart.out) + " Rosen für Oma");
+    EXPECT_EQ(tree[3], "    Note " + Trim(joined.out) + " Rosen für Oma");
+}
+
+}  // namespace
