@@ -3,6 +3,7 @@
 #include "corestore/tree/QBXID.h"
 #include "foundation/QBXException.h"
 #include "plaintools/ProgramInfo.h"
+#include "platform/wintypes/unicode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +98,36 @@ std::string MakeHelp(const CLI::App& app)
     return app.get_formatter()->make_help(&app, name, CLI::AppFormatMode::Normal);
 }
 
+std::string ReadStandardInput()
+{
+    std::string text;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+        text.append(buffer, n);
+    if (std::ferror(stdin))
+        throw CUsageError("Cannot read the standard input");
+    return text;
+}
+
+std::string DescribeInvalidUtf8(const std::string& what, const std::string& text, std::size_t at)
+{
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
+    return what + " is not UTF-8: byte " + byte + " at offset " + std::to_string(at);
+}
+
+// Raises CUsageError for the first argument that is not UTF-8: every text
+// the program keeps is UTF-8, and another encoding would be kept misread.
+void CheckArgumentsAreUtf8(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg(argv[i]);
+        std::size_t at = FindInvalidUtf8(arg);
+        if (at != std::string_view::npos)
+            throw CUsageError(DescribeInvalidUtf8("Argument " + std::to_string(i), std::string(arg), at));
+    }
+}
+
 std::string GetErrorText(const CQBXException& e)
 {
     // What went wrong, without the source position of the raise.
@@ -143,6 +174,34 @@ CLI::Option* CCommandLine::DeclareItemOption(const std::string& names, std::stri
     return m_App.add_option(names, id, description)->type_name("{ID}")->check(identifier);
 }
 
+CLI::Option* CCommandLine::DeclareTextOption(const std::string& names, std::string& text, const std::string& description)
+{
+    CLI::Option* pOption = m_App.add_option(names, text, description + " ('-': read from the standard input)");
+    m_Completions.push_back([this, pOption, &text] {
+        if (text != "-")
+            return;
+        if (m_bReadsInput)
+            throw CUsageError("Only one value can be read from the standard input");
+        m_bReadsInput = true;
+        text = ReadStandardInput();
+        // What "echo" and editors end the text with is no part of it.
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        std::size_t at = FindInvalidUtf8(text);
+        if (at != std::string::npos)
+            throw CUsageError(DescribeInvalidUtf8("The text read from the standard input for " + pOption->get_name(), text, at));
+    });
+    return pOption;
+}
+
+void CCommandLine::Complete()
+{
+    for (const auto& complete : m_Completions)
+        complete();
+}
+
 void CheckIdentifier(const std::string& text, const std::string& what)
 {
     // The form only; whether the data file holds the item is for the command.
@@ -174,7 +233,12 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
     std::sort(specs.begin(), specs.end(),
               [](const CCommandSpec& a, const CCommandSpec& b) { return std::string(a.name) < b.name; });
 
-    std::vector<std::pair<CLI::App*, std::unique_ptr<CCommand>>> commands;
+    struct CDeclared {
+        CLI::App* pApp;
+        std::unique_ptr<CCommandLine> pLine;
+        std::unique_ptr<CCommand> pCommand;
+    };
+    std::vector<CDeclared> commands;
     std::string helpTopic;
     CLI::App* pHelp = nullptr;
     for (const CCommandSpec& spec : specs) {
@@ -187,10 +251,9 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
             pHelp = pSub;
             continue;
         }
-        std::unique_ptr<CCommand> pCommand = spec.make();
-        CCommandLine line(*pSub);
-        pCommand->Declare(line);
-        commands.emplace_back(pSub, std::move(pCommand));
+        CDeclared declared {pSub, std::make_unique<CCommandLine>(*pSub), spec.make()};
+        declared.pCommand->Declare(*declared.pLine);
+        commands.push_back(std::move(declared));
     }
 
     // The deepest command that the parser took, or null.
@@ -198,6 +261,15 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
         std::vector<CLI::App*> parsed = app.get_subcommands();
         return parsed.empty() ? nullptr : parsed.front();
     };
+    try {
+        CheckArgumentsAreUtf8(argc, argv);
+    } catch (const CUsageError& e) {
+        bool bCommand = argc > 1 && std::any_of(commands.begin(), commands.end(), [argv](const CDeclared& declared) {
+            return declared.pApp->get_name() == argv[1];
+        });
+        PrintUsageError(bCommand ? argv[1] : std::string(), e.what());
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -233,17 +305,16 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
         std::fputs(MakeHelp(*pTopic).c_str(), stdout);
         return kExitDone;
     }
-    CCommand* pCommand = nullptr;
     std::string name = pSub ? pSub->get_name() : std::string(kDefaultCommand);
-    for (auto& [pApp, pDeclared] : commands) {
-        if (pApp->get_name() == name)
-            pCommand = pDeclared.get();
-    }
-    if (!pCommand) {
+    auto found = std::find_if(commands.begin(), commands.end(),
+                              [&name](const CDeclared& declared) { return declared.pApp->get_name() == name; });
+    if (found == commands.end()) {
         PrintUsageError({}, "unknown command '" + name + "'");
         return kExitUsage;
     }
+    CCommand* pCommand = found->pCommand.get();
     try {
+        found->pLine->Complete();
         pCommand->Check();
     } catch (const CUsageError& e) {
         PrintUsageError(name, e.what());

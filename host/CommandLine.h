@@ -47,9 +47,18 @@ public:
     // An option naming an item by its identifier in braces; an empty or
     // malformed one is refused.
     CLI::Option* DeclareItemOption(const std::string& names, std::string& id, const std::string& description);
+    // An option taking a text; the value "-" reads the text from the standard
+    // input (one line end at its end dropped). Either way it must be UTF-8.
+    CLI::Option* DeclareTextOption(const std::string& names, std::string& text, const std::string& description);
+
+    // Called once the command line was read: takes what is read from the
+    // standard input. Raises CUsageError.
+    void Complete();
 
 private:
     CLI::App& m_App;
+    std::vector<std::function<void()>> m_Completions;
+    bool m_bReadsInput = false;
 };
 
 // One command: declares its arguments into members, then runs with them.

@@ -241,7 +241,7 @@ public:
             "", "");
         app.add_option("-k,--kind", m_Kind, "the kind of item")->type_name("{" + kinds + "}")->required()->check(addable);
         m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
-        m_pText = app.add_option("-t,--text", m_Text, "a note's text");
+        m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text");
         line.DeclareItemOption("-p,--parent", m_Parent, "the item to add under (default: the data file's item)");
     }
     void Check() override

@@ -101,6 +101,7 @@ struct CommandLineRow {
     int code;
     Stream stream;            // where the first line is printed
     std::string firstLine;    // FOLDER and ITEM stand for the fixture's; "*" ends a beginning
+    std::string input = {};   // the standard input
 };
 
 class CommandLineTable : public CommandLine, public ::testing::WithParamInterface<CommandLineRow> {};
@@ -111,7 +112,7 @@ TEST_P(CommandLineTable, ExitCodeAndFirstLine)
     const std::string dataFolder = std::string(std::getenv("XDG_DATA_HOME"));
     const auto before = Snapshot(m_Folder);
     const auto dataBefore = Snapshot(dataFolder);
-    Result r = RunQbx(m_Folder, Expand(row.args));
+    Result r = RunQbx(m_Folder, Expand(row.args), row.input);
     EXPECT_EQ(r.code, row.code) << r.out << r.err;
     std::string expected = row.firstLine;
     for (std::size_t at; (at = expected.find("FOLDER")) != std::string::npos;)
@@ -187,6 +188,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "qbx add: --kind: Items of kind 'divider' cannot be added yet"},
         CommandLineRow {"TopicWithText", {"add", "FILE", "--kind", "topic", "--caption", "x", "--text", "y"}, 2,
                         Stream::Err, "qbx add: A topic has no text: --text is for notes"},
+        CommandLineRow {"TextFromStandardInput", {"add", "FILE", "-k", "note", "-c", "x", "-t", "-"}, 0, Stream::Out,
+                        "{*", "Grüße\n"},
+        CommandLineRow {"InvalidUtf8OnStandardInput", {"add", "FILE", "-k", "note", "-c", "x", "-t", "-"}, 2,
+                        Stream::Err,
+                        "qbx add: The text read from the standard input for --text is not UTF-8: byte 0xE9 at offset 3",
+                        "caf\xE9\n"},
+        CommandLineRow {"InvalidUtf8Argument", {"add", "FILE", "-k", "note", "-c", "caf\xE9", "-t", "x"}, 2,
+                        Stream::Err, "qbx add: Argument 6 is not UTF-8: byte 0xE9 at offset 3"},
+        CommandLineRow {"InvalidUtf8BeforeACommand", {"\xC3\xA9\xFF"}, 2, Stream::Err,
+                        "qbx: Argument 1 is not UTF-8: byte 0xFF at offset 2"},
         CommandLineRow {"ShowWithoutItem", {"show", "FILE"}, 2, Stream::Err, "qbx show: ID is required"},
         CommandLineRow {"ShowOfAnEmptyIdentifier", {"show", "FILE", ""}, 2, Stream::Err,
                         "qbx show: ID: an identifier in braces is needed, not an empty text"},
@@ -258,6 +269,16 @@ TEST_F(CommandLine, JoinedAndApartOptionsGiveTheSameItem)
     ASSERT_EQ(tree.size(), 4u);
     EXPECT_EQ(tree[2], "    Note " + Trim(apart.out) + " Rosen für Oma");
     EXPECT_EQ(tree[3], "    Note " + Trim(joined.out) + " Rosen für Oma");
+}
+
+TEST_F(CommandLine, ANonAsciiTextFromTheStandardInputComesBackWhole)
+{
+    const std::string text = "Grüße aus Köln\n日本語の本文 ✓\n\ttabbed";
+    Result added = RunQbx(m_Folder, {"add", m_Path, "--kind", "note", "--caption", "Brief", "--text", "-"}, text + "\n");
+    ASSERT_EQ(added.code, 0) << added.err;
+    Result shown = RunQbx(m_Folder, {"show", m_Path, Trim(added.out)});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(shown.out, "Brief\n" + text + "\n");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-bool IsValidUtf8(std::string_view text)
+size_t FindInvalidUtf8(std::string_view text)
 {
     size_t pos = 0;
     while (pos < text.size()) {
@@ -75,9 +75,14 @@ bool IsValidUtf8(std::string_view text)
         char32_t cp = DecodeUtf8(text, pos);
         // A decoded U+FFFD is valid only when it was spelled out (3 bytes).
         if (cp == kReplacement && pos - before != 3)
-            return false;
+            return before;
     }
-    return true;
+    return std::string_view::npos;
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    return FindInvalidUtf8(text) == std::string_view::npos;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text)

@@ -12,6 +12,9 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // True when the bytes are well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view text);
+// The offset of the first byte that starts no well-formed character, or
+// std::string_view::npos when the bytes are well-formed UTF-8.
+size_t FindInvalidUtf8(std::string_view text);
 
 // Decodes the UTF-8 character at text[pos]: returns its code point and
 // advances pos by its length; a malformed byte gives U+FFFD and advances by 1.

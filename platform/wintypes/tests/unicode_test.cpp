@@ -16,6 +16,7 @@ TEST(Unicode, RoundTripsEveryPlane)
 struct BadUtf8 {
     const char* name;
     std::string bytes;
+    size_t offset;   // of the first byte that is wrong
 };
 
 class MalformedUtf8 : public ::testing::TestWithParam<BadUtf8> {};
@@ -24,16 +25,18 @@ TEST_P(MalformedUtf8, IsRejectedAndReplaced)
 {
     const std::string& bytes = GetParam().bytes;
     EXPECT_FALSE(IsValidUtf8(bytes));
+    EXPECT_EQ(FindInvalidUtf8(bytes), GetParam().offset);
+    EXPECT_EQ(FindInvalidUtf8("\xC3\xA9" + bytes), GetParam().offset + 2);
     std::u16string wide = Utf8ToUtf16(bytes);
     EXPECT_NE(wide.find(char16_t(0xFFFD)), std::u16string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedUtf8,
-                         ::testing::Values(BadUtf8{"cp1252Byte", "caf\xE9"}, BadUtf8{"overlong", "\xC0\xAF"},
-                                           BadUtf8{"surrogate", "\xED\xA0\x80"},
-                                           BadUtf8{"truncated", "\xE2\x82"},
-                                           BadUtf8{"aboveMax", "\xF4\x90\x80\x80"},
-                                           BadUtf8{"loneContinuation", "\x80"}),
+                         ::testing::Values(BadUtf8{"cp1252Byte", "caf\xE9", 3}, BadUtf8{"overlong", "\xC0\xAF", 0},
+                                           BadUtf8{"surrogate", "\xED\xA0\x80", 0},
+                                           BadUtf8{"truncated", "ab\xE2\x82", 2},
+                                           BadUtf8{"aboveMax", "\xF4\x90\x80\x80", 0},
+                                           BadUtf8{"loneContinuation", "\x80", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Unicode, UnpairedSurrogateBecomesReplacement)
