@@ -1,5 +1,7 @@
 #include "host/CommandLine.h"
 
+#include "host/TerminalText.h"
+
 #include "corestore/tree/QBXID.h"
 #include "foundation/QBXException.h"
 #include "plaintools/ProgramInfo.h"
@@ -61,7 +63,7 @@ public:
 void PrintUsageError(const std::string& command, const std::string& message)
 {
     std::string where = command.empty() ? std::string(kProgram) : std::string(kProgram) + " " + command;
-    std::fprintf(stderr, "%s: %s\ntry '%s --help'\n", where.c_str(), message.c_str(), where.c_str());
+    std::fprintf(stderr, "%s: %s\ntry '%s --help'\n", where.c_str(), EscapeControls(message).c_str(), where.c_str());
 }
 
 // The sentence for a command line that CLI11 refused; the arguments left
@@ -196,6 +198,11 @@ CLI::Option* CCommandLine::DeclareTextOption(const std::string& names, std::stri
     return pOption;
 }
 
+CLI::Option* CCommandLine::DeclareRaw(bool& raw)
+{
+    return m_App.add_flag("--raw", raw, "print captions and texts byte for byte (control characters escaped otherwise)");
+}
+
 void CCommandLine::Complete()
 {
     for (const auto& complete : m_Completions)
@@ -325,9 +332,9 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
             setUp();
         return pCommand->Run();
     } catch (const CQBXException& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, GetErrorText(e).c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgram, EscapeControls(GetErrorText(e), LineBreaks::Keep).c_str());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+        std::fprintf(stderr, "%s: %s\n", kProgram, EscapeControls(e.what(), LineBreaks::Keep).c_str());
     }
     return kExitFailed;
 }

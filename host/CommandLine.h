@@ -51,6 +51,10 @@ public:
     // input (one line end at its end dropped). Either way it must be UTF-8.
     CLI::Option* DeclareTextOption(const std::string& names, std::string& text, const std::string& description);
 
+    // "--raw": captions and texts printed byte for byte, for scripts; without
+    // it their control characters are escaped (EscapeControls).
+    CLI::Option* DeclareRaw(bool& raw);
+
     // Called once the command line was read: takes what is read from the
     // standard input. Raises CUsageError.
     void Complete();

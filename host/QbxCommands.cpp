@@ -4,6 +4,7 @@
 // does its work and closes the file again; results go to the standard
 // output, failures are raised (CQBXException) for the command line to print.
 #include "host/CommandLine.h"
+#include "host/TerminalText.h"
 
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
@@ -146,15 +147,24 @@ std::string ResolveDataFile(const std::string& given, DefaultFile mode)
     return path;
 }
 
-void PrintItem(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot)
+// A text of the data file as the user asked for it: byte for byte, or with
+// its control characters escaped.
+enum class Output { Escaped, Raw };
+
+std::string Shown(const std::string& text, Output output, LineBreaks breaks = LineBreaks::Escape)
+{
+    return output == Output::Raw ? text : EscapeControls(text, breaks);
+}
+
+void PrintItem(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot, Output output)
 {
     std::string kind = &item == pRoot ? std::string("File") : item.NodeTypeName();
     CQBXID id = &item == pRoot ? pRoot->GetInternalFileID() : item.GetID();
     std::fprintf(out, "%*s%s %s %s\n", level * 2, "", kind.c_str(), id.GetIDString().c_str(),
-                 item.GetCaption().c_str());
+                 Shown(item.GetCaption(), output).c_str());
     for (int i = 0; i < item.GetChildrenCount(0); ++i) {
         if (auto* pChild = dynamic_cast<const CElement*>(item.GetNode(i, 0)))
-            PrintItem(out, *pChild, level + 1, pRoot);
+            PrintItem(out, *pChild, level + 1, pRoot, output);
     }
 }
 
@@ -184,7 +194,8 @@ public:
         std::string path = ResolveDataFile(m_File, DefaultFile::Use);
         CSession session(path, CDataFileDocument::Access::Edit);
         session.Create();
-        std::printf("%s %s\n", path.c_str(), session.GetRoot()->GetInternalFileID().GetIDString().c_str());
+        std::printf("%s %s\n", EscapeControls(path).c_str(),
+                    session.GetRoot()->GetInternalFileID().GetIDString().c_str());
         return kExitDone;
     }
 
@@ -197,17 +208,22 @@ const CCommandDeclaration kNew {{"new", "create a data file and print its path a
 
 class CTreeCommand : public CCommand {
 public:
-    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File); }
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.DeclareRaw(m_bRaw);
+    }
     int Run() override
     {
         CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Edit);
         session.Load();
-        PrintItem(stdout, *session.GetRoot(), 0, session.GetRoot());
+        PrintItem(stdout, *session.GetRoot(), 0, session.GetRoot(), m_bRaw ? Output::Raw : Output::Escaped);
         return kExitDone;
     }
 
 private:
     std::string m_File;
+    bool m_bRaw = false;
 };
 
 const CCommandDeclaration kTree {{"tree", "list the items indented: kind, identifier and caption",
@@ -298,6 +314,7 @@ public:
     {
         line.DeclareDataFile(m_File);
         line.DeclareItem(m_Item);
+        line.DeclareRaw(m_bRaw);
     }
     void Check() override { CheckIdentifier(m_Item, "ID"); }
     int Run() override
@@ -305,16 +322,18 @@ public:
         CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Edit);
         session.Load();
         CElement* pItem = session.Find(m_Item);
-        std::printf("%s\n", pItem->GetCaption().c_str());
+        const Output output = m_bRaw ? Output::Raw : Output::Escaped;
+        std::printf("%s\n", Shown(pItem->GetCaption(), output).c_str());
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
             for (const std::string& line : pNote->GetTextLines())
-                std::printf("%s\n", line.c_str());
+                std::printf("%s\n", Shown(line, output, LineBreaks::Keep).c_str());
         }
         return kExitDone;
     }
 
 private:
     std::string m_File, m_Item;
+    bool m_bRaw = false;
 };
 
 const CCommandDeclaration kShow {{"show", "print an item's caption, and a note's text",
@@ -331,13 +350,14 @@ public:
         session.Load();
         CSaveLoad& file = session.GetSaveLoad();
         long nItems = session.GetRoot()->CalcTreeSize(false);
+        const std::string shown = EscapeControls(path);
         if (!file.GetClosedProperlyInPreviousSession())
-            std::printf("%s was not closed cleanly\n", path.c_str());
+            std::printf("%s was not closed cleanly\n", shown.c_str());
         if (file.IsCorrupted()) {
-            std::printf("%s is damaged\n", path.c_str());
+            std::printf("%s is damaged\n", shown.c_str());
             return kExitFailed;
         }
-        std::printf("%s: version %d, %ld items, no damage found\n", path.c_str(), file.GetStreamVersion(), nItems);
+        std::printf("%s: version %d, %ld items, no damage found\n", shown.c_str(), file.GetStreamVersion(), nItems);
         return kExitDone;
     }
 

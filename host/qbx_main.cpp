@@ -1,5 +1,6 @@
 // qbx: the command-line face of the program.
 #include "host/CommandLine.h"
+#include "host/TerminalText.h"
 
 #include "foundation/ApplicationThread.h"
 #include "platform/ui/prompt.h"
@@ -17,10 +18,16 @@ class CConsolePrompt : public ui::IPrompt {
 public:
     int MessageBox(HWND, const std::string& text, const std::string&, UINT type) override
     {
-        std::fprintf(stderr, "qbx: %s\n", text.c_str());
+        Print(text);
         return ui::GetDefaultButton(type);
     }
-    void ShowErrorDialog(const std::string& text) override { std::fprintf(stderr, "qbx: %s\n", text.c_str()); }
+    void ShowErrorDialog(const std::string& text) override { Print(text); }
+
+private:
+    static void Print(const std::string& text)
+    {
+        std::fprintf(stderr, "qbx: %s\n", qbxhost::EscapeControls(text, qbxhost::LineBreaks::Keep).c_str());
+    }
 };
 
 }  // namespace

@@ -271,6 +271,61 @@ TEST_F(CommandLine, JoinedAndApartOptionsGiveTheSameItem)
     EXPECT_EQ(tree[3], "    Note " + Trim(joined.out) + " Rosen für Oma");
 }
 
+// A caption or a text with control characters, added and printed again.
+struct ShownRow {
+    const char* name;
+    std::string caption;
+    std::string text;      // empty: a topic
+    std::vector<std::string> command;   // "tree" or "show", with options
+    std::string expected;  // the output; for tree without its first line, ID for the item
+};
+
+class ShownText : public CommandLine, public ::testing::WithParamInterface<ShownRow> {};
+
+TEST_P(ShownText, EscapedUnlessRaw)
+{
+    const ShownRow& row = GetParam();
+    std::vector<std::string> add = {"add", m_Path, "--caption", row.caption};
+    if (row.text.empty())
+        add.insert(add.end(), {"--kind", "topic"});
+    else
+        add.insert(add.end(), {"--kind", "note", "--text", row.text});
+    Result added = RunQbx(m_Folder, add);
+    ASSERT_EQ(added.code, 0) << added.err;
+    const std::string id = Trim(added.out);
+    std::vector<std::string> args = {row.command.front(), m_Path};
+    if (row.command.front() == "show")
+        args.push_back(id);
+    args.insert(args.end(), row.command.begin() + 1, row.command.end());
+    Result shown = RunQbx(m_Folder, args);
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    std::string expected = row.expected;
+    for (std::size_t at; (at = expected.find("ID")) != std::string::npos;)
+        expected.replace(at, 2, id);
+    std::string out = shown.out;
+    if (row.command.front() == "tree") {
+        // The data file's line, then the fixture's topic.
+        out.erase(0, out.find('\n') + 1);
+        out.erase(0, out.find('\n') + 1);
+    }
+    EXPECT_EQ(out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Qbx, ShownText,
+    ::testing::Values(
+        ShownRow {"EscapeSequenceInACaption", "\x1B[31mred\x1B[0m", "", {"show"}, "\\e[31mred\\e[0m\n"},
+        ShownRow {"EscapeSequenceInTheTree", "\x1B]0;title\x07", "", {"tree"}, "  Topic ID \\e]0;title\\a\n"},
+        ShownRow {"NewlineInTheTree", "two\nlines\r", "", {"tree"}, "  Topic ID two\\nlines\\r\n"},
+        ShownRow {"C1ControlAndDelete", "a\xC2\x9B" "31m\x7F", "", {"show"}, "a\\u009B31m\\x7F\n"},
+        ShownRow {"ControlsInANoteKeepItsLinesAndTabs", "Note", "one\x1B[2J\ntwo\tcolumns", {"show"},
+                  "Note\none\\e[2J\ntwo\tcolumns\n"},
+        ShownRow {"RawShowGivesTheBytes", "\x1B[31mred\x1B[0m", "one\x1B[2J\ntwo", {"show", "--raw"},
+                  "\x1B[31mred\x1B[0m\none\x1B[2J\ntwo\n"},
+        ShownRow {"RawTreeGivesTheBytes", "two\nlines", "", {"tree", "--raw"}, "  Topic ID two\nlines\n"},
+        ShownRow {"NonAsciiStaysAsItIs", "Grüße ✓ 日本", "", {"tree"}, "  Topic ID Grüße ✓ 日本\n"}),
+    RowName<ShownRow>);
+
 TEST_F(CommandLine, ANonAsciiTextFromTheStandardInputComesBackWhole)
 {
     const std::string text = "Grüße aus Köln\n日本語の本文 ✓\n\ttabbed";
