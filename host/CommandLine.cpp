@@ -146,11 +146,13 @@ CCommandDeclaration::CCommandDeclaration(CCommandSpec spec)
     GetDeclared().push_back(std::move(spec));
 }
 
-CLI::Option* CCommandLine::DeclareDataFile(std::string& path)
+CLI::Option* CCommandLine::DeclareDataFile(std::string& path, FileArgument kind)
 {
     // An identifier is never a file: "qbx show {ID}" leaves the file out.
     auto notAnItem = CLI::Validator(
         [](std::string& text) { return IsBraced(text) ? std::string("an identifier") : std::string(); }, "", "");
+    if (kind == FileArgument::Required)
+        return m_App.add_option("FILE", path, "the data file")->type_name("")->check(notAnItem)->required();
     return m_App.add_option("FILE", path, "the data file (default: Quillbox.wd3 in the data folder)")
         ->type_name("")
         ->check(notAnItem);

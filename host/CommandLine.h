@@ -38,9 +38,10 @@ public:
 
     CLI::App& GetApp() { return m_App; }
 
-    // The optional data file in front of the other arguments ("FILE"); an
-    // argument in braces is never taken for it.
-    CLI::Option* DeclareDataFile(std::string& path);
+    // The data file in front of the other arguments ("FILE"); an argument in
+    // braces is never taken for it. Left out, commands use the default one.
+    enum class FileArgument { Optional, Required };
+    CLI::Option* DeclareDataFile(std::string& path, FileArgument kind = FileArgument::Optional);
     // A required item identifier argument ("ID"); its form is for the
     // command's Check (CheckIdentifier).
     CLI::Option* DeclareItem(std::string& id);

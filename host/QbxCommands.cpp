@@ -188,7 +188,7 @@ const CCommandDeclaration kInfo {{"info", "tell what this program is and where i
 
 class CNewCommand : public CCommand {
 public:
-    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File)->required(); }
+    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File, CCommandLine::FileArgument::Required); }
     int Run() override
     {
         std::string path = ResolveDataFile(m_File, DefaultFile::Use);

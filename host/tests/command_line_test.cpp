@@ -1,7 +1,9 @@
 // qbx's command line, run as its own process: a table of command lines with
 // their exit codes and the first line they print, the help of every command
-// reached three ways, options written joined and apart, and a note's text
-// read from the standard input.
+// reached three ways, options written joined and apart, a note's text read
+// from the standard input, texts with control characters, the manual page
+// through man, the bash completion through bash itself, and the program as
+// "cmake --install" puts it.
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -27,14 +29,15 @@ struct Result {
 
 // Runs qbx in the folder with the input on its standard input; standard
 // output and standard error are kept apart.
-Result RunQbx(const std::string& folder, const std::vector<std::string>& args, const std::string& input = {})
+Result RunQbx(const std::string& folder, const std::vector<std::string>& args, const std::string& input = {},
+              const std::string& program = QBX_PROGRAM)
 {
     const std::string errPath = folder + "/.stderr";
     const std::string inPath = folder + "/.stdin";
     testsupport::WriteFile(inPath, input);
     std::vector<std::string> argv = {"/bin/sh", "-c",
                                      "cd \"$1\" || exit 99; e=$2; i=$3; p=$4; shift 4; exec \"$p\" \"$@\" 2>\"$e\" <\"$i\"",
-                                     "sh", folder, errPath, inPath, QBX_PROGRAM};
+                                     "sh", folder, errPath, inPath, program};
     argv.insert(argv.end(), args.begin(), args.end());
     Result r;
     r.code = testsupport::RunProcess(argv, &r.out);
@@ -334,6 +337,121 @@ TEST_F(CommandLine, ANonAsciiTextFromTheStandardInputComesBackWhole)
     Result shown = RunQbx(m_Folder, {"show", m_Path, Trim(added.out)});
     ASSERT_EQ(shown.code, 0) << shown.err;
     EXPECT_EQ(shown.out, "Brief\n" + text + "\n");
+}
+
+// The manual page as man shows it.
+std::string ShowManualPage(const std::string& page)
+{
+    std::string text;
+    int code = testsupport::RunProcess(
+        {"/bin/sh", "-c", "MANWIDTH=200 exec man -P cat -l \"$0\" 2>/dev/null", page}, &text);
+    EXPECT_EQ(code, 0) << text;
+    return text;
+}
+
+void ExpectEveryCommandInTheManualPage(const std::string& folder, const std::string& program, const std::string& page)
+{
+    Result help = RunQbx(folder, {"--help"}, {}, program);
+    std::vector<std::string> commands = ListedCommands(help.out);
+    ASSERT_GE(commands.size(), 7u) << help.out;
+    std::string text = ShowManualPage(page);
+    std::vector<std::string> lines = SplitLines(text);
+    auto section = std::find(lines.begin(), lines.end(), "COMMANDS");
+    ASSERT_NE(section, lines.end()) << text;
+    EXPECT_NE(text.find("qbx - Quillbox's items in data files"), std::string::npos) << text;
+    for (const std::string& command : commands) {
+        EXPECT_NE(std::find(section, lines.end(), "   " + command), lines.end()) << command << " in " << text;
+        EXPECT_NE(text.find("Usage: qbx " + command), std::string::npos) << command << " in " << text;
+    }
+}
+
+TEST_F(CommandLine, TheManualPageShowsEveryCommand)
+{
+    ExpectEveryCommandInTheManualPage(m_Folder, QBX_PROGRAM, QBX_MANUAL_PAGE);
+}
+
+// Completes the last word of a command line in an interactive bash with
+// bash-completion and qbx's completion loaded ("source FILE", or the
+// completion loader), as TAB would; one candidate a line.
+std::string Complete(const std::string& folder, const std::string& load, const std::string& programFolder,
+                     const std::string& line)
+{
+    const std::string script =
+        "source /usr/share/bash-completion/bash_completion || exit 97\n" + load +
+        " || exit 98\n"
+        "PATH=\"$1:$PATH\"; line=$2\n"
+        "read -ra COMP_WORDS <<<\"$line\"\n"
+        "[[ $line == *' ' ]] && COMP_WORDS+=('')\n"
+        "COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 )); COMP_LINE=$line; COMP_POINT=${#line}\n"
+        "spec=$(complete -p qbx) || exit 96\n"
+        "function=${spec#*-F }; function=${function%% *}\n"
+        "COMPREPLY=()\n"
+        "$function qbx \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+        "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+    std::string out;
+    int code = testsupport::RunProcess({"/bin/sh", "-c", "cd \"$0\" && exec /bin/bash --norc --noprofile -ic \"$1\" bash \"$2\" \"$3\" 2>/dev/null",
+                                        folder, script, programFolder, line},
+                                       &out);
+    EXPECT_EQ(code, 0) << line;
+    return out;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/'));
+}
+
+struct CompletionRow {
+    const char* name;
+    std::string line;
+    std::string expected;   // the candidates, sorted, one a line
+};
+
+class Completion : public CommandLine, public ::testing::WithParamInterface<CompletionRow> {};
+
+TEST_P(Completion, CompletesTheLastWord)
+{
+    testsupport::WriteFile(m_Folder + "/roses.wd3", "");
+    EXPECT_EQ(Complete(m_Folder, "source " QBX_COMPLETION, FolderOf(QBX_PROGRAM), GetParam().line),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bash, Completion,
+    ::testing::Values(CompletionRow {"ACommand", "qbx a", "add\n"},
+                      CompletionRow {"EveryCommand", "qbx ", "add\ncheck\nhelp\ninfo\nnew\nshow\ntree\n"},
+                      CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
+                      CompletionRow {"AShortOption", "qbx add -", "--caption\n--help\n--kind\n--parent\n--text\n-c\n-h\n-k\n-p\n-t\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "note\ntopic\n"},
+                      CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "topic\n"},
+                      CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
+                      CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},
+                      CompletionRow {"AFileAfterAFlag", "qbx show --raw ro", "roses.wd3\n"},
+                      CompletionRow {"AFlagOfAnotherCommand", "qbx show --r", "--raw\n"},
+                      CompletionRow {"ACommandToTellAbout", "qbx help t", "tree\n"},
+                      CompletionRow {"AnOptionOfQbx", "qbx --v", "--version\n"}),
+    RowName<CompletionRow>);
+
+// "cmake --install" into a folder of the test's: the program runs from there
+// with its libraries, man finds its page and bash-completion its completion.
+TEST_F(CommandLine, TheInstalledProgramRunsWithItsPageAndCompletion)
+{
+    const std::string prefix = m_Folder + "/prefix";
+    std::string log;
+    int code = testsupport::RunProcess({QBX_CMAKE, "--install", QBX_BUILD_DIR, "--prefix", prefix}, &log);
+    ASSERT_EQ(code, 0) << log;
+    const std::string program = prefix + "/bin/qbx";
+    Result made = RunQbx(m_Folder, {"new", "i.wd3"}, {}, program);
+    ASSERT_EQ(made.code, 0) << made.err;
+    Result added = RunQbx(m_Folder, {"add", "i.wd3", "--kind", "note", "--caption", "Installed", "--text", "-"},
+                          "runs\n", program);
+    ASSERT_EQ(added.code, 0) << added.err;
+    EXPECT_EQ(RunQbx(m_Folder, {"show", "i.wd3", Trim(added.out)}, {}, program).out, "Installed\nruns\n");
+
+    ExpectEveryCommandInTheManualPage(m_Folder, program, prefix + "/share/man/man1/qbx.1");
+    const std::string load = "XDG_DATA_DIRS=" + prefix + "/share; __load_completion qbx";
+    EXPECT_EQ(Complete(m_Folder, load, prefix + "/bin", "qbx a"), "add\n");
+    EXPECT_EQ(Complete(m_Folder, load, prefix + "/bin", "qbx add --k"), "--kind\n");
 }
 
 }  // namespace
