@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cxxabi.h>
@@ -40,6 +41,7 @@ struct State {
     std::string logPath;
     std::atomic<int> recentEnablers{0};
     int recentFd = -1;
+    std::atomic<int> tracing{-1};   // -1 until decided
 };
 
 State& GetState()
@@ -117,10 +119,23 @@ std::string Prefix()
     return buffer;
 }
 
-// One line: to the sinks and to the log file, as one write.
+// Tracing as the build and the environment set it.
+bool GetDefaultTracing()
+{
+#ifdef QBX_TRACE_BUILD
+    return true;
+#else
+    const char* value = std::getenv("QBX_TRACE");
+    return value && *value && std::strcmp(value, "0") != 0;
+#endif
+}
+
+// One line: to the sinks and to the log file, as one write; a trace line
+// reaches the file only while tracing is on.
 void Emit(const Line& line, const std::string& fileText)
 {
     State& state = GetState();
+    const bool bToFile = line.kind != LineKind::Trace || IsTracing();
     std::string record = Prefix() + fileText;
     if (record.empty() || record.back() != '\n')
         record += '\n';
@@ -131,6 +146,8 @@ void Emit(const Line& line, const std::string& fileText)
         } catch (...) {
         }
     }
+    if (!bToFile)
+        return;
     EnsureLogFile(state);
     if (state.logFd >= 0) {
         fsutil::WriteAll(state.logFd, record);
@@ -171,6 +188,24 @@ std::string CaptureStackTrace(int skipFrames)
     }
     std::free(symbols);
     return text;
+}
+
+bool IsTracing() noexcept
+{
+    State& state = GetState();
+    int tracing = state.tracing.load();
+    if (tracing < 0) {
+        int decided = GetDefaultTracing() ? 1 : 0;
+        // The first to decide wins; SetTracing may have come first.
+        state.tracing.compare_exchange_strong(tracing, decided);
+        tracing = state.tracing.load();
+    }
+    return tracing > 0;
+}
+
+void SetTracing(bool bOn) noexcept
+{
+    GetState().tracing.store(bOn ? 1 : 0);
 }
 
 std::string GetLogFilePath()

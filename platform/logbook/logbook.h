@@ -5,7 +5,8 @@
 // always returns: an assertion does not stop the program, the caller goes on
 // behind it. Lines go to "Quillbox.log" in the settings folder (kept below
 // a few megabytes by rolling over to "Quillbox.log.old"), and to the test
-// sink while one is installed.
+// sink while one is installed. Trace lines reach the file only while tracing
+// is on (logbook::IsTracing); the sinks receive every line.
 #pragma once
 
 #include <cstdint>
@@ -86,6 +87,14 @@ public:
 private:
     std::uint64_t m_nId;
 };
+
+// Whether trace lines (both forms of _brtrace_) are written to the log file:
+// on in a trace build (CMake option QBX_TRACE) and when the environment
+// variable QBX_TRACE is set to anything but "" or "0" when the first line is
+// written; SetTracing overrides both. Assertions, stack traces and crash
+// reports are always written.
+bool IsTracing() noexcept;
+void SetTracing(bool bOn) noexcept;
 
 // The path of the log file ("Quillbox.log" in the settings folder).
 std::string GetLogFilePath();

@@ -21,6 +21,9 @@ struct Collected {
 
 class LogbookTest : public ::testing::Test {
 protected:
+    ~LogbookTest() override { logbook::SetTracing(m_bWasTracing); }
+
+    const bool m_bWasTracing = logbook::IsTracing();
     Collected m_collected;
     logbook::CSinkToken m_token{[this](const logbook::Line& line) {
         std::lock_guard<std::mutex> lock(m_collected.mutex);
@@ -87,11 +90,32 @@ TEST_F(LogbookTest, StackTraceNamesTheCaller)
 
 TEST_F(LogbookTest, LinesReachTheLogFileInTheSettingsFolder)
 {
+    logbook::SetTracing(true);
     _brtrace_("marker line %d\n", 12345);
     std::string path = logbook::GetLogFilePath();
     EXPECT_EQ(path, std::string(std::getenv("XDG_CONFIG_HOME")) + "/Quillbox/Quillbox.log");
     std::string text = testsupport::ReadFile(path);
     EXPECT_NE(text.find("marker line 12345\n"), std::string::npos);
+}
+
+// Without tracing the trace lines of both forms reach the sinks only; an
+// assertion and a stack trace reach the file all the same.
+TEST_F(LogbookTest, TraceLinesReachTheFileOnlyWhileTracing)
+{
+    logbook::SetTracing(false);
+    _brtrace_("quiet trace %d\n", 1);
+    _brtrace_(7ul, 1u, "quiet windowed %d\n", 2);
+    _brassert_("loud assertion", "file.cpp", 3);
+    _brstacktrace_();
+    logbook::SetTracing(true);
+    _brtrace_("loud trace %d\n", 4);
+    std::string text = testsupport::ReadFile(logbook::GetLogFilePath());
+    EXPECT_EQ(text.find("quiet"), std::string::npos) << text;
+    EXPECT_NE(text.find("Assertion failed: loud assertion, file.cpp(3)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Stack trace:"), std::string::npos) << text;
+    EXPECT_NE(text.find("loud trace 4\n"), std::string::npos) << text;
+    EXPECT_EQ(Lines().size(), 5u);
+    EXPECT_EQ(Lines()[0].text, "quiet trace 1\n");
 }
 
 TEST_F(LogbookTest, RecentLogIsWrittenOnlyWhileEnabled)
@@ -129,6 +153,7 @@ TEST_F(LogbookTest, ConcurrentTracesLoseAndInterleaveNothing)
 {
     constexpr int kThreads = 8;
     constexpr int kLines = 2000;
+    logbook::SetTracing(true);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
