@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace qbxhost {
@@ -59,10 +60,18 @@ public:
     bool GetText(const char* group, const char* key, std::string& out) const override
     {
         m_Ini.SetSection(group);
-        if (!m_Ini.IsKeyExists(key))
-            return false;
-        m_Ini.Serialize(key, out, std::string());
-        return true;
+        if (m_Ini.IsKeyExists(key)) {
+            m_Ini.Serialize(key, out, std::string());
+            if (!out.empty())
+                return true;
+        }
+        // The folder for the embedded files of open items must never be
+        // empty: without a setting it is the program's own.
+        if (std::string_view(group) == "SavingGroup" && std::string_view(key) == "SavingTempAttachmentsLocation") {
+            out = CQBX::GetDefaultTempAttachmentsFolder();
+            return true;
+        }
+        return false;
     }
     std::string GetCommandText(UINT) const override { return {}; }
     void GetDefaultNoteFont(LOGFONTA&) const override {}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <csignal>
 #include <random>
@@ -25,9 +26,12 @@ struct Result {
     std::string output;   // standard output and standard error together
 };
 
-Result RunQbx(const std::vector<std::string>& args)
+// Runs qbx, or with bQbx false the program that args name.
+Result RunQbx(const std::vector<std::string>& args, bool bQbx = true)
 {
-    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", QBX_PROGRAM};
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"};
+    if (bQbx)
+        argv.push_back(QBX_PROGRAM);
     argv.insert(argv.end(), args.begin(), args.end());
     Result r;
     r.code = testsupport::RunProcess(argv, &r.output);
@@ -200,6 +204,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase {"CheckOfAFileThatIsNoDataFile", {"check", "FILE", "extra"}, "Unexpected argument"},
                       ErrorCase {"UnknownCommand", {"frobnicate"}, "unknown command"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The log file of the commands that the test runs (they share the test's
+// settings folder).
+std::string ReadLog()
+{
+    const std::string path = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Quillbox/Quillbox.log";
+    return testsupport::FileExists(path) ? ReadFile(path) : std::string();
+}
+
+// Every command over a file of many notes leaves the log as it was: no
+// assertion fires on an ordinary run, and the trace lines wait for QBX_TRACE.
+TEST_F(QbxCli, ARunOverManyNotesWritesNothingToTheLog)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string topic = Add("Notes");
+    std::string note;
+    for (int i = 0; i < 60; ++i) {
+        Result r = RunQbx({"add", m_Path, "--kind", "note", "--caption", "Note " + std::to_string(i), "--text",
+                           "Text " + std::to_string(i) + "\nsecond line", "--parent", topic});
+        ASSERT_EQ(r.code, 0) << r.output;
+        note = Trim(r.output);
+    }
+    const std::string before = ReadLog();
+    EXPECT_EQ(RunQbx({"tree", m_Path}).code, 0);
+    EXPECT_EQ(RunQbx({"show", m_Path, note}).code, 0);
+    EXPECT_EQ(RunQbx({"check", m_Path}).code, 0);
+    EXPECT_EQ(RunQbx({"add", m_Path, "--kind", "note", "--text", "one more"}).code, 0);
+    const std::string after = ReadLog();
+    ASSERT_GE(after.size(), before.size());
+    EXPECT_EQ(after.substr(before.size()), "");
+    EXPECT_EQ(after.find("Assertion failed"), std::string::npos) << after.substr(0, 2000);
+
+    // The same add with tracing asked for writes its trace lines.
+    Result traced = RunQbx({"/usr/bin/env", "QBX_TRACE=1", QBX_PROGRAM, "add", m_Path, "--kind", "note", "--text", "x"},
+                           false);
+    EXPECT_EQ(traced.code, 0) << traced.output;
+    EXPECT_NE(ReadLog().find("File saving started"), std::string::npos);
+}
 
 TEST_F(QbxCli, CheckReportsAFileThatIsNoDataFile)
 {
