@@ -100,6 +100,26 @@ std::string MakeHelp(const CLI::App& app)
     return app.get_formatter()->make_help(&app, name, CLI::AppFormatMode::Normal);
 }
 
+// "qbx help [COMMAND]".
+int PrintHelpOf(const CLI::App& app, const std::string& topic)
+{
+    if (topic.empty()) {
+        std::fputs(MakeHelp(app).c_str(), stdout);
+        return kExitDone;
+    }
+    const CLI::App* pTopic = nullptr;
+    try {
+        pTopic = app.get_subcommand(topic);
+    } catch (const CLI::OptionNotFound&) {
+    }
+    if (!pTopic) {
+        PrintUsageError({}, "unknown command '" + topic + "'");
+        return kExitUsage;
+    }
+    std::fputs(MakeHelp(*pTopic).c_str(), stdout);
+    return kExitDone;
+}
+
 std::string ReadStandardInput()
 {
     std::string text;
@@ -195,7 +215,8 @@ CLI::Option* CCommandLine::DeclareTextOption(const std::string& names, std::stri
             text.pop_back();
         std::size_t at = FindInvalidUtf8(text);
         if (at != std::string::npos)
-            throw CUsageError(DescribeInvalidUtf8("The text read from the standard input for " + pOption->get_name(), text, at));
+            throw CUsageError(
+                DescribeInvalidUtf8("The text read from the standard input for " + pOption->get_name(), text, at));
     });
     return pOption;
 }
@@ -297,23 +318,8 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
     }
 
     CLI::App* pSub = parsedCommand();
-    if (pSub == pHelp && pHelp) {
-        if (helpTopic.empty()) {
-            std::fputs(MakeHelp(app).c_str(), stdout);
-            return kExitDone;
-        }
-        CLI::App* pTopic = nullptr;
-        try {
-            pTopic = app.get_subcommand(helpTopic);
-        } catch (const CLI::OptionNotFound&) {
-        }
-        if (!pTopic) {
-            PrintUsageError({}, "unknown command '" + helpTopic + "'");
-            return kExitUsage;
-        }
-        std::fputs(MakeHelp(*pTopic).c_str(), stdout);
-        return kExitDone;
-    }
+    if (pSub && pSub == pHelp)
+        return PrintHelpOf(app, helpTopic);
     std::string name = pSub ? pSub->get_name() : std::string(kDefaultCommand);
     auto found = std::find_if(commands.begin(), commands.end(),
                               [&name](const CDeclared& declared) { return declared.pApp->get_name() == name; });

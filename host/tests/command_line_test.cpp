@@ -389,9 +389,8 @@ std::string Complete(const std::string& folder, const std::string& load, const s
         "$function qbx \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
         "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
     std::string out;
-    int code = testsupport::RunProcess({"/bin/sh", "-c", "cd \"$0\" && exec /bin/bash --norc --noprofile -ic \"$1\" bash \"$2\" \"$3\" 2>/dev/null",
-                                        folder, script, programFolder, line},
-                                       &out);
+    const char* shell = "cd \"$0\" && exec /bin/bash --norc --noprofile -ic \"$1\" bash \"$2\" \"$3\" 2>/dev/null";
+    int code = testsupport::RunProcess({"/bin/sh", "-c", shell, folder, script, programFolder, line}, &out);
     EXPECT_EQ(code, 0) << line;
     return out;
 }
@@ -421,7 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CompletionRow {"ACommand", "qbx a", "add\n"},
                       CompletionRow {"EveryCommand", "qbx ", "add\ncheck\nhelp\ninfo\nnew\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
-                      CompletionRow {"AShortOption", "qbx add -", "--caption\n--help\n--kind\n--parent\n--text\n-c\n-h\n-k\n-p\n-t\n"},
+                      CompletionRow {"EveryOption", "qbx add -",
+                                     "--caption\n--help\n--kind\n--parent\n--text\n-c\n-h\n-k\n-p\n-t\n"},
                       CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "note\ntopic\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "topic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
