@@ -563,3 +563,23 @@ bool EscapeKeyWasPressed()
         return false;
     return message.wParam == kEscapeKey;
 }
+
+std::string MakeUpperText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();)
+        textchars::Append(out, textchars::ToUpper(textchars::Next(text, pos)));
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (textchars::ToUpper(textchars::Next(a, i)) != textchars::ToUpper(textchars::Next(b, j)))
+            return false;
+    }
+    return i == a.size() && j == b.size();
+}

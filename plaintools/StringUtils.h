@@ -13,6 +13,7 @@
 #include "platform/wintypes/wintypes.h"
 
 #include <string>
+#include <string_view>
 
 constexpr char kCommandStart = '\x01';
 constexpr char kCommandEnd = '\x02';
@@ -82,6 +83,13 @@ bool IsSpaceOrEmpty(const char* text);
 // Whether some character is a letter (of any script).
 bool ContainsAlpha(const std::string& text);
 bool ContainsAlpha(const char* text);
+
+// The text with every character upper-cased by Unicode's simple case
+// mapping, the same in every locale; bytes that are not UTF-8 stay as they
+// are.
+std::string MakeUpperText(std::string_view text);
+// Whether the texts are equal when every character of both is upper-cased.
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // --- Walking a text with a cursor ---------------------------------------------
 // Here white space is blank, tab, CR and LF unless a function says otherwise.

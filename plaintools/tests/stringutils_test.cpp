@@ -481,4 +481,35 @@ TEST(LoadStringA, SearchesTablesInOrder)
     EXPECT_EQ(LoadStringA(1002), "");   // the tables are gone with their modules
 }
 
+struct UpperCase {
+    const char* name;
+    const char* text;
+    const char* upper;
+};
+
+class MakeUpperTextTable : public ::testing::TestWithParam<UpperCase> {};
+
+TEST_P(MakeUpperTextTable, EveryCharacterIsUpperCasedWhateverItsLength)
+{
+    EXPECT_EQ(MakeUpperText(GetParam().text), GetParam().upper);
+    EXPECT_TRUE(EqualsNoCase(GetParam().text, GetParam().upper));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MakeUpperTextTable,
+    ::testing::Values(UpperCase {"ascii", "abc XYZ 12", "ABC XYZ 12"},
+                      UpperCase {"latin", "caf\xC3\xA9 \xC3\xBC", "CAF\xC3\x89 \xC3\x9C"},
+                      UpperCase {"greek", "\xCE\xB1\xCE\xB2", "\xCE\x91\xCE\x92"},
+                      UpperCase {"cyrillic", "\xD0\xB4\xD0\xB0", "\xD0\x94\xD0\x90"},
+                      UpperCase {"strayBytesKept", "a\xFF" "b\xC3", "A\xFF" "B\xC3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EqualsNoCase, LengthsAndStrayBytesCount)
+{
+    EXPECT_FALSE(EqualsNoCase("abc", "ab"));
+    EXPECT_FALSE(EqualsNoCase("a\xFF", "a\xFE"));
+    EXPECT_TRUE(EqualsNoCase("", ""));
+    EXPECT_FALSE(EqualsNoCase("stra\xC3\x9F" "e", "STRASSE"));
+}
+
 }  // namespace
