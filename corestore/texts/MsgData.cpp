@@ -6,16 +6,22 @@
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/ZipBlock.h"
+#include "corestore/document/QBX.h"
 #include "foundation/HTML2Text.h"
 #include "foundation/QBXException.h"
 #include "platform/rtfshift/rtfshift.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
+#include "plaintools/FileSystem.h"
 #include "plaintools/StringUtils.h"
+#include "platform/fsutil/fsutil.h"
+#include "platform/xdg/xdgdirs.h"
+#include "textbridge/RtfOfscreenEditor.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -666,4 +672,183 @@ void CMsgData::Load(CElement* pOwner, CQBXStreamHelper& sh, const char* pItemTex
     }
     if (sh.GetSaveLoad() && pOwner)
         CElement::DeployAttachments(pOwner, &m_Attachments, sh.GetSaveLoad());
+}
+
+// --- Editing, joining, embedded objects of another text ------------------------------------
+
+void CMsgData::SetRTFToEditor(CRtfOfscreenEditor* pEditor) const
+{
+    if (!pEditor) {
+        corestore::Assert("pEditor", kSource, __LINE__);
+        return;
+    }
+    CRowBytes bytes;
+    GetUnzippedRowBytes(bytes);
+    if (bytes.GetBufferSize() == 0)
+        pEditor->New();
+    else
+        pEditor->SetRtf(bytes.GetBuffer(), static_cast<long>(bytes.GetBufferSize()));
+}
+
+void CMsgData::GetRTFFromEditor(CRtfOfscreenEditor* pEditor)
+{
+    if (!pEditor) {
+        corestore::Assert("pEditor", kSource, __LINE__);
+        return;
+    }
+    std::string rtf;
+    if (!pEditor->GetRtf(rtf))
+        return;
+    SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), std::string(), true, true);
+}
+
+int CMsgData::ReplaceString(const char* pFind, const char* pReplacement)
+{
+    if (!pFind || !*pFind)
+        return 0;
+    const std::string replacement = pReplacement ? pReplacement : "";
+    if (m_eType == MDT_HTML) {
+        corestore::Assert("GetType()!=MDT_HTML", kSource, __LINE__);
+        return 0;
+    }
+    if (m_eType == MDT_TEXT) {
+        const std::string text = GetPlainText();
+        const std::string find = pFind;
+        int nCount = 0;
+        for (std::size_t pos = text.find(find); pos != std::string::npos; pos = text.find(find, pos + find.size()))
+            ++nCount;
+        if (nCount > 0)
+            SetTextData(ReplaceAll(text, find, replacement).c_str(), true, true);
+        return nCount;
+    }
+    CRtfOfscreenEditor* pEditor = CRtfOfscreenEditor::GetThreadInstance();
+    if (!pEditor)
+        return 0;
+    SetRTFToEditor(pEditor);
+    long nCount = pEditor->Replace(pFind, replacement.c_str());
+    if (nCount > 0) {
+        std::string rtf;
+        if (pEditor->GetRtf(rtf))
+            SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), std::string(), true,
+                       false);
+    }
+    pEditor->New();
+    return static_cast<int>(std::max(0L, nCount));
+}
+
+namespace {
+
+// Where the closing body tag of an HTML text begins (letter case ignored),
+// or the end of the text.
+std::size_t BodyEnd(const std::string& html)
+{
+    const std::string upper = MakeUpperText(html);
+    std::size_t pos = upper.rfind("</BODY");
+    return pos == std::string::npos ? html.size() : pos;
+}
+
+}  // namespace
+
+void CMsgData::Join(const CMsgData& other, const std::string& separator)
+{
+    if (m_eType == MDT_NONE || other.m_eType == MDT_NONE)
+        return;
+    const std::string crlf = "\r\n";
+    if (m_eType == MDT_HTML) {
+        std::string html = BodyText();
+        std::string tail = "<BR>" + separator + ReplaceAll(other.GetPlainText(), "\r\n", "<br>");
+        html.insert(BodyEnd(html), tail);
+        SetHTMLData(html.c_str(), true);
+        return;
+    }
+    std::string otherHtmlText;
+    if (other.m_eType == MDT_HTML) {
+        std::string html;
+        other.GetHTMLData(html);
+        _brtrace_(m_eType == MDT_TEXT ? "<Join>" : "<Join2>");
+        HTML2Text(html, otherHtmlText);
+        _brtrace_(m_eType == MDT_TEXT ? "</Join>" : "</Join2>");
+    }
+    if (m_eType == MDT_TEXT && other.m_eType != MDT_RTF) {
+        std::string otherText = other.m_eType == MDT_HTML ? otherHtmlText : other.GetPlainText();
+        SetTextData((GetPlainText() + separator + crlf + otherText).c_str(), true, true);
+        return;
+    }
+    CRtfOfscreenEditor* pEditor = CRtfOfscreenEditor::GetThreadInstance();
+    if (!pEditor) {
+        corestore::Assert("FALSE", kSource, __LINE__);
+        return;
+    }
+    pEditor->New();
+    if (m_eType == MDT_TEXT) {
+        other.SetRTFToEditor(pEditor);
+        pEditor->PrependText((GetPlainText() + separator + crlf).c_str());
+    } else if (other.m_eType == MDT_TEXT) {
+        SetRTFToEditor(pEditor);
+        pEditor->AppendText((separator + crlf + other.GetPlainText()).c_str());
+    } else if (other.m_eType == MDT_HTML) {
+        SetRTFToEditor(pEditor);
+        pEditor->AppendText((crlf + separator + otherHtmlText).c_str());
+    } else {
+        // RTF behind RTF: the separator line, then the other's text as RTF.
+        SetRTFToEditor(pEditor);
+        pEditor->AppendText((separator + crlf).c_str());
+        CRowBytes bytes;
+        other.GetUnzippedRowBytes(bytes);
+        if (bytes.GetBufferSize() > 0)
+            pEditor->AppendRTFBuff(bytes.GetBuffer(), static_cast<long>(bytes.GetBufferSize()));
+    }
+    GetRTFFromEditor(pEditor);
+    pEditor->New();
+}
+
+void CMsgData::AppendAttachments(CElement* pOwner, const CMsgData& other)
+{
+    if (other.m_Attachments.IsEmpty())
+        return;
+    if (!pOwner) {
+        corestore::Assert("pThis", kSource, __LINE__);
+        return;
+    }
+    CQBX* pQBX = pOwner->GetQBX();
+    if (!pQBX) {
+        corestore::Assert("!\"pQBX is NULL\"", kSource, __LINE__);
+        return;
+    }
+    const std::string folder = xdg::GetPrivateTempFolder() + "/" + pOwner->GetID().GetIDString();
+    FileSystem::MakePath(folder.c_str());
+    pQBX->ClearTmpFolderOnExit(folder);
+    for (CTXAttachments::Itr it(&other.m_Attachments); it.IsValid(); it.Next()) {
+        const CTXAttachment* pSource = it.Current();
+        if (!pSource) {
+            corestore::Assert("!\"Attachment pointer is NULL\"", kSource, __LINE__);
+            continue;
+        }
+        const std::string source = pSource->GetFilePath();
+        const std::string name = CTXAttachment::SafeFileName(source);
+        const std::string target = folder + "/" + name;
+        if (name.empty() || fsutil::CopyFile(source, target) != 0) {
+            corestore::Assert("!\"File was not copied.\"", kSource, __LINE__);
+            continue;
+        }
+        std::unique_ptr<CTXAttachment> pCopy;
+        if (pSource->GetType() == CTXAttachment::ATT_FILE)
+            pCopy = std::make_unique<CTXFileAttachment>(pOwner);
+        else if (pSource->GetType() == CTXAttachment::ATT_PICTURE)
+            pCopy = std::make_unique<CTXPictureAttachment>(pOwner);
+        else {
+            corestore::Assert("!TEXT(\"Unknown attacment type\")", kSource, __LINE__);
+            continue;
+        }
+        pCopy->SetAbsTextPosition(pSource->GetAbsTextPosition());
+        pCopy->SetObjectId(pSource->GetObjectId());
+        pCopy->SetStreamName(pSource->GetStreamName());
+        long nLine = 0, nColumn = 0;
+        pSource->GetTextPosition(nLine, nColumn);
+        pCopy->SetTextPosition(nLine, nColumn);
+        pCopy->SetViewAsImage(pSource->GetViewAsImage());
+        pCopy->SetFilePath(target);
+        pCopy->SetOriginalFilePath(target);
+        m_Attachments.Add(pCopy.release());
+    }
 }

@@ -127,6 +127,35 @@ public:
     // Converts a rich body to plain text first.
     void AppendString(const char* pText);
 
+    // --- Editing, joining, embedded objects of another text ----------------------------------
+    // Replaces every occurrence of the text (letter case counts) and answers
+    // how many were replaced: a plain-text body through its own text, a rich
+    // body through the calling thread's off-screen editor (0 without one);
+    // an HTML body is not edited here ("GetType()!=MDT_HTML", 0). An
+    // untouched body is not stored again.
+    int ReplaceString(const char* pFind, const char* pReplacement);
+    // Appends the other text behind this one with the separator between, by
+    // the two kinds: plain text + plain text or HTML stays plain text (this
+    // text, the separator, CR LF, the other's text); plain text + RTF
+    // becomes RTF; RTF + anything stays RTF; HTML + anything stays HTML (the
+    // other's plain text before the closing body tag, after "<BR>" and the
+    // separator). A text without a kind takes nothing and gives nothing.
+    // The rich cases need the calling thread's off-screen editor ("FALSE"
+    // asserted and nothing joined without one).
+    void Join(const CMsgData& other, const std::string& separator);
+    // Copies the other text's embedded objects into this one for the item:
+    // each object's file into a folder of the item's own in the private
+    // temporary folder (emptied when the program ends), and a new object of
+    // its kind naming the copy. An object whose file cannot be copied is
+    // asserted ("!\"File was not copied.\"") and left out. Nothing for an
+    // empty list; "pThis" for a null item, "!\"pQBX is NULL\"" for one
+    // without a document.
+    void AppendAttachments(CElement* pOwner, const CMsgData& other);
+    // The body into the editor (RTF; an empty body clears it), and the
+    // editor's RTF back as this body (kind RTF, plain text rebuilt).
+    void SetRTFToEditor(class CRtfOfscreenEditor* pEditor) const;
+    void GetRTFFromEditor(class CRtfOfscreenEditor* pEditor);
+
     // --- Storage ---------------------------------------------------------------------------
     // The embedded files go into the item's attachment storage first (errors
     // traced, saving goes on).
