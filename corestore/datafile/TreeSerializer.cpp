@@ -3,6 +3,7 @@
 #include "corestore/tree/Element.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GridHeader.h"
+#include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
@@ -376,6 +377,16 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         out.mutable_external()->set_flags(static_cast<std::uint32_t>(pNote->GetExternalData()->GetFlags().GetFlags()));
         return;
     }
+    if (type == NT_ATTACHMENT) {
+        const auto* pAttachment = dynamic_cast<const CAttachmentNode*>(pItem);
+        if (!pAttachment)
+            throw std::runtime_error(kNotImplemented);
+        PBAttachmentData& out = *record.mutable_attachmentdata();
+        out.set_displayname(pAttachment->GetDisplayName());
+        out.set_diskname(pAttachment->GetDiskFileName());
+        out.set_filename(pAttachment->GetFileName());
+        return;
+    }
     // A kind not built yet writes back the block it was read with.
     const auto* pKept = dynamic_cast<const kinds::CKeptTreeBlock*>(pItem);
     if (!pKept)
@@ -713,6 +724,14 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
         CExternalData& external = *pNote->GetExternalData();
         external.SetExtFileName(FromStored(in.external().filename()).c_str());
         external.GetFlags() = static_cast<unsigned long>(in.external().flags());
+        return;
+    }
+    if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
+        if (record.has_attachmentdata()) {
+            const PBAttachmentData& in = record.attachmentdata();
+            pAttachment->SetStoredNames(FromStored(in.displayname()), FromStored(in.diskname()),
+                                        FromStored(in.filename()));
+        }
         return;
     }
     int nField = BlockField(static_cast<std::uint32_t>(pItem->GetNodeType()));

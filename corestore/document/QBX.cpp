@@ -22,6 +22,7 @@
 #include "corestore/tree/Element.h"
 #include "corestore/events/EventScope_p.h"
 #include "corestore/tree/GridHeader.h"
+#include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/document/QBXGlobal.h"

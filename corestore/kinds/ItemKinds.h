@@ -102,7 +102,6 @@ public:
 };
 class CWebPageNode : public kinds::CLeastKind<CWebPageNode, NT_WEB_PAGE> {};
 class CImageNode : public kinds::CLeastKind<CImageNode, NT_IMAGE> {};
-class CAttachmentNode : public kinds::CLeastKind<CAttachmentNode, NT_ATTACHMENT> {};
 class CFolderLinkNode : public kinds::CLeastKind<CFolderLinkNode, NT_FOLDER_LINK> {
 public:
     bool IsChildCompatible(NODETYPE type) const override

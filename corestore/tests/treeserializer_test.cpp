@@ -4,6 +4,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/TreeSerializer.h"
+#include "corestore/kinds/AttachmentNode.h"
 #include "corestore/datafile/ZipBlock.h"
 
 #include "corestore/tests/support/LogCapture.h"
@@ -436,12 +437,16 @@ const BlockCase kBlocks[] = {
     {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
     {"recycleBin", NT_RECYCLE, PBElement::kRecycleFieldNumber},
     {"image", NT_IMAGE, PBElement::kImageDataFieldNumber},
-    {"attachment", NT_ATTACHMENT, PBElement::kAttachmentDataFieldNumber},
     {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
     {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
     {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
     {"report", NT_REPORT, PBElement::kReportDataFieldNumber},
     {"localMail", NT_LOCAL_MAIL, PBElement::kLocalMailDataFieldNumber},
+};
+
+// The kinds that read their block into the item and write it from there.
+const BlockCase kBuiltBlocks[] = {
+    {"attachment", NT_ATTACHMENT, PBElement::kAttachmentDataFieldNumber},
 };
 
 class KeptBlock : public TreeTest, public ::testing::WithParamInterface<BlockCase> {};
@@ -475,7 +480,9 @@ TEST_P(KeptBlock, IsWrittenBackAsItWasRead)
     EXPECT_TRUE(written.IsInitialized()) << written.InitializationErrorString();
 }
 
-TEST_P(KeptBlock, AFreshItemWritesABlockThatPassesTheChecks)
+class FreshBlock : public TreeTest, public ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(FreshBlock, AFreshItemWritesABlockThatPassesTheChecks)
 {
     const BlockCase& c = GetParam();
     CElement* pItem = Make(c.type, "fresh");
@@ -490,6 +497,31 @@ TEST_P(KeptBlock, AFreshItemWritesABlockThatPassesTheChecks)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KeptBlock, ::testing::ValuesIn(kBlocks),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, FreshBlock, ::testing::ValuesIn(kBlocks),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Built, FreshBlock, ::testing::ValuesIn(kBuiltBlocks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TreeTest, AnAttachmentsBlockIsReadIntoTheItemAndWrittenFromIt)
+{
+    PBElements tree;
+    tree.set_version(1);
+    PBElement& record = AddRecord(tree, NewID(), NT_ATTACHMENT, CQBXID(), "att");
+    PBAttachmentData& block = *record.mutable_attachmentdata();
+    block.set_displayname("Caf\xE9 menu");
+    block.set_diskname("");
+    block.set_filename("menu.pdf");
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    auto* pItem = dynamic_cast<CAttachmentNode*>(reader.GetElements()[0]);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->GetDisplayName(), "Caf\xC3\xA9 menu");
+    EXPECT_EQ(pItem->GetFileName(), "menu.pdf");
+    PBElements written = Decoded(Write({pItem}));
+    ASSERT_EQ(written.nodes_size(), 1);
+    EXPECT_EQ(written.nodes(0).attachmentdata().displayname(), "Caf\xC3\xA9 menu");
+    EXPECT_EQ(written.nodes(0).attachmentdata().filename(), "menu.pdf");
+}
 
 TEST_F(TreeTest, ANotesBlockIsReadIntoTheNoteAndWrittenFromIt)
 {

@@ -1,0 +1,75 @@
+// CAttachmentNode: the attachment, item kind NT_ATTACHMENT ("Attachment"): a
+// leaf that holds one file, its bytes, its file name (name and extension of
+// the path it came from) and the name shown for it. The bytes live in the
+// item's node stream, or, for an item read that way, in a disk file of the
+// data file's attachment folder (the disk file name). The thread that owns
+// the model uses it.
+//
+// Node stream: common extra data = display name, disk file name (texts);
+// content = the element's, then the content ID (text) and, when there is
+// no disk file name, int32 n and the n bytes. From data-file version 1103
+// the extra data is the item tree's PBAttachmentData block instead.
+#pragma once
+
+#include "corestore/tree/Element.h"
+
+#include <string>
+#include <vector>
+
+class CAttachmentNode : public CElement {
+public:
+    CAttachmentNode() = default;
+    explicit CAttachmentNode(const CQBXID& id) : CElement(id) {}
+    // Loads the source first: the copy holds the bytes itself.
+    CAttachmentNode(const CAttachmentNode& other);
+
+    CNode* Duplicate() const override { return new CAttachmentNode(*this); }
+    NODETYPE GetNodeType() const override { return NT_ATTACHMENT; }
+    std::string NodeTypeName() const override { return "Attachment"; }
+    bool IsExpandable() const override { return false; }
+    bool CanMoveChildren() const override { return false; }
+
+    // Fills the item from a disk file: its bytes, and its name as file name
+    // and display name (SetFileName). False, nothing changed, when the file
+    // cannot be read (or is 4 GB or larger, which the format cannot hold).
+    bool Create(const std::string& path);
+
+    // The name part of the path becomes the file name and the display name;
+    // a display name without small letters is written with a capital first
+    // and small letters after (REPORT.DOC gives Report.doc).
+    void SetFileName(const std::string& path);
+    const std::string& GetFileName() const { return m_csFileName; }
+    const std::string& GetDisplayName() const { return m_csDisplayName; }
+    void SetDisplayName(const std::string& name);
+    const std::string& GetDiskFileName() const { return m_csDiskFileName; }
+    // The file's bytes, loaded on demand.
+    const std::vector<BYTE>& GetBytes() const;
+    // Whether the file name has the extension of a picture.
+    bool CanViewAsImage() const;
+
+    // The caption, else the display name, else the element's answer.
+    std::string GetNotEmptyCaption() const override;
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+    unsigned GetMemSizeEstimateItself() const override { return sizeof(CAttachmentNode); }
+    unsigned GetMemSizeEstimateV() const override;
+    unsigned GetDiskSizeEstimateV() const override;
+    unsigned GetContentDiskSize() const override;
+    // The bytes and the content ID go; the names stay.
+    void FreeContent() override;
+
+    void SaveCommonExtraData(CQBXStreamHelper& sh) override;
+    void LoadCommonExtraData(CQBXStreamHelper& sh) override;
+    void SaveContent(CQBXStreamHelper& sh) override;
+    void LoadContent(CQBXStreamHelper& sh) override;
+
+    // The three names of the item tree's block, put in place as stored.
+    void SetStoredNames(const std::string& displayName, const std::string& diskName, const std::string& fileName);
+
+private:
+    std::string m_csFileName;
+    std::string m_csDisplayName;
+    std::string m_csDiskFileName;
+    std::string m_csContentID;
+    std::vector<BYTE> m_Bytes;
+};
