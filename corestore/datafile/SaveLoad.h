@@ -274,6 +274,13 @@ public:
     bool SaveNodesV11(bool bAll, bool bComplete, const CNodeVector* pRoots, bool bWithoutLoading);
     void SaveTree(const std::vector<CElement*>& roots);
     void SaveTreeFromBuffer(const std::vector<BYTE>& buffer);
+    // Appends the items (copies made for this file, each with its subtree)
+    // below the root of a data file that is open for it but not loaded: their
+    // node streams, and their records in "TREE" (tree family) or their
+    // identifiers at the front of the root's children list (node-stream
+    // family). False, nothing appended, without items or for a file that has
+    // not exactly one root. Write failures raise.
+    bool AppendNodesToClosedFile(const CNodeVector& items);
     bool SaveManagers(bool bAll, unsigned long nRoot);
     CQBXID PrepareSavingFile();
     void CommitChanges();
@@ -390,6 +397,8 @@ private:
     void ShowNewerVersion(const VersionInfo& info);
     void SaveNodesCommon(bool bAll, const std::vector<CElement*>& roots);
     bool WriteItem(CElement* pElement, const CQBXID& id, bool bAll);
+    void AppendNodesToSavedTree(const CNodeVector& items);
+    void PrependRootChildren(const CQBXID& root, const CNodeVector& items);
 
     CNode* m_pNode;
     CQBXStorage m_Storage;

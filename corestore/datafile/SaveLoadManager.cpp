@@ -349,3 +349,56 @@ bool CSaveLoadManager::GetNodeAttachmentFolder(std::string& folder, const CNode*
     folder = pSaveLoad->GetNodeAttachmentFolder(pNode);
     return true;
 }
+
+bool CSaveLoadManager::AppendToClosedFile(const std::string& path, const CNodeVector& items)
+{
+    CQBX* pQBX = GetQBX();
+    auto* pFile = pQBX ? dynamic_cast<CFileNode*>(pQBX->CreateNode(NT_FILE, false)) : nullptr;
+    if (!pFile) {
+        corestore::Assert("pFile != nullptr", kSource, __LINE__);
+        return false;
+    }
+    pFile->SetFilePath(path);
+    std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true);
+    bool bResult = false;
+    if (!p) {
+        corestore::Assert("p != nullptr", kSource, __LINE__);
+    } else {
+        p->SetMerge(true);
+        if (OpenFile(pFile, true, pFile->GetPassword().c_str(), true, false)) {
+            CNodeVector copies;
+            try {
+                int nVersion = -1;
+                // A file another program holds opens read-only: nothing is appended.
+                if (!pFile->IsFileReadOnly() && p->ReadFileFlags(pFile, nVersion) && nVersion > 0 &&
+                    nVersion <= CSaveLoad::SV_MaxSupported) {
+                    p->SetStreamVersion(nVersion);
+                    p->SetSavingVersion(nVersion);
+                    bool bCopied = true;
+                    for (CNode* pItem : items) {
+                        CNode* pCopy = pItem ? pQBX->CreateTreeDuplicate(*pItem, nullptr, nullptr) : nullptr;
+                        if (!pCopy) {
+                            bCopied = false;
+                            break;
+                        }
+                        copies.push_back(pCopy);
+                    }
+                    if (bCopied && p->AppendNodesToClosedFile(copies)) {
+                        // Committed here, so that a failure is seen: closing
+                        // only reports one.
+                        p->CommitChanges();
+                        bResult = true;
+                    }
+                }
+            } catch (const CQBXException& e) {
+                _brtrace_("Cannot append to %s: %s\n", path.c_str(), e.GetErrorMessage().c_str());
+                bResult = false;
+            }
+            CloseFile(pFile, false, false, true);
+            if (!copies.empty())
+                pQBX->DeleteNodes(&copies, false, true, static_cast<Undo::UndoAction>(0), false);
+        }
+    }
+    pQBX->DeleteNode(pFile->GetID(), false, true, static_cast<Undo::UndoAction>(0));
+    return bResult;
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "corestore/events/QBEventSender.h"
+#include "corestore/tree/NodeVector.h"
 #include "corestore/tree/QBXID.h"
 #include "corestore/managers/QBXObjBase.h"
 #include "platform/wintypes/hresult.h"
@@ -95,6 +96,12 @@ public:
     // One item into its node stream, and its parent's record when that
     // changed. The item's data file keeps "TREE" due for the next save.
     bool SaveNode(CNode* pNode);
+    // Appends copies of the items (with their subtrees) to the data file at
+    // the path, which is not open in the document: it is opened for the
+    // append, written, committed and closed. False when it cannot be opened
+    // for writing (held by another program, read-only, newer), when an item
+    // cannot be copied or when writing fails; the file then stays as it was.
+    bool AppendToClosedFile(const std::string& path, const CNodeVector& items);
 
 private:
     std::map<CQBXID, std::shared_ptr<CSaveLoad>> m_Files;

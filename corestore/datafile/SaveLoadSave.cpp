@@ -633,3 +633,102 @@ void CSaveLoad::DeleteStream(const CQBXID& id)
     }
     m_StreamNames.ClearStreamName(id);
 }
+
+// --- Appending to a closed data file ---------------------------------------------------
+
+bool CSaveLoad::AppendNodesToClosedFile(const CNodeVector& items)
+{
+    if (items.empty())
+        return false;
+    m_SavingRemap.clear();
+    m_LoadingRemap.clear();
+    std::vector<CQBXID> roots;
+    VersionInfo info;
+    ReadStorageHeader(ReopenedStorage(), roots, -1, &info);
+    m_StreamNames.LoadNames();
+    bool bResult = false;
+    if (roots.size() == 1) {
+        PrepareLoadingFile(roots.front());
+        PrepareSavingFile();
+        if (info.m_nStreamVersion > SV_1102) {
+            for (CNode* pItem : items) {
+                auto* pElement = dynamic_cast<CElement*>(pItem);
+                if (!pElement)
+                    continue;
+                pElement->MakeSureLoadedDeep(false, 0);
+                SaveElementRecursive(pElement, true, CQBXID());
+            }
+            AppendNodesToSavedTree(items);
+        } else {
+            for (CNode* pItem : items) {
+                if (auto* pElement = dynamic_cast<CElement*>(pItem))
+                    pElement->MakeSureLoadedDeep(false, 0);
+                SaveNode(pItem->GetID(), pItem, true, 7, false);
+            }
+            PrependRootChildren(roots.front(), items);
+        }
+        m_StreamNames.SaveNames(false);
+        bResult = true;
+    }
+    SetStorageDirty(true);
+    return bResult;
+}
+
+void CSaveLoad::AppendNodesToSavedTree(const CNodeVector& items)
+{
+    std::vector<BYTE> tree = LoadTreeToBuffer();
+    if (tree.empty())
+        return;
+    std::vector<CElement*> elements;
+    for (CNode* pItem : items) {
+        if (auto* pElement = dynamic_cast<CElement*>(pItem))
+            elements.push_back(pElement);
+    }
+    CTreeSerializer serializer(this);
+    serializer.AppendToTree(tree, elements);
+    if (!tree.empty())
+        SaveTreeFromBuffer(tree);
+}
+
+void CSaveLoad::PrependRootChildren(const CQBXID& root, const CNodeVector& items)
+{
+    CQBXStreamHelper sh;
+    if (!OpenNodeStream(root, true, sh, 0))
+        corestore::Raise("bOpened", nullptr, kSource, __LINE__);
+    sh.Seek(0);
+    std::int32_t nChildrenOffset = 0;
+    std::int32_t nContentOffset = 0;
+    sh >> nChildrenOffset >> nContentOffset;
+    std::vector<CQBXID> children;
+    for (CNode* pItem : items)
+        children.push_back(pItem->GetID());
+    if (nChildrenOffset != 0) {
+        corestore::RaiseUnless(nChildrenOffset >= 16 && static_cast<DWORD>(nChildrenOffset) <= sh.GetSize(),
+                               "nChildrenOffset <= size", "The children list lies outside the node stream", kSource);
+        sh.Seek(static_cast<unsigned long>(nChildrenOffset));
+        std::int32_t nCount = 0;
+        sh >> nCount;
+        corestore::RaiseUnless(nCount >= 0 && static_cast<std::uint64_t>(nCount) * 16 <= sh.GetRemaining(),
+                               "nCount <= remaining", "The children list is longer than its stream", kSource);
+        for (std::int32_t i = 0; i < nCount; ++i) {
+            CQBXID child;
+            sh >> child;
+            children.push_back(child);
+        }
+    }
+    corestore::RaiseUnless(nContentOffset >= 16 && static_cast<DWORD>(nContentOffset) <= sh.GetSize(),
+                           "nContentOffset <= size", "The content offset lies outside the node stream", kSource);
+    sh.Seek(static_cast<unsigned long>(nContentOffset));
+    std::vector<BYTE> content = sh.ReadBlock(sh.GetRemaining(), "pContent != nullptr");
+    // Without a list, the new one goes where the content began.
+    const std::int32_t nListAt = nChildrenOffset != 0 ? nChildrenOffset : nContentOffset;
+    sh.Seek(static_cast<unsigned long>(nListAt));
+    sh << static_cast<std::int32_t>(children.size());
+    for (const CQBXID& child : children)
+        sh << child;
+    const auto nNewContent = static_cast<std::int32_t>(sh.GetPos());
+    if (!content.empty())
+        sh.Write(content.data(), static_cast<unsigned long>(content.size()));
+    sh.Seek(0);
+    sh << nListAt << nNewContent;
+}

@@ -5,6 +5,7 @@
 #include "corestore/tree/GridHeader.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ItemKinds.h"
+#include "corestore/mail/MailTreeBlocks.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/ZipBlock.h"
@@ -387,6 +388,8 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         out.set_filename(pAttachment->GetFileName());
         return;
     }
+    if (mailblocks::WriteBlock(pItem, record))
+        return;
     // A kind not built yet writes back the block it was read with.
     const auto* pKept = dynamic_cast<const kinds::CKeptTreeBlock*>(pItem);
     if (!pKept)
@@ -701,10 +704,9 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
     }
     if (data.has_gridheader()) {
         const PBGridHeader& in = data.gridheader();
-        if (!pItem->m_pGridHeader) {
-            pItem->m_pGridHeader = std::make_unique<CGridHeader>();
-            pItem->m_pGridHeader->SetOwner(pItem);
-        }
+        // The header read replaces the one the item was made with.
+        pItem->m_pGridHeader = std::make_unique<CGridHeader>();
+        pItem->m_pGridHeader->SetOwner(pItem);
         CGridHeader& header = *pItem->m_pGridHeader;
         CHoldReports hold(header);
         header.SetColumnMaxWidth(static_cast<int>(std::min<std::uint32_t>(in.columnmaxwidth(), INT_MAX)));
@@ -734,6 +736,8 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
         }
         return;
     }
+    if (mailblocks::ReadBlock(record, pItem))
+        return;
     int nField = BlockField(static_cast<std::uint32_t>(pItem->GetNodeType()));
     auto* pKept = dynamic_cast<kinds::CKeptTreeBlock*>(pItem);
     if (nField <= 0 || !pKept)

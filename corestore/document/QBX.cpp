@@ -23,10 +23,18 @@
 #include "corestore/events/EventScope_p.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/mail/DeliveryItemList.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailContainer.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/GroupDeliveryNode.h"
+#include "corestore/mail/InboxNode.h"
+#include "corestore/mail/LocalMailNode.h"
+#include "corestore/mail/QBXMailAccount.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/document/QBXGlobal.h"
-#include "corestore/managers/QBXMailAccountCollection.h"
 #include "corestore/Raise_p.h"
 #include "corestore/document/TempListHold_p.h"
 #include "corestore/tree/SelectionInfo.h"
@@ -99,7 +107,8 @@ CQBX::CQBX()
       m_pReplyNotes(std::make_unique<CReplyNotes>()), m_pContextMgr(std::make_unique<CContextMgr>()),
       m_pTicklerMgr(std::make_unique<CTicklerManager>()), m_pViewDataMgr(std::make_unique<CViewDataManager>()),
       m_pNumberMgr(std::make_unique<CNumberManager>()), m_pFilterMgr(std::make_unique<CFilterMgr>()),
-      m_pDefaultTemplates(std::make_unique<CDefaultTemplates>()), m_pBookmarkMgr(std::make_unique<CBookmarkMgr>()),
+      m_pDefaultTemplates(std::make_unique<CDefaultTemplates>()), m_pDeliveries(std::make_unique<CDeliveryList>()),
+      m_pEMailContainers(std::make_unique<CEMailContainerList>()), m_pBookmarkMgr(std::make_unique<CBookmarkMgr>()),
       m_pCalendarMgr(std::make_unique<CCalendarManager>()), m_pLinkMgr(std::make_unique<CLinkMgr>()),
       m_pUserRequestMgr(std::make_unique<CUserRequestMgr>()), m_pSaveLoadMgr(std::make_unique<CSaveLoadManager>()),
       m_pSecBackupMgr(std::make_unique<CSecBackupManager>()), m_pClipboardMgr(std::make_unique<CClipboardManager>()),
@@ -238,6 +247,11 @@ void CQBX::ClearTmpFolders()
     }
     m_TmpFolders.clear();
     m_TmpItemFolders.clear();
+}
+
+CQBXMailAccount* CQBX::GetDefaultAccount() const
+{
+    return m_pMailAccounts ? m_pMailAccounts->GetDefaultAccount() : nullptr;
 }
 
 // --- Clearing ----------------------------------------------------------------
@@ -936,14 +950,14 @@ void CQBX::OnEventEnd(const CQBEvent* pEvent)
         NODETYPE type = pNode->GetNodeType();
         if (bInserted) {
             if (type == NT_DELIVERY || type == NT_GROUP_DELIVERY)
-                m_Deliveries.push_back(pNode);
+                m_pDeliveries->push_back(pNode);
             if (type == NT_DELIVERY || type == NT_GROUP_DELIVERY || type == NT_EMAIL_FILTER)
-                m_EMailContainers.push_back(pNode);
+                m_pEMailContainers->push_back(pNode);
             if (type == NT_REPORT)
                 m_ReportItems.push_back(pNode->GetID());
         } else {
-            m_Deliveries.remove(pNode);
-            m_EMailContainers.remove(pNode);
+            m_pDeliveries->remove(pNode);
+            m_pEMailContainers->remove(pNode);
             if (type == NT_REPORT)
                 m_ReportItems.remove(pNode->GetID());
         }

@@ -44,6 +44,8 @@ class CContextMgr;
 class CCopyingNodesOptions;
 class CDefaultTemplates;
 class CDeletionMgr;
+class CDeliveryList;
+class CEMailContainerList;
 class CElement;
 class CFileNode;
 class CFilterMgr;
@@ -89,8 +91,6 @@ enum UndoAction : std::int32_t;
 // How an item of one kind can be filled from another item; 0: not at all.
 enum FillingType : std::int32_t { FT_NONE = 0 };
 
-using CDeliveryList = std::list<CNode*>;
-using CEMailContainerList = std::list<CNode*>;
 
 class CQBX : public CContentOwner, public CQBEventSender, public CQBEventReceiver {
 public:
@@ -165,6 +165,8 @@ public:
     // caller keeps it).
     void SetMailAccounts(CQBXMailAccountCollection* pAccounts) { m_pMailAccounts = pAccounts; }
     CQBXMailAccountCollection* GetMailAccounts() const { return m_pMailAccounts; }
+    // The collection's default account, or null.
+    CQBXMailAccount* GetDefaultAccount() const;
 
     // --- Managers --------------------------------------------------------
     CTemplates& GetTemplates() { return *m_pTemplates; }
@@ -189,8 +191,8 @@ public:
     CUndoManager& GetUndoManager() { return *m_pUndoMgr; }
     // The deliveries and group deliveries in the tree; those and the e-mail
     // filters.
-    const CDeliveryList& GetDeliveries() const { return m_Deliveries; }
-    const CEMailContainerList& GetEMailContainers() const { return m_EMailContainers; }
+    const CDeliveryList& GetDeliveries() const { return *m_pDeliveries; }
+    const CEMailContainerList& GetEMailContainers() const { return *m_pEMailContainers; }
     State& GetState() { return *m_pState; }
     const State& GetState() const { return *m_pState; }
 
@@ -385,8 +387,8 @@ private:
     CQBXID m_TicklersID;
     std::unique_ptr<CDeletionMgr> m_pDeletionMgr;
     std::unique_ptr<CDefaultTemplates> m_pDefaultTemplates;
-    CDeliveryList m_Deliveries;
-    CEMailContainerList m_EMailContainers;
+    std::unique_ptr<CDeliveryList> m_pDeliveries;
+    std::unique_ptr<CEMailContainerList> m_pEMailContainers;
     std::unique_ptr<CBookmarkMgr> m_pBookmarkMgr;
     std::unique_ptr<CCalendarManager> m_pCalendarMgr;
     std::unique_ptr<CLinkMgr> m_pLinkMgr;

@@ -21,10 +21,6 @@ constexpr KindRange kFileChildren[] = {{1, 2}, {4, 12}, {25, 27}, {37, 37}, {41,
 constexpr KindRange kAndroidFileChildren[] = {{1, 1}, {4, 4}};
 constexpr KindRange kTopicChildren[] = {{1, 2}, {4, 12}, {25, 27}, {37, 37}, {41, 53}, {55, 59}};
 constexpr KindRange kTopicRefused[] = {{13, 21}, {24, 24}, {54, 54}};
-constexpr KindRange kDeliveryChildren[] = {{1, 2}, {4, 12}, {25, 27}, {37, 37}, {41, 53}, {55, 58}};
-constexpr KindRange kGroupDeliveryChildren[] = {{1, 2}, {4, 12}, {25, 27}, {37, 37}, {41, 45}, {47, 53}, {55, 59}};
-constexpr KindRange kEmailFilterChildren[] = {{1, 2}, {4, 12}, {25, 27}, {37, 37}, {41, 53}, {56, 56}};
-constexpr KindRange kEmailChildren[] = {{1, 1}, {4, 12}, {25, 27}, {37, 37}, {41, 45}, {49, 53}, {56, 56}};
 constexpr KindRange kLocalMailChildren[] = {{1, 2}, {4, 12}, {26, 27}, {37, 37}, {41, 53}, {55, 59}};
 constexpr KindRange kLocalMailRefused[] = {{13, 21}, {24, 25}, {54, 54}};
 constexpr KindRange kRecycleBinChildren[] = {{1, 2}, {4, 12}, {26, 27}, {37, 37}, {41, 53}, {56, 59}};
@@ -55,32 +51,7 @@ bool TopicAccepts(NODETYPE type, const char* pClass, bool bLocalMail)
 
 }  // namespace kinds
 
-bool CDeliveryNode::IsChildCompatible(NODETYPE type) const
-{
-    return kinds::In(type, kinds::kDeliveryChildren);
-}
-
-bool CGroupDeliveryNode::IsChildCompatible(NODETYPE type) const
-{
-    return kinds::In(type, kinds::kGroupDeliveryChildren);
-}
-
-bool CEmailFilterNode::IsChildCompatible(NODETYPE type) const
-{
-    return kinds::In(type, kinds::kEmailFilterChildren);
-}
-
 bool CRecycleBinNode::IsChildCompatible(NODETYPE type) const
 {
     return kinds::In(type, kinds::kRecycleBinChildren);
-}
-
-bool CLocalMailNode::IsChildCompatible(NODETYPE type) const
-{
-    return kinds::TopicAccepts(type, "CLocalMailNode", true);
-}
-
-bool CEmailNode::IsChildCompatible(NODETYPE type) const
-{
-    return kinds::In(type, kinds::kEmailChildren);
 }

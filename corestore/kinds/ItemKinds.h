@@ -61,18 +61,6 @@ private:
 }  // namespace kinds
 
 class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {};
-class CDeliveryNode : public kinds::CLeastKind<CDeliveryNode, NT_DELIVERY> {
-public:
-    bool IsChildCompatible(NODETYPE type) const override;
-};
-class CGroupDeliveryNode : public kinds::CLeastKind<CGroupDeliveryNode, NT_GROUP_DELIVERY> {
-public:
-    bool IsChildCompatible(NODETYPE type) const override;
-};
-class CEmailFilterNode : public kinds::CLeastKind<CEmailFilterNode, NT_EMAIL_FILTER> {
-public:
-    bool IsChildCompatible(NODETYPE type) const override;
-};
 class CCalendarNode : public kinds::CLeastKind<CCalendarNode, NT_CALENDAR> {
 public:
     bool IsChildCompatible(NODETYPE type) const override { return type == NT_CALENDAR_TOPIC; }
@@ -113,31 +101,6 @@ class CFileManagerNode : public kinds::CLeastKind<CFileManagerNode, NT_FILE_MANA
 class CFileLinkNode : public kinds::CLeastKind<CFileLinkNode, NT_FILE_LINK> {};
 class CReportNode : public kinds::CLeastKind<CReportNode, NT_REPORT> {};
 class COleNode : public kinds::CLeastKind<COleNode, NT_OLE> {};
-class CLocalMailNode : public kinds::CLeastKind<CLocalMailNode, NT_LOCAL_MAIL> {
-public:
-    // Like a topic's list, but database records refused too; any other kind
-    // traced with this class's name and raised as "false".
-    bool IsChildCompatible(NODETYPE type) const override;
-};
-
-// E-mail items: one class for NT_EMAIL, NT_EMAIL_10 and NT_EMAIL_11, made with
-// its kind.
-class CEmailNode : public CElement, public kinds::CKeptTreeBlock {
-public:
-    explicit CEmailNode(NODETYPE type) : m_Type(type) {}
-    CEmailNode(const CEmailNode& other) = default;
-
-    CNode* Duplicate() const override { return new CEmailNode(*this); }
-    NODETYPE GetNodeType() const override { return m_Type; }
-    std::string NodeTypeName() const override { return "E-Mail"; }
-    bool IsMessage() const override { return true; }
-    bool IsChildCompatible(NODETYPE type) const override;
-    std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
-
-private:
-    NODETYPE m_Type;
-    std::vector<BYTE> m_StoredRecord;
-};
 
 // Database fields: one class for the field kinds (IsDBFieldType), told its
 // kind.

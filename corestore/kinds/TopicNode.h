@@ -1,8 +1,9 @@
 // CTopicNode (NT_TOPIC), the folder of the item tree, and the special items
-// derived from it: the Inbox (NT_INBOX), Sent Items (NT_SENT_ITEMS) and the
-// Transporter (NT_TRANSPORTER); and CQBXMainNode (NT_ROOT), the document's
-// root element, a data-file item. The document finds the special items by
-// remembered identifier or by kind (CQBX). The thread that owns the model uses them.
+// derived from it: Sent Items (NT_SENT_ITEMS) and the Transporter
+// (NT_TRANSPORTER) here, the Inbox in mail/InboxNode.h; and CQBXMainNode
+// (NT_ROOT), the document's root element, a data-file item. The document
+// finds the special items by remembered identifier or by kind (CQBX). The
+// thread that owns the model uses them.
 #pragma once
 
 #include "corestore/kinds/FileNode.h"
@@ -42,13 +43,6 @@ public:
 
 private:
     std::vector<BYTE> m_StoredRecord;
-};
-
-class CInboxNode : public CTopicNode {
-public:
-    CNode* Duplicate() const override { return new CInboxNode(*this); }
-    NODETYPE GetNodeType() const override { return NT_INBOX; }
-    std::string NodeTypeName() const override { return "Inbox"; }
 };
 
 class CSentItemsNode : public CTopicNode {

@@ -5,6 +5,7 @@
 #include "corestore/document/QBXGlobal.h"
 #include "corestore/tree/SelectionInfo.h"
 #include "corestore/kinds/TopicNode.h"
+#include "corestore/mail/InboxNode.h"
 
 #include "corestore/tests/support/EventContractChecker.h"
 #include "corestore/tests/support/LogCapture.h"

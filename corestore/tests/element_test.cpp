@@ -6,6 +6,7 @@
 #include "corestore/tests/support/LogCapture.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "corestore/tests/support/ModelFixture.h"
+#include "corestore/tests/support/PropertyProbe.h"
 #include "tests/support/testfolders.h"
 
 #include "foundation/QBXException.h"
@@ -23,24 +24,7 @@ namespace {
 
 using testsupport::ModelTest;
 
-// The property lists of the ET_PROPERTY_CHANGED events the probe saw, in order.
-class CPropertyProbe : public CQBEventReceiver {
-public:
-    void OnEventBegin(const CQBEvent*) override {}
-    void OnEventEnd(const CQBEvent* pEvent) override
-    {
-        if (pEvent->GetType() != CQBEvent::ET_PROPERTY_CHANGED)
-            return;
-        auto* pObj = static_cast<CQBEvNode*>(pEvent->GetObj());
-        std::vector<int> list(pObj->GetPropertyList().begin(), pObj->GetPropertyList().end());
-        events.push_back({pObj->GetNode(), list});
-    }
-    struct Seen {
-        CNode* pNode;
-        std::vector<int> properties;
-    };
-    std::vector<Seen> events;
-};
+using testsupport::CPropertyProbe;
 
 class Element : public ModelTest {
 protected:

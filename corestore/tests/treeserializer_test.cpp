@@ -426,11 +426,6 @@ void PrintTo(const BlockCase& c, std::ostream* os)
 }
 
 const BlockCase kBlocks[] = {
-    {"delivery", NT_DELIVERY, PBElement::kDeliveryDataFieldNumber},
-    {"groupDelivery", NT_GROUP_DELIVERY, PBElement::kGroupDeliveryFieldNumber},
-    {"emailFilter", NT_EMAIL_FILTER, PBElement::kFilterDataFieldNumber},
-    {"email", NT_EMAIL, PBElement::kEmailDataFieldNumber},
-    {"rtfEmail", NT_EMAIL_11, PBElement::kEmailDataFieldNumber},
     {"calendarTopic", NT_CALENDAR_TOPIC, PBElement::kCalendarTopicFieldNumber},
     {"calendarTask", NT_CALENDAR_TASK, PBElement::kCalendarTaskFieldNumber},
     {"database", NT_DATABASE, PBElement::kDataBaseFieldNumber},
@@ -441,12 +436,17 @@ const BlockCase kBlocks[] = {
     {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
     {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
     {"report", NT_REPORT, PBElement::kReportDataFieldNumber},
-    {"localMail", NT_LOCAL_MAIL, PBElement::kLocalMailDataFieldNumber},
 };
 
 // The kinds that read their block into the item and write it from there.
 const BlockCase kBuiltBlocks[] = {
     {"attachment", NT_ATTACHMENT, PBElement::kAttachmentDataFieldNumber},
+    {"delivery", NT_DELIVERY, PBElement::kDeliveryDataFieldNumber},
+    {"groupDelivery", NT_GROUP_DELIVERY, PBElement::kGroupDeliveryFieldNumber},
+    {"emailFilter", NT_EMAIL_FILTER, PBElement::kFilterDataFieldNumber},
+    {"email", NT_EMAIL, PBElement::kEmailDataFieldNumber},
+    {"rtfEmail", NT_EMAIL_11, PBElement::kEmailDataFieldNumber},
+    {"localMail", NT_LOCAL_MAIL, PBElement::kLocalMailDataFieldNumber},
 };
 
 class KeptBlock : public TreeTest, public ::testing::WithParamInterface<BlockCase> {};

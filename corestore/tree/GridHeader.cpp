@@ -1,6 +1,9 @@
 #include "corestore/tree/GridHeader.h"
 
 #include "corestore/datafile/QBXStreamHelper.h"
+#include "wintools/TextHelpers.h"
+
+#include <algorithm>
 
 void CGridColumn::SetName(const std::string& name)
 {
@@ -152,4 +155,15 @@ void CGridHeader::Load(CQBXStreamHelper& sh)
     m_Columns.clear();
     for (const CGridColumn& column : columns)
         AddColumn(column.GetName(), column.IsVisible());
+}
+
+void CGridHeader::CreateDefaultEMailGridHeader()
+{
+    for (int field = 0; field < EMF_Last; ++field) {
+        const std::string name = GetEMailFieldName(field);
+        if (name.empty() || std::any_of(m_Columns.begin(), m_Columns.end(),
+                                        [&](const CGridColumn& column) { return column.GetName() == name; }))
+            continue;
+        AddColumn(name, IsEMailFieldNameVisibleByDefault(field));
+    }
 }

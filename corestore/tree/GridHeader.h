@@ -75,6 +75,10 @@ public:
     int GetVisibleSize() const;
     // Shows or hides the column of that name; false when there is none.
     bool SetVisibleColumn(const std::string& name, bool bVisible);
+    // Adds the columns of e-mail lists (GetEMailFieldName), each shown when
+    // it is by default, behind the columns there are; a column of that name
+    // already there is not added again.
+    void CreateDefaultEMailGridHeader();
 
     // The stored form: int32 maximum width, uint16 column count, then each
     // column's visible flag (byte) and name (text). Load replaces the
