@@ -384,8 +384,10 @@ bool CSaveLoadManager::AppendToClosedFile(const std::string& path, const CNodeVe
                         copies.push_back(pCopy);
                     }
                     if (bCopied && p->AppendNodesToClosedFile(copies)) {
-                        // Committed here, so that a failure is seen: closing
-                        // only reports one.
+                        // The file is whole again, as after a save; committed
+                        // here, so that a failure is seen (closing only
+                        // reports one).
+                        p->SetEditState(false);
                         p->CommitChanges();
                         bResult = true;
                     }
