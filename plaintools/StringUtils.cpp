@@ -568,8 +568,15 @@ std::string MakeUpperText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
+    for (std::size_t pos = 0; pos < text.size();) {
+        const char c = text[pos];
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out += textchars::AsciiUpper(c);
+            ++pos;
+            continue;
+        }
         textchars::Append(out, textchars::ToUpper(textchars::Next(text, pos)));
+    }
     return out;
 }
 
