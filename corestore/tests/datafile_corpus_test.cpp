@@ -2,41 +2,23 @@
 // every seed and every finding kept there must read cleanly and write back.
 #include "fuzz/datafile_exercise.h"
 
+#include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct CorpusFile {
-    std::string target;
-    std::string name;
-};
+using testsupport::CorpusFile;
 
-void PrintTo(const CorpusFile& f, std::ostream* os)
-{
-    *os << f.target << "/" << f.name;
-}
+constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext"};
 
 std::vector<CorpusFile> Files()
 {
-    std::vector<CorpusFile> files;
-    for (const char* target : {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext"}) {
-        std::string folder = std::string(QBX_FUZZ_CORPUS_DIR) + "/" + target;
-        if (!std::filesystem::is_directory(folder))
-            continue;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            files.push_back({target, entry.path().filename().string()});
-    }
-    std::sort(files.begin(), files.end(),
-              [](const CorpusFile& a, const CorpusFile& b) { return a.target + a.name < b.target + b.name; });
-    return files;
+    return testsupport::CorpusFiles(QBX_FUZZ_CORPUS_DIR, kTargets);
 }
 
 class DataFileCorpus : public ::testing::TestWithParam<CorpusFile> {};
@@ -60,16 +42,10 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
 
 TEST(DataFileCorpusFolders, HoldSeedsForEveryTarget)
 {
-    std::vector<CorpusFile> files = Files();
-    for (const char* target : {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext"})
-        EXPECT_TRUE(std::any_of(files.begin(), files.end(), [&](const CorpusFile& f) { return f.target == target; }))
-            << target;
+    std::string missing;
+    EXPECT_TRUE(testsupport::HasFilesForEveryTarget(Files(), kTargets, &missing)) << missing;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DataFileCorpus, ::testing::ValuesIn(Files()), [](const auto& info) {
-    std::string name = info.param.target + "_" + info.param.name;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Seeds, DataFileCorpus, ::testing::ValuesIn(Files()), testsupport::CorpusFileName());
 
 }  // namespace

@@ -1,14 +1,22 @@
-// Writes the starting corpora of the data-file fuzz targets with the
+// Writes the starting corpora of the data-file and mail fuzz targets with the
 // program's own writers: corestore_fuzz_seeds <corpus folder> fills
 // <folder>/streamvalues, <folder>/streammap, <folder>/treereader,
-// <folder>/nodestreams and <folder>/itemtext. Run by hand when the formats
-// change; the files it writes are kept in the tree and replayed by the tests.
+// <folder>/nodestreams, <folder>/itemtext, <folder>/mail_filter_rule and
+// <folder>/mail_addresses. Run by hand when the formats change; the files it
+// writes are kept in the tree and replayed by the tests.
 #include "corestore/tree/CaptionInfo.h"
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GeneralViewData.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/kinds/ItemKinds.h"
+#include "corestore/mail/DeliveryItemList.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/GroupDeliveryNode.h"
+#include "corestore/mail/LocalMailNode.h"
+#include "plaintools/EMailUtils.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/tree/NodePath.h"
 #include "corestore/events/QBEvObj.h"
@@ -23,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -200,6 +209,49 @@ struct CSeedDocument {
     CFileNode* m_pFile = nullptr;
 };
 
+
+// One item of every mail kind with its fields set, below the parent.
+void AddMailItems(CSeedDocument& seed, CNode* pParent)
+{
+    CQBX& doc = seed.m_Doc;
+    CElement* pInbox = seed.Add(pParent, NT_INBOX, "Inbox");
+    auto* pPlain = static_cast<CEmailNode*>(seed.Add(pInbox, NT_EMAIL, ""));
+    pPlain->SetSubject("Gr\xC3\xBC\xC3\x9F" "e");
+    pPlain->SetFrom("\"Lee, Ann\" <ann@example.com>");
+    pPlain->SetTo("bob@example.com; carol@example.com");
+    pPlain->SetCC("dave@example.com");
+    pPlain->SetHeaders("Received: from mx");
+    pPlain->SetEMLFilePath("/mail/source.eml");
+    pPlain->SetTime(CTime(1717171717));
+    pPlain->SetIncoming(true);
+    pPlain->SetBodyAsPlainText("First line\rSecond line");
+    auto* pRich = static_cast<CEmailNode*>(seed.Add(pParent, NT_EMAIL_11, ""));
+    const std::string rtf = "{\\rtf1\\ansi Rich body}";
+    pRich->GetData().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), "", true,
+                                true);
+    auto* pHtml = static_cast<CEmailNode*>(seed.Add(pParent, NT_EMAIL_10, ""));
+    pHtml->GetData().SetHTMLData("<HTML><BODY>An <B>HTML</B> body</BODY></HTML>", true);
+    auto* pDelivery = static_cast<CDeliveryNode*>(seed.Add(pParent, NT_DELIVERY, ""));
+    pDelivery->SetName("Dr. Ann Lee");
+    pDelivery->AddAddress("ann@example.com");
+    pDelivery->SetDefaultAddress("ann@work.example");
+    pDelivery->SetNotes("Met in May");
+    pDelivery->GetEncryptionInfo().SetEncryptionType(CEncryptionInfo::ET_PGP);
+    pDelivery->GetEncryptionInfo().SetPGPKeysAsString("AAAA1111;BBBB2222");
+    pDelivery->SetSortingPriority(8);
+    auto* pGroup = static_cast<CGroupDeliveryNode*>(seed.Add(pParent, NT_GROUP_DELIVERY, "Friends"));
+    pGroup->GetRecipients().push_back(std::make_unique<CDeliveryItem>(*pDelivery));
+    auto pBare = std::make_unique<CDeliveryItem>();
+    pBare->SetEmail("zoe@example.com");
+    pGroup->GetRecipients().push_back(std::move(pBare));
+    auto* pFilter = static_cast<CEmailFilterNode*>(seed.Add(pParent, NT_EMAIL_FILTER, "Spam"));
+    pFilter->SetText("win > 2 OR \"cheap offers\"");
+    pFilter->SetReplyText("No, thank you.");
+    pFilter->GetForwardRecipients().FillFrom("boss@example.com", doc.GetDeliveries());
+    auto* pLocal = static_cast<CLocalMailNode*>(seed.Add(pParent, NT_LOCAL_MAIL, "To Bob"));
+    pLocal->SetFilePath("/srv/share/bob.wd3");
+}
+
 void TreeSeeds()
 {
     CSeedDocument seed;
@@ -241,6 +293,15 @@ void TreeSeeds()
     CTreeSerializer::GuidToPB(NewID(), *orphan.mutable_nodes(2)->mutable_data()->mutable_parentguid());
     std::string orphanBytes = orphan.SerializePartialAsString();
     Put("treereader", "missing-parent", TreeSeed(1, std::vector<BYTE>(orphanBytes.begin(), orphanBytes.end())));
+
+    CSeedDocument mail;
+    AddMailItems(mail, mail.m_pFile);
+    CSaveLoad mailFile(mail.m_pFile, &mail.m_Doc, true, false);
+    CTreeSerializer mailWriter({mail.m_pFile}, &mailFile);
+    std::vector<BYTE> mailTree = mailWriter.WriteTree();
+    Put("treereader", "mail-items-zipped", TreeSeed(1, mailTree));
+    std::string mailPlain = CTreeSerializer::DecodeTree(mailTree).SerializePartialAsString();
+    Put("treereader", "mail-items-plain", TreeSeed(1, std::vector<BYTE>(mailPlain.begin(), mailPlain.end())));
 }
 
 // Item-text seeds: a flag byte (text in the stream), the version as two
@@ -302,24 +363,17 @@ void ItemTextSeeds()
 
 // A data file of the older family written by the program, as its node
 // streams (the root's first).
-void NodeStreamSeeds()
+void NodeStreamSeed(CSeedDocument& seed, const std::string& prefix, std::initializer_list<int> versions)
 {
-    CSeedDocument seed;
     CQBX& doc = seed.m_Doc;
     CFileNode* pFile = seed.m_pFile;
-    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) { return seed.Add(pParent, type, caption); };
-    CElement* pTopic = add(pFile, NT_TOPIC, "Projects");
-    pTopic->SetTodoLevel(2);
-    add(pTopic, NT_TOPIC, "caf\xC3\xA9");
-    add(pTopic, NT_TOPIC, "second");
-    add(pFile, NT_TOPIC, "Other");
     CSaveLoad file(pFile, &doc, true, false);
     CComPtr<ILockBytes> pBytes;
     CComPtr<IStorage> pStorage;
     CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes);
     StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pStorage);
     file.SetStorage(pStorage);
-    for (int version : {1102, 1024, 1002}) {
+    for (int version : versions) {
         file.SetSavingVersion(version);
         file.SetStreamVersion(version);
         file.SaveNodesV10(true, true, nullptr, false);
@@ -345,8 +399,71 @@ void NodeStreamSeeds()
             bytesOut.push_back(static_cast<BYTE>(bytes.size() >> 8));
             bytesOut.insert(bytesOut.end(), bytes.begin(), bytes.end());
         }
-        Put("nodestreams", "file-" + std::to_string(version), bytesOut);
+        Put("nodestreams", prefix + std::to_string(version), bytesOut);
     }
+}
+
+void NodeStreamSeeds()
+{
+    CSeedDocument seed;
+    CFileNode* pFile = seed.m_pFile;
+    auto add = [&](CNode* pParent, NODETYPE type, const char* caption) { return seed.Add(pParent, type, caption); };
+    CElement* pTopic = add(pFile, NT_TOPIC, "Projects");
+    pTopic->SetTodoLevel(2);
+    add(pTopic, NT_TOPIC, "caf\xC3\xA9");
+    add(pTopic, NT_TOPIC, "second");
+    add(pFile, NT_TOPIC, "Other");
+    NodeStreamSeed(seed, "file-", {1102, 1024, 1002});
+    CSeedDocument mail;
+    AddMailItems(mail, mail.m_pFile);
+    NodeStreamSeed(mail, "mail-items-", {1102, 1004});
+}
+
+// Rules and the texts of a message, as the filter rule target reads them:
+// the rule, then each text, separated by zero bytes.
+void MailSeeds()
+{
+    auto rule = [](const std::string& text, std::initializer_list<const char*> texts) {
+        std::vector<BYTE> bytes(text.begin(), text.end());
+        for (const char* piece : texts) {
+            bytes.push_back(0);
+            bytes.insert(bytes.end(), piece, piece + std::strlen(piece));
+        }
+        return bytes;
+    };
+    Put("mail_filter_rule", "words-and-counts",
+        rule("plans noon OR win > 2 AND NOT june", {"Plans for May", "We meet at noon.", "WIN WIN WIN"}));
+    Put("mail_filter_rule", "quotes-and-comparisons",
+        rule("\"for may\" \"or\" 'a b' >= 2 != x <= 3 < 4 > (z", {"for may", "a b a b"}));
+    Put("mail_filter_rule", "ends-of-rules", rule("noon \"\" june ! x", {"noon"}));
+    Put("mail_filter_rule", "nested-groups", rule("((((a OR (b AND NOT c))) d", {"a b d", "c"}));
+    Put("mail_filter_rule", "no-texts", rule("NOT NOT a", {}));
+    Put("mail_filter_rule", "case-folding", rule("caf\xC3\xA9 \xCE\xB1", {"CAF\xC3\x89 \xCE\x91"}));
+
+    // Header texts as the program writes them.
+    CSeedDocument seed;
+    auto* pDelivery = static_cast<CDeliveryNode*>(seed.Add(seed.m_pFile, NT_DELIVERY, ""));
+    pDelivery->SetName("Dr. Ann Lee");
+    pDelivery->SetDefaultAddress("ann@example.com");
+    auto* pPlain = static_cast<CDeliveryNode*>(seed.Add(seed.m_pFile, NT_DELIVERY, ""));
+    pPlain->SetName("Bob Brown");
+    pPlain->SetDefaultAddress("bob@example.com");
+    CDeliveryItemList list;
+    list.FillFrom("\"Lee, Ann\" <ann@example.com>, carol@example.com; \"\xC3\x9C\" <u@example.com>",
+                  seed.m_Doc.GetDeliveries());
+    std::string copied;
+    list.CopyTo(copied);
+    std::string reference;
+    CreateEMailReference("zoe@example.com", "Zo\xC3\xAB \"Z\" Smith", reference);
+    const std::string texts[] = {pDelivery->GetDefaultAddressWithName(), pPlain->GetDefaultAddressWithName(), copied,
+                                 reference, "Ann O'Hara <ann@example.com>, ,, bob@example.com (work)"};
+    std::vector<BYTE> bytes;
+    for (const std::string& text : texts) {
+        if (!bytes.empty())
+            bytes.push_back(0);
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    Put("mail_addresses", "written-headers", bytes);
 }
 
 }  // namespace
@@ -363,5 +480,6 @@ int main(int argc, char** argv)
     TreeSeeds();
     NodeStreamSeeds();
     ItemTextSeeds();
+    MailSeeds();
     return 0;
 }
