@@ -11,10 +11,12 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/Message.h"
 #include "foundation/QBXException.h"
 #include "profilestore/IniFile.h"
 #include "plaintools/ProgramFolders.h"
 #include "plaintools/ProgramInfo.h"
+#include "plaintools/StringUtils.h"
 #include "platform/logbook/logbook.h"
 #include "platform/registry/registry.h"
 #include "platform/xdg/xdgdirs.h"
@@ -336,6 +338,10 @@ public:
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
             for (const std::string& line : pNote->GetTextLines())
                 std::printf("%s\n", Shown(line, output, LineBreaks::Keep).c_str());
+        } else if (auto* pMail = dynamic_cast<CMessage*>(pItem)) {
+            // The information is made for the item window, with its line ends.
+            std::printf("%s\n", Shown(SubStringReplace(pMail->GetItemInfo(), "\r\n", "\n"), output,
+                                      LineBreaks::Keep).c_str());
         }
         return kExitDone;
     }
@@ -345,7 +351,7 @@ private:
     bool m_bRaw = false;
 };
 
-const CCommandDeclaration kShow {{"show", "print an item's caption, and a note's text",
+const CCommandDeclaration kShow {{"show", "print an item's caption, and a note's text or a mail item's information",
                                   "qbx show ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}",
                                   MakeCommand<CShowCommand>}};
 
