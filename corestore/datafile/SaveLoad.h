@@ -381,6 +381,15 @@ protected:
     CQBXStorage GetNodeAttachmentStorage(const CQBXID& item, bool bCreate);
 
 private:
+    // The root storage of the compound file at the path (4096-byte sectors).
+    static HRESULT OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorage);
+    // A complete save into a target that must keep its inode (other hard
+    // links, an owner this user cannot give a new file): the new storage's
+    // contents replace the target's in the target's own transaction. pOld,
+    // the storage of the file being saved (from oldPath), serves when it is
+    // the target; otherwise it may be let go.
+    HRESULT WriteInPlace(const std::string& target, IStorage* pNew, CComPtr<IStorage>& pOld,
+                         const std::string& oldPath);
     CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
     CFileNode* GetFileNode() const;
     int LoadMultipleNodesV11(CNodeVector& nodes, LOAD_NODES_MODE mode, bool bAdditional);

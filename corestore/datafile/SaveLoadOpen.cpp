@@ -30,18 +30,6 @@ constexpr char16_t kEncryptedMarker[] = u"3899E6F2D6A74A10AD05A19DE6E9ED";
 // Attempts at reading a consistent image of a file another process holds.
 constexpr int kSnapshotAttempts = 5;
 
-HRESULT OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorage)
-{
-    std::u16string name = Utf8ToUtf16(path);
-    STGOPTIONS options;
-    options.ulSectorSize = 4096;
-    IStorage* pRaw = nullptr;
-    HRESULT hr = StgOpenStorageEx(name.c_str(), mode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                                  reinterpret_cast<void**>(&pRaw));
-    pStorage.Attach(pRaw);
-    return hr;
-}
-
 bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     return fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint64_t>::max() - 1) == 0;
@@ -81,6 +69,18 @@ HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage)
 }
 
 }  // namespace
+
+HRESULT CSaveLoad::OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorage)
+{
+    std::u16string name = Utf8ToUtf16(path);
+    STGOPTIONS options;
+    options.ulSectorSize = 4096;
+    IStorage* pRaw = nullptr;
+    HRESULT hr = StgOpenStorageEx(name.c_str(), mode, STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
+                                  reinterpret_cast<void**>(&pRaw));
+    pStorage.Attach(pRaw);
+    return hr;
+}
 
 CFileNode* CSaveLoad::GetFileNode() const
 {

@@ -206,6 +206,27 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
     return S_OK;
 }
 
+namespace {
+
+// Puts what a storage holds in place of what another held, in the other's
+// transaction: the other file keeps its inode, and with it its other names,
+// its owner and its attributes.
+HRESULT ReplaceStorageContents(IStorage* pFrom, IStorage* pTo)
+{
+    std::vector<std::u16string> names;
+    for (CStorageElementItr it(pTo); it.IsValid(); it.Next())
+        names.push_back(Utf8ToUtf16(it.GetName()));
+    for (const std::u16string& name : names) {
+        if (HRESULT hr = pTo->DestroyElement(name.c_str()); FAILED(hr))
+            return hr;
+    }
+    if (HRESULT hr = pFrom->CopyTo(0, nullptr, nullptr, pTo); FAILED(hr))
+        return hr;
+    return pTo->Commit(STGC_DEFAULT);
+}
+
+}  // namespace
+
 HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
 {
     corestore::CEventScope complete;
@@ -224,7 +245,11 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     const std::string oldPath = pFile->GetFilePath();
     const std::string oldReopenPath = m_csReopenPath.empty() ? oldPath : m_csReopenPath;
     const bool bHadFile = IsStorageOpen() || !m_csReopenPath.empty();
-    EnsureLoadedDeep();
+    // Every content is read, and the old file stays open until the new one
+    // is in its place: no other writer changes it meanwhile.
+    CComPtr<IStorage> pOld(bHadFile ? ReopenedStorage() : nullptr);
+    if (auto* pElement = dynamic_cast<CElement*>(m_pNode))
+        pElement->MakeSureLoadedDeep(false, 0);
     if (nVersion >= 0)
         m_nSavingVersion = static_cast<int>(nVersion);
     m_StreamNames.ReorderNames();
@@ -232,7 +257,7 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     // Whatever fails from here on leaves the item's path, and the way back
     // to its file, as they were; the next save is complete again.
     auto restore = [&]() {
-        m_Storage.Release();
+        SetStorage(pOld.get());
         m_bCompleteSaving = false;
         m_bForceCompleteSave = true;
         if (pFile->GetFilePath() != oldPath)
@@ -269,8 +294,7 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         restore();
         return hr;
     }
-    m_Storage = pNew.get();
-    pNew.Release();
+    SetStorage(pNew.get());
     m_csReopenPath.clear();
     m_nStreamVersion = m_nSavingVersion;
     m_bCompleteSaving = true;
@@ -287,21 +311,63 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         restore();
         throw;
     }
-    m_Storage.Release();
+    SetStorage(nullptr);
     m_bCompleteSaving = false;
     if (!bWritten) {
         corestore::Assert("bOk", kSource, __LINE__);
         restore();
         return E_FAIL;
     }
-    if (!file.Commit())
-        return fail("the new file cannot replace the old one");
+    if (file.MustWriteInPlace()) {
+        // The target has other names or an owner this user cannot give a
+        // new file: it takes the new contents in its own transaction.
+        hr = WriteInPlace(file.GetTargetPath(), pNew.get(), pOld, oldReopenPath);
+        if (FAILED(hr)) {
+            _brtrace_("\nCannot save %s in place: %x\n", target.c_str(), static_cast<unsigned>(hr));
+            restore();
+            return hr;
+        }
+        pNew.Release();
+        file.Discard();
+    } else {
+        pNew.Release();
+        if (!file.Commit())
+            return fail("the new file cannot replace the old one");
+    }
+    pOld.Release();
     if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
         // The new file is in place; the storage comes back on its next use.
         m_csReopenPath = target;
         pFile->SetOpen(true);
     }
     return S_OK;
+}
+
+HRESULT CSaveLoad::WriteInPlace(const std::string& target, IStorage* pNew, CComPtr<IStorage>& pOld,
+                                const std::string& oldPath)
+{
+    // The old file's own storage when it is the target and takes changes in
+    // a transaction (it holds the file already); else the target opened so.
+    std::uint64_t device = 0, inode = 0, oldDevice = 0, oldInode = 0;
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    const bool bSame = pOld && fs.GetIdentity(target, &device, &inode) == 0 &&
+                       fs.GetIdentity(oldPath, &oldDevice, &oldInode) == 0 && device == oldDevice &&
+                       inode == oldInode;
+    CComPtr<IStorage> pTarget;
+    if (bSame) {
+        STATSTG st;
+        if (SUCCEEDED(pOld->Stat(&st, STATFLAG_NONAME)) && (st.grfMode & STGM_TRANSACTED) &&
+            (st.grfMode & 3) != STGM_READ)
+            pTarget = pOld;
+        else
+            pOld.Release();
+    }
+    if (!pTarget) {
+        if (HRESULT hr = OpenRoot(target, STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, pTarget);
+            FAILED(hr))
+            return hr;
+    }
+    return ReplaceStorageContents(pNew, pTarget.get());
 }
 
 // --- The writers -------------------------------------------------------------------------

@@ -213,6 +213,29 @@ TEST_F(DataFileTest, ACompleteSaveThroughALinkReplacesTheFileItNamesAndKeepsTheL
     EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
 }
 
+TEST_F(DataFileTest, ACompleteSaveOfAFileWithAnotherNameWritesItInPlace)
+{
+    MakeSample();
+    const std::string other = MakeTempFolder("links") + "/other.wd3";
+    ASSERT_EQ(::link(m_Path.c_str(), other.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(m_Path.c_str(), &before), 0);
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        AddTopic(doc, nullptr, "Three");
+        ASSERT_EQ(doc.GetSaveLoad().Save(true, false, -1, nullptr, false), S_OK);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(m_Path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(testsupport::ListFolder(m_Folder), std::set<std::string>{"main.wd3"});
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(other));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
+}
+
 // How a changed caption is saved before the whole save of the file.
 struct CaptionCase {
     const char* name;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fsutil {
 
@@ -28,6 +29,9 @@ struct FileStatus {
     std::int64_t modified = 0;
     std::int64_t changed = 0;
     std::int64_t accessed = 0;
+    std::uint64_t links = 0;   // the names the file has (hard links)
+    std::uint32_t owner = 0;   // user and group identifiers
+    std::uint32_t group = 0;
 };
 
 // An open file. Locks are advisory, on byte ranges, and belong to this open
@@ -53,6 +57,16 @@ public:
     virtual int TestLock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool* conflict) = 0;
     // Device and inode of the open file.
     virtual int GetIdentity(std::uint64_t* device, std::uint64_t* inode) = 0;
+    // What the open file is, as GetStatus tells it for a path.
+    virtual int GetStatus(FileStatus* status) = 0;
+    // Gives the file an owner and a group; EPERM when this user may not.
+    virtual int SetOwner(std::uint32_t owner, std::uint32_t group) = 0;
+    // Extended attributes (the access ACL among them, as
+    // "system.posix_acl_access"): their names, one's value, setting one.
+    // ENOTSUP where the file system keeps none; ENODATA for a missing one.
+    virtual int ListAttributes(std::vector<std::string>* names) = 0;
+    virtual int GetAttribute(const std::string& name, std::string* value) = 0;
+    virtual int SetAttribute(const std::string& name, const std::string& value) = 0;
 };
 
 enum class OpenMode {

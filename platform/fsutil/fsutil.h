@@ -38,12 +38,25 @@ struct SaveOptions {
     const char* pFixedSuffix = nullptr;
 };
 
+// Gives a file the owner and group of the status; 0 when they are the same
+// already, EPERM when this user may not give them.
+int GiveOwner(const FileStatus& of, IFile& to);
+
+// Gives a new file what the entry of an old one carries besides its bytes,
+// so that the new one can take the old one's place: its owner and group,
+// its extended attributes (ACLs among them), then its permission bits. 0,
+// or the errno of the first step that failed (EPERM for an owner or group
+// this user cannot give). Attributes of the "security." and "trusted."
+// namespaces that may not be set here are left out; a file system without
+// attributes has none to give.
+int GiveEntry(IFile& from, IFile& to);
+
 // A replacement of one file, over the installed file system: written beside
-// the target, flushed, given the target's permission bits, renamed over the
-// target and the folder flushed, so that after a crash at any point the
-// target is the old file or the new one, whole. The first failure of any
-// step is kept and fails every step after it; a new file that was not
-// committed is removed.
+// the target, flushed, given what the target's entry carries (owner, group,
+// extended attributes, permission bits), renamed over the target and the
+// folder flushed, so that after a crash at any point the target is the old
+// file or the new one, whole. The first failure of any step is kept and
+// fails every step after it; a new file that was not committed is removed.
 class CSaveFile {
 public:
     // Nothing touches the disk before Open.
@@ -58,6 +71,15 @@ public:
     // the file cannot be created (an empty path, a missing folder, a folder
     // that is a file).
     bool Open();
+    // After Open: a new file cannot take the target's place without losing
+    // what its entry carries: the target has other names (hard links), or
+    // an owner or group that this user cannot give a new file. Commit
+    // refuses such a target (EMLINK, EPERM) and leaves it as it is; a caller
+    // that can write the target in place does so and discards this object.
+    bool MustWriteInPlace() const { return m_nInPlaceError != 0; }
+    // The file that the replacement is for: the target with its links
+    // resolved.
+    const std::string& GetTargetPath() const { return m_strTarget; }
     // Appends the bytes; false once any step has failed.
     bool Write(std::string_view bytes);
     // The new file while it exists (after Open, before Commit or Discard),
@@ -82,9 +104,10 @@ private:
     std::string m_strTarget;   // the path that the rename replaces
     std::string m_strTemp;     // the new file, while it exists
     std::unique_ptr<IFile> m_pFile;
+    // The target when it exists: what its entry carries is given at Commit.
+    std::unique_ptr<IFile> m_pTarget;
     std::uint64_t m_nWritten = 0;
-    bool m_bKeepMode = false;   // the target exists: its bits are given at Commit
-    std::uint32_t m_nMode = 0;
+    int m_nInPlaceError = 0;   // why the target must be written in place
     int m_nError = 0;
 };
 

@@ -11,11 +11,64 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fsutil {
 
 namespace {
+
+std::int64_t Nanoseconds(const struct timespec& ts)
+{
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+FileType FileTypeOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return FileType::Regular;
+    if (S_ISDIR(mode))
+        return FileType::Folder;
+    if (S_ISLNK(mode))
+        return FileType::Link;
+    return FileType::Other;
+}
+
+void StatusOf(const struct stat& st, FileStatus* status)
+{
+    status->type = FileTypeOf(st.st_mode);
+    status->mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+    status->size = static_cast<std::uint64_t>(st.st_size);
+    status->modified = Nanoseconds(st.st_mtim);
+    status->changed = Nanoseconds(st.st_ctim);
+    status->accessed = Nanoseconds(st.st_atim);
+    status->links = static_cast<std::uint64_t>(st.st_nlink);
+    status->owner = static_cast<std::uint32_t>(st.st_uid);
+    status->group = static_cast<std::uint32_t>(st.st_gid);
+}
+
+// Reads a list or a value whose size is not known beforehand: asked for the
+// size first, then again when it grew meanwhile.
+template <class Call>
+int ReadSized(std::string* out, Call call)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ssize_t size = call(nullptr, 0);
+        if (size < 0)
+            return errno;
+        out->assign(static_cast<std::size_t>(size), '\0');
+        if (size == 0)
+            return 0;
+        ssize_t got = call(out->data(), out->size());
+        if (got >= 0) {
+            out->resize(static_cast<std::size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE)
+            return errno;
+    }
+    return ERANGE;
+}
 
 class CPosixFile final : public IFile {
 public:
@@ -119,6 +172,47 @@ public:
         return 0;
     }
 
+    int GetStatus(FileStatus* status) override
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return errno;
+        StatusOf(st, status);
+        return 0;
+    }
+
+    int SetOwner(std::uint32_t owner, std::uint32_t group) override
+    {
+        return ::fchown(m_fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
+    }
+
+    int ListAttributes(std::vector<std::string>* names) override
+    {
+        names->clear();
+        std::string list;
+        if (int error = ReadSized(&list, [this](char* p, std::size_t n) { return ::flistxattr(m_fd, p, n); }))
+            return error;
+        for (std::size_t at = 0; at < list.size();) {
+            std::size_t end = list.find('\0', at);
+            if (end == std::string::npos)
+                end = list.size();
+            if (end > at)
+                names->push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+        return 0;
+    }
+
+    int GetAttribute(const std::string& name, std::string* value) override
+    {
+        return ReadSized(value, [&](char* p, std::size_t n) { return ::fgetxattr(m_fd, name.c_str(), p, n); });
+    }
+
+    int SetAttribute(const std::string& name, const std::string& value) override
+    {
+        return ::fsetxattr(m_fd, name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
+    }
+
 private:
     static short TypeOf(LockKind kind) { return kind == LockKind::Shared ? F_RDLCK : F_WRLCK; }
 
@@ -146,22 +240,6 @@ int OpenFile(const std::string& path, int flags, mode_t mode, std::unique_ptr<IF
     }
     *file = std::make_unique<CPosixFile>(fd);
     return 0;
-}
-
-std::int64_t Nanoseconds(const struct timespec& ts)
-{
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-FileType FileTypeOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return FileType::Regular;
-    if (S_ISDIR(mode))
-        return FileType::Folder;
-    if (S_ISLNK(mode))
-        return FileType::Link;
-    return FileType::Other;
 }
 
 class CPosixFileSystem final : public IFileSystem {
@@ -227,12 +305,7 @@ public:
         struct stat st {};
         if ((followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
             return errno;
-        status->type = FileTypeOf(st.st_mode);
-        status->mode = static_cast<std::uint32_t>(st.st_mode & 07777);
-        status->size = static_cast<std::uint64_t>(st.st_size);
-        status->modified = Nanoseconds(st.st_mtim);
-        status->changed = Nanoseconds(st.st_ctim);
-        status->accessed = Nanoseconds(st.st_atim);
+        StatusOf(st, status);
         return 0;
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -32,7 +33,55 @@ std::string RandomSuffix()
     return suffix;
 }
 
+// Attributes that only the system or the superuser may set: left out where
+// this user may not.
+bool IsPrivilegedAttribute(const std::string& name)
+{
+    return name.rfind("security.", 0) == 0 || name.rfind("trusted.", 0) == 0;
+}
+
 }  // namespace
+
+int GiveOwner(const FileStatus& of, IFile& to)
+{
+    FileStatus now;
+    if (int error = to.GetStatus(&now); error != 0)
+        return error;
+    if (now.owner == of.owner && now.group == of.group)
+        return 0;
+    return to.SetOwner(of.owner, of.group);
+}
+
+int GiveEntry(IFile& from, IFile& to)
+{
+    FileStatus status;
+    if (int error = from.GetStatus(&status); error != 0)
+        return error;
+    // The owner first: a change of owner clears the set-user and set-group bits.
+    if (int error = GiveOwner(status, to); error != 0)
+        return error;
+    std::vector<std::string> names;
+    int error = from.ListAttributes(&names);
+    if (error == ENOTSUP)
+        names.clear();
+    else if (error != 0)
+        return error;
+    for (const std::string& name : names) {
+        std::string value;
+        error = from.GetAttribute(name, &value);
+        if (error == ENODATA)
+            continue;   // gone meanwhile
+        if (error == 0)
+            error = to.SetAttribute(name, value);
+        if (error != 0 && !(IsPrivilegedAttribute(name) && (error == EPERM || error == ENOTSUP)))
+            return error;
+    }
+    // The bits last, so that they hold whatever an access ACL set before.
+    FileStatus now;
+    if (int error = to.GetStatus(&now); error != 0)
+        return error;
+    return now.mode == status.mode ? 0 : to.SetMode(status.mode);
+}
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -94,7 +143,8 @@ bool CSaveFile::Open()
     Discard();
     m_nError = 0;
     m_nWritten = 0;
-    m_bKeepMode = false;
+    m_nInPlaceError = 0;
+    m_pTarget.reset();
     if (m_strTarget.empty())
         return Fail(ENOENT);
     IFileSystem& fs = GetFileSystem();
@@ -105,13 +155,16 @@ bool CSaveFile::Open()
         if (fs.ResolvePath(m_strTarget, &resolved) == 0)
             m_strTarget = resolved;
     }
-    if (fs.GetStatus(m_strTarget, true, &status) == 0 && status.type == FileType::Regular) {
-        m_bKeepMode = true;
-        m_nMode = status.mode;
+    const bool bExists = fs.GetStatus(m_strTarget, true, &status) == 0 && status.type == FileType::Regular;
+    if (bExists) {
+        if (int error = fs.Open(m_strTarget, OpenMode::Read, &m_pTarget); error != 0)
+            return Fail(error);
+        if (int error = m_pTarget->GetStatus(&status); error != 0)
+            return Fail(error);
     }
     // While it is written, the new copy of an existing file is the owner's
-    // alone; it takes the target's bits when it is complete.
-    const std::uint32_t mode = m_bKeepMode ? 0600 : static_cast<std::uint32_t>(m_options.newFileMode);
+    // alone; it takes what the target's entry carries when it is complete.
+    const std::uint32_t mode = bExists ? 0600 : static_cast<std::uint32_t>(m_options.newFileMode);
     int error = 0;
     if (m_options.pFixedSuffix) {
         m_strTemp = m_strTarget + m_options.pFixedSuffix;
@@ -129,6 +182,14 @@ bool CSaveFile::Open()
         m_pFile.reset();
         m_strTemp.clear();
         return Fail(error);
+    }
+    if (bExists) {
+        // Whether the new file can take the target's place: one name only,
+        // and an owner this user can give it (tried on the new file itself).
+        error = GiveOwner(status, *m_pFile);
+        if (error != 0 && error != EPERM)
+            return Fail(error);
+        m_nInPlaceError = status.links > 1 ? EMLINK : error;
     }
     return true;
 }
@@ -149,8 +210,12 @@ bool CSaveFile::Commit()
 {
     if (!m_pFile && !m_nError)
         Fail(EBADF);
-    if (!m_nError && m_bKeepMode && m_nMode != 0600) {
-        if (int error = m_pFile->SetMode(m_nMode); error != 0)
+    // A rename would break the target's other links or give it another
+    // owner: it is left as it is.
+    if (!m_nError && m_nInPlaceError)
+        Fail(m_nInPlaceError);
+    if (!m_nError && m_pTarget) {
+        if (int error = GiveEntry(*m_pTarget, *m_pFile); error != 0)
             Fail(error);
     }
     if (!m_nError) {
@@ -158,6 +223,7 @@ bool CSaveFile::Commit()
             Fail(error);
     }
     m_pFile.reset();
+    m_pTarget.reset();
     IFileSystem& fs = GetFileSystem();
     if (!m_nError) {
         if (int error = fs.Rename(m_strTemp, m_strTarget); error != 0)
@@ -178,6 +244,7 @@ bool CSaveFile::Commit()
 void CSaveFile::Discard()
 {
     m_pFile.reset();
+    m_pTarget.reset();
     if (!m_strTemp.empty()) {
         GetFileSystem().Remove(m_strTemp);
         m_strTemp.clear();

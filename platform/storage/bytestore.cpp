@@ -1,5 +1,6 @@
 #include "platform/storage/bytestore_p.h"
 
+#include "platform/fsutil/fsutil.h"
 #include "platform/storage/cfbformat_p.h"
 #include "platform/xdg/xdgdirs.h"
 
@@ -468,6 +469,14 @@ HRESULT FileStore::BeginReplacement(std::unique_ptr<ByteStore>* replacement)
     replacement->reset();
     if (m_path.empty())
         return S_FALSE;
+    // A file with other names keeps its inode: a copy renamed over one name
+    // would leave the others behind.
+    fsutil::FileStatus status;
+    if (m_pFile->GetStatus(&status) != 0 || status.links > 1)
+        return S_FALSE;
+    // Through a link, the file it names is replaced and the link stays.
+    if (GetFileSystem().ResolvePath(m_path, &m_replaced) != 0)
+        return S_FALSE;
     // Newcomers wait at the gate until the copy is in place, then see that
     // the path names another file and open that one.
     if (m_pFile->Lock(kLockGate, 1, LockKind::Exclusive, true) != 0)
@@ -479,10 +488,16 @@ HRESULT FileStore::BeginReplacement(std::unique_ptr<ByteStore>* replacement)
         return S_FALSE;
     }
     std::unique_ptr<FileStore> copy;
-    HRESULT hr = Open(ReplacementPath(m_path), m_mode, Creation::CreateOrTruncate, false, &copy);
+    HRESULT hr = Open(ReplacementPath(m_replaced), m_mode, Creation::CreateOrTruncate, false, &copy);
     if (FAILED(hr)) {
         AbandonReplacement(nullptr);
         return hr;
+    }
+    // The copy takes what the file's entry carries (owner, group, ACLs and
+    // other attributes, permission bits); where it cannot, the file stays.
+    if (fsutil::GiveEntry(*m_pFile, *copy->m_pFile) != 0) {
+        AbandonReplacement(std::move(copy));
+        return S_FALSE;
     }
     *replacement = std::move(copy);
     return S_OK;
@@ -495,7 +510,7 @@ HRESULT FileStore::FinishReplacement(std::unique_ptr<ByteStore> replacement, std
     if (!copy)
         return E_UNEXPECTED;
     IFileSystem& fs = GetFileSystem();
-    int error = fs.Rename(copy->m_path, m_path);
+    int error = fs.Rename(copy->m_path, m_replaced);
     if (error != 0) {
         AbandonReplacement(std::move(replacement));
         return StgFromErrno(error, true);
@@ -503,7 +518,7 @@ HRESULT FileStore::FinishReplacement(std::unique_ptr<ByteStore> replacement, std
     copy->m_path = m_path;
     copy->m_bDeleteOnRelease = m_bDeleteOnRelease;
     m_bDeleteOnRelease = false;
-    error = fs.SyncFolder(FolderOf(m_path));
+    error = fs.SyncFolder(FolderOf(m_replaced));
     // The copy is in place whatever the folder's flush says: from now on it
     // is the file.
     *result = std::move(replacement);
@@ -513,7 +528,8 @@ HRESULT FileStore::FinishReplacement(std::unique_ptr<ByteStore> replacement, std
 void FileStore::AbandonReplacement(std::unique_ptr<ByteStore> replacement)
 {
     replacement.reset();
-    GetFileSystem().Remove(ReplacementPath(m_path));
+    if (!m_replaced.empty())
+        GetFileSystem().Remove(ReplacementPath(m_replaced));
     if (m_bGateHeld) {
         m_pFile->Unlock(kLockGate, 1);
         m_bGateHeld = false;

@@ -136,6 +136,7 @@ private:
     ShareMode m_mode;
     bool m_bDeleteOnRelease = false;
     bool m_bGateHeld = false;  // while a replacement is being written
+    std::string m_replaced;    // the file a replacement takes the place of: the path, its links resolved
 };
 
 }  // namespace storage

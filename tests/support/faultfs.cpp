@@ -46,6 +46,26 @@ int CFileWrapper::GetIdentity(std::uint64_t* device, std::uint64_t* inode)
 {
     return m_pInner->GetIdentity(device, inode);
 }
+int CFileWrapper::GetStatus(fsutil::FileStatus* status)
+{
+    return m_pInner->GetStatus(status);
+}
+int CFileWrapper::SetOwner(std::uint32_t owner, std::uint32_t group)
+{
+    return m_pInner->SetOwner(owner, group);
+}
+int CFileWrapper::ListAttributes(std::vector<std::string>* names)
+{
+    return m_pInner->ListAttributes(names);
+}
+int CFileWrapper::GetAttribute(const std::string& name, std::string* value)
+{
+    return m_pInner->GetAttribute(name, value);
+}
+int CFileWrapper::SetAttribute(const std::string& name, const std::string& value)
+{
+    return m_pInner->SetAttribute(name, value);
+}
 
 std::unique_ptr<fsutil::IFile> CFileSystemWrapper::WrapFile(std::unique_ptr<fsutil::IFile> file, const std::string&)
 {
@@ -124,6 +144,14 @@ public:
     }
     int Sync() override { return m_Owner.Fail(EFileStep::Sync) ? EIO : Inner().Sync(); }
     int SetMode(std::uint32_t mode) override { return m_Owner.Fail(EFileStep::SetMode) ? EPERM : Inner().SetMode(mode); }
+    int SetOwner(std::uint32_t owner, std::uint32_t group) override
+    {
+        return m_Owner.Fail(EFileStep::SetMode) ? EPERM : Inner().SetOwner(owner, group);
+    }
+    int SetAttribute(const std::string& name, const std::string& value) override
+    {
+        return m_Owner.Fail(EFileStep::SetMode) ? EPERM : Inner().SetAttribute(name, value);
+    }
     int Lock(std::uint64_t offset, std::uint64_t length, fsutil::LockKind kind, bool wait) override
     {
         return m_Owner.Fail(EFileStep::Lock) ? ENOLCK : Inner().Lock(offset, length, kind, wait);

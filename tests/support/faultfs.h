@@ -29,6 +29,11 @@ public:
     int Unlock(std::uint64_t offset, std::uint64_t length) override;
     int TestLock(std::uint64_t offset, std::uint64_t length, fsutil::LockKind kind, bool* conflict) override;
     int GetIdentity(std::uint64_t* device, std::uint64_t* inode) override;
+    int GetStatus(fsutil::FileStatus* status) override;
+    int SetOwner(std::uint32_t owner, std::uint32_t group) override;
+    int ListAttributes(std::vector<std::string>* names) override;
+    int GetAttribute(const std::string& name, std::string* value) override;
+    int SetAttribute(const std::string& name, const std::string& value) override;
 
 protected:
     fsutil::IFile& Inner() { return *m_pInner; }
@@ -68,7 +73,7 @@ enum class EFileStep : unsigned {
     Write = 1u << 0,        // IFile::WriteAt gives ENOSPC
     Resize = 1u << 1,       // IFile::SetSize gives ENOSPC
     Sync = 1u << 2,         // IFile::Sync gives EIO
-    SetMode = 1u << 3,      // IFile::SetMode gives EPERM
+    SetMode = 1u << 3,      // IFile::SetMode, SetOwner and SetAttribute give EPERM
     Lock = 1u << 4,         // IFile::Lock gives ENOLCK
     Rename = 1u << 5,       // gives EIO
     SyncFolder = 1u << 6,   // gives EIO

@@ -2,6 +2,7 @@
 #include "platform/fsutil/fsutil.h"
 
 #include "tests/support/faultfs.h"
+#include "tests/support/fileentry.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,57 @@ TEST(FsSaveFile, AWriterByNameFillsTheNewFileAndItsFailureKeepsTheTarget)
     }
     EXPECT_EQ(ReadFile(folder + "/f"), "written by name");
     EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f"});
+}
+
+TEST(FsSaveFile, TheNewFileTakesTheAttributesAndTheAclOfTheOld)
+{
+    std::string folder = MakeTempFolder();
+    const std::string path = folder + "/f";
+    WriteFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (!testsupport::GiveTestAttributes(path))
+        GTEST_SKIP() << "the file system keeps no attributes or ACLs here";
+    const std::string before = testsupport::DescribeEntry(path);
+    ASSERT_NE(before.find("system.posix_acl_access"), std::string::npos) << before;
+    ASSERT_NE(before.find("user.quillbox-test"), std::string::npos) << before;
+    EXPECT_EQ(fsutil::ReplaceFile(path, "new"), 0);
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(testsupport::DescribeEntry(path), before);
+}
+
+TEST(FsSaveFile, ATargetOwnedByAnotherKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser gives files to others";
+    std::string folder = MakeTempFolder();
+    const std::string path = folder + "/f";
+    WriteFile(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    const std::string before = testsupport::DescribeEntry(path);
+    fsutil::CSaveFile file(path);
+    ASSERT_TRUE(file.Open());
+    EXPECT_FALSE(file.MustWriteInPlace());
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(testsupport::DescribeEntry(path), before);
+}
+
+TEST(FsSaveFile, ATargetWithOtherNamesIsLeftForAWriterInPlace)
+{
+    std::string folder = MakeTempFolder();
+    const std::string path = folder + "/f";
+    WriteFile(path, "old");
+    ASSERT_EQ(::link(path.c_str(), (folder + "/other name").c_str()), 0);
+    fsutil::CSaveFile file(path);
+    ASSERT_TRUE(file.Open());
+    EXPECT_TRUE(file.MustWriteInPlace());
+    ASSERT_TRUE(file.Write("new"));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.GetError(), EMLINK);
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(ReadFile(folder + "/other name"), "old");
+    EXPECT_EQ(ListFolder(folder), (std::set<std::string>{"f", "other name"}));
 }
 
 // Every step of a replacement failing in turn, once and then for good.

@@ -287,6 +287,19 @@ public:
             *inode = m_inode->id;
             return 0;
         }
+        int GetStatus(fsutil::FileStatus* status) override
+        {
+            *status = StatusOf(*m_inode);
+            return 0;
+        }
+        int SetOwner(std::uint32_t, std::uint32_t) override { return 0; }
+        int ListAttributes(std::vector<std::string>* names) override
+        {
+            names->clear();
+            return 0;
+        }
+        int GetAttribute(const std::string&, std::string*) override { return ENODATA; }
+        int SetAttribute(const std::string&, const std::string&) override { return ENOTSUP; }
 
     private:
         PowerCutFileSystem* m_fs;
@@ -355,14 +368,21 @@ public:
         *inode = it->second->id;
         return 0;
     }
+    static fsutil::FileStatus StatusOf(const Inode& inode)
+    {
+        fsutil::FileStatus status;
+        status.type = fsutil::FileType::Regular;
+        status.mode = 0600;
+        status.size = inode.current.size();
+        status.links = 1;
+        return status;
+    }
     int GetStatus(const std::string& path, bool, fsutil::FileStatus* status) override
     {
         auto it = m_names.find(path);
         if (it == m_names.end())
             return ENOENT;
-        status->type = fsutil::FileType::Regular;
-        status->mode = 0600;
-        status->size = it->second->current.size();
+        *status = StatusOf(*it->second);
         return 0;
     }
     int ResolvePath(const std::string& path, std::string* resolved) override

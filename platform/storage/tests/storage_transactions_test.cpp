@@ -1,11 +1,14 @@
 // Transacted and direct roots: what reaches the file when, commit checks,
 // consolidation, reuse of space, and what direct mode leaves after a crash.
 #include "platform/storage/tests/storage_testutil.h"
+#include "tests/support/fileentry.h"
+#include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +149,75 @@ TEST(Transacted, ConsolidateCompactsTheFileAndTheOpenerGoesOn)
     root.Release();
     EXPECT_EQ(ContentsOf(path), streams);
 }
+
+// What the file's entry carries survives a consolidation: it is done
+// beside the file the path names and takes the file's owner, bits and
+// attributes, or it is not done (a file with other names keeps its inode).
+struct ConsolidationRow {
+    const char* name;
+    bool bThroughLink;
+    bool bAttributes;
+    bool bSecondName;
+};
+
+class ConsolidationKeeps : public ::testing::TestWithParam<ConsolidationRow> {};
+
+TEST_P(ConsolidationKeeps, TheEntryOfTheFile)
+{
+    const ConsolidationRow& row = GetParam();
+    std::map<std::string, std::string> streams;
+    for (int i = 0; i < 50; ++i)
+        streams["s" + std::to_string(i)] = Pattern(static_cast<std::size_t>(2000 + i * 300), i);
+    const std::string path = MakeFile(streams);
+    const std::string folder = testsupport::MakeTempFolder();
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (row.bAttributes && !testsupport::GiveTestAttributes(path))
+        GTEST_SKIP() << "the file system keeps no attributes or ACLs here";
+    std::string opened = path;
+    if (row.bThroughLink) {
+        opened = folder + "/link.wd3";
+        ASSERT_EQ(::symlink(path.c_str(), opened.c_str()), 0);
+    }
+    if (row.bSecondName) {
+        ASSERT_EQ(::link(path.c_str(), (folder + "/second.wd3").c_str()), 0);
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string entry = testsupport::DescribeEntry(path);
+
+    StoragePtr root;
+    ASSERT_EQ(OpenFile(opened, kTransacted, &root), S_OK);
+    for (int i = 0; i < 50; i += 2) {
+        ASSERT_EQ(root->DestroyElement(W("s" + std::to_string(i)).c_str()), S_OK);
+        streams.erase("s" + std::to_string(i));
+    }
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    ASSERT_EQ(root->Commit(STGC_CONSOLIDATE), S_OK);
+    root.Release();
+
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(testsupport::DescribeEntry(path), entry);
+    if (row.bThroughLink) {
+        struct stat link {};
+        ASSERT_EQ(::lstat(opened.c_str(), &link), 0);
+        EXPECT_TRUE(S_ISLNK(link.st_mode));
+    }
+    if (row.bSecondName) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(ContentsOf(folder + "/second.wd3"), streams);
+    }
+    EXPECT_EQ(ContentsOf(path), streams);
+    EXPECT_FALSE(testsupport::FileExists(path + ".compact~"));
+    EXPECT_FALSE(testsupport::FileExists(opened + ".compact~"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Consolidation, ConsolidationKeeps,
+                         ::testing::Values(ConsolidationRow {"ThePermissionBits", false, false, false},
+                                           ConsolidationRow {"ALinkToTheFile", true, false, false},
+                                           ConsolidationRow {"AttributesAndTheAcl", false, true, false},
+                                           ConsolidationRow {"AnotherNameOfTheFile", false, false, true}),
+                         RowName<ConsolidationRow>);
 
 TEST(Transacted, RepeatedCommitsReuseTheFreedSpace)
 {
