@@ -226,7 +226,7 @@ public:
     }
     int Run() override
     {
-        CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Edit);
+        CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Inspect);
         session.Load();
         PrintItem(stdout, *session.GetRoot(), 0, session.GetRoot(), m_bRaw ? Output::Raw : Output::Escaped);
         return kExitDone;
@@ -330,7 +330,7 @@ public:
     void Check() override { CheckIdentifier(m_Item, "ID"); }
     int Run() override
     {
-        CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Edit);
+        CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Inspect);
         session.Load();
         CElement* pItem = session.Find(m_Item);
         const Output output = m_bRaw ? Output::Raw : Output::Escaped;
