@@ -92,14 +92,16 @@ bool Exists(const std::string& path)
 // host's messages for what goes wrong.
 class CSession {
 public:
-    CSession(const std::string& path, CDataFileDocument::Access access) : m_Path(path), m_File(&m_Options, access) {}
+    CSession(const std::string& path, CDataFileDocument::Access access)
+        : m_Path(path), m_File(&m_Options, access, CDataFileDocument::Reports::ToCaller)
+    {
+    }
 
+    // Raises with the sentence that says what is wrong.
     void Load()
     {
-        if (!Exists(m_Path))
-            Fail("No data file at " + m_Path);
         if (!m_File.Open(m_Path))
-            Fail("Cannot open the data file " + m_Path);
+            Fail(m_File.GetFailureText());
     }
     void Create()
     {
@@ -288,10 +290,8 @@ public:
     {
         const NODETYPE type = m_Type;
         std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
-        CSession session(path, CDataFileDocument::Access::Edit);
+        CSession session(path, CDataFileDocument::Access::Write);
         session.Load();
-        if (session.GetRoot()->IsFileReadOnly())
-            Fail("The data file " + path + " is open read-only");
         CElement* pParent = m_Parent.empty() ? session.GetRoot() : session.Find(m_Parent);
         if (pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
             Fail("The item " + m_Parent + " does not take a " + m_Kind);

@@ -209,8 +209,53 @@ public:
     bool Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bool bDirect);
     // Opens for inspection only: read-only, nothing is written to the file
     // (not "EditState", not a conversion); the item is marked read-only.
+    // Other writers are not kept out.
     void SetInspectOnly(bool bInspect) { m_bInspectOnly = bInspect; }
     bool IsInspectOnly() const { return m_bInspectOnly; }
+    // Opens as a writer that has to write: transacted, held from opening to
+    // closing, with readers let in. While another writer holds the file the
+    // open is tried again for up to nWaitMs (on the installed clock), then
+    // refused as busy; a file that may not be written is refused. Without
+    // it, such files open read-only.
+    void SetHeldForWriting(bool bHeld, std::uint32_t nWaitMs)
+    {
+        m_bHeldForWriting = bHeld;
+        m_nBusyWaitMs = nWaitMs;
+    }
+    bool IsHeldForWriting() const { return m_bHeldForWriting; }
+
+    // Why the last open or load failed.
+    enum class Failure {
+        None,
+        NotFound,         // no file at the path
+        NoFolder,         // the folder it should be in is missing
+        IsFolder,         // the path names a folder
+        AccessDenied,     // the user may not read it (or write it, for a writer)
+        NotADataFile,     // not a compound file
+        Busy,             // another process holds it
+        Newer,            // written by a newer version
+        UnknownVersion,   // its version field holds no version
+        Encrypted,        // encrypted files are not opened yet
+        Damaged,          // its structure or its items cannot be read whole
+        NeedsConversion,  // an older version, and converting was not allowed
+        Other,
+    };
+    Failure GetFailure() const { return m_eFailure; }
+    // The sentence that names what is wrong, with the path.
+    const std::string& GetFailureText() const { return m_csFailureText; }
+    // Failures are told the user through the prompt seam (as the desktop
+    // program does, the default), or only kept for the caller to tell.
+    void SetTellFailures(bool bTell) { m_bTellFailures = bTell; }
+    // Keeps the failure and, when failures are told, shows it (the text
+    // shown may be another, as the desktop program words it).
+    void TellFailure(Failure eFailure, const std::string& text, const std::string& shown = {});
+    // Keeps the failure without showing it.
+    void KeepFailure(Failure eFailure, const std::string& text);
+    void ClearFailure()
+    {
+        m_eFailure = Failure::None;
+        m_csFailureText.clear();
+    }
     // The root storage, reopened (transacted, exclusive) from the remembered
     // path when it was released; null when that fails.
     IStorage* ReopenedStorage();
@@ -383,13 +428,15 @@ protected:
 private:
     // The root storage of the compound file at the path (4096-byte sectors).
     static HRESULT OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorage);
+    // The root storage for a writer held to the file (SetHeldForWriting).
+    HRESULT OpenForWriting(const std::string& path, CComPtr<IStorage>& pStorage);
     // A complete save into a target that must keep its inode (other hard
     // links, an owner this user cannot give a new file): the new storage's
     // contents replace the target's in the target's own transaction. pOld,
     // the storage of the file being saved (from oldPath), serves when it is
-    // the target; otherwise it may be let go.
+    // the target; otherwise it may be let go. pTarget: the storage written.
     HRESULT WriteInPlace(const std::string& target, IStorage* pNew, CComPtr<IStorage>& pOld,
-                         const std::string& oldPath);
+                         const std::string& oldPath, CComPtr<IStorage>& pTarget);
     CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
     CFileNode* GetFileNode() const;
     int LoadMultipleNodesV11(CNodeVector& nodes, LOAD_NODES_MODE mode, bool bAdditional);
@@ -438,5 +485,10 @@ private:
     short m_nFailedSavings = 0;
     short m_nFailedAccessChecks = 0;
     bool m_bInspectOnly = false;
+    bool m_bHeldForWriting = false;
+    std::uint32_t m_nBusyWaitMs = 0;
+    bool m_bTellFailures = true;
+    Failure m_eFailure = Failure::None;
+    std::string m_csFailureText;
     bool m_bTreeChanged = false;
 };

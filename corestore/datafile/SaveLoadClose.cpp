@@ -123,7 +123,8 @@ bool CSaveLoad::ReleaseStorage(bool bTestOnly)
 {
     if (bTestOnly)
         return IsStorageOpen();
-    if (m_csReopenPath.empty() || !IsStorageOpen())
+    // A writer held to its file keeps it until it closes.
+    if (m_csReopenPath.empty() || !IsStorageOpen() || m_bHeldForWriting)
         return false;
     // What was written is committed before the handle goes: a transacted
     // storage released without commit would drop it.

@@ -187,6 +187,9 @@ bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeA
     CNode* pRoot = p->LoadSingleNode(true, CSaveLoad::LNM_FILE, !p->GetClosedProperlyInPreviousSession(), bAdditional);
     if (!pRoot) {
         corestore::Assert("FALSE", kSource, __LINE__);
+        if (p->GetFailure() == CSaveLoad::Failure::None)
+            p->KeepFailure(CSaveLoad::Failure::Damaged, "The items of the data file " + pFile->GetFilePath() +
+                                                            " cannot be read");
         CloseFile(pFile, false, false, false);
         return false;
     }

@@ -11,6 +11,8 @@
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
+#include "platform/wintypes/clock.h"
+#include "platform/wintypes/comerror.h"
 #include "platform/wintypes/unicode.h"
 #include "corestore/events/EventScope_p.h"
 #include "plaintools/Date.h"
@@ -19,7 +21,9 @@
 #include "wintools/DocumentsFolder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <utility>
 #include <fstream>
 #include <limits>
 
@@ -125,7 +129,7 @@ IStorage* CSaveLoad::ReopenedStorage()
 {
     if (!m_Storage.IsValid() && !m_csReopenPath.empty()) {
         CComPtr<IStorage> pStorage;
-        DWORD mode = m_bInspectOnly ? (STGM_READ | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED)
+        DWORD mode = m_bInspectOnly ? (STGM_DIRECT | STGM_READ | STGM_SHARE_DENY_NONE)
                                     : (STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE);
         HRESULT hr = OpenRoot(m_csReopenPath, mode, pStorage);
         if (FAILED(hr))
@@ -134,6 +138,74 @@ IStorage* CSaveLoad::ReopenedStorage()
             m_Storage = pStorage.get();
     }
     return m_Storage.Get();
+}
+
+void CSaveLoad::KeepFailure(Failure eFailure, const std::string& text)
+{
+    m_eFailure = eFailure;
+    m_csFailureText = text;
+    _brtrace_("%s\n", text.c_str());
+}
+
+void CSaveLoad::TellFailure(Failure eFailure, const std::string& text, const std::string& shown)
+{
+    KeepFailure(eFailure, text);
+    if (m_bTellFailures)
+        ::MessageBox(nullptr, (shown.empty() ? text : shown).c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+}
+
+namespace {
+
+// What a failed open of the compound file at the path means, in words
+// that name it. The description of what the reader found damaged is the
+// thread's pending error object's, which stays for whoever shows it next.
+std::pair<CSaveLoad::Failure, std::string> DescribeOpenFailure(const std::string& path, HRESULT hr, bool bWriter)
+{
+    using Failure = CSaveLoad::Failure;
+    fsutil::FileStatus status;
+    const bool bIsFolder = fsutil::GetFileSystem().GetStatus(path, true, &status) == 0 &&
+                           status.type == fsutil::FileType::Folder;
+    switch (hr) {
+    case STG_E_FILENOTFOUND: return {Failure::NotFound, "No data file at " + path};
+    case STG_E_PATHNOTFOUND: return {Failure::NoFolder, "No such folder: " + fsutil::FolderOf(path)};
+    case STG_E_ACCESSDENIED:
+        if (bIsFolder)
+            return {Failure::IsFolder, path + " is a folder, not a data file"};
+        return {Failure::AccessDenied, std::string("Permission denied: the data file ") + path + " cannot be " +
+                                           (bWriter ? "written" : "read")};
+    case STG_E_FILEALREADYEXISTS: return {Failure::NotADataFile, path + " is not a data file"};
+    case STG_E_SHAREVIOLATION:
+    case STG_E_LOCKVIOLATION: return {Failure::Busy, "The data file " + path + " is in use by another process"};
+    default: break;
+    }
+    std::string description;
+    IErrorInfo* pInfo = nullptr;
+    if (::GetErrorInfo(0, &pInfo) == S_OK && pInfo) {
+        description = _com_error(hr, pInfo, true).Description();
+        ::SetErrorInfo(0, pInfo);
+        pInfo->Release();
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "%#x", static_cast<unsigned>(hr));
+    if (!description.empty())
+        return {Failure::Damaged, "The data file " + path + " is damaged: " + description};
+    return {Failure::Other, "Cannot open the data file " + path + " (error " + code + ")"};
+}
+
+}  // namespace
+
+HRESULT CSaveLoad::OpenForWriting(const std::string& path, CComPtr<IStorage>& pStorage)
+{
+    // Readers stay welcome; another writer is waited for a while.
+    const DWORD mode = STGM_TRANSACTED | STGM_SHARE_DENY_WRITE | STGM_READWRITE;
+    constexpr DWORD kRetryMs = 20;
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        HRESULT hr = OpenRoot(path, mode, pStorage);
+        if ((hr != STG_E_SHAREVIOLATION && hr != STG_E_LOCKVIOLATION) || GetTickCount64() - start >= m_nBusyWaitMs)
+            return hr;
+        ::Sleep(kRetryMs);
+    }
 }
 
 bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bool bDirect)
@@ -147,6 +219,7 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
     }
     CFileNode* pFile = GetFileNode();
     corestore::RaiseUnless(pFile, "pFile != nullptr", kSource);
+    ClearFailure();
 
     corestore::CEventScope announce;
     if (bAnnounce && GetQBX())
@@ -162,6 +235,8 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
             hr = OpenSnapshot(path, pStorage);
         if (SUCCEEDED(hr))
             pFile->SetFileOpenReadOnly(true);
+    } else if (m_bHeldForWriting) {
+        hr = OpenForWriting(path, pStorage);
     } else {
         DWORD mode;
         if (pFile->IsShared())
@@ -194,7 +269,9 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
             m_csReopenPath = path;
     } else {
         _brtrace_("FileOpenError:%i\n", static_cast<int>(hr));
-        if (bShowErrors)
+        auto [eFailure, text] = DescribeOpenFailure(path, hr, !m_bInspectOnly);
+        KeepFailure(eFailure, text);
+        if (bShowErrors && m_bTellFailures)
             FileError("Error opening ", path.c_str(), hr);
     }
 
@@ -207,13 +284,13 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
             pMarker.Release();
             m_Storage.Release();
             m_csReopenPath.clear();
-            _brtrace_("Encrypted data file refused\n");
-            if (bShowErrors) {
-                std::string text = "The data file " + path +
-                                   " is encrypted.\nEncrypted data files cannot be opened yet; the file was "
-                                   "left unchanged.";
-                ::MessageBox(nullptr, text.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
-            }
+            std::string text = "The data file " + path +
+                               " is encrypted.\nEncrypted data files cannot be opened yet; the file was "
+                               "left unchanged.";
+            if (bShowErrors)
+                TellFailure(Failure::Encrypted, text);
+            else
+                KeepFailure(Failure::Encrypted, text);
             bResult = false;
         }
     }

@@ -321,7 +321,8 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     if (file.MustWriteInPlace()) {
         // The target has other names or an owner this user cannot give a
         // new file: it takes the new contents in its own transaction.
-        hr = WriteInPlace(file.GetTargetPath(), pNew.get(), pOld, oldReopenPath);
+        CComPtr<IStorage> pWritten;
+        hr = WriteInPlace(file.GetTargetPath(), pNew.get(), pOld, oldReopenPath, pWritten);
         if (FAILED(hr)) {
             _brtrace_("\nCannot save %s in place: %x\n", target.c_str(), static_cast<unsigned>(hr));
             restore();
@@ -329,22 +330,30 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         }
         pNew.Release();
         file.Discard();
+        if (pOld && pWritten == pOld) {
+            // The file's own storage took the contents: it stays the root.
+            SetStorage(pOld.get());
+            m_csReopenPath = target;
+            return S_OK;
+        }
     } else {
         pNew.Release();
         if (!file.Commit())
             return fail("the new file cannot replace the old one");
     }
-    pOld.Release();
+    // The new file is opened before the old one is let go, so that no other
+    // writer comes between.
     if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
         // The new file is in place; the storage comes back on its next use.
         m_csReopenPath = target;
         pFile->SetOpen(true);
     }
+    pOld.Release();
     return S_OK;
 }
 
 HRESULT CSaveLoad::WriteInPlace(const std::string& target, IStorage* pNew, CComPtr<IStorage>& pOld,
-                                const std::string& oldPath)
+                                const std::string& oldPath, CComPtr<IStorage>& pTarget)
 {
     // The old file's own storage when it is the target and takes changes in
     // a transaction (it holds the file already); else the target opened so.
@@ -353,7 +362,6 @@ HRESULT CSaveLoad::WriteInPlace(const std::string& target, IStorage* pNew, CComP
     const bool bSame = pOld && fs.GetIdentity(target, &device, &inode) == 0 &&
                        fs.GetIdentity(oldPath, &oldDevice, &oldInode) == 0 && device == oldDevice &&
                        inode == oldInode;
-    CComPtr<IStorage> pTarget;
     if (bSame) {
         STATSTG st;
         if (SUCCEEDED(pOld->Stat(&st, STATFLAG_NONAME)) && (st.grfMode & STGM_TRANSACTED) &&
@@ -363,7 +371,7 @@ HRESULT CSaveLoad::WriteInPlace(const std::string& target, IStorage* pNew, CComP
             pOld.Release();
     }
     if (!pTarget) {
-        if (HRESULT hr = OpenRoot(target, STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, pTarget);
+        if (HRESULT hr = OpenRoot(target, STGM_TRANSACTED | STGM_SHARE_DENY_WRITE | STGM_READWRITE, pTarget);
             FAILED(hr))
             return hr;
     }

@@ -4,16 +4,32 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/document/QBXOptions.h"
 #include "corestore/managers/DeletionMgr.h"
 #include "platform/fsutil/filesystem.h"
 
+#include <charconv>
 #include <cstdint>
 
 namespace {
+
 constexpr char kSource[] = "DataFileDocument";
+
+// How long a writer waits for a file another writer holds: the options'
+// setting in milliseconds, the default without one.
+std::uint32_t GetBusyWait(const CQBXOptions* pOptions)
+{
+    std::string text;
+    if (!pOptions || !pOptions->GetText("SavingGroup", "BusyFileWaitMilliseconds", text))
+        return CDataFileDocument::kBusyWaitMs;
+    std::uint32_t ms = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ms);
+    return error == std::errc() && end == text.data() + text.size() ? ms : CDataFileDocument::kBusyWaitMs;
+}
+
 }  // namespace
 
-CDataFileDocument::CDataFileDocument(CQBXOptions* pOptions, Access access)
+CDataFileDocument::CDataFileDocument(CQBXOptions* pOptions, Access access, Reports reports)
 {
     m_Doc.SetOptions(pOptions);
     m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
@@ -21,6 +37,20 @@ CDataFileDocument::CDataFileDocument(CQBXOptions* pOptions, Access access)
     corestore::RaiseUnless(m_pFile != nullptr, "m_pFile != nullptr", "The document has no data-file item", kSource);
     m_pSaveLoad = m_Doc.GetSaveLoadManager().CreateSaveLoad(m_pFile);
     m_pSaveLoad->SetInspectOnly(access == Access::Inspect);
+    m_pSaveLoad->SetHeldForWriting(access == Access::Write, GetBusyWait(pOptions));
+    m_pSaveLoad->SetTellFailures(reports == Reports::ToPrompt);
+}
+
+CSaveLoad::Failure CDataFileDocument::GetFailure() const
+{
+    return m_pSaveLoad->GetFailure();
+}
+
+std::string CDataFileDocument::GetFailureText() const
+{
+    if (m_pSaveLoad->GetFailure() == CSaveLoad::Failure::None)
+        return {};
+    return m_pSaveLoad->GetFailureText();
 }
 
 CDataFileDocument::~CDataFileDocument()
@@ -50,8 +80,13 @@ HRESULT CDataFileDocument::Create(const std::string& path, int nVersion)
 
 bool CDataFileDocument::Open(const std::string& path, Questions questions)
 {
-    return m_Doc.GetSaveLoadManager().LoadFile(m_pFile, path.c_str(), false, questions == Questions::Ask, nullptr,
-                                               false);
+    m_pSaveLoad->ClearFailure();
+    if (m_Doc.GetSaveLoadManager().LoadFile(m_pFile, path.c_str(), false, questions == Questions::Ask, nullptr,
+                                            false))
+        return true;
+    if (m_pSaveLoad->GetFailure() == CSaveLoad::Failure::None)
+        m_pSaveLoad->KeepFailure(CSaveLoad::Failure::Other, "Cannot open the data file " + path);
+    return false;
 }
 
 HRESULT CDataFileDocument::Save(Saving saving)

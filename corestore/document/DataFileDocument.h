@@ -7,9 +7,11 @@
 // thread that owns the model uses it.
 #pragma once
 
+#include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/QBX.h"
 #include "platform/wintypes/hresult.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,15 +19,31 @@ class CElement;
 class CFileNode;
 class CQBXID;
 class CQBXOptions;
-class CSaveLoad;
 
 class CDataFileDocument {
 public:
     // What opening may do to the file.
     enum class Access {
-        Edit,      // written: its state streams, the conversion of an older file, saves
-        Inspect,   // read-only: nothing is written to it, not even its state streams
+        // Written: its state streams, the conversion of an older file,
+        // saves; as the desktop program opens it, a file another process
+        // holds, or one that may not be written, opens read-only.
+        Edit,
+        // Written as Edit, by one who came to change it: the file is held
+        // from Open to Close, readers let in. A file another writer holds
+        // is waited for ("BusyFileWaitMilliseconds" of "SavingGroup" in the
+        // options, kBusyWaitMs without it), then refused as busy; one that
+        // may not be written is refused.
+        Write,
+        // Read-only: nothing is written to it, not even its state streams;
+        // writers are not kept out.
+        Inspect,
     };
+    // Where a failure to open is told.
+    enum class Reports {
+        ToPrompt,   // through the prompt seam, as the desktop program tells it
+        ToCaller,   // only kept: GetFailure, GetFailureText
+    };
+    static constexpr std::uint32_t kBusyWaitMs = 5000;
     // How a save writes the file.
     enum class Saving {
         InPlace,    // what changed, in place (or completely when the file needs it)
@@ -41,7 +59,8 @@ public:
     // file's item, with no file yet) and that item's entry in the register
     // of data files. The options are borrowed and must outlive the object;
     // null leaves the document without options.
-    explicit CDataFileDocument(CQBXOptions* pOptions = nullptr, Access access = Access::Edit);
+    explicit CDataFileDocument(CQBXOptions* pOptions = nullptr, Access access = Access::Edit,
+                               Reports reports = Reports::ToPrompt);
     // Closes the file when it is open, without saving; a failure to close is
     // traced, never thrown.
     ~CDataFileDocument();
@@ -63,8 +82,12 @@ public:
     // loaded (missing, newer, encrypted, refused conversion); an item tree
     // that cannot be built raises CQBXException and leaves none of its items.
     // A file another program holds opens read-only (GetFileItem ()->
-    // IsFileReadOnly ()).
+    // IsFileReadOnly ()), unless opened to Write.
     bool Open(const std::string& path, Questions questions = Questions::Ask);
+    // Why the last Open failed (None after one that succeeded), and the
+    // sentence that says so, with the path.
+    CSaveLoad::Failure GetFailure() const;
+    std::string GetFailureText() const;
     // Writes the open file as asked. S_OK, or the failure: a file opened
     // read-only or one that cannot be reached fails and stays as it was. A
     // failed write raises CQBXException.

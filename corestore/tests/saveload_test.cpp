@@ -16,9 +16,11 @@
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/DataFileItems.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/RawStreams.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
+#include "platform/wintypes/clock.h"
 #include "platform/wintypes/unicode.h"
 #include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
@@ -284,6 +286,82 @@ TEST_F(DataFileTest, AFileHeldExclusivelyByAnotherOpenerOpensReadOnly)
     AddTopic(doc, nullptr, "not saved");
     EXPECT_TRUE(FAILED(doc.Save()));
     EXPECT_EQ(ReadFile(m_Path), before);
+}
+
+// Options in which a writer waits that long for a busy file.
+testsupport::CFakeOptions BusyWait(const char* ms)
+{
+    testsupport::CFakeOptions options;
+    options.SetText("SavingGroup", "BusyFileWaitMilliseconds", ms);
+    return options;
+}
+
+TEST_F(DataFileTest, AWriterWaitsAsLongAsTheSettingSaysForAFileAnotherWriterHoldsThenSaysItIsBusy)
+{
+    MakeSample();
+    const std::string before = ReadFile(m_Path);
+    CComPtr<IStorage> pHolder = OpenRaw(m_Path, STGM_READWRITE | STGM_SHARE_DENY_WRITE | STGM_TRANSACTED);
+    ASSERT_TRUE(pHolder);
+    testsupport::CFakeOptions options = BusyWait("300");
+    wintypes::CScopedManualClock clock;
+    const std::uint64_t start = clock.NowMs();
+    CDataFileDocument doc(&options, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+    EXPECT_FALSE(doc.Open(m_Path));
+    EXPECT_GE(clock.NowMs() - start, 300u);
+    EXPECT_LT(clock.NowMs() - start, 400u);
+    EXPECT_EQ(doc.GetFailure(), CSaveLoad::Failure::Busy);
+    EXPECT_EQ(doc.GetFailureText(), "The data file " + m_Path + " is in use by another process");
+    EXPECT_TRUE(m_Prompt.GetRecords().empty());
+    EXPECT_FALSE(doc.GetFileItem()->IsOpen());
+    pHolder.Release();
+    EXPECT_EQ(ReadFile(m_Path), before);
+
+    // Let go, it opens at once.
+    const std::uint64_t released = clock.NowMs();
+    CDataFileDocument next(&options, CDataFileDocument::Access::Write);
+    ASSERT_TRUE(next.Open(m_Path));
+    EXPECT_FALSE(next.GetFileItem()->IsFileReadOnly());
+    EXPECT_EQ(clock.NowMs(), released);
+}
+
+TEST_F(DataFileTest, WithoutTheSettingAWriterWaitsFiveSeconds)
+{
+    MakeSample();
+    CComPtr<IStorage> pHolder = OpenRaw(m_Path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+    ASSERT_TRUE(pHolder);
+    wintypes::CScopedManualClock clock;
+    const std::uint64_t start = clock.NowMs();
+    CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+    EXPECT_FALSE(doc.Open(m_Path));
+    EXPECT_GE(clock.NowMs() - start, CDataFileDocument::kBusyWaitMs);
+    EXPECT_LT(clock.NowMs() - start, CDataFileDocument::kBusyWaitMs + 100);
+    EXPECT_EQ(doc.GetFailure(), CSaveLoad::Failure::Busy);
+}
+
+TEST_F(DataFileTest, AReaderAndAWriterOfOneFileDoNotKeepEachOtherOut)
+{
+    MakeSample();
+    testsupport::CFakeOptions options = BusyWait("0");
+    {
+        // A reader holds the file while a writer changes it.
+        CComPtr<IStorage> pReader = OpenRaw(m_Path, STGM_READ | STGM_SHARE_DENY_NONE);
+        ASSERT_TRUE(pReader);
+        CDataFileDocument writer(&options, CDataFileDocument::Access::Write);
+        ASSERT_TRUE(writer.Open(m_Path));
+        AddTopic(writer, nullptr, "Three");
+        ASSERT_EQ(writer.Save(), S_OK);
+        // The writer holds it while another reader looks.
+        CDataFileDocument reader(nullptr, CDataFileDocument::Access::Inspect);
+        ASSERT_TRUE(reader.Open(m_Path));
+        EXPECT_EQ(Outline(reader), "Grüße(子),Two,Three");
+        // A second writer is kept out while the first holds it.
+        CDataFileDocument second(&options, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+        EXPECT_FALSE(second.Open(m_Path));
+        EXPECT_EQ(second.GetFailure(), CSaveLoad::Failure::Busy);
+    }
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
 }
 
 TEST_F(DataFileTest, AnEditStateOfOneIsSeenAsNotClosedCleanlyAndRewritten)

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,7 +35,18 @@ struct Fixture {
     std::string bytes;     // its bytes as made
     std::vector<std::string> ids;   // the notes' identifiers, in order
     std::vector<std::string> texts; // and their texts
+    std::vector<std::string> prefix;   // put before every qbx of the row
+    CComPtr<IStorage> pHolder;         // another writer holding the file
 };
+
+// The row's qbx processes read a settings file of their own.
+void UseSettings(Fixture& f, const std::string& ini)
+{
+    const std::string config = f.folder + "/config";
+    std::filesystem::create_directories(config + "/Quillbox");
+    testsupport::WriteFile(config + "/Quillbox/Quillbox.ini", ini);
+    f.prefix = {"/usr/bin/env", "XDG_CONFIG_HOME=" + config};
+}
 
 // A data file with a topic and n notes below it (the first note's text has
 // two lines).
@@ -75,11 +88,26 @@ struct Step {
     std::string message;   // a part of what it prints
 };
 
+// Whether qbx reads the file's items when the row is done.
+enum class Readable { Yes, No };
+
 struct SafetyRow {
     const char* name;
     std::function<void(Fixture&)> make;
     std::vector<Step> steps;
+    Readable readable = Readable::Yes;
 };
+
+// Every note shows its caption and its whole text.
+void ExpectNotesIntact(const Fixture& f)
+{
+    for (std::size_t i = 0; i < f.ids.size(); ++i) {
+        Result show = RunQbx({"show", f.path, f.ids[i]});
+        EXPECT_EQ(show.code, 0) << show.output;
+        std::string expected = "Note " + std::to_string(i + 1) + "\n" + f.texts[i] + "\n";
+        EXPECT_EQ(show.output, expected);
+    }
+}
 
 // Every read command twice: none of them may write.
 std::vector<Step> ReadTwice(Exit exit, const std::string& treeMessage, const std::string& checkMessage)
@@ -110,11 +138,12 @@ TEST_P(DataFileSafety, EndsWithTheDataIntactAndAClearMessage)
     f.folder = testsupport::MakeTempFolder("safety");
     f.path = f.folder + "/notes.wd3";
     GetParam().make(f);
+    ASSERT_FALSE(HasFatalFailure());
     f.bytes = ReadFile(f.path);
     const std::set<std::string> files = testsupport::ListFolder(f.folder);
     for (const Step& step : GetParam().steps) {
         std::vector<std::string> args = Expand(step.args, f);
-        Result r = RunQbx(args);
+        Result r = RunQbx(args, f.prefix);
         const std::string shown = args.front() + ": " + r.output;
         if (step.exit == Exit::Zero)
             EXPECT_EQ(r.code, 0) << shown;
@@ -126,6 +155,9 @@ TEST_P(DataFileSafety, EndsWithTheDataIntactAndAClearMessage)
         EXPECT_TRUE(ReadFile(f.path) == f.bytes) << "the file changed: " << shown;
         EXPECT_EQ(testsupport::ListFolder(f.folder), files) << shown;
     }
+    f.pHolder.Release();
+    if (GetParam().readable == Readable::Yes)
+        ExpectNotesIntact(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,7 +169,77 @@ INSTANTIATE_TEST_SUITE_P(
                        MakeNotes(f, 3);
                        MarkNotClosedCleanly(f);
                    },
-                   ReadTwice(Exit::Zero, "Note 1", "was not closed cleanly")}),
+                   ReadTwice(Exit::Zero, "Note 1", "was not closed cleanly")},
+        // 5: a file another writer holds is waited for, then called busy,
+        // never read-only; readers go on beside the writer.
+        SafetyRow {"AFileAnotherWriterHoldsIsWaitedForThenCalledBusy",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       UseSettings(f, "\r\n[SavingGroup]\r\nBusyFileWaitMilliseconds=300\r\n");
+                       f.pHolder = testsupport::OpenRaw(f.path, STGM_READWRITE | STGM_SHARE_DENY_WRITE |
+                                                                    STGM_TRANSACTED);
+                   },
+                   {{{"add", "FILE", "--kind", "topic", "--caption", "x"},
+                     Exit::NonZero,
+                     "is in use by another process"},
+                    {{"tree", "FILE"}, Exit::Zero, "Note 3"},
+                    {{"check", "FILE"}, Exit::Zero, "no damage found"}}}),
     RowName<SafetyRow>);
+
+// Two writers adding 200 topics each and a reader checking, all at once on
+// one file, each command a process of its own: every add lands or says the
+// file is in use, none says read-only, and everything that landed is there.
+TEST(DataFileSharing, TwoWritersAndAReaderLoseNothing)
+{
+    constexpr int kAdds = 200;
+    const std::string path = testsupport::MakeTempFolder("sharing") + "/shared.wd3";
+    ASSERT_EQ(RunQbx({"new", path}).code, 0);
+    // Each line: the exit code, a bar, the caption, a bar, what it printed.
+    const std::string adder = "for i in $(seq 1 " + std::to_string(kAdds) +
+                              "); do out=$(\"$0\" add \"$1\" --kind topic --caption \"$2$i\" 2>&1); "
+                              "echo \"$?|$2$i|$out\" | tr -d '\\n'; echo; done";
+    const std::string checker = "for i in $(seq 1 " + std::to_string(kAdds) +
+                                "); do out=$(\"$0\" check \"$1\" 2>&1); echo \"$?|check|$out\" | tr -d '\\n'; "
+                                "echo; done";
+    testsupport::CChildProcess first({"/bin/sh", "-c", adder, QBX_PROGRAM, path, "A"});
+    testsupport::CChildProcess second({"/bin/sh", "-c", adder, QBX_PROGRAM, path, "B"});
+    testsupport::CChildProcess reader({"/bin/sh", "-c", checker, QBX_PROGRAM, path});
+    std::vector<std::string> lines;
+    for (testsupport::CChildProcess* child : {&first, &second, &reader}) {
+        for (const std::string& line : testsupport::SplitLines(child->ReadAll()))
+            lines.push_back(line);
+        EXPECT_EQ(child->Wait(), 0);
+    }
+    ASSERT_EQ(lines.size(), 3u * kAdds);
+    std::multiset<std::string> landed;
+    int nBusy = 0;
+    for (const std::string& line : lines) {
+        const std::size_t bar = line.find('|');
+        const std::size_t bar2 = line.find('|', bar + 1);
+        ASSERT_NE(bar2, std::string::npos) << line;
+        const std::string code = line.substr(0, bar);
+        const std::string what = line.substr(bar + 1, bar2 - bar - 1);
+        const std::string output = line.substr(bar2 + 1);
+        EXPECT_EQ(output.find("read-only"), std::string::npos) << line;
+        if (what == "check") {
+            EXPECT_EQ(code, "0") << line;
+            EXPECT_NE(output.find("no damage found"), std::string::npos) << line;
+        } else if (code == "0") {
+            landed.insert(what);
+        } else {
+            EXPECT_NE(output.find("is in use by another process"), std::string::npos) << line;
+            ++nBusy;
+        }
+    }
+    Result tree = RunQbx({"tree", path});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    std::multiset<std::string> listed;
+    std::vector<std::string> treeLines = testsupport::SplitLines(tree.output);
+    for (std::size_t i = 1; i < treeLines.size(); ++i)
+        listed.insert(treeLines[i].substr(treeLines[i].rfind(' ') + 1));
+    EXPECT_EQ(listed, landed);
+    RecordProperty("landed", static_cast<int>(landed.size()));
+    RecordProperty("busy", nBusy);
+}
 
 }  // namespace
