@@ -88,6 +88,9 @@ bool Exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Whether a command may rewrite an older or damaged file whole.
+enum class Rewriting { Refused, Allowed };
+
 // One data file opened into the root of a document of its own, with the
 // host's messages for what goes wrong.
 class CSession {
@@ -97,11 +100,18 @@ public:
     {
     }
 
-    // Raises with the sentence that says what is wrong.
-    void Load()
+    // Raises with the sentence that says what is wrong. An older or damaged
+    // file is rewritten only when the user asked for it.
+    void Load(Rewriting rewriting = Rewriting::Refused)
     {
-        if (!m_File.Open(m_Path))
-            Fail(m_File.GetFailureText());
+        if (m_File.Open(m_Path, rewriting == Rewriting::Allowed ? CDataFileDocument::Questions::DontAsk
+                                                                : CDataFileDocument::Questions::Refuse))
+            return;
+        std::string text = m_File.GetFailureText();
+        if (m_File.GetFailure() == CSaveLoad::Failure::NeedsConversion ||
+            m_File.GetFailure() == CSaveLoad::Failure::NeedsRepair)
+            text += ". Run the command again with --convert to rewrite it (a copy of it is kept beside it first)";
+        Fail(text);
     }
     void Create()
     {
@@ -272,6 +282,8 @@ public:
         m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
         m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text");
         line.DeclareItemOption("-p,--parent", m_Parent, "the item to add under (default: the data file's item)");
+        app.add_flag("--convert", m_bConvert,
+                     "convert an older file, or repair a damaged one, first (a copy of it is kept beside it)");
     }
     void Check() override
     {
@@ -291,7 +303,7 @@ public:
         const NODETYPE type = m_Type;
         std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
         CSession session(path, CDataFileDocument::Access::Write);
-        session.Load();
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
         CElement* pParent = m_Parent.empty() ? session.GetRoot() : session.Find(m_Parent);
         if (pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
             Fail("The item " + m_Parent + " does not take a " + m_Kind);
@@ -310,6 +322,7 @@ public:
 
 private:
     std::string m_File, m_Kind, m_Caption, m_Text, m_Parent;
+    bool m_bConvert = false;
     CLI::Option* m_pCaption = nullptr;
     CLI::Option* m_pText = nullptr;
     NODETYPE m_Type = NT_UNKNOWN;
@@ -369,7 +382,7 @@ public:
         if (!file.GetClosedProperlyInPreviousSession())
             std::printf("%s was not closed cleanly\n", shown.c_str());
         if (file.IsCorrupted()) {
-            std::printf("%s is damaged\n", shown.c_str());
+            std::printf("%s\n", EscapeControls(file.DescribeDamage()).c_str());
             return kExitFailed;
         }
         std::printf("%s: version %d, %ld items, no damage found\n", shown.c_str(), file.GetStreamVersion(), nItems);

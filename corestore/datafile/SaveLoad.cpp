@@ -6,6 +6,7 @@
 #include "corestore/Raise_p.h"
 #include "platform/wintypes/codepage.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -176,6 +177,24 @@ int CSaveLoad::ReadVersion(IStorage* pStorage, int& nMajor, int& nMinor, std::st
     if (FAILED(hr))
         RaiseHr(hr, "Cannot open main stream");
     return ReadVersion(pStream, nMajor, nMinor, product);
+}
+
+int CSaveLoad::ReadVersionField(IStorage* pStorage)
+{
+    CComPtr<IStream> pStream;
+    HRESULT hr = pStorage ? pStorage->OpenStream(kMainStream, nullptr, kReadMode, 0, &pStream) : E_POINTER;
+    if (FAILED(hr))
+        RaiseHr(hr, "Cannot open main stream");
+    return ReadInt32(pStream, "Cannot read version", "nRead == sizeof(nVersion)");
+}
+
+std::string CSaveLoad::FormatVersion(int nVersion)
+{
+    if (nVersion < SV_First || nVersion > SV_Last)
+        return "unknown";
+    char text[16];
+    std::snprintf(text, sizeof text, "%i.%02i", nVersion / 100, nVersion % 100);
+    return text;
 }
 
 int CSaveLoad::ReadMainGuids(IStream* pStream, std::vector<CQBXID>& roots, int nMax)

@@ -95,6 +95,8 @@ public:
         void Read(CQBXStreamHelper& sh);
     };
 
+    static constexpr int SV_First = 1000;  // the oldest version of this generation
+    static constexpr int SV_Last = 9999;   // the highest a version field can mean
     static constexpr int SV_1018 = 1018;   // "MAIN" carries the product
     static constexpr int SV_1102 = 1102;   // the last of the per-node family
     static constexpr int SV_1103 = 1103;   // the first of the tree family
@@ -123,6 +125,15 @@ public:
     // The stream-name map or the item tree was not read fully.
     bool IsCorrupted() const { return m_bCorrupted; }
     void SetCorrupted(bool bCorrupted) { m_bCorrupted = bCorrupted; }
+    // Marks the file damaged and keeps what was found, for DescribeDamage.
+    void NoteDamage(const std::string& what);
+    const std::vector<std::string>& GetDamage() const { return m_Damage; }
+    // "The data file PATH is damaged: " and what was found (or that its
+    // stream map or item tree was not read whole).
+    std::string DescribeDamage() const;
+    // After a load: how many items the stream-name map names that are not
+    // in the document.
+    int GetMissingItems() const { return m_nMissingItems; }
     int GetStreamVersion() const { return m_nStreamVersion; }
     void SetStreamVersion(int nVersion) { m_nStreamVersion = nVersion; }
     int GetSavingVersion() const { return m_nSavingVersion; }
@@ -160,6 +171,11 @@ public:
     HRESULT DestroyElement(const char16_t* pName);
 
     // --- "MAIN" -------------------------------------------------------------
+    // The version field alone (the first four bytes of "MAIN"); raises as
+    // ReadVersion does.
+    static int ReadVersionField(IStorage* pStorage);
+    // "11.04" for 1104; "unknown" for a field that holds no version.
+    static std::string FormatVersion(int nVersion);
     // Reads the header up to the product text; raises "Cannot read version"
     // when it is short.
     static int ReadVersion(IStream* pStream, int& nMajor, int& nMinor, std::string& product);
@@ -223,6 +239,11 @@ public:
         m_nBusyWaitMs = nWaitMs;
     }
     bool IsHeldForWriting() const { return m_bHeldForWriting; }
+    // Opening neither converts an older file nor repairs a damaged one: such
+    // a file fails to open (Failure::NeedsConversion, Failure::Damaged) and
+    // stays as it is.
+    void SetRewriteRefused(bool bRefused) { m_bRewriteRefused = bRefused; }
+    bool IsRewriteRefused() const { return m_bRewriteRefused; }
 
     // Why the last open or load failed.
     enum class Failure {
@@ -238,6 +259,7 @@ public:
         Encrypted,        // encrypted files are not opened yet
         Damaged,          // its structure or its items cannot be read whole
         NeedsConversion,  // an older version, and converting was not allowed
+        NeedsRepair,      // damaged but read whole, and repairing was not allowed
         Other,
     };
     Failure GetFailure() const { return m_eFailure; }
@@ -377,6 +399,12 @@ public:
     // Copies a file beside its target and renames it over it (the old
     // target stays whole until then); false on any failure.
     static bool CopyDataFile(const std::string& from, const std::string& to);
+    // Copies the data file aside before it is converted or repaired, under
+    // the first free name of path.copy, path.copy1, path.copy2 ...: an
+    // earlier copy is never replaced, and a copy that holds the same bytes
+    // already serves again. The copy's path; empty (traced) when none
+    // could be made.
+    static std::string CopyAside(const std::string& path);
 
     // --- Attachment storage -----------------------------------------------------
     // "Attachments" holds one storage per item with embedded files, named by
@@ -439,18 +467,27 @@ private:
                          const std::string& oldPath, CComPtr<IStorage>& pTarget);
     CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
     CFileNode* GetFileNode() const;
+    // LoadMultipleNodes but for the count of missing items.
+    int LoadRoots(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, bool bRecover, int nMaxRoots,
+                  bool bAdditional);
     int LoadMultipleNodesV11(CNodeVector& nodes, LOAD_NODES_MODE mode, bool bAdditional);
     int LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxRoots, bool bAdditional);
     // Adds a loaded root and loads the managers' streams for it.
     bool AddRoot(CNodeVector& nodes, CNode* pRoot, bool bAdditional);
     // The streams of the root storage named by a number alone.
     int CountNodeStreams();
+    // Counts (and notes as damage) the items the stream-name map names that
+    // the load did not bring into the document.
+    void CountMissingItems();
     // The item of the document that an identifier of the file names.
     CNode* FindLoaded(const CQBXID& id) const;
     bool ShouldRemapIDs() const;
     void LogRemapping() const;
     void CheckStructure();
-    void ShowNewerVersion(const VersionInfo& info);
+    void TellNewerVersion(const VersionInfo& info);
+    // False, with the failure told, for a version this reader does not
+    // take or one that disagrees with the streams the file holds.
+    bool CheckVersion(const VersionInfo& info);
     void SaveNodesCommon(bool bAll, const std::vector<CElement*>& roots);
     bool WriteItem(CElement* pElement, const CQBXID& id, bool bAll);
     void AppendNodesToSavedTree(const CNodeVector& items);
@@ -486,6 +523,9 @@ private:
     short m_nFailedAccessChecks = 0;
     bool m_bInspectOnly = false;
     bool m_bHeldForWriting = false;
+    bool m_bRewriteRefused = false;
+    std::vector<std::string> m_Damage;
+    int m_nMissingItems = 0;
     std::uint32_t m_nBusyWaitMs = 0;
     bool m_bTellFailures = true;
     Failure m_eFailure = Failure::None;

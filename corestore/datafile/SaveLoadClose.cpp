@@ -10,7 +10,9 @@
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/fsutil.h"
 
+#include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -25,6 +27,37 @@ bool CSaveLoad::CopyDataFile(const std::string& from, const std::string& to)
         return false;
     }
     return true;
+}
+
+std::string CSaveLoad::CopyAside(const std::string& path)
+{
+    // More copies than this of one file are not made: something is wrong.
+    constexpr int kMaxCopies = 1000;
+    std::string bytes;
+    if (int error = fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint64_t>::max() - 1); error != 0) {
+        _brtrace_("Cannot read %s to copy it: %s\n", path.c_str(), std::strerror(error));
+        return {};
+    }
+    fsutil::SaveOptions options;
+    options.bKeepExisting = true;
+    for (int n = 0; n < kMaxCopies; ++n) {
+        const std::string copy = GetCorruptedPath(path) + (n == 0 ? std::string() : std::to_string(n));
+        std::string kept;
+        int error = fsutil::ReadFile(copy, &kept, bytes.size());
+        if (error == 0 && kept == bytes)
+            return copy;
+        if (error != ENOENT)
+            continue;
+        error = fsutil::ReplaceFile(copy, bytes, options);
+        if (error == 0)
+            return copy;
+        if (error != EEXIST) {
+            _brtrace_("Cannot copy %s to %s: %s\n", path.c_str(), copy.c_str(), std::strerror(error));
+            return {};
+        }
+    }
+    _brtrace_("%s has %d copies already\n", path.c_str(), kMaxCopies);
+    return {};
 }
 
 bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
@@ -177,7 +210,7 @@ HRESULT CSaveLoad::SaveCorrupted()
         return E_FAIL;
     _brtrace_("<SaveCorrupted>");
     m_nSavedFromMenu = 0;
-    if (!CopyDataFile(pFile->GetFilePath(), GetCorruptedPath(pFile->GetFilePath())))
+    if (CopyAside(pFile->GetFilePath()).empty())
         corestore::Assert("bCopyOk", kSource, __LINE__);
     HRESULT hr = E_FAIL;
     try {

@@ -105,42 +105,125 @@ std::vector<std::pair<CKeptStreamManager*, const char*>> LoadOrder(CQBX& doc)
 
 }  // namespace
 
-void CSaveLoad::ShowNewerVersion(const VersionInfo& info)
+void CSaveLoad::TellNewerVersion(const VersionInfo& info)
 {
-    std::string text = "Unable to read file generated\nby a newer release of Quillbox.\n";
-    if (!info.m_csProduct.empty()) {
-        char buffer[160];
-        std::snprintf(buffer, sizeof(buffer), "\nQuillbox Version: %i.%02i.%02i\nFile Version:%i.%02i",
-                      info.m_nMajor / 100, info.m_nMajor % 100, info.m_nMinor, info.m_nStreamVersion / 100,
-                      info.m_nStreamVersion % 100);
-        text += buffer;
-    }
+    // The product numbers mean something only when they lie where a
+    // release puts them.
+    const bool bProduct = !info.m_csProduct.empty() && info.m_nMajor >= SV_First && info.m_nMajor <= SV_Last &&
+                          info.m_nMinor >= 0 && info.m_nMinor <= 99;
+    char product[32] = "unknown";
+    if (bProduct)
+        std::snprintf(product, sizeof product, "%i.%02i.%02i", info.m_nMajor / 100, info.m_nMajor % 100,
+                      info.m_nMinor);
+    const std::string file = FormatVersion(info.m_nStreamVersion);
+    std::string shown = "Unable to read file generated\nby a newer release of Quillbox.\n";
+    if (!info.m_csProduct.empty())
+        shown += std::string("\nQuillbox Version: ") + product + "\nFile Version:" + file;
     if (GetFileNode())
-        text += "\nFile:" + GetFilePath();
-    ::MessageBox(nullptr, text.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+        shown += "\nFile:" + GetFilePath();
+    TellFailure(Failure::Newer,
+                "The data file " + GetFilePath() + " was written by a newer release of Quillbox (Quillbox version " +
+                    product + ", file version " + file + "); this program reads file versions up to " +
+                    FormatVersion(SV_MaxSupported),
+                shown);
+}
+
+bool CSaveLoad::CheckVersion(const VersionInfo& info)
+{
+    const int nVersion = info.m_nStreamVersion;
+    if (nVersion < SV_First || nVersion > SV_Last) {
+        TellFailure(Failure::UnknownVersion, "The data file " + GetFilePath() +
+                                                 " has an unknown version: its version field reads " +
+                                                 std::to_string(nVersion) + " (this program reads versions " +
+                                                 FormatVersion(SV_First) + " to " + FormatVersion(SV_MaxSupported) +
+                                                 ")");
+        return false;
+    }
+    if (nVersion >= SV_1105) {
+        TellNewerVersion(info);
+        _brtrace_("Wrong version\n");
+        return false;
+    }
+    // Only the tree family keeps its items in "TREE".
+    CComPtr<IStream> pTree;
+    if (nVersion < SV_1103 && m_bFile &&
+        SUCCEEDED(ReopenedStorage()->OpenStream(kTreeStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pTree))) {
+        m_bCorrupted = true;
+        TellFailure(Failure::Damaged, "The data file " + GetFilePath() + " is damaged: its header gives version " +
+                                          FormatVersion(nVersion) +
+                                          ", of the node-stream layout, but it holds an item tree (\"TREE\"), which "
+                                          "only versions " +
+                                          FormatVersion(SV_1103) + " and later have");
+        return false;
+    }
+    return true;
+}
+
+void CSaveLoad::NoteDamage(const std::string& what)
+{
+    m_bCorrupted = true;
+    _brtrace_("Damage found: %s\n", what.c_str());
+    m_Damage.push_back(what);
+}
+
+std::string CSaveLoad::DescribeDamage() const
+{
+    std::string text = "The data file " + GetFilePath() + " is damaged: ";
+    if (m_Damage.empty())
+        return text + "its stream map or its item tree could not be read whole";
+    for (std::size_t i = 0; i < m_Damage.size(); ++i)
+        text += (i ? "; " : "") + m_Damage[i];
+    return text;
+}
+
+void CSaveLoad::CountMissingItems()
+{
+    m_nMissingItems = 0;
+    for (const auto& [id, number] : m_StreamNames.GetEntries()) {
+        if (!FindLoaded(id))
+            ++m_nMissingItems;
+    }
+    if (m_nMissingItems > 0)
+        NoteDamage(std::to_string(m_nMissingItems) + " of the " + std::to_string(m_StreamNames.GetCount()) +
+                   " items its stream map names are not among the items read");
 }
 
 int CSaveLoad::LoadMultipleNodes(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, bool bRecover, int nMaxRoots,
                                  bool bAdditional)
 {
+    int nRoots = LoadRoots(bLazy, nodes, mode, bRecover, nMaxRoots, bAdditional);
+    if (nRoots > 0 && m_bFile && mode == LNM_FILE)
+        CountMissingItems();
+    return nRoots;
+}
+
+int CSaveLoad::LoadRoots(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, bool bRecover, int nMaxRoots,
+                         bool bAdditional)
+{
     nodes.clear();
+    m_bCorrupted = false;
+    m_Damage.clear();
+    m_nMissingItems = 0;
     m_nStreamVersion = -1;
     VersionInfo info;
+    bool bVersionRead = false;
     try {
         IStorage* pStorage = ReopenedStorage();
-        info.m_nStreamVersion = ReadVersion(pStorage, info.m_nMajor, info.m_nMinor, info.m_csProduct);
+        info.m_nStreamVersion = ReadVersionField(pStorage);
+        bVersionRead = true;
+        // A field that holds no version is not read on as if it held one.
+        if (info.m_nStreamVersion >= SV_First && info.m_nStreamVersion <= SV_Last)
+            info.m_nStreamVersion = ReadVersion(pStorage, info.m_nMajor, info.m_nMinor, info.m_csProduct);
         m_nStreamVersion = info.m_nStreamVersion;
     } catch (const CQBXException& e) {
         _brtrace_("CSaveLoad::LoadMultipleNodes exception: %s\n", e.GetErrorMessage().c_str());
+        bVersionRead = bVersionRead && (info.m_nStreamVersion < SV_First || info.m_nStreamVersion > SV_Last);
         bRecover = true;
         nMaxRoots = 1;
         m_nStreamVersion = -1;
     }
-    if (m_nStreamVersion >= SV_1105) {
-        ShowNewerVersion(info);
-        _brtrace_("Wrong version\n");
+    if (bVersionRead && !CheckVersion(info))
         return 0;
-    }
     m_bLazy = bLazy;
     corestore::CEventScope loading;
     if (m_bFile && GetQBX())

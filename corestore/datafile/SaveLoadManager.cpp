@@ -179,8 +179,13 @@ bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeA
     int nVersion = -1;
     p->ReadFileFlags(pFile, nVersion);
     const bool bInspect = p->IsInspectOnly();
-    if (!bInspect && nVersion < m_nMaxSupportedVersion && nVersion > 0 && !pFile->IsSaveInPreviousVersion() &&
-        bInteractive && !ConfirmLoadingOldVersionFile(pFile)) {
+    const bool bOlder = nVersion < m_nMaxSupportedVersion && nVersion > 0 && !pFile->IsSaveInPreviousVersion();
+    auto refuse = [&](CSaveLoad::Failure eFailure, const std::string& text) {
+        p->KeepFailure(eFailure, text);
+        CloseFile(pFile, false, false, false);
+        return false;
+    };
+    if (!bInspect && bOlder && bInteractive && !ConfirmLoadingOldVersionFile(pFile)) {
         CloseFile(pFile, false, false, false);
         return false;
     }
@@ -204,11 +209,32 @@ bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeA
     }
     if (bInspect || pFile->IsFileReadOnly())
         bConvert = false;
+    if (bConvert) {
+        // A conversion or repair rewrites the whole file from what was
+        // read: one that would leave items behind is not made.
+        const std::string path = pFile->GetFilePath();
+        if (p->GetMissingItems() > 0)
+            return refuse(CSaveLoad::Failure::Damaged,
+                          "The data file " + path + " is damaged: " + std::to_string(p->GetMissingItems()) +
+                              " of the items its stream map names cannot be read, and rewriting it would lose them; "
+                              "it was left as it is");
+        if (p->IsCorrupted() && p->IsRewriteRefused())
+            return refuse(CSaveLoad::Failure::NeedsRepair, p->DescribeDamage() + "; it was left as it is");
+        if (bOlder && p->IsRewriteRefused())
+            return refuse(CSaveLoad::Failure::NeedsConversion,
+                          "The data file " + path + " is of version " + CSaveLoad::FormatVersion(nVersion) +
+                              " and has to be converted to version " + CSaveLoad::FormatVersion(m_nMaxSaveVersion) +
+                              " before it is changed; it was left as it is");
+    }
     if (!bFreeAfterLoading || bConvert)
         pFile->MakeSureLoadedDeep(false, 0);
     if (bConvert) {
-        if (!CSaveLoad::CopyDataFile(pFile->GetFilePath(), CSaveLoad::GetCorruptedPath(pFile->GetFilePath())))
+        // The old bytes are kept first, or the file is not rewritten.
+        if (CSaveLoad::CopyAside(pFile->GetFilePath()).empty()) {
             corestore::Assert("bCopyOk", kSource, __LINE__);
+            return refuse(CSaveLoad::Failure::Other, "No copy of the data file " + pFile->GetFilePath() +
+                                                         " could be kept beside it, so it was not rewritten");
+        }
         HRESULT hr = p->Save(true, true, -1, nullptr, false);
         if (FAILED(hr))
             corestore::Assert("SUCCEEDED(hr)", kSource, __LINE__);
@@ -220,9 +246,8 @@ bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeA
         p->CloseStorage();
     else
         p->ReleaseStorage(false);
-    if (!bConvert && !bInspect && !pFile->IsFileReadOnly() &&
-        pFile->GetChildrenCount(0) == 0 && nVersion >= 0)
-        CSaveLoad::CopyDataFile(pFile->GetFilePath(), CSaveLoad::GetCorruptedPath(pFile->GetFilePath()));
+    if (!bConvert && !bInspect && !pFile->IsFileReadOnly() && pFile->GetChildrenCount(0) == 0 && nVersion >= 0)
+        CSaveLoad::CopyAside(pFile->GetFilePath());
     return true;
 }
 

@@ -81,6 +81,7 @@ HRESULT CDataFileDocument::Create(const std::string& path, int nVersion)
 bool CDataFileDocument::Open(const std::string& path, Questions questions)
 {
     m_pSaveLoad->ClearFailure();
+    m_pSaveLoad->SetRewriteRefused(questions == Questions::Refuse);
     if (m_Doc.GetSaveLoadManager().LoadFile(m_pFile, path.c_str(), false, questions == Questions::Ask, nullptr,
                                             false))
         return true;

@@ -53,6 +53,9 @@ public:
     enum class Questions {
         Ask,       // before converting a file of an older version
         DontAsk,   // such a file is converted without a question
+        // No file is rewritten whole: one of an older version, or a damaged
+        // one, fails to open (NeedsConversion, Damaged) and stays as it is.
+        Refuse,
     };
 
     // A new document with its deletion manager, its root item (the data
@@ -76,8 +79,9 @@ public:
     // raises CQBXException.
     HRESULT Create(const std::string& path, int nVersion = -1);
     // Opens the data file at the path and loads its items below the file's
-    // item; for edit, a file of an older version is converted (its old bytes
-    // kept beside it with ".copy" appended). False, with the file closed and
+    // item; for edit, a file of an older version is converted, and a damaged
+    // one repaired, after its old bytes were kept beside it (CSaveLoad::
+    // CopyAside), unless that would leave items behind. False, with the file closed and
     // the user told through the prompt seam, when it cannot be opened or
     // loaded (missing, newer, encrypted, refused conversion); an item tree
     // that cannot be built raises CQBXException and leaves none of its items.

@@ -247,6 +247,9 @@ protected:
             EXPECT_TRUE(version == kOlderVersion || version == 1104) << "run " << n << ": " << version;
             if (version == kOlderVersion) {
                 EXPECT_EQ(testsupport::ReadFile(m_Path), m_Old) << "run " << n << ": not converted, yet changed";
+            } else {
+                // Converted only once the old bytes were kept.
+                EXPECT_TRUE(testsupport::FileExists(m_Path + ".copy")) << "run " << n << ": converted without a copy";
             }
             break;
         }

@@ -237,6 +237,63 @@ TEST_F(DataFileTest, AVersion1102FileLoadsAndIsConvertedWithACopyOfTheOldOne)
     EXPECT_EQ(Outline(again), "Grüße(子),Two");
 }
 
+TEST_F(DataFileTest, ACopyAsideNeverReplacesAnEarlierOneAndIsNotMadeTwice)
+{
+    MakeSample();
+    testsupport::WriteFile(m_Path + ".copy", "an earlier copy");
+    EXPECT_EQ(CSaveLoad::CopyAside(m_Path), m_Path + ".copy1");
+    // The same bytes again: the copy there serves.
+    EXPECT_EQ(CSaveLoad::CopyAside(m_Path), m_Path + ".copy1");
+    testsupport::WriteFile(m_Path, "other bytes");
+    EXPECT_EQ(CSaveLoad::CopyAside(m_Path), m_Path + ".copy2");
+    EXPECT_EQ(ReadFile(m_Path + ".copy"), "an earlier copy");
+    EXPECT_EQ(ReadFile(m_Path + ".copy2"), "other bytes");
+    EXPECT_EQ(CSaveLoad::CopyAside(m_Folder + "/missing.wd3"), "");
+}
+
+TEST_F(DataFileTest, AConversionThatWouldLeaveItemsBehindIsNotMade)
+{
+    MakeSample(1102);
+    // The stream map names one more item than the file's items: its node
+    // stream is lost, say.
+    std::string map = ReadRawStream(m_Path, "StreamMap");
+    const std::int32_t nCount = Int32At(map, 0);
+    map = PutInt32(map, 0, nCount + 1);
+    map.append(16, '\xFF');
+    map += PutInt32(std::string(4, '\0'), 0, 999);
+    WriteRawStream(m_Path, "StreamMap", map);
+    const std::string before = ReadFile(m_Path);
+
+    CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+    EXPECT_FALSE(doc.Open(m_Path, CDataFileDocument::Questions::DontAsk));
+    EXPECT_EQ(doc.GetFailure(), CSaveLoad::Failure::Damaged);
+    EXPECT_NE(doc.GetFailureText().find("is damaged: 1 of the items its stream map names cannot be read"),
+              std::string::npos)
+        << doc.GetFailureText();
+    EXPECT_EQ(ReadFile(m_Path), before);
+    EXPECT_FALSE(FileExists(m_Path + ".copy"));
+
+    // Read, it is damaged, and says so.
+    CDataFileDocument reader(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(reader.Open(m_Path));
+    EXPECT_EQ(Outline(reader), "Grüße(子),Two");
+    EXPECT_TRUE(reader.GetSaveLoad().IsCorrupted());
+    EXPECT_EQ(reader.GetSaveLoad().GetMissingItems(), 1);
+    EXPECT_EQ(ReadFile(m_Path), before);
+}
+
+TEST_F(DataFileTest, AnOlderFileOpenedWithoutRewritingIsNotConverted)
+{
+    MakeSample(1102);
+    const std::string before = ReadFile(m_Path);
+    CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+    EXPECT_FALSE(doc.Open(m_Path, CDataFileDocument::Questions::Refuse));
+    EXPECT_EQ(doc.GetFailure(), CSaveLoad::Failure::NeedsConversion);
+    EXPECT_EQ(ReadFile(m_Path), before);
+    EXPECT_FALSE(FileExists(m_Path + ".copy"));
+    EXPECT_TRUE(m_Prompt.GetRecords().empty());
+}
+
 TEST_F(DataFileTest, AVersion1105FileIsRefusedAndNothingLoads)
 {
     MakeSample();

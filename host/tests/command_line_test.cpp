@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionRow {"EveryCommand", "qbx ", "add\ncheck\nhelp\ninfo\nnew\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
-                                     "--caption\n--help\n--kind\n--parent\n--text\n-c\n-h\n-k\n-p\n-t\n"},
+                                     "--caption\n--convert\n--help\n--kind\n--parent\n--text\n-c\n-h\n-k\n-p\n-t\n"},
                       CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "note\ntopic\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "topic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},

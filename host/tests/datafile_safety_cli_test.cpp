@@ -12,6 +12,7 @@
 #include "platform/ui/prompt.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,8 @@ void UseSettings(Fixture& f, const std::string& ini)
 }
 
 // A data file with a topic and n notes below it (the first note's text has
-// two lines).
-void MakeNotes(Fixture& f, int n)
+// two lines), of the version given (-1: the newest).
+void MakeNotes(Fixture& f, int n, int nVersion = -1)
 {
     ui::CScopedHeadlessPrompt prompt;
     CDataFileDocument doc;
@@ -66,6 +67,14 @@ void MakeNotes(Fixture& f, int n)
         f.ids.push_back(pNote->GetID().GetIDString());
         f.texts.push_back(text);
     }
+    ASSERT_EQ(doc.Create(f.path, nVersion), S_OK);
+}
+
+// A data file without items.
+void MakeEmpty(Fixture& f)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    CDataFileDocument doc;
     ASSERT_EQ(doc.Create(f.path), S_OK);
 }
 
@@ -78,7 +87,29 @@ void MarkNotClosedCleanly(Fixture& f)
     testsupport::WriteRawStream(f.path, "EditState", state);
 }
 
+// The version field of "MAIN" (its first four bytes) changed, through
+// Debian's olefile, so that nothing of ours writes the damage.
+void SetVersionField(Fixture& f, std::int32_t nVersion)
+{
+    std::string output;
+    int code = testsupport::RunProcess(
+        {QBX_PYTHON3, "-c",
+         "import olefile, struct, sys\n"
+         "ole = olefile.OleFileIO(sys.argv[1], write_mode=True)\n"
+         "main = ole.openstream('MAIN').read()\n"
+         "ole.write_stream('MAIN', struct.pack('<i', int(sys.argv[2])) + main[4:])\n"
+         "ole.close()\n",
+         f.path, std::to_string(nVersion)},
+        &output);
+    ASSERT_EQ(code, 0) << output;
+}
+
 enum class Exit { Zero, NonZero };
+// What a command may leave behind.
+enum class Writes {
+    Nothing,   // the file's bytes, and the folder's names, stay as they were
+    File,      // the file (and copies beside it)
+};
 
 // One qbx command of a row: "FILE" stands for the data file, "ID" for the
 // first note's identifier.
@@ -86,16 +117,15 @@ struct Step {
     std::vector<std::string> args;
     Exit exit;
     std::string message;   // a part of what it prints
+    Writes writes = Writes::Nothing;
 };
-
-// Whether qbx reads the file's items when the row is done.
-enum class Readable { Yes, No };
 
 struct SafetyRow {
     const char* name;
     std::function<void(Fixture&)> make;
     std::vector<Step> steps;
-    Readable readable = Readable::Yes;
+    // What holds when the steps are done.
+    std::function<void(const Fixture&)> after;
 };
 
 // Every note shows its caption and its whole text.
@@ -109,7 +139,37 @@ void ExpectNotesIntact(const Fixture& f)
     }
 }
 
-// Every read command twice: none of them may write.
+// The copies beside the file ("notes.wd3.copy", "notes.wd3.copy1" ...), by
+// name.
+std::set<std::string> CopiesOf(const Fixture& f)
+{
+    std::set<std::string> copies;
+    for (const std::string& name : testsupport::ListFolder(f.folder)) {
+        if (name.rfind("notes.wd3.copy", 0) == 0)
+            copies.insert(name);
+    }
+    return copies;
+}
+
+// The file is as it was made, and so is every copy made of it.
+void ExpectFileAndCopiesAsMade(const Fixture& f)
+{
+    EXPECT_TRUE(ReadFile(f.path) == f.bytes) << "the file changed";
+    for (const std::string& copy : CopiesOf(f))
+        EXPECT_TRUE(ReadFile(f.folder + "/" + copy) == f.bytes) << copy << " is not the file as it was";
+}
+
+// Exactly one copy, holding the file as it was made; the notes read from
+// the file as it is now.
+void ExpectOneCopyAndTheNotes(const Fixture& f)
+{
+    EXPECT_EQ(CopiesOf(f), std::set<std::string>{"notes.wd3.copy"});
+    for (const std::string& copy : CopiesOf(f))
+        EXPECT_TRUE(ReadFile(f.folder + "/" + copy) == f.bytes) << copy << " is not the file as it was";
+    ExpectNotesIntact(f);
+}
+
+// Every read command twice.
 std::vector<Step> ReadTwice(Exit exit, const std::string& treeMessage, const std::string& checkMessage)
 {
     std::vector<Step> steps;
@@ -118,6 +178,16 @@ std::vector<Step> ReadTwice(Exit exit, const std::string& treeMessage, const std
         steps.push_back({{"show", "FILE", "ID"}, exit, treeMessage});
         steps.push_back({{"check", "FILE"}, exit, checkMessage});
     }
+    return steps;
+}
+
+// The read commands twice, then adds without and with --convert: all of
+// them refused with the same message.
+std::vector<Step> AllRefused(const std::string& message)
+{
+    std::vector<Step> steps = ReadTwice(Exit::NonZero, message, message);
+    steps.push_back({{"add", "FILE", "--kind", "topic", "--caption", "x"}, Exit::NonZero, message});
+    steps.push_back({{"add", "FILE", "--kind", "topic", "--caption", "x", "--convert"}, Exit::NonZero, message});
     return steps;
 }
 
@@ -140,36 +210,102 @@ TEST_P(DataFileSafety, EndsWithTheDataIntactAndAClearMessage)
     GetParam().make(f);
     ASSERT_FALSE(HasFatalFailure());
     f.bytes = ReadFile(f.path);
-    const std::set<std::string> files = testsupport::ListFolder(f.folder);
+    std::string bytes = f.bytes;
+    std::set<std::string> files = testsupport::ListFolder(f.folder);
     for (const Step& step : GetParam().steps) {
         std::vector<std::string> args = Expand(step.args, f);
         Result r = RunQbx(args, f.prefix);
-        const std::string shown = args.front() + ": " + r.output;
+        std::string shown;
+        for (const std::string& arg : step.args)
+            shown += arg + " ";
+        shown += ": " + r.output;
         if (step.exit == Exit::Zero)
             EXPECT_EQ(r.code, 0) << shown;
         else
             EXPECT_NE(r.code, 0) << shown;
         EXPECT_NE(r.output.find(step.message), std::string::npos) << shown;
         EXPECT_EQ(r.output.find("read-only"), std::string::npos) << shown;
-        // Nothing was written, and no copy made.
-        EXPECT_TRUE(ReadFile(f.path) == f.bytes) << "the file changed: " << shown;
-        EXPECT_EQ(testsupport::ListFolder(f.folder), files) << shown;
+        if (step.writes == Writes::Nothing) {
+            EXPECT_TRUE(ReadFile(f.path) == bytes) << "the file changed: " << shown;
+            EXPECT_EQ(testsupport::ListFolder(f.folder), files) << shown;
+        }
+        bytes = ReadFile(f.path);
+        files = testsupport::ListFolder(f.folder);
     }
     f.pHolder.Release();
-    if (GetParam().readable == Readable::Yes)
-        ExpectNotesIntact(f);
+    GetParam().after(f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataFileSafety,
     ::testing::Values(
+        // 1: one changed byte makes the version field an older one: the
+        // file is damaged, nothing converts it, nothing copies it.
+        SafetyRow {"AVersionFieldOfTheNodeStreamLayoutBesideAnItemTree",
+                   [](Fixture& f) {
+                       MakeNotes(f, 10);
+                       SetVersionField(f, 1062);
+                   },
+                   AllRefused("is damaged: its header gives version 10.62, of the node-stream layout, but it holds "
+                              "an item tree"),
+                   ExpectFileAndCopiesAsMade},
+        // 1: a file without items is copied aside once, before its first
+        // change, and never over an earlier copy.
+        SafetyRow {"AFileWithoutItemsIsCopiedOnceAndNeverOverAnEarlierCopy",
+                   [](Fixture& f) {
+                       MakeEmpty(f);
+                       testsupport::WriteFile(f.path + ".copy", "an earlier copy");
+                   },
+                   [] {
+                       std::vector<Step> steps;
+                       for (int round = 0; round < 2; ++round) {
+                           steps.push_back({{"tree", "FILE"}, Exit::Zero, "File {"});
+                           steps.push_back({{"check", "FILE"}, Exit::Zero, "1 items, no damage found"});
+                       }
+                       steps.push_back({{"add", "FILE", "--kind", "topic", "--caption", "first"},
+                                        Exit::Zero,
+                                        "{",
+                                        Writes::File});
+                       steps.push_back({{"add", "FILE", "--kind", "topic", "--caption", "second"},
+                                        Exit::Zero,
+                                        "{",
+                                        Writes::File});
+                       for (int round = 0; round < 2; ++round)
+                           steps.push_back({{"tree", "FILE"}, Exit::Zero, "second"});
+                       return steps;
+                   }(),
+                   [](const Fixture& f) {
+                       EXPECT_EQ(CopiesOf(f), (std::set<std::string>{"notes.wd3.copy", "notes.wd3.copy1"}));
+                       EXPECT_EQ(ReadFile(f.path + ".copy"), "an earlier copy");
+                       EXPECT_TRUE(ReadFile(f.path + ".copy1") == f.bytes);
+                   }},
+        // 1: an older file is converted only by a command that writes, when
+        // asked to, after a copy was kept; the copy is not copied over.
+        SafetyRow {"AnOlderFileIsConvertedOnlyWhenAskedAndItsCopyStays", [](Fixture& f) { MakeNotes(f, 3, 1102); },
+                   [] {
+                       std::vector<Step> steps = ReadTwice(Exit::Zero, "Note 1", "version 1102, 5 items");
+                       steps.push_back({{"add", "FILE", "--kind", "topic", "--caption", "x"},
+                                        Exit::NonZero,
+                                        "is of version 11.02 and has to be converted to version 11.04"});
+                       steps.push_back({{"add", "FILE", "--kind", "topic", "--caption", "x", "--convert"},
+                                        Exit::Zero,
+                                        "{",
+                                        Writes::File});
+                       steps.push_back({{"check", "FILE"}, Exit::Zero, "version 1104, 6 items"});
+                       steps.push_back({{"add", "FILE", "--kind", "topic", "--caption", "y", "--convert"},
+                                        Exit::Zero,
+                                        "{",
+                                        Writes::File});
+                       return steps;
+                   }(),
+                   ExpectOneCopyAndTheNotes},
         // 4: reading a file that was not closed cleanly resets nothing.
         SafetyRow {"ReadingAFileNotClosedCleanlyWritesNothing",
                    [](Fixture& f) {
                        MakeNotes(f, 3);
                        MarkNotClosedCleanly(f);
                    },
-                   ReadTwice(Exit::Zero, "Note 1", "was not closed cleanly")},
+                   ReadTwice(Exit::Zero, "Note 1", "was not closed cleanly"), ExpectNotesIntact},
         // 5: a file another writer holds is waited for, then called busy,
         // never read-only; readers go on beside the writer.
         SafetyRow {"AFileAnotherWriterHoldsIsWaitedForThenCalledBusy",
@@ -183,7 +319,24 @@ INSTANTIATE_TEST_SUITE_P(
                      Exit::NonZero,
                      "is in use by another process"},
                     {{"tree", "FILE"}, Exit::Zero, "Note 3"},
-                    {{"check", "FILE"}, Exit::Zero, "no damage found"}}}),
+                    {{"check", "FILE"}, Exit::Zero, "no damage found"}},
+                   ExpectNotesIntact},
+        // 10: a version field that holds no version, and one of a newer
+        // release, are named as such, with the versions read right.
+        SafetyRow {"AVersionFieldThatHoldsNoVersion",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       SetVersionField(f, -167761);
+                   },
+                   AllRefused("has an unknown version: its version field reads -167761"), ExpectFileAndCopiesAsMade},
+        SafetyRow {"AFileOfANewerRelease",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       SetVersionField(f, 1105);
+                   },
+                   AllRefused("was written by a newer release of Quillbox (Quillbox version 11.00.36, file version "
+                              "11.05); this program reads file versions up to 11.04"),
+                   ExpectFileAndCopiesAsMade}),
     RowName<SafetyRow>);
 
 // Two writers adding 200 topics each and a reader checking, all at once on

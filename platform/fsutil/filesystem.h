@@ -87,6 +87,9 @@ public:
     virtual int OpenTemporary(const std::string& folder, std::unique_ptr<IFile>* file) = 0;
     // Replaces `to` by `from` in one step.
     virtual int Rename(const std::string& from, const std::string& to) = 0;
+    // Gives `from` the name `to` in one step when no file has that name;
+    // EEXIST, changing nothing, when one has.
+    virtual int RenameNew(const std::string& from, const std::string& to) = 0;
     virtual int Remove(const std::string& path) = 0;
     // A new folder with the permission bits less the umask; EEXIST when the
     // name is taken.

@@ -36,6 +36,9 @@ struct SaveOptions {
     // new file gets a name of its own, so that two savers at once never
     // write into the same file.
     const char* pFixedSuffix = nullptr;
+    // The target must not exist: Commit fails with EEXIST, and removes the
+    // new file, instead of replacing one that does.
+    bool bKeepExisting = false;
 };
 
 // Gives a file the owner and group of the status; 0 when they are the same

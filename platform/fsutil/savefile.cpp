@@ -226,7 +226,8 @@ bool CSaveFile::Commit()
     m_pTarget.reset();
     IFileSystem& fs = GetFileSystem();
     if (!m_nError) {
-        if (int error = fs.Rename(m_strTemp, m_strTarget); error != 0)
+        int error = m_options.bKeepExisting ? fs.RenameNew(m_strTemp, m_strTarget) : fs.Rename(m_strTemp, m_strTarget);
+        if (error != 0)
             Fail(error);
     }
     if (m_nError) {

@@ -95,6 +95,10 @@ int CFileSystemWrapper::Rename(const std::string& from, const std::string& to)
 {
     return Real().Rename(from, to);
 }
+int CFileSystemWrapper::RenameNew(const std::string& from, const std::string& to)
+{
+    return Real().RenameNew(from, to);
+}
 int CFileSystemWrapper::Remove(const std::string& path)
 {
     return Real().Remove(path);
@@ -193,6 +197,10 @@ int CFailingFileSystem::Create(const std::string& path, std::uint32_t mode, std:
 int CFailingFileSystem::Rename(const std::string& from, const std::string& to)
 {
     return Fail(EFileStep::Rename) ? EIO : CFileSystemWrapper::Rename(from, to);
+}
+int CFailingFileSystem::RenameNew(const std::string& from, const std::string& to)
+{
+    return Fail(EFileStep::Rename) ? EIO : CFileSystemWrapper::RenameNew(from, to);
 }
 int CFailingFileSystem::MakeFolder(const std::string& path, std::uint32_t mode)
 {

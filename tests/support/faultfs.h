@@ -50,6 +50,7 @@ public:
     int Create(const std::string& path, std::uint32_t mode, std::unique_ptr<fsutil::IFile>* file) override;
     int OpenTemporary(const std::string& folder, std::unique_ptr<fsutil::IFile>* file) override;
     int Rename(const std::string& from, const std::string& to) override;
+    int RenameNew(const std::string& from, const std::string& to) override;
     int Remove(const std::string& path) override;
     int MakeFolder(const std::string& path, std::uint32_t mode) override;
     int SyncFolder(const std::string& folder) override;
@@ -111,6 +112,7 @@ public:
     int Open(const std::string& path, fsutil::OpenMode mode, std::unique_ptr<fsutil::IFile>* file) override;
     int Create(const std::string& path, std::uint32_t mode, std::unique_ptr<fsutil::IFile>* file) override;
     int Rename(const std::string& from, const std::string& to) override;
+    int RenameNew(const std::string& from, const std::string& to) override;
     int MakeFolder(const std::string& path, std::uint32_t mode) override;
     int SyncFolder(const std::string& folder) override;
 

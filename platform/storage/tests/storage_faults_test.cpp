@@ -346,6 +346,10 @@ public:
         m_names[to] = inode;
         return 0;
     }
+    int RenameNew(const std::string& from, const std::string& to) override
+    {
+        return m_names.count(to) ? EEXIST : Rename(from, to);
+    }
     int Remove(const std::string& path) override
     {
         if (!Change())
