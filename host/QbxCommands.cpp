@@ -140,6 +140,7 @@ public:
     CQBX& GetDocument() { return m_File.GetDocument(); }
     CFileNode* GetRoot() { return m_File.GetFileItem(); }
     CSaveLoad& GetSaveLoad() { return m_File.GetSaveLoad(); }
+    CDataFileDocument& GetFile() { return m_File; }
 
 private:
     std::string m_Path;
@@ -307,6 +308,10 @@ public:
         CElement* pParent = m_Parent.empty() ? session.GetRoot() : session.Find(m_Parent);
         if (pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
             Fail("The item " + m_Parent + " does not take a " + m_Kind);
+        if (session.GetFile().GetDepth(*pParent) >= CDataFileDocument::kMaxDepth)
+            Fail("The item " + m_Parent + " lies " + std::to_string(session.GetFile().GetDepth(*pParent)) +
+                 " levels deep: an item below it would lie deeper than the " +
+                 std::to_string(CDataFileDocument::kMaxDepth) + " levels a data file keeps");
         auto* pItem = dynamic_cast<CElement*>(session.GetDocument().CreateNode(type, true));
         if (!pItem)
             Fail("Cannot make a " + m_Kind);

@@ -34,9 +34,6 @@ namespace pb = google::protobuf;
 constexpr const char* kNotImplemented = "Not implemented serialization";
 constexpr unsigned long kElementFlagsTag = 0x1000000;
 constexpr unsigned long kCaptionFlagsTag = 0x5000000;
-// Deeper than this a record is kept under the load's item instead: tree
-// walks recurse, and no real tree comes near it.
-constexpr int kMaxDepth = 1000;
 // The four flags of a data-file item that belong to the item in its parent
 // file, not to its own file.
 constexpr unsigned long kMountedFileFlags[] = {CFileNode::FF_APPEAR_IN_WRITE_MOVE, CFileNode::FF_AUTO_ARCHIVE,
@@ -636,17 +633,28 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
         }
     }
     int nDepth = 0;
+    std::string why = "names a parent that is not in the item tree before it";
     if (pParent) {
         auto it = m_Depth.find(pParent);
         nDepth = it == m_Depth.end() ? 0 : it->second + 1;
         // A parent that is the item itself (or below it) would make a cycle.
-        if (pParent->IsSelfOrDescendantOf(pItem) || nDepth > kMaxDepth)
+        if (pParent->IsSelfOrDescendantOf(pItem)) {
+            why = "names itself or an item below it as its parent, a loop";
             pParent = nullptr;
+        } else if (nDepth > kMaxDepth) {
+            why = "would lie deeper than the " + std::to_string(kMaxDepth) + " levels a data file keeps";
+            pParent = nullptr;
+        }
     }
     if (!pParent) {
         _brtrace_("Tree record %s has no parent %s; it is kept %s\n", pItem->GetID().GetIDString().c_str(),
                   CQBXID(GuidFromPB(data.parentguid())).GetIDString().c_str(),
                   m_bWholeFile ? "under the data file" : "among the items loaded");
+        // In a whole data file every item has its place: one kept elsewhere
+        // is damage, and the file says so.
+        if (m_bWholeFile && m_pSaveLoad)
+            m_pSaveLoad->NoteDamage("the item " + pItem->GetID().GetIDString() + " " + why +
+                                    "; it was read under the data file's item");
         m_Rescued.push_back(pItem);
         CFileNode* pFile = m_bWholeFile ? GetLoadFile() : nullptr;
         if (!pFile || pFile->IsSelfOrDescendantOf(pItem)) {

@@ -13,9 +13,10 @@
 // Reading: every record becomes an item of the document, filled and linked
 // under its parent (ParentGuid); with fresh identifiers every item gets a new
 // one and children follow their parents' new identifiers. A record whose
-// parent is missing is kept under the data file's item (or, for a load that
-// is not a whole data file, under the item being loaded into) and marked
-// changed, so that the rescue is saved. The caller brackets a load with the
+// parent is missing (or below it, or deeper than kMaxDepth) is kept under the
+// data file's item (or, for a load that is not a whole data file, under the
+// item being loaded into) and marked changed, so that the rescue is saved;
+// in a whole data file that is damage, noted with the data file. The caller brackets a load with the
 // document's data-file loading event (ET_FILE_LOADING).
 //
 // Failures are std::runtime_error: "Not implemented serialization" (a kind
@@ -41,6 +42,11 @@ class CSaveLoad;
 
 class CTreeSerializer {
 public:
+    // Deeper than this below the data file's item a record is kept under
+    // the load's item instead: tree walks recurse, and no real tree comes
+    // near it.
+    static constexpr int kMaxDepth = 1000;
+
     // For writing: the roots (copied; an entry may be null) and the data file
     // (not owned; may be null when nothing of it is needed).
     CTreeSerializer(const std::vector<CElement*>& roots, CSaveLoad* pSaveLoad);

@@ -95,6 +95,14 @@ HRESULT CDataFileDocument::Save(Saving saving)
     return m_Doc.GetSaveLoadManager().SaveFile(m_pFile, saving == Saving::Complete, true, -1, false);
 }
 
+int CDataFileDocument::GetDepth(const CNode& item) const
+{
+    int nDepth = 0;
+    for (const CNode* p = &item; p && p != m_pFile; p = p->GetParent())
+        ++nDepth;
+    return nDepth;
+}
+
 CElement* CDataFileDocument::Find(const CQBXID& id) const
 {
     if (id.IsNull())

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/TreeSerializer.h"
 #include "corestore/document/QBX.h"
 #include "platform/wintypes/hresult.h"
 
@@ -100,6 +101,11 @@ public:
     // from the document; the object can open a file again. Raises
     // CQBXException when closing fails.
     void Close();
+    // How many levels below the file's item the item lies (0 for the file's
+    // item itself), and the most a data file keeps: an item deeper than
+    // that is read back elsewhere, so none is to be put there.
+    int GetDepth(const CNode& item) const;
+    static constexpr int kMaxDepth = CTreeSerializer::kMaxDepth;
     // The item of this data file with the identifier: the file's item for
     // the file's internal identifier, else an item in the tree whose nearest
     // data file is this one; null for any other identifier.

@@ -785,6 +785,12 @@ TEST_F(TreeTest, ARecordWhoseParentIsMissingIsKeptUnderTheDataFile)
     EXPECT_FALSE(Item(below)->IsDirty());
     EXPECT_EQ(reader.GetRescued(), std::vector<CElement*> {Item(orphan)});
     EXPECT_EQ(Item(orphan)->GetModificationTime().m_dt, 45001.5);
+    // A whole data file with an item out of its place is damaged.
+    EXPECT_TRUE(m_pSaveLoad->IsCorrupted());
+    EXPECT_EQ(m_pSaveLoad->GetDamage(),
+              std::vector<std::string> {"the item " + orphan.GetIDString() +
+                                        " names a parent that is not in the item tree before it; it was read under "
+                                        "the data file's item"});
 }
 
 TEST_F(TreeTest, InAPasteARecordWhoseParentIsMissingJoinsTheItemsPasted)
@@ -798,6 +804,7 @@ TEST_F(TreeTest, InAPasteARecordWhoseParentIsMissingJoinsTheItemsPasted)
     ASSERT_EQ(reader.GetElements().size(), 2u);
     EXPECT_EQ(reader.GetElements()[1]->GetCaption(), "orphan");
     EXPECT_EQ(reader.GetElements()[1]->GetParent(), nullptr);
+    EXPECT_FALSE(m_pSaveLoad->IsCorrupted()) << "a paste is no whole file";
 }
 
 TEST_F(TreeTest, ARecordThatNamesItselfAsParentMakesNoCycle)
@@ -809,6 +816,9 @@ TEST_F(TreeTest, ARecordThatNamesItselfAsParentMakesNoCycle)
     Read(tree, true, false);
     EXPECT_EQ(Item(self)->GetParent(), m_pFile);
     EXPECT_EQ(Item(self)->GetChildrenCount(), 0);
+    ASSERT_EQ(m_pSaveLoad->GetDamage().size(), 1u);
+    EXPECT_NE(m_pSaveLoad->GetDamage()[0].find("names itself or an item below it as its parent, a loop"),
+              std::string::npos);
 }
 
 TEST_F(TreeTest, AChainDeeperThanTheLimitIsKeptNearTheTop)
@@ -828,6 +838,10 @@ TEST_F(TreeTest, AChainDeeperThanTheLimitIsKeptNearTheTop)
     EXPECT_EQ(m_pFile->GetChildrenCount(), 2);
     EXPECT_EQ(Item(chain[1000])->GetParent(), m_pFile);
     EXPECT_EQ(Item(chain.back())->GetParent()->GetParent(), Item(chain[chain.size() - 3]));
+    EXPECT_EQ(m_pSaveLoad->GetDamage(),
+              std::vector<std::string> {"the item " + chain[1000].GetIDString() +
+                                        " would lie deeper than the 1000 levels a data file keeps; it was read "
+                                        "under the data file's item"});
 }
 
 }  // namespace

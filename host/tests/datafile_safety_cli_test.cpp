@@ -3,6 +3,7 @@
 // ends with the data intact and a message that says what is wrong. The
 // fixtures are made in this process through the model's front door and by
 // writing single streams of the compound file.
+#include "corestore/datafile/TreeSerializer.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -36,6 +37,7 @@ struct Fixture {
     std::string bytes;     // its bytes as made
     std::vector<std::string> ids;   // the notes' identifiers, in order
     std::vector<std::string> texts; // and their texts
+    std::string deepest;               // the deepest topic of a chain
     std::vector<std::string> prefix;   // put before every qbx of the row
     CComPtr<IStorage> pHolder;         // another writer holding the file
 };
@@ -78,6 +80,44 @@ void MakeEmpty(Fixture& f)
     ASSERT_EQ(doc.Create(f.path), S_OK);
 }
 
+// A data file with a chain of topics n levels deep.
+void MakeChain(Fixture& f, int nLevels)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    CDataFileDocument doc;
+    CNode* pParent = doc.GetFileItem();
+    for (int i = 1; i <= nLevels; ++i) {
+        auto* pTopic = dynamic_cast<CTopicNode*>(doc.GetDocument().CreateNode(NT_TOPIC, true));
+        pTopic->SetCaption("Level " + std::to_string(i));
+        pParent->AddNode(pTopic);
+        pParent = pTopic;
+    }
+    f.deepest = dynamic_cast<CElement*>(pParent)->GetID().GetIDString();
+    ASSERT_EQ(doc.Create(f.path), S_OK);
+}
+
+// The record of the topic "Garden" in "TREE" names the topic itself as its
+// parent.
+void MakeGardenItsOwnParent(Fixture& f)
+{
+    const std::string stream = testsupport::ReadRawStream(f.path, "TREE");
+    ASSERT_GE(stream.size(), 4u);
+    std::vector<BYTE> bytes(stream.begin() + 4, stream.end());
+    PBElements elements = CTreeSerializer::DecodeTree(bytes);
+    bool bFound = false;
+    for (PBElement& record : *elements.mutable_nodes()) {
+        if (record.data().caption().caption() == std::string("Garden", 7)) {
+            *record.mutable_data()->mutable_parentguid() = record.data().guid();
+            bFound = true;
+        }
+    }
+    ASSERT_TRUE(bFound);
+    std::vector<BYTE> tree = CTreeSerializer::EncodeTree(elements);
+    std::string written = testsupport::PutInt32(std::string(4, '\0'), 0, static_cast<std::int32_t>(tree.size()));
+    written.append(tree.begin(), tree.end());
+    testsupport::WriteRawStream(f.path, "TREE", written);
+}
+
 // The "EditState" stream of a file left open while it was being edited.
 void MarkNotClosedCleanly(Fixture& f)
 {
@@ -112,7 +152,7 @@ enum class Writes {
 };
 
 // One qbx command of a row: "FILE" stands for the data file, "ID" for the
-// first note's identifier.
+// first note's identifier, "DEEPEST" for the deepest topic of a chain.
 struct Step {
     std::vector<std::string> args;
     Exit exit;
@@ -197,7 +237,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const std::string& arg : args)
-            out.push_back(arg == "FILE" ? f.path : arg == "ID" ? f.ids.at(0) : arg);
+            out.push_back(arg == "FILE" ? f.path : arg == "ID" ? f.ids.at(0) : arg == "DEEPEST" ? f.deepest : arg);
         return out;
     }
 };
@@ -321,6 +361,35 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"tree", "FILE"}, Exit::Zero, "Note 3"},
                     {{"check", "FILE"}, Exit::Zero, "no damage found"}},
                    ExpectNotesIntact},
+        // 6: an item is not added beyond the depth a data file keeps.
+        SafetyRow {"AnItemBeyondTheDepthLimitIsNotAdded", [](Fixture& f) { MakeChain(f, 1000); },
+                   {{{"add", "FILE", "--kind", "topic", "--caption", "too deep", "--parent", "DEEPEST"},
+                     Exit::NonZero,
+                     "lies 1000 levels deep: an item below it would lie deeper than the 1000 levels a data file "
+                     "keeps"},
+                    {{"check", "FILE"}, Exit::Zero, "1001 items, no damage found"}},
+                   ExpectFileAndCopiesAsMade},
+        // 6: a file whose items lie deeper than that is damaged.
+        SafetyRow {"ItemsBeyondTheDepthLimitAreDamage", [](Fixture& f) { MakeChain(f, 1001); },
+                   {{{"check", "FILE"}, Exit::NonZero, "would lie deeper than the 1000 levels a data file keeps"},
+                    {{"tree", "FILE"}, Exit::Zero, "Level 1001"},
+                    {{"add", "FILE", "--kind", "topic", "--caption", "x"}, Exit::NonZero, "--convert"},
+                    {{"check", "FILE"}, Exit::NonZero, "is damaged"}},
+                   ExpectFileAndCopiesAsMade},
+        // 6: an item rescued from a loop is damage; a repair asked for keeps
+        // a copy first and leaves the file whole.
+        SafetyRow {"AnItemRescuedFromALoopIsDamageUntilRepaired",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       MakeGardenItsOwnParent(f);
+                   },
+                   {{{"check", "FILE"}, Exit::NonZero, "as its parent, a loop"},
+                    {{"check", "FILE"}, Exit::NonZero, "as its parent, a loop"},
+                    {{"tree", "FILE"}, Exit::Zero, "Note 3"},
+                    {{"add", "FILE", "--kind", "topic", "--caption", "x"}, Exit::NonZero, "--convert"},
+                    {{"add", "FILE", "--kind", "topic", "--caption", "x", "--convert"}, Exit::Zero, "{", Writes::File},
+                    {{"check", "FILE"}, Exit::Zero, "6 items, no damage found"}},
+                   ExpectOneCopyAndTheNotes},
         // 10: a version field that holds no version, and one of a newer
         // release, are named as such, with the versions read right.
         SafetyRow {"AVersionFieldThatHoldsNoVersion",
