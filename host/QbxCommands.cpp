@@ -386,8 +386,15 @@ public:
         const std::string shown = EscapeControls(path);
         if (!file.GetClosedProperlyInPreviousSession())
             std::printf("%s was not closed cleanly\n", shown.c_str());
+        for (const std::string& fault : session.GetFile().CheckContents())
+            file.NoteDamage(fault);
         if (file.IsCorrupted()) {
-            std::printf("%s\n", EscapeControls(file.DescribeDamage()).c_str());
+            if (file.GetDamage().empty())
+                std::printf("%s\n", EscapeControls(file.DescribeDamage()).c_str());
+            else
+                std::printf("%s is damaged:\n", shown.c_str());
+            for (const std::string& fault : file.GetDamage())
+                std::printf("  %s\n", EscapeControls(fault).c_str());
             return kExitFailed;
         }
         std::printf("%s: version %d, %ld items, no damage found\n", shown.c_str(), file.GetStreamVersion(), nItems);

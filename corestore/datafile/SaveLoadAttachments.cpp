@@ -23,9 +23,11 @@ constexpr DWORD kExclusiveRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
 CQBXStorage CSaveLoad::GetAttachmentStorage(bool bCreate)
 {
     if (!m_AttachmentStorage.IsValid()) {
-        corestore::RaiseUnless(GetStorage(), "GetStorage()!=NULL", kSource);
+        corestore::RaiseUnless(ReopenedStorage(), "GetStorage()!=NULL", kSource);
         CComPtr<IStorage> pStorage;
-        HRESULT hr = GetStorage()->OpenStorage(kAttachments, nullptr, kExclusiveReadWrite, nullptr, 0, &pStorage);
+        // A file opened for inspection has its storages read, not written.
+        const DWORD mode = m_bInspectOnly ? kExclusiveRead : kExclusiveReadWrite;
+        HRESULT hr = GetStorage()->OpenStorage(kAttachments, nullptr, mode, nullptr, 0, &pStorage);
         if (FAILED(hr) && bCreate) {
             pStorage.Release();
             hr = GetStorage()->CreateStorage(kAttachments, kExclusiveReadWrite | STGM_CREATE, 0, 0, &pStorage);
@@ -52,7 +54,9 @@ CQBXStorage CSaveLoad::GetNodeAttachmentStorage(const CQBXID& item, bool bCreate
         return {};
     std::u16string wide = Utf8ToUtf16(name);
     CComPtr<IStorage> pChild;
-    HRESULT hr = attachments.Get()->OpenStorage(wide.c_str(), nullptr, kExclusiveReadWrite, nullptr, 0, &pChild);
+    HRESULT hr = attachments.Get()->OpenStorage(wide.c_str(), nullptr,
+                                                m_bInspectOnly ? kExclusiveRead : kExclusiveReadWrite, nullptr, 0,
+                                                &pChild);
     if (FAILED(hr) && bCreate) {
         pChild.Release();
         hr = attachments.Get()->CreateStorage(wide.c_str(), kExclusiveReadWrite | STGM_CREATE, 0, 0, &pChild);

@@ -130,6 +130,14 @@ void CSaveLoad::CloseStorage()
     if (m_bPersistentStorage)
         return;
     try {
+        if (m_AttachmentStorage.IsValid()) {
+            if (!m_bInspectOnly) {
+                HRESULT hr = m_AttachmentStorage.Get()->Commit(STGC_ONLYIFCURRENT);
+                if (FAILED(hr))
+                    CQBXException::RaiseError(hr, "Cannot commit the attachment storage", kSource, -1);
+            }
+            m_AttachmentStorage.Release();
+        }
         if (m_Storage.IsValid()) {
             if (m_bInspectOnly) {
                 m_Storage.Release();

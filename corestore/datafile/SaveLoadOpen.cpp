@@ -229,8 +229,12 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
     CComPtr<IStorage> pStorage;
     HRESULT hr = E_FAIL;
     const DWORD readOnlyMode = STGM_DIRECT | STGM_READ | STGM_SHARE_DENY_NONE;
+    bool bReopenable = false;
     if (m_bInspectOnly) {
         hr = OpenRoot(path, readOnlyMode, pStorage);
+        // Its contents can be read again later, as they are read here; not
+        // those of a snapshot of a file another opener holds.
+        bReopenable = SUCCEEDED(hr);
         if (hr == STG_E_SHAREVIOLATION)
             hr = OpenSnapshot(path, pStorage);
         if (SUCCEEDED(hr))
@@ -265,7 +269,7 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
     bool bResult = SUCCEEDED(hr);
     if (bResult) {
         m_Storage = pStorage.get();
-        if (!pFile->IsShared() && !pFile->IsFileReadOnly())
+        if (bReopenable || (!pFile->IsShared() && !pFile->IsFileReadOnly()))
             m_csReopenPath = path;
     } else {
         _brtrace_("FileOpenError:%i\n", static_cast<int>(hr));

@@ -6,6 +6,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/managers/DeletionMgr.h"
+#include "corestore/tree/Element.h"
 #include "platform/fsutil/filesystem.h"
 
 #include <charconv>
@@ -93,6 +94,36 @@ bool CDataFileDocument::Open(const std::string& path, Questions questions)
 HRESULT CDataFileDocument::Save(Saving saving)
 {
     return m_Doc.GetSaveLoadManager().SaveFile(m_pFile, saving == Saving::Complete, true, -1, false);
+}
+
+std::vector<std::string> CDataFileDocument::CheckContents()
+{
+    std::vector<std::string> faults;
+    // The file is read again while the check lasts: the embedded files are
+    // read from it.
+    const bool bReopened = !m_pSaveLoad->IsStorageOpen() && m_pFile->IsOpen() &&
+                           m_pSaveLoad->Open(false, nullptr, false, false);
+    CElement::TraverseElements(static_cast<CElement*>(m_pFile), [&](CElement* pItem) {
+        // A data file below this one is checked with its own file.
+        if (pItem != m_pFile && pItem->IsFile())
+            return false;
+        if (!pItem->HasContent())
+            return true;
+        std::vector<std::string> found;
+        if (!pItem->MakeSureLoaded())
+            found.push_back("its content cannot be read");
+        else
+            pItem->CheckContent(*m_pSaveLoad, found);
+        const std::string name = "the " + pItem->NodeTypeName() + " " +
+                                 (pItem == m_pFile ? m_pFile->GetInternalFileID() : pItem->GetID()).GetIDString() +
+                                 " \"" + pItem->GetCaption() + "\": ";
+        for (const std::string& fault : found)
+            faults.push_back(name + fault);
+        return true;
+    });
+    if (bReopened)
+        m_pSaveLoad->CloseStorage();
+    return faults;
 }
 
 int CDataFileDocument::GetDepth(const CNode& item) const

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CElement;
 class CFileNode;
@@ -101,6 +102,10 @@ public:
     // from the document; the object can open a file again. Raises
     // CQBXException when closing fails.
     void Close();
+    // Reads what every item of the file keeps beyond the item tree (bodies,
+    // the blocks zipped in them, embedded files) and checks it: a sentence
+    // per fault, naming the item. Nothing is written.
+    std::vector<std::string> CheckContents();
     // How many levels below the file's item the item lies (0 for the file's
     // item itself), and the most a data file keeps: an item deeper than
     // that is read back elsewhere, so none is to be put there.

@@ -605,12 +605,23 @@ void CNoteNode::LoadContent(CQBXStreamHelper& sh)
         m_Data.Load(this, sh, m_csPlainText.c_str(), sh.GetStreamVersion() < SV_PLAIN_TEXT_IN_EXTRA);
         m_csPlainText.clear();
     } catch (const CQBXException& e) {
+        SetCorruptedOnLoad(true);
         e.ReportError(nullptr);
     } catch (const std::exception& e) {
+        SetCorruptedOnLoad(true);
         try {
             CQBXException::RaiseError(e, "CNoteNode::LoadContent", kSource, -1);
         } catch (const CQBXException& converted) {
             converted.ReportError(nullptr);
         }
     }
+}
+
+void CNoteNode::CheckContent(CSaveLoad& file, std::vector<std::string>& faults) const
+{
+    CElement::CheckContent(file, faults);
+    if (IsCorruptedOnLoad())
+        return;
+    m_Data.CheckBody(faults);
+    CheckAttachments(*this, m_Data.GetAttachments(), file, faults);
 }

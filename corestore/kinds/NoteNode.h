@@ -170,8 +170,12 @@ public:
     // The element's part, then the body.
     void SaveContent(CQBXStreamHelper& sh) override;
     // The element's part, then the body; failures of the body are reported
-    // to the user, and the kept text then stays.
+    // to the user, and the kept text then stays (the item is marked
+    // corrupted on load).
     void LoadContent(CQBXStreamHelper& sh) override;
+    // The element's check, the body's (CMsgData::CheckBody) and the
+    // embedded files' streams.
+    void CheckContent(CSaveLoad& file, std::vector<std::string>& faults) const override;
 
     // The three values of the item tree's block.
     const std::string& GetKeptPlainText() const { return m_csPlainText; }

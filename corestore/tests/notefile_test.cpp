@@ -1,17 +1,20 @@
 // Notes through a data file on disk: the body, its plain text and its
 // embedded files are saved by one document and come back in another, in both
-// families of the file format.
+// families of the file format; and a check of the file finds each of them
+// damaged.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "platform/ui/prompt.h"
 
 #include "corestore/tests/support/FakeOptions.h"
+#include "corestore/tests/support/RawStreams.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,14 +38,17 @@ void PrintTo(const FamilyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class NoteFile : public ::testing::TestWithParam<FamilyCase> {
+// A folder of the test's own with the data file's path in it.
+class NoteFolder {
 protected:
-    NoteFile() : m_Folder(testsupport::MakeTempFolder("notefile")), m_Path(m_Folder + "/notes.wd3") {}
+    NoteFolder() : m_Folder(testsupport::MakeTempFolder("notefile")), m_Path(m_Folder + "/notes.wd3") {}
 
     ui::CScopedHeadlessPrompt m_Prompt;
     std::string m_Folder;
     std::string m_Path;
 };
+
+class NoteFile : public NoteFolder, public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(NoteFile, BodyTextAndEmbeddedFilesComeBackInAFreshDocument)
 {
@@ -88,6 +94,122 @@ TEST_P(NoteFile, BodyTextAndEmbeddedFilesComeBackInAFreshDocument)
     EXPECT_EQ(pObject->GetFilePath(), deployed);
     EXPECT_EQ(testsupport::ReadFile(deployed), "picture bytes");
 }
+
+// A note's node stream, or its embedded file's stream, damaged in one place.
+struct ContentDamage {
+    const char* name;
+    // Damages the file; the note's stream number is given.
+    std::function<void(const std::string& path, const std::string& stream)> damage;
+    const char* fault;   // what the check says of the note; empty: nothing
+};
+
+class NoteContentCheck : public NoteFolder, public ::testing::TestWithParam<ContentDamage> {};
+
+// The first occurrence of the text in the stream changed by one byte.
+void FlipIn(const std::string& path, const std::string& stream, const std::string& text, std::size_t offset)
+{
+    std::string bytes = testsupport::ReadRawStream(path, stream);
+    std::size_t at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    bytes[at + offset] = static_cast<char>(bytes[at + offset] ^ 0x20);
+    testsupport::WriteRawStream(path, stream, bytes);
+}
+
+TEST_P(NoteContentCheck, NamesTheNoteAndWritesNothing)
+{
+    const std::string attached = m_Folder + "/source/Attached.txt";
+    ::mkdir((m_Folder + "/source").c_str(), 0700);
+    testsupport::WriteFile(attached, "the bytes of the attached file");
+    CQBXID large, small;
+    {
+        testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-first");
+        CDataFileDocument doc(&options);
+        auto* pLarge = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        pLarge->SetCaption("Large");
+        std::string text;
+        for (int i = 0; text.size() < 80000; ++i)
+            text += "Line " + std::to_string(i) + " of a note that is zipped when saved\n";
+        pLarge->SetText(text);
+        doc.GetFileItem()->AddNode(pLarge);
+        large = pLarge->GetID();
+        auto* pSmall = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        pSmall->SetCaption("Small");
+        pSmall->SetText("A small note with its own words");
+        CMsgData& data = pSmall->GetData();
+        data.GetAttachments().Add(new CTXFileAttachment(pSmall, data.GetNextAttID(), attached));
+        doc.GetFileItem()->AddNode(pSmall);
+        small = pSmall->GetID();
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+    }
+    std::string largeStream, smallStream;
+    {
+        CDataFileDocument doc(nullptr, CDataFileDocument::Access::Inspect);
+        ASSERT_TRUE(doc.Open(m_Path));
+        ASSERT_TRUE(doc.GetSaveLoad().GetStreamNameDispatcher().GetExistingStreamName(largeStream, large));
+        ASSERT_TRUE(doc.GetSaveLoad().GetStreamNameDispatcher().GetExistingStreamName(smallStream, small));
+        EXPECT_EQ(doc.CheckContents(), std::vector<std::string>()) << "the file as made";
+    }
+    const std::string name = GetParam().name;
+    GetParam().damage(m_Path, name.find("Zip") != std::string::npos ? largeStream : smallStream);
+    const std::string before = testsupport::ReadFile(m_Path);
+
+    testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-second");
+    CDataFileDocument doc(&options, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(doc.Open(m_Path));
+    std::vector<std::string> faults = doc.CheckContents();
+    if (*GetParam().fault == '\0') {
+        EXPECT_EQ(faults, std::vector<std::string>());
+    } else {
+        const CQBXID& id = name.find("Zip") != std::string::npos ? large : small;
+        const char* caption = name.find("Zip") != std::string::npos ? "Large" : "Small";
+        EXPECT_EQ(faults, std::vector<std::string> {"the Note " + id.GetIDString() + " \"" + caption + "\": " +
+                                                   GetParam().fault});
+    }
+    EXPECT_TRUE(testsupport::ReadFile(m_Path) == before) << "the check wrote";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, NoteContentCheck,
+    ::testing::Values(
+        ContentDamage {"NoDamage", [](const std::string&, const std::string&) {}, ""},
+        ContentDamage {"AFlippedLetterInTheBody",
+                       [](const std::string& path, const std::string& stream) {
+                           FlipIn(path, stream, "own words", 1);
+                       },
+                       "its body does not render to the text the item tree keeps for it"},
+        ContentDamage {"AFlippedByteInTheZipBlock",
+                       [](const std::string& path, const std::string& stream) {
+                           FlipIn(path, stream, std::string("\x04\x03\x08\x00", 4), 200);
+                       },
+                       "its body's zip block does not inflate"},
+        ContentDamage {"ABodyCutShort",
+                       [](const std::string& path, const std::string& stream) {
+                           std::string bytes = testsupport::ReadRawStream(path, stream);
+                           testsupport::WriteRawStream(path, stream, bytes.substr(0, bytes.find("own words")));
+                       },
+                       "its content in its node stream cannot be read whole"},
+        ContentDamage {"AnEmbeddedFileWithoutItsStream",
+                       [](const std::string& path, const std::string& stream) {
+                           CComPtr<IStorage> pRoot =
+                               testsupport::OpenRaw(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+                           ASSERT_TRUE(pRoot);
+                           CComPtr<IStorage> pAttachments, pItem;
+                           ASSERT_EQ(pRoot->OpenStorage(u"Attachments", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                                        nullptr, 0, &pAttachments),
+                                     S_OK);
+                           ASSERT_EQ(pAttachments->OpenStorage(Utf8ToUtf16(stream).c_str(), nullptr,
+                                                               STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                                               &pItem),
+                                     S_OK);
+                           ASSERT_EQ(pItem->DestroyElement(u"attached.txt"), S_OK);
+                           pItem->Commit(STGC_DEFAULT);
+                           pItem.Release();
+                           pAttachments->Commit(STGC_DEFAULT);
+                           pAttachments.Release();
+                           ASSERT_EQ(pRoot->Commit(STGC_DEFAULT), S_OK);
+                       },
+                       "its embedded file \"Attached.txt\" (stream \"attached.txt\") is missing"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Families, NoteFile,
                          ::testing::Values(FamilyCase {"node_streams_1102", 1102}, FamilyCase {"item_tree_1104", 1104}),

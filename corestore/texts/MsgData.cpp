@@ -18,6 +18,7 @@
 #include "platform/xdg/xdgdirs.h"
 #include "textbridge/RtfOfscreenEditor.h"
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -427,35 +428,41 @@ void CMsgData::GetHTMLData(std::string& out) const
     out = BodyText();
 }
 
+std::string CMsgData::RenderPlainText() const
+{
+    std::string text;
+    if (m_eType == MDT_RTF) {
+        CRowBytes bytes;
+        GetUnzippedRowBytes(bytes);
+        const char* p = reinterpret_cast<const char*>(bytes.GetBuffer());
+        int n = static_cast<int>(bytes.GetBufferSize());
+        if (n > 0 && IsRTFText(p, n)) {
+            rtf_shift::CBytePtrRTFToPlainTextPtrParser parser(bytes.GetBuffer(), bytes.GetBufferSize());
+            bool bMore = false;
+            parser.Read(text, bytes.GetBufferSize(), bMore);
+            if (bMore)
+                corestore::Assert("!bMore", kSource, __LINE__);
+        } else if (n > 0) {
+            text = StoredBytesToUtf8(UpToZero(bytes.GetBuffer(), bytes.GetBufferSize()));
+        }
+    } else if (m_eType == MDT_HTML) {
+        std::string html = BodyText();
+        if (!html.empty()) {
+            _brtrace_("<SPT>");
+            HTML2Text(html, text);
+            _brtrace_("</SPT>");
+        }
+    }
+    return text;
+}
+
 bool CMsgData::SetPlainText()
 {
+    if (m_eType != MDT_RTF && m_eType != MDT_HTML)
+        return true;
     try {
         std::string current = GetPlainText();
-        std::string text;
-        if (m_eType == MDT_RTF) {
-            CRowBytes bytes;
-            GetUnzippedRowBytes(bytes);
-            const char* p = reinterpret_cast<const char*>(bytes.GetBuffer());
-            int n = static_cast<int>(bytes.GetBufferSize());
-            if (n > 0 && IsRTFText(p, n)) {
-                rtf_shift::CBytePtrRTFToPlainTextPtrParser parser(bytes.GetBuffer(), bytes.GetBufferSize());
-                bool bMore = false;
-                parser.Read(text, bytes.GetBufferSize(), bMore);
-                if (bMore)
-                    corestore::Assert("!bMore", kSource, __LINE__);
-            } else if (n > 0) {
-                text = StoredBytesToUtf8(UpToZero(bytes.GetBuffer(), bytes.GetBufferSize()));
-            }
-        } else if (m_eType == MDT_HTML) {
-            std::string html = BodyText();
-            if (!html.empty()) {
-                _brtrace_("<SPT>");
-                HTML2Text(html, text);
-                _brtrace_("</SPT>");
-            }
-        } else {
-            return true;
-        }
+        std::string text = RenderPlainText();
         if (text == current)
             return false;
         SetPlainText(text);
@@ -463,6 +470,48 @@ bool CMsgData::SetPlainText()
     } catch (const std::exception&) {
         _brtrace_("CMsgData::SetPlainText exception\n");
         return true;
+    }
+}
+
+namespace {
+
+// A text with every run of white space (line ends among it) as one blank
+// and none at either end: renderings of one body agree on that much.
+std::string Folded(const std::string& text)
+{
+    std::string out;
+    bool bBlank = false;
+    for (unsigned char c : text) {
+        if (std::isspace(c)) {
+            bBlank = !out.empty();
+            continue;
+        }
+        if (bBlank)
+            out += ' ';
+        bBlank = false;
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+void CMsgData::CheckBody(std::vector<std::string>& faults) const
+{
+    if (IsBufferZipped()) {
+        CRowBytes plain;
+        if (!::UnZip(m_Buffer, plain)) {
+            faults.push_back("its body's zip block does not inflate");
+            return;
+        }
+    }
+    if (m_eType != MDT_RTF || m_csPlainText.empty())
+        return;
+    try {
+        if (Folded(RenderPlainText()) != Folded(m_csPlainText))
+            faults.push_back("its body does not render to the text the item tree keeps for it");
+    } catch (const std::exception&) {
+        faults.push_back("its body cannot be rendered");
     }
 }
 

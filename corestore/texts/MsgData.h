@@ -32,6 +32,7 @@
 #include "platform/wintypes/logfont.h"
 
 #include <string>
+#include <vector>
 
 class CElement;
 class CQBXStreamHelper;
@@ -91,6 +92,13 @@ public:
     // Renders the plain text anew from the body; true when it changed (and
     // for plain text, none, and any failure, which is traced).
     bool SetPlainText();
+    // The plain text of a rich body (RTF or HTML) as rendered now; empty for
+    // other kinds. Raises CQBXException when the body does not unzip.
+    std::string RenderPlainText() const;
+    // Adds a sentence per fault of the body: a zip block that does not
+    // inflate, an RTF body whose rendering differs (in more than white
+    // space) from the plain text kept for it.
+    void CheckBody(std::vector<std::string>& faults) const;
     // QN_BODY_PLAIN_TEXT when the text differs.
     void SetPlainText(const std::string& text);
     const std::string& GetStoredPlainText() const { return m_csPlainText; }

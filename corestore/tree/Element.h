@@ -416,6 +416,15 @@ public:
     // object names, or the item's whole storage when no object is left. In
     // confidential saving each stream holds a placeholder instead.
     static void PackAttachments(CElement* pElement, CTXAttachments* pAttachments, CSaveLoad* pSL, bool bUnused);
+    // Reads each object's stream of the item's attachment storage whole;
+    // adds a sentence per object whose stream is missing or cannot be read.
+    static void CheckAttachments(const CElement& element, const CTXAttachments& attachments, CSaveLoad& file,
+                                 std::vector<std::string>& faults);
+
+    // Checks what the item keeps beyond its record, read from its data file
+    // (the content loaded already): adds a sentence per fault found. The
+    // base tells a content that could not be read whole.
+    virtual void CheckContent(CSaveLoad& file, std::vector<std::string>& faults) const;
 
     // Held while the element is written and while a window stores into it.
     mutable std::recursive_mutex m_Mutex;

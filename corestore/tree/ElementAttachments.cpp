@@ -181,6 +181,35 @@ void CElement::DeployAttachments(CElement* pElement, CTXAttachments* pAttachment
         pElement->SetDirty(true, false, true);
 }
 
+void CElement::CheckAttachments(const CElement& element, const CTXAttachments& attachments, CSaveLoad& file,
+                                std::vector<std::string>& faults)
+{
+    const CQBXID fileID = FileID(file, element.GetID());
+    for (CTXAttachments::Itr it(&attachments); it.IsValid(); it.Next()) {
+        const CTXAttachment* pObject = it.Current();
+        const std::string& stream = pObject->GetStreamName();
+        if (stream.empty())
+            continue;
+        const std::string what = "its embedded file \"" + pObject->GetStoredFilePath() + "\" (stream \"" + stream + "\")";
+        CQBXStreamHelper sh;
+        if (!file.OpenNodeAttachmentStream(fileID, stream.c_str(), sh, false, false)) {
+            faults.push_back(what + " is missing");
+            continue;
+        }
+        try {
+            sh.ReadBlock(sh.GetSize(), "nRead == nSize");
+        } catch (const CQBXException&) {
+            faults.push_back(what + " cannot be read whole");
+        }
+    }
+}
+
+void CElement::CheckContent(CSaveLoad&, std::vector<std::string>& faults) const
+{
+    if (IsCorruptedOnLoad())
+        faults.push_back("its content in its node stream cannot be read whole");
+}
+
 void CElement::PackAttachments(CElement* pElement, CTXAttachments* pAttachments, CSaveLoad* pSL, bool)
 {
     CheckArguments(pElement, pAttachments, pSL);

@@ -118,6 +118,35 @@ void MakeGardenItsOwnParent(Fixture& f)
     testsupport::WriteRawStream(f.path, "TREE", written);
 }
 
+// The node stream of an item, by the stream map.
+std::string StreamOf(const Fixture& f, const std::string& id)
+{
+    CQBXID item;
+    EXPECT_TRUE(item.SetIDString(id));
+    BYTE guid[16];
+    item.GetGuid().ToBytes(guid);
+    const std::string map = testsupport::ReadRawStream(f.path, "StreamMap");
+    const std::int32_t n = testsupport::Int32At(map, 0);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::size_t at = 4 + 20 * static_cast<std::size_t>(i);
+        if (map.compare(at, 16, std::string(reinterpret_cast<const char*>(guid), 16)) == 0)
+            return std::to_string(testsupport::Int32At(map, at + 16));
+    }
+    ADD_FAILURE() << "no stream for " << id;
+    return {};
+}
+
+// One letter of the first note's body changed in its node stream.
+void FlipALetterOfTheFirstNote(Fixture& f)
+{
+    const std::string stream = StreamOf(f, f.ids.at(0));
+    std::string bytes = testsupport::ReadRawStream(f.path, stream);
+    const std::size_t at = bytes.find("Text of note 1");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] = 'O';
+    testsupport::WriteRawStream(f.path, stream, bytes);
+}
+
 // The "EditState" stream of a file left open while it was being edited.
 void MarkNotClosedCleanly(Fixture& f)
 {
@@ -263,7 +292,10 @@ TEST_P(DataFileSafety, EndsWithTheDataIntactAndAClearMessage)
             EXPECT_EQ(r.code, 0) << shown;
         else
             EXPECT_NE(r.code, 0) << shown;
-        EXPECT_NE(r.output.find(step.message), std::string::npos) << shown;
+        std::string message = step.message;
+        if (std::size_t at = message.find("ID"); at != std::string::npos && !f.ids.empty())
+            message.replace(at, 2, f.ids.front());
+        EXPECT_NE(r.output.find(message), std::string::npos) << shown;
         EXPECT_EQ(r.output.find("read-only"), std::string::npos) << shown;
         if (step.writes == Writes::Nothing) {
             EXPECT_TRUE(ReadFile(f.path) == bytes) << "the file changed: " << shown;
@@ -390,6 +422,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"add", "FILE", "--kind", "topic", "--caption", "x", "--convert"}, Exit::Zero, "{", Writes::File},
                     {{"check", "FILE"}, Exit::Zero, "6 items, no damage found"}},
                    ExpectOneCopyAndTheNotes},
+        // 7: check reads each note's whole body and names the one that fails.
+        SafetyRow {"AFlippedLetterInANoteBodyIsNamedByCheck",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       FlipALetterOfTheFirstNote(f);
+                   },
+                   {{{"check", "FILE"},
+                     Exit::NonZero,
+                     "the Note ID \"Note 1\": its body does not render to the text the item tree keeps for it"},
+                    {{"tree", "FILE"}, Exit::Zero, "Note 3"}},
+                   ExpectFileAndCopiesAsMade},
         // 10: a version field that holds no version, and one of a newer
         // release, are named as such, with the versions read right.
         SafetyRow {"AVersionFieldThatHoldsNoVersion",
