@@ -10,6 +10,7 @@
 #include "corestore/kinds/TopicNode.h"
 #include "corestore/tests/support/RawStreams.h"
 #include "host/tests/qbx_run.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <set>
@@ -450,6 +453,86 @@ INSTANTIATE_TEST_SUITE_P(
                               "11.05); this program reads file versions up to 11.04"),
                    ExpectFileAndCopiesAsMade}),
     RowName<SafetyRow>);
+
+// What a path that holds no readable data file is called, by every
+// command that opens one; nothing is made at the path.
+struct OpenErrorRow {
+    const char* name;
+    // Makes what stands at the path, in a folder the row's qbx user may
+    // enter; the path is given.
+    std::function<void(const std::string& path)> make;
+    std::string message;   // "PATH" stands for the path, "FOLDER" for its folder
+};
+
+class OpenErrors : public ::testing::TestWithParam<OpenErrorRow> {};
+
+TEST_P(OpenErrors, NameWhatIsWrong)
+{
+    // A folder of its own that another user may enter: as root, qbx runs as
+    // nobody, since permissions do not stop root.
+    std::string base = "/tmp/qbx-open-XXXXXX";
+    ASSERT_NE(::mkdtemp(base.data()), nullptr);
+    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    const std::string home = base + "/home";
+    std::filesystem::create_directories(home);
+    std::vector<std::string> prefix;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    for (const char* word : {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"})
+        prefix.push_back(word);
+    for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        prefix.push_back(std::string(var) + "=" + home);
+    const std::string path = base + "/data/notes.wd3";
+    std::filesystem::create_directories(base + "/data");
+    ASSERT_EQ(::chmod((base + "/data").c_str(), 0755), 0);
+    GetParam().make(path);
+    // What is made belongs to the user qbx runs as.
+    if (::geteuid() == 0 && std::filesystem::exists(base + "/data")) {
+        ASSERT_EQ(::chown((base + "/data").c_str(), 65534, 65534), 0);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(base + "/data"))
+            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
+    }
+    std::string message = GetParam().message;
+    for (auto [word, value] : {std::pair<std::string, std::string> {"FOLDER", fsutil::FolderOf(path)},
+                               std::pair<std::string, std::string> {"PATH", path}}) {
+        if (std::size_t at = message.find(word); at != std::string::npos)
+            message.replace(at, word.size(), value);
+    }
+    const std::set<std::string> files = testsupport::ListFolder(base + "/data");
+    for (std::vector<std::string> args : {std::vector<std::string> {"tree", path}, {"show", path, "{00000000-0000-0000-0000-000000000001}"},
+                                          {"check", path}, {"add", path, "--kind", "topic", "--caption", "x"},
+                                          {"add", path, "--kind", "topic", "--caption", "x", "--convert"}}) {
+        Result r = RunQbx(args, prefix);
+        EXPECT_NE(r.code, 0) << args.front() << ": " << r.output;
+        EXPECT_EQ(qbxtest::Trim(r.output).rfind("qbx: " + message, 0), 0u) << args.front() << ": " << r.output;
+        EXPECT_EQ(testsupport::SplitLines(r.output).size(), 1u) << args.front() << ": " << r.output;
+    }
+    EXPECT_EQ(testsupport::ListFolder(base + "/data"), files);
+    std::filesystem::remove_all(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OpenErrors,
+    ::testing::Values(
+        OpenErrorRow {"NoSuchFolder",
+                      [](const std::string& path) { std::filesystem::remove_all(fsutil::FolderOf(path)); },
+                      "No such folder: FOLDER"},
+        OpenErrorRow {"NoFile", [](const std::string&) {}, "No data file at PATH"},
+        OpenErrorRow {"AFolder", [](const std::string& path) { std::filesystem::create_directory(path); },
+                      "PATH is a folder, not a data file"},
+        OpenErrorRow {"NotADataFile", [](const std::string& path) { testsupport::WriteFile(path, "plain words\n"); },
+                      "PATH is not a data file"},
+        OpenErrorRow {"NoPermission",
+                      [](const std::string& path) {
+                          Fixture f;
+                          f.path = path;
+                          MakeNotes(f, 1);
+                          ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+                      },
+                      "Permission denied: the data file PATH cannot be "}),
+    RowName<OpenErrorRow>);
 
 // Two writers adding 200 topics each and a reader checking, all at once on
 // one file, each command a process of its own: every add lands or says the
