@@ -148,6 +148,25 @@ private:
     CDataFileDocument m_File;
 };
 
+// Loads the session's file: false, with why, when its item tree cannot be
+// read; every other failure is raised.
+bool LoadUnlessTreeLost(CSession& session, std::string& why)
+{
+    try {
+        session.Load();
+        return true;
+    } catch (const CQBXException& e) {
+        if (!session.GetSaveLoad().IsTreeUnreadable())
+            throw;
+        why = e.GetDescription();
+    } catch (const std::exception& e) {
+        if (!session.GetSaveLoad().IsTreeUnreadable())
+            throw;
+        why = e.what();
+    }
+    return false;
+}
+
 // The data file of the data folder that the commands use when none is given.
 std::string GetDefaultDataFile()
 {
@@ -380,7 +399,21 @@ public:
     {
         std::string path = ResolveDataFile(m_File, DefaultFile::Use);
         CSession session(path, CDataFileDocument::Access::Inspect);
-        session.Load();
+        if (std::string why; !LoadUnlessTreeLost(session, why)) {
+            // What the node streams still hold, rebuilt in memory only.
+            CHostOptions options;
+            CDataFileDocument scratch(&options, CDataFileDocument::Access::Edit,
+                                      CDataFileDocument::Reports::ToCaller);
+            std::vector<std::string> faults;
+            const int nItems = scratch.Recover(path, faults);
+            const std::string shown = EscapeControls(path);
+            std::printf("%s is damaged: its item tree (\"TREE\") cannot be read (%s); its node streams hold %d "
+                        "items: qbx recover %s NEW rebuilds them into a new file\n",
+                        shown.c_str(), EscapeControls(why).c_str(), nItems, shown.c_str());
+            for (const std::string& fault : faults)
+                std::printf("  %s\n", EscapeControls(fault).c_str());
+            return kExitFailed;
+        }
         CSaveLoad& file = session.GetSaveLoad();
         long nItems = session.GetRoot()->CalcTreeSize(false);
         const std::string shown = EscapeControls(path);
@@ -407,6 +440,47 @@ private:
 
 const CCommandDeclaration kCheck {{"check", "open read-only, read everything and report damage; never writes",
                                    "qbx check ~/notes.wd3", MakeCommand<CCheckCommand>}};
+
+// A file whose item tree cannot be read: what its node streams hold, in a
+// new file.
+class CRecoverCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File, CCommandLine::FileArgument::Required);
+        line.GetApp().add_option("NEW", m_New, "the new file to write")->required();
+    }
+    int Run() override
+    {
+        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        const std::string target = std::filesystem::absolute(m_New).lexically_normal().string();
+        {
+            // Recovery is for a file whose items cannot be read otherwise.
+            CSession probe(path, CDataFileDocument::Access::Inspect);
+            if (std::string why; LoadUnlessTreeLost(probe, why))
+                Fail("The item tree of " + path + " can be read: there is nothing to recover (qbx check " + path +
+                     " tells any other damage)");
+        }
+        CSession session(target, CDataFileDocument::Access::Edit);
+        std::vector<std::string> faults;
+        const int nItems = session.GetFile().Recover(path, faults);
+        session.Create();
+        for (const std::string& fault : faults)
+            std::printf("  %s\n", EscapeControls(fault).c_str());
+        std::printf("%d items of %s recovered into %s, below the topic \"Recovered Data\"; %s was not changed\n",
+                    nItems, EscapeControls(path).c_str(), EscapeControls(target).c_str(),
+                    EscapeControls(path).c_str());
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_New;
+};
+
+const CCommandDeclaration kRecover {{"recover",
+                                     "rebuild what the node streams of a file whose item tree cannot be read hold "
+                                     "into a new file; the damaged file is not changed",
+                                     "qbx recover ~/notes.wd3 ~/recovered.wd3", MakeCommand<CRecoverCommand>}};
 
 }  // namespace
 

@@ -131,6 +131,17 @@ public:
     // "The data file PATH is damaged: " and what was found (or that its
     // stream map or item tree was not read whole).
     std::string DescribeDamage() const;
+    // The last load found no item tree ("TREE") it could read, in a file of
+    // the tree family.
+    bool IsTreeUnreadable() const { return m_bTreeUnreadable; }
+    // Rebuilds what the node streams of the open file of the tree family
+    // hold, its item tree being lost: an item per stream, of the kind its
+    // header gives, with the identifier the stream map gives it (a fresh one
+    // without), its content read, below `under` (of another document). A
+    // note's caption is the first line of its text. Embedded files are not
+    // brought over. A sentence per stream that cannot be read goes to
+    // faults. The number of items made; nothing is written.
+    int RecoverItems(CElement& under, std::vector<std::string>& faults);
     // After a load: how many items the stream-name map names that are not
     // in the document.
     int GetMissingItems() const { return m_nMissingItems; }
@@ -504,6 +515,7 @@ private:
     bool m_bTemporary;
     bool m_bMerge = false;
     bool m_bCorrupted = false;
+    bool m_bTreeUnreadable = false;
     std::map<CQBXID, CQBXID> m_SavingRemap;
     std::map<CQBXID, CQBXID> m_LoadingRemap;
     int m_nConfidentialMode = 0;

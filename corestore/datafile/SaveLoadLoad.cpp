@@ -4,10 +4,12 @@
 
 #include "corestore/events/EventScope_p.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/TreeSerializer.h"
+#include "corestore/datafile/QBXStorage.h"
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/CalendarManager.h"
 #include "corestore/managers/DefaultTemplates.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -202,6 +205,7 @@ int CSaveLoad::LoadRoots(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, b
 {
     nodes.clear();
     m_bCorrupted = false;
+    m_bTreeUnreadable = false;
     m_Damage.clear();
     m_nMissingItems = 0;
     m_nStreamVersion = -1;
@@ -339,8 +343,10 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
 {
     roots.clear();
     std::vector<BYTE> buffer = LoadTreeToBuffer();
-    if (buffer.empty())
+    if (buffer.empty()) {
+        m_bTreeUnreadable = true;
         return false;
+    }
     m_SavingRemap.clear();
     m_LoadingRemap.clear();
     CTreeSerializer reader(this);
@@ -380,9 +386,99 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
         m_LoadingRemap.clear();
         created.Undo(m_pNode);
         m_bCorrupted = true;
+        m_bTreeUnreadable = true;
         throw;
     }
     return true;
+}
+
+int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
+{
+    _brtrace_("RecoverTree\n");
+    IStorage* pStorage = ReopenedStorage();
+    CQBX* pInto = under.GetQBX();
+    if (!pStorage || !pInto)
+        return 0;
+    try {
+        m_StreamNames.LoadNames();
+    } catch (const CQBXException& e) {
+        // The items then take fresh identifiers.
+        faults.push_back("its stream map cannot be read (" + e.GetErrorMessage() + ")");
+        m_StreamNames.Clear();
+    }
+    std::map<std::uint32_t, std::string> streams;
+    for (CStorageElementItr it(pStorage); it.IsValid(); it.Next()) {
+        const std::string name = it.GetName();
+        if (it.GetType() == STGTY_STREAM && !name.empty() && name.size() <= 9 &&
+            name.find_first_not_of("0123456789") == std::string::npos)
+            streams[static_cast<std::uint32_t>(std::stoul(name))] = name;
+    }
+    int nMade = 0;
+    for (const auto& [number, name] : streams) {
+        const std::string what = "the node stream \"" + name + "\"";
+        CQBXStreamHelper sh;
+        if (!OpenStream(Utf8ToUtf16(name).c_str(), sh) || sh.GetSize() < kTreeContentStart) {
+            faults.push_back(what + " cannot be read");
+            continue;
+        }
+        NodeStreamHeader header;
+        header.Read(sh);
+        if (header.m_nVersion < SV_1103 || header.m_nVersion > SV_MaxSupported) {
+            faults.push_back(what + " gives version " + std::to_string(header.m_nVersion) +
+                             ", not one of the item-tree layout");
+            continue;
+        }
+        sh.SetStreamVersion(header.m_nVersion);
+        // The file's own item is the new file's.
+        if (header.m_nType == NT_FILE || header.m_nType == NT_ROOT)
+            continue;
+        CQBXID id = m_StreamNames.GetNodeId(number);
+        if (id.IsNull() || pInto->GetNodeByID(id, false, true))
+            id.Create();
+        auto* pItem = dynamic_cast<CElement*>(pInto->CreateNode(header.m_nType, id));
+        if (!pItem) {
+            faults.push_back(what + " holds an item of kind " + std::to_string(header.m_nType) +
+                             ", which cannot be made");
+            continue;
+        }
+        try {
+            pItem->SetStreamPositionAsContentStart(sh);
+            pItem->LoadContent(sh);
+        } catch (const CQBXException& e) {
+            pItem->SetCorruptedOnLoad(true);
+            faults.push_back(what + " cannot be read whole (" + e.GetErrorMessage() + ")");
+        }
+        pItem->SetFullyLoaded(true);
+        std::string caption = "Recovered " + pItem->NodeTypeName();
+        if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
+            // The plain text was kept in the lost tree.
+            pNote->GetData().SetPlainText();
+            // Their bytes stay in the damaged file, where the new one has
+            // no storage for them.
+            CTXAttachments& attachments = pNote->GetData().GetAttachments();
+            if (!attachments.IsEmpty()) {
+                faults.push_back("the note " + id.GetIDString() + " from " + what + " has " +
+                                 std::to_string(attachments.Count()) +
+                                 " embedded files, which are not brought over; they stay in the damaged file");
+                attachments.RemoveAll(true);
+            }
+            for (const std::string& line : pNote->GetTextLines()) {
+                if (line.find_first_not_of(" \t") != std::string::npos) {
+                    caption = line;
+                    break;
+                }
+            }
+        }
+        pItem->SetCaption(caption);
+        under.AddNode(pItem);
+        pItem->SetDirty(true, false, true);
+        if (pItem->IsCorruptedOnLoad())
+            faults.push_back("the " + pItem->NodeTypeName() + " " + pItem->GetID().GetIDString() + " from " + what +
+                             " lost part of its content");
+        ++nMade;
+    }
+    _brtrace_("RecoverTree End\n");
+    return nMade;
 }
 
 void CSaveLoad::PrepareLoadingFile(const CQBXID& root)

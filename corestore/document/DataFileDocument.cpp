@@ -126,6 +126,28 @@ std::vector<std::string> CDataFileDocument::CheckContents()
     return faults;
 }
 
+int CDataFileDocument::Recover(const std::string& damaged, std::vector<std::string>& faults)
+{
+    CDataFileDocument source(nullptr, Access::Inspect, Reports::ToCaller);
+    source.m_pFile->SetFilePath(damaged);
+    if (!source.m_pSaveLoad->Open(false, nullptr, false, false))
+        CQBXException::RaiseError(source.GetFailureText().c_str(), nullptr, kSource, __LINE__);
+    auto* pTopic = dynamic_cast<CElement*>(m_Doc.CreateNode(NT_TOPIC, true));
+    corestore::RaiseUnless(pTopic != nullptr, "pTopic != nullptr", "No topic can be made", kSource);
+    pTopic->SetCaption("Recovered Data");
+    pTopic->SetTodoLevel(3);
+    m_pFile->AddNode(pTopic);
+    int nMade = 0;
+    try {
+        nMade = source.m_pSaveLoad->RecoverItems(*pTopic, faults);
+    } catch (...) {
+        source.m_pSaveLoad->CloseStorage();
+        throw;
+    }
+    source.m_pSaveLoad->CloseStorage();
+    return nMade;
+}
+
 int CDataFileDocument::GetDepth(const CNode& item) const
 {
     int nDepth = 0;

@@ -106,6 +106,14 @@ public:
     // the blocks zipped in them, embedded files) and checks it: a sentence
     // per fault, naming the item. Nothing is written.
     std::vector<std::string> CheckContents();
+    // Rebuilds into this document, whose file is not open, what the node
+    // streams of the damaged data file at the path hold (CSaveLoad::
+    // RecoverItems), below a new topic "Recovered Data" (to-do level 3) of
+    // the file's item; the damaged file is opened read-only and never
+    // written. The number of items made; what could not be brought over goes
+    // to faults. Raises CQBXException with the sentence that says why the
+    // file cannot be opened.
+    int Recover(const std::string& damaged, std::vector<std::string>& faults);
     // How many levels below the file's item the item lies (0 for the file's
     // item itself), and the most a data file keeps: an item deeper than
     // that is read back elsewhere, so none is to be put there.

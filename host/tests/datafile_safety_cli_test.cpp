@@ -150,6 +150,21 @@ void FlipALetterOfTheFirstNote(Fixture& f)
     testsupport::WriteRawStream(f.path, stream, bytes);
 }
 
+// One byte in the middle of the zipped item tree ("TREE") changed.
+void FlipAByteOfTheItemTree(Fixture& f)
+{
+    std::string tree = testsupport::ReadRawStream(f.path, "TREE");
+    ASSERT_GT(tree.size(), 16u);
+    tree[tree.size() / 2] = static_cast<char>(tree[tree.size() / 2] ^ 0x55);
+    testsupport::WriteRawStream(f.path, "TREE", tree);
+}
+
+// The new file a recovery writes.
+std::string RecoveredPath(const Fixture& f)
+{
+    return f.folder + "/recovered.wd3";
+}
+
 // The "EditState" stream of a file left open while it was being edited.
 void MarkNotClosedCleanly(Fixture& f)
 {
@@ -184,7 +199,8 @@ enum class Writes {
 };
 
 // One qbx command of a row: "FILE" stands for the data file, "ID" for the
-// first note's identifier, "DEEPEST" for the deepest topic of a chain.
+// first note's identifier, "DEEPEST" for the deepest topic of a chain, "NEW"
+// for the file a recovery writes.
 struct Step {
     std::vector<std::string> args;
     Exit exit;
@@ -241,6 +257,19 @@ void ExpectOneCopyAndTheNotes(const Fixture& f)
     ExpectNotesIntact(f);
 }
 
+// The file is as it was made, and the recovered file holds every note's
+// text, under the note's identifier, captioned with its first line.
+void ExpectTheNotesRecovered(const Fixture& f)
+{
+    EXPECT_TRUE(ReadFile(f.path) == f.bytes) << "the damaged file changed";
+    EXPECT_EQ(CopiesOf(f), std::set<std::string>());
+    for (std::size_t i = 0; i < f.ids.size(); ++i) {
+        Result show = RunQbx({"show", RecoveredPath(f), f.ids[i]});
+        EXPECT_EQ(show.code, 0) << show.output;
+        EXPECT_EQ(show.output, f.texts[i].substr(0, f.texts[i].find('\n')) + "\n" + f.texts[i] + "\n");
+    }
+}
+
 // Every read command twice.
 std::vector<Step> ReadTwice(Exit exit, const std::string& treeMessage, const std::string& checkMessage)
 {
@@ -269,7 +298,11 @@ protected:
     {
         std::vector<std::string> out;
         for (const std::string& arg : args)
-            out.push_back(arg == "FILE" ? f.path : arg == "ID" ? f.ids.at(0) : arg == "DEEPEST" ? f.deepest : arg);
+            out.push_back(arg == "FILE"      ? f.path
+                          : arg == "ID"      ? f.ids.at(0)
+                          : arg == "DEEPEST" ? f.deepest
+                          : arg == "NEW"     ? RecoveredPath(f)
+                                             : arg);
         return out;
     }
 };
@@ -435,6 +468,29 @@ INSTANTIATE_TEST_SUITE_P(
                      Exit::NonZero,
                      "the Note ID \"Note 1\": its body does not render to the text the item tree keeps for it"},
                     {{"tree", "FILE"}, Exit::Zero, "Note 3"}},
+                   ExpectFileAndCopiesAsMade},
+        // 7: an item tree that cannot be read is named by check, and the
+        // notes come back from their node streams into a new file.
+        SafetyRow {"AnItemTreeThatCannotBeReadIsRecoveredFromTheNodeStreams",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       FlipAByteOfTheItemTree(f);
+                   },
+                   {{{"check", "FILE"},
+                     Exit::NonZero,
+                     "is damaged: its item tree (\"TREE\") cannot be read (Cannot unzip tree buffer); its node "
+                     "streams hold 3 items: qbx recover"},
+                    {{"tree", "FILE"}, Exit::NonZero, "Cannot unzip tree buffer"},
+                    {{"add", "FILE", "--kind", "topic", "--caption", "x", "--convert"},
+                     Exit::NonZero,
+                     "Cannot unzip tree buffer"},
+                    {{"recover", "FILE", "NEW"}, Exit::Zero, "3 items of", Writes::File},
+                    {{"recover", "FILE", "NEW"}, Exit::NonZero, "A file exists already"},
+                    {{"check", "NEW"}, Exit::Zero, "5 items, no damage found"}},
+                   ExpectTheNotesRecovered},
+        // 7: a file whose item tree reads is not recovered.
+        SafetyRow {"AFileWhoseItemTreeReadsIsNotRecovered", [](Fixture& f) { MakeNotes(f, 3); },
+                   {{{"recover", "FILE", "NEW"}, Exit::NonZero, "there is nothing to recover"}},
                    ExpectFileAndCopiesAsMade},
         // 10: a version field that holds no version, and one of a newer
         // release, are named as such, with the versions read right.
