@@ -1,37 +1,74 @@
 // A data file of 100,000 topics (1,000 topics of 99 sub-topics each below the
-// data file's item): opened and loaded into a new document, and saved in place
-// after 1% of the captions changed, against reading the file's bytes alone
-// (cat to /dev/null) and copying them (cp) in the same run. The ratios are
-// printed at the end.
+// data file's item), against the floor of its format in the same run:
+// - opened, loaded into a new document and closed, against inflating and
+//   parsing its "TREE" message alone (the same bytes, into an arena);
+// - saved in place after a fresh 1% of the captions changed (each repetition
+//   changes other items to texts the file never held), against compressing
+//   the "TREE" message alone and writing it to a plain file, flushed.
+// Every pair is the median of its repetitions; the goals are printed at the end.
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/TreeSerializer.h"
+#include "corestore/datafile/ZipBlock.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
-#include "corestore/kinds/TopicNode.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include "bench/ratio_reporter.h"
+#include "bench/tree_fixtures.h"
 
 #include <benchmark/benchmark.h>
+#include <google/protobuf/arena.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kTopics = 1000;
 constexpr int kPerTopic = 99;
+constexpr int kRepetitions = 5;
 
 std::string g_Folder;
 std::string g_Path;
+std::vector<BYTE> g_TreeStream;    // the "TREE" stream's bytes as stored (zipped)
+std::string g_TreeMessage;         // the same message, not zipped
 
 bool Load(CDataFileDocument& doc)
 {
     return doc.Open(g_Path, CDataFileDocument::Questions::DontAsk);
+}
+
+// The bytes of the file's "TREE" stream after its size.
+std::vector<BYTE> ReadTreeStream()
+{
+    std::u16string wide(g_Path.begin(), g_Path.end());
+    STGOPTIONS options;
+    options.ulSectorSize = 4096;
+    IStorage* pRoot = nullptr;
+    if (StgOpenStorageEx(wide.c_str(), STGM_READ | STGM_SHARE_DENY_WRITE, STGFMT_DOCFILE, 0, &options, nullptr,
+                         IID_IStorage, reinterpret_cast<void**>(&pRoot)) != S_OK)
+        std::abort();
+    IStream* pStream = nullptr;
+    std::vector<BYTE> bytes;
+    std::int32_t nSize = 0;
+    ULONG got = 0;
+    if (pRoot->OpenStream(u"TREE", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStream) == S_OK &&
+        pStream->Read(&nSize, sizeof(nSize), &got) == S_OK && got == sizeof(nSize) && nSize > 0) {
+        bytes.resize(static_cast<std::size_t>(nSize));
+        if (pStream->Read(bytes.data(), static_cast<ULONG>(nSize), &got) != S_OK || got != bytes.size())
+            bytes.clear();
+    }
+    if (pStream)
+        pStream->Release();
+    pRoot->Release();
+    return bytes;
 }
 
 void MakeFile()
@@ -39,66 +76,60 @@ void MakeFile()
     g_Folder = xdg::GetPrivateTempFolder() + "/datafile-bench-" + std::to_string(::getpid());
     std::filesystem::create_directories(g_Folder);
     g_Path = g_Folder + "/big.wd3";
-    CDataFileDocument doc;
-    for (int t = 0; t < kTopics; ++t) {
-        auto* pTopic = dynamic_cast<CTopicNode*>(doc.GetDocument().CreateNode(NT_TOPIC, false));
-        pTopic->SetCaption("Topic " + std::to_string(t));
-        doc.GetFileItem()->AddNode(pTopic);
-        for (int n = 0; n < kPerTopic; ++n) {
-            auto* pItem = dynamic_cast<CTopicNode*>(doc.GetDocument().CreateNode(NT_TOPIC, false));
-            pItem->SetCaption("Item " + std::to_string(n) + " of topic " + std::to_string(t));
-            pTopic->AddNode(pItem);
-        }
-    }
-    if (FAILED(doc.Create(g_Path)))
+    benchfixtures::WriteTopicsFile(g_Path, kTopics, kPerTopic);
+    g_TreeStream = ReadTreeStream();
+    g_TreeMessage = CTreeSerializer::DecodeTree(g_TreeStream).SerializeAsString();
+    if (g_TreeStream.empty() || g_TreeMessage.empty())
         std::abort();
 }
 
-int RunTool(const char* const argv[])
-{
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execv(argv[0], const_cast<char* const*>(argv));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
-
-void BM_CatToDevNull(benchmark::State& state)
+void BM_InflateAndParseTree(benchmark::State& state)
 {
     for (auto _ : state) {
-        const char* argv[] = {"/bin/sh", "-c", "exec /bin/cat \"$0\" > /dev/null", g_Path.c_str(), nullptr};
-        if (RunTool(argv) != 0)
-            state.SkipWithError("cat failed");
+        CRowBytes inflated;
+        if (!UnZip(g_TreeStream.data(), static_cast<unsigned long>(g_TreeStream.size()), inflated))
+            state.SkipWithError("the tree does not inflate");
+        google::protobuf::Arena arena;
+        auto* pElements = google::protobuf::Arena::CreateMessage<PBElements>(&arena);
+        if (!pElements->ParseFromArray(inflated.GetBuffer(), static_cast<int>(inflated.GetBufferSize())))
+            state.SkipWithError("the tree does not parse");
+        benchmark::DoNotOptimize(pElements->nodes_size());
     }
 }
 
-void BM_OpenAndLoad(benchmark::State& state)
+void BM_OpenLoadClose(benchmark::State& state)
 {
     for (auto _ : state) {
         CDataFileDocument doc;
         if (!Load(doc) || doc.GetFileItem()->GetChildrenCount(0) != kTopics)
             state.SkipWithError("load failed");
+        doc.Close();
     }
 }
 
-void BM_CopyWithCp(benchmark::State& state)
+void BM_CompressAndWriteTree(benchmark::State& state)
 {
-    const std::string copy = g_Folder + "/copy.wd3";
+    const std::string path = g_Folder + "/tree.bin";
     for (auto _ : state) {
-        const char* argv[] = {"/bin/cp", g_Path.c_str(), copy.c_str(), nullptr};
-        if (RunTool(argv) != 0)
-            state.SkipWithError("cp failed");
+        CRowBytes zipped;
+        if (!Zip(reinterpret_cast<const BYTE*>(g_TreeMessage.data()), static_cast<unsigned long>(g_TreeMessage.size()),
+                 zipped))
+            state.SkipWithError("the tree does not compress");
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, zipped.GetBuffer(), zipped.GetBufferSize()) !=
+                          static_cast<ssize_t>(zipped.GetBufferSize()) ||
+            ::fsync(fd) != 0)
+            state.SkipWithError("the tree cannot be written");
+        if (fd >= 0)
+            ::close(fd);
     }
 }
 
-// Loading is outside the measured time; the save of 1,000 changed captions
-// (one in every hundred items) in place is measured.
+// The load is outside the measured time; the save in place of 1,000 changed
+// captions (one in every hundred items, others at every repetition) is measured.
 void BM_SaveOnePercentChanged(benchmark::State& state)
 {
-    int round = 0;
+    static int s_nRound = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<CDataFileDocument>();
@@ -106,11 +137,13 @@ void BM_SaveOnePercentChanged(benchmark::State& state)
             state.SkipWithError("load failed");
             break;
         }
+        const int round = s_nRound++;
         for (int t = 0; t < kTopics; ++t) {
             auto* pItem = dynamic_cast<CElement*>(doc->GetFileItem()->GetNode(t, 0)->GetNode(round % kPerTopic, 0));
-            pItem->SetCaption("Changed " + std::to_string(round) + " of " + std::to_string(t));
+            pItem->SetCaption("Changed in round " + std::to_string(round) + " of " + std::to_string(t));
         }
-        ++round;
+        if (!doc->GetSaveLoad().HaveDataToSave(nullptr))
+            state.SkipWithError("the changes left nothing to save");
         state.ResumeTiming();
         if (FAILED(doc->Save()))
             state.SkipWithError("save failed");
@@ -120,10 +153,14 @@ void BM_SaveOnePercentChanged(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CatToDevNull)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_OpenAndLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_SaveOnePercentChanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InflateAndParseTree)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions * 2)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_OpenLoadClose)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_CompressAndWriteTree)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions * 2)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveOnePercentChanged)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace
 
@@ -134,10 +171,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     CRatioReporter collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratios against the file's bytes alone, this run (" + std::to_string(kTopics * (kPerTopic + 1)) +
-                              " topics):",
-                          {{"BM_OpenAndLoad/iterations:3", "BM_CatToDevNull/iterations:10"},
-                           {"BM_SaveOnePercentChanged/iterations:3", "BM_CopyWithCp/iterations:10"}});
+    collector.PrintGoals(
+        "Against the format's floor, medians of this run (" + std::to_string(kTopics * (kPerTopic + 1)) + " topics):",
+        {{"open, load and close 100,000 topics / inflate and parse TREE", "BM_OpenLoadClose", "BM_InflateAndParseTree",
+          2.0},
+         {"save after 1% changed / compress and write TREE", "BM_SaveOnePercentChanged", "BM_CompressAndWriteTree",
+          1.5}});
     std::filesystem::remove_all(g_Folder);
     benchmark::Shutdown();
     return 0;

@@ -148,6 +148,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     collector.PrintRatios("Ratio against QPainter::drawText of the same runs, this run (" + std::to_string(kRuns) +
                               " runs in " + std::to_string(Fonts().size()) + " fonts)",
-                          {{"BM_GdiTextOut/iterations:10", "BM_QPainterDrawText/iterations:10"}});
+                          {{"BM_GdiTextOut", "BM_QPainterDrawText"}});
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "corestore/kinds/FileNode.h"
 
 #include "bench/ratio_reporter.h"
+#include "bench/tree_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,12 +105,7 @@ void BM_ReadTree(benchmark::State& state)
         state.PauseTiming();
         auto pFile = std::make_unique<CDataFileDocument>(&g_Options);
         state.ResumeTiming();
-        {
-            CQBEvent loading(&pFile->GetDocument(), CQBEvent::ET_FILE_LOADING,
-                             std::make_unique<CQBEvNode>(pFile->GetFileItem()), false, true);
-            CTreeSerializer reader(&pFile->GetSaveLoad());
-            reader.ReadTree(bytes, true, false);
-        }
+        benchfixtures::ReadTreeInto(*pFile, bytes);
         state.PauseTiming();
         if (pFile->GetFileItem()->GetChildrenCount() != kTopics)
             state.SkipWithError("the tree did not come back whole");
@@ -142,8 +138,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     collector.PrintRatios("Ratios against the message alone, this run (" +
                               std::to_string(Message().nodes_size()) + " items):",
-                          {{"BM_WriteTree/iterations:5", "BM_SerializeMessageAlone/iterations:10"},
-                          {"BM_ReadTree/iterations:3", "BM_ParseMessageAlone/iterations:10"}});
+                          {{"BM_WriteTree", "BM_SerializeMessageAlone"},
+                          {"BM_ReadTree", "BM_ParseMessageAlone"}});
     benchmark::Shutdown();
     return 0;
 }

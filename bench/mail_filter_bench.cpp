@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     CRatioReporter collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     collector.PrintRatios("Ratio against std::string::find of the same words, this run:",
-                          {{"BM_FilterRule/iterations:5", "BM_FindWordsAlone/iterations:5"}});
+                          {{"BM_FilterRule", "BM_FindWordsAlone"}});
     benchmark::Shutdown();
     return 0;
 }

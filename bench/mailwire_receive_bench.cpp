@@ -1,9 +1,12 @@
 // Receiving a mailbox of 1,000 messages of 20 KB from a local dovecot: the
 // receiving session (list, unique IDs, every message fetched and read as
 // MIME) against libcurl alone fetching the same messages over one
-// connection, measured in the same run. Reports both times and their ratio.
+// connection, measured in the same run. The median times of the repetitions
+// are given with their ratio against the goal at the end.
 #include "platform/mailwire/mailwire.h"
 #include "platform/mailwire/tests/servers.h"
+
+#include "bench/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -100,31 +103,41 @@ std::uint64_t ReceiveWithMailwire(int port)
     return total;
 }
 
-void BM_ReceiveMailboxAgainstCurl(benchmark::State& state)
+std::uint64_t g_nCurlBytes = 0;
+
+void BM_ReceiveWithCurl(benchmark::State& state)
 {
     int port = GetServer().GetPort();
-    double curlSeconds = 0;
-    double mailwireSeconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        std::uint64_t curlBytes = FetchWithCurl(port);
-        auto middle = std::chrono::steady_clock::now();
-        std::uint64_t mailwireBytes = ReceiveWithMailwire(port);
-        auto end = std::chrono::steady_clock::now();
-        if (curlBytes != mailwireBytes)
-            state.SkipWithError("the two did not receive the same bytes");
-        curlSeconds += std::chrono::duration<double>(middle - start).count();
-        mailwireSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    double iterations = static_cast<double>(state.iterations());
-    state.counters["curl_s"] = curlSeconds / iterations;
-    state.counters["mailwire_s"] = mailwireSeconds / iterations;
-    state.counters["ratio"] = mailwireSeconds / curlSeconds;
+    for (auto _ : state)
+        g_nCurlBytes = FetchWithCurl(port);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMessages * 20 * 1024);
 }
 
-BENCHMARK(BM_ReceiveMailboxAgainstCurl)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+void BM_ReceiveWithMailwire(benchmark::State& state)
+{
+    int port = GetServer().GetPort();
+    for (auto _ : state) {
+        if (ReceiveWithMailwire(port) != g_nCurlBytes)
+            state.SkipWithError("the two did not receive the same bytes");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMessages * 20 * 1024);
+}
+
+BENCHMARK(BM_ReceiveWithCurl)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ReceiveWithMailwire)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    collector.PrintGoals("Against plain libcurl, medians of this run:",
+                         {{"receive 1,000 mails of 20 KB / plain libcurl, one connection", "BM_ReceiveWithMailwire",
+                           "BM_ReceiveWithCurl", 1.1}});
+    benchmark::Shutdown();
+    return 0;
+}

@@ -124,9 +124,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&collector);
     collector.PrintRatios("Ratios against unrtf on the same " + std::to_string(Fixture().sRtf.size() >> 20) +
                               " MB file, this run:",
-                          {{"BM_EngineRead/real_time", "BM_Unrtf/real_time"},
-                           {"BM_EngineWrite/real_time", "BM_Unrtf/real_time"},
-                           {"BM_EngineReadAndWrite/real_time", "BM_Unrtf/real_time"}});
+                          {{"BM_EngineRead", "BM_Unrtf"},
+                           {"BM_EngineWrite", "BM_Unrtf"},
+                           {"BM_EngineReadAndWrite", "BM_Unrtf"}});
     benchmark::Shutdown();
     return 0;
 }

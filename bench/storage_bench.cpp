@@ -1,7 +1,8 @@
 // Compound files against plain files, on the same bytes in the same run:
 // reading and writing one 100 MB stream, and creating 10,000 small streams
-// and committing them. At the end each case's time is given as a ratio of
-// its plain-file baseline.
+// and committing them; and a stream growing to 1,600 MiB against one growing
+// to 100 MiB, 64 KiB at a time (CPU time). At the end each case's time is
+// given as a ratio of its baseline, the median of its repetitions.
 #include "platform/storage/storage.h"
 
 #include "bench/ratio_reporter.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr std::size_t kLarge = 100u << 20;
 constexpr std::size_t kChunk = 64u << 10;
 constexpr int kSmallCount = 10000;
+constexpr int kRepetitions = 5;
 constexpr std::size_t kSmallSize = 200;
 constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 
@@ -110,6 +112,34 @@ void BM_WriteStreamTransacted(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
 }
 
+// A direct-mode stream written to state.range(0) MiB, the same 64 KiB each
+// time: the cost of growing the stream, not of making the bytes.
+void BM_GrowStream(benchmark::State& state)
+{
+    const std::size_t total = static_cast<std::size_t>(state.range(0)) << 20;
+    const std::string path = Folder() + "/grow.cfb";
+    for (auto _ : state) {
+        IStorage* root = nullptr;
+        if (CreateFile(path, kCreate, &root) != S_OK) {
+            state.SkipWithError("cannot create the file");
+            break;
+        }
+        IStream* stream = nullptr;
+        root->CreateStream(u"TREE", kCreate, 0, 0, &stream);
+        for (std::size_t at = 0; at < total; at += kChunk) {
+            ULONG written = 0;
+            if (stream->Write(Data().data(), static_cast<ULONG>(kChunk), &written) != S_OK || written != kChunk) {
+                state.SkipWithError("write failed");
+                break;
+            }
+        }
+        stream->Release();
+        root->Release();
+        std::remove(path.c_str());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+}
+
 void BM_ReadPlainFile(benchmark::State& state)
 {
     const std::string path = Folder() + "/read.bin";
@@ -179,9 +209,14 @@ void BM_SmallStreamsCommitted(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_WritePlainFile)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_WriteStreamDirect)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_WriteStreamTransacted)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WritePlainFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions * 2)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_WriteStreamDirect)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions * 2)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_WriteStreamTransacted)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_GrowStream)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(kRepetitions)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_ReadPlainFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReadStream)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SmallDataAsOnePlainFile)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -195,13 +230,18 @@ int main(int argc, char** argv)
     CRatioReporter collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     collector.PrintRatios("Ratios against the plain-file baseline of this run:",
-                          {{"BM_ReadStream/iterations:10", "BM_ReadPlainFile/iterations:10"},
-                          {"BM_WriteStreamDirect/iterations:5", "BM_WritePlainFile/iterations:5"},
-                          {"BM_WriteStreamTransacted/iterations:5", "BM_WritePlainFile/iterations:5"},
-                          {"BM_SmallStreamsCommitted/iterations:10", "BM_SmallDataAsOnePlainFile/iterations:10"}});
+                          {{"BM_ReadStream", "BM_ReadPlainFile"},
+                           {"BM_WriteStreamDirect", "BM_WritePlainFile"},
+                           {"BM_WriteStreamTransacted", "BM_WritePlainFile"},
+                           {"BM_SmallStreamsCommitted", "BM_SmallDataAsOnePlainFile"}});
+    collector.PrintGoals("Goals, medians of this run:",
+                         {{"write 100 MB to a stream / to a plain file", "BM_WriteStreamDirect", "BM_WritePlainFile",
+                           1.5},
+                          {"grow a stream to 1,600 MiB / to 100 MiB (CPU)", "BM_GrowStream/1600", "BM_GrowStream/100",
+                           20.0, nullptr, true}});
     std::string folder = Folder();
     for (const char* name : {"plain.bin", "direct.cfb", "transacted.cfb", "read.bin", "read.cfb", "small.bin",
-                             "small.cfb"})
+                             "small.cfb", "grow.cfb"})
         std::remove((folder + "/" + name).c_str());
     ::rmdir(folder.c_str());
     benchmark::Shutdown();

@@ -1,0 +1,47 @@
+// What the benchmarks of the item tree share: the data file of topics they
+// measure, and reading an item tree into a document as a load does. The
+// benchmark runner's thread.
+#pragma once
+
+#include "corestore/datafile/TreeSerializer.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/FileNode.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace benchfixtures {
+
+// A new data file at the path: that many topics below the data file's item,
+// each with that many sub-topics.
+inline void WriteTopicsFile(const std::string& path, int nTopics, int nPerTopic)
+{
+    CDataFileDocument doc;
+    for (int t = 0; t < nTopics; ++t) {
+        auto* pTopic = dynamic_cast<CElement*>(doc.GetDocument().CreateNode(NT_TOPIC, false));
+        pTopic->SetCaption("Topic " + std::to_string(t));
+        doc.GetFileItem()->AddNode(pTopic);
+        for (int n = 0; n < nPerTopic; ++n) {
+            auto* pItem = dynamic_cast<CElement*>(doc.GetDocument().CreateNode(NT_TOPIC, false));
+            pItem->SetCaption("Item " + std::to_string(n) + " of topic " + std::to_string(t));
+            pTopic->AddNode(pItem);
+        }
+    }
+    if (FAILED(doc.Create(path)))
+        std::abort();
+}
+
+// The encoded tree read below the document's data-file item, inside the
+// loading event of a data file.
+inline void ReadTreeInto(CDataFileDocument& doc, const std::vector<BYTE>& bytes)
+{
+    CQBEvent loading(&doc.GetDocument(), CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(doc.GetFileItem()),
+                     false, true);
+    CTreeSerializer reader(&doc.GetSaveLoad());
+    reader.ReadTree(bytes, true, false);
+}
+
+}  // namespace benchfixtures
