@@ -174,17 +174,6 @@ RECT RectFromPB(const PBRect& in)
 
 }  // namespace
 
-std::size_t CTreeSerializer::IDHash::operator()(const CQBXID& id) const noexcept
-{
-    BYTE b[16];
-    id.GetGuid().ToBytes(b);
-    std::uint64_t lo = 0;
-    std::uint64_t hi = 0;
-    std::memcpy(&lo, b, 8);
-    std::memcpy(&hi, b + 8, 8);
-    return std::hash<std::uint64_t>()(lo ^ (hi * 0x9E3779B97F4A7C15ull));
-}
-
 CTreeSerializer::CTreeSerializer(const std::vector<CElement*>& roots, CSaveLoad* pSaveLoad)
     : m_Elements(roots), m_pSaveLoad(pSaveLoad)
 {
@@ -505,12 +494,13 @@ void CTreeSerializer::ReadTreeMessage(const PBElements& elements, bool bFirstIsF
     m_Rescued.clear();
     m_bWholeFile = bFirstIsFile;
     m_Depth.clear();
-    m_Read.clear();
     CQBX* pQBX = GetDocument();
     if (!pQBX)
         throw std::runtime_error("Serialization error: no document to read into");
     const int nRoots = elements.has_rootcount() ? elements.rootcount() : 1;
     const int nRecords = elements.nodes_size();
+    pQBX->ReserveNodes(static_cast<std::size_t>(nRecords));
+    m_Depth.reserve(static_cast<std::size_t>(nRecords));
     int first = 0;
     if (bFirstIsFile && nRecords > 0) {
         const PBElement& record = elements.nodes(0);
@@ -559,9 +549,7 @@ CElement* CTreeSerializer::CreateElement(const PBElementData& data, CQBX* pQBX, 
             return pFile;
         }
     }
-    if (pQBX->GetNodeByID(id, false, true))
-        return nullptr;
-    auto* pItem = dynamic_cast<CElement*>(pQBX->CreateNode(static_cast<NODETYPE>(type), id));
+    auto* pItem = dynamic_cast<CElement*>(pQBX->CreateNodeIfFree(static_cast<NODETYPE>(type), id));
     if (pItem)
         pItem->SetFullyLoaded(false);
     return pItem;
@@ -572,7 +560,6 @@ void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsR
     CElement* pItem = CreateElement(record.data(), pQBX, bFresh);
     if (!pItem)
         return;
-    m_Read[pItem->GetID()] = pItem;
     NODETYPE type = pItem->GetNodeType();
     if (IsFileKind(type)) {
         auto* pFile = dynamic_cast<CFileNode*>(pItem);
@@ -626,10 +613,8 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
                 auto it = m_Backward.find(parentID);
                 parentID = it == m_Backward.end() ? CQBXID() : it->second;
             }
-            if (!parentID.IsNull()) {
-                auto itRead = m_Read.find(parentID);
-                pParent = itRead != m_Read.end() ? itRead->second : pQBX->GetNodeByID(parentID, false, false);
-            }
+            if (!parentID.IsNull())
+                pParent = pQBX->GetNodeByID(parentID, false, false);
         }
     }
     int nDepth = 0;

@@ -98,10 +98,7 @@ public:
     const std::vector<CElement*>& GetRescued() const { return m_Rescued; }
 
 private:
-    struct IDHash {
-        std::size_t operator()(const CQBXID& id) const noexcept;
-    };
-    using IDTable = std::unordered_map<CQBXID, CQBXID, IDHash>;
+    using IDTable = std::unordered_map<CQBXID, CQBXID, CQBXIDHash>;
 
     static void DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete);
     CQBXID Translate(const CQBXID& id) const;
@@ -122,6 +119,4 @@ private:
     // read lies below the load's item.
     bool m_bWholeFile = false;
     std::unordered_map<const CNode*, int> m_Depth;
-    // The items read so far by their identifier in the document.
-    std::unordered_map<CQBXID, CNode*, IDHash> m_Read;
 };

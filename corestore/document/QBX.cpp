@@ -389,6 +389,26 @@ CNode* CQBX::CreateNode(NODETYPE type, const CQBXID& id)
     return pNode;
 }
 
+CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id)
+{
+    CNode** pEntry = m_NodeMap.Claim(id);
+    if (!pEntry)
+        return nullptr;
+    CQBEvent event(this, CQBEvent::ET_NODE_CREATED, std::make_unique<CQBEvNode>(), false, true);
+    CNode* pNode = nullptr;
+    try {
+        pNode = CreateNodeObjectRaw(type, CQBXID());
+        pNode->SetID(id);
+    } catch (...) {
+        delete pNode;
+        m_NodeMap.RemoveKey(id);
+        throw;
+    }
+    *pEntry = pNode;
+    static_cast<CQBEvNode*>(event.GetObj())->SetNode(pNode);
+    return pNode;
+}
+
 CNode* CQBX::CreateNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions)
 {
     CQBEvent event(this, CQBEvent::ET_NODE_CREATED, nullptr, false, true);

@@ -249,6 +249,12 @@ public:
     CNode* CreateNode(NODETYPE type, const CQBXID& id);
     // ET_NODE_CREATED around CreateNodeObject (type, source, options).
     CNode* CreateNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions);
+    // As CreateNode (type, id) when the identifier names no item; null, with
+    // nothing made and no event, when it names one.
+    CNode* CreateNodeIfFree(NODETYPE type, const CQBXID& id);
+    // Room in the identifier index for that many more items (a load knows
+    // how many it makes).
+    void ReserveNodes(std::size_t nMore) { m_NodeMap.Reserve(nMore); }
 
     // --- Finding items -------------------------------------------------------
     // The item from the map; with bInTreeOnly an item not at or below the

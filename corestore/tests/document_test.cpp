@@ -220,6 +220,32 @@ TEST_P(FactoryKinds, MakeTheirClassEnteredInTheMap)
 INSTANTIATE_TEST_SUITE_P(Cases, FactoryKinds, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ModelTest, CreatingUnderAFreeIdentifierMakesTheItemAndATakenOneNothing)
+{
+    const CQBXID id("{6B29FC40-CA47-1067-B31D-00DD010662DA}");
+    CNode* pNode = m_Doc.CreateNodeIfFree(NT_TOPIC, id);
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_EQ(pNode->GetID(), id);
+    EXPECT_EQ(m_Doc.GetNodeByID(id, false, false), pNode);
+    EXPECT_EQ(Events(), Brackets({CQBEvent::ET_NODE_CREATED}));
+    ClearEvents();
+    EXPECT_EQ(m_Doc.CreateNodeIfFree(NT_NOTE, id), nullptr);
+    EXPECT_EQ(m_Doc.GetNodeByID(id, false, false), pNode) << "the item keeps its identifier";
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(ModelTest, AKindTheFactoryRefusesLeavesItsIdentifierFree)
+{
+    const CQBXID id("{6B29FC40-CA47-1067-B31D-00DD010662DB}");
+    testsupport::CLogCapture log;
+    EXPECT_THROW(m_Doc.CreateNodeIfFree(static_cast<NODETYPE>(3), id), CQBXException);
+    EXPECT_EQ(m_Doc.GetNodeByID(id, false, true), nullptr);
+    m_Checker.TakeViolations();
+    CNode* pNode = m_Doc.CreateNodeIfFree(NT_TOPIC, id);
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_EQ(m_Doc.GetNodeByID(id, false, false), pNode);
+}
+
 class RefusedKinds : public ModelTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RefusedKinds, RaiseUnknownElementType)

@@ -10,10 +10,11 @@ void CNodeMap::SetAt(const CQBXID& id, CNode* pNode)
 {
     if (id.IsNull())
         _brassert_("!ID.IsNull()", kSource, __LINE__);
-    CNode* pExistingNode = Lookup(id);
-    if (pExistingNode && pExistingNode != pNode)
+    auto [it, bEntered] = m_Map.try_emplace(id, pNode);
+    if (!bEntered && it->second != pNode) {
         _brassert_("!pExistingNode || pExistingNode == pNode", kSource, __LINE__);
-    m_Map[id] = pNode;
+        it->second = pNode;
+    }
 }
 
 CNode* CNodeMap::Lookup(const CQBXID& id) const

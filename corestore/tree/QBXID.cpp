@@ -6,6 +6,10 @@
 #include "platform/wintypes/unicode.h"
 #include "profilestore/IniFile.h"
 
+#include <cstdint>
+#include <cstring>
+#include <random>
+
 namespace {
 constexpr char kSource[] = "QBXID";
 // The line that the logs of the program have always named for this failure.
@@ -19,6 +23,33 @@ CQBXID::CQBXID(const std::string& text)
     bool bOk = SetIDString(text);
     if (!bOk)
         _brassert_("bOk", kSource, __LINE__);
+}
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t x)
+{
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+std::size_t CQBXIDHash::operator()(const CQBXID& id) const noexcept
+{
+    static const std::uint64_t s_Key = [] {
+        std::random_device source;
+        return (static_cast<std::uint64_t>(source()) << 32) ^ source();
+    }();
+    static_assert(sizeof(GUID) == 16, "an identifier is 16 bytes");
+    std::uint64_t lo = 0;
+    std::uint64_t hi = 0;
+    std::memcpy(&lo, &id.GetGuid(), 8);
+    std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&id.GetGuid()) + 8, 8);
+    return static_cast<std::size_t>(Mix(lo ^ Mix(hi ^ s_Key)));
 }
 
 void CQBXID::Create()

@@ -1,7 +1,8 @@
 // CQBXID: the identifier of every item of the model and of every record
 // that refers to items. A 16-byte value, copied freely and used as the key
-// of ordered maps; its order is the byte order of the GUID in memory. No
-// shared state: any thread may use its own values.
+// of ordered maps (its order is the byte order of the GUID in memory) and
+// of hash tables (CQBXIDHash). No shared state: any thread may use its own
+// values.
 #pragma once
 
 #include "platform/wintypes/wintypes.h"
@@ -54,4 +55,11 @@ public:
 
 private:
     GUID m_guid;
+};
+
+// The hash of identifiers for hash tables. Identifiers come from files, so
+// the hash is keyed by a random value of the process: a file cannot choose
+// identifiers that all fall into one bucket.
+struct CQBXIDHash {
+    std::size_t operator()(const CQBXID& id) const noexcept;
 };
