@@ -268,53 +268,56 @@ CNode* CQBX::CreateNodeObjectRaw(NODETYPE type, const CQBXID& id)
 {
     corestore::RaiseUnless(type >= 1 && type <= NT_LASTTYPE, "false", "Unknown element type", kSource);
     NODETYPE made = type == NT_OLD_TOPIC ? NT_TOPIC : type;
+    // The item is made under its identifier: one from a file is not drawn
+    // anew and replaced.
     std::unique_ptr<CNode> pNode;
     if (IsDBFieldType(type)) {
-        auto pField = std::make_unique<CDBField>();
+        auto pField = std::make_unique<CDBField>(id);
         pField->SetNodeType(type);
         pNode = std::move(pField);
     } else {
         switch (type) {
         case NT_TOPIC:
-        case NT_OLD_TOPIC: pNode = std::make_unique<CTopicNode>(); break;
-        case NT_FILE: pNode = std::make_unique<CFileNode>(); break;
-        case NT_NOTE: pNode = std::make_unique<CNoteNode>(); break;
-        case NT_DIVIDER: pNode = std::make_unique<CDividerNode>(); break;
-        case NT_DELIVERY: pNode = std::make_unique<CDeliveryNode>(); break;
-        case NT_GROUP_DELIVERY: pNode = std::make_unique<CGroupDeliveryNode>(); break;
-        case NT_EMAIL_FILTER: pNode = std::make_unique<CEmailFilterNode>(); break;
+        case NT_OLD_TOPIC: pNode = std::make_unique<CTopicNode>(id); break;
+        case NT_FILE: pNode = std::make_unique<CFileNode>(id); break;
+        case NT_NOTE: pNode = std::make_unique<CNoteNode>(id); break;
+        case NT_DIVIDER: pNode = std::make_unique<CDividerNode>(id); break;
+        case NT_DELIVERY: pNode = std::make_unique<CDeliveryNode>(id); break;
+        case NT_GROUP_DELIVERY: pNode = std::make_unique<CGroupDeliveryNode>(id); break;
+        case NT_EMAIL_FILTER: pNode = std::make_unique<CEmailFilterNode>(id); break;
         case NT_EMAIL:
         case NT_EMAIL_10:
-        case NT_EMAIL_11: pNode = std::make_unique<CEmailNode>(type); break;
-        case NT_CALENDAR: pNode = std::make_unique<CCalendarNode>(); break;
-        case NT_CALENDAR_TOPIC: pNode = std::make_unique<CCalendarTopicNode>(); break;
-        case NT_CALENDAR_TASK: pNode = std::make_unique<CCalendarTaskNode>(); break;
-        case NT_DB_RECORD: pNode = std::make_unique<CDBRecordNode>(); break;
-        case NT_DATABASE: pNode = std::make_unique<CDataBaseNode>(); break;
-        case NT_FORM: pNode = std::make_unique<CFormNode>(); break;
-        case NT_HTML_NOTE: pNode = std::make_unique<CHTMLNoteNode>(); break;
-        case NT_RECYCLE: pNode = std::make_unique<CRecycleBinNode>(); break;
-        case NT_WEB_PAGE: pNode = std::make_unique<CWebPageNode>(); break;
-        case NT_IMAGE: pNode = std::make_unique<CImageNode>(); break;
-        case NT_ATTACHMENT: pNode = std::make_unique<CAttachmentNode>(); break;
-        case NT_FOLDER_LINK: pNode = std::make_unique<CFolderLinkNode>(); break;
-        case NT_FILE_MANAGER: pNode = std::make_unique<CFileManagerNode>(); break;
-        case NT_FILE_LINK: pNode = std::make_unique<CFileLinkNode>(); break;
-        case NT_REPORT: pNode = std::make_unique<CReportNode>(); break;
-        case NT_OLE: pNode = std::make_unique<COleNode>(); break;
-        case NT_ROOT: pNode = std::make_unique<CQBXMainNode>(); break;
-        case NT_GRID_HEADER: pNode = std::make_unique<CGridHeaderNode>(); break;
-        case NT_TRANSPORTER: pNode = std::make_unique<CTransporterNode>(); break;
-        case NT_INBOX: pNode = std::make_unique<CInboxNode>(); break;
-        case NT_SENT_ITEMS: pNode = std::make_unique<CSentItemsNode>(); break;
-        case NT_LOCAL_MAIL: pNode = std::make_unique<CLocalMailNode>(); break;
+        case NT_EMAIL_11:
+            // A new message gets the body of its kind; one loaded takes it from its data.
+            pNode = id.IsNull() ? std::make_unique<CEmailNode>(type) : std::make_unique<CEmailNode>(type, id);
+            break;
+        case NT_CALENDAR: pNode = std::make_unique<CCalendarNode>(id); break;
+        case NT_CALENDAR_TOPIC: pNode = std::make_unique<CCalendarTopicNode>(id); break;
+        case NT_CALENDAR_TASK: pNode = std::make_unique<CCalendarTaskNode>(id); break;
+        case NT_DB_RECORD: pNode = std::make_unique<CDBRecordNode>(id); break;
+        case NT_DATABASE: pNode = std::make_unique<CDataBaseNode>(id); break;
+        case NT_FORM: pNode = std::make_unique<CFormNode>(id); break;
+        case NT_HTML_NOTE: pNode = std::make_unique<CHTMLNoteNode>(id); break;
+        case NT_RECYCLE: pNode = std::make_unique<CRecycleBinNode>(id); break;
+        case NT_WEB_PAGE: pNode = std::make_unique<CWebPageNode>(id); break;
+        case NT_IMAGE: pNode = std::make_unique<CImageNode>(id); break;
+        case NT_ATTACHMENT: pNode = std::make_unique<CAttachmentNode>(id); break;
+        case NT_FOLDER_LINK: pNode = std::make_unique<CFolderLinkNode>(id); break;
+        case NT_FILE_MANAGER: pNode = std::make_unique<CFileManagerNode>(id); break;
+        case NT_FILE_LINK: pNode = std::make_unique<CFileLinkNode>(id); break;
+        case NT_REPORT: pNode = std::make_unique<CReportNode>(id); break;
+        case NT_OLE: pNode = std::make_unique<COleNode>(id); break;
+        case NT_ROOT: pNode = std::make_unique<CQBXMainNode>(id); break;
+        case NT_GRID_HEADER: pNode = std::make_unique<CGridHeaderNode>(id); break;
+        case NT_TRANSPORTER: pNode = std::make_unique<CTransporterNode>(id); break;
+        case NT_INBOX: pNode = std::make_unique<CInboxNode>(id); break;
+        case NT_SENT_ITEMS: pNode = std::make_unique<CSentItemsNode>(id); break;
+        case NT_LOCAL_MAIL: pNode = std::make_unique<CLocalMailNode>(id); break;
         default: corestore::Raise("false", "Unknown element type", kSource, __LINE__);
         }
     }
     corestore::RaiseUnless(pNode->GetNodeType() == made,
                            "pNode->GetNodeType()==NodeType", "Wrong element type", kSource);
-    if (!id.IsNull())
-        pNode->SetID(id);
     pNode->SetQBX(this);
     pNode->FinalConstract();
     return pNode.release();
@@ -327,8 +330,7 @@ void CQBX::EnterInMap(CNode* pNode)
 
 CNode* CQBX::CreateNodeObject(NODETYPE type, const CQBXID& id)
 {
-    CNode* pNode = CreateNodeObjectRaw(type, CQBXID());
-    pNode->SetID(id);
+    CNode* pNode = CreateNodeObjectRaw(type, id);
     EnterInMap(pNode);
     return pNode;
 }
@@ -382,8 +384,7 @@ CNode* CQBX::CreateNode(NODETYPE type, bool bWithDefaultTemplate)
 CNode* CQBX::CreateNode(NODETYPE type, const CQBXID& id)
 {
     CQBEvent event(this, CQBEvent::ET_NODE_CREATED, std::make_unique<CQBEvNode>(), false, true);
-    CNode* pNode = CreateNodeObjectRaw(type, CQBXID());
-    pNode->SetID(id);
+    CNode* pNode = CreateNodeObjectRaw(type, id);
     EnterInMap(pNode);
     static_cast<CQBEvNode*>(event.GetObj())->SetNode(pNode);
     return pNode;
@@ -397,10 +398,8 @@ CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id)
     CQBEvent event(this, CQBEvent::ET_NODE_CREATED, std::make_unique<CQBEvNode>(), false, true);
     CNode* pNode = nullptr;
     try {
-        pNode = CreateNodeObjectRaw(type, CQBXID());
-        pNode->SetID(id);
+        pNode = CreateNodeObjectRaw(type, id);
     } catch (...) {
-        delete pNode;
         m_NodeMap.RemoveKey(id);
         throw;
     }

@@ -38,6 +38,11 @@ CFileNode::CFileNode()
     m_FileFlags.SetOwner(this);
 }
 
+CFileNode::CFileNode(const CQBXID& id) : CElement(id)
+{
+    m_FileFlags.SetOwner(this);
+}
+
 CFileNode::CFileNode(const CFileNode& other)
     : CElement(other), m_csFilePath(other.m_csFilePath), m_FileFlags(other.m_FileFlags),
       m_StoredRecord(other.m_StoredRecord), m_csFilePathWD2(other.m_csFilePathWD2),

@@ -28,6 +28,8 @@ public:
     static constexpr unsigned long FF_ANDROID_FILE = 0x6000200;
 
     CFileNode();
+    // Made under that identifier (a new one for the null identifier).
+    explicit CFileNode(const CQBXID& id);
     CFileNode(const CFileNode& other);
 
     CNode* Duplicate() const override { return new CFileNode(*this); }

@@ -49,6 +49,9 @@ private:
 template <class TSelf, NODETYPE kType, class TBase = CElement>
 class CLeastKind : public TBase, public CKeptTreeBlock {
 public:
+    CLeastKind() = default;
+    // Made under that identifier (a new one for the null identifier).
+    explicit CLeastKind(const CQBXID& id) : TBase(id) {}
     CNode* Duplicate() const override { return new TSelf(static_cast<const TSelf&>(*this)); }
     NODETYPE GetNodeType() const override { return kType; }
     std::string NodeTypeName() const override { return GetNodeTypeName(kType); }
@@ -60,53 +63,90 @@ private:
 
 }  // namespace kinds
 
-class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {};
+class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {
+public:
+    using CLeastKind::CLeastKind;
+};
 class CCalendarNode : public kinds::CLeastKind<CCalendarNode, NT_CALENDAR> {
 public:
+    using CLeastKind::CLeastKind;
     bool IsChildCompatible(NODETYPE type) const override { return type == NT_CALENDAR_TOPIC; }
 };
 class CCalendarTopicNode : public kinds::CLeastKind<CCalendarTopicNode, NT_CALENDAR_TOPIC> {
 public:
+    using CLeastKind::CLeastKind;
     bool IsChildCompatible(NODETYPE type) const override
     {
         return type == NT_CALENDAR_TOPIC || type == NT_CALENDAR_TASK;
     }
 };
-class CCalendarTaskNode : public kinds::CLeastKind<CCalendarTaskNode, NT_CALENDAR_TASK> {};
-class CDBRecordNode : public kinds::CLeastKind<CDBRecordNode, NT_DB_RECORD> {};
+class CCalendarTaskNode : public kinds::CLeastKind<CCalendarTaskNode, NT_CALENDAR_TASK> {
+public:
+    using CLeastKind::CLeastKind;
+};
+class CDBRecordNode : public kinds::CLeastKind<CDBRecordNode, NT_DB_RECORD> {
+public:
+    using CLeastKind::CLeastKind;
+};
 class CDataBaseNode : public kinds::CLeastKind<CDataBaseNode, NT_DATABASE> {
 public:
+    using CLeastKind::CLeastKind;
     // The field kinds and records.
     bool IsChildCompatible(NODETYPE type) const override { return IsDBFieldType(type) || type == NT_DB_RECORD; }
 };
 class CFormNode : public kinds::CLeastKind<CFormNode, NT_FORM> {
 public:
+    using CLeastKind::CLeastKind;
     bool IsChildCompatible(NODETYPE type) const override { return IsDBFieldType(type); }
 };
-class CHTMLNoteNode : public kinds::CLeastKind<CHTMLNoteNode, NT_HTML_NOTE> {};
+class CHTMLNoteNode : public kinds::CLeastKind<CHTMLNoteNode, NT_HTML_NOTE> {
+public:
+    using CLeastKind::CLeastKind;
+};
 class CRecycleBinNode : public kinds::CLeastKind<CRecycleBinNode, NT_RECYCLE> {
 public:
+    using CLeastKind::CLeastKind;
     bool IsChildCompatible(NODETYPE type) const override;
 };
-class CWebPageNode : public kinds::CLeastKind<CWebPageNode, NT_WEB_PAGE> {};
-class CImageNode : public kinds::CLeastKind<CImageNode, NT_IMAGE> {};
+class CWebPageNode : public kinds::CLeastKind<CWebPageNode, NT_WEB_PAGE> {
+public:
+    using CLeastKind::CLeastKind;
+};
+class CImageNode : public kinds::CLeastKind<CImageNode, NT_IMAGE> {
+public:
+    using CLeastKind::CLeastKind;
+};
 class CFolderLinkNode : public kinds::CLeastKind<CFolderLinkNode, NT_FOLDER_LINK> {
 public:
+    using CLeastKind::CLeastKind;
     bool IsChildCompatible(NODETYPE type) const override
     {
         return type == NT_FOLDER_LINK || type == NT_FILE_LINK;
     }
 };
-class CFileManagerNode : public kinds::CLeastKind<CFileManagerNode, NT_FILE_MANAGER> {};
-class CFileLinkNode : public kinds::CLeastKind<CFileLinkNode, NT_FILE_LINK> {};
-class CReportNode : public kinds::CLeastKind<CReportNode, NT_REPORT> {};
-class COleNode : public kinds::CLeastKind<COleNode, NT_OLE> {};
+class CFileManagerNode : public kinds::CLeastKind<CFileManagerNode, NT_FILE_MANAGER> {
+public:
+    using CLeastKind::CLeastKind;
+};
+class CFileLinkNode : public kinds::CLeastKind<CFileLinkNode, NT_FILE_LINK> {
+public:
+    using CLeastKind::CLeastKind;
+};
+class CReportNode : public kinds::CLeastKind<CReportNode, NT_REPORT> {
+public:
+    using CLeastKind::CLeastKind;
+};
+class COleNode : public kinds::CLeastKind<COleNode, NT_OLE> {
+public:
+    using CLeastKind::CLeastKind;
+};
 
 // Database fields: one class for the field kinds (IsDBFieldType), told its
 // kind.
 class CDBField : public CElement {
 public:
     CDBField() = default;
+    explicit CDBField(const CQBXID& id) : CElement(id) {}
     CDBField(const CDBField& other) = default;
 
     CNode* Duplicate() const override { return new CDBField(*this); }

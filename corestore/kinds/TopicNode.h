@@ -13,6 +13,8 @@
 class CTopicNode : public CElement {
 public:
     CTopicNode() = default;
+    // Made under that identifier (a new one for the null identifier).
+    explicit CTopicNode(const CQBXID& id) : CElement(id) {}
     CTopicNode(const CTopicNode& other) = default;
 
     CNode* Duplicate() const override { return new CTopicNode(*this); }
@@ -47,6 +49,7 @@ private:
 
 class CSentItemsNode : public CTopicNode {
 public:
+    using CTopicNode::CTopicNode;
     CNode* Duplicate() const override { return new CSentItemsNode(*this); }
     NODETYPE GetNodeType() const override { return NT_SENT_ITEMS; }
     std::string NodeTypeName() const override { return "Sent Items"; }
@@ -61,6 +64,7 @@ public:
 
 class CTransporterNode : public CTopicNode {
 public:
+    using CTopicNode::CTopicNode;
     CNode* Duplicate() const override { return new CTransporterNode(*this); }
     NODETYPE GetNodeType() const override { return NT_TRANSPORTER; }
     std::string NodeTypeName() const override { return "Transporter"; }
@@ -69,6 +73,7 @@ public:
 class CQBXMainNode : public CFileNode {
 public:
     CQBXMainNode() = default;
+    explicit CQBXMainNode(const CQBXID& id) : CFileNode(id) {}
     CQBXMainNode(const CQBXMainNode& other) = default;
 
     CNode* Duplicate() const override { return new CQBXMainNode(*this); }

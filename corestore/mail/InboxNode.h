@@ -8,6 +8,7 @@
 
 class CInboxNode : public CTopicNode {
 public:
+    using CTopicNode::CTopicNode;
     CNode* Duplicate() const override { return new CInboxNode(*this); }
     NODETYPE GetNodeType() const override { return NT_INBOX; }
     std::string NodeTypeName() const override { return "Inbox"; }

@@ -8,6 +8,7 @@
 #include "corestore/datafile/ZipBlock.h"
 
 #include "corestore/tests/support/LogCapture.h"
+#include "corestore/tree/ModelCounters_p.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "tests/support/testfolders.h"
@@ -590,6 +591,23 @@ TEST_F(TreeTest, AWholeFileFillsItsItemAndLinksBelowIt)
     EXPECT_EQ(m_pFile->GetFilePath(), "/real/path.wd3") << "a path it has wins over the stored one";
     EXPECT_TRUE(m_pFile->HasInternalCopies());
     EXPECT_FALSE(m_pFile->IsDirty());
+}
+
+TEST_F(TreeTest, ItemsReadFromAFileAreMadeUnderTheirIdentifiersWithoutDrawingNew)
+{
+    PBElements tree;
+    CQBXID f = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    std::vector<CQBXID> ids;
+    for (NODETYPE type : {NT_TOPIC, NT_NOTE, NT_DIVIDER, NT_EMAIL, NT_DBFIELD_FIRST, NT_INBOX, NT_RECYCLE}) {
+        ids.push_back(NewID());
+        AddRecord(tree, ids.back(), type, f, "item");
+    }
+    const std::uint64_t before = corestore::GetModelCounters().m_nIdentifiersDrawn.load();
+    Read(tree, true, false);
+    EXPECT_EQ(corestore::GetModelCounters().m_nIdentifiersDrawn.load(), before);
+    for (const CQBXID& id : ids)
+        EXPECT_NE(Item(id), nullptr);
 }
 
 TEST_F(TreeTest, AFirstRecordThatIsNoFileIsRefused)

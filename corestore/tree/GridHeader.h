@@ -100,6 +100,7 @@ private:
 class CGridHeaderNode : public CElement {
 public:
     CGridHeaderNode() = default;
+    explicit CGridHeaderNode(const CQBXID& id) : CElement(id) {}
     CGridHeaderNode(const CGridHeaderNode& other) = default;
 
     CNode* Duplicate() const override { return new CGridHeaderNode(*this); }

@@ -1,5 +1,7 @@
 #include "corestore/tree/QBXID.h"
 
+#include "corestore/tree/ModelCounters_p.h"
+
 #include "foundation/QBXException.h"
 #include "platform/com/com.h"
 #include "platform/logbook/logbook.h"
@@ -54,6 +56,7 @@ std::size_t CQBXIDHash::operator()(const CQBXID& id) const noexcept
 
 void CQBXID::Create()
 {
+    corestore::Count(corestore::GetModelCounters().m_nIdentifiersDrawn);
     ::CoCreateGuid(&m_guid);
 }
 
