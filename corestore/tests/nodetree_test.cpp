@@ -8,11 +8,13 @@
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "corestore/tests/support/TestNodes.h"
+#include "corestore/tree/ModelCounters_p.h"
 
 #include "foundation/QBXException.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -340,5 +342,56 @@ TEST_F(NodeTree, CopiesHoldTheTemporaryFileListUntilTheOutermostIsDone)
         EXPECT_GT(hold, before);
     EXPECT_EQ(GetTempListInstance().m_nSaveLockCount, before);
 }
+
+}  // namespace
+
+namespace {
+
+// Siblings handled in order are each found where the last one was: the
+// children a collection looks at grow with the siblings, not with their
+// square.
+struct SiblingsCase {
+    const char* name;
+    std::function<void(CQBX&, CElement* pParent)> handle;
+};
+
+const SiblingsCase kSiblingsCases[] = {
+    {"parentDeleted", [](CQBX& doc, CElement* pParent) {
+         doc.DeleteNode(pParent->GetID(), false, true, static_cast<Undo::UndoAction>(0));
+     }},
+    {"childrenDeletedAsASelection", [](CQBX& doc, CElement* pParent) {
+         CNodeVector children(pParent->GetChildren(0));
+         doc.DeleteNodes(&children, false, true, static_cast<Undo::UndoAction>(0), false);
+     }},
+    {"childrenRemovedFromTheFirst", [](CQBX&, CElement* pParent) {
+         while (pParent->GetChildrenCount(0) > 0)
+             pParent->RemoveChild(pParent->GetNode(0, 0));
+     }},
+    {"siblingsWalkedRightAndLeft", [](CQBX&, CElement* pParent) {
+         CNode* pNode = pParent->GetNode(0, 0);
+         while (CNode* pRight = pNode->GetRightSibling())
+             pNode = pRight;
+         while (CNode* pLeft = pNode->GetLeftSibling())
+             pNode = pLeft;
+     }},
+};
+
+class ManySiblings : public ModelTest, public ::testing::WithParamInterface<SiblingsCase> {};
+
+TEST_P(ManySiblings, AreEachFoundWhereTheLastWas)
+{
+    constexpr int kChildren = 2000;
+    CElement* pParent = Add(m_Doc.GetRootElement(), NT_TOPIC, "folder");
+    for (int i = 0; i < kChildren; ++i)
+        Add(pParent, NT_TOPIC);
+    const std::uint64_t before = corestore::GetModelCounters().m_nChildrenExamined.load();
+    GetParam().handle(m_Doc, pParent);
+    const std::uint64_t examined = corestore::GetModelCounters().m_nChildrenExamined.load() - before;
+    EXPECT_LE(examined, 8u * kChildren) << "searches from the first child look at about "
+                                         << kChildren * (kChildren + 1) / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ManySiblings, ::testing::ValuesIn(kSiblingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

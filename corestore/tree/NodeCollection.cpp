@@ -1,8 +1,11 @@
 #include "corestore/tree/NodeCollection.h"
 
+#include <algorithm>
+
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/events/EventScope_p.h"
+#include "corestore/tree/ModelCounters_p.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/document/QBX.h"
 #include "corestore/Raise_p.h"
@@ -36,15 +39,38 @@ CNode* CNodeCollection::GetNode(long position) const
     return m_Nodes[static_cast<std::size_t>(position)];
 }
 
+long CNodeCollection::Locate(const CNode* pNode) const
+{
+    const std::size_t n = m_Nodes.size();
+    if (n == 0)
+        return -1;
+    const std::size_t from = std::min<std::size_t>(m_nLastFound, n - 1);
+    std::size_t examined = 0;
+    long found = -1;
+    for (std::size_t d = 0; found < 0 && (d <= from || from + d < n); ++d) {
+        if (from + d < n) {
+            ++examined;
+            if (m_Nodes[from + d] == pNode)
+                found = static_cast<long>(from + d);
+        }
+        if (found < 0 && d > 0 && d <= from) {
+            ++examined;
+            if (m_Nodes[from - d] == pNode)
+                found = static_cast<long>(from - d);
+        }
+    }
+    corestore::Count(corestore::GetModelCounters().m_nChildrenExamined, examined);
+    if (found >= 0)
+        m_nLastFound = static_cast<std::uint32_t>(found);
+    return found;
+}
+
 long CNodeCollection::FindIndex(const CNode* pNode, int start) const
 {
-    if (start < 0)
-        start = 0;
-    for (std::size_t i = static_cast<std::size_t>(start); i < m_Nodes.size(); ++i) {
-        if (m_Nodes[i] == pNode)
-            return static_cast<long>(i);
-    }
-    return -1;
+    // A node stands at most once in the tree: where it is tells whether it
+    // stands at or after the start.
+    long position = Locate(pNode);
+    return position >= std::max(start, 0) ? position : -1;
 }
 
 long CNodeCollection::Add(CNode* pNode)
@@ -117,7 +143,7 @@ bool CNodeCollection::RemoveItem(long position)
 bool CNodeCollection::RemoveItem(const CNode* pNode)
 {
     corestore::RaiseUnless(pNode != nullptr, "pNode != NULL", kSource);
-    long position = FindIndex(pNode);
+    long position = Locate(pNode);
     if (position < 0)
         return false;
     return RemoveItem(position);

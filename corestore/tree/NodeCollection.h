@@ -14,6 +14,7 @@
 
 #include "corestore/tree/QBXID.h"
 
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     // Raises (source "NodeCollection") for a position outside 0 to count-1.
     CNode* GetNode(long position) const;
     // First position at or after start (negative counts as 0); -1 when none.
+    // The search starts where the last one ended, so that walking or
+    // removing siblings in order finds each at once.
     long FindIndex(const CNode* pNode, int start = 0) const;
 
     // Insert at the end; the position, or -1 when Insert failed.
@@ -90,8 +93,12 @@ public:
 private:
     CQBX* GetDocument() const;
     bool ParentInTree(const CQBX* pQBX) const;
+    // The position of the node, searched outwards from the last position
+    // found; -1 when the collection does not hold it.
+    long Locate(const CNode* pNode) const;
 
     std::vector<CNode*> m_Nodes;
     CNode* m_pParent = nullptr;
+    mutable std::uint32_t m_nLastFound = 0;
 };
 
