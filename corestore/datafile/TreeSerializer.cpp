@@ -664,7 +664,7 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
     if (level != pItem->m_nTodoLevel) {
         pItem->m_nTodoLevel = level;
         if (pItem->GetParent())
-            pItem->UpdateAncestors(&CElement::OnSetChildrenTodoLevel, pItem, false);
+            pItem->UpdateAncestorsTodoLevel();
     }
     auto color = static_cast<COLORREF>(data.background());
     pItem->m_nBackgroundIndex = color == 0xFFFFFFFF ? OC_DEFAULT : GetNearestPaletteIndex(color);

@@ -298,6 +298,22 @@ TEST_F(Element, ItemsBelowARecycleBinAreReadOnly)
     EXPECT_FALSE(pTrashed->CanBeSentToRecycleBin());
 }
 
+TEST_F(Element, ToDoLevelsInARecycleBinCountNowhere)
+{
+    CElement* pBin = Add(m_pRoot, NT_RECYCLE, "Recycle Bin");
+    CElement* pTrashed = Make(NT_TOPIC, "old");
+    pTrashed->SetTodoLevel(2);
+    pBin->AddNode(pTrashed);
+    EXPECT_EQ(pBin->HasTodoLevel(), 0);
+    EXPECT_EQ(m_pRoot->HasTodoLevel(), 0);
+    CElement* pBelow = Add(pTrashed, NT_NOTE, "below");
+    pBelow->SetTodoLevel(3);
+    EXPECT_EQ(pTrashed->HasTodoLevel(), 0);
+    EXPECT_EQ(m_pRoot->HasTodoLevel(), 0);
+    m_pNote->SetTodoLevel(1);
+    EXPECT_EQ(m_pRoot->HasTodoLevel(), 1) << "an item outside the bin still counts";
+}
+
 struct WebCase {
     const char* name;
     const char* caption;

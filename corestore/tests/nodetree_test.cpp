@@ -394,4 +394,42 @@ TEST_P(ManySiblings, AreEachFoundWhereTheLastWas)
 INSTANTIATE_TEST_SUITE_P(Cases, ManySiblings, ::testing::ValuesIn(kSiblingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// A change at the bottom of a deep chain tells every ancestor, and asks once
+// whether the item lies in a recycle bin: the ancestors visited grow with
+// the depth, not with its square.
+struct DeepChainCase {
+    const char* name;
+    std::function<void(CQBX&, CElement* pDeepest)> change;
+};
+
+const DeepChainCase kDeepChainCases[] = {
+    {"itemAddedBelow", [](CQBX& doc, CElement* pDeepest) {
+         pDeepest->AddNode(doc.CreateNode(NT_TOPIC, false));
+     }},
+    {"deepestRemoved", [](CQBX&, CElement* pDeepest) { pDeepest->GetParent()->RemoveChild(pDeepest); }},
+    {"deepestMovedUp", [](CQBX&, CElement* pDeepest) {
+         CNode* pParent = pDeepest->GetParent();
+         pParent->MoveItemInsideSameFile(*pDeepest, pParent->GetParent()->GetChildren(0), 0);
+     }},
+    {"todoLevelOfTheDeepestSet", [](CQBX&, CElement* pDeepest) { pDeepest->SetTodoLevel(2); }},
+};
+
+class DeepChain : public ModelTest, public ::testing::WithParamInterface<DeepChainCase> {};
+
+TEST_P(DeepChain, AsksOnceWhetherTheItemLiesInARecycleBin)
+{
+    constexpr int kDepth = 300;
+    CElement* pDeepest = m_Doc.GetRootElement();
+    for (int i = 0; i < kDepth; ++i)
+        pDeepest = Add(pDeepest, NT_TOPIC);
+    const std::uint64_t before = corestore::GetModelCounters().m_nRecycleBinSteps.load();
+    GetParam().change(m_Doc, pDeepest);
+    const std::uint64_t steps = corestore::GetModelCounters().m_nRecycleBinSteps.load() - before;
+    EXPECT_LE(steps, 4u * kDepth) << "asking at every ancestor walks about " << kDepth * kDepth / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeepChain, ::testing::ValuesIn(kDeepChainCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

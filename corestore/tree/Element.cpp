@@ -3,6 +3,7 @@
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/events/EventScope_p.h"
 #include "corestore/tree/GridHeader.h"
+#include "corestore/tree/ModelCounters_p.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
@@ -631,7 +632,7 @@ bool CElement::SetTodoLevel(TodoLevel level)
         m_nTodoLevel = level;
         SetDirty(true, true, true);
     }
-    UpdateAncestors(&CElement::OnSetChildrenTodoLevel, this, false);
+    UpdateAncestorsTodoLevel();
     return true;
 }
 
@@ -815,7 +816,21 @@ void CElement::OnSetChildrenTodoLevel(const CElement* pChild, bool bRemoved)
         _brassert_("pChild", kSource, __LINE__);
         return;
     }
-    if (pChild->IsInRecycleBin())
+    TodoLevelFromChild(pChild, bRemoved, pChild->IsInRecycleBin());
+}
+
+void CElement::UpdateAncestorsTodoLevel()
+{
+    const bool bInBin = IsInRecycleBin();
+    for (CNode* p = GetParent(); p; p = p->GetParent()) {
+        if (auto* pElement = dynamic_cast<CElement*>(p))
+            pElement->TodoLevelFromChild(this, false, bInBin);
+    }
+}
+
+void CElement::TodoLevelFromChild(const CElement* pChild, bool bRemoved, bool bChildInRecycleBin)
+{
+    if (bChildInRecycleBin)
         return;
     TodoLevel c = bRemoved ? 0 : std::max(pChild->m_nTodoLevel, pChild->m_nSubtreeTodoLevel);
     TodoLevel level;
@@ -838,7 +853,7 @@ void CElement::OnSetChildrenTodoLevel(const CElement* pChild, bool bRemoved)
     m_nSubtreeTodoLevel = level;
 }
 
-void CElement::ChildHooks(CNode* pChild, bool bRemoved)
+void CElement::ChildHooks(CNode* pChild, bool bRemoved, InRecycleBin inBin)
 {
     ResetSizes(false, false);
     auto* pElement = dynamic_cast<CElement*>(pChild);
@@ -848,21 +863,22 @@ void CElement::ChildHooks(CNode* pChild, bool bRemoved)
     }
     if (GetQBX() && GetQBX()->IsProcessing(CQBEvent::ET_RELEASE_DOCUMENT))
         return;
-    OnSetChildrenTodoLevel(pElement, bRemoved);
+    TodoLevelFromChild(pElement, bRemoved,
+                       inBin == InRecycleBin::Unknown ? pElement->IsInRecycleBin() : inBin == InRecycleBin::Yes);
     OnSetChildrenDelLock(pElement, bRemoved);
     OnSetChildrenNewMail(pElement, bRemoved);
     OnSetChildrenUnreadMail(pElement, bRemoved);
     OnSetChildrenHasOutboundMail(pElement, bRemoved);
 }
 
-void CElement::OnAfterChildAdded(CNode* pChild)
+void CElement::OnAfterChildAdded(CNode* pChild, InRecycleBin inBin)
 {
-    ChildHooks(pChild, false);
+    ChildHooks(pChild, false, inBin);
 }
 
-void CElement::OnBeforeChildRemoved(CNode* pChild)
+void CElement::OnBeforeChildRemoved(CNode* pChild, InRecycleBin inBin)
 {
-    ChildHooks(pChild, true);
+    ChildHooks(pChild, true, inBin);
 }
 
 // --- Colours and times ---------------------------------------------------------
@@ -919,11 +935,14 @@ void CElement::UpdateAccessTime()
 
 bool CElement::IsInRecycleBin() const
 {
-    for (const CNode* p = GetParent(); p; p = p->GetParent()) {
-        if (p->GetNodeType() == NT_RECYCLE)
-            return true;
+    std::uint64_t steps = 0;
+    bool bInBin = false;
+    for (const CNode* p = GetParent(); p && !bInBin; p = p->GetParent()) {
+        ++steps;
+        bInBin = p->GetNodeType() == NT_RECYCLE;
     }
-    return false;
+    corestore::Count(corestore::GetModelCounters().m_nRecycleBinSteps, steps);
+    return bInBin;
 }
 
 bool CElement::IsSelfOrDescendantOfRecycleBin() const

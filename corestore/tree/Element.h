@@ -378,8 +378,8 @@ public:
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
     std::string NodeTypeName() const override { return "Element"; }
-    void OnAfterChildAdded(CNode* pChild) override;
-    void OnBeforeChildRemoved(CNode* pChild) override;
+    void OnAfterChildAdded(CNode* pChild, InRecycleBin inBin = InRecycleBin::Unknown) override;
+    void OnBeforeChildRemoved(CNode* pChild, InRecycleBin inBin = InRecycleBin::Unknown) override;
     std::string GetWebAddressToGo() override;
     void CollectEMails(CStringSet& out) const override;
     unsigned GetMemSizeEstimateItself() const override { return 278; }
@@ -402,6 +402,9 @@ public:
     void OnSetChildrenUnreadMail(const CElement* pChild, bool bRemoved);
     void OnSetChildrenHasOutboundMail(const CElement* pChild, bool bRemoved);
     void OnSetChildrenTodoLevel(const CElement* pChild, bool bRemoved);
+    // OnSetChildrenTodoLevel of every ancestor for this item, which asks
+    // once whether it lies in a recycle bin.
+    void UpdateAncestorsTodoLevel();
 
     // --- Embedded objects of the item's text ------------------------------------
     // Writes each object's stream of the item's attachment storage out into
@@ -475,7 +478,9 @@ private:
     bool SetNotifying(unsigned long flag, bool on, ELEM_PROPERTY property);
     void SetSilent(unsigned long flag, bool on);
     void UpdateAncestors(void (CElement::*update)(const CElement*, bool), const CElement* pChild, bool bRemoved);
-    void ChildHooks(CNode* pChild, bool bRemoved);
+    void ChildHooks(CNode* pChild, bool bRemoved, InRecycleBin inBin);
+    // A child in a recycle bin tells the summary nothing.
+    void TodoLevelFromChild(const CElement* pChild, bool bRemoved, bool bChildInRecycleBin);
     bool MoveTreeFromParent(CNode& src, int index);
 
     bool m_bLoading = false;

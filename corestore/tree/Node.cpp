@@ -359,12 +359,12 @@ void CNode::RemoveChildren()
         RemoveChild(GetNodeAll(i));
 }
 
-void CNode::OnAfterChildAdded(CNode*)
+void CNode::OnAfterChildAdded(CNode*, InRecycleBin)
 {
     ResetSizes(false, false);
 }
 
-void CNode::OnBeforeChildRemoved(CNode*)
+void CNode::OnBeforeChildRemoved(CNode*, InRecycleBin)
 {
     ResetSizes(false, false);
 }

@@ -50,6 +50,14 @@ constexpr InsertPos IP_HOT_SPOT = 0x80000000;
 constexpr unsigned long DROPEFFECT_COPY = 1;
 constexpr unsigned long DROPEFFECT_MOVE = 2;
 
+// Whether a child added or removed lies in a recycle bin, as far as the
+// caller knows: a collection asks once for all the ancestors it tells.
+enum class InRecycleBin : std::uint8_t {
+    Unknown,   // the ancestor asks itself
+    No,
+    Yes,
+};
+
 // Which children a level walk uses at every node.
 enum ChildrenType : std::int32_t {
     CT_DEFAULT = 0,     // ChildrenCollectionIdxByDefault
@@ -164,8 +172,8 @@ public:
     // RemoveChild of every child, last first.
     virtual void RemoveChildren();
     // Both reset the sizes (no disk cache, no ancestors).
-    virtual void OnAfterChildAdded(CNode* pChild);
-    virtual void OnBeforeChildRemoved(CNode* pChild);
+    virtual void OnAfterChildAdded(CNode* pChild, InRecycleBin inBin = InRecycleBin::Unknown);
+    virtual void OnBeforeChildRemoved(CNode* pChild, InRecycleBin inBin = InRecycleBin::Unknown);
     virtual void OnChildContentChanged(CNode* pChild, QBX_NOTIFICATION notification, QBXNtf* pNtf);
     // Hooks of a move into another data file; nothing in the base.
     virtual void PrepareMoveToAnotherFile() {}

@@ -1,7 +1,5 @@
 #include "corestore/tree/NodeCollection.h"
 
-#include <algorithm>
-
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/events/EventScope_p.h"
@@ -11,6 +9,8 @@
 #include "corestore/Raise_p.h"
 #include "corestore/tree/SortData.h"
 
+#include <algorithm>
+
 namespace {
 constexpr char kSource[] = "NodeCollection";
 
@@ -18,6 +18,15 @@ void MarkDirty(CNode* pParent, bool bRecordChanged)
 {
     if (auto* pElement = dynamic_cast<CElement*>(pParent))
         pElement->SetDirty(true, true, bRecordChanged);
+}
+
+// Asked once for all the ancestors that are told of the node.
+InRecycleBin InRecycleBinOf(const CNode* pNode)
+{
+    auto* pElement = dynamic_cast<const CElement*>(pNode);
+    if (!pElement)
+        return InRecycleBin::Unknown;
+    return pElement->IsInRecycleBin() ? InRecycleBin::Yes : InRecycleBin::No;
 }
 }  // namespace
 
@@ -131,8 +140,9 @@ bool CNodeCollection::RemoveItem(long position)
         corestore::CEventScope event;
         if (ParentInTree(pQBX))
             event.Open(pQBX, CQBEvent::ET_NODE_REMOVED, std::make_unique<CQBEvNode>(pNode, pNode, m_pParent));
+        const InRecycleBin inBin = InRecycleBinOf(pNode);
         for (CNode* p = m_pParent; p; p = p->GetParent())
-            p->OnBeforeChildRemoved(pNode);
+            p->OnBeforeChildRemoved(pNode, inBin);
         m_Nodes.erase(m_Nodes.begin() + position);
         RemoveNodePreprocessing(pNode);
     }
@@ -197,8 +207,9 @@ bool CNodeCollection::MoveItemInsideSameFile(CNode& node, CNodeCollection& desti
     }
     {
         CQBEvent event(pQBX, CQBEvent::ET_NODE_MOVED_OUT, std::make_unique<CQBEvNode>(&node, &node), false, true);
+        const InRecycleBin inBin = InRecycleBinOf(&node);
         for (CNode* p = m_pParent; p; p = p->GetParent())
-            p->OnBeforeChildRemoved(&node);
+            p->OnBeforeChildRemoved(&node, inBin);
         m_Nodes.erase(m_Nodes.begin() + nIndex);
         node.SetParent(nullptr);
     }
@@ -278,8 +289,9 @@ void CNodeCollection::AddNodePreprocessing(CNode* pNode)
         return;
     }
     pNode->SetParent(m_pParent);
+    const InRecycleBin inBin = InRecycleBinOf(pNode);
     for (CNode* p = m_pParent; p; p = p->GetParent())
-        p->OnAfterChildAdded(pNode);
+        p->OnAfterChildAdded(pNode, inBin);
 }
 
 void CNodeCollection::RemoveNodePreprocessing(CNode* pNode)
