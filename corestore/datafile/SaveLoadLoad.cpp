@@ -384,6 +384,7 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
         roots.clear();
         m_SavingRemap.clear();
         m_LoadingRemap.clear();
+        reader.AbandonAll();
         created.Undo(m_pNode);
         m_bCorrupted = true;
         m_bTreeUnreadable = true;

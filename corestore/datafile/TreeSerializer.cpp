@@ -12,9 +12,11 @@
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/codepage.h"
 
-#include <google/protobuf/descriptor.h>
 #include <google/protobuf/arena.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message.h>
+#include <google/protobuf/wire_format_lite.h>
 
 #include <algorithm>
 #include <climits>
@@ -443,6 +445,71 @@ void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CE
 
 // --- Reading ------------------------------------------------------------------
 
+namespace {
+
+namespace pbio = google::protobuf::io;
+using WireFormat = google::protobuf::internal::WireFormatLite;
+
+// Where the records of an encoded tree lie, found without parsing them, and
+// its root count: the bytes are parsed one record at a time then.
+struct CTreeLayout {
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    std::vector<Span> records;
+    bool bHasRootCount = false;
+    std::int32_t nRootCount = 0;
+    // The bytes ended inside a field: the last record may be cut short.
+    bool bComplete = true;
+    bool bLastCut = false;
+};
+
+CTreeLayout ScanTree(const BYTE* pBytes, std::size_t nSize)
+{
+    CTreeLayout layout;
+    pbio::CodedInputStream in(pBytes, static_cast<int>(nSize));
+    for (;;) {
+        const std::uint32_t tag = in.ReadTag();
+        if (tag == 0) {
+            layout.bComplete = in.ConsumedEntireMessage();
+            break;
+        }
+        const int field = WireFormat::GetTagFieldNumber(tag);
+        const auto wire = WireFormat::GetTagWireType(tag);
+        if (field == PBElements::kNodesFieldNumber && wire == WireFormat::WIRETYPE_LENGTH_DELIMITED) {
+            std::uint32_t nLength = 0;
+            if (!in.ReadVarint32(&nLength)) {
+                layout.bComplete = false;
+                break;
+            }
+            const auto offset = static_cast<std::uint32_t>(in.CurrentPosition());
+            if (nLength > nSize - offset) {
+                layout.records.push_back({offset, static_cast<std::uint32_t>(nSize - offset)});
+                layout.bComplete = false;
+                layout.bLastCut = true;
+                break;
+            }
+            layout.records.push_back({offset, nLength});
+            in.Skip(static_cast<int>(nLength));
+        } else if (field == PBElements::kRootCountFieldNumber && wire == WireFormat::WIRETYPE_VARINT) {
+            std::uint32_t value = 0;
+            if (!in.ReadVarint32(&value)) {
+                layout.bComplete = false;
+                break;
+            }
+            layout.bHasRootCount = true;
+            layout.nRootCount = static_cast<std::int32_t>(value);
+        } else if (!WireFormat::SkipField(&in, tag)) {
+            layout.bComplete = false;
+            break;
+        }
+    }
+    return layout;
+}
+
+}  // namespace
+
 PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete)
 {
     PBElements elements;
@@ -450,21 +517,28 @@ PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pCo
     return elements;
 }
 
+const BYTE* CTreeSerializer::Inflate(const std::vector<BYTE>& bytes, CRowBytes& inflated, std::size_t& nSize)
+{
+    const BYTE* pBytes = bytes.data();
+    nSize = bytes.size();
+    if (IsZipped(pBytes, static_cast<unsigned long>(std::min<std::size_t>(nSize, ULONG_MAX)))) {
+        if (nSize > std::numeric_limits<DWORD>::max() || !UnZip(pBytes, static_cast<unsigned long>(nSize), inflated))
+            throw std::runtime_error("Cannot unzip tree buffer");
+        pBytes = inflated.GetBuffer();
+        nSize = inflated.GetBufferSize();
+    }
+    if (nSize > static_cast<std::size_t>(INT_MAX))
+        throw std::runtime_error("Tree buffer too large");
+    return pBytes;
+}
+
 void CTreeSerializer::DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete)
 {
     if (pComplete)
         *pComplete = true;
-    const BYTE* pBytes = bytes.data();
-    std::size_t nSize = bytes.size();
-    CRowBytes unzipped;
-    if (IsZipped(pBytes, static_cast<unsigned long>(std::min<std::size_t>(nSize, ULONG_MAX)))) {
-        if (nSize > std::numeric_limits<DWORD>::max() || !UnZip(pBytes, static_cast<unsigned long>(nSize), unzipped))
-            throw std::runtime_error("Cannot unzip tree buffer");
-        pBytes = unzipped.GetBuffer();
-        nSize = unzipped.GetBufferSize();
-    }
-    if (nSize > static_cast<std::size_t>(INT_MAX))
-        throw std::runtime_error("Tree buffer too large");
+    CRowBytes inflated;
+    std::size_t nSize = 0;
+    const BYTE* pBytes = Inflate(bytes, inflated, nSize);
     // What fails to parse is read as far as the parser got.
     if (nSize > 0 && !elements.ParsePartialFromArray(pBytes, static_cast<int>(nSize)) && pComplete)
         *pComplete = false;
@@ -472,41 +546,75 @@ void CTreeSerializer::DecodeInto(const std::vector<BYTE>& bytes, PBElements& ele
 
 void CTreeSerializer::ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile, bool bFresh)
 {
-    bool bComplete = true;
+    CRowBytes inflated;
+    std::size_t nSize = 0;
+    const BYTE* pBytes = Inflate(bytes, inflated, nSize);
+    const CTreeLayout layout = ScanTree(pBytes, nSize);
+    // One record at a time, each parsed into the same message on an arena.
     pb::Arena arena;
-    auto* pElements = pb::Arena::CreateMessage<PBElements>(&arena);
-    DecodeInto(bytes, *pElements, &bComplete);
-    PBElements& elements = *pElements;
+    auto* pRecord = pb::Arena::CreateMessage<PBElement>(&arena);
+    const int nRecords = static_cast<int>(layout.records.size());
+    bool bComplete = layout.bComplete;
+    bool bEnded = false;
+    auto recordAt = [&](int i) -> const PBElement* {
+        if (bEnded)
+            return nullptr;
+        const CTreeLayout::Span& span = layout.records[static_cast<std::size_t>(i)];
+        const bool bParsed = pRecord->ParsePartialFromArray(pBytes + span.offset, static_cast<int>(span.size));
+        if (bParsed && !(layout.bLastCut && i == nRecords - 1))
+            return pRecord;
+        // The record the bytes end in is read when it holds what makes it an
+        // item; the reading ends with it.
+        bEnded = true;
+        bComplete = false;
+        return pRecord->IsInitialized() ? pRecord : nullptr;
+    };
+    ReadRecords(nRecords, layout.bHasRootCount ? layout.nRootCount : 1, recordAt, bFirstIsFile, bFresh);
     if (!bComplete) {
-        _brtrace_("The item tree ends inside a record; %d records are read\n", elements.nodes_size());
-        // The record the bytes end in is not read: it lacks what makes it an item.
-        if (elements.nodes_size() > 0 && !elements.nodes(elements.nodes_size() - 1).IsInitialized())
-            elements.mutable_nodes()->RemoveLast();
+        _brtrace_("The item tree ends inside a record; %d records are read\n", static_cast<int>(m_Read.size()));
         if (m_pSaveLoad)
             m_pSaveLoad->SetCorrupted(true);
     }
-    ReadTreeMessage(elements, bFirstIsFile, bFresh);
 }
 
 void CTreeSerializer::ReadTreeMessage(const PBElements& elements, bool bFirstIsFile, bool bFresh)
 {
+    ReadRecords(
+        elements.nodes_size(), elements.has_rootcount() ? elements.rootcount() : 1,
+        [&](int i) { return &elements.nodes(i); }, bFirstIsFile, bFresh);
+}
+
+template <class TRecordAt>
+void CTreeSerializer::ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, bool bFirstIsFile, bool bFresh)
+{
     m_Elements.clear();
     m_Rescued.clear();
+    m_Read.clear();
+    m_Attached.clear();
+    m_FileAdded = CSubtreeSummary();
     m_bWholeFile = bFirstIsFile;
-    m_Depth.clear();
+    m_bFinished = false;
+    m_pLastParent = nullptr;
     CQBX* pQBX = GetDocument();
     if (!pQBX)
         throw std::runtime_error("Serialization error: no document to read into");
-    const int nRoots = elements.has_rootcount() ? elements.rootcount() : 1;
-    const int nRecords = elements.nodes_size();
-    pQBX->ReserveNodes(static_cast<std::size_t>(nRecords));
-    m_Depth.reserve(static_cast<std::size_t>(nRecords));
+    m_pLoadFile = GetLoadFile();
+    // Inside the loading of its own data file the items are made and linked
+    // without an event each: the end of the loading event announces them.
+    const CQBEvent* pLoading = pQBX->FindOpen(CQBEvent::ET_FILE_LOADING);
+    m_bBatch = pLoading && m_pLoadFile && pLoading->ExtractEventNode() == m_pLoadFile;
+    m_bLoadFileInBin = m_pLoadFile && m_pLoadFile->IsSelfOrDescendantOfRecycleBin();
+    pQBX->ReserveNodes(static_cast<std::size_t>(std::max(nRecords, 0)));
+    m_Read.reserve(static_cast<std::size_t>(std::max(nRecords, 0)));
     int first = 0;
     if (bFirstIsFile && nRecords > 0) {
-        const PBElement& record = elements.nodes(0);
+        const PBElement* pFirst = recordAt(0);
+        if (!pFirst)
+            return;
+        const PBElement& record = *pFirst;
         if (!IsFileKind(record.data().type()))
             throw std::runtime_error("Serialization error: first element has to be a file");
-        CFileNode* pFile = GetLoadFile();
+        CFileNode* pFile = m_pLoadFile;
         if (!pFile)
             throw std::runtime_error("Serialization error: no data file to read into");
         m_FileRecordID = CQBXID(GuidFromPB(record.data().guid()));
@@ -521,11 +629,21 @@ void CTreeSerializer::ReadTreeMessage(const PBElements& elements, bool bFirstIsF
             pFile->SetDirty(true, true, true);
         }
         m_Elements.push_back(pFile);
-        m_Depth[pFile] = 0;
         first = 1;
     }
-    for (int i = first; i < nRecords; ++i)
-        ReadElement(elements.nodes(i), pQBX, i < nRoots, bFresh);
+    try {
+        for (int i = first; i < nRecords; ++i) {
+            const PBElement* pRecord = recordAt(i);
+            if (!pRecord)
+                break;
+            ReadElement(*pRecord, pQBX, i < nRoots, bFresh);
+        }
+    } catch (...) {
+        // The items made so far stay, told to those above them as a whole.
+        Finish();
+        throw;
+    }
+    Finish();
 }
 
 CElement* CTreeSerializer::CreateElement(const PBElementData& data, CQBX* pQBX, bool bFresh)
@@ -549,10 +667,25 @@ CElement* CTreeSerializer::CreateElement(const PBElementData& data, CQBX* pQBX, 
             return pFile;
         }
     }
-    auto* pItem = dynamic_cast<CElement*>(pQBX->CreateNodeIfFree(static_cast<NODETYPE>(type), id));
-    if (pItem)
+    // A data-file item is announced when made, whatever the load: the
+    // document's register of data files takes it at once.
+    const bool bAnnounce = !m_bBatch || IsFileKind(type);
+    CNode* pNode = pQBX->CreateNodeIfFree(static_cast<NODETYPE>(type), id, bAnnounce);
+    auto* pItem = dynamic_cast<CElement*>(pNode);
+    if (pItem) {
         pItem->SetFullyLoaded(false);
+        m_Read.push_back(SRead {pItem, nullptr, 0, 0, false, false, {}});
+        pItem->m_nTreeRecord = static_cast<std::uint32_t>(m_Read.size());
+    }
     return pItem;
+}
+
+CTreeSerializer::SRead* CTreeSerializer::ReadOf(const CNode* pNode)
+{
+    if (!pNode || pNode->m_nTreeRecord == 0 || pNode->m_nTreeRecord > m_Read.size())
+        return nullptr;
+    SRead& read = m_Read[pNode->m_nTreeRecord - 1];
+    return read.pItem == pNode ? &read : nullptr;
 }
 
 void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsRoot, bool bFresh)
@@ -564,13 +697,13 @@ void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsR
     if (IsFileKind(type)) {
         auto* pFile = dynamic_cast<CFileNode*>(pItem);
         if (!pFile) {
-            pQBX->DeleteNodeRaw(pItem, false, true);
+            Abandon(pItem);
             throw std::runtime_error(kNotImplemented);
         }
         ReadFileRecord(record, pFile, pQBX);
     } else {
         if (BlockField(static_cast<std::uint32_t>(type)) < 0) {
-            pQBX->DeleteNodeRaw(pItem, false, true);
+            Abandon(pItem);
             throw std::runtime_error(kNotImplemented);
         }
         ReadElementData(record.data(), pItem, pQBX);
@@ -588,7 +721,6 @@ void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsR
         }
     } else {
         m_Elements.push_back(pItem);
-        m_Depth[pItem] = 0;
     }
     pItem->SetModificationTime(modified);
     pItem->SetFullyLoaded(false);
@@ -607,23 +739,32 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
     CNode* pParent = nullptr;
     if (!parentID.IsNull()) {
         if (parentID == m_FileRecordID) {
-            pParent = GetLoadFile();
+            pParent = m_pLoadFile;
         } else {
             if (bFresh) {
                 auto it = m_Backward.find(parentID);
                 parentID = it == m_Backward.end() ? CQBXID() : it->second;
             }
-            if (!parentID.IsNull())
-                pParent = pQBX->GetNodeByID(parentID, false, false);
+            if (!parentID.IsNull()) {
+                // Siblings follow each other: their parent is asked for once.
+                if (m_pLastParent && m_pLastParent->GetID() == parentID)
+                    pParent = m_pLastParent;
+                else
+                    pParent = pQBX->GetNodeByID(parentID, false, false);
+            }
         }
     }
+    SRead* pRead = ReadOf(pItem);
     int nDepth = 0;
     std::string why = "names a parent that is not in the item tree before it";
     if (pParent) {
-        auto it = m_Depth.find(pParent);
-        nDepth = it == m_Depth.end() ? 0 : it->second + 1;
-        // A parent that is the item itself (or below it) would make a cycle.
-        if (pParent->IsSelfOrDescendantOf(pItem)) {
+        m_pLastParent = pParent;
+        const SRead* pParentRead = ReadOf(pParent);
+        nDepth = pParentRead ? pParentRead->nDepth + 1 : (pParent == m_pLoadFile && m_bWholeFile ? 1 : 0);
+        // A parent that is the item itself (or below it) would make a cycle;
+        // an item made by this load has nothing below it yet.
+        bool bCycle = pRead ? pParent == pItem : pParent->IsSelfOrDescendantOf(pItem) != nullptr;
+        if (bCycle) {
             why = "names itself or an item below it as its parent, a loop";
             pParent = nullptr;
         } else if (nDepth > kMaxDepth) {
@@ -641,17 +782,99 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
             m_pSaveLoad->NoteDamage("the item " + pItem->GetID().GetIDString() + " " + why +
                                     "; it was read under the data file's item");
         m_Rescued.push_back(pItem);
-        CFileNode* pFile = m_bWholeFile ? GetLoadFile() : nullptr;
-        if (!pFile || pFile->IsSelfOrDescendantOf(pItem)) {
+        CFileNode* pFile = m_bWholeFile ? m_pLoadFile : nullptr;
+        if (!pFile || (!pRead && pFile->IsSelfOrDescendantOf(pItem))) {
             m_Elements.push_back(pItem);
-            m_Depth[pItem] = 0;
             return;
         }
         pParent = pFile;
         nDepth = 1;
     }
-    pParent->GetChildren(0).Add(pItem);
-    m_Depth[pItem] = nDepth;
+    Attach(pItem, pRead, pParent, nDepth);
+}
+
+void CTreeSerializer::Attach(CElement* pItem, SRead* pRead, CNode* pParent, int nDepth)
+{
+    SRead* pParentRead = ReadOf(pParent);
+    if (pRead) {
+        pRead->nDepth = static_cast<std::int16_t>(nDepth);
+        pRead->pParent = pParent;
+    }
+    if (!m_bBatch || !pRead) {
+        pParent->GetChildren(0).Add(pItem);
+        return;
+    }
+    if (!pParentRead && pParent != m_pLoadFile) {
+        // Below an item outside this load: linked as a whole when the load
+        // is done, so that the insertion tells of its subtree.
+        m_Attached.push_back(pItem);
+        return;
+    }
+    pRead->bInBin = pParentRead ? pParentRead->bInBin || pParent->GetNodeType() == NT_RECYCLE : m_bLoadFileInBin;
+    pRead->bLinkedQuietly = true;
+    pParent->GetChildren(0).AddLoaded(pItem);
+}
+
+void CTreeSerializer::Finish()
+{
+    if (m_bFinished)
+        return;
+    m_bFinished = true;
+    if (!m_bBatch)
+        return;
+    // Children come after their parents: from the last record up, each item
+    // adds itself and what lies below it to its parent's summaries.
+    for (auto it = m_Read.rbegin(); it != m_Read.rend(); ++it) {
+        if (!it->pItem)
+            continue;
+        it->pItem->AddToSummaries(it->below, false);
+        if (!it->bLinkedQuietly)
+            continue;
+        CSubtreeSummary added = it->pItem->AddedAbove(it->below, it->bInBin);
+        if (SRead* pParentRead = ReadOf(it->pParent))
+            pParentRead->below.Add(added);
+        else
+            m_FileAdded.Add(added);
+    }
+    if (m_pLoadFile) {
+        if (auto* pFileElement = dynamic_cast<CElement*>(m_pLoadFile))
+            pFileElement->AddToSummaries(m_FileAdded, true);
+        m_pLoadFile->ResetSizes(false, true);
+    }
+    std::vector<CElement*> attached;
+    attached.swap(m_Attached);
+    for (CElement* pItem : attached) {
+        if (SRead* pRead = ReadOf(pItem))
+            pRead->pParent->GetChildren(0).Add(pItem);
+    }
+}
+
+void CTreeSerializer::Abandon(CElement* pItem)
+{
+    if (SRead* pRead = ReadOf(pItem)) {
+        pRead->pItem = nullptr;
+        pItem->m_nTreeRecord = 0;
+    }
+    pItem->GetQBX()->DeleteNodeRaw(pItem, false, true);
+}
+
+void CTreeSerializer::AbandonAll()
+{
+    // Everything told first, so that every item leaves as it would have
+    // come: the summaries above lose what it brought.
+    Finish();
+    CQBX* pQBX = GetDocument();
+    for (auto it = m_Read.rbegin(); it != m_Read.rend(); ++it) {
+        CElement* pItem = it->pItem;
+        if (!pItem || !pQBX)
+            continue;
+        it->pItem = nullptr;
+        pItem->m_nTreeRecord = 0;
+        if (CNode* pParent = pItem->GetParent())
+            pParent->RemoveChild(pItem);
+        pQBX->DeleteNodeRaw(pItem, false, false);
+    }
+    m_Read.clear();
 }
 
 void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem, CQBX*)

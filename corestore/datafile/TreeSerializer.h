@@ -19,12 +19,23 @@
 // in a whole data file that is damage, noted with the data file. The caller brackets a load with the
 // document's data-file loading event (ET_FILE_LOADING).
 //
+// Inside the loading event of its own data file the reader makes the items
+// and links them below the file's item without telling anybody of each (no
+// ET_NODE_CREATED but for data-file items, no ET_NODE_INSERTED, no dirty
+// mark, no ancestor's hook); when the records are read the summaries of the
+// items and of those above the file's item are set in one pass, and the end
+// of the loading event announces the items: its receivers walk the file's
+// items. An item linked below one outside the load is inserted as a whole
+// then, with its event. Records are parsed one at a time from the inflated
+// bytes.
+//
 // Failures are std::runtime_error: "Not implemented serialization" (a kind
 // without a record form), "Cannot unzip tree buffer", "Serialization error:
 // first element has to be a file"; items made before a failure stay in the
 // document. The thread that owns the model uses it.
 #pragma once
 
+#include "corestore/tree/Element.h"
 #include "corestore/tree/QBXID.h"
 #include "corestore/datafile/element.pb.h"
 #include "platform/wintypes/wintypes.h"
@@ -38,6 +49,7 @@ class CElement;
 class CFileNode;
 class CNode;
 class CQBX;
+class CRowBytes;
 class CSaveLoad;
 
 class CTreeSerializer {
@@ -84,6 +96,9 @@ public:
     static PBElements DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete = nullptr);
     void ReadTreeMessage(const PBElements& elements, bool bFirstIsFile, bool bFresh);
     void ReadElement(const PBElement& record, CQBX* pQBX, bool bIsRoot, bool bFresh);
+    // After a read that failed: every item it made is taken out and deleted,
+    // newest first, the summaries above losing what each brought.
+    void AbandonAll();
     void ReadElementData(const PBElementData& data, CElement* pItem, CQBX* pQBX);
     // The item the record fills, or null when the record is to be skipped.
     CElement* CreateElement(const PBElementData& data, CQBX* pQBX, bool bFresh);
@@ -99,8 +114,30 @@ public:
 
 private:
     using IDTable = std::unordered_map<CQBXID, CQBXID, CQBXIDHash>;
+    // What the reader knows of an item it made.
+    struct SRead {
+        CElement* pItem;
+        CNode* pParent;              // the parent it was linked below, or null
+        std::int16_t nDepth;         // levels below the load's item
+        bool bInBin;                 // it lies in a recycle bin
+        bool bLinkedQuietly;         // linked without telling anybody
+        bool bUnused;
+        CSubtreeSummary below;       // what its quietly linked children add
+    };
 
+    // The bytes, inflated when zipped; raises "Cannot unzip tree buffer".
+    static const BYTE* Inflate(const std::vector<BYTE>& bytes, CRowBytes& inflated, std::size_t& nSize);
     static void DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete);
+    // Reads the records that recordAt (i) answers until it answers null.
+    template <class TRecordAt>
+    void ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, bool bFirstIsFile, bool bFresh);
+    SRead* ReadOf(const CNode* pNode);
+    void Attach(CElement* pItem, SRead* pRead, CNode* pParent, int nDepth);
+    // The summaries set and the items linked below others inserted: the
+    // read is announced to those above it.
+    void Finish();
+    // An item this read made, deleted again before it was linked.
+    void Abandon(CElement* pItem);
     CQBXID Translate(const CQBXID& id) const;
     void WriteBlock(const CElement* pItem, PBElement& record);
     void ReadBlock(const PBElement& record, CElement* pItem);
@@ -115,8 +152,17 @@ private:
     IDTable m_Forward;
     IDTable m_Backward;
     std::vector<CElement*> m_Rescued;
-    // While reading: a whole data file is loaded, and how deep each item
-    // read lies below the load's item.
+    // While reading: a whole data file is loaded; the items made, by their
+    // record (CNode::m_nTreeRecord names the entry); those to insert below
+    // items outside the load when it is done; what the items linked below
+    // the file's item add to its summaries.
     bool m_bWholeFile = false;
-    std::unordered_map<const CNode*, int> m_Depth;
+    bool m_bBatch = false;
+    bool m_bFinished = false;
+    bool m_bLoadFileInBin = false;
+    CFileNode* m_pLoadFile = nullptr;
+    CNode* m_pLastParent = nullptr;
+    std::vector<SRead> m_Read;
+    std::vector<CElement*> m_Attached;
+    CSubtreeSummary m_FileAdded;
 };

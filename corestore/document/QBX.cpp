@@ -45,6 +45,7 @@
 #include <cctype>
 #include <filesystem>
 #include <set>
+#include <unordered_set>
 
 namespace {
 constexpr char kSource[] = "QBX";
@@ -390,12 +391,14 @@ CNode* CQBX::CreateNode(NODETYPE type, const CQBXID& id)
     return pNode;
 }
 
-CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id)
+CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id, bool bAnnounce)
 {
     CNode** pEntry = m_NodeMap.Claim(id);
     if (!pEntry)
         return nullptr;
-    CQBEvent event(this, CQBEvent::ET_NODE_CREATED, std::make_unique<CQBEvNode>(), false, true);
+    corestore::CEventScope event;
+    if (bAnnounce)
+        event.Open(this, CQBEvent::ET_NODE_CREATED, std::make_unique<CQBEvNode>());
     CNode* pNode = nullptr;
     try {
         pNode = CreateNodeObjectRaw(type, id);
@@ -404,7 +407,8 @@ CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id)
         throw;
     }
     *pEntry = pNode;
-    static_cast<CQBEvNode*>(event.GetObj())->SetNode(pNode);
+    if (event.Get())
+        static_cast<CQBEvNode*>(event.Get()->GetObj())->SetNode(pNode);
     return pNode;
 }
 
@@ -949,6 +953,13 @@ void CQBX::OnEventEnd(const CQBEvent* pEvent)
         _brassert_("pEvent!=NULL", kSource, __LINE__);
         return;
     }
+    if (pEvent->GetType() == CQBEvent::ET_FILE_LOADING) {
+        // A data file's items loaded without an event each are announced by
+        // the end of its loading: the file's item and everything below it.
+        if (CNode* pFile = pEvent->ExtractEventNode())
+            KeepInLists(CNodeVector(*pFile), true);
+        return;
+    }
     bool bInserted = pEvent->GetType() == CQBEvent::ET_NODE_INSERTED;
     if (!bInserted && pEvent->GetType() != CQBEvent::ET_NODE_REMOVED)
         return;
@@ -961,25 +972,50 @@ void CQBX::OnEventEnd(const CQBEvent* pEvent)
         _brassert_("pObj->GetType()==CQBEvObj::EOT_NODE", kSource, __LINE__);
         return;
     }
-    for (CNode* pNode : static_cast<CQBEvNode*>(pObj)->GetAllNodes()) {
+    if (bInserted)
+        KeepInLists(static_cast<CQBEvNode*>(pObj)->GetAllNodes(), false);
+    else
+        DropFromLists(static_cast<CQBEvNode*>(pObj)->GetAllNodes());
+}
+
+void CQBX::KeepInLists(const std::vector<CNode*>& nodes, bool bSkipListed)
+{
+    // An item a load inserted with its own event is met again at the end of
+    // the load: it stands in the lists once.
+    std::unordered_set<const CNode*> listed;
+    std::unordered_set<CQBXID, CQBXIDHash> reports;
+    if (bSkipListed) {
+        listed.insert(m_pDeliveries->begin(), m_pDeliveries->end());
+        listed.insert(m_pEMailContainers->begin(), m_pEMailContainers->end());
+        reports.insert(m_ReportItems.begin(), m_ReportItems.end());
+    }
+    for (CNode* pNode : nodes) {
         if (!pNode) {
             _brassert_("pNode != NULL", kSource, __LINE__);
             continue;
         }
         NODETYPE type = pNode->GetNodeType();
-        if (bInserted) {
-            if (type == NT_DELIVERY || type == NT_GROUP_DELIVERY)
-                m_pDeliveries->push_back(pNode);
-            if (type == NT_DELIVERY || type == NT_GROUP_DELIVERY || type == NT_EMAIL_FILTER)
-                m_pEMailContainers->push_back(pNode);
-            if (type == NT_REPORT)
-                m_ReportItems.push_back(pNode->GetID());
-        } else {
-            m_pDeliveries->remove(pNode);
-            m_pEMailContainers->remove(pNode);
-            if (type == NT_REPORT)
-                m_ReportItems.remove(pNode->GetID());
+        bool bNew = !listed.count(pNode);
+        if (bNew && (type == NT_DELIVERY || type == NT_GROUP_DELIVERY))
+            m_pDeliveries->push_back(pNode);
+        if (bNew && (type == NT_DELIVERY || type == NT_GROUP_DELIVERY || type == NT_EMAIL_FILTER))
+            m_pEMailContainers->push_back(pNode);
+        if (type == NT_REPORT && !reports.count(pNode->GetID()))
+            m_ReportItems.push_back(pNode->GetID());
+    }
+}
+
+void CQBX::DropFromLists(const std::vector<CNode*>& nodes)
+{
+    for (CNode* pNode : nodes) {
+        if (!pNode) {
+            _brassert_("pNode != NULL", kSource, __LINE__);
+            continue;
         }
+        m_pDeliveries->remove(pNode);
+        m_pEMailContainers->remove(pNode);
+        if (pNode->GetNodeType() == NT_REPORT)
+            m_ReportItems.remove(pNode->GetID());
     }
 }
 

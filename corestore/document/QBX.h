@@ -250,8 +250,10 @@ public:
     // ET_NODE_CREATED around CreateNodeObject (type, source, options).
     CNode* CreateNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions);
     // As CreateNode (type, id) when the identifier names no item; null, with
-    // nothing made and no event, when it names one.
-    CNode* CreateNodeIfFree(NODETYPE type, const CQBXID& id);
+    // nothing made and no event, when it names one. Without bAnnounce no
+    // ET_NODE_CREATED goes out: a load inside its data file's loading event
+    // (ET_FILE_LOADING) announces its items when it is done.
+    CNode* CreateNodeIfFree(NODETYPE type, const CQBXID& id, bool bAnnounce = true);
     // Room in the identifier index for that many more items (a load knows
     // how many it makes).
     void ReserveNodes(std::size_t nMore) { m_NodeMap.Reserve(nMore); }
@@ -341,7 +343,10 @@ public:
 
     // --- Receiver and content owner --------------------------------------
     void OnEventBegin(const CQBEvent* pEvent) override;
-    // Keeps the deliveries, e-mail containers and report items of the tree.
+    // Keeps the deliveries, e-mail containers and report items of the tree:
+    // those of an item inserted (ET_NODE_INSERTED, with its subtree) and of a
+    // data file loaded (the end of ET_FILE_LOADING) join, those of an item
+    // removed (ET_NODE_REMOVED) leave.
     void OnEventEnd(const CQBEvent* pEvent) override;
     // QN_NODE_CHANGED with flag bit 1 or 2 raises ET_PROPERTY_CHANGED with
     // EP_CONTENT.
@@ -367,6 +372,9 @@ protected:
 private:
     friend class CDeletionMgr;
     void EnterInMap(CNode* pNode);
+    // The deliveries, e-mail containers and reports among the items.
+    void KeepInLists(const std::vector<CNode*>& nodes, bool bSkipListed);
+    void DropFromLists(const std::vector<CNode*>& nodes);
     bool InTree(const CNode* pNode) const;
     void TraceMissing(const CQBXID& id) const;
 

@@ -143,6 +143,15 @@ bool CQBEventSender::EventRegistered(const CQBEvent& event) const
     return event.m_pParentFinder == &m_ParentFinder;
 }
 
+const CQBEvent* CQBEventSender::FindOpen(CQBEvent::Type type) const
+{
+    for (auto it = m_CurrentEvents.rbegin(); it != m_CurrentEvents.rend(); ++it) {
+        if (*it && (*it)->GetType() == type)
+            return *it;
+    }
+    return nullptr;
+}
+
 bool CQBEventSender::IsProcessing(CQBEvent::Type type) const
 {
     for (const CQBEvent* pEvent : m_CurrentEvents) {

@@ -81,6 +81,8 @@ public:
     bool EventRegistered(const CQBEvent& event) const;
     // An open event of that type exists.
     bool IsProcessing(CQBEvent::Type type) const;
+    // The innermost open event of that type, or null.
+    const CQBEvent* FindOpen(CQBEvent::Type type) const;
 
 protected:
     bool IsSending() const { return m_bSending; }

@@ -4,6 +4,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/document/QBX.h"
+#include "corestore/tree/NodeVector.h"
 #include "corestore/Raise_p.h"
 
 #include <algorithm>
@@ -18,6 +19,13 @@ void CDeletionMgr::OnEventEnd(const CQBEvent* pEvent)
         _brassert_("pEvent", kSource, __LINE__);
         return;
     }
+    if (pEvent->GetType() == CQBEvent::ET_FILE_LOADING) {
+        // A data file's items loaded without an event each are announced by
+        // the end of its loading.
+        if (CNode* pFile = pEvent->ExtractEventNode())
+            KeepRecycleBins(CNodeVector(*pFile), true);
+        return;
+    }
     if (pEvent->GetType() != CQBEvent::ET_NODE_INSERTED && pEvent->GetType() != CQBEvent::ET_NODE_REMOVED)
         return;
     auto* pObj = dynamic_cast<CQBEvNode*>(pEvent->GetObj());
@@ -25,13 +33,21 @@ void CDeletionMgr::OnEventEnd(const CQBEvent* pEvent)
         _brassert_("pObj->GetType()==CQBEvObj::EOT_NODE", kSource, __LINE__);
         return;
     }
-    for (CNode* pNode : pObj->GetAllNodes()) {
+    KeepRecycleBins(pObj->GetAllNodes(), pEvent->GetType() == CQBEvent::ET_NODE_INSERTED);
+}
+
+void CDeletionMgr::KeepRecycleBins(const std::vector<CNode*>& nodes, bool bInserted)
+{
+    for (CNode* pNode : nodes) {
         if (!pNode || pNode->GetNodeType() != NT_RECYCLE)
             continue;
         auto* pRecycleBin = dynamic_cast<CRecycleBinNode*>(pNode);
         corestore::RaiseUnless(pRecycleBin != nullptr, "NULL != pRecycleBin", kSource);
-        if (pEvent->GetType() == CQBEvent::ET_NODE_INSERTED) {
-            m_RecycleBins.push_back(pRecycleBin);
+        if (bInserted) {
+            // A bin a load inserted with its own event is met again at the
+            // end of the load.
+            if (std::find(m_RecycleBins.begin(), m_RecycleBins.end(), pRecycleBin) == m_RecycleBins.end())
+                m_RecycleBins.push_back(pRecycleBin);
         } else {
             m_RecycleBins.erase(std::remove(m_RecycleBins.begin(), m_RecycleBins.end(), pRecycleBin),
                                 m_RecycleBins.end());

@@ -33,8 +33,9 @@ public:
     virtual ~CDeletionMgr() = default;
 
     void OnEventBegin(const CQBEvent*) override {}
-    // Keeps the list of recycle bins in the tree (ET_NODE_INSERTED adds,
-    // ET_NODE_REMOVED removes; the active bin leaving clears it).
+    // Keeps the list of recycle bins in the tree (ET_NODE_INSERTED and the
+    // end of a data file's loading, ET_FILE_LOADING, add; ET_NODE_REMOVED
+    // removes; the active bin leaving clears it).
     void OnEventEnd(const CQBEvent* pEvent) override;
 
     // Raises "NULL != pQBX" without a document; false for an identifier
@@ -64,6 +65,8 @@ protected:
     bool DeleteNode(CNode* pNode, bool bSave, bool bRecursive);
 
 private:
+    void KeepRecycleBins(const std::vector<CNode*>& nodes, bool bInserted);
+
     bool m_bDeleteToRecycleBin = true;
     CQBXID m_ActiveRecycleBin;
     std::vector<CRecycleBinNode*> m_RecycleBins;

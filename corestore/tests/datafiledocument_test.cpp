@@ -4,7 +4,12 @@
 
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/ItemKinds.h"
 #include "corestore/kinds/TopicNode.h"
+#include "corestore/mail/DeliveryItemList.h"
+#include "corestore/mail/EmailContainer.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/tests/support/EventContractChecker.h"
 #include "corestore/tests/support/DataFileItems.h"
 #include "foundation/QBXException.h"
 #include "platform/ui/prompt.h"
@@ -14,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,5 +253,98 @@ TEST_F(DataFileDocument, AFileOpenedForInspectionIsNotSaved)
     EXPECT_TRUE(FAILED(doc.Save()));
     EXPECT_EQ(ReadFile(m_Path), before);
 }
+
+
+// What the document keeps of its items besides the tree: the lists of
+// deliveries, e-mail containers, reports and recycle bins, and the
+// summaries every item keeps of what lies below it.
+struct SKept {
+    std::multiset<std::string> deliveries, containers, reports, bins;
+    std::map<std::string, std::string> summaries;
+};
+
+std::string CaptionOf(const CNode* pNode)
+{
+    auto* pElement = dynamic_cast<const CElement*>(pNode);
+    return pElement ? pElement->GetCaption() : std::string("?");
+}
+
+void CollectSummaries(const CElement* pItem, SKept& kept)
+{
+    kept.summaries[pItem->GetCaption()] = std::to_string(pItem->HasTodoLevel()) + " lock " +
+                                          std::to_string(pItem->HasLockFromDel()) + " unread " +
+                                          std::to_string(pItem->GetUnreadMailCount()) + " new " +
+                                          std::to_string(pItem->HasNewMail());
+    for (int i = 0; i < pItem->GetChildrenCount(0); ++i)
+        CollectSummaries(dynamic_cast<const CElement*>(pItem->GetNode(i, 0)), kept);
+}
+
+SKept KeptOf(CDataFileDocument& doc)
+{
+    SKept kept;
+    const CQBX& qbx = doc.GetDocument();
+    for (const CNode* pNode : qbx.GetDeliveries())
+        kept.deliveries.insert(CaptionOf(pNode));
+    for (const CNode* pNode : qbx.GetEMailContainers())
+        kept.containers.insert(CaptionOf(pNode));
+    CNodeIDList reports;
+    doc.GetDocument().GetReportNodeIDs(reports);
+    for (const CQBXID& id : reports)
+        kept.reports.insert(CaptionOf(qbx.GetNodeByID(id, false, true)));
+    for (const CNode* pBin : doc.GetDocument().GetDeletionMgr()->GetRecycleBins())
+        kept.bins.insert(CaptionOf(pBin));
+    CollectSummaries(doc.GetFileItem(), kept);
+    return kept;
+}
+
+CElement* AddItem(CDataFileDocument& doc, CNode* pParent, NODETYPE type, const std::string& caption)
+{
+    auto* pItem = dynamic_cast<CElement*>(doc.GetDocument().CreateNode(type, false));
+    pItem->SetCaption(caption);
+    pParent->AddNode(pItem);
+    return pItem;
+}
+
+class LoadedLists : public DataFileDocument, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoadedLists, AreThoseOfTheItemsInsertedOneByOne)
+{
+    SKept made;
+    {
+        CDataFileDocument doc;
+        CElement* pTopic = AddItem(doc, doc.GetFileItem(), NT_TOPIC, "topic");
+        AddItem(doc, pTopic, NT_DELIVERY, "delivery");
+        AddItem(doc, pTopic, NT_GROUP_DELIVERY, "group");
+        AddItem(doc, doc.GetFileItem(), NT_EMAIL_FILTER, "filter");
+        AddItem(doc, pTopic, NT_REPORT, "report");
+        CElement* pBin = AddItem(doc, doc.GetFileItem(), NT_RECYCLE, "bin");
+        AddItem(doc, pBin, NT_TOPIC, "trashed")->SetTodoLevel(3);
+        CElement* pDeep = AddItem(doc, AddItem(doc, pTopic, NT_TOPIC, "middle"), NT_NOTE, "deep");
+        pDeep->SetTodoLevel(2);
+        pDeep->SetLockedForDelete(true);
+        pDeep->SetNewMail(true);
+        AddItem(doc, pTopic, NT_NOTE, "unread")->SetWasRead(false);
+        ASSERT_EQ(doc.Create(m_Path, GetParam()), S_OK);
+        made = KeptOf(doc);
+    }
+    ASSERT_EQ(made.deliveries.size(), 2u);
+    ASSERT_EQ(made.summaries.at("topic"), "2 lock 1 unread 1 new 1");
+    CDataFileDocument doc;
+    testsupport::CEventContractChecker checker(doc.GetDocument());
+    ASSERT_TRUE(doc.Open(m_Path, CDataFileDocument::Questions::DontAsk));
+    SKept loaded = KeptOf(doc);
+    EXPECT_EQ(loaded.deliveries, made.deliveries);
+    EXPECT_EQ(loaded.containers, made.containers);
+    EXPECT_EQ(loaded.reports, made.reports);
+    EXPECT_EQ(loaded.bins, made.bins);
+    EXPECT_EQ(loaded.summaries, made.summaries);
+    doc.Close();
+    checker.Detach();
+    EXPECT_TRUE(doc.GetDocument().GetDeliveries().empty()) << "closing takes them out again";
+    EXPECT_TRUE(doc.GetDocument().GetDeletionMgr()->GetRecycleBins().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, LoadedLists, ::testing::Values(-1, 1102),
+                         [](const auto& info) { return info.param < 0 ? std::string("newest") : "v" + std::to_string(info.param); });
 
 }  // namespace

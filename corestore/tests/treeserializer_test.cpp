@@ -677,6 +677,56 @@ TEST_F(TreeTest, FreshIdentifiersForAWholeFileGiveItANewInternalIdentifier)
     EXPECT_EQ(m_pFile->GetChildrenCount(), 1) << "records under the file record still find it";
 }
 
+TEST_F(TreeTest, InsideItsFilesLoadingItemsAreMadeAndLinkedWithoutAnEventEach)
+{
+    PBElements tree;
+    CQBXID f = NewID(), a = NewID(), b = NewID(), nested = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    AddRecord(tree, a, NT_TOPIC, f, "A");
+    AddRecord(tree, nested, NT_FILE, f, "nested file");
+    AddRecord(tree, b, NT_NOTE, a, "B");
+    ClearEvents();
+    Read(tree, true, false);
+    EXPECT_EQ(EventsOf({CQBEvent::ET_NODE_CREATED}), Brackets({CQBEvent::ET_NODE_CREATED}))
+        << "a data-file item alone is announced when made";
+    EXPECT_EQ(EventsOf({CQBEvent::ET_NODE_INSERTED}), Brackets({}));
+    EXPECT_EQ(Events({CQBEvent::ET_NODE_CREATED, CQBEvent::ET_SIZES_RESET}),
+              Brackets({CQBEvent::ET_FILE_LOADING}));
+    EXPECT_EQ(Item(b)->GetParent(), Item(a));
+    EXPECT_EQ(m_pFile->GetChildrenCount(), 2);
+    EXPECT_FALSE(m_pFile->IsDirty());
+}
+
+TEST_F(TreeTest, AnItemLinkedBelowOneOutsideTheLoadIsInsertedWithItsSubtree)
+{
+    CElement* pOutside = Add(m_Doc.GetRootElement(), NT_TOPIC, "outside the file");
+    PBElements tree;
+    CQBXID f = NewID(), d = NewID(), g = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    AddRecord(tree, d, NT_TOPIC, pOutside->GetID(), "D");
+    AddRecord(tree, g, NT_NOTE, d, "G");
+    std::vector<std::size_t> inserted;
+    class CInsertions : public CQBEventReceiver {
+    public:
+        explicit CInsertions(std::vector<std::size_t>& out) : m_Out(out) {}
+        void OnEventBegin(const CQBEvent*) override {}
+        void OnEventEnd(const CQBEvent* pEvent) override
+        {
+            if (pEvent->GetType() == CQBEvent::ET_NODE_INSERTED)
+                m_Out.push_back(static_cast<CQBEvNode*>(pEvent->GetObj())->GetAllNodes().size());
+        }
+
+    private:
+        std::vector<std::size_t>& m_Out;
+    } probe(inserted);
+    m_Doc.AddReceiver(&probe);
+    Read(tree, true, false);
+    m_Doc.RemoveReceiver(&probe);
+    EXPECT_EQ(inserted, std::vector<std::size_t> {2u}) << "one insertion that tells of D and G";
+    ASSERT_EQ(pOutside->GetChildrenCount(), 1);
+    EXPECT_EQ(Item(g)->GetParent(), Item(d));
+}
+
 TEST_F(TreeTest, ARecordOfAnExistingTopicIsSkippedAndItsChildrenJoinIt)
 {
     CElement* pExisting = Add(m_pFile, NT_TOPIC, "existing");

@@ -853,6 +853,55 @@ void CElement::TodoLevelFromChild(const CElement* pChild, bool bRemoved, bool bC
     m_nSubtreeTodoLevel = level;
 }
 
+void CSubtreeSummary::Add(const CSubtreeSummary& other)
+{
+    m_nDelLock += other.m_nDelLock;
+    m_nNewMail += other.m_nNewMail;
+    m_nUnreadMail += other.m_nUnreadMail;
+    m_nOutboundMail += other.m_nOutboundMail;
+    m_nTodoLevel = std::max(m_nTodoLevel, other.m_nTodoLevel);
+}
+
+CSubtreeSummary CElement::AddedAbove(const CSubtreeSummary& below, bool bInRecycleBin) const
+{
+    CSubtreeSummary added = below;
+    added.m_nDelLock += IsLockedForDelete() ? 1 : 0;
+    added.m_nNewMail += IsNewMail() ? 1 : 0;
+    added.m_nUnreadMail += IsWasRead() ? 0 : 1;
+    added.m_nOutboundMail += IsOutboundMail() ? 1 : 0;
+    added.m_nTodoLevel = bInRecycleBin ? 0 : std::max(m_nTodoLevel, below.m_nTodoLevel);
+    return added;
+}
+
+void CElement::AddToSummaries(const CSubtreeSummary& added, bool bAnnounce)
+{
+    if (added.IsEmpty())
+        return;
+    for (CNode* p = this; p; p = bAnnounce ? p->GetParent() : nullptr) {
+        auto* pElement = dynamic_cast<CElement*>(p);
+        if (!pElement)
+            continue;
+        auto take = [&](std::int32_t& count, std::int32_t n, ELEM_PROPERTY property) {
+            if (n == 0)
+                return;
+            corestore::CEventScope event;
+            if (bAnnounce)
+                event.Open(GetQBX(), CQBEvent::ET_PROPERTY_CHANGED, PropertyPayload(pElement, property));
+            count += n;
+        };
+        take(pElement->m_nChildrenDelLock, added.m_nDelLock, EP_LOCKED_FOR_DELETE);
+        take(pElement->m_nChildrenNewMail, added.m_nNewMail, EP_NEW_MAIL);
+        take(pElement->m_nChildrenUnreadMail, added.m_nUnreadMail, EP_READ);
+        take(pElement->m_nChildrenOutboundMail, added.m_nOutboundMail, EP_SENDING);
+        if (added.m_nTodoLevel > pElement->m_nSubtreeTodoLevel) {
+            corestore::CEventScope event;
+            if (bAnnounce)
+                event.Open(GetQBX(), CQBEvent::ET_PROPERTY_CHANGED, PropertyPayload(pElement, EP_TODO_LEVEL));
+            pElement->m_nSubtreeTodoLevel = added.m_nTodoLevel;
+        }
+    }
+}
+
 void CElement::ChildHooks(CNode* pChild, bool bRemoved, InRecycleBin inBin)
 {
     ResetSizes(false, false);

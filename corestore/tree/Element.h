@@ -39,6 +39,23 @@ class CTXAttachments;
 // The own to-do level of an item, 0 (none) to 3.
 using TodoLevel = std::int8_t;
 
+// What a subtree adds to the summaries that the items above it keep: its
+// items locked against deletion, with new, unread and outbound mail, and the
+// highest to-do level of those outside recycle bins.
+struct CSubtreeSummary {
+    std::int32_t m_nDelLock = 0;
+    std::int32_t m_nNewMail = 0;
+    std::int32_t m_nUnreadMail = 0;
+    std::int32_t m_nOutboundMail = 0;
+    TodoLevel m_nTodoLevel = 0;
+
+    void Add(const CSubtreeSummary& other);
+    bool IsEmpty() const
+    {
+        return !m_nDelLock && !m_nNewMail && !m_nUnreadMail && !m_nOutboundMail && !m_nTodoLevel;
+    }
+};
+
 class CElement : public CNode {
 public:
     // Element flags (group 1), as IsElementFlag takes them.
@@ -405,6 +422,15 @@ public:
     // OnSetChildrenTodoLevel of every ancestor for this item, which asks
     // once whether it lies in a recycle bin.
     void UpdateAncestorsTodoLevel();
+    // What this item adds above it: itself and what lies below it (its
+    // to-do level counts unless it lies in a recycle bin).
+    CSubtreeSummary AddedAbove(const CSubtreeSummary& below, bool bInRecycleBin) const;
+    // A subtree entered below this item without telling it: its summaries
+    // and those of every ancestor take what the subtree adds, each change
+    // announced as the summaries announce theirs (ET_PROPERTY_CHANGED); with
+    // bAnnounce false (an item being assembled) this item's own take it
+    // silently and the ancestors are left alone.
+    void AddToSummaries(const CSubtreeSummary& added, bool bAnnounce);
 
     // --- Embedded objects of the item's text ------------------------------------
     // Writes each object's stream of the item's attachment storage out into

@@ -287,7 +287,7 @@ protected:
 
 private:
     friend class CQBX;
-    friend class CTreeSerializer;   // the item tree stores the cached disk size
+    friend class CTreeSerializer;   // the item tree stores the cached disk size and its record
     void Initialize(const CQBXID& id);
     void SetQBX(CQBX* pQBX) { m_pQBX = pQBX; }
     void GetNodesAtLevelFrom(long level, long depth, CNodeVector& out, ChildrenType type, int collection) const;
@@ -295,6 +295,9 @@ private:
     CQBXID m_ID;
     CQBX* m_pQBX = nullptr;
     mutable std::uint8_t m_nCopyFlags = 0;
+    // The item's record in the item tree read or written last (1 + its
+    // position), 0 for none; the tree reader and writer alone use it.
+    std::uint32_t m_nTreeRecord = 0;
     CNode* m_pParent = nullptr;
     CNodeCollection m_Children;
     mutable unsigned m_nMemSize = 0;

@@ -119,6 +119,12 @@ bool CNodeCollection::AddRaw(CNode* const* pNodes, int n)
     return true;
 }
 
+void CNodeCollection::AddLoaded(CNode* pNode)
+{
+    m_Nodes.push_back(pNode);
+    pNode->SetParent(m_pParent);
+}
+
 void CNodeCollection::AppendIDs(CNodeIDList& out) const
 {
     for (CNode* pNode : m_Nodes) {

@@ -47,6 +47,10 @@ public:
     bool Insert(long position, CNode* pNode);
     // Appends without events, parent pointers or dirty marks; false for n < 1.
     bool AddRaw(CNode* const* pNodes, int n);
+    // Appends a node a load assembles: its parent is set, and nobody is told
+    // (no event, no ancestor's hook, no dirty mark); the load tells them
+    // when it is done.
+    void AddLoaded(CNode* pNode);
     // Appends the identifier of every node in order ("pNode" asserted for null).
     void AppendIDs(CNodeIDList& out) const;
     // Raises "nIndex < GetCount() && nIndex>=0" or "pQBX!=NULL". The node
