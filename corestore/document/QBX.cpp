@@ -164,8 +164,7 @@ CQBX::~CQBX()
     // never placed or taken out and kept) go with the document, silently.
     m_pRootElement = nullptr;
     std::set<CNode*> remaining;
-    for (const auto& entry : m_NodeMap.GetMap())
-        remaining.insert(entry.second);
+    m_NodeMap.ForEach([&remaining](const CQBXID&, CNode* pNode) { remaining.insert(pNode); });
     for (CNode* pNode : remaining)
         delete pNode;
 }
@@ -393,8 +392,7 @@ CNode* CQBX::CreateNode(NODETYPE type, const CQBXID& id)
 
 CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id, bool bAnnounce)
 {
-    CNode** pEntry = m_NodeMap.Claim(id);
-    if (!pEntry)
+    if (!m_NodeMap.Claim(id))
         return nullptr;
     corestore::CEventScope event;
     if (bAnnounce)
@@ -406,7 +404,7 @@ CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id, bool bAnnounce)
         m_NodeMap.RemoveKey(id);
         throw;
     }
-    *pEntry = pNode;
+    m_NodeMap.Fill(id, pNode);
     if (event.Get())
         static_cast<CQBEvNode*>(event.Get()->GetObj())->SetNode(pNode);
     return pNode;
@@ -505,8 +503,7 @@ void CQBX::DeleteNodeObject(CNode* pNode)
 {
     if (!pNode)
         return;
-    if (m_NodeMap.Lookup(pNode->GetID()) == pNode)
-        m_NodeMap.RemoveKey(pNode->GetID());
+    m_NodeMap.RemoveKey(pNode->GetID(), pNode);
     auto range = m_Aliases.equal_range(pNode);
     for (auto it = range.first; it != range.second; ++it) {
         if (m_NodeMap.Lookup(it->second) == pNode)

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,69 @@ TEST(NodeMap, SettingAnotherItemUnderAnIdentifierAssertsAndReplaces)
     map.SetAt(CQBXID(), &first);
     EXPECT_TRUE(log.HasAssertion("!ID.IsNull()"));
 }
+
+// Entries made and removed in any order are found as an ordered map finds
+// them: with few identifiers the table stays small and full, so that entries
+// probe past its end and back to its start.
+class NodeMapEntries : public ::testing::TestWithParam<int> {};
+
+TEST_P(NodeMapEntries, AreFoundAsAnOrderedMapFindsThem)
+{
+    // The items are never touched: the map holds their addresses only.
+    std::vector<testsupport::CTestElement> items(64);
+    std::mt19937 random(7);
+    std::vector<CQBXID> ids;
+    for (int i = 0; i < GetParam(); ++i) {
+        GUID guid {};
+        guid.Data1 = random();
+        guid.Data2 = static_cast<WORD>(random());
+        guid.Data4[7] = static_cast<BYTE>(i);
+        ids.emplace_back(guid);
+    }
+    CNodeMap map;
+    std::map<CQBXID, CNode*> expected;
+    for (int step = 0; step < 20000; ++step) {
+        const CQBXID& id = ids[random() % ids.size()];
+        CNode* pNode = &items[random() % items.size()];
+        switch (random() % 4) {
+        case 0:
+        case 1:
+            if (!expected.count(id) || expected[id] == pNode) {
+                map.SetAt(id, pNode);
+                expected[id] = pNode;
+            }
+            break;
+        case 2:
+            map.RemoveKey(id);
+            expected.erase(id);
+            break;
+        default:
+            if (map.Claim(id)) {
+                ASSERT_FALSE(expected.count(id)) << "claimed an identifier in use";
+                map.Fill(id, pNode);
+                expected[id] = pNode;
+            } else {
+                ASSERT_TRUE(expected.count(id)) << "refused a free identifier";
+            }
+        }
+        ASSERT_EQ(map.GetCount(), expected.size());
+        if (step % 1000 == 0 || ids.size() < 100) {
+            for (const CQBXID& each : ids) {
+                auto it = expected.find(each);
+                ASSERT_EQ(map.Lookup(each), it == expected.end() ? nullptr : it->second);
+            }
+        }
+    }
+    std::size_t visited = 0;
+    map.ForEach([&](const CQBXID& id, CNode* pNode) {
+        ++visited;
+        EXPECT_EQ(expected.at(id), pNode);
+    });
+    EXPECT_EQ(visited, expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Identifiers, NodeMapEntries, ::testing::Values(12, 3000),
+                         [](const auto& info) { return "of" + std::to_string(info.param); });
 
 }  // namespace
 

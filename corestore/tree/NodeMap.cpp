@@ -6,21 +6,128 @@ namespace {
 constexpr char kSource[] = "NodeMap";
 }  // namespace
 
+namespace {
+// Entries per slot at most before the table doubles.
+constexpr std::size_t kLoadNumerator = 4;
+constexpr std::size_t kLoadDenominator = 5;
+constexpr std::size_t kMinSlots = 16;
+}  // namespace
+
+std::size_t CNodeMap::Find(const CQBXID& id) const
+{
+    const std::size_t mask = m_Slots.size() - 1;
+    std::size_t i = Home(id);
+    while (!m_Slots[i].id.IsNull() && m_Slots[i].id != id)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void CNodeMap::Grow(std::size_t nEntries)
+{
+    std::size_t nSlots = m_Slots.empty() ? kMinSlots : m_Slots.size();
+    while (nEntries * kLoadDenominator > nSlots * kLoadNumerator)
+        nSlots *= 2;
+    if (nSlots == m_Slots.size())
+        return;
+    std::vector<Slot> old(nSlots);
+    old.swap(m_Slots);
+    for (const Slot& slot : old) {
+        if (!slot.id.IsNull())
+            m_Slots[Find(slot.id)] = slot;
+    }
+}
+
+void CNodeMap::Reserve(std::size_t nMore)
+{
+    Grow(m_nCount + nMore);
+}
+
+CNodeMap::Slot& CNodeMap::Insert(const CQBXID& id)
+{
+    Grow(m_nCount + 1);
+    Slot& slot = m_Slots[Find(id)];
+    if (slot.id.IsNull()) {
+        slot.id = id;
+        ++m_nCount;
+    }
+    return slot;
+}
+
+void CNodeMap::EraseAt(std::size_t i)
+{
+    const std::size_t mask = m_Slots.size() - 1;
+    m_Slots[i] = Slot();
+    --m_nCount;
+    // The entries behind that probed past the freed slot move back into it.
+    for (std::size_t j = (i + 1) & mask; !m_Slots[j].id.IsNull(); j = (j + 1) & mask) {
+        const std::size_t home = Home(m_Slots[j].id);
+        const bool bBetween = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (bBetween)
+            continue;
+        m_Slots[i] = m_Slots[j];
+        m_Slots[j] = Slot();
+        i = j;
+    }
+}
+
 void CNodeMap::SetAt(const CQBXID& id, CNode* pNode)
 {
-    if (id.IsNull())
+    if (id.IsNull()) {
         _brassert_("!ID.IsNull()", kSource, __LINE__);
-    auto [it, bEntered] = m_Map.try_emplace(id, pNode);
-    if (!bEntered && it->second != pNode) {
+        m_bNullKey = true;
+        m_pNullKeyNode = pNode;
+        return;
+    }
+    Slot& slot = Insert(id);
+    if (slot.pNode && slot.pNode != pNode)
         _brassert_("!pExistingNode || pExistingNode == pNode", kSource, __LINE__);
-        it->second = pNode;
+    slot.pNode = pNode;
+}
+
+bool CNodeMap::Claim(const CQBXID& id)
+{
+    if (id.IsNull() || (!m_Slots.empty() && !m_Slots[Find(id)].id.IsNull()))
+        return false;
+    Insert(id).pNode = nullptr;
+    return true;
+}
+
+void CNodeMap::Fill(const CQBXID& id, CNode* pNode)
+{
+    if (!m_Slots.empty()) {
+        Slot& slot = m_Slots[Find(id)];
+        if (slot.id == id)
+            slot.pNode = pNode;
     }
 }
 
 CNode* CNodeMap::Lookup(const CQBXID& id) const
 {
-    auto it = m_Map.find(id);
-    return it == m_Map.end() ? nullptr : it->second;
+    if (id.IsNull())
+        return m_bNullKey ? m_pNullKeyNode : nullptr;
+    if (m_Slots.empty())
+        return nullptr;
+    return m_Slots[Find(id)].pNode;
+}
+
+void CNodeMap::RemoveKey(const CQBXID& id)
+{
+    if (id.IsNull()) {
+        m_bNullKey = false;
+        m_pNullKeyNode = nullptr;
+        return;
+    }
+    if (m_Slots.empty())
+        return;
+    std::size_t i = Find(id);
+    if (!m_Slots[i].id.IsNull())
+        EraseAt(i);
+}
+
+void CNodeMap::RemoveKey(const CQBXID& id, const CNode* pNode)
+{
+    if (Lookup(id) == pNode && pNode)
+        RemoveKey(id);
 }
 
 bool CNodeConversionMap::FindDestinationID(const CQBXID& source, CQBXID& destination) const

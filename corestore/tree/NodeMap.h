@@ -1,6 +1,6 @@
 // CNodeMap, the document's index from identifier to item (items not
-// owned), a hash table: it is asked for every item a file names, and no
-// caller needs its order. CNodeConversionMap, the record of which copy was
+// owned), a hash table in one array: it is asked for every item a file
+// names, and no caller needs its order. CNodeConversionMap, the record of which copy was
 // made from which source while items are copied, ordered by the
 // identifiers' bytes (CQBXID::operator<), whose first source for a
 // destination is the one that sorts first. Both are copied by value. They
@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <map>
-#include <unordered_map>
+#include <vector>
 
 class CNode;
 
@@ -21,24 +21,51 @@ public:
     // "!pExistingNode || pExistingNode == pNode" when the identifier names
     // another item; sets the entry anyway.
     void SetAt(const CQBXID& id, CNode* pNode);
-    // The entry of an identifier that names no item yet, made empty for the
-    // item to come; null, and nothing changed, when it names one already.
-    // The entry stays valid while the map grows.
-    CNode** Claim(const CQBXID& id)
-    {
-        auto [it, bEntered] = m_Map.try_emplace(id, nullptr);
-        return bEntered ? &it->second : nullptr;
-    }
+    // Makes an empty entry for an identifier that names no item yet, for
+    // the item to come (Fill); false, and nothing changed, when it names one.
+    bool Claim(const CQBXID& id);
+    // Puts the item in the entry of the identifier, made by Claim.
+    void Fill(const CQBXID& id, CNode* pNode);
     CNode* Lookup(const CQBXID& id) const;
-    void RemoveKey(const CQBXID& id) { m_Map.erase(id); }
-    std::size_t GetCount() const { return m_Map.size(); }
+    void RemoveKey(const CQBXID& id);
+    // Removes the entry when it names that item.
+    void RemoveKey(const CQBXID& id, const CNode* pNode);
+    std::size_t GetCount() const { return m_nCount + (m_bNullKey ? 1 : 0); }
     // Room for that many more entries without growing.
-    void Reserve(std::size_t nMore) { m_Map.reserve(m_Map.size() + nMore); }
-    using Map = std::unordered_map<CQBXID, CNode*, CQBXIDHash>;
-    const Map& GetMap() const { return m_Map; }
+    void Reserve(std::size_t nMore);
+    // Calls fn (identifier, item) for every entry, in no order.
+    template <class F>
+    void ForEach(F fn) const
+    {
+        if (m_bNullKey)
+            fn(CQBXID(), m_pNullKeyNode);
+        for (const Slot& slot : m_Slots) {
+            if (!slot.id.IsNull())
+                fn(slot.id, slot.pNode);
+        }
+    }
 
 private:
-    Map m_Map;
+    // Open addressing with linear probing: the entries stand in one array,
+    // an empty slot holds the null identifier (whose entry, asserted, is
+    // kept aside), and a removal shifts the entries behind it back, so no
+    // slot is ever a tombstone.
+    struct Slot {
+        CQBXID id;
+        CNode* pNode = nullptr;
+    };
+    std::size_t Home(const CQBXID& id) const { return CQBXIDHash()(id) & (m_Slots.size() - 1); }
+    // The slot of the identifier, or the empty slot where it would go.
+    std::size_t Find(const CQBXID& id) const;
+    void Grow(std::size_t nEntries);
+    void EraseAt(std::size_t i);
+    // The slot of a new entry, the table grown first when needed.
+    Slot& Insert(const CQBXID& id);
+
+    std::vector<Slot> m_Slots;
+    std::size_t m_nCount = 0;
+    bool m_bNullKey = false;
+    CNode* m_pNullKeyNode = nullptr;
 };
 
 class CNodeConversionMap {
