@@ -109,13 +109,14 @@ bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
                     pQBX->GetSaveLoadManager().CloseFile(pChild, true, false, true);
             }
         } else if (pQBX) {
-            CNodeVector children(pFile->GetChildren(0));
+            // The file's items go at once, inside the one event of the
+            // release: its receivers walk them when it begins.
             corestore::CEventScope releasing;
             releasing.Open(pQBX, CQBEvent::ET_TREE_RELEASING,
                            std::make_unique<CQBEvTree>(pFile->GetID(),
                                                        static_cast<std::uint32_t>(pFile->CalcTreeSize(false))));
-            if (!children.empty() && pQBX->GetDeletionMgr())
-                pQBX->DeleteNodes(&children, false, true, static_cast<Undo::UndoAction>(0), false);
+            if (pFile->GetChildrenAllCount() > 0 && pQBX->GetDeletionMgr())
+                pQBX->ReleaseChildren(pFile);
         }
         pFile->SetOpen(false);
         pFile->SetFileOpenReadOnly(false);

@@ -493,6 +493,12 @@ bool CQBX::DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo
     return bOk;
 }
 
+void CQBX::ReleaseChildren(CNode* pNode)
+{
+    corestore::RaiseUnless(m_pDeletionMgr != nullptr, "NULL != pDeletionMgr", kSource);
+    m_pDeletionMgr->ReleaseChildren(pNode);
+}
+
 bool CQBX::DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive)
 {
     corestore::RaiseUnless(m_pDeletionMgr != nullptr, "NULL != pDeletionMgr", kSource);
@@ -938,16 +944,50 @@ bool CQBX::GetCurrentNodeID(CQBXID& id)
 
 // --- Receiver and content owner ----------------------------------------------
 
+CNode* CQBX::ReleasedBy(const CQBEvent* pEvent) const
+{
+    if (!pEvent || pEvent->GetType() != CQBEvent::ET_TREE_RELEASING)
+        return nullptr;
+    auto* pTree = dynamic_cast<const CQBEvID*>(pEvent->GetObj());
+    return pTree ? GetNodeByID(pTree->GetID(), false, true) : nullptr;
+}
+
 void CQBX::OnEventBegin(const CQBEvent* pEvent)
 {
-    if (!pEvent)
+    if (!pEvent) {
         _brassert_("pEvent!=NULL", kSource, __LINE__);
+        return;
+    }
+    // The items a closing data file lets go of at once leave the lists; the
+    // receivers after this one find them in m_Released.
+    if (CNode* pFile = ReleasedBy(pEvent)) {
+        m_Released.clear();
+        std::vector<CNode*> walk {pFile};
+        while (!walk.empty()) {
+            CNode* pNode = walk.back();
+            walk.pop_back();
+            for (int i = 0; i < pNode->GetChildrenAllCount(); ++i) {
+                if (CNode* pChild = pNode->GetNodeAll(i)) {
+                    walk.push_back(pChild);
+                    m_Released.push_back(pChild->GetID());
+                }
+            }
+        }
+        auto below = [pFile](const CNode* pNode) { return pNode && pNode != pFile && pNode->IsSelfOrDescendantOf(pFile); };
+        m_pDeliveries->remove_if(below);
+        m_pEMailContainers->remove_if(below);
+        m_ReportItems.remove_if([&](const CQBXID& id) { return below(GetNodeByID(id, false, true)); });
+    }
 }
 
 void CQBX::OnEventEnd(const CQBEvent* pEvent)
 {
     if (!pEvent) {
         _brassert_("pEvent!=NULL", kSource, __LINE__);
+        return;
+    }
+    if (pEvent->GetType() == CQBEvent::ET_TREE_RELEASING) {
+        m_Released.clear();
         return;
     }
     if (pEvent->GetType() == CQBEvent::ET_FILE_LOADING) {

@@ -277,6 +277,8 @@ public:
     bool DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action,
                      bool bTraceFailure);
     bool DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive);
+    // CDeletionMgr::ReleaseChildren: a closing data file's items go at once.
+    void ReleaseChildren(CNode* pNode);
     // Takes the item out of its parent (RemoveChild); a root keeps its place
     // and, unless bKeepChildren, loses every child. Raises "pNode!=nullptr"
     // for an identifier that names no item.
@@ -342,7 +344,13 @@ public:
     bool GetCurrentNodeID(CQBXID& id);
 
     // --- Receiver and content owner --------------------------------------
+    // The items below a data file that lets go of them at once (the begin of
+    // ET_TREE_RELEASING) leave the lists below.
     void OnEventBegin(const CQBEvent* pEvent) override;
+    // The item whose items go in an ET_TREE_RELEASING; null for another event.
+    CNode* ReleasedBy(const CQBEvent* pEvent) const;
+    // The identifiers of the items below it, while that event begins.
+    const std::vector<CQBXID>& GetReleasedIDs() const { return m_Released; }
     // Keeps the deliveries, e-mail containers and report items of the tree:
     // those of an item inserted (ET_NODE_INSERTED, with its subtree) and of a
     // data file loaded (the end of ET_FILE_LOADING) join, those of an item
@@ -419,6 +427,7 @@ private:
     CQBXOptions* m_pOptions = nullptr;
     COleDateTime m_LastKeyPress;
     std::list<CQBXID> m_ReportItems;
+    std::vector<CQBXID> m_Released;
     bool m_bQuickQuit = false;
     std::unique_ptr<State> m_pState;
     IBRPGPCryptoProvider* m_pPGPProvider = nullptr;

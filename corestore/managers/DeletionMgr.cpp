@@ -13,6 +13,19 @@ namespace {
 constexpr char kSource[] = "DeletionMgr";
 }  // namespace
 
+void CDeletionMgr::OnEventBegin(const CQBEvent* pEvent)
+{
+    CNode* pFile = m_pQBX ? m_pQBX->ReleasedBy(pEvent) : nullptr;
+    if (!pFile)
+        return;
+    std::vector<CNode*> bins;
+    for (CRecycleBinNode* pBin : m_RecycleBins) {
+        if (pBin != pFile && pBin->IsSelfOrDescendantOf(pFile))
+            bins.push_back(pBin);
+    }
+    KeepRecycleBins(bins, false);
+}
+
 void CDeletionMgr::OnEventEnd(const CQBEvent* pEvent)
 {
     if (!pEvent) {
@@ -127,6 +140,53 @@ bool CDeletionMgr::DeleteNode(CNode* pNode, bool bSave, bool bRecursive)
         pPayload->SetNode(nullptr);
     }
     return true;
+}
+
+void CDeletionMgr::ReleaseChildren(CNode* pNode)
+{
+    corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
+    corestore::RaiseUnless(m_pQBX == pNode->GetQBX(), "pQBX == pNode->GetQBX()", kSource);
+    // The items below, parents before children.
+    auto collect = [pNode](bool bEnterFiles) {
+        std::vector<CNode*> below;
+        auto push = [&below](CNode* p) {
+            for (int i = p->GetChildrenAllCount() - 1; i >= 0; --i) {
+                CNode* pChild = p->GetNodeAll(i);
+                corestore::RaiseUnless(pChild != nullptr, "NULL != pNode", kSource);
+                below.push_back(pChild);
+            }
+        };
+        push(pNode);
+        for (std::size_t i = 0; i < below.size(); ++i) {
+            if (bEnterFiles || !below[i]->IsFile())
+                push(below[i]);
+        }
+        return below;
+    };
+    // The data files below close first: they let go of their own items.
+    for (CNode* pItem : collect(false)) {
+        if (const CFileNode* pFile = pItem->IsFile())
+            m_pQBX->GetSaveLoadManager().CloseFile(const_cast<CFileNode*>(pFile), false, false, true);
+    }
+    const std::vector<CNode*> below = collect(true);
+    if (auto* pElement = dynamic_cast<CElement*>(pNode))
+        pElement->ForgetDescendants();
+    for (unsigned c = 0; c < pNode->GetNumOfChildrenCollections(); ++c)
+        pNode->GetChildren(c).ForgetAll();
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+        CNode* pItem = *it;
+        for (unsigned c = 0; c < pItem->GetNumOfChildrenCollections(); ++c)
+            pItem->GetChildren(c).ForgetAll();
+        if (!pItem->IsFile()) {
+            m_pQBX->DeleteNodeObject(pItem);
+            continue;
+        }
+        auto pObj = std::make_unique<CQBEvNode>(pItem);
+        CQBEvNode* pPayload = pObj.get();
+        CQBEvent event(m_pQBX, CQBEvent::ET_NODE_DELETED, std::move(pObj), false, true);
+        m_pQBX->DeleteNodeObject(pItem);
+        pPayload->SetNode(nullptr);
+    }
 }
 
 bool CDeletionMgr::DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive)

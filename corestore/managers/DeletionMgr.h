@@ -32,7 +32,9 @@ public:
     CDeletionMgr& operator=(const CDeletionMgr& other) = default;
     virtual ~CDeletionMgr() = default;
 
-    void OnEventBegin(const CQBEvent*) override {}
+    // The recycle bins below a data file that lets go of its items at once
+    // (ET_TREE_RELEASING) leave the list.
+    void OnEventBegin(const CQBEvent* pEvent) override;
     // Keeps the list of recycle bins in the tree (ET_NODE_INSERTED and the
     // end of a data file's loading, ET_FILE_LOADING, add; ET_NODE_REMOVED
     // removes; the active bin leaving clears it).
@@ -49,6 +51,13 @@ public:
     // Takes the item out of the tree without undo and destroys it (with its
     // subtree when bRecursive).
     bool DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive);
+    // Lets go of every item below the node at once, as a data file that
+    // closes does (inside ET_TREE_RELEASING, whose receivers walk the items
+    // first): the data files among them are closed first, without saving;
+    // then the items are destroyed without an event each but for the
+    // data-file items, each inside its ET_NODE_DELETED, and without dirty
+    // marks; the node's summaries fall to none and its ancestors lose them.
+    void ReleaseChildren(CNode* pNode);
 
     void SetDeleteToRecycleBin(bool bOn) { m_bDeleteToRecycleBin = bOn; }
     bool GetDeleteToRecycleBin() const { return m_bDeleteToRecycleBin; }

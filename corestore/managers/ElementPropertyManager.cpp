@@ -156,7 +156,18 @@ bool CElementPropertyManager::CanSaveProperty(const CQBXID& item, const CNode* p
 
 void CElementPropertyManager::OnEventBegin(const CQBEvent* pEvent)
 {
-    if (!pEvent || pEvent->GetType() != CQBEvent::ET_NODE_REMOVED)
+    if (!pEvent)
+        return;
+    // A closing data file lets go of its items without an ET_NODE_DELETED
+    // each: their properties go now.
+    if (m_pQBX && m_pQBX->ReleasedBy(pEvent)) {
+        for (const CQBXID& id : m_pQBX->GetReleasedIDs()) {
+            if (HaveProperty(id))
+                RemoveProperty(id);
+        }
+        return;
+    }
+    if (pEvent->GetType() != CQBEvent::ET_NODE_REMOVED)
         return;
     if (pEvent->HasParent(CQBEvent::ET_FILE_CLOSING) || (m_pQBX && m_pQBX->IsProcessing(CQBEvent::ET_FILE_CLOSING)))
         return;

@@ -55,7 +55,8 @@ public:
     virtual ~CElementPropertyManager() = default;
 
     // Notes the data files of removed items that have a property (not while
-    // a data file closes).
+    // a data file closes); the items a closing data file lets go of at once
+    // (ET_TREE_RELEASING) lose theirs.
     void OnEventBegin(const CQBEvent* pEvent) override;
     // Settles insertions (not while a data file loads), deletions and the
     // closing of data files.

@@ -246,6 +246,40 @@ TEST_F(ModelTest, AKindTheFactoryRefusesLeavesItsIdentifierFree)
     EXPECT_EQ(m_Doc.GetNodeByID(id, false, false), pNode);
 }
 
+TEST_F(ModelTest, ItemsLetGoOfAtOnceLeaveTheSummariesAboveAsTheyWouldOneByOne)
+{
+    CElement* pRoot = m_Doc.GetRootElement();
+    CElement* pFile = Add(pRoot, NT_FILE, "file");
+    CElement* pKept = Add(pRoot, NT_TOPIC, "kept");
+    pKept->SetTodoLevel(1);
+    CElement* pA = Add(pFile, NT_TOPIC, "A");
+    pA->SetTodoLevel(2);
+    pA->SetLockedForDelete(true);
+    CElement* pB = Add(pA, NT_NOTE, "B");
+    pB->SetWasRead(false);
+    pB->SetNewMail(true);
+    const CQBXID a = pA->GetID(), b = pB->GetID();
+    ASSERT_EQ(pRoot->HasTodoLevel(), 2);
+    ASSERT_EQ(pRoot->GetUnreadMailCount(), 1);
+    ClearEvents();
+    {
+        CQBEvent releasing(&m_Doc, CQBEvent::ET_TREE_RELEASING, std::make_unique<CQBEvTree>(pFile->GetID(), 3), false,
+                           true);
+        m_Doc.ReleaseChildren(pFile);
+    }
+    EXPECT_EQ(pFile->GetChildrenCount(0), 0);
+    EXPECT_EQ(m_Doc.GetNodeByID(a, false, true), nullptr);
+    EXPECT_EQ(m_Doc.GetNodeByID(b, false, true), nullptr);
+    EXPECT_EQ(pFile->HasTodoLevel(), 0);
+    EXPECT_FALSE(pFile->HasLockFromDel());
+    EXPECT_EQ(pRoot->HasTodoLevel(), 1) << "the kept topic's level stays";
+    EXPECT_FALSE(pRoot->HasLockFromDel());
+    EXPECT_FALSE(pRoot->HasNewMail());
+    EXPECT_EQ(pRoot->GetUnreadMailCount(), 0);
+    EXPECT_TRUE(EventsOf({CQBEvent::ET_NODE_REMOVED, CQBEvent::ET_NODE_DELETED}).empty());
+    EXPECT_FALSE(EventsOf({CQBEvent::ET_PROPERTY_CHANGED}).empty()) << "the root's summaries changed and said so";
+}
+
 class RefusedKinds : public ModelTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RefusedKinds, RaiseUnknownElementType)

@@ -121,6 +121,26 @@ TEST_F(PropertyManager, DeletingAFileItemTakesItOutOfTheDirtySet)
     EXPECT_FALSE(marks.IsFileDirty(m_pFileA->GetID()));
 }
 
+TEST_F(PropertyManager, TheItemsAClosingFileLetsGoOfLoseTheirPropertiesAndNoOthers)
+{
+    CMarks marks(CElementPropertyManager::SP_PARENT_FILE);
+    Attach(marks);
+    CElement* pTopic = Add(m_pFileA, NT_TOPIC, "t");
+    CElement* pDeep = Add(pTopic, NT_NOTE, "deep");
+    CElement* pOther = Add(m_pFileB, NT_NOTE, "other");
+    for (CElement* p : {pTopic, pDeep, pOther})
+        marks.Mark(p->GetID());
+    const CQBXID topic = pTopic->GetID(), deep = pDeep->GetID();
+    {
+        CQBEvent releasing(&m_Doc, CQBEvent::ET_TREE_RELEASING, std::make_unique<CQBEvTree>(m_pFileA->GetID(), 3),
+                           false, true);
+        m_Doc.ReleaseChildren(m_pFileA);
+    }
+    EXPECT_FALSE(marks.HaveProperty(topic));
+    EXPECT_FALSE(marks.HaveProperty(deep));
+    EXPECT_TRUE(marks.HaveProperty(pOther->GetID()));
+}
+
 TEST_F(PropertyManager, ClosingAFileDropsItsOwnPropertiesInModeOne)
 {
     CMarks own(CElementPropertyManager::SP_OWN_FILE);

@@ -16,6 +16,7 @@
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/DataFileItems.h"
+#include "corestore/tests/support/EventContractChecker.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/RawStreams.h"
 #include "platform/storage/storage.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -654,6 +656,63 @@ TEST_F(DataFileTest, ClosingSavesAndDeletesTheItems)
     CDataFileDocument again;
     ASSERT_TRUE(again.Open(m_Path));
     EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
+}
+
+// Counts the events of each kind and keeps the items of the deletions.
+class CEventCounter : public CQBEventReceiver {
+public:
+    void OnEventBegin(const CQBEvent* pEvent) override
+    {
+        ++m_Begun[pEvent->GetType()];
+        if (pEvent->GetType() == CQBEvent::ET_NODE_DELETED)
+            m_Deleted.push_back(pEvent->ExtractEventNodeID());
+    }
+    void OnEventEnd(const CQBEvent*) override {}
+    int Begun(CQBEvent::Type type) const { return m_Begun.count(type) ? m_Begun.at(type) : 0; }
+    std::vector<CQBXID> m_Deleted;
+
+private:
+    std::map<CQBEvent::Type, int> m_Begun;
+};
+
+TEST_F(DataFileTest, ClosingLetsGoOfTheItemsInOneEventAndLeavesTheFileUnchanged)
+{
+    CQBXID nestedID;
+    std::vector<CQBXID> ids;
+    {
+        CDataFileDocument doc;
+        for (int t = 0; t < 5; ++t) {
+            CTopicNode* pTopic = AddTopic(doc, nullptr, "topic " + std::to_string(t));
+            ids.push_back(pTopic->GetID());
+            for (int n = 0; n < 4; ++n)
+                ids.push_back(AddTopic(doc, AddTopic(doc, pTopic, "below"), "deeper")->GetID());
+        }
+        auto* pNested = dynamic_cast<CFileNode*>(doc.GetDocument().CreateNode(NT_FILE, false));
+        pNested->SetCaption("nested data file");
+        doc.GetFileItem()->AddNode(pNested);
+        nestedID = pNested->GetID();
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+    }
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    std::vector<CFileNode*> files;
+    ASSERT_EQ(doc.GetDocument().GetSaveLoadManager().GetFileByPath("", files), 2) << "the file and the nested one";
+    ASSERT_FALSE(doc.GetFileItem()->IsDirty());
+    testsupport::CEventContractChecker checker(doc.GetDocument());
+    CEventCounter counter;
+    doc.GetDocument().AddReceiver(&counter);
+    doc.Close();
+    doc.GetDocument().RemoveReceiver(&counter);
+    EXPECT_EQ(counter.Begun(CQBEvent::ET_FILE_CLOSING), 1);
+    EXPECT_EQ(counter.Begun(CQBEvent::ET_TREE_RELEASING), 1);
+    EXPECT_EQ(counter.Begun(CQBEvent::ET_NODE_REMOVED), 0);
+    EXPECT_EQ(counter.Begun(CQBEvent::ET_PROPERTY_CHANGED), 0);
+    EXPECT_EQ(counter.m_Deleted, std::vector<CQBXID> {nestedID}) << "a data-file item alone leaves with its event";
+    for (const CQBXID& id : ids)
+        EXPECT_EQ(doc.GetDocument().GetNodeByID(id, false, true), nullptr);
+    EXPECT_EQ(doc.GetDocument().GetSaveLoadManager().GetFileByPath("", files), 1) << "the nested one is forgotten";
+    EXPECT_FALSE(doc.GetFileItem()->IsDirty()) << "its items leaving changes nothing of the file";
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 0);
 }
 
 TEST_F(DataFileTest, TheNodeStreamFamilyKeepsCommonDataAndOrder)

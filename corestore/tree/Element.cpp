@@ -902,6 +902,23 @@ void CElement::AddToSummaries(const CSubtreeSummary& added, bool bAnnounce)
     }
 }
 
+void CElement::ForgetDescendants()
+{
+    CSubtreeSummary lost;
+    lost.m_nDelLock = -m_nChildrenDelLock;
+    lost.m_nNewMail = -m_nChildrenNewMail;
+    lost.m_nUnreadMail = -m_nChildrenUnreadMail;
+    lost.m_nOutboundMail = -m_nChildrenOutboundMail;
+    AddToSummaries(lost, false);
+    const bool bHadTodo = m_nSubtreeTodoLevel != 0;
+    m_nSubtreeTodoLevel = 0;
+    if (auto* pParent = dynamic_cast<CElement*>(GetParent()))
+        pParent->AddToSummaries(lost, true);
+    if (bHadTodo)
+        UpdateAncestorsTodoLevel();
+    ResetSizes(false, true);
+}
+
 void CElement::ChildHooks(CNode* pChild, bool bRemoved, InRecycleBin inBin)
 {
     ResetSizes(false, false);

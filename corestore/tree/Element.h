@@ -431,6 +431,10 @@ public:
     // bAnnounce false (an item being assembled) this item's own take it
     // silently and the ancestors are left alone.
     void AddToSummaries(const CSubtreeSummary& added, bool bAnnounce);
+    // Every item below this one goes at once (a data file lets go of its
+    // items): its summaries fall to none, silently, and its ancestors lose
+    // what they held of them, each change announced; the sizes are reset.
+    void ForgetDescendants();
 
     // --- Embedded objects of the item's text ------------------------------------
     // Writes each object's stream of the item's attachment storage out into

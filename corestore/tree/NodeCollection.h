@@ -63,6 +63,8 @@ public:
     void RemoveAll();
     // Takes the pointer out only: no event, no parent change, no dirty mark.
     void RemoveAt(long position);
+    // Takes every pointer out the same way, for the items that go with it.
+    void ForgetAll() { m_Nodes.clear(); m_Nodes.shrink_to_fit(); }
     // Puts the node in place of the old one without events; the old node's
     // parent becomes null; the owning item is marked dirty. Answers the old
     // node; raises for a position out of range.
