@@ -1,5 +1,8 @@
 #include "platform/wintypes/unicode.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -69,13 +72,40 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 size_t FindInvalidUtf8(std::string_view text)
 {
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t before = pos;
-        char32_t cp = DecodeUtf8(text, pos);
-        // A decoded U+FFFD is valid only when it was spelled out (3 bytes).
-        if (cp == kReplacement && pos - before != 3)
-            return before;
+    // Whole buffers: runs of ASCII go eight bytes at a time, and a sequence
+    // is checked by the ranges its lead byte allows (no overlong forms, no
+    // surrogates, nothing above U+10FFFF) without decoding it.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        while (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i == n)
+            break;
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c < 0xC2 || c > 0xF4)
+            return i;
+        const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        // The leads whose second byte has a narrower range than 80..BF.
+        const unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (size_t k = 2; k < length; ++k) {
+            if (!IsContinuation(p[i + k]))
+                return i;
+        }
+        i += length;
     }
     return std::string_view::npos;
 }
