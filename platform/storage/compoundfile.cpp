@@ -985,7 +985,10 @@ HRESULT CompoundFile::ResizeRegularChain(Entry& e, std::uint64_t size)
         return S_OK;
     }
     const std::size_t before = e.chain.size();
-    e.chain.reserve(pages);
+    // Doubling, so that a stream grown a write at a time does not copy its
+    // whole sector list at every write.
+    if (pages > e.chain.capacity())
+        e.chain.reserve(std::max(pages, 2 * e.chain.capacity()));
     while (e.chain.size() < pages) {
         std::uint32_t s = 0;
         HRESULT hr = TakeSector(e.chain.empty() ? 0 : e.chain.back() + 1, &s);
