@@ -35,6 +35,7 @@ enum QBX_NOTIFICATION : std::int32_t {
     QN_VIEW_DATA_CREATED = 23,
     QN_VIEW_DATA_DELETED = 24,
     QN_ITEM_SETTINGS = 25,
+    QN_IMAGE_DATA = 26,              // a picture's compressed bytes changed
     QN_FILE_FLAGS = 27,
     QN_VIEW_PINUP = 33,
     QN_VIEW_RECT = 34,
