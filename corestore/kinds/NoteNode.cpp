@@ -3,6 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/kinds/DataTransfer_p.h"
 #include "corestore/Raise_p.h"
 #include "corestore/managers/ReplyNotes.h"
 #include "foundation/QBXException.h"
@@ -25,20 +26,6 @@ std::unique_ptr<CQBEvNode> PropertyPayload(CNode* pNode, ELEM_PROPERTY property)
     auto pObj = std::make_unique<CQBEvNode>(pNode);
     pObj->GetPropertyList().push_back(property);
     return pObj;
-}
-
-// A new movable block holding the bytes.
-HGLOBAL NewBlock(const void* pBytes, std::size_t nSize)
-{
-    HGLOBAL hGlobal = GlobalAlloc(GMEM_MOVEABLE, nSize);
-    if (!hGlobal)
-        return nullptr;
-    if (nSize > 0) {
-        void* p = GlobalLock(hGlobal);
-        std::memcpy(p, pBytes, nSize);
-        GlobalUnlock(hGlobal);
-    }
-    return hGlobal;
 }
 
 // The character classes of the statistics and the caption, the same in every
@@ -275,14 +262,9 @@ std::string CNoteNode::UniformLineEnds(const std::string& text, const char* pLin
 
 void CNoteNode::GetAvailableFORMATETCs(CFORMATETCVector& formats) const
 {
-    FORMATETC etc;
-    etc.tymed = TYMED_HGLOBAL;
-    if (m_Data.GetType() == CMsgData::MDT_RTF) {
-        etc.cfFormat = GetRTFFormat();
-        formats.push_back(etc);
-    }
-    etc.cfFormat = CF_TEXT;
-    formats.push_back(etc);
+    if (m_Data.GetType() == CMsgData::MDT_RTF)
+        formats.push_back(kinds::GlobalFormatEtc(GetRTFFormat()));
+    formats.push_back(kinds::GlobalFormatEtc(CF_TEXT));
 }
 
 bool CNoteNode::RenderData(const FORMATETC& format, STGMEDIUM& medium)
@@ -292,14 +274,8 @@ bool CNoteNode::RenderData(const FORMATETC& format, STGMEDIUM& medium)
         _brtrace_("CNoteNode::RenderData:Format not available: %x\n", static_cast<unsigned>(format.cfFormat));
         return false;
     }
-    if (medium.tymed != TYMED_NULL) {
-        corestore::Assert("TYMED_NULL == StgMedium.tymed", kSource, __LINE__);
+    if (!kinds::CanRenderInto(format, medium, kSource))
         return false;
-    }
-    if (!(format.tymed & TYMED_HGLOBAL)) {
-        corestore::Assert("TYMED_HGLOBAL & FormatEtc.tymed", kSource, __LINE__);
-        return false;
-    }
     HGLOBAL hGlobal = nullptr;
     bool bOk = bRtf ? CopyNoteRichTextFormat(hGlobal) : CopyNoteText(hGlobal);
     if (!bOk)
@@ -316,7 +292,7 @@ bool CNoteNode::CopyNoteRichTextFormat(HGLOBAL& hGlobal) const
         return false;
     CRowBytes bytes;
     data.GetBuffer(bytes);
-    hGlobal = NewBlock(bytes.GetBuffer(), bytes.GetBufferSize());
+    hGlobal = kinds::NewGlobalBlock(bytes.GetBuffer(), bytes.GetBufferSize());
     return hGlobal != nullptr;
 }
 
@@ -325,7 +301,7 @@ bool CNoteNode::CopyNoteText(HGLOBAL& hGlobal) const
     std::string text = UniformLineEnds(GetPlainText());
     if (text.empty())
         return false;
-    hGlobal = NewBlock(text.c_str(), text.size() + 1);
+    hGlobal = kinds::NewGlobalBlock(text.c_str(), text.size() + 1);
     return hGlobal != nullptr;
 }
 

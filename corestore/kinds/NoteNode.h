@@ -21,13 +21,7 @@
 #include <vector>
 
 class CQBXStreamHelper;
-class COleDataSource;
-struct FORMATETC;
-struct STGMEDIUM;
-using CLIPFORMAT = WORD;
 using HGLOBAL = HANDLE;
-
-using CFORMATETCVector = std::vector<FORMATETC>;
 
 class CNoteNode : public CElement, public CDocDataOwner {
 public:
@@ -103,10 +97,10 @@ public:
 
     // --- Data transfer ------------------------------------------------------------------
     // The document's "Rich Text Format" first for an RTF body, then CF_TEXT.
-    virtual void GetAvailableFORMATETCs(CFORMATETCVector& formats) const;
+    void GetAvailableFORMATETCs(CFORMATETCVector& formats) const override;
     // The medium must come empty and the request must allow global memory;
     // another format is traced and refused.
-    virtual bool RenderData(const FORMATETC& format, STGMEDIUM& medium);
+    bool RenderData(const FORMATETC& format, STGMEDIUM& medium) override;
     // The unzipped RTF body in a new movable block; false without one.
     bool CopyNoteRichTextFormat(HGLOBAL& hGlobal) const;
     // The plain text with CR LF line ends and a zero byte; false when empty.
@@ -114,6 +108,10 @@ public:
     // The RTF body (format 0 or the RTF format) and the text (0 or CF_TEXT);
     // true when anything was put.
     bool GetAsDataSourceRaw(COleDataSource* pSource, CLIPFORMAT format) const;
+    bool GetAsDataSource(COleDataSource* pSource, CLIPFORMAT format) override
+    {
+        return GetAsDataSourceRaw(pSource, format);
+    }
     // The registered number of "Rich Text Format".
     static CLIPFORMAT GetRTFFormat();
 

@@ -31,6 +31,11 @@
 
 class CGridHeader;
 class CGridHeaderNode;
+class COleDataSource;
+struct FORMATETC;
+struct STGMEDIUM;
+using CLIPFORMAT = WORD;
+using CFORMATETCVector = std::vector<FORMATETC>;
 class CExternalData;
 class CQBXStreamHelper;
 class CSaveLoad;
@@ -361,6 +366,16 @@ public:
     // the text with '%' doubled, "\n\n"); nothing in an encrypted data file
     // or when the item has no text contents.
     void TraceContents(const std::string& path);
+
+    // --- Data transfer ---------------------------------------------------------
+    // How the item offers itself to the clipboard and to drag and drop: the
+    // formats it has (each in global memory, content aspect, index -1), the
+    // data of one format (0: of every format) cached on a data source, and
+    // one format rendered on request into a medium that comes empty and
+    // leaves holding global memory. The element offers nothing.
+    virtual void GetAvailableFORMATETCs(CFORMATETCVector&) const {}
+    virtual bool GetAsDataSource(COleDataSource*, CLIPFORMAT) { return false; }
+    virtual bool RenderData(const FORMATETC&, STGMEDIUM&) { return false; }
 
     // --- Accepting and moving items ----------------------------------------
     bool IsChildCompatible(NODETYPE) const override { return false; }
