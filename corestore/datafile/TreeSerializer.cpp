@@ -174,6 +174,19 @@ RECT RectFromPB(const PBRect& in)
     return RECT {in.left(), in.top(), in.right(), in.bottom()};
 }
 
+void ExternalToPB(const CExternalData& external, PBExternalData& out)
+{
+    out.set_filename(external.GetExtFileName());
+    out.set_flags(static_cast<std::uint32_t>(external.GetFlags().GetFlags()));
+}
+
+void ExternalFromPB(const PBExternalData& in, CExternalData& external)
+{
+    CHoldReports hold(external);
+    external.SetExtFileName(FromStored(in.filename()).c_str());
+    external.GetFlags() = static_cast<unsigned long>(in.flags());
+}
+
 }  // namespace
 
 CTreeSerializer::CTreeSerializer(const std::vector<CElement*>& roots, CSaveLoad* pSaveLoad)
@@ -362,8 +375,14 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         PBNote& out = *record.mutable_notedata();
         out.set_plaintext(pNote->GetPlainText());
         out.set_noteflags(static_cast<std::uint32_t>(pNote->GetNoteFlags()));
-        out.mutable_external()->set_filename(pNote->GetExternalData()->GetExtFileName());
-        out.mutable_external()->set_flags(static_cast<std::uint32_t>(pNote->GetExternalData()->GetFlags().GetFlags()));
+        ExternalToPB(*pNote->GetExternalData(), *out.mutable_external());
+        return;
+    }
+    if (type == NT_IMAGE) {
+        const auto* pImage = dynamic_cast<const CImageNode*>(pItem);
+        if (!pImage)
+            throw std::runtime_error(kNotImplemented);
+        ExternalToPB(*pImage->GetExternalData(), *record.mutable_imagedata()->mutable_external());
         return;
     }
     if (type == NT_ATTACHMENT) {
@@ -939,9 +958,12 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
         const PBNote& in = record.notedata();
         pNote->SetKeptPlainText(FromStored(in.plaintext()));
         pNote->SetNoteFlagsWord(in.noteflags());
-        CExternalData& external = *pNote->GetExternalData();
-        external.SetExtFileName(FromStored(in.external().filename()).c_str());
-        external.GetFlags() = static_cast<unsigned long>(in.external().flags());
+        ExternalFromPB(in.external(), *pNote->GetExternalData());
+        return;
+    }
+    if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
+        if (record.has_imagedata())
+            ExternalFromPB(record.imagedata().external(), *pImage->GetExternalData());
         return;
     }
     if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {

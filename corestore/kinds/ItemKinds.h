@@ -7,6 +7,7 @@
 #pragma once
 
 #include "corestore/tree/Element.h"
+#include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/TopicNode.h"
 
@@ -109,10 +110,6 @@ public:
     bool IsChildCompatible(NODETYPE type) const override;
 };
 class CWebPageNode : public kinds::CLeastKind<CWebPageNode, NT_WEB_PAGE> {
-public:
-    using CLeastKind::CLeastKind;
-};
-class CImageNode : public kinds::CLeastKind<CImageNode, NT_IMAGE> {
 public:
     using CLeastKind::CLeastKind;
 };

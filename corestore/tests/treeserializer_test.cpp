@@ -432,7 +432,6 @@ const BlockCase kBlocks[] = {
     {"database", NT_DATABASE, PBElement::kDataBaseFieldNumber},
     {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
     {"recycleBin", NT_RECYCLE, PBElement::kRecycleFieldNumber},
-    {"image", NT_IMAGE, PBElement::kImageDataFieldNumber},
     {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
     {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
     {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
@@ -549,6 +548,28 @@ TEST_F(TreeTest, ANotesBlockIsReadIntoTheNoteAndWrittenFromIt)
     PBElements written = Decoded(Write({pNote}));
     ASSERT_EQ(written.nodes_size(), 1);
     EXPECT_EQ(written.nodes(0).notedata().SerializeAsString(), block.SerializeAsString());
+}
+
+TEST_F(TreeTest, AnImagesBlockIsReadIntoTheImageAndWrittenFromIt)
+{
+    PBElements tree;
+    tree.set_version(1);
+    PBElement& record = AddRecord(tree, NewID(), NT_IMAGE, CQBXID(), "image");
+    PBImageData& block = *record.mutable_imagedata();
+    block.mutable_external()->set_filename("pictures/sea.jpg");
+    block.mutable_external()->set_flags(0x14);
+
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    auto* pImage = dynamic_cast<CImageNode*>(reader.GetElements()[0]);
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_STREQ(pImage->GetExternalData()->GetExtFileName(), "pictures/sea.jpg");
+    EXPECT_TRUE(pImage->GetExternalData()->IsExfExternal());
+
+    PBElements written = Decoded(Write({pImage}));
+    ASSERT_EQ(written.nodes_size(), 1);
+    EXPECT_EQ(written.nodes(0).imagedata().SerializeAsString(), block.SerializeAsString());
+    EXPECT_TRUE(written.IsInitialized()) << written.InitializationErrorString();
 }
 
 TEST_F(TreeTest, ANotesTextInTheLegacyCodePageIsReadAsUtf8)
