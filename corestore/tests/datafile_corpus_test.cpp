@@ -1,5 +1,6 @@
-// The corpora of the data-file fuzz targets, replayed through their bodies:
-// every seed and every finding kept there must read cleanly and write back.
+// The corpora of the data-file and picture fuzz targets, replayed through their
+// bodies: every seed and every finding kept there must read cleanly and write back.
+#include "fuzz/compressedimage_exercise.h"
 #include "fuzz/datafile_exercise.h"
 
 #include "tests/support/corpusfiles.h"
@@ -14,7 +15,8 @@ namespace {
 
 using testsupport::CorpusFile;
 
-constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext"};
+constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext",
+                                    "compressedimage"};
 
 std::vector<CorpusFile> Files()
 {
@@ -34,6 +36,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseStreamMap(data, bytes.size()));
     else if (f.target == "itemtext")
         EXPECT_TRUE(ExerciseItemText(data, bytes.size()));
+    else if (f.target == "compressedimage")
+        EXPECT_TRUE(ExerciseCompressedImage(data, bytes.size()));
     else if (f.target == "treereader")
         EXPECT_TRUE(ExerciseTreeReader(data, bytes.size()));
     else
