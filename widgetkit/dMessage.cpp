@@ -407,7 +407,7 @@ void dlgMessage::RunModalLoop()
 bool dlgMessage::ClickButton(size_t index)
 {
     if (index < static_cast<size_t>(m_nButtons))
-        SendMessage(GetSafeHwnd(), WM_COMMAND, kFirstButtonId + index, 0);
+        ::SendMessage(GetSafeHwnd(), WM_COMMAND, kFirstButtonId + index, 0);
     return CDialog::IsEnded();
 }
 
@@ -532,7 +532,7 @@ BOOL CQBBCGPPopupWindow::OnClickLinkButton(UINT id)
     if (id == 0)
         return FALSE;
     if (HWND main = GetMainWindow())
-        PostMessage(main, WM_COMMAND, id, 0);
+        ::PostMessage(main, WM_COMMAND, id, 0);
     DestroyWindow();
     return TRUE;
 }

@@ -26,7 +26,7 @@ BOOL CBCGPPopupWindow::Create(CWnd* owner, const CBCGPPopupWndParams& params, vo
         return FALSE;
     SetIcon(params.m_hIcon, TRUE);
     if (m_nAutoCloseMs)
-        SetTimer(m_hWnd, kAutoCloseTimer, m_nAutoCloseMs);
+        ::SetTimer(m_hWnd, kAutoCloseTimer, m_nAutoCloseMs);
 
     ui::PopupContent content;
     content.window = m_hWnd;
@@ -51,7 +51,7 @@ void CBCGPPopupWindow::ClickLink()
     if (OnClickLinkButton(id))
         return;
     if (id != 0 && m_pOwner && m_pOwner->GetSafeHwnd())
-        PostMessage(m_pOwner->GetSafeHwnd(), WM_COMMAND, id, 0);
+        ::PostMessage(m_pOwner->GetSafeHwnd(), WM_COMMAND, id, 0);
 }
 
 void CBCGPPopupWindow::ClosePopup()
@@ -67,12 +67,12 @@ BOOL CBCGPPopupWindow::OnClickLinkButton(UINT)
 LRESULT CBCGPPopupWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_TIMER && wParam == kAutoCloseTimer) {
-        KillTimer(m_hWnd, kAutoCloseTimer);
+        ::KillTimer(m_hWnd, kAutoCloseTimer);
         DestroyWindow();
         return 0;
     }
     if (message == WM_DESTROY)
-        KillTimer(m_hWnd, kAutoCloseTimer);
+        ::KillTimer(m_hWnd, kAutoCloseTimer);
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

@@ -1,5 +1,11 @@
 #include "platform/ui/menu.h"
 
+#include "platform/ui/realiser.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/wnd.h"
+
+#include <optional>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -17,6 +23,7 @@ struct HMENU__ {
         HBITMAP unchecked = nullptr;
         UINT_PTR data = 0;
         std::string text;
+        std::optional<MenuColorPicker> colorPicker;
     };
     std::vector<Item> items;
 };
@@ -124,6 +131,17 @@ HMENU__::Item ItemOfFlags(UINT flags, UINT_PTR newItem, const char* text)
         created.id = static_cast<UINT>(newItem);
     created.state = flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED);
     return created;
+}
+
+// The item by position or by command (sub-menus searched), or null.
+HMENU__::Item* FindItem(HMENU menu, UINT item, UINT flags)
+{
+    HMENU__* found = Find(menu);
+    HMENU__* owner = nullptr;
+    std::size_t index = 0;
+    if (!found || !Locate(found, item, (flags & MF_BYPOSITION) != 0, owner, index))
+        return nullptr;
+    return &owner->items[index];
 }
 
 BOOL Remove(HMENU menu, UINT position, UINT flags, bool destroy)
@@ -247,12 +265,10 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return Remove(menu, pos
 
 int GetMenuStringA(HMENU menu, UINT item, char* buffer, int max, UINT flags)
 {
-    HMENU__* found = Find(menu);
-    HMENU__* owner = nullptr;
-    std::size_t index = 0;
-    if (!found || !Locate(found, item, (flags & MF_BYPOSITION) != 0, owner, index))
+    HMENU__::Item* found = FindItem(menu, item, flags);
+    if (!found)
         return 0;
-    const std::string& text = owner->items[index].text;
+    const std::string& text = found->text;
     if (!buffer || max <= 0)
         return static_cast<int>(text.size());
     std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(max - 1));
@@ -263,12 +279,8 @@ int GetMenuStringA(HMENU menu, UINT item, char* buffer, int max, UINT flags)
 
 std::string GetMenuText(HMENU menu, UINT item, UINT flags)
 {
-    HMENU__* found = Find(menu);
-    HMENU__* owner = nullptr;
-    std::size_t index = 0;
-    if (!found || !Locate(found, item, (flags & MF_BYPOSITION) != 0, owner, index))
-        return {};
-    return owner->items[index].text;
+    HMENU__::Item* found = FindItem(menu, item, flags);
+    return found ? found->text : std::string();
 }
 
 CMenu::~CMenu()
@@ -315,4 +327,99 @@ HMENU CMenu::Detach()
     m_hMenu = nullptr;
     m_bOwned = false;
     return menu;
+}
+
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, const char* text)
+{
+    HMENU__::Item* found = FindItem(menu, position, flags);
+    if (!found)
+        return FALSE;
+    HMENU__::Item& item = *found;
+    HMENU__::Item changed = ItemOfFlags(flags, newItem, text);
+    changed.colorPicker = item.colorPicker;
+    changed.data = item.data;
+    if (item.subMenu && item.subMenu != changed.subMenu)
+        DestroyMenu(item.subMenu);
+    item = changed;
+    return TRUE;
+}
+
+int EnableMenuItem(HMENU menu, UINT item, UINT flags)
+{
+    HMENU__::Item* found = FindItem(menu, item, flags);
+    if (!found)
+        return -1;
+    UINT& state = found->state;
+    int previous = static_cast<int>(state & (MF_GRAYED | MF_DISABLED));
+    state = (state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    return previous;
+}
+
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags)
+{
+    HMENU__::Item* found = FindItem(menu, item, flags);
+    if (!found)
+        return static_cast<DWORD>(-1);
+    UINT& state = found->state;
+    DWORD previous = state & MF_CHECKED;
+    state = (state & ~MF_CHECKED) | (flags & MF_CHECKED);
+    return previous;
+}
+
+UINT GetMenuState(HMENU menu, UINT item, UINT flags)
+{
+    HMENU__::Item* found = FindItem(menu, item, flags);
+    if (!found)
+        return static_cast<UINT>(-1);
+    const HMENU__::Item& it = *found;
+    return (it.state & (MF_CHECKED | MF_GRAYED | MF_DISABLED)) | (it.subMenu ? MF_POPUP : 0) |
+           ((it.type & MFT_SEPARATOR) ? MF_SEPARATOR : 0);
+}
+
+BOOL SetMenuItemColorPicker(HMENU menu, UINT item, UINT flags, const MenuColorPicker& picker)
+{
+    HMENU__::Item* found = FindItem(menu, item, flags);
+    if (!found)
+        return FALSE;
+    found->colorPicker = picker;
+    return TRUE;
+}
+
+bool GetMenuItemColorPicker(HMENU menu, UINT item, UINT flags, MenuColorPicker* picker)
+{
+    HMENU__::Item* found = FindItem(menu, item, flags);
+    if (!found)
+        return false;
+    const std::optional<MenuColorPicker>& carried = found->colorPicker;
+    if (carried && picker)
+        *picker = *carried;
+    return carried.has_value();
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
+    if (!IsMenu(menu))
+        return FALSE;
+    ui::IWindowRealiser* realiser = ui::GetWindowRealiser();
+    UINT command = realiser ? realiser->TrackPopupMenu(menu, x, y, owner) : 0;
+    if (flags & TPM_RETURNCMD)
+        return static_cast<BOOL>(command);
+    if (command && owner)
+        PostMessage(owner, WM_COMMAND, command, 0);
+    return TRUE;
+}
+
+BOOL CMenu::LoadMenu(UINT id)
+{
+    if (m_hMenu)
+        return FALSE;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(id), RT_MENU);
+    m_hMenu = module ? ::LoadMenu(module, MAKEINTRESOURCE(id)) : nullptr;
+    m_bOwned = m_hMenu != nullptr;
+    return m_hMenu ? TRUE : FALSE;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const RECT* exclude)
+{
+    return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, owner ? owner->GetSafeHwnd() : nullptr, exclude);
 }

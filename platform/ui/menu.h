@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 
 #include <string>
+#include <vector>
 
 struct HMENU__;
 using HMENU = HMENU__*;
@@ -20,7 +21,14 @@ constexpr UINT MF_GRAYED = 0x0001;
 constexpr UINT MF_DISABLED = 0x0002;
 constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_UNCHECKED = 0x0000;
 constexpr UINT MF_SEPARATOR = 0x0800;
+
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
 
 constexpr UINT MFT_STRING = 0x0000;
 constexpr UINT MFT_BITMAP = 0x0004;
@@ -82,6 +90,43 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
 int GetMenuStringA(HMENU menu, UINT item, char* buffer, int max, UINT flags);
 std::string GetMenuText(HMENU menu, UINT item, UINT flags);
 
+// Changes the item: its flags (as InsertMenuA), command or sub-menu and
+// text; the item's colour picker stays.
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR newItem, const char* text);
+// MF_GRAYED or MF_ENABLED (MF_DISABLED too); the previous state, -1 for no
+// such item.
+int EnableMenuItem(HMENU menu, UINT item, UINT flags);
+// MF_CHECKED or MF_UNCHECKED; the previous check, -1 for no such item.
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+// The item's state flags (MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_POPUP,
+// MF_SEPARATOR); -1 (as UINT) for no such item.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+
+// A colour picker that a menu item carries (the toolkit's colour menu
+// button): the user picks one of the colours, the automatic colour or,
+// through the colour dialog, any other; the command of the item then goes
+// to the frame with the colour picked kept for it (the frame's command
+// colours).
+struct MenuColorPicker {
+    std::vector<COLORREF> colors;
+    std::vector<std::string> names;   // a tip for each colour, may be shorter
+    int columns = 8;
+    std::string automaticText;        // no automatic choice when empty
+    COLORREF automaticColor = 0;
+    std::string otherText;            // no choice through the dialog when empty
+    bool operator==(const MenuColorPicker& other) const = default;
+};
+// Gives the item (by command, sub-menus searched, or by position) a colour
+// picker; FALSE for no such item.
+BOOL SetMenuItemColorPicker(HMENU menu, UINT item, UINT flags, const MenuColorPicker& picker);
+// Whether the item carries one, and which.
+bool GetMenuItemColorPicker(HMENU menu, UINT item, UINT flags, MenuColorPicker* picker);
+
+// Shows the menu at the screen point for the owner: the command picked is
+// posted to the owner as WM_COMMAND, or with TPM_RETURNCMD returned. A
+// headless program shows nothing and picks nothing (0).
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* exclude);
+
 // MFC's wrapper: owns the menu it created, borrows an attached one.
 class CMenu {
 public:
@@ -108,6 +153,15 @@ public:
         return ::AppendMenuA(m_hMenu, flags, newItem, text);
     }
     BOOL DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
+    BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR newItem, const char* text)
+    {
+        return ::ModifyMenuA(m_hMenu, position, flags, newItem, text);
+    }
+    UINT EnableMenuItem(UINT item, UINT flags) { return static_cast<UINT>(::EnableMenuItem(m_hMenu, item, flags)); }
+    UINT CheckMenuItem(UINT item, UINT flags) { return ::CheckMenuItem(m_hMenu, item, flags); }
+    // Loads the menu resource of the current resource module (MFC's).
+    BOOL LoadMenu(UINT id);
+    BOOL TrackPopupMenu(UINT flags, int x, int y, class CWnd* owner, const RECT* exclude = nullptr);
     operator HMENU() const { return m_hMenu; }
 
     HMENU m_hMenu = nullptr;

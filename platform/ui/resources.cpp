@@ -1,5 +1,6 @@
 #include "platform/ui/resources.h"
 
+#include "platform/ui/menu.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
@@ -17,6 +18,10 @@ struct HINSTANCE__ {
     std::set<CResName> icons;
     // The pictures of the icons that have one.
     std::map<CResName, std::vector<BYTE>> pictures;
+    std::map<CResName, std::vector<MenuTemplate>> menus;
+    std::map<CResName, std::vector<ACCEL>> accelerators;
+    std::map<CResName, HACCEL> acceleratorHandles;
+    std::map<CResName, ToolBarTemplate> toolBars;
 };
 
 namespace {
@@ -74,6 +79,12 @@ bool HoldsResource(const HINSTANCE__& module, const CResName& name, const CResNa
         return module.dialogs.count(name) != 0;
     if (type == CResName(RT_GROUP_ICON))
         return module.icons.count(name) != 0;
+    if (type == CResName(RT_MENU))
+        return module.menus.count(name) != 0;
+    if (type == CResName(RT_ACCELERATOR))
+        return module.accelerators.count(name) != 0;
+    if (type == CResName(RT_TOOLBAR))
+        return module.toolBars.count(name) != 0;
     return false;
 }
 
@@ -242,4 +253,90 @@ HICON LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT
 HICON LoadIcon(HINSTANCE instance, LPCSTR name)
 {
     return LoadImage(instance, name, IMAGE_ICON, 0, 0, LR_SHARED);
+}
+
+void RegisterMenuTemplate(HMODULE module, LPCSTR name, const std::vector<MenuTemplate>& items)
+{
+    if (!module)
+        return;
+    std::lock_guard<std::mutex> lock(GetModules().mutex);
+    module->menus[CResName(name)] = items;
+}
+
+namespace {
+
+void FillMenu(HMENU menu, const std::vector<MenuTemplate>& items, int depth)
+{
+    for (const MenuTemplate& item : items) {
+        if (item.flags & MF_POPUP) {
+            HMENU sub = CreatePopupMenu();
+            if (depth < 16)
+                FillMenu(sub, item.items, depth + 1);
+            AppendMenuA(menu, item.flags, reinterpret_cast<UINT_PTR>(sub), item.text.c_str());
+        } else {
+            AppendMenuA(menu, item.flags, item.id, item.text.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name)
+{
+    std::vector<MenuTemplate> items;
+    {
+        Modules& modules = GetModules();
+        std::lock_guard<std::mutex> lock(modules.mutex);
+        HINSTANCE module = instance ? instance : &modules.executable;
+        auto found = module->menus.find(CResName(name));
+        if (found == module->menus.end())
+            return nullptr;
+        items = found->second;
+    }
+    HMENU menu = CreateMenu();
+    FillMenu(menu, items, 0);
+    return menu;
+}
+
+void RegisterAcceleratorTemplate(HMODULE module, LPCSTR name, const std::vector<ACCEL>& entries)
+{
+    if (!module)
+        return;
+    std::lock_guard<std::mutex> lock(GetModules().mutex);
+    module->accelerators[CResName(name)] = entries;
+    module->acceleratorHandles.erase(CResName(name));
+}
+
+HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name)
+{
+    Modules& modules = GetModules();
+    std::lock_guard<std::mutex> lock(modules.mutex);
+    HINSTANCE module = instance ? instance : &modules.executable;
+    auto found = module->accelerators.find(CResName(name));
+    if (found == module->accelerators.end())
+        return nullptr;
+    HACCEL& handle = module->acceleratorHandles[CResName(name)];
+    if (!handle)
+        handle = CreateAcceleratorTable(found->second.data(), static_cast<int>(found->second.size()));
+    return handle;
+}
+
+void RegisterToolBarTemplate(HMODULE module, LPCSTR name, const ToolBarTemplate& toolBar)
+{
+    if (!module)
+        return;
+    std::lock_guard<std::mutex> lock(GetModules().mutex);
+    module->toolBars[CResName(name)] = toolBar;
+}
+
+bool FindToolBarTemplate(HMODULE module, LPCSTR name, ToolBarTemplate& toolBar)
+{
+    Modules& modules = GetModules();
+    std::lock_guard<std::mutex> lock(modules.mutex);
+    HINSTANCE found = module ? module : &modules.executable;
+    auto it = found->toolBars.find(CResName(name));
+    if (it == found->toolBars.end())
+        return false;
+    toolBar = it->second;
+    return true;
 }

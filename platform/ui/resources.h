@@ -9,9 +9,11 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/keyboard.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <string>
+#include <vector>
 
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
@@ -41,9 +43,12 @@ struct CResName {
     std::string m_strName;
 };
 
-// Resource types as Windows numbers them.
+// Resource types as Windows numbers them (the tool bar as MFC does).
+inline const LPCSTR RT_MENU = MAKEINTRESOURCE(4);
 inline const LPCSTR RT_DIALOG = MAKEINTRESOURCE(5);
+inline const LPCSTR RT_ACCELERATOR = MAKEINTRESOURCE(9);
 inline const LPCSTR RT_GROUP_ICON = MAKEINTRESOURCE(14);
+inline const LPCSTR RT_TOOLBAR = MAKEINTRESOURCE(241);
 
 // The system's icons.
 inline const LPCSTR IDI_APPLICATION = MAKEINTRESOURCE(32512);
@@ -73,7 +78,31 @@ HINSTANCE AfxGetInstanceHandle();
 // does, else the first module registered that does; null when none does.
 HINSTANCE AfxFindResourceHandle(LPCSTR name, LPCSTR type);
 
-// A dialog template: its style and its place and size in dialog units.
+// A control of a dialog template: its window class ("Button", "Edit",
+// "Static", "ListBox", "ComboBox", "msctls_progress32", ...), text, id,
+// style and place in dialog units.
+struct DialogItemTemplate {
+    DialogItemTemplate() = default;
+    DialogItemTemplate(std::string className0, std::string text0, UINT id0, DWORD style0, int x0, int y0, int cx0,
+                       int cy0, DWORD exStyle0 = 0)
+        : className(std::move(className0)), text(std::move(text0)), id(id0), style(style0), x(x0), y(y0), cx(cx0),
+          cy(cy0), exStyle(exStyle0)
+    {
+    }
+    std::string className;
+    std::string text;
+    UINT id = 0;
+    DWORD style = 0;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    DWORD exStyle = 0;
+};
+
+// A dialog template: its style, its place and size in dialog units (of its
+// font: the face and size in points; empty: the system's dialog font), and
+// the controls the dialog is made with.
 struct DialogTemplate {
     DWORD style = 0;
     int x = 0;
@@ -81,6 +110,9 @@ struct DialogTemplate {
     int cx = 0;
     int cy = 0;
     std::string caption;
+    std::string fontFace;
+    int fontPoints = 8;
+    std::vector<DialogItemTemplate> items;
 };
 
 // Adds (or replaces) a dialog template of the module.
@@ -115,3 +147,44 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name);
 inline HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadIcon(instance, name); }
 // As LoadIcon at the size; null for a type other than IMAGE_ICON.
 HICON LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+
+// ---- Menus, accelerators and tool bars ---------------------------------------
+
+struct HMENU__;
+using HMENU = HMENU__*;
+
+// A menu resource: items with their text, command and flags (MF_POPUP for a
+// sub-menu, whose items follow; MF_SEPARATOR, MF_GRAYED, MF_CHECKED).
+struct MenuTemplate {
+    MenuTemplate(std::string text0, UINT id0 = 0, UINT flags0 = 0, std::vector<MenuTemplate> items0 = {})
+        : text(std::move(text0)), id(id0), flags(flags0), items(std::move(items0))
+    {
+    }
+    std::string text;
+    UINT id = 0;
+    UINT flags = 0;
+    std::vector<MenuTemplate> items;
+};
+void RegisterMenuTemplate(HMODULE module, LPCSTR name, const std::vector<MenuTemplate>& items);
+// A new menu (bar) made from the module's resource, which the caller
+// destroys; null when the module has none of that name.
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+inline HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) { return LoadMenu(instance, name); }
+
+void RegisterAcceleratorTemplate(HMODULE module, LPCSTR name, const std::vector<ACCEL>& entries);
+// The table of the module's resource (one handle per resource, kept for
+// the process); null when there is none.
+HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+inline HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name) { return LoadAccelerators(instance, name); }
+
+// A tool bar resource: the size of its buttons' pictures and the commands
+// of its buttons in order, 0 for a separator. A button's picture is the
+// module's icon of the command's number, when it has one.
+struct ToolBarTemplate {
+    int cx = 16;
+    int cy = 16;
+    std::vector<UINT> commands;
+};
+void RegisterToolBarTemplate(HMODULE module, LPCSTR name, const ToolBarTemplate& toolBar);
+// A copy of the module's resource; false when there is none.
+bool FindToolBarTemplate(HMODULE module, LPCSTR name, ToolBarTemplate& toolBar);

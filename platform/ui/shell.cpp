@@ -282,6 +282,12 @@ UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size)
     return static_cast<UINT>(name.size());
 }
 
+void DragFinish(HDROP drop)
+{
+    if (drop)
+        GlobalFree(drop);
+}
+
 HGLOBAL CreateDropFilesBlock(const std::vector<std::string>& names)
 {
     std::vector<BYTE> bytes(20, 0);

@@ -1,6 +1,7 @@
 #include "platform/ui/textmeasure.h"
 
 #include "platform/wintypes/logfont.h"
+#include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
 #include <atomic>
@@ -143,6 +144,25 @@ ITextMeasurer& GetTextMeasurer()
 void SetTextMeasurer(ITextMeasurer* measurer)
 {
     g_measurer.store(measurer);
+}
+
+}  // namespace ui
+
+namespace ui {
+
+SIZE ITextMeasurer::GetFontBaseUnits(const std::string&, int)
+{
+    LONG units = GetDialogBaseUnits();
+    return SIZE{LOWORD(static_cast<DWORD>(units)), HIWORD(static_cast<DWORD>(units))};
+}
+
+SIZE GetDialogUnits(const DialogTemplate& dialog)
+{
+    if (dialog.fontFace.empty()) {
+        LONG units = GetDialogBaseUnits();
+        return SIZE{LOWORD(static_cast<DWORD>(units)), HIWORD(static_cast<DWORD>(units))};
+    }
+    return GetTextMeasurer().GetFontBaseUnits(dialog.fontFace, dialog.fontPoints);
 }
 
 }  // namespace ui

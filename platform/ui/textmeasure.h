@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/resources.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <string>
@@ -22,6 +23,10 @@ public:
     // expanded, lines broken at CR, LF and CR LF (as DrawText with
     // DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX).
     virtual int GetWrappedHeight(const std::string& text, int width) = 0;
+    // The dialog base units of a font of that face and size in points: the
+    // average width of its letters and its height, in pixels. Here: the
+    // system's dialog base units, whatever the font.
+    virtual SIZE GetFontBaseUnits(const std::string& face, int points);
 };
 
 // The dialog font's own widths: a tab goes to the next multiple of eight
@@ -60,6 +65,9 @@ public:
 };
 
 ITextMeasurer& GetTextMeasurer();
+// The base units of the template's font (the system's dialog base units for
+// a template without a font).
+SIZE GetDialogUnits(const DialogTemplate& dialog);
 // Installs a measurer, which must outlive its use; null restores the
 // dialog font's.
 void SetTextMeasurer(ITextMeasurer* measurer);

@@ -39,6 +39,7 @@ int CWnd::SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw)
         s.nPos = s.nMin;
     if (redraw)
         ++target->redraws;
+    NotifyPeer(ui::PeerChange::Scroll);
     return s.nPos;
 }
 
@@ -75,10 +76,42 @@ bool CWnd::IsScrollDisabledWhenIdle(int bar) const
 CWnd* AfxGetMainWnd() { return t_pMainWnd; }
 void AfxSetMainWnd(CWnd* window) { t_pMainWnd = window; }
 
+void CListBox::ResetContent()
+{
+    m_items.clear();
+    m_nCurSel = -1;
+    NotifyPeer(ui::PeerChange::Content);
+}
+
 int CListBox::AddString(const char* text)
 {
-    m_items.emplace_back(text ? text : "");
-    return static_cast<int>(m_items.size() - 1);
+    return InsertString(-1, text);
+}
+
+int CListBox::InsertString(int index, const char* text)
+{
+    if (index < -1 || index > GetCount())
+        return LB_ERR;
+    if (index == -1)
+        index = GetCount();
+    m_items.insert(m_items.begin() + index, text ? text : "");
+    if (m_nCurSel >= index)
+        ++m_nCurSel;
+    NotifyPeer(ui::PeerChange::Content);
+    return index;
+}
+
+int CListBox::DeleteString(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return LB_ERR;
+    m_items.erase(m_items.begin() + index);
+    if (m_nCurSel == index)
+        m_nCurSel = -1;
+    else if (m_nCurSel > index)
+        --m_nCurSel;
+    NotifyPeer(ui::PeerChange::Content);
+    return GetCount();
 }
 
 int CListBox::GetText(int index, std::string& text) const
@@ -89,9 +122,28 @@ int CListBox::GetText(int index, std::string& text) const
     return static_cast<int>(text.size());
 }
 
+int CListBox::SetCurSel(int index)
+{
+    bool inside = index >= 0 && index < GetCount();
+    int selection = inside ? index : -1;
+    if (selection != m_nCurSel) {
+        m_nCurSel = selection;
+        NotifyPeer(ui::PeerChange::Content);
+    }
+    return inside ? index : LB_ERR;
+}
+
+void CComboBox::ResetContent()
+{
+    m_items.clear();
+    m_nCurSel = -1;
+    NotifyPeer(ui::PeerChange::Content);
+}
+
 int CComboBox::AddString(const char* text)
 {
     m_items.emplace_back(text ? text : "");
+    NotifyPeer(ui::PeerChange::Content);
     return static_cast<int>(m_items.size() - 1);
 }
 
@@ -101,4 +153,13 @@ int CComboBox::GetLBText(int index, std::string& text) const
         return CB_ERR;
     text = m_items[static_cast<std::size_t>(index)];
     return static_cast<int>(text.size());
+}
+
+int CComboBox::SetCurSel(int index)
+{
+    bool inside = index >= 0 && index < GetCount();
+    m_nCurSel = inside ? index : -1;
+    SetWindowText(inside ? m_items[static_cast<std::size_t>(index)] : std::string());
+    NotifyPeer(ui::PeerChange::Content);
+    return inside ? index : CB_ERR;
 }

@@ -18,27 +18,44 @@ constexpr int CB_ERR = -1;
 CWnd* AfxGetMainWnd();
 void AfxSetMainWnd(CWnd* window);
 
-// A list box's or combo box's list of texts.
+// A list box's or combo box's list of texts, with the selected item (-1
+// for none).
 class CListBox : public CWnd {
 public:
-    void ResetContent() { m_items.clear(); }
+    const char* GetWindowClassName() const override { return "ListBox"; }
+    void ResetContent();
     // The new item's index.
     int AddString(const char* text);
+    // Inserts before the index (-1: at the end); the new item's index, LB_ERR
+    // for an index outside.
+    int InsertString(int index, const char* text);
+    // The number of items left, LB_ERR for an index outside.
+    int DeleteString(int index);
     int GetCount() const { return static_cast<int>(m_items.size()); }
     // The item's length, LB_ERR (text untouched) for an index outside.
     int GetText(int index, std::string& text) const;
+    int GetCurSel() const { return m_nCurSel; }
+    // LB_ERR for an index outside (the selection goes; -1 too).
+    int SetCurSel(int index);
 
 private:
     std::vector<std::string> m_items;
+    int m_nCurSel = -1;
 };
 
 class CComboBox : public CWnd {
 public:
-    void ResetContent() { m_items.clear(); }
+    const char* GetWindowClassName() const override { return "ComboBox"; }
+    void ResetContent();
     int AddString(const char* text);
     int GetCount() const { return static_cast<int>(m_items.size()); }
     int GetLBText(int index, std::string& text) const;
+    int GetCurSel() const { return m_nCurSel; }
+    // CB_ERR for an index outside (the selection goes; -1 too); the edit
+    // text becomes the item's.
+    int SetCurSel(int index);
 
 private:
     std::vector<std::string> m_items;
+    int m_nCurSel = -1;
 };

@@ -1,5 +1,9 @@
 #include "platform/ui/wnd.h"
 
+#include "platform/ui/controls.h"
+#include "platform/ui/shell.h"
+#include "platform/ui/textmeasure.h"
+#include "platform/ui/window.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
@@ -47,10 +51,25 @@ CWnd::~CWnd()
     if (m_hWnd) {
         HWND window = m_hWnd;
         ::DestroyWindow(window);
+        DropPeer();
         Detach();
     }
     for (CWnd* child : m_children)
         child->m_pParent = nullptr;
+}
+
+void CWnd::DropPeer()
+{
+    // The peer goes before the window does: what it sends while it goes
+    // reaches no handler (the target is gone already).
+    std::unique_ptr<ui::IWindowPeer> peer = std::move(m_pPeer);
+    peer.reset();
+}
+
+void CWnd::NotifyPeer(ui::PeerChange change)
+{
+    if (m_pPeer && !m_bPeerUpdating)
+        m_pPeer->OnChanged(change);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, DWORD style, const std::string& text, const RECT& rect, CWnd* parent, UINT id)
@@ -70,9 +89,13 @@ BOOL CWnd::CreateEx(DWORD exStyle, DWORD style, const std::string& text, const R
     m_hWnd = CreateMessageWindow([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) {
         return WindowProc(message, wParam, lParam);
     });
-    WindowTable& table = GetTable();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    table.windows[m_hWnd] = this;
+    {
+        WindowTable& table = GetTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.windows[m_hWnd] = this;
+    }
+    if (ui::IWindowRealiser* realiser = ui::GetWindowRealiser())
+        m_pPeer = realiser->Realise(*this);
     return TRUE;
 }
 
@@ -85,6 +108,7 @@ BOOL CWnd::DestroyWindow()
         child->DestroyWindow();
     // WM_DESTROY reaches OnDestroy through the target's handler.
     ::DestroyWindow(m_hWnd);
+    DropPeer();
     Detach();
     PostNcDestroy();
     return TRUE;
@@ -122,6 +146,14 @@ CWnd* CWnd::GetDesktopWindow()
     static CDesktopWnd* desktop = new CDesktopWnd;
     desktop->m_rect = CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     return desktop;
+}
+
+CWnd* CWnd::GetTopLevelParent() const
+{
+    const CWnd* window = this;
+    while ((window->m_dwStyle & WS_CHILD) && window->m_pParent)
+        window = window->m_pParent;
+    return const_cast<CWnd*>(window);
 }
 
 CWnd* CWnd::GetDlgItem(UINT id) const
@@ -170,6 +202,24 @@ void CWnd::ClientToScreen(RECT* rect) const
     *rect = CRect(rect->left + origin.x, rect->top + origin.y, rect->right + origin.x, rect->bottom + origin.y);
 }
 
+void CWnd::ScreenToClient(POINT* point) const
+{
+    if (!point)
+        return;
+    CPoint origin = GetClientOrigin();
+    point->x -= origin.x;
+    point->y -= origin.y;
+}
+
+void CWnd::ClientToScreen(POINT* point) const
+{
+    if (!point)
+        return;
+    CPoint origin = GetClientOrigin();
+    point->x += origin.x;
+    point->y += origin.y;
+}
+
 void CWnd::GetClientRect(RECT* rect) const
 {
     if (!rect)
@@ -193,9 +243,14 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
             m_dwExStyle |= WS_EX_TOPMOST;
         else if (insertAfter == wndNoTopMost)
             m_dwExStyle &= ~WS_EX_TOPMOST;
+        NotifyPeer(ui::PeerChange::Style);
     }
-    if (flags & SWP_SHOWWINDOW)
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
+        NotifyPeer(ui::PeerChange::Place);
+    if (flags & SWP_SHOWWINDOW) {
         m_dwStyle |= WS_VISIBLE;
+        NotifyPeer(ui::PeerChange::Visibility);
+    }
     return TRUE;
 }
 
@@ -204,6 +259,7 @@ BOOL CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     m_rect = CRect(x, y, x + width, y + height);
     if (repaint)
         ++m_nRepaints;
+    NotifyPeer(ui::PeerChange::Place);
     return TRUE;
 }
 
@@ -235,14 +291,32 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
         m_dwStyle &= ~WS_VISIBLE;
     else
         m_dwStyle |= WS_VISIBLE;
+    NotifyPeer(ui::PeerChange::Place);
+    NotifyPeer(ui::PeerChange::Visibility);
     return TRUE;
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
 {
     DWORD style = (m_dwStyle & ~remove) | add;
-    BOOL changed = style != m_dwStyle;
+    DWORD changes = style ^ m_dwStyle;
     m_dwStyle = style;
+    if (changes)
+        NotifyPeer(ui::PeerChange::Style);
+    if (changes & WS_VISIBLE)
+        NotifyPeer(ui::PeerChange::Visibility);
+    if (changes & WS_DISABLED)
+        NotifyPeer(ui::PeerChange::Enabled);
+    return changes ? TRUE : FALSE;
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT)
+{
+    DWORD style = (m_dwExStyle & ~remove) | add;
+    BOOL changed = style != m_dwExStyle;
+    m_dwExStyle = style;
+    if (changed)
+        NotifyPeer(ui::PeerChange::Style);
     return changed;
 }
 
@@ -255,15 +329,107 @@ BOOL CWnd::ShowWindow(int command)
         m_dwStyle |= WS_VISIBLE;
         m_nShowCmd = static_cast<UINT>(command);
     }
+    NotifyPeer(ui::PeerChange::Visibility);
     return wasVisible;
+}
+
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    BOOL wasDisabled = IsWindowEnabled() ? FALSE : TRUE;
+    if (enable)
+        m_dwStyle &= ~WS_DISABLED;
+    else
+        m_dwStyle |= WS_DISABLED;
+    if (wasDisabled != (enable ? FALSE : TRUE))
+        NotifyPeer(ui::PeerChange::Enabled);
+    return wasDisabled;
+}
+
+void CWnd::SetWindowText(const std::string& text)
+{
+    if (text == m_strText)
+        return;
+    m_strText = text;
+    NotifyPeer(ui::PeerChange::Text);
+}
+
+void CWnd::SetDlgItemText(UINT id, const std::string& text)
+{
+    if (CWnd* item = GetDlgItem(id))
+        item->SetWindowText(text);
+}
+
+std::string CWnd::GetDlgItemText(UINT id) const
+{
+    CWnd* item = GetDlgItem(id);
+    return item ? item->GetWindowText() : std::string();
+}
+
+void CWnd::Invalidate(BOOL erase)
+{
+    InvalidateRect(nullptr, erase);
+}
+
+void CWnd::InvalidateRect(const RECT* rect, BOOL erase)
+{
+    ++m_nInvalidates;
+    if (m_pPeer)
+        m_pPeer->Invalidate(rect, erase != FALSE);
+}
+
+void CWnd::UpdateWindow()
+{
+    if (m_pPeer)
+        m_pPeer->UpdateNow();
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs)
+{
+    return m_hWnd ? ::SetTimer(m_hWnd, id, elapseMs) : 0;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id)
+{
+    return m_hWnd ? ::KillTimer(m_hWnd, id) : FALSE;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return ::PostMessage(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*)
+{
+    return FALSE;
+}
+
+BOOL CWnd::WalkPreTranslateTree(MSG* message)
+{
+    if (!message)
+        return FALSE;
+    for (CWnd* window = FromHandlePermanent(message->hwnd); window;
+         window = (window->GetStyle() & WS_CHILD) ? window->GetParent() : nullptr) {
+        if (window->PreTranslateMessage(message))
+            return TRUE;
+    }
+    return FALSE;
 }
 
 CWnd* CWnd::SetFocus()
 {
     CWnd* previous = GetFocus();
-    WindowTable& table = GetTable();
-    std::lock_guard<std::mutex> lock(table.mutex);
-    table.focus = m_hWnd;
+    {
+        WindowTable& table = GetTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        table.focus = m_hWnd;
+    }
+    if (previous != this)
+        NotifyPeer(ui::PeerChange::Focus);
     return previous;
 }
 
@@ -301,6 +467,8 @@ HICON CWnd::SetIcon(HICON icon, BOOL)
 {
     HICON previous = m_hIcon;
     m_hIcon = icon;
+    if (previous != icon)
+        NotifyPeer(ui::PeerChange::Icon);
     return previous;
 }
 
@@ -311,16 +479,68 @@ HICON CWnd::GetIcon(BOOL) const
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const UINT flags = static_cast<UINT>(wParam);
     switch (message) {
     case WM_COMMAND: return OnCommand(wParam, lParam);
     case WM_DESTROY: OnDestroy(); return 0;
-    default: return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_SIZE: OnSize(flags, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam))); return 0;
+    case WM_MOVE: OnMove(point.x, point.y); return 0;
+    case WM_SETFOCUS: OnSetFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 0;
+    case WM_KILLFOCUS: OnKillFocus(FromHandlePermanent(reinterpret_cast<HWND>(wParam))); return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        OnKeyDown(flags, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        OnKeyUp(flags, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+        return 0;
+    case WM_CHAR:
+        OnChar(flags, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+        return 0;
+    case WM_MOUSEMOVE: OnMouseMove(flags, point); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(flags, point); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(flags, point); return 0;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, point); return 0;
+    case WM_RBUTTONDOWN: OnRButtonDown(flags, point); return 0;
+    case WM_RBUTTONUP: OnRButtonUp(flags, point); return 0;
+    case WM_MOUSEWHEEL:
+        return OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), point);
+    case WM_TIMER: OnTimer(wParam); return 0;
+    case WM_CONTEXTMENU: OnContextMenu(FromHandlePermanent(reinterpret_cast<HWND>(wParam)), point); return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wParam)); return 0;
+    case WM_HSCROLL:
+        OnHScroll(LOWORD(wParam), HIWORD(wParam), FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
+        return 0;
+    case WM_VSCROLL:
+        OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
+        return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    default: return DefWindowProc(message, wParam, lParam);
     }
 }
 
-BOOL CWnd::OnCommand(WPARAM, LPARAM)
+LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM)
 {
-    return FALSE;
+    return 0;
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // Menus send 0 and accelerators 1 in the high word; a control sends its
+    // notification code, of which only a click counts as a command.
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if (code != 0 && !(code == 1 && lParam == 0))
+        return FALSE;
+    return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+}
+
+BOOL CWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    return CCmdTarget::OnCmdMsg(id, code, extra, info);
 }
 
 void CWnd::OnDestroy()
@@ -329,6 +549,79 @@ void CWnd::OnDestroy()
 
 void CWnd::PostNcDestroy()
 {
+}
+
+void CWnd::OnPaint()
+{
+    CPaintDC dc(this);
+}
+
+void CWnd::OnSize(UINT, int, int) {}
+void CWnd::OnMove(int, int) {}
+void CWnd::OnSetFocus(CWnd*) {}
+void CWnd::OnKillFocus(CWnd*) {}
+void CWnd::OnKeyDown(UINT, UINT, UINT) {}
+void CWnd::OnKeyUp(UINT, UINT, UINT) {}
+void CWnd::OnChar(UINT, UINT, UINT) {}
+void CWnd::OnMouseMove(UINT, CPoint) {}
+void CWnd::OnLButtonDown(UINT, CPoint) {}
+void CWnd::OnLButtonUp(UINT, CPoint) {}
+void CWnd::OnLButtonDblClk(UINT, CPoint) {}
+void CWnd::OnRButtonDown(UINT, CPoint) {}
+void CWnd::OnRButtonUp(UINT, CPoint) {}
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return FALSE; }
+void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnContextMenu(CWnd*, CPoint) {}
+void CWnd::OnHScroll(UINT, UINT, CWnd*) {}
+void CWnd::OnVScroll(UINT, UINT, CWnd*) {}
+
+void CWnd::OnDropFiles(HANDLE drop)
+{
+    DragFinish(drop);
+}
+
+void CWnd::OnClose()
+{
+    DestroyWindow();
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    if (!paint)
+        return nullptr;
+    *paint = PAINTSTRUCT{};
+    CWnd* wnd = CWnd::FromHandlePermanent(window);
+    if (wnd)
+        wnd->GetClientRect(&paint->rcPaint);
+    if (wnd && wnd->GetPeer()) {
+        if (HDC dc = wnd->GetPeer()->BeginPaint(*paint))
+            return paint->hdc = dc;
+    }
+    return paint->hdc = ::GetDC(window);
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (!paint)
+        return FALSE;
+    CWnd* wnd = CWnd::FromHandlePermanent(window);
+    if (wnd && wnd->GetPeer() && paint->hdc) {
+        wnd->GetPeer()->EndPaint(*paint);
+        return TRUE;
+    }
+    ::ReleaseDC(window, paint->hdc);
+    return TRUE;
+}
+
+CPaintDC::CPaintDC(CWnd* window) : m_pWnd(window)
+{
+    Attach(BeginPaint(window ? window->GetSafeHwnd() : nullptr, &m_ps));
+}
+
+CPaintDC::~CPaintDC()
+{
+    Detach();
+    EndPaint(m_pWnd ? m_pWnd->GetSafeHwnd() : nullptr, &m_ps);
 }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color)
@@ -351,26 +644,28 @@ CDialog::CDialog(const char* templateName, CWnd* parent) : m_pParentWnd(parent),
 INT_PTR CDialog::DoModal()
 {
     HINSTANCE module = AfxFindResourceHandle(m_templateName.Get(), RT_DIALOG);
-    const DialogTemplate* dialog = FindDialogTemplate(module, m_templateName.Get());
-    if (!dialog)
+    const DialogTemplate* found = FindDialogTemplate(module, m_templateName.Get());
+    if (!found)
         return -1;
-    LONG units = GetDialogBaseUnits();
-    int bx = LOWORD(static_cast<DWORD>(units));
-    int by = HIWORD(static_cast<DWORD>(units));
+    const DialogTemplate dialog = *found;
+    m_dialogUnits = ui::GetDialogUnits(dialog);
     int left, top, right, bottom;
-    GetFrame(dialog->style, left, top, right, bottom);
+    GetFrame(dialog.style, left, top, right, bottom);
     CRect origin(0, 0, 0, 0);
     if (m_pParentWnd && m_pParentWnd->GetSafeHwnd())
         m_pParentWnd->GetWindowRect(&origin);
-    int x = origin.left + dialog->x * bx / 4;
-    int y = origin.top + dialog->y * by / 8;
-    CRect place(x, y, x + dialog->cx * bx / 4 + left + right, y + dialog->cy * by / 8 + top + bottom);
+    CRect client(dialog.x, dialog.y, dialog.x + dialog.cx, dialog.y + dialog.cy);
+    MapDialogRect(&client);
+    int x = origin.left + client.left;
+    int y = origin.top + client.top;
+    CRect place(x, y, x + client.Width() + left + right, y + client.Height() + top + bottom);
 
     m_bEnded = false;
     m_nModalResult = -1;
-    if (!CreateEx(0, dialog->style & ~WS_VISIBLE, dialog->caption, place, nullptr, 0))
+    if (!CreateEx(0, dialog.style & ~WS_VISIBLE, dialog.caption, place, nullptr, 0))
         return -1;
     try {
+        CreateTemplateControls(dialog);
         // TRUE leaves the focus to the dialog manager: into the dialog,
         // unless the dialog moved it to one of its controls itself.
         if (OnInitDialog()) {
@@ -384,10 +679,72 @@ INT_PTR CDialog::DoModal()
         }
     } catch (...) {
         DestroyWindow();
+        m_templateControls.clear();
         throw;
     }
     DestroyWindow();
+    m_templateControls.clear();
     return m_nModalResult;
+}
+
+void CDialog::CreateTemplateControls(const DialogTemplate& dialog)
+{
+    for (const DialogItemTemplate& item : dialog.items) {
+        std::unique_ptr<CWnd> control = ui::MakeControl(item.className);
+        CRect place(item.x, item.y, item.x + item.cx, item.y + item.cy);
+        MapDialogRect(&place);
+        if (control->CreateEx(item.exStyle, item.style | WS_CHILD, item.text, place, this, item.id))
+            m_templateControls.push_back(std::move(control));
+    }
+}
+
+void CDialog::MapDialogRect(RECT* rect) const
+{
+    if (!rect)
+        return;
+    CSize units = m_dialogUnits;
+    if (units.cx <= 0 || units.cy <= 0) {
+        LONG base = GetDialogBaseUnits();
+        units = CSize(LOWORD(static_cast<DWORD>(base)), HIWORD(static_cast<DWORD>(base)));
+    }
+    // As MulDiv: rounded, halves away from zero.
+    auto mulDiv = [](long long value, long long multiplier, long long divisor) {
+        long long product = value * multiplier;
+        long long half = divisor / 2;
+        return static_cast<LONG>(product >= 0 ? (product + half) / divisor : (product - half) / divisor);
+    };
+    rect->left = mulDiv(rect->left, units.cx, 4);
+    rect->right = mulDiv(rect->right, units.cx, 4);
+    rect->top = mulDiv(rect->top, units.cy, 8);
+    rect->bottom = mulDiv(rect->bottom, units.cy, 8);
+}
+
+BOOL CDialog::SubclassDlgItem(UINT id, CWnd* control)
+{
+    if (!control || control->GetSafeHwnd())
+        return FALSE;
+    auto found = std::find_if(m_templateControls.begin(), m_templateControls.end(),
+                              [id](const std::unique_ptr<CWnd>& c) { return c->GetDlgCtrlID() == id; });
+    if (found == m_templateControls.end())
+        return FALSE;
+    CWnd& made = **found;
+    CRect place;
+    made.GetWindowRect(&place);
+    ScreenToClient(&place);
+    DWORD style = made.GetStyle();
+    DWORD exStyle = made.GetExStyle();
+    std::string text = made.GetWindowText();
+    made.DestroyWindow();
+    m_templateControls.erase(found);
+    return control->CreateEx(exStyle, style, text, place, this, id);
+}
+
+void DDX_Control(CDataExchange* exchange, UINT id, CWnd& control)
+{
+    if (!exchange || control.GetSafeHwnd())
+        return;
+    if (auto* dialog = dynamic_cast<CDialog*>(exchange->m_pDlgWnd))
+        dialog->SubclassDlgItem(id, &control);
 }
 
 BOOL CDialog::OnInitDialog()

@@ -8,9 +8,11 @@
 // coordinates for child controls. User-interface thread only.
 #pragma once
 
+#include "platform/gdi/afxgdi.h"
+#include "platform/ui/cmdtarget.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/realiser.h"
 #include "platform/ui/resources.h"
-#include "platform/wintypes/cobject.h"
 #include "platform/wintypes/geometry.h"
 #include "platform/wintypes/messages.h"
 
@@ -18,22 +20,80 @@
 #include <string>
 #include <vector>
 
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_MINIMIZE = 0x20000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_MAXIMIZE = 0x01000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_HSCROLL = 0x00100000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 constexpr DWORD DS_MODALFRAME = 0x80;
+
+// Button styles and notifications.
+constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
+constexpr DWORD BS_CHECKBOX = 0x2;
+constexpr DWORD BS_AUTOCHECKBOX = 0x3;
+constexpr DWORD BS_RADIOBUTTON = 0x4;
+constexpr DWORD BS_3STATE = 0x5;
+constexpr DWORD BS_AUTO3STATE = 0x6;
+constexpr DWORD BS_GROUPBOX = 0x7;
+constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+constexpr DWORD BS_TYPEMASK = 0xF;
+constexpr UINT BN_CLICKED = 0;
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+constexpr int BST_INDETERMINATE = 2;
+
+// Edit styles and notifications.
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD ES_WANTRETURN = 0x1000;
+constexpr UINT EN_CHANGE = 0x0300;
+constexpr UINT EN_UPDATE = 0x0400;
+
+// Static styles.
+constexpr DWORD SS_LEFT = 0x0;
+constexpr DWORD SS_CENTER = 0x1;
+constexpr DWORD SS_RIGHT = 0x2;
+constexpr DWORD SS_ICON = 0x3;
+constexpr DWORD SS_TYPEMASK = 0x1F;
+constexpr DWORD SS_NOPREFIX = 0x80;
+constexpr DWORD SS_NOTIFY = 0x100;
+
+// The size argument of WM_SIZE.
+constexpr UINT SIZE_RESTORED = 0;
+constexpr UINT SIZE_MINIMIZED = 1;
+constexpr UINT SIZE_MAXIMIZED = 2;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
 constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
 
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
@@ -69,18 +129,17 @@ class CWnd;
 inline const CWnd* const wndTopMost = reinterpret_cast<const CWnd*>(static_cast<std::uintptr_t>(-1));
 inline const CWnd* const wndNoTopMost = reinterpret_cast<const CWnd*>(static_cast<std::uintptr_t>(-2));
 
-class CWnd : public CObject {
+class CWnd : public CCmdTarget {
 public:
     CWnd();
     // Destroys the window when it still exists (without PostNcDestroy).
     ~CWnd() override;
-    CWnd(const CWnd&) = delete;
-    CWnd& operator=(const CWnd&) = delete;
 
     // Makes the window: top-level when parent is null (rect in screen
     // coordinates), else a child control of the parent with the id (rect in
     // the parent's client coordinates), owned by the parent. FALSE when it
-    // exists already.
+    // exists already. With a realiser installed the window gets its peer
+    // here, after its state is set.
     BOOL CreateEx(DWORD exStyle, DWORD style, const std::string& text, const RECT& rect, CWnd* parent, UINT id);
     // WM_DESTROY reaches OnDestroy (children first), then the window is gone
     // and PostNcDestroy runs. FALSE when there is no window.
@@ -91,8 +150,14 @@ public:
     static CWnd* FromHandlePermanent(HWND window);
     // The desktop: the whole screen (SM_CXSCREEN x SM_CYSCREEN).
     static CWnd* GetDesktopWindow();
+    // The class of the window as Windows names its controls ("Button",
+    // "Edit", "Static", "ListBox", "ComboBox", ...); "" for a window of its
+    // own drawing. The realiser picks the peer by it.
+    virtual const char* GetWindowClassName() const { return ""; }
 
     CWnd* GetParent() const { return m_pParent; }
+    // The top-level window above this one (itself when it is one).
+    CWnd* GetTopLevelParent() const;
     UINT GetDlgCtrlID() const { return m_nID; }
     // The child control with the id, or null.
     CWnd* GetDlgItem(UINT id) const;
@@ -105,6 +170,8 @@ public:
     // Between screen coordinates and this window's client coordinates.
     void ScreenToClient(RECT* rect) const;
     void ClientToScreen(RECT* rect) const;
+    void ScreenToClient(POINT* point) const;
+    void ClientToScreen(POINT* point) const;
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL MoveWindow(const RECT& rect, BOOL repaint = TRUE);
@@ -114,15 +181,23 @@ public:
     int GetRepaintCount() const { return m_nRepaints; }
     BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
+    // The show command of the placement (SW_SHOWNORMAL, SW_SHOWMAXIMIZED...).
+    UINT GetShowCommand() const { return m_nShowCmd; }
 
     DWORD GetStyle() const { return m_dwStyle; }
     DWORD GetExStyle() const { return m_dwExStyle; }
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
     BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const { return (m_dwStyle & WS_VISIBLE) != 0; }
+    // The previous state: TRUE when the window was disabled.
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const { return (m_dwStyle & WS_DISABLED) == 0; }
 
-    void SetWindowText(const std::string& text) { m_strText = text; }
+    void SetWindowText(const std::string& text);
     std::string GetWindowText() const { return m_strText; }
+    void SetDlgItemText(UINT id, const std::string& text);
+    std::string GetDlgItemText(UINT id) const;
 
     // The keyboard focus of the process: a window or null.
     CWnd* SetFocus();
@@ -143,23 +218,103 @@ public:
     // Whether the bar stays (disabled) when it has nothing to scroll.
     bool IsScrollDisabledWhenIdle(int bar) const;
 
+    // Paints: a realised window paints the rectangle (client coordinates)
+    // when it next can, or at once; a headless one only counts the request.
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    void UpdateWindow();
+    int GetInvalidateCount() const { return m_nInvalidates; }
+
     // The screen's DC (a window has no surface of its own here).
     HDC GetDC() const { return ::GetDC(m_hWnd); }
     int ReleaseDC(HDC dc) const { return ::ReleaseDC(m_hWnd, dc); }
 
+    // The window's own timers, through the message layer (WM_TIMER to
+    // OnTimer).
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
+    BOOL KillTimer(UINT_PTR id);
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+
+    // Before a message from the user reaches its window, the window and its
+    // parents may take it (a frame translates its accelerators); TRUE when
+    // taken.
+    virtual BOOL PreTranslateMessage(MSG* message);
+    // PreTranslateMessage of the window of the message and of its parents,
+    // innermost first; TRUE when one took it.
+    static BOOL WalkPreTranslateTree(MSG* message);
+
+    // Routes the command as MFC's CWnd does: the window's own map.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+
+    // The peer that shows the window, null while it is headless.
+    ui::IWindowPeer* GetPeer() const { return m_pPeer.get(); }
+    // While one lives, changes made to the window are not told to its peer:
+    // the peer uses it to bring the window in line with what the user did.
+    class CPeerUpdate {
+    public:
+        explicit CPeerUpdate(CWnd& window) : m_window(window), m_bSaved(window.m_bPeerUpdating)
+        {
+            window.m_bPeerUpdating = true;
+        }
+        ~CPeerUpdate() { m_window.m_bPeerUpdating = m_bSaved; }
+        CPeerUpdate(const CPeerUpdate&) = delete;
+        CPeerUpdate& operator=(const CPeerUpdate&) = delete;
+
+    private:
+        CWnd& m_window;
+        bool m_bSaved;
+    };
+
     HWND m_hWnd = nullptr;
 
 protected:
-    // The messages of the window's target reach here.
+    // The messages of the window's target reach here; the standard messages
+    // go to the handlers below, the rest to DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    // WM_COMMAND; TRUE when handled.
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_COMMAND: the command (menu 0, accelerator 1, or a control's
+    // notification) routed through OnCmdMsg; TRUE when handled.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnDestroy();
     // After the window is gone; an object that deletes itself does it here.
     virtual void PostNcDestroy();
+    // The handlers of the standard messages; each does nothing here unless
+    // it says otherwise. Points are in client coordinates; flags are MK_...
+    virtual void OnPaint();
+    virtual void OnSize(UINT type, int cx, int cy);
+    virtual void OnMove(int x, int y);
+    virtual void OnSetFocus(CWnd* oldFocus);
+    virtual void OnKillFocus(CWnd* newFocus);
+    virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    virtual void OnChar(UINT character, UINT repeat, UINT flags);
+    virtual void OnMouseMove(UINT flags, CPoint point);
+    virtual void OnLButtonDown(UINT flags, CPoint point);
+    virtual void OnLButtonUp(UINT flags, CPoint point);
+    virtual void OnLButtonDblClk(UINT flags, CPoint point);
+    virtual void OnRButtonDown(UINT flags, CPoint point);
+    virtual void OnRButtonUp(UINT flags, CPoint point);
+    // TRUE when the wheel was used; delta in 120ths of a notch.
+    virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint);
+    virtual void OnTimer(UINT_PTR id);
+    // Screen coordinates; (-1, -1) when the keyboard asked.
+    virtual void OnContextMenu(CWnd* window, CPoint screenPoint);
+    // A list of files dropped on a window with WS_EX_ACCEPTFILES; the
+    // handler owns the block and frees it (DragFinish).
+    virtual void OnDropFiles(HANDLE drop);
+    virtual void OnHScroll(UINT code, UINT position, CWnd* scrollBar);
+    virtual void OnVScroll(UINT code, UINT position, CWnd* scrollBar);
+    // The user asks to close the window: here it is destroyed.
+    virtual void OnClose();
+
+    // Tells the peer (if any) what changed.
+    void NotifyPeer(ui::PeerChange change);
 
 private:
     void Detach();
+    void DropPeer();
     // The screen position of the client area's top left corner.
     CPoint GetClientOrigin() const;
 
@@ -174,6 +329,7 @@ private:
     std::string m_strText;
     HICON m_hIcon = nullptr;
     int m_nRepaints = 0;
+    int m_nInvalidates = 0;
     struct Bar {
         SCROLLINFO info;
         bool disableNoScroll = false;
@@ -182,10 +338,39 @@ private:
     Bar* BarOf(int bar);
     const Bar* BarOf(int bar) const;
     Bar m_bars[3];
+    std::unique_ptr<ui::IWindowPeer> m_pPeer;
+    bool m_bPeerUpdating = false;
 };
+
+// MFC's DC of a paint (WM_PAINT): BeginPaint when made, EndPaint when gone.
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* window);
+    ~CPaintDC() override;
+    PAINTSTRUCT m_ps;
+
+private:
+    CWnd* m_pWnd;
+};
+
+// The paint of a window (its peer's DC while the peer paints; the screen's
+// DC, which draws nothing, for a headless window).
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+// Client coordinates packed into a mouse message's lParam, and back.
+inline LPARAM MakePointParam(int x, int y)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+}
+inline int GET_X_LPARAM(LPARAM lParam) { return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))); }
+inline int GET_Y_LPARAM(LPARAM lParam) { return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam))); }
+
 
 // A static control (a text or an icon).
 class CStatic : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "Static"; }
 };
 
 // A solid brush of one colour.
@@ -240,6 +425,15 @@ public:
     void GotoDlgCtrl(CWnd* control);
     // The template's name, for whoever shows the dialog.
     const CResName& GetTemplateName() const { return m_templateName; }
+    const char* GetWindowClassName() const override { return "#32770"; }
+    // Dialog units of the dialog's font to pixels (width units of a quarter,
+    // height units of an eighth of the font's base units).
+    void MapDialogRect(RECT* rect) const;
+    CSize GetDialogUnits() const { return m_dialogUnits; }
+    // Puts the control in place of the template's control of that id (its
+    // place, style and text), as MFC's subclassing does; FALSE when the
+    // template made no such control or the control exists already.
+    BOOL SubclassDlgItem(UINT id, CWnd* control);
 
     // The dialog's own help topic (MFC's m_nIDHelp).
     UINT m_nIDHelp = 0;
@@ -254,10 +448,19 @@ protected:
     CResName m_templateName;
 
 private:
+    void CreateTemplateControls(const DialogTemplate& dialog);
+
     bool m_bEnded = false;
     int m_nModalResult = -1;
     UINT m_nDefId = IDOK;
+    CSize m_dialogUnits{0, 0};
+    // The controls the template made, destroyed with the window.
+    std::vector<std::unique_ptr<CWnd>> m_templateControls;
 };
+
+// Makes a dialog template's control id a member's, as MFC's DDX_Control:
+// while filling the dialog, the member takes the template's control.
+void DDX_Control(CDataExchange* exchange, UINT id, CWnd& control);
 
 // The class name of an object as the type information prints it, without
 // namespaces: "class " followed by the most-derived class name.

@@ -1,0 +1,221 @@
+#include "platform/ui/controls.h"
+
+#include "platform/ui/window.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <strings.h>
+
+namespace {
+
+struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+std::mutex g_factoriesMutex;
+std::map<std::string, ui::ControlFactory, CaseLess>& Factories()
+{
+    static auto* factories = new std::map<std::string, ui::ControlFactory, CaseLess>;
+    return *factories;
+}
+
+// The byte offset of the character index in UTF-8 text (its end for an
+// index past it or below 0).
+std::size_t ByteOffset(const std::string& text, int index)
+{
+    if (index < 0)
+        return text.size();
+    std::size_t pos = 0;
+    for (int i = 0; i < index && pos < text.size(); ++i) {
+        ++pos;
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+            ++pos;
+    }
+    return pos;
+}
+
+int CharacterCount(const std::string& text)
+{
+    return static_cast<int>(std::count_if(text.begin(), text.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+void CButton::SetCheck(int check)
+{
+    check = std::clamp(check, BST_UNCHECKED, BST_INDETERMINATE);
+    if (check == m_nCheck)
+        return;
+    m_nCheck = check;
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CEdit::SetSel(int start, int end, BOOL)
+{
+    const int length = CharacterCount(GetWindowText());
+    if (start < 0) {
+        start = end = length;   // -1 as start takes the selection away
+    }
+    if (end < 0 || end > length)
+        end = length;
+    start = std::min(start, length);
+    m_nSelStart = std::min(start, end);
+    m_nSelEnd = std::max(start, end);
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CEdit::GetSel(int& start, int& end) const
+{
+    start = m_nSelStart;
+    end = m_nSelEnd;
+}
+
+void CEdit::ReplaceSel(const char* text, BOOL)
+{
+    std::string current = GetWindowText();
+    std::size_t from = ByteOffset(current, m_nSelStart);
+    std::size_t to = ByteOffset(current, m_nSelEnd);
+    std::string inserted = text ? text : "";
+    current.replace(from, to - from, inserted);
+    SetWindowText(current);
+    m_nSelStart = m_nSelEnd = m_nSelStart + CharacterCount(inserted);
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+BOOL CEdit::SetReadOnly(BOOL readOnly)
+{
+    ModifyStyle(readOnly ? 0 : ES_READONLY, readOnly ? ES_READONLY : 0);
+    return TRUE;
+}
+
+void CEdit::SetLimitText(UINT limit)
+{
+    m_nLimit = limit;
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CProgressCtrl::SetRange32(int lower, int upper)
+{
+    m_nLower = lower;
+    m_nUpper = upper;
+    m_nPos = std::clamp(m_nPos, std::min(lower, upper), std::max(lower, upper));
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CProgressCtrl::GetRange(int& lower, int& upper) const
+{
+    lower = m_nLower;
+    upper = m_nUpper;
+}
+
+int CProgressCtrl::SetPos(int position)
+{
+    int previous = m_nPos;
+    m_nPos = std::clamp(position, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
+    if (m_nPos != previous)
+        NotifyPeer(ui::PeerChange::Content);
+    return previous;
+}
+
+int CProgressCtrl::SetStep(int step)
+{
+    int previous = m_nStep;
+    m_nStep = step;
+    return previous;
+}
+
+int CProgressCtrl::StepIt()
+{
+    int previous = m_nPos;
+    const int low = std::min(m_nLower, m_nUpper);
+    const int high = std::max(m_nLower, m_nUpper);
+    long long next = static_cast<long long>(m_nPos) + m_nStep;
+    // Past the upper bound the bar starts over.
+    if (next > high || next < low)
+        next = low;
+    SetPos(static_cast<int>(next));
+    return previous;
+}
+
+void CSliderCtrl::SetRange(int minimum, int maximum, BOOL)
+{
+    m_nMin = minimum;
+    m_nMax = std::max(minimum, maximum);
+    m_nPos = std::clamp(m_nPos, m_nMin, m_nMax);
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CSliderCtrl::SetPos(int position)
+{
+    int clamped = std::clamp(position, m_nMin, m_nMax);
+    if (clamped == m_nPos)
+        return;
+    m_nPos = clamped;
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+int CScrollBar::SetScrollPos(int position, BOOL redraw)
+{
+    int previous = GetScrollPos();
+    SCROLLINFO info;
+    info.fMask = SIF_POS;
+    info.nPos = position;
+    SetScrollInfo(SB_CTL, &info, redraw);
+    return previous;
+}
+
+int CScrollBar::GetScrollPos() const
+{
+    SCROLLINFO info;
+    GetScrollInfo(SB_CTL, &info, SIF_POS);
+    return info.nPos;
+}
+
+void CScrollBar::SetScrollRange(int minimum, int maximum, BOOL redraw)
+{
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE;
+    info.nMin = minimum;
+    info.nMax = maximum;
+    SetScrollInfo(SB_CTL, &info, redraw);
+}
+
+namespace ui {
+
+std::unique_ptr<CWnd> MakeControl(const std::string& className)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_factoriesMutex);
+        auto found = Factories().find(className);
+        if (found != Factories().end())
+            return found->second();
+    }
+    auto is = [&](const char* name) { return ::strcasecmp(className.c_str(), name) == 0; };
+    if (is("Button"))
+        return std::make_unique<CButton>();
+    if (is("Edit"))
+        return std::make_unique<CEdit>();
+    if (is("Static"))
+        return std::make_unique<CStatic>();
+    if (is("ListBox"))
+        return std::make_unique<CListBox>();
+    if (is("ComboBox"))
+        return std::make_unique<CComboBox>();
+    if (is("msctls_progress32"))
+        return std::make_unique<CProgressCtrl>();
+    if (is("msctls_trackbar32"))
+        return std::make_unique<CSliderCtrl>();
+    if (is("ScrollBar"))
+        return std::make_unique<CScrollBar>();
+    return std::make_unique<CGenericControl>(className);
+}
+
+void RegisterControlClass(const std::string& className, ControlFactory factory)
+{
+    std::lock_guard<std::mutex> lock(g_factoriesMutex);
+    Factories()[className] = std::move(factory);
+}
+
+}  // namespace ui

@@ -1,0 +1,127 @@
+// The standard controls beside the list and combo boxes of window.h, as
+// MFC wraps them: buttons (push, check, radio), edit fields, progress bars,
+// sliders and scroll bars. Each keeps its state here; a realised one shows
+// it through its peer, and what the user does comes back as the control's
+// state and as notifications to its parent (WM_COMMAND with BN_CLICKED or
+// EN_CHANGE, WM_HSCROLL and WM_VSCROLL). Controls of dialog templates are
+// made by class name (MakeControl), which other libraries may extend.
+// User-interface thread only.
+#pragma once
+
+#include "platform/ui/wnd.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+constexpr UINT SB_LINEUP = 0;
+constexpr UINT SB_LINEDOWN = 1;
+constexpr UINT SB_PAGEUP = 2;
+constexpr UINT SB_PAGEDOWN = 3;
+constexpr UINT SB_THUMBPOSITION = 4;
+constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SB_ENDSCROLL = 8;
+
+constexpr DWORD TBS_VERT = 0x0002;
+constexpr DWORD SBS_VERT = 0x0001;
+constexpr DWORD PBS_VERTICAL = 0x0004;
+
+class CButton : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "Button"; }
+    // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE.
+    int GetCheck() const { return m_nCheck; }
+    void SetCheck(int check);
+    // The kind of button its style makes (BS_PUSHBUTTON, BS_AUTOCHECKBOX...).
+    DWORD GetButtonStyle() const { return GetStyle() & BS_TYPEMASK; }
+
+private:
+    int m_nCheck = BST_UNCHECKED;
+};
+
+class CEdit : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "Edit"; }
+    // The selection in characters (code points); end -1 selects to the end.
+    void SetSel(int start, int end, BOOL noScroll = FALSE);
+    void GetSel(int& start, int& end) const;
+    // Replaces the selection with the text and puts the caret behind it.
+    void ReplaceSel(const char* text, BOOL canUndo = FALSE);
+    BOOL SetReadOnly(BOOL readOnly = TRUE);
+    // The longest text the user may type, in characters; 0 for no limit.
+    void SetLimitText(UINT limit);
+    UINT GetLimitText() const { return m_nLimit; }
+
+private:
+    int m_nSelStart = 0;
+    int m_nSelEnd = 0;
+    UINT m_nLimit = 0;
+};
+
+class CProgressCtrl : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "msctls_progress32"; }
+    void SetRange32(int lower, int upper);
+    void SetRange(short lower, short upper) { SetRange32(lower, upper); }
+    void GetRange(int& lower, int& upper) const;
+    // The previous position; the position stays within the range.
+    int SetPos(int position);
+    int GetPos() const { return m_nPos; }
+    int SetStep(int step);
+    // Moves by the step, wrapping to the lower bound past the upper one.
+    int StepIt();
+
+private:
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPos = 0;
+    int m_nStep = 10;
+};
+
+class CSliderCtrl : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "msctls_trackbar32"; }
+    void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
+    int GetRangeMin() const { return m_nMin; }
+    int GetRangeMax() const { return m_nMax; }
+    void SetPos(int position);
+    int GetPos() const { return m_nPos; }
+
+private:
+    int m_nMin = 0;
+    int m_nMax = 100;
+    int m_nPos = 0;
+};
+
+// A scroll bar control: its information is the window's SB_CTL bar.
+class CScrollBar : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "ScrollBar"; }
+    int SetScrollPos(int position, BOOL redraw = TRUE);
+    int GetScrollPos() const;
+    void SetScrollRange(int minimum, int maximum, BOOL redraw = TRUE);
+};
+
+// A control of a class that no factory knows: it keeps the class name and
+// shows as a window of its own drawing.
+class CGenericControl : public CWnd {
+public:
+    explicit CGenericControl(std::string className) : m_strClassName(std::move(className)) {}
+    const char* GetWindowClassName() const override { return m_strClassName.c_str(); }
+
+private:
+    std::string m_strClassName;
+};
+
+namespace ui {
+
+using ControlFactory = std::function<std::unique_ptr<CWnd>()>;
+// A new, not yet created control object for the class name (Windows' names,
+// ASCII case ignored): CButton for "Button", CEdit for "Edit", CStatic for
+// "Static", CListBox, CComboBox, CProgressCtrl, CSliderCtrl, CScrollBar, a
+// registered class's own, else a CGenericControl.
+std::unique_ptr<CWnd> MakeControl(const std::string& className);
+// Lets a library make the controls of its own class in templates.
+void RegisterControlClass(const std::string& className, ControlFactory factory);
+
+}  // namespace ui

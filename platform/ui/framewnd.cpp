@@ -1,0 +1,260 @@
+#include "platform/ui/framewnd.h"
+
+#include "platform/ui/window.h"
+#include "platform/wintypes/sysmetrics.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+void CollectMenuCommands(HMENU menu, std::vector<UINT>& out, std::set<UINT>& seen, int depth)
+{
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count && depth < 16; ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            CollectMenuCommands(sub, out, seen, depth + 1);
+            continue;
+        }
+        UINT id = GetMenuItemID(menu, i);
+        if (id != 0 && id != static_cast<UINT>(-1) && seen.insert(id).second)
+            out.push_back(id);
+    }
+}
+
+}  // namespace
+
+CFrameWnd* CView::GetParentFrame() const
+{
+    for (CWnd* parent = GetParent(); parent; parent = parent->GetParent()) {
+        if (auto* frame = dynamic_cast<CFrameWnd*>(parent))
+            return frame;
+    }
+    return nullptr;
+}
+
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
+{
+    return CreateEx(0, style | WS_CHILD, std::string(), CRect(0, 0, 0, 0), parent, id);
+}
+
+BOOL CToolBar::LoadToolBar(UINT resourceId)
+{
+    HMODULE module = AfxFindResourceHandle(MAKEINTRESOURCE(resourceId), RT_TOOLBAR);
+    ToolBarTemplate buttons;
+    if (!module || !FindToolBarTemplate(module, MAKEINTRESOURCE(resourceId), buttons))
+        return FALSE;
+    m_buttons = buttons;
+    m_hModule = module;
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+UINT CToolBar::GetItemID(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_buttons.commands[static_cast<std::size_t>(index)] : 0;
+}
+
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id)
+{
+    return CreateEx(0, style | WS_CHILD, std::string(), CRect(0, 0, 0, 0), parent, id);
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
+{
+    if (!ids || count <= 0)
+        return FALSE;
+    m_panes.clear();
+    for (int i = 0; i < count; ++i)
+        m_panes.push_back(Pane{ids[i], {}});
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+UINT CStatusBar::GetItemID(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_panes[static_cast<std::size_t>(index)].id : 0;
+}
+
+BOOL CStatusBar::SetPaneText(int index, const std::string& text, BOOL)
+{
+    if (index < 0 || index >= GetCount())
+        return FALSE;
+    std::string& pane = m_panes[static_cast<std::size_t>(index)].text;
+    if (pane != text) {
+        pane = text;
+        NotifyPeer(ui::PeerChange::Content);
+    }
+    return TRUE;
+}
+
+std::string CStatusBar::GetPaneText(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_panes[static_cast<std::size_t>(index)].text : std::string();
+}
+
+CFrameWnd::~CFrameWnd()
+{
+    if (m_hMenu)
+        DestroyMenu(m_hMenu);
+}
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent)
+{
+    if (GetSafeHwnd())
+        return FALSE;
+    if (HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(resourceId), RT_MENU))
+        m_hMenu = LoadMenu(module, MAKEINTRESOURCE(resourceId));
+    if (HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(resourceId), RT_ACCELERATOR))
+        m_hAccelTable = LoadAccelerators(module, MAKEINTRESOURCE(resourceId));
+    // Three quarters of the screen, in its middle.
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int width = screenWidth * 3 / 4;
+    const int height = screenHeight * 3 / 4;
+    CRect place((screenWidth - width) / 2, (screenHeight - height) / 2, (screenWidth + width) / 2,
+                (screenHeight + height) / 2);
+    return CreateEx(0, style & ~WS_CHILD, m_strTitle, place, parent, 0);
+}
+
+void CFrameWnd::SetMenu(HMENU menu)
+{
+    if (menu == m_hMenu)
+        return;
+    if (m_hMenu)
+        DestroyMenu(m_hMenu);
+    m_hMenu = menu;
+    m_states.clear();
+    NotifyPeer(ui::PeerChange::Menu);
+}
+
+void CFrameWnd::DrawMenuBar()
+{
+    m_states.clear();
+    NotifyPeer(ui::PeerChange::Menu);
+}
+
+void CFrameWnd::SetAccelerators(HACCEL table)
+{
+    m_hAccelTable = table;
+    NotifyPeer(ui::PeerChange::Menu);
+}
+
+CView* CFrameWnd::GetActiveView() const
+{
+    // By handle: a view that went is no longer the active one.
+    return dynamic_cast<CView*>(CWnd::FromHandlePermanent(m_hActiveView));
+}
+
+void CFrameWnd::SetActiveView(CView* view)
+{
+    m_hActiveView = view ? view->GetSafeHwnd() : nullptr;
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (CView* view = GetActiveView(); view && view->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    if (CWnd::OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    if (CWinApp* app = AfxGetApp(); app && app->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    return FALSE;
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* message)
+{
+    if (!message || !m_hAccelTable)
+        return FALSE;
+    return TranslateAccelerator(GetSafeHwnd(), m_hAccelTable, message) ? TRUE : FALSE;
+}
+
+std::vector<CControlBar*> CFrameWnd::GetControlBars() const
+{
+    std::vector<CControlBar*> bars;
+    for (CWnd* child : GetChildren()) {
+        if (auto* bar = dynamic_cast<CControlBar*>(child))
+            bars.push_back(bar);
+    }
+    return bars;
+}
+
+std::vector<UINT> CFrameWnd::GetShownCommands() const
+{
+    std::vector<UINT> commands;
+    std::set<UINT> seen;
+    if (m_hMenu)
+        CollectMenuCommands(m_hMenu, commands, seen, 0);
+    for (CControlBar* bar : GetControlBars()) {
+        if (auto* toolBar = dynamic_cast<CToolBar*>(bar)) {
+            for (UINT id : toolBar->GetButtons().commands) {
+                if (id != 0 && seen.insert(id).second)
+                    commands.push_back(id);
+            }
+        }
+    }
+    for (const ACCEL& entry : GetAcceleratorEntries(m_hAccelTable)) {
+        if (entry.cmd != 0 && seen.insert(entry.cmd).second)
+            commands.push_back(entry.cmd);
+    }
+    return commands;
+}
+
+void CFrameWnd::UpdateCommandStates()
+{
+    CCmdUI cmdUI;
+    for (UINT id : GetShownCommands()) {
+        cmdUI.Reset(id);
+        cmdUI.DoUpdate(this, m_bAutoMenuEnable);
+        auto found = m_states.find(id);
+        if (found != m_states.end() && found->second == cmdUI.GetState())
+            continue;
+        m_states[id] = cmdUI.GetState();
+        if (GetPeer())
+            GetPeer()->ShowCommandState(id, cmdUI.GetState());
+    }
+}
+
+const CommandState* CFrameWnd::GetCommandState(UINT id) const
+{
+    auto found = m_states.find(id);
+    return found == m_states.end() ? nullptr : &found->second;
+}
+
+void CFrameWnd::GetMessageString(UINT, std::string& text) const
+{
+    text.clear();
+}
+
+bool CFrameWnd::GetCommandColor(UINT id, COLORREF& color) const
+{
+    auto found = m_colors.find(id);
+    if (found == m_colors.end())
+        return false;
+    color = found->second;
+    return true;
+}
+
+void CFrameWnd::SetCommandColor(UINT id, COLORREF color)
+{
+    m_colors[id] = color;
+}
+
+BOOL CFrameWnd::CanClose()
+{
+    return TRUE;
+}
+
+void CFrameWnd::OnClose()
+{
+    if (!CanClose())
+        return;
+    DestroyWindow();
+}
+
+void CFrameWnd::OnDestroy()
+{
+    if (AfxGetMainWnd() == this || (GetSafeHwnd() && GetMainWindow() == GetSafeHwnd()))
+        PostQuitMessage(0);
+    CWnd::OnDestroy();
+}

@@ -1,0 +1,157 @@
+// MFC's frame window and its bars, headless like wnd.h: a frame has a menu,
+// accelerators and control bars (tool bars of command buttons, a status bar
+// of panes) from its resources, an active view, and routes every command as
+// MFC does: the active view first, then the frame itself, then the
+// application. The update states of the commands it shows (menus, tool bars
+// and accelerators) are asked of the same route (UpdateCommandStates) and
+// kept for whoever shows them; a realised frame shows each on its command's
+// one action. User-interface thread only.
+#pragma once
+
+#include "platform/ui/keyboard.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
+#include "platform/ui/wnd.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The framework's command and bar identifiers.
+constexpr UINT ID_SEPARATOR = 0;
+constexpr UINT ID_FILE_NEW = 0xE100;
+constexpr UINT ID_FILE_OPEN = 0xE101;
+constexpr UINT ID_FILE_CLOSE = 0xE102;
+constexpr UINT ID_FILE_SAVE = 0xE103;
+constexpr UINT ID_FILE_SAVE_AS = 0xE104;
+constexpr UINT ID_EDIT_CUT = 0xE123;
+constexpr UINT ID_EDIT_COPY = 0xE122;
+constexpr UINT ID_EDIT_PASTE = 0xE125;
+constexpr UINT ID_APP_ABOUT = 0xE140;
+constexpr UINT ID_APP_EXIT = 0xE141;
+constexpr UINT ID_VIEW_TOOLBAR = 0xE800;
+constexpr UINT ID_VIEW_STATUS_BAR = 0xE801;
+constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
+constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
+
+constexpr DWORD CBRS_TOP = 0x2000;
+constexpr DWORD CBRS_BOTTOM = 0x8000;
+
+class CFrameWnd;
+
+// A view: the frame's client window that commands reach first.
+class CView : public CWnd {
+public:
+    // The frame above the view, null when there is none.
+    CFrameWnd* GetParentFrame() const;
+};
+
+class CControlBar : public CWnd {
+};
+
+// A bar of buttons, one per command of its tool bar resource (0: a gap).
+class CToolBar : public CControlBar {
+public:
+    const char* GetWindowClassName() const override { return "ToolbarWindow32"; }
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
+    // The buttons of the resource (found as AfxFindResourceHandle finds it).
+    BOOL LoadToolBar(UINT resourceId);
+    int GetCount() const { return static_cast<int>(m_buttons.commands.size()); }
+    UINT GetItemID(int index) const;
+    const ToolBarTemplate& GetButtons() const { return m_buttons; }
+    // The module whose icons picture the buttons.
+    HMODULE GetResourceModule() const { return m_hModule; }
+
+private:
+    ToolBarTemplate m_buttons;
+    HMODULE m_hModule = nullptr;
+};
+
+// A bar of text panes, one per indicator (ID_SEPARATOR: the message pane).
+class CStatusBar : public CControlBar {
+public:
+    const char* GetWindowClassName() const override { return "msctls_statusbar32"; }
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
+    BOOL SetIndicators(const UINT* ids, int count);
+    int GetCount() const { return static_cast<int>(m_panes.size()); }
+    UINT GetItemID(int index) const;
+    BOOL SetPaneText(int index, const std::string& text, BOOL update = TRUE);
+    std::string GetPaneText(int index) const;
+
+private:
+    struct Pane {
+        UINT id = 0;
+        std::string text;
+    };
+    std::vector<Pane> m_panes;
+};
+
+class CFrameWnd : public CWnd {
+public:
+    CFrameWnd() = default;
+    ~CFrameWnd() override;
+
+    // Makes the frame (top-level, at the default place unless a place was
+    // set) with the menu and the accelerators of the resource id, when the
+    // resource modules hold them, and the title set before.
+    BOOL LoadFrame(UINT resourceId, DWORD style = WS_OVERLAPPEDWINDOW, CWnd* parent = nullptr);
+    void SetTitle(const std::string& title) { m_strTitle = title; }
+    const std::string& GetTitle() const { return m_strTitle; }
+
+    // The frame's menu bar (the frame owns it); SetMenu destroys the one
+    // before. DrawMenuBar shows the menu again after a change.
+    HMENU GetMenuHandle() const { return m_hMenu; }
+    void SetMenu(HMENU menu);
+    void DrawMenuBar();
+    HACCEL GetAccelerators() const { return m_hAccelTable; }
+    void SetAccelerators(HACCEL table);
+
+    CView* GetActiveView() const;
+    void SetActiveView(CView* view);
+
+    // The view, the frame, the application.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+    // The frame's accelerators.
+    BOOL PreTranslateMessage(MSG* message) override;
+
+    // The commands the frame shows: its menu's, its tool bars' and its
+    // accelerators', each once, in that order.
+    std::vector<UINT> GetShownCommands() const;
+    // Asks the route for the state of every shown command (a command without
+    // an update handler is enabled when it has a handler, as MFC does with
+    // m_bAutoMenuEnable) and tells the peer of each that changed.
+    void UpdateCommandStates();
+    // The state of a command as the last update left it, null before.
+    const CommandState* GetCommandState(UINT id) const;
+    // The text the status bar shows for a command (MFC's message string);
+    // empty here.
+    virtual void GetMessageString(UINT id, std::string& text) const;
+
+    // The colour a colour-picker command was given last; false before.
+    bool GetCommandColor(UINT id, COLORREF& color) const;
+    void SetCommandColor(UINT id, COLORREF color);
+
+    // The control bars made with the frame as parent, in the order made.
+    std::vector<CControlBar*> GetControlBars() const;
+
+    BOOL m_bAutoMenuEnable = TRUE;
+
+protected:
+    // Whether the frame may close; a frame whose documents must be saved
+    // first asks here. TRUE here.
+    virtual BOOL CanClose();
+    // WM_CLOSE: CanClose, then the window goes.
+    void OnClose() override;
+    // The application's main frame ends the loop when it goes.
+    void OnDestroy() override;
+
+private:
+    std::string m_strTitle;
+    HMENU m_hMenu = nullptr;
+    HACCEL m_hAccelTable = nullptr;
+    HWND m_hActiveView = nullptr;
+    std::map<UINT, CommandState> m_states;
+    std::map<UINT, COLORREF> m_colors;
+};
