@@ -12,12 +12,12 @@ function(qbx_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# qbx_add_test(name SOURCES ... LIBS ... [LABELS ...])
+# qbx_add_test(name SOURCES ... LIBS ... [LABELS ...] [ENVIRONMENT VAR=value ...])
 # A GoogleTest binary whose tests CTest discovers one by one. The shared test
 # main gives each test process its own settings, data and runtime folders;
 # Qt runs on its offscreen platform.
 function(qbx_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT QBX_BUILD_TESTS)
     return()
   endif()
@@ -32,6 +32,9 @@ function(qbx_add_test name)
   set(properties TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(labels)
     list(APPEND properties LABELS "${labels}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   # NO_PRETTY_VALUES: parameterised names stay the same from build to build.
   gtest_discover_tests(${name}

@@ -21,7 +21,7 @@ BOOL CBCGPPopupWindow::Create(CWnd* owner, const CBCGPPopupWndParams& params, vo
 {
     m_pOwner = owner;
     m_params = params;
-    if (!CreateEx(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, params.m_strText, CRect(position.x, position.y, position.x, position.y),
+    if (!CreateEx(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, std::string(), CRect(position.x, position.y, position.x, position.y),
                   nullptr, 0))
         return FALSE;
     SetIcon(params.m_hIcon, TRUE);
@@ -37,7 +37,9 @@ BOOL CBCGPPopupWindow::Create(CWnd* owner, const CBCGPPopupWndParams& params, vo
     content.icon = params.m_hIcon;
     content.autoCloseMs = m_nAutoCloseMs;
     content.animation = m_nAnimation;
+    content.animationSpeed = m_nAnimationSpeed;
     content.transparency = m_nTransparency;
+    content.smallCaption = m_bSmallCaption;
     content.position = position;
     ui::GetPrompt().ShowPopup(content);
     return TRUE;

@@ -6,6 +6,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "platform/ui/controls.h"
 #include "platform/ui/wnd.h"
 
 #include <string>
@@ -23,7 +24,7 @@ private:
     COLORREF m_clrBackground = 0;
 };
 
-class CBCGPButton : public CWnd {
+class CBCGPButton : public CButton {
 public:
     enum FlatStyle { BUTTONSTYLE_3D = 0, BUTTONSTYLE_FLAT = 1, BUTTONSTYLE_SEMIFLAT = 2, BUTTONSTYLE_NOBORDERS = 3 };
     void SetFaceColor(COLORREF color) { m_clrFace = color; }
@@ -49,16 +50,21 @@ public:
     CBCGPPopupWindow() = default;
 
     void SetAnimationType(int type) { m_nAnimation = type; }
+    void SetAnimationSpeed(UINT speed) { m_nAnimationSpeed = speed; }
     void SetTransparency(BYTE transparency) { m_nTransparency = transparency; }
+    void SetSmallCaption(BOOL small) { m_bSmallCaption = small != FALSE; }
     // Milliseconds after which the pop-up closes itself; 0: it stays.
     void SetAutoCloseTime(UINT ms) { m_nAutoCloseMs = ms; }
     int GetAnimationType() const { return m_nAnimation; }
+    UINT GetAnimationSpeed() const { return m_nAnimationSpeed; }
+    bool HasSmallCaption() const { return m_bSmallCaption; }
     BYTE GetTransparency() const { return m_nTransparency; }
     UINT GetAutoCloseTime() const { return m_nAutoCloseMs; }
 
     // Makes the window, owned by owner (may be null), starts the closing
     // timer (on the installed clock, so the calling thread's loop must run)
-    // and hands it to the prompt seam. The menu is not used.
+    // and hands it to the prompt seam. The menu is not used. The window's
+    // text is the pop-up's caption (none until set).
     BOOL Create(CWnd* owner, const CBCGPPopupWndParams& params, void* menu, CPoint position);
 
     // The user clicked the link: OnClickLinkButton decides; when it does not
@@ -79,8 +85,15 @@ protected:
 
 private:
     int m_nAnimation = 0;
+    UINT m_nAnimationSpeed = 0;
     BYTE m_nTransparency = 255;
+    bool m_bSmallCaption = false;
     UINT m_nAutoCloseMs = 0;
+};
+
+// MFC's desktop alert: the same pop-up under MFC's names.
+using CMFCDesktopAlertWndInfo = CBCGPPopupWndParams;
+class CMFCDesktopAlertWnd : public CBCGPPopupWindow {
 };
 
 // The application's workspace: the registry key under which it keeps

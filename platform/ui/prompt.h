@@ -132,9 +132,13 @@ struct PopupContent {
     UINT linkCommand = 0;
     HICON icon = nullptr;
     UINT autoCloseMs = 0;      // 0: it stays until closed
-    int animation = 0;
+    int animation = 0;         // 0: none; else it fades in
+    UINT animationSpeed = 0;   // the toolkit's speed (0: the shower's)
     BYTE transparency = 255;   // of 255
-    POINT position{-1, -1};    // (-1, -1): the shower's choice
+    bool smallCaption = false;
+    // (-1, -1): the shower's choice (the corner of the work area); else the
+    // place asked, kept inside the work area.
+    POINT position{-1, -1};
 };
 
 class IPrompt {

@@ -43,6 +43,7 @@ enum class PeerChange {
     Scroll,       // the scroll bars' information
     Menu,         // a frame's menu, or the commands it shows
     Focus,        // the window took the keyboard focus
+    Ended,        // a modal dialog ended (EndDialog): its loop is over
 };
 
 class IWindowPeer {

@@ -134,6 +134,29 @@ int CDialogFontMeasurer::GetWrappedHeight(const std::string& text, int width)
     return WrappedRows(text, width, [this](const std::string& piece, int x) { return Advance(piece, x); }) * m_nLine;
 }
 
+SIZE CDialogFontMeasurer::GetFontBaseUnits(const std::string& face, int points)
+{
+    if (!m_dc)
+        return ITextMeasurer::GetFontBaseUnits(face, points);
+    LOGFONTA font;
+    font.lfHeight = -MulDiv(points > 0 ? points : 8, GetDeviceCaps(m_dc, LOGPIXELSY), 72);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    SetLogFontFaceName(font, face.empty() ? std::string("MS Shell Dlg") : face);
+    HFONT made = CreateFontIndirectA(&font);
+    HGDIOBJ old = SelectObject(m_dc, made);
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE letters{0, 0};
+    GetTextExtentPoint32A(m_dc, kLetters, 52, &letters);
+    TEXTMETRICA metrics;
+    const bool measured = GetTextMetricsA(m_dc, &metrics) != FALSE;
+    SelectObject(m_dc, old);
+    DeleteObject(made);
+    if (!measured || letters.cx <= 0)
+        return ITextMeasurer::GetFontBaseUnits(face, points);
+    return SIZE{(letters.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
 ITextMeasurer& GetTextMeasurer()
 {
     static CDialogFontMeasurer* dialogFont = new CDialogFontMeasurer;

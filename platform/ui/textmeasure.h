@@ -41,6 +41,9 @@ public:
     // Greedy wrapping at blanks; a word wider than the width stands alone
     // on its line.
     int GetWrappedHeight(const std::string& text, int width) override;
+    // As Windows has them: the width of the 52 letters of the alphabet,
+    // halved after dividing by 26 and rounding up, and the font's height.
+    SIZE GetFontBaseUnits(const std::string& face, int points) override;
 
 private:
     // The advance of a piece of a line that starts at x.

@@ -34,6 +34,7 @@ public:
     int GetCount() const { return static_cast<int>(m_items.size()); }
     // The item's length, LB_ERR (text untouched) for an index outside.
     int GetText(int index, std::string& text) const;
+    const std::vector<std::string>& GetItems() const { return m_items; }
     int GetCurSel() const { return m_nCurSel; }
     // LB_ERR for an index outside (the selection goes; -1 too).
     int SetCurSel(int index);
@@ -50,6 +51,7 @@ public:
     int AddString(const char* text);
     int GetCount() const { return static_cast<int>(m_items.size()); }
     int GetLBText(int index, std::string& text) const;
+    const std::vector<std::string>& GetItems() const { return m_items; }
     int GetCurSel() const { return m_nCurSel; }
     // CB_ERR for an index outside (the selection goes; -1 too); the edit
     // text becomes the item's.

@@ -780,6 +780,12 @@ void CDialog::EndDialog(int result)
 {
     m_bEnded = true;
     m_nModalResult = result;
+    NotifyPeer(ui::PeerChange::Ended);
+}
+
+void CDialog::OnClose()
+{
+    OnCancel();
 }
 
 void CDialog::GotoDlgCtrl(CWnd* control)

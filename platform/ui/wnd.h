@@ -443,6 +443,8 @@ protected:
     // shows the dialog until EndDialog.
     virtual void RunModalLoop();
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The close box cancels, as Escape does.
+    void OnClose() override;
 
     CWnd* m_pParentWnd = nullptr;
     CResName m_templateName;

@@ -389,7 +389,7 @@ public:
     void OnChanged(ui::PeerChange change) override
     {
         static const char* names[] = {"place", "visibility", "text", "style", "enabled",
-                                      "icon",  "content",    "scroll", "menu", "focus"};
+                                      "icon",  "content",    "scroll", "menu", "focus", "ended"};
         m_log.push_back(names[static_cast<int>(change)]);
         if (change == ui::PeerChange::Text)
             m_log.back() += " " + m_window.GetWindowText();

@@ -1,0 +1,601 @@
+// The peers of dialogs, of the standard controls and of windows of their
+// own drawing.
+#include "platform/gdi/gdiqt.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/window.h"
+#include "platform/uiqt/qtconvert.h"
+#include "platform/uiqt/qtkinds_p.h"
+#include "platform/wintypes/sysmetrics.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <strings.h>
+
+namespace uiqt {
+namespace {
+
+constexpr UINT LBN_SELCHANGE = 1;
+constexpr UINT LBN_DBLCLK = 2;
+constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT CBN_EDITCHANGE = 5;
+constexpr DWORD CBS_DROPDOWN = 0x2;
+constexpr DWORD CBS_DROPDOWNLIST = 0x3;
+
+bool IsClass(const CWnd& window, const char* name)
+{
+    return ::strcasecmp(window.GetWindowClassName(), name) == 0;
+}
+
+QStringList ToQStrings(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    for (const std::string& text : texts)
+        list << ToQString(text);
+    return list;
+}
+
+// A static's text without its mnemonic marks ("&&" stays one "&").
+QString WithoutMnemonics(const std::string& text)
+{
+    QString out;
+    QString in = ToQLines(text);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '&' && i + 1 < in.size()) {
+            ++i;
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+// ---- Dialogs -----------------------------------------------------------------------
+
+class CDialogWidget : public QDialog {
+public:
+    explicit CDialogWidget(HWND window) : m_hWnd(window) {}
+
+    // Escape and the close box: the dialog's IDCANCEL, which decides.
+    void reject() override { ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); }
+    void accept() override {}
+
+private:
+    HWND m_hWnd;
+};
+
+class CDialogPeer : public CQtPeer {
+public:
+    CDialogPeer(CDialog& dialog, CDialogWidget* widget) : CQtPeer(dialog, widget, false) {}
+
+    void OnChanged(ui::PeerChange change) override
+    {
+        // A dialog shows in its modal loop, not when DoModal makes it visible
+        // just before.
+        if (change == ui::PeerChange::Visibility) {
+            CWnd* window = GetWindow();
+            if (window && !window->IsWindowVisible() && GetWidget())
+                GetWidget()->hide();
+            return;
+        }
+        CQtPeer::OnChanged(change);
+    }
+
+protected:
+    COLORREF GetBackgroundColor() const override { return GetSysColor(COLOR_BTNFACE); }
+};
+
+// ---- Buttons -------------------------------------------------------------------------
+
+class CButtonPeer : public CQtPeer {
+public:
+    CButtonPeer(CWnd& window, QAbstractButton* button) : CQtPeer(window, button, false), m_pButton(button)
+    {
+        HWND handle = window.GetSafeHwnd();
+        QObject::connect(button, &QAbstractButton::clicked, button, [this, handle] {
+            if (!CWnd::FromHandlePermanent(handle))
+                return;
+            if (auto* model = dynamic_cast<CButton*>(GetWindow())) {
+                DWORD type = model->GetButtonStyle();
+                if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_AUTO3STATE) {
+                    CWnd::CPeerUpdate fromPeer(*model);
+                    model->SetCheck(CheckOf(m_pButton));
+                }
+            }
+            Notify(BN_CLICKED);
+        });
+        m_bShowing = true;
+        ShowText();
+        ShowContent();
+        m_bShowing = false;
+    }
+
+protected:
+    void ShowText() override
+    {
+        if (CWnd* window = GetWindow(); window && m_pButton)
+            m_pButton->setText(ToQString(window->GetWindowText()));
+    }
+    void ShowContent() override
+    {
+        CWnd* window = GetWindow();
+        if (!window || !m_pButton)
+            return;
+        const DWORD style = window->GetStyle();
+        const bool tabStop = (style & WS_TABSTOP) != 0;
+        m_pButton->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        if (auto* push = qobject_cast<QPushButton*>(m_pButton.data())) {
+            push->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+            push->setAutoDefault(tabStop);
+        }
+        if (auto* model = dynamic_cast<CButton*>(window)) {
+            QSignalBlocker block(m_pButton);
+            if (auto* box = qobject_cast<QCheckBox*>(m_pButton.data()))
+                box->setCheckState(model->GetCheck() == BST_CHECKED         ? Qt::Checked
+                                   : model->GetCheck() == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                                            : Qt::Unchecked);
+            else if (m_pButton->isCheckable())
+                m_pButton->setChecked(model->GetCheck() == BST_CHECKED);
+        }
+    }
+
+private:
+    static int CheckOf(QAbstractButton* button)
+    {
+        if (auto* box = qobject_cast<QCheckBox*>(button))
+            return box->checkState() == Qt::Checked ? BST_CHECKED
+                   : box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                               : BST_UNCHECKED;
+        return button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    }
+
+    QPointer<QAbstractButton> m_pButton;
+};
+
+// ---- Edit fields ------------------------------------------------------------------------
+
+class CEditPeer : public CQtPeer {
+public:
+    CEditPeer(CWnd& window, QLineEdit* line) : CQtPeer(window, line, false), m_pLine(line)
+    {
+        QObject::connect(line, &QLineEdit::textEdited, line, [this](const QString& text) { TakeText(FromQString(text)); });
+        Start();
+    }
+    CEditPeer(CWnd& window, QPlainTextEdit* text) : CQtPeer(window, text, false), m_pText(text)
+    {
+        QObject::connect(text, &QPlainTextEdit::textChanged, text, [this] {
+            if (!m_bShowing && m_pText)
+                TakeText(FromQLines(m_pText->toPlainText()));
+        });
+        Start();
+    }
+
+protected:
+    void ShowText() override
+    {
+        CWnd* window = GetWindow();
+        if (!window)
+            return;
+        if (m_pLine && FromQString(m_pLine->text()) != window->GetWindowText()) {
+            QSignalBlocker block(m_pLine);
+            m_pLine->setText(ToQString(window->GetWindowText()));
+        }
+        if (m_pText && FromQLines(m_pText->toPlainText()) != window->GetWindowText()) {
+            QSignalBlocker block(m_pText);
+            m_pText->setPlainText(ToQLines(window->GetWindowText()));
+        }
+    }
+    void ShowContent() override
+    {
+        CWnd* window = GetWindow();
+        if (!window)
+            return;
+        const DWORD style = window->GetStyle();
+        const bool readOnly = (style & ES_READONLY) != 0;
+        window->GetWindowText();
+        if (m_pLine) {
+            m_pLine->setReadOnly(readOnly);
+            m_pLine->setEchoMode((style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
+            if (auto* edit = dynamic_cast<CEdit*>(window)) {
+                m_pLine->setMaxLength(edit->GetLimitText() ? static_cast<int>(edit->GetLimitText()) : 32767);
+                int start, end;
+                edit->GetSel(start, end);
+                QSignalBlocker block(m_pLine);
+                m_pLine->setSelection(start, end - start);
+            }
+            m_pLine->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+        if (m_pText) {
+            m_pText->setReadOnly(readOnly);
+            // A read-only text is shown whole where its owner measured it.
+            m_pText->setFrameShape(readOnly || !(style & WS_BORDER) ? QFrame::NoFrame : QFrame::StyledPanel);
+            m_pText->document()->setDocumentMargin(readOnly ? 0 : 2);
+            m_pText->setLineWrapMode((style & ES_AUTOHSCROLL) && !readOnly ? QPlainTextEdit::NoWrap
+                                                                           : QPlainTextEdit::WidgetWidth);
+            if (readOnly) {
+                m_pText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                m_pText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                QPalette palette = m_pText->palette();
+                palette.setColor(QPalette::Base, ToQColor(GetSysColor(COLOR_BTNFACE)));
+                m_pText->setPalette(palette);
+            }
+            m_pText->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    }
+
+private:
+    void Start()
+    {
+        m_bShowing = true;
+        ShowText();
+        ShowContent();
+        m_bShowing = false;
+    }
+    void TakeText(const std::string& text)
+    {
+        CWnd* window = GetWindow();
+        if (!window)
+            return;
+        {
+            CWnd::CPeerUpdate fromPeer(*window);
+            window->SetWindowText(text);
+        }
+        Notify(EN_UPDATE);
+        Notify(EN_CHANGE);
+    }
+
+    QPointer<QLineEdit> m_pLine;
+    QPointer<QPlainTextEdit> m_pText;
+};
+
+// ---- Statics ----------------------------------------------------------------------------
+
+class CStaticPeer : public CQtPeer {
+public:
+    CStaticPeer(CWnd& window, QLabel* label) : CQtPeer(window, label, false), m_pLabel(label)
+    {
+        label->setWordWrap(true);
+        m_bShowing = true;
+        ShowText();
+        ShowContent();
+        m_bShowing = false;
+    }
+
+protected:
+    void ShowText() override
+    {
+        CWnd* window = GetWindow();
+        if (!window || !m_pLabel || window->GetIcon(TRUE))
+            return;
+        const DWORD style = window->GetStyle();
+        m_pLabel->setText((style & SS_NOPREFIX) ? ToQLines(window->GetWindowText())
+                                                : WithoutMnemonics(window->GetWindowText()));
+    }
+    void ShowContent() override
+    {
+        CWnd* window = GetWindow();
+        if (!window || !m_pLabel)
+            return;
+        const DWORD type = window->GetStyle() & SS_TYPEMASK;
+        m_pLabel->setAlignment(type == SS_CENTER  ? Qt::AlignHCenter | Qt::AlignTop
+                               : type == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
+                                                  : Qt::AlignLeft | Qt::AlignTop);
+        if (HICON icon = window->GetIcon(TRUE)) {
+            int size = std::max(16, std::min(m_pLabel->width(), m_pLabel->height()));
+            m_pLabel->setPixmap(PixmapOfIcon(icon, size > 0 ? size : 32));
+        } else if (type == SS_ICON) {
+            m_pLabel->clear();
+        } else {
+            ShowText();
+        }
+    }
+
+private:
+    QPointer<QLabel> m_pLabel;
+};
+
+// ---- Lists -----------------------------------------------------------------------------
+
+class CListPeer : public CQtPeer {
+public:
+    CListPeer(CListBox& list, QListWidget* widget) : CQtPeer(list, widget, false), m_pList(widget)
+    {
+        QObject::connect(widget, &QListWidget::currentRowChanged, widget, [this](int row) {
+            auto* model = dynamic_cast<CListBox*>(GetWindow());
+            if (m_bShowing || !model)
+                return;
+            {
+                CWnd::CPeerUpdate fromPeer(*model);
+                model->SetCurSel(row);
+            }
+            Notify(LBN_SELCHANGE);
+        });
+        QObject::connect(widget, &QListWidget::itemDoubleClicked, widget, [this] { Notify(LBN_DBLCLK); });
+        m_bShowing = true;
+        ShowContent();
+        m_bShowing = false;
+    }
+
+protected:
+    void ShowContent() override
+    {
+        auto* model = dynamic_cast<CListBox*>(GetWindow());
+        if (!model || !m_pList)
+            return;
+        QSignalBlocker block(m_pList);
+        m_pList->clear();
+        m_pList->addItems(ToQStrings(model->GetItems()));
+        m_pList->setCurrentRow(model->GetCurSel());
+    }
+
+private:
+    QPointer<QListWidget> m_pList;
+};
+
+class CComboPeer : public CQtPeer {
+public:
+    CComboPeer(CComboBox& combo, QComboBox* widget) : CQtPeer(combo, widget, false), m_pCombo(widget)
+    {
+        const DWORD type = combo.GetStyle() & 0x3;
+        widget->setEditable(type == CBS_DROPDOWN || type == 0x1);
+        QObject::connect(widget, &QComboBox::activated, widget, [this](int index) {
+            auto* model = dynamic_cast<CComboBox*>(GetWindow());
+            if (!model)
+                return;
+            {
+                CWnd::CPeerUpdate fromPeer(*model);
+                model->SetCurSel(index);
+            }
+            Notify(CBN_SELCHANGE);
+        });
+        if (widget->isEditable()) {
+            QObject::connect(widget, &QComboBox::editTextChanged, widget, [this](const QString& text) {
+                CWnd* model = GetWindow();
+                if (m_bShowing || !model)
+                    return;
+                {
+                    CWnd::CPeerUpdate fromPeer(*model);
+                    model->SetWindowText(FromQString(text));
+                }
+                Notify(CBN_EDITCHANGE);
+            });
+        }
+        (void)CBS_DROPDOWNLIST;
+        m_bShowing = true;
+        ShowContent();
+        m_bShowing = false;
+    }
+
+protected:
+    void ShowText() override
+    {
+        CWnd* model = GetWindow();
+        if (model && m_pCombo && m_pCombo->isEditable()) {
+            QSignalBlocker block(m_pCombo);
+            m_pCombo->setEditText(ToQString(model->GetWindowText()));
+        }
+    }
+    void ShowContent() override
+    {
+        auto* model = dynamic_cast<CComboBox*>(GetWindow());
+        if (!model || !m_pCombo)
+            return;
+        QSignalBlocker block(m_pCombo);
+        m_pCombo->clear();
+        m_pCombo->addItems(ToQStrings(model->GetItems()));
+        m_pCombo->setCurrentIndex(model->GetCurSel());
+        if (m_pCombo->isEditable())
+            m_pCombo->setEditText(ToQString(model->GetWindowText()));
+    }
+
+private:
+    QPointer<QComboBox> m_pCombo;
+};
+
+// ---- Ranges ---------------------------------------------------------------------------
+
+class CProgressPeer : public CQtPeer {
+public:
+    CProgressPeer(CProgressCtrl& progress, QProgressBar* bar) : CQtPeer(progress, bar, false), m_pBar(bar)
+    {
+        bar->setTextVisible(false);
+        if (progress.GetStyle() & PBS_VERTICAL)
+            bar->setOrientation(Qt::Vertical);
+        ShowContent();
+    }
+
+protected:
+    void ShowContent() override
+    {
+        auto* model = dynamic_cast<CProgressCtrl*>(GetWindow());
+        if (!model || !m_pBar)
+            return;
+        int lower, upper;
+        model->GetRange(lower, upper);
+        m_pBar->setRange(std::min(lower, upper), std::max(lower, upper));
+        m_pBar->setValue(model->GetPos());
+    }
+
+private:
+    QPointer<QProgressBar> m_pBar;
+};
+
+// A slider or a scroll bar: the user's moves go to the parent as scroll
+// messages.
+class CRangePeer : public CQtPeer {
+public:
+    CRangePeer(CWnd& window, QAbstractSlider* slider, bool scrollBar)
+        : CQtPeer(window, slider, false), m_pSlider(slider), m_bScrollBar(scrollBar)
+    {
+        const bool vertical = (window.GetStyle() & (scrollBar ? SBS_VERT : TBS_VERT)) != 0;
+        slider->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+        QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [this, vertical](int action) {
+            if (m_bShowing || !m_pSlider)
+                return;
+            UINT code = SB_THUMBTRACK;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+            default: break;
+            }
+            int position = m_pSlider->sliderPosition();
+            if (auto* model = dynamic_cast<CSliderCtrl*>(GetWindow())) {
+                CWnd::CPeerUpdate fromPeer(*model);
+                model->SetPos(position);
+            }
+            CWnd* window = GetWindow();
+            if (window && window->GetParent())
+                ::SendMessage(window->GetParent()->GetSafeHwnd(), vertical ? WM_VSCROLL : WM_HSCROLL,
+                              MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(position)),
+                              reinterpret_cast<LPARAM>(GetHandle()));
+        });
+        ShowContent();
+    }
+
+protected:
+    void ShowContent() override
+    {
+        CWnd* window = GetWindow();
+        if (!window || !m_pSlider)
+            return;
+        QSignalBlocker block(m_pSlider);
+        if (auto* slider = dynamic_cast<CSliderCtrl*>(window)) {
+            m_pSlider->setRange(slider->GetRangeMin(), slider->GetRangeMax());
+            m_pSlider->setValue(slider->GetPos());
+        } else if (m_bScrollBar) {
+            SCROLLINFO info;
+            window->GetScrollInfo(SB_CTL, &info);
+            int page = static_cast<int>(info.nPage);
+            m_pSlider->setRange(info.nMin, std::max(info.nMin, info.nMax - (page > 0 ? page - 1 : 0)));
+            m_pSlider->setPageStep(std::max(1, page));
+            m_pSlider->setValue(info.nPos);
+        }
+    }
+
+private:
+    QPointer<QAbstractSlider> m_pSlider;
+    bool m_bScrollBar;
+};
+
+// ---- Windows of their own drawing ----------------------------------------------------------
+
+class CCustomWidget : public QWidget {
+public:
+    CCustomWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+};
+
+}  // namespace
+
+QFont DialogFont(const std::string& face, int points)
+{
+    LOGFONTA font;
+    HDC screen = ::GetDC(nullptr);
+    font.lfHeight = -MulDiv(points > 0 ? points : 8, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ::ReleaseDC(nullptr, screen);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    SetLogFontFaceName(font, face.empty() ? std::string("MS Shell Dlg") : face);
+    return gdi::FontOf(font);
+}
+
+std::unique_ptr<CQtPeer> MakeDialogPeer(CDialog& dialog, QWidget* parent)
+{
+    auto* widget = new CDialogWidget(dialog.GetSafeHwnd());
+    if (parent)
+        widget->setParent(parent, Qt::Dialog);
+    widget->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    if (dialog.GetExStyle() & WS_EX_TOPMOST)
+        widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    HINSTANCE module = AfxFindResourceHandle(dialog.GetTemplateName().Get(), RT_DIALOG);
+    if (const DialogTemplate* found = FindDialogTemplate(module, dialog.GetTemplateName().Get()))
+        widget->setFont(DialogFont(found->fontFace, found->fontPoints));
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, ToQColor(GetSysColor(COLOR_BTNFACE)));
+    widget->setPalette(palette);
+    return std::make_unique<CDialogPeer>(dialog, widget);
+}
+
+std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
+{
+    const DWORD style = window.GetStyle();
+    if (IsClass(window, "Button")) {
+        QAbstractButton* button = nullptr;
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE: {
+            auto* box = new QCheckBox(parent);
+            box->setTristate((style & BS_TYPEMASK) == BS_3STATE || (style & BS_TYPEMASK) == BS_AUTO3STATE);
+            button = box;
+            break;
+        }
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: {
+            auto* radio = new QRadioButton(parent);
+            radio->setAutoExclusive((style & BS_TYPEMASK) == BS_AUTORADIOBUTTON);
+            button = radio;
+            break;
+        }
+        case BS_GROUPBOX: {
+            auto* group = new QGroupBox(parent);
+            group->setTitle(WithoutMnemonics(window.GetWindowText()));
+            return std::make_unique<CQtPeer>(window, group, false);
+        }
+        default: button = new QPushButton(parent); break;
+        }
+        return std::make_unique<CButtonPeer>(window, button);
+    }
+    if (IsClass(window, "Edit")) {
+        if (style & ES_MULTILINE)
+            return std::make_unique<CEditPeer>(window, new QPlainTextEdit(parent));
+        return std::make_unique<CEditPeer>(window, new QLineEdit(parent));
+    }
+    if (IsClass(window, "Static"))
+        return std::make_unique<CStaticPeer>(window, new QLabel(parent));
+    if (auto* list = dynamic_cast<CListBox*>(&window))
+        return std::make_unique<CListPeer>(*list, new QListWidget(parent));
+    if (auto* combo = dynamic_cast<CComboBox*>(&window))
+        return std::make_unique<CComboPeer>(*combo, new QComboBox(parent));
+    if (auto* progress = dynamic_cast<CProgressCtrl*>(&window))
+        return std::make_unique<CProgressPeer>(*progress, new QProgressBar(parent));
+    if (dynamic_cast<CSliderCtrl*>(&window))
+        return std::make_unique<CRangePeer>(window, new QSlider(parent), false);
+    if (IsClass(window, "ScrollBar"))
+        return std::make_unique<CRangePeer>(window, new QScrollBar(parent), true);
+    return nullptr;
+}
+
+std::unique_ptr<CQtPeer> MakeCustomPeer(CWnd& window, QWidget* parent)
+{
+    Qt::WindowFlags flags = Qt::Widget;
+    if (!parent) {
+        flags = Qt::Window;
+        if (!(window.GetStyle() & WS_CAPTION))
+            flags |= Qt::FramelessWindowHint;
+        if (window.GetExStyle() & WS_EX_TOOLWINDOW)
+            flags |= Qt::Tool;
+        if (window.GetExStyle() & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+    }
+    auto* widget = new CCustomWidget(parent, flags);
+    return std::make_unique<CQtPeer>(window, widget, true);
+}
+
+}  // namespace uiqt

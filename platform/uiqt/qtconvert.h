@@ -1,0 +1,33 @@
+// Conversions between the window layer's values and Qt's: texts (UTF-8 and
+// the program's CR LF line ends), colours, icons, keys. User-interface
+// thread only.
+#pragma once
+
+#include "platform/gdi/gdi.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+#include <string>
+
+namespace uiqt {
+
+QString ToQString(const std::string& text);
+std::string FromQString(const QString& text);
+// Line ends CR LF or CR become LF (Qt's) and back to CR LF.
+QString ToQLines(const std::string& text);
+std::string FromQLines(const QString& text);
+// Windows' "&File" keeps its mnemonic; "&&" stays a literal "&".
+QColor ToQColor(COLORREF color);
+COLORREF FromQColor(const QColor& color);
+// The icon at the size (its picture as gdi has it, transparent where its
+// mask says); a null pixmap for none.
+QPixmap PixmapOfIcon(HICON icon, int size);
+// The virtual key of a Qt key, 0 for one without.
+UINT VirtualKeyOf(int key);
+// Tells the window layer which shift keys are down.
+void NoteModifiers(Qt::KeyboardModifiers modifiers);
+
+}  // namespace uiqt

@@ -1,0 +1,49 @@
+// Implementation only: the peers of the window kinds the face knows, made by
+// the realiser, and what they share.
+#pragma once
+
+#include "platform/ui/bcgp.h"
+#include "platform/ui/framewnd.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtpeer.h"
+
+#include <QAction>
+#include <QFont>
+#include <QMenu>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace uiqt {
+
+PeerFactory FindPeerKind(const std::string& className);
+
+std::unique_ptr<CQtPeer> MakeFramePeer(CFrameWnd& frame);
+std::unique_ptr<CQtPeer> MakeToolBarPeer(CToolBar& bar, QWidget* parent);
+std::unique_ptr<CQtPeer> MakeStatusBarPeer(CStatusBar& bar, QWidget* parent);
+std::unique_ptr<CQtPeer> MakeDialogPeer(CDialog& dialog, QWidget* parent);
+std::unique_ptr<CQtPeer> MakePopupPeer(CBCGPPopupWindow& popup);
+// The peer of a standard control (by class name), null for any other.
+std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent);
+// A window of its own drawing.
+std::unique_ptr<CQtPeer> MakeCustomPeer(CWnd& window, QWidget* parent);
+
+// Fills the menu with the items of the model: the action of each command
+// comes from actionFor; a colour picker becomes a sub-menu of colours, whose
+// pick gives the frame the colour and then the command.
+void BuildMenu(QMenu* menu, HMENU model, const std::function<QAction*(UINT id, const std::string& text)>& actionFor,
+               CFrameWnd* frame);
+// Shows a command's update state on its action.
+void ApplyCommandState(QAction* action, const CommandState& state);
+// Windows' menu text ("&New\tCtrl+N") as Qt's.
+QString MenuText(const std::string& text);
+
+// The font of a dialog template's face and size as gdi draws it (an empty
+// face: the dialog font, MS Shell Dlg).
+QFont DialogFont(const std::string& face, int points);
+
+// The popup peer shows the content the prompt hands it.
+void ShowPopupContent(CWnd& popup, const ui::PopupContent& content);
+
+}  // namespace uiqt

@@ -1,0 +1,489 @@
+#include "platform/uiqt/qtpeer.h"
+
+#include "platform/gdi/gdiqt.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/shell.h"
+#include "platform/wintypes/sysmetrics.h"
+#include "platform/uiqt/qtconvert.h"
+
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <map>
+#include <mutex>
+#include <strings.h>
+
+namespace uiqt {
+namespace {
+
+struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+std::map<std::string, PeerFactory, CaseLess>& Kinds()
+{
+    static auto* kinds = new std::map<std::string, PeerFactory, CaseLess>;
+    return *kinds;
+}
+
+UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    UINT flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+LPARAM PointParam(const QPointF& point)
+{
+    return MakePointParam(static_cast<int>(point.x()), static_cast<int>(point.y()));
+}
+
+}  // namespace
+
+UINT VirtualKeyOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<UINT>('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<UINT>('0' + (key - Qt::Key_0));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+void NoteModifiers(Qt::KeyboardModifiers modifiers)
+{
+    SetKeyDown(VK_SHIFT, (modifiers & Qt::ShiftModifier) != 0);
+    SetKeyDown(VK_CONTROL, (modifiers & Qt::ControlModifier) != 0);
+    SetKeyDown(VK_MENU, (modifiers & Qt::AltModifier) != 0);
+}
+
+CQtPeer::CQtPeer(CWnd& window, QWidget* widget, bool translateInput)
+    : m_hWnd(window.GetSafeHwnd()), m_pWidget(widget), m_bTranslate(translateInput)
+{
+    widget->setProperty("qbxWindow", QVariant::fromValue(reinterpret_cast<quintptr>(m_hWnd)));
+    widget->installEventFilter(this);
+    if (translateInput) {
+        widget->setMouseTracking(true);
+        widget->setFocusPolicy(Qt::StrongFocus);
+        widget->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    if (window.GetExStyle() & WS_EX_ACCEPTFILES)
+        widget->setAcceptDrops(true);
+    m_bShowing = true;
+    ShowText();
+    ShowPlace();
+    widget->setEnabled(window.IsWindowEnabled());
+    // A child shows with its parent unless it is hidden; a top-level window
+    // and a dialog wait for ShowWindow and the modal loop.
+    if (!widget->isWindow())
+        widget->setVisible(window.IsWindowVisible());
+    else if (window.IsWindowVisible() && !dynamic_cast<CDialog*>(&window))
+        widget->show();
+    m_bShowing = false;
+}
+
+CQtPeer::~CQtPeer()
+{
+    if (QWidget* widget = m_pWidget.data()) {
+        widget->removeEventFilter(this);
+        widget->hide();
+        delete widget;
+    }
+}
+
+CWnd* CQtPeer::GetWindow() const
+{
+    return CWnd::FromHandlePermanent(m_hWnd);
+}
+
+LRESULT CQtPeer::Send(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+void CQtPeer::Notify(UINT code) const
+{
+    CWnd* window = GetWindow();
+    if (!window || !window->GetParent())
+        return;
+    ::SendMessage(window->GetParent()->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(window->GetDlgCtrlID(), code),
+                  reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void CQtPeer::OnChanged(ui::PeerChange change)
+{
+    CWnd* window = GetWindow();
+    QWidget* widget = GetWidget();
+    if (!window || !widget)
+        return;
+    m_bShowing = true;
+    switch (change) {
+    case ui::PeerChange::Place: ShowPlace(); break;
+    case ui::PeerChange::Visibility:
+        if (!window->IsWindowVisible())
+            widget->hide();
+        else if (widget->isWindow() && window->GetShowCommand() == SW_SHOWMAXIMIZED)
+            widget->showMaximized();
+        else
+            widget->show();
+        break;
+    case ui::PeerChange::Text: ShowText(); break;
+    case ui::PeerChange::Enabled: widget->setEnabled(window->IsWindowEnabled()); break;
+    case ui::PeerChange::Focus: widget->setFocus(Qt::OtherFocusReason); break;
+    case ui::PeerChange::Style:
+        if (widget->isWindow()) {
+            bool topmost = (window->GetExStyle() & WS_EX_TOPMOST) != 0;
+            if (topmost != widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+                bool visible = widget->isVisible();
+                widget->setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+                if (visible)
+                    widget->show();
+            }
+        }
+        ShowContent();
+        break;
+    case ui::PeerChange::Icon:
+        if (widget->isWindow())
+            widget->setWindowIcon(QIcon(PixmapOfIcon(window->GetIcon(TRUE), 32)));
+        ShowContent();
+        break;
+    case ui::PeerChange::Content:
+    case ui::PeerChange::Scroll: ShowContent(); break;
+    default: break;
+    }
+    m_bShowing = false;
+}
+
+void CQtPeer::ShowPlace()
+{
+    CWnd* window = GetWindow();
+    QWidget* widget = GetWidget();
+    if (!window || !widget)
+        return;
+    CRect client;
+    window->GetClientRect(&client);
+    if (widget->isWindow()) {
+        POINT origin{0, 0};
+        window->ClientToScreen(&origin);
+        widget->setGeometry(origin.x, origin.y, std::max(1, client.Width()), std::max(1, client.Height()));
+    } else {
+        CRect place;
+        window->GetWindowRect(&place);
+        if (CWnd* parent = window->GetParent())
+            parent->ScreenToClient(&place);
+        widget->setGeometry(place.left, place.top, std::max(0, place.Width()), std::max(0, place.Height()));
+    }
+}
+
+void CQtPeer::ShowText()
+{
+    CWnd* window = GetWindow();
+    QWidget* widget = GetWidget();
+    if (window && widget && widget->isWindow())
+        widget->setWindowTitle(ToQString(window->GetWindowText()));
+}
+
+void CQtPeer::TakePlaceFromWidget()
+{
+    CWnd* window = GetWindow();
+    QWidget* widget = GetWidget();
+    if (!window || !widget)
+        return;
+    CRect before;
+    window->GetWindowRect(&before);
+    QRect geometry = widget->geometry();
+    CRect place;
+    if (widget->isWindow()) {
+        // The frame around the client area stays what the style makes it.
+        CRect client;
+        window->GetClientRect(&client);
+        POINT origin{0, 0};
+        window->ClientToScreen(&origin);
+        int left = origin.x - before.left;
+        int top = origin.y - before.top;
+        int right = before.Width() - client.Width() - left;
+        int bottom = before.Height() - client.Height() - top;
+        place = CRect(geometry.x() - left, geometry.y() - top, geometry.x() + geometry.width() + right,
+                      geometry.y() + geometry.height() + bottom);
+    } else {
+        place = CRect(geometry.x(), geometry.y(), geometry.x() + geometry.width(), geometry.y() + geometry.height());
+    }
+    if (widget->isWindow() ? place == before : false)
+        return;
+    CWnd::CPeerUpdate fromPeer(*window);
+    window->MoveWindow(place.left, place.top, place.Width(), place.Height(), FALSE);
+}
+
+COLORREF CQtPeer::GetBackgroundColor() const
+{
+    return GetSysColor(COLOR_WINDOW);
+}
+
+void CQtPeer::Invalidate(const RECT* rect, bool)
+{
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return;
+    if (rect)
+        widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    else
+        widget->update();
+}
+
+void CQtPeer::UpdateNow()
+{
+    if (QWidget* widget = GetWidget())
+        widget->repaint();
+}
+
+HDC CQtPeer::BeginPaint(PAINTSTRUCT& paint)
+{
+    if (!m_hPaintDC)
+        return nullptr;
+    paint.fErase = TRUE;
+    paint.rcPaint = m_paintRect;
+    return m_hPaintDC;
+}
+
+void CQtPeer::EndPaint(const PAINTSTRUCT&)
+{
+}
+
+void CQtPeer::ShowCommandState(UINT, const CommandState&)
+{
+}
+
+void CQtPeer::RunModal()
+{
+    QWidget* widget = GetWidget();
+    auto* dialog = dynamic_cast<CDialog*>(GetWindow());
+    if (!widget || !dialog)
+        return;
+    // Locals only from here: a handler may destroy the window, and this peer
+    // with it.
+    const HWND handle = m_hWnd;
+    QPointer<QWidget> guard(widget);
+    widget->setWindowModality(Qt::ApplicationModal);
+    widget->show();
+    widget->activateWindow();
+    QEventLoop loop;
+    while (guard && CWnd::FromHandlePermanent(handle) == dialog && !dialog->IsEnded())
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::DialogExec);
+    if (guard)
+        guard->hide();
+}
+
+bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_pWidget.data())
+        return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (!m_bShowing) {
+            TakePlaceFromWidget();
+            if (event->type() == QEvent::Resize) {
+                QSize size = static_cast<QResizeEvent*>(event)->size();
+                Send(WM_SIZE, m_pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                     MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+            }
+        }
+        return false;
+    case QEvent::FocusIn:
+        if (CWnd* window = GetWindow()) {
+            CWnd* previous = CWnd::GetFocus();
+            if (previous != window) {
+                CWnd::CPeerUpdate fromPeer(*window);
+                window->SetFocus();
+                Send(WM_SETFOCUS, reinterpret_cast<WPARAM>(previous ? previous->GetSafeHwnd() : nullptr), 0);
+            }
+        }
+        return false;
+    case QEvent::FocusOut: Send(WM_KILLFOCUS, 0, 0); return false;
+    case QEvent::Close:
+        // The window decides: WM_CLOSE destroys it (and the widget with it)
+        // or keeps it.
+        event->ignore();
+        Send(WM_CLOSE);
+        return true;
+    default: break;
+    }
+    return m_bTranslate ? TranslateEvent(event) : false;
+}
+
+bool CQtPeer::TranslateEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Paint: {
+        // The widget's painter lends itself to the DC the handler draws on,
+        // over the window's background.
+        QWidget* widget = GetWidget();
+        const QRect area = static_cast<QPaintEvent*>(event)->rect();
+        QPainter painter(widget);
+        painter.fillRect(area, ToQColor(GetBackgroundColor()));
+        m_paintRect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+        m_hPaintDC = gdi::CreatePainterDC(&painter, m_paintRect);
+        Send(WM_PAINT);
+        if (m_hPaintDC)
+            DeleteDC(m_hPaintDC);
+        m_hPaintDC = nullptr;
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        NoteModifiers(mouse->modifiers());
+        UINT flags = MouseFlags(mouse->buttons(), mouse->modifiers());
+        LPARAM point = PointParam(mouse->position());
+        const bool right = mouse->button() == Qt::RightButton;
+        UINT message = WM_MOUSEMOVE;
+        if (event->type() == QEvent::MouseButtonPress)
+            message = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            message = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+        else if (event->type() == QEvent::MouseButtonDblClick)
+            message = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+        if (message == WM_LBUTTONDOWN && m_pWidget)
+            m_pWidget->setFocus(Qt::MouseFocusReason);
+        Send(message, flags, point);
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        NoteModifiers(wheel->modifiers());
+        UINT flags = MouseFlags(wheel->buttons(), wheel->modifiers());
+        short delta = static_cast<short>(wheel->angleDelta().y());
+        return Send(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
+                    PointParam(wheel->globalPosition())) != 0;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        NoteModifiers(key->modifiers());
+        const bool alt = (key->modifiers() & Qt::AltModifier) != 0;
+        const bool down = event->type() == QEvent::KeyPress;
+        UINT virtualKey = VirtualKeyOf(key->key());
+        WORD keyFlags = static_cast<WORD>((alt ? 0x2000 : 0) | (key->isAutoRepeat() ? 0x4000 : 0) | (down ? 0 : 0xC000));
+        LPARAM lParam = static_cast<LPARAM>(MAKELONG(1, keyFlags));
+        if (virtualKey) {
+            UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+            MSG msg{m_hWnd, message, virtualKey, lParam, 0};
+            if (down && CWnd::WalkPreTranslateTree(&msg))
+                return true;
+            Send(message, virtualKey, lParam);
+        }
+        if (down && !alt && !(key->modifiers() & Qt::ControlModifier)) {
+            for (char32_t code : key->text().toUcs4()) {
+                if (code >= 0x20 || code == '\r' || code == '\t' || code == '\b' || code == 0x1B)
+                    Send(WM_CHAR, code, lParam);
+            }
+        }
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        LPARAM point = menu->reason() == QContextMenuEvent::Keyboard ? MakePointParam(-1, -1)
+                                                                     : PointParam(QPointF(menu->globalPos()));
+        Send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), point);
+        return true;
+    }
+    case QEvent::DragEnter: {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (drag->mimeData()->hasUrls())
+            drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        std::vector<std::string> names;
+        for (const QUrl& url : drop->mimeData()->urls()) {
+            if (url.isLocalFile())
+                names.push_back(url.toLocalFile().toStdString());
+        }
+        if (names.empty())
+            return true;
+        drop->acceptProposedAction();
+        if (HGLOBAL block = CreateDropFilesBlock(names)) {
+            if (CWnd::FromHandlePermanent(m_hWnd))
+                Send(WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+            else
+                DragFinish(block);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+QWidget* GetWidget(const CWnd& window)
+{
+    CQtPeer* peer = GetQtPeer(window);
+    return peer ? peer->GetWidget() : nullptr;
+}
+
+CQtPeer* GetQtPeer(const CWnd& window)
+{
+    return dynamic_cast<CQtPeer*>(window.GetPeer());
+}
+
+QWidget* GetClientWidget(const CWnd* window)
+{
+    CQtPeer* peer = window ? GetQtPeer(*window) : nullptr;
+    return peer ? peer->GetClientWidget() : nullptr;
+}
+
+void RegisterPeerKind(const std::string& className, PeerFactory factory)
+{
+    Kinds()[className] = std::move(factory);
+}
+
+PeerFactory FindPeerKind(const std::string& className)
+{
+    auto found = Kinds().find(className);
+    return found == Kinds().end() ? PeerFactory() : found->second;
+}
+
+}  // namespace uiqt

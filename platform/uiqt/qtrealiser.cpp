@@ -1,0 +1,145 @@
+#include "platform/uiqt/qtface.h"
+
+#include "platform/ui/framewnd.h"
+#include "platform/ui/menu.h"
+#include "platform/uiqt/qtconvert.h"
+#include "platform/uiqt/qtface_p.h"
+#include "platform/uiqt/qtkinds_p.h"
+#include "platform/wintypes/sysmetrics.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+#include <climits>
+
+namespace uiqt {
+
+std::unique_ptr<ui::IWindowPeer> CQtRealiser::Realise(CWnd& window)
+{
+    QWidget* parent = nullptr;
+    if ((window.GetStyle() & WS_CHILD) && window.GetParent()) {
+        parent = GetClientWidget(window.GetParent());
+        // A child of a headless window stays headless.
+        if (!parent)
+            return nullptr;
+    }
+    if (PeerFactory factory = FindPeerKind(window.GetWindowClassName()))
+        return factory(window, parent);
+    if (auto* frame = dynamic_cast<CFrameWnd*>(&window); frame && !parent)
+        return MakeFramePeer(*frame);
+    if (auto* popup = dynamic_cast<CBCGPPopupWindow*>(&window); popup && !parent)
+        return MakePopupPeer(*popup);
+    if (auto* dialog = dynamic_cast<CDialog*>(&window))
+        return MakeDialogPeer(*dialog, parent);
+    if (auto* bar = dynamic_cast<CToolBar*>(&window))
+        return MakeToolBarPeer(*bar, parent);
+    if (auto* bar = dynamic_cast<CStatusBar*>(&window))
+        return MakeStatusBarPeer(*bar, parent);
+    if (std::unique_ptr<CQtPeer> control = MakeControlPeer(window, parent))
+        return control;
+    return MakeCustomPeer(window, parent);
+}
+
+RECT CQtRealiser::GetWorkArea(HWND nearWindow)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (CWnd* window = CWnd::FromHandlePermanent(nearWindow)) {
+        if (QWidget* widget = GetWidget(*window); widget && widget->screen())
+            screen = widget->screen();
+    }
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+}
+
+UINT CQtRealiser::TrackPopupMenu(HMENU model, int x, int y, HWND owner)
+{
+    CWnd* window = CWnd::FromHandlePermanent(owner);
+    CFrameWnd* frame = nullptr;
+    for (CWnd* w = window; w && !frame; w = w->GetParent())
+        frame = dynamic_cast<CFrameWnd*>(w);
+    if (frame)
+        frame->UpdateCommandStates();
+    QMenu menu(window ? GetWidget(*window) : nullptr);
+    BuildMenu(&menu, model, [&menu, frame](UINT id, const std::string& text) {
+        auto* action = new QAction(MenuText(text), &menu);
+        action->setData(id);
+        if (frame) {
+            if (const CommandState* state = frame->GetCommandState(id))
+                ApplyCommandState(action, *state);
+        }
+        return action;
+    }, nullptr);
+    QAction* chosen = menu.exec(QPoint(x, y));
+    return chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
+}
+
+QWidget* OwnerWidget(HWND owner)
+{
+    CWnd* window = CWnd::FromHandlePermanent(owner);
+    QWidget* widget = window ? GetWidget(*window) : nullptr;
+    if (!widget)
+        widget = QApplication::activeWindow();
+    return widget ? widget->window() : nullptr;
+}
+
+void RunOnGuiThread(const std::function<void()>& function)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        function();
+        return;
+    }
+    QMetaObject::invokeMethod(app, function, Qt::BlockingQueuedConnection);
+}
+
+struct CQtFace::Impl {
+    CQtRealiser realiser;
+    CQtPrompt prompt;
+    std::unique_ptr<CMessagePump> pump;
+    LONG savedUnits = 0;
+};
+
+CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
+{
+    Impl& impl = *m_pImpl;
+    // The system's dialog base units are those of the dialog font as gdi
+    // draws it (the screen's size and colours gdi read when it found the
+    // application).
+    impl.savedUnits = GetDialogBaseUnits();
+    SIZE units = ui::GetTextMeasurer().GetFontBaseUnits("MS Shell Dlg", 8);
+    SetDialogBaseUnits(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy));
+    ui::SetWindowRealiser(&impl.realiser);
+    ui::SetPrompt(&impl.prompt);
+    impl.pump = std::make_unique<CMessagePump>();
+}
+
+CQtFace::~CQtFace()
+{
+    Impl& impl = *m_pImpl;
+    impl.pump.reset();
+    if (&ui::GetPrompt() == &impl.prompt)
+        ui::SetPrompt(nullptr);
+    if (ui::GetWindowRealiser() == &impl.realiser)
+        ui::SetWindowRealiser(nullptr);
+    SetDialogBaseUnits(LOWORD(static_cast<DWORD>(impl.savedUnits)), HIWORD(static_cast<DWORD>(impl.savedUnits)));
+}
+
+ui::IPrompt& CQtFace::GetPrompt()
+{
+    return m_pImpl->prompt;
+}
+
+bool CQtFace::HasQuit() const
+{
+    return m_pImpl->pump && m_pImpl->pump->HasQuit();
+}
+
+int CQtFace::GetExitCode() const
+{
+    return m_pImpl->pump ? m_pImpl->pump->GetExitCode() : 0;
+}
+
+}  // namespace uiqt

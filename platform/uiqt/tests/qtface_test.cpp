@@ -1,0 +1,596 @@
+// The Qt face, offscreen with real fonts and pixels: the message layer under
+// Qt's loop (a worker's SendMessage answered, posts in order, timers on the
+// manual clock), commands from a frame's actions to the view before the
+// frame, update states on the actions, accelerators of the table, dialog
+// templates laid out in dialog units of their real font and run modally,
+// paints and clicks of windows of their own drawing, controls that tell
+// their parent, message boxes, and the pop-up at the corner of the work area.
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdiqt.h"
+#include "platform/ui/bcgp.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/framewnd.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/wintypes/clock.h"
+#include "platform/wintypes/sysmetrics.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs Qt's loop until the condition holds or ten seconds of real time pass.
+bool RunUntil(const std::function<bool()>& condition)
+{
+    bool done = condition();
+    if (done)
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (!done && condition()) {
+            done = true;
+            loop.quit();
+        }
+    });
+    check.start(1);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done;
+}
+
+// Types the text as key presses, characters beyond ASCII included (QTest's
+// own typing takes ASCII only).
+void Type(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber() ? static_cast<Qt::Key>(c.toUpper().unicode())
+                      : c == ' '                                  ? Qt::Key_Space
+                                                                  : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
+class QtFace : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    uiqt::CQtFace m_face;
+};
+
+// ---- The message layer under Qt's loop -----------------------------------------------
+
+TEST_F(QtFace, WorkersSendIsAnsweredAndItsPostsKeepTheirOrder)
+{
+    std::vector<WPARAM> posted;
+    HWND target = CreateMessageWindow([&](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_APP + 1)
+            return static_cast<LRESULT>(wParam) * 1000 + lParam;
+        if (message == WM_APP + 2)
+            posted.push_back(wParam);
+        return 0;
+    });
+    std::atomic<LRESULT> answer{0};
+    std::atomic<bool> sent{false};
+    std::thread worker([&] {
+        for (WPARAM i = 0; i < 200; ++i)
+            PostMessage(target, WM_APP + 2, i, 0);
+        answer = SendMessage(target, WM_APP + 1, 42, 7);
+        sent = true;
+    });
+    EXPECT_TRUE(RunUntil([&] { return sent.load() && posted.size() == 200; }));
+    worker.join();
+    EXPECT_EQ(answer.load(), 42007);
+    std::vector<WPARAM> expected;
+    for (WPARAM i = 0; i < 200; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(posted, expected);
+    DestroyWindow(target);
+}
+
+TEST_F(QtFace, TimersFireWhenTheManualClockPassesThem)
+{
+    wintypes::CScopedManualClock clock;
+    int fired = 0;
+    HWND target = CreateMessageWindow([&](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_TIMER)
+            ++fired;
+        return 0;
+    });
+    SetTimer(target, 5, 60000);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fired, 0);
+    clock.Advance(60000);
+    EXPECT_TRUE(RunUntil([&] { return fired == 1; }));
+    KillTimer(target, 5);
+    DestroyWindow(target);
+}
+
+TEST_F(QtFace, QuitMessageEndsQtsLoopWithItsCode)
+{
+    QTimer::singleShot(0, [] { PostQuitMessage(3); });
+    EXPECT_EQ(QCoreApplication::exec(), 3);
+    EXPECT_TRUE(m_face.HasQuit());
+}
+
+// ---- Frames: commands, update states, accelerators -------------------------------------
+
+constexpr UINT kFrameResource = 43000;
+constexpr UINT kCmdBoth = 43001;       // view and frame handle it
+constexpr UINT kCmdFrame = 43002;      // only the frame
+constexpr UINT kCmdStates = 43003;     // its update handler sets everything
+constexpr UINT kCmdRadio = 43004;
+constexpr UINT kCmdAccel = 43005;      // reached by Ctrl+K only
+constexpr UINT kCmdUnhandled = 43006;
+
+std::vector<std::string>* g_log = nullptr;
+
+class CTestView : public CView {
+public:
+    CTestView() { MapCommand(kCmdBoth, [] { g_log->push_back("view"); }); }
+};
+
+class CTestFrame : public CFrameWnd {
+public:
+    CTestFrame()
+    {
+        MapCommand(kCmdBoth, [] { g_log->push_back("frame"); });
+        MapCommand(kCmdFrame, [] { g_log->push_back("frame only"); });
+        MapCommand(kCmdStates, [] {});
+        MapCommand(kCmdRadio, [] {});
+        MapCommandRange(kCmdAccel, kCmdAccel, [](UINT) { g_log->push_back("accelerator"); });
+        MapUpdate(kCmdStates, [this](CCmdUI* ui) {
+            ui->Enable(m_bEnabled);
+            ui->SetCheck(m_nCheck);
+            ui->SetText(m_strText.c_str());
+        });
+        MapUpdate(kCmdRadio, [](CCmdUI* ui) { ui->SetRadio(TRUE); });
+    }
+    void GetMessageString(UINT id, std::string& text) const override
+    {
+        text = id == kCmdFrame ? "Does the frame's work\nFrame work" : "";
+    }
+    bool m_bEnabled = true;
+    int m_nCheck = 0;
+    std::string m_strText = "States";
+};
+
+class QtFrame : public QtFace {
+protected:
+    QtFrame()
+    {
+        g_log = &m_log;
+        HMODULE module = AfxGetInstanceHandle();
+        RegisterMenuTemplate(module, MAKEINTRESOURCE(kFrameResource),
+                             {{"&Test",
+                               0,
+                               MF_POPUP,
+                               {{"&Both", kCmdBoth},
+                                {"&Frame", kCmdFrame},
+                                {"", 0, MF_SEPARATOR},
+                                {"&States", kCmdStates},
+                                {"&Radio", kCmdRadio},
+                                {"&Unhandled", kCmdUnhandled}}}});
+        RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(kFrameResource),
+                                    {{FVIRTKEY | FCONTROL, 'K', static_cast<WORD>(kCmdAccel)},
+                                     {FVIRTKEY | FCONTROL, 'B', static_cast<WORD>(kCmdBoth)}});
+        RegisterToolBarTemplate(module, MAKEINTRESOURCE(kFrameResource), ToolBarTemplate{16, 16, {kCmdFrame, 0, kCmdBoth}});
+        m_frame.SetTitle("Test frame");
+        EXPECT_TRUE(m_frame.LoadFrame(kFrameResource));
+        m_toolBar.Create(&m_frame);
+        m_toolBar.LoadToolBar(kFrameResource);
+        m_view.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(0, 0, 200, 100), &m_frame, AFX_IDW_PANE_FIRST);
+        m_frame.SetActiveView(&m_view);
+        m_frame.ShowWindow(SW_SHOW);
+        m_pMain = qobject_cast<QMainWindow*>(uiqt::GetWidget(m_frame));
+    }
+    ~QtFrame() override
+    {
+        m_view.DestroyWindow();
+        m_toolBar.DestroyWindow();
+        m_frame.DestroyWindow();
+        g_log = nullptr;
+    }
+
+    QAction* Action(UINT id) const
+    {
+        for (QAction* action : m_pMain->findChildren<QAction*>()) {
+            if (action->data().toUInt() == id)
+                return action;
+        }
+        return nullptr;
+    }
+    QMenu* TestMenu() const { return m_pMain->menuBar()->actions().at(0)->menu(); }
+
+    std::vector<std::string> m_log;
+    CTestFrame m_frame;
+    CToolBar m_toolBar;
+    CTestView m_view;
+    QMainWindow* m_pMain = nullptr;
+};
+
+TEST_F(QtFrame, FrameIsAMainWindowWithOneActionPerCommand)
+{
+    ASSERT_NE(m_pMain, nullptr);
+    EXPECT_EQ(m_pMain->windowTitle(), "Test frame");
+    EXPECT_TRUE(m_pMain->isVisible());
+    QAction* frameAction = Action(kCmdFrame);
+    ASSERT_NE(frameAction, nullptr);
+    // The menu's item and the tool bar's button are the one action.
+    auto* bar = m_pMain->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->actions().contains(frameAction));
+    EXPECT_TRUE(TestMenu()->actions().contains(frameAction));
+    EXPECT_EQ(frameAction->statusTip(), "Does the frame's work");
+    EXPECT_EQ(frameAction->toolTip(), "Frame work");
+    // The accelerator is shown beside the command.
+    EXPECT_TRUE(Action(kCmdBoth)->text().endsWith("\tCtrl+B")) << Action(kCmdBoth)->text().toStdString();
+}
+
+TEST_F(QtFrame, MenuCommandReachesTheViewBeforeTheFrame)
+{
+    Action(kCmdBoth)->trigger();
+    Action(kCmdFrame)->trigger();
+    EXPECT_EQ(m_log, (std::vector<std::string>{"view", "frame only"}));
+}
+
+TEST_F(QtFrame, UpdateStatesShowOnTheActionsWhenTheMenuOpens)
+{
+    m_frame.m_bEnabled = false;
+    m_frame.m_nCheck = 1;
+    m_frame.m_strText = "Sta&tes now";
+    emit TestMenu()->aboutToShow();
+    QAction* states = Action(kCmdStates);
+    EXPECT_FALSE(states->isEnabled());
+    EXPECT_TRUE(states->isChecked());
+    EXPECT_EQ(states->text(), "Sta&tes now");
+    EXPECT_FALSE(Action(kCmdUnhandled)->isEnabled());
+    QAction* radio = Action(kCmdRadio);
+    EXPECT_TRUE(radio->isChecked());
+    ASSERT_NE(radio->actionGroup(), nullptr);
+    EXPECT_TRUE(radio->actionGroup()->isExclusive());
+
+    m_frame.m_bEnabled = true;
+    m_frame.m_nCheck = 2;
+    emit TestMenu()->aboutToShow();
+    EXPECT_TRUE(states->isEnabled());
+    EXPECT_TRUE(states->property("qbxIndeterminate").toBool());
+    EXPECT_FALSE(states->icon().isNull());
+    m_frame.m_nCheck = 0;
+    emit TestMenu()->aboutToShow();
+    EXPECT_FALSE(states->isChecked());
+    EXPECT_TRUE(states->icon().isNull());
+}
+
+TEST_F(QtFrame, TableAcceleratorFiresItsCommand)
+{
+    QApplication::setActiveWindow(m_pMain);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pMain));
+    QTest::keyClick(m_pMain, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(m_pMain, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(m_pMain, Qt::Key_K);   // without Ctrl nothing
+    EXPECT_EQ(m_log, (std::vector<std::string>{"accelerator", "view"}));
+}
+
+// ---- Dialog templates -------------------------------------------------------------------
+
+constexpr UINT kDialogResource = 43100;
+
+class CNameDialog : public CDialog {
+public:
+    CNameDialog() : CDialog(kDialogResource) {}
+    std::function<void(CNameDialog&)> m_onInit;
+    std::string m_strName;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (m_onInit)
+            QTimer::singleShot(0, [this] { m_onInit(*this); });
+        return TRUE;
+    }
+    void OnOK() override
+    {
+        m_strName = GetDlgItemText(11);
+        CDialog::OnOK();
+    }
+};
+
+class QtDialog : public QtFace {
+protected:
+    QtDialog()
+    {
+        DialogTemplate dialog;
+        dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        dialog.cx = 180;
+        dialog.cy = 60;
+        dialog.caption = "Name";
+        dialog.fontFace = "DejaVu Serif";
+        dialog.fontPoints = 11;
+        dialog.items = {{"Static", "&Name:", 10, WS_VISIBLE | SS_LEFT, 7, 9, 40, 8},
+                        {"Edit", "", 11, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | WS_BORDER, 50, 7, 120, 14},
+                        {"Button", "OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 66, 38, 50, 14},
+                        {"Button", "Cancel", IDCANCEL, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 120, 38, 50, 14}};
+        RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kDialogResource), dialog);
+    }
+};
+
+TEST_F(QtDialog, ControlsStandWhereDialogUnitsOfTheRealFontPutThem)
+{
+    CNameDialog box;
+    QRect okPlace, editPlace;
+    QString family;
+    box.m_onInit = [&](CNameDialog& dialog) {
+        QWidget* ok = uiqt::GetWidget(*dialog.GetDlgItem(IDOK));
+        QWidget* edit = uiqt::GetWidget(*dialog.GetDlgItem(11));
+        okPlace = ok->geometry();
+        editPlace = edit->geometry();
+        family = uiqt::GetWidget(dialog)->font().family();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    };
+    EXPECT_EQ(box.DoModal(), IDOK);
+
+    LOGFONTA logfont;
+    HDC screen = ::GetDC(nullptr);
+    logfont.lfHeight = -MulDiv(11, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ::ReleaseDC(nullptr, screen);
+    logfont.lfWeight = FW_NORMAL;
+    SetLogFontFaceName(logfont, "DejaVu Serif");
+    QFontMetrics metrics(gdi::FontOf(logfont));
+    int bx = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+    int by = metrics.height();
+    auto unitsX = [bx](int v) { return (v * bx * 2 + 4) / 8; };   // MulDiv(v, bx, 4)
+    auto unitsY = [by](int v) { return (v * by + 4) / 8; };       // MulDiv(v, by, 8)
+    EXPECT_EQ(family, "DejaVu Serif");
+    EXPECT_EQ(okPlace, QRect(unitsX(66), unitsY(38), unitsX(116) - unitsX(66), unitsY(52) - unitsY(38)));
+    EXPECT_EQ(editPlace, QRect(unitsX(50), unitsY(7), unitsX(170) - unitsX(50), unitsY(21) - unitsY(7)));
+    EXPECT_NE(bx, 8);   // not the headless units
+}
+
+TEST_F(QtDialog, TypedTextReachesTheModelAndEscapeCancels)
+{
+    CNameDialog typed;
+    typed.m_onInit = [](CNameDialog& dialog) {
+        auto* edit = qobject_cast<QLineEdit*>(uiqt::GetWidget(*dialog.GetDlgItem(11)));
+        Type(edit, QString::fromUtf8("Größe €"));
+        QTest::keyClick(edit, Qt::Key_Return);   // the default button
+    };
+    EXPECT_EQ(typed.DoModal(), IDOK);
+    EXPECT_EQ(typed.m_strName, "Größe €");
+
+    CNameDialog escaped;
+    escaped.m_onInit = [](CNameDialog& dialog) {
+        QTest::keyClick(uiqt::GetWidget(dialog), Qt::Key_Escape);
+    };
+    EXPECT_EQ(escaped.DoModal(), IDCANCEL);
+    EXPECT_EQ(escaped.m_strName, "");
+}
+
+// ---- Windows of their own drawing ---------------------------------------------------------
+
+class CPainted : public CWnd {
+public:
+    std::vector<std::string> m_calls;
+
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+        HGDIOBJ old = SelectObject(dc.GetSafeHdc(), red);
+        PatBlt(dc.GetSafeHdc(), 10, 10, 30, 20, PATCOPY);
+        SelectObject(dc.GetSafeHdc(), old);
+        DeleteObject(red);
+    }
+    void OnLButtonDown(UINT flags, CPoint point) override
+    {
+        m_calls.push_back("down " + std::to_string(flags) + " " + std::to_string(point.x) + "," +
+                          std::to_string(point.y));
+    }
+    void OnChar(UINT character, UINT, UINT) override { m_calls.push_back("char " + std::to_string(character)); }
+};
+
+TEST_F(QtFace, OwnDrawnWindowPaintsThroughItsHandlerAndGetsTheMouseAndKeys)
+{
+    CPainted window;
+    ASSERT_TRUE(window.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(50, 50, 150, 110), nullptr, 0));
+    QWidget* widget = uiqt::GetWidget(window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->size(), QSize(100, 60));
+    QImage picture = widget->grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(20, 20)), QColor(200, 0, 0));
+    const COLORREF paper = GetSysColor(COLOR_WINDOW);
+    const QColor background(GetRValue(paper), GetGValue(paper), GetBValue(paper));
+    EXPECT_EQ(QColor(picture.pixel(5, 5)), background);
+    EXPECT_EQ(QColor(picture.pixel(45, 20)), background);
+
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
+    Type(widget, QString::fromUtf8("ä"));
+    EXPECT_EQ(window.m_calls, (std::vector<std::string>{"down 5 30,40", "char 228"}));
+    window.DestroyWindow();
+    EXPECT_EQ(uiqt::GetWidget(window), nullptr);
+}
+
+class CParent : public CWnd {
+public:
+    std::vector<std::string> m_notes;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        m_notes.push_back(std::to_string(LOWORD(wParam)) + ":" + std::to_string(HIWORD(wParam)));
+        return TRUE;
+    }
+};
+
+TEST_F(QtFace, ControlsTellTheirParentWhatTheUserDid)
+{
+    CParent parent;
+    parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(0, 0, 300, 200), nullptr, 0);
+    CButton check;
+    check.CreateEx(0, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, "&Check", CRect(10, 10, 110, 30), &parent, 21);
+    CEdit edit;
+    edit.CreateEx(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP, "", CRect(10, 40, 210, 60), &parent, 22);
+    CProgressCtrl progress;
+    progress.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(10, 70, 210, 80), &parent, 23);
+
+    QTest::mouseClick(uiqt::GetWidget(check), Qt::LeftButton);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    QTest::keyClicks(uiqt::GetWidget(edit), "ab");
+    EXPECT_EQ(edit.GetWindowText(), "ab");
+    EXPECT_EQ(parent.m_notes, (std::vector<std::string>{"21:0", "22:1024", "22:768", "22:1024", "22:768"}));
+
+    // What the program sets shows, and is not told back.
+    edit.SetWindowText("set");
+    check.SetCheck(BST_UNCHECKED);
+    progress.SetRange32(0, 4);
+    progress.SetPos(3);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(uiqt::GetWidget(edit))->text(), "set");
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(uiqt::GetWidget(check))->isChecked());
+    EXPECT_EQ(parent.m_notes.size(), 5u);
+    parent.DestroyWindow();
+}
+
+// ---- The prompt -------------------------------------------------------------------------
+
+struct BoxCase {
+    const char* name;
+    UINT type;
+    const char* press;   // the button's text; null: Escape
+    int expected;
+};
+
+class QtMessageBox : public QtFace, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(QtMessageBox, ButtonsOfTheTypeAnswerWithTheirIds)
+{
+    const BoxCase& row = GetParam();
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            shown << button->text();
+        if (!row.press) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == row.press)
+                button->click();
+        }
+    });
+    int answer = MessageBox(nullptr, "Go on?", "Quillbox", row.type);
+    EXPECT_EQ(answer, row.expected) << shown.join(",").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, QtMessageBox,
+                         ::testing::Values(BoxCase{"OkByEscape", MB_OK, nullptr, IDOK},
+                                           BoxCase{"YesNoCancelNo", MB_YESNOCANCEL, "&No", IDNO},
+                                           BoxCase{"YesNoCancelEscape", MB_YESNOCANCEL, nullptr, IDCANCEL},
+                                           BoxCase{"RetryCancelRetry", MB_RETRYCANCEL | MB_ICONHAND, "&Retry", IDRETRY},
+                                           BoxCase{"CancelTryContinue", MB_CANCELTRYCONTINUE, "&Continue", IDCONTINUE}),
+                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QtFace, MessageBoxFromAWorkerIsShownOnTheUserInterfaceThread)
+{
+    std::atomic<int> answer{0};
+    bool sameThread = true;
+    std::thread worker([&] { answer = MessageBox(nullptr, "From a worker", "Quillbox", MB_YESNO | MB_DEFBUTTON2); });
+    EXPECT_TRUE(RunUntil([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return false;
+        sameThread = box->thread() == QApplication::instance()->thread();
+        QTest::keyClick(box, Qt::Key_Return);   // the default: No
+        return true;
+    }));
+    worker.join();
+    EXPECT_TRUE(sameThread);
+    EXPECT_EQ(answer.load(), IDNO);
+}
+
+TEST_F(QtFace, PassphraseIsTypedMaskedAndGivenBack)
+{
+    std::vector<ui::PromptKey> keys = {{"Ann <ann@example.org>", "0123456789ABCDEF"},
+                                       {"Bob <bob@example.org>", "FEDCBA9876543210"}};
+    QLineEdit::EchoMode mode = QLineEdit::Normal;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>("qbxPassphrase");
+        ASSERT_NE(field, nullptr);
+        mode = field->echoMode();
+        auto* list = dialog->findChild<QListWidget*>();
+        list->setCurrentRow(1);
+        Type(field, QString::fromUtf8("s3cret ü"));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    size_t chosen = 0;
+    std::string passphrase;
+    ASSERT_TRUE(ui::GetPrompt().QueryKeyPassphrase(nullptr, "Decrypt", keys, ui::KeyPick::PickOne, chosen, passphrase));
+    EXPECT_EQ(mode, QLineEdit::Password);
+    EXPECT_EQ(chosen, 1u);
+    EXPECT_EQ(passphrase, "s3cret ü");
+}
+
+TEST_F(QtFace, PopupStandsAtTheCornerOfTheWorkAreaAndGoesWithItsTimer)
+{
+    wintypes::CScopedManualClock clock;
+    auto* popup = new CBCGPPopupWindow;
+    popup->SetAnimationType(3);
+    popup->SetAutoCloseTime(10000);
+    CBCGPPopupWndParams params;
+    params.m_strText = "Saved";
+    params.m_hIcon = LoadIcon(nullptr, IDI_EXCLAMATION);
+    ASSERT_TRUE(popup->Create(nullptr, params, nullptr, CPoint(-1, -1)));
+    popup->SetWindowText("Warning");
+    HWND handle = popup->GetSafeHwnd();
+    QWidget* widget = uiqt::GetWidget(*popup);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_TRUE(widget->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(widget->findChild<QLabel*>("qbxPopupCaption")->text(), "Warning");
+    EXPECT_EQ(widget->findChild<QLabel*>("qbxPopupText")->text(), "Saved");
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(widget->frameGeometry().bottomRight(), area.bottomRight());
+
+    clock.Advance(9999);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_NE(CWnd::FromHandlePermanent(handle), nullptr);
+    QPointer<QWidget> watched(widget);
+    clock.Advance(1);
+    EXPECT_TRUE(RunUntil([&] { return CWnd::FromHandlePermanent(handle) == nullptr; }));
+    EXPECT_TRUE(watched.isNull());
+}
+
+}  // namespace
