@@ -167,8 +167,9 @@ void dlgMessage::CreateControls()
         m_buttons[i].m_button.CreateEx(0, style, "Button" + std::to_string(i), CRect(0, 0, 0, 0), this,
                                        kFirstButtonId + static_cast<UINT>(i));
     }
-    m_icon.CreateEx(0, WS_VISIBLE, std::string(), CRect(0, 0, 0, 0), this, kIconId);
-    m_textCtrl.CreateEx(0, WS_VISIBLE | WS_BORDER | WS_TABSTOP, std::string(), CRect(0, 0, 0, 0), this, kTextId);
+    m_icon.CreateEx(0, WS_VISIBLE | SS_ICON, std::string(), CRect(0, 0, 0, 0), this, kIconId);
+    m_textCtrl.CreateEx(0, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL,
+                        std::string(), CRect(0, 0, 0, 0), this, kTextId);
     SetDefID(kFirstButtonId);
 }
 

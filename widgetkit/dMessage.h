@@ -152,7 +152,7 @@ private:
     bool m_bKeyboard = true;
     bool m_bTopmost = false;
     EndCallback m_pEndCallback = nullptr;
-    CWnd m_textCtrl;
+    CEdit m_textCtrl;
     // The extra control's place, as the last layout gave it.
     bool m_bHasCtrl = false;
     CRect m_ctrlRect;

@@ -126,9 +126,10 @@ CQtPeer::CQtPeer(CWnd& window, QWidget* widget, bool translateInput)
 CQtPeer::~CQtPeer()
 {
     if (QWidget* widget = m_pWidget.data()) {
+        // Later: the window may go from within a signal of the widget.
         widget->removeEventFilter(this);
         widget->hide();
-        delete widget;
+        widget->deleteLater();
     }
 }
 

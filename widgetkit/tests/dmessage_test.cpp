@@ -1,4 +1,5 @@
 #include "widgetkit/dMessage.h"
+#include "widgetkit/tests/mainwindow_testutil.h"
 
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
@@ -36,29 +37,6 @@ std::vector<std::string> Captions(const ui::MessageDialogLayout& layout)
         captions.push_back(button.caption);
     return captions;
 }
-
-// A main window of the given client size on this thread.
-class CMainWindow : public CWnd {
-public:
-    explicit CMainWindow(int clientWidth = 1200, int clientHeight = 800)
-    {
-        int frame = GetSystemMetrics(SM_CXDLGFRAME);
-        CreateEx(0, WS_POPUP | WS_CAPTION, "Main",
-                 CRect(0, 0, clientWidth + 2 * frame, clientHeight + GetSystemMetrics(SM_CYCAPTION) + 2 * frame),
-                 nullptr, 0);
-        SetMainWindow(GetSafeHwnd());
-    }
-    ~CMainWindow() override { SetMainWindow(nullptr); }
-
-    std::vector<UINT> m_commands;
-
-protected:
-    BOOL OnCommand(WPARAM wParam, LPARAM) override
-    {
-        m_commands.push_back(LOWORD(wParam));
-        return TRUE;
-    }
-};
 
 // ---- The questions ---------------------------------------------------------------
 
