@@ -3,6 +3,7 @@
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
 #include "platform/uiqt/qtconvert.h"
+#include "platform/uiqt/qtdialogs_p.h"
 #include "platform/uiqt/qtface_p.h"
 #include "platform/uiqt/qtkinds_p.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -98,6 +99,9 @@ void RunOnGuiThread(const std::function<void()>& function)
 struct CQtFace::Impl {
     CQtRealiser realiser;
     CQtPrompt prompt;
+    CQtFileDialog fileDialog;
+    CQtColorDialog colorDialog;
+    CQtFontDialog fontDialog;
     std::unique_ptr<CMessagePump> pump;
     LONG savedUnits = 0;
 };
@@ -113,6 +117,9 @@ CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
     SetDialogBaseUnits(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy));
     ui::SetWindowRealiser(&impl.realiser);
     ui::SetPrompt(&impl.prompt);
+    ui::SetFileDialog(&impl.fileDialog);
+    ui::SetColorDialog(&impl.colorDialog);
+    ui::SetFontDialog(&impl.fontDialog);
     impl.pump = std::make_unique<CMessagePump>();
 }
 
@@ -122,6 +129,12 @@ CQtFace::~CQtFace()
     impl.pump.reset();
     if (&ui::GetPrompt() == &impl.prompt)
         ui::SetPrompt(nullptr);
+    if (&ui::GetFileDialog() == &impl.fileDialog)
+        ui::SetFileDialog(nullptr);
+    if (&ui::GetColorDialog() == &impl.colorDialog)
+        ui::SetColorDialog(nullptr);
+    if (&ui::GetFontDialog() == &impl.fontDialog)
+        ui::SetFontDialog(nullptr);
     if (ui::GetWindowRealiser() == &impl.realiser)
         ui::SetWindowRealiser(nullptr);
     SetDialogBaseUnits(LOWORD(static_cast<DWORD>(impl.savedUnits)), HIWORD(static_cast<DWORD>(impl.savedUnits)));

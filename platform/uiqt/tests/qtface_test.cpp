@@ -8,19 +8,24 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdiqt.h"
 #include "platform/ui/bcgp.h"
+#include "platform/ui/colordialog.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
+#include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -591,6 +596,50 @@ TEST_F(QtFace, PopupStandsAtTheCornerOfTheWorkAreaAndGoesWithItsTimer)
     clock.Advance(1);
     EXPECT_TRUE(RunUntil([&] { return CWnd::FromHandlePermanent(handle) == nullptr; }));
     EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(QtFace, FileDialogIsQtsOwnAndGivesThePathTypedWithTheDefaultExtension)
+{
+    const std::string folder = testsupport::MakeTempFolder("files");
+    ui::FileDialogRequest request;
+    request.save = true;
+    request.title = "Save as";
+    request.filters = {{"Data files", "*.wd3"}, {"All files", "*.*"}};
+    request.defaultExtension = "wd3";
+    request.initialFolder = folder;
+    request.fileName = "proposed";
+    bool native = true;
+    QString proposed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        proposed = name->text();
+        name->setText(QString::fromUtf8("Notizen über"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    std::optional<ui::FileDialogAnswer> answer = ui::GetFileDialog().QueryFile(request);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(native);
+    EXPECT_EQ(proposed, "proposed");
+    EXPECT_EQ(answer->paths, std::vector<std::string>{folder + "/Notizen über.wd3"});
+    EXPECT_EQ(answer->filterIndex, 1);
+}
+
+TEST_F(QtFace, ColourDialogGivesTheColourPicked)
+{
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentColor(), QColor(10, 20, 30));
+        dialog->setCurrentColor(QColor(200, 100, 50));
+        dialog->accept();
+    });
+    CColorDialog dialog(RGB(10, 20, 30));
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetColor(), RGB(200, 100, 50));
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+// The file dialog seam and MFC's CFileDialog on it: the user picks a file to
+// open or a name to save under. Headless by default: nothing is shown, each
+// request is recorded and answered by the scripted answer, or cancelled when
+// none is scripted. The desktop program installs its toolkit's dialog.
+// CFileDialog keeps the common dialog's record (OPENFILENAME): a filter list
+// of zero-separated pairs, a result buffer of the caller's size that holds
+// one path, or with multiple selection the folder, a zero, each name and a
+// zero, and one more zero. User-interface thread.
+#pragma once
+
+#include "platform/wintypes/messages.h"
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CWnd;
+
+constexpr DWORD OFN_READONLY = 0x00000001;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
+constexpr DWORD OFN_NOREADONLYRETURN = 0x00008000;
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+constexpr DWORD OFN_ENABLESIZING = 0x00800000;
+
+// CommDlgExtendedError: the result did not fit the buffer.
+constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+
+namespace ui {
+
+struct FileDialogRequest {
+    HWND owner = nullptr;
+    bool save = false;
+    std::string title;
+    // (description, patterns "*.txt;*.log") in order.
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filterIndex = 1;        // 1-based
+    std::string defaultExtension;
+    std::string initialFolder;
+    std::string fileName;       // the name proposed (may hold a folder)
+    DWORD flags = 0;
+};
+
+struct FileDialogAnswer {
+    std::vector<std::string> paths;   // full paths, one unless multiple selection
+    int filterIndex = 1;
+    bool readOnly = false;
+};
+
+class IFileDialog {
+public:
+    virtual ~IFileDialog() = default;
+    // The user's pick, nullopt when cancelled.
+    virtual std::optional<FileDialogAnswer> QueryFile(const FileDialogRequest& request) = 0;
+};
+
+class CHeadlessFileDialog : public IFileDialog {
+public:
+    std::optional<FileDialogAnswer> QueryFile(const FileDialogRequest& request) override;
+    // The next request gets this answer; nullopt cancels it.
+    void QueueAnswer(std::optional<FileDialogAnswer> answer);
+    std::vector<FileDialogRequest> GetRecords() const;
+
+private:
+    mutable std::mutex m_mutex;   // guards the two below
+    std::vector<FileDialogRequest> m_records;
+    std::deque<std::optional<FileDialogAnswer>> m_answers;
+};
+
+// The installed dialog (a process-wide headless one unless another was set).
+IFileDialog& GetFileDialog();
+// Installs a dialog, which must outlive its use; null restores the default.
+void SetFileDialog(IFileDialog* dialog);
+
+class CScopedHeadlessFileDialog : public CHeadlessFileDialog {
+public:
+    CScopedHeadlessFileDialog() { SetFileDialog(this); }
+    ~CScopedHeadlessFileDialog() override { SetFileDialog(nullptr); }
+};
+
+// "Text files (*.txt)\0*.txt\0All\0*.*\0\0" into its pairs.
+std::vector<std::pair<std::string, std::string>> ParseFilterList(const char* filter);
+
+}  // namespace ui
+
+struct OPENFILENAME {
+    HWND hwndOwner = nullptr;
+    // Zero-separated pairs ending in two zeros; null for none.
+    const char* lpstrFilter = nullptr;
+    DWORD nFilterIndex = 0;
+    // In: the name proposed; out: the result. nMaxFile bytes.
+    char* lpstrFile = nullptr;
+    DWORD nMaxFile = 0;
+    const char* lpstrInitialDir = nullptr;
+    const char* lpstrTitle = nullptr;
+    DWORD Flags = 0;
+    // Out: where the name starts in the result, and its extension (after
+    // the "."; 0 when the name has none).
+    WORD nFileOffset = 0;
+    WORD nFileExtension = 0;
+    const char* lpstrDefExt = nullptr;
+};
+
+// The calling thread's last error of a file dialog (0: none).
+DWORD CommDlgExtendedError();
+
+class CFileDialog {
+public:
+    // MFC's: the filter "desc|pattern|desc|pattern||" with bars.
+    CFileDialog(BOOL openFileDialog, const char* defExt = nullptr, const char* fileName = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
+                CWnd* parent = nullptr);
+    virtual ~CFileDialog() = default;
+    CFileDialog(const CFileDialog&) = delete;
+    CFileDialog& operator=(const CFileDialog&) = delete;
+
+    // Asks through the seam; IDOK with the result in m_ofn's buffer, else
+    // IDCANCEL (CommDlgExtendedError tells a result too big for the buffer).
+    virtual INT_PTR DoModal();
+    // The full path of the (first) file chosen.
+    std::string GetPathName() const;
+    std::string GetFileName() const;
+    std::string GetFileExt() const;
+    BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) ? TRUE : FALSE; }
+
+    OPENFILENAME m_ofn;
+    BOOL m_bOpenFileDialog;
+
+private:
+    std::string m_strFilter;      // zero-separated, for m_ofn
+    std::string m_strDefExt;
+    std::vector<char> m_fileBuffer;
+};

@@ -1,0 +1,96 @@
+// CFileQuery: asks the user for a file to open or a name to save under,
+// through XFileDialog (the file dialog seam's CFileDialog with the program's
+// additions): the caller sets a title, a filter, a default extension, a
+// proposed name and a folder, runs the query and reads back the file chosen,
+// or with multiple selection each file in turn (Next). Copies of a query
+// share its dialog. User-interface thread only.
+#pragma once
+
+#include "platform/ui/filedialog.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRemoteFile;
+class CWnd;
+
+// What a query is for; kept and copied, the dialog does not use it.
+enum class FILEQUERYTYPE { Default = 0 };
+
+// The program's file dialog: a save dialog or an open one, and the remote
+// file its (hidden, unused) remote-site button would pick.
+class XFileDialog : public CFileDialog {
+public:
+    XFileDialog(int open, const char* defExt, const char* fileName, unsigned long flags, const char* filter,
+                CWnd* parent);
+
+    bool IsSaveDialog() const { return m_bSave; }
+    void SetRemoteFile(CRemoteFile* remote) { m_pRemoteFile = remote; }
+    CRemoteFile* GetRemoteFile() const { return m_pRemoteFile; }
+    // Whether the user picked a remote file (nothing sets it yet).
+    bool IsRemoteChosen() const { return m_bRemoteChosen; }
+
+private:
+    bool m_bSave;
+    bool m_bRemoteChosen = false;
+    CRemoteFile* m_pRemoteFile = nullptr;
+};
+
+class CFileQuery {
+public:
+    // An open dialog when save is 0, else a save dialog, with the flags plus
+    // OFN_ENABLETEMPLATE; filter 1 selected.
+    CFileQuery(const char* title, int save, unsigned long flags, FILEQUERYTYPE type = FILEQUERYTYPE::Default,
+               CRemoteFile* remote = nullptr, CWnd* parent = nullptr);
+
+    // "desc|patterns|desc|patterns|": every bar becomes a zero.
+    void SetFilter(const char* filter);
+    // The dialog's selected filter (1-based).
+    void SetFilterIndex(int index);
+    int GetFilterIndex();
+    // The caller's own second index, which the dialog does not use.
+    void SetFilterIndex(unsigned long index) { m_nFilterIndex2 = index; }
+    unsigned long GetFilterIndex() const { return m_nFilterIndex2; }
+    // The default extension, without a leading ".".
+    void Ext(const std::string& ext) { m_Ext = ext; }
+    std::string Ext() const { return m_Ext; }
+    // Before Run the name proposed (a path may be given); after it the path
+    // chosen, or with multiple selection the dialog's raw result.
+    void FileName(const std::string& name) { m_FileName = name; }
+    std::string FileName() const { return m_FileName; }
+    void SetInitialDir(std::string folder) { m_InitialDir = std::move(folder); }
+    std::string GetInitialDir() const { return m_InitialDir; }
+    void ReadOnly(bool readOnly) { m_bReadOnly = readOnly; }
+    bool ReadOnly() const { return m_bReadOnly; }
+    FILEQUERYTYPE GetType() const { return m_Type; }
+
+    // Runs the dialog: 0 when cancelled, else the selected filter's index,
+    // -1 when that is 0.
+    int Run();
+    int operator()() { return Run(); }
+    // The next file of a multiple selection, from the last selected to the
+    // first (a single selection: its path once); false when none is left.
+    bool Next(std::string& path);
+    // Whether Next has handed out every file.
+    bool CurrentFilenameIsLast() const;
+
+    // The result buffer's size, in characters.
+    static constexpr std::size_t kBufferSize = 500000;
+
+private:
+    std::shared_ptr<XFileDialog> m_pDlg;
+    std::string m_FileName;
+    std::string m_Ext;
+    bool m_bReadOnly = false;
+    std::string m_Filter;
+    std::string m_Title;
+    FILEQUERYTYPE m_Type;
+    CRemoteFile* m_pRemoteFile;
+    // Next's state: whether it started, the folder and the names left.
+    bool m_bNextStarted = false;
+    std::string m_MultiFolder;
+    std::vector<std::string> m_NamesLeft;
+    std::string m_InitialDir;
+    unsigned long m_nFilterIndex2 = 0;
+};
