@@ -1,5 +1,7 @@
 #include "platform/ui/realiser.h"
 
+#include "platform/wintypes/sysmetrics.h"
+
 #include <atomic>
 
 namespace ui {
@@ -15,6 +17,13 @@ IWindowRealiser* GetWindowRealiser()
 void SetWindowRealiser(IWindowRealiser* realiser)
 {
     g_realiser.store(realiser);
+}
+
+RECT GetWorkArea(HWND nearWindow)
+{
+    if (IWindowRealiser* realiser = GetWindowRealiser())
+        return realiser->GetWorkArea(nearWindow);
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 }  // namespace ui

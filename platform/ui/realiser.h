@@ -81,4 +81,8 @@ IWindowRealiser* GetWindowRealiser();
 // them. Null removes it.
 void SetWindowRealiser(IWindowRealiser* realiser);
 
+// The work area near the window, as the realiser knows it; without one the
+// whole screen (SM_CXSCREEN x SM_CYSCREEN).
+RECT GetWorkArea(HWND nearWindow);
+
 }  // namespace ui

@@ -6,12 +6,14 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdiqt.h"
 #include "platform/ui/bcgp.h"
+#include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/RegistryUtils.h"
 #include "widgetkit/FixPosDialog.h"
 #include "widgetkit/dMessage.h"
 #include "widgetkit/tests/mainwindow_testutil.h"
+#include "wintools/WndUtils.h"
 #include "tests/support/rows.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,25 @@ TEST_F(WidgetKitQt, InformationPopupsLinkReachesTheMainWindowAndClosesIt)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(main.m_commands, std::vector<UINT>{32801});
     EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(WidgetKitQt, AlertFadesInAtTheWorkAreasCornerWithTheCaptionOfItsKind)
+{
+    CMainWindow main;
+    AfxSetMainWnd(&main);
+    WndUtils::ShowAlert(WndUtils::Error, "Drag and drop must wait");
+    AfxSetMainWnd(nullptr);
+    QWidget* alert = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "qbxPopup" && widget->isVisible())
+            alert = widget;
+    }
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(alert->findChild<QLabel*>("qbxPopupCaption")->text(), "Error");
+    EXPECT_FALSE(alert->findChild<QLabel*>("qbxPopupIcon")->pixmap().isNull());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(alert->frameGeometry().bottomRight(), area.bottomRight());
 }
 
 }  // namespace
