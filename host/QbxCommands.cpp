@@ -8,12 +8,11 @@
 
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
-#include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/mail/Message.h"
 #include "foundation/QBXException.h"
-#include "profilestore/IniFile.h"
+#include "host/common/HostOptions.h"
 #include "plaintools/ProgramFolders.h"
 #include "plaintools/ProgramInfo.h"
 #include "plaintools/StringUtils.h"
@@ -24,7 +23,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <sys/stat.h>
 
 namespace qbxhost {
@@ -37,50 +35,6 @@ constexpr const char* kSource = "qbx";
 {
     CQBXException::RaiseError(text.c_str(), nullptr, kSource, -1);
 }
-
-// The document's options, read from the settings file "Quillbox.ini".
-class CHostOptions : public CQBXOptions {
-public:
-    CHostOptions() : m_Ini(GetAssertFileDirectory() + GetIniFileName(), false)
-    {
-        m_Ini.Load(GetAssertFileDirectory() + GetIniFileName());
-    }
-    bool GetFlag(const char* group, const char* key) const override
-    {
-        bool value = false;
-        m_Ini.SetSection(group);
-        m_Ini.Serialize(key, value, false);
-        return value;
-    }
-    long GetNumber(const char* group, const char* key) const override
-    {
-        long value = 0;
-        m_Ini.SetSection(group);
-        m_Ini.Serialize(key, value, 0L);
-        return value;
-    }
-    bool GetText(const char* group, const char* key, std::string& out) const override
-    {
-        m_Ini.SetSection(group);
-        if (m_Ini.IsKeyExists(key)) {
-            m_Ini.Serialize(key, out, std::string());
-            if (!out.empty())
-                return true;
-        }
-        // The folder for the embedded files of open items must never be
-        // empty: without a setting it is the program's own.
-        if (std::string_view(group) == "SavingGroup" && std::string_view(key) == "SavingTempAttachmentsLocation") {
-            out = CQBX::GetDefaultTempAttachmentsFolder();
-            return true;
-        }
-        return false;
-    }
-    std::string GetCommandText(UINT) const override { return {}; }
-    void GetDefaultNoteFont(LOGFONTA&) const override {}
-
-private:
-    mutable CIniFile m_Ini;
-};
 
 bool Exists(const std::string& path)
 {
@@ -165,12 +119,6 @@ bool LoadUnlessTreeLost(CSession& session, std::string& why)
         why = e.what();
     }
     return false;
-}
-
-// The data file of the data folder that the commands use when none is given.
-std::string GetDefaultDataFile()
-{
-    return GetProgramSettingsDirectory() + "Quillbox.wd3";
 }
 
 enum class DefaultFile { Use, CreateWhenMissing };
