@@ -48,6 +48,42 @@ void CRecordingFrame::EndWaitCursor()
         --m_nWaitCursorCount;
 }
 
+void CRecordingFrame::SetLoadingItemText(const char* idText)
+{
+    m_calls.push_back(std::string("SetLoadingItemText(") + (idText ? idText : "null") + ")");
+}
+
+void CRecordingFrame::UpdatePageNumber()
+{
+    m_calls.push_back("UpdatePageNumber");
+}
+
+void CRecordingFrame::OnFindStarted()
+{
+    m_calls.push_back("OnFindStarted");
+}
+
+HMENU CRecordingFrame::GetMenuForResource(UINT id)
+{
+    auto found = m_menus.find(id);
+    return found == m_menus.end() ? nullptr : found->second;
+}
+
+bool CRecordingFrame::GetColorButtonColor(UINT id, COLORREF& color)
+{
+    auto found = m_colors.find(id);
+    if (found == m_colors.end())
+        return false;
+    color = found->second;
+    return true;
+}
+
+void CRecordingFrame::SetColorButtonColor(UINT id, COLORREF color)
+{
+    m_calls.push_back("SetColorButtonColor(" + std::to_string(id) + "," + std::to_string(color) + ")");
+    m_colors[id] = color;
+}
+
 void CRecordingFrame::Note(const std::string& text)
 {
     m_calls.push_back(text);

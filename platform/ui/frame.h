@@ -1,14 +1,22 @@
 // The frame seam: what code below the desktop program may ask of the host's
-// main frame, namely a status-bar text, a progress bar and the application's
-// wait-cursor count. The host implements CQBXFrame on its main window and
+// main frame, namely a status-bar text, a progress bar, the application's
+// wait-cursor count, and what the item windows ask of it (the document, the
+// editor pool, the item being loaded, page numbers, menus by resource id and
+// the colours of colour buttons). The host implements CQBXFrame on its main window and
 // hands it to the wait cursors by pointer; nothing below keeps a frame of
 // its own. Calls come on the user-interface thread only.
 #pragma once
 
 #include "platform/wintypes/wintypes.h"
 
+#include <map>
 #include <string>
 #include <vector>
+
+class CQBX;
+class CTextEditorWindowsManager;
+struct HMENU__;
+using HMENU = HMENU__*;
 
 class CQBXFrame {
 public:
@@ -31,6 +39,24 @@ public:
     virtual void BeginWaitCursor() = 0;
     virtual void RestoreWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+
+    // The document of the frame; null when none is open.
+    virtual CQBX* GetDocument() = 0;
+    // The pool of editor windows; null while the host has none.
+    virtual CTextEditorWindowsManager* GetEditorWindowsManager() = 0;
+    // The identifier text of the item a window is about to load; null when
+    // loading failed or edit mode ends.
+    virtual void SetLoadingItemText(const char* idText) = 0;
+    // The note window updated its page number; it starts a find.
+    virtual void UpdatePageNumber() = 0;
+    virtual void OnFindStarted() = 0;
+    // The host's menu of the resource id (the frame keeps it), null when it
+    // has none.
+    virtual HMENU GetMenuForResource(UINT id) = 0;
+    // The colour of the colour button of the command; false when there is
+    // none.
+    virtual bool GetColorButtonColor(UINT id, COLORREF& color) = 0;
+    virtual void SetColorButtonColor(UINT id, COLORREF color) = 0;
 };
 
 namespace ui {
@@ -45,13 +71,28 @@ public:
     void BeginWaitCursor() override;
     void RestoreWaitCursor() override;
     void EndWaitCursor() override;
+    CQBX* GetDocument() override { return m_pDocument; }
+    CTextEditorWindowsManager* GetEditorWindowsManager() override { return nullptr; }
+    void SetLoadingItemText(const char* idText) override;
+    void UpdatePageNumber() override;
+    void OnFindStarted() override;
+    HMENU GetMenuForResource(UINT id) override;
+    bool GetColorButtonColor(UINT id, COLORREF& color) override;
+    void SetColorButtonColor(UINT id, COLORREF color) override;
+
+    void SetDocument(CQBX* document) { m_pDocument = document; }
+    // The menu GetMenuForResource answers for the id.
+    void SetMenuForResource(UINT id, HMENU menu) { m_menus[id] = menu; }
 
     // Lets a test put marks of its own between the frame's calls.
     void Note(const std::string& text);
 
     // The calls so far, one text each: SetStatusText(Ready,0),
     // StartProgress(10,0), EndProgress(0), StepProgress(0),
-    // BeginWaitCursor, RestoreWaitCursor, EndWaitCursor, or a note.
+    // BeginWaitCursor, RestoreWaitCursor, EndWaitCursor,
+    // SetLoadingItemText({ID}) or SetLoadingItemText(null),
+    // UpdatePageNumber, OnFindStarted, SetColorButtonColor(id,colour), or a
+    // note.
     const std::vector<std::string>& GetCalls() const { return m_calls; }
     void ClearCalls() { m_calls.clear(); }
 
@@ -69,6 +110,9 @@ private:
     bool m_bProgress = false;
     UINT m_nProgressRange = 0;
     UINT m_nProgressPosition = 0;
+    CQBX* m_pDocument = nullptr;
+    std::map<UINT, HMENU> m_menus;
+    std::map<UINT, COLORREF> m_colors;
 };
 
 }  // namespace ui

@@ -17,6 +17,7 @@
 #include "platform/uiqt/qtface.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
+#include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -49,26 +50,6 @@
 #include <vector>
 
 namespace {
-
-// Runs Qt's loop until the condition holds or ten seconds of real time pass.
-bool RunUntil(const std::function<bool()>& condition)
-{
-    bool done = condition();
-    if (done)
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (!done && condition()) {
-            done = true;
-            loop.quit();
-        }
-    });
-    check.start(1);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done;
-}
 
 // Types the text as key presses, characters beyond ASCII included (QTest's
 // own typing takes ASCII only).
@@ -109,7 +90,7 @@ TEST_F(QtFace, WorkersSendIsAnsweredAndItsPostsKeepTheirOrder)
         answer = SendMessage(target, WM_APP + 1, 42, 7);
         sent = true;
     });
-    EXPECT_TRUE(RunUntil([&] { return sent.load() && posted.size() == 200; }));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return sent.load() && posted.size() == 200; }));
     worker.join();
     EXPECT_EQ(answer.load(), 42007);
     std::vector<WPARAM> expected;
@@ -133,7 +114,7 @@ TEST_F(QtFace, TimersFireWhenTheManualClockPassesThem)
     QCoreApplication::processEvents();
     EXPECT_EQ(fired, 0);
     clock.Advance(60000);
-    EXPECT_TRUE(RunUntil([&] { return fired == 1; }));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return fired == 1; }));
     KillTimer(target, 5);
     DestroyWindow(target);
 }
@@ -530,7 +511,7 @@ TEST_F(QtFace, MessageBoxFromAWorkerIsShownOnTheUserInterfaceThread)
     std::atomic<int> answer{0};
     bool sameThread = true;
     std::thread worker([&] { answer = MessageBox(nullptr, "From a worker", "Quillbox", MB_YESNO | MB_DEFBUTTON2); });
-    EXPECT_TRUE(RunUntil([&] {
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return false;
@@ -594,7 +575,7 @@ TEST_F(QtFace, PopupStandsAtTheCornerOfTheWorkAreaAndGoesWithItsTimer)
     EXPECT_NE(CWnd::FromHandlePermanent(handle), nullptr);
     QPointer<QWidget> watched(widget);
     clock.Advance(1);
-    EXPECT_TRUE(RunUntil([&] { return CWnd::FromHandlePermanent(handle) == nullptr; }));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return CWnd::FromHandlePermanent(handle) == nullptr; }));
     EXPECT_TRUE(watched.isNull());
 }
 

@@ -1,0 +1,407 @@
+#include "host/quillbox/MainFrame.h"
+
+#include "common/QBXMessageNames.h"
+#include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/Element.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/quillbox/QuillboxResources.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/window.h"
+#include "platform/uiqt/qtpeer.h"
+#include "plaintools/FileSystem.h"
+#include "plaintools/ProgramFolders.h"
+#include "plaintools/ProgramInfo.h"
+#include "plaintools/StringResources.h"
+#include "widgetkit/FileQuery.h"
+#include "widgetkit/dMessage.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+namespace quillbox {
+namespace {
+
+const char* const kFilter = "Quillbox data files (*.wd3)|*.wd3|All files (*)|*|";
+
+std::string NameOfPath(const std::string& path)
+{
+    return FileSystem::ExtractFile(path);
+}
+
+// The text of an item in the left pane: its caption; the data file's own
+// item, which has none, shows the file's name.
+QString RowText(const CElement& item, const std::string& path, bool isFile)
+{
+    std::string caption = item.GetCaption();
+    if (caption.empty() && isFile)
+        caption = NameOfPath(path);
+    return QString::fromUtf8(caption.c_str());
+}
+
+// A row's item, by the address of its node (what the libraries post).
+quintptr ItemKey(const CNode* node)
+{
+    return reinterpret_cast<quintptr>(node);
+}
+
+void AddRows(QTreeWidgetItem* row, const CElement& item, int depth)
+{
+    for (int i = 0; i < item.GetChildrenCount(0) && depth < 256; ++i) {
+        if (auto* child = dynamic_cast<const CElement*>(item.GetNode(i, 0))) {
+            auto* childRow = new QTreeWidgetItem(row, QStringList{RowText(*child, std::string(), false)});
+            childRow->setData(0, Qt::UserRole, QVariant::fromValue(ItemKey(child)));
+            AddRows(childRow, *child, depth + 1);
+        }
+    }
+}
+
+bool Contains(const CElement& item, const CNode* node, int depth)
+{
+    if (&item == node)
+        return true;
+    for (int i = 0; i < item.GetChildrenCount(0) && depth < 256; ++i) {
+        if (auto* child = dynamic_cast<const CElement*>(item.GetNode(i, 0)); child && Contains(*child, node, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// The common messages by number, for the trace of those not handled.
+const char* NameOfMessage(UINT message)
+{
+    const UINT* numbers = GetCoreStoreMessages();
+    for (int i = 0; i < kQBXCommonMessageCount; ++i) {
+        if (numbers[i] == message)
+            return kQBXCommonMessageNames[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CQuillboxApp& app) : m_app(app)
+{
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    MapCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    MapCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
+    MapCommand(ID_APP_EXIT, [this] { SendMessage(WM_CLOSE); });
+    MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
+    MapCommand(ID_VIEW_STATUS_BAR, [this] { ToggleBar(m_wndStatusBar); });
+    auto whenOpen = [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() != nullptr); };
+    MapUpdate(ID_FILE_SAVE, whenOpen);
+    MapUpdate(ID_FILE_CLOSE, whenOpen);
+    MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndToolBar.IsWindowVisible() ? 1 : 0); });
+    MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndStatusBar.IsWindowVisible() ? 1 : 0); });
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+    for (auto& [id, menu] : m_menus)
+        DestroyMenu(menu);
+    QGuiApplication* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    for (; app && m_nWaitCursors > 0; --m_nWaitCursors)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+BOOL CMainFrame::Create()
+{
+    SetTitle(GetProgramCaption());
+    if (!LoadFrame(IDR_MAINFRAME))
+        return FALSE;
+    if (!m_wndToolBar.Create(this) || !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+        return FALSE;
+    const UINT indicators[] = {ID_SEPARATOR};
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 1))
+        return FALSE;
+    m_wndStatusBar.SetPaneText(0, LoadStringA(AFX_IDS_IDLEMESSAGE));
+
+    // The left pane: the items of the data file; the right one stays empty
+    // until the item windows come.
+    if (QWidget* client = uiqt::GetClientWidget(this)) {
+        auto* layout = new QHBoxLayout(client);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* split = new QSplitter(Qt::Horizontal, client);
+        m_pTree = new QTreeWidget(split);
+        m_pTree->setObjectName(QStringLiteral("qbxItemTree"));
+        m_pTree->setHeaderHidden(true);
+        m_pTree->setColumnCount(1);
+        auto* right = new QLabel(split);
+        right->setObjectName(QStringLiteral("qbxItemPane"));
+        right->setAutoFillBackground(true);
+        right->setBackgroundRole(QPalette::Base);
+        split->addWidget(m_pTree);
+        split->addWidget(right);
+        split->setStretchFactor(1, 3);
+        split->setSizes({260, 740});
+        layout->addWidget(split);
+    }
+
+    SetMainWindow(GetSafeHwnd());
+    AfxSetMainWnd(this);
+    ShowDataFile();
+    ShowWindow(SW_SHOW);
+    UpdateCommandStates();
+    return TRUE;
+}
+
+void CMainFrame::ShowDataFile()
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    const std::string& path = m_app.GetDataFilePath();
+    SetWindowText(file ? std::string(GetProgramCaption()) + " - " + NameOfPath(path) : GetProgramCaption());
+    if (!m_pTree)
+        return;
+    m_pTree->clear();
+    if (!file)
+        return;
+    CFileNode* item = file->GetFileItem();
+    auto* row = new QTreeWidgetItem(m_pTree, QStringList{RowText(*item, path, true)});
+    row->setData(0, Qt::UserRole, QVariant::fromValue(ItemKey(item)));
+    AddRows(row, *item, 0);
+    m_pTree->expandAll();
+    m_pTree->setCurrentItem(row);
+}
+
+bool CMainFrame::AskToClose()
+{
+    if (!m_app.IsDataFileModified())
+        return true;
+    // What the items wrote is kept when the file closes, so the choice is
+    // to save the rest first or to keep the file open.
+    std::string question = NameOfPath(m_app.GetDataFilePath()) + " has changes that are not saved yet.\n" +
+                           "Save them and close the file?";
+    if (::MessageBox(GetSafeHwnd(), question.c_str(), GetProgramCaption(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    std::string error;
+    if (m_app.SaveDataFile(error))
+        return true;
+    MessageStop(error);
+    return false;
+}
+
+BOOL CMainFrame::CanClose()
+{
+    if (!AskToClose())
+        return FALSE;
+    m_app.CloseDataFile();
+    return TRUE;
+}
+
+void CMainFrame::OnFileNew()
+{
+    if (!AskToClose())
+        return;
+    CFileQuery query("New Data File", 1, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
+    query.SetFilter(kFilter);
+    query.Ext("wd3");
+    query.SetInitialDir(GetProgramSettingsDirectory());
+    query.FileName("Untitled.wd3");
+    if (query.Run() == 0)
+        return;
+    std::string error;
+    if (!m_app.NewDataFile(query.FileName(), error))
+        MessageStop(error);
+    ShowDataFile();
+    SetStatusText(m_app.GetDataFile() ? "Made " + query.FileName() : LoadStringA(AFX_IDS_IDLEMESSAGE), 0);
+}
+
+void CMainFrame::OnFileOpen()
+{
+    if (!AskToClose())
+        return;
+    CFileQuery query("Open Data File", 0, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    query.SetFilter(kFilter);
+    query.SetInitialDir(GetProgramSettingsDirectory());
+    if (query.Run() == 0)
+        return;
+    const std::string previous = m_app.GetDataFilePath();
+    std::string error;
+    if (!m_app.OpenDataFile(query.FileName(), error)) {
+        if (!error.empty())
+            MessageStop(error);
+        // The file open before comes back.
+        std::string again;
+        if (!previous.empty() && !m_app.OpenDataFile(previous, again) && !again.empty())
+            MessageStop(again);
+    }
+    ShowDataFile();
+}
+
+void CMainFrame::OnFileSave()
+{
+    std::string error;
+    if (!m_app.SaveDataFile(error))
+        MessageStop(error);
+    else
+        SetStatusText("Saved " + m_app.GetDataFilePath(), 0);
+}
+
+void CMainFrame::OnFileClose()
+{
+    if (!AskToClose())
+        return;
+    m_app.CloseDataFile();
+    ShowDataFile();
+}
+
+void CMainFrame::OnAppAbout()
+{
+    std::string text = std::string(GetProgramCaption()) + "\nVersion " + GetProductVersion();
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void CMainFrame::ToggleBar(CControlBar& bar)
+{
+    bar.ShowWindow(bar.IsWindowVisible() ? SW_HIDE : SW_SHOW);
+    UpdateCommandStates();
+}
+
+void CMainFrame::GetMessageString(UINT id, std::string& text) const
+{
+    if (!LoadString(id, text))
+        text.clear();
+}
+
+// ---- The frame interface ---------------------------------------------------------------
+
+void CMainFrame::SetStatusText(const std::string& text, int)
+{
+    m_wndStatusBar.SetPaneText(0, text);
+}
+
+void CMainFrame::StartProgress(UINT range, int)
+{
+    auto* bar = qobject_cast<QStatusBar*>(uiqt::GetWidget(m_wndStatusBar));
+    if (!bar)
+        return;
+    if (!m_pProgress) {
+        m_pProgress = new QProgressBar(bar);
+        m_pProgress->setObjectName(QStringLiteral("qbxProgress"));
+        m_pProgress->setMaximumWidth(200);
+        bar->addPermanentWidget(m_pProgress);
+    }
+    m_pProgress->setRange(0, static_cast<int>(range));
+    m_pProgress->setValue(0);
+    m_pProgress->show();
+}
+
+void CMainFrame::EndProgress(int)
+{
+    if (m_pProgress)
+        m_pProgress->hide();
+}
+
+void CMainFrame::StepProgress(int)
+{
+    if (m_pProgress && m_pProgress->value() < m_pProgress->maximum())
+        m_pProgress->setValue(m_pProgress->value() + 1);
+}
+
+void CMainFrame::BeginWaitCursor()
+{
+    if (m_nWaitCursors++ == 0)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CMainFrame::RestoreWaitCursor()
+{
+    if (m_nWaitCursors > 0)
+        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+}
+
+void CMainFrame::EndWaitCursor()
+{
+    if (m_nWaitCursors > 0 && --m_nWaitCursors == 0)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+CQBX* CMainFrame::GetDocument()
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    return file ? &file->GetDocument() : nullptr;
+}
+
+void CMainFrame::SetLoadingItemText(const char* idText)
+{
+    m_strLoading = idText ? idText : "";
+}
+
+HMENU CMainFrame::GetMenuForResource(UINT id)
+{
+    auto found = m_menus.find(id);
+    if (found != m_menus.end())
+        return found->second;
+    HMENU menu = LoadMenu(AfxGetInstanceHandle(), MAKEINTRESOURCE(id));
+    if (menu)
+        m_menus[id] = menu;
+    return menu;
+}
+
+// ---- The libraries' messages -------------------------------------------------------------
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (OnLibraryMessage(message, wParam, lParam, result))
+        return result;
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}
+
+bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    result = 0;
+    if (message < 0xC000)
+        return false;
+    if (message == WM_QBX_MESSAGE_INFO) {
+        // The copy is ours, whatever happens to the text.
+        std::unique_ptr<std::string> text = TakeMessageInfoText(wParam);
+        if (text)
+            MessageInfo(*text);
+        return true;
+    }
+    if (message == WM_QBX_MAKE_CURRENTNODE) {
+        // A posted item may have gone since: only an item of the open file
+        // now is used.
+        const auto* node = reinterpret_cast<const CNode*>(wParam);
+        if (!node || !IsLiveItem(node)) {
+            _brtrace_("quillbox: WM_QBX_MAKE_CURRENTNODE for an item that is gone\n");
+            return true;
+        }
+        if (m_pTree) {
+            for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
+                if ((*it)->data(0, Qt::UserRole).value<quintptr>() == ItemKey(node))
+                    m_pTree->setCurrentItem(*it);
+            }
+        }
+        return true;
+    }
+    if (message == WM_QBX_INSUFFICIENT_MEMORY) {
+        MessageStop("There is not enough memory to go on. Save your work and close other programs.");
+        return true;
+    }
+    if (const char* name = NameOfMessage(message)) {
+        _brtrace_("quillbox: %s not handled yet (%#lx, %#lx)\n", name, static_cast<unsigned long>(wParam),
+                  static_cast<unsigned long>(lParam));
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::IsLiveItem(const CNode* node) const
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    return file && Contains(*file->GetFileItem(), node, 0);
+}
+
+}  // namespace quillbox

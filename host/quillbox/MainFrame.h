@@ -1,0 +1,86 @@
+// The desktop program's main frame: its menus, tool bar and status bar, the
+// left pane that lists the items of the open data file (a plain tree of
+// captions until the Selector takes its place), the file commands (New,
+// Open, Save, Close, each asking before a changed file closes), and the
+// frame interface the item windows and the libraries use: the status text,
+// progress, the wait cursor and the libraries' registered messages. The
+// messages not handled yet are traced. User-interface thread only.
+#pragma once
+
+#include "platform/ui/framewnd.h"
+#include "platform/ui/frame.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include <map>
+#include <string>
+
+class CNode;
+
+namespace quillbox {
+
+class CQuillboxApp;
+
+class CMainFrame : public CFrameWnd, public CQBXFrame {
+public:
+    explicit CMainFrame(CQuillboxApp& app);
+    ~CMainFrame() override;
+
+    // Makes the frame with its bars and panes and shows it.
+    BOOL Create();
+    // Shows the open data file (or none) in the left pane and the title.
+    void ShowDataFile();
+    // Whether the open file may close: a changed one asks to be saved first
+    // (OK saves it, Cancel keeps it open).
+    bool AskToClose();
+
+    QTreeWidget* GetItemTree() const { return m_pTree.data(); }
+
+    // CQBXFrame
+    void SetStatusText(const std::string& text, int pane) override;
+    void StartProgress(UINT range, int pane) override;
+    void EndProgress(int pane) override;
+    void StepProgress(int pane) override;
+    void BeginWaitCursor() override;
+    void RestoreWaitCursor() override;
+    void EndWaitCursor() override;
+    CQBX* GetDocument() override;
+    CTextEditorWindowsManager* GetEditorWindowsManager() override { return nullptr; }
+    void SetLoadingItemText(const char* idText) override;
+    void UpdatePageNumber() override {}
+    void OnFindStarted() override {}
+    HMENU GetMenuForResource(UINT id) override;
+    bool GetColorButtonColor(UINT id, COLORREF& color) override { return GetCommandColor(id, color); }
+    void SetColorButtonColor(UINT id, COLORREF color) override { SetCommandColor(id, color); }
+
+    void GetMessageString(UINT id, std::string& text) const override;
+
+protected:
+    BOOL CanClose() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileClose();
+    void OnAppAbout();
+    void ToggleBar(CControlBar& bar);
+    // The registered messages of the libraries; true when the message was one.
+    bool OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Whether the pointer is an item of the open data file now.
+    bool IsLiveItem(const CNode* node) const;
+
+    CQuillboxApp& m_app;
+    CToolBar m_wndToolBar;
+    CStatusBar m_wndStatusBar;
+    QPointer<QTreeWidget> m_pTree;
+    QPointer<QProgressBar> m_pProgress;
+    int m_nWaitCursors = 0;
+    std::string m_strLoading;
+    std::map<UINT, HMENU> m_menus;   // GetMenuForResource's, owned
+};
+
+}  // namespace quillbox

@@ -1,0 +1,195 @@
+#include "host/quillbox/QuillboxApp.h"
+
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/FileNode.h"
+#include "foundation/ApplicationThread.h"
+#include "foundation/CrashHandler.h"
+#include "foundation/QBXException.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxResources.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/window.h"
+#include "plaintools/FileHelpers.h"
+#include "plaintools/ProgramInfo.h"
+#include "plaintools/RegistryUtils.h"
+#include "plaintools/UserLocale.h"
+#include "servers/automation/Automation.h"
+#include "servers/cipherhost/Cipherhost.h"
+#include "widgetkit/dMessage.h"
+#include "wintools/TempListInstance.h"
+
+#include <filesystem>
+
+namespace quillbox {
+namespace {
+
+std::string TextOf(const CQBXException& e)
+{
+    std::string text = e.GetDescription();
+    if (!e.GetDetails().empty())
+        text += (text.empty() ? "" : ": ") + e.GetDetails();
+    return text;
+}
+
+}  // namespace
+
+CQuillboxApp::CQuillboxApp(StartOptions options) : CWinApp(GetProgramCaption()), m_options(options)
+{
+}
+
+CQuillboxApp::~CQuillboxApp()
+{
+    ExitInstance();
+}
+
+BOOL CQuillboxApp::InitInstance()
+{
+    SetApplicationThreadId(GetCurrentThreadId());
+    // Files that the previous run could not delete go before anything else.
+    DeleteFilesOnStart();
+    Step("files to delete");
+    // The temporary files of runs that ended without deleting them go when
+    // this run ends.
+    GetTempListInstance();
+    Step("temporary list");
+    GetUserLocale().GetShortDatePicture();
+    Step("date layout");
+    if (m_options.installCrashHandlers) {
+        CrashHandler::SetProcessExceptionHandlers();
+        CrashHandler::SetThreadExceptionHandlers();
+        Step("crash handlers");
+    }
+    RegisterAutomationClasses();
+    RegisterCipherhostClasses();
+    Step("component classes");
+    SetRegistryKey(GetQBKey());
+    SetWorkspace(this);
+    m_pOptions = std::make_unique<qbxhost::CHostOptions>();
+    OpenDefaultDataFile();
+
+    RegisterResources();
+    m_pFrame = std::make_unique<CMainFrame>(*this);
+    if (!m_pFrame->Create()) {
+        m_pFrame.reset();
+        return FALSE;
+    }
+    Step("main frame");
+    return TRUE;
+}
+
+void CQuillboxApp::OpenDefaultDataFile()
+{
+    const std::string path = qbxhost::GetDefaultDataFile();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    const bool make = !std::filesystem::exists(path, ignored);
+    auto file = std::make_unique<CDataFileDocument>(m_pOptions.get());
+    Step("document");
+    std::string error;
+    const bool done = make ? MakeFile(*file, path, error) : LoadFile(*file, path, error);
+    Step(make ? "default data file made" : "default data file opened");
+    if (!done) {
+        if (!error.empty())
+            MessageStop(error);
+        return;
+    }
+    m_pFile = std::move(file);
+    m_strPath = path;
+}
+
+int CQuillboxApp::ExitInstance()
+{
+    if (m_pFrame && m_pFrame->GetSafeHwnd())
+        m_pFrame->DestroyWindow();
+    m_pFrame.reset();
+    CloseDataFile();
+    if (GetWorkspace() == this)
+        SetWorkspace(nullptr);
+    return 0;
+}
+
+bool CQuillboxApp::MakeFile(CDataFileDocument& file, const std::string& path, std::string& error)
+{
+    try {
+        HRESULT hr = file.Create(path);
+        if (hr == STG_E_FILEALREADYEXISTS)
+            error = "A file exists already at " + path + ". Choose another name for the new data file.";
+        else if (FAILED(hr))
+            error = "The data file " + path + " could not be made.";
+        return SUCCEEDED(hr);
+    } catch (const CQBXException& e) {
+        error = "The data file " + path + " could not be made: " + TextOf(e);
+        return false;
+    }
+}
+
+bool CQuillboxApp::LoadFile(CDataFileDocument& file, const std::string& path, std::string& error)
+{
+    // A file that does not open has told the user why.
+    try {
+        return file.Open(path);
+    } catch (const CQBXException& e) {
+        error = "The data file " + path + " could not be opened: " + TextOf(e);
+    }
+    return false;
+}
+
+bool CQuillboxApp::NewDataFile(const std::string& path, std::string& error)
+{
+    CloseDataFile();
+    auto file = std::make_unique<CDataFileDocument>(m_pOptions.get());
+    if (!MakeFile(*file, path, error))
+        return false;
+    m_pFile = std::move(file);
+    m_strPath = path;
+    return true;
+}
+
+bool CQuillboxApp::OpenDataFile(const std::string& path, std::string& error)
+{
+    CloseDataFile();
+    auto file = std::make_unique<CDataFileDocument>(m_pOptions.get());
+    if (!LoadFile(*file, path, error))
+        return false;
+    m_pFile = std::move(file);
+    m_strPath = path;
+    return true;
+}
+
+bool CQuillboxApp::SaveDataFile(std::string& error)
+{
+    if (!m_pFile || !m_pFile->GetFileItem()->IsOpen())
+        return true;
+    try {
+        if (SUCCEEDED(m_pFile->Save()))
+            return true;
+        error = "The data file " + m_strPath + " could not be saved.";
+    } catch (const CQBXException& e) {
+        error = "The data file " + m_strPath + " could not be saved: " + TextOf(e);
+    }
+    return false;
+}
+
+bool CQuillboxApp::IsDataFileModified() const
+{
+    if (!m_pFile || !m_pFile->GetFileItem()->IsOpen())
+        return false;
+    // The file item's own "dirty in its parent file" means nothing for the
+    // root of a document.
+    return m_pFile->GetSaveLoad().IsTreeChanged() || CSaveLoad::IsTreeDirty(m_pFile->GetFileItem());
+}
+
+void CQuillboxApp::CloseDataFile()
+{
+    if (!m_pFile)
+        return;
+    try {
+        m_pFile->Close();
+    } catch (const CQBXException& e) {
+        _brtrace_("closing %s failed: %s\n", m_strPath.c_str(), TextOf(e).c_str());
+    }
+    m_pFile.reset();
+    m_strPath.clear();
+}
+
+}  // namespace quillbox

@@ -1,0 +1,68 @@
+// The desktop program's application: the start in the order the program
+// keeps (the files the last run left for deletion, the list of temporary
+// files, the locale's date layout, the crash handlers, the component
+// classes, the document with the default data file, made when missing, then
+// the main frame), the one data file it has open, and the end.
+// User-interface thread only.
+#pragma once
+
+#include "corestore/document/DataFileDocument.h"
+#include "host/common/HostOptions.h"
+#include "platform/ui/bcgp.h"
+#include "platform/ui/cmdtarget.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillbox {
+
+class CMainFrame;
+
+struct StartOptions {
+    // A test process keeps its own handling of crashes.
+    bool installCrashHandlers = true;
+};
+
+class CQuillboxApp : public CWinApp, public CBCGPWorkspace {
+public:
+    explicit CQuillboxApp(StartOptions options = {});
+    ~CQuillboxApp() override;
+
+    // The start; FALSE when the main frame could not be made.
+    BOOL InitInstance();
+    // Closes what is still open; the exit code.
+    int ExitInstance();
+    // The steps the start took, in order (for whoever checks the order).
+    const std::vector<std::string>& GetStartSteps() const { return m_steps; }
+
+    CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+    // The open data file; null when none is open.
+    CDataFileDocument* GetDataFile() const { return m_pFile.get(); }
+    const std::string& GetDataFilePath() const { return m_strPath; }
+    // Whether the open data file has changes not saved yet.
+    bool IsDataFileModified() const;
+
+    // Each closes the open file first (without asking: the frame asked) and
+    // answers false when it failed, with a text for the user unless the
+    // user was told already.
+    bool NewDataFile(const std::string& path, std::string& error);
+    bool OpenDataFile(const std::string& path, std::string& error);
+    bool SaveDataFile(std::string& error);
+    void CloseDataFile();
+
+private:
+    void Step(const char* name) { m_steps.push_back(name); }
+    void OpenDefaultDataFile();
+    static bool MakeFile(CDataFileDocument& file, const std::string& path, std::string& error);
+    static bool LoadFile(CDataFileDocument& file, const std::string& path, std::string& error);
+
+    StartOptions m_options;
+    std::vector<std::string> m_steps;
+    std::unique_ptr<qbxhost::CHostOptions> m_pOptions;
+    std::unique_ptr<CDataFileDocument> m_pFile;
+    std::string m_strPath;
+    std::unique_ptr<CMainFrame> m_pFrame;
+};
+
+}  // namespace quillbox

@@ -1,0 +1,110 @@
+#include "host/quillbox/QuillboxResources.h"
+
+#include "plaintools/StringResources.h"
+#include "platform/ui/framewnd.h"
+#include "platform/ui/resources.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <string>
+
+namespace quillbox {
+namespace {
+
+const SStringResource kStrings[] = {
+    {AFX_IDS_IDLEMESSAGE, "Ready"},
+    {ID_FILE_NEW, "Make a new data file\nNew data file"},
+    {ID_FILE_OPEN, "Open a data file\nOpen"},
+    {ID_FILE_SAVE, "Save the open data file\nSave"},
+    {ID_FILE_CLOSE, "Close the open data file\nClose"},
+    {ID_APP_EXIT, "Quit Quillbox; it asks to save changes first\nQuit"},
+    {ID_VIEW_TOOLBAR, "Show or hide the tool bar\nTool bar"},
+    {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nStatus bar"},
+    {ID_APP_ABOUT, "Show the program's version\nAbout"},
+};
+const CStringTable g_strings(kStrings);
+
+// 16 x 16 pictures: each character a pixel of the palette, '.' clear.
+struct Picture {
+    UINT id;
+    const char* rows[16];
+};
+
+const Picture kPictures[] = {
+    {ID_FILE_NEW,
+     {"................", "...#########....", "...#wwwwwww##...", "...#wwwwwww#w#..", "...#wwwwwww####.",
+      "...#wwwwwwwwww#.", "...#wwwwwwwwww#.", "...#wwwwwwwwww#.", "...#wwwwwwwwww#.", "...#wwwwwwwwww#.",
+      "...#wwwwwwwwww#.", "...#wwwwwwwwww#.", "...#wwwwwwwwww#.", "...#wwwwwwwwww#.", "...############.",
+      "................"}},
+    {ID_FILE_OPEN,
+     {"................", "................", "..#####.........", ".#yyyyy#........", ".#yyyyyy######..",
+      ".#yyyyyyyyyyy#..", ".#yy##########.#", ".#y#oooooooooo#.", ".#y#oooooooooo#.", ".##oooooooooo#..",
+      ".##oooooooooo#..", ".#oooooooooo#...", ".############...", "................", "................",
+      "................"}},
+    {ID_FILE_SAVE,
+     {"................", ".##############.", ".#b#wwwwwwww#b#.", ".#b#wwwwwwww#b#.", ".#b#wwwwwwww#b#.",
+      ".#b#wwwwwwww#b#.", ".#b##########b#.", ".#bbbbbbbbbbbb#.", ".#bb########bb#.", ".#bb#gg#ggg#bb#.",
+      ".#bb#gg#ggg#bb#.", ".#bb#gg#ggg#bb#.", ".#bb#ggggggg#b#.", ".##############.", "................",
+      "................"}},
+};
+
+COLORREF ColourOf(char c)
+{
+    switch (c) {
+    case '#': return RGB(40, 40, 40);
+    case 'w': return RGB(255, 255, 255);
+    case 'y': return RGB(240, 200, 60);
+    case 'o': return RGB(250, 225, 120);
+    case 'b': return RGB(40, 80, 170);
+    case 'g': return RGB(190, 190, 190);
+    default: return RGB(0, 0, 0);
+    }
+}
+
+}  // namespace
+
+void RegisterResources()
+{
+    HMODULE module = AfxGetInstanceHandle();
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
+                         {{"&File",
+                           0,
+                           MF_POPUP,
+                           {{"&New...", ID_FILE_NEW},
+                            {"&Open...", ID_FILE_OPEN},
+                            {"&Save", ID_FILE_SAVE},
+                            {"&Close", ID_FILE_CLOSE},
+                            {"", 0, MF_SEPARATOR},
+                            {"&Quit", ID_APP_EXIT}}},
+                          {"&View", 0, MF_POPUP, {{"&Tool Bar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}}},
+                          {"&Help", 0, MF_POPUP, {{"&About Quillbox...", ID_APP_ABOUT}}}});
+    RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
+                                {{FVIRTKEY | FCONTROL, 'N', static_cast<WORD>(ID_FILE_NEW)},
+                                 {FVIRTKEY | FCONTROL, 'O', static_cast<WORD>(ID_FILE_OPEN)},
+                                 {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(ID_FILE_SAVE)},
+                                 {FVIRTKEY | FCONTROL, 'W', static_cast<WORD>(ID_FILE_CLOSE)},
+                                 {FVIRTKEY | FCONTROL, 'Q', static_cast<WORD>(ID_APP_EXIT)}});
+    RegisterToolBarTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
+                            ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE}});
+    // The pictures as PNG files of our own, transparent where they show '.'.
+    for (const Picture& picture : kPictures) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const char c = picture.rows[y][x];
+                const COLORREF colour = ColourOf(c);
+                image.setPixel(x, y, c == '.' ? qRgba(0, 0, 0, 0)
+                                              : qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+            }
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        RegisterIcon(module, MAKEINTRESOURCE(picture.id), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+}
+
+}  // namespace quillbox

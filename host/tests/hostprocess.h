@@ -1,0 +1,17 @@
+// For the host's tests: a program run to its end, its exit code and its
+// output (standard output and error together) as "code:output".
+#pragma once
+
+#include "tests/support/testprocess.h"
+
+#include <string>
+#include <vector>
+
+inline std::string RunProgram(const std::vector<std::string>& argv)
+{
+    std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    std::string output;
+    int code = testsupport::RunProcess(shell, &output);
+    return std::to_string(code) + ":" + output;
+}

@@ -1,0 +1,271 @@
+// The desktop program's main frame offscreen: a changed data file asks
+// before it closes and does what the answer says, the libraries' messages
+// are answered (texts shown, posted items checked, the rest traced), the
+// frame interface shows status, progress and the wait cursor, and the
+// program's options print and end without a window.
+#include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/Element.h"
+#include "host/common/HostOptions.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/quillbox/QuillboxResources.h"
+#include "platform/gdi/gdi.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/framewnd.h"
+#include "platform/uiqt/qtface.h"
+#include "tests/support/rows.h"
+#include "host/tests/hostprocess.h"
+#include "tests/support/qtwait.h"
+#include "widgetkit/dMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class Quillbox : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.InitInstance());
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+        ASSERT_NE(m_pWindow, nullptr);
+    }
+    void TearDown() override
+    {
+        m_app.ExitInstance();
+        // The main frame's end asked the loop to end; the next test's loop
+        // must not take that.
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+
+    quillbox::CMainFrame* Frame() const { return m_app.GetMainFrame(); }
+    void Trigger(UINT id)
+    {
+        for (QAction* action : m_pWindow->findChildren<QAction*>()) {
+            if (action->data().toUInt() == id) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no action for " << id;
+    }
+    // A topic under the data file's item: the file has a change now.
+    CElement* AddTopic(const std::string& caption)
+    {
+        CQBX& document = m_app.GetDataFile()->GetDocument();
+        auto* topic = dynamic_cast<CElement*>(document.CreateNode(NT_TOPIC, true));
+        topic->SetCaption(caption);
+        m_app.GetDataFile()->GetFileItem()->AddNode(topic);
+        return topic;
+    }
+    QWidget* ShownPopup() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "qbxPopup" && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    uiqt::CQtFace m_face;
+    quillbox::CQuillboxApp m_app{quillbox::StartOptions{false}};
+    QMainWindow* m_pWindow = nullptr;
+};
+
+// ---- A changed file asks before it closes -------------------------------------------------
+
+struct CloseCase {
+    const char* name;
+    int answer;
+    bool closed;
+    bool saved;
+};
+
+class QuillboxClose : public Quillbox, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(QuillboxClose, ChangedFileAsksAndDoesWhatTheAnswerSays)
+{
+    const CloseCase& row = GetParam();
+    AddTopic("Garden ✓");
+    ASSERT_TRUE(m_app.IsDataFileModified());
+    ui::CScopedHeadlessPrompt prompt;
+    prompt.QueueAnswer(row.answer);
+    Trigger(ID_FILE_CLOSE);
+    auto records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, "Quillbox.wd3 has changes that are not saved yet.\nSave them and close the file?");
+    EXPECT_EQ(records[0].type & MB_TYPEMASK, MB_OKCANCEL);
+    EXPECT_EQ(m_app.GetDataFile() == nullptr, row.closed);
+    EXPECT_EQ(Frame()->GetItemTree()->topLevelItemCount(), row.closed ? 0 : 1);
+    if (!row.closed)
+        return;
+    std::string tree = RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()});
+    EXPECT_EQ(tree.find("Garden ✓") != std::string::npos, row.saved) << tree;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuillboxClose,
+                         ::testing::Values(CloseCase{"OkSavesAndCloses", IDOK, true, true},
+                                           CloseCase{"CancelKeepsItOpen", IDCANCEL, false, false}),
+                         RowName<CloseCase>);
+
+TEST_F(Quillbox, AnUnchangedFileClosesWithoutAQuestion)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    Trigger(ID_FILE_CLOSE);
+    EXPECT_TRUE(prompt.GetRecords().empty());
+    EXPECT_EQ(m_app.GetDataFile(), nullptr);
+    // Without a file, Save and Close are disabled.
+    Frame()->UpdateCommandStates();
+    EXPECT_FALSE(Frame()->GetCommandState(ID_FILE_SAVE)->enabled);
+    EXPECT_TRUE(Frame()->GetCommandState(ID_FILE_NEW)->enabled);
+}
+
+TEST_F(Quillbox, QuitWithAChangedFileThatIsCancelledKeepsTheWindow)
+{
+    AddTopic("Kept");
+    ui::CScopedHeadlessPrompt prompt;
+    prompt.QueueAnswer(IDCANCEL);
+    Trigger(ID_APP_EXIT);
+    EXPECT_NE(Frame()->GetSafeHwnd(), nullptr);
+    EXPECT_NE(m_app.GetDataFile(), nullptr);
+    EXPECT_EQ(prompt.GetRecords().size(), 1u);
+}
+
+// ---- The libraries' messages ----------------------------------------------------------------
+
+TEST_F(Quillbox, TextsFromOtherThreadsAreShownAndFreed)
+{
+    std::thread worker([] { MessageInfoThreadSafe("Mail from the worker"); });
+    worker.join();
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return ShownPopup() != nullptr; }));
+    EXPECT_EQ(ShownPopup()->findChild<QLabel*>("qbxPopupText")->text(), "Mail from the worker");
+}
+
+TEST_F(Quillbox, APostedItemIsUsedOnlyWhileItIsAnItemOfTheOpenFile)
+{
+    std::vector<std::string> trace;
+    logbook::CSinkToken sink([&](const logbook::Line& line) { trace.push_back(line.text); });
+    CElement* topic = AddTopic("Roses");
+    Frame()->ShowDataFile();
+    QTreeWidget* tree = Frame()->GetItemTree();
+    HWND main = Frame()->GetSafeHwnd();
+
+    PostMessage(main, WM_QBX_MAKE_CURRENTNODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(topic)), 0);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Roses"; }));
+
+    // An item of another document: never an item of this file.
+    auto other = std::make_unique<CDataFileDocument>(nullptr);
+    auto* stranger = dynamic_cast<CElement*>(other->GetDocument().CreateNode(NT_TOPIC, true));
+    other->GetFileItem()->AddNode(stranger);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    PostMessage(main, WM_QBX_MAKE_CURRENTNODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(stranger)), 0);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] {
+        return std::find(trace.begin(), trace.end(), "quillbox: WM_QBX_MAKE_CURRENTNODE for an item that is gone\n") !=
+               trace.end();
+    }));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+}
+
+TEST_F(Quillbox, MessagesNotHandledYetAreTraced)
+{
+    std::vector<std::string> trace;
+    logbook::CSinkToken sink([&](const logbook::Line& line) { trace.push_back(line.text); });
+    EXPECT_EQ(SendMessage(Frame()->GetSafeHwnd(), WM_QBX_GOTO_PAGE, 7, 0), 0);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "quillbox: WM_QBX_GOTO_PAGE not handled yet (0x7, 0)\n"),
+              trace.end());
+}
+
+// ---- The frame interface --------------------------------------------------------------------
+
+TEST_F(Quillbox, StatusProgressAndWaitCursorShowOnTheWindow)
+{
+    CQBXFrame& frame = *Frame();
+    frame.SetStatusText("Loading the calendar", 0);
+    auto* pane = m_pWindow->findChild<QLabel*>("qbxPane0");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->text(), "Loading the calendar");
+
+    frame.StartProgress(3, 0);
+    auto* progress = m_pWindow->findChild<QProgressBar*>("qbxProgress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    for (int i = 0; i < 5; ++i)
+        frame.StepProgress(0);
+    EXPECT_EQ(progress->value(), 3);
+    EXPECT_EQ(progress->maximum(), 3);
+    frame.EndProgress(0);
+    EXPECT_FALSE(progress->isVisible());
+
+    frame.BeginWaitCursor();
+    frame.BeginWaitCursor();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    frame.EndWaitCursor();
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    frame.EndWaitCursor();
+    frame.EndWaitCursor();   // one too many changes nothing
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    EXPECT_EQ(frame.GetDocument(), &m_app.GetDataFile()->GetDocument());
+    HMENU menu = frame.GetMenuForResource(quillbox::IDR_MAINFRAME);
+    EXPECT_NE(menu, nullptr);
+    EXPECT_EQ(frame.GetMenuForResource(quillbox::IDR_MAINFRAME), menu);
+    EXPECT_EQ(frame.GetMenuForResource(4242), nullptr);
+    COLORREF colour = 0;
+    EXPECT_FALSE(frame.GetColorButtonColor(33100, colour));
+    frame.SetColorButtonColor(33100, RGB(1, 2, 3));
+    EXPECT_TRUE(frame.GetColorButtonColor(33100, colour));
+    EXPECT_EQ(colour, RGB(1, 2, 3));
+}
+
+TEST_F(Quillbox, ToolBarIsShownAndHiddenWithItsCheckOnTheMenu)
+{
+    auto* bar = m_pWindow->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    Trigger(ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(Frame()->GetCommandState(ID_VIEW_TOOLBAR)->check, 0);
+    Trigger(ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(Frame()->GetCommandState(ID_VIEW_TOOLBAR)->check, 1);
+}
+
+// ---- Options --------------------------------------------------------------------------------
+
+TEST(QuillboxOptions, HelpAndVersionPrintAndEndWithoutAWindow)
+{
+    const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    std::string help = RunProgram({"/bin/sh", "-c", bare + "\"$0\" --help", QUILLBOX_PROGRAM});
+    EXPECT_EQ(help.rfind("0:Usage: quillbox", 0), 0u) << help;
+    std::string version = RunProgram({"/bin/sh", "-c", bare + "\"$0\" --version", QUILLBOX_PROGRAM});
+    EXPECT_EQ(version, "0:11.0.0\n");
+    std::string none = RunProgram({"/bin/sh", "-c", bare + "\"$0\"", QUILLBOX_PROGRAM});
+    EXPECT_EQ(none.rfind("1:quillbox: there is no display", 0), 0u) << none;
+    std::string unknown = RunProgram({QUILLBOX_PROGRAM, "--frobnicate"});
+    EXPECT_EQ(unknown.rfind("2:quillbox: unknown option '--frobnicate'", 0), 0u) << unknown;
+}
+
+}  // namespace
