@@ -72,7 +72,7 @@ UINT CQtRealiser::TrackPopupMenu(HMENU model, int x, int y, HWND owner)
                 ApplyCommandState(action, *state);
         }
         return action;
-    }, nullptr);
+    }, frame);
     QAction* chosen = menu.exec(QPoint(x, y));
     return chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
 }

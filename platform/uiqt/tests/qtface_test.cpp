@@ -43,6 +43,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <atomic>
 #include <functional>
@@ -285,6 +286,62 @@ TEST_F(QtFrame, TableAcceleratorFiresItsCommand)
     EXPECT_EQ(m_log, (std::vector<std::string>{"accelerator", "view"}));
 }
 
+TEST_F(QtFrame, ColourPickerOfAMenuItemGivesTheFrameTheColourThenTheCommand)
+{
+    MenuColorPicker picker;
+    picker.colors = {RGB(0, 0, 0), RGB(200, 0, 0), RGB(0, 0, 200)};
+    picker.names = {"Black", "Red", "Blue"};
+    picker.columns = 2;
+    picker.automaticText = "&Automatic";
+    ASSERT_TRUE(SetMenuItemColorPicker(m_frame.GetMenuHandle(), kCmdFrame, MF_BYCOMMAND, picker));
+    m_frame.DrawMenuBar();
+    QMenu* colours = nullptr;
+    for (QAction* action : TestMenu()->actions()) {
+        if (action->menu() && action->menu()->property("qbxCommand").toUInt() == kCmdFrame)
+            colours = action->menu();
+    }
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->title(), "&Frame");
+    std::vector<QToolButton*> swatches;
+    for (QToolButton* swatch : colours->findChildren<QToolButton*>())
+        swatches.push_back(swatch);
+    ASSERT_EQ(swatches.size(), 3u);
+    QToolButton* red = nullptr;
+    for (QToolButton* swatch : swatches)
+        red = swatch->toolTip() == "Red" ? swatch : red;
+    ASSERT_NE(red, nullptr);
+    red->click();
+    COLORREF chosen = 0;
+    EXPECT_TRUE(m_frame.GetCommandColor(kCmdFrame, chosen));
+    EXPECT_EQ(chosen, RGB(200, 0, 0));
+    EXPECT_EQ(m_log, std::vector<std::string>{"frame only"});
+}
+
+TEST_F(QtFrame, ContextMenuShowsTheUpdateStatesAndAnswersThePick)
+{
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, kCmdStates, "&States");
+    AppendMenuA(popup, MF_STRING, kCmdFrame, "&Frame");
+    m_frame.m_bEnabled = false;
+    bool statesEnabled = true;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->data().toUInt() == kCmdStates)
+                statesEnabled = action->isEnabled();
+            if (action->data().toUInt() == kCmdFrame)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    UINT picked = static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, m_view.GetSafeHwnd(), nullptr));
+    EXPECT_EQ(picked, kCmdFrame);
+    EXPECT_FALSE(statesEnabled);
+    EXPECT_TRUE(m_log.empty());   // returned, not sent
+    DestroyMenu(popup);
+}
+
 // ---- Dialog templates -------------------------------------------------------------------
 
 constexpr UINT kDialogResource = 43100;
@@ -522,6 +579,34 @@ TEST_F(QtFace, MessageBoxFromAWorkerIsShownOnTheUserInterfaceThread)
     worker.join();
     EXPECT_TRUE(sameThread);
     EXPECT_EQ(answer.load(), IDNO);
+}
+
+TEST_F(QtFace, KeysAreChosenByTheirChecks)
+{
+    std::vector<ui::PromptKey> keys = {{"Ann <ann@example.org>", "0123456789ABCDEF"},
+                                       {"Bob <bob@example.org>", "FEDCBA9876543210"},
+                                       {"Cy <cy@example.org>", "00000000DEADBEEF"}};
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? "+" : "");
+        list->item(0)->setCheckState(Qt::Unchecked);
+        list->item(2)->setCheckState(Qt::Checked);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    std::vector<size_t> chosen = {0};
+    ASSERT_TRUE(ui::GetPrompt().ChooseKeys(nullptr, "Encrypt for", keys, chosen));
+    EXPECT_EQ(shown, (QStringList{"Ann <ann@example.org> (0123456789ABCDEF)+", "Bob <bob@example.org> (FEDCBA9876543210)",
+                                  "Cy <cy@example.org> (00000000DEADBEEF)"}));
+    EXPECT_EQ(chosen, (std::vector<size_t>{2}));
+
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    EXPECT_FALSE(ui::GetPrompt().ChooseKeys(nullptr, "Encrypt for", keys, chosen));
+    EXPECT_EQ(chosen, (std::vector<size_t>{2}));
 }
 
 TEST_F(QtFace, PassphraseIsTypedMaskedAndGivenBack)
