@@ -12,11 +12,13 @@
 #include "host/quillbox/QuillboxResources.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
 #include "platform/uiqt/qtface.h"
 #include "tests/support/rows.h"
 #include "host/tests/hostprocess.h"
 #include "tests/support/qtwait.h"
+#include "tests/support/testfolders.h"
 #include "widgetkit/dMessage.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +153,41 @@ TEST_F(Quillbox, QuitWithAChangedFileThatIsCancelledKeepsTheWindow)
     EXPECT_NE(Frame()->GetSafeHwnd(), nullptr);
     EXPECT_NE(m_app.GetDataFile(), nullptr);
     EXPECT_EQ(prompt.GetRecords().size(), 1u);
+}
+
+TEST_F(Quillbox, OpenShowsTheItemsOfTheFileChosenAndAFileThatFailsBringsTheLastOneBack)
+{
+    const std::string folder = testsupport::MakeTempFolder("open");
+    const std::string other = folder + "/other.wd3";
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "new", other}).rfind("0:", 0), 0u);
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "add", other, "--kind", "topic", "--caption", "Projects"}).rfind("0:", 0), 0u);
+    {
+        ui::CScopedHeadlessFileDialog query;
+        ui::FileDialogAnswer answer;
+        answer.paths = {other};
+        query.QueueAnswer(answer);
+        Trigger(ID_FILE_OPEN);
+        ASSERT_EQ(query.GetRecords().size(), 1u);
+        EXPECT_FALSE(query.GetRecords()[0].save);
+        EXPECT_TRUE(query.GetRecords()[0].flags & OFN_FILEMUSTEXIST);
+    }
+    QTreeWidget* tree = Frame()->GetItemTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "other.wd3");
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Projects");
+
+    const std::string broken = folder + "/broken.wd3";
+    testsupport::WriteFile(broken, "not a data file");
+    ui::CScopedHeadlessPrompt prompt;
+    ui::CScopedHeadlessFileDialog query;
+    ui::FileDialogAnswer answer;
+    answer.paths = {broken};
+    query.QueueAnswer(answer);
+    Trigger(ID_FILE_OPEN);
+    EXPECT_FALSE(prompt.GetRecords().empty());   // the user was told
+    EXPECT_EQ(m_app.GetDataFilePath(), other);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "other.wd3");
 }
 
 // ---- The libraries' messages ----------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "platform/ui/colordialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/filedialog.h"
+#include "platform/ui/fontdialog.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
@@ -27,6 +29,11 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QMimeData>
+#include <QUrl>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -482,6 +489,51 @@ TEST_F(QtFace, OwnDrawnWindowPaintsThroughItsHandlerAndGetsTheMouseAndKeys)
     EXPECT_EQ(uiqt::GetWidget(window), nullptr);
 }
 
+class CDropTarget : public CWnd {
+public:
+    std::vector<std::string> m_calls;
+
+protected:
+    void OnDropFiles(HANDLE drop) override
+    {
+        UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            char name[512];
+            DragQueryFileA(drop, i, name, sizeof(name));
+            m_calls.push_back(std::string("drop ") + name);
+        }
+        DragFinish(drop);
+    }
+    void OnContextMenu(CWnd* window, CPoint point) override
+    {
+        m_calls.push_back(std::string("menu ") + (window == this ? "here " : "elsewhere ") + std::to_string(point.x) +
+                          "," + std::to_string(point.y));
+    }
+};
+
+TEST_F(QtFace, DroppedFilesAndContextMenusBecomeTheWindowsMessages)
+{
+    CDropTarget window;
+    ASSERT_TRUE(window.CreateEx(WS_EX_ACCEPTFILES, WS_POPUP | WS_VISIBLE, "", CRect(0, 0, 200, 100), nullptr, 0));
+    QWidget* widget = uiqt::GetWidget(window);
+    ASSERT_TRUE(widget->acceptDrops());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/home/u/Größe.txt"), QUrl("https://example.org/not-a-file"),
+                  QUrl::fromLocalFile("/tmp/b c.wd3")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &drop);
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(5, 6), QPoint(305, 406));
+    QApplication::sendEvent(widget, &byMouse);
+    QContextMenuEvent byKeys(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(300, 400));
+    QApplication::sendEvent(widget, &byKeys);
+    EXPECT_EQ(window.m_calls, (std::vector<std::string>{"drop /home/u/Größe.txt", "drop /tmp/b c.wd3",
+                                                         "menu here 305,406", "menu here -1,-1"}));
+    window.DestroyWindow();
+}
+
 class CParent : public CWnd {
 public:
     std::vector<std::string> m_notes;
@@ -692,6 +744,34 @@ TEST_F(QtFace, FileDialogIsQtsOwnAndGivesThePathTypedWithTheDefaultExtension)
     EXPECT_EQ(proposed, "proposed");
     EXPECT_EQ(answer->paths, std::vector<std::string>{folder + "/Notizen über.wd3"});
     EXPECT_EQ(answer->filterIndex, 1);
+}
+
+TEST_F(QtFace, FontDialogGivesTheFontPickedAsALogFont)
+{
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentFont().family(), "DejaVu Serif");
+        EXPECT_EQ(dialog->currentFont().pointSize(), 12);   // 16 pixels at 96 per inch
+        QFont picked("DejaVu Sans Mono");
+        picked.setPointSize(15);
+        picked.setBold(true);
+        picked.setItalic(true);
+        dialog->setCurrentFont(picked);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    LOGFONTA font{};
+    font.lfHeight = -16;
+    font.lfWeight = FW_NORMAL;
+    SetLogFontFaceName(font, "DejaVu Serif");
+    CFontDialog dialog(&font, CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    LOGFONTA chosen{};
+    dialog.GetCurrentFont(&chosen);
+    EXPECT_EQ(GetLogFontFaceName(chosen), "DejaVu Sans Mono");
+    EXPECT_EQ(chosen.lfHeight, -20);
+    EXPECT_EQ(chosen.lfWeight, FW_BOLD);
+    EXPECT_EQ(chosen.lfItalic, 1);
 }
 
 TEST_F(QtFace, ColourDialogGivesTheColourPicked)
