@@ -12,6 +12,7 @@
 #include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
 #include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>

@@ -15,6 +15,7 @@
 #include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
 #include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
 #include "tests/support/rows.h"
 #include "host/tests/hostprocess.h"
 #include "tests/support/qtwait.h"

@@ -8,8 +8,6 @@
 // go before it does.
 #pragma once
 
-#include "platform/uiqt/qtpeer.h"
-
 #include <memory>
 
 namespace ui {

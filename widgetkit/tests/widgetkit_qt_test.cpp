@@ -8,6 +8,7 @@
 #include "platform/ui/bcgp.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/RegistryUtils.h"
 #include "widgetkit/FixPosDialog.h"

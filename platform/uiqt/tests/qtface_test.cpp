@@ -17,6 +17,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "tests/support/qtwait.h"
