@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -25,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <functional>
 #include <strings.h>
 
 namespace uiqt {
@@ -408,14 +411,38 @@ private:
 
 // ---- Ranges ---------------------------------------------------------------------------
 
+// The bar Qt draws, then what the window's WM_PAINT draws over it (a
+// caption, say).
+class CPaintedOverBar : public QProgressBar {
+public:
+    using QProgressBar::QProgressBar;
+    std::function<void(QPainter&, const QRect&)> m_paintOver;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QProgressBar::paintEvent(event);
+        if (m_paintOver) {
+            QPainter painter(this);
+            m_paintOver(painter, event->rect());
+        }
+    }
+};
+
 class CProgressPeer : public CQtPeer {
 public:
-    CProgressPeer(CProgressCtrl& progress, QProgressBar* bar) : CQtPeer(progress, bar, false), m_pBar(bar)
+    CProgressPeer(CProgressCtrl& progress, CPaintedOverBar* bar) : CQtPeer(progress, bar, false), m_pBar(bar)
     {
+        bar->m_paintOver = [this](QPainter& painter, const QRect& area) { PaintThroughHandler(painter, area); };
         bar->setTextVisible(false);
         if (progress.GetStyle() & PBS_VERTICAL)
             bar->setOrientation(Qt::Vertical);
         ShowContent();
+    }
+    ~CProgressPeer() override
+    {
+        if (m_pBar)
+            m_pBar->m_paintOver = nullptr;
     }
 
 protected:
@@ -426,12 +453,18 @@ protected:
             return;
         int lower, upper;
         model->GetRange(lower, upper);
+        // An empty range shows an empty bar; Qt's would be a busy one.
+        if (lower == upper) {
+            m_pBar->setRange(0, 1);
+            m_pBar->setValue(0);
+            return;
+        }
         m_pBar->setRange(std::min(lower, upper), std::max(lower, upper));
         m_pBar->setValue(model->GetPos());
     }
 
 private:
-    QPointer<QProgressBar> m_pBar;
+    QPointer<CPaintedOverBar> m_pBar;
 };
 
 // A slider or a scroll bar: the user's moves go to the parent as scroll
@@ -574,7 +607,7 @@ std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
     if (auto* combo = dynamic_cast<CComboBox*>(&window))
         return std::make_unique<CComboPeer>(*combo, new QComboBox(parent));
     if (auto* progress = dynamic_cast<CProgressCtrl*>(&window))
-        return std::make_unique<CProgressPeer>(*progress, new QProgressBar(parent));
+        return std::make_unique<CProgressPeer>(*progress, new CPaintedOverBar(parent));
     if (dynamic_cast<CSliderCtrl*>(&window))
         return std::make_unique<CRangePeer>(window, new QSlider(parent), false);
     if (IsClass(window, "ScrollBar"))

@@ -353,6 +353,16 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
     return m_bTranslate ? TranslateEvent(event) : false;
 }
 
+void CQtPeer::PaintThroughHandler(QPainter& painter, const QRect& area)
+{
+    m_paintRect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    m_hPaintDC = gdi::CreatePainterDC(&painter, m_paintRect);
+    Send(WM_PAINT);
+    if (m_hPaintDC)
+        DeleteDC(m_hPaintDC);
+    m_hPaintDC = nullptr;
+}
+
 bool CQtPeer::TranslateEvent(QEvent* event)
 {
     switch (event->type()) {
@@ -363,12 +373,7 @@ bool CQtPeer::TranslateEvent(QEvent* event)
         const QRect area = static_cast<QPaintEvent*>(event)->rect();
         QPainter painter(widget);
         painter.fillRect(area, ToQColor(GetBackgroundColor()));
-        m_paintRect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-        m_hPaintDC = gdi::CreatePainterDC(&painter, m_paintRect);
-        Send(WM_PAINT);
-        if (m_hPaintDC)
-            DeleteDC(m_hPaintDC);
-        m_hPaintDC = nullptr;
+        PaintThroughHandler(painter, area);
         return true;
     }
     case QEvent::MouseButtonPress:

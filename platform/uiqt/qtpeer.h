@@ -19,6 +19,8 @@
 #include <string>
 
 class QEvent;
+class QPainter;
+class QRect;
 
 namespace uiqt {
 
@@ -61,6 +63,9 @@ protected:
     // A notification to the parent (WM_COMMAND with the window's id and the
     // code, the window as lParam).
     void Notify(UINT code) const;
+    // Lends the painter to the DC that BeginPaint hands out and sends
+    // WM_PAINT for the area.
+    void PaintThroughHandler(QPainter& painter, const QRect& area);
 
     bool m_bShowing = false;   // the peer itself changes the widget
 

@@ -2,7 +2,8 @@
 // the message box's buttons stand where its layout rules put them in the
 // real dialog base units and give their commands when clicked, its text is
 // drawn, a dialog that keeps its place opens there (and not at a place off
-// the desktop), and the information pop-up's link reaches the main window.
+// the desktop), the information pop-up's link reaches the main window, and
+// the progress bar's caption takes the colour of the part of the bar under it.
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdiqt.h"
 #include "platform/ui/bcgp.h"
@@ -12,6 +13,7 @@
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/RegistryUtils.h"
 #include "widgetkit/FixPosDialog.h"
+#include "widgetkit/ProgressCtrlWithText.h"
 #include "widgetkit/dMessage.h"
 #include "widgetkit/tests/mainwindow_testutil.h"
 #include "wintools/WndUtils.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -302,5 +305,129 @@ TEST_F(WidgetKitQt, AlertFadesInAtTheWorkAreasCornerWithTheCaptionOfItsKind)
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(alert->frameGeometry().bottomRight(), area.bottomRight());
 }
+
+
+// ---- The progress bar with a caption --------------------------------------------------
+
+namespace progress {
+
+int Distance(QRgb a, COLORREF b)
+{
+    return std::abs(qRed(a) - GetRValue(b)) + std::abs(qGreen(a) - GetGValue(b)) + std::abs(qBlue(a) - GetBValue(b));
+}
+
+// The pixels that the caption changed, counted by the colour they moved
+// towards (text drawn on a background of one of the two colours changes
+// nothing, or moves its edge pixels away from it).
+struct Ink {
+    int towardsHighlightText = 0;
+    int towardsButtonText = 0;
+};
+
+Ink CaptionInk(const QImage& without, const QImage& with)
+{
+    Ink ink;
+    auto towards = [](QRgb before, QRgb after, COLORREF colour) {
+        return Distance(before, colour) - Distance(after, colour) >= 60;
+    };
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            if (towards(without.pixel(x, y), with.pixel(x, y), GetSysColor(COLOR_HIGHLIGHTTEXT)))
+                ++ink.towardsHighlightText;
+            if (towards(without.pixel(x, y), with.pixel(x, y), GetSysColor(COLOR_BTNTEXT)))
+                ++ink.towardsButtonText;
+        }
+    return ink;
+}
+
+class CHolder : public CWnd {};
+
+}  // namespace progress
+
+TEST_F(WidgetKitQt, ProgressCaptionIsInTheButtonTextAtTheLowerBoundAndInTheHighlightTextAtTheUpper)
+{
+    const COLORREF highlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    ASSERT_GT(progress::Distance(qRgb(GetRValue(highlightText), GetGValue(highlightText), GetBValue(highlightText)),
+                                 GetSysColor(COLOR_BTNTEXT)),
+              240);
+    progress::CHolder parent;
+    parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(0, 0, 260, 60), nullptr, 0);
+    CProgressCtrlWithText bar;
+    bar.SetCaption("Saving");   // before the window: only kept
+    EXPECT_EQ(bar.GetCaption(), "Saving");
+    ASSERT_TRUE(bar.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(10, 10, 250, 34), &parent, 31));
+    bar.SetRange32(0, 100);
+    QWidget* widget = uiqt::GetWidget(bar);
+    ASSERT_NE(widget, nullptr);
+    auto grab = [&](const std::string& caption) {
+        bar.SetCaption(caption);
+        return widget->grab().toImage();
+    };
+
+    bar.SetPos(0);
+    progress::Ink low = progress::CaptionInk(grab(""), grab("Saving"));
+    EXPECT_GT(low.towardsButtonText, 10);
+    EXPECT_EQ(low.towardsHighlightText, 0);
+
+    bar.SetPos(100);
+    const QImage full = grab("");
+    progress::Ink high = progress::CaptionInk(full, grab("Saving"));
+    EXPECT_GT(high.towardsHighlightText, 10);
+    EXPECT_EQ(high.towardsButtonText, 0);
+    QDir().mkpath(QBX_SCREENSHOT_DIR);
+    EXPECT_TRUE(widget->grab().save(QStringLiteral(QBX_SCREENSHOT_DIR "/progress_caption_full.png")));
+
+    // An empty range shows an empty bar, the caption in the button text.
+    bar.SetRange32(5, 5);
+    progress::Ink empty = progress::CaptionInk(grab(""), grab("Saving"));
+    EXPECT_GT(empty.towardsButtonText, 10);
+    EXPECT_EQ(empty.towardsHighlightText, 0);
+    parent.DestroyWindow();
+}
+
+struct FitRow {
+    const char* name;
+    const char* caption;
+    int width;
+    const char* fitted;
+};
+
+class ProgressCaptionFit : public ::testing::TestWithParam<FitRow> {};
+
+TEST_P(ProgressCaptionFit, IsCutWithDotsToTheWidthLessTen)
+{
+    auto measure = [](const std::string& text) { return static_cast<int>(text.size()) * 7; };
+    EXPECT_EQ(CProgressCtrlWithText::FitCaption(GetParam().caption, GetParam().width, measure), GetParam().fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProgressCaptionFit,
+                         ::testing::Values(FitRow{"fits", "abcdef", 52, "abcdef"},
+                                           FitRow{"oneTooWide", "abcdef", 51, "ab..."},
+                                           FitRow{"cutToFourAndDots", "abcdefghij", 60, "abcd..."},
+                                           FitRow{"nothingFitsNoDots", "abcdef", 20, ""},
+                                           FitRow{"empty", "", 0, ""}),
+                         RowName<FitRow>);
+
+struct SplitRow {
+    const char* name;
+    int position, lower, upper;
+    int split;
+};
+
+class ProgressSplit : public ::testing::TestWithParam<SplitRow> {};
+
+TEST_P(ProgressSplit, StandsAtThePositionsShareOfTheWidth)
+{
+    const SplitRow& row = GetParam();
+    EXPECT_EQ(CProgressCtrlWithText::SplitPosition(10, 200, row.position, row.lower, row.upper), row.split);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProgressSplit,
+                         ::testing::Values(SplitRow{"lowerBound", 0, 0, 100, 10},
+                                           SplitRow{"upperBound", 100, 0, 100, 210},
+                                           SplitRow{"truncated", 1, 0, 3, 76},
+                                           SplitRow{"offsetRange", 15, 10, 20, 110},
+                                           SplitRow{"emptyRange", 5, 5, 5, 10}),
+                         RowName<SplitRow>);
 
 }  // namespace
