@@ -39,6 +39,52 @@ int TestLock(int fd, short type, std::uint64_t offset, std::uint64_t length, boo
     return 0;
 }
 
+int TakeShareLocks(IFile& file, const ShareLocks& mode, std::uint64_t firstByte)
+{
+    struct Lock {
+        bool bNeeded;
+        std::uint64_t offset;
+    };
+    const std::uint64_t hasRead = firstByte, hasWrite = firstByte + 1, denyRead = firstByte + 2,
+                        denyWrite = firstByte + 3;
+    const Lock holds[] = {
+        {mode.bRead, hasRead},
+        {mode.bWrite, hasWrite},
+        {mode.bDenyRead, denyRead},
+        {mode.bDenyWrite, denyWrite},
+    };
+    // What others deny against what we do, what we deny against what others do.
+    const Lock conflicts[] = {
+        {mode.bRead, denyRead},
+        {mode.bWrite, denyWrite},
+        {mode.bDenyRead, hasRead},
+        {mode.bDenyWrite, hasWrite},
+    };
+    int result = 0;
+    for (const Lock& hold : holds) {
+        if (!hold.bNeeded)
+            continue;
+        int error = file.Lock(hold.offset, 1, LockKind::Shared, false);
+        if (error != 0) {
+            result = error == EAGAIN ? EAGAIN : (error == 0 ? ENOLCK : error);
+            break;
+        }
+    }
+    for (const Lock& check : conflicts) {
+        if (result != 0 || !check.bNeeded)
+            continue;
+        bool conflict = false;
+        int error = file.TestLock(check.offset, 1, LockKind::Exclusive, &conflict);
+        if (error != 0)
+            result = error == EAGAIN ? ENOLCK : error;
+        else if (conflict)
+            result = EAGAIN;
+    }
+    if (result != 0)
+        file.Unlock(firstByte, 4);
+    return result;
+}
+
 CFileLock::CFileLock(const std::string& path)
 {
     IFileSystem& fs = GetFileSystem();

@@ -140,6 +140,26 @@ int SetLock(int fd, short type, std::uint64_t offset, std::uint64_t length, Lock
 // the range (*conflict); 0 or the errno.
 int TestLock(int fd, short type, std::uint64_t offset, std::uint64_t length, bool* conflict);
 
+// Windows' share modes between opens of one file, in this process or
+// another: each open holds shared locks on the bytes firstByte + 0 (it
+// reads), + 1 (it writes), + 2 (it denies reading) and + 3 (it denies
+// writing), and an open conflicts with one whose locks deny what it does or
+// do what it denies. Both compound files and plain files place them at
+// kShareLockBytes, so that the two kinds of open see each other.
+struct ShareLocks {
+    bool bRead = true;
+    bool bWrite = false;
+    bool bDenyRead = false;
+    bool bDenyWrite = false;
+};
+inline constexpr std::uint64_t kShareLockBytes = 0x7FFFFF01;
+
+// Places the open's locks, then looks for conflicting ones (of two openers
+// that race, at least one sees the other). 0; EAGAIN when another open's
+// locks conflict (this open's are taken away again); another errno when a
+// lock cannot be placed or tested.
+int TakeShareLocks(IFile& file, const ShareLocks& mode, std::uint64_t firstByte = kShareLockBytes);
+
 // Holds an exclusive lock on a lock file, shared by every process that uses
 // it, from construction (which waits for it) to destruction, through the
 // installed file system. The file is made (mode 0600) when missing and left

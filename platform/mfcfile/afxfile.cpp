@@ -1,14 +1,13 @@
 // Disk, heap and global-memory files.
 #include "platform/mfcfile/afxfile.h"
 
+#include "platform/fsutil/fsutil.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,154 +47,161 @@ HANDLE MemoryHandle(CFile* file) { return static_cast<HANDLE>(file); }
 
 // ---- CFile -----------------------------------------------------------------
 
-CFile::~CFile()
-{
-    if (m_nFd >= 0)
-        ::close(m_nFd);
-}
+CFile::CFile() = default;
+
+CFile::~CFile() = default;
 
 void CFile::RaiseFileError(int cause, int osError) const
 {
     throw CFileException(cause, osError, m_strFileName);
 }
 
+namespace {
+
+fsutil::ShareLocks ShareLocksOf(UINT openFlags)
+{
+    fsutil::ShareLocks locks;
+    locks.bRead = (openFlags & 3) != CFile::modeWrite;
+    locks.bWrite = (openFlags & 3) != CFile::modeRead;
+    switch (openFlags & 0x70) {
+    case CFile::shareDenyWrite:
+        locks.bDenyWrite = true;
+        break;
+    case CFile::shareDenyRead:
+        locks.bDenyRead = true;
+        break;
+    case CFile::shareDenyNone:
+        break;
+    default:   // exclusive, and compatibility mode as Windows treats it
+        locks.bDenyRead = locks.bDenyWrite = true;
+        break;
+    }
+    return locks;
+}
+
+}  // namespace
+
 BOOL CFile::Open(const char* fileName, UINT openFlags, CFileException* error)
 {
-    if (m_nFd >= 0) {
+    const std::string path = fileName ? fileName : "";
+    auto fail = [&](int cause, int osError) {
         if (error)
-            *error = CFileException(CFileException::genericException, 0, fileName ? fileName : "");
+            *error = CFileException(cause, osError, path);
         return FALSE;
+    };
+    if (m_pFile)
+        return fail(CFileException::genericException, 0);
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    const fsutil::ShareLocks locks = ShareLocksOf(openFlags);
+    if (locks.bWrite) {
+        // The mode bits count for the superuser too: a read-only file stays so.
+        int writable = fs.CheckWritable(path);
+        if (writable != 0 && !(writable == ENOENT && (openFlags & modeCreate)))
+            return fail(CauseOfErrno(writable), writable);
     }
-    int flags = O_CLOEXEC;
-    switch (openFlags & 3) {
-    case modeRead:
-        flags |= O_RDONLY;
-        break;
-    case modeWrite:
-        flags |= O_WRONLY;
-        break;
-    default:
-        flags |= O_RDWR;
-        break;
-    }
-    if (openFlags & modeCreate) {
-        flags |= O_CREAT;
-        if (!(openFlags & modeNoTruncate))
-            flags |= O_TRUNC;
-    }
-    int fd = ::open(fileName ? fileName : "", flags, 0666);
-    if (fd < 0) {
-        if (error)
-            *error = CFileException(CauseOfErrno(errno), errno, fileName ? fileName : "");
-        return FALSE;
-    }
-    m_nFd = fd;
-    m_strFileName = fileName;
-    m_hFile = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd) + 1);
+    fsutil::OpenMode mode = !locks.bWrite ? fsutil::OpenMode::Read : fsutil::OpenMode::ReadWrite;
+    if (openFlags & modeCreate)
+        mode = fsutil::OpenMode::CreateAlways;
+    std::unique_ptr<fsutil::IFile> file;
+    int result = fs.Open(path, mode, &file);
+    if (result != 0)
+        return fail(CauseOfErrno(result), result);
+    result = fsutil::TakeShareLocks(*file, locks);
+    if (result == EAGAIN)
+        return fail(CFileException::sharingViolation, result);
+    if (result != 0)
+        return fail(CFileException::lockViolation, result);
+    // Truncated only once the share check has passed.
+    if ((openFlags & modeCreate) && !(openFlags & modeNoTruncate) && (result = file->SetSize(0)) != 0)
+        return fail(CauseOfErrno(result), result);
+    m_pFile = std::move(file);
+    m_nPosition = 0;
+    m_strFileName = path;
+    m_hFile = reinterpret_cast<HANDLE>(this);
     return TRUE;
 }
 
 void CFile::Close()
 {
-    if (m_nFd < 0)
-        return;
-    int fd = m_nFd;
-    m_nFd = -1;
+    // The seam's files report nothing on closing: what was written reached
+    // the file system with each write.
+    m_pFile.reset();
     m_hFile = nullptr;
-    if (::close(fd) != 0)
-        RaiseFileError(CauseOfErrno(errno), errno);
 }
 
 void CFile::Abort()
 {
-    if (m_nFd >= 0)
-        ::close(m_nFd);
-    m_nFd = -1;
+    m_pFile.reset();
     m_hFile = nullptr;
+}
+
+fsutil::IFile& CFile::OpenFile() const
+{
+    if (!m_pFile)
+        RaiseFileError(CFileException::invalidFile, EBADF);
+    return *m_pFile;
 }
 
 UINT CFile::Read(void* buffer, UINT count)
 {
-    if (m_nFd < 0)
-        RaiseFileError(CFileException::invalidFile, EBADF);
-    UINT done = 0;
-    auto* out = static_cast<BYTE*>(buffer);
-    while (done < count) {
-        ssize_t n = ::read(m_nFd, out + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            RaiseFileError(CauseOfErrno(errno), errno);
-        if (n == 0)
-            break;
-        done += static_cast<UINT>(n);
-    }
-    return done;
+    fsutil::IFile& file = OpenFile();
+    std::size_t read = 0;
+    if (int error = file.ReadAt(m_nPosition, buffer, count, &read); error != 0)
+        RaiseFileError(CauseOfErrno(error), error);
+    m_nPosition += read;
+    return static_cast<UINT>(read);
 }
 
 void CFile::Write(const void* buffer, UINT count)
 {
-    if (m_nFd < 0)
-        RaiseFileError(CFileException::invalidFile, EBADF);
-    UINT done = 0;
-    const auto* in = static_cast<const BYTE*>(buffer);
-    while (done < count) {
-        ssize_t n = ::write(m_nFd, in + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            RaiseFileError(n < 0 ? CauseOfErrno(errno) : CFileException::diskFull, n < 0 ? errno : ENOSPC);
-        done += static_cast<UINT>(n);
-    }
+    fsutil::IFile& file = OpenFile();
+    if (count == 0)
+        return;
+    if (int error = file.WriteAt(m_nPosition, buffer, count); error != 0)
+        RaiseFileError(CauseOfErrno(error), error);
+    m_nPosition += count;
 }
 
 void CFile::Flush()
 {
-    if (m_nFd >= 0 && ::fsync(m_nFd) != 0 && errno != EINVAL)
-        RaiseFileError(CauseOfErrno(errno), errno);
+    if (!m_pFile)
+        return;
+    if (int error = m_pFile->Sync(); error != 0)
+        RaiseFileError(CauseOfErrno(error), error);
 }
 
 ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
 {
-    if (m_nFd < 0)
-        RaiseFileError(CFileException::invalidFile, EBADF);
-    int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
-    off_t at = ::lseek(m_nFd, static_cast<off_t>(offset), whence);
-    if (at < 0)
-        RaiseFileError(CFileException::badSeek, errno);
-    return static_cast<ULONGLONG>(at);
+    OpenFile();
+    LONGLONG base = 0;
+    if (from == current)
+        base = static_cast<LONGLONG>(m_nPosition);
+    else if (from == end)
+        base = static_cast<LONGLONG>(GetLength());
+    if ((offset < 0 && base < -offset) || (offset > 0 && base > std::numeric_limits<LONGLONG>::max() - offset))
+        RaiseFileError(CFileException::badSeek, EINVAL);
+    m_nPosition = static_cast<ULONGLONG>(base + offset);
+    return m_nPosition;
 }
 
 ULONGLONG CFile::GetPosition() const
 {
-    if (m_nFd < 0)
-        RaiseFileError(CFileException::invalidFile, EBADF);
-    off_t at = ::lseek(m_nFd, 0, SEEK_CUR);
-    if (at < 0)
-        RaiseFileError(CFileException::badSeek, errno);
-    return static_cast<ULONGLONG>(at);
+    OpenFile();
+    return m_nPosition;
 }
 
 ULONGLONG CFile::GetLength() const
 {
-    if (m_nFd < 0)
-        RaiseFileError(CFileException::invalidFile, EBADF);
-    struct stat st {};
-    if (::fstat(m_nFd, &st) != 0)
-        RaiseFileError(CauseOfErrno(errno), errno);
-    return static_cast<ULONGLONG>(st.st_size);
+    std::uint64_t size = 0;
+    if (int error = OpenFile().GetSize(&size); error != 0)
+        RaiseFileError(CauseOfErrno(error), error);
+    return size;
 }
 
 void CFile::SetLength(ULONGLONG newLength)
 {
-    if (m_nFd < 0)
-        RaiseFileError(CFileException::invalidFile, EBADF);
-    if (newLength > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max()) ||
-        ::ftruncate(m_nFd, static_cast<off_t>(newLength)) != 0)
-        RaiseFileError(newLength > static_cast<ULONGLONG>(std::numeric_limits<off_t>::max())
-                           ? CFileException::diskFull
-                           : CauseOfErrno(errno),
-                       errno);
+    if (int error = OpenFile().SetSize(newLength); error != 0)
+        RaiseFileError(CauseOfErrno(error), error);
 }
 
 // ---- CMemFile --------------------------------------------------------------

@@ -1,5 +1,6 @@
 // MFC's file objects, for code that reads and writes through one: CFile on
-// a disk file, CMemFile on a growable block of the C heap, and CSharedFile on
+// a disk file (through fsutil's seam, its share modes held against every
+// other open of the file, compound files included), CMemFile on a growable block of the C heap, and CSharedFile on
 // a block of movable global memory (the form the clipboard and OLE data
 // transfer hand over). Failures of Open are reported by its result; every
 // other failure is raised as a CFileException (thrown by value). An object is
@@ -8,7 +9,12 @@
 
 #include "platform/storage/storage.h"
 
+#include <memory>
 #include <string>
+
+namespace fsutil {
+class IFile;
+}
 
 class CFileException {
 public:
@@ -62,14 +68,19 @@ public:
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
 
-    CFile() = default;
+    CFile();
     // Closes the file when it is open, raising nothing.
     virtual ~CFile();
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
-    // Opens a disk file; the path is UTF-8. Share flags are accepted and not
-    // enforced. False (with the cause in error when given) on failure.
+    // Opens a disk file; the path is UTF-8. The share flags hold against
+    // other opens (compatibility mode is exclusive, as on Windows): a
+    // conflict gives sharingViolation. Opening for writing a file whose mode
+    // bits allow no writing gives accessDenied, for the superuser too.
+    // modeCreate makes a missing file and empties an existing one (not with
+    // modeNoTruncate) once the share check passed. False (with the cause in
+    // error when given) on failure.
     virtual BOOL Open(const char* fileName, UINT openFlags, CFileException* error = nullptr);
     virtual void Close();
     // Closes without raising.
@@ -99,7 +110,11 @@ protected:
     [[noreturn]] void RaiseFileError(int cause, int osError) const;
 
 private:
-    int m_nFd = -1;
+    // The open file, raising invalidFile when none is.
+    fsutil::IFile& OpenFile() const;
+
+    std::unique_ptr<fsutil::IFile> m_pFile;
+    ULONGLONG m_nPosition = 0;
     std::string m_strFileName;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/fsutil/fsutil.h"
 #include "platform/storage/cfbformat_p.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include <algorithm>
@@ -19,10 +20,10 @@ namespace {
 // the gate, writers one at a time and readers together, while they check
 // and place those locks; a writer that replaces the file holds it shut.
 constexpr std::uint64_t kLockGate = cfb::kRangeLockOffset;
+// kLockGate + 1 to + 4: what an open does and denies (fsutil::TakeShareLocks),
+// where plain files place them too.
 constexpr std::uint64_t kLockHasRead = kLockGate + 1;
-constexpr std::uint64_t kLockHasWrite = kLockGate + 2;
-constexpr std::uint64_t kLockDenyRead = kLockGate + 3;
-constexpr std::uint64_t kLockDenyWrite = kLockGate + 4;
+static_assert(kLockHasRead == fsutil::kShareLockBytes);
 constexpr std::uint64_t kLockCommit = kLockGate + 5;
 constexpr std::uint64_t kLockReserve = kLockGate + 6;
 
@@ -342,47 +343,9 @@ HRESULT FileStore::OpenTemporary(std::unique_ptr<FileStore>* store)
 
 HRESULT FileStore::TakeShareLocks()
 {
-    // Our own locks go first, then we look for conflicting ones: of two
-    // openers that race, at least one sees the other.
-    struct Lock {
-        bool bNeeded;
-        std::uint64_t offset;
-    };
-    const Lock holds[] = {
-        {m_mode.bRead, kLockHasRead},
-        {m_mode.bWrite, kLockHasWrite},
-        {m_mode.bDenyRead, kLockDenyRead},
-        {m_mode.bDenyWrite, kLockDenyWrite},
-    };
-    // What others deny against what we do, what we deny against what others do.
-    const Lock conflicts[] = {
-        {m_mode.bRead, kLockDenyRead},
-        {m_mode.bWrite, kLockDenyWrite},
-        {m_mode.bDenyRead, kLockHasRead},
-        {m_mode.bDenyWrite, kLockHasWrite},
-    };
-    HRESULT hr = S_OK;
-    for (const Lock& hold : holds) {
-        if (!hold.bNeeded)
-            continue;
-        int error = m_pFile->Lock(hold.offset, 1, LockKind::Shared, false);
-        if (error != 0) {
-            hr = error == EAGAIN ? STG_E_SHAREVIOLATION : STG_E_LOCKVIOLATION;
-            break;
-        }
-    }
-    for (const Lock& check : conflicts) {
-        if (FAILED(hr) || !check.bNeeded)
-            continue;
-        bool conflict = false;
-        if (m_pFile->TestLock(check.offset, 1, LockKind::Exclusive, &conflict) != 0)
-            hr = STG_E_LOCKVIOLATION;
-        else if (conflict)
-            hr = STG_E_SHAREVIOLATION;
-    }
-    if (FAILED(hr))
-        m_pFile->Unlock(kLockHasRead, 4);
-    return hr;
+    fsutil::ShareLocks locks{m_mode.bRead, m_mode.bWrite, m_mode.bDenyRead, m_mode.bDenyWrite};
+    int error = fsutil::TakeShareLocks(*m_pFile, locks, kLockHasRead);
+    return error == 0 ? S_OK : error == EAGAIN ? STG_E_SHAREVIOLATION : STG_E_LOCKVIOLATION;
 }
 
 FileStore::~FileStore()

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -118,4 +119,76 @@ TEST(DiskFile, CreateWriteReadAndLength)
     again.Write("xy", 2);
     again.SeekToBegin();
     EXPECT_EQ(ReadRest(again), "0123xy");
+}
+
+struct ShareCase {
+    const char* name;
+    UINT first;
+    UINT second;
+    bool secondOpens;
+};
+
+class DiskFileSharing : public ::testing::TestWithParam<ShareCase> {};
+
+// Two opens of one file, as two programs would make them.
+TEST_P(DiskFileSharing, TheFirstOpensModeHoldsAgainstTheSecond)
+{
+    const ShareCase& row = GetParam();
+    const std::string path = testsupport::MakeTempFolder() + "/shared.bin";
+    testsupport::WriteFile(path, "abc");
+    CFile first;
+    ASSERT_TRUE(first.Open(path.c_str(), row.first));
+    CFile second;
+    CFileException error;
+    EXPECT_EQ(second.Open(path.c_str(), row.second, &error) != FALSE, row.secondOpens);
+    if (!row.secondOpens) {
+        EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    }
+    first.Close();
+    // Once the first has gone nothing stands in the way.
+    CFile third;
+    EXPECT_TRUE(third.Open(path.c_str(), row.second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DiskFileSharing,
+    ::testing::Values(
+        ShareCase{"DenyWriteLetsReadersIn", CFile::modeReadWrite | CFile::shareDenyWrite,
+                  CFile::modeRead | CFile::shareDenyNone, true},
+        ShareCase{"DenyWriteKeepsWritersOut", CFile::modeReadWrite | CFile::shareDenyWrite,
+                  CFile::modeReadWrite | CFile::shareDenyNone, false},
+        ShareCase{"AWriterKeepsOutWhoDeniesWriting", CFile::modeReadWrite | CFile::shareDenyNone,
+                  CFile::modeReadWrite | CFile::shareDenyWrite, false},
+        ShareCase{"AWriterLetsAReaderThatDeniesNothingIn", CFile::modeReadWrite | CFile::shareDenyNone,
+                  CFile::modeRead | CFile::shareDenyNone, true},
+        ShareCase{"ExclusiveKeepsReadersOut", CFile::modeRead | CFile::shareExclusive,
+                  CFile::modeRead | CFile::shareDenyNone, false},
+        ShareCase{"CompatibilityModeIsExclusive", CFile::modeRead, CFile::modeRead | CFile::shareDenyNone, false}),
+    [](const ::testing::TestParamInfo<ShareCase>& info) { return std::string(info.param.name); });
+
+// The superuser too is refused a file whose mode bits allow no writing.
+TEST(DiskFile, AFileThatIsReadOnlyOnDiskOpensOnlyForReading)
+{
+    const std::string path = testsupport::MakeTempFolder() + "/ro.bin";
+    testsupport::WriteFile(path, "abc");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    CFile writer;
+    CFileException error;
+    EXPECT_FALSE(writer.Open(path.c_str(), CFile::modeReadWrite | CFile::shareDenyWrite, &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    CFile reader;
+    ASSERT_TRUE(reader.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone));
+    EXPECT_EQ(ReadRest(reader), "abc");
+}
+
+// Creating over a file that another open keeps refuses without emptying it.
+TEST(DiskFile, ACreationThatIsRefusedLeavesTheFileWhole)
+{
+    const std::string path = testsupport::MakeTempFolder() + "/kept.bin";
+    testsupport::WriteFile(path, "keep me");
+    CFile holder;
+    ASSERT_TRUE(holder.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite));
+    CFile creator;
+    EXPECT_FALSE(creator.Open(path.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite));
+    EXPECT_EQ(testsupport::ReadFile(path), "keep me");
 }
