@@ -30,6 +30,14 @@ public:
     bool GetText(const char*, const char*, std::string&) const override { return false; }
     std::string GetCommandText(UINT) const override { return {}; }
     void GetDefaultNoteFont(LOGFONTA& out) const override { out = LOGFONTA {}; }
+    LOGFONTA GetTextFont() const override { return {}; }
+    LOGFONTA GetFormFont() const override { return {}; }
+    void SetBool(const char*, const char*, bool) override {}
+    void SetInt(const char*, const char*, long) override {}
+    void SetString(const char*, const char*, const std::string&) override {}
+    void SetDouble(const char*, const char*, double) override {}
+    void SetFont(const char*, const char*, const LOGFONTA&) override {}
+    void SetColor(const char*, const char*, COLORREF) override {}
 };
 CNoOptions g_Options;
 

@@ -1,9 +1,10 @@
 // CQBXOptions: the options interface the host hands to the document. The
 // host implements it over its settings file; the model reads a flag, a
 // whole number and a text by group and key, the text the host makes for a
-// command number, and the default font of text appended to notes. What it
-// answers for a key it does not know is its own. The document does not own
-// it; the thread that owns the model calls it.
+// command number, and the fonts of note text and of forms; the migration of
+// older settings sets values by group and key. What it answers for a key it
+// does not know is its own. The document does not own it; the thread that
+// owns the model calls it.
 #pragma once
 
 #include "platform/wintypes/logfont.h"
@@ -23,4 +24,16 @@ public:
     virtual std::string GetCommandText(UINT command) const = 0;
     // The font of text appended to notes.
     virtual void GetDefaultNoteFont(LOGFONTA& out) const = 0;
+    // The fonts of note text and of forms.
+    virtual LOGFONTA GetTextFont() const = 0;
+    virtual LOGFONTA GetFormFont() const = 0;
+
+    // Setting a key replaces its value, whatever its type was: one key may
+    // be set as a flag and then as a number.
+    virtual void SetBool(const char* group, const char* key, bool value) = 0;
+    virtual void SetInt(const char* group, const char* key, long value) = 0;
+    virtual void SetString(const char* group, const char* key, const std::string& value) = 0;
+    virtual void SetDouble(const char* group, const char* key, double value) = 0;
+    virtual void SetFont(const char* group, const char* key, const LOGFONTA& value) = 0;
+    virtual void SetColor(const char* group, const char* key, COLORREF value) = 0;
 };

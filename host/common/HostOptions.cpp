@@ -3,6 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "plaintools/ProgramFolders.h"
 
+#include <cstdio>
 #include <string_view>
 
 namespace qbxhost {
@@ -12,9 +13,11 @@ std::string GetDefaultDataFile()
     return GetProgramSettingsDirectory() + "Quillbox.wd3";
 }
 
-CHostOptions::CHostOptions() : m_Ini(GetAssertFileDirectory() + GetIniFileName(), false)
+CHostOptions::CHostOptions()
+    : m_Ini(GetAssertFileDirectory() + GetIniFileName(), false), m_Store(GetAssertFileDirectory() + GetIniFileName(), true)
 {
     m_Ini.Load(GetAssertFileDirectory() + GetIniFileName());
+    m_Store.Load(GetAssertFileDirectory() + GetIniFileName());
 }
 
 bool CHostOptions::GetFlag(const char* group, const char* key) const
@@ -48,6 +51,53 @@ bool CHostOptions::GetText(const char* group, const char* key, std::string& out)
         return true;
     }
     return false;
+}
+
+// A value differing from the default is what the settings file keeps: each
+// is stored against a default it cannot equal.
+void CHostOptions::SetBool(const char* group, const char* key, bool value)
+{
+    Store(group).Serialize(key, value, !value);
+}
+
+void CHostOptions::SetInt(const char* group, const char* key, long value)
+{
+    Store(group).Serialize(key, value, value == 0 ? 1L : 0L);
+}
+
+void CHostOptions::SetString(const char* group, const char* key, const std::string& value)
+{
+    std::string stored = value;
+    Store(group).Serialize(key, stored, value + "\x01");
+}
+
+void CHostOptions::SetDouble(const char* group, const char* key, double value)
+{
+    Store(group).Serialize(key, value, value == 0 ? 1.0 : 0.0);
+}
+
+void CHostOptions::SetFont(const char* group, const char* key, const LOGFONTA& value)
+{
+    LOGFONTA stored = value;
+    Store(group).Serialize(key, stored, value);
+}
+
+void CHostOptions::SetColor(const char* group, const char* key, COLORREF value)
+{
+    unsigned long stored = value;
+    Store(group).Serialize(key, stored, value == 0 ? 1UL : 0UL);
+}
+
+LOGFONTA CHostOptions::GetFontOption(const char* key, int points) const
+{
+    LOGFONTA def{};
+    def.lfHeight = -(points * 96 + 36) / 72;
+    def.lfWeight = 400;
+    std::snprintf(def.lfFaceName, sizeof def.lfFaceName, "%s", "Arial");
+    LOGFONTA font = def;
+    m_Ini.SetSection("Font");
+    m_Ini.Serialize(key, font, def);
+    return font;
 }
 
 }  // namespace qbxhost

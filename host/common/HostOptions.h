@@ -12,7 +12,8 @@ namespace qbxhost {
 // The data file of the data folder that the faces use when none is given.
 std::string GetDefaultDataFile();
 
-// The document's options, read from the settings file.
+// The document's options, read from the settings file; what is set goes
+// into the file when Save is called.
 class CHostOptions : public CQBXOptions {
 public:
     CHostOptions();
@@ -21,9 +22,28 @@ public:
     bool GetText(const char* group, const char* key, std::string& out) const override;
     std::string GetCommandText(UINT) const override { return {}; }
     void GetDefaultNoteFont(LOGFONTA&) const override {}
+    LOGFONTA GetTextFont() const override { return GetFontOption("NoteFont", 10); }
+    LOGFONTA GetFormFont() const override { return GetFontOption("FormFont", 8); }
+
+    void SetBool(const char* group, const char* key, bool value) override;
+    void SetInt(const char* group, const char* key, long value) override;
+    void SetString(const char* group, const char* key, const std::string& value) override;
+    void SetDouble(const char* group, const char* key, double value) override;
+    void SetFont(const char* group, const char* key, const LOGFONTA& value) override;
+    void SetColor(const char* group, const char* key, COLORREF value) override;
+    // Writes what was set into the settings file; false when it could not.
+    bool Save() { return m_Store.Save(); }
 
 private:
+    LOGFONTA GetFontOption(const char* key, int points) const;
+    CIniFile& Store(const char* group)
+    {
+        m_Store.SetSection(group);
+        return m_Store;
+    }
+
     mutable CIniFile m_Ini;
+    CIniFile m_Store;
 };
 
 }  // namespace qbxhost

@@ -44,6 +44,17 @@ public:
         return it == m_Commands.end() ? std::string() : it->second;
     }
     void GetDefaultNoteFont(LOGFONTA& out) const override { out = m_Font; }
+    LOGFONTA GetTextFont() const override { return m_Font; }
+    LOGFONTA GetFormFont() const override { return m_Font; }
+    void SetBool(const char* group, const char* key, bool value) override { SetFlag(group, key, value); }
+    void SetInt(const char* group, const char* key, long value) override { SetNumber(group, key, value); }
+    void SetString(const char* group, const char* key, const std::string& value) override
+    {
+        SetText(group, key, value);
+    }
+    void SetDouble(const char* group, const char* key, double value) override { m_Doubles[{group, key}] = value; }
+    void SetFont(const char* group, const char* key, const LOGFONTA& value) override { m_Fonts[{group, key}] = value; }
+    void SetColor(const char* group, const char* key, COLORREF value) override { m_Colors[{group, key}] = value; }
 
 private:
     using Key = std::pair<std::string, std::string>;
@@ -51,6 +62,9 @@ private:
     std::map<Key, long> m_Numbers;
     std::map<Key, std::string> m_Texts;
     std::map<UINT, std::string> m_Commands;
+    std::map<Key, double> m_Doubles;
+    std::map<Key, LOGFONTA> m_Fonts;
+    std::map<Key, COLORREF> m_Colors;
     LOGFONTA m_Font {};
 };
 
