@@ -68,6 +68,9 @@ public:
     // Paths and settings the item tree stores, as plain values (no events).
     const std::string& GetRelativeFilePath() const { return m_csRelativePath; }
     const std::string& GetFilePathWD2() const { return m_csFilePathWD2; }
+    // The path of the older-format file the item stands for (the file an
+    // import reads, or the one it was made from).
+    void SetFilePathWD2(const std::string& path) { m_csFilePathWD2 = path; }
     // The identifier under which the file's root is stored; null until the
     // first save gives it one.
     const CQBXID& GetInternalFileID() const { return m_InternalFileID; }

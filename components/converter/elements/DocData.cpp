@@ -1,0 +1,218 @@
+#include "components/converter/elements/DocData.h"
+
+#include "components/converter/ConverterLog.h"
+#include "components/converter/ConverterParameters.h"
+#include "components/converter/elements/CollectionData.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/NoteNode.h"
+#include "platform/logbook/logbook.h"
+#include "platform/wintypes/codepage.h"
+
+namespace old_qb {
+
+QBX_IMPLEMENT_SERIAL(CDocData, CElementData, 0)
+
+namespace {
+
+constexpr char kBegin = 0x01;
+constexpr char kCommandEnd = 0x02;
+constexpr char kCommentSplit = 0x03;
+
+bool Bit(unsigned word, int bit)
+{
+    return ((word >> bit) & 1u) != 0;
+}
+
+}  // namespace
+
+CString CDocData::GetTypeName() const
+{
+    if (parent && parent->GetFormElement())
+        return "Field";
+    return "Note";
+}
+
+void CDocData::SetText(const CString& plainText)
+{
+    CString text;
+    text.reserve(plainText.size() + 1);
+    for (std::size_t i = 0; i < plainText.size(); ++i) {
+        if (plainText[i] == '\r' && i + 1 < plainText.size() && plainText[i + 1] == '\n')
+            continue;
+        text.push_back(plainText[i] == '\n' ? '\r' : plainText[i]);
+    }
+    text.push_back(kEnd);
+    m_strText = std::move(text);
+}
+
+void CDocData::SetStoredText(const CString& text)
+{
+    m_strText = text;
+    if (m_strText.empty() || m_strText.back() != kEnd)
+        m_strText.push_back(kEnd);
+}
+
+CString CDocData::GetPlainText() const
+{
+    CString out;
+    const std::size_t n = m_strText.size();
+    for (std::size_t i = 0; i < n;) {
+        char c = m_strText[i];
+        if (c == kEnd)
+            break;
+        if (c == '\r') {
+            out += "\r\n";
+            ++i;
+            continue;
+        }
+        if (c != kBegin) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        std::size_t end = m_strText.find(kCommandEnd, i + 1);
+        if (end == CString::npos)
+            end = n;
+        if (i + 1 < n && m_strText[i + 1] == 'C') {
+            const bool visible = i + 2 < n && m_strText[i + 2] == 'N';
+            std::size_t from = i + 4;
+            if (visible) {
+                std::size_t to = from;
+                while (to < end && m_strText[to] != kCommentSplit)
+                    ++to;
+                if (from < to)
+                    out.append(m_strText, from, to - from);
+            } else {
+                std::size_t split = m_strText.find(kCommentSplit, from);
+                if (split != CString::npos && split < end)
+                    out.append(m_strText, split + 1, end - split - 1);
+            }
+        }
+        i = end + 1;
+    }
+    return out;
+}
+
+void CDocData::Serialize(CArchive& ar)
+{
+    CElementData::Serialize(ar);
+    QBX_CONVLOG("Starting CDocData::Serialize");
+    const int v = GetVersion(ar);
+    if (ar.IsStoring()) {
+        if (v < 74)
+            ar << static_cast<WORD>(m_CaretPos);
+        else
+            ar << m_CaretPos;
+        if (!IsExternalForWrite())
+            ar << m_strText;
+        if (v < 49) {
+            ar << static_cast<BYTE>((m_nNoteFlags & 0x07) << 1);
+        } else {
+            WORD flags = static_cast<WORD>(((m_nNoteFlags & 0x07) << 1) | 0x10);
+            if (m_dwFlagsD & FD_OLD_NOTE_BIT)
+                flags |= 0x80;
+            if (Bit(m_nNoteFlags, 4))
+                flags |= 0x100;
+            if (Bit(m_nNoteFlags, 5))
+                flags |= 0x200;
+            ar << flags;
+        }
+    } else {
+        if (v < 74) {
+            WORD caret = 0;
+            ar >> caret;
+            m_CaretPos = caret;
+        } else {
+            ar >> m_CaretPos;
+        }
+        if (IsExternal()) {
+            m_CaretPos = 0;
+        } else {
+            CString text;
+            ar >> text;
+            SetStoredText(text);
+        }
+        if (v < 45) {
+            BYTE skipped = 0;
+            ar >> skipped;
+        }
+        bool attachments = false;
+        if (v < 49) {
+            BYTE flags = 0;
+            ar >> flags;
+            attachments = v >= 36 && Bit(flags, 0);
+            m_nNoteFlags = static_cast<BYTE>((m_nNoteFlags & ~0x07) | ((flags >> 1) & 0x07));
+            if (v >= 36)
+                m_nNoteFlags = static_cast<BYTE>(Bit(flags, 5) ? (m_nNoteFlags | 0x08) : (m_nNoteFlags & ~0x08));
+        } else {
+            WORD flags = 0;
+            ar >> flags;
+            attachments = Bit(flags, 0) && !IsExternal();
+            BYTE note = static_cast<BYTE>((flags >> 1) & 0x07);
+            if (Bit(flags, 5))
+                note |= 0x08;
+            if (v >= 65 && Bit(flags, 8))
+                note |= 0x10;
+            if (Bit(flags, 9))
+                note |= 0x20;
+            m_nNoteFlags = note;
+            m_dwFlagsD = Bit(flags, 7) ? (m_dwFlagsD | FD_OLD_NOTE_BIT) : (m_dwFlagsD & ~FD_OLD_NOTE_BIT);
+        }
+        if (attachments)
+            RaiseUnreadablePart("attachment list", "CDocData::Serialize");
+    }
+    if (((m_nNoteFlags >> 1) & 3) == 0)
+        m_nNoteFlags |= 0x02;
+    QBX_CONVLOG("Finished CDocData::Serialize");
+}
+
+HRESULT CDocData::CreateCurrentElement(CQBX& doc, CElement*& pNode)
+{
+    pNode = dynamic_cast<CElement*>(doc.CreateNode(NT_NOTE, false));
+    QBX_ASSERT(pNode != nullptr);
+    return pNode ? S_OK : E_FAIL;
+}
+
+HRESULT CDocData::ConvertOut(CQBX& doc, CElement* pNode)
+{
+    GetConverterParameters().ConvertMgr.SetCurrentElement(this, CConvertMgr::PhaseConverting);
+    auto* pNote = dynamic_cast<CNoteNode*>(pNode);
+    if (!pNote) {
+        QBX_CONVLOG("dynamic_cast failed in CDocData::ConvertOut");
+        return E_FAIL;
+    }
+    QBX_CONVLOG("Starting CDocData::ConvertOutNoteData");
+    HRESULT hr = CElementData::ConvertOut(doc, pNode);
+    if (FAILED(hr)) {
+        QBX_CONVLOG("Failed CDocData::ConvertOutNoteData");
+        return hr;
+    }
+    pNote->SetText(StoredBytesToUtf8(GetPlainText()));
+    QBX_CONVLOG("Finished CDocData::ConvertOutNoteData");
+    return S_OK;
+}
+
+HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
+{
+    QBX_CONVLOG("CDocData::ConvertIn");
+    CElementData::ConvertIn(doc, pNode);
+    auto* pNote = dynamic_cast<CNoteNode*>(pNode);
+    if (!pNote) {
+        QBX_ASSERT(pNote);
+        QBX_CONVLOG("CDocData::ConvertIn Failed: " << static_cast<long>(E_FAIL));
+        return E_FAIL;
+    }
+    // Bytes that the old format takes for commands become blanks.
+    CString text = pNote->GetPlainText();
+    for (char& c : text) {
+        if (c == kBegin || c == kCommandEnd || c == kCommentSplit || c == kEnd || c == '\0')
+            c = ' ';
+    }
+    SetText(text);
+    m_CaretPos = 0;
+    m_nNoteFlags = static_cast<BYTE>(pNote->IsFormReply() ? (m_nNoteFlags | 0x10) : (m_nNoteFlags & ~0x10));
+    QBX_CONVLOG("CDocData::ConvertIn Ok");
+    return S_OK;
+}
+
+}  // namespace old_qb

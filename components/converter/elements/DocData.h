@@ -1,0 +1,69 @@
+// CDocData: the note of the previous generation, whose text is kept in the
+// old note format (a byte string with commands between 0x01 and 0x02, CR
+// line ends, ended by one 0x17), with its record and its conversion into a
+// current note and back. The text reaches the current note as its plain
+// text; the old note's commands (fonts, colours, attachments) are not
+// carried yet, and a note record with attachments makes the read fail
+// clearly. Runs on the converting thread.
+//
+// The note's part of the record (after the item base's):
+//
+// | version  | field                                   | bytes |
+// |----------|-----------------------------------------|-------|
+// | below 74 | caret position                          | 2     |
+// | from 74  | caret position                          | 4     |
+// | all      | text (none for an external item)        | var   |
+// | below 45 | one byte, skipped (reading)             | 1     |
+// | below 49 | note flags byte                         | 1     |
+// | from 49  | note flags word (bit 4 always set)      | 2     |
+#pragma once
+
+#include "components/converter/elements/ElementData.h"
+
+namespace old_qb {
+
+class CDocData : public CElementData {
+    QBX_DECLARE_SERIAL(CDocData)
+public:
+    static constexpr char kEnd = 0x17;
+
+    CDocData() = default;
+
+    void Serialize(CArchive& ar) override;
+    int GetTypeCode() const override { return 1; }
+    CString GetTypeName() const override;
+    bool CanBeDefault() const override { return true; }
+    int GetDefaultIndex() const override { return 1; }
+
+    // The stored text, with its commands and the end byte.
+    const CString& GetText() const { return m_strText; }
+    // Stores the text with CR LF as CR and the end byte appended.
+    void SetText(const CString& plainText);
+    // Stores the text as it stands, the end byte appended when missing.
+    void SetStoredText(const CString& text);
+    // The visible text: commands left out (a comment's visible part kept),
+    // CR as CR LF, up to the end byte.
+    CString GetPlainText() const;
+
+    // One step of the conversion of the oldest generation's text into the
+    // old note format, at source[at]: CR for 0x01, the old font and dot
+    // commands left out (their font, print and layout commands are not made
+    // yet), other bytes copied. Advances at past what it took; false, taking
+    // nothing, once the destination holds kMaxConvertedText bytes.
+    static bool ConvertOldStyleCommands(CString& destination, const BYTE* source, std::size_t size, std::size_t& at);
+    static constexpr std::size_t kMaxConvertedText = 102336;
+
+    HRESULT ConvertOut(CQBX& doc, CElement* pNode) override;
+    HRESULT ConvertIn(CQBX& doc, CNode* pNode) override;
+    HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
+
+    LONG m_CaretPos = 0;
+    // Note flags: bit 0 form, bits 1-2 a value never 0, bit 3 kept from the
+    // record, bit 4 form reply, bit 5 kept.
+    BYTE m_nNoteFlags = 0x02;
+
+private:
+    CString m_strText{1, kEnd};
+};
+
+}  // namespace old_qb

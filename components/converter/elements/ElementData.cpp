@@ -1,0 +1,600 @@
+#include "components/converter/elements/ElementData.h"
+
+#include "components/converter/ConverterLog.h"
+#include "components/converter/ConverterParameters.h"
+#include "components/converter/elements/CollectionData.h"
+#include "components/converter/elements/PalmData.h"
+#include "corestore/document/QBX.h"
+#include "corestore/tree/Element.h"
+#include "platform/logbook/logbook.h"
+#include "platform/wintypes/codepage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <random>
+
+namespace old_qb {
+
+QBX_IMPLEMENT_SERIAL(CElementData, CObject, 0)
+
+namespace {
+
+constexpr char kSuppliedTopics[] = "Supplied Topics";
+constexpr char kSuppliedTopicsConverted[] = "Supplied Topics (converted from previous version)";
+
+bool Bit(std::uint32_t word, int bit)
+{
+    return ((word >> bit) & 1u) != 0;
+}
+
+template <class T>
+void Assign(T& word, T mask, bool on)
+{
+    word = on ? static_cast<T>(word | mask) : static_cast<T>(word & ~mask);
+}
+
+void AssignBits(DWORD& word, DWORD mask, int shift, DWORD value)
+{
+    word = (word & ~mask) | ((value << shift) & mask);
+}
+
+GUID ReadGuid(CArchive& ar)
+{
+    BYTE bytes[16];
+    if (ar.Read(bytes, sizeof bytes) != sizeof bytes)
+        throw CArchiveException(CArchiveException::endOfFile);
+    return GUID::FromBytes(bytes);
+}
+
+void WriteGuid(CArchive& ar, const GUID& guid)
+{
+    BYTE bytes[16];
+    guid.ToBytes(bytes);
+    ar.Write(bytes, sizeof bytes);
+}
+
+void ReadShortRect(CArchive& ar, RECT& rect)
+{
+    SHORT l = 0, t = 0, r = 0, b = 0;
+    ar >> l >> t >> r >> b;
+    rect = RECT{l, t, r, b};
+}
+
+void ReadShortPoint(CArchive& ar, POINT& point)
+{
+    SHORT x = 0, y = 0;
+    ar >> x >> y;
+    point = POINT{x, y};
+}
+
+// The old time in seconds as a local date and time; invalid when it cannot
+// be broken down or does not come back the same.
+COleDateTime LocalOleTime(LONG seconds)
+{
+    COleDateTime invalid;
+    invalid.m_dt = 0;
+    invalid.SetStatus(COleDateTime::invalid);
+    if (seconds < 0)
+        return invalid;
+    std::time_t t = seconds;
+    std::tm local{};
+    if (!::localtime_r(&t, &local))
+        return invalid;
+    COleDateTime value(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                       local.tm_sec);
+    if (value.GetStatus() != COleDateTime::valid || value.GetYear() != local.tm_year + 1900 ||
+        value.GetMonth() != local.tm_mon + 1 || value.GetDay() != local.tm_mday ||
+        value.GetHour() != local.tm_hour || value.GetMinute() != local.tm_min || value.GetSecond() != local.tm_sec)
+        return invalid;
+    return value;
+}
+
+// The reverse: the local date and time as seconds; 0 when invalid.
+LONG SecondsOfLocalOleTime(const COleDateTime& value)
+{
+    if (value.GetStatus() != COleDateTime::valid)
+        return 0;
+    std::tm local{};
+    local.tm_year = value.GetYear() - 1900;
+    local.tm_mon = value.GetMonth() - 1;
+    local.tm_mday = value.GetDay();
+    local.tm_hour = value.GetHour();
+    local.tm_min = value.GetMinute();
+    local.tm_sec = value.GetSecond();
+    local.tm_isdst = -1;
+    std::time_t t = std::mktime(&local);
+    if (t < 0 || t > 0x7FFFFFFF)
+        return 0;
+    return static_cast<LONG>(t);
+}
+
+bool EqualsNoCase(const std::string& a, const char* b)
+{
+    std::size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RaiseUnreadablePart(const char* part, const char* where)
+{
+    QBX_CONVLOG("Unreadable part " << part << " in " << where);
+    _brtrace_("Unreadable part %s in %s\n", part, where);
+    throw CArchiveException(CArchiveException::genericException);
+}
+
+CElementData::CElementData() : m_tModified(static_cast<LONG>(std::time(nullptr))) {}
+
+CElementData::~CElementData() = default;
+
+int CElementData::GetVersion(const CArchive& ar)
+{
+    CConverterParameters& params = GetConverterParameters();
+    return ar.IsStoring() ? params.WriteArchiveVersion : params.CurrentArchiveVersion;
+}
+
+void CElementData::SetStateBit(bool on)
+{
+    Assign<WORD>(m_wFlagsA, FA_STATE, on);
+}
+
+CElementData* CElementData::GetRoot()
+{
+    return parent ? parent->GetRoot() : this;
+}
+
+int CElementData::GetDefaultIndex() const
+{
+    QBX_ASSERT(false);
+    return kDefaultPlaces;
+}
+
+bool CElementData::IsDefault() const
+{
+    if (!CanBeDefault())
+        return false;
+    int place = GetDefaultIndex();
+    return place >= 0 && place < kDefaultPlaces && GetConverterParameters().DefaultElements[place] == this;
+}
+
+void CElementData::SetDefault(bool on)
+{
+    if (on == IsDefault())
+        return;
+    int place = GetDefaultIndex();
+    if (place < 0 || place >= kDefaultPlaces)
+        return;
+    GetConverterParameters().DefaultElements[place] = on ? this : nullptr;
+}
+
+bool CElementData::IsExternalForWrite() const
+{
+    return IsExternal() && GetConverterParameters().WriteArchiveVersion >= 80;
+}
+
+void CElementData::SetCountedFlag(bool on)
+{
+    if (on == Bit(m_dwFlagsB, 31))
+        return;
+    Assign<DWORD>(m_dwFlagsB, FB_LOCKED, on);
+    for (CElementData* e = this; e; e = e->parent)
+        e->m_nLockIndex = static_cast<WORD>(on ? e->m_nLockIndex + 1 : (e->m_nLockIndex ? e->m_nLockIndex - 1 : 0));
+}
+
+const GUID& CElementData::GetUUID()
+{
+    if (m_uuid.IsNull()) {
+        CQBXID id;
+        id.Create();
+        m_uuid = id.GetGuid();
+    }
+    return m_uuid;
+}
+
+void CElementData::TakeFileWideFlag(bool value)
+{
+    CConverterParameters& params = GetConverterParameters();
+    if (params.FileWideFlagTaken)
+        return;
+    params.FileWideFlagTaken = true;
+    params.FileWideFlag = value ? 1 : 0;
+}
+
+void CElementData::CheckWindowRect()
+{
+    if (m_rcWindow.left < 0 || m_rcWindow.top < 0 || m_rcWindow.right < 0 || m_rcWindow.bottom < 0)
+        m_rcWindow = RECT{0, 0, 20, 20};
+}
+
+void CElementData::Serialize(CArchive& ar)
+{
+    QBX_CONVLOG("Starting CElementData::Serialize");
+    GetConverterParameters().ConvertMgr.SetCurrentElement(this, CConvertMgr::PhaseLoading);
+    int v = GetVersion(ar);
+    if (ar.IsStoring())
+        Store(ar);
+    else if (v >= 90)
+        LoadCurrent(ar, v);
+    else if (v < 49)
+        LoadBelow49(ar, v);
+    else
+        Load49To89(ar, v);
+    QBX_CONVLOG("Finished CElementData::Serialize");
+}
+
+void CElementData::Store(CArchive& ar)
+{
+    CConverterParameters& params = GetConverterParameters();
+    WORD w = 0;
+    if (m_ptPosition.x != kNoPosition || m_ptPosition.y != kNoPosition)
+        w |= 0x0001;
+    if (IsDefault())
+        w |= 0x0010;
+    if (m_dwRefNumber != 0)
+        w |= 0x0400;
+    if (params.FileWideFlag)
+        w |= 0x2000;
+    Assign<DWORD>(m_dwFlagsC, FC_LINK_ID, m_dwLinkID != 0);
+    Assign<DWORD>(m_dwFlagsC, FC_EXTERNAL_PART, IsExternal());
+    Assign<DWORD>(m_dwFlagsC, FC_STAMP64, false);
+
+    WriteGuid(ar, m_uuid);
+    ar << m_tModified << m_tCreated << m_wFlagsA << m_nLockIndex << m_byExtra << m_dwFlagsB
+       << static_cast<BYTE>(m_dwFlagsC & 0xFF);
+    ar << w;
+    if (m_dwFlagsC & FC_LINK_ID)
+        ar << m_dwLinkID;
+    ar << m_strCaption;
+    SerializeCompactRect(ar, m_rcWindow);
+    if (w & 0x0001)
+        SerializeCompactPoint(ar, m_ptPosition);
+    ar << m_strFolders;
+    if (w & 0x0400)
+        ar << m_dwRefNumber;
+    if (m_dwFlagsC & FC_EXTERNAL_PART)
+        ar << m_strExternalFile << m_byExternalKind;
+}
+
+void CElementData::LoadCurrent(CArchive& ar, int v)
+{
+    BYTE c = 0;
+    WORD lockCount = 0;
+    m_uuid = ReadGuid(ar);
+    ar >> m_tModified >> m_tCreated;
+    if (v >= 91) {
+        ar >> m_wFlagsA >> lockCount >> m_byExtra >> m_dwFlagsB >> c;
+        m_dwFlagsC = c;
+        if (m_dwFlagsC & FC_STAMP64) {
+            LONG stamp = 0;
+            ar >> stamp;
+            m_tStamp64 = stamp;
+        }
+    } else {
+        LONG stamp = 0;
+        WORD skipped = 0;
+        ar >> stamp >> lockCount >> skipped;
+        m_tStamp64 = stamp;
+        ar >> m_byExtra >> m_dwFlagsB >> c;
+        m_dwFlagsC = c;
+    }
+    // The stored count is not used: the lock of the item itself counts.
+    m_nLockIndex = Bit(m_dwFlagsB, 31) ? 1 : 0;
+
+    WORD w = 0;
+    ar >> w;
+    if (Bit(w, 14))
+        TakeFileWideFlag(Bit(w, 13));
+    SetStateBit(Bit(m_wFlagsA, 4));
+    if (Bit(w, 4) && !IsDefault())
+        SetDefault(true);
+    if (m_dwFlagsC & FC_LINK_ID)
+        ar >> m_dwLinkID;
+    if (Bit(w, 12))
+        ar >> m_dwExtra;
+    ar >> m_strCaption;
+    SerializeCompactRect(ar, m_rcWindow);
+    CheckWindowRect();
+    if (Bit(w, 0))
+        SerializeCompactPoint(ar, m_ptPosition);
+    ar >> m_strFolders;
+    if (Bit(w, 11))
+        RaiseUnreadablePart("synchronisation record", "CElementData::Serialize");
+    if (Bit(w, 9))
+        RaiseUnreadablePart("alarm", "CElementData::Serialize");
+    m_dwRefNumber = 0;
+    if (Bit(w, 10))
+        ar >> m_dwRefNumber;
+    if (Bit(w, 15))
+        ar >> m_dwNumber;
+    if (Bit(w, 5))
+        RaiseUnreadablePart("recycle information", "CElementData::Serialize");
+    if (m_dwFlagsC & FC_EXTERNAL_PART) {
+        ar >> m_strExternalFile >> m_byExternalKind;
+        m_dwFlagsD &= ~(FD_EXTERNAL_LOADED | FD_EXTERNAL_LOAD_FAILED | FD_EXTERNAL_CLEARED | FD_EXTERNAL_MODIFIED);
+        m_dwFlagsD |= FD_EXTERNAL | FD_EXTERNAL_READ;
+    }
+    if (Bit(w, 6)) {
+        QBX_CONVLOG("CSyncPrefs::Serialize");
+        _brtrace_("CSyncPrefs::Serialize\n");
+        CSyncPrefs prefs;
+        prefs.Serialize(ar);
+    }
+    if (Bit(w, 8)) {
+        QBX_CONVLOG("CCDKSyncInfo::Serialize");
+        _brtrace_("CCDKSyncInfo::Serialize\n");
+        RaiseUnreadablePart("CDK synchronisation information", "CElementData::Serialize");
+    }
+    if (m_dwFlagsC & FC_UNSUPPORTED_PART)
+        RaiseUnreadablePart("announced by flag word C bit 2", "CElementData::Serialize");
+    if (Bit(w, 1))
+        RaiseUnreadablePart("contexts", "CElementData::Serialize");
+    if (Bit(w, 2))
+        RaiseUnreadablePart("context identifiers", "CElementData::Serialize");
+    if (Bit(w, 3))
+        RaiseUnreadablePart("attachment", "CElementData::Serialize");
+}
+
+void CElementData::LoadBelow49(CArchive& ar, int v)
+{
+    WORD w1 = 0;
+    ar >> w1;
+    AssignBits(m_dwFlagsB, FB_BACKGROUND, 0, (w1 >> 6) & 0x1F);
+    Assign<DWORD>(m_dwFlagsD, FD_OLD_NOTE_BIT, Bit(w1, 12));
+    Assign<WORD>(m_wFlagsA, FA_PINNED_UP, Bit(w1, 13));
+    Assign<WORD>(m_wFlagsA, FA_MAXIMIZED, Bit(w1, 4) && Bit(w1, 5));
+    Assign<WORD>(m_wFlagsA, FA_POSITIONED, Bit(w1, 1));
+    ar >> m_strCaption;
+    ReadShortRect(ar, m_rcWindow);
+    ReadShortPoint(ar, m_ptPosition);
+    if (Bit(w1, 11) && v < 34) {
+        m_rcWindow.top *= 2;
+        m_rcWindow.bottom *= 2;
+    }
+    WORD w2 = 0;
+    DWORD modified = 0;
+    ar >> w2 >> modified;
+    m_tModified = static_cast<LONG>(modified);
+    SetStateBit(Bit(w2, 2));
+    if (Bit(w2, 1) && !IsDefault())
+        SetDefault(true);
+    Assign<DWORD>(m_dwFlagsB, FB_READ_ONLY, Bit(w2, 3));
+    if (v >= 42)
+        Assign<DWORD>(m_dwFlagsB, FB_SEARCH_BARRIER, Bit(w2, 4));
+    Assign<DWORD>(m_dwFlagsB, FB_RETAIN_EDIT_STATE, Bit(w2, 6));
+    AssignBits(m_dwFlagsB, FB_LABEL_POSITION, 5, Bit(w2, 10) ? 2 : 1);
+    Assign<DWORD>(m_dwFlagsB, FB_TEMPLATE, Bit(w2, 0));
+    Assign<DWORD>(m_dwFlagsB, FB_PU_MODIFIED, Bit(w2, 12));
+    Assign<DWORD>(m_dwFlagsB, FB_PU_EXPORTED, Bit(w2, 7));
+    if (Bit(w2, 9))
+        TakeFileWideFlag(Bit(w2, 8));
+    ar >> m_strFolders;
+    std::replace(m_strFolders.begin(), m_strFolders.end(), ';', '\x01');
+    m_byExtra = 0;
+    if (v >= 38)
+        ar >> m_byExtra;
+    if (Bit(w2, 11) && v >= 46) {
+        BYTE color = 0;
+        ar >> color;
+        AssignBits(m_dwFlagsB, FB_CAPTION_COLOR, 8, color & 0x1F);
+    }
+    LoadCommonTail(ar, v, 0, 0);
+}
+
+void CElementData::Load49To89(CArchive& ar, int v)
+{
+    DWORD d1 = 0, d2 = 0;
+    BYTE b3 = 0;
+    ar >> d1;
+    Assign<WORD>(m_wFlagsA, FA_POSITIONED, Bit(d1, 0));
+    Assign<WORD>(m_wFlagsA, FA_PINNED_UP, Bit(d1, 1));
+    Assign<WORD>(m_wFlagsA, FA_MAXIMIZED, Bit(d1, 9));
+    Assign<DWORD>(m_dwFlagsB, FB_TEMPLATE, Bit(d1, 2));
+    Assign<DWORD>(m_dwFlagsB, FB_READ_ONLY, Bit(d1, 5));
+    Assign<DWORD>(m_dwFlagsB, FB_SEARCH_BARRIER, Bit(d1, 6));
+    Assign<DWORD>(m_dwFlagsB, FB_RETAIN_EDIT_STATE, Bit(d1, 7));
+    DWORD label = (d1 >> 11) & 3;
+    AssignBits(m_dwFlagsB, FB_LABEL_POSITION, 5, label == 3 ? 1 : label);
+    AssignBits(m_dwFlagsB, FB_BACKGROUND, 0, (d1 >> 13) & 0x1F);
+    Assign<DWORD>(m_dwFlagsB, FB_PU_EXPORTED, Bit(d1, 19));
+    Assign<DWORD>(m_dwFlagsB, FB_PU_MODIFIED, Bit(d1, 22));
+    AssignBits(m_dwFlagsB, FB_BOLD | FB_ITALIC | FB_UNDERLINE | FB_STRIKEOUT, 16, (d1 >> 23) & 0xF);
+    if (v >= 56)
+        Assign<DWORD>(m_dwFlagsB, FB_HOT_SPOT, Bit(d1, 28));
+    if (Bit(d1, 21))
+        TakeFileWideFlag(Bit(d1, 20));
+    SetStateBit(Bit(d1, 4));
+    if (Bit(d1, 3) && !IsDefault())
+        SetDefault(true);
+    if (v >= 50) {
+        ar >> d2;
+        Assign<WORD>(m_wFlagsA, FA_KEPT_9, Bit(d2, 17));
+        if (v >= 88)
+            AssignBits(m_dwFlagsB, 0x300000, 20, (d2 >> 11) & 3);
+    }
+    if (v >= 71) {
+        ar >> b3;
+        Assign<DWORD>(m_dwFlagsB, FB_CHECK_MARK, Bit(b3, 0));
+        Assign<DWORD>(m_dwFlagsB, FB_CHECKED, Bit(b3, 1));
+        Assign<DWORD>(m_dwFlagsB, 1u << 29, Bit(b3, 2));
+    }
+    if (Bit(d2, 0)) {
+        DWORD skipped = 0;
+        ar >> skipped;
+    }
+    if (Bit(d2, 1))
+        m_uuid = ReadGuid(ar);
+    else if (m_uuid.IsNull())
+        GetUUID();
+    if (v >= 52) {
+        Assign<WORD>(m_wFlagsA, FA_ALIGNED_TO_CLIENT, Bit(d1, 27));
+        Assign<DWORD>(m_dwFlagsB, FB_LINKED, Bit(d1, 10));
+        if (v < 88 || Bit(d2, 6))
+            ar >> m_dwLinkID;
+    }
+    ar >> m_strCaption;
+    if (v == 49) {
+        ReadShortRect(ar, m_rcWindow);
+        ReadShortPoint(ar, m_ptPosition);
+    } else {
+        if (v >= 88) {
+            SerializeCompactRect(ar, m_rcWindow);
+        } else {
+            ar >> m_rcWindow.left >> m_rcWindow.top >> m_rcWindow.right >> m_rcWindow.bottom;
+        }
+        if (v == 50) {
+            LONG skipped[4];
+            ar >> skipped[0] >> skipped[1] >> skipped[2] >> skipped[3];
+        }
+        if (v < 88 || Bit(d2, 7))
+            ar >> m_ptPosition.x >> m_ptPosition.y;
+    }
+    CheckWindowRect();
+    DWORD modified = 0;
+    ar >> modified >> m_strFolders >> m_byExtra;
+    m_tModified = static_cast<LONG>(modified);
+    if (Bit(d1, 8)) {
+        BYTE color = 0;
+        ar >> color;
+        AssignBits(m_dwFlagsB, FB_CAPTION_COLOR, 8, color & 0x1F);
+    }
+    if (v >= 62) {
+        if (v < 86) {
+            BYTE n = 0;
+            ar >> n;
+            BYTE skipped[255];
+            if (n && ar.Read(skipped, n) != n)
+                throw CArchiveException(CArchiveException::endOfFile);
+        }
+        BYTE hasSync = 0;
+        ar >> hasSync;
+        if (hasSync)
+            RaiseUnreadablePart("synchronisation record", "CElementData::Serialize");
+        Assign<DWORD>(m_dwFlagsB, FB_TODO, Bit(d1, 30));
+    }
+    if (Bit(b3, 3))
+        RaiseUnreadablePart("alarm", "CElementData::Serialize");
+    m_dwRefNumber = 0;
+    if (Bit(b3, 4))
+        ar >> m_dwRefNumber;
+    if (v >= 73) {
+        if (v < 88 || Bit(d2, 5))
+            ar >> m_dwNumber;
+        if (Bit(d1, 31))
+            RaiseUnreadablePart("recycle information", "CElementData::Serialize");
+    }
+    if (Bit(b3, 5)) {
+        ar >> m_strExternalFile >> m_byExternalKind;
+        Assign<DWORD>(m_dwFlagsC, FC_EXTERNAL_OPEN, Bit(b3, 6));
+        m_dwFlagsD &= ~(FD_EXTERNAL_LOADED | FD_EXTERNAL_LOAD_FAILED | FD_EXTERNAL_CLEARED | FD_EXTERNAL_MODIFIED);
+        m_dwFlagsD |= FD_EXTERNAL | FD_EXTERNAL_READ;
+    }
+    if (v >= 83 && Bit(d2, 2)) {
+        QBX_CONVLOG("CSyncPrefs::Serialize");
+        _brtrace_("CSyncPrefs::Serialize\n");
+        CSyncPrefs prefs;
+        prefs.Serialize(ar);
+    }
+    LoadCommonTail(ar, v, d2, b3);
+}
+
+void CElementData::LoadCommonTail(CArchive& ar, int v, DWORD d2, BYTE b3)
+{
+    if (v >= 83)
+        ar >> m_dwExtra;
+    if (Bit(d2, 4)) {
+        QBX_CONVLOG("CCDKSyncInfo::Serialize");
+        RaiseUnreadablePart("CDK synchronisation information", "CElementData::Serialize");
+    }
+    if (v >= 87) {
+        DWORD lock = 0;
+        ar >> lock;
+        m_nLockIndex = static_cast<WORD>(lock & 0xFFFF);
+        Assign<DWORD>(m_dwFlagsB, FB_LOCKED, Bit(d2, 8));
+    }
+    if (v >= 88) {
+        ar >> m_tCreated;
+        Assign<DWORD>(m_dwFlagsC, FC_UNSUPPORTED_PART, Bit(b3, 7));
+        if (m_dwFlagsC & FC_UNSUPPORTED_PART)
+            RaiseUnreadablePart("announced by flag word C bit 2", "CElementData::Serialize");
+    } else {
+        m_tCreated = m_tModified;
+    }
+    if (Bit(d2, 9)) {
+        LONG stamp = 0;
+        ar >> stamp;
+        m_tStamp64 = stamp;
+    }
+    Assign<WORD>(m_wFlagsA, FA_KEPT_7, Bit(d2, 15));
+    if (Bit(d2, 13))
+        RaiseUnreadablePart("contexts", "CElementData::Serialize");
+    if (Bit(d2, 14))
+        RaiseUnreadablePart("context identifiers", "CElementData::Serialize");
+    if (v >= 88) {
+        Assign<DWORD>(m_dwFlagsB, FB_BOOKMARKED, Bit(d2, 10));
+        if (Bit(d2, 16))
+            RaiseUnreadablePart("attachment", "CElementData::Serialize");
+    }
+}
+
+HRESULT CElementData::CreateCurrentElement(CQBX&, CElement*& pNode)
+{
+    QBX_ASSERT(0);
+    pNode = nullptr;
+    return E_FAIL;
+}
+
+HRESULT CElementData::ConvertOut(CQBX&, CElement* pNode)
+{
+    QBX_CONVLOG("Starting CElementData::ConvertOut");
+    CConverterParameters& params = GetConverterParameters();
+    params.ConvertMgr.SetCurrentElement(this, CConvertMgr::PhaseConverting);
+    if (!pNode)
+        return E_FAIL;
+    CCaptionInfo info = pNode->GetCaptionInfo();
+    info.SetBold(Bit(m_dwFlagsB, 16));
+    info.SetUnderline(Bit(m_dwFlagsB, 18));
+    info.SetItalic(Bit(m_dwFlagsB, 17));
+    info.SetStrikeout(Bit(m_dwFlagsB, 19));
+    pNode->SetCaptionInfo(info);
+    const std::string caption = StoredBytesToUtf8(m_strCaption);
+    pNode->SetCaption(EqualsNoCase(caption, kSuppliedTopics) ? std::string(kSuppliedTopicsConverted) : caption);
+    if (!m_uuid.IsNull())
+        params.IdentifierMap[m_uuid] = pNode->GetID();
+    pNode->SetModificationTime(LocalOleTime(m_tModified));
+    pNode->SetCreationTime(LocalOleTime(m_tCreated));
+    if (!params.ConvertMap.Contains(this) && !params.ConvertMap.Add(this, pNode->GetID())) {
+        QBX_ASSERT(false);
+        QBX_CONVLOG("ID Fault");
+    }
+    QBX_CONVLOG("Finished CElementData::ConvertOut");
+    return S_OK;
+}
+
+HRESULT CElementData::ConvertIn(CQBX&, CNode* pNode)
+{
+    QBX_CONVLOG("CElementData::ConvertIn");
+    CConverterParameters& params = GetConverterParameters();
+    params.ConvertMgr.SetCurrentNode(pNode, CConvertMgr::PhaseConverting);
+    auto* pElement = dynamic_cast<CElement*>(pNode);
+    if (pElement) {
+        m_tCreated = SecondsOfLocalOleTime(pElement->GetCreationTime());
+        const CCaptionInfo& info = pElement->GetCaptionInfo();
+        Assign<DWORD>(m_dwFlagsB, FB_BOLD, info.IsBold());
+        Assign<DWORD>(m_dwFlagsB, FB_UNDERLINE, info.IsUnderline());
+        Assign<DWORD>(m_dwFlagsB, FB_ITALIC, info.IsItalic());
+        Assign<DWORD>(m_dwFlagsB, FB_STRIKEOUT, info.IsStrikeout());
+        m_strCaption = pElement->GetCaption();
+        params.ConvertMap.Add(this, pElement->GetID());
+    }
+    QBX_CONVLOG("CElementData::ConvertIn End");
+    return S_OK;
+}
+
+}  // namespace old_qb
