@@ -127,12 +127,14 @@ void CConvertMgr::Reset()
 
 void CConvertMgr::SetCurrentElement(const CElementData* pElement, int phase)
 {
+    // A kind and its base both announce the item: the bar steps once.
+    const bool again = pElement == m_pCurrentElement && phase == m_nPhase;
     m_nLoadingType = 0;
     m_pCurrentElement = pElement;
     m_nPhase = phase;
     m_bCaptured = false;
     m_strCapturedFault.clear();
-    if (m_pProgress && pElement) {
+    if (m_pProgress && pElement && !again) {
         std::string text = Format("%s %s \"%s\"", GetPhaseName(phase), pElement->GetTypeName(), pElement->GetCaption());
         ShowText(text);
         if (phase == PhaseConverting)

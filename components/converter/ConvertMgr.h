@@ -93,7 +93,8 @@ public:
     // the export flag and the export target.
     void Reset();
 
-    // The item and its phase; phase 2 steps the progress bar once.
+    // The item and its phase; phase 2 steps the progress bar once for each
+    // item (announcing the same item again in the same phase does not).
     void SetCurrentElement(const CElementData* pElement, int phase);
     void SetCurrentNode(const CNode* pNode, int phase);
     // Keeps the fault text of the current element and forgets the element:

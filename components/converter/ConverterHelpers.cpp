@@ -203,7 +203,8 @@ std::size_t HexToBytes(const std::string& text, BYTE* bytes, std::size_t count)
     for (std::size_t i = 0; i < count && at + 1 < text.size(); ++i, at += 2) {
         QBX_ASSERT(std::isalnum(static_cast<unsigned char>(text[at])) &&
                    std::isalnum(static_cast<unsigned char>(text[at + 1])));
-        bytes[i] = static_cast<BYTE>((digit(text[at]) << 4) | (digit(text[at + 1]) & 0xF));
+        // A lower-case letter counts as a letter digit beyond 15.
+        bytes[i] = static_cast<BYTE>(digit(text[at]) * 16 + digit(text[at + 1]));
     }
     return at;
 }

@@ -29,29 +29,35 @@ struct LogState {
     std::mutex mutex;
     std::string pending;
     int fd = -1;
-    std::uint64_t bytes = 0;
     std::string path;
 
-    // Called under the lock.
+    // Called under the lock. Other processes append to the same file and may
+    // roll it over: the file is opened again when the path names another
+    // one, and its real size decides the roll-over.
     void WriteOut()
     {
         if (pending.empty())
             return;
-        if (fd >= 0 && bytes >= kRollOverBytes) {
-            ::close(fd);
-            fd = -1;
-            ::rename(path.c_str(), (path + ".old").c_str());
+        if (fd >= 0) {
+            struct stat open {}, named {};
+            if (::fstat(fd, &open) != 0 || ::stat(path.c_str(), &named) != 0 || open.st_ino != named.st_ino ||
+                open.st_dev != named.st_dev) {
+                ::close(fd);
+                fd = -1;
+            } else if (static_cast<std::uint64_t>(open.st_size) >= kRollOverBytes) {
+                ::close(fd);
+                fd = -1;
+                ::rename(path.c_str(), (path + ".old").c_str());
+            }
         }
         if (fd < 0) {
             path = CLegacyImport::GetLogFileFullName();
             std::string folder = fsutil::FolderOf(path);
             xdg::MakeFolders(folder);
             fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-            struct stat st {};
-            bytes = fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
         }
-        if (fd >= 0 && fsutil::WriteAll(fd, pending))
-            bytes += pending.size();
+        if (fd >= 0)
+            fsutil::WriteAll(fd, pending);
         pending.clear();
     }
 };

@@ -478,6 +478,9 @@ HRESULT CCollectionData::ConvertChildrenOut(CQBX& doc, CElement* pNode)
             return E_FAIL;
         }
         CElement* pChild = nullptr;
+        // The child is the current item before it makes its current item, so
+        // that a failure to make one names it.
+        params.ConvertMgr.SetCurrentElement(child, CConvertMgr::PhaseConverting);
         if (FAILED(child->CreateCurrentElement(doc, pChild))) {
             QBX_CONVLOG("Can't create QBX element!");
             params.ConvertMgr.AddFault(child, CConvertMgr::PhaseConverting);

@@ -63,7 +63,7 @@ public:
     BYTE m_nNoteFlags = 0x02;
 
 private:
-    CString m_strText{1, kEnd};
+    CString m_strText = CString(1, kEnd);
 };
 
 }  // namespace old_qb

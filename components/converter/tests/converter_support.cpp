@@ -228,6 +228,11 @@ std::string LogSince(std::uint64_t offset)
     if (!testsupport::FileExists(path))
         return {};
     std::string text = testsupport::ReadFile(path);
+    // Rolled over since: the rest of the old file, then the new one.
+    if (offset > text.size() && testsupport::FileExists(path + ".old")) {
+        std::string old = testsupport::ReadFile(path + ".old");
+        return (offset < old.size() ? old.substr(offset) : std::string()) + text;
+    }
     return offset < text.size() ? text.substr(offset) : std::string();
 }
 

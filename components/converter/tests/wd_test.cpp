@@ -1,0 +1,122 @@
+// Note files of the oldest generation (".wd"), built by the builder: notes
+// numbered in file order, a note cut at the converter's size, topics once a
+// topic's limit is passed, runs of zero bytes, and short headers refused.
+#include "components/converter/tests/converter_support.h"
+
+#include "components/converter/elements/DocData.h"
+#include "components/converter/elements/FileData.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using old_qb::CCollectionData;
+using old_qb::CDocData;
+using old_qb::CFileData;
+
+class WdFiles : public ::testing::Test {
+protected:
+    // Builds the file and reads it into m_Root; the reading's code.
+    LONG Read(const std::string& spec, const std::string& extension = ".wd")
+    {
+        const std::string path = testsupport::MakeTempFolder("wd") + "/notes" + extension;
+        convtest::RunBuilder({"wd", convtest::WriteSpecFile(spec), path});
+        m_Root.SetPath(path);
+        return m_Root.LoadByKind(1);
+    }
+    static const CDocData& Note(const CCollectionData& parent, int index)
+    {
+        return dynamic_cast<const CDocData&>(*parent.GetChild(index));
+    }
+
+    CLegacyImport m_Converter;   // publishes the parameters
+    CFileData m_Root;
+};
+
+TEST_F(WdFiles, ShortNotesAreNumberedInTheOrderOfTheFile)
+{
+    ASSERT_EQ(Read(R"({"notes": [{"text": "first\nline two", "attributes": [50, 7, 1]}, {"text": "second"},
+                                 {"text": "third"}]})"),
+              0);
+    ASSERT_EQ(m_Root.GetChildCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Note(m_Root, i).m_dwNumber, static_cast<DWORD>(i));
+    EXPECT_EQ(Note(m_Root, 0).GetPlainText(), "first\r\nline two");
+    EXPECT_EQ(Note(m_Root, 1).GetPlainText(), "second");
+    // The window from the attribute bytes: 50 + 50 / 10 wide, 2 × 7 high.
+    EXPECT_EQ(Note(m_Root, 0).GetWindowRect().right, 55);
+    EXPECT_EQ(Note(m_Root, 0).GetWindowRect().bottom, 14);
+    // The file is closed again.
+    EXPECT_FALSE(m_Root.IsFileOpen());
+}
+
+TEST_F(WdFiles, RunsOfZeroBytesSeparateNotesLikeOne)
+{
+    ASSERT_EQ(Read(R"({"separator": 5, "notes": [{"text": "a"}, {"text": "b"}]})"), 0);
+    ASSERT_EQ(m_Root.GetChildCount(), 2);
+    EXPECT_EQ(Note(m_Root, 1).GetPlainText(), "b");
+}
+
+TEST_F(WdFiles, ANoteLongerThanTheConverterTakesIsCutAndGoesOnInTheNext)
+{
+    const std::string longText(CDocData::kMaxConvertedText + 1000, 'x');
+    ASSERT_EQ(Read("{\"notes\": [{\"text\": \"" + longText + "\"}, {\"text\": \"after\"}]}"), 0);
+    ASSERT_EQ(m_Root.GetChildCount(), 3);
+    EXPECT_EQ(Note(m_Root, 0).GetPlainText().size(), CDocData::kMaxConvertedText);
+    EXPECT_EQ(Note(m_Root, 1).GetPlainText(), std::string(1000, 'x'));
+    EXPECT_EQ(Note(m_Root, 1).m_dwNumber, 1u);
+    EXPECT_EQ(Note(m_Root, 2).m_dwNumber, 2u);
+}
+
+TEST_F(WdFiles, MoreNotesThanATopicTakesGoIntoTopicsTheLastFirst)
+{
+    std::string spec = "{\"notes\": [";
+    const int count = 32401 + 50;
+    for (int i = 0; i < count; ++i)
+        spec += std::string(i ? "," : "") + "{\"text\": \"n" + std::to_string(i) + "\"}";
+    spec += "]}";
+    ASSERT_EQ(Read(spec), 0);
+    ASSERT_EQ(m_Root.GetChildCount(), 2);
+    const auto& last = dynamic_cast<const CCollectionData&>(*m_Root.GetChild(0));
+    const auto& full = dynamic_cast<const CCollectionData&>(*m_Root.GetChild(1));
+    EXPECT_EQ(full.GetChildCount(), 32401);
+    EXPECT_EQ(last.GetChildCount(), 50);
+    EXPECT_EQ(Note(full, 0).GetPlainText(), "n0");
+    EXPECT_EQ(Note(last, 49).m_dwNumber, static_cast<DWORD>(count - 1));
+}
+
+TEST_F(WdFiles, AHeaderOfThirtyTwoBytesIsRefused)
+{
+    EXPECT_EQ(Read(R"({"header_length": 32})"), static_cast<LONG>(0x801F0007));
+    EXPECT_FALSE(m_Root.IsFileOpen());
+    EXPECT_EQ(m_Root.GetChildCount(), 0);
+}
+
+TEST_F(WdFiles, ANameWithoutItsZeroIsRefused)
+{
+    EXPECT_EQ(Read("{\"header_hex\": \"" + std::string(66, '4') + "\", \"notes\": [{\"text\": \"x\"}]}"),
+              static_cast<LONG>(0x801F0007));
+}
+
+TEST_F(WdFiles, ATnFileIsRecognisedAndNothingIsRead)
+{
+    EXPECT_EQ(Read(R"({"notes": [{"text": "x"}]})", ".tn"), 0);
+    EXPECT_EQ(m_Root.GetChildCount(), 0);
+}
+
+TEST_F(WdFiles, AnImportOfANoteFileGivesItsNotes)
+{
+    const std::string folder = testsupport::MakeTempFolder("wdimport");
+    convtest::RunBuilder({"wd", convtest::WriteSpecFile(R"({"notes": [{"text": "alpha"}, {"text": "beta"}]})"),
+                          folder + "/old.wd"});
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    // The old array holds the file's first note at index 0, and the last
+    // index comes first in the tree.
+    EXPECT_EQ(import.Tree(), "note \n| beta\nnote \n| alpha\n");
+}
+
+}  // namespace
