@@ -1,0 +1,10 @@
+// Outside bytes through the converter's readers (see legacyimport_exercise.h):
+// nothing may crash, hang or take memory out of proportion to the input.
+#include "fuzz/legacyimport_exercise.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!ExerciseWdFile(data, size))
+        __builtin_trap();
+    return 0;
+}
