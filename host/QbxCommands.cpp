@@ -1,11 +1,13 @@
 // The commands of qbx, the command-line face: data files made, listed, added
-// to, shown and checked without a window. Each command declares its
+// to, shown, checked and imported from the previous generation without a
+// window. Each command declares its
 // arguments beside its code, opens the data file into a document of its own,
 // does its work and closes the file again; results go to the standard
 // output, failures are raised (CQBXException) for the command line to print.
 #include "host/CommandLine.h"
 #include "host/TerminalText.h"
 
+#include "components/converter/LegacyImport.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
@@ -18,8 +20,11 @@
 #include "plaintools/StringUtils.h"
 #include "platform/logbook/logbook.h"
 #include "platform/registry/registry.h"
+#include "platform/wintypes/codepage.h"
 #include "platform/xdg/xdgdirs.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -429,6 +434,185 @@ const CCommandDeclaration kRecover {{"recover",
                                      "rebuild what the node streams of a file whose item tree cannot be read hold "
                                      "into a new file; the damaged file is not changed",
                                      "qbx recover ~/notes.wd3 ~/recovered.wd3", MakeCommand<CRecoverCommand>}};
+
+// Ctrl-C asks the conversion to stop at its next check.
+volatile std::sig_atomic_t g_bInterrupted = 0;
+
+void OnInterrupt(int)
+{
+    g_bInterrupted = 1;
+}
+
+class CInterruptHandler {
+public:
+    CInterruptHandler() : m_previous(std::signal(SIGINT, OnInterrupt)) { g_bInterrupted = 0; }
+    ~CInterruptHandler() { std::signal(SIGINT, m_previous); }
+    CInterruptHandler(const CInterruptHandler&) = delete;
+    CInterruptHandler& operator=(const CInterruptHandler&) = delete;
+
+private:
+    void (*m_previous)(int);
+};
+
+// The conversion's progress as a percentage on one line of the standard
+// error; a cancel when Ctrl-C was pressed.
+class CConsoleProgress : public Brelmont::IProgress {
+public:
+    explicit CConsoleProgress(std::FILE* err) : m_err(err) {}
+    ~CConsoleProgress() override { EndLine(); }
+    // Ends the percentage's line, so that what follows starts a line.
+    void EndLine()
+    {
+        if (m_nShown >= 0)
+            std::fprintf(m_err, "\n");
+        m_nShown = -1;
+    }
+    void SetText(const char* text) override
+    {
+        // The first text names the file being read; the rest follow items.
+        if (!m_bLoadingShown && text) {
+            std::fprintf(m_err, "%s\n", EscapeControls(text).c_str());
+            m_bLoadingShown = true;
+        }
+    }
+    void SetRange(int lower, int upper) override { m_nRange = upper - lower; }
+    void SetPos(int position) override { m_nPos = position; }
+    void SetStep(int step) override { m_nStep = step; }
+    void StepIt() override
+    {
+        m_nPos += m_nStep;
+        int percent = m_nRange > 0 ? static_cast<int>(100L * std::min(m_nPos, m_nRange) / m_nRange) : 100;
+        if (percent != m_nShown) {
+            std::fprintf(m_err, "\rConverting: %3d%%", percent);
+            std::fflush(m_err);
+            m_nShown = percent;
+        }
+    }
+    int IsCancelled() override { return g_bInterrupted ? 1 : 0; }
+
+private:
+    std::FILE* m_err;
+    bool m_bLoadingShown = false;
+    int m_nRange = 0;
+    int m_nPos = 0;
+    int m_nStep = 1;
+    int m_nShown = -1;
+};
+
+void RemoveFile(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+}
+
+// An old data file of the previous generation into a new data file, or the
+// previous generation's settings file into "Quillbox.ini". A password is
+// asked through the prompt seam (qbx reads it from the terminal or one line
+// of the standard input). On failure NEWFILE is removed and the converter's
+// text raised.
+class CImportCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        CLI::App& app = line.GetApp();
+        m_pOld = app.add_option("OLDFILE", m_Old, "the old data file (\".wd2\", or a \".wd\" note file)");
+        m_pNew = app.add_option("NEWFILE", m_New, "the data file to make; nothing may be there yet");
+        m_pSettings = app.add_option("-s,--settings", m_Settings, "the previous generation's settings file instead")
+                          ->type_name("OLDINI");
+    }
+    void Check() override
+    {
+        if (m_pSettings->count() && (m_pOld->count() || m_pNew->count()))
+            throw CUsageError("--settings takes no OLDFILE or NEWFILE");
+        if (!m_pSettings->count() && !(m_pOld->count() && m_pNew->count()))
+            throw CUsageError("Missing OLDFILE and NEWFILE (or --settings OLDINI)");
+    }
+    int Run() override { return m_pSettings->count() ? RunSettings() : RunFile(); }
+
+private:
+    int RunSettings()
+    {
+        CHostOptions hostOptions;
+        CDataFileDocument document(&hostOptions);
+        CLegacyImport converter;
+        const std::string path = std::filesystem::absolute(m_Settings).lexically_normal().string();
+        const std::string target = GetAssertFileDirectory() + GetIniFileName();
+        if (FAILED(converter.LoadINI(document.GetDocument(), path)))
+            Fail("Cannot read the settings file " + path);
+        // A first run has no settings folder yet.
+        if (!xdg::MakeFolders(xdg::GetSettingsFolder()) || !hostOptions.Save())
+            Fail("Cannot write the settings file " + target);
+        std::printf("%s: settings migrated into %s\n", EscapeControls(path).c_str(), EscapeControls(target).c_str());
+        return kExitDone;
+    }
+
+    int RunFile()
+    {
+        const std::string oldFile = std::filesystem::absolute(m_Old).lexically_normal().string();
+        const std::string newFile = std::filesystem::absolute(m_New).lexically_normal().string();
+        if (!Exists(oldFile))
+            Fail("No file at " + oldFile);
+        if (Exists(newFile))
+            Fail("A file exists already at " + newFile);
+        // Closing the new file leaves its ".bak" beside it.
+        const std::string backup = newFile + ".bak";
+        const bool hadBackup = Exists(backup);
+        std::string error;
+        bool done = false;
+        {
+            CHostOptions hostOptions;
+            CDataFileDocument document(&hostOptions);
+            if (FAILED(document.Create(newFile)))
+                Fail("Cannot create the data file " + newFile);
+            document.GetFileItem()->SetFilePathWD2(oldFile);
+            CConsoleProgress progress(stderr);
+            CInterruptHandler interrupt;
+            CLegacyImport converter;
+            converter.SetProgressInterface(&progress);
+            HRESULT hr = converter.Load(document.GetDocument(), nullptr);
+            converter.SetProgressInterface(nullptr);
+            progress.EndLine();
+            if (SUCCEEDED(hr) && SUCCEEDED(document.Save())) {
+                old_qb::CItemFaultInfoList faults;
+                converter.GetFaults(faults);
+                for (const old_qb::CItemFaultInfo& fault : faults) {
+                    std::string where = fault.HasParent() ? " in " + fault.GetParentTypeName() + " \"" +
+                                                                StoredBytesToUtf8(fault.GetParentCaption()) + "\""
+                                                          : std::string();
+                    std::fprintf(stderr, "qbx: not converted: %s \"%s\"%s\n", fault.GetItemTypeName().c_str(),
+                                 EscapeControls(StoredBytesToUtf8(fault.GetItemCaption())).c_str(),
+                                 EscapeControls(where).c_str());
+                }
+                std::printf("%s %s\n", EscapeControls(newFile).c_str(),
+                            document.GetFileItem()->GetInternalFileID().GetIDString().c_str());
+                done = true;
+            } else if (g_bInterrupted) {
+                error = "The import was cancelled";
+            } else {
+                converter.GetErrorMessage(error);
+                if (error.empty())
+                    error = "Cannot import " + oldFile;
+            }
+        }
+        if (!done) {
+            // Nothing of a failed import stays behind.
+            RemoveFile(newFile);
+            if (!hadBackup)
+                RemoveFile(backup);
+            Fail(error);
+        }
+        return kExitDone;
+    }
+
+    std::string m_Old, m_New, m_Settings;
+    CLI::Option* m_pOld = nullptr;
+    CLI::Option* m_pNew = nullptr;
+    CLI::Option* m_pSettings = nullptr;
+};
+
+const CCommandDeclaration kImport {{"import",
+                                    "make a data file from one of the previous generation, or carry its settings over",
+                                    "qbx import ~/old/notes.wd2 ~/notes.wd3", MakeCommand<CImportCommand>}};
 
 }  // namespace
 

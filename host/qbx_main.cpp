@@ -5,10 +5,13 @@
 #include "foundation/ApplicationThread.h"
 #include "platform/ui/prompt.h"
 #include "plaintools/FileHelpers.h"
+#include "widgetkit/dString.h"
 #include "wintools/TempListInstance.h"
 
 #include <cstdio>
 #include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,11 +25,55 @@ public:
         return ui::GetDefaultButton(type);
     }
     void ShowErrorDialog(const std::string& text) override { Print(text); }
+    // A dialog that asks for one text (a password) asks on the terminal
+    // without echo, or takes one line of standard input; its end cancels.
+    void RunDialog(CDialog& dialog) override
+    {
+        auto* question = dynamic_cast<CdString*>(&dialog);
+        if (!question) {
+            ui::IPrompt::RunDialog(dialog);
+            return;
+        }
+        std::fprintf(stderr, "%s ", qbxhost::EscapeControls(question->GetPrompt(), qbxhost::LineBreaks::Keep).c_str());
+        std::fflush(stderr);
+        std::string answer;
+        if (ReadLine(answer, question->IsMasked())) {
+            question->SetString(answer);
+            ui::ClearSecret(answer);
+            dialog.OnOK();
+        } else {
+            dialog.OnCancel();
+        }
+    }
 
 private:
     static void Print(const std::string& text)
     {
         std::fprintf(stderr, "qbx: %s\n", qbxhost::EscapeControls(text, qbxhost::LineBreaks::Keep).c_str());
+    }
+    static bool ReadLine(std::string& line, bool masked)
+    {
+        termios saved {};
+        const bool hide = masked && ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+        if (hide) {
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        }
+        bool got = false;
+        for (int c; (c = std::fgetc(stdin)) != EOF;) {
+            got = true;
+            if (c == '\n')
+                break;
+            line.push_back(static_cast<char>(c));
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (hide) {
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+            std::fprintf(stderr, "\n");
+        }
+        return got;
     }
 };
 

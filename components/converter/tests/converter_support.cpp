@@ -35,6 +35,19 @@ void BuildOldFile(const std::string& specJson, const std::string& path)
     RunBuilder({"build", WriteSpecFile(specJson), path});
 }
 
+std::string NestedTreeJson(int version)
+{
+    if (version < 45)
+        return R"({"caption": "Wurzel", "children": []})";
+    return R"({"caption": "Wurzel", "children": [
+        {"kind": "topic", "caption": "Gärten und Höfe", "children": [
+            {"kind": "note", "caption": "Rosen", "text": "Prune in March\nand feed in May"},
+            {"kind": "topic", "caption": "日本の庭", "children": [
+                {"kind": "note", "caption": "Moos", "text": "ＭＯＳＳ ✓"}]}]},
+        {"kind": "note", "caption": "Ünïcödé", "text": "single line"},
+        {"kind": "topic", "caption": "Empty", "children": []}]})";
+}
+
 std::string TreeOfOldFile(const std::string& path, const std::string& password)
 {
     std::vector<std::string> args = {"tree", path};

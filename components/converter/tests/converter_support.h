@@ -23,6 +23,9 @@ std::string RunBuilder(const std::vector<std::string>& args);
 std::string WriteSpecFile(const std::string& specJson);
 // Writes the spec (JSON) to a file and builds the old file from it.
 void BuildOldFile(const std::string& specJson, const std::string& path);
+// The root of a spec (JSON): nested topics and notes with captions beyond
+// ASCII, or the root alone below 45, where no record holds children.
+std::string NestedTreeJson(int version);
 // The builder's lines for the tree of an old file the program wrote.
 std::string TreeOfOldFile(const std::string& path, const std::string& password = {});
 // A spec's tree in the same lines (the builder computes them).

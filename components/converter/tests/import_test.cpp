@@ -31,21 +31,6 @@ struct ImportRow {
 
 const char* kPassword = "Rosé1";
 
-// Nested topics and notes with captions beyond ASCII.
-std::string TreeJson(int version)
-{
-    // Below 45 no collection record can hold children: the root alone.
-    if (version < 45)
-        return R"({"caption": "Wurzel", "children": []})";
-    return R"({"caption": "Wurzel", "children": [
-        {"kind": "topic", "caption": "Gärten und Höfe", "children": [
-            {"kind": "note", "caption": "Rosen", "text": "Prune in March\nand feed in May"},
-            {"kind": "topic", "caption": "日本の庭", "children": [
-                {"kind": "note", "caption": "Moos", "text": "ＭＯＳＳ ✓"}]}]},
-        {"kind": "note", "caption": "Ünïcödé", "text": "single line"},
-        {"kind": "topic", "caption": "Empty", "children": []}]})";
-}
-
 std::string Spec(const ImportRow& row)
 {
     std::string spec = "{\"version\": " + std::to_string(row.version) + ", \"save_counter\": 7";
@@ -55,7 +40,7 @@ std::string Spec(const ImportRow& row)
         spec += std::string(", \"password\": \"") + kPassword + "\"";
     if (row.layer == Layer::PlainEncrypted)
         spec += ", \"plain_encrypted\": true";
-    return spec + ", \"root\": " + TreeJson(row.version) + "}";
+    return spec + ", \"root\": " + convtest::NestedTreeJson(row.version) + "}";
 }
 
 class ImportVersions : public ::testing::TestWithParam<ImportRow> {};
