@@ -89,6 +89,10 @@ public:
     int CharHeight = 1;
     int FormCharWidth = 1;
     int FormCharHeight = 1;
+    // Items saved into their data file since its last commit: a commit
+    // comes every kNodesPerCommit items and at the end of each data file.
+    static constexpr int kNodesPerCommit = 1000;
+    int NodesSavedSinceCommit = 0;
     // The default element of each kind (the default templates), by place.
     CElementData* DefaultElements[14] = {};
 

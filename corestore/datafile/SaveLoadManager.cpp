@@ -352,7 +352,7 @@ bool CSaveLoadManager::SaveAllFiles(bool bFromMenu, HWND, int, bool bComplete, b
     return bResult;
 }
 
-bool CSaveLoadManager::SaveNode(CNode* pNode)
+bool CSaveLoadManager::SaveNode(CNode* pNode, Commit commit)
 {
     std::shared_ptr<CSaveLoad> p = GetSaveLoad(pNode, true);
     if (!p || !p->ReopenedStorage())
@@ -361,11 +361,20 @@ bool CSaveLoadManager::SaveNode(CNode* pNode)
     if (bResult) {
         if (auto* pElement = dynamic_cast<CElement*>(pNode))
             pElement->SetDirty(false, true, true);
-        if (p->GetStreamNameDispatcher().IsDirty())
-            p->GetStreamNameDispatcher().SaveNames(false);
-        p->CommitChanges();
+        if (commit == Commit::Now)
+            CommitSavedNodes(pNode);
     }
     return bResult;
+}
+
+void CSaveLoadManager::CommitSavedNodes(CNode* pNode)
+{
+    std::shared_ptr<CSaveLoad> p = GetSaveLoad(pNode, true);
+    if (!p || !p->ReopenedStorage())
+        return;
+    if (p->GetStreamNameDispatcher().IsDirty())
+        p->GetStreamNameDispatcher().SaveNames(false);
+    p->CommitChanges();
 }
 
 bool CSaveLoadManager::GetNodeAttachmentFolder(std::string& folder, const CNode* pNode) const

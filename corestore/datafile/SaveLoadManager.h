@@ -93,9 +93,16 @@ public:
     // Saves every open data file; false when any failed (the others are
     // still saved).
     bool SaveAllFiles(bool bFromMenu, HWND hProgress, int nPane, bool bComplete, bool bMinorChanges);
+    // Whether SaveNode commits the item's data file at once, or leaves the
+    // stream names and the commit to CommitSavedNodes or the next save (a
+    // run of many items, where a commit each would cost the whole file's
+    // structure every time).
+    enum class Commit { Now, Later };
     // One item into its node stream, and its parent's record when that
     // changed. The item's data file keeps "TREE" due for the next save.
-    bool SaveNode(CNode* pNode);
+    bool SaveNode(CNode* pNode, Commit commit = Commit::Now);
+    // Writes the stream names and commits the data file of the item.
+    void CommitSavedNodes(CNode* pNode);
     // Appends copies of the items (with their subtrees) to the data file at
     // the path, which is not open in the document: it is opened for the
     // append, written, committed and closed. False when it cannot be opened

@@ -503,8 +503,12 @@ HRESULT CCollectionData::ConvertChildrenOut(CQBX& doc, CElement* pNode)
             continue;
         }
         QBX_CONVLOG("Child converted OK");
-        if (doc.GetSaveLoadManager().SaveNode(pChild)) {
+        if (doc.GetSaveLoadManager().SaveNode(pChild, CSaveLoadManager::Commit::Later)) {
             QBX_CONVLOG("Saved");
+            if (++params.NodesSavedSinceCommit >= CConverterParameters::kNodesPerCommit) {
+                doc.GetSaveLoadManager().CommitSavedNodes(pChild);
+                params.NodesSavedSinceCommit = 0;
+            }
             pChild->FreeContent();
             QBX_CONVLOG("Freed");
         } else {

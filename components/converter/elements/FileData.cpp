@@ -6,6 +6,7 @@
 #include "components/converter/QuillboxArchive.h"
 #include "components/converter/elements/EncrFileSearch.h"
 #include "components/converter/elements/ZFile.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
 #include "platform/fsutil/filesystem.h"
@@ -947,6 +948,9 @@ HRESULT CFileData::ConvertOut(CQBX& doc, CElement* pNode)
         QBX_CONVLOG("Failed CFileData::ConvertOutFileData");
         return hr;
     }
+    // What the children saved of this file is committed.
+    doc.GetSaveLoadManager().CommitSavedNodes(pNode);
+    GetConverterParameters().NodesSavedSinceCommit = 0;
     // The root's own path is the document's; the import run puts it back.
     if (this != GetConverterParameters().OldRoot)
         pFile->SetFilePath(std::string());

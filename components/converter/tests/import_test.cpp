@@ -139,6 +139,34 @@ INSTANTIATE_TEST_SUITE_P(
         AppendedRow{"ClassTagsBelowNinety", 85, "{\"mark\": 1, " + kAppendedTopic + "}, {\"mark\": 1, " + kAppendedNote + "}"}),
     RowName<AppendedRow>);
 
+// More items than one commit of the new file takes, in topics and at the
+// root: every one is saved, and the file read back in a document of its
+// own holds them all.
+TEST(ImportMany, ItemsOverSeveralCommitsAllArrive)
+{
+    const int perCommit = old_qb::CConverterParameters::kNodesPerCommit;
+    std::string topics;
+    for (int t = 0; t < 3; ++t) {
+        topics += std::string(t ? ", " : "") + "{\"kind\": \"topic\", \"caption\": \"T" + std::to_string(t) +
+                  "\", \"children\": [";
+        for (int n = 0; n < perCommit; ++n)
+            topics += std::string(n ? ", " : "") + "{\"kind\": \"note\", \"caption\": \"N" + std::to_string(n) +
+                      "\", \"text\": \"t" + std::to_string(t) + "\"}";
+        topics += "]}";
+    }
+    for (int n = 0; n < perCommit / 2; ++n)
+        topics += ", {\"kind\": \"note\", \"caption\": \"R" + std::to_string(n) + "\", \"text\": \"r\"}";
+    const std::string spec = "{\"version\": 93, \"compressed\": true, \"root\": {\"caption\": \"R\", \"children\": [" +
+                             topics + "]}}";
+    const std::string folder = testsupport::MakeTempFolder("many");
+    convtest::BuildOldFile(spec, folder + "/old.wd2");
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(folder + "/new.wd3"));
+    EXPECT_EQ(convtest::TreeOfItem(*again.GetFileItem()), convtest::TreeOfSpec(spec));
+}
+
 // The first attempt with a wrong password fails, the user is asked whether
 // to type it again, and the next attempt asks for it.
 TEST(ImportPassword, AWrongPasswordAsksAgainAndTheTypedOneOpensTheFile)
