@@ -27,38 +27,19 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 
 // ---- CItemFaultInfo -----------------------------------------------------------------
 
-std::string CItemFaultInfo::GetItemCaption() const
+CItemFaultInfo::CItemFaultInfo(const CElementData* pElement) : m_pElementData(pElement)
 {
-    return m_pElementData ? m_pElementData->GetCaption() : std::string();
-}
-
-std::string CItemFaultInfo::GetItemTypeName() const
-{
-    return m_pElementData ? m_pElementData->GetTypeName() : std::string();
-}
-
-bool CItemFaultInfo::HasParent() const
-{
-    return m_pElementData && m_pElementData->parent;
-}
-
-std::string CItemFaultInfo::GetParentCaption() const
-{
-    return HasParent() ? m_pElementData->parent->GetCaption() : std::string();
-}
-
-std::string CItemFaultInfo::GetParentTypeName() const
-{
-    return HasParent() ? m_pElementData->parent->GetTypeName() : std::string();
-}
-
-int CItemFaultInfo::GetIndexInParent() const
-{
-    QBX_ASSERT(m_pElementData);
-    if (!HasParent())
-        return 0;
-    const CCollectionData* pParent = m_pElementData->parent;
-    return pParent->GetChildCount() - pParent->GetChildIndex(m_pElementData);
+    if (!pElement)
+        return;
+    m_strCaption = pElement->GetCaption();
+    m_strTypeName = pElement->GetTypeName();
+    const CCollectionData* pParent = pElement->parent;
+    if (!pParent)
+        return;
+    m_bHasParent = true;
+    m_strParentCaption = pParent->GetCaption();
+    m_strParentTypeName = pParent->GetTypeName();
+    m_nIndexInParent = pParent->GetChildCount() - pParent->GetChildIndex(pElement);
 }
 
 // ---- CConvertMgr --------------------------------------------------------------------

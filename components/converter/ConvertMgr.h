@@ -37,25 +37,34 @@ namespace old_qb {
 class CElementData;
 class CFileData;
 
-// An item that failed: valid as long as its converter lives and has not
-// started another conversion.
+// An item that failed: its caption, type and parent are copied when the
+// fault is recorded, so that they outlive the old items. GetElementData
+// names the item only as long as its converter lives and has not started
+// another conversion.
 class CItemFaultInfo {
 public:
     CItemFaultInfo() = default;
-    explicit CItemFaultInfo(const CElementData* pElement) : m_pElementData(pElement) {}
+    explicit CItemFaultInfo(const CElementData* pElement);
 
     const CElementData* GetElementData() const { return m_pElementData; }
-    std::string GetItemCaption() const;
-    std::string GetItemTypeName() const;
-    bool HasParent() const;
+    const std::string& GetItemCaption() const { return m_strCaption; }
+    const std::string& GetItemTypeName() const { return m_strTypeName; }
+    bool HasParent() const { return m_bHasParent; }
     // Empty without a parent.
-    std::string GetParentCaption() const;
-    std::string GetParentTypeName() const;
+    const std::string& GetParentCaption() const { return m_strParentCaption; }
+    const std::string& GetParentTypeName() const { return m_strParentTypeName; }
     // Counted from the parent's end: the child count less the item's index;
     // 0 without a parent.
-    int GetIndexInParent() const;
+    int GetIndexInParent() const { return m_nIndexInParent; }
 
+private:
     const CElementData* m_pElementData = nullptr;
+    std::string m_strCaption;
+    std::string m_strTypeName;
+    bool m_bHasParent = false;
+    std::string m_strParentCaption;
+    std::string m_strParentTypeName;
+    int m_nIndexInParent = 0;
 };
 using CItemFaultInfoList = std::list<CItemFaultInfo>;
 

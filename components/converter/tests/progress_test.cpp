@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,36 @@ TEST(ConvertTexts, AFaultDuringTheConversionRecordsTheCurrentElement)
     mgr.GetFaults(faults);
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults.front().GetElementData(), &current);
+}
+
+// A fault keeps what it names when the old items are gone.
+TEST(ConvertTexts, AFaultKeepsTheItemsCaptionTypeAndParent)
+{
+    CLegacyImport converter;
+    auto parent = std::make_unique<old_qb::CCollectionData>();
+    parent->m_strCaption = "Box";
+    auto* first = new old_qb::CDocData;
+    first->m_strCaption = "First";
+    parent->AddChild(first);
+    auto* child = new old_qb::CDocData;
+    child->m_strCaption = "Leaf";
+    parent->AddChild(child);
+    old_qb::CConvertMgr& mgr = old_qb::GetConverterParameters().ConvertMgr;
+    mgr.AddFault(child, 1);
+    // Renamed, then freed: the fault still tells what it was.
+    child->m_strCaption = "Renamed";
+    parent->m_strCaption = "Elsewhere";
+    parent.reset();
+    old_qb::CItemFaultInfoList faults;
+    mgr.GetFaults(faults);
+    ASSERT_EQ(faults.size(), 1u);
+    const old_qb::CItemFaultInfo& fault = faults.front();
+    EXPECT_EQ(fault.GetItemCaption(), "Leaf");
+    EXPECT_EQ(fault.GetItemTypeName(), "Note");
+    EXPECT_TRUE(fault.HasParent());
+    EXPECT_EQ(fault.GetParentCaption(), "Box");
+    EXPECT_EQ(fault.GetParentTypeName(), "Topic");
+    EXPECT_EQ(fault.GetIndexInParent(), 1);
 }
 
 }  // namespace
