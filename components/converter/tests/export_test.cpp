@@ -4,6 +4,7 @@
 // new file whole; nested data files get names of their own.
 #include "components/converter/tests/converter_support.h"
 
+#include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -90,6 +91,31 @@ TEST_F(ExportTest, WithAPasswordTheFileIsEncryptedAndImportsWithIt)
 }
 
 // The power-loss name of the target, and the one of a target that has it.
+// One old item written alone: a copy goes into the new file, the item
+// stays in its topic as it was, and a file that cannot be written fails.
+TEST(ExportElement, ACopyOfTheItemIsWrittenAndTheItemStays)
+{
+    CLegacyImport converter;
+    old_qb::CCollectionData topic;
+    topic.m_strCaption = "Mappe";
+    auto* note = new old_qb::CDocData;
+    note->m_strCaption = "Blatt ✓";
+    note->SetText("erste Zeile\nzweite");
+    topic.AddChild(note);
+    const std::string folder = MakeTempFolder("element");
+    ASSERT_EQ(converter.SaveElement(note, folder + "/one.wd2"), S_OK);
+    EXPECT_EQ(convtest::TreeOfOldFile(folder + "/one.wd2"), "note Blatt ✓\n| erste Zeile\n| zweite\n");
+    ASSERT_EQ(topic.GetChildCount(), 1);
+    EXPECT_EQ(topic.GetChild(0), note);
+    EXPECT_EQ(note->parent, &topic);
+    EXPECT_EQ(note->m_strCaption, "Blatt ✓");
+
+    EXPECT_EQ(converter.SaveElement(note, folder + "/missing/one.wd2"), E_FAIL);
+    EXPECT_FALSE(testsupport::FileExists(folder + "/missing/one.wd2"));
+    EXPECT_EQ(converter.SaveElement(nullptr, folder + "/none.wd2"), E_FAIL);
+    EXPECT_EQ(testsupport::ListFolder(folder), (std::set<std::string>{"one.wd2"}));
+}
+
 TEST(ExportNames, ThePowerLossFileTakesTheExtensionPlfOrQlf)
 {
     struct Row {
