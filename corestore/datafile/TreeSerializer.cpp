@@ -397,6 +397,10 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
     }
     if (mailblocks::WriteBlock(pItem, record))
         return;
+    if (const auto* pBin = dynamic_cast<const CRecycleBinNode*>(pItem)) {
+        WriteRecycleBlock(*pBin, *record.mutable_recycle());
+        return;
+    }
     // A kind not built yet writes back the block it was read with.
     const auto* pKept = dynamic_cast<const kinds::CKeptTreeBlock*>(pItem);
     if (!pKept)
@@ -610,6 +614,7 @@ void CTreeSerializer::ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, 
     m_Rescued.clear();
     m_Read.clear();
     m_Attached.clear();
+    m_Bins.clear();
     m_FileAdded = CSubtreeSummary();
     m_bWholeFile = bFirstIsFile;
     m_bFinished = false;
@@ -662,7 +667,64 @@ void CTreeSerializer::ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, 
         Finish();
         throw;
     }
+    if (bFresh) {
+        // The bins' records name items by the identifiers they had in the
+        // file; the items read have new ones now.
+        for (CRecycleBinNode* pBin : m_Bins) {
+            CRecycleBinNode::CRecycleMap records;
+            for (const auto& [id, info] : pBin->GetRecycleMap()) {
+                CRecycleBinNode::CRecycleInfo moved = info;
+                for (CRecycleBinNode::CRecycleLink& link : moved.GetLinks())
+                    link.SetParentID(Fresh(link.GetParentID()));
+                records.emplace(Fresh(id), std::move(moved));
+            }
+            pBin->SetRecycleMap(std::move(records));
+        }
+    }
     Finish();
+}
+
+CQBXID CTreeSerializer::Fresh(const CQBXID& id) const
+{
+    auto it = m_Backward.find(id);
+    return it == m_Backward.end() ? id : it->second;
+}
+
+void CTreeSerializer::WriteRecycleBlock(const CRecycleBinNode& bin, PBRecycleBinData& out) const
+{
+    for (const auto& [id, info] : bin.GetRecycleMap()) {
+        PBRecycleRec& rec = *out.add_records();
+        GuidToPB(Translate(id), *rec.mutable_nodeid());
+        rec.set_deletedtime(info.GetDeletedTime().m_dt);
+        for (const CRecycleBinNode::CRecycleLink& link : info.GetLinks()) {
+            PBRecycleLink& pbLink = *rec.add_links();
+            GuidToPB(link.GetParentID().IsNull() ? link.GetParentID() : Translate(link.GetParentID()),
+                     *pbLink.mutable_parentid());
+            pbLink.set_parentind(static_cast<std::int32_t>(link.GetIndexInParent()));
+            pbLink.set_caption(link.GetCaption());
+        }
+    }
+}
+
+void CTreeSerializer::ReadRecycleBlock(const PBRecycleBinData& in, CRecycleBinNode& bin)
+{
+    CRecycleBinNode::CRecycleMap records;
+    for (const PBRecycleRec& rec : in.records()) {
+        CRecycleBinNode::CRecycleInfo info;
+        COleDateTime deleted(rec.deletedtime());
+        info.SetDeletedTime(deleted);
+        for (const PBRecycleLink& pbLink : rec.links()) {
+            CRecycleBinNode::CRecycleLink& link = info.GetLinks().emplace_back();
+            link.SetParentID(CQBXID(GuidFromPB(pbLink.parentid())));
+            link.SetIndexInParent(pbLink.parentind());
+            link.SetCaption(FromStored(pbLink.caption()));
+        }
+        bool bOk = records.emplace(CQBXID(GuidFromPB(rec.nodeid())), std::move(info)).second;
+        if (!bOk)
+            _brassert_("bOk", "TreeSerializer", __LINE__);
+    }
+    bin.SetRecycleMap(std::move(records));
+    m_Bins.push_back(&bin);
 }
 
 CElement* CTreeSerializer::CreateElement(const PBElementData& data, CQBX* pQBX, bool bFresh)
@@ -976,6 +1038,11 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
     }
     if (mailblocks::ReadBlock(record, pItem))
         return;
+    if (auto* pBin = dynamic_cast<CRecycleBinNode*>(pItem)) {
+        if (record.has_recycle())
+            ReadRecycleBlock(record.recycle(), *pBin);
+        return;
+    }
     int nField = BlockField(static_cast<std::uint32_t>(pItem->GetNodeType()));
     auto* pKept = dynamic_cast<kinds::CKeptTreeBlock*>(pItem);
     if (nField <= 0 || !pKept)

@@ -49,6 +49,7 @@ class CElement;
 class CFileNode;
 class CNode;
 class CQBX;
+class CRecycleBinNode;
 class CRowBytes;
 class CSaveLoad;
 
@@ -139,6 +140,11 @@ private:
     // An item this read made, deleted again before it was linked.
     void Abandon(CElement* pItem);
     CQBXID Translate(const CQBXID& id) const;
+    // The identifier an item read with fresh identifiers got for the one it
+    // had in the file; any other identifier as it is.
+    CQBXID Fresh(const CQBXID& id) const;
+    void WriteRecycleBlock(const CRecycleBinNode& bin, PBRecycleBinData& out) const;
+    void ReadRecycleBlock(const PBRecycleBinData& in, CRecycleBinNode& bin);
     void WriteBlock(const CElement* pItem, PBElement& record);
     void ReadBlock(const PBElement& record, CElement* pItem);
     void ReadFileRecord(const PBElement& record, CFileNode* pFile, CQBX* pQBX);
@@ -165,4 +171,6 @@ private:
     std::vector<SRead> m_Read;
     std::vector<CElement*> m_Attached;
     CSubtreeSummary m_FileAdded;
+    // The recycle bins read, whose records follow fresh identifiers.
+    std::vector<CRecycleBinNode*> m_Bins;
 };

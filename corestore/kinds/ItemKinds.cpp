@@ -23,7 +23,6 @@ constexpr KindRange kTopicChildren[] = {{1, 2}, {4, 12}, {25, 27}, {37, 37}, {41
 constexpr KindRange kTopicRefused[] = {{13, 21}, {24, 24}, {54, 54}};
 constexpr KindRange kLocalMailChildren[] = {{1, 2}, {4, 12}, {26, 27}, {37, 37}, {41, 53}, {55, 59}};
 constexpr KindRange kLocalMailRefused[] = {{13, 21}, {24, 25}, {54, 54}};
-constexpr KindRange kRecycleBinChildren[] = {{1, 2}, {4, 12}, {26, 27}, {37, 37}, {41, 53}, {56, 59}};
 
 template <std::size_t N>
 bool In(NODETYPE type, const KindRange (&ranges)[N])
@@ -50,8 +49,3 @@ bool TopicAccepts(NODETYPE type, const char* pClass, bool bLocalMail)
 }
 
 }  // namespace kinds
-
-bool CRecycleBinNode::IsChildCompatible(NODETYPE type) const
-{
-    return kinds::In(type, kinds::kRecycleBinChildren);
-}

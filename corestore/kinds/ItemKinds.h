@@ -2,13 +2,14 @@
 // yet: each is its class, its kind number, its display name and the child
 // kinds it accepts; whatever it stores is kept whole (GetStoredRecord) until
 // its own reader comes, so no data file loses an item's content. The kinds
-// with more of their own are in FileNode.h, TopicNode.h and GridHeader.h.
-// The thread that owns the model uses them.
+// with more of their own are in FileNode.h, TopicNode.h, RecycleBinNode.h and
+// GridHeader.h. The thread that owns the model uses them.
 #pragma once
 
 #include "corestore/tree/Element.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/RecycleBinNode.h"
 #include "corestore/kinds/TopicNode.h"
 
 #include <string>
@@ -103,11 +104,6 @@ public:
 class CHTMLNoteNode : public kinds::CLeastKind<CHTMLNoteNode, NT_HTML_NOTE> {
 public:
     using CLeastKind::CLeastKind;
-};
-class CRecycleBinNode : public kinds::CLeastKind<CRecycleBinNode, NT_RECYCLE> {
-public:
-    using CLeastKind::CLeastKind;
-    bool IsChildCompatible(NODETYPE type) const override;
 };
 class CWebPageNode : public kinds::CLeastKind<CWebPageNode, NT_WEB_PAGE> {
 public:

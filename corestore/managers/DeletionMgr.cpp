@@ -85,20 +85,80 @@ bool CDeletionMgr::DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::U
         return false;
     auto* pElement = dynamic_cast<CElement*>(pNode);
     bool bInBin = pElement && pElement->IsSelfOrDescendantOfRecycleBin();
-    corestore::RaiseUnless(!m_bDeleteToRecycleBin || bNoRecycleBin || bInBin,
-                           "bNoRecycleBin", "Moving items into the recycle bin is not available", kSource);
+    if (m_bDeleteToRecycleBin && !bNoRecycleBin && !bInBin)
+        return MoveToRecycleBin(id);
     return FullyDelete(id, bSave, action);
 }
 
 bool CDeletionMgr::DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action)
 {
     corestore::RaiseUnless(pNodes != nullptr, "NULL != pNodes", kSource);
+    // Every item is tried; the answer tells whether all of them went.
+    bool bAll = true;
     for (auto it = pNodes->rbegin(); it != pNodes->rend(); ++it) {
         CNode* pNode = *it;
         corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
-        DeleteNode(pNode->GetID(), bSave, bNoRecycleBin, action);
+        if (!DeleteNode(pNode->GetID(), bSave, bNoRecycleBin, action))
+            bAll = false;
     }
-    return true;
+    return bAll;
+}
+
+bool CDeletionMgr::MoveToRecycleBin(CQBXID id)
+{
+    corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
+    CNode* pNode = m_pQBX->GetNodeByID(id, false, false);
+    corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
+    CRecycleBinNode* pBin = GetActiveRecycleBin(true);
+    if (!pBin || pBin->CanAcceptNode(pNode))
+        return false;
+    return pBin->AcceptNode(pNode, IP_HOT_SPOT, DROPEFFECT_MOVE, nullptr) != nullptr;
+}
+
+CRecycleBinNode* CDeletionMgr::GetActiveRecycleBin(bool bCreate)
+{
+    corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
+    if (m_ActiveRecycleBin.IsNull() && bCreate) {
+        CElement* pRoot = m_pQBX->GetRootElement();
+        corestore::RaiseUnless(pRoot != nullptr, "NULL != pRoot", kSource);
+        CNode* pFound = pRoot->FindNodeByType(NT_RECYCLE, false, false);
+        auto* pFoundBin = dynamic_cast<CRecycleBinNode*>(pFound);
+        corestore::RaiseUnless(pFoundBin != nullptr || pFound == nullptr, "(NULL != pRecycleBin) || (NULL == pRecycleNode)",
+                               kSource);
+        if (pFoundBin) {
+            m_ActiveRecycleBin = pFoundBin->GetID();
+        } else if (!m_pQBX->ReadOnlyAccess(pRoot->GetID()) && !pRoot->CanAccept(NT_RECYCLE)) {
+            CNode* pNewNode = m_pQBX->CreateNode(NT_RECYCLE, true);
+            corestore::RaiseUnless(pNewNode != nullptr, "NULL != pNewRecycleNode", kSource);
+            auto* pNewBin = dynamic_cast<CRecycleBinNode*>(pNewNode);
+            corestore::RaiseUnless(pNewBin != nullptr, "NULL != pNewRecycleBin", kSource);
+            pRoot->GetChildren(0).Insert(0, pNewBin);
+            m_ActiveRecycleBin = pNewBin->GetID();
+            // Named after it entered the tree, so that it counts itself.
+            pNewBin->SetCaption(GetNewRecycleBinCaption());
+        }
+    }
+    if (m_ActiveRecycleBin.IsNull())
+        return nullptr;
+    CNode* pRecycleBinNode = m_pQBX->GetNodeByID(m_ActiveRecycleBin, false, true);
+    corestore::RaiseUnless(pRecycleBinNode != nullptr, "NULL != pRecycleBinNode", kSource);
+    corestore::RaiseUnless(pRecycleBinNode->GetNodeType() == NT_RECYCLE, "NT_RECYCLE == pRecycleBinNode->GetNodeType()",
+                           kSource);
+    auto* pRecycleBin = dynamic_cast<CRecycleBinNode*>(pRecycleBinNode);
+    corestore::RaiseUnless(pRecycleBin != nullptr, "NULL != pRecycleBin", kSource);
+    return pRecycleBin;
+}
+
+void CDeletionMgr::SetActiveRecycleBin(CRecycleBinNode* pRecycleBin)
+{
+    corestore::RaiseUnless(m_pQBX != nullptr, "NULL != m_pQBX", kSource);
+    if (!pRecycleBin) {
+        m_ActiveRecycleBin.SetNull();
+        return;
+    }
+    corestore::RaiseUnless(pRecycleBin == m_pQBX->GetNodeByID(pRecycleBin->GetID(), false, true),
+                           "pRecycleBin == m_pQBX->GetNodeByID(pRecycleBin->GetID())", kSource);
+    m_ActiveRecycleBin = pRecycleBin->GetID();
 }
 
 bool CDeletionMgr::FullyDelete(CQBXID id, bool bSave, Undo::UndoAction action)

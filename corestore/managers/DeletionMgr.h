@@ -3,12 +3,13 @@
 // DeleteNodeRaw forward here). The host makes one and hands it to the
 // document, which owns it from then on and registers it as a receiver.
 //
-// Only the road of deleting for good is built: the item leaves the tree and
-// the identifier map, and the item with its subtree is destroyed deepest
-// first, one ET_NODE_DELETED per item; the data file of a data-file item is closed
-// first. Moving items into a recycle bin and deleting with an undo record
-// are refused with a CQBXException, so that nothing is lost for good that
-// the user meant to keep. The thread that owns the model uses it.
+// An item goes into the active recycle bin (found below the root, or made as
+// the root's first child) unless the bin is bypassed or switched off, or the
+// item is a bin or lies in one: then it is deleted for good, leaving the tree
+// and the identifier map, destroyed deepest first with one ET_NODE_DELETED
+// per item; the data file of a data-file item is closed first. Deleting for
+// good with an undo record is not available yet and raises, so that nothing
+// is lost that the user meant to keep. The thread that owns the model uses it.
 #pragma once
 
 #include "corestore/tree/NodeVector.h"
@@ -41,12 +42,12 @@ public:
     void OnEventEnd(const CQBEvent* pEvent) override;
 
     // Raises "NULL != pQBX" without a document; false for an identifier
-    // that names no item. Deletes the item for good when the recycle bin is
-    // bypassed (or off, or the item is a bin or lies in one) and no undo
-    // action is given; any other road raises.
+    // that names no item, and when no bin takes an item meant for one (a
+    // read-only root without a bin). Deleting for good with an undo action
+    // raises.
     bool DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::UndoAction action);
-    // Deletes each item, last first; always true ("NULL != pNodes" and
-    // "NULL != pNode" raised for a null vector or entry).
+    // Deletes each item, last first; false when one of them was not deleted
+    // ("NULL != pNodes" and "NULL != pNode" raised for a null vector or entry).
     bool DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action);
     // Takes the item out of the tree without undo and destroys it (with its
     // subtree when bRecursive).
@@ -64,10 +65,19 @@ public:
     // The bins in the tree, in the order they entered it.
     const std::vector<CRecycleBinNode*>& GetRecycleBins() const { return m_RecycleBins; }
     const CQBXID& GetActiveRecycleBinID() const { return m_ActiveRecycleBin; }
+    // The active bin; with bCreate the first bin below the root becomes
+    // active, or a new one is made as the root's first child when the root
+    // is writable and takes it. Null when there is none.
+    CRecycleBinNode* GetActiveRecycleBin(bool bCreate);
+    // Null: none active. Raises unless the bin is the document's item.
+    void SetActiveRecycleBin(CRecycleBinNode* pRecycleBin);
     // "Recycle Bin", or "Recycle Bin n" with n the number of bins in the tree.
     std::string GetNewRecycleBinCaption() const;
 
 protected:
+    // Into the active bin (made when needed); false when there is none or it
+    // refuses the item.
+    bool MoveToRecycleBin(CQBXID id);
     bool FullyDelete(CQBXID id, bool bSave, Undo::UndoAction action);
     // Destroys the item (and its subtree when bRecursive, children first)
     // inside one ET_NODE_DELETED per item.

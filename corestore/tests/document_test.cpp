@@ -357,12 +357,10 @@ TEST_F(Factory, DeletingForGoodRemovesTheSubtreeDeepestFirst)
     EXPECT_EQ(m_Doc.GetRootElement()->GetChildrenCount(), 0);
 }
 
-TEST_F(Factory, DeletingTowardsTheRecycleBinIsRefusedAndKeepsTheItem)
+TEST_F(Factory, DeletingForGoodWithAnUndoActionIsRefusedAndKeepsTheItem)
 {
     CElement* pTopic = Add(m_Doc.GetRootElement(), NT_TOPIC, "t");
     testsupport::CLogCapture log;
-    EXPECT_THROW(m_Doc.DeleteNode(pTopic->GetID(), false, false, static_cast<Undo::UndoAction>(0)), CQBXException);
-    EXPECT_EQ(pTopic->GetParent(), m_Doc.GetRootElement());
     EXPECT_THROW(m_Doc.DeleteNode(pTopic->GetID(), false, true, static_cast<Undo::UndoAction>(14)), CQBXException);
     EXPECT_EQ(pTopic->GetParent(), m_Doc.GetRootElement());
 }
@@ -381,7 +379,7 @@ TEST_F(Factory, DeletingAnItemInsideARecycleBinIsForGood)
     EXPECT_EQ(m_Doc.GetDeletionMgr()->GetNewRecycleBinCaption(), "Recycle Bin");
 }
 
-TEST_F(Factory, DeletingManyGoesLastFirstAndIsTrueWhateverHappens)
+TEST_F(Factory, DeletingManyGoesLastFirstAndIsTrueWhenAllGo)
 {
     CElement* pRoot = m_Doc.GetRootElement();
     CNodeVector items;

@@ -431,7 +431,6 @@ const BlockCase kBlocks[] = {
     {"calendarTask", NT_CALENDAR_TASK, PBElement::kCalendarTaskFieldNumber},
     {"database", NT_DATABASE, PBElement::kDataBaseFieldNumber},
     {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
-    {"recycleBin", NT_RECYCLE, PBElement::kRecycleFieldNumber},
     {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
     {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
     {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
@@ -680,6 +679,82 @@ TEST_F(TreeTest, FreshIdentifiersRelinkChildrenUnderTheirNewParents)
     EXPECT_EQ(original, b);
     EXPECT_FALSE(reader.FindOriginalID(b, original));
     EXPECT_EQ(Item(a), nullptr) << "the file's identifiers are not used";
+}
+
+// A recycle bin's records as protoc and the schema lay them out: by item,
+// with the deletion time and the links of the former place.
+PBRecycleRec& AddRecycleRecord(PBElement& bin, const CQBXID& item, double deleted, const CQBXID& parent, int index,
+                               const std::string& caption)
+{
+    PBRecycleRec& rec = *bin.mutable_recycle()->add_records();
+    CTreeSerializer::GuidToPB(item, *rec.mutable_nodeid());
+    rec.set_deletedtime(deleted);
+    PBRecycleLink& link = *rec.add_links();
+    CTreeSerializer::GuidToPB(parent, *link.mutable_parentid());
+    link.set_parentind(index);
+    link.set_caption(caption);
+    return rec;
+}
+
+TEST_F(TreeTest, ARecycleBinsRecordsComeBackAndFollowFreshIdentifiers)
+{
+    for (bool bFresh : {false, true}) {
+        SCOPED_TRACE(bFresh ? "fresh" : "kept");
+        PBElements tree;
+        tree.set_rootcount(2);
+        CQBXID topic = NewID(), bin = NewID(), note = NewID(), gone = NewID();
+        AddRecord(tree, topic, NT_TOPIC, CQBXID(), "Garten");
+        PBElement& binRecord = AddRecord(tree, bin, NT_RECYCLE, CQBXID(), "Recycle Bin 1");
+        AddRecycleRecord(binRecord, note, 46000.5, topic, 3, "Garten");
+        AddRecycleRecord(binRecord, gone, 45999.25, CQBXID(), 1, "");
+        AddRecord(tree, note, NT_NOTE, bin, "Rosen");
+        CTreeSerializer reader = Read(tree, false, bFresh);
+        ASSERT_EQ(reader.GetElements().size(), 2u);
+        CElement* pTopic = reader.GetElements()[0];
+        auto* pBin = dynamic_cast<CRecycleBinNode*>(reader.GetElements()[1]);
+        ASSERT_NE(pBin, nullptr);
+        ASSERT_EQ(pBin->GetChildrenCount(), 1);
+        const CQBXID noteID = pBin->GetNode(0)->GetID();
+        EXPECT_EQ(noteID != note, bFresh);
+        CQBXID parent;
+        long nIndex = -1;
+        std::string caption;
+        ASSERT_TRUE(pBin->GetRecycleParams(noteID, 0, parent, nIndex, caption));
+        EXPECT_EQ(parent, pTopic->GetID());
+        EXPECT_EQ(nIndex, 3);
+        EXPECT_EQ(caption, "Garten");
+        COleDateTime when;
+        ASSERT_TRUE(pBin->GetDeletionTime(noteID, when));
+        EXPECT_EQ(when.m_dt, 46000.5);
+        // A record of an item not read keeps its identifier.
+        EXPECT_EQ(pBin->GetRecycleInfoSize(gone), 1);
+        EXPECT_EQ(pBin->GetRecycleMap().size(), 2u);
+
+        // Written back as read.
+        std::vector<BYTE> bytes = Write({pTopic, pBin});
+        PBElements again = Decoded(bytes);
+        ASSERT_EQ(again.nodes_size(), 3);
+        ASSERT_TRUE(again.nodes(1).has_recycle());
+        const PBRecycleBinData& written = again.nodes(1).recycle();
+        ASSERT_EQ(written.records_size(), 2);
+        bool bNoteFound = false;
+        for (const PBRecycleRec& rec : written.records()) {
+            if (CQBXID(CTreeSerializer::GuidFromPB(rec.nodeid())) != noteID)
+                continue;
+            bNoteFound = true;
+            ASSERT_EQ(rec.links_size(), 1);
+            EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(rec.links(0).parentid())), pTopic->GetID());
+            EXPECT_EQ(rec.links(0).parentind(), 3);
+            EXPECT_EQ(rec.deletedtime(), 46000.5);
+        }
+        EXPECT_TRUE(bNoteFound);
+    }
+    // A bin without records still writes its block.
+    PBElements empty = Decoded(Write({Make(NT_RECYCLE, "empty")}));
+    ASSERT_EQ(empty.nodes_size(), 1);
+    EXPECT_TRUE(empty.nodes(0).has_recycle());
+    EXPECT_EQ(empty.nodes(0).recycle().records_size(), 0);
+    EXPECT_TRUE(empty.IsInitialized()) << empty.InitializationErrorString();
 }
 
 TEST_F(TreeTest, FreshIdentifiersForAWholeFileGiveItANewInternalIdentifier)

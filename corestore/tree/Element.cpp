@@ -2,6 +2,7 @@
 
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/events/EventScope_p.h"
+#include "corestore/managers/ContextMgr.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/tree/ModelCounters_p.h"
 #include "corestore/tree/NodeVector.h"
@@ -1165,6 +1166,67 @@ const char* CElement::CanAcceptDataObject(COleDataObject* pDataObject) const
     if (!pDataObject)
         _brassert_("pDataObject", kSource, __LINE__);
     return nullptr;
+}
+
+// Hands the position to the parent with one level fewer, or puts src right
+// after this item in its parent.
+CNode* CElement::AcceptAfter(CNode* pSrc, InsertPos pos, unsigned long effect, COleDragInfo* pInfo, unsigned collection)
+{
+    InsertPos n = pos & 0xFFFFFF;
+    CNode* pParent = GetParent();
+    if (n > 1 && pParent && pParent->GetParent())
+        return pParent->AcceptNode(pSrc, (pos & ~InsertPos(0xFFFFFF)) | (n - 1), effect, pInfo);
+    if (!pParent)
+        return nullptr;
+    if (pSrc == this)
+        _brassert_("pSrc != this", kSource, __LINE__);
+    if (collection == kActiveCollection)
+        collection = pParent->GetActiveChildrenCollection();
+    return pParent->AcceptNodeFrom(pParent->FindIndex(this, 0, collection) + 1, pSrc, effect, pInfo);
+}
+
+CNode* CElement::AcceptNode(CNode* pSrc, InsertPos pos, unsigned long effect, COleDragInfo* pInfo)
+{
+    _brtrace_("CElement::AcceptNode\n");
+    const InsertPos n = pos & 0xFFFFFF;
+    CNode* pParent = GetParent();
+    if ((pos & IP_LEVELS_UP) && n > 1) {
+        if (!pParent)
+            _brassert_("NULL != m_pParent", kSource, __LINE__);
+        else if (pParent->GetParent())
+            return pParent->AcceptNode(pSrc, (pos & ~InsertPos(0xFFFFFF)) | (n - 1), effect, pInfo);
+    }
+    if (!IsExpandable() && GetNodeType() != NT_LOCAL_MAIL) {
+        _brtrace_("CElement::AcceptNode2\n");
+        if (pos & IP_AFTER) {
+            if (n == 0)
+                _brassert_("count > 0", kSource, __LINE__);
+            if (!pParent)
+                _brassert_("NULL != m_pParent", kSource, __LINE__);
+        }
+        if (!(pos & IP_AFTER))
+            pos &= ~InsertPos(0xFFFFFF);
+        _brtrace_("CElement::AcceptNode::End\n");
+        return AcceptAfter(pSrc, pos, effect, pInfo, kActiveCollection);
+    }
+    if ((pos & IP_HOT_SPOT) && n > 0) {
+        CNode* pHotSpot = GetChildrenHotSpot(static_cast<int>(n) - 1);
+        return pHotSpot ? pHotSpot->AcceptNode(pSrc, IP_HOT_SPOT, effect, pInfo) : nullptr;
+    }
+    if (pos & IP_AFTER)
+        return AcceptAfter(pSrc, pos, effect, pInfo, 0);
+    if (pos & IP_AT_END) {
+        int nCount = GetChildrenCount(0);
+        return AcceptNodeFrom(nCount > 0 ? nCount : -1, pSrc, effect, pInfo);
+    }
+    // By the view: only a plain position asks whether the item is shown
+    // expanded (then the first child); the document keeps no default
+    // context yet, so no item counts as expanded.
+    if (pos == 0 && !GetQBX()->GetContextManager().GetDefaultContext())
+        _brassert_("pContext != NULL", kSource, __LINE__);
+    if (pParent && !(pos & IP_HOT_SPOT))
+        return AcceptAfter(pSrc, pos & ~InsertPos(0xFFFFFF), effect, pInfo, kActiveCollection);
+    return AcceptNodeFrom(0, pSrc, effect, pInfo);
 }
 
 CNode* CElement::AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, COleDragInfo*)

@@ -394,6 +394,11 @@ public:
     // null for an item read-only by its own flag and for a move out of a
     // read-only data file.
     CNode* AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, COleDragInfo* pInfo) override;
+    // Places src by the position: levels up, after a leaf, into the n-th
+    // hot-spot child, after this item, at the end, else after this item in
+    // its parent (first child for a hot-spot position or a root). The
+    // inserted node, or null.
+    CNode* AcceptNode(CNode* pSrc, InsertPos pos, unsigned long effect, COleDragInfo* pInfo) override;
     // Moves src under this item at the index; null when read-only.
     CNode* MoveNode(int index, CNode* pSrc) override;
     // The n-th child with the hot-spot flag, or null ("iHotSpotChildren >= 0").
@@ -519,6 +524,9 @@ private:
     void Copy(const CElement& other);
     void SetGridHeader(const CGridHeader* pHeader);
     CQBX* RequireDocument() const;
+    // The parent's collection in which this item stands, for AcceptAfter.
+    static constexpr unsigned kActiveCollection = ~0u;
+    CNode* AcceptAfter(CNode* pSrc, InsertPos pos, unsigned long effect, COleDragInfo* pInfo, unsigned collection);
     // The pattern of the notifying flag setters.
     bool SetNotifying(unsigned long flag, bool on, ELEM_PROPERTY property);
     void SetSilent(unsigned long flag, bool on);
