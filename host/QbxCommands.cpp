@@ -12,7 +12,9 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/RecycleBinNode.h"
 #include "corestore/mail/Message.h"
+#include "corestore/tree/NodeVector.h"
 #include "foundation/QBXException.h"
 #include "host/common/HostOptions.h"
 #include "plaintools/ProgramFolders.h"
@@ -28,6 +30,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <sys/stat.h>
 
 namespace qbxhost {
@@ -225,6 +229,14 @@ private:
 const CCommandDeclaration kTree {{"tree", "list the items indented: kind, identifier and caption",
                                   "qbx tree ~/notes.wd3", MakeCommand<CTreeCommand>}};
 
+// "--convert", for the commands that change a file: an older or damaged one
+// is rewritten first only when it is given.
+void DeclareConvert(CLI::App& app, bool& bConvert)
+{
+    app.add_flag("--convert", bConvert,
+                 "convert an older file, or repair a damaged one, first (a copy of it is kept beside it)");
+}
+
 // The kinds of item that add makes, as the command line names them.
 struct CAddableKind {
     const char* name;
@@ -255,8 +267,7 @@ public:
         m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
         m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text");
         line.DeclareItemOption("-p,--parent", m_Parent, "the item to add under (default: the data file's item)");
-        app.add_flag("--convert", m_bConvert,
-                     "convert an older file, or repair a damaged one, first (a copy of it is kept beside it)");
+        DeclareConvert(app, m_bConvert);
     }
     void Check() override
     {
@@ -308,6 +319,114 @@ private:
 const CCommandDeclaration kAdd {
     {"add", "add a topic or a note, save the file and print the new item's identifier",
      "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
+
+// The item named on the command line, opened for a change of the tree: the
+// file must be writable and the item one below the file's own.
+CElement* FindChangeable(CSession& session, const std::string& path, const std::string& text)
+{
+    if (session.GetRoot()->IsFileReadOnly())
+        Fail("The data file " + path + " is open read-only");
+    CElement* pItem = session.Find(text);
+    if (pItem == session.GetRoot())
+        Fail("The data file's own item " + text + " cannot be changed so");
+    return pItem;
+}
+
+class CRmCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.GetApp().add_option("ID", m_Items, "the identifiers of the items, in braces")->type_name("")->required();
+        DeclareConvert(line.GetApp(), m_bConvert);
+    }
+    void Check() override
+    {
+        for (const std::string& item : m_Items)
+            CheckIdentifier(item, "ID");
+    }
+    int Run() override
+    {
+        std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CSession session(path, CDataFileDocument::Access::Write);
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        CNodeVector items;
+        std::vector<bool> forGood;
+        for (const std::string& text : m_Items) {
+            CElement* pItem = FindChangeable(session, path, text);
+            for (CNode* pOther : items) {
+                if (pItem->IsSelfOrDescendantOf(pOther) || pOther->IsSelfOrDescendantOf(pItem))
+                    Fail("The item " + text + " is given twice, or lies in another item given");
+            }
+            items.push_back(pItem);
+            forGood.push_back(pItem->IsSelfOrDescendantOfRecycleBin());
+        }
+        std::vector<CQBXID> ids;
+        for (CNode* pItem : items)
+            ids.push_back(pItem->GetID());
+        CQBX& doc = session.GetDocument();
+        bool bAll = doc.DeleteNodes(&items, true, false, static_cast<Undo::UndoAction>(0), false);
+        session.Save();
+        std::string left;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            CNode* pItem = doc.GetNodeByID(ids[i], true, true);
+            if (!pItem)
+                std::printf("%s deleted\n", ids[i].GetIDString().c_str());
+            else if (!forGood[i] && pItem->GetParent() && pItem->GetParent()->GetNodeType() == NT_RECYCLE)
+                std::printf("%s %s\n", ids[i].GetIDString().c_str(), pItem->GetParent()->GetID().GetIDString().c_str());
+            else
+                left += " " + ids[i].GetIDString();
+        }
+        if (!bAll || !left.empty())
+            Fail("Not deleted:" + left);
+        return kExitDone;
+    }
+
+private:
+    std::string m_File;
+    std::vector<std::string> m_Items;
+    bool m_bConvert = false;
+};
+
+const CCommandDeclaration kRm {
+    {"rm", "move items into the recycle bin (an item in a bin, or a bin, goes for good)",
+     "qbx rm ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}", MakeCommand<CRmCommand>}};
+
+class CRestoreCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.DeclareItem(m_Item);
+        DeclareConvert(line.GetApp(), m_bConvert);
+    }
+    void Check() override { CheckIdentifier(m_Item, "ID"); }
+    int Run() override
+    {
+        std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CSession session(path, CDataFileDocument::Access::Write);
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        CElement* pItem = FindChangeable(session, path, m_Item);
+        auto* pBin = dynamic_cast<CRecycleBinNode*>(pItem->GetParent());
+        if (!pBin)
+            Fail("The item " + m_Item + " is not in a recycle bin");
+        if (!pBin->RestoreNode(pItem->GetID()))
+            Fail("The item " + m_Item + " cannot be put back");
+        session.Save();
+        const CNode* pParent = pItem->GetParent();
+        CQBXID parentID = pParent == session.GetRoot() ? session.GetRoot()->GetInternalFileID() : pParent->GetID();
+        std::printf("%s %ld\n", parentID.GetIDString().c_str(), pParent->GetIndexOf(*pItem));
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_Item;
+    bool m_bConvert = false;
+};
+
+const CCommandDeclaration kRestore {
+    {"restore", "put an item of a recycle bin back where it was, else under the file's item",
+     "qbx restore ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}", MakeCommand<CRestoreCommand>}};
 
 class CShowCommand : public CCommand {
 public:

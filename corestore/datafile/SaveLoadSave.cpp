@@ -695,9 +695,14 @@ bool CSaveLoad::DeleteNodeStream(const CQBXID& id, unsigned nIndex)
 void CSaveLoad::DeleteStream(const CQBXID& id)
 {
     std::string name;
-    if (m_StreamNames.GetExistingStreamName(name, id) && m_Storage.IsValid() && !m_bInspectOnly) {
+    // A storage let go after loading is opened again: the item's stream must
+    // leave the file with the item, or its bytes stay behind in it.
+    IStorage* pStorage = nullptr;
+    if (m_StreamNames.GetExistingStreamName(name, id) && !m_bInspectOnly)
+        pStorage = ReopenedStorage();
+    if (pStorage) {
         std::u16string wide = Utf8ToUtf16(name);
-        HRESULT hr = m_Storage.Get()->DestroyElement(wide.c_str());
+        HRESULT hr = pStorage->DestroyElement(wide.c_str());
         if (FAILED(hr)) {
             _brtrace_("\nDestroyElement failed, hr=%x\n", static_cast<unsigned>(hr));
         } else {
