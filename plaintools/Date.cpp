@@ -1,5 +1,6 @@
 #include "plaintools/Date.h"
 
+#include "plaintools/UserLocale.h"
 #include "platform/logbook/logbook.h"
 
 #include <cmath>
@@ -378,7 +379,7 @@ int DayOfNthDOW(int year, int month, int nth, int dayOfWeek)
 
 // --- text
 
-std::string CDate::Format(const char* pattern) const
+std::string CDate::Format(const char* pattern, Names names) const
 {
     if (!IsValid()) {
         _brassert_("bValid", __FILE__, __LINE__);
@@ -388,8 +389,17 @@ std::string CDate::Format(const char* pattern) const
     if (!pattern)
         return out;
     int weekday = GetDayOfWeek() - 1;
-    const char* dayName = kDayNames[weekday];
-    const char* monthName = kMonthNames[Month - 1];
+    std::string dayName = kDayNames[weekday];
+    std::string dayShort = dayName.substr(0, 3);
+    std::string monthName = kMonthNames[Month - 1];
+    std::string monthShort = monthName.substr(0, 3);
+    if (names == Names::Locale) {
+        const IUserLocale& locale = GetUserLocale();
+        dayName = locale.GetDayName(weekday + 1).value_or(dayName);
+        dayShort = locale.GetDayAbbreviation(weekday + 1).value_or(dayShort);
+        monthName = locale.GetMonthName(Month).value_or(monthName);
+        monthShort = locale.GetMonthAbbreviation(Month).value_or(monthShort);
+    }
     for (const char* p = pattern; *p && out.size() < kMaxFormatLength; ++p) {
         if (*p != '%' || p[1] == 0) {
             out += *p;
@@ -399,9 +409,9 @@ std::string CDate::Format(const char* pattern) const
         switch (*p) {
         case '%': out += '%'; break;
         case 'A': out += dayName; break;
-        case 'a': out.append(dayName, 3); break;
+        case 'a': out += dayShort; break;
         case 'B': out += monthName; break;
-        case 'b': out.append(monthName, 3); break;
+        case 'b': out += monthShort; break;
         case 'd': AppendNumber(out, Day, 2); break;
         case 'D': AppendNumber(out, Day, 1); break;
         case 'm': AppendNumber(out, Month, 2); break;

@@ -118,9 +118,14 @@ public:
     explicit operator std::string() const;
     // The locale layout of a style (0 short, else long).
     std::string AsString(int style) const;
+    // Which names %A, %a, %B and %b give.
+    enum class Names {
+        Locale,    // the user's locale's (UserLocale.h), English where it has none
+        English,   // English whatever the locale
+    };
     // %% %A %a %B %b %d %D %m %Y %y %w; an invalid date asserts "bValid" and
     // gives the empty text.
-    std::string Format(const char* pattern) const;
+    std::string Format(const char* pattern, Names names = Names::Locale) const;
 
     // The first date in [from, to] in the text, read in the short locale
     // layout at a digit: its offset in bytes, or -1.

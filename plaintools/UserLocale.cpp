@@ -36,16 +36,15 @@ CSystemUserLocale::CSystemUserLocale(const char* name)
     TranslateTimeFormat(nl_langinfo_l(T_FMT, time), nl_langinfo_l(T_FMT_AMPM, time), m_dateTime);
     m_strAM = nl_langinfo_l(AM_STR, time);
     m_strPM = nl_langinfo_l(PM_STR, time);
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
         m_strMonths[i] = nl_langinfo_l(static_cast<nl_item>(ABMON_1 + i), time);
+        m_strMonthNames[i] = nl_langinfo_l(static_cast<nl_item>(MON_1 + i), time);
+    }
+    for (int i = 0; i < 7; ++i) {
+        m_strDays[i] = nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + i), time);
+        m_strDayNames[i] = nl_langinfo_l(static_cast<nl_item>(DAY_1 + i), time);
+    }
     freelocale(time);
-}
-
-std::optional<std::string> CSystemUserLocale::GetMonthAbbreviation(int month) const
-{
-    if (month < 1 || month > 12)
-        return std::nullopt;
-    return m_strMonths[month - 1];
 }
 
 namespace {

@@ -10,6 +10,7 @@
 // it must outlive its use.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -44,7 +45,33 @@ public:
         (void)month;
         return std::nullopt;
     }
+    // The full name of a month (1 to 12), and the full and abbreviated names
+    // of a weekday (1 Sunday to 7 Saturday).
+    virtual std::optional<std::string> GetMonthName(int month) const
+    {
+        (void)month;
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> GetDayName(int weekday) const
+    {
+        (void)weekday;
+        return std::nullopt;
+    }
+    virtual std::optional<std::string> GetDayAbbreviation(int weekday) const
+    {
+        (void)weekday;
+        return std::nullopt;
+    }
 };
+
+// The n-th (from 1) of a table of names; nothing outside it.
+template <std::size_t N>
+std::optional<std::string> NthName(const std::optional<std::string> (&names)[N], int n)
+{
+    if (n < 1 || n > static_cast<int>(N))
+        return std::nullopt;
+    return names[n - 1];
+}
 
 // The date and time facts of the C library's formats of a locale.
 struct CDateTimeFacts {
@@ -93,7 +120,10 @@ public:
     std::optional<std::string> GetAMIndicator() const override { return m_strAM; }
     std::optional<std::string> GetPMIndicator() const override { return m_strPM; }
     std::optional<std::string> GetTimeSeparator() const override { return m_dateTime.timeSeparator; }
-    std::optional<std::string> GetMonthAbbreviation(int month) const override;
+    std::optional<std::string> GetMonthAbbreviation(int month) const override { return NthName(m_strMonths, month); }
+    std::optional<std::string> GetMonthName(int month) const override { return NthName(m_strMonthNames, month); }
+    std::optional<std::string> GetDayName(int weekday) const override { return NthName(m_strDayNames, weekday); }
+    std::optional<std::string> GetDayAbbreviation(int weekday) const override { return NthName(m_strDays, weekday); }
 
 private:
     std::optional<std::string> m_strDecimal;
@@ -103,6 +133,9 @@ private:
     std::optional<std::string> m_strAM;
     std::optional<std::string> m_strPM;
     std::optional<std::string> m_strMonths[12];
+    std::optional<std::string> m_strMonthNames[12];
+    std::optional<std::string> m_strDays[7];
+    std::optional<std::string> m_strDayNames[7];
 };
 
 // Facts given by hand.
@@ -121,12 +154,10 @@ public:
     std::optional<std::string> GetAMIndicator() const override { return m_strAM; }
     std::optional<std::string> GetPMIndicator() const override { return m_strPM; }
     std::optional<std::string> GetTimeSeparator() const override { return m_strTimeSeparator; }
-    std::optional<std::string> GetMonthAbbreviation(int month) const override
-    {
-        if (month < 1 || month > 12)
-            return std::nullopt;
-        return m_strMonths[month - 1];
-    }
+    std::optional<std::string> GetMonthAbbreviation(int month) const override { return NthName(m_strMonths, month); }
+    std::optional<std::string> GetMonthName(int month) const override { return NthName(m_strMonthNames, month); }
+    std::optional<std::string> GetDayName(int weekday) const override { return NthName(m_strDayNames, weekday); }
+    std::optional<std::string> GetDayAbbreviation(int weekday) const override { return NthName(m_strDays, weekday); }
 
     std::optional<std::string> m_strDecimal = ".";
     std::optional<std::string> m_strThousand = ",";
@@ -144,6 +175,11 @@ public:
     std::optional<std::string> m_strTimeSeparator = ":";
     std::optional<std::string> m_strMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::optional<std::string> m_strMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                                      "July",    "August",   "September", "October", "November", "December"};
+    std::optional<std::string> m_strDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::optional<std::string> m_strDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                   "Thursday", "Friday", "Saturday"};
 };
 
 // Installs a fixed source for its lifetime (tests).

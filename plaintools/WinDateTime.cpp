@@ -375,7 +375,7 @@ std::string WinDateTime::GetDate(const CDate& date, int style)
         Argument year = Number(sShortYear == 1 ? ShortenYear(d.GetYear()) : d.GetYear());
         args = InOrder(smdyFormat, month, Number(d.GetDay()), year);
     } else {
-        format = d.Format(ldateFormat.c_str());
+        format = d.Format(ldateFormat.c_str(), CDate::Names::English);
         for (char& c : format)
             if (c == '\x02')
                 c = '%';

@@ -1,4 +1,5 @@
 #include "plaintools/Date.h"
+#include "plaintools/UserLocale.h"
 
 #include "platform/wintypes/clock.h"
 #include "tests/support/timetest.h"
@@ -215,6 +216,7 @@ TEST(DateMonths, RefusedPartsAssertAndKeepTheDate)
 
 TEST(DateFormat, CodesWithEnglishNames)
 {
+    CScopedUserLocale english;
     EXPECT_EQ(CDate(2024, 3, 5).Format("%A %d.%m.%Y (%a %b %D %y %w) 100%%"),
               "Tuesday 05.03.2024 (Tue Mar 5 24 2) 100%");
     EXPECT_EQ(CDate(2024, 12, 31).Format("%B %b %A"), "December Dec Tuesday");
@@ -222,6 +224,65 @@ TEST(DateFormat, CodesWithEnglishNames)
     EXPECT_EQ(CDate(-5, 1, 1).Format("%Y %y"), "-0005 -05");
     EXPECT_EQ(CDate(2024, 3, 5).Format("%q %"), "%q %");
 }
+
+// Python's strftime under the locale, one line per date of the list.
+std::vector<std::string> PythonStrftime(const char* locale, const std::string& pattern, const std::vector<CDate>& dates)
+{
+    std::string script = "import locale, sys, datetime\n"
+                         "locale.setlocale(locale.LC_TIME, sys.argv[1])\n"
+                         "for arg in sys.argv[3:]:\n"
+                         "    y, m, d = map(int, arg.split('-'))\n"
+                         "    print(datetime.date(y, m, d).strftime(sys.argv[2]))\n";
+    std::string command = "/usr/bin/python3 -c \"" + script + "\" " + locale + " '" + pattern + "'";
+    for (const CDate& d : dates)
+        command += " " + Parts(d);
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        std::string line = buffer;
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    ::pclose(pipe);
+    return lines;
+}
+
+struct LocaleNamesCase {
+    const char* name;
+    const char* locale;
+};
+
+class DateFormatLocaleNames : public ::testing::TestWithParam<LocaleNamesCase> {};
+
+// Every day of a week and the first of every month of a leap year, with the
+// names of the locale the user runs in.
+TEST_P(DateFormatLocaleNames, MatchPythonStrftime)
+{
+    CSystemUserLocale locale(GetParam().locale);
+    ASSERT_TRUE(locale.GetMonthName(3).has_value()) << GetParam().locale << " is not installed (scripts/setup)";
+    SetUserLocale(&locale);
+    std::vector<CDate> dates;
+    for (int day = 1; day <= 7; ++day)
+        dates.emplace_back(2024, 1, day);
+    for (int month = 1; month <= 12; ++month)
+        dates.emplace_back(2024, month, 29);
+    const std::string pattern = "%A|%a|%B|%b|%d|%m|%Y|%y|%%";
+    std::vector<std::string> expected = PythonStrftime(GetParam().locale, pattern, dates);
+    ASSERT_EQ(expected.size(), dates.size()) << "python3 did not run";
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        EXPECT_EQ(dates[i].Format(pattern.c_str()), expected[i]) << Parts(dates[i]);
+    // English is asked for by name whatever the locale.
+    EXPECT_EQ(CDate(2024, 3, 5).Format("%A %B", CDate::Names::English), "Tuesday March");
+    SetUserLocale(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DateFormatLocaleNames,
+                         ::testing::Values(LocaleNamesCase {"C", "C.UTF-8"}, LocaleNamesCase {"German", "de_DE.UTF-8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DateFormat, InvalidDatesAssertAndGiveNothing)
 {
@@ -233,6 +294,7 @@ TEST(DateFormat, InvalidDatesAssertAndGiveNothing)
 
 TEST(DateFormat, OutputStopsAtItsLimit)
 {
+    CScopedUserLocale english;
     std::string pattern;
     for (int i = 0; i < 4000; ++i)
         pattern += "%B";   // "September" each
