@@ -177,6 +177,15 @@ void CArchive::Abort()
     m_nCurrent = m_nEnd = 0;
 }
 
+ULONGLONG CArchive::GetRemaining() const
+{
+    if (!m_pFile || !IsLoading())
+        return 0;
+    const ULONGLONG length = m_pFile->GetLength();
+    const ULONGLONG position = m_pFile->GetPosition();
+    return (m_nEnd - m_nCurrent) + (position < length ? length - position : 0);
+}
+
 // ---- Numbers ------------------------------------------------------------------
 
 CArchive& CArchive::operator<<(BYTE value) { PutLe(*this, value); return *this; }

@@ -111,6 +111,9 @@ public:
     void Close();
     // Lets go of the file without flushing or moving it; raises nothing.
     void Abort();
+    // Loading: the bytes not yet handed out, those read ahead into the
+    // buffer and those still in the file. Storing: 0.
+    ULONGLONG GetRemaining() const;
 
     CArchive& operator<<(BYTE value);
     CArchive& operator<<(char value);

@@ -189,6 +189,70 @@ TEST(Archive, CountsAndNumbersAreLittleEndian)
     EXPECT_TRUE(b);
 }
 
+TEST(Archive, WiderNumbersAreLittleEndianAndTheRestIsCountedThroughTheBuffer)
+{
+    std::vector<BYTE> bytes = Store([](CArchive& ar) {
+        ar << 'x' << static_cast<LONGLONG>(-2) << static_cast<ULONGLONG>(0x0102030405060708ull) << 0.25f;
+    });
+    EXPECT_EQ(bytes, (std::vector<BYTE>{'x', 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x07, 0x06,
+                                        0x05, 0x04, 0x03, 0x02, 0x01, 0x00, 0x00, 0x80, 0x3E}));
+    Loader in(bytes);
+    EXPECT_EQ(in.ar.GetRemaining(), bytes.size());
+    char c = 0;
+    LONGLONG ll = 0;
+    ULONGLONG ull = 0;
+    float f = 0;
+    in.ar >> c;
+    // The buffer has read the whole file ahead; what is left is counted from
+    // the archive's place, not the file's.
+    EXPECT_EQ(in.ar.GetRemaining(), bytes.size() - 1);
+    in.ar >> ll >> ull >> f;
+    EXPECT_EQ(c, 'x');
+    EXPECT_EQ(ll, -2);
+    EXPECT_EQ(ull, 0x0102030405060708ull);
+    EXPECT_EQ(f, 0.25f);
+    EXPECT_EQ(in.ar.GetRemaining(), 0u);
+}
+
+struct DamagedStringRow {
+    const char* name;
+    std::vector<BYTE> bytes;
+    int cause;
+};
+
+class ArchiveDamagedStrings : public ::testing::TestWithParam<DamagedStringRow> {};
+
+TEST_P(ArchiveDamagedStrings, AreRefusedWithTheirCause)
+{
+    Loader in(GetParam().bytes);
+    std::string text;
+    try {
+        in.ar >> text;
+        FAIL() << "read a damaged string";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, GetParam().cause);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ArchiveDamagedStrings,
+    ::testing::Values(
+        DamagedStringRow{"OneByteLengthCutShort", {0x05, 'a', 'b', 'c'}, CArchiveException::endOfFile},
+        DamagedStringRow{"SixteenBitLengthItselfCutShort", {0xFF, 0x01}, CArchiveException::endOfFile},
+        DamagedStringRow{"LargestThirtyTwoBitLengthOverTwoBytes",
+                         {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 'a', 'b'}, CArchiveException::endOfFile},
+        DamagedStringRow{"SixtyFourBitLength",
+                         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+                         CArchiveException::genericException},
+        DamagedStringRow{"SixtyFourBitLengthOfSixteenBitCharacters",
+                         {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                          0xFF, 0xFF, 0xFF, 0x7F},
+                         CArchiveException::genericException},
+        // After the marker 0xFFFE is a length again: 65534 characters here.
+        DamagedStringRow{"MarkerTwiceIsALengthTheDataDoesNotHold", {0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x00},
+                         CArchiveException::endOfFile}),
+    RowName<DamagedStringRow>);
+
 TEST(Archive, ObjectsWriteNewClassClassReferenceNullAndBackReference)
 {
     CArchiveTestItem first, second;
