@@ -1,0 +1,393 @@
+// The planner's appointments, our own headless stand-in for the toolkit's
+// planner: an appointment (start, finish, description, all-day switch, two
+// colours) with at most one recurrence of one rule, the rule's occurrences
+// (the next one after a date, the last one before a moment, whether a day
+// is one), single occurrences of a series made as clones, the property list
+// through which dialogs edit an appointment, and an archive form of our own.
+// Values on one thread at a time (the user-interface thread in the program).
+//
+// Times are local wall-clock times (COleDateTime). A rule counts in days:
+// an occurrence is a date, and every occurrence starts at the rule's time
+// of day and lasts its duration, so a series keeps its hour across changes
+// of daylight saving time.
+//
+// Rules, every N (at least 1) units counted from the rule's start date:
+//   daily    every N days
+//   weekly   every N weeks on the chosen weekdays; weeks begin on the rule's
+//            first day of the week (Monday unless set)
+//   monthly  every N months on a day of the month (a shorter month uses its
+//            last day), or on the first to fourth or the last of a weekday
+//   yearly   every N years on a day of a month (a shorter month, February
+//            of a common year, uses its last day)
+// A series begins with the first day on or after the start date that the
+// rule gives and ends never, after a number of occurrences or with the last
+// one on or before a date. Weekdays are 1 Sunday to 7 Saturday; in the
+// weekly mask bit 0 is Sunday and bit 6 Saturday.
+//
+// Archive form (little-endian; texts in MFC's string form, afxarchive.h;
+// a date-time is an int32 status, 0 valid, followed by its double of days
+// since 30 December 1899; a span the same with its double of days):
+//
+//   appointment
+//     int32      version, 1
+//     date-time  start
+//     date-time  finish
+//     text       description
+//     byte       all-day (0 or 1)
+//     uint32     background, foreground and duration-bar colours
+//                (0xFF000000: the view's default)
+//     uint32     flags: bit 0 a recurrence follows; bit 1 the appointment
+//                is a clone of one occurrence
+//     date-time  the occurrence's date, with bit 1
+//     rule       with bit 0
+//   rule
+//     uint32     rule identifier: 1 daily, 2 weekly, 3 monthly, 4 yearly
+//     int32      version, 1
+//     date-time  start date (midnight)
+//     span       start time of day, span duration
+//     int32      every
+//     int32      limit: 0 none, 1 a count, 2 a date; int32 count;
+//                date-time limit date
+//     weekly     uint32 weekday mask, int32 first day of the week (1 to 7)
+//     monthly    int32 form (0 a day, 1 a weekday), int32 day, int32 week
+//                (1 to 4, 5 the last), int32 weekday (1 to 7)
+//     yearly     int32 month (1 to 12), int32 day
+//   A day of the month outside 1 to 31 is kept as read (the day a month
+//   uses is then 1 or 31); every other value outside its range, an unknown
+//   version or rule, a start that is not a valid date, and bytes cut short
+//   raise CArchiveException (badSchema, endOfFile).
+#pragma once
+
+#include "platform/mfcfile/afxarchive.h"
+#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/wintypes.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+enum BCGP_RECURRENCE_RULE_ID : DWORD {
+    BCGP_PLANNER_RULE_DAILY = 1,
+    BCGP_PLANNER_RULE_WEEKLY = 2,
+    BCGP_PLANNER_RULE_MONTHLY = 3,
+    BCGP_PLANNER_RULE_YEARLY = 4,
+};
+
+enum BCGP_RECURRENCE_RULE_LIMIT : std::int32_t {
+    BCGP_RECURRENCE_RULE_LIMIT_NONE = 0,
+    BCGP_RECURRENCE_RULE_LIMIT_COUNT = 1,
+    BCGP_RECURRENCE_RULE_LIMIT_DATE = 2,
+};
+
+// One rule of a recurrence. Dates are given and answered as date-times at
+// midnight; a zero date-time (valid, 0) stands for "none".
+class CBCGPRecurrenceBaseRule {
+public:
+    virtual ~CBCGPRecurrenceBaseRule() = default;
+
+    virtual DWORD GetID() const = 0;
+    virtual std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const = 0;
+    // A new rule of the identifier with its defaults (daily, every 1, from
+    // 1 January 2000 at midnight, lasting one hour, no limit); null for an
+    // unknown identifier.
+    static std::unique_ptr<CBCGPRecurrenceBaseRule> CreateRule(DWORD id);
+
+    // The date part of the value is kept.
+    void SetDateStart(const COleDateTime& date);
+    const COleDateTime& GetDateStart() const { return m_dtStart; }
+    // The time of day of each occurrence's start (0 to less than a day)
+    // and its duration (0 or more).
+    void SetTimeInterval(const COleDateTimeSpan& start, const COleDateTimeSpan& duration);
+    const COleDateTimeSpan& GetTimeStart() const { return m_spanStart; }
+    const COleDateTimeSpan& GetDuration() const { return m_spanDuration; }
+    // At least 1 (smaller values become 1).
+    void SetEvery(int every) { m_nEvery = every < 1 ? 1 : every; }
+    int GetEvery() const { return m_nEvery; }
+    void SetLimitType(BCGP_RECURRENCE_RULE_LIMIT type) { m_Limit = type; }
+    BCGP_RECURRENCE_RULE_LIMIT GetLimitType() const { return m_Limit; }
+    // The number of occurrences with a count limit (0 and less: none).
+    void SetLimitCount(int count) { m_nLimitCount = count; }
+    int GetLimitCount() const { return m_nLimitCount; }
+    // The last date on which an occurrence may fall, with a date limit.
+    void SetLimitDate(const COleDateTime& date);
+    const COleDateTime& GetLimitDate() const { return m_dtLimit; }
+
+    // The first occurrence; zero when the series has none.
+    COleDateTime GetFirstOccurrence() const;
+    // The first occurrence on a date after the date of dtPrev; zero when the
+    // series ends before.
+    virtual COleDateTime GetNextEventDay(const COleDateTime& dtPrev) const;
+    // The date of the last occurrence whose start (its date at the rule's
+    // time of day) lies strictly before the moment; zero when none does or
+    // the moment is not valid. Found by arithmetic, not by walking.
+    COleDateTime GetLastEventBefore(const COleDateTime& moment) const;
+    // Whether the series has an occurrence on the date.
+    bool IsOccurrence(const COleDateTime& date) const;
+
+    virtual void Serialize(CArchive& ar);
+
+protected:
+    CBCGPRecurrenceBaseRule();
+    CBCGPRecurrenceBaseRule(const CBCGPRecurrenceBaseRule&) = default;
+    CBCGPRecurrenceBaseRule& operator=(const CBCGPRecurrenceBaseRule&) = default;
+
+    // The kinds' arithmetic, on day numbers (1 January of year 1 is day 1)
+    // and without the limits: the day of occurrence k (from 0), and how many
+    // occurrences fall on or before a day.
+    virtual long Occurrence(long k) const = 0;
+    virtual long CountOnOrBefore(long day) const = 0;
+    // False for a rule that chose nothing (a weekly rule without days).
+    virtual bool HasOccurrences() const { return true; }
+    virtual void SerializeKind(CArchive& ar) = 0;
+    // Day number of the start date.
+    long StartDay() const;
+
+private:
+    // The occurrences on or before the day that the limits let stand.
+    long CountWithLimits(long day) const;
+    long LimitedCount() const;
+
+    COleDateTime m_dtStart;
+    COleDateTimeSpan m_spanStart;
+    COleDateTimeSpan m_spanDuration;
+    int m_nEvery = 1;
+    BCGP_RECURRENCE_RULE_LIMIT m_Limit = BCGP_RECURRENCE_RULE_LIMIT_NONE;
+    int m_nLimitCount = 0;
+    COleDateTime m_dtLimit;
+};
+
+class CBCGPRecurrenceRuleDaily : public CBCGPRecurrenceBaseRule {
+public:
+    DWORD GetID() const override { return BCGP_PLANNER_RULE_DAILY; }
+    std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const override;
+
+protected:
+    long Occurrence(long k) const override;
+    long CountOnOrBefore(long day) const override;
+    void SerializeKind(CArchive&) override {}
+};
+
+class CBCGPRecurrenceRuleWeekly : public CBCGPRecurrenceBaseRule {
+public:
+    DWORD GetID() const override { return BCGP_PLANNER_RULE_WEEKLY; }
+    std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const override;
+    // Bits 0 (Sunday) to 6 (Saturday); an empty mask has no occurrence.
+    void SetDays(DWORD mask) { m_dwDays = mask & 0x7F; }
+    DWORD GetDays() const { return m_dwDays; }
+    // 1 Sunday to 7 Saturday.
+    void SetFirstDayOfWeek(int weekday);
+    int GetFirstDayOfWeek() const { return m_nFirstDay; }
+
+protected:
+    long Occurrence(long k) const override;
+    long CountOnOrBefore(long day) const override;
+    bool HasOccurrences() const override { return m_dwDays != 0; }
+    void SerializeKind(CArchive& ar) override;
+
+private:
+    // The chosen days as offsets from the start of a week, ascending.
+    std::vector<long> Offsets() const;
+    long WeekStart(long day) const;
+
+    DWORD m_dwDays = 0x02;   // Monday
+    int m_nFirstDay = 2;
+};
+
+// The rules with one occurrence in every N-th period (a month, a year)
+// counted from the period of the start date.
+class CBCGPRecurrencePeriodRule : public CBCGPRecurrenceBaseRule {
+protected:
+    // The period of a day and the day of the occurrence in a period.
+    virtual long PeriodOf(long day) const = 0;
+    virtual long DayInPeriod(long period) const = 0;
+    long Occurrence(long k) const override;
+    long CountOnOrBefore(long day) const override;
+
+private:
+    // 1 when the start's own period has its occurrence before the start.
+    long Skip() const;
+};
+
+class CBCGPRecurrenceRuleMonthly : public CBCGPRecurrencePeriodRule {
+public:
+    enum Form : std::int32_t { ON_DAY = 0, ON_WEEKDAY = 1 };
+
+    DWORD GetID() const override { return BCGP_PLANNER_RULE_MONTHLY; }
+    std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const override;
+    // On a day of the month (kept as given; the day used is 1 to 31).
+    void SetDay(int day);
+    int GetDay() const { return m_nDay; }
+    // On the week-th (1 to 4, 5 the last) weekday (1 Sunday to 7 Saturday).
+    void SetWeekday(int week, int weekday);
+    Form GetForm() const { return m_Form; }
+    int GetWeek() const { return m_nWeek; }
+    int GetWeekday() const { return m_nWeekday; }
+
+protected:
+    long PeriodOf(long day) const override;
+    long DayInPeriod(long monthIndex) const override;
+    void SerializeKind(CArchive& ar) override;
+
+private:
+
+    Form m_Form = ON_DAY;
+    int m_nDay = 1;
+    int m_nWeek = 1;
+    int m_nWeekday = 2;
+};
+
+class CBCGPRecurrenceRuleYearly : public CBCGPRecurrencePeriodRule {
+public:
+    DWORD GetID() const override { return BCGP_PLANNER_RULE_YEARLY; }
+    std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const override;
+    // Month 1 to 12, day 1 to 31 (a shorter month uses its last day).
+    void SetDate(int month, int day);
+    int GetMonth() const { return m_nMonth; }
+    int GetDay() const { return m_nDay; }
+
+protected:
+    long PeriodOf(long day) const override;
+    long DayInPeriod(long year) const override;
+    void SerializeKind(CArchive& ar) override;
+
+private:
+
+    int m_nMonth = 1;
+    int m_nDay = 1;
+};
+
+// The recurrence of an appointment: its one rule.
+class CBCGPRecurrence {
+public:
+    explicit CBCGPRecurrence(std::unique_ptr<CBCGPRecurrenceBaseRule> pRule) : m_pRule(std::move(pRule)) {}
+    CBCGPRecurrence(const CBCGPRecurrence& other);
+    CBCGPRecurrence& operator=(const CBCGPRecurrence& other);
+
+    // Null only for a recurrence made without one.
+    CBCGPRecurrenceBaseRule* GetRule() const { return m_pRule.get(); }
+    // A copy of the rule replaces the rule.
+    void SetRule(const CBCGPRecurrenceBaseRule& rule) { m_pRule = rule.CreateCopy(); }
+
+private:
+    std::unique_ptr<CBCGPRecurrenceBaseRule> m_pRule;
+};
+
+// A value of the property list: a whole number, a text, a date-time or a
+// span.
+using CBCGPAppointmentProperty = std::variant<long, std::string, COleDateTime, COleDateTimeSpan>;
+
+// The properties of an appointment by number, as a dialog edits them.
+class CBCGPAppointmentPropertyList {
+public:
+    void Add(DWORD id, CBCGPAppointmentProperty value) { m_Properties[id] = std::move(value); }
+    bool PropertyExists(DWORD id) const { return m_Properties.count(id) != 0; }
+    // Null when absent.
+    const CBCGPAppointmentProperty* Get(DWORD id) const;
+    // The value when it is there and of that kind, else null.
+    template <class T>
+    const T* GetAs(DWORD id) const
+    {
+        const CBCGPAppointmentProperty* p = Get(id);
+        return p ? std::get_if<T>(p) : nullptr;
+    }
+    std::size_t GetCount() const { return m_Properties.size(); }
+    bool IsEmpty() const { return m_Properties.empty(); }
+    void RemoveAll() { m_Properties.clear(); }
+    const std::map<DWORD, CBCGPAppointmentProperty>& GetAll() const { return m_Properties; }
+
+private:
+    std::map<DWORD, CBCGPAppointmentProperty> m_Properties;
+};
+
+// The appointment's own properties; numbers 8 and above are the deriving
+// classes'.
+enum BCGP_APPOINTMENT_PROPERTY : DWORD {
+    BCGP_APPOINTMENT_PROPERTY_DATE_START = 1,      // date-time
+    BCGP_APPOINTMENT_PROPERTY_DATE_FINISH = 2,     // date-time
+    BCGP_APPOINTMENT_PROPERTY_DESCRIPTION = 3,     // text
+    BCGP_APPOINTMENT_PROPERTY_ALLDAY = 4,          // 0 or 1
+    BCGP_APPOINTMENT_PROPERTY_CLR_BACKGROUND = 5,  // colour
+    BCGP_APPOINTMENT_PROPERTY_CLR_FOREGROUND = 6,  // colour
+    BCGP_APPOINTMENT_PROPERTY_CLR_DURATION = 7,    // colour
+};
+
+constexpr COLORREF BCGP_PLANNER_DEFAULT_COLOR = 0xFF000000;
+
+class CBCGPAppointment {
+public:
+    // A new appointment starts and finishes at the zero date-time (valid),
+    // with an empty description, the default colours and no recurrence.
+    CBCGPAppointment() = default;
+    CBCGPAppointment(const COleDateTime& start, const COleDateTime& finish, const std::string& description,
+                     COLORREF background = BCGP_PLANNER_DEFAULT_COLOR, COLORREF foreground = BCGP_PLANNER_DEFAULT_COLOR,
+                     COLORREF duration = BCGP_PLANNER_DEFAULT_COLOR);
+    CBCGPAppointment(const CBCGPAppointment& other);
+    CBCGPAppointment& operator=(const CBCGPAppointment& other);
+    virtual ~CBCGPAppointment() = default;
+
+    // A copy of the same class (deriving classes answer their own).
+    virtual std::unique_ptr<CBCGPAppointment> Clone() const;
+
+    const COleDateTime& GetStart() const { return m_dtStart; }
+    const COleDateTime& GetFinish() const { return m_dtFinish; }
+    // Both ends at once. A recurrence's rule follows: its start date, its
+    // time of day and its duration become those of the new interval.
+    virtual void SetInterval(const COleDateTime& start, const COleDateTime& finish);
+    const std::string& GetDescription() const { return m_strDescription; }
+    void SetDescription(const std::string& text) { m_strDescription = text; }
+    bool IsAllDay() const { return m_bAllDay; }
+    void SetAllDay(bool bAllDay) { m_bAllDay = bAllDay; }
+    COLORREF GetBackgroundColor() const { return m_clrBackground; }
+    void SetBackgroundColor(COLORREF color) { m_clrBackground = color; }
+    COLORREF GetForegroundColor() const { return m_clrForeground; }
+    void SetForegroundColor(COLORREF color) { m_clrForeground = color; }
+    COLORREF GetDurationColor() const { return m_clrDuration; }
+    void SetDurationColor(COLORREF color) { m_clrDuration = color; }
+
+    // --- Recurrence ---------------------------------------------------------
+    bool IsRecurrence() const { return m_pRecurrence != nullptr; }
+    // A single occurrence of a series made by CreateRecurrenceClone.
+    bool IsRecurrenceClone() const { return m_bClone; }
+    const COleDateTime& GetCloneDate() const { return m_dtClone; }
+    CBCGPRecurrence* GetRecurrence() const { return m_pRecurrence.get(); }
+    // A copy of the rule becomes the recurrence; the appointment's interval
+    // moves to the rule's start date at its time of day and duration.
+    void SetRecurrenceRule(const CBCGPRecurrenceBaseRule& rule);
+    // Back to a single appointment (the interval stays).
+    void RemoveRecurrence();
+    // The occurrence of the date as an appointment of its own (a copy of
+    // this one at that date, with the clone mark and the recurrence); null
+    // when the appointment does not recur or the date is no occurrence.
+    std::unique_ptr<CBCGPAppointment> CreateRecurrenceClone(const COleDateTime& date) const;
+    // The clones of the occurrences from the date of `from` to that of `to`.
+    std::vector<std::unique_ptr<CBCGPAppointment>> GetRecurrenceClones(const COleDateTime& from,
+                                                                       const COleDateTime& to) const;
+
+    // --- Properties and archive -------------------------------------------
+    // Adds numbers 1 to 7.
+    virtual void GetProperties(CBCGPAppointmentPropertyList& props) const;
+    // Takes each of numbers 1 to 7 that the list holds with the right kind
+    // of value (start and finish together through SetInterval).
+    virtual void SetProperties(const CBCGPAppointmentPropertyList& props);
+    virtual void Serialize(CArchive& ar);
+
+private:
+    COleDateTime m_dtStart;
+    COleDateTime m_dtFinish;
+    std::string m_strDescription;
+    bool m_bAllDay = false;
+    COLORREF m_clrBackground = BCGP_PLANNER_DEFAULT_COLOR;
+    COLORREF m_clrForeground = BCGP_PLANNER_DEFAULT_COLOR;
+    COLORREF m_clrDuration = BCGP_PLANNER_DEFAULT_COLOR;
+    std::unique_ptr<CBCGPRecurrence> m_pRecurrence;
+    bool m_bClone = false;
+    COleDateTime m_dtClone;
+};
+
+// The archive's date-time and span forms above.
+CArchive& operator<<(CArchive& ar, const COleDateTime& value);
+CArchive& operator>>(CArchive& ar, COleDateTime& value);
+CArchive& operator<<(CArchive& ar, const COleDateTimeSpan& value);
+CArchive& operator>>(CArchive& ar, COleDateTimeSpan& value);
