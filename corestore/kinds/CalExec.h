@@ -1,0 +1,55 @@
+// CCalExec: the program a calendar task runs when its alarm comes: the
+// application (a program or a document), its command line, and the working
+// folder (the application's own, or one given). A task owns at most one and
+// stores it inside its archive form; the calendar manager starts it. A value;
+// the thread that owns the model uses it.
+//
+// Archive form (texts in MFC's string form, afxarchive.h):
+//   byte  enabled
+//   text  application
+//   text  command line
+//   byte  use the application's folder
+//   text  folder, only when that byte is 0
+#pragma once
+
+#include "platform/mfcfile/afxarchive.h"
+#include "platform/wintypes/cobject.h"
+
+#include <string>
+
+class CCalExec : public CObject {
+public:
+    CCalExec() = default;
+    CCalExec(const CCalExec& other) = default;
+    CCalExec& operator=(const CCalExec& other) = default;
+    ~CCalExec() override = default;
+
+    // All five fields, texts compared with case.
+    bool operator==(const CCalExec& other) const;
+    bool operator!=(const CCalExec& other) const { return !(*this == other); }
+    // Every record is valid.
+    bool Valid() const { return true; }
+    bool operator!() const { return !Valid(); }
+
+    bool GetExecEnabled() const { return m_bExecEnabled; }
+    void SetExecEnabled(bool bEnabled) { m_bExecEnabled = bEnabled; }
+    const std::string& GetApplicationName() const { return m_sApplicationName; }
+    void SetApplicationName(std::string name) { m_sApplicationName = std::move(name); }
+    const std::string& GetCommandLineA() const { return m_sCommandLine; }
+    void SetCommandLine(std::string line) { m_sCommandLine = std::move(line); }
+    bool GetDefaultCurrentDirectory() const { return m_bDefaultCurrentDirectory; }
+    void SetDefaultCurrentDirectory(bool bDefault) { m_bDefaultCurrentDirectory = bDefault; }
+    const std::string& GetCurrentDirectoryA() const { return m_sCurrentDirectory; }
+    void SetCurrentDirectoryA(std::string folder) { m_sCurrentDirectory = std::move(folder); }
+
+    // Loading with the application's folder switched on leaves the folder
+    // empty. Raises CArchiveException for bytes cut short.
+    void Serialize(CArchive& ar);
+
+private:
+    bool m_bExecEnabled = false;
+    std::string m_sApplicationName;
+    std::string m_sCommandLine;
+    bool m_bDefaultCurrentDirectory = true;
+    std::string m_sCurrentDirectory;
+};
