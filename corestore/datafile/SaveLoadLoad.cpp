@@ -590,7 +590,9 @@ CNode* CSaveLoad::LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bF
     if (!m_bFile || bReplaced)
         pElement->SetDirty(true, false, true);
     if (pParent) {
-        if (!pParent->AddNode(pNode)) {
+        // The stored structure as it stands: not through the kinds' own
+        // insertion (a calendar files what it is given by date).
+        if (pParent->GetChildren(0).Add(pNode) < 0) {
             pQBX->DeleteNodeRaw(pNode, false, true);
             return nullptr;
         }

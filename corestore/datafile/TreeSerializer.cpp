@@ -4,6 +4,8 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalTopicNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/mail/MailTreeBlocks.h"
 #include "corestore/document/QBX.h"
@@ -185,6 +187,20 @@ void ExternalFromPB(const PBExternalData& in, CExternalData& external)
     CHoldReports hold(external);
     external.SetExtFileName(FromStored(in.filename()).c_str());
     external.GetFlags() = static_cast<unsigned long>(in.flags());
+}
+
+void NoteToPB(const CNoteNode& note, PBNote& out)
+{
+    out.set_plaintext(note.GetPlainText());
+    out.set_noteflags(static_cast<std::uint32_t>(note.GetNoteFlags()));
+    ExternalToPB(*note.GetExternalData(), *out.mutable_external());
+}
+
+void NoteFromPB(const PBNote& in, CNoteNode& note)
+{
+    note.SetKeptPlainText(FromStored(in.plaintext()));
+    note.SetNoteFlagsWord(in.noteflags());
+    ExternalFromPB(in.external(), *note.GetExternalData());
 }
 
 }  // namespace
@@ -372,10 +388,7 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         const auto* pNote = dynamic_cast<const CNoteNode*>(pItem);
         if (!pNote)
             throw std::runtime_error(kNotImplemented);
-        PBNote& out = *record.mutable_notedata();
-        out.set_plaintext(pNote->GetPlainText());
-        out.set_noteflags(static_cast<std::uint32_t>(pNote->GetNoteFlags()));
-        ExternalToPB(*pNote->GetExternalData(), *out.mutable_external());
+        NoteToPB(*pNote, *record.mutable_notedata());
         return;
     }
     if (type == NT_IMAGE) {
@@ -383,6 +396,24 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         if (!pImage)
             throw std::runtime_error(kNotImplemented);
         ExternalToPB(*pImage->GetExternalData(), *record.mutable_imagedata()->mutable_external());
+        return;
+    }
+    if (type == NT_CALENDAR_TOPIC) {
+        const auto* pTopic = dynamic_cast<const CCalendarTopicNode*>(pItem);
+        if (!pTopic)
+            throw std::runtime_error(kNotImplemented);
+        PBCalendarTopic& out = *record.mutable_calendartopic();
+        NoteToPB(*pTopic, *out.mutable_notedata());
+        out.set_type(static_cast<std::uint32_t>(pTopic->GetTopicType()) & 0xFF);
+        out.set_datebegin(pTopic->GetDateBegin().AsDWORD());
+        out.set_dateend(pTopic->GetDateEnd().AsDWORD());
+        return;
+    }
+    if (type == NT_CALENDAR_TASK) {
+        const auto* pTask = dynamic_cast<const CCalendarTaskNode*>(pItem);
+        if (!pTask)
+            throw std::runtime_error(kNotImplemented);
+        record.mutable_calendartask()->set_task(pTask->GetTaskBlock());
         return;
     }
     if (type == NT_ATTACHMENT) {
@@ -406,8 +437,6 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
     if (!pKept)
         throw std::runtime_error(kNotImplemented);
     const std::string& bytes = pKept->GetStoredTreeBlock();
-    if (bytes.empty() && type == NT_CALENDAR_TASK)
-        return;   // a task without data has no block
     const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
     pb::Message* pBlock = record.GetReflection()->MutableMessage(&record, pField);
     if (bytes.empty()) {
@@ -805,8 +834,9 @@ void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsR
     }
     pItem->SetModificationTime(modified);
     pItem->SetFullyLoaded(false);
-    if (bRescued) {
-        // Marked changed, so that the item is saved where it now is.
+    if (bRescued || pItem->IsCorruptedOnLoad()) {
+        // Marked changed, so that the item is saved where it now is, and a
+        // repaired one as it now is.
         pItem->SetDirty(true, true, true);
         pItem->SetModificationTime(modified);
     } else {
@@ -1014,13 +1044,28 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
 
 void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
 {
+    if (auto* pTopic = dynamic_cast<CCalendarTopicNode*>(pItem)) {
+        if (!record.has_calendartopic())
+            return;
+        const PBCalendarTopic& in = record.calendartopic();
+        NoteFromPB(in.notedata(), *pTopic);
+        pTopic->SetTopicType(static_cast<int>(in.type() & 0xFF));
+        CDate begin, end;
+        begin.FromDWORD(in.datebegin());
+        end.FromDWORD(in.dateend());
+        pTopic->SetDateBegin(begin);
+        pTopic->SetDateEnd(end);
+        return;
+    }
+    if (auto* pTask = dynamic_cast<CCalendarTaskNode*>(pItem)) {
+        if (record.has_calendartask())
+            pTask->SetTaskBlock(record.calendartask().task());
+        return;
+    }
     if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
         if (!record.has_notedata())
             return;
-        const PBNote& in = record.notedata();
-        pNote->SetKeptPlainText(FromStored(in.plaintext()));
-        pNote->SetNoteFlagsWord(in.noteflags());
-        ExternalFromPB(in.external(), *pNote->GetExternalData());
+        NoteFromPB(record.notedata(), *pNote);
         return;
     }
     if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {

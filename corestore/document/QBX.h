@@ -213,8 +213,9 @@ public:
     void LockTraceNodeID() { ++m_nTraceLock; }
     void UnLockTraceNodeID() { --m_nTraceLock; }
     void RecoverDataOnLoading(bool bRecover);
-    const CQBXID& GetPalmSyncedCalendarID() const { return m_PalmCalendarID; }
-    void SetPalmSyncedCalendarID(const CQBXID& id) { m_PalmCalendarID = id; }
+    // The calendar kept in step with a handheld device; null in a new document.
+    const CQBXID& GetHandheldCalendarID() const { return m_HandheldCalendarID; }
+    void SetHandheldCalendarID(const CQBXID& id) { m_HandheldCalendarID = id; }
     const CQBXID& GetPalmSyncedAddressBookID() const { return m_PalmAddressBookID; }
     void SetPalmSyncedAddressBookID(const CQBXID& id) { m_PalmAddressBookID = id; }
     void SetWhenLastKeyPressed(const COleDateTime& when) { m_LastKeyPress = when; }
@@ -404,7 +405,7 @@ private:
     std::unique_ptr<CViewDataManager> m_pViewDataMgr;
     std::unique_ptr<CNumberManager> m_pNumberMgr;
     std::unique_ptr<CFilterMgr> m_pFilterMgr;
-    CQBXID m_PalmCalendarID;
+    CQBXID m_HandheldCalendarID;
     CQBXID m_PalmAddressBookID;
     CQBXID m_TicklersID;
     std::unique_ptr<CDeletionMgr> m_pDeletionMgr;

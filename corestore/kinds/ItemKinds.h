@@ -2,8 +2,9 @@
 // yet: each is its class, its kind number, its display name and the child
 // kinds it accepts; whatever it stores is kept whole (GetStoredRecord) until
 // its own reader comes, so no data file loses an item's content. The kinds
-// with more of their own are in FileNode.h, TopicNode.h, RecycleBinNode.h and
-// GridHeader.h. The thread that owns the model uses them.
+// with more of their own are in FileNode.h, TopicNode.h, RecycleBinNode.h,
+// GridHeader.h and the calendar's CalendarNode.h, CalTopicNode.h and
+// CalTaskNode.h. The thread that owns the model uses them.
 #pragma once
 
 #include "corestore/tree/Element.h"
@@ -66,23 +67,6 @@ private:
 }  // namespace kinds
 
 class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {
-public:
-    using CLeastKind::CLeastKind;
-};
-class CCalendarNode : public kinds::CLeastKind<CCalendarNode, NT_CALENDAR> {
-public:
-    using CLeastKind::CLeastKind;
-    bool IsChildCompatible(NODETYPE type) const override { return type == NT_CALENDAR_TOPIC; }
-};
-class CCalendarTopicNode : public kinds::CLeastKind<CCalendarTopicNode, NT_CALENDAR_TOPIC> {
-public:
-    using CLeastKind::CLeastKind;
-    bool IsChildCompatible(NODETYPE type) const override
-    {
-        return type == NT_CALENDAR_TOPIC || type == NT_CALENDAR_TASK;
-    }
-};
-class CCalendarTaskNode : public kinds::CLeastKind<CCalendarTaskNode, NT_CALENDAR_TASK> {
 public:
     using CLeastKind::CLeastKind;
 };

@@ -1,7 +1,7 @@
 #include "corestore/managers/CalendarManager.h"
 
 #include "corestore/tree/Element.h"
-#include "corestore/kinds/ItemKinds.h"
+#include "corestore/kinds/CalendarNode.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/document/QBX.h"
 

@@ -5,6 +5,11 @@
 
 #include "corestore/events/QBEventSender.h"
 #include "corestore/managers/QBXObjBase.h"
+#include "corestore/tree/QBXID.h"
+
+namespace Undo {
+enum UndoAction : std::int32_t;
+}
 
 class CUndoManager : public CQBEventReceiver, public CQBXObjBase {
 public:
@@ -12,4 +17,7 @@ public:
     void OnEventEnd(const CQBEvent*) override {}
     // Forgets every record.
     void ClearAll() {}
+    // Would add a record of the action with the item (and a second one) to
+    // the open step; there is nothing to undo with yet.
+    void Add(Undo::UndoAction, const CQBXID&, const CQBXID*) {}
 };

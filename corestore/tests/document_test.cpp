@@ -1,5 +1,6 @@
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXGlobal.h"

@@ -250,14 +250,17 @@ TEST_F(NodeTree, AcceptanceAnswersAreTextsInTheirOrder)
     EXPECT_THROW(m_pA->CanAccept(static_cast<NODETYPE>(NT_LASTTYPE + 1)), CQBXException);
 }
 
-TEST_F(NodeTree, ChildrenCompatibleForLoadAdmitsTheGridHeaderAndNotCalendarItems)
+TEST_F(NodeTree, ChildrenCompatibleForLoadAdmitsTheGridHeaderAndCalendarItemsOnlyInCalendars)
 {
     EXPECT_TRUE(m_pA->IsChildCompatibleForLoad(NT_GRID_HEADER));
     EXPECT_FALSE(m_pA1->IsChildCompatibleForLoad(NT_NOTE));
     EXPECT_TRUE(m_pA1->IsChildCompatibleForLoad(NT_GRID_HEADER)) << "a note takes no children, but its header row";
+    EXPECT_FALSE(m_pA->IsChildCompatibleForLoad(NT_CALENDAR_TOPIC));
+    EXPECT_FALSE(m_pA->IsChildCompatibleForLoad(NT_CALENDAR_TASK));
     auto* pCalendar = Make(NT_CALENDAR);
     EXPECT_TRUE(pCalendar->IsChildCompatible(NT_CALENDAR_TOPIC));
-    EXPECT_FALSE(pCalendar->IsChildCompatibleForLoad(NT_CALENDAR_TOPIC));
+    EXPECT_TRUE(pCalendar->IsChildCompatibleForLoad(NT_CALENDAR_TOPIC));
+    EXPECT_FALSE(pCalendar->IsChildCompatibleForLoad(NT_CALENDAR_TASK));
 }
 
 TEST_F(NodeTree, DuplicatingATreeLeavesOutABlockedChildOnce)

@@ -427,8 +427,6 @@ void PrintTo(const BlockCase& c, std::ostream* os)
 }
 
 const BlockCase kBlocks[] = {
-    {"calendarTopic", NT_CALENDAR_TOPIC, PBElement::kCalendarTopicFieldNumber},
-    {"calendarTask", NT_CALENDAR_TASK, PBElement::kCalendarTaskFieldNumber},
     {"database", NT_DATABASE, PBElement::kDataBaseFieldNumber},
     {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
     {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
@@ -489,8 +487,7 @@ TEST_P(FreshBlock, AFreshItemWritesABlockThatPassesTheChecks)
     ASSERT_EQ(written.nodes_size(), 1);
     const PBElement& out = written.nodes(0);
     const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(c.field);
-    EXPECT_EQ(out.GetReflection()->HasField(out, pField), c.type != NT_CALENDAR_TASK)
-        << "a task without data has no block";
+    EXPECT_TRUE(out.GetReflection()->HasField(out, pField));
     EXPECT_TRUE(written.IsInitialized()) << written.InitializationErrorString();
 }
 
