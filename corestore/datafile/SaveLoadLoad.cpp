@@ -92,7 +92,7 @@ private:
 };
 
 // The kept-stream managers in the order they load.
-std::vector<std::pair<CKeptStreamManager*, const char*>> LoadOrder(CQBX& doc)
+std::vector<std::pair<CElementPropertyManager*, const char*>> LoadOrder(CQBX& doc)
 {
     return {{&doc.GetLinkMgr(), "Failed to load Link Manager"},
             {&doc.GetFolderMgr(), "Failed to load Folder Manager"},
@@ -643,16 +643,9 @@ void CSaveLoad::LoadManagers(bool bAdditional, int nRoot)
     CQBX* pQBX = GetQBX();
     if (!pQBX || !m_pNode)
         return;
-    const CQBXID file = m_pNode->GetID();
-    auto load = [&](CKeptStreamManager& manager, const char* pPrefix) {
+    auto load = [&](CElementPropertyManager& manager, const char* pPrefix) {
         try {
-            std::string name = manager.GetStreamNameFor(static_cast<unsigned>(nRoot));
-            std::u16string wide = Utf8ToUtf16(name);
-            CQBXStreamHelper sh;
-            if (!OpenStream(wide.c_str(), sh))
-                return;
-            std::vector<BYTE> bytes = sh.ReadBlock(sh.GetSize(), "nRead == nSize");
-            manager.KeepStream(file, static_cast<unsigned>(nRoot), std::move(bytes));
+            manager.Load(*this, static_cast<unsigned>(nRoot));
         } catch (const CQBXException& e) {
             e.ReportError(nullptr, pPrefix, false);
         }

@@ -38,7 +38,7 @@ bool GetSavingOption(const CQBX* pQBX, const char* pKey)
 }
 
 // The kept-stream managers in the order they are written.
-std::vector<CKeptStreamManager*> SaveOrder(CQBX& doc)
+std::vector<CElementPropertyManager*> SaveOrder(CQBX& doc)
 {
     return {&doc.GetTicklerManager(),   &doc.GetFolderMgr(),    &doc.GetBookmarkMgr(),
             &doc.GetLinkMgr(),          &doc.GetNumberManager(), &doc.GetDefaultTemplates(),
@@ -132,7 +132,7 @@ bool CSaveLoad::HaveDataToSave(const CNodeVector* pRoots)
         if (!m_bFile)
             return true;
         if (pQBX) {
-            for (CKeptStreamManager* pManager : SaveOrder(*pQBX)) {
+            for (CElementPropertyManager* pManager : SaveOrder(*pQBX)) {
                 if (pManager != &pQBX->GetRubberStamps() && pManager->IsFileDirty(pRoot->GetID()))
                     return true;
             }
@@ -521,22 +521,11 @@ bool CSaveLoad::SaveManagers(bool bAll, unsigned long nRoot)
     CQBX* pQBX = GetQBX();
     if (!pQBX || !m_pNode)
         return false;
-    const CQBXID file = m_pNode->GetID();
     bool bWritten = false;
-    auto save = [&](CKeptStreamManager& manager) {
-        const std::vector<BYTE>* pBytes = manager.GetKeptStream(file, static_cast<unsigned>(nRoot));
-        if (!pBytes || !(bAll || manager.IsFileDirty(file)))
-            return;
-        std::u16string name = Utf8ToUtf16(manager.GetStreamNameFor(static_cast<unsigned>(nRoot)));
-        CQBXStreamHelper sh;
-        if (!CreateStream(name.c_str(), sh))
-            corestore::Raise("SUCCEEDED(hRes)", "Cannot create a manager stream", kSource, __LINE__);
-        if (!pBytes->empty())
-            sh.Write(pBytes->data(), static_cast<unsigned long>(pBytes->size()));
-        manager.SetFileDirty(file, false);
-        bWritten = true;
+    auto save = [&](CElementPropertyManager& manager) {
+        bWritten = manager.Save(*this, static_cast<unsigned>(nRoot), bAll) || bWritten;
     };
-    for (CKeptStreamManager* pManager : SaveOrder(*pQBX))
+    for (CElementPropertyManager* pManager : SaveOrder(*pQBX))
         save(*pManager);
     if (!m_bFile || m_pNode == pQBX->GetRootElement())
         save(pQBX->GetFilterManager());

@@ -2,8 +2,12 @@
 
 #include "corestore/kinds/FileNode.h"
 #include "corestore/document/QBX.h"
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/Raise_p.h"
 #include "platform/logbook/logbook.h"
+#include "platform/wintypes/unicode.h"
 
 #include <algorithm>
 
@@ -34,6 +38,66 @@ CQBEvNode* NodePayload(const CQBEvent* pEvent)
 std::string CElementPropertyManager::GetStreamNameFor(unsigned n) const
 {
     return GetStreamName() + std::to_string(n);
+}
+
+bool CElementPropertyManager::OpenStream(CSaveLoad& p, unsigned n, CQBXStreamHelper& sh) const
+{
+    std::u16string name = Utf8ToUtf16(GetStreamNameFor(n));
+    return p.OpenStream(name.c_str(), sh);
+}
+
+bool CElementPropertyManager::CreateStream(CSaveLoad& p, unsigned n, CQBXStreamHelper& sh) const
+{
+    std::u16string name = Utf8ToUtf16(GetStreamNameFor(n));
+    return p.CreateStream(name.c_str(), sh);
+}
+
+void CElementPropertyManager::DestroyStream(CSaveLoad& p, unsigned n) const
+{
+    std::u16string name = Utf8ToUtf16(GetStreamNameFor(n));
+    p.DestroyElement(name.c_str());
+}
+
+void CElementPropertyManager::SavingVersion(CSaveLoad& p, CQBXStreamHelper& sh) const
+{
+    std::vector<BYTE> header = MakeStreamHeader(p.GetSavingVersion());
+    if (!header.empty())
+        sh.Write(header.data(), static_cast<unsigned long>(header.size()));
+}
+
+int CElementPropertyManager::LoadStreamVersion(CQBXStreamHelper& sh, int fileStreamVersion)
+{
+    const DWORD start = sh.GetPos();
+    const std::size_t nHeader = GetStreamName().size() + 1 + 4;
+    std::vector<BYTE> head = sh.ReadBlock(std::min<std::uint64_t>(nHeader, sh.GetRemaining()), "nRead == nHeader");
+    std::size_t offset = 0;
+    int version = LoadStreamVersion(head, offset, fileStreamVersion);
+    sh.Seek(start + static_cast<DWORD>(offset));
+    return version;
+}
+
+void CKeptStreamManager::Load(CSaveLoad& p, unsigned n)
+{
+    CQBXStreamHelper sh;
+    if (!OpenStream(p, n, sh))
+        return;
+    std::vector<BYTE> bytes = sh.ReadBlock(sh.GetSize(), "nRead == nSize");
+    KeepStream(p.GetNode()->GetID(), n, std::move(bytes));
+}
+
+bool CKeptStreamManager::Save(CSaveLoad& p, unsigned n, bool bForce)
+{
+    const CQBXID file = p.GetNode()->GetID();
+    const std::vector<BYTE>* pBytes = GetKeptStream(file, n);
+    if (!pBytes || !(bForce || IsFileDirty(file)))
+        return false;
+    CQBXStreamHelper sh;
+    if (!CreateStream(p, n, sh))
+        corestore::Raise("SUCCEEDED(hRes)", "Cannot create a manager stream", "ElementPropertyManager", __LINE__);
+    if (!pBytes->empty())
+        sh.Write(pBytes->data(), static_cast<unsigned long>(pBytes->size()));
+    SetFileDirty(file, false);
+    return true;
 }
 
 std::vector<BYTE> CElementPropertyManager::MakeStreamHeader(int savingVersion) const

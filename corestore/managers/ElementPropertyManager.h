@@ -40,6 +40,7 @@
 class CNode;
 class CFileNode;
 class CSaveLoad;
+class CQBXStreamHelper;
 
 class CElementPropertyManager : public CQBEventReceiver, public CQBXObjBase {
 public:
@@ -76,8 +77,26 @@ public:
     // the pending items until it is inserted into one.
     virtual void AddProperty(const CQBXID& item);
 
+    // The manager's stream of root n of the data file: Load reads it when
+    // it is there; Save writes it when the data file's share of the
+    // manager changed (with bForce in any case) and answers whether it
+    // wrote. Both raise CQBXException for what they cannot do.
+    virtual void Load(CSaveLoad& p, unsigned n) = 0;
+    virtual bool Save(CSaveLoad& p, unsigned n, bool bForce) = 0;
+
     // "%s%d" of the base name and n.
     std::string GetStreamNameFor(unsigned n) const;
+    // The stream "%s%d" of the data file: opened for reading (false when
+    // missing), created anew for writing (false when it cannot be), or
+    // destroyed.
+    bool OpenStream(CSaveLoad& p, unsigned n, CQBXStreamHelper& sh) const;
+    bool CreateStream(CSaveLoad& p, unsigned n, CQBXStreamHelper& sh) const;
+    void DestroyStream(CSaveLoad& p, unsigned n) const;
+    // Writes the header of the data file's saving version (nothing at 1).
+    void SavingVersion(CSaveLoad& p, CQBXStreamHelper& sh) const;
+    // Reads the header at the helper's position as LoadStreamVersion does;
+    // without one the position stays.
+    int LoadStreamVersion(CQBXStreamHelper& sh, int fileStreamVersion);
     // The header of a stream written at that saving version (empty at 1 or below).
     std::vector<BYTE> MakeStreamHeader(int savingVersion) const;
     // Reads the header at the offset: the version it holds, the offset moved
@@ -127,6 +146,9 @@ public:
     {
     }
     std::string GetStreamName() const override { return m_pStreamName; }
+    // Keeps the bytes of the stream, and writes back what was kept.
+    void Load(CSaveLoad& p, unsigned n) override;
+    bool Save(CSaveLoad& p, unsigned n, bool bForce) override;
 
     // Keeps the stream's bytes as read for that data file and root index.
     void KeepStream(const CQBXID& file, unsigned n, std::vector<BYTE> bytes);

@@ -20,6 +20,9 @@ class CMarks : public CElementPropertyManager {
 public:
     explicit CMarks(SaveProperty mode) : CElementPropertyManager(mode) {}
     std::string GetStreamName() const override { return "MARKS"; }
+    // The marks live in memory only here.
+    void Load(CSaveLoad&, unsigned) override {}
+    bool Save(CSaveLoad&, unsigned, bool) override { return false; }
     bool HaveProperty(const CQBXID& id) const override { return m_Marked.count(id) != 0; }
     void RemoveProperty(const CQBXID& id) override
     {
