@@ -389,3 +389,12 @@ bool COleDateTime::operator<(const COleDateTime& other) const noexcept
 {
     return OleToLinear(m_dt) < OleToLinear(other.m_dt);
 }
+
+bool IsSameTime(const COleDateTime& a, const COleDateTime& b) noexcept
+{
+    if (a.GetStatus() == COleDateTime::null && b.GetStatus() == COleDateTime::null)
+        return true;
+    if (a.GetStatus() != COleDateTime::valid || b.GetStatus() != COleDateTime::valid)
+        return false;
+    return std::fabs((a - b).m_span) < 0.5 / 86400.0;
+}

@@ -187,3 +187,7 @@ public:
     DATE m_dt = 0;
     DateTimeStatus m_status = valid;
 };
+
+// Two date-times are the same moment for the model: both null, or both
+// valid and less than half a second apart (two invalid ones are not).
+bool IsSameTime(const COleDateTime& a, const COleDateTime& b) noexcept;

@@ -757,3 +757,16 @@ int CQBXStreamHelper::GetConfidentialMode() const
 {
     return m_pSaveLoad ? m_pSaveLoad->GetConfidentialMode() : 0;
 }
+
+CComPtr<IStream> CreateMemoryStream(const void* pBytes, std::size_t nSize)
+{
+    CComPtr<IStream> pStream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &pStream)))
+        return {};
+    ULONG written = 0;
+    if (nSize > 0 && (FAILED(pStream->Write(pBytes, static_cast<ULONG>(nSize), &written)) || written != nSize))
+        return {};
+    LARGE_INTEGER zero {};
+    pStream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    return pStream;
+}

@@ -246,6 +246,10 @@ private:
     int m_nStreamVersion = -1;
 };
 
+// A stream in memory holding a copy of the bytes, at position 0; null when
+// memory runs out.
+CComPtr<IStream> CreateMemoryStream(const void* pBytes, std::size_t nSize);
+
 // helper << value and helper >> value for every type that Write and Read
 // take; they chain. The model's records add their own.
 template <class T>

@@ -13,15 +13,7 @@ constexpr char kSource[] = "CalTaskNode";
 
 CComPtr<IStream> MemoryStream(const std::string& bytes)
 {
-    CComPtr<IStream> pStream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &pStream)))
-        return {};
-    ULONG written = 0;
-    if (!bytes.empty())
-        pStream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    LARGE_INTEGER zero {};
-    pStream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    return pStream;
+    return CreateMemoryStream(bytes.data(), bytes.size());
 }
 
 }  // namespace

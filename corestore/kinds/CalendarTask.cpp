@@ -50,15 +50,6 @@ COleDateTimeSpan TimeOfDay(const COleDateTime& t)
 
 }  // namespace
 
-bool IsSameTime(const COleDateTime& a, const COleDateTime& b)
-{
-    if (a.GetStatus() == COleDateTime::null && b.GetStatus() == COleDateTime::null)
-        return true;
-    if (a.GetStatus() != COleDateTime::valid || b.GetStatus() != COleDateTime::valid)
-        return false;
-    return std::fabs((a - b).m_span) < kHalfSecond;
-}
-
 // --- CBCGCalendarTask --------------------------------------------------------------
 
 bool CBCGCalendarTask::SetLocation(const std::string& text)

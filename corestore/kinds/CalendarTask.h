@@ -256,7 +256,3 @@ private:
     std::unique_ptr<CCalExec> m_pExec;
     bool m_bTickler = false;
 };
-
-// Date-times equal as the calendar compares them: both null, or both valid
-// and within half a second.
-bool IsSameTime(const COleDateTime& a, const COleDateTime& b);

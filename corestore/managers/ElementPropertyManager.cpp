@@ -88,8 +88,16 @@ void CKeptStreamManager::Load(CSaveLoad& p, unsigned n)
 bool CKeptStreamManager::Save(CSaveLoad& p, unsigned n, bool bForce)
 {
     const CQBXID file = p.GetNode()->GetID();
+    if (!GetKeptStream(file, n) || !(bForce || IsFileDirty(file)))
+        return false;
+    return WriteKeptStream(p, n);
+}
+
+bool CElementPropertyManager::WriteKeptStream(CSaveLoad& p, unsigned n)
+{
+    const CQBXID file = p.GetNode()->GetID();
     const std::vector<BYTE>* pBytes = GetKeptStream(file, n);
-    if (!pBytes || !(bForce || IsFileDirty(file)))
+    if (!pBytes)
         return false;
     CQBXStreamHelper sh;
     if (!CreateStream(p, n, sh))
@@ -323,18 +331,18 @@ void CElementPropertyManager::OnEventEnd(const CQBEvent* pEvent)
     }
 }
 
-void CKeptStreamManager::KeepStream(const CQBXID& file, unsigned n, std::vector<BYTE> bytes)
+void CElementPropertyManager::KeepStream(const CQBXID& file, unsigned n, std::vector<BYTE> bytes)
 {
     m_Kept[{file, n}] = std::move(bytes);
 }
 
-const std::vector<BYTE>* CKeptStreamManager::GetKeptStream(const CQBXID& file, unsigned n) const
+const std::vector<BYTE>* CElementPropertyManager::GetKeptStream(const CQBXID& file, unsigned n) const
 {
     auto it = m_Kept.find({file, n});
     return it == m_Kept.end() ? nullptr : &it->second;
 }
 
-void CKeptStreamManager::ForgetFile(const CQBXID& file)
+void CElementPropertyManager::ForgetFile(const CQBXID& file)
 {
     for (auto it = m_Kept.begin(); it != m_Kept.end();) {
         if (it->first.first == file)

@@ -97,6 +97,19 @@ public:
     // Reads the header at the helper's position as LoadStreamVersion does;
     // without one the position stays.
     int LoadStreamVersion(CQBXStreamHelper& sh, int fileStreamVersion);
+
+    // The bytes of a stream kept as they were read (a stream a manager does
+    // not read yet, or one that did not read), per data file and root index,
+    // to be written back unchanged.
+    void KeepStream(const CQBXID& file, unsigned n, std::vector<BYTE> bytes);
+    // The kept bytes, or null.
+    const std::vector<BYTE>* GetKeptStream(const CQBXID& file, unsigned n) const;
+    void ForgetStream(const CQBXID& file, unsigned n) { m_Kept.erase({file, n}); }
+    // Forgets what a data file's streams held (the file is closed).
+    void ForgetFile(const CQBXID& file);
+    // Writes the kept bytes as stream n and marks the file clean; false when
+    // none are kept. Raises when the stream cannot be created.
+    bool WriteKeptStream(CSaveLoad& p, unsigned n);
     // The header of a stream written at that saving version (empty at 1 or below).
     std::vector<BYTE> MakeStreamHeader(int savingVersion) const;
     // Reads the header at the offset: the version it holds, the offset moved
@@ -134,6 +147,7 @@ private:
     std::map<CQBXID, std::pair<CQBXID, CQBXID>> m_Pending;
     SaveProperty m_SaveProperty;
     int m_nStreamVersion = -1;
+    std::map<std::pair<CQBXID, unsigned>, std::vector<BYTE>> m_Kept;
 };
 
 // A manager whose records are not read yet keeps the bytes of its stream
@@ -150,14 +164,6 @@ public:
     void Load(CSaveLoad& p, unsigned n) override;
     bool Save(CSaveLoad& p, unsigned n, bool bForce) override;
 
-    // Keeps the stream's bytes as read for that data file and root index.
-    void KeepStream(const CQBXID& file, unsigned n, std::vector<BYTE> bytes);
-    // The kept bytes, or null.
-    const std::vector<BYTE>* GetKeptStream(const CQBXID& file, unsigned n) const;
-    // Forgets what a data file's streams held (the file is closed).
-    void ForgetFile(const CQBXID& file);
-
 private:
     const char* m_pStreamName;
-    std::map<std::pair<CQBXID, unsigned>, std::vector<BYTE>> m_Kept;
 };
