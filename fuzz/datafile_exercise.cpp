@@ -1,4 +1,5 @@
 #include "fuzz/datafile_exercise.h"
+#include "fuzz/memory_storage.h"
 
 #include "corestore/tree/CaptionInfo.h"
 #include "corestore/managers/DeletionMgr.h"
@@ -37,15 +38,6 @@ CComPtr<IStream> StreamOf(const std::uint8_t* data, std::size_t size)
     LARGE_INTEGER zero {};
     pStream->Seek(zero, STREAM_SEEK_SET, nullptr);
     return pStream;
-}
-
-CComPtr<IStorage> NewMemoryStorage()
-{
-    CComPtr<ILockBytes> pBytes;
-    CComPtr<IStorage> pStorage;
-    if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes)))
-        StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pStorage);
-    return pStorage;
 }
 
 void PutStream(IStorage* pStorage, const char16_t* pName, const std::uint8_t* data, std::size_t size)

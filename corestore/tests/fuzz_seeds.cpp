@@ -1,10 +1,15 @@
 // Writes the starting corpora of the data-file and mail fuzz targets with the
 // program's own writers: corestore_fuzz_seeds <corpus folder> fills
 // <folder>/streamvalues, <folder>/streammap, <folder>/treereader,
-// <folder>/nodestreams, <folder>/itemtext, <folder>/mail_filter_rule and
-// <folder>/mail_addresses. Run by hand when the formats change; the files it
-// writes are kept in the tree and replayed by the tests.
+// <folder>/nodestreams, <folder>/itemtext, <folder>/mail_filter_rule,
+// <folder>/mail_addresses and <folder>/calendar. Run by hand when the
+// formats change; the files it writes are kept in the tree and replayed by
+// the tests.
 #include "corestore/tree/CaptionInfo.h"
+#include "corestore/kinds/CalRecur.h"
+#include "corestore/kinds/CalTopicNode.h"
+#include "corestore/kinds/CalendarTask.h"
+#include "corestore/kinds/CalendarViewData.h"
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GeneralViewData.h"
@@ -468,6 +473,79 @@ void MailSeeds()
 
 }  // namespace
 
+// The calendar target's seeds: a kind byte, then what that reader takes.
+std::vector<BYTE> CalendarSeed(BYTE kind, const std::function<void(CQBXStreamHelper&)>& write)
+{
+    std::vector<BYTE> seed {kind};
+    std::vector<BYTE> body = Values(write);
+    seed.insert(seed.end(), body.begin(), body.end());
+    return seed;
+}
+
+void CalendarSeeds()
+{
+    CTask plain(COleDateTime(2024, 2, 29, 9, 0, 0), COleDateTime(2024, 2, 29, 9, 30, 0), "Plain",
+                BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+    plain.SetLocation("Room");
+    plain.SetMemo("memo");
+    plain.SetWarning(COleDateTimeSpan(0, 0, 15, 0));
+    CTask weekly;
+    CBCGPRecurrenceRuleWeekly rule;
+    rule.SetDays(0x22);
+    rule.SetDateStart(COleDateTime(2019, 1, 7, 0, 0, 0));
+    rule.SetTimeInterval(COleDateTimeSpan(0, 8, 0, 0), COleDateTimeSpan(0, 0, 45, 0));
+    weekly.SetRecurrenceRule(rule);
+    weekly.SetNote("Weekly");
+    Put("calendar", "task-plain", CalendarSeed(0, [&](CQBXStreamHelper& sh) { plain.Save(sh); }));
+    Put("calendar", "task-weekly", CalendarSeed(0, [&](CQBXStreamHelper& sh) { weekly.Save(sh); }));
+    Put("calendar", "archive-weekly", CalendarSeed(1, [&](CQBXStreamHelper& sh) {
+        std::string bytes = weekly.GetArchiveBytes();
+        sh.Write(bytes.data(), static_cast<unsigned long>(bytes.size()));
+    }));
+    CTask owner = plain;
+    CCalRecur recur(&owner);
+    // Every two months on Sundays and Mondays of the first week.
+    recur.SetRecurData((DWORD {0x0061} << 8) | (2 << 3) | RT_MONTHLY_WEEKDAYS);
+    recur.SetUntil(CDate(2030, 12, 31));
+    std::vector<std::int32_t>& exceptions = recur.CreateException(2);
+    exceptions[0] = 30;
+    exceptions[1] = 61;
+    Put("calendar", "recur-monthly", CalendarSeed(2, [&](CQBXStreamHelper& sh) { recur.Save(sh); }));
+    CCalendarViewData view;
+    view.m_CurrentDate = CDate(2024, 3, 1);
+    view.m_odtRangeBegin = COleDateTime(2024, 2, 26, 0, 0, 0);
+    view.m_odtRangeEnd = COleDateTime(2024, 3, 3, 0, 0, 0);
+    view.m_CurrentTask = NewID();
+    for (int version : {1003, 1104}) {
+        std::vector<BYTE> seed {3, static_cast<BYTE>((version - 1000) & 0xFF), 0};
+        std::vector<BYTE> body = Values([&](CQBXStreamHelper& sh) { view.Save(sh, version); });
+        seed.insert(seed.end(), body.begin(), body.end());
+        Put("calendar", "view-" + std::to_string(version), seed);
+    }
+    CQBX doc;
+    auto* pTopic = dynamic_cast<CCalendarTopicNode*>(doc.CreateNode(NT_CALENDAR_TOPIC, false));
+    pTopic->SetTypeDate(CCalendarTopic::CTT_DAY, CDate(2024, 2, 29));
+    Put("calendar", "topic-day", CalendarSeed(4, [&](CQBXStreamHelper& sh) { pTopic->SaveCommonExtraData(sh); }));
+
+    // Two reminded notes: their identifiers, then the stream as the manager writes it.
+    CQBXID first = NewID(), second = NewID();
+    std::vector<BYTE> seed {5, 2};
+    for (const CQBXID& id : {first, second}) {
+        BYTE raw[16];
+        id.GetGuid().ToBytes(raw);
+        seed.insert(seed.end(), raw, raw + 16);
+    }
+    std::vector<BYTE> stream = Values([&](CQBXStreamHelper& sh) {
+        const char header[] = "TICKLER";
+        sh.Write(header, sizeof header);
+        sh << std::int32_t {1104} << std::int32_t {0} << std::uint32_t {2};
+        sh << first << COleDateTime(2026, 5, 4, 9, 15, 0) << true << NewID() << second << CQBXID();
+        sh << second << COleDateTime(2027, 1, 1, 0, 0, 0) << false << CQBXID() << CQBXID() << CQBXID();
+    });
+    seed.insert(seed.end(), stream.begin(), stream.end());
+    Put("calendar", "tickler-two", seed);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -481,5 +559,6 @@ int main(int argc, char** argv)
     NodeStreamSeeds();
     ItemTextSeeds();
     MailSeeds();
+    CalendarSeeds();
     return 0;
 }
