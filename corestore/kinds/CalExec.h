@@ -10,12 +10,21 @@
 //   text  command line
 //   byte  use the application's folder
 //   text  folder, only when that byte is 0
+//
+// Starting (Start): no shell is involved. An application that is an
+// executable file (a path with a slash, or a name found on PATH) is spawned
+// with the command line's words as its arguments: the line is split at
+// blanks outside double quotes, the quotes go, nothing else is interpreted.
+// Anything else is a document and goes to the desktop's opener (the command
+// line then has no use). A switched-off record starts nothing.
 #pragma once
 
 #include "platform/mfcfile/afxarchive.h"
 #include "platform/wintypes/cobject.h"
 
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 class CCalExec : public CObject {
 public:
@@ -45,6 +54,18 @@ public:
     // Loading with the application's folder switched on leaves the folder
     // empty. Raises CArchiveException for bytes cut short.
     void Serialize(CArchive& ar);
+
+    // The folder the program runs in: the application's own folder with the
+    // switch on, else the record's folder (empty: this process's).
+    std::string GetWorkingFolder() const;
+    // Starts the program or opens the document; true when it was started or
+    // handed over. False for a switched-off record and for one without an
+    // application. With pChild, a spawned program's process id is stored
+    // there (-1 for a document) and the caller waits for it; without, a
+    // thread of its own reaps it.
+    bool Start(pid_t* pChild = nullptr) const;
+    // The words of a command line as Start passes them.
+    static std::vector<std::string> SplitCommandLine(const std::string& line);
 
 private:
     bool m_bExecEnabled = false;

@@ -1,6 +1,7 @@
 #include "corestore/managers/CalendarManager.h"
 
 #include "corestore/tree/Element.h"
+#include "corestore/kinds/CalExec.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/document/QBX.h"
@@ -23,4 +24,11 @@ void CCalendarManager::GetCalendarList(std::vector<CCalendarNode*>& out) const
         if (auto* pCalendar = dynamic_cast<CCalendarNode*>(pNode))
             out.push_back(pCalendar);
     }
+}
+
+bool CCalendarManager::ExecTask(const CCalExec* pExec) const
+{
+    if (!pExec || (pExec->GetApplicationName().empty() && pExec->GetCommandLineA().empty()))
+        return false;
+    return pExec->Start();
 }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class CCalExec;
 class CCalendarNode;
 
 class CCalendarManager : public CKeptStreamManager {
@@ -21,6 +22,9 @@ public:
     void SetMainCalendar(const CQBXID& id) { m_MainCalendarID = id; }
     // Fills the calendars (NT_CALENDAR) of the document's tree, in pre-order.
     void GetCalendarList(std::vector<CCalendarNode*>& out) const;
+    // Starts a task's program (CCalExec::Start); false for a null record and
+    // for one without application and command line.
+    bool ExecTask(const CCalExec* pExec) const;
 
 private:
     CQBXID m_MainCalendarID;
