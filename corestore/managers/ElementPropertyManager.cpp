@@ -93,6 +93,55 @@ bool CKeptStreamManager::Save(CSaveLoad& p, unsigned n, bool bForce)
     return WriteKeptStream(p, n);
 }
 
+void CElementPropertyManager::LoadKeepingDamaged(CSaveLoad& p, unsigned n,
+                                                  const std::function<void(CQBXStreamHelper&)>& read)
+{
+    CQBXStreamHelper stream;
+    if (!OpenStream(p, n, stream))
+        return;
+    CNode* pFile = p.GetNode();
+    corestore::RaiseUnless(pFile != nullptr, "NULL != p.GetNode()", "ElementPropertyManager");
+    std::vector<BYTE> bytes = stream.ReadBlock(stream.GetSize(), "nRead == nSize");
+    ForgetStream(pFile->GetID(), n);
+    try {
+        CQBXStreamHelper sh(&p, CreateMemoryStream(bytes.data(), bytes.size()));
+        read(sh);
+    } catch (...) {
+        // What did not read goes back to the file as it came.
+        KeepStream(pFile->GetID(), n, std::move(bytes));
+        if (p.IsFile())
+            SetFileDirty(pFile->GetID(), false);
+        throw;
+    }
+}
+
+bool CElementPropertyManager::SaveKeptStream(CSaveLoad& p, unsigned n, bool& bWritten)
+{
+    const CQBXID file = p.GetNode()->GetID();
+    bWritten = false;
+    if (!GetKeptStream(file, n))
+        return false;
+    if (!IsFileDirty(file)) {
+        bWritten = WriteKeptStream(p, n);
+        return true;
+    }
+    ForgetStream(file, n);
+    return false;
+}
+
+bool CElementPropertyManager::SaveEndsEarly(CSaveLoad& p, unsigned n, bool bForce, bool& bWritten)
+{
+    bWritten = false;
+    CNode* pRoot = p.GetNode();
+    corestore::RaiseUnless(pRoot != nullptr, "NULL != p.GetNode()", "ElementPropertyManager");
+    if (!bForce && p.IsFile() && !IsFileDirty(pRoot->GetID()))
+        return true;
+    if (SaveKeptStream(p, n, bWritten))
+        return true;
+    corestore::RaiseUnless(p.GetQBX() != nullptr, "NULL != pRootNode", "ElementPropertyManager");
+    return false;
+}
+
 bool CElementPropertyManager::WriteKeptStream(CSaveLoad& p, unsigned n)
 {
     const CQBXID file = p.GetNode()->GetID();

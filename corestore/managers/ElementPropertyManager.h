@@ -31,6 +31,7 @@
 #include "platform/wintypes/wintypes.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -110,6 +111,19 @@ public:
     // Writes the kept bytes as stream n and marks the file clean; false when
     // none are kept. Raises when the stream cannot be created.
     bool WriteKeptStream(CSaveLoad& p, unsigned n);
+    // Reads stream n (none: nothing happens) through read from a copy of its
+    // bytes; when read raises, the bytes are kept to be written back, the
+    // file's data counts as clean, and the exception goes on.
+    void LoadKeepingDamaged(CSaveLoad& p, unsigned n, const std::function<void(CQBXStreamHelper&)>& read);
+    // Before a save of records: kept bytes of a file whose data did not
+    // change are written back (true, bWritten tells whether); kept bytes of
+    // a changed one are forgotten (false: the records are to be written).
+    bool SaveKeptStream(CSaveLoad& p, unsigned n, bool& bWritten);
+    // The checks before a manager writes its records: raises
+    // "NULL != p.GetNode()" and "NULL != pRootNode"; true when the save ends
+    // here (a file whose data did not change, or kept bytes written back),
+    // with its answer in bWritten.
+    bool SaveEndsEarly(CSaveLoad& p, unsigned n, bool bForce, bool& bWritten);
     // The header of a stream written at that saving version (empty at 1 or below).
     std::vector<BYTE> MakeStreamHeader(int savingVersion) const;
     // Reads the header at the offset: the version it holds, the offset moved

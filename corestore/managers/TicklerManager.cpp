@@ -310,26 +310,8 @@ void CTicklerManager::Due(const CQBXID& id, const CTicklerData& copy)
 
 void CTicklerManager::Load(CSaveLoad& p, unsigned n)
 {
-    CQBXStreamHelper stream;
-    if (!OpenStream(p, n, stream))
-        return;
-    CNode* pFile = p.GetNode();
-    corestore::RaiseUnless(pFile != nullptr, "NULL != p.GetNode()", kSource);
-    CQBX* pQBX = p.GetQBX();
-    corestore::RaiseUnless(pQBX != nullptr, "NULL != pQBX", kSource);
-    std::vector<BYTE> bytes = stream.ReadBlock(stream.GetSize(), "nRead == nSize");
-    ForgetStream(pFile->GetID(), n);
-    try {
-        CQBXStreamHelper sh(&p, CreateMemoryStream(bytes.data(), bytes.size()));
-        LoadRecords(p, sh);
-    } catch (...) {
-        // What did not read goes back to the file as it came, while the
-        // file's reminders stay as they are.
-        KeepStream(pFile->GetID(), n, std::move(bytes));
-        if (p.IsFile())
-            SetFileDirty(pFile->GetID(), false);
-        throw;
-    }
+    corestore::RaiseUnless(p.GetQBX() != nullptr, "NULL != pQBX", kSource);
+    LoadKeepingDamaged(p, n, [&](CQBXStreamHelper& sh) { LoadRecords(p, sh); });
 }
 
 void CTicklerManager::LoadRecords(CSaveLoad& p, CQBXStreamHelper& sh)
@@ -339,10 +321,17 @@ void CTicklerManager::LoadRecords(CSaveLoad& p, CQBXStreamHelper& sh)
     LoadStreamVersion(sh, p.GetStreamVersion() < 1 ? 1 : p.GetStreamVersion());
     std::int32_t flags = 0;
     sh >> flags;
+    CQBXID topic;
+    if (flags & kFlagTopic)
+        sh >> topic;
+    std::uint32_t count = 0;
+    sh >> count;
+    // A stream that holds more or less than its records is not ours to
+    // rewrite: it is kept as it came.
+    corestore::RaiseUnless(count * kRecordSize == sh.GetRemaining(), "nCount * 77 == nRemaining",
+                           "The reminders' count does not match their stream", kSource);
     bool bDropped = false;
     if (flags & kFlagTopic) {
-        CQBXID topic;
-        sh >> topic;
         topic = Remapped(topic, &p, false);
         CNode* pTopic = pQBX->GetNodeByID(topic, true, true);
         if (pTopic && pTopic->IsSelfOrDescendantOf(pFile))
@@ -350,10 +339,6 @@ void CTicklerManager::LoadRecords(CSaveLoad& p, CQBXStreamHelper& sh)
         else
             bDropped = true;
     }
-    std::uint32_t count = 0;
-    sh >> count;
-    corestore::RaiseUnless(count * kRecordSize <= sh.GetRemaining(), "nCount * 77 <= nRemaining",
-                           "The reminders' count exceeds their stream", kSource);
     for (std::uint32_t i = 0; i < count; ++i) {
         CQBXID id;
         sh >> id;
@@ -371,20 +356,12 @@ void CTicklerManager::LoadRecords(CSaveLoad& p, CQBXStreamHelper& sh)
 
 bool CTicklerManager::Save(CSaveLoad& p, unsigned n, bool bForce)
 {
+    if (bool bWritten = false; SaveEndsEarly(p, n, bForce, bWritten))
+        return bWritten;
     CNode* pRoot = p.GetNode();
-    corestore::RaiseUnless(pRoot != nullptr, "NULL != p.GetNode()", kSource);
     const CQBXID file = pRoot->GetID();
-    if (!bForce && p.IsFile() && !IsFileDirty(file))
-        return false;
-    if (GetKeptStream(file, n)) {
-        if (!IsFileDirty(file))
-            return WriteKeptStream(p, n);
-        ForgetStream(file, n);
-    }
     const CFileNode* pFile = pRoot->GetClosestFile(true);
-    CQBX* pQBX = p.GetQBX();
-    corestore::RaiseUnless(pQBX != nullptr, "NULL != pRootNode", kSource);
-    const CElement* pTopic = pQBX->GetTicklersNode();
+    const CElement* pTopic = p.GetQBX()->GetTicklersNode();
     const bool bTopic = pTopic && CanSaveProperty(pTopic->GetID(), pRoot, pFile, &p);
     std::vector<CQBXID> ids;
     for (const auto& entry : m_Ticklers) {

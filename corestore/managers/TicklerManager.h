@@ -12,7 +12,7 @@
 //   header   from saving version 2: "TICKLER", a zero byte, int32 version
 //   int32    flags: bit 0 the reminder topic's identifier follows
 //   16       the reminder topic ("Tickler Topic"), with bit 0
-//   uint32   count of records (at most what the stream holds, 77 each)
+//   uint32   count of records (exactly what the rest holds, 77 each)
 //   per record, 77 bytes: item identifier (16), due time (12: double of
 //   days since 30 December 1899, int32 status), move (1), the recorded
 //   parent, next sibling and previous sibling (16 each)

@@ -2,12 +2,15 @@
 // reminder away, the due check on the manual clock with its message, to-do
 // level and move, and the stream "TICKLER" through a data file, decoded by
 // Debian's python3-olefile and Python's struct; records of other items and
-// damaged streams.
+// damaged streams. Beside them the main calendar's stream
+// "CALENDAR_MANAGER", decoded the same way.
 #include "corestore/managers/TicklerManager.h"
 
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/managers/CalendarManager.h"
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "foundation/QBXException.h"
@@ -551,7 +554,7 @@ TEST_P(TicklerFile, ADamagedStreamIsReportedAndGoesBackUnchanged)
         const std::vector<std::string> traces = log.Traces();
         const bool bReported = std::any_of(traces.begin(), traces.end(), [](const std::string& line) {
             return line.find("Failed to load Tickler Manager") != std::string::npos &&
-                   line.find("count exceeds their stream") != std::string::npos;
+                   line.find("count does not match their stream") != std::string::npos;
         });
         EXPECT_TRUE(bReported) << "the loading reports the error";
         EXPECT_TRUE(doc.GetDocument().GetTicklerManager().GetTicklers().empty());
@@ -561,6 +564,50 @@ TEST_P(TicklerFile, ADamagedStreamIsReportedAndGoesBackUnchanged)
         ASSERT_EQ(doc.Save(CDataFileDocument::Saving::Complete), S_OK);
     }
     EXPECT_EQ(RunPython(kRaw, {m_Path}), damaged) << "what did not read is not lost";
+}
+
+// The main calendar's stream: header, flags 1 and the identifier as Python
+// reads them; it comes back, and a file that no longer has it loses the
+// stream.
+const char kDecodeMain[] = R"(
+import sys, struct, uuid, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+name = [e for e in ole.listdir() if e[-1].startswith('CALENDAR_MANAGER')]
+if not name:
+    print('none'); sys.exit(0)
+data = ole.openstream(name[0]).read()
+pos = 0
+if data[:17] == b'CALENDAR_MANAGER\x00':
+    pos = 21
+flags, = struct.unpack_from('<i', data, pos)
+print(flags, '{' + str(uuid.UUID(bytes_le=data[pos + 4:pos + 20])).upper() + '}', len(data) - pos - 20)
+)";
+
+TEST_P(TicklerFile, TheMainCalendarIsStoredByItsFileAndComesBack)
+{
+    CQBXID main;
+    {
+        CDataFileDocument doc;
+        auto* pFirst = dynamic_cast<CCalendarNode*>(doc.GetDocument().CreateNode(NT_CALENDAR, true));
+        auto* pSecond = dynamic_cast<CCalendarNode*>(doc.GetDocument().CreateNode(NT_CALENDAR, true));
+        doc.GetFileItem()->AddNode(pFirst);
+        doc.GetFileItem()->AddNode(pSecond);
+        pSecond->SetMainCalendar(true);
+        main = pSecond->GetID();
+        ASSERT_EQ(doc.Create(m_Path, GetParam().version), S_OK);
+    }
+    EXPECT_EQ(RunPython(kDecodeMain, {m_Path}), "1 " + main.GetIDString() + " 0\n");
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path, CDataFileDocument::Questions::DontAsk));
+        ASSERT_NE(doc.GetDocument().GetMainCalendar(), nullptr);
+        EXPECT_EQ(doc.GetDocument().GetMainCalendar()->GetID(), main);
+        EXPECT_FALSE(doc.GetDocument().GetCalendarManager().IsFileDirty(doc.GetFileItem()->GetID()));
+        doc.GetDocument().GetMainCalendar()->SetMainCalendar(false);
+        EXPECT_TRUE(doc.GetDocument().GetCalendarManager().IsFileDirty(doc.GetFileItem()->GetID()));
+        ASSERT_EQ(doc.Save(CDataFileDocument::Saving::Complete), S_OK);
+    }
+    EXPECT_EQ(RunPython(kDecodeMain, {m_Path}), "none\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, TicklerFile,
