@@ -2,46 +2,40 @@
 // seed and every finding kept there must read cleanly and write back.
 #include "fuzz/calendar_exercise.h"
 
+#include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> Files()
+using testsupport::CorpusFile;
+
+constexpr const char* kTargets[] = {"calendar"};
+
+std::vector<CorpusFile> Files()
 {
-    std::vector<std::string> files;
-    const std::string folder = std::string(QBX_FUZZ_CORPUS_DIR) + "/calendar";
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files.push_back(entry.path().filename().string());
-    std::sort(files.begin(), files.end());
-    return files;
+    return testsupport::CorpusFiles(QBX_FUZZ_CORPUS_DIR, kTargets);
 }
 
-class CalendarCorpus : public ::testing::TestWithParam<std::string> {};
+class CalendarCorpus : public ::testing::TestWithParam<CorpusFile> {};
 
 TEST_P(CalendarCorpus, ReadsCleanlyAndWritesBack)
 {
-    const std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/calendar/" + GetParam());
+    const CorpusFile& f = GetParam();
+    const std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/" + f.target + "/" + f.name);
     EXPECT_TRUE(ExerciseCalendar(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::string Name(const ::testing::TestParamInfo<std::string>& info)
+TEST(CalendarCorpusFolder, HoldsSeeds)
 {
-    std::string name = info.param;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    }
-    return name;
+    std::string missing;
+    EXPECT_TRUE(testsupport::HasFilesForEveryTarget(Files(), kTargets, &missing)) << missing;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, CalendarCorpus, ::testing::ValuesIn(Files()), Name);
+INSTANTIATE_TEST_SUITE_P(Seeds, CalendarCorpus, ::testing::ValuesIn(Files()), testsupport::CorpusFileName());
 
 }  // namespace

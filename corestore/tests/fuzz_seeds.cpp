@@ -1,5 +1,5 @@
-// Writes the starting corpora of the data-file and mail fuzz targets with the
-// program's own writers: corestore_fuzz_seeds <corpus folder> fills
+// Writes the starting corpora of the data-file, mail and calendar fuzz targets
+// with the program's own writers: corestore_fuzz_seeds <corpus folder> fills
 // <folder>/streamvalues, <folder>/streammap, <folder>/treereader,
 // <folder>/nodestreams, <folder>/itemtext, <folder>/mail_filter_rule,
 // <folder>/mail_addresses and <folder>/calendar. Run by hand when the
