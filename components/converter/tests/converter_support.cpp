@@ -22,17 +22,17 @@ std::string RunBuilder(const std::vector<std::string>& args)
     return output;
 }
 
-std::string WriteSpecFile(const std::string& specJson)
+std::string WriteRecipeFile(const std::string& recipeJson)
 {
     static int n = 0;
-    std::string path = testsupport::MakeTempFolder("spec") + "/spec" + std::to_string(++n) + ".json";
-    testsupport::WriteFile(path, specJson);
+    std::string path = testsupport::MakeTempFolder("recipe") + "/recipe" + std::to_string(++n) + ".json";
+    testsupport::WriteFile(path, recipeJson);
     return path;
 }
 
-void BuildOldFile(const std::string& specJson, const std::string& path)
+void BuildOldFile(const std::string& recipeJson, const std::string& path)
 {
-    RunBuilder({"build", WriteSpecFile(specJson), path});
+    RunBuilder({"build", WriteRecipeFile(recipeJson), path});
 }
 
 std::string NestedTreeJson(int version)
@@ -56,15 +56,15 @@ std::string TreeOfOldFile(const std::string& path, const std::string& password)
     return RunBuilder(args);
 }
 
-std::string TreeOfSpec(const std::string& specJson)
+std::string TreeOfRecipe(const std::string& recipeJson)
 {
-    std::string spec = WriteSpecFile(specJson);
+    std::string recipe = WriteRecipeFile(recipeJson);
     std::string script = "import json,sys;sys.path.insert(0,sys.argv[2]);import oldqb;"
-                         "sys.stdout.write(oldqb.spec_lines(json.load(open(sys.argv[1],encoding='utf-8'))['root']))";
+                         "sys.stdout.write(oldqb.recipe_lines(json.load(open(sys.argv[1],encoding='utf-8'))['root']))";
     std::string folder = OLDQB_BUILDER;
     folder = folder.substr(0, folder.rfind('/'));
     std::string output;
-    int code = testsupport::RunProcess({"/usr/bin/python3", "-c", script, spec, folder}, &output);
+    int code = testsupport::RunProcess({"/usr/bin/python3", "-c", script, recipe, folder}, &output);
     EXPECT_EQ(code, 0) << output;
     return output;
 }

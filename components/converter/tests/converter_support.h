@@ -19,17 +19,17 @@ namespace convtest {
 // Runs the builder with the arguments; its standard output. A failed run
 // fails the test.
 std::string RunBuilder(const std::vector<std::string>& args);
-// Writes a spec (JSON) into a file of its own; the file's path.
-std::string WriteSpecFile(const std::string& specJson);
-// Writes the spec (JSON) to a file and builds the old file from it.
-void BuildOldFile(const std::string& specJson, const std::string& path);
-// The root of a spec (JSON): nested topics and notes with captions beyond
+// Writes a recipe (JSON) into a file of its own; the file's path.
+std::string WriteRecipeFile(const std::string& recipeJson);
+// Writes the recipe (JSON) to a file and builds the old file from it.
+void BuildOldFile(const std::string& recipeJson, const std::string& path);
+// The root of a recipe (JSON): nested topics and notes with captions beyond
 // ASCII, or the root alone below 45, where no record holds children.
 std::string NestedTreeJson(int version);
 // The builder's lines for the tree of an old file the program wrote.
 std::string TreeOfOldFile(const std::string& path, const std::string& password = {});
-// A spec's tree in the same lines (the builder computes them).
-std::string TreeOfSpec(const std::string& specJson);
+// A recipe's tree in the same lines (the builder computes them).
+std::string TreeOfRecipe(const std::string& recipeJson);
 // The three keys (hex, blank-separated) the builder makes from the bytes.
 std::string BuilderKeys(const std::string& passwordBytes);
 

@@ -15,7 +15,7 @@ namespace {
 
 struct DamageRow {
     std::string name;
-    std::string spec;          // the builder's spec
+    std::string recipe;          // the builder's recipe
     std::string extension;     // of the old file
     std::string errorPart;     // a part of GetErrorMessage's text
     const char* password = nullptr;
@@ -25,7 +25,7 @@ const std::string kTree = R"({"caption": "R", "children": [
     {"kind": "topic", "caption": "T", "children": [{"kind": "note", "caption": "N", "text": "some text to fill"}]},
     {"kind": "note", "caption": "M", "text": "more text"}]})";
 
-std::string Spec(const std::string& head, const std::string& tree = kTree)
+std::string Recipe(const std::string& head, const std::string& tree = kTree)
 {
     return "{" + head + (head.empty() ? "" : ", ") + "\"root\": " + tree + "}";
 }
@@ -65,9 +65,9 @@ TEST_P(DamagedFiles, GiveAClearErrorAndLeaveTheFileClosed)
     const std::string folder = testsupport::MakeTempFolder("damaged");
     const std::string old = folder + "/old" + row.extension;
     if (row.extension == ".wd")
-        convtest::RunBuilder({"wd", convtest::WriteSpecFile(row.spec), old});
+        convtest::RunBuilder({"wd", convtest::WriteRecipeFile(row.recipe), old});
     else
-        convtest::BuildOldFile(row.spec, old);
+        convtest::BuildOldFile(row.recipe, old);
     ui::CScopedHeadlessPrompt prompt;
     convtest::CImport import;
     EXPECT_EQ(import.Run(old, folder + "/new.wd3", row.password), E_FAIL);
@@ -84,52 +84,52 @@ const std::string kLoading = "Error while loading element";
 INSTANTIATE_TEST_SUITE_P(
     Rows, DamagedFiles,
     ::testing::Values(
-        DamageRow{"BadSignature", Spec(R"("version": 93, "signature": "QBX WD2.01")"), ".wd2", kFileOpen},
-        DamageRow{"ForeignKind", Spec(R"("version": 93)"), ".txt", kFileOpen},
-        DamageRow{"VersionBelowTheOldest", Spec(R"("version": 30)"), ".wd2", kFileOpen},
-        DamageRow{"VersionAboveTheNewest", Spec(R"("version": 94)"), ".wd2", kFileOpen},
-        DamageRow{"HeaderCutInTheVersion", Spec(R"("version": 93, "truncate": 12)"), ".wd2", kFileOpen},
-        DamageRow{"HeaderCutAtTheFlags", Spec(R"("version": 93, "truncate": 14)"), ".wd2", kFileOpen},
-        DamageRow{"HeaderCutInTheSaveCounter", Spec(R"("version": 93, "truncate": 17)"), ".wd2", kFileOpen},
-        DamageRow{"LayerLengthZero", Spec(R"("version": 93, "compressed": true, "patch": [[35, "00000000"]])"), ".wd2",
+        DamageRow{"BadSignature", Recipe(R"("version": 93, "signature": "QBX WD2.01")"), ".wd2", kFileOpen},
+        DamageRow{"ForeignKind", Recipe(R"("version": 93)"), ".txt", kFileOpen},
+        DamageRow{"VersionBelowTheOldest", Recipe(R"("version": 30)"), ".wd2", kFileOpen},
+        DamageRow{"VersionAboveTheNewest", Recipe(R"("version": 94)"), ".wd2", kFileOpen},
+        DamageRow{"HeaderCutInTheVersion", Recipe(R"("version": 93, "truncate": 12)"), ".wd2", kFileOpen},
+        DamageRow{"HeaderCutAtTheFlags", Recipe(R"("version": 93, "truncate": 14)"), ".wd2", kFileOpen},
+        DamageRow{"HeaderCutInTheSaveCounter", Recipe(R"("version": 93, "truncate": 17)"), ".wd2", kFileOpen},
+        DamageRow{"LayerLengthZero", Recipe(R"("version": 93, "compressed": true, "patch": [[35, "00000000"]])"), ".wd2",
                   kFileOpen},
         DamageRow{"LayerLengthShorterThanItsData",
-                  Spec(R"("version": 93, "compressed": true, "patch": [[35, "0a000000"]])"), ".wd2", kLoading},
+                  Recipe(R"("version": 93, "compressed": true, "patch": [[35, "0a000000"]])"), ".wd2", kLoading},
         DamageRow{"PlainEncryptedLengthOfBlanks",
-                  Spec(R"("version": 93, "password": "pw", "plain_encrypted": true,
+                  Recipe(R"("version": 93, "password": "pw", "plain_encrypted": true,
                           "patch": [[35, "20202020202020202020202020202020"]])"),
                   ".wd2", kFileOpen},
-        DamageRow{"BadZlibData", Spec(R"("version": 93, "compressed": true, "patch": [[53, "ffffffffffffffff"]])"),
+        DamageRow{"BadZlibData", Recipe(R"("version": 93, "compressed": true, "patch": [[53, "ffffffffffffffff"]])"),
                   ".wd2", kLoading},
-        DamageRow{"ZlibDataCut", Spec(R"("version": 93, "compressed": true, "truncate": 70)"), ".wd2", kLoading},
-        DamageRow{"ARecordCutShort", Spec(R"("version": 93, "truncate": 120)"), ".wd2", kLoading},
-        DamageRow{"ARecordCutShortBelowNinety", Spec(R"("version": 85, "truncate": 150)"), ".wd2", kLoading},
-        DamageRow{"AnEncryptedRecordCutShort", Spec(R"("version": 93, "password": "pw", "truncate": 140)"), ".wd2",
+        DamageRow{"ZlibDataCut", Recipe(R"("version": 93, "compressed": true, "truncate": 70)"), ".wd2", kLoading},
+        DamageRow{"ARecordCutShort", Recipe(R"("version": 93, "truncate": 120)"), ".wd2", kLoading},
+        DamageRow{"ARecordCutShortBelowNinety", Recipe(R"("version": 85, "truncate": 150)"), ".wd2", kLoading},
+        DamageRow{"AnEncryptedRecordCutShort", Recipe(R"("version": 93, "password": "pw", "truncate": 140)"), ".wd2",
                   kLoading, "pw"},
         DamageRow{"AnUnknownClass",
-                  Spec(R"("version": 85)", R"({"caption": "R", "children": [{"kind": "raw", "hex": ")" +
+                  Recipe(R"("version": 85)", R"({"caption": "R", "children": [{"kind": "raw", "hex": ")" +
                                                kUnknownClass + R"("}]})"),
                   ".wd2", kLoading},
         DamageRow{"AnUnknownTypeCode",
-                  Spec(R"("version": 93)", R"({"caption": "R", "children": [{"kind": "raw", "hex": "0d"}]})"), ".wd2",
+                  Recipe(R"("version": 93)", R"({"caption": "R", "children": [{"kind": "raw", "hex": "0d"}]})"), ".wd2",
                   "Unable to convert element of type \"Check Field\""},
         DamageRow{"ABackReferenceToAnEarlierItem",
-                  Spec(R"("version": 85)", R"({"caption": "R", "children": [
+                  Recipe(R"("version": 85)", R"({"caption": "R", "children": [
                       {"kind": "note", "caption": "N", "text": "x"}, {"kind": "raw", "hex": "0200"}]})"),
                   ".wd2", kLoading},
         DamageRow{"AReferenceThatNamesAClass",
-                  Spec(R"("version": 85)", R"({"caption": "R", "children": [
+                  Recipe(R"("version": 85)", R"({"caption": "R", "children": [
                       {"kind": "note", "caption": "N", "text": "x"}, {"kind": "raw", "hex": "0100"}]})"),
                   ".wd2", kLoading},
         DamageRow{"ACountTheDataDoesNotHold",
-                  Spec(R"("version": 93)", R"({"caption": "R", "count": 4294967295, "children": [
+                  Recipe(R"("version": 93)", R"({"caption": "R", "count": 4294967295, "children": [
                       {"kind": "note", "caption": "N", "text": "x"}]})"),
                   ".wd2", kLoading},
         DamageRow{"AStringLongerThanTheFile",
-                  Spec(R"("version": 93)", R"({"caption": "R", "children": [{"kind": "raw", "hex": ")" +
+                  Recipe(R"("version": 93)", R"({"caption": "R", "children": [{"kind": "raw", "hex": ")" +
                                                kHugeCaption + R"("}]})"),
                   ".wd2", kLoading},
-        DamageRow{"NestingDeeperThanAnyFile", Spec(R"("version": 93)", DeepTree(260)), ".wd2", kLoading},
+        DamageRow{"NestingDeeperThanAnyFile", Recipe(R"("version": 93)", DeepTree(260)), ".wd2", kLoading},
         DamageRow{"ATruncatedNoteFileHeader", R"({"header_length": 32})", ".wd", kFileOpen}),
     RowName<DamageRow>);
 

@@ -31,16 +31,16 @@ struct ImportRow {
 
 const char* kPassword = "Rosé1";
 
-std::string Spec(const ImportRow& row)
+std::string Recipe(const ImportRow& row)
 {
-    std::string spec = "{\"version\": " + std::to_string(row.version) + ", \"save_counter\": 7";
+    std::string recipe = "{\"version\": " + std::to_string(row.version) + ", \"save_counter\": 7";
     if (row.layer == Layer::Compressed || row.layer == Layer::Both)
-        spec += ", \"compressed\": true";
+        recipe += ", \"compressed\": true";
     if (row.layer == Layer::Encrypted || row.layer == Layer::Both || row.layer == Layer::PlainEncrypted)
-        spec += std::string(", \"password\": \"") + kPassword + "\"";
+        recipe += std::string(", \"password\": \"") + kPassword + "\"";
     if (row.layer == Layer::PlainEncrypted)
-        spec += ", \"plain_encrypted\": true";
-    return spec + ", \"root\": " + convtest::NestedTreeJson(row.version) + "}";
+        recipe += ", \"plain_encrypted\": true";
+    return recipe + ", \"root\": " + convtest::NestedTreeJson(row.version) + "}";
 }
 
 class ImportVersions : public ::testing::TestWithParam<ImportRow> {};
@@ -49,14 +49,14 @@ TEST_P(ImportVersions, EveryCaptionAndTextArrivesInFileOrder)
 {
     const ImportRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("import");
-    const std::string spec = Spec(row);
-    convtest::BuildOldFile(spec, folder + "/old.wd2");
+    const std::string recipe = Recipe(row);
+    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     const bool encrypted = row.layer == Layer::Encrypted || row.layer == Layer::Both || row.layer == Layer::PlainEncrypted;
 
     CImport import;
     ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3", encrypted ? kPassword : nullptr), S_OK)
         << import.ErrorMessage();
-    EXPECT_EQ(import.Tree(), convtest::TreeOfSpec(spec));
+    EXPECT_EQ(import.Tree(), convtest::TreeOfRecipe(recipe));
     EXPECT_EQ(import.File().GetFileItem()->IsEncrypted(), encrypted);
     if (encrypted) {
         EXPECT_EQ(import.File().GetFileItem()->GetPassword(), kPassword);
@@ -109,11 +109,11 @@ TEST_P(ImportAppended, TheirItemsComeFirstTheLastArchiveFirst)
 {
     const AppendedRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("appended");
-    const std::string spec = "{\"version\": " + std::to_string(row.version) +
+    const std::string recipe = "{\"version\": " + std::to_string(row.version) +
                              ", \"root\": {\"caption\": \"R\", \"children\": [{\"kind\": \"note\", \"caption\": "
                              "\"first\", \"text\": \"one\"}]}, \"appended\": [" +
                              row.appended + "]}";
-    convtest::BuildOldFile(spec, folder + "/old.wd2");
+    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     CImport import;
     ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
     EXPECT_EQ(import.Tree(), "note last\n"
@@ -156,15 +156,15 @@ TEST(ImportMany, ItemsOverSeveralCommitsAllArrive)
     }
     for (int n = 0; n < perCommit / 2; ++n)
         topics += ", {\"kind\": \"note\", \"caption\": \"R" + std::to_string(n) + "\", \"text\": \"r\"}";
-    const std::string spec = "{\"version\": 93, \"compressed\": true, \"root\": {\"caption\": \"R\", \"children\": [" +
+    const std::string recipe = "{\"version\": 93, \"compressed\": true, \"root\": {\"caption\": \"R\", \"children\": [" +
                              topics + "]}}";
     const std::string folder = testsupport::MakeTempFolder("many");
-    convtest::BuildOldFile(spec, folder + "/old.wd2");
+    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     CImport import;
     ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
     CDataFileDocument again;
     ASSERT_TRUE(again.Open(folder + "/new.wd3"));
-    EXPECT_EQ(convtest::TreeOfItem(*again.GetFileItem()), convtest::TreeOfSpec(spec));
+    EXPECT_EQ(convtest::TreeOfItem(*again.GetFileItem()), convtest::TreeOfRecipe(recipe));
 }
 
 // The first attempt with a wrong password fails, the user is asked whether
@@ -172,9 +172,9 @@ TEST(ImportMany, ItemsOverSeveralCommitsAllArrive)
 TEST(ImportPassword, AWrongPasswordAsksAgainAndTheTypedOneOpensTheFile)
 {
     const std::string folder = testsupport::MakeTempFolder("password");
-    const std::string spec = R"({"version": 93, "password": "Secret", "root": {"caption": "R", "children": [
+    const std::string recipe = R"({"version": 93, "password": "Secret", "root": {"caption": "R", "children": [
         {"kind": "note", "caption": "hidden", "text": "inside"}]}})";
-    convtest::BuildOldFile(spec, folder + "/old.wd2");
+    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     ui::CScopedHeadlessPrompt prompt;
     prompt.QueueAnswer(IDYES);
     prompt.QueueDialogScript([](CDialog& dialog) {

@@ -38,7 +38,7 @@ public:
 };
 
 // Ten notes in two topics: 13 items with the root.
-const std::string kSpec = R"({"version": 93, "root": {"caption": "R", "children": [
+const std::string kRecipe = R"({"version": 93, "root": {"caption": "R", "children": [
     {"kind": "topic", "caption": "A", "children": [
         {"kind": "note", "caption": "a1", "text": "1"}, {"kind": "note", "caption": "a2", "text": "2"},
         {"kind": "note", "caption": "a3", "text": "3"}, {"kind": "note", "caption": "a4", "text": "4"},
@@ -51,7 +51,7 @@ const std::string kSpec = R"({"version": 93, "root": {"caption": "R", "children"
 TEST(ImportProgress, GetsTheCountedRangeAndAStepPerItem)
 {
     const std::string folder = testsupport::MakeTempFolder("progress");
-    convtest::BuildOldFile(kSpec, folder + "/old.wd2");
+    convtest::BuildOldFile(kRecipe, folder + "/old.wd2");
     CScriptedProgress progress;
     convtest::CImport import;
     import.Converter().SetProgressInterface(&progress);
@@ -72,7 +72,7 @@ TEST(ImportProgress, GetsTheCountedRangeAndAStepPerItem)
 TEST(ImportProgress, ACancelDuringTheConversionFailsAndLogsWhereItStopped)
 {
     const std::string folder = testsupport::MakeTempFolder("progress");
-    convtest::BuildOldFile(kSpec, folder + "/old.wd2");
+    convtest::BuildOldFile(kRecipe, folder + "/old.wd2");
     CScriptedProgress progress(6);
     const std::uint64_t before = convtest::LogSize();
     convtest::CImport import;
@@ -87,7 +87,7 @@ TEST(ImportProgress, ACancelDuringTheConversionFailsAndLogsWhereItStopped)
 TEST(ImportProgress, ACancelWhileTheFileIsReadFailsWithTheFileClosed)
 {
     const std::string folder = testsupport::MakeTempFolder("progress");
-    convtest::BuildOldFile(kSpec, folder + "/old.wd2");
+    convtest::BuildOldFile(kRecipe, folder + "/old.wd2");
     CScriptedProgress progress(0);
     const std::uint64_t before = convtest::LogSize();
     convtest::CImport import;
@@ -129,7 +129,7 @@ TEST(ImportFaults, AChildThatCannotBeCreatedIsAFaultAndTheOthersConvert)
 TEST(ImportProgress, TheFrameProgressShowsTheBarAndItsSteps)
 {
     const std::string folder = testsupport::MakeTempFolder("frame");
-    convtest::BuildOldFile(kSpec, folder + "/old.wd2");
+    convtest::BuildOldFile(kRecipe, folder + "/old.wd2");
     ui::CRecordingFrame frame;
     {
         CFrameProgress progress(frame);

@@ -105,9 +105,9 @@ const char* kPassword = "Rosé1";
 
 struct QbxImportRow {
     std::string name;
-    std::string head;       // the spec's fields before its root
+    std::string head;       // the recipe's fields before its root
     bool encrypted;
-    std::string expected;   // the tree's lines; empty: the spec's
+    std::string expected;   // the tree's lines; empty: the recipe's
 };
 
 QbxImportRow Row(const std::string& name, int version, const std::string& layer, bool encrypted)
@@ -126,10 +126,10 @@ TEST_P(QbxImportVersions, EveryCaptionAndTextComesBackInFreshProcesses)
 {
     const QbxImportRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("qbximport");
-    const std::string spec = "{" + row.head + "}";
+    const std::string recipe = "{" + row.head + "}";
     const std::string oldFile = folder + "/old.wd2";
     const std::string newFile = folder + "/new.wd3";
-    convtest::BuildOldFile(spec, oldFile);
+    convtest::BuildOldFile(recipe, oldFile);
     const std::string answer = std::string(kPassword) + "\n";
     Result imported = RunQbx({"import", oldFile, newFile}, row.encrypted ? &answer : nullptr);
     ASSERT_EQ(imported.code, 0) << imported.output;
@@ -140,7 +140,7 @@ TEST_P(QbxImportVersions, EveryCaptionAndTextComesBackInFreshProcesses)
     // The password typed is not shown back.
     EXPECT_FALSE(Contains(imported.output, kPassword)) << imported.output;
 
-    EXPECT_EQ(TreeThroughQbx(newFile), row.expected.empty() ? convtest::TreeOfSpec(spec) : row.expected);
+    EXPECT_EQ(TreeThroughQbx(newFile), row.expected.empty() ? convtest::TreeOfRecipe(recipe) : row.expected);
     const std::vector<std::string> names = OleNames(newFile);
     for (const char* name : {"MAIN", "TREE", "StreamMap"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
@@ -173,7 +173,7 @@ const std::string kSmallTree = R"({"caption": "R", "children": [
 
 struct QbxFailureRow {
     std::string name;
-    std::string spec;
+    std::string recipe;
     std::string input;       // standard input
     std::string errorPart;   // a part of what qbx prints
 };
@@ -184,7 +184,7 @@ TEST_P(QbxImportFailures, PrintTheErrorExitOneAndLeaveNoNewFile)
 {
     const QbxFailureRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("qbxfail");
-    convtest::BuildOldFile(row.spec, folder + "/old.wd2");
+    convtest::BuildOldFile(row.recipe, folder + "/old.wd2");
     Result r = RunQbx({"import", folder + "/old.wd2", folder + "/new.wd3"}, &row.input);
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_TRUE(Contains(r.output, "qbx: " + row.errorPart)) << r.output;
@@ -269,7 +269,7 @@ TEST(QbxImport, CtrlCCancelsAndLeavesNoNewFile)
 TEST(QbxImport, OldSettingsArriveInTheSettingsFile)
 {
     const std::string folder = testsupport::MakeTempFolder("qbxsettings");
-    convtest::RunBuilder({"ini", convtest::WriteSpecFile(R"({"sections": [
+    convtest::RunBuilder({"ini", convtest::WriteRecipeFile(R"({"sections": [
         {"name": "Version", "entries": [["High", "5"]]},
         {"name": "Misc", "entries": [["AutoHyperlinking", "0"], ["CurrentComplexityLevel", "2"],
             ["UpdatesDir", "<C:/updates>"], ["ThumbnailSize", "3.5"],

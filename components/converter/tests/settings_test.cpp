@@ -17,14 +17,14 @@ namespace {
 
 using old_qb::COldIniFile;
 
-std::string Ini(const std::string& spec)
+std::string Ini(const std::string& recipe)
 {
     const std::string path = testsupport::MakeTempFolder("ini") + "/old.ini";
-    convtest::RunBuilder({"ini", convtest::WriteSpecFile(spec), path});
+    convtest::RunBuilder({"ini", convtest::WriteRecipeFile(recipe), path});
     return path;
 }
 
-// A section spec: {"name": ..., "entries": [[key, value], ...]}.
+// A section recipe: {"name": ..., "entries": [[key, value], ...]}.
 std::string Section(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
 {
     std::string out = "{\"name\": \"" + name + "\", \"entries\": [";
@@ -33,7 +33,7 @@ std::string Section(const std::string& name, const std::vector<std::pair<std::st
     return out + "]}";
 }
 
-std::string Spec(const std::vector<std::string>& sections)
+std::string Recipe(const std::vector<std::string>& sections)
 {
     std::string out = "{\"sections\": [";
     for (std::size_t i = 0; i < sections.size(); ++i)
@@ -68,7 +68,7 @@ struct Expect {
 
 struct MigrationRow {
     std::string name;
-    std::string spec;
+    std::string recipe;
     std::vector<Expect> expected;
 };
 
@@ -78,7 +78,7 @@ TEST_P(SettingsMigration, SetsTheGroupsKeysAndTypes)
 {
     const MigrationRow& row = GetParam();
     convtest::CImport import;
-    ASSERT_EQ(import.Converter().LoadINI(import.File().GetDocument(), Ini(row.spec)), S_OK);
+    ASSERT_EQ(import.Converter().LoadINI(import.File().GetDocument(), Ini(row.recipe)), S_OK);
     for (const Expect& e : row.expected) {
         const auto* set = import.Options().Last(e.key);
         ASSERT_NE(set, nullptr) << e.key;
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsMigration,
     ::testing::Values(
         MigrationRow{"EveryKindOfValue",
-                     Spec({Section("Version", {{"High", "5"}}),
+                     Recipe({Section("Version", {{"High", "5"}}),
                            Section("Misc",
                                    {{"AutoHyperlinking", "0"},
                                     {"CurrentComplexityLevel", "2"},
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"AppGroup/AutoDeleteRecycledDays", "int", "30"},
                       {"SelectorGroup/SelectorShowFilePath", "bool", "0"}}},
         MigrationRow{"DefaultsOfAnEmptyVersionThreeFile",
-                     Spec({kVersion3}),
+                     Recipe({kVersion3}),
                      {{"AppGroup/AppReadOnlyMode", "int", "4"},
                       {"Image/ImageCompression", "int", "75"},
                       {"SavingGroup/SavingMaxFileLength", "int", "5"},
@@ -144,10 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"StampingGroup/CountCurrentValue", "int", "1"},
                       {"Internet/AllowJScript", "bool", "1"}}},
         MigrationRow{"VersionEightHundredHasComplexityOne",
-                     Spec({Section("Version", {{"High", "800"}}), kVersion3}),
+                     Recipe({Section("Version", {{"High", "800"}}), kVersion3}),
                      {{"AppGroup/AppReadOnlyMode", "int", "1"}}},
         MigrationRow{"RulesOfMisc",
-                     Spec({Section("Misc", {{"ImageCompression", "5"},
+                     Recipe({Section("Misc", {{"ImageCompression", "5"},
                                             {"MaxFileLength", "300"},
                                             {"MaxFileLengthMeasure", "1024"},
                                             {"AutoSaveActive", "2"},
@@ -169,37 +169,37 @@ INSTANTIATE_TEST_SUITE_P(
                       {"SelectorGroup/SelectorLiteralCaptions", "bool", "0"},
                       {"Image/InsertImageAsThumbnail", "bool", "1"},
                       {"SelectorGroup/SelectorSendToRecycleBin", "bool", "1"}}},
-        MigrationRow{"ImageCompressionAbove100", Spec({Section("Misc", {{"ImageCompression", "150"}})}),
+        MigrationRow{"ImageCompressionAbove100", Recipe({Section("Misc", {{"ImageCompression", "150"}})}),
                      {{"Image/ImageCompression", "int", "100"}}},
         MigrationRow{"ReplyStyleWithoutMarkedLines",
-                     Spec({kVersion3, Section("EMail", {{"MarkLinesInReply", "0"}})}),
+                     Recipe({kVersion3, Section("EMail", {{"MarkLinesInReply", "0"}})}),
                      {{"Email/ET_ReplyStyle", "int", "1"}, {"Email/ET_MarkLinesInReply", "bool", "0"}}},
         MigrationRow{"ReplyStyleAndFormatOutOfRange",
-                     Spec({kVersion3, Section("EMail", {{"ReplyStyle", "7"}, {"DefaultEMailFormat", "2"}})}),
+                     Recipe({kVersion3, Section("EMail", {{"ReplyStyle", "7"}, {"DefaultEMailFormat", "2"}})}),
                      {{"Email/ET_ReplyStyle", "int", "0"}, {"Email/DefaultEMailFormat", "int", "0"}}},
         MigrationRow{"NumbersSetAsFlags",
-                     Spec({kVersion3, Section("EMail", {{"UseReplyTextInDeliveries", "0"}, {"ShowVirusWarning", "9"}}),
+                     Recipe({kVersion3, Section("EMail", {{"UseReplyTextInDeliveries", "0"}, {"ShowVirusWarning", "9"}}),
                            Section("Bars", {{"DisplayTimeOnStatusBar", "2"}, {"RulerSnap", "0"}})}),
                      {{"Email/UseReplyTextInDeliveries", "bool", "0"},
                       {"Email/ShowVirusWarning", "bool", "1"},
                       {"ViewGroup/ViewStatusBarTime", "bool", "1"},
                       {"EditorGroup/ShowRuler", "bool", "0"}}},
         MigrationRow{"UpdateCheckAndSync",
-                     Spec({Section("Misc", {{"CheckUpdatesOnStart", "1"}, {"AutoUpdatePeriod", "30"}}),
+                     Recipe({Section("Misc", {{"CheckUpdatesOnStart", "1"}, {"AutoUpdatePeriod", "30"}}),
                            Section("SYNC settings", {{"SyncCheckTicklers", "0"}})}),
                      {{"Update/CheckUpdatesOnStart", "bool", "1"},
                       {"Update/AutoUpdatePeriod", "int", "30"},
                       {"Sync/SyncCheckTicklers", "bool", "0"}}},
         MigrationRow{"BandsOfVersionNinetyWithOnlyAToolbar",
-                     Spec({kVersion3, Section("Bars", {{"RebarV90", Bands({{old_qb::kBandToolbar, 9, 0}}, 7)}})}),
+                     Recipe({kVersion3, Section("Bars", {{"RebarV90", Bands({{old_qb::kBandToolbar, 9, 0}}, 7)}})}),
                      {{"ViewGroup/ShowFoldersPane", "bool", "0"}}},
         MigrationRow{"BandsOfVersionEightyGetAFolderBand",
-                     Spec({kVersion3, Section("Bars", {{"RebarV80", Bands({{old_qb::kBandToolbar, 9, 0},
+                     Recipe({kVersion3, Section("Bars", {{"RebarV80", Bands({{old_qb::kBandToolbar, 9, 0},
                                                                             {old_qb::kBandCalendar, 0, 0}},
                                                                            7)}})}),
                      {{"ViewGroup/ShowFoldersPane", "bool", "1"}}},
         MigrationRow{"NoBarsSectionGivesTheDefaults",
-                     Spec({kVersion3, Section("EMail", {{"CheckEMail", "1"}})}),
+                     Recipe({kVersion3, Section("EMail", {{"CheckEMail", "1"}})}),
                      {{"ViewGroup/ShowContextPane", "bool", "1"}, {"ViewGroup/ViewStatusBarDate", "bool", "1"}}}),
     RowName<MigrationRow>);
 
@@ -209,7 +209,7 @@ TEST(SettingsMigration, CheckLocalMailIsSetAsAFlagAndThenAsANumber)
 {
     convtest::CImport import;
     ASSERT_EQ(import.Converter().LoadINI(import.File().GetDocument(),
-                                         Ini(Spec({kVersion3, Section("EMail", {{"CheckEMail", "0"}})}))),
+                                         Ini(Recipe({kVersion3, Section("EMail", {{"CheckEMail", "0"}})}))),
               S_OK);
     auto sets = import.Options().All("LocalMail/CheckLocalMail");
     ASSERT_EQ(sets.size(), 2u);
@@ -223,7 +223,7 @@ TEST(SettingsMigration, UpdatesDirDefaultsToTheSettingsDirectoryOption)
 {
     convtest::CImport import;
     import.Options().PutText("AppGroup", "SettingsDirectory", "/home/user/.config/Quillbox/");
-    ASSERT_EQ(import.Converter().LoadINI(import.File().GetDocument(), Ini(Spec({kVersion3}))), S_OK);
+    ASSERT_EQ(import.Converter().LoadINI(import.File().GetDocument(), Ini(Recipe({kVersion3}))), S_OK);
     EXPECT_EQ(import.Options().Last("Update/UpdatesDir")->value, "/home/user/.config/Quillbox/");
 }
 
@@ -250,7 +250,7 @@ TEST_P(SettingsBands, AreReducedToTheKnownBands)
     std::vector<std::pair<std::string, std::string>> entries;
     if (!row.key.empty())
         entries.emplace_back(row.key, Bands(row.records, row.key == "rebar" ? 5 : row.key == "RebarV70" ? 6 : 7));
-    COldIniFile ini(false, Ini(Spec({Section("Bars", entries.empty() ? decltype(entries){{"x", "1"}} : entries)})));
+    COldIniFile ini(false, Ini(Recipe({Section("Bars", entries.empty() ? decltype(entries){{"x", "1"}} : entries)})));
     ini.SetSection("Bars");
     old_qb::CBandTable bands = old_qb::COldSettings::ReduceBands(ini);
     std::vector<std::uint32_t> ids;
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OldIniFile, KeysMatchOnlyAtTheStartOfALineAndBeforeTheirEqualsSign)
 {
-    COldIniFile ini(false, Ini(Spec({Section("S", {{"FontSize", "12"}, {"Other", "Font=7"}, {"Font", "9"}})})));
+    COldIniFile ini(false, Ini(Recipe({Section("S", {{"FontSize", "12"}, {"Other", "Font=7"}, {"Font", "9"}})})));
     ASSERT_GE(ini.SetSection("S"), 0);
     int font = 0, size = 0;
     ini.Serialize("Font", font, -1);
@@ -295,7 +295,7 @@ TEST(OldIniFile, KeysMatchOnlyAtTheStartOfALineAndBeforeTheirEqualsSign)
 
 TEST(OldIniFile, AnEarlierEntryIsFoundAfterALaterOne)
 {
-    COldIniFile ini(false, Ini(Spec({Section("S", {{"A", "1"}, {"B", "2"}, {"C", "3"}})})));
+    COldIniFile ini(false, Ini(Recipe({Section("S", {{"A", "1"}, {"B", "2"}, {"C", "3"}})})));
     ini.SetSection("S");
     int a = 0, b = 0, c = 0;
     ini.Serialize("C", c, 0);
@@ -317,10 +317,10 @@ TEST(OldIniFile, AnOldStyleFileLosesTheAngleBracketsOfItsValues)
 TEST(OldIniFile, VersionsOfFilesWithAndWithoutTheirSection)
 {
     int high = -1, low = -1;
-    COldIniFile three(false, Ini(Spec({Section("S", {{"A", "1"}})})));
+    COldIniFile three(false, Ini(Recipe({Section("S", {{"A", "1"}})})));
     three.GetVersion(high, low);
     EXPECT_EQ(high * 10 + low, 30);
-    COldIniFile five(false, Ini(Spec({Section("Version", {{"High", "5"}})})));
+    COldIniFile five(false, Ini(Recipe({Section("Version", {{"High", "5"}})})));
     five.GetVersion(high, low);
     EXPECT_EQ(high * 10 + low, 50);
     COldIniFile none(false, testsupport::MakeTempFolder("ini") + "/none.ini");
@@ -331,7 +331,7 @@ TEST(OldIniFile, VersionsOfFilesWithAndWithoutTheirSection)
 
 TEST(OldIniFile, PrintingEnvironmentsAreFoundUnderTheirNewName)
 {
-    COldIniFile ini(false, Ini(Spec({Section("Printing Environments", {{"P", "1"}})})));
+    COldIniFile ini(false, Ini(Recipe({Section("Printing Environments", {{"P", "1"}})})));
     EXPECT_GE(ini.SetSection("Printer Environments"), 0);
     EXPECT_TRUE(ini.IsOldStyle());
 }

@@ -20,10 +20,10 @@ using old_qb::CFileData;
 class WdFiles : public ::testing::Test {
 protected:
     // Builds the file and reads it into m_Root; the reading's code.
-    LONG Read(const std::string& spec, const std::string& extension = ".wd")
+    LONG Read(const std::string& recipe, const std::string& extension = ".wd")
     {
         const std::string path = testsupport::MakeTempFolder("wd") + "/notes" + extension;
-        convtest::RunBuilder({"wd", convtest::WriteSpecFile(spec), path});
+        convtest::RunBuilder({"wd", convtest::WriteRecipeFile(recipe), path});
         m_Root.SetPath(path);
         return m_Root.LoadByKind(1);
     }
@@ -73,12 +73,12 @@ TEST_F(WdFiles, ANoteLongerThanTheConverterTakesIsCutAndGoesOnInTheNext)
 
 TEST_F(WdFiles, MoreNotesThanATopicTakesGoIntoTopicsTheLastFirst)
 {
-    std::string spec = "{\"notes\": [";
+    std::string recipe = "{\"notes\": [";
     const int count = 32401 + 50;
     for (int i = 0; i < count; ++i)
-        spec += std::string(i ? "," : "") + "{\"text\": \"n" + std::to_string(i) + "\"}";
-    spec += "]}";
-    ASSERT_EQ(Read(spec), 0);
+        recipe += std::string(i ? "," : "") + "{\"text\": \"n" + std::to_string(i) + "\"}";
+    recipe += "]}";
+    ASSERT_EQ(Read(recipe), 0);
     ASSERT_EQ(m_Root.GetChildCount(), 2);
     const auto& last = dynamic_cast<const CCollectionData&>(*m_Root.GetChild(0));
     const auto& full = dynamic_cast<const CCollectionData&>(*m_Root.GetChild(1));
@@ -110,7 +110,7 @@ TEST_F(WdFiles, ATnFileIsRecognisedAndNothingIsRead)
 TEST_F(WdFiles, AnImportOfANoteFileGivesItsNotes)
 {
     const std::string folder = testsupport::MakeTempFolder("wdimport");
-    convtest::RunBuilder({"wd", convtest::WriteSpecFile(R"({"notes": [{"text": "alpha"}, {"text": "beta"}]})"),
+    convtest::RunBuilder({"wd", convtest::WriteRecipeFile(R"({"notes": [{"text": "alpha"}, {"text": "beta"}]})"),
                           folder + "/old.wd"});
     convtest::CImport import;
     ASSERT_EQ(import.Run(folder + "/old.wd", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
