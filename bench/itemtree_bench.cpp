@@ -5,9 +5,10 @@
 // PBElements message alone in the same run. The ratios are printed at the end.
 #include "corestore/datafile/TreeSerializer.h"
 #include "corestore/document/DataFileDocument.h"
-#include "corestore/document/QBXOptions.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/FileNode.h"
+
+#include "corestore/tests/support/FakeOptions.h"
 
 #include "bench/ratio_reporter.h"
 #include "bench/tree_fixtures.h"
@@ -26,23 +27,7 @@ constexpr int kTopics = 1000;
 constexpr int kNotesPerTopic = 99;
 
 // The host's options: nothing set.
-class CNoOptions : public CQBXOptions {
-public:
-    bool GetFlag(const char*, const char*) const override { return false; }
-    long GetNumber(const char*, const char*) const override { return 0; }
-    bool GetText(const char*, const char*, std::string&) const override { return false; }
-    std::string GetCommandText(UINT) const override { return {}; }
-    void GetDefaultNoteFont(LOGFONTA& out) const override { out = LOGFONTA {}; }
-    LOGFONTA GetTextFont() const override { return {}; }
-    LOGFONTA GetFormFont() const override { return {}; }
-    void SetBool(const char*, const char*, bool) override {}
-    void SetInt(const char*, const char*, long) override {}
-    void SetString(const char*, const char*, const std::string&) override {}
-    void SetDouble(const char*, const char*, double) override {}
-    void SetFont(const char*, const char*, const LOGFONTA&) override {}
-    void SetColor(const char*, const char*, COLORREF) override {}
-};
-CNoOptions g_Options;
+testsupport::CFakeOptions g_Options;
 
 // A document holding the tree, built once.
 struct CTree {

@@ -4,10 +4,11 @@
 // the rule read and run) against std::string::find of the same ten words
 // over the same texts in the same run. The ratio is printed at the end.
 #include "corestore/document/DataFileDocument.h"
-#include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EmailFilterNode.h"
+
+#include "corestore/tests/support/FakeOptions.h"
 
 #include "bench/ratio_reporter.h"
 
@@ -23,23 +24,8 @@ constexpr std::size_t kMessageBytes = 20 * 1024;
 const char* const kWords[] = {"invoice", "meeting", "holiday", "urgent", "report",
                               "budget", "lottery", "winner", "schedule", "password"};
 
-class CNoOptions : public CQBXOptions {
-public:
-    bool GetFlag(const char*, const char*) const override { return false; }
-    long GetNumber(const char*, const char*) const override { return 0; }
-    bool GetText(const char*, const char*, std::string&) const override { return false; }
-    std::string GetCommandText(UINT) const override { return {}; }
-    void GetDefaultNoteFont(LOGFONTA& out) const override { out = LOGFONTA {}; }
-    LOGFONTA GetTextFont() const override { return {}; }
-    LOGFONTA GetFormFont() const override { return {}; }
-    void SetBool(const char*, const char*, bool) override {}
-    void SetInt(const char*, const char*, long) override {}
-    void SetString(const char*, const char*, const std::string&) override {}
-    void SetDouble(const char*, const char*, double) override {}
-    void SetFont(const char*, const char*, const LOGFONTA&) override {}
-    void SetColor(const char*, const char*, COLORREF) override {}
-};
-CNoOptions g_Options;
+// The host's options: nothing set.
+testsupport::CFakeOptions g_Options;
 
 // Filler text in which the rule's words are rare.
 std::string Body(int seed)
