@@ -647,9 +647,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "bad", kAlice},
         SignatureCase{"expiredSigner",
                       [](gnupgtest::CGnuPGHome& home) {
-                          const std::vector<std::string> past = {"--faked-system-time", "20200101T000000"};
-                          home.MakeKey("Old Key <old@example.org>", "", "default", "1d", past);
-                          return home.GpgSign("long ago\n", "old@example.org", "clearsign", "", past);
+                          // Each gpg starts its faked clock afresh: signing hours after the
+                          // key's birth keeps a slow key generation from dating the key after
+                          // its signature.
+                          const std::vector<std::string> birth = {"--faked-system-time", "20200101T000000"};
+                          const std::vector<std::string> later = {"--faked-system-time", "20200101T120000"};
+                          home.MakeKey("Old Key <old@example.org>", "", "default", "1d", birth);
+                          return home.GpgSign("long ago\n", "old@example.org", "clearsign", "", later);
                       },
                       "good", "Old Key <old@example.org>(Expired)"},
         SignatureCase{"revokedSigner",
