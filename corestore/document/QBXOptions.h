@@ -12,6 +12,8 @@
 
 #include <string>
 
+class CCalendarOptions;
+
 class CQBXOptions {
 public:
     virtual ~CQBXOptions() = default;
@@ -36,4 +38,16 @@ public:
     virtual void SetDouble(const char* group, const char* key, double value) = 0;
     virtual void SetFont(const char* group, const char* key, const LOGFONTA& value) = 0;
     virtual void SetColor(const char* group, const char* key, COLORREF value) = 0;
+
+    // The calendar's alarm settings, answered from GetCalendarOptions.
+    virtual bool GetAlarmTaskBarBlink() const;
+    virtual bool GetExecTask() const;
+    virtual bool GetEMailTask() const;
+    virtual bool GetShowCalendarOnAlarm() const;
+    virtual bool GetRepeatAlarm() const;
+    // The alarm sound: a whole number of beeps or a sound file name.
+    virtual void GetAlarmBeeps(std::string& out) const;
+    // The calendar settings the host keeps; a host that keeps none answers
+    // the defaults.
+    virtual const CCalendarOptions& GetCalendarOptions() const;
 };

@@ -18,6 +18,8 @@ CHostOptions::CHostOptions()
 {
     m_Ini.Load(GetAssertFileDirectory() + GetIniFileName());
     m_Store.Load(GetAssertFileDirectory() + GetIniFileName());
+    m_Calendar.SetDefaults();
+    m_Calendar.Serialize(m_Ini);
 }
 
 bool CHostOptions::GetFlag(const char* group, const char* key) const

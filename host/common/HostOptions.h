@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corestore/document/QBXOptions.h"
+#include "corestore/managers/CalendarOptions.h"
 #include "profilestore/IniFile.h"
 
 #include <string>
@@ -31,6 +32,8 @@ public:
     void SetDouble(const char* group, const char* key, double value) override;
     void SetFont(const char* group, const char* key, const LOGFONTA& value) override;
     void SetColor(const char* group, const char* key, COLORREF value) override;
+    // The section "Calendar" as the settings file held it at construction.
+    const CCalendarOptions& GetCalendarOptions() const override { return m_Calendar; }
     // Writes what was set into the settings file; false when it could not.
     bool Save() { return m_Store.Save(); }
 
@@ -44,6 +47,7 @@ private:
 
     mutable CIniFile m_Ini;
     CIniFile m_Store;
+    CCalendarOptions m_Calendar;
 };
 
 }  // namespace qbxhost
