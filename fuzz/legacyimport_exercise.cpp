@@ -5,6 +5,7 @@
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/OldSettings.h"
 #include "components/converter/QuillboxArchive.h"
+#include "components/converter/elements/CollectionData.h"
 #include "components/converter/elements/FileData.h"
 #include "components/converter/elements/ZFile.h"
 #include "corestore/document/DataFileDocument.h"
@@ -202,4 +203,101 @@ bool ExerciseOldSettings(const std::uint8_t* data, std::size_t size)
     CLegacyImport converter;
     HRESULT hr = converter.LoadINI(document.GetDocument(), input.Path());
     return hr == S_OK || hr == E_FAIL;
+}
+
+namespace {
+
+// An item's record as the writer writes a child from 90: its type byte,
+// then its record, at the version to write.
+std::string WriteRecord(old_qb::CElementData& element)
+{
+    CMemFile file;
+    {
+        old_qb::CQuillboxArchive ar(&file, CArchive::store);
+        ar << static_cast<BYTE>(element.GetTypeCode());
+        element.Serialize(ar);
+        ar.Close();
+    }
+    const auto length = static_cast<std::size_t>(file.GetLength());
+    std::string bytes(length, '\0');
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(length));
+    return bytes;
+}
+
+// The record read by a converter of its own (its default places and
+// special slots empty), or null when it does not read.
+std::unique_ptr<old_qb::CElementData> ReadRecord(const std::string& bytes, int version)
+{
+    CLegacyImport converter;
+    old_qb::CConverterParameters& params = old_qb::GetConverterParameters();
+    params.CurrentArchiveVersion = version;
+    std::string copy = bytes;
+    CMemFile file(reinterpret_cast<BYTE*>(copy.data()), static_cast<UINT>(copy.size()));
+    old_qb::CQuillboxArchive ar(&file, CArchive::load);
+    try {
+        return std::unique_ptr<old_qb::CElementData>(old_qb::CCollectionData::ReadElement(ar, version, nullptr, params));
+    } catch (const CArchiveException&) {
+    } catch (const CFileException&) {
+    } catch (const old_qb::CNotSupportedException&) {
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool ExerciseOldRecord(const std::uint8_t* data, std::size_t size)
+{
+    Quiet();
+    if (size < 2)
+        return true;
+    const int version = std::min(31 + data[0], 93);
+    const BYTE code = data[1];
+    std::unique_ptr<old_qb::CElementData> element;
+    {
+        CLegacyImport converter;
+        old_qb::CConverterParameters& params = old_qb::GetConverterParameters();
+        params.CurrentArchiveVersion = version;
+        std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+        CMemFile file(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+        old_qb::CQuillboxArchive ar(&file, CArchive::load);
+        element.reset(old_qb::CreateElement(code));
+        if (!element)
+            return true;
+        try {
+            element->Serialize(ar);
+        } catch (const CArchiveException&) {
+            return true;
+        } catch (const CFileException&) {
+            return true;
+        } catch (const old_qb::CNotSupportedException&) {
+            return true;
+        }
+        if (auto* collection = dynamic_cast<old_qb::CCollectionData*>(element.get()); collection && !IsTree(*collection))
+            return false;
+    }
+    // A nested data file writes a file of its own, and a kind written under
+    // another kind's code reads back as that kind: neither is a record alone.
+    if (code == old_qb::ET_FILE || element->GetTypeCode() != code)
+        return true;
+    // What the writer writes reads again, and from its second writing on
+    // the record stays the same byte for byte.
+    std::string first;
+    {
+        CLegacyImport converter;
+        first = WriteRecord(*element);
+    }
+    std::unique_ptr<old_qb::CElementData> again = ReadRecord(first, 93);
+    if (!again)
+        return false;
+    std::string second;
+    {
+        CLegacyImport converter;
+        second = WriteRecord(*again);
+    }
+    std::unique_ptr<old_qb::CElementData> third = ReadRecord(second, 93);
+    if (!third)
+        return false;
+    CLegacyImport converter;
+    return WriteRecord(*third) == second;
 }

@@ -31,3 +31,9 @@ bool ExerciseWdFile(const std::uint8_t* data, std::size_t size);
 // The bytes as an old settings file, migrated into options that live for
 // the call alone.
 bool ExerciseOldSettings(const std::uint8_t* data, std::size_t size);
+
+// The bytes as one item's record: the first byte is the archive version (its
+// value + 31, at most 93), the second the old type code, the rest the record.
+// What reads is written at 93 and must read again, and from its second
+// writing on the record must stay the same.
+bool ExerciseOldRecord(const std::uint8_t* data, std::size_t size);

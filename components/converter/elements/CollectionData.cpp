@@ -3,6 +3,7 @@
 #include "components/converter/ConverterLog.h"
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/QuillboxArchive.h"
+#include "components/converter/elements/DividerData.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
 #include "components/converter/elements/PalmData.h"
@@ -408,6 +409,8 @@ CElementData* CreateElement(BYTE code)
         return new CCollectionData;
     case ET_FILE:
         return new CFileData;
+    case ET_DIVIDER:
+        return new CDividerData;
     case ET_PALM_PILOT_FILE:
         return new CPalmPilotFileData;
     default:
@@ -426,6 +429,8 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CCollectionData;
     case NT_NOTE:
         return new CDocData;
+    case NT_DIVIDER:
+        return new CDividerData;
     case NT_FILE:
         if (GetConverterParameters().ConvertMgr.m_bExportNestedFiles)
             return new CFileData;
@@ -442,9 +447,7 @@ CElementData* CreateElementForNode(const CNode& node)
 
 HRESULT CCollectionData::CreateCurrentElement(CQBX& doc, CElement*& pNode)
 {
-    pNode = dynamic_cast<CElement*>(doc.CreateNode(KindOfSlot(GetSpecialSlot()), false));
-    QBX_ASSERT(pNode != nullptr);
-    return pNode ? S_OK : E_FAIL;
+    return CreateCurrentNode(doc, KindOfSlot(GetSpecialSlot()), pNode);
 }
 
 HRESULT CCollectionData::ConvertOut(CQBX& doc, CElement* pNode)
@@ -456,6 +459,10 @@ HRESULT CCollectionData::ConvertOut(CQBX& doc, CElement* pNode)
     }
     QBX_CONVLOG("Starting CCollectionData::ConvertOut");
     ConvertChildrenOut(doc, pNode);
+    if (GetSpecialSlot() == CConverterParameters::TicklerItems) {
+        bool bOk = doc.SetTicklersNode(pNode->GetID());
+        QBX_ASSERT(bOk);
+    }
     QBX_CONVLOG("Finished CCollectionData::ConvertOut");
     return hr;
 }
@@ -567,9 +574,36 @@ HRESULT CCollectionData::ConvertOutContexts(CQBX& doc)
     return S_OK;
 }
 
+bool CCollectionData::MapSortKey(BYTE key, CAutoSortData::ESortBy& sortBy)
+{
+    switch (key) {
+    case 0: sortBy = CAutoSortData::SB_CAPTION; return true;
+    case 1: sortBy = CAutoSortData::SB_TREE_SIZE; return true;
+    case 2: sortBy = CAutoSortData::SB_MODIFICATION_TIME; return true;
+    case 3: sortBy = CAutoSortData::SB_NODE_TYPE; return true;
+    case 5: sortBy = CAutoSortData::SB_TICKLER_DUE_TIME; return true;
+    default: return false;
+    }
+}
+
 HRESULT CCollectionData::ConvertOutAutoSort(CQBX& doc)
 {
-    GetConverterParameters().ConvertMgr.SetCurrentElement(this, CConvertMgr::PhaseAutoSort);
+    CConverterParameters& params = GetConverterParameters();
+    params.ConvertMgr.SetCurrentElement(this, CConvertMgr::PhaseAutoSort);
+    if (m_bAutoSort) {
+        if (!params.ConvertMap.Contains(this)) {
+            QBX_ASSERT(false);
+            return E_FAIL;
+        }
+        // The key is tested once, not per context: a file with a key the
+        // current program has no order for fails this phase even while the
+        // document has no contexts to take the order.
+        CAutoSortData::ESortBy sortBy = CAutoSortData::SB_CAPTION;
+        if (!MapSortKey(m_nSortKey, sortBy)) {
+            QBX_ASSERT(false);
+            return E_FAIL;
+        }
+    }
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         if (auto* child = dynamic_cast<CCollectionData*>(m_children.GetAt(i))) {
             HRESULT hr = child->ConvertOutAutoSort(doc);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "components/converter/elements/ElementData.h"
+#include "corestore/tree/SortData.h"
 
 #include <vector>
 
@@ -35,6 +36,7 @@ enum EElementType {
     ET_TOPIC = 2,
     ET_CALENDAR = 3,
     ET_FILE = 4,
+    ET_DIVIDER = 45,
     ET_PALM_PILOT_FILE = 62,
 };
 
@@ -116,7 +118,11 @@ public:
 
     // The later phases over the subtree.
     virtual HRESULT ConvertOutContexts(CQBX& doc);
+    // Phase 4: an auto-sorted collection's order; a sort key the current
+    // program has no order for (4, 6, 7) fails the phase.
     virtual HRESULT ConvertOutAutoSort(CQBX& doc);
+    // The current order of an old sort key; false for 4, 6 and 7.
+    static bool MapSortKey(BYTE key, CAutoSortData::ESortBy& sortBy);
     HRESULT ConvertOutRecycleInfo(CQBX& doc);
     HRESULT ConvertInRecycleInfo(CNode* pNode);
     HRESULT ConvertOutReferences(CQBX& doc);

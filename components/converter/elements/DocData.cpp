@@ -168,9 +168,7 @@ void CDocData::Serialize(CArchive& ar)
 
 HRESULT CDocData::CreateCurrentElement(CQBX& doc, CElement*& pNode)
 {
-    pNode = dynamic_cast<CElement*>(doc.CreateNode(NT_NOTE, false));
-    QBX_ASSERT(pNode != nullptr);
-    return pNode ? S_OK : E_FAIL;
+    return CreateCurrentNode(doc, NT_NOTE, pNode);
 }
 
 HRESULT CDocData::ConvertOut(CQBX& doc, CElement* pNode)

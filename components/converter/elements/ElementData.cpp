@@ -1,11 +1,15 @@
 #include "components/converter/elements/ElementData.h"
 
+#include "components/converter/ConverterHelpers.h"
 #include "components/converter/ConverterLog.h"
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/elements/CollectionData.h"
+#include "components/converter/elements/ElemTickler.h"
 #include "components/converter/elements/PalmData.h"
 #include "corestore/document/QBX.h"
+#include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
+#include "corestore/tree/OurColor.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/codepage.h"
 
@@ -68,28 +72,6 @@ void ReadShortPoint(CArchive& ar, POINT& point)
     point = POINT{x, y};
 }
 
-// The old time in seconds as a local date and time; invalid when it cannot
-// be broken down or does not come back the same.
-COleDateTime LocalOleTime(LONG seconds)
-{
-    COleDateTime invalid;
-    invalid.m_dt = 0;
-    invalid.SetStatus(COleDateTime::invalid);
-    if (seconds < 0)
-        return invalid;
-    std::time_t t = seconds;
-    std::tm local{};
-    if (!::localtime_r(&t, &local))
-        return invalid;
-    COleDateTime value(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                       local.tm_sec);
-    if (value.GetStatus() != COleDateTime::valid || value.GetYear() != local.tm_year + 1900 ||
-        value.GetMonth() != local.tm_mon + 1 || value.GetDay() != local.tm_mday ||
-        value.GetHour() != local.tm_hour || value.GetMinute() != local.tm_min || value.GetSecond() != local.tm_sec)
-        return invalid;
-    return value;
-}
-
 // The reverse: the local date and time as seconds; 0 when invalid.
 LONG SecondsOfLocalOleTime(const COleDateTime& value)
 {
@@ -128,6 +110,26 @@ void RaiseUnreadablePart(const char* part, const char* where)
     QBX_CONVLOG("Unreadable part " << part << " in " << where);
     _brtrace_("Unreadable part %s in %s\n", part, where);
     throw CArchiveException(CArchiveException::genericException);
+}
+
+COleDateTime LocalOleTime(std::int64_t seconds)
+{
+    COleDateTime invalid;
+    invalid.m_dt = 0;
+    invalid.SetStatus(COleDateTime::invalid);
+    if (seconds < 0)
+        return invalid;
+    std::time_t t = seconds;
+    std::tm local{};
+    if (!::localtime_r(&t, &local))
+        return invalid;
+    COleDateTime value(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                       local.tm_sec);
+    if (value.GetStatus() != COleDateTime::valid || value.GetYear() != local.tm_year + 1900 ||
+        value.GetMonth() != local.tm_mon + 1 || value.GetDay() != local.tm_mday ||
+        value.GetHour() != local.tm_hour || value.GetMinute() != local.tm_min || value.GetSecond() != local.tm_sec)
+        return invalid;
+    return value;
 }
 
 CElementData::CElementData() : m_tModified(static_cast<LONG>(std::time(nullptr))) {}
@@ -207,6 +209,12 @@ void CElementData::TakeFileWideFlag(bool value)
     params.FileWideFlag = value ? 1 : 0;
 }
 
+void CElementData::ReadTickler(CArchive& ar)
+{
+    std::unique_ptr<CObject> object = ar.ReadOwnedObject(RUNTIME_CLASS(CElemTickler));
+    m_pTickler.reset(static_cast<CElemTickler*>(object.release()));
+}
+
 void CElementData::CheckWindowRect()
 {
     if (m_rcWindow.left < 0 || m_rcWindow.top < 0 || m_rcWindow.right < 0 || m_rcWindow.bottom < 0)
@@ -237,6 +245,8 @@ void CElementData::Store(CArchive& ar)
         w |= 0x0001;
     if (IsDefault())
         w |= 0x0010;
+    if (m_pTickler)
+        w |= 0x0200;
     if (m_dwRefNumber != 0)
         w |= 0x0400;
     if (params.FileWideFlag)
@@ -256,6 +266,8 @@ void CElementData::Store(CArchive& ar)
     if (w & 0x0001)
         SerializeCompactPoint(ar, m_ptPosition);
     ar << m_strFolders;
+    if (w & 0x0200)
+        ar.WriteObject(m_pTickler.get());
     if (w & 0x0400)
         ar << m_dwRefNumber;
     if (m_dwFlagsC & FC_EXTERNAL_PART)
@@ -306,8 +318,9 @@ void CElementData::LoadCurrent(CArchive& ar, int v)
     ar >> m_strFolders;
     if (Bit(w, 11))
         RaiseUnreadablePart("synchronisation record", "CElementData::Serialize");
+    m_pTickler.reset();
     if (Bit(w, 9))
-        RaiseUnreadablePart("alarm", "CElementData::Serialize");
+        ReadTickler(ar);
     m_dwRefNumber = 0;
     if (Bit(w, 10))
         ar >> m_dwRefNumber;
@@ -478,8 +491,9 @@ void CElementData::Load49To89(CArchive& ar, int v)
             RaiseUnreadablePart("synchronisation record", "CElementData::Serialize");
         Assign<DWORD>(m_dwFlagsB, FB_TODO, Bit(d1, 30));
     }
+    m_pTickler.reset();
     if (Bit(b3, 3))
-        RaiseUnreadablePart("alarm", "CElementData::Serialize");
+        ReadTickler(ar);
     m_dwRefNumber = 0;
     if (Bit(b3, 4))
         ar >> m_dwRefNumber;
@@ -543,6 +557,13 @@ void CElementData::LoadCommonTail(CArchive& ar, int v, DWORD d2, BYTE b3)
     }
 }
 
+HRESULT CElementData::CreateCurrentNode(CQBX& doc, NODETYPE kind, CElement*& pNode)
+{
+    pNode = dynamic_cast<CElement*>(doc.CreateNode(kind, false));
+    QBX_ASSERT(pNode != nullptr);
+    return pNode ? S_OK : E_FAIL;
+}
+
 HRESULT CElementData::CreateCurrentElement(CQBX&, CElement*& pNode)
 {
     QBX_ASSERT(0);
@@ -550,7 +571,7 @@ HRESULT CElementData::CreateCurrentElement(CQBX&, CElement*& pNode)
     return E_FAIL;
 }
 
-HRESULT CElementData::ConvertOut(CQBX&, CElement* pNode)
+HRESULT CElementData::ConvertOut(CQBX& doc, CElement* pNode)
 {
     QBX_CONVLOG("Starting CElementData::ConvertOut");
     CConverterParameters& params = GetConverterParameters();
@@ -569,6 +590,32 @@ HRESULT CElementData::ConvertOut(CQBX&, CElement* pNode)
         params.IdentifierMap[m_uuid] = pNode->GetID();
     pNode->SetModificationTime(LocalOleTime(m_tModified));
     pNode->SetCreationTime(LocalOleTime(m_tCreated));
+    if (m_pTickler) {
+        CTicklerData* pTickler = doc.GetTicklerManager().CreateTickler(pNode->GetID());
+        if (!pTickler) {
+            QBX_ASSERT(pTickler);
+            QBX_CONVLOG("Tickler fault");
+            return E_FAIL;
+        }
+        m_pTickler->ConvertOut(*pTickler);
+    }
+    if (Bit(m_dwFlagsB, 31)) {
+        QBX_ASSERT(m_nLockIndex != 0);
+        pNode->SetLockedForDelete(true);
+    }
+    pNode->SetHotSpot(Bit(m_dwFlagsB, 15));
+    pNode->SetSearchBarrier(Bit(m_dwFlagsB, 22));
+    pNode->SetPUModified(Bit(m_dwFlagsB, 24));
+    pNode->SetPUExported(Bit(m_dwFlagsB, 25));
+    pNode->SetCheckMark(Bit(m_dwFlagsB, 26));
+    pNode->SetChecked(Bit(m_dwFlagsB, 27));
+    pNode->SetReadOnly(Bit(m_dwFlagsB, 30));
+    if (Bit(m_dwFlagsB, 28))
+        pNode->SetTodoLevel(2);
+    pNode->SetBackgroundIndex(static_cast<OURCOLOR>(m_dwFlagsB & FB_BACKGROUND));
+    const int captionColor = static_cast<int>((m_dwFlagsB & FB_CAPTION_COLOR) >> 8);
+    if (captionColor != OC_DEFAULT)
+        pNode->SetCaptionColor(static_cast<OURCOLOR>(ConvertCaptionColor(captionColor)));
     if (!params.ConvertMap.Contains(this) && !params.ConvertMap.Add(this, pNode->GetID())) {
         QBX_ASSERT(false);
         QBX_CONVLOG("ID Fault");
@@ -584,6 +631,14 @@ HRESULT CElementData::ConvertIn(CQBX&, CNode* pNode)
     params.ConvertMgr.SetCurrentNode(pNode, CConvertMgr::PhaseConverting);
     auto* pElement = dynamic_cast<CElement*>(pNode);
     if (pElement) {
+        Assign<DWORD>(m_dwFlagsB, FB_CHECK_MARK, pElement->IsCheckMark());
+        Assign<DWORD>(m_dwFlagsB, FB_CHECKED, pElement->IsChecked());
+        Assign<DWORD>(m_dwFlagsB, FB_READ_ONLY, pElement->IsReadOnly());
+        Assign<DWORD>(m_dwFlagsB, FB_SEARCH_BARRIER, pElement->IsSearchBarrier());
+        Assign<DWORD>(m_dwFlagsB, FB_RETAIN_EDIT_STATE, pElement->IsRetainEditState());
+        Assign<DWORD>(m_dwFlagsB, FB_HOT_SPOT, pElement->IsHotSpot());
+        Assign<DWORD>(m_dwFlagsB, FB_TODO, pElement->GetTodoLevel() != 0);
+        AssignBits(m_dwFlagsB, FB_BACKGROUND, 0, static_cast<DWORD>(pElement->GetBackgroundIndex()) & 0x1F);
         m_tCreated = SecondsOfLocalOleTime(pElement->GetCreationTime());
         const CCaptionInfo& info = pElement->GetCaptionInfo();
         Assign<DWORD>(m_dwFlagsB, FB_BOLD, info.IsBold());

@@ -2,7 +2,7 @@
 // files, with the item base record that opens every item's record in the
 // archive. Reading accepts every archive version (the three layouts: below
 // 49, 49 to 89, from 90); writing writes version 93. Parts of the record
-// that this model does not hold yet (alarms, contexts, context identifiers,
+// that this model does not hold yet (contexts, context identifiers,
 // recycle information, synchronisation records, attachments) and parts of
 // unknown length make the read fail clearly (CArchiveException) instead of
 // misreading what follows. Runs on the converting thread, whose conversion
@@ -23,29 +23,38 @@
 // | extra number                | 4     | W bit 12                |
 // | caption, rectangle, (point) | var   | point when W bit 0      |
 // | folders                     | var   | always                  |
+// | alarm (archive object)      | var   | W bit 9                 |
 // | reference number            | 4     | W bit 10                |
 // | number                      | 4     | W bit 15                |
 // | external file, kind         | var   | C bit 3                 |
 // | Palm preferences            | 36    | W bit 6 (read, dropped) |
 #pragma once
 
+#include "corestore/tree/NodeType.h"
 #include "platform/mfcfile/afxarchive.h"
 #include "platform/wintypes/geometry.h"
 #include "platform/wintypes/hresult.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CElement;
 class CNode;
+class COleDateTime;
 class CQBX;
 
 namespace old_qb {
 
 class CCollectionData;
+class CElemTickler;
 class CQuillboxArchive;
 
 using CString = std::string;
+
+// Seconds since 1970 as a local date and time; invalid when local time
+// cannot break them down or they do not come back the same.
+COleDateTime LocalOleTime(std::int64_t seconds);
 
 // Raised for a record part the model cannot read: the reading of the file
 // ends (as a reading error) instead of misreading what follows.
@@ -183,8 +192,13 @@ public:
     BYTE m_byExternalKind = 0;
     DWORD m_dwFlagsD = FD_EXTERNAL_READ;
     LONGLONG m_tStamp64 = 0;
+    // The alarm, owned by the item.
+    std::unique_ptr<CElemTickler> m_pTickler;
 
 protected:
+    // A new current node of the kind (not yet in the tree) for
+    // CreateCurrentElement: S_OK, or E_FAIL (asserting) when none is made.
+    static HRESULT CreateCurrentNode(CQBX& doc, NODETYPE kind, CElement*& pNode);
     // The file-wide flag carried by this item's record (the first carrier
     // of the conversion sets the conversion's flag).
     void TakeFileWideFlag(bool value);
@@ -195,6 +209,8 @@ protected:
     void Load49To89(CArchive& ar, int v);
     // What both layouts below 90 read at their end.
     void LoadCommonTail(CArchive& ar, int v, DWORD d2, BYTE b3);
+    // The alarm's archive object.
+    void ReadTickler(CArchive& ar);
     // The rectangle the old program could not place.
     void CheckWindowRect();
 };

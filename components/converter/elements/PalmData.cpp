@@ -65,9 +65,7 @@ HRESULT CPalmPilotFileData::ConvertIn(CQBX& doc, CNode* pNode)
 
 HRESULT CPalmPilotFileData::CreateCurrentElement(CQBX& doc, CElement*& pNode)
 {
-    pNode = dynamic_cast<CElement*>(doc.CreateNode(NT_TOPIC, false));
-    QBX_ASSERT(pNode != nullptr);
-    return pNode ? S_OK : E_FAIL;
+    return CreateCurrentNode(doc, NT_TOPIC, pNode);
 }
 
 }  // namespace old_qb

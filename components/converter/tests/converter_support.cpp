@@ -214,6 +214,8 @@ std::string TreeOfItem(const CElement& item, int depth)
                     break;
                 start = end + 1;
             }
+        } else if (child->GetNodeType() == NT_DIVIDER) {
+            out += indent + "divider " + child->GetCaption() + "\n";
         } else {
             out += indent + "topic " + child->GetCaption() + "\n";
         }

@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ConverterCorpus,
                          ::testing::Values(CorpusRow{"oldfile", ExerciseOldFile},
                                            CorpusRow{"oldstream", ExerciseOldStream},
                                            CorpusRow{"oldarchive", ExerciseOldArchive},
+                                           CorpusRow{"oldrecord", ExerciseOldRecord},
                                            CorpusRow{"wdfile", ExerciseWdFile},
                                            CorpusRow{"oldsettings", ExerciseOldSettings}),
                          [](const ::testing::TestParamInfo<CorpusRow>& info) { return std::string(info.param.name); });
