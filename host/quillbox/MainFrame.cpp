@@ -16,6 +16,7 @@
 #include "widgetkit/FileQuery.h"
 #include "widgetkit/dMessage.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +24,8 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace quillbox {
@@ -177,6 +180,12 @@ bool CMainFrame::AskToClose()
 {
     if (!m_app.IsDataFileModified())
         return true;
+    if (m_bEndRequested) {
+        std::string error;
+        if (!m_app.SaveDataFile(error))
+            _brtrace_("ending on request: %s\n", error.c_str());
+        return true;
+    }
     // What the items wrote is kept when the file closes, so the choice is
     // to save the rest first or to keep the file open.
     std::string question = NameOfPath(m_app.GetDataFilePath()) + " has changes that are not saved yet.\n" +
@@ -188,6 +197,19 @@ bool CMainFrame::AskToClose()
         return true;
     MessageStop(error);
     return false;
+}
+
+void CMainFrame::EndOnRequest()
+{
+    m_bEndRequested = true;
+    // A dialog's loop would come back to a frame that is gone.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        QTimer::singleShot(10, uiqt::GetWidget(*this), [this] { EndOnRequest(); });
+        return;
+    }
+    SendMessage(WM_CLOSE);
 }
 
 BOOL CMainFrame::CanClose()

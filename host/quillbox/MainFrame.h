@@ -35,6 +35,11 @@ public:
     // Whether the open file may close: a changed one asks to be saved first
     // (OK saves it, Cancel keeps it open).
     bool AskToClose();
+    // The desktop asked the program to end (SIGTERM, SIGINT): it ends as
+    // Quit does, a changed file saved without asking (nobody may be there
+    // to answer). Open dialogs are closed first; the frame goes only once
+    // their loops are left.
+    void EndOnRequest();
 
     QTreeWidget* GetItemTree() const { return m_pTree.data(); }
 
@@ -79,6 +84,7 @@ private:
     QPointer<QTreeWidget> m_pTree;
     QPointer<QProgressBar> m_pProgress;
     int m_nWaitCursors = 0;
+    bool m_bEndRequested = false;
     std::string m_strLoading;
     std::map<UINT, HMENU> m_menus;   // GetMenuForResource's, owned
 };

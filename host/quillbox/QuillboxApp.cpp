@@ -5,6 +5,7 @@
 #include "foundation/ApplicationThread.h"
 #include "foundation/CrashHandler.h"
 #include "foundation/QBXException.h"
+#include "host/quillbox/EndRequest.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxResources.h"
 #include "platform/logbook/logbook.h"
@@ -17,6 +18,8 @@
 #include "servers/cipherhost/Cipherhost.h"
 #include "widgetkit/dMessage.h"
 #include "wintools/TempListInstance.h"
+
+#include <QCoreApplication>
 
 #include <filesystem>
 
@@ -57,6 +60,8 @@ BOOL CQuillboxApp::InitInstance()
     if (m_options.installCrashHandlers) {
         CrashHandler::SetProcessExceptionHandlers();
         CrashHandler::SetThreadExceptionHandlers();
+        // Ending on the desktop's request is no crash.
+        m_pEndRequest = std::make_unique<CEndRequest>([this] { OnEndRequest(); });
         Step("crash handlers");
     }
     RegisterAutomationClasses();
@@ -75,6 +80,14 @@ BOOL CQuillboxApp::InitInstance()
     }
     Step("main frame");
     return TRUE;
+}
+
+void CQuillboxApp::OnEndRequest()
+{
+    if (m_pFrame && m_pFrame->GetSafeHwnd())
+        m_pFrame->EndOnRequest();
+    else
+        QCoreApplication::quit();
 }
 
 void CQuillboxApp::OpenDefaultDataFile()

@@ -17,10 +17,12 @@
 
 namespace quillbox {
 
+class CEndRequest;
 class CMainFrame;
 
 struct StartOptions {
-    // A test process keeps its own handling of crashes.
+    // A test process keeps its own handling of crashes and of SIGTERM and
+    // SIGINT.
     bool installCrashHandlers = true;
 };
 
@@ -54,6 +56,7 @@ public:
 private:
     void Step(const char* name) { m_steps.push_back(name); }
     void OpenDefaultDataFile();
+    void OnEndRequest();
     static bool MakeFile(CDataFileDocument& file, const std::string& path, std::string& error);
     static bool LoadFile(CDataFileDocument& file, const std::string& path, std::string& error);
 
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<CDataFileDocument> m_pFile;
     std::string m_strPath;
     std::unique_ptr<CMainFrame> m_pFrame;
+    std::unique_ptr<CEndRequest> m_pEndRequest;
 };
 
 }  // namespace quillbox

@@ -6,6 +6,8 @@
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/Element.h"
+#include "foundation/CrashHandler.h"
+#include "platform/xdg/xdgdirs.h"
 #include "host/common/HostOptions.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
@@ -20,6 +22,7 @@
 #include "host/tests/hostprocess.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 #include "widgetkit/dMessage.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -37,6 +41,8 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -292,6 +298,96 @@ TEST_F(Quillbox, ToolBarIsShownAndHiddenWithItsCheckOnTheMenu)
 }
 
 // ---- Options --------------------------------------------------------------------------------
+
+// ---- The desktop's request to end -------------------------------------------------------
+
+TEST_F(Quillbox, AnEndRequestSavesAChangedFileWithoutAskingAndCloses)
+{
+    AddTopic("Kitchen ✓");
+    ASSERT_TRUE(m_app.IsDataFileModified());
+    ui::CScopedHeadlessPrompt prompt;
+    Frame()->EndOnRequest();
+    EXPECT_TRUE(prompt.GetRecords().empty());
+    EXPECT_EQ(Frame()->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(m_app.GetDataFile(), nullptr);
+    std::string tree = RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()});
+    EXPECT_NE(tree.find("Kitchen ✓"), std::string::npos) << tree;
+    std::string checked = RunProgram({QBX_PROGRAM, "check", qbxhost::GetDefaultDataFile()});
+    EXPECT_EQ(checked.find("not closed cleanly"), std::string::npos) << checked;
+}
+
+TEST_F(Quillbox, AnEndRequestInADialogClosesTheDialogAndTheFrameGoesAfterItsLoop)
+{
+    bool frameOutlivedTheDialog = false;
+    bool dialogClosed = false;
+    // The dialog runs inside a loop, as under the program's own.
+    QTimer::singleShot(0, [&] {
+        QDialog dialog(m_pWindow);
+        QTimer::singleShot(0, &dialog, [this] { Frame()->EndOnRequest(); });
+        dialogClosed = dialog.exec() == QDialog::Rejected;
+        frameOutlivedTheDialog = Frame()->GetSafeHwnd() != nullptr;
+    });
+    testsupport::RunQtUntil([&] { return Frame()->GetSafeHwnd() == nullptr; });
+    EXPECT_TRUE(dialogClosed);
+    EXPECT_TRUE(frameOutlivedTheDialog);
+    EXPECT_EQ(Frame()->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(m_app.GetDataFile(), nullptr);
+}
+
+struct EndSignalCase {
+    const char* name;
+    int signal;
+};
+
+class QuillboxEndSignal : public ::testing::TestWithParam<EndSignalCase> {};
+
+// The program itself, offscreen in folders of its own: the signal ends it
+// as Quit does, with no crash dump, and its data file is closed cleanly.
+TEST_P(QuillboxEndSignal, EndsTheProgramAsQuitDoes)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    const std::string root = testsupport::MakeTempFolder("signal");
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? value : "");
+        ::setenv(name, (root + "/" + name).c_str(), 1);
+    }
+    // The paths the program will use, seen with its folders (this
+    // process's registry is not the program's, so no settings folder).
+    const std::string dataFile = xdg::GetDataFolder() + "/Quillbox.wd3";
+    const std::string dumps = CrashHandler::GetCrashDumpDirectory();
+    {
+        testsupport::CChildProcess child(
+            {"/bin/sh", "-c", "QT_QPA_PLATFORM=offscreen exec \"$0\" 2>&1", QUILLBOX_PROGRAM});
+        // The default data file is made after the signals are taken over.
+        const bool made = testsupport::RunQtUntil([&] { return testsupport::FileExists(dataFile); });
+        EXPECT_TRUE(made);
+        child.Kill(GetParam().signal);
+        const bool ended = child.WaitFor(20000);
+        EXPECT_TRUE(ended) << "quillbox still runs";
+        if (ended) {
+            EXPECT_EQ(child.Wait(), 0);
+            std::string output = child.ReadAll();
+            EXPECT_EQ(output.find("Crash dump"), std::string::npos) << output;
+        }
+        EXPECT_TRUE(testsupport::ListFolder(dumps).empty());
+    }
+    std::string checked = RunProgram({QBX_PROGRAM, "check", dataFile});
+    EXPECT_EQ(checked.rfind("0:", 0), 0u) << checked;
+    EXPECT_NE(checked.find("no damage found"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("not closed cleanly"), std::string::npos) << checked;
+    for (auto& [name, value] : saved) {
+        if (value.empty())
+            ::unsetenv(name.c_str());
+        else
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuillboxEndSignal,
+                         ::testing::Values(EndSignalCase{"Term", SIGTERM}, EndSignalCase{"Interrupt", SIGINT}),
+                         RowName<EndSignalCase>);
 
 TEST(QuillboxOptions, HelpAndVersionPrintAndEndWithoutAWindow)
 {

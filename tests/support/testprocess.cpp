@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,25 @@ int CChildProcess::Wait()
     m_bWaited = true;
     m_nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return m_nStatus;
+}
+
+bool CChildProcess::WaitFor(int milliseconds)
+{
+    if (m_bWaited)
+        return true;
+    // A pidfd turns readable when the child ends: no polling of waitpid.
+    int fd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+    if (fd < 0)
+        throw std::runtime_error("cannot watch the child");
+    pollfd watched{fd, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&watched, 1, milliseconds)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    if (ready <= 0)
+        return false;
+    Wait();
+    return true;
 }
 
 int RunProcess(const std::vector<std::string>& argv, std::string* output)

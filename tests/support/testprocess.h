@@ -25,6 +25,9 @@ public:
     void Kill(int signal);
     // Waits for the end: the exit code, or 128 plus the signal that ended it.
     int Wait();
+    // Waits for the end at most that long: true when it ended (Wait then
+    // gives its code at once), false when it still runs.
+    bool WaitFor(int milliseconds);
 
 private:
     pid_t m_pid = -1;
