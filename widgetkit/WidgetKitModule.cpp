@@ -24,6 +24,9 @@ struct SLoad {
     {
         module = RegisterModule(kModuleName);
         RegisterDialogTemplate(module, MAKEINTRESOURCE(dlgMessage::kTemplateId), MessageBoxTemplate());
+        RegisterListerTemplate(module);
+        RegisterChoiceDialogTemplates(module);
+        RegisterAuthenticationTemplate(module);
         for (int i = 0; i < kQBXCommonMessageCount; ++i)
             messages[i] = RegisterWindowMessageA(kQBXCommonMessageNames[i]);
     }
@@ -42,6 +45,25 @@ SLoad& GetLoad()
 [[maybe_unused]] const SLoad& g_load = GetLoad();
 
 }  // namespace
+
+DialogTemplate ModalTemplate(int cx, int cy, const char* caption, const char* fontFace)
+{
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.cx = cx;
+    dialog.cy = cy;
+    dialog.caption = caption;
+    dialog.fontFace = fontFace;
+    return dialog;
+}
+
+void AddOkCancelHelp(DialogTemplate& dialog, const char* ok, int left, int y, int width, int height, int gap)
+{
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    dialog.items.emplace_back("Button", ok, IDOK, child | BS_DEFPUSHBUTTON, left, y, width, height);
+    dialog.items.emplace_back("Button", "&Cancel", IDCANCEL, child, left + width + gap, y, width, height);
+    dialog.items.emplace_back("Button", "&Help", ID_HELP, child, left + 2 * (width + gap), y, width, height);
+}
 
 HMODULE GetModule()
 {

@@ -17,4 +17,14 @@ HMODULE GetModule();
 // names), as widgetkit registered it.
 UINT GetCommonMessage(int index);
 
+// A modal dialog's template of that size (dialog units), caption and font.
+DialogTemplate ModalTemplate(int cx, int cy, const char* caption, const char* fontFace);
+// "&OK" (or another text for OK), "&Cancel" and "&Help" in a row.
+void AddOkCancelHelp(DialogTemplate& dialog, const char* ok, int left, int y, int width, int height, int gap);
+
+// The templates of the dialogs, each registered by the file of its dialog.
+void RegisterListerTemplate(HMODULE module);
+void RegisterChoiceDialogTemplates(HMODULE module);
+void RegisterAuthenticationTemplate(HMODULE module);
+
 }  // namespace widgetkit

@@ -13,6 +13,15 @@
 constexpr int LB_ERR = -1;
 constexpr int CB_ERR = -1;
 
+// List and combo box styles and the notifications their parents get.
+constexpr DWORD LBS_NOTIFY = 0x0001;
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+constexpr UINT LBN_SELCHANGE = 1;
+constexpr UINT LBN_DBLCLK = 2;
+constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT CBN_EDITCHANGE = 5;
+
 // The calling thread's main window (null until set); the window must
 // outlive the setting.
 CWnd* AfxGetMainWnd();

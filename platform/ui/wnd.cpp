@@ -747,6 +747,84 @@ void DDX_Control(CDataExchange* exchange, UINT id, CWnd& control)
         dialog->SubclassDlgItem(id, &control);
 }
 
+void DDX_Text(CDataExchange* exchange, UINT id, std::string& value)
+{
+    CWnd* control = exchange ? exchange->m_pDlgWnd->GetDlgItem(id) : nullptr;
+    if (!control)
+        return;
+    if (exchange->m_bSaveAndValidate)
+        value = control->GetWindowText();
+    else
+        control->SetWindowText(value);
+}
+
+void DDX_Check(CDataExchange* exchange, UINT id, int& value)
+{
+    auto* button = exchange ? dynamic_cast<CButton*>(exchange->m_pDlgWnd->GetDlgItem(id)) : nullptr;
+    if (!button)
+        return;
+    if (exchange->m_bSaveAndValidate)
+        value = button->GetCheck();
+    else
+        button->SetCheck(value);
+}
+
+namespace {
+
+// A list's or combo box's selected index, both kept as GetCurSel/SetCurSel.
+template <class Box>
+void ExchangeIndex(CDataExchange* exchange, UINT id, int& value)
+{
+    auto* box = exchange ? dynamic_cast<Box*>(exchange->m_pDlgWnd->GetDlgItem(id)) : nullptr;
+    if (!box)
+        return;
+    if (exchange->m_bSaveAndValidate)
+        value = box->GetCurSel();
+    else
+        box->SetCurSel(value);
+}
+
+}  // namespace
+
+void DDX_LBIndex(CDataExchange* exchange, UINT id, int& value)
+{
+    ExchangeIndex<CListBox>(exchange, id, value);
+}
+
+void DDX_CBIndex(CDataExchange* exchange, UINT id, int& value)
+{
+    ExchangeIndex<CComboBox>(exchange, id, value);
+}
+
+void DDX_Radio(CDataExchange* exchange, UINT id, int& value)
+{
+    if (!exchange)
+        return;
+    auto isRadio = [](const CButton* button) {
+        DWORD type = button->GetButtonStyle();
+        return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    };
+    std::vector<CButton*> group;
+    for (UINT next = id;; ++next) {
+        auto* button = dynamic_cast<CButton*>(exchange->m_pDlgWnd->GetDlgItem(next));
+        if (!button || !isRadio(button) || (next != id && (button->GetStyle() & WS_GROUP)))
+            break;
+        group.push_back(button);
+    }
+    if (group.empty())
+        return;
+    if (exchange->m_bSaveAndValidate) {
+        value = -1;
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (group[i]->GetCheck() == BST_CHECKED)
+                value = static_cast<int>(i);
+        }
+        return;
+    }
+    for (size_t i = 0; i < group.size(); ++i)
+        group[i]->SetCheck(static_cast<int>(i) == value ? BST_CHECKED : BST_UNCHECKED);
+}
+
 BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);

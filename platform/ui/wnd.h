@@ -463,6 +463,21 @@ private:
 // Makes a dialog template's control id a member's, as MFC's DDX_Control:
 // while filling the dialog, the member takes the template's control.
 void DDX_Control(CDataExchange* exchange, UINT id, CWnd& control);
+// The exchanges of a value with the dialog's control of that id, as MFC's:
+// a control the dialog does not have leaves the value as it is.
+// The text of any control.
+void DDX_Text(CDataExchange* exchange, UINT id, std::string& value);
+// A check box's state (BST_...).
+void DDX_Check(CDataExchange* exchange, UINT id, int& value);
+// A list box's selected index (-1: none).
+void DDX_LBIndex(CDataExchange* exchange, UINT id, int& value);
+// A combo box's selected index (-1: none).
+void DDX_CBIndex(CDataExchange* exchange, UINT id, int& value);
+// The index of the checked button of a radio group: the button of the id
+// and the radio buttons of the ids that follow it, up to the next one that
+// starts a group (WS_GROUP) or is not a radio button; -1 when none is
+// checked.
+void DDX_Radio(CDataExchange* exchange, UINT id, int& value);
 
 // The class name of an object as the type information prints it, without
 // namespaces: "class " followed by the most-derived class name.

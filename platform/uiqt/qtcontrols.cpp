@@ -33,12 +33,7 @@
 namespace uiqt {
 namespace {
 
-constexpr UINT LBN_SELCHANGE = 1;
-constexpr UINT LBN_DBLCLK = 2;
-constexpr UINT CBN_SELCHANGE = 1;
-constexpr UINT CBN_EDITCHANGE = 5;
 constexpr DWORD CBS_DROPDOWN = 0x2;
-constexpr DWORD CBS_DROPDOWNLIST = 0x3;
 
 bool IsClass(const CWnd& window, const char* name)
 {

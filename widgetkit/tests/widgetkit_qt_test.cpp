@@ -6,14 +6,18 @@
 // the progress bar's caption takes the colour of the part of the bar under it.
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdiqt.h"
+#include "platform/logbook/logbook.h"
 #include "platform/ui/bcgp.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/RegistryUtils.h"
+#include "widgetkit/AuthenticationDialog.h"
+#include "widgetkit/ChoiceDialogs.h"
 #include "widgetkit/FixPosDialog.h"
 #include "widgetkit/ProgressCtrlWithText.h"
+#include "widgetkit/dLister.h"
 #include "widgetkit/dMessage.h"
 #include "widgetkit/tests/mainwindow_testutil.h"
 #include "wintools/WndUtils.h"
@@ -22,18 +26,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -304,6 +314,164 @@ TEST_F(WidgetKitQt, AlertFadesInAtTheWorkAreasCornerWithTheCaptionOfItsKind)
     EXPECT_FALSE(alert->findChild<QLabel*>("qbxPopupIcon")->pixmap().isNull());
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(alert->frameGeometry().bottomRight(), area.bottomRight());
+}
+
+
+// ---- The list, choice and authentication dialogs ----------------------------------------
+
+class DialogsQt : public WidgetKitQt {
+protected:
+    DialogsQt()
+    {
+        m_workspace.SetRegistryKey(GetQBKey());
+        SetWorkspace(&m_workspace);
+    }
+    ~DialogsQt() override { SetWorkspace(nullptr); }
+    template <class Widget>
+    static Widget* Peer(CDialog& dialog, UINT id)
+    {
+        CWnd* control = dialog.GetDlgItem(id);
+        return control ? qobject_cast<Widget*>(uiqt::GetWidget(*control)) : nullptr;
+    }
+    static QPushButton* Button(CDialog& dialog, UINT id) { return Peer<QPushButton>(dialog, id); }
+
+    CBCGPWorkspace m_workspace;
+};
+
+TEST_F(DialogsQt, ListerDoubleClickedLineIsChosenAndHelpKeepsItOpen)
+{
+    CdLister dialog("Colours", "Pick a colour", "red\rgreen\rblue");
+    dialog.ShowCheck();
+    QString caption;
+    QStringList rows;
+    bool openAfterHelp = false;
+    bool checkVisible = false;
+    WhenShown([&](QDialog* shown) {
+        caption = shown->windowTitle();
+        auto* list = Peer<QListWidget>(dialog, CdLister::kListId);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            rows << list->item(i)->text();
+        auto* check = Peer<QCheckBox>(dialog, CdLister::kCheckId);
+        ASSERT_NE(check, nullptr);
+        checkVisible = check->isVisibleTo(shown);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTest::mouseClick(Button(dialog, ID_HELP), Qt::LeftButton);
+        openAfterHelp = shown->isVisible();
+        const QRect third = list->visualItemRect(list->item(2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(caption, "Colours");
+    EXPECT_EQ(rows, (QStringList{"red", "green", "blue"}));
+    EXPECT_TRUE(checkVisible);
+    EXPECT_TRUE(openAfterHelp);
+    EXPECT_EQ(dialog.GetSelection(), 2);
+    EXPECT_EQ(dialog.m_nCheck, 1);
+}
+
+TEST_F(DialogsQt, DelimiterTypedByTheUserIsTakenAndAnUnusableOneKeepsTheDialogOpen)
+{
+    CChooseDelimiterDlg dialog;
+    bool openAfterBadSymbol = false;
+    bool readOnlyAtOpening = false;
+    WhenShown([&](QDialog* shown) {
+        auto* combo = Peer<QComboBox>(dialog, CChooseDelimiterDlg::kListId);
+        auto* edit = Peer<QLineEdit>(dialog, CChooseDelimiterDlg::kUserSymbolId);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(edit, nullptr);
+        readOnlyAtOpening = edit->isReadOnly();
+        // The last entry, picked with the keyboard.
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_End);
+        EXPECT_EQ(combo->currentText(), "User symbol");
+        EXPECT_FALSE(edit->isReadOnly());
+        edit->selectAll();
+        QTest::keyClicks(edit, "ab");
+        QTest::mouseClick(Button(dialog, IDOK), Qt::LeftButton);
+        openAfterBadSymbol = shown->isVisible();
+        edit->selectAll();
+        QTest::keyClicks(edit, "\\n");
+        QTest::mouseClick(Button(dialog, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(readOnlyAtOpening);
+    EXPECT_TRUE(openAfterBadSymbol);
+    EXPECT_EQ(dialog.GetDelimiter(), '\n');
+}
+
+TEST_F(DialogsQt, ColumnModeWithoutLinksIsLowerAndShowsThreeChoices)
+{
+    int freed = 0;
+    auto open = [&freed](int links, QStringList& choices) {
+        CColumnModeDlg dialog("", "", "&Topic", 1, 0, links);
+        int height = 0;
+        WhenShown([&](QDialog* shown) {
+            height = shown->height();
+            CRect band(0, 47, 0, 58);   // Link only's top to the group box's bottom
+            dialog.MapDialogRect(&band);
+            freed = band.Height();
+            for (UINT id = CColumnModeDlg::kItemId; id <= CColumnModeDlg::kLinkId; ++id) {
+                auto* radio = Peer<QRadioButton>(dialog, id);
+                if (radio && radio->isVisibleTo(shown))
+                    choices << radio->text();
+            }
+            QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        return height;
+    };
+    QStringList withLinks, without;
+    const int tall = open(3, withLinks);
+    const int low = open(0, without);
+    EXPECT_EQ(withLinks, (QStringList{"&Topic", "&Whole Column", "C&ell", "3 links"}));
+    EXPECT_EQ(without, (QStringList{"&Topic", "&Whole Column", "C&ell"}));
+    EXPECT_GT(freed, 0);
+    EXPECT_EQ(tall - low, freed);
+}
+
+TEST_F(DialogsQt, AuthenticationMasksThePasswordAndNeverTracesIt)
+{
+    const std::string secret = "Tr0ub4dor&3";
+    logbook::SetTracing(true);
+    std::vector<std::string> lines;
+    logbook::CSinkToken sink([&](const logbook::Line& line) { lines.push_back(line.text + line.expression); });
+    CAuthenticationDialog dialog;
+    dialog.m_nRemember = 0;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QString typedShown;
+    WhenShown([&](QDialog* shown) {
+        auto* login = Peer<QLineEdit>(dialog, CAuthenticationDialog::kLoginId);
+        auto* password = Peer<QLineEdit>(dialog, CAuthenticationDialog::kPasswordId);
+        ASSERT_NE(login, nullptr);
+        ASSERT_NE(password, nullptr);
+        echo = password->echoMode();
+        QTest::keyClicks(login, "anna");
+        QTest::keyClicks(password, QString::fromStdString(secret));
+        typedShown = password->displayText();
+        QTest::mouseClick(Peer<QCheckBox>(dialog, CAuthenticationDialog::kRememberId), Qt::LeftButton);
+        QTest::mouseClick(Button(dialog, IDOK), Qt::LeftButton);
+        (void)shown;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    logbook::SetTracing(false);
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(typedShown.indexOf(QString::fromStdString(secret)), -1);
+    EXPECT_EQ(dialog.m_strLogin, "anna");
+    EXPECT_EQ(dialog.m_strPassword, secret);
+    EXPECT_EQ(dialog.m_nRemember, 1);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    std::string logged;
+    if (FILE* log = std::fopen(logbook::GetLogFilePath().c_str(), "rb")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, log)) > 0)
+            logged.append(buffer, got);
+        std::fclose(log);
+    }
+    EXPECT_EQ(logged.find(secret), std::string::npos);
 }
 
 
