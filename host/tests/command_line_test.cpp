@@ -434,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
     RowName<CompletionRow>);
 
 // "cmake --install" into a folder of the test's: the program runs from there
-// with its libraries, man finds its page and bash-completion its completion.
+// with its libraries, man finds its page and bash-completion its completion;
+// the desktop program is installed too.
 TEST_F(CommandLine, TheInstalledProgramRunsWithItsPageAndCompletion)
 {
     const std::string prefix = m_Folder + "/prefix";
@@ -453,6 +454,11 @@ TEST_F(CommandLine, TheInstalledProgramRunsWithItsPageAndCompletion)
     const std::string load = "XDG_DATA_DIRS=" + prefix + "/share; __load_completion qbx";
     EXPECT_EQ(Complete(m_Folder, load, prefix + "/bin", "qbx a"), "add\n");
     EXPECT_EQ(Complete(m_Folder, load, prefix + "/bin", "qbx add --k"), "--kind\n");
+
+    // The desktop program is installed beside it and finds its libraries.
+    std::string version;
+    EXPECT_EQ(testsupport::RunProcess({prefix + "/bin/quillbox", "--version"}, &version), 0);
+    EXPECT_EQ(version, QBX_VERSION "\n");
 }
 
 }  // namespace
