@@ -823,7 +823,9 @@ void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsR
     pItem->SetModificationTime(modified);
     bool bRescued = false;
     if (!bIsRoot) {
-        bool bLinked = type == NT_ROOT || (type == NT_FILE && pItem->GetParent()) || pItem->IsDBField();
+        // A field is linked to its form by its parent like any item: the forms
+        // do not read their fields from their own block yet.
+        bool bLinked = type == NT_ROOT || (type == NT_FILE && pItem->GetParent());
         if (!bLinked) {
             std::size_t nBefore = m_Rescued.size();
             Link(record.data(), pItem, pQBX, bFresh);

@@ -2,12 +2,13 @@
 // yet: each is its class, its kind number, its display name and the child
 // kinds it accepts; whatever it stores is kept whole (GetStoredRecord) until
 // its own reader comes, so no data file loses an item's content. The kinds
-// with more of their own are in FileNode.h, TopicNode.h, RecycleBinNode.h,
+// with more of their own are in DBField.h, FileNode.h, TopicNode.h, RecycleBinNode.h,
 // GridHeader.h and the calendar's CalendarNode.h, CalTopicNode.h and
 // CalTaskNode.h. The thread that owns the model uses them.
 #pragma once
 
 #include "corestore/tree/Element.h"
+#include "corestore/kinds/DBField.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/RecycleBinNode.h"
@@ -116,24 +117,4 @@ public:
 class COleNode : public kinds::CLeastKind<COleNode, NT_OLE> {
 public:
     using CLeastKind::CLeastKind;
-};
-
-// Database fields: one class for the field kinds (IsDBFieldType), told its
-// kind.
-class CDBField : public CElement {
-public:
-    CDBField() = default;
-    explicit CDBField(const CQBXID& id) : CElement(id) {}
-    CDBField(const CDBField& other) = default;
-
-    CNode* Duplicate() const override { return new CDBField(*this); }
-    NODETYPE GetNodeType() const override { return m_Type; }
-    void SetNodeType(NODETYPE type) { m_Type = type; }
-    std::string NodeTypeName() const override { return "Database Field"; }
-    bool IsField() const override { return true; }
-    std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
-
-private:
-    NODETYPE m_Type = NT_DBFIELD_FIRST;
-    std::vector<BYTE> m_StoredRecord;
 };

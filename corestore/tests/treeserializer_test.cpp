@@ -849,7 +849,9 @@ TEST_F(TreeTest, ADataFileRecordRefillsTheItemThatExists)
     EXPECT_EQ(m_pFile->GetChildrenCount(), 1);
 }
 
-TEST_F(TreeTest, RecordsLinkUnderTheirDatabaseAndFieldsNever)
+// Until the forms read their fields from their own block, a field record
+// links under its form by its parent, as the records do.
+TEST_F(TreeTest, RecordsAndFieldsLinkUnderTheirDatabase)
 {
     PBElements tree;
     tree.set_rootcount(1);
@@ -860,8 +862,8 @@ TEST_F(TreeTest, RecordsLinkUnderTheirDatabaseAndFieldsNever)
     Read(tree, false, false);
     EXPECT_EQ(Item(record)->GetParent(), Item(db));
     ASSERT_NE(Item(field), nullptr);
-    EXPECT_EQ(Item(field)->GetParent(), nullptr);
-    EXPECT_EQ(Item(db)->GetChildrenCount(), 1);
+    EXPECT_EQ(Item(field)->GetParent(), Item(db));
+    EXPECT_EQ(Item(db)->GetChildrenCount(), 2);
 }
 
 TEST_F(TreeTest, TheMountedItemKeepsItsOwnSettings)
