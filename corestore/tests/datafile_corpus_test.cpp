@@ -2,6 +2,7 @@
 // bodies: every seed and every finding kept there must read cleanly and write back.
 #include "fuzz/compressedimage_exercise.h"
 #include "fuzz/datafile_exercise.h"
+#include "fuzz/dbrecords_exercise.h"
 
 #include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
@@ -16,7 +17,7 @@ namespace {
 using testsupport::CorpusFile;
 
 constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext",
-                                    "compressedimage"};
+                                    "compressedimage", "dbrecords"};
 
 std::vector<CorpusFile> Files()
 {
@@ -38,6 +39,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseItemText(data, bytes.size()));
     else if (f.target == "compressedimage")
         EXPECT_TRUE(ExerciseCompressedImage(data, bytes.size()));
+    else if (f.target == "dbrecords")
+        EXPECT_TRUE(ExerciseDBRecords(data, bytes.size()));
     else if (f.target == "treereader")
         EXPECT_TRUE(ExerciseTreeReader(data, bytes.size()));
     else

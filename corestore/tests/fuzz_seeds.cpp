@@ -15,6 +15,7 @@
 #include "corestore/tree/GeneralViewData.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/kinds/ItemKinds.h"
+#include "corestore/kinds/DBField.h"
 #include "corestore/mail/DeliveryItemList.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
@@ -546,6 +547,45 @@ void CalendarSeeds()
     Put("calendar", "tickler-two", seed);
 }
 
+// The stored records of forms, one selector byte before each (see
+// fuzz/dbrecords_exercise.h): record kind in bits 0-1, version in 2-3.
+void DBRecordSeeds()
+{
+    auto seed = [](int kind, int version, const std::function<void(CQBXStreamHelper&)>& write) {
+        static constexpr int kVersions[] = {1100, 1101, 1102, 1104};
+        std::vector<BYTE> bytes = Values([&](CQBXStreamHelper& sh) {
+            sh.SetStreamVersion(kVersions[version]);
+            write(sh);
+        });
+        bytes.insert(bytes.begin(), static_cast<BYTE>(kind | version << 2));
+        return bytes;
+    };
+    CValueType combo;
+    combo.SetComboList(std::vector<std::string> {"red", "gr\xC3\xBCn"}, true);
+    combo.SetComboDefaultValue(1);
+    Put("dbrecords", "value-type-combo", seed(0, 3, [&](CQBXStreamHelper& sh) { combo.Save(sh); }));
+    CDBValue currency;
+    currency.SetValueType(cpvtNumeric, false);
+    currency.SetNumberType(cpntCurrency);
+    currency.SetCommonValue("$ 12.5");
+    currency.SetTextColor(0xFF);
+    currency.SetMaxLength(8);
+    Put("dbrecords", "value-currency", seed(1, 3, [&](CQBXStreamHelper& sh) { currency.Save(nullptr, sh); }));
+    CDBValue text;
+    text.SetValue(std::string("two\r\nlines"), true);
+    Put("dbrecords", "value-text-1100", seed(1, 0, [&](CQBXStreamHelper& sh) { text.Save(nullptr, sh); }));
+    CDBValue stamp;
+    stamp.SetCommonValue("@d");
+    Put("dbrecords", "value-stamp", seed(1, 2, [&](CQBXStreamHelper& sh) { stamp.Save(nullptr, sh); }));
+    CDBField field;
+    field.SetNodeType(static_cast<NODETYPE>(19));
+    field.ChangeAllComboValue({"a", "b"}, {-1, -1}, 0, false);
+    field.AdjustSize(3);
+    field.GetaDBValue()[2].SetCommonValue("b");
+    Put("dbrecords", "field-content-1104", seed(2, 3, [&](CQBXStreamHelper& sh) { field.SaveContent(sh); }));
+    Put("dbrecords", "field-extra-1101", seed(3, 1, [&](CQBXStreamHelper& sh) { field.SaveCommonExtraData(sh); }));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -560,5 +600,6 @@ int main(int argc, char** argv)
     ItemTextSeeds();
     MailSeeds();
     CalendarSeeds();
+    DBRecordSeeds();
     return 0;
 }

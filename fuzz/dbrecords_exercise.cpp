@@ -1,0 +1,101 @@
+#include "fuzz/dbrecords_exercise.h"
+
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/kinds/DBField.h"
+#include "foundation/QBXException.h"
+#include "platform/com/com.h"
+
+#include <vector>
+
+namespace {
+
+CComPtr<IStream> StreamOf(const std::vector<BYTE>& bytes)
+{
+    CComPtr<IStream> pStream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &pStream)))
+        return nullptr;
+    ULONG written = 0;
+    if (!bytes.empty())
+        pStream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    LARGE_INTEGER start {};
+    pStream->Seek(start, STREAM_SEEK_SET, nullptr);
+    return pStream;
+}
+
+std::vector<BYTE> BytesOf(IStream* pStream)
+{
+    STATSTG stat {};
+    pStream->Stat(&stat, STATFLAG_NONAME);
+    std::vector<BYTE> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
+    LARGE_INTEGER start {};
+    pStream->Seek(start, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    if (!bytes.empty())
+        pStream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    return bytes;
+}
+
+// One record kind: read from the bytes into a fresh object, written out.
+// Empty when the bytes do not read.
+struct Record {
+    int kind;
+    int version;
+
+    bool Read(const std::vector<BYTE>& bytes, std::vector<BYTE>& written) const
+    {
+        CQBXStreamHelper in(nullptr, StreamOf(bytes));
+        in.SetStreamVersion(version);
+        CQBXStreamHelper out(nullptr, StreamOf({}));
+        out.SetStreamVersion(version);
+        try {
+            switch (kind) {
+            case 0: {
+                CValueType t;
+                t.Load(in);
+                t.Save(out);
+                break;
+            }
+            case 1: {
+                CDBValue v;
+                v.Load(nullptr, in);
+                v.Save(nullptr, out);
+                break;
+            }
+            case 2: {
+                CDBField f;
+                f.SetNodeType(static_cast<NODETYPE>(19));
+                f.LoadContent(in);
+                f.SaveContent(out);
+                break;
+            }
+            default: {
+                CDBField f;
+                f.LoadCommonExtraData(in);
+                f.SaveCommonExtraData(out);
+                break;
+            }
+            }
+        } catch (const CQBXException&) {
+            return false;
+        }
+        written = BytesOf(out.GetStream());
+        return true;
+    }
+};
+
+}  // namespace
+
+bool ExerciseDBRecords(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return true;
+    static constexpr int kVersions[] = {1100, 1101, 1102, 1104};
+    const Record record {data[0] & 3, kVersions[(data[0] >> 2) & 3]};
+    std::vector<BYTE> first;
+    if (!record.Read(std::vector<BYTE>(data + 1, data + size), first))
+        return true;
+    std::vector<BYTE> second, third;
+    if (!record.Read(first, second) || !record.Read(second, third))
+        return false;
+    return second == third;
+}
