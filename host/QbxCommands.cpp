@@ -18,6 +18,7 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/RecycleBinNode.h"
 #include "corestore/mail/Message.h"
+#include "corestore/search/Search.h"
 #include "corestore/tree/NodeVector.h"
 #include "foundation/QBXException.h"
 #include "host/common/HostOptions.h"
@@ -160,12 +161,17 @@ std::string Shown(const std::string& text, Output output, LineBreaks breaks = Li
     return output == Output::Raw ? text : EscapeControls(text, breaks);
 }
 
-void PrintItem(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot, Output output)
+void PrintItemLine(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot, Output output)
 {
     std::string kind = &item == pRoot ? std::string("File") : item.NodeTypeName();
     CQBXID id = &item == pRoot ? pRoot->GetInternalFileID() : item.GetID();
     std::fprintf(out, "%*s%s %s %s\n", level * 2, "", kind.c_str(), id.GetIDString().c_str(),
                  Shown(item.GetCaption(), output).c_str());
+}
+
+void PrintItem(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot, Output output)
+{
+    PrintItemLine(out, item, level, pRoot, output);
     for (int i = 0; i < item.GetChildrenCount(0); ++i) {
         if (auto* pChild = dynamic_cast<const CElement*>(item.GetNode(i, 0)))
             PrintItem(out, *pChild, level + 1, pRoot, output);
@@ -232,6 +238,54 @@ private:
 
 const CCommandDeclaration kTree {{"tree", "list the items indented: kind, identifier and caption",
                                   "qbx tree ~/notes.wd3", MakeCommand<CTreeCommand>}};
+
+class CSearchCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        CLI::App& app = line.GetApp();
+        app.add_flag("--phrase", m_bPhrase, "search for the query as one phrase, not in the query language");
+        app.add_flag("--case", m_bCase, "match letter case");
+        app.add_flag("--words", m_bWords, "match whole words only");
+        line.DeclareRaw(m_bRaw);
+        app.add_option("QUERY", m_Query, "what to search for")->required();
+        line.DeclareDataFile(m_File);
+    }
+    int Run() override
+    {
+        CSession session(ResolveDataFile(m_File, DefaultFile::Use), CDataFileDocument::Access::Inspect);
+        session.Load();
+        CSearchOptions options;
+        options.m_eSearchType = m_bPhrase ? CSearchOptions::stPhrase : CSearchOptions::stQuery;
+        options.m_bCaseSensitive = m_bCase;
+        options.m_bWholeWordsOnly = m_bWords;
+        options.m_sKey = m_Query;
+        CSearch search;
+        CDataFileDocument& file = session.GetFile();
+        CElement* pRoot = session.GetRoot();
+        search.SetResolver([&file, pRoot](const CQBXID& id) { return id == pRoot->GetID() ? pRoot : file.Find(id); });
+        if (!search.StartSearch(session.GetRoot(), options, true)) {
+            int error = search.GetKeyError();
+            Fail(std::string("The query does not parse (error ") + std::to_string(error) +
+                 "): " + DescribeQueryError(error));
+        }
+        search.RunSearch();
+        std::vector<CQBXID> found;
+        search.GetSearchResult(found);
+        for (const CQBXID& id : found) {
+            if (const CElement* pItem = id == pRoot->GetID() ? pRoot : file.Find(id))
+                PrintItemLine(stdout, *pItem, 0, session.GetRoot(), m_bRaw ? Output::Raw : Output::Escaped);
+        }
+        return kExitDone;
+    }
+
+private:
+    std::string m_Query, m_File;
+    bool m_bPhrase = false, m_bCase = false, m_bWords = false, m_bRaw = false;
+};
+
+const CCommandDeclaration kSearch {{"search", "search the whole data file and list the matching items as tree does",
+                                    "qbx search 'roses OR tulips' ~/notes.wd3", MakeCommand<CSearchCommand>}};
 
 // "--convert", for the commands that change a file: an older or damaged one
 // is rewritten first only when it is given.

@@ -64,6 +64,8 @@ public:
 
     // Finds or creates the section and makes it current; always true.
     bool SetSection(const std::string& name);
+    // Whether the settings hold the section (SetSection makes one).
+    bool HasSection(const std::string& name) const { return m_sections.count(name) != 0; }
     // Whether a section is current and holds the key.
     bool IsKeyExists(const char* key) const;
 

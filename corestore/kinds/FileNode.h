@@ -49,6 +49,10 @@ public:
 
     // The data file's full path.
     std::string GetFilePath() const override { return m_csFilePath; }
+    // The data file's path.
+    bool FillSearchKeyBody(CSearchKey& key) override;
+    int GetSearchElementType() const override { return 6; }
+    int GetSearchContentType() const override { return 6; }
     void GetPath(std::string& out) const { out = m_csFilePath; }
     // Stores a differing path; outside the loading of a data file inside a
     // property event (EP_FILE_PATH) that marks the item dirty in its parent file.

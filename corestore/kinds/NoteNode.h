@@ -47,6 +47,8 @@ public:
     bool CanMoveChildren() const override { return false; }
     bool CanRetainEditState() const override { return true; }
     int GetSearchElementType() const override { return 1; }
+    // The plain text (the kept one while not loaded); nothing when encrypted.
+    bool FillSearchKeyBody(CSearchKey& key) override;
     // Nothing but the form reply while the document is writable, and that
     // only when the note is not read-only; others as the element decides.
     bool CanChangeProperty(ELEM_PROPERTY property) const override;

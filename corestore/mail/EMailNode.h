@@ -42,6 +42,10 @@ public:
     bool IsChildCompatible(NODETYPE type) const override;
     bool CanSendDeliveryReport() const override { return true; }
     int GetSearchElementType() const override { return 20; }
+    unsigned GetSearchEmailConditions() const override;
+    // The header fields, the subject and the body as the key's scope allows;
+    // never the body of an encrypted message.
+    bool FillSearchKeyBody(CSearchKey& key) override;
 
     // --- Body ---------------------------------------------------------------------
     // Loading on demand.

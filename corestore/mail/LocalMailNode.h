@@ -26,6 +26,8 @@ public:
     bool IsExpandable() const override { return false; }
     bool HasContent() const override { return false; }
     int GetSearchElementType() const override { return 38; }
+    // The local-mail file's path.
+    bool FillSearchKeyBody(CSearchKey& key) override;
     // A topic's list with database records refused; any other kind traced
     // and raised as "false".
     bool IsChildCompatible(NODETYPE type) const override;

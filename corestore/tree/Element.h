@@ -61,6 +61,9 @@ struct CSubtreeSummary {
     }
 };
 
+class CSearchKey;
+class CSearchFilter;
+
 class CElement : public CNode {
 public:
     // Element flags (group 1), as IsElementFlag takes them.
@@ -355,6 +358,20 @@ public:
     virtual std::string GetBodyForSearch() { return {}; }
     virtual int GetSearchElementType() const { return 0; }
     virtual int GetSearchContentType() const { return 0; }
+    // Which of a message's conditions hold: bit 0 incoming, 2 read, 3 sent,
+    // 4 new (the scope's positions 33 to 37 less 33).
+    virtual unsigned GetSearchEmailConditions() const { return 0; }
+    // Offers the item's texts, times and size to a search key, as the key
+    // asks (its own texts through FillSearchKeyBody, then the caption, the
+    // times and the size); true when a call told it to stop.
+    bool FillSearchKey(CSearchKey& key);
+    // Each text the item owns, one AddSearchText each; the key's scope
+    // (m_pSearchFilter) says which a kind may offer. Nothing by default.
+    virtual bool FillSearchKeyBody(CSearchKey& key);
+    // Enters the item, and its children where the search descends, into the
+    // scope's search list below the entry `parent` (-1 for the base); the
+    // number of entries made.
+    virtual int AddToSearchFilter(CSearchFilter& scope, int parent);
     virtual void ProcessTemplateStamps() {}
     // The item and its subtree as indented text: body, then the children
     // one level deeper.

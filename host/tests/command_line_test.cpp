@@ -238,7 +238,8 @@ TEST_F(CommandLine, EveryCommandHasOneHelpWithAnExample)
     ASSERT_EQ(top.code, 0);
     EXPECT_EQ(RunQbx(m_Folder, {"help"}).out, top.out);
     std::vector<std::string> commands = ListedCommands(top.out);
-    for (const char* name : {"add", "check", "help", "import", "info", "new", "recover", "restore", "rm", "show", "tree"})
+    for (const char* name :
+         {"add", "check", "help", "import", "info", "new", "recover", "restore", "rm", "search", "show", "tree"})
         EXPECT_NE(std::find(commands.begin(), commands.end(), name), commands.end()) << name << " in " << top.out;
     for (const std::string& command : commands) {
         Result asked = RunQbx(m_Folder, {"help", command});
@@ -419,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bash, Completion,
     ::testing::Values(CompletionRow {"ACommand", "qbx a", "add\n"},
                       CompletionRow {"EveryCommand", "qbx ",
-                                     "add\ncheck\nexport\nfield\nhelp\nimport\ninfo\nnew\nrecord\nrecover\nrestore\nrm\nshow\ntree\n"},
+                                     "add\ncheck\nexport\nfield\nhelp\nimport\ninfo\nnew\nrecord\nrecover\nrestore\nrm\nsearch\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
                                      "--caption\n--convert\n--help\n--kind\n--parent\n--text\n-c\n-h\n-k\n-p\n-t\n"},

@@ -1,0 +1,102 @@
+// How the items offer themselves to a search: the element's walk into the
+// search list and its filling of a key, and the texts each kind offers.
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/LocalMailNode.h"
+#include "corestore/search/SearchFilter.h"
+#include "corestore/search/SearchKey.h"
+#include "corestore/tree/Element.h"
+#include "corestore/tree/NodeCollection.h"
+
+bool CElement::FillSearchKey(CSearchKey& key)
+{
+    if (key.m_bNeedText && FillSearchKeyBody(key))
+        return true;
+    if (key.m_bNeedCaption && key.AddSearchText(GetCaptionForSearch()))
+        return true;
+    if (key.IsNeedItemCreationTime() && key.AddSearchCreationTime(GetCreationTime()))
+        return true;
+    if (key.IsNeedItemModificationTime() && key.AddSearchModificationTime(GetModificationTime()))
+        return true;
+    if (key.IsNeedItemSize() && key.AddSearchItemSize(static_cast<int>(GetMemSizeEstimate(true))))
+        return true;
+    return false;
+}
+
+bool CElement::FillSearchKeyBody(CSearchKey&)
+{
+    return false;
+}
+
+int CElement::AddToSearchFilter(CSearchFilter& scope, int parent)
+{
+    bool bBase = parent == -1;
+    bool bSearched = bBase || scope.IsInSearchFilter(*this);
+    bool bInside = bBase || scope.IsSearchInside(*this);
+    if (!bSearched && !bInside)
+        return 0;
+    int entry = scope.Add(parent, *this, bSearched);
+    int count = 1;
+    if (!bInside)
+        return count;
+    const CNodeCollection& children = GetChildren(0);
+    for (long i = 0; i < children.GetCount(); ++i)
+        if (auto* child = dynamic_cast<CElement*>(children.GetNode(i)))
+            count += child->AddToSearchFilter(scope, entry);
+    return count;
+}
+
+bool CNoteNode::FillSearchKeyBody(CSearchKey& key)
+{
+    if (IsEncrypted())
+        return false;
+    if (const std::string* kept = GetPlainTextPtr())
+        return key.AddSearchText(*kept);
+    return key.AddSearchText(GetPlainText());
+}
+
+bool CFileNode::FillSearchKeyBody(CSearchKey& key)
+{
+    return key.AddSearchText(GetFilePath());
+}
+
+bool CLocalMailNode::FillSearchKeyBody(CSearchKey& key)
+{
+    return key.AddSearchText(GetFilePath());
+}
+
+unsigned CEmailNode::GetSearchEmailConditions() const
+{
+    unsigned conditions = 0;
+    if (IsIncoming())
+        conditions |= 1u << (SET_EMAIL_INCOMING - SET_EMAIL_INCOMING);
+    if (IsWasSent())
+        conditions |= 1u << (SET_EMAIL_SENT - SET_EMAIL_INCOMING);
+    return conditions;
+}
+
+bool CEmailNode::FillSearchKeyBody(CSearchKey& key)
+{
+    const CSearchFilter* scope = key.m_pSearchFilter;
+    auto allows = [&](int type) { return !scope || scope->IsInSearchFilter(type); };
+    if (!allows(SET_EMAIL_ITEMS))
+        return false;
+    if (allows(SET_EMAIL_HEADER)) {
+        if (allows(SET_EMAIL_FROM) && key.AddSearchText(*GetFromPtr()))
+            return true;
+        if (allows(SET_EMAIL_TO) && key.AddSearchText(GetTo()))
+            return true;
+        if (allows(SET_EMAIL_CC) && key.AddSearchText(*GetCCPtr()))
+            return true;
+        if (allows(SET_EMAIL_BCC) && key.AddSearchText(*GetBCCPtr()))
+            return true;
+        if (allows(SET_EMAIL_REPLY_TO) && key.AddSearchText(*GetReplyToPtr()))
+            return true;
+    }
+    if (allows(SET_EMAIL_SUBJECT) && key.AddSearchText(GetSubject()))
+        return true;
+    if (allows(SET_EMAIL_BODY) && !IsEncrypted())
+        return key.AddSearchText(GetPlainText());
+    return false;
+}

@@ -1,0 +1,40 @@
+// The corpus of the search query fuzz target, replayed through its body.
+#include "fuzz/search_exercise.h"
+
+#include "tests/support/corpusfiles.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::CorpusFile;
+
+constexpr const char* kTargets[] = {"search_query"};
+
+std::vector<CorpusFile> Files()
+{
+    return testsupport::CorpusFiles(QBX_FUZZ_CORPUS_DIR, kTargets);
+}
+
+class SearchQueryCorpus : public ::testing::TestWithParam<CorpusFile> {};
+
+TEST_P(SearchQueryCorpus, IsReadAsTheProgramReadsIt)
+{
+    const CorpusFile& f = GetParam();
+    const std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/" + f.target + "/" + f.name);
+    EXPECT_TRUE(ExerciseSearchQuery(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+TEST(SearchQueryCorpusFolders, HoldSeedsForEveryTarget)
+{
+    std::string missing;
+    EXPECT_TRUE(testsupport::HasFilesForEveryTarget(Files(), kTargets, &missing)) << missing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SearchQueryCorpus, ::testing::ValuesIn(Files()), testsupport::CorpusFileName());
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The search engine over an item tree: the scope and its description, the
+// ranges at their edges, refinement, a query that does not parse, and what
+// the item kinds offer to a key.
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/search/Search.h"
+#include "foundation/QBXException.h"
+#include "corestore/tests/support/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class SearchEngine : public testsupport::ModelTest {
+protected:
+    SearchEngine() : m_pRoot(m_Doc.GetRootElement()) {}
+
+    CNoteNode* Note(CNode* parent, const std::string& caption, const std::string& text)
+    {
+        auto* note = dynamic_cast<CNoteNode*>(Add(parent, NT_NOTE, caption));
+        note->SetText(text);
+        return note;
+    }
+    // The identifiers a search from the base finds, in the order found.
+    std::vector<CQBXID> Found(CElement* base, const CSearchOptions& options)
+    {
+        EXPECT_TRUE(m_Search.StartSearch(base, options, true)) << DescribeQueryError(m_Search.GetKeyError());
+        EXPECT_TRUE(m_Search.RunSearch());
+        std::vector<CQBXID> ids;
+        m_Search.GetSearchResult(ids);
+        return ids;
+    }
+    static CSearchOptions Phrase(const std::string& key)
+    {
+        CSearchOptions options;
+        options.m_sKey = key;
+        return options;
+    }
+    static CSearchOptions Query(const std::string& key)
+    {
+        CSearchOptions options = Phrase(key);
+        options.m_eSearchType = CSearchOptions::stQuery;
+        return options;
+    }
+
+    CElement* m_pRoot;
+    CSearch m_Search;
+};
+
+TEST_F(SearchEngine, ABaseWithoutChildrenIsAListOfItself)
+{
+    CNoteNode* note = Note(m_pRoot, "alone", "rose");
+    EXPECT_EQ(Found(note, Phrase("rose")), std::vector<CQBXID>{note->GetID()});
+    EXPECT_EQ(m_Search.GetListSize(), 1);
+}
+
+TEST_F(SearchEngine, BarriersBlockBothWaysUnlessPassed)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    CElement* barrier = Add(top, NT_TOPIC, "rose barrier");
+    barrier->SetSearchBarrier(true);
+    CNoteNode* inside = Note(barrier, "inside", "rose");
+    CNoteNode* outside = Note(top, "outside", "rose");
+    EXPECT_EQ(Found(top, Phrase("rose")), std::vector<CQBXID>{outside->GetID()});
+    EXPECT_EQ(m_Search.GetDescription(), "Searching \"Base\"\rNot Searching 1 Barrier(s), 1 Item(s)");
+    CSearchOptions passing = Phrase("rose");
+    passing.m_bPassBarriers = true;
+    EXPECT_EQ(Found(top, passing), (std::vector<CQBXID>{barrier->GetID(), inside->GetID(), outside->GetID()}));
+    EXPECT_EQ(m_Search.GetDescription(), "Searching \"Base\"");
+}
+
+TEST_F(SearchEngine, TheTypeSetChoosesWhatIsSearchedNotWhereItDescends)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "rose topic");
+    CNoteNode* note = Note(top, "n", "rose");
+    CSearchOptions notes = Phrase("rose");
+    notes.m_bSearchForTypes = true;
+    notes.m_setSearchForTypes.reset();
+    notes.m_setSearchForTypes.set(SET_NOTE);
+    EXPECT_EQ(Found(m_pRoot, notes), std::vector<CQBXID>{note->GetID()});
+}
+
+TEST_F(SearchEngine, ModifiedRangeIncludesTheWholeLastDay)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    CNoteNode* late = Note(top, "late", "x");
+    CNoteNode* after = Note(top, "after", "x");
+    CNoteNode* first = Note(top, "first", "x");
+    CNoteNode* before = Note(top, "before", "x");
+    late->SetModificationTime(COleDateTime(2010, 3, 3, 23, 0, 0));
+    after->SetModificationTime(COleDateTime(2010, 3, 4, 0, 0, 1));
+    first->SetModificationTime(COleDateTime(2010, 3, 1, 0, 0, 0));
+    before->SetModificationTime(COleDateTime(2010, 2, 28, 23, 59, 59));
+    top->SetModificationTime(COleDateTime(2000, 1, 1, 0, 0, 0));
+    CSearchOptions options = Phrase("");
+    options.m_bWhenWasItModified = true;
+    options.m_odtModifiedFrom = COleDateTime(2010, 3, 1, 0, 0, 0);
+    options.m_odtModifiedTo = COleDateTime(2010, 3, 3, 0, 0, 0);
+    EXPECT_EQ(Found(top, options), (std::vector<CQBXID>{late->GetID(), first->GetID()}));
+}
+
+TEST_F(SearchEngine, ASizeRangeOfMinusOnesAddsNoCondition)
+{
+    CNoteNode* note = Note(m_pRoot, "n", "rose");
+    CSearchOptions options = Phrase("rose");
+    options.m_bItemSizeRange = true;
+    options.m_iItemSize_Min = -1;
+    options.m_iItemSize_Max = -1;
+    EXPECT_EQ(Found(note, options), std::vector<CQBXID>{note->GetID()});
+    options.m_iItemSize_Max = 1;
+    EXPECT_TRUE(Found(note, options).empty()) << "no item is one byte in memory";
+}
+
+void CountCall(void* context, int, bool, bool bRevisit)
+{
+    if (!bRevisit)
+        ++*static_cast<int*>(context);
+}
+
+TEST_F(SearchEngine, RefiningAPhraseEvaluatesOnlyThePreviousMatches)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    for (int i = 0; i < 10; ++i)
+        Note(top, "n" + std::to_string(i), i < 3 ? "abcd" : (i < 6 ? "abc" : "xyz"));
+    int calls = 0;
+    m_Search.SetCallBack(CountCall, &calls);
+    EXPECT_EQ(Found(top, Phrase("abc")).size(), 6u);
+    EXPECT_EQ(calls, 11);
+    calls = 0;
+    ASSERT_TRUE(m_Search.StartSearch(top, Phrase("abcd"), false));
+    EXPECT_TRUE(m_Search.GetRestrictSearch());
+    ASSERT_TRUE(m_Search.RunSearch());
+    EXPECT_EQ(m_Search.GetMatchCount(), 3);
+    EXPECT_EQ(calls, 11) << "every searched entry is reported";
+    // Shortening re-evaluates everything.
+    ASSERT_TRUE(m_Search.StartSearch(top, Phrase("abc"), false));
+    EXPECT_FALSE(m_Search.GetRestrictSearch());
+    ASSERT_TRUE(m_Search.RunSearch());
+    EXPECT_EQ(m_Search.GetMatchCount(), 6);
+}
+
+TEST_F(SearchEngine, RefinementDoesNotEvaluateTheOthersAgain)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    CNoteNode* keep = Note(top, "keep", "abc");
+    CNoteNode* other = Note(top, "other", "xyz");
+    ASSERT_EQ(Found(top, Phrase("abc")), std::vector<CQBXID>{keep->GetID()});
+    // An item changed behind a restricted search is not looked at again.
+    other->SetText("abcd");
+    ASSERT_TRUE(m_Search.StartSearch(top, Phrase("abcd"), false));
+    ASSERT_TRUE(m_Search.RunSearch());
+    EXPECT_EQ(m_Search.GetMatchCount(), 0);
+}
+
+TEST_F(SearchEngine, AQueryThatDoesNotParseRunsNothing)
+{
+    Note(m_pRoot, "n", "rose");
+    EXPECT_FALSE(m_Search.StartSearch(m_pRoot, Query("rose AND"), true));
+    EXPECT_EQ(m_Search.GetKeyError(), QE_MALFORMED);
+    EXPECT_FALSE(m_Search.IsSearchInProgress());
+    EXPECT_FALSE(m_Search.RunSearch());
+    EXPECT_FALSE(m_Search.IsSearchFinished());
+    EXPECT_THROW(
+        {
+            std::vector<CQBXID> ids;
+            m_Search.GetSearchResult(ids);
+        },
+        CQBXException);
+}
+
+TEST_F(SearchEngine, StartingAgainWithoutARunDoesNotWait)
+{
+    CNoteNode* note = Note(m_pRoot, "n", "rose");
+    ASSERT_TRUE(m_Search.StartSearch(note, Phrase("rose"), true));
+    ASSERT_TRUE(m_Search.StartSearch(note, Phrase("tulip"), true));
+    ASSERT_TRUE(m_Search.RunSearch());
+    EXPECT_EQ(m_Search.GetMatchCount(), 0);
+}
+
+TEST_F(SearchEngine, AnUnloadedNoteIsFoundByItsKeptTextAnEncryptedOneIsNot)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    CNoteNode* note = Note(top, "n", "hidden rose");
+    note->FreeContent();
+    ASSERT_FALSE(note->IsFullyLoaded());
+    CNoteNode* secret = Note(top, "s", "secret rose");
+    secret->SetIsEncrypted(true);
+    CSearchOptions options = Phrase("rose");
+    options.m_bCaption = false;
+    EXPECT_EQ(Found(top, options), std::vector<CQBXID>{note->GetID()});
+}
+
+struct EmailScopeCase {
+    const char* name;
+    std::string key;
+    std::vector<int> clear;  // positions of the type set switched off
+    bool bFound;
+};
+
+class EmailScope : public SearchEngine, public ::testing::WithParamInterface<EmailScopeCase> {};
+
+TEST_P(EmailScope, HeaderFieldsAndBodyOnlyWhereTheScopeAllows)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    auto* mail = dynamic_cast<CEmailNode*>(Add(top, NT_EMAIL, "caption"));
+    ASSERT_NE(mail, nullptr);
+    mail->SetFrom("alice@example.org");
+    mail->SetTo("bob@example.org");
+    mail->SetSubject("garden plans");
+    mail->SetBodyAsPlainText("prune the roses");
+    mail->SetIncoming(true);
+    CSearchOptions options = Phrase(GetParam().key);
+    options.m_bCaption = false;
+    options.m_bSearchForTypes = true;
+    for (int position : GetParam().clear)
+        options.m_setSearchForTypes.reset(static_cast<std::size_t>(position));
+    EXPECT_EQ(Found(top, options), GetParam().bFound ? std::vector<CQBXID>{mail->GetID()} : std::vector<CQBXID>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EmailScope,
+    ::testing::Values(EmailScopeCase{"FromField", "alice", {}, true},
+                      EmailScopeCase{"FromSwitchedOff", "alice", {SET_EMAIL_FROM}, false},
+                      EmailScopeCase{"HeaderSwitchedOff", "bob", {SET_EMAIL_HEADER}, false},
+                      EmailScopeCase{"SubjectStillWithoutHeader", "garden", {SET_EMAIL_HEADER}, true},
+                      EmailScopeCase{"Body", "roses", {}, true},
+                      EmailScopeCase{"BodySwitchedOff", "roses", {SET_EMAIL_BODY}, false},
+                      EmailScopeCase{"NoEmailTexts", "garden", {SET_EMAIL_ITEMS}, false},
+                      EmailScopeCase{"NotIncoming", "roses", {SET_EMAIL_INCOMING}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
