@@ -1,5 +1,24 @@
 #include "platform/ui/frame.h"
 
+void CQBXFrame::SetReceivingMessage(const std::string& id, const std::string& from, const std::string& subject,
+                                    const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_receivingMutex);
+    m_sReceivingId = id;
+    m_sReceivingFrom = from;
+    m_sReceivingSubject = subject;
+    m_sReceivingPath = path;
+}
+
+void CQBXFrame::GetReceivingMessage(std::string& id, std::string& from, std::string& subject, std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_receivingMutex);
+    id = m_sReceivingId;
+    from = m_sReceivingFrom;
+    subject = m_sReceivingSubject;
+    path = m_sReceivingPath;
+}
+
 namespace ui {
 
 void CRecordingFrame::SetStatusText(const std::string& text, int pane)

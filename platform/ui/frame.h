@@ -10,6 +10,7 @@
 #include "platform/wintypes/wintypes.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,34 @@ public:
     // none.
     virtual bool GetColorButtonColor(UINT id, COLORREF& color) = 0;
     virtual void SetColorButtonColor(UINT id, COLORREF color) = 0;
+
+    // --- Mail ----------------------------------------------------------------------
+    // The record of the received message in transfer or being filed (its
+    // server ID, sender, subject and ".eml" path), kept by the host so that
+    // it outlives a crash; empty texts clear it. Any thread.
+    virtual void SetReceivingMessage(const std::string& id, const std::string& from, const std::string& subject,
+                                     const std::string& path);
+    virtual void GetReceivingMessage(std::string& id, std::string& from, std::string& subject,
+                                     std::string& path);
+    // Right before a receiving or restoring thread starts.
+    virtual void PrepareForIncomingMail() {}
+    // Status-bar progress bars of transfers: a bar number (-1 when the frame
+    // gives none), its range, position and text. Any thread.
+    virtual int AllocProgressBar() { return -1; }
+    virtual void FreeProgressBar(int /*bar*/) {}
+    virtual void SetProgressRange(int /*range*/, int /*bar*/) {}
+    virtual void SetProgressPos(int /*bar*/, int /*position*/) {}
+    // The status bar's mail indicator: pane, icon (9 new mail, 7 none), tip.
+    virtual void SetMailStatusIcon(int /*pane*/, int /*icon*/, const std::string& /*tip*/) {}
+    // Shows or hides the tray icon (1 new mail, 2 list of new messages).
+    virtual void ShowTrayIcon(int /*id*/, bool /*show*/, const std::string& /*tip*/) {}
+    // Live user-interface threads besides the main one (a transfer waits
+    // while there are).
+    virtual int GetThreadsCount() { return 0; }
+
+private:
+    std::mutex m_receivingMutex;   // guards the four texts below
+    std::string m_sReceivingId, m_sReceivingFrom, m_sReceivingSubject, m_sReceivingPath;
 };
 
 namespace ui {

@@ -1,0 +1,340 @@
+#include "postoffice/MailThreads.h"
+
+#include "platform/fsutil/fsutil.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/prompt.h"
+#include "postoffice/MailerNotificationWnd.h"
+#include "postoffice/MessageDate.h"
+
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+// --- Progress bar -------------------------------------------------------------------------------
+
+CMailTransferProgressBar::CMailTransferProgressBar(CQBXFrame* pFrame)
+    : m_pFrame(pFrame), m_nBar(pFrame ? pFrame->AllocProgressBar() : -1)
+{
+}
+
+CMailTransferProgressBar::~CMailTransferProgressBar()
+{
+    if (m_pFrame && m_nBar >= 0)
+        m_pFrame->FreeProgressBar(m_nBar);
+}
+
+void CMailTransferProgressBar::SetRange(int range)
+{
+    if (m_pFrame && m_nBar >= 0)
+        m_pFrame->SetProgressRange(range, m_nBar);
+}
+
+void CMailTransferProgressBar::SetPos(long position)
+{
+    if (m_pFrame && m_nBar >= 0)
+        m_pFrame->SetProgressPos(m_nBar, static_cast<int>(position));
+}
+
+// --- Receiving ----------------------------------------------------------------------------------
+
+CMailReceivingThread::CMailReceivingThread(Settings settings, HWND notificationWnd, CQBXFrame* pFrame)
+    : m_settings(std::move(settings)), m_hNotify(notificationWnd), m_pFrame(pFrame)
+{
+    QBX_ASSERT(m_pFrame);
+    m_mailLog.SetFolder(m_settings.folder);
+    m_unsavedLog.SetFolder(m_settings.folder);
+}
+
+CMailReceivingThread::~CMailReceivingThread()
+{
+    ui::ClearSecret(m_settings.password);
+}
+
+std::mutex& CMailReceivingThread::UnsavedLogMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string CMailReceivingThread::GetEmlFileName(const std::string& uid)
+{
+    std::string name;
+    for (unsigned char c : uid) {
+        const bool bad = c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' ||
+                         c == '"' || c == '<' || c == '>' || c == '|';
+        name += bad ? '_' : static_cast<char>(c);
+    }
+    if (name == "." || name == "..")
+        name = std::string(name.size(), '_');
+    return name + ".eml";
+}
+
+bool CMailReceivingThread::AddToUnsavedLog(const std::string& folder, const std::string& uid)
+{
+    std::lock_guard<std::mutex> lock(UnsavedLogMutex());
+    CMailLog unsaved(folder);
+    unsaved.Load("unsaved");
+    unsaved.Add(uid);
+    return unsaved.Save("unsaved");
+}
+
+void CMailReceivingThread::Post(unsigned message, WPARAM wParam, LPARAM lParam) const
+{
+    PostMessage(m_hNotify, WM_APP + message, wParam, lParam);
+}
+
+BOOL CMailReceivingThread::InitInstance()
+{
+    RunTransfer();
+    if (CMailAborter::IsProcessAborted()) {
+        CMailAborter::ResetAborter();
+        CMailAborter::OnAbortFinish();
+    }
+    return FALSE;
+}
+
+int CMailReceivingThread::ExitInstance()
+{
+    const int code = CWinThread::ExitInstance();
+    Post(CMailer::kReceivingExited, static_cast<WPARAM>(m_settings.accountId), m_bError ? -1 : 0);
+    return code;
+}
+
+void CMailReceivingThread::ReportError(const std::string& text)
+{
+    if (CMailAborter::IsProcessAborted() || text.empty())
+        return;
+    m_bError = true;
+    const std::string message = "Error occured when receiving messages from " + m_settings.server + "\n(Account " +
+                                m_settings.accountName + ")\n" + text;
+    _brtrace_("%s\n", message.c_str());
+    ui::GetPrompt().MessageBox(nullptr, message, "Quillbox", MB_OK | MB_ICONSTOP);
+}
+
+bool CMailReceivingThread::IsDeletedByRule(const std::string& uid) const
+{
+    if (!m_mailLog.Contains(uid) && !m_unsavedLog.Contains(uid))
+        return false;
+    if (!m_settings.leaveOnServer)
+        return true;
+    if (m_settings.keepDays < 1)
+        return false;
+    return CMailLog::Now() - m_mailLog.GetTime(uid) > std::int64_t(m_settings.keepDays) * 86400;
+}
+
+std::string CMailReceivingThread::SaveMessageFile(CBRnMessage& message, const std::string& uid)
+{
+    QBX_ASSERT(!uid.empty());
+    if (uid.empty())
+        return {};
+    std::string mime;
+    if (FAILED(message.get_MimeString(mime)))
+        return {};
+    const std::string path = m_settings.folder + GetEmlFileName(uid);
+    // The server's bytes, as they came.
+    if (fsutil::ReplaceFile(path, mime) != 0)
+        return {};
+    AddToUnsavedLog(m_settings.folder, uid);
+    m_unsavedLog.Add(uid);
+    return path;
+}
+
+CMailReceivingThread::Download CMailReceivingThread::DownloadMessage(CBRnReceivingSession& session, long number,
+                                                                     const std::string& uid)
+{
+    std::string id, from, subject, path;
+    m_pFrame->GetReceivingMessage(id, from, subject, path);
+    if (id == uid) {
+        // Receiving this message ended the program last time: it stays on
+        // the server, unlogged, and the user hears of it.
+        ReportError("The message " + uid + " was not received: receiving it ended the program last time.");
+        return Download::Skipped;
+    }
+    m_pFrame->SetReceivingMessage(uid, {}, {}, {});
+    struct Clear {
+        CQBXFrame* pFrame;
+        ~Clear() { pFrame->SetReceivingMessage({}, {}, {}, {}); }
+    } clear{m_pFrame};
+
+    std::unique_ptr<CBRnMessage> pHeaders;
+    long size = 0;
+    if (FAILED(session.GetMailMessage(number, CBRnFetch::HeadersOnly, pHeaders)) || !pHeaders ||
+        FAILED(session.GetMessageSize(number, size))) {
+        ReportError(session.get_LastErrorText());
+        return Download::Failed;
+    }
+    auto* pInfo = new MessageInfo;
+    pInfo->from = pHeaders->get_From().substr(0, 255);
+    pInfo->to = pHeaders->get_To().substr(0, 255);
+    pInfo->subject = pHeaders->get_Subject().substr(0, 255);
+    pInfo->size = size;
+    if (!PostMessage(m_hNotify, WM_APP + CMailer::kMessageInfo, 0, reinterpret_cast<LPARAM>(pInfo)))
+        delete pInfo;
+    std::unique_ptr<CBRnMessage> pMessage;
+    if (FAILED(session.GetMailMessage(number, CBRnFetch::WholeMessage, pMessage)) || !pMessage) {
+        ReportError(session.get_LastErrorText());
+        return Download::Failed;
+    }
+    const std::string file = SaveMessageFile(*pMessage, uid);
+    if (file.empty()) {
+        ReportError("The message could not be saved in " + m_settings.folder);
+        return Download::Failed;
+    }
+    pMessage->put_ID(uid);
+    pMessage->put_FilePath(file);
+    // The user-interface thread files the message and frees it before the
+    // send returns; a window that is gone frees nothing, so free it here.
+    CBRnMessage* pHanded = pMessage.release();
+    if (!IsWindow(m_hNotify)) {
+        delete pHanded;
+        return Download::Failed;
+    }
+    SendMessage(m_hNotify, WM_APP + CMailer::kReceivedMessage, static_cast<WPARAM>(m_settings.accountId),
+                reinterpret_cast<LPARAM>(pHanded));
+    return Download::Done;
+}
+
+void CMailReceivingThread::RunTransfer()
+{
+    if (m_settings.accountId == 0 || !m_hNotify) {
+        QBX_ASSERT(m_settings.accountId != 0 && m_hNotify);
+        return;
+    }
+    if (m_mailLog.Load("mail")) {
+        std::lock_guard<std::mutex> lock(UnsavedLogMutex());
+        m_unsavedLog.Load("unsaved");
+    }
+    try {
+        CBRnPOP3Account account;
+        if (FAILED(account.put_Server(m_settings.server)) || FAILED(account.put_UserName(m_settings.user)) ||
+            FAILED(account.put_Password(m_settings.password)) || FAILED(account.put_Port(m_settings.port)) ||
+            FAILED(account.put_UseSSL(m_settings.useSsl)) || FAILED(account.put_UseSPA(m_settings.useSpa)) ||
+            FAILED(account.put_ConnectionTimeout(m_settings.timeoutMs))) {
+            _brtrace_("put_Server failed\n");
+            return;
+        }
+        Post(CMailer::kReceivingStarted, static_cast<WPARAM>(m_settings.accountId), 0);
+        CMailTransferProgressBar progress(m_pFrame);
+        _brtrace_("\n  CONNECTING ...");
+        std::unique_ptr<CBRnReceivingSession> pSession;
+        if (FAILED(account.StartSession(pSession)) || !pSession) {
+            ReportError(account.get_ConnectionError());
+            return;
+        }
+        CNoopWnd noop(pSession.get());
+        pSession->put_StoreMimeMessage(true);
+        long count = 0;
+        if (FAILED(pSession->get_CountOfMessages(count))) {
+            ReportError(pSession->get_LastErrorText());
+            return;
+        }
+        _brtrace_("\n  ENUMERATING MESSAGES ...");
+        Post(CMailer::kReceivingCount, static_cast<WPARAM>(m_settings.accountId), count);
+        progress.SetRange(static_cast<int>(count * 1024));
+        pSession->SetMailTransferProgressBar(&progress);
+
+        CMailLog serverUids;
+        std::vector<long> toDelete;
+        const auto markForDeletion = [&toDelete](long n) {
+            for (long marked : toDelete)
+                if (marked == n)
+                    return;
+            toDelete.push_back(n);
+        };
+        bool bReadFailed = false;
+        long listed = 0;
+        for (long n = 1; n <= count; ++n) {
+            const long i = n - 1;
+            progress.SetSubStepCount(i * 1024, 1024);
+            std::string uid;
+            if (FAILED(pSession->GetMessageUID(n, uid))) {
+                ReportError(pSession->get_LastErrorText());
+                bReadFailed = true;
+                break;
+            }
+            serverUids.Add(uid, 0);
+            listed = n;
+            const bool bNew = !m_mailLog.Contains(uid) && !m_unsavedLog.Contains(uid);
+            _brtrace_("ID = %s, new = %d\n", uid.c_str(), bNew ? 1 : 0);
+            if (bNew) {
+                const Download result = DownloadMessage(*pSession, n, uid);
+                if (result == Download::Failed) {
+                    Post(CMailer::kReceivingError, 0, 0);
+                    break;
+                }
+                if (result == Download::Done) {
+                    if (!m_settings.leaveOnServer)
+                        markForDeletion(n);
+                    m_mailLog.Add(uid);
+                }
+            }
+            Post(CMailer::kReceivingNumber, static_cast<WPARAM>(m_settings.accountId), n);
+            if (IsDeletedByRule(uid))
+                markForDeletion(n);
+            else if (m_settings.keepLast && i < count - m_settings.lastCount)
+                markForDeletion(n);
+        }
+        pSession->SetMailTransferProgressBar(nullptr);
+        if (!bReadFailed) {
+            _brtrace_("\n  REMOVING MESSAGES ...");
+            for (auto it = toDelete.rbegin(); it != toDelete.rend(); ++it)
+                if (FAILED(pSession->DeleteMessage(*it)))
+                    break;
+        }
+        pSession.reset();
+        // Only a listing of every message may drop UIDs from the log: an
+        // abort or a failure part-way would make the rest come again.
+        if (listed == count && !bReadFailed) {
+            _brtrace_("\n  SYNCRONIZE LOG ...");
+            m_mailLog.Synchronize(serverUids);
+        }
+        _brtrace_("\n  STORE LOG ...");
+        m_mailLog.Save("mail");
+        _brtrace_("\n  COMPLETED!!!");
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    }
+}
+
+// --- Restoring ----------------------------------------------------------------------------------
+
+CMailRestoringThread::CMailRestoringThread(int accountId, std::string folder, HWND notificationWnd, CQBXFrame* pFrame)
+    : m_nAccountId(accountId), m_sFolder(std::move(folder)), m_hNotify(notificationWnd), m_pFrame(pFrame)
+{
+}
+
+BOOL CMailRestoringThread::InitInstance()
+{
+    if (m_nAccountId == 0 || !m_hNotify) {
+        QBX_ASSERT(m_nAccountId != 0 && m_hNotify);
+        return FALSE;
+    }
+    CMailLog unsaved(m_sFolder);
+    {
+        std::lock_guard<std::mutex> lock(CMailReceivingThread::UnsavedLogMutex());
+        unsaved.Load("unsaved");
+    }
+    for (const auto& [uid, time] : unsaved.GetEntries()) {
+        std::string id, from, subject, path;
+        if (m_pFrame)
+            m_pFrame->GetReceivingMessage(id, from, subject, path);
+        if (id == uid && !from.empty())
+            continue;
+        const std::string file = m_sFolder + CMailReceivingThread::GetEmlFileName(uid);
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            continue;
+        auto pMessage = std::make_unique<CBRnMessage>();
+        if (FAILED(pMessage->LoadFromFile(file))) {
+            QBX_ASSERT(!"LoadFromFile");
+            continue;
+        }
+        pMessage->put_ID(uid);
+        pMessage->put_FilePath(file);
+        if (PostMessage(m_hNotify, WM_APP + CMailer::kReceivedMessage, static_cast<WPARAM>(m_nAccountId),
+                        reinterpret_cast<LPARAM>(pMessage.get())))
+            pMessage.release();
+    }
+    return FALSE;
+}

@@ -1,0 +1,106 @@
+// The mail threads: CMailReceivingThread runs one POP3 receipt of one
+// account (lists the server's messages, downloads the new ones into ".eml"
+// files of the account folder, hands each to the user-interface thread to be
+// filed and waits until it is, deletes what the server rules say, keeps the
+// account's mail logs); CMailRestoringThread hands back the messages that an
+// account folder's unsaved log lists. Both reach the mailer only through its
+// notification window; they touch nothing else of the program but their own
+// folder, mailwire and the frame's record of the message in transfer.
+#pragma once
+
+#include "platform/mailwire/mailwire.h"
+#include "platform/wintypes/winthread.h"
+#include "postoffice/MailLog.h"
+#include "postoffice/Mailer.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CQBXFrame;
+
+// The status-bar progress bar of a transfer, on a bar of the frame.
+class CMailTransferProgressBar : public CMailTransferProgressBarGeneric {
+public:
+    explicit CMailTransferProgressBar(CQBXFrame* pFrame);
+    ~CMailTransferProgressBar() override;
+    void SetRange(int range);
+
+protected:
+    void SetPos(long position) override;
+
+private:
+    CQBXFrame* m_pFrame;
+    int m_nBar;
+};
+
+class CMailReceivingThread : public CWinThread {
+public:
+    struct Settings {
+        std::string server, user, password, accountName, folder;
+        long port = 0;
+        long timeoutMs = 0;
+        bool useSsl = false;
+        bool useSpa = false;
+        int automatic = 1;
+        int accountId = 0;
+        bool leaveOnServer = false;
+        int keepDays = 0;
+        bool keepLast = false;
+        int lastCount = 0;
+        bool askFirst = false;
+        long sizeLimit = 0;
+        bool listAll = false;
+        std::vector<CServerMessageInfo> knownMessages;
+        bool fromChoice = false;
+    };
+    // What the progress dialog shows of the message in transfer.
+    struct MessageInfo {
+        int kind = 1;
+        std::string from, to, subject;
+        long size = 0;
+    };
+
+    CMailReceivingThread(Settings settings, HWND notificationWnd, CQBXFrame* pFrame);
+    ~CMailReceivingThread() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The ".eml" file name of a UID: characters a file name may not hold
+    // (\ / : * ? " < > | and control characters) become "_"; "." and ".."
+    // too, so the name stays inside its folder.
+    static std::string GetEmlFileName(const std::string& uid);
+    // Guards every read-change-write of an "unsaved.log" in this process.
+    static std::mutex& UnsavedLogMutex();
+    // Adds the UID to the folder's unsaved log and saves it.
+    static bool AddToUnsavedLog(const std::string& folder, const std::string& uid);
+
+private:
+    enum class Download { Done, Skipped, Failed };
+    void RunTransfer();
+    Download DownloadMessage(CBRnReceivingSession& session, long number, const std::string& uid);
+    std::string SaveMessageFile(CBRnMessage& message, const std::string& uid);
+    bool IsDeletedByRule(const std::string& uid) const;
+    void ReportError(const std::string& text);
+    void Post(unsigned message, WPARAM wParam, LPARAM lParam) const;
+
+    Settings m_settings;
+    HWND m_hNotify;
+    CQBXFrame* m_pFrame;
+    CMailLog m_mailLog;
+    CMailLog m_unsavedLog;
+    bool m_bError = false;
+};
+
+class CMailRestoringThread : public CWinThread {
+public:
+    CMailRestoringThread(int accountId, std::string folder, HWND notificationWnd, CQBXFrame* pFrame);
+    BOOL InitInstance() override;
+
+private:
+    int m_nAccountId;
+    std::string m_sFolder;
+    HWND m_hNotify;
+    CQBXFrame* m_pFrame;
+};

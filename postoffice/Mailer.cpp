@@ -1,0 +1,1120 @@
+#include "postoffice/Mailer.h"
+
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBEvent.h"
+#include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/InboxNode.h"
+#include "corestore/mail/QBXMailAccount.h"
+#include "corestore/texts/TXAttachment.h"
+#include "platform/logbook/logbook.h"
+#include "platform/mailwire/mailwire.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/sound.h"
+#include "platform/wintypes/clock.h"
+#include "platform/wintypes/kernelobjects.h"
+#include "plaintools/FileSystem.h"
+#include "postoffice/MailThreads.h"
+#include "postoffice/MailerNotificationWnd.h"
+#include "postoffice/MessageDate.h"
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kGroup = "Email";
+constexpr std::int64_t kOldEmlSeconds = 3 * 86400;
+
+// Every line end CR LF (a CR LF, a lone LF and a lone CR each count once).
+std::string MakeCrLf(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += "\r\n";
+        } else if (text[i] == '\n') {
+            out += "\r\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool StartsNoCase(const std::string& text, const char* prefix)
+{
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= text.size() ||
+            std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+bool EqualsNoCase(const std::string& a, const char* b)
+{
+    return a.size() == std::char_traits<char>::length(b) && StartsNoCase(a, b);
+}
+
+// A part's file name made a plain name: quotes off, nothing of a folder, no
+// control characters; empty when nothing is left or it is "." or "..".
+std::string SafePartName(std::string name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    std::string out;
+    for (unsigned char c : name)
+        out += (c < 0x20 || c == 0x7F || c == ':') ? '_' : static_cast<char>(c);
+    if (out == "." || out == "..")
+        return {};
+    return out;
+}
+
+// "name.ext", "name(1).ext", "name(2).ext"... the first that is free.
+std::string FreePathIn(const std::string& folder, const std::string& name)
+{
+    const size_t dot = name.find_last_of('.');
+    const std::string stem = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
+    const std::string ext = (dot == std::string::npos || dot == 0) ? std::string() : name.substr(dot);
+    std::string path = folder + "/" + name;
+    std::error_code ec;
+    for (int n = 1; fs::exists(path, ec); ++n)
+        path = folder + "/" + stem + "(" + std::to_string(n) + ")" + ext;
+    return path;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+}
+
+}  // namespace
+
+// --- Construction ------------------------------------------------------------------------------
+
+CMailer::CMailer(CQBX* pDocument) : m_pDocument(pDocument)
+{
+    QBX_ASSERT(m_pDocument);
+    m_pNotificationWnd = std::make_unique<CMailerNotificationWnd>(this);
+    if (m_pDocument)
+        m_pDocument->AddReceiver(this);
+}
+
+CMailer::~CMailer()
+{
+    m_pNotificationWnd.reset();
+    if (m_pDocument)
+        m_pDocument->RemoveReceiver(this);
+}
+
+void CMailer::SetQBXFrame(CQBXFrame* pFrame)
+{
+    m_pFrame = pFrame;
+    m_pNotificationWnd->SetFrame(pFrame);
+}
+
+CQBXMailAccount* CMailer::FindAccount(int accountId) const
+{
+    CQBXMailAccountCollection* pAccounts = m_pDocument ? m_pDocument->GetMailAccounts() : nullptr;
+    return pAccounts ? pAccounts->FindAccountByID(accountId) : nullptr;
+}
+
+bool CMailer::GetOptionFlag(const char* key, bool bDefault) const
+{
+    const CQBXOptions* pOptions = m_pDocument ? m_pDocument->GetOptions() : nullptr;
+    return pOptions ? pOptions->GetFlag(kGroup, key) : bDefault;
+}
+
+// --- Queueing ----------------------------------------------------------------------------------
+
+CMailingTask* CMailer::FindMailingTask(int accountId, bool bCreate)
+{
+    for (auto& pTask : m_tasks)
+        if (pTask->accountId == accountId)
+            return pTask.get();
+    if (!bCreate)
+        return nullptr;
+    m_tasks.push_back(std::make_unique<CMailingTask>());
+    m_tasks.back()->accountId = accountId;
+    return m_tasks.back().get();
+}
+
+void CMailer::ReceiveMessages(CQBXMailAccount* pAccount, bool bByUser)
+{
+    m_bSuspendAutoReceipt = false;
+    if (!pAccount)
+        return;
+    if (bByUser)
+        m_bReportNoMessages = true;
+    m_lastCheck[pAccount->GetAccountID()] = CMailLog::Now();
+    CMailingTask* pTask = FindMailingTask(pAccount->GetAccountID(), true);
+    pTask->state = CMailingTask::Receive;
+    if (pTask->automatic != 0)
+        pTask->automatic = bByUser ? 0 : 1;
+    if (!IsTransferringMessages())
+        ProcessNextTask();
+}
+
+void CMailer::ReceiveAll(CQBXMailAccountCollection* pAccounts)
+{
+    QBX_ASSERT(pAccounts);
+    if (!pAccounts)
+        return;
+    for (int i = 0; i < pAccounts->GetCount(); ++i)
+        if (pAccounts->GetAccount(i).GetIncludeIntoReceiveAll())
+            ReceiveMessages(&pAccounts->GetAccount(i), true);
+}
+
+void CMailer::ReceiveMailByTimer()
+{
+    CQBXMailAccountCollection* pAccounts = m_pDocument ? m_pDocument->GetMailAccounts() : nullptr;
+    if (m_bBusy || !pAccounts)
+        return;
+    const std::int64_t now = CMailLog::Now();
+    for (int i = 0; i < pAccounts->GetCount(); ++i) {
+        CQBXMailAccount& account = pAccounts->GetAccount(i);
+        if (!account.GetAutoReceiveMail())
+            continue;
+        const auto it = m_lastCheck.find(account.GetAccountID());
+        const std::int64_t last = it == m_lastCheck.end() ? 0 : it->second;
+        if (now > last + std::int64_t(account.GetAutoReceiveTimeout()) * 60)
+            ReceiveMessages(&account, false);
+    }
+}
+
+void CMailer::ProcessNextTask()
+{
+    if (!m_pFrame || m_pFrame->GetThreadsCount() > 0)
+        return;
+    if (m_tasks.empty()) {
+        OnMailReceivingCompleted();
+        return;
+    }
+    if (m_nRecursion > 0) {
+        _brtrace_("CMailer::ProcessNextTask recursion\n");
+        return;
+    }
+    bool bAgain = false;
+    {
+        ++m_nRecursion;
+        CMailingTask& task = *m_tasks.front();
+        CQBXMailAccount* pAccount = FindAccount(task.accountId);
+        if (task.state == CMailingTask::LocalMail) {
+            // Local mail is not received here; the task only leaves the queue.
+            m_tasks.pop_front();
+            bAgain = true;
+        } else if (!pAccount) {
+            QBX_ASSERT(pAccount);
+        } else if (task.state == CMailingTask::Receive) {
+            QBX_ASSERT(!m_pReceivingThread);
+            CMailReceivingThread::Settings settings;
+            settings.automatic = task.automatic;
+            settings.accountName = pAccount->GetName();
+            settings.server = pAccount->GetIncomingServer();
+            settings.user = pAccount->GetIncomingLogin();
+            settings.password = pAccount->GetIncomingPassword();
+            settings.port = pAccount->GetIncomingPort();
+            settings.timeoutMs = pAccount->GetTimeout();
+            settings.leaveOnServer = pAccount->GetStoreMessagesOnServer();
+            settings.keepDays = pAccount->GetDaysToKeepMessage();
+            settings.accountId = pAccount->GetAccountID();
+            settings.folder = GetAccountFolder(pAccount->GetAccountID());
+            settings.useSsl = pAccount->GetIncomingServerUsesSSL();
+            settings.useSpa = pAccount->GetIncomingServerUsesSPA();
+            settings.keepLast = pAccount->GetKeepLastNMails() != 0;
+            settings.lastCount = pAccount->GetLastNMails();
+            if (const CQBXOptions* pOptions = m_pDocument->GetOptions()) {
+                if (pOptions->GetFlag(kGroup, "ShowHeaderBeforeDownloading")) {
+                    settings.askFirst = true;
+                    settings.sizeLimit = 0;
+                    settings.listAll = pOptions->GetFlag(kGroup, "ListAllMessagesBeforeDownloading");
+                }
+                if (pOptions->GetFlag(kGroup, "ShowHeaderForBigMessages")) {
+                    settings.askFirst = true;
+                    settings.sizeLimit = pOptions->GetNumber(kGroup, "MessageSizeToShowTitle");
+                    settings.listAll = pOptions->GetFlag(kGroup, "ListAllMessagesBeforeDownloading");
+                }
+            }
+            if (!task.chosenMessages.empty()) {
+                settings.knownMessages = task.chosenMessages;
+                settings.fromChoice = true;
+            } else {
+                settings.knownMessages = m_newMessages;
+            }
+            task.chosenMessages.clear();
+            if (settings.folder.empty()) {
+                m_tasks.pop_front();
+                bAgain = true;
+            } else {
+                m_pNotificationWnd->ShowListIcon(false);
+                m_pFrame->PrepareForIncomingMail();
+                auto* pThread = new CMailReceivingThread(std::move(settings), m_pNotificationWnd->GetHandle(), m_pFrame);
+                m_pReceivingThread = pThread;
+                if (!pThread->CreateThread()) {
+                    delete pThread;
+                    m_pReceivingThread = nullptr;
+                }
+            }
+        } else {
+            // Sending is not part of this mailer yet: the task is done.
+            m_tasks.pop_front();
+            bAgain = true;
+        }
+        --m_nRecursion;
+    }
+    if (bAgain)
+        ProcessNextTask();
+}
+
+void CMailer::ProcessReceivingThreadExitedResult(int accountId, int result)
+{
+    _brtrace_("\nProcess receiving mail results");
+    m_pReceivingThread = nullptr;
+    if (result == -1)
+        m_bReportNoMessages = false;
+    if (m_tasks.empty())
+        return;
+    for (auto& pTask : m_tasks)
+        if (pTask->accountId == accountId) {
+            pTask->state = CMailingTask::Send;
+            break;
+        }
+    _brtrace_(" OK\n");
+    ProcessNextTask();
+}
+
+void CMailer::OnMailReceivingCompleted()
+{
+    if (m_bReportNoMessages) {
+        m_bReportNoMessages = false;
+        if (m_received.empty()) {
+            ui::GetPrompt().MessageBox(nullptr, kNoMessagesText, "Quillbox", MB_OK);
+            return;
+        }
+    }
+    m_received.clear();
+    if (!m_newMessages.empty())
+        m_pNotificationWnd->ShowListIcon(true);
+}
+
+void CMailer::AbortMailTransfer(bool bWait)
+{
+    if (m_tasks.empty())
+        return;
+    HANDLE abort = CreateEvent(nullptr, FALSE, FALSE, CMailAborter::kAbortEventName);
+    if (bWait) {
+        HANDLE finished = CreateEvent(nullptr, TRUE, FALSE, CMailAborter::kAbortFinishedEventName);
+        ResetEvent(finished);
+        SetEvent(abort);
+        // The thread may be waiting in a hand-over to this thread: serve its
+        // sends while waiting, on the installed clock.
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        bool bDone = false;
+        while (!(bDone = WaitForSingleObject(finished, 0) == WAIT_OBJECT_0) && GetTickCount64() < deadline)
+            wintypes::WaitForMessages(5);
+        QBX_ASSERT(bDone && "dwResult == WAIT_OBJECT_0");
+        CloseHandle(finished);
+        ResetEvent(abort);
+    } else {
+        SetEvent(abort);
+    }
+    CloseHandle(abort);
+    const std::int64_t now = CMailLog::Now();
+    for (auto& pTask : m_tasks)
+        m_lastCheck[pTask->accountId] = now;
+    m_tasks.clear();
+}
+
+void CMailer::OnAppExit()
+{
+    AbortMailTransfer(false);
+    ShowDelayedToDoIcons(true);
+}
+
+// --- The notification window's messages ---------------------------------------------------------
+
+LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int accountId = static_cast<int>(wParam);
+    switch (message - WM_APP) {
+    case kReceivedMessage: {
+        std::unique_ptr<CBRnMessage> pMessage(reinterpret_cast<CBRnMessage*>(lParam));
+        if (pMessage && !IsFiledUnsaved(accountId, pMessage->get_ID()))
+            ReceiveAndSortMessage(*pMessage, accountId, nullptr);
+        break;
+    }
+    case kCollectMessage: {
+        std::unique_ptr<CServerMessageInfo> pInfo(reinterpret_cast<CServerMessageInfo*>(lParam));
+        QBX_ASSERT(pInfo);
+        if (!pInfo)
+            break;
+        bool bKnown = false;
+        for (const CServerMessageInfo& info : m_newMessages)
+            bKnown = bKnown || (info.uid.size() == pInfo->uid.size() && StartsNoCase(info.uid, pInfo->uid.c_str()));
+        if (!bKnown)
+            m_newMessages.push_back(*pInfo);
+        break;
+    }
+    case kReceivingExited:
+        ProcessReceivingThreadExitedResult(accountId, static_cast<int>(lParam));
+        break;
+    case kMessageInfo:
+        delete reinterpret_cast<CMailReceivingThread::MessageInfo*>(lParam);
+        break;
+    case kReceivingError:
+        m_bReportNoMessages = false;
+        break;
+    case kClearAccountList:
+        for (auto it = m_newMessages.begin(); it != m_newMessages.end();)
+            it = it->accountId == accountId ? m_newMessages.erase(it) : std::next(it);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// --- Unsaved mail ------------------------------------------------------------------------------
+
+void CMailer::ProcessUnsavedLogs()
+{
+    CQBXMailAccountCollection* pAccounts = m_pDocument ? m_pDocument->GetMailAccounts() : nullptr;
+    if (!pAccounts)
+        return;
+    for (int i = 0; i < pAccounts->GetCount(); ++i) {
+        const int accountId = pAccounts->GetAccount(i).GetAccountID();
+        const std::string folder = GetAccountFolder(accountId);
+        std::error_code ec;
+        if (folder.empty() || !fs::exists(folder + "unsaved.log", ec))
+            continue;
+        if (m_pFrame)
+            m_pFrame->PrepareForIncomingMail();
+        auto* pThread = new CMailRestoringThread(accountId, folder, m_pNotificationWnd->GetHandle(), m_pFrame);
+        if (!pThread->CreateThread())
+            delete pThread;
+    }
+}
+
+void CMailer::RemoveUnsavedLogs(const CNode* pFileItem)
+{
+    const auto filed = m_filedUnsaved.find(pFileItem);
+    std::map<int, std::vector<std::string>> byAccount;
+    if (filed != m_filedUnsaved.end()) {
+        for (const auto& [accountId, uid] : filed->second)
+            byAccount[accountId].push_back(uid);
+        m_filedUnsaved.erase(filed);
+    }
+    CQBXMailAccountCollection* pAccounts = m_pDocument ? m_pDocument->GetMailAccounts() : nullptr;
+    if (!pAccounts)
+        return;
+    const std::int64_t now = CMailLog::Now();
+    for (int i = 0; i < pAccounts->GetCount(); ++i) {
+        const int accountId = pAccounts->GetAccount(i).GetAccountID();
+        const std::string folder = GetAccountFolder(accountId);
+        if (folder.empty())
+            continue;
+        CMailLog unsaved(folder);
+        {
+            std::lock_guard<std::mutex> lock(CMailReceivingThread::UnsavedLogMutex());
+            if (!unsaved.Load("unsaved"))
+                continue;
+            const auto uids = byAccount.find(accountId);
+            if (uids != byAccount.end()) {
+                for (const std::string& uid : uids->second)
+                    unsaved.Remove(uid);
+                std::error_code ec;
+                if (unsaved.IsEmpty())
+                    fs::remove(unsaved.GetPath("unsaved"), ec);
+                else
+                    unsaved.Save("unsaved");
+            }
+        }
+        // Old ".eml" files go, unless a log still lists them.
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (!entry.is_regular_file(ec))
+                continue;
+            const std::string name = entry.path().filename().string();
+            if (name.size() < 4 || !EqualsNoCase(name.substr(name.size() - 4), ".eml"))
+                continue;
+            bool bListed = false;
+            for (const auto& [uid, time] : unsaved.GetEntries())
+                bListed = bListed || CMailReceivingThread::GetEmlFileName(uid) == name;
+            struct stat st;
+            if (bListed || ::stat(entry.path().c_str(), &st) != 0)
+                continue;
+            if (now - static_cast<std::int64_t>(st.st_mtime) >= kOldEmlSeconds)
+                fs::remove(entry.path(), ec);
+        }
+    }
+}
+
+void CMailer::LoadFromFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return;
+    CBRnMessage message;
+    CQBXMailAccountCollection* pAccounts = m_pDocument ? m_pDocument->GetMailAccounts() : nullptr;
+    if (SUCCEEDED(message.LoadFromFile(path)) && pAccounts) {
+        const CQBXMailAccount* pDefault = pAccounts->GetDefaultAccount();
+        message.put_FilePath(path);
+        ReceiveAndSortMessage(message, pDefault ? pDefault->GetAccountID() : -1, nullptr);
+    }
+}
+
+// --- Folders and containers ----------------------------------------------------------------------
+
+std::string CMailer::GetAccountFolderPart(int accountId) const
+{
+    const auto clean = [](const std::string& name) {
+        std::string part;
+        for (unsigned char c : name) {
+            const bool keep = (c < 0x80 && std::isalnum(c)) || c == '@' || c == '_' || c == '.' || c == '-' ||
+                              c == '(' || c == ')' || c == '{' || c == '}';
+            part += keep ? static_cast<char>(c) : '_';
+        }
+        // "." and ".." name no folder of their own.
+        if (part.find_first_not_of('.') == std::string::npos)
+            part.clear();
+        return part;
+    };
+    CQBXMailAccountCollection* pAccounts = m_pDocument ? m_pDocument->GetMailAccounts() : nullptr;
+    const CQBXMailAccount* pAccount = pAccounts ? pAccounts->FindAccountByID(accountId) : nullptr;
+    const std::string part = pAccount ? clean(pAccount->GetName()) : std::string();
+    if (part.empty())
+        return std::to_string(accountId);
+    // Two accounts never share a folder: the later ones of a clash carry
+    // their identifier.
+    for (int i = 0; i < pAccounts->GetCount(); ++i) {
+        const CQBXMailAccount& other = pAccounts->GetAccount(i);
+        if (other.GetAccountID() < accountId && clean(other.GetName()) == part)
+            return part + "_" + std::to_string(accountId);
+    }
+    // A plain identifier is an unnamed account's folder.
+    if (part.find_first_not_of("0123456789") == std::string::npos)
+        return part + "_" + std::to_string(accountId);
+    return part;
+}
+
+std::string CMailer::GetAccountFolder(int accountId)
+{
+    const size_t slash = m_sDataDirectory.find_last_of('/');
+    if (m_sDataDirectory.empty() || m_sDataDirectory.front() != '/' || slash == std::string::npos) {
+        QBX_ASSERT(!m_sDataDirectory.empty() && m_sDataDirectory.front() == '/');
+        return {};
+    }
+    std::string folder = m_sDataDirectory.substr(0, slash + 1) + "E-mail backup/";
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    folder += GetAccountFolderPart(accountId) + "/";
+    fs::create_directory(folder, ec);
+    return folder;
+}
+
+CInboxNode* CMailer::GetInbox()
+{
+    if (!m_pDocument)
+        return nullptr;
+    if (CInboxNode* pInbox = m_pDocument->GetInbox())
+        return pInbox;
+    CElement* pRoot = m_pDocument->GetRootElement();
+    auto* pInbox = dynamic_cast<CInboxNode*>(m_pDocument->CreateNode(NT_INBOX, true));
+    if (!pRoot || !pInbox)
+        return nullptr;
+    pInbox->SetCaption("Inbox");
+    pRoot->AddNode(pInbox);
+    m_pDocument->SetInbox(pInbox);
+    for (const char* caption : {"Business", "Personal"}) {
+        auto* pTopic = dynamic_cast<CElement*>(m_pDocument->CreateNode(NT_TOPIC, true));
+        if (pTopic) {
+            pTopic->SetCaption(caption);
+            pInbox->AddNode(pTopic);
+        }
+    }
+    return pInbox;
+}
+
+std::string CMailer::GetNodeCaptionPath(const CElement* pElement)
+{
+    std::string path;
+    for (const CNode* pNode = pElement; pNode; pNode = pNode->GetParent()) {
+        const auto* pCurrent = dynamic_cast<const CElement*>(pNode);
+        if (!pCurrent)
+            break;
+        path = path.empty() ? pCurrent->GetCaption() : pCurrent->GetCaption() + "\\" + path;
+    }
+    return path;
+}
+
+bool CMailer::IsFiledUnsaved(int accountId, const std::string& uid) const
+{
+    if (uid.empty())
+        return false;
+    for (const auto& [pFile, filed] : m_filedUnsaved)
+        if (filed.count({accountId, uid}))
+            return true;
+    return false;
+}
+
+const CNode* CMailer::FileItemOf(const CNode* pNode)
+{
+    for (; pNode; pNode = pNode->GetParent())
+        if (pNode->IsFile())
+            return pNode;
+    return nullptr;
+}
+
+// --- Receipt ------------------------------------------------------------------------------------
+
+void CMailer::SetCrashMail(const CBRnMessage& message)
+{
+    if (m_pFrame)
+        m_pFrame->SetReceivingMessage(message.get_ID(), message.get_From(), message.get_Subject(),
+                                      message.get_FilePath());
+}
+
+bool CMailer::IsMailContainerIncludedIntoSorting(const CNode* pContainer)
+{
+    if (!pContainer)
+        return false;
+    return !pContainer->FindParentByType(NT_RECYCLE) && !pContainer->FindParentByType(NT_DELIVERY) &&
+           !pContainer->FindParentByType(NT_EMAIL_FILTER);
+}
+
+bool CMailer::IsDeliveryNew(const CDeliveryNode* pDelivery) const
+{
+    for (const CDeliveryNode* pNew : m_newDeliveries)
+        if (pNew == pDelivery)
+            return true;
+    return false;
+}
+
+CDeliveryNode* CMailer::FindDeliveryForMessage(const CMessage* pMessage, bool bIncoming) const
+{
+    QBX_ASSERT(pMessage);
+    if (!pMessage || !m_pDocument)
+        return nullptr;
+    for (CNode* pNode : m_pDocument->GetEMailContainers()) {
+        auto* pDelivery = dynamic_cast<CDeliveryNode*>(pNode);
+        if (pDelivery && IsMailContainerIncludedIntoSorting(pDelivery) && pDelivery->AcceptMessage(pMessage, bIncoming))
+            return pDelivery;
+    }
+    return nullptr;
+}
+
+CDeliveryNode* CMailer::CreateDeliveryForMessage(const CMessage& message)
+{
+    auto* pDelivery = dynamic_cast<CDeliveryNode*>(m_pDocument->CreateNode(NT_DELIVERY, true));
+    if (!pDelivery)
+        return nullptr;
+    pDelivery->SetIncludeToAB(false);
+    std::string first, last, address;
+    CMessage::ParseFromField(message.GetFrom(), first, last, address);
+    pDelivery->SetFirstName(first);
+    pDelivery->SetLastName(last);
+    if (!address.empty()) {
+        pDelivery->AddAddress(address);
+        pDelivery->SetDefaultAddress(address.c_str());
+    }
+    pDelivery->SetSortingPriority(5);
+    std::string caption = first;
+    if (!last.empty())
+        caption += " " + last;
+    if (first.empty() && last.empty())
+        caption = address;
+    pDelivery->SetCaption(caption);
+    m_newDeliveries.push_back(pDelivery);
+    return pDelivery;
+}
+
+CElement* CMailer::SortEMailIntoContainers(CMessage& message)
+{
+    CEmailContainer* pDelivery = nullptr;
+    CEmailContainer* pFilter = nullptr;
+    for (CNode* pNode : m_pDocument->GetEMailContainers()) {
+        auto* pContainer = dynamic_cast<CEmailContainer*>(pNode);
+        if (!pContainer || !IsMailContainerIncludedIntoSorting(pContainer) || !pContainer->AcceptMessage(&message, true))
+            continue;
+        CEmailContainer*& kept = dynamic_cast<CEmailFilterNode*>(pContainer) ? pFilter : pDelivery;
+        pContainer->MakeSureLoaded();
+        if (!kept || pContainer->GetSortingPriority() > kept->GetSortingPriority())
+            kept = pContainer;
+    }
+    const CQBXOptions* pOptions = m_pDocument->GetOptions();
+    CElement* pResult = nullptr;
+    if (pOptions && !pOptions->GetFlag(kGroup, "SortIntoDeliveries")) {
+        pResult = pFilter;
+    } else if (pFilter && pDelivery) {
+        pResult = pFilter->GetSortingPriority() > pDelivery->GetSortingPriority() ? pFilter : pDelivery;
+    } else if (pFilter || pDelivery) {
+        pResult = pFilter ? pFilter : pDelivery;
+    } else if (!message.GetReturnReceiptTo().empty() || (pOptions && pOptions->GetFlag(kGroup, "CreateNewDeliveries"))) {
+        CElement* pAt = GetInbox();
+        if (!pAt)
+            pAt = m_pDocument->GetRootElement();
+        if (CDeliveryNode* pNew = CreateDeliveryForMessage(message); pNew && pAt) {
+            pAt->InsertNode(0, pNew, 0);
+            pResult = pNew;
+        }
+    }
+    if (!pResult) {
+        pResult = GetInbox();
+        if (!pResult)
+            pResult = m_pDocument->GetRootElement();
+        QBX_ASSERT(pResult);
+        return pResult;
+    }
+    auto* pAsFilter = dynamic_cast<CEmailFilterNode*>(pResult);
+    if (pAsFilter && pOptions && pOptions->GetFlag(kGroup, "SortIntoFilterDeliveries") &&
+        pAsFilter->GetActionForNewMessages() != CEmailContainer::NMA_REFUSE) {
+        for (int i = 0; i < pAsFilter->GetChildrenCount(); ++i) {
+            auto* pChild = dynamic_cast<CDeliveryNode*>(pAsFilter->GetChildren(0).GetNode(i));
+            if (pChild && pChild->AcceptMessage(&message, true))
+                return pChild;
+        }
+        if (pOptions->GetFlag(kGroup, "CreateNewDeliveriesInFilter"))
+            if (CDeliveryNode* pNew = CreateDeliveryForMessage(message)) {
+                pAsFilter->InsertNode(0, pNew, 0);
+                return pNew;
+            }
+    }
+    return pResult;
+}
+
+void CMailer::ReceiveAttachedMessage(const CBRnAttachment* pAttachment, int accountId, CElement* pParent)
+{
+    QBX_ASSERT(pAttachment && pParent);
+    if (!pAttachment || !pParent)
+        return;
+    std::unique_ptr<CBRnMessage> pInner;
+    if (SUCCEEDED(pAttachment->GetAttachedMessage(pInner)) && pInner)
+        ReceiveAndSortMessage(*pInner, accountId, pParent);
+}
+
+CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, CElement* pParent)
+{
+    // Only the outermost message keeps a crash record; an attached one is
+    // filed while the outer one is still under way.
+    const bool bOuter = pParent == nullptr;
+    if (bOuter)
+        SetCrashMail(message);
+    struct ClearRecord {
+        CQBXFrame* pFrame;
+        bool bOn;
+        ~ClearRecord()
+        {
+            if (bOn && pFrame)
+                pFrame->SetReceivingMessage({}, {}, {}, {});
+        }
+    } clear{m_pFrame, bOuter};
+    if (!m_pDocument)
+        return nullptr;
+    const CQBXOptions* pOptions = m_pDocument->GetOptions();
+
+    const std::string rtf = message.get_RtfBody();
+    std::string html = rtf.empty() ? message.get_HtmlBody() : std::string();
+    const bool bHtmlAsAttachment = !html.empty() && pOptions && pOptions->GetFlag(kGroup, "ProcessHTMLAsAttachment");
+    NODETYPE type = !rtf.empty() ? NT_EMAIL_11 : (!html.empty() && !bHtmlAsAttachment) ? NT_EMAIL_10 : NT_EMAIL;
+    auto* pItem = dynamic_cast<CEmailNode*>(m_pDocument->CreateNode(type, false));
+    if (!pItem)
+        return nullptr;
+    if (type == NT_EMAIL_11) {
+        pItem->GetData().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()),
+                                    message.get_Body(), false, true);
+    } else if (type == NT_EMAIL_10) {
+        pItem->GetData().SetHTMLData(html.c_str(), false);
+        pItem->SetPlainTextChecked(true);
+    } else if (bHtmlAsAttachment) {
+        CMsgData converted;
+        converted.SetHTMLData(html.c_str(), false);
+        pItem->GetData().SetTextData(converted.GetPlainText().c_str(), false, true);
+    } else {
+        std::string body = message.get_Body();
+        if (body.size() < 0x2800)
+            body = MakeCrLf(body);
+        pItem->GetData().SetTextData(body.c_str(), false, true);
+    }
+
+    pItem->SetSubject(message.get_Subject());
+    pItem->SetTo(message.get_To());
+    pItem->SetFrom(message.get_From());
+    pItem->SetCC(message.get_CC());
+    pItem->SetBCC(message.get_BCC());
+    pItem->SetReplyTo(message.get_ReplyTo());
+    pItem->SetHeaders(message.get_Headers());
+    const auto date = GetMessageDate(message);
+    pItem->SetTime(CTime(date ? *date : CMailLog::Now()));
+    pItem->SetEMLFilePath(message.get_FilePath());
+    pItem->SetDefCodePage(message.get_Charset());
+    pItem->SetCaption(message.get_Subject());
+    if (!bOuter)
+        pItem->SetWasRead(true);
+    pItem->SetIncoming(true);
+    pItem->SetReturnReceiptTo(message.Get("return-receipt-to"));
+    pItem->SetReadNotification(message.Get("disposition-notification-to"));
+
+    if (!bOuter) {
+        pParent->AddNode(pItem);
+        return pItem;
+    }
+    pItem->SetAccountID(accountId);
+    if (CQBXMailAccount* pAccount = FindAccount(accountId)) {
+        pAccount->SetMessageCounter(pAccount->GetMessageCounter() + 1);
+        pItem->SetMessageIndex(pAccount->GetMessageCounter());
+    }
+
+    CElement* pContainer = SortEMailIntoContainers(*pItem);
+    if (!pContainer) {
+        m_pDocument->DeleteNodeRaw(pItem, false, true);
+        return nullptr;
+    }
+    auto* pMailContainer = dynamic_cast<CEmailContainer*>(pContainer);
+    bool bKeepToDo = false;
+    if (!pMailContainer) {
+        if (GetOptionFlag("ShowToDoIconForIncomingMail"))
+            pItem->SetNewMail(true);
+        pContainer->AddNode(pItem);
+        OnMessageReceived(nullptr, pItem);
+        LogReceivedEmailInOutline(pContainer, pItem, {});
+    } else {
+        CMessage* pTaken = pItem;
+        const bool bAccepted = pMailContainer->PutMessage(pTaken);
+        if (!pTaken) {
+            m_pDocument->DeleteNodeRaw(pItem, false, true);
+            return nullptr;
+        }
+        if (!bAccepted) {
+            pItem = dynamic_cast<CEmailNode*>(pTaken);
+            if (!pItem)
+                return nullptr;
+        } else {
+            bool bNewMail = false;
+            const int action = pMailContainer->GetActionForNewMessages();
+            bKeepToDo = action == 2 || action == 3;
+            if (GetOptionFlag("ShowTDIconForIncomingMail")) {
+                if (action == 2)
+                    AddToDoItem(pItem, pMailContainer->GetTodoTimeout());
+                bNewMail = action == 1;
+            }
+            pItem->SetNewMail(bNewMail);
+            OnMessageReceived(pMailContainer, pItem);
+            LogReceivedEmailInOutline(pContainer, pItem, {});
+        }
+    }
+    if (!pItem->IsNewMail() && !bKeepToDo)
+        pItem->SetTodoLevel(2);
+
+    std::string savedNames;
+    SaveAttachments(message, *pItem, accountId, html, bHtmlAsAttachment, savedNames);
+    if (!savedNames.empty() && GetOptionFlag("IncludeAttachmentAsText")) {
+        if (pItem->GetNodeType() == NT_EMAIL_10) {
+            std::string list = savedNames;
+            ReplaceAll(list, "\r\n", "<BR>");
+            std::string body = html;
+            const size_t end = body.rfind("</body>") != std::string::npos ? body.rfind("</body>") : body.size();
+            body.insert(end, "<BR><BR>Attachments:" + list);
+            pItem->GetData().SetHTMLData(body.c_str(), true);
+        } else {
+            const std::string text = " \r\n" + pItem->GetPlainText() + "\r\n\r\nAttachments:" + savedNames;
+            pItem->GetData().SetTextData(text.c_str(), true, false);
+        }
+    }
+    if (pItem->GetNodeType() == NT_EMAIL && GetOptionFlag("MoveAtachmentToSelectorInTextEMail"))
+        pItem->MoveAttachmentsToSelector(false);
+
+    // Saving the file this item went into lets its unsaved-log entry go.
+    if (!message.get_ID().empty())
+        m_filedUnsaved[FileItemOf(pItem)].insert({accountId, message.get_ID()});
+    return pItem;
+}
+
+void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accountId, std::string& html,
+                              bool bHtmlAsAttachment, std::string& savedNames)
+{
+    CBRnAttachmentCollection& parts = message.get_Attachments();
+    if (parts.get_Count() == 0 && !bHtmlAsAttachment)
+        return;
+    CQBX* pQBX = m_pDocument;
+    std::shared_ptr<CSaveLoad> pSL = pQBX->GetSaveLoadManager().GetSaveLoad(&item, false);
+    const std::string folder = pSL ? pSL->GetNodeAttachmentFolder(&item) : std::string();
+    std::error_code ec;
+    if (folder.empty() || (fs::create_directories(folder, ec), ec)) {
+        QBX_ASSERT(!folder.empty());
+        return;
+    }
+    bool bHtmlChanged = false;
+    for (long i = 0; i < parts.get_Count(); ++i) {
+        const CBRnAttachment* pPart = parts.get_Item(i + 1);
+        if (!pPart)
+            continue;
+        const std::string major = pPart->get_ContentType();
+        const std::string minor = pPart->get_ContentSubType();
+        if (EqualsNoCase(major, "message")) {
+            if (!EqualsNoCase(minor, "delivery-status"))
+                ReceiveAttachedMessage(pPart, accountId, &item);
+            continue;
+        }
+        if (EqualsNoCase(minor, "ms-tnef"))
+            continue;
+        const std::string name = SafePartName(pPart->get_FileName());
+        if (name.empty())
+            continue;
+        if (item.GetNodeType() == NT_EMAIL_10 && !EqualsNoCase(major, "image")) {
+            // A file of an HTML message becomes an attachment item, filled
+            // from a private temporary copy.
+            const std::string temp = FileSystem::GetTempFileNameA();
+            auto* pNode = dynamic_cast<CAttachmentNode*>(pQBX->CreateNode(NT_ATTACHMENT, true));
+            if (!temp.empty() && pNode && SUCCEEDED(pPart->SaveToFile(temp)) && pNode->Create(temp)) {
+                pNode->SetFileName(name);
+                pNode->SetDisplayName(name);
+                item.AddNode(pNode);
+                savedNames += "\r\n" + name;
+            } else {
+                QBX_ASSERT(!"attachment item");
+                if (pNode)
+                    pQBX->DeleteNodeRaw(pNode, false, true);
+            }
+            if (!temp.empty())
+                fs::remove(temp, ec);
+            continue;
+        }
+        const std::string path = FreePathIn(folder, name);
+        const std::string bare = path.substr(path.find_last_of('/') + 1);
+        const std::string contentId = pPart->Get("content-id");
+        if (!contentId.empty() && !html.empty()) {
+            const std::string before = html;
+            ReplaceAll(html, "cid:" + contentId, bare);
+            bHtmlChanged = bHtmlChanged || before != html;
+        }
+        if (FAILED(pPart->SaveToFile(path))) {
+            QBX_ASSERT(!"SaveToFile");
+            continue;
+        }
+        savedNames += "\r\n" + bare;
+        auto* pFile = new CTXFileAttachment(&item, i, path);
+        pFile->SetContentID(contentId);
+        item.GetAttachments().Add(pFile);
+        item.SetHasAttachments(true);
+    }
+    if (bHtmlChanged && !bHtmlAsAttachment && item.GetNodeType() == NT_EMAIL_10)
+        item.GetData().SetHTMLData(html.c_str(), true);
+    if (bHtmlAsAttachment) {
+        const std::string path = FreePathIn(folder, "Message.html");
+        std::FILE* pOut = std::fopen(path.c_str(), "wbx");
+        if (pOut) {
+            const bool bOk = std::fwrite(html.data(), 1, html.size(), pOut) == html.size();
+            if (std::fclose(pOut) == 0 && bOk) {
+                item.GetAttachments().Add(new CTXFileAttachment(&item, parts.get_Count(), path));
+                item.SetHasAttachments(true);
+            }
+        }
+    }
+}
+
+// --- Signals ------------------------------------------------------------------------------------
+
+void CMailer::OnMessageReceived(CEmailContainer* pContainer, const CMessage* pMessage)
+{
+    if (!pMessage)
+        return;
+    bool bToList = true;
+    bool bNewDeliveryMail = false;
+    const CQBXOptions* pOptions = m_pDocument ? m_pDocument->GetOptions() : nullptr;
+    if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(pContainer)) {
+        pDelivery->MakeSureLoaded();
+        if (IsDeliveryNew(pDelivery)) {
+            bNewDeliveryMail = true;
+            bToList = pOptions && pOptions->GetFlag(kGroup, "ShowRedIconOnNewDelivery");
+            const long minutes = pOptions ? pOptions->GetNumber(kGroup, "RedIconTimeoutForNewMail") : 0;
+            if (bToList && minutes != 0 && !m_bNewMailIconPending) {
+                m_bNewMailIconPending = true;
+                m_nNewMailIconTime = CMailLog::Now() + std::int64_t(minutes) * 60;
+            }
+        } else {
+            bToList = pDelivery->GetActionForNewMessages() == CEmailContainer::NMA_KEEP_UNREAD;
+        }
+    }
+    if (bToList)
+        m_redIcon.push_back(pMessage->GetID());
+    m_received.push_back(pMessage->GetID());
+    const bool bDelayed = bNewDeliveryMail && pOptions && pOptions->GetNumber(kGroup, "RedIconTimeoutForNewMail") != 0;
+    if (!m_pNotificationWnd->IsNewMailIconShown() && bToList && !bDelayed) {
+        m_pNotificationWnd->ShowNewMailIcon(true);
+        PlaySoundForNewMail();
+    }
+}
+
+void CMailer::PlaySoundForNewMail()
+{
+    const CQBXOptions* pOptions = m_pDocument ? m_pDocument->GetOptions() : nullptr;
+    std::string sound;
+    if (!pOptions || !pOptions->GetFlag(kGroup, "PlayEMailSound") || !pOptions->GetText(kGroup, "EMailSound", sound) ||
+        sound.empty())
+        return;
+    _brtrace_(">>>>> PLAY EMAIL RECEIVING SOUND <<<<<\n");
+    ui::GetSoundPlayer().PlayFile(sound, SND_ASYNC | SND_NODEFAULT | SND_FILENAME);
+}
+
+void CMailer::LogReceivedEmailInOutline(CElement* pContainer, CMessage* pMessage, const std::string& addition)
+{
+    if (!pMessage || !GetOptionFlag("SaveMailSorting"))
+        return;
+    CInboxNode* pInbox = GetInbox();
+    if (!pInbox)
+        return;
+    CNoteNode* pNote = nullptr;
+    for (int i = 0; i < pInbox->GetChildrenCount() && !pNote; ++i) {
+        auto* pChild = dynamic_cast<CNoteNode*>(pInbox->GetChildren(0).GetNode(i));
+        if (pChild && pChild->GetNodeType() == NT_NOTE && pChild->GetCaption() == kLogNoteCaption)
+            pNote = pChild;
+    }
+    if (!pNote) {
+        pNote = dynamic_cast<CNoteNode*>(m_pDocument->CreateNode(NT_NOTE, true));
+        if (!pNote)
+            return;
+        pNote->SetCaption(kLogNoteCaption);
+        pInbox->AddNode(pNote);
+    }
+    char stamp[64] = {};
+    const std::time_t now = static_cast<std::time_t>(CMailLog::Now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%m/%d/%Y %H:%M:%S", &local);
+    std::string line = std::string(stamp) + " message '" + pMessage->GetSubject() + "' from " + pMessage->GetFrom() +
+                       " placed into " + GetNodeCaptionPath(pContainer);
+    if (!addition.empty())
+        line += " and " + addition;
+    line += "\r\n";
+    CMsgData& body = pNote->GetData();
+    body.SetType(CMsgData::MDT_TEXT, true);
+    const std::string text = line + body.GetPlainText();
+    body.SetTextData(text.c_str(), true, false);
+}
+
+void CMailer::HideRedIcon()
+{
+    m_redIcon.clear();
+    m_pNotificationWnd->ShowNewMailIcon(false);
+}
+
+bool CMailer::OnNodeSelectedOrRemoved(const CQBXID& id)
+{
+    bool bFound = false;
+    for (auto it = m_redIcon.begin(); it != m_redIcon.end();)
+        if (*it == id) {
+            it = m_redIcon.erase(it);
+            bFound = true;
+        } else {
+            ++it;
+        }
+    if (bFound && m_redIcon.empty()) {
+        m_pNotificationWnd->ShowNewMailIcon(false);
+        return true;
+    }
+    return false;
+}
+
+void CMailer::OnActivateRedIcon()
+{
+    if (!m_pDocument)
+        return;
+    if (m_redIcon.empty()) {
+        HideRedIcon();
+        return;
+    }
+    for (const CQBXID& id : m_redIcon) {
+        CNode* pNode = m_pDocument->GetNodeByID(id, true, true);
+        if (!pNode)
+            continue;
+        auto* pMessage = dynamic_cast<CMessage*>(pNode);
+        if (!pMessage || !pMessage->IsWasRead()) {
+            if (HWND main = GetMainWindow())
+                PostMessage(main, RegisterWindowMessage("WM_QBX_MAKE_CURRENTNODE"), reinterpret_cast<WPARAM>(pNode), 0);
+            break;
+        }
+    }
+    HideRedIcon();
+}
+
+void CMailer::AddToDoItem(CMessage* pItem, int hours)
+{
+    if (pItem)
+        m_delayedToDo[pItem->GetID()] = CMailLog::Now() + std::int64_t(hours) * 3600;
+}
+
+void CMailer::ShowDelayedToDoIcons(bool bAll)
+{
+    if (!m_pDocument)
+        return;
+    const std::int64_t limit = CMailLog::Now() + 1800;
+    for (auto it = m_delayedToDo.begin(); it != m_delayedToDo.end();) {
+        if (bAll || it->second < limit) {
+            if (auto* pElement = dynamic_cast<CElement*>(m_pDocument->GetNodeByID(it->first, true, true))) {
+                pElement->SetNewMail(true);
+                pElement->SetTodoLevel(0);
+            }
+            it = m_delayedToDo.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!bAll && m_bNewMailIconPending && limit > m_nNewMailIconTime) {
+        m_pNotificationWnd->ShowNewMailIcon(true);
+        m_bNewMailIconPending = false;
+        m_nNewMailIconTime = 0;
+    }
+}
+
+// --- Events -------------------------------------------------------------------------------------
+
+void CMailer::OnEventBegin(const CQBEvent* pEvent)
+{
+    if (!pEvent)
+        return;
+    if (pEvent->GetType() == CQBEvent::ET_NODE_REMOVED)
+        if (auto* pPayload = dynamic_cast<const CQBEvNode*>(pEvent->GetObj()); pPayload && pPayload->GetNode())
+            OnNodeSelectedOrRemoved(pPayload->GetNode()->GetID());
+}
+
+void CMailer::OnEventEnd(const CQBEvent* pEvent)
+{
+    if (!pEvent || !m_pDocument)
+        return;
+    if (pEvent->GetType() != CQBEvent::ET_FILE_SAVING && pEvent->GetType() != CQBEvent::ET_FILE_SAVING_COMPLETE)
+        return;
+    const auto* pTree = dynamic_cast<const CQBEvTree*>(pEvent->GetObj());
+    QBX_ASSERT(pTree);
+    if (!pTree)
+        return;
+    // The saved file's item: the one received mail was filed into under
+    // that identifier.
+    const CNode* pFile = nullptr;
+    for (const auto& [pItem, uids] : m_filedUnsaved)
+        if (pItem && pItem->GetID() == pTree->GetID())
+            pFile = pItem;
+    RemoveUnsavedLogs(pFile);
+}

@@ -1,0 +1,208 @@
+// CMailer: the mail spine of one document. It queues the transfers of the
+// mail accounts (one CMailingTask each), runs at most one receiving thread at
+// a time, turns what the threads send its hidden notification window into
+// calls on the user-interface thread, files every received message into the
+// item tree (the Inbox, a delivery or an e-mail filter, chosen by sorting
+// priority), announces new mail (the New Mail tray icon, the sound, the
+// received-mail log note), and re-files the messages that a crash left
+// unsaved in the account folders. Everything here runs on the thread that
+// owns the document; the threads reach it only through window messages.
+#pragma once
+
+#include "corestore/events/QBEventSender.h"
+#include "corestore/tree/QBXID.h"
+#include "postoffice/MailLog.h"
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CBRnAttachment;
+class CBRnMessage;
+class CDeliveryNode;
+class CElement;
+class CEmailContainer;
+class CEmailFilterNode;
+class CEmailNode;
+class CInboxNode;
+class CMailerNotificationWnd;
+class CMailReceivingThread;
+class CMessage;
+class CNode;
+class CQBX;
+class CQBXFrame;
+class CQBXMailAccount;
+class CQBXMailAccountCollection;
+
+// One message on a POP3 server.
+struct CServerMessageInfo {
+    enum Action { Skip = 0, Download = 1, Remove = 2 };
+    std::string from;
+    std::string subject;
+    std::string accountName;
+    std::int64_t date = 0;
+    std::string uid;
+    long size = 0;
+    long number = -1;
+    int accountId = 0;
+    int action = Download;
+};
+
+// One queued transfer of an account.
+struct CMailingTask {
+    enum State { Receive = 0, Send = 1, LocalMail = 2 };
+    int accountId = -1;
+    int state = Receive;
+    std::vector<CServerMessageInfo> chosenMessages;
+    int automatic = 1;
+};
+
+class CMailer : public CQBEventReceiver {
+public:
+    // The messages of the notification window (WM_APP + n).
+    enum : unsigned {
+        kTrayCallback = 100,
+        kReceivedMessage = 300,
+        kCollectMessage = 301,
+        kReceivingStarted = 303,
+        kReceivingExited = 304,
+        kReceivingCount = 307,
+        kReceivingNumber = 310,
+        kReceivingWaitsUser = 312,
+        kMessageInfo = 313,
+        kReceivingError = 314,
+        kClearAccountList = 315,
+    };
+    // What the mailer asks its host to show: a message box text.
+    static constexpr const char* kNoMessagesText = "You have no messages";
+    static constexpr const char* kLogNoteCaption = "Received e-mail log";
+
+    explicit CMailer(CQBX* pDocument);
+    virtual ~CMailer();
+    CMailer(const CMailer&) = delete;
+    CMailer& operator=(const CMailer&) = delete;
+
+    // The folder under which "E-mail backup" holds the account folders; an
+    // absolute path, ending in a separator or not.
+    void SetDataDirectory(const std::string& folder) { m_sDataDirectory = folder; }
+    const std::string& GetDataDirectory() const { return m_sDataDirectory; }
+    void SetQBXFrame(CQBXFrame* pFrame);
+    CQBXFrame* GetQBXFrame() const { return m_pFrame; }
+    CQBX* GetQBX() const { return m_pDocument; }
+    CMailerNotificationWnd* GetNotificationWnd() const { return m_pNotificationWnd.get(); }
+
+    // --- Queueing -----------------------------------------------------------------
+    void ReceiveMessages(CQBXMailAccount* pAccount, bool bByUser);
+    void ReceiveAll(CQBXMailAccountCollection* pAccounts);
+    void ReceiveMailByTimer();
+    // Stops the running transfer and drops the queue; with bWait waits up to
+    // ten seconds (on the installed clock) for the thread to confirm, still
+    // answering what it sends meanwhile.
+    void AbortMailTransfer(bool bWait);
+    void OnAppExit();
+    bool IsReceivingMessages() const { return m_pReceivingThread != nullptr; }
+    bool IsTransferringMessages() const { return IsReceivingMessages(); }
+    void SetDumpAutoEmailReceiving(bool on) { m_bSuspendAutoReceipt = on; }
+    bool IsDumpAutoEmailReceiving() const { return m_bSuspendAutoReceipt; }
+    CMailingTask* FindMailingTask(int accountId, bool bCreate);
+    const std::list<std::unique_ptr<CMailingTask>>& GetTasks() const { return m_tasks; }
+    const std::vector<CServerMessageInfo>& GetNewMessages() const { return m_newMessages; }
+    void SetBusy(bool on) { m_bBusy = on; }
+
+    // --- Unsaved mail ---------------------------------------------------------------
+    // Starts a restoring thread for every account folder with "unsaved.log".
+    void ProcessUnsavedLogs();
+    // After a save of the data file: drops from the unsaved logs the UIDs
+    // filed into that file, and deletes the ".eml" files that no unsaved log
+    // lists and that are three days old.
+    void RemoveUnsavedLogs(const CNode* pFileItem);
+    // Files a stored ".eml" file under the default account.
+    void LoadFromFile(const std::string& path);
+
+    // --- Receipt ----------------------------------------------------------------------
+    // Files one message (parent: the e-mail item of an attached message, else
+    // null). The item made, or null.
+    CEmailNode* ReceiveAndSortMessage(CBRnMessage& message, int accountId, CElement* pParent);
+    void ReceiveAttachedMessage(const CBRnAttachment* pAttachment, int accountId, CElement* pParent);
+    CElement* SortEMailIntoContainers(CMessage& message);
+    CDeliveryNode* CreateDeliveryForMessage(const CMessage& message);
+    CDeliveryNode* FindDeliveryForMessage(const CMessage* pMessage, bool bIncoming) const;
+    static bool IsMailContainerIncludedIntoSorting(const CNode* pContainer);
+    bool IsDeliveryNew(const CDeliveryNode* pDelivery) const;
+
+    // --- Signals ---------------------------------------------------------------------
+    void OnMessageReceived(CEmailContainer* pContainer, const CMessage* pMessage);
+    void PlaySoundForNewMail();
+    void LogReceivedEmailInOutline(CElement* pContainer, CMessage* pMessage, const std::string& addition);
+    void OnActivateRedIcon();
+    void HideRedIcon();
+    bool OnNodeSelectedOrRemoved(const CQBXID& id);
+    void ShowDelayedToDoIcons(bool bAll);
+    void AddToDoItem(CMessage* pItem, int hours);
+    const std::list<CQBXID>& GetRedIconList() const { return m_redIcon; }
+    const std::list<CQBXID>& GetReceivedList() const { return m_received; }
+    bool IsNewMailIconPending() const { return m_bNewMailIconPending; }
+    std::int64_t GetNewMailIconTime() const { return m_nNewMailIconTime; }
+
+    // --- Folders and containers ---------------------------------------------------------
+    // The account folder: data directory's folder + "E-mail backup/" + the
+    // account part + "/", made when missing; empty (asserted) while the data
+    // directory is not an absolute path.
+    std::string GetAccountFolder(int accountId);
+    // The account part of the folder name: the name with every byte but
+    // ASCII letters, digits and @ _ . - ( ) { } made "_"; the identifier
+    // for an unknown or unnamed account; "_" and the identifier appended
+    // when an account of a lower identifier has the same part.
+    std::string GetAccountFolderPart(int accountId) const;
+    CInboxNode* GetInbox();
+    static std::string GetNodeCaptionPath(const CElement* pElement);
+
+    // --- The notification window's messages ------------------------------------------------
+    LRESULT OnNotification(UINT message, WPARAM wParam, LPARAM lParam);
+
+    void OnEventBegin(const CQBEvent* pEvent) override;
+    void OnEventEnd(const CQBEvent* pEvent) override;
+
+protected:
+    void ProcessNextTask();
+    void OnMailReceivingCompleted();
+    void ProcessReceivingThreadExitedResult(int accountId, int result);
+    void SetCrashMail(const CBRnMessage& message);
+
+private:
+    CQBXMailAccount* FindAccount(int accountId) const;
+    bool GetOptionFlag(const char* key, bool bDefault = false) const;
+    void SaveAttachments(CBRnMessage& message, CEmailNode& item, int accountId, std::string& html,
+                         bool bHtmlAsAttachment, std::string& savedNames);
+    // Whether the message of the account was filed in this run and its data
+    // file not saved since: restoring the same folder twice files it once.
+    bool IsFiledUnsaved(int accountId, const std::string& uid) const;
+    // The data-file item that holds the element, or null.
+    static const CNode* FileItemOf(const CNode* pNode);
+
+    CQBX* m_pDocument;
+    CQBXFrame* m_pFrame = nullptr;
+    std::unique_ptr<CMailerNotificationWnd> m_pNotificationWnd;
+    std::list<std::unique_ptr<CMailingTask>> m_tasks;
+    std::vector<CServerMessageInfo> m_newMessages;
+    bool m_bBusy = false;
+    bool m_bSuspendAutoReceipt = false;
+    CMailReceivingThread* m_pReceivingThread = nullptr;
+    std::map<CQBXID, std::int64_t> m_delayedToDo;
+    std::list<CDeliveryNode*> m_newDeliveries;
+    std::map<int, std::int64_t> m_lastCheck;
+    std::list<CQBXID> m_received;
+    std::list<CQBXID> m_redIcon;
+    std::string m_sDataDirectory;
+    bool m_bNewMailIconPending = false;
+    std::int64_t m_nNewMailIconTime = 0;
+    bool m_bReportNoMessages = false;
+    int m_nRecursion = 0;
+    // The messages filed from the unsaved logs, by the data file they went
+    // into: (account, UID). Saving that file drops them from the logs.
+    std::map<const CNode*, std::set<std::pair<int, std::string>>> m_filedUnsaved;
+};

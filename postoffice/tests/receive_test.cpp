@@ -1,0 +1,451 @@
+// Receipt from a real dovecot on 127.0.0.1 into a data file: messages made by
+// Python's email package, sorted into deliveries and filters by priority,
+// their parts saved only in the item's folder, the server's rules kept, and
+// what an abort and a restart leave.
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/InboxNode.h"
+#include "corestore/mail/QBXMailAccount.h"
+#include "corestore/tests/support/FakeOptions.h"
+#include "corestore/texts/TXAttachment.h"
+#include "platform/mailwire/mailwire.h"
+#include "platform/mailwire/tests/servers.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/prompt.h"
+#include "platform/wintypes/kernelobjects.h"
+#include "platform/wintypes/messages.h"
+#include "postoffice/MailThreads.h"
+#include "postoffice/Mailer.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using mailtest::CDovecotServer;
+
+std::vector<std::string> MakeMessages()
+{
+    const std::string folder = testsupport::MakeTempFolder("made");
+    const int rc = mailtest::RunProgram({"/usr/bin/python3", std::string(POSTOFFICE_TEST_DATA) + "/make_mail.py", folder});
+    if (rc != 0)
+        throw std::runtime_error("make_mail.py failed");
+    std::vector<std::string> out;
+    for (int i = 1; fs::exists(folder + "/0" + std::to_string(i) + ".eml"); ++i)
+        out.push_back(testsupport::ReadFile(folder + "/0" + std::to_string(i) + ".eml"));
+    return out;
+}
+
+// A frame whose progress bar signals the abort once the bytes of one message
+// begin to arrive (the bar moves on the receiving thread).
+class CAbortingFrame : public ui::CRecordingFrame {
+public:
+    int AllocProgressBar() override { return 1; }
+    void SetProgressPos(int, int position) override
+    {
+        const int at = m_nAbortAt;
+        if (at >= 0 && position > at && position < at + 1024 && !m_bAborted.exchange(true)) {
+            HANDLE abort = CreateEvent(nullptr, FALSE, FALSE, CMailAborter::kAbortEventName);
+            SetEvent(abort);
+            CloseHandle(abort);
+        }
+    }
+    // Aborts inside message n (from 1).
+    void AbortInMessage(int n) { m_nAbortAt = (n - 1) * 1024; }
+    void Disarm() { m_nAbortAt = -1; }
+
+private:
+    std::atomic<int> m_nAbortAt{-1};
+    std::atomic<bool> m_bAborted{false};
+};
+
+class MailerReceive : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new CDovecotServer();
+        s_messages = new std::vector<std::string>(MakeMessages());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        delete s_messages;
+    }
+
+    void SetUp() override
+    {
+        CMailAborter::ResetAborter();
+        static int users = 0;
+        m_sUser = "mailer" + std::to_string(++users);
+        s_server->AddUser(m_sUser, "Pa55-word");
+        ASSERT_EQ(m_pFile->Create(m_sData + "/Mail.wd3"), S_OK);
+        Open();
+    }
+    void TearDown() override
+    {
+        Close();
+        CMailAborter::ResetAborter();
+    }
+
+    void Open()
+    {
+        m_pFile->GetDocument().SetMailAccounts(&m_Accounts);
+        if (m_Accounts.GetCount() == 0) {
+            auto pAccount = std::make_unique<CQBXMailAccount>();
+            pAccount->SetName("Test account");
+            pAccount->SetIncomingServer("127.0.0.1");
+            pAccount->SetIncomingPort(s_server->GetPort());
+            pAccount->SetIncomingLogin(m_sUser);
+            pAccount->SetIncomingPassword("Pa55-word");
+            pAccount->SetRememberIncomingPassword(true);
+            pAccount->SetTimeout(20000);
+            m_Accounts.AddAccount(std::move(pAccount));
+        }
+        m_pMailer = std::make_unique<CMailer>(&m_pFile->GetDocument());
+        m_pMailer->SetDataDirectory(m_sData + "/");
+        m_pMailer->SetQBXFrame(&m_Frame);
+    }
+    void Close()
+    {
+        m_pMailer.reset();
+        m_pFile->GetDocument().SetMailAccounts(nullptr);
+    }
+    // A fresh document of the saved file, with a new mailer.
+    void Reopen()
+    {
+        Close();
+        m_pFile = std::make_unique<CDataFileDocument>(&m_Options, CDataFileDocument::Access::Edit,
+                                                      CDataFileDocument::Reports::ToCaller);
+        ASSERT_TRUE(m_pFile->Open(m_sData + "/Mail.wd3"));
+        Open();
+    }
+
+    CQBXMailAccount& Account() { return m_Accounts.GetAccount(0); }
+    CElement* Root() { return m_pFile->GetFileItem(); }
+
+    // Runs one receipt of the account to its end.
+    void Receive()
+    {
+        m_pMailer->ReceiveMessages(&Account(), false);
+        ASSERT_TRUE(m_pMailer->IsReceivingMessages());
+        ASSERT_TRUE(wintypes::PumpUntil([this] { return !m_pMailer->IsReceivingMessages(); }, 120000));
+        wintypes::PumpMessages();
+    }
+
+    template <class T>
+    T* AddItem(CElement* pParent, NODETYPE type, const std::string& caption)
+    {
+        auto* pItem = dynamic_cast<T*>(m_pFile->GetDocument().CreateNode(type, true));
+        pItem->SetCaption(caption);
+        pParent->AddNode(pItem);
+        return pItem;
+    }
+
+    // Every e-mail item below the item, by subject.
+    void CollectMail(CNode* pNode, std::map<std::string, CEmailNode*>& out)
+    {
+        for (int i = 0; i < pNode->GetChildrenCount(); ++i) {
+            CNode* pChild = pNode->GetChildren(0).GetNode(i);
+            if (auto* pMail = dynamic_cast<CEmailNode*>(pChild))
+                out[pMail->GetSubject()] = pMail;
+            CollectMail(pChild, out);
+        }
+    }
+    // How many e-mail items the file holds.
+    size_t CountMail()
+    {
+        size_t count = 0;
+        std::vector<CNode*> stack{Root()};
+        while (!stack.empty()) {
+            CNode* pNode = stack.back();
+            stack.pop_back();
+            count += dynamic_cast<CEmailNode*>(pNode) ? 1 : 0;
+            for (int i = 0; i < pNode->GetChildrenCount(); ++i)
+                stack.push_back(pNode->GetChildren(0).GetNode(i));
+        }
+        return count;
+    }
+    std::map<std::string, CEmailNode*> Mail()
+    {
+        std::map<std::string, CEmailNode*> out;
+        CollectMail(Root(), out);
+        return out;
+    }
+
+    std::string AccountFolder() { return m_pMailer->GetAccountFolder(Account().GetAccountID()); }
+
+    static CDovecotServer* s_server;
+    static std::vector<std::string>* s_messages;
+    std::string m_sUser;
+    std::string m_sData = testsupport::MakeTempFolder("maildata");
+    testsupport::CFakeOptions m_Options;
+    std::unique_ptr<CDataFileDocument> m_pFile = std::make_unique<CDataFileDocument>(
+        &m_Options, CDataFileDocument::Access::Edit, CDataFileDocument::Reports::ToCaller);
+    CQBXMailAccountCollection m_Accounts;
+    CAbortingFrame m_Frame;
+    std::unique_ptr<CMailer> m_pMailer;
+};
+
+CDovecotServer* MailerReceive::s_server = nullptr;
+std::vector<std::string>* MailerReceive::s_messages = nullptr;
+
+TEST_F(MailerReceive, FilesEveryMessageWhereThePrioritiesSayWithItsPartsInItsFolder)
+{
+    m_Options.SetFlag("Email", "SortIntoDeliveries", true);
+    m_Options.SetFlag("Email", "SaveMailSorting", true);
+    for (const std::string& bytes : *s_messages)
+        s_server->AddMessage(m_sUser, bytes);
+    // Alice has two deliveries: the higher priority wins.
+    auto* pLow = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Alice low");
+    pLow->AddAddress("alice@example.org");
+    pLow->SetSortingPriority(5);
+    auto* pHigh = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Alice high");
+    pHigh->AddAddress("alice@example.org");
+    pHigh->SetSortingPriority(7);
+    // Bob's delivery loses to a filter of a higher priority.
+    auto* pBob = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Bob");
+    pBob->AddAddress("bob@example.org");
+    pBob->SetSortingPriority(5);
+    auto* pPictures = AddItem<CEmailFilterNode>(Root(), NT_EMAIL_FILTER, "Pictures");
+    pPictures->SetText("PICTURE");
+    pPictures->SetFilterFlag(CEmailFilterNode::FF_TEST_SUBJECT, true);
+    pPictures->SetFilterFlag(CEmailFilterNode::FF_ACCEPT_ON_TRUE, true);
+    pPictures->SetSortingPriority(9);
+    // Alice's forwarded report matches this filter too, but on an equal
+    // priority the delivery wins.
+    auto* pReports = AddItem<CEmailFilterNode>(Root(), NT_EMAIL_FILTER, "Reports");
+    pReports->SetText("REPORT");
+    pReports->SetFilterFlag(CEmailFilterNode::FF_TEST_SUBJECT, true);
+    pReports->SetFilterFlag(CEmailFilterNode::FF_ACCEPT_ON_TRUE, true);
+    pReports->SetSortingPriority(7);
+
+    Receive();
+    std::map<std::string, CEmailNode*> mail = Mail();
+    ASSERT_EQ(mail.size(), 7u);   // six and the attached one
+    EXPECT_EQ(CountMail(), 7u);
+    EXPECT_EQ(mail["Alternative"]->GetParent(), pHigh);
+    EXPECT_EQ(mail["Forwarded report"]->GetParent(), pHigh);
+    EXPECT_EQ(mail["Related picture"]->GetParent(), pPictures);
+    EXPECT_EQ(mail["Two files of one name"]->GetParent(), m_pMailer->GetInbox());
+    EXPECT_EQ(mail["Delivery Status Notification"]->GetParent(), m_pMailer->GetInbox());
+    ASSERT_TRUE(mail.count("Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln"));
+    EXPECT_EQ(mail["Alternative"]->GetNodeType(), NT_EMAIL_10);
+    EXPECT_TRUE(mail["Alternative"]->IsIncoming());
+    // The message inside: a read child of the outer item.
+    CEmailNode* pInner = mail["Inner message"];
+    EXPECT_EQ(pInner->GetParent(), mail["Forwarded report"]);
+    EXPECT_TRUE(pInner->IsWasRead());
+    EXPECT_FALSE(mail["Forwarded report"]->IsWasRead());
+
+    // The parts: in the item's folder, apart by name, none outside.
+    CEmailNode* pFiles = mail["Two files of one name"];
+    const std::string folder = m_pFile->GetSaveLoad().GetNodeAttachmentFolder(pFiles);
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = testsupport::ReadFile(entry.path().string());
+    EXPECT_EQ(files, (std::map<std::string, std::string>{
+                         {"notes.txt", "first notes\n"}, {"notes(1).txt", "second notes\n"}, {"evil.txt", "climbing\n"}}));
+    EXPECT_FALSE(fs::exists(fs::path(folder).parent_path().parent_path() / "evil.txt"));
+    EXPECT_EQ(pFiles->GetAttachments().Count(), 3);
+    // The picture's link names its file.
+    CEmailNode* pPicture = mail["Related picture"];
+    std::string html;
+    pPicture->GetData().GetHTMLData(html);
+    EXPECT_NE(html.find("src=\"dot.png\""), std::string::npos) << html;
+    EXPECT_EQ(html.find("cid:"), std::string::npos);
+    // The delivery report's status part leaves no trace.
+    EXPECT_EQ(mail["Delivery Status Notification"]->GetAttachments().Count(), 0);
+    EXPECT_EQ(mail["Delivery Status Notification"]->GetChildrenCount(), 0);
+    // The received-mail log: newest line first.
+    CInboxNode* pInbox = m_pMailer->GetInbox();
+    bool bLog = false;
+    for (int i = 0; i < pInbox->GetChildrenCount(); ++i)
+        if (auto* pNote = dynamic_cast<CElement*>(pInbox->GetChildren(0).GetNode(i));
+            pNote && pNote->GetCaption() == CMailer::kLogNoteCaption) {
+            bLog = true;
+            EXPECT_EQ(pNote->GetPlainText().find("message 'Delivery Status Notification' from"), 20u)
+                << pNote->GetPlainText();
+        }
+    EXPECT_TRUE(bLog);
+    // Leave on server off: the mailbox is empty; the .eml files keep the
+    // server's bytes.
+    EXPECT_TRUE(s_server->GetMessages(m_sUser).empty());
+    EXPECT_EQ(testsupport::ReadFile(mail["Alternative"]->GetEMLFilePath()).size(), (*s_messages)[0].size());
+
+    // Saved and read back by a fresh document.
+    ASSERT_EQ(m_pFile->Save(), S_OK);
+    Reopen();
+    mail = Mail();
+    ASSERT_EQ(mail.size(), 7u);
+    EXPECT_EQ(mail["Inner message"]->GetParent(), mail["Forwarded report"]);
+    EXPECT_EQ(mail["Two files of one name"]->GetAttachments().Count(), 3);
+}
+
+TEST_F(MailerReceive, ASecondReceiptFetchesNothingAgainAndLeftMailFollowsTheKeepDays)
+{
+    Account().SetStoreMessagesOnServer(true);
+    Account().SetDaysToKeepMessage(7);
+    for (int i = 0; i < 3; ++i)
+        s_server->AddMessage(m_sUser, (*s_messages)[i]);
+    Receive();
+    EXPECT_EQ(Mail().size(), 3u);
+    EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 3u);
+    Receive();
+    EXPECT_EQ(Mail().size(), 3u);
+    EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 3u);
+
+    // The log's times on both sides of the limit: eight days ago goes, six
+    // days ago stays.
+    const std::vector<std::string> uids = s_server->GetUids(m_sUser);
+    ASSERT_EQ(uids.size(), 3u);
+    CMailLog log(AccountFolder());
+    ASSERT_TRUE(log.Load("mail"));
+    ASSERT_EQ(log.GetCount(), 3u);
+    log.Add(uids[0], CMailLog::Now() - 8 * 86400);
+    log.Add(uids[1], CMailLog::Now() - 6 * 86400);
+    ASSERT_TRUE(log.Save("mail"));
+    Receive();
+    EXPECT_EQ(Mail().size(), 3u);
+    EXPECT_EQ(s_server->GetMessages(m_sUser), (std::vector<std::string>{(*s_messages)[1], (*s_messages)[2]}));
+    // The deleted UID leaves the log once the server no longer lists it.
+    Receive();
+    ASSERT_TRUE(log.Load("mail"));
+    EXPECT_FALSE(log.Contains(uids[0]));
+    EXPECT_TRUE(log.Contains(uids[1]));
+}
+
+TEST_F(MailerReceive, KeepLastDeletesTheOlderOnes)
+{
+    Account().SetStoreMessagesOnServer(true);
+    Account().SetKeepLastNMails(1);
+    Account().SetLastNMails(2);
+    for (int i = 0; i < 5; ++i)
+        s_server->AddMessage(m_sUser, (*s_messages)[i]);
+    Receive();
+    EXPECT_EQ(Mail().size(), 6u);   // with the attached message
+    EXPECT_EQ(s_server->GetMessages(m_sUser), (std::vector<std::string>{(*s_messages)[3], (*s_messages)[4]}));
+}
+
+TEST_F(MailerReceive, UnsavedMailIsRestoredOnceAndASaveDropsOnlyWhatWentIntoTheFile)
+{
+    for (int i = 0; i < 2; ++i)
+        s_server->AddMessage(m_sUser, (*s_messages)[i]);
+    Receive();
+    ASSERT_EQ(Mail().size(), 2u);
+    CMailLog unsaved(AccountFolder());
+    ASSERT_TRUE(unsaved.Load("unsaved"));
+    EXPECT_EQ(unsaved.GetCount(), 2u);
+    // The program ends without saving: a fresh document restores both, and
+    // restoring again files nothing twice.
+    Reopen();
+    EXPECT_TRUE(Mail().empty());
+    m_pMailer->ProcessUnsavedLogs();
+    ASSERT_TRUE(wintypes::PumpUntil([this] { return CountMail() == 2; }, 60000));
+    m_pMailer->ProcessUnsavedLogs();
+    for (int i = 0; i < 50; ++i)
+        wintypes::WaitForMessages(10), wintypes::PumpMessages();
+    EXPECT_EQ(CountMail(), 2u);
+    // A third message lies in the log but was not filed into this file: the
+    // save keeps it listed, and its file stays.
+    CMailReceivingThread::AddToUnsavedLog(AccountFolder(), "elsewhere");
+    ASSERT_EQ(m_pFile->Save(), S_OK);
+    ASSERT_TRUE(unsaved.Load("unsaved"));
+    EXPECT_EQ(unsaved.GetCount(), 1u);
+    EXPECT_TRUE(unsaved.Contains("elsewhere"));
+}
+
+TEST_F(MailerReceive, AMessageWhoseFilingWasCutShortIsNotFiledAgain)
+{
+    for (int i = 0; i < 2; ++i)
+        s_server->AddMessage(m_sUser, (*s_messages)[i]);
+    Receive();
+    const std::vector<std::string> uids = s_server->GetUids(m_sUser);
+    Reopen();
+    // The record says the first message was being filed when the program
+    // ended.
+    CMailLog unsaved(AccountFolder());
+    ASSERT_TRUE(unsaved.Load("unsaved"));
+    const std::string first = unsaved.GetEntries().begin()->first;
+    m_Frame.SetReceivingMessage(first, "Alice Archer <alice@example.org>", "Alternative", "");
+    m_pMailer->ProcessUnsavedLogs();
+    ASSERT_TRUE(wintypes::PumpUntil([this] { return CountMail() == 1; }, 60000));
+    for (int i = 0; i < 20; ++i)
+        wintypes::WaitForMessages(10), wintypes::PumpMessages();
+    EXPECT_EQ(CountMail(), 1u);
+}
+
+TEST_F(MailerReceive, AnAbortInAMiddleMessageFilesTheEarlierOnesOnceAndTheNextReceiptTheRest)
+{
+    // The second message is large, so that its bytes come in many pieces.
+    std::string big = "From: Big <big@example.org>\r\nSubject: Big\r\nMessage-ID: <big@example.org>\r\n\r\n";
+    for (int i = 0; i < 60000; ++i)
+        big += "A line of the large message that takes its time to arrive.\r\n";
+    s_server->AddMessage(m_sUser, (*s_messages)[0]);
+    s_server->AddMessage(m_sUser, big);
+    s_server->AddMessage(m_sUser, (*s_messages)[1]);
+    s_server->AddMessage(m_sUser, (*s_messages)[2]);
+    m_Frame.AbortInMessage(2);
+    Receive();
+    std::map<std::string, CEmailNode*> mail = Mail();
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_TRUE(mail.count("Alternative"));
+    EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 4u);   // nothing deleted
+    EXPECT_FALSE(CMailAborter::IsProcessAborted());          // the thread reset it
+
+    m_Frame.Disarm();
+    Receive();
+    mail = Mail();
+    EXPECT_EQ(mail.size(), 4u);
+    for (const char* subject : {"Alternative", "Big", "Related picture", "Two files of one name"})
+        EXPECT_TRUE(mail.count(subject)) << subject;
+    EXPECT_TRUE(s_server->GetMessages(m_sUser).empty());
+}
+
+TEST_F(MailerReceive, AUsersReceiptThatBringsNothingSaysSoAndAnAutomaticOneDoesNot)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    Receive();   // automatic
+    EXPECT_TRUE(prompt.GetRecords().empty());
+    m_pMailer->ReceiveMessages(&Account(), true);
+    ASSERT_TRUE(wintypes::PumpUntil([this] { return !m_pMailer->IsReceivingMessages(); }, 120000));
+    wintypes::PumpMessages();
+    ASSERT_EQ(prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(prompt.GetRecords()[0].text, CMailer::kNoMessagesText);
+    // Mail that came makes no such box.
+    s_server->AddMessage(m_sUser, (*s_messages)[0]);
+    m_pMailer->ReceiveMessages(&Account(), true);
+    ASSERT_TRUE(wintypes::PumpUntil([this] { return !m_pMailer->IsReceivingMessages(); }, 120000));
+    wintypes::PumpMessages();
+    EXPECT_EQ(prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(Mail().size(), 1u);
+}
+
+TEST_F(MailerReceive, AWrongPasswordEndsWithTheServersReasonAndNoPassword)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    Account().SetIncomingPassword("Wrong-Secret-77");
+    s_server->AddMessage(m_sUser, (*s_messages)[0]);
+    m_pMailer->ReceiveMessages(&Account(), true);
+    ASSERT_TRUE(wintypes::PumpUntil([this] { return !m_pMailer->IsReceivingMessages(); }, 120000));
+    wintypes::PumpMessages();
+    EXPECT_TRUE(Mail().empty());
+    EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 1u);
+    const std::vector<ui::CHeadlessPrompt::Record> records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);   // the error only: a failed receipt is no "no messages"
+    EXPECT_NE(records[0].text.find("Error occured when receiving messages from 127.0.0.1\n(Account Test account)\n"),
+              std::string::npos)
+        << records[0].text;
+    EXPECT_EQ(records[0].text.find("Wrong-Secret-77"), std::string::npos);
+}
+
+}  // namespace
