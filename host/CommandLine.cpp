@@ -1,4 +1,5 @@
 #include "host/CommandLine.h"
+#include "host/PasswordSource.h"
 
 #include "host/TerminalText.h"
 
@@ -271,6 +272,7 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
     std::vector<CDeclared> commands;
     std::string helpTopic;
     CLI::App* pHelp = nullptr;
+    int passwordFd = -1;
     for (const CCommandSpec& spec : specs) {
         CLI::App* pSub = app.add_subcommand(spec.name, spec.summary);
         pSub->group("Commands");
@@ -283,6 +285,11 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
         }
         CDeclared declared {pSub, std::make_unique<CCommandLine>(*pSub), spec.make()};
         declared.pCommand->Declare(*declared.pLine);
+        pSub->add_option("--password-fd", passwordFd,
+                         "read the password of an encrypted file from this open file descriptor (its first line) "
+                         "instead of asking on the terminal")
+            ->type_name("N")
+            ->check(CLI::NonNegativeNumber);
         commands.push_back(std::move(declared));
     }
 
@@ -335,6 +342,7 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
         PrintUsageError(name, e.what());
         return kExitUsage;
     }
+    SetPasswordFd(passwordFd);
     try {
         if (setUp)
             setUp();

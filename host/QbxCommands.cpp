@@ -5,9 +5,11 @@
 // does its work and closes the file again; results go to the standard
 // output, failures are raised (CQBXException) for the command line to print.
 #include "host/CommandLine.h"
+#include "host/PasswordSource.h"
 #include "host/TerminalText.h"
 
 #include "components/converter/LegacyImport.h"
+#include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/DBField.h"
@@ -27,6 +29,7 @@
 #include "plaintools/StringUtils.h"
 #include "platform/logbook/logbook.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/prompt.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/xdg/xdgdirs.h"
 
@@ -680,6 +683,44 @@ private:
     int m_nStep = 1;
     int m_nShown = -1;
 };
+
+// Enciphers or deciphers every stream of a data file in place: the work is
+// done on a copy beside it that replaces it only when whole.
+class CCipherCommand : public CCommand {
+public:
+    explicit CCipherCommand(bool bEncrypt) : m_bEncrypt(bEncrypt) {}
+    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File); }
+    int Run() override
+    {
+        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        if (!Exists(path))
+            Fail("No file at " + path);
+        std::string password;
+        if (!ReadPassword((m_bEncrypt ? "New password for " : "Password for ") + path + ":", password)) {
+            ui::ClearSecret(password);
+            Fail("Password can not be empty.");
+        }
+        CQBXEncryptedStorage cipher;
+        std::string why;
+        bool bDone = cipher.ProcessFile(path, password, m_bEncrypt, true, &why);
+        ui::ClearSecret(password);
+        if (!bDone)
+            Fail(why);
+        std::printf("%s %s\n", EscapeControls(path).c_str(), m_bEncrypt ? "encrypted" : "decrypted");
+        return kExitDone;
+    }
+
+private:
+    bool m_bEncrypt;
+    std::string m_File;
+};
+
+const CCommandDeclaration kEncrypt {{"encrypt", "encipher a data file with a password (asked, or --password-fd)",
+                                     "qbx encrypt ~/notes.wd3",
+                                     [] { return std::make_unique<CCipherCommand>(true); }}};
+const CCommandDeclaration kDecrypt {{"decrypt", "turn an encrypted data file back into a plain one",
+                                     "qbx decrypt ~/notes.wd3",
+                                     [] { return std::make_unique<CCipherCommand>(false); }}};
 
 void RemoveFile(const std::string& path)
 {

@@ -229,7 +229,10 @@ public:
     // Opens the compound file at the item's path: exclusive (direct when
     // bDirect, else transacted); a file another opener holds, or one without
     // write access, opens read-only and the item is marked shared and
-    // read-only. An encrypted file is refused (false, nothing left open).
+    // read-only. An encrypted file needs its password (pPassword, else the
+    // item's): the root storage is then a wrapper that deciphers; without
+    // the right one the open fails (Failure::Encrypted) with nothing open and
+    // nothing written. The item keeps the password.
     // Reads "EditState" and "NeedBackupState" and marks the file edited-no.
     // With bAnnounce the open is bracketed by ET_FILE_OPENED. False on failure;
     // the error is shown when bShowErrors.
@@ -267,7 +270,7 @@ public:
         Busy,             // another process holds it
         Newer,            // written by a newer version
         UnknownVersion,   // its version field holds no version
-        Encrypted,        // encrypted files are not opened yet
+        Encrypted,        // encrypted, and no right password was given
         Damaged,          // its structure or its items cannot be read whole
         NeedsConversion,  // an older version, and converting was not allowed
         NeedsRepair,      // damaged but read whole, and repairing was not allowed
@@ -476,6 +479,9 @@ private:
     // the target; otherwise it may be let go. pTarget: the storage written.
     HRESULT WriteInPlace(const std::string& target, IStorage* pNew, CComPtr<IStorage>& pOld,
                          const std::string& oldPath, CComPtr<IStorage>& pTarget);
+    // Wraps the open root storage of an encrypted file with the password
+    // (its upper-case form when only that matches); false when it is wrong.
+    bool InstallCipher(const std::string& password);
     CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
     CFileNode* GetFileNode() const;
     // LoadMultipleNodes but for the count of missing items.

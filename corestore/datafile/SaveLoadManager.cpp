@@ -6,6 +6,9 @@
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "platform/ui/prompt.h"
+#include "corestore/datafile/QBXEncryptedStorage.h"
+#include "corestore/events/QBXMessages.h"
+#include "platform/wintypes/messages.h"
 
 #include <algorithm>
 
@@ -148,7 +151,64 @@ bool CSaveLoadManager::OpenFile(CFileNode* pFile, bool bInteractive, const char*
             return false;
         }
     }
-    return p->Open(bAnnounce, pPassword, true, bDirect);
+    std::string password = pPassword ? pPassword : "";
+    bool bEncrypted = false, bOk = true;
+    if (bInteractive && !GetPassword(pFile, bEncrypted, bOk, password))
+        return false;
+    bool bOpened = p->Open(bAnnounce, password.c_str(), true, bDirect);
+    ui::ClearSecret(password);
+    return bOpened;
+}
+
+bool CSaveLoadManager::GetPassword(const CFileNode* pFile, bool& bEncrypted, bool& bOk, std::string& password,
+                                   bool bTell, bool* pTried)
+{
+    if (pTried)
+        *pTried = false;
+    bOk = true;
+    bEncrypted = false;
+    const std::string path = pFile->GetFilePath();
+    if (!CQBXEncryptedStorage::IsFileEncrypted(path))
+        return true;
+    bOk = false;
+    bEncrypted = true;
+    CQBXEncryptedStorage cipher;
+    bool bUpper = false;
+    if (!cipher.IsPasswordValid(path, password, &bUpper)) {
+        ui::ClearSecret(password);
+        password = pFile->GetPassword();
+        if (!cipher.IsPasswordValid(path, password, &bUpper))
+            ui::ClearSecret(password);
+        else
+            bOk = true;
+    } else {
+        bOk = true;
+    }
+    if (bOk)
+        return true;
+    if (HWND hMain = GetMainWindow()) {
+        std::string answer = path;
+        bool bGiven = false;
+        SendMessage(hMain, WM_QBX_REQUEST_PASSWORD, reinterpret_cast<WPARAM>(&answer), reinterpret_cast<LPARAM>(&bGiven));
+        if (bGiven)
+            password = answer;
+        ui::ClearSecret(answer);
+    }
+    if (password.empty()) {
+        if (bTell)
+            ::MessageBox(nullptr, "Password can not be empty.", nullptr, MB_OK);
+        return false;
+    }
+    if (!cipher.IsPasswordValid(path, password, &bUpper)) {
+        ui::ClearSecret(password);
+        if (pTried)
+            *pTried = true;
+        if (bTell)
+            ::MessageBox(nullptr, "Password is not valid.", nullptr, MB_OK);
+        return false;
+    }
+    bOk = true;
+    return true;
 }
 
 bool CSaveLoadManager::ConfirmLoadingOldVersionFile(const CFileNode* pFile)

@@ -83,6 +83,17 @@ public:
     // that is not open and has nothing to close.
     bool CloseFile(CFileNode* pFile, bool bSave, bool bForget, bool bCloseFlag);
     bool ConfirmLoadingOldVersionFile(const CFileNode* pFile);
+    // The password of the item's data file: true at once (bEncrypted false)
+    // when the file is not encrypted. Otherwise the given password is
+    // tested, then the item's; when neither is right the host is asked
+    // (WM_QBX_REQUEST_PASSWORD to the main window: wParam a std::string
+    // holding the path, which the host replaces by the password, lParam a
+    // bool it sets when it gave one). An empty or wrong answer is told
+    // ("Password can not be empty.", "Password is not valid.") when bTell,
+    // and answers false. bOk: the password is right; *pTried: a password
+    // was tested last (wrong), not none given.
+    static bool GetPassword(const CFileNode* pFile, bool& bEncrypted, bool& bOk, std::string& password,
+                            bool bTell = true, bool* pTried = nullptr);
     // Whether a file that was not closed cleanly or is damaged is converted
     // (the answer of the process, asked once).
     static void ResetProcessAnswers();

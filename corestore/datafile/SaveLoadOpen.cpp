@@ -8,6 +8,8 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/QBXEncryptedStorage.h"
+#include "plaintools/StringUtils.h"
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
@@ -30,7 +32,6 @@
 namespace {
 
 constexpr const char* kSource = "SaveLoad";
-constexpr char16_t kEncryptedMarker[] = u"3899E6F2D6A74A10AD05A19DE6E9ED";
 // Attempts at reading a consistent image of a file another process holds.
 constexpr int kSnapshotAttempts = 5;
 
@@ -132,12 +133,42 @@ IStorage* CSaveLoad::ReopenedStorage()
         DWORD mode = m_bInspectOnly ? (STGM_DIRECT | STGM_READ | STGM_SHARE_DENY_NONE)
                                     : (STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE);
         HRESULT hr = OpenRoot(m_csReopenPath, mode, pStorage);
-        if (FAILED(hr))
+        if (FAILED(hr)) {
             corestore::Assert("SUCCEEDED(hr)", kSource, __LINE__);
-        else
+        } else {
             m_Storage = pStorage.get();
+            CFileNode* pFile = GetFileNode();
+            if (CQBXEncryptedStorage::IsStorageEncrypted(pStorage) &&
+                (!pFile || !InstallCipher(pFile->GetPassword())))
+                m_Storage.Release();
+        }
     }
     return m_Storage.Get();
+}
+
+bool CSaveLoad::InstallCipher(const std::string& password)
+{
+    IStorage* pRaw = CQBXEncryptedStorageWrapper::Unwrap(m_Storage.Get());
+    if (!pRaw || password.empty())
+        return false;
+    CQBXEncryptedStorage test;
+    bool bUpper = false;
+    if (!test.IsPasswordValid(pRaw, password, &bUpper))
+        return false;
+    CComPtr<IStorage> pWrapper;
+    pWrapper.Attach(new CQBXEncryptedStorageWrapper(nullptr, pRaw));
+    auto* pRoot = CQBXEncryptedStorageWrapper::AsRoot(pWrapper);
+    if (!pRoot->GetData()->HasProvider())
+        return false;
+    if (bUpper) {
+        std::string upper = MakeUpperText(password);
+        pRoot->SetPassword(upper);
+        ui::ClearSecret(upper);
+    } else {
+        pRoot->SetPassword(password);
+    }
+    SetStorage(pWrapper);
+    return true;
 }
 
 void CSaveLoad::KeepFailure(Failure eFailure, const std::string& text)
@@ -210,7 +241,6 @@ HRESULT CSaveLoad::OpenForWriting(const std::string& path, CComPtr<IStorage>& pS
 
 bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bool bDirect)
 {
-    (void)pPassword;
     if (m_Storage.IsValid())
         corestore::Assert("pCurrentStorage == nullptr", kSource, __LINE__);
     if (!m_bFile) {
@@ -279,24 +309,25 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
             FileError("Error opening ", path.c_str(), hr);
     }
 
-    if (bResult) {
-        // The marker stream of an encrypted file: such files are opened by a
-        // later version of this reader; until then they stay untouched.
-        CComPtr<IStream> pMarker;
-        if (SUCCEEDED(m_Storage.Get()->OpenStream(kEncryptedMarker, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
-                                                  &pMarker))) {
-            pMarker.Release();
+    if (bResult && CQBXEncryptedStorage::IsStorageEncrypted(m_Storage.Get())) {
+        std::string password = pPassword ? pPassword : "";
+        if (password.empty())
+            password = pFile->GetPassword();
+        if (!InstallCipher(password)) {
             m_Storage.Release();
             m_csReopenPath.clear();
-            std::string text = "The data file " + path +
-                               " is encrypted.\nEncrypted data files cannot be opened yet; the file was "
-                               "left unchanged.";
+            std::string text = password.empty() ? "The data file " + path + " is encrypted: a password is needed"
+                                                : std::string("Password is not valid.");
             if (bShowErrors)
                 TellFailure(Failure::Encrypted, text);
             else
                 KeepFailure(Failure::Encrypted, text);
             bResult = false;
+        } else {
+            pFile->SetPassword(password);
+            pFile->SetEncrypted(true);
         }
+        ui::ClearSecret(password);
     }
 
     if (bResult) {

@@ -1,6 +1,7 @@
 // CSaveLoad: saving a data file in place or completely, the dirty tests and
 // the writing of items and streams.
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/QBXEncryptedStorage.h"
 
 #include "corestore/events/EventScope_p.h"
 #include "corestore/kinds/FileNode.h"
@@ -213,6 +214,13 @@ namespace {
 // its owner and its attributes.
 HRESULT ReplaceStorageContents(IStorage* pFrom, IStorage* pTo)
 {
+    // An encrypted file's streams go over as they are stored, enciphered;
+    // the wrapper of the target then reads its table of lengths anew.
+    CQBXEncryptedStorageWrapper* pWrapper = CQBXEncryptedStorageWrapper::AsRoot(pTo);
+    pFrom = CQBXEncryptedStorageWrapper::Unwrap(pFrom);
+    pTo = CQBXEncryptedStorageWrapper::Unwrap(pTo);
+    if (pWrapper)
+        pWrapper->GetData()->ForgetLengths();
     std::vector<std::u16string> names;
     for (CStorageElementItr it(pTo); it.IsValid(); it.Next())
         names.push_back(Utf8ToUtf16(it.GetName()));
@@ -295,6 +303,20 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         return hr;
     }
     SetStorage(pNew.get());
+    if (pFile->IsEncrypted() && pOld && CQBXEncryptedStorage::IsStorageEncrypted(pOld)) {
+        // No plain copy of an encrypted file's content is written: without
+        // its password the save is refused.
+        CQBXEncryptedStorage cipher;
+        if (pFile->GetPassword().empty() || !cipher.CreateMarker(pNew, pFile->GetPassword()) ||
+            !InstallCipher(pFile->GetPassword())) {
+            _brtrace_("\nAn encrypted file is not saved without its password: %s\n", target.c_str());
+            SetStorage(nullptr);
+            pNew.Release();
+            file.Discard();
+            restore();
+            return E_ACCESSDENIED;
+        }
+    }
     m_csReopenPath.clear();
     m_nStreamVersion = m_nSavingVersion;
     m_bCompleteSaving = true;

@@ -8,6 +8,7 @@
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/tree/Element.h"
 #include "platform/fsutil/filesystem.h"
+#include "platform/ui/prompt.h"
 
 #include <charconv>
 #include <cstdint>
@@ -83,8 +84,25 @@ bool CDataFileDocument::Open(const std::string& path, Questions questions)
 {
     m_pSaveLoad->ClearFailure();
     m_pSaveLoad->SetRewriteRefused(questions == Questions::Refuse);
-    if (m_Doc.GetSaveLoadManager().LoadFile(m_pFile, path.c_str(), false, questions == Questions::Ask, nullptr,
-                                            false))
+    // An encrypted file's password is asked of the host whatever the
+    // questions: without it nothing can be read.
+    std::string password;
+    if (questions != Questions::Ask) {
+        m_pFile->SetFilePath(path);
+        bool bEncrypted = false, bOk = true, bTried = false;
+        if (!CSaveLoadManager::GetPassword(m_pFile, bEncrypted, bOk, password, false, &bTried)) {
+            m_pSaveLoad->KeepFailure(CSaveLoad::Failure::Encrypted,
+                                     bTried ? std::string("Password is not valid.")
+                                            : "The data file " + path + " is encrypted: a password is needed");
+            ui::ClearSecret(password);
+            return false;
+        }
+    }
+    const bool bLoaded = m_Doc.GetSaveLoadManager().LoadFile(m_pFile, path.c_str(), false,
+                                                             questions == Questions::Ask,
+                                                             password.empty() ? nullptr : password.c_str(), false);
+    ui::ClearSecret(password);
+    if (bLoaded)
         return true;
     if (m_pSaveLoad->GetFailure() == CSaveLoad::Failure::None)
         m_pSaveLoad->KeepFailure(CSaveLoad::Failure::Other, "Cannot open the data file " + path);

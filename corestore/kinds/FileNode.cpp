@@ -1,5 +1,7 @@
 #include "corestore/kinds/FileNode.h"
 
+#include "platform/ui/prompt.h"
+
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/QBXStreamHelper.h"
@@ -59,6 +61,14 @@ CFileNode::CFileNode(const CFileNode& other)
 bool CFileNode::IsChildCompatible(NODETYPE type) const
 {
     return kinds::FileAccepts(type, IsAndroidFile());
+}
+
+void CFileNode::SetPassword(const std::string& password)
+{
+    if (&password == &m_csPassword)
+        return;
+    ui::ClearSecret(m_csPassword);
+    m_csPassword = password;
 }
 
 void CFileNode::SetFileNotIdle()

@@ -111,9 +111,10 @@ public:
     void SetShared(bool b);
     bool IsSaveInPreviousVersion() const { return m_FileFlags.IsFlagOn(FF_SAVE_IN_PREVIOUS_VERSION); }
     void SetSaveInPreviousVersion(bool b) { SetFileFlag(FF_SAVE_IN_PREVIOUS_VERSION, b); }
-    // The password of an encrypted data file while it is open; never stored.
+    // The password of an encrypted data file while it is open; never stored,
+    // never copied with the item, overwritten when it is replaced.
     const std::string& GetPassword() const { return m_csPassword; }
-    void SetPassword(const std::string& password) { m_csPassword = password; }
+    void SetPassword(const std::string& password);
     bool GetNeedBackup() const { return m_bNeedBackup; }
     void SetNeedBackup(bool b) { m_bNeedBackup = b; }
     bool WasSavedManually() const { return m_bSavedManually; }

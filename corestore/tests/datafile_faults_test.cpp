@@ -2,9 +2,11 @@
 // completely, and the copy made before an older file is converted, each run
 // again and again with the Nth write, flush, permission change, rename, lock
 // or creation failing (once, then for good) until a run meets no failure.
-// Every run ends in success or a clean error, and afterwards the file on
+// An encrypted file is saved both ways too, and encrypted and decrypted in
+// place. Every run ends in success or a clean error, and afterwards the file on
 // disk is the old or the new one, whole: it opens, its items are those of
 // one of the two states, and Debian's olefile reads it.
+#include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
@@ -16,6 +18,7 @@
 #include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
+#include "servers/cipherhost/Cipherhost.h"
 #include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -36,6 +39,7 @@ using testsupport::EFailure;
 using testsupport::Outline;
 
 constexpr int kOlderVersion = 1102;
+constexpr char kPassword[] = "lantern";
 
 // --- The two states of the data file's items ----------------------------------------
 
@@ -81,6 +85,11 @@ int VersionOf(const std::string& path)
         return 0;
     CComPtr<IStorage> pStorage;
     pStorage.Attach(pRaw);
+    if (CQBXEncryptedStorage::IsStorageEncrypted(pStorage)) {
+        auto* pWrapper = new CQBXEncryptedStorageWrapper(nullptr, pStorage);
+        pWrapper->SetPassword(kPassword);
+        pStorage.Attach(pWrapper);
+    }
     IStream* pRawStream = nullptr;
     if (FAILED(pStorage->OpenStream(u"MAIN", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pRawStream)))
         return 0;
@@ -95,14 +104,21 @@ int VersionOf(const std::string& path)
 
 // --- The loop ----------------------------------------------------------------------
 
-enum class EOperation { Create, SaveInPlace, CompleteSave, CopyBeforeConversion };
+enum class EOperation { Create, SaveInPlace, CompleteSave, CopyBeforeConversion, Encrypt, Decrypt };
 
 struct FaultCase {
     const char* name;
     EOperation operation;
     EFailure failure;
     bool bAgain;   // after a failure the operation is done again, and must succeed
+    bool bEncrypted = false;   // the file saved is an encrypted one
 };
+
+// The operations on an encrypted file: those whose old file is one.
+bool StartsEncrypted(const FaultCase& c)
+{
+    return c.bEncrypted || c.operation == EOperation::Decrypt;
+}
 
 // How a run ended.
 struct Outcome {
@@ -118,6 +134,7 @@ protected:
           m_Path(m_Folder + "/main.wd3"),
           m_Kept(testsupport::MakeTempFolder("seen"))
     {
+        RegisterCipherhostClasses();
     }
 
     // The file every run but a creation starts from.
@@ -128,6 +145,9 @@ protected:
         ASSERT_EQ(doc.Create(m_Path, GetParam().operation == EOperation::CopyBeforeConversion ? kOlderVersion : -1),
                   S_OK);
         doc.Close();
+        if (StartsEncrypted(GetParam())) {
+            ASSERT_TRUE(CQBXEncryptedStorage().ProcessFile(m_Path, kPassword, true, true));
+        }
         m_Old = testsupport::ReadFile(m_Path);
         ASSERT_EQ(VersionOf(m_Path), GetParam().operation == EOperation::CopyBeforeConversion ? kOlderVersion : 1104);
     }
@@ -151,6 +171,15 @@ protected:
         case EOperation::CopyBeforeConversion:
             doc.Close();
             return doc.Open(path) ? S_OK : E_FAIL;
+        case EOperation::Encrypt:
+        case EOperation::Decrypt: {
+            std::string why;
+            if (CQBXEncryptedStorage().ProcessFile(path, kPassword, operation == EOperation::Encrypt, true, &why))
+                return S_OK;
+            if (why.empty())
+                ADD_FAILURE() << "a failure without a reason";
+            return E_FAIL;
+        }
         }
         return E_UNEXPECTED;
     }
@@ -164,6 +193,8 @@ protected:
         // Loading is where a run starts from, not what it tests (but for a
         // conversion, which happens while loading).
         if (GetParam().operation == EOperation::SaveInPlace || GetParam().operation == EOperation::CompleteSave) {
+            if (GetParam().bEncrypted)
+                doc.GetFileItem()->SetPassword(kPassword);
             if (!doc.Open(m_Path)) {
                 ADD_FAILURE() << "the old file does not load";
                 return outcome;
@@ -221,7 +252,10 @@ protected:
         }
         EXPECT_EQ(testsupport::ListFolder(m_Folder), expected) << "run " << n << ": files left beside it";
         const int version = VersionOf(m_Path);
+        const bool bEncrypted = CQBXEncryptedStorage::IsFileEncrypted(m_Path);
         CDataFileDocument check(nullptr, CDataFileDocument::Access::Inspect);
+        if (bEncrypted)
+            check.GetFileItem()->SetPassword(kPassword);
         try {
             ASSERT_TRUE(check.Open(m_Path)) << "run " << n << ": the file does not open";
         } catch (const CQBXException& e) {
@@ -233,8 +267,22 @@ protected:
             EXPECT_EQ(seen, m_OutlineA) << "run " << n;
             EXPECT_EQ(version, 1104) << "run " << n;
             break;
+        case EOperation::Encrypt:
+        case EOperation::Decrypt: {
+            EXPECT_EQ(seen, m_OutlineA) << "run " << n;
+            // Processed whole, or the old bytes untouched.
+            const bool bProcessed = bEncrypted == (operation == EOperation::Encrypt);
+            if (outcome.bSucceeded) {
+                EXPECT_TRUE(bProcessed) << "run " << n << ": reported done, yet not processed";
+            }
+            if (!bProcessed) {
+                EXPECT_EQ(testsupport::ReadFile(m_Path), m_Old) << "run " << n << ": not processed, yet changed";
+            }
+            break;
+        }
         case EOperation::SaveInPlace:
         case EOperation::CompleteSave:
+            EXPECT_EQ(bEncrypted, GetParam().bEncrypted) << "run " << n;
             if (outcome.bSucceeded) {
                 EXPECT_EQ(seen, m_OutlineB) << "run " << n << ": the save succeeded, the file must hold the new state";
             } else {
@@ -331,7 +379,14 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CompleteSaveForGood", EOperation::CompleteSave, EFailure::ForGood, false},
         FaultCase{"CopyBeforeConversionOnce", EOperation::CopyBeforeConversion, EFailure::Once, false},
         FaultCase{"CopyBeforeConversionOnceThenAgain", EOperation::CopyBeforeConversion, EFailure::Once, true},
-        FaultCase{"CopyBeforeConversionForGood", EOperation::CopyBeforeConversion, EFailure::ForGood, false}),
+        FaultCase{"CopyBeforeConversionForGood", EOperation::CopyBeforeConversion, EFailure::ForGood, false},
+        FaultCase{"EncryptedSaveInPlaceOnce", EOperation::SaveInPlace, EFailure::Once, false, true},
+        FaultCase{"EncryptedCompleteSaveOnce", EOperation::CompleteSave, EFailure::Once, false, true},
+        FaultCase{"EncryptedCompleteSaveForGood", EOperation::CompleteSave, EFailure::ForGood, false, true},
+        FaultCase{"EncryptOnce", EOperation::Encrypt, EFailure::Once, false},
+        FaultCase{"EncryptForGood", EOperation::Encrypt, EFailure::ForGood, false},
+        FaultCase{"DecryptOnce", EOperation::Decrypt, EFailure::Once, false},
+        FaultCase{"DecryptForGood", EOperation::Decrypt, EFailure::ForGood, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -630,7 +630,7 @@ TEST_F(DataFileTest, ACompleteSaveFlushesTheNewFileBeforeTheRenameAndTheFolderAf
     EXPECT_NE(itFolder, fs.m_Steps.end()) << "no flush of the folder after the rename";
 }
 
-TEST_F(DataFileTest, AnEncryptedFileIsRefusedAndLeftUntouched)
+TEST_F(DataFileTest, AnEncryptedFileWithoutItsPasswordIsRefusedAndLeftUntouched)
 {
     MakeSample();
     WriteRawStream(m_Path, "3899E6F2D6A74A10AD05A19DE6E9ED", std::string(8, 'x'));
@@ -640,7 +640,7 @@ TEST_F(DataFileTest, AnEncryptedFileIsRefusedAndLeftUntouched)
     EXPECT_FALSE(doc.GetFileItem()->IsOpen());
     EXPECT_EQ(ReadFile(m_Path), before);
     ASSERT_FALSE(m_Prompt.GetRecords().empty());
-    EXPECT_NE(m_Prompt.GetRecords().back().text.find("is encrypted"), std::string::npos);
+    EXPECT_EQ(m_Prompt.GetRecords().back().text, "Password can not be empty.");
 }
 
 TEST_F(DataFileTest, ClosingSavesAndDeletesTheItems)
