@@ -1,4 +1,5 @@
 #include "fuzz/compressedimage_exercise.h"
+#include "fuzz/memory_stream.h"
 
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
@@ -12,32 +13,6 @@
 #include <vector>
 
 namespace {
-
-CComPtr<IStream> StreamOf(const BYTE* data, std::size_t size)
-{
-    CComPtr<IStream> pStream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &pStream)))
-        return nullptr;
-    ULONG written = 0;
-    if (size > 0 && FAILED(pStream->Write(data, static_cast<ULONG>(size), &written)))
-        return nullptr;
-    LARGE_INTEGER start {};
-    pStream->Seek(start, STREAM_SEEK_SET, nullptr);
-    return pStream;
-}
-
-std::vector<BYTE> BytesOf(IStream* pStream)
-{
-    STATSTG stat {};
-    pStream->Stat(&stat, STATFLAG_NONAME);
-    std::vector<BYTE> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    LARGE_INTEGER start {};
-    pStream->Seek(start, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    if (!bytes.empty())
-        pStream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    return bytes;
-}
 
 // Written and read again: the same picture. A record without bytes or of
 // no known type has nothing to show and is written as an empty one.

@@ -29,18 +29,6 @@ namespace {
 
 thread_local CRtfOfscreenEditorHolder t_holder;
 
-// The calling thread's main window: its thread object's (which is the
-// application's unless it names its own), or on the application's thread
-// the application's; none on other threads.
-HWND GetThreadMainWindow()
-{
-    if (CWinThread* thread = AfxGetThread())
-        return thread->GetMainWnd();
-    if (IsApplicationThread())
-        return GetMainWindow();
-    return nullptr;
-}
-
 long CharCount(const std::string& text)
 {
     long n = 0;
@@ -50,6 +38,15 @@ long CharCount(const std::string& text)
 }
 
 }  // namespace
+
+HWND GetThreadMainWindow()
+{
+    if (CWinThread* thread = AfxGetThread())
+        return thread->GetMainWnd();
+    if (IsApplicationThread())
+        return GetMainWindow();
+    return nullptr;
+}
 
 CRtfOfscreenEditor::CRtfOfscreenEditor(HWND window) : m_hWnd(window) {}
 

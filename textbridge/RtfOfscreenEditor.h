@@ -16,6 +16,12 @@
 
 #include <string>
 
+// The calling thread's main window, the host that the editor hangs from
+// and that the item kinds send their requests to: its thread object's
+// (which is the application's unless it names its own), or on the
+// application's thread the application's; none on other threads.
+HWND GetThreadMainWindow();
+
 // Kinds of embedded files, as the item text counts them (kind 1: the file
 // is shown as its icon).
 constexpr int kAttachmentKindIcon = 1;

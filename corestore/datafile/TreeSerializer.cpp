@@ -426,6 +426,10 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         out.set_filename(pAttachment->GetFileName());
         return;
     }
+    if (const auto* pReport = dynamic_cast<const CReportNode*>(pItem)) {
+        record.mutable_reportdata()->set_marker(pReport->GetMarker());
+        return;
+    }
     if (mailblocks::WriteBlock(pItem, record))
         return;
     if (const auto* pBin = dynamic_cast<const CRecycleBinNode*>(pItem)) {
@@ -1081,6 +1085,11 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
             pAttachment->SetStoredNames(FromStored(in.displayname()), FromStored(in.diskname()),
                                         FromStored(in.filename()));
         }
+        return;
+    }
+    if (auto* pReport = dynamic_cast<CReportNode*>(pItem)) {
+        if (record.has_reportdata())
+            pReport->SetStoredMarker(FromStored(record.reportdata().marker()));
         return;
     }
     if (mailblocks::ReadBlock(record, pItem))

@@ -310,6 +310,8 @@ CNode* CQBX::CreateNodeObjectRaw(NODETYPE type, const CQBXID& id)
         case NT_FILE_LINK: pNode = std::make_unique<CFileLinkNode>(id); break;
         case NT_REPORT: pNode = std::make_unique<CReportNode>(id); break;
         case NT_OLE: pNode = std::make_unique<COleNode>(id); break;
+        // Shortcuts are made by their own code; one read from a file is made here.
+        case NT_SHORTCUT: pNode = std::make_unique<CShortcutNode>(id); break;
         case NT_ROOT: pNode = std::make_unique<CQBXMainNode>(id); break;
         case NT_GRID_HEADER: pNode = std::make_unique<CGridHeaderNode>(id); break;
         case NT_TRANSPORTER: pNode = std::make_unique<CTransporterNode>(id); break;

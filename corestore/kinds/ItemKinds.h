@@ -3,16 +3,22 @@
 // kinds it accepts; whatever it stores is kept whole (GetStoredRecord) until
 // its own reader comes, so no data file loses an item's content. The kinds
 // with more of their own are in DBField.h, FileNode.h, TopicNode.h, RecycleBinNode.h,
-// GridHeader.h and the calendar's CalendarNode.h, CalTopicNode.h and
+// GridHeader.h, HTMLNoteNode.h, ShortcutNode.h, ReportNode.h, WebPageNode.h,
+// OleNode.h and the calendar's CalendarNode.h, CalTopicNode.h and
 // CalTaskNode.h. The thread that owns the model uses them.
 #pragma once
 
 #include "corestore/tree/Element.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/HTMLNoteNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/OleNode.h"
 #include "corestore/kinds/RecycleBinNode.h"
+#include "corestore/kinds/ReportNode.h"
+#include "corestore/kinds/ShortcutNode.h"
 #include "corestore/kinds/TopicNode.h"
+#include "corestore/kinds/WebPageNode.h"
 
 #include <string>
 #include <vector>
@@ -86,14 +92,6 @@ public:
     using CLeastKind::CLeastKind;
     bool IsChildCompatible(NODETYPE type) const override { return IsDBFieldType(type); }
 };
-class CHTMLNoteNode : public kinds::CLeastKind<CHTMLNoteNode, NT_HTML_NOTE> {
-public:
-    using CLeastKind::CLeastKind;
-};
-class CWebPageNode : public kinds::CLeastKind<CWebPageNode, NT_WEB_PAGE> {
-public:
-    using CLeastKind::CLeastKind;
-};
 class CFolderLinkNode : public kinds::CLeastKind<CFolderLinkNode, NT_FOLDER_LINK> {
 public:
     using CLeastKind::CLeastKind;
@@ -107,14 +105,6 @@ public:
     using CLeastKind::CLeastKind;
 };
 class CFileLinkNode : public kinds::CLeastKind<CFileLinkNode, NT_FILE_LINK> {
-public:
-    using CLeastKind::CLeastKind;
-};
-class CReportNode : public kinds::CLeastKind<CReportNode, NT_REPORT> {
-public:
-    using CLeastKind::CLeastKind;
-};
-class COleNode : public kinds::CLeastKind<COleNode, NT_OLE> {
 public:
     using CLeastKind::CLeastKind;
 };

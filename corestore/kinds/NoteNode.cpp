@@ -601,3 +601,40 @@ void CNoteNode::CheckContent(CSaveLoad& file, std::vector<std::string>& faults) 
     m_Data.CheckBody(faults);
     CheckAttachments(*this, m_Data.GetAttachments(), file, faults);
 }
+
+// --- Template stamps ------------------------------------------------------------------------
+
+void CNoteNode::ProcessTemplateStamps()
+{
+    MakeSureLoaded();
+    CQBX* pQBX = GetQBX();
+    CQBXOptions* pOptions = pQBX ? pQBX->GetOptions() : nullptr;
+    if (!pOptions)
+        return;
+    static constexpr struct {
+        const char* pKey;
+        UINT nCommand;
+    } kStamps[] = {{"TimeMarker", 40114}, {"DateMarker", 40113}, {"CountMarker", 40112}, {"AddressMarker", 42928}};
+    constexpr UINT kCountDone = 42971;
+    for (const auto& stamp : kStamps) {
+        std::string marker;
+        if (!pOptions->GetText("StampingGroup", stamp.pKey, marker) || marker.empty())
+            continue;
+        const int nReplaced = m_Data.ReplaceString(marker.c_str(), pOptions->GetCommandText(stamp.nCommand).c_str());
+        if (stamp.nCommand == 40112 && nReplaced > 0)
+            pOptions->GetCommandText(kCountDone);
+    }
+    std::string caret;
+    if (!pOptions->GetText("StampingGroup", "CaretMarker", caret) || caret.empty())
+        return;
+    long nPos = -1;
+    int nLength = 0;
+    m_Data.SearchString(caret.c_str(), 0, true, &nPos, &nLength);
+    if (nPos < 0)
+        return;
+    m_Data.ReplaceBlock(nPos, nLength, " ");
+    // The caret goes where the marker began.
+    m_Data.SetCaretPos(nPos);
+    if (!IsRetainEditState())
+        SetRetainEditState(true);
+}

@@ -64,6 +64,10 @@ public:
     CTXAttachments& GetAttachments() { return m_Data.GetAttachments(); }
     long GetCaretPos();
     void SetCaretPos(long nPos);
+    // The stamping markers of a note made from a template replaced by the
+    // host's texts (time, date, count, address); the caret marker becomes a
+    // blank and the caret, and the note then keeps its edit state.
+    void ProcessTemplateStamps() override;
     // The kept text while not fully loaded, else the body's.
     std::string GetPlainText() const override;
     // The kept text while not fully loaded, else null.

@@ -297,7 +297,8 @@ TEST_P(RefusedKinds, RaiseUnknownElementType)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedKinds,
-                         ::testing::Values(0, 3, 22, 23, 27, 28, 36, 38, 40, 52, 53, 60),
+                         // Kind 52 is made: shortcuts are read back from data files.
+                         ::testing::Values(0, 3, 22, 23, 27, 28, 36, 38, 40, 53, 60),
                          [](const auto& info) { return "kind" + std::to_string(info.param); });
 
 TEST_F(Factory, MakingWithAnIdentifierEntersItUnderIt)

@@ -3,14 +3,26 @@
 // off-screen editor where a rich text needs it.
 #include "corestore/texts/MsgData.h"
 #include "textbridge/RtfOfscreenEditor.h"
+#include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/texts/RTFRequest.h"
+#include "platform/wintypes/messages.h"
 
+#include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/LogCapture.h"
+#include "corestore/kinds/CompressedImage.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,12 +32,31 @@ void SetRtf(CMsgData& data, const std::string& rtf)
                     true);
 }
 
-// A thread main window, which the off-screen editor hangs from.
+// One request as the host received it.
+struct RecordedRequest {
+    std::int32_t nCode;
+    CQBXID id;
+    const void* pArg1;
+    const void* pArg2;
+    std::int32_t nLevel;
+    std::string text;   // the text of code 2
+};
+
+// A thread main window, which the off-screen editor hangs from; it is also
+// a host that records the rich-text requests and builds their text (plain
+// pieces into one RTF paragraph) for code 11.
 class MsgDataEditing : public testsupport::ModelTest {
 protected:
-    MsgDataEditing() : m_hMain(CreateMessageWindow([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }))
+    MsgDataEditing()
+        : m_hMain(CreateMessageWindow(
+              [this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+                  if (message != WM_QBX_RTF_REQUEST)
+                      return 0;
+                  return Answer(*reinterpret_cast<CRTFRequest*>(wParam));
+              }))
     {
         SetMainWindow(m_hMain);
+        m_BuildID.Create();
     }
     ~MsgDataEditing() override
     {
@@ -34,7 +65,39 @@ protected:
         DestroyWindow(m_hMain);
     }
 
+    LRESULT Answer(CRTFRequest& request)
+    {
+        RecordedRequest seen {request.m_nCode, request.m_ID, request.m_pArg1, request.m_pArg2, request.m_nLevel, {}};
+        switch (request.m_nCode) {
+        case CRTFRequest::kBegin:
+            m_Built.clear();
+            request.m_ID = m_BuildID;
+            break;
+        case CRTFRequest::kText:
+            seen.text = static_cast<const char*>(request.m_pArg1);
+            m_Built += seen.text;
+            break;
+        case CRTFRequest::kMsgData:
+            m_Built += static_cast<const CMsgData*>(request.m_pArg1)->GetPlainText();
+            break;
+        case CRTFRequest::kStore: {
+            std::string rtf = "{\\rtf1\\ansi ";
+            for (char c : m_Built)
+                rtf += c == '\r' ? std::string() : c == '\n' ? std::string("\\par ") : std::string(1, c);
+            SetRtf(*const_cast<CMsgData*>(static_cast<const CMsgData*>(request.m_pArg1)), rtf + "}");
+            break;
+        }
+        default: break;
+        }
+        m_Requests.push_back(seen);
+        return m_nAnswer;
+    }
+
     HWND m_hMain;
+    CQBXID m_BuildID;
+    std::string m_Built;
+    LRESULT m_nAnswer = 1;
+    std::vector<RecordedRequest> m_Requests;
 };
 
 enum class Kind { None, Text, Rtf, Html };
@@ -189,6 +252,241 @@ TEST_F(MsgDataEditing, AppendAttachmentsNeedsAnItemOfADocument)
     target.AppendAttachments(nullptr, source);
     EXPECT_TRUE(log.HasAssertion("pThis"));
     EXPECT_EQ(target.GetAttachments().Count(), 0);
+}
+
+TEST_F(MsgDataEditing, RtfBehindRtfIsBuiltByTheHostInTheRequestsOrder)
+{
+    CMsgData self;
+    CMsgData other;
+    Fill(self, Kind::Rtf, "first words");
+    Fill(other, Kind::Rtf, "second words");
+    self.Join(other, "==");
+    ASSERT_EQ(m_Requests.size(), 6u);
+    const std::int32_t codes[] = {CRTFRequest::kBegin, CRTFRequest::kMsgData, CRTFRequest::kText,
+                                  CRTFRequest::kMsgData, CRTFRequest::kStore, CRTFRequest::kEnd};
+    const void* args[] = {nullptr, &self, nullptr, &other, &self, nullptr};
+    for (std::size_t i = 0; i < m_Requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_Requests[i].nCode, codes[i]);
+        EXPECT_EQ(m_Requests[i].nLevel, -1);
+        EXPECT_EQ(m_Requests[i].pArg2, nullptr);
+        // Code 0 goes out without an identifier; every later one carries the host's.
+        EXPECT_EQ(m_Requests[i].id, i == 0 ? CQBXID() : m_BuildID);
+        if (i != 2) {
+            EXPECT_EQ(m_Requests[i].pArg1, args[i]);
+        }
+    }
+    EXPECT_EQ(m_Requests[2].text, "==\r\n");
+    EXPECT_EQ(self.GetType(), CMsgData::MDT_RTF);
+    EXPECT_NE(self.GetPlainText().find("first words=="), std::string::npos) << self.GetPlainText();
+    EXPECT_NE(self.GetPlainText().find("second words"), std::string::npos) << self.GetPlainText();
+}
+
+TEST_F(MsgDataEditing, AHostThatRefusesTheBuildGetsNoFurtherRequest)
+{
+    m_nAnswer = 0;
+    CMsgData self;
+    CMsgData other;
+    Fill(self, Kind::Rtf, "first words");
+    Fill(other, Kind::Rtf, "second words");
+    testsupport::CLogCapture log;
+    self.Join(other, "==");
+    ASSERT_EQ(m_Requests.size(), 1u);
+    EXPECT_TRUE(log.HasAssertion("1 == lRes"));
+    EXPECT_NE(self.GetPlainText().find("first words"), std::string::npos);
+    EXPECT_EQ(self.GetPlainText().find("second words"), std::string::npos);
+}
+
+// A PNG file of one colour.
+void WritePng(const std::string& path, COLORREF colour)
+{
+    CCompressedImage image;
+    ASSERT_TRUE(image.CreateFromScratch(6, 4, colour, CCompressedImage::PNG_IMAGE));
+    ASSERT_TRUE(image.ExportToFile(path.c_str()));
+}
+
+TEST_F(MsgDataEditing, HtmlWithTwoEmbeddedPicturesBecomesRtfWithBothPlaced)
+{
+    const std::string folder = testsupport::MakeTempFolder("htmlpictures");
+    WritePng(folder + "/red.png", RGB(255, 0, 0));
+    WritePng(folder + "/blue.png", RGB(0, 0, 255));
+    CMsgData body;
+    body.SetHTMLData("<html><body><p>first <img src=\"cid/Red.PNG\"> middle</p>"
+                     "<p>then <img src=\"about:blue.png\"> end</p></body></html>",
+                     true);
+    body.GetAttachments().Add(new CTXPictureAttachment(nullptr, 1, folder + "/red.png"));
+    body.GetAttachments().Add(new CTXPictureAttachment(nullptr, 2, folder + "/blue.png"));
+    ASSERT_TRUE(body.Convert(CMsgData::MDT_RTF));
+    EXPECT_EQ(body.GetType(), CMsgData::MDT_RTF);
+    const CTXAttachment* pRed = body.GetAttachments()[0];
+    const CTXAttachment* pBlue = body.GetAttachments()[1];
+    EXPECT_TRUE(pRed->GetViewAsImage());
+    EXPECT_TRUE(pBlue->GetViewAsImage());
+    EXPECT_GE(pRed->GetAbsTextPosition(), 0);
+    EXPECT_GT(pBlue->GetAbsTextPosition(), pRed->GetAbsTextPosition());
+    // Both pictures are in the RTF, each once, in the text's order.
+    CRtfOfscreenEditor* pEditor = CRtfOfscreenEditor::GetThreadInstance();
+    ASSERT_NE(pEditor, nullptr);
+    body.SetRTFToEditor(pEditor);
+    long nRed = -1, nBlue = -1;
+    EXPECT_TRUE(pEditor->GetImageAbsPosition((folder + "/red.png").c_str(), nRed));
+    EXPECT_TRUE(pEditor->GetImageAbsPosition((folder + "/blue.png").c_str(), nBlue));
+    EXPECT_LT(nRed, nBlue);
+    int nPictures = 0;
+    CTerFontItr it(pEditor->GetWindow(), 128);
+    for (bool ok = it.First(); ok; ok = it.Next())
+        ++nPictures;
+    EXPECT_EQ(nPictures, 2);
+    const std::string text = body.GetPlainText();
+    EXPECT_LT(text.find("first"), text.find("then")) << text;
+}
+
+TEST_F(MsgDataEditing, AScriptAndALoopbackPictureAreNeitherRunNorFetched)
+{
+    // A listening socket on loopback that nobody may reach.
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string folder = testsupport::MakeTempFolder("htmlscript");
+    const std::string marker = folder + "/ran";
+    CMsgData body;
+    body.SetHTMLData(("<html><head><script>document.write('<img src=\"" + url +
+                      "/w.png\">');</script></head><body onload=\"location='" + url + "/load'\">"
+                      "<p>words <img src=\"" + url + "/remote.png\"> more</p>"
+                      "<iframe src=\"" + url + "/frame\"></iframe></body></html>")
+                         .c_str(),
+                     true);
+    ASSERT_TRUE(body.Convert(CMsgData::MDT_RTF));
+    EXPECT_EQ(body.GetType(), CMsgData::MDT_RTF);
+    EXPECT_NE(body.GetPlainText().find("words"), std::string::npos);
+    // No connection is waiting to be accepted: nothing reached the server.
+    int accepted = ::accept(listener, nullptr, nullptr);
+    EXPECT_LT(accepted, 0);
+    EXPECT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK);
+    if (accepted >= 0)
+        ::close(accepted);
+    ::close(listener);
+}
+
+TEST_F(MsgDataEditing, SearchStringFindsForwardAndBackAndGivesTheLength)
+{
+    CMsgData rtf;
+    SetRtf(rtf, "{\\rtf1\\ansi one two one}");
+    long nPos = -2;
+    int nLength = -2;
+    EXPECT_EQ(rtf.SearchString("one", 0, true, &nPos, &nLength), 0);
+    EXPECT_EQ(nPos, 0);
+    EXPECT_EQ(nLength, 3);
+    EXPECT_EQ(rtf.SearchString("one", 1, true, &nPos, &nLength), 8);
+    EXPECT_EQ(rtf.SearchString("one", -1, false, &nPos, &nLength), 8);
+    EXPECT_EQ(rtf.SearchString("absent", 0, true, &nPos, &nLength), -1);
+    EXPECT_EQ(nLength, 0);
+    CMsgData text;
+    text.SetTextData("plain text", true, true);
+    EXPECT_EQ(text.SearchString("text", 0, true, &nPos, &nLength), 6);
+    EXPECT_EQ(text.GetType(), CMsgData::MDT_TEXT);
+    EXPECT_EQ(text.GetTotalLines(), 1);
+}
+
+TEST_F(MsgDataEditing, WithoutAnEditorTheEditorOperationsAnswerNothing)
+{
+    CRtfOfscreenEditor::ClearThreadInstance();
+    SetMainWindow(nullptr);
+    CMsgData rtf;
+    SetRtf(rtf, "{\\rtf1\\ansi words}");
+    long nSize = 7;
+    std::string line;
+    EXPECT_EQ(rtf.SearchString("words", 0, true, nullptr, nullptr), -1);
+    EXPECT_EQ(rtf.GetLine(0, line), -1);
+    EXPECT_EQ(rtf.GetTotalLines(), -1);
+    EXPECT_EQ(rtf.DeleteBlock(0, -1), 0);
+    EXPECT_EQ(rtf.GetRtfBlock(0, -1, nSize), nullptr);
+    EXPECT_EQ(nSize, 0);
+    EXPECT_EQ(rtf.AppendRTFBuff(reinterpret_cast<const BYTE*>("{\\rtf1 x}"), 9), 0);
+    EXPECT_NE(rtf.GetPlainText().find("words"), std::string::npos);
+}
+
+TEST_F(MsgDataEditing, ReinsertingPutsAnObjectPastTheEndOnTheLastLine)
+{
+    const std::string folder = testsupport::MakeTempFolder("reinsert");
+    WritePng(folder + "/dot.png", RGB(0, 128, 0));
+    CMsgData rtf;
+    SetRtf(rtf, "{\\rtf1\\ansi line one\\par line two}");
+    auto* pFar = new CTXPictureAttachment(nullptr, 1, folder + "/dot.png");
+    pFar->SetAbsTextPosition(-1);
+    pFar->SetTextPosition(40, 3);
+    pFar->SetViewAsImage(true);
+    rtf.GetAttachments().Add(pFar);
+    auto* pAbsolute = new CTXFileAttachment(nullptr, 2, folder + "/dot.png");
+    pAbsolute->SetAbsTextPosition(-1);
+    // Column -1: the line field is an absolute position.
+    pAbsolute->SetTextPosition(5, -1);
+    rtf.GetAttachments().Add(pAbsolute);
+    rtf.ReinsertAttachmentsInRTF();
+    long nLine = -1, nColumn = -1;
+    pFar->GetTextPosition(nLine, nColumn);
+    EXPECT_EQ(nLine, 1);
+    EXPECT_EQ(nColumn, 3);
+    pAbsolute->GetTextPosition(nLine, nColumn);
+    EXPECT_EQ(nLine, 0);
+    EXPECT_EQ(nColumn, 5);
+    CRtfOfscreenEditor* pEditor = CRtfOfscreenEditor::GetThreadInstance();
+    rtf.SetRTFToEditor(pEditor);
+    int nObjects = 0;
+    CTerFontItr it(pEditor->GetWindow(), 128);
+    for (bool ok = it.First(); ok; ok = it.Next())
+        ++nObjects;
+    EXPECT_EQ(nObjects, 2);
+}
+
+// --- Template stamps ----------------------------------------------------------------------------
+
+class TemplateStamps : public MsgDataEditing {
+protected:
+    TemplateStamps()
+    {
+        m_Options.SetText("StampingGroup", "TimeMarker", "%TIME%");
+        m_Options.SetText("StampingGroup", "DateMarker", "%DATE%");
+        m_Options.SetText("StampingGroup", "CountMarker", "%N%");
+        m_Options.SetText("StampingGroup", "AddressMarker", "");
+        m_Options.SetText("StampingGroup", "CaretMarker", "%CARET%");
+        m_Options.SetCommandText(40114, "10:15");
+        m_Options.SetCommandText(40113, "2026-12-27");
+        m_Options.SetCommandText(40112, "7");
+        m_Options.SetCommandText(42928, "never used");
+        m_Doc.SetOptions(&m_Options);
+    }
+    ~TemplateStamps() override { m_Doc.SetOptions(nullptr); }
+
+    testsupport::CFakeOptions m_Options;
+};
+
+TEST_F(TemplateStamps, MarkersBecomeTheHostsTextsAndTheCaretMarkerTheCaret)
+{
+    auto* pNote = dynamic_cast<CNoteNode*>(Add(m_Doc.GetRootElement(), NT_NOTE, "from template"));
+    ASSERT_NE(pNote, nullptr);
+    pNote->GetData().SetTextData("At %TIME% on %DATE%, no. %N% and %N%: %CARET%done", true, true);
+    pNote->SetRetainEditState(false);
+    pNote->ProcessTemplateStamps();
+    EXPECT_EQ(pNote->GetData().GetPlainText(), "At 10:15 on 2026-12-27, no. 7 and 7:  done");
+    EXPECT_EQ(pNote->GetData().GetCaretPos(), 37);
+    EXPECT_TRUE(pNote->IsRetainEditState());
+
+    // A rich body is stamped through the editor and stays rich.
+    auto* pRich = dynamic_cast<CNoteNode*>(Add(m_Doc.GetRootElement(), NT_NOTE, "rich"));
+    SetRtf(pRich->GetData(), "{\\rtf1\\ansi %DATE% and %CARET%here}");
+    pRich->ProcessTemplateStamps();
+    EXPECT_EQ(pRich->GetData().GetType(), CMsgData::MDT_RTF);
+    EXPECT_NE(pRich->GetData().GetPlainText().find("2026-12-27 and  here"), std::string::npos)
+        << pRich->GetData().GetPlainText();
+    EXPECT_EQ(pRich->GetData().GetCaretPos(), 15);
 }
 
 }  // namespace

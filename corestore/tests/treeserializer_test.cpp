@@ -432,7 +432,6 @@ const BlockCase kBlocks[] = {
     {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
     {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
     {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
-    {"report", NT_REPORT, PBElement::kReportDataFieldNumber},
 };
 
 // The kinds that read their block into the item and write it from there.
@@ -444,6 +443,7 @@ const BlockCase kBuiltBlocks[] = {
     {"email", NT_EMAIL, PBElement::kEmailDataFieldNumber},
     {"rtfEmail", NT_EMAIL_11, PBElement::kEmailDataFieldNumber},
     {"localMail", NT_LOCAL_MAIL, PBElement::kLocalMailDataFieldNumber},
+    {"report", NT_REPORT, PBElement::kReportDataFieldNumber},
 };
 
 class KeptBlock : public TreeTest, public ::testing::WithParamInterface<BlockCase> {};

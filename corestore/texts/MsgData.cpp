@@ -3,6 +3,9 @@
 #include "corestore/tree/Element.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/texts/RTFHtmlConverter.h"
+#include "corestore/texts/RTFRequest.h"
+#include "corestore/texts/HTMLPictureSources.h"
+#include "corestore/kinds/HTMLNoteNode.h"
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/ZipBlock.h"
@@ -18,6 +21,7 @@
 #include "platform/xdg/xdgdirs.h"
 #include "textbridge/RtfOfscreenEditor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -312,13 +316,19 @@ bool CMsgData::ConvertRTFToHTML()
 
 bool CMsgData::ConvertHTMLToRTF()
 {
-    if (m_eType != MDT_HTML)
+    if (m_eType == MDT_RTF)
+        return true;
+    if (m_eType != MDT_HTML) {
+        corestore::Assert("MDT_HTML == CurrentType", kSource, __LINE__);
         return false;
+    }
+    _brtrace_("HR2");
+    ExpandFileNamesInHTML();
     CRowBytes bytes;
     GetUnzippedRowBytes(bytes);
     CRTFHtmlConverter converter;
-    if (!converter.HTMLToRtf(bytes, m_csAttachmentDir.c_str())) {
-        corestore::Assert("bRes", kSource, __LINE__);
+    if (!converter.HTMLToRtf(bytes, PictureFolder().c_str())) {
+        corestore::Assert("bOk", kSource, __LINE__);
         return false;
     }
     // The converter's output ends with a zero that is not part of the RTF.
@@ -326,7 +336,106 @@ bool CMsgData::ConvertHTMLToRTF()
     while (nSize > 0 && bytes.GetBuffer()[nSize - 1] == 0)
         --nSize;
     SetRTFData(bytes.GetBuffer(), nSize, std::string(), true, true);
-    return m_eType == MDT_RTF;
+    if (m_eType != MDT_RTF)
+        return false;
+    if (!m_Attachments.IsEmpty()) {
+        PlacePictures(converter);
+        ReinsertAttachmentsInRTF();
+    }
+    _brtrace_("ConvertHtmlToRtf Ok\n");
+    return true;
+}
+
+std::string CMsgData::PictureFolder() const
+{
+    if (!m_csAttachmentDir.empty())
+        return m_csAttachmentDir;
+    // The pictures may come only from the objects' own folder.
+    std::string folder;
+    for (CTXAttachments::Itr it(&m_Attachments); it.IsValid(); it.Next()) {
+        const std::string path = it.Current()->GetFilePath();
+        const std::string own = FileSystem::ExtractPath(path);
+        if (own.empty() || (!folder.empty() && own != folder))
+            return {};
+        folder = own;
+    }
+    return folder;
+}
+
+void CMsgData::PlacePictures(CRTFHtmlConverter& converter)
+{
+    DWORD nCount = 0;
+    if (!converter.GetPictureCount(nCount)) {
+        corestore::Assert("bPictureCountOk", kSource, __LINE__);
+        return;
+    }
+    if (nCount > 0 && static_cast<int>(nCount) != m_Attachments.Count()) {
+        corestore::Assert("nImageCount == pAttachments->Count()", kSource, __LINE__);
+        _brtrace_("Atts cnt diff: %d, %d\n", static_cast<int>(nCount), m_Attachments.Count());
+    }
+    for (DWORD i = 0; i < nCount; ++i) {
+        std::string picture;
+        if (!converter.GetPictureName(i, picture)) {
+            corestore::Assert("FALSE", kSource, __LINE__);
+            continue;
+        }
+        if (picture.empty()) {
+            corestore::Assert("0 < csImagePath.GetLength()", kSource, __LINE__);
+            continue;
+        }
+        int nObject = m_Attachments.FindPath(picture);
+        if (nObject < 0)
+            nObject = m_Attachments.FindFilename(FileSystem::ExtractFile(picture));
+        if (nObject < 0) {
+            _brtrace_("Unable to find \"%s\" in attachments list\n", picture.c_str());
+            continue;
+        }
+        CTXAttachment* pObject = m_Attachments.GetAt(nObject);
+        long nPos = -1;
+        if (!GetImagePositionInRTF(pObject->GetFilePath(), nPos) &&
+            !GetImagePositionInRTF(picture, nPos)) {
+            corestore::Assert("bPositionFound", kSource, __LINE__);
+            continue;
+        }
+        if (nPos < 0) {
+            corestore::Assert("-1 < nAbsPos", kSource, __LINE__);
+            continue;
+        }
+        pObject->SetAbsTextPosition(nPos);
+        pObject->SetViewAsImage(true);
+    }
+}
+
+bool CMsgData::GetImagePositionInRTF(const std::string& path, long& nPos) const
+{
+    if (m_eType != MDT_RTF) {
+        corestore::Assert("MDT_RTF == CurrentType", kSource, __LINE__);
+        return false;
+    }
+    CRtfOfscreenEditor* pEditor = CRtfOfscreenEditor::GetThreadInstance();
+    if (!pEditor) {
+        corestore::Assert("pEditor", kSource, __LINE__);
+        return false;
+    }
+    SetRTFToEditor(pEditor);
+    const bool bFound = pEditor->GetImageAbsPosition(path.c_str(), nPos);
+    pEditor->New();
+    return bFound;
+}
+
+void CMsgData::ExpandFileNamesInHTML()
+{
+    if (m_eType != MDT_HTML) {
+        corestore::Assert("MDT_HTML == CurrentType", kSource, __LINE__);
+        return;
+    }
+    std::string html = BodyText();
+    if (html.empty()) {
+        corestore::Assert("0 < csHTML.GetLength()", kSource, __LINE__);
+        return;
+    }
+    if (ExpandHtmlPictureSources(html, m_Attachments))
+        SetHTMLData(html.c_str(), false);
 }
 
 // --- Body setters ------------------------------------------------------------------------
@@ -785,19 +894,6 @@ int CMsgData::ReplaceString(const char* pFind, const char* pReplacement)
     return static_cast<int>(std::max(0L, nCount));
 }
 
-namespace {
-
-// Where the closing body tag of an HTML text begins (letter case ignored),
-// or the end of the text.
-std::size_t BodyEnd(const std::string& html)
-{
-    const std::string upper = MakeUpperText(html);
-    std::size_t pos = upper.rfind("</BODY");
-    return pos == std::string::npos ? html.size() : pos;
-}
-
-}  // namespace
-
 void CMsgData::Join(const CMsgData& other, const std::string& separator)
 {
     if (m_eType == MDT_NONE || other.m_eType == MDT_NONE)
@@ -806,7 +902,7 @@ void CMsgData::Join(const CMsgData& other, const std::string& separator)
     if (m_eType == MDT_HTML) {
         std::string html = BodyText();
         std::string tail = "<BR>" + separator + ReplaceAll(other.GetPlainText(), "\r\n", "<br>");
-        html.insert(BodyEnd(html), tail);
+        CHTMLInserter(html).InsertTail(tail.c_str());
         SetHTMLData(html.c_str(), true);
         return;
     }
@@ -839,16 +935,35 @@ void CMsgData::Join(const CMsgData& other, const std::string& separator)
         SetRTFToEditor(pEditor);
         pEditor->AppendText((crlf + separator + otherHtmlText).c_str());
     } else {
-        // RTF behind RTF: the separator line, then the other's text as RTF.
-        SetRTFToEditor(pEditor);
-        pEditor->AppendText((separator + crlf).c_str());
-        CRowBytes bytes;
-        other.GetUnzippedRowBytes(bytes);
-        if (bytes.GetBufferSize() > 0)
-            pEditor->AppendRTFBuff(bytes.GetBuffer(), static_cast<long>(bytes.GetBufferSize()));
+        JoinThroughHost(other, separator + crlf);
+        pEditor->New();
+        return;
     }
     GetRTFFromEditor(pEditor);
     pEditor->New();
+}
+
+void CMsgData::JoinThroughHost(const CMsgData& other, const std::string& separatorLine)
+{
+    // RTF behind RTF is put together by the host, piece by piece.
+    CRTFRequest request;
+    auto send = [&request](std::int32_t nCode, const void* pArg, bool bChecked) {
+        request.m_nCode = nCode;
+        request.m_pArg1 = pArg;
+        request.m_pArg2 = nullptr;
+        request.m_nLevel = -1;
+        LRESULT lRes = SendRTFRequest(request);
+        if (bChecked && lRes != 1)
+            corestore::Assert("1 == lRes", kSource, __LINE__);
+        return lRes;
+    };
+    if (send(CRTFRequest::kBegin, nullptr, true) != 1)
+        return;
+    send(CRTFRequest::kMsgData, this, true);
+    send(CRTFRequest::kText, separatorLine.c_str(), true);
+    send(CRTFRequest::kMsgData, &other, true);
+    send(CRTFRequest::kStore, this, false);
+    send(CRTFRequest::kEnd, nullptr, true);
 }
 
 void CMsgData::AppendAttachments(CElement* pOwner, const CMsgData& other)
@@ -900,4 +1015,199 @@ void CMsgData::AppendAttachments(CElement* pOwner, const CMsgData& other)
         pCopy->SetOriginalFilePath(target);
         m_Attachments.Add(pCopy.release());
     }
+}
+
+// --- Editing through the thread's editor ----------------------------------------------------
+
+CRtfOfscreenEditor* CMsgData::LoadIntoEditor() const
+{
+    CRtfOfscreenEditor* pEditor = CRtfOfscreenEditor::GetThreadInstance();
+    if (!pEditor)
+        return nullptr;
+    if (m_eType == MDT_HTML)
+        corestore::Assert("GetType()!=MDT_HTML", kSource, __LINE__);
+    if (m_eType == MDT_TEXT)
+        pEditor->SetPlainText(GetPlainText().c_str());
+    else
+        SetRTFToEditor(pEditor);
+    return pEditor;
+}
+
+long CMsgData::SearchString(const char* pText, long nStart, bool bForward, long* pFoundPos, int* pFoundLen)
+{
+    CRtfOfscreenEditor* pEditor = LoadIntoEditor();
+    if (!pEditor || !pText || !*pText)
+        return -1;
+    long nFound = pEditor->Search(pText, nStart, !bForward, nullptr, nullptr);
+    if (pFoundPos)
+        *pFoundPos = nFound;
+    if (pFoundLen) {
+        int nChars = 0;
+        for (const char* p = pText; *p; ++p)
+            nChars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+        *pFoundLen = nFound < 0 ? 0 : nChars;
+    }
+    return nFound;
+}
+
+int CMsgData::DeleteBlock(int nStart, int nEnd)
+{
+    CRtfOfscreenEditor* pEditor = LoadIntoEditor();
+    if (!pEditor)
+        return 0;
+    int nRes = pEditor->DeleteBlock(nStart, nEnd);
+    if (nRes != 0) {
+        std::string rtf;
+        if (pEditor->GetRtf(rtf))
+            SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), std::string(), true,
+                       false);
+    }
+    return nRes;
+}
+
+void CMsgData::DeleteAttachments()
+{
+    if (m_eType == MDT_HTML) {
+        corestore::Assert("GetType()!=MDT_HTML", kSource, __LINE__);
+        return;
+    }
+    CRtfOfscreenEditor* pEditor = CRtfOfscreenEditor::GetThreadInstance();
+    if (!pEditor)
+        return;
+    SetRTFToEditor(pEditor);
+    pEditor->DeleteAttachments();
+    GetRTFFromEditor(pEditor);
+}
+
+int CMsgData::GetLine(int nLine, std::string& text)
+{
+    CRtfOfscreenEditor* pEditor = LoadIntoEditor();
+    return pEditor ? pEditor->GetLine(nLine, text) : -1;
+}
+
+int CMsgData::GetTotalLines()
+{
+    CRtfOfscreenEditor* pEditor = LoadIntoEditor();
+    return pEditor ? static_cast<int>(pEditor->GetTotalLines()) : -1;
+}
+
+HGLOBAL CMsgData::GetRtfBlock(int nStart, int nEnd, long& nSize)
+{
+    nSize = 0;
+    CRtfOfscreenEditor* pEditor = LoadIntoEditor();
+    return pEditor ? pEditor->GetRtfBlock(nStart, nEnd, nSize) : nullptr;
+}
+
+HGLOBAL CMsgData::GetRtfBlock2(int nStartLine, int nStartColumn, int nEndLine, int nEndColumn, long& nSize)
+{
+    nSize = 0;
+    CRtfOfscreenEditor* pEditor = LoadIntoEditor();
+    if (!pEditor)
+        return nullptr;
+    long nStart = pEditor->RowColToAbs(nStartLine, nStartColumn);
+    long nEnd = pEditor->RowColToAbs(nEndLine, nEndColumn);
+    return pEditor->GetRtfBlock(nStart, nEnd, nSize);
+}
+
+void CMsgData::AppendStringToRTF(const char* pText)
+{
+    if (CRtfOfscreenEditor* pEditor = LoadIntoEditor())
+        pEditor->AppendText(pText ? pText : "");
+}
+
+void CMsgData::PrependStringToRTF(const char* pText)
+{
+    if (CRtfOfscreenEditor* pEditor = LoadIntoEditor())
+        pEditor->PrependText(pText ? pText : "");
+}
+
+int CMsgData::AppendRTFBuff(const BYTE* pBytes, long nLength)
+{
+    CRtfOfscreenEditor* pEditor = LoadIntoEditor();
+    return pEditor ? pEditor->AppendRTFBuff(pBytes, nLength) : 0;
+}
+
+void CMsgData::ReinsertAttachmentsInRTF()
+{
+    _brtrace_("Reins atts\n");
+    CRtfOfscreenEditor* pEditor = nullptr;
+    if (m_eType == MDT_HTML)
+        corestore::Assert("GetType()!=MDT_HTML", kSource, __LINE__);
+    else if (!m_Attachments.IsEmpty())
+        pEditor = CRtfOfscreenEditor::GetThreadInstance();
+    if (!pEditor) {
+        _brtrace_("Reins atts OK!\n");
+        return;
+    }
+    SetRTFToEditor(pEditor);
+    _brtrace_("Del atts...");
+    pEditor->DeleteAttachments();
+    _brtrace_("del ok\n");
+    for (CTXAttachments::Itr it(&m_Attachments); it.IsValid(); it.Next()) {
+        CTXAttachment* pObject = it.Current();
+        const std::string path = pObject->GetFilePath();
+        if (path.empty() || !FileSystem::FileExists(path.c_str())) {
+            corestore::Assert("bAttachPathExists", kSource, __LINE__);
+            continue;
+        }
+        long nLine = 0, nColumn = 0;
+        if (pObject->GetAbsTextPosition() >= 0) {
+            pEditor->AbsToRowCol(pObject->GetAbsTextPosition(), nLine, nColumn);
+        } else {
+            corestore::Assert("-1 < nAbsPos", kSource, __LINE__);
+            pObject->GetTextPosition(nLine, nColumn);
+            // A column of -1 means the line field holds an absolute position.
+            if (nColumn == -1)
+                pEditor->AbsToRowCol(nLine, nLine, nColumn);
+        }
+        nLine = std::max(0L, std::min(nLine, pEditor->GetTotalLines() - 1));
+        if (nColumn > 0) {
+            std::string line;
+            nColumn = std::max(0L, std::min(nColumn, static_cast<long>(pEditor->GetLine(nLine, line)) - 1));
+        }
+        nColumn = std::max(0L, nColumn);
+        pObject->SetTextPosition(nLine, nColumn);
+        pEditor->SetCursorPos(nLine, nColumn);
+        const bool bPicture = pObject->GetViewAsImage();
+        _brtrace_(bPicture ? "Ins img\n" : "Ins atch\n");
+        const SIZE* pSize = bPicture && pObject->IsCustomSize() ? &pObject->GetViewSize() : nullptr;
+        if (!pEditor->InsertAttachment(path.c_str(), bPicture ? 2 : 1, pObject->InAttachmentDir(), pSize))
+            corestore::Assert("bInsertedOk", kSource, __LINE__);
+    }
+    GetRTFFromEditor(pEditor);
+    _brtrace_("Reins atts OK!\n");
+}
+
+void CMsgData::ReplaceBlock(long nStart, long nLength, const char* pText)
+{
+    if (nStart < 0 || nLength < 0)
+        return;
+    const std::string with = pText ? pText : "";
+    if (m_eType == MDT_TEXT) {
+        // Characters to bytes: the editor counts UTF-8 sequences as one.
+        const std::string text = GetPlainText();
+        auto byteAt = [&text](long nChars) {
+            std::size_t i = 0;
+            for (long n = 0; i < text.size(); ++i) {
+                if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == nChars)
+                    break;
+            }
+            return i;
+        };
+        const std::size_t from = byteAt(nStart);
+        const std::size_t to = byteAt(nStart + nLength);
+        if (from < text.size())
+            SetTextData((text.substr(0, from) + with + text.substr(to)).c_str(), true, true);
+        return;
+    }
+    CRtfOfscreenEditor* pEditor = LoadIntoEditor();
+    if (!pEditor || m_eType == MDT_HTML)
+        return;
+    if (nLength > 0)
+        pEditor->DeleteBlock(nStart, nStart + nLength);
+    long nLine = 0, nColumn = 0;
+    pEditor->AbsToRowCol(nStart, nLine, nColumn);
+    pEditor->SetCursorPos(nLine, nColumn);
+    pEditor->InsertText(with.c_str());
+    GetRTFFromEditor(pEditor);
 }

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+using HGLOBAL = HANDLE;
+
 class CElement;
 class CQBXStreamHelper;
 
@@ -145,7 +147,8 @@ public:
     // Appends the other text behind this one with the separator between, by
     // the two kinds: plain text + plain text or HTML stays plain text (this
     // text, the separator, CR LF, the other's text); plain text + RTF
-    // becomes RTF; RTF + anything stays RTF; HTML + anything stays HTML (the
+    // becomes RTF; RTF + anything stays RTF (RTF behind RTF is put together
+    // by the host through CRTFRequests); HTML + anything stays HTML (the
     // other's plain text before the closing body tag, after "<BR>" and the
     // separator). A text without a kind takes nothing and gives nothing.
     // The rich cases need the calling thread's off-screen editor ("FALSE"
@@ -159,6 +162,36 @@ public:
     // empty list; "pThis" for a null item, "!\"pQBX is NULL\"" for one
     // without a document.
     void AppendAttachments(CElement* pOwner, const CMsgData& other);
+    // Through the calling thread's off-screen editor, into which each first
+    // loads the body (a plain-text body as text); without an editor each
+    // does nothing and answers -1, 0 or null. An HTML body asserts
+    // "GetType()!=MDT_HTML"; DeleteAttachments then does nothing.
+    // The match's position (or -1) from nStart, forward or back, with its
+    // position and length.
+    long SearchString(const char* pText, long nStart, bool bForward, long* pFoundPos, int* pFoundLen);
+    // Deletes nStart..nEnd (-1: the end) and takes the editor's RTF back
+    // when the editor did; its answer.
+    int DeleteBlock(int nStart, int nEnd);
+    // Replaces nLength characters from nStart (as SearchString counts them)
+    // by the text; a plain-text body stays plain text.
+    void ReplaceBlock(long nStart, long nLength, const char* pText);
+    // Takes every picture and object out of the text (the object list stays).
+    void DeleteAttachments();
+    // A line's text and length; the number of lines.
+    int GetLine(int nLine, std::string& text);
+    int GetTotalLines();
+    // The RTF of a range in a block the caller frees.
+    HGLOBAL GetRtfBlock(int nStart, int nEnd, long& nSize);
+    HGLOBAL GetRtfBlock2(int nStartLine, int nStartColumn, int nEndLine, int nEndColumn, long& nSize);
+    // Leave the result in the editor for the caller to take back
+    // (GetRTFFromEditor); the body is not changed.
+    void AppendStringToRTF(const char* pText);
+    void PrependStringToRTF(const char* pText);
+    int AppendRTFBuff(const BYTE* pBytes, long nLength);
+    // Puts the embedded objects back into the RTF where the list says, each
+    // kept inside the text's lines; the editor's RTF becomes the body.
+    void ReinsertAttachmentsInRTF();
+
     // The body into the editor (RTF; an empty body clears it), and the
     // editor's RTF back as this body (kind RTF, plain text rebuilt).
     void SetRTFToEditor(class CRtfOfscreenEditor* pEditor) const;
@@ -188,9 +221,21 @@ protected:
     bool ConvertPlainTextToRTF();
     bool ConvertPlainTextToHTML();
     bool ConvertRTFToHTML();
+    // The pictures of the page are pointed at the embedded objects' files
+    // first (ExpandFileNamesInHTML), and after the conversion each object
+    // the RTF shows as a picture is placed where it stands.
     bool ConvertHTMLToRTF();
+    void ExpandFileNamesInHTML();
+    bool GetImagePositionInRTF(const std::string& path, long& nPos) const;
 
 private:
+    // The body into the thread's editor; null without one.
+    class CRtfOfscreenEditor* LoadIntoEditor() const;
+    // The folder the converter may take the objects' pictures from.
+    std::string PictureFolder() const;
+    void PlacePictures(class CRTFHtmlConverter& converter);
+    // The requests that join RTF behind RTF in the host's editor.
+    void JoinThroughHost(const CMsgData& other, const std::string& separatorLine);
     void ClearContent();
     void Notify(QBX_NOTIFICATION notification) { NotifyOwner(notification, nullptr); }
     // The body as text (up to its terminating zero).

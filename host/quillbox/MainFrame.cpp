@@ -3,6 +3,7 @@
 #include "common/QBXMessageNames.h"
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/OleNode.h"
 #include "corestore/tree/Element.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
@@ -406,6 +407,12 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
                     m_pTree->setCurrentItem(*it);
             }
         }
+        return true;
+    }
+    if (message == WM_QBX_GET_AS_DATA_SOURCE) {
+        // An OLE object for the clipboard: its storage goes on the data source.
+        const auto* request = reinterpret_cast<const CGetAsDataSourceRequest*>(wParam);
+        result = request && COleNode::PutOnDataSource(*request) ? 1 : 0;
         return true;
     }
     if (message == WM_QBX_INSUFFICIENT_MEMORY) {

@@ -1,0 +1,15 @@
+// Points the pictures of an HTML text at the files of the text's embedded
+// objects: each IMG whose source (decoded, without a leading "about:" or
+// "file://") names an object's original file, by its file name and
+// without regard to letter case, gets that object's full path as its
+// source. The page is parsed by libxml2 with the network off; nothing in
+// it is fetched or run. Any thread.
+#pragma once
+
+#include <string>
+
+class CTXAttachments;
+
+// True when at least one source was set; the HTML is then the whole
+// document's markup again.
+bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects);

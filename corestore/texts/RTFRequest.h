@@ -1,0 +1,39 @@
+// CRTFRequest: one piece of rich text asked of the host, which keeps the
+// rich-text editor that puts texts together. The record is sent (never
+// posted) with WM_QBX_RTF_REQUEST to the calling thread's main window as
+// the first message parameter and lives on the sender's stack for the call;
+// the answer 1 means done. A build begun with code 0 is ended with code 1
+// by every sender. The thread that sends it waits for each answer.
+#pragma once
+
+#include "corestore/tree/QBXID.h"
+#include "platform/wintypes/wintypes.h"
+
+#include <cstdint>
+
+struct CRTFRequest {
+    enum Code : std::int32_t {
+        kBegin = 0,           // begin a build; the host writes its identifier into m_ID
+        kEnd = 1,             // end the build
+        kText = 2,            // a text (const char*), m_pArg2 a font command or null
+        kMsgData = 3,         // the rich text of an item text (CMsgData*)
+        kPicture = 4,         // the picture of an image item (CImageData*)
+        kDatabase = 5,        // a database item as a table
+        kForm = 6,            // a form item with its field values
+        kAttachment = 7,      // an attachment item with its file
+        kHyperlink = 8,       // link text (const char*), m_pArg2 the URL (const char*)
+        kTableRow = 9,        // one table row, cells separated by tabs
+        kLoad = 10,           // an item text (CMsgData*) into the build
+        kStore = 11           // the build into an item text (CMsgData*), m_pArg2 the item or null
+    };
+
+    CQBXID m_ID;
+    std::int32_t m_nCode = kBegin;
+    const void* m_pArg1 = nullptr;
+    const void* m_pArg2 = nullptr;
+    std::int32_t m_nLevel = -1;
+};
+
+// Sends the request to the calling thread's main window and gives its
+// answer; 0 when the thread has none.
+LRESULT SendRTFRequest(CRTFRequest& request);
