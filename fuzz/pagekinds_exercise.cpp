@@ -81,5 +81,7 @@ bool ExerciseHtmlPictureSources(const std::uint8_t* data, std::size_t size)
     std::string html(reinterpret_cast<const char*>(data), size);
     if (!ExpandHtmlPictureSources(html, objects))
         return true;
-    return html.find("/objects/a.png") != std::string::npos || html.find("/objects/Photo B.gif") != std::string::npos;
+    // The markup's writer may escape the blank.
+    return html.find("/objects/a.png") != std::string::npos || html.find("/objects/Photo B.gif") != std::string::npos ||
+           html.find("/objects/Photo%20B.gif") != std::string::npos;
 }

@@ -309,13 +309,14 @@ TEST_F(MsgDataEditing, HtmlWithTwoEmbeddedPicturesBecomesRtfWithBothPlaced)
 {
     const std::string folder = testsupport::MakeTempFolder("htmlpictures");
     WritePng(folder + "/red.png", RGB(255, 0, 0));
-    WritePng(folder + "/blue.png", RGB(0, 0, 255));
+    // A blank in the name: the page's writer escapes it.
+    WritePng(folder + "/blue sky.png", RGB(0, 0, 255));
     CMsgData body;
     body.SetHTMLData("<html><body><p>first <img src=\"cid/Red.PNG\"> middle</p>"
-                     "<p>then <img src=\"about:blue.png\"> end</p></body></html>",
+                     "<p>then <img src=\"about:blue%20sky.png\"> end</p></body></html>",
                      true);
     body.GetAttachments().Add(new CTXPictureAttachment(nullptr, 1, folder + "/red.png"));
-    body.GetAttachments().Add(new CTXPictureAttachment(nullptr, 2, folder + "/blue.png"));
+    body.GetAttachments().Add(new CTXPictureAttachment(nullptr, 2, folder + "/blue sky.png"));
     ASSERT_TRUE(body.Convert(CMsgData::MDT_RTF));
     EXPECT_EQ(body.GetType(), CMsgData::MDT_RTF);
     const CTXAttachment* pRed = body.GetAttachments()[0];
@@ -330,7 +331,7 @@ TEST_F(MsgDataEditing, HtmlWithTwoEmbeddedPicturesBecomesRtfWithBothPlaced)
     body.SetRTFToEditor(pEditor);
     long nRed = -1, nBlue = -1;
     EXPECT_TRUE(pEditor->GetImageAbsPosition((folder + "/red.png").c_str(), nRed));
-    EXPECT_TRUE(pEditor->GetImageAbsPosition((folder + "/blue.png").c_str(), nBlue));
+    EXPECT_TRUE(pEditor->GetImageAbsPosition((folder + "/blue sky.png").c_str(), nBlue));
     EXPECT_LT(nRed, nBlue);
     int nPictures = 0;
     CTerFontItr it(pEditor->GetWindow(), 128);

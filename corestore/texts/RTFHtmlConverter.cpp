@@ -7,6 +7,7 @@
 #include "platform/fsutil/fsutil.h"
 #include "platform/storage/storage.h"
 #include "platform/xdg/xdgdirs.h"
+#include "wintools/TextHelpers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -98,6 +99,18 @@ std::string WritePictureFile(const std::string& folder, const std::string& bytes
 }
 
 // The real path of a file named by a page, when it lies inside the folder.
+std::string FileInsideFolder(const std::string& folder, std::string src);
+
+// A source as the page gives it, else URL-decoded: an HTML writer escapes
+// blanks and letters beyond ASCII in a picture's source.
+std::string PictureFileInsideFolder(const std::string& folder, const std::string& src)
+{
+    std::string file = FileInsideFolder(folder, src);
+    if (file.empty() && src.find('%') != std::string::npos)
+        file = FileInsideFolder(folder, UrlDecode(src));
+    return file;
+}
+
 std::string FileInsideFolder(const std::string& folder, std::string src)
 {
     if (src.rfind("file://", 0) == 0)
@@ -159,7 +172,7 @@ HGLOBAL HrsConvert(DWORD session, const BYTE* input, DWORD length, DWORD* output
                 pictures.push_back(image.sFilePath);
                 return true;
             }
-            std::string file = folder.empty() ? std::string() : FileInsideFolder(folder, src);
+            std::string file = folder.empty() ? std::string() : PictureFileInsideFolder(folder, src);
             if (file.empty() || !ReadWholeFile(file, image.sBytes))
                 return false;
             image.sFilePath = file;
