@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -324,8 +325,12 @@ TEST(TaskArchive, TextsInTheLegacyCodePageReadAsUtf8)
     exec.SetCurrentDirectoryA("/srv/~t~");
     task.SetExec(exec);
     std::string bytes = task.GetArchiveBytes();
-    ASSERT_EQ(std::count(bytes.begin(), bytes.end(), '~'), 7);
-    std::replace(bytes.begin(), bytes.end(), '~', '\xE9');
+    // Only inside the texts: the archive's identifier bytes may hold a '~'.
+    for (const char* text : {"Caf~", "Men~", "~diteur", "r~sum~.txt", "/srv/~t~"}) {
+        const std::size_t at = bytes.find(text);
+        ASSERT_NE(at, std::string::npos) << text;
+        std::replace(bytes.begin() + at, bytes.begin() + at + std::strlen(text), '~', '\xE9');
+    }
     CTask back;
     back.SetArchiveBytes(bytes);
     EXPECT_EQ(back.GetLocation(), "Caf\xC3\xA9");
