@@ -521,7 +521,9 @@ bool FileSystem::IsPathInFolder(const std::string& path, const std::string& fold
         p.pop_back();
     while (!f.empty() && IsSep(f.back()))
         f.pop_back();
-    return p.compare(0, f.size(), f) == 0;
+    // The folder's name must end where the path's does or at a separator:
+    // "/data2/x" is not inside "/data".
+    return p.compare(0, f.size(), f) == 0 && (p.size() == f.size() || IsSep(p[f.size()]));
 }
 
 std::string FileSystem::GetAbsolutePath(const std::string& relative, const std::string& base)

@@ -86,7 +86,8 @@ public:
     static int RemoveQuotes(std::string& path);
     // Whether the path holds a ":", "/" or "\".
     static bool IsFullPath(const std::string& path);
-    // A prefix test of the two, lower case, without trailing separators.
+    // Whether the path is the folder or lies below it: lower case, without
+    // trailing separators, the folder's name ending at a separator of the path.
     static bool IsPathInFolder(const std::string& path, const std::string& folder);
     // The relative path made absolute against the folder of base.
     static std::string GetAbsolutePath(const std::string& relative, const std::string& base);
