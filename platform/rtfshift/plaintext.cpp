@@ -259,44 +259,9 @@ bool CPlainTextToRTF::Convert(std::string_view text, const LOGFONT* font)
 {
     CRtfWriter w;
     w.Reserve(text.size() + text.size() / 8 + 128);
-    w.Open();
-    w.Word("rtf", 1);
-    w.Word("ansi");
-    w.Word("ansicpg", kDefaultCodePage);
-    w.Word("uc", 1);
-    int codePage = kDefaultCodePage;
-    if (font) {
-        w.Word("deff", 0);
-        w.Open();
-        w.Word("fonttbl");
-        w.Open();
-        w.Word("f", 0);
-        w.Word("fnil");
-        w.Word("fcharset", font->lfCharSet);
-        w.Text(GetLogFontFaceName(*font) + ";", kDefaultCodePage);
-        w.Close();
-        w.Close();
-        int page = CodePageOfCharset(font->lfCharSet);
-        if (page)
-            codePage = page;
-    }
+    const int codePage = WriteDocumentStart(w, font);
     w.NewLine();
-    w.Word("pard");
-    w.Word("plain");
-    if (font) {
-        w.Word("f", 0);
-        int points = LogFontHeightToPoints(font->lfHeight);
-        if (points > 0)
-            w.Word("fs", points * 2);
-        if (font->lfWeight >= FW_SEMIBOLD)
-            w.Word("b");
-        if (font->lfItalic)
-            w.Word("i");
-        if (font->lfUnderline)
-            w.Word("ul");
-        if (font->lfStrikeOut)
-            w.Word("strike");
-    }
+    WriteFontFormatting(w, font);
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != '\r' && text[i] != '\n')

@@ -164,4 +164,47 @@ void CRtfWriter::NewLine()
     m_bAfterWord = false;
 }
 
+int WriteDocumentStart(CRtfWriter& w, const LOGFONT* font)
+{
+    w.Open();
+    w.Word("rtf", 1);
+    w.Word("ansi");
+    w.Word("ansicpg", kDefaultCodePage);
+    w.Word("uc", 1);
+    if (!font)
+        return kDefaultCodePage;
+    w.Word("deff", 0);
+    w.Open();
+    w.Word("fonttbl");
+    w.Open();
+    w.Word("f", 0);
+    w.Word("fnil");
+    w.Word("fcharset", font->lfCharSet);
+    w.Text(GetLogFontFaceName(*font) + ";", kDefaultCodePage);
+    w.Close();
+    w.Close();
+    int page = CodePageOfCharset(font->lfCharSet);
+    return page ? page : kDefaultCodePage;
+}
+
+void WriteFontFormatting(CRtfWriter& w, const LOGFONT* font)
+{
+    w.Word("pard");
+    w.Word("plain");
+    if (!font)
+        return;
+    w.Word("f", 0);
+    int points = LogFontHeightToPoints(font->lfHeight);
+    if (points > 0)
+        w.Word("fs", points * 2);
+    if (font->lfWeight >= FW_SEMIBOLD)
+        w.Word("b");
+    if (font->lfItalic)
+        w.Word("i");
+    if (font->lfUnderline)
+        w.Word("ul");
+    if (font->lfStrikeOut)
+        w.Word("strike");
+}
+
 }  // namespace rtf_shift

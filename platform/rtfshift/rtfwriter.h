@@ -6,6 +6,8 @@
 // per document being written; any thread.
 #pragma once
 
+#include "platform/wintypes/logfont.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,5 +47,13 @@ private:
     std::string m_sOut;
     bool m_bAfterWord = false;   // the last thing written was a control word
 };
+
+// The start of a document of the program's writers: the open group, \rtf1,
+// ANSI in Windows-1252 and \uc1; with a font, \deff0 and a font table of
+// that one font as \f0. Returns the code page of the text.
+int WriteDocumentStart(CRtfWriter& w, const LOGFONT* font);
+// \pard\plain, then with a font \f0 and its size, weight, slant,
+// underline and strike-out.
+void WriteFontFormatting(CRtfWriter& w, const LOGFONT* font);
 
 }  // namespace rtf_shift

@@ -3,9 +3,11 @@
 #include "components/converter/ConverterLog.h"
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/elements/CollectionData.h"
+#include "corestore/datafile/RowBytes.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/NoteNode.h"
 #include "platform/logbook/logbook.h"
+#include "platform/rtfshift/oldnote.h"
 #include "platform/wintypes/codepage.h"
 
 namespace old_qb {
@@ -185,7 +187,24 @@ HRESULT CDocData::ConvertOut(CQBX& doc, CElement* pNode)
         QBX_CONVLOG("Failed CDocData::ConvertOutNoteData");
         return hr;
     }
-    pNote->SetText(StoredBytesToUtf8(GetPlainText()));
+    CMsgData& data = pNote->GetData();
+    QBX_CONVLOG("Old note format to RTF...");
+    // Stored bytes that are not UTF-8 are the legacy code page's; the
+    // commands are ASCII and survive the decoding.
+    rtf_shift::COldToRTF toRtf;
+    toRtf.SetCodePage(rtf_shift::old_note::kUtf8CodePage);
+    hr = toRtf.Convert(StoredBytesToUtf8(GetText()), nullptr);
+    if (FAILED(hr)) {
+        QBX_CONVLOG("Failed CDocData::ConvertOutNoteData");
+        return hr;
+    }
+    if (data.GetType() != CMsgData::MDT_RTF)
+        data.SetType(CMsgData::MDT_RTF, false);
+    const std::string& rtf = toRtf.GetRtf();
+    const std::string plain = StoredBytesToUtf8(GetPlainText());
+    data.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), plain, false, true);
+    data.SetPlainText(plain);
+    pNote->SetFormReply(Bit(m_nNoteFlags, 4));
     QBX_CONVLOG("Finished CDocData::ConvertOutNoteData");
     return S_OK;
 }
@@ -201,12 +220,28 @@ HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
         return E_FAIL;
     }
     // Bytes that the old format takes for commands become blanks.
-    CString text = pNote->GetPlainText();
-    for (char& c : text) {
-        if (c == kBegin || c == kCommandEnd || c == kCommentSplit || c == kEnd || c == '\0')
-            c = ' ';
+    auto blank = [](char c) {
+        return (c == kBegin || c == kCommandEnd || c == kCommentSplit || c == kEnd || c == '\0') ? ' ' : c;
+    };
+    const CMsgData& data = pNote->GetData();
+    if (data.GetType() == CMsgData::MDT_RTF && !data.IsEmpty()) {
+        CRowBytes bytes;
+        data.GetBuffer(bytes);
+        const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
+        rtf_shift::CRTFPtrImport import(rtf);
+        import.SetCharFilter(blank);
+        import.SetCodePage(rtf_shift::old_note::kUtf8CodePage);
+        std::string old(rtf.size() + 1, '\0');
+        bool done = false;
+        old.resize(import.Read(old.data(), old.size(), done));
+        if (!old.empty())
+            SetStoredText(old);
+    } else {
+        CString text = pNote->GetPlainText();
+        for (char& c : text)
+            c = blank(c);
+        SetText(text);
     }
-    SetText(text);
     m_CaretPos = 0;
     m_nNoteFlags = static_cast<BYTE>(pNote->IsFormReply() ? (m_nNoteFlags | 0x10) : (m_nNoteFlags & ~0x10));
     QBX_CONVLOG("CDocData::ConvertIn Ok");

@@ -1,10 +1,10 @@
 // CDocData: the note of the previous generation, whose text is kept in the
 // old note format (a byte string with commands between 0x01 and 0x02, CR
 // line ends, ended by one 0x17), with its record and its conversion into a
-// current note and back. The text reaches the current note as its plain
-// text; the old note's commands (fonts, colours, attachments) are not
-// carried yet, and a note record with attachments makes the read fail
-// clearly. Runs on the converting thread.
+// current note and back. The text reaches the current note as RTF (fonts,
+// colours and comments carried, the commands kept in it so that an export
+// gives them back) with its plain text; a note record with attachments
+// makes the read fail clearly. Runs on the converting thread.
 //
 // The note's part of the record (after the item base's):
 //

@@ -1,18 +1,24 @@
 // Old items record by record: one-item files built by the independent
 // builder at the versions where an item's record changes, imported, written
 // again at 93 and decoded by the builder's reader: dividers, the special
-// topics and the reminder topic, sort keys, the item base's flags, alarms.
+// topics and the reminder topic, sort keys, the item base's flags, alarms,
+// notes' texts with their commands.
 #include "components/converter/tests/converter_support.h"
 
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/ElemTickler.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/datafile/RowBytes.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/OurColor.h"
+#include "platform/rtfshift/oldnote.h"
+#include "platform/rtfshift/rtfshift.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -386,5 +392,89 @@ TEST(OldAlarmRecord, WrittenWithTheItemItReadsBackInTheBuildersReader)
     EXPECT_EQ(Stamp(pTickler->GetDueTime()), "2100-01-01 01:00:00");
     EXPECT_EQ(Stamp(pTickler->GetLastDoneTime()), "2065-01-24 06:20:00");
 }
+
+struct NoteTextRow {
+    std::string name;
+    std::string text;    // the old note's text, CR line ends, no end byte
+    std::string plain;   // what the current note shows, LF line ends
+};
+
+// A text as a JSON string's content, with the builder's LF for CR.
+std::string JsonText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\r') {
+            out += "\\n";
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string FontCmd(char color, bool bold)
+{
+    rtf_shift::CFontCmd f;
+    f.SetColor(color, 0);
+    f.SetBold(bold);
+    return f.GetCmd();
+}
+
+class OldNoteText : public ::testing::TestWithParam<NoteTextRow> {};
+
+TEST_P(OldNoteText, BecomesRtfThatShowsItsTextAndGoesOutAsItCame)
+{
+    const NoteTextRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("notetext");
+    convtest::BuildOldFile(RootRecipe(93, R"({"kind": "note", "caption": "n", "text": ")" + JsonText(row.text) + "\"}"),
+                           folder + "/old.wd2");
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    auto* pNote = dynamic_cast<CNoteNode*>(const_cast<CElement*>(ChildAt(import, 0)));
+    ASSERT_NE(pNote, nullptr);
+    ASSERT_EQ(pNote->GetData().GetType(), CMsgData::MDT_RTF);
+    EXPECT_EQ(CNoteNode::UniformLineEnds(pNote->GetPlainText(), "\n"), row.plain);
+    CRowBytes bytes;
+    pNote->GetData().GetBuffer(bytes);
+    const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
+    EXPECT_EQ(CNoteNode::UniformLineEnds(rtf_shift::RtfToPlainText(rtf), "\n"), row.plain);
+    // unrtf reads the same text (its header ends with a line of dashes).
+    testsupport::WriteFile(folder + "/body.rtf", rtf);
+    std::string out;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/unrtf", "--text", folder + "/body.rtf"}, &out), 0);
+    std::string shown;
+    bool header = true;
+    for (const std::string& line : testsupport::SplitLines(out)) {
+        if (!header)
+            shown += (shown.empty() ? "" : "\n") + line;
+        else if (line.rfind("-----", 0) == 0)
+            header = false;
+    }
+    EXPECT_EQ(shown, row.plain);
+
+    // Written again, the old text holds its commands as they came.
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
+    EXPECT_NE(dump.find("\"text\": \"" + JsonText(row.text) + "\""), std::string::npos) << dump;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldNoteText,
+    ::testing::Values(
+        NoteTextRow{"LineEnds", "one\rtwo\r\rfour", "one\ntwo\n\nfour"},
+        NoteTextRow{"FontAndColour", "plain " + FontCmd('M', true) + "red" + FontCmd('0', false) + " back",
+                    "plain red back"},
+        NoteTextRow{"CommentWithShownText", "see \x01" "CLx" "hidden\x03" "shown\x02 end", "see shown end"},
+        NoteTextRow{"CommentOfTypeN", "see \x01" "CNx" "itself\x02 end", "see itself end"}),
+    RowName<NoteTextRow>);
 
 }  // namespace
