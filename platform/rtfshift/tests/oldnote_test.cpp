@@ -1,3 +1,4 @@
+#include "fuzz/oldnote_body.h"
 #include "platform/rtfshift/oldnote.h"
 #include "platform/rtfshift/rtfshift.h"
 #include "tests/support/testfolders.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -233,5 +235,30 @@ TEST(RtfToOldText, AnyBytesEndCleanly)
         RtfToOldText(bytes);
     }
 }
+
+std::vector<std::string> CorpusFiles()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(OLDNOTE_CORPUS))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class OldNoteCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OldNoteCorpus, KeepsItsInvariants)
+{
+    std::string bytes = testsupport::ReadFile(std::string(OLDNOTE_CORPUS) + "/" + GetParam());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(oldnotefuzz::Run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, OldNoteCorpus, ::testing::ValuesIn(CorpusFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param)
+                                 name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+                             return name;
+                         });
 
 }  // namespace
