@@ -12,10 +12,13 @@
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DataBaseText.h"
 #include "corestore/kinds/ExportDBF.h"
+#include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/RecycleBinNode.h"
@@ -34,6 +37,8 @@
 #include "platform/xdg/xdgdirs.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -303,8 +308,15 @@ struct CAddableKind {
     const char* name;
     NODETYPE type;
 };
-constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC}, {"note", NT_NOTE}, {"database", NT_DATABASE},
-                                          {"form", NT_FORM}};
+constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT_NOTE},           {"database", NT_DATABASE},
+                                          {"form", NT_FORM},         {"attachment", NT_ATTACHMENT}, {"image", NT_IMAGE},
+                                          {"filelink", NT_FILE_LINK}};
+
+// Whether the kind holds, or points at, a file given by --file.
+bool TakesFile(NODETYPE type)
+{
+    return type == NT_ATTACHMENT || type == NT_IMAGE || type == NT_FILE_LINK;
+}
 
 class CAddCommand : public CCommand {
 public:
@@ -328,6 +340,7 @@ public:
         app.add_option("-k,--kind", m_Kind, "the kind of item")->type_name("{" + kinds + "}")->required()->check(addable);
         m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
         m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text");
+        m_pFile = app.add_option("-f,--file", m_Path, "the file an attachment or an image holds");
         line.DeclareItemOption("-p,--parent", m_Parent, "the item to add under (default: the data file's item)");
         DeclareConvert(app, m_bConvert);
     }
@@ -343,6 +356,12 @@ public:
             throw CUsageError("A topic has no text: --text is for notes");
         if (m_Type == NT_NOTE && !m_pText->count())
             throw CUsageError("Missing --text");
+        if (TakesFile(m_Type) && !m_pFile->count())
+            throw CUsageError("Missing --file");
+        if (!TakesFile(m_Type) && m_pFile->count())
+            throw CUsageError("--file is for attachments, images and file links");
+        if (TakesFile(m_Type) && m_pText->count())
+            throw CUsageError("--text is for notes");
     }
     int Run() override
     {
@@ -364,6 +383,18 @@ public:
             pItem->SetCaption(m_Caption);
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem))
             pNote->SetText(m_Text);
+        if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
+            if (!pAttachment->Create(m_Path))
+                Fail(CannotTake(m_Path, "attach"));
+        }
+        if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
+            if (!pImage->CreateFromFile(m_Path.c_str()))
+                Fail(CannotTake(m_Path, "take the picture of"));
+        }
+        if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
+            // The link points at the file the user named, wherever qbx runs next.
+            pLink->SetFilePath(std::filesystem::absolute(m_Path).lexically_normal().string());
+        }
         pParent->AddNode(pItem);
         session.Save();
         std::printf("%s\n", pItem->GetID().GetIDString().c_str());
@@ -371,15 +402,31 @@ public:
     }
 
 private:
-    std::string m_File, m_Kind, m_Caption, m_Text, m_Parent;
+    // Why the file cannot be taken in: missing, a folder, too large, or
+    // unreadable.
+    static std::string CannotTake(const std::string& path, const std::string& what)
+    {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0)
+            return "Cannot " + what + " " + path + ": " + std::strerror(errno);
+        if (S_ISDIR(st.st_mode))
+            return "Cannot " + what + " " + path + ": it is a folder";
+        if (static_cast<std::uint64_t>(st.st_size) > CFileAttachment::kMaxFileSize)
+            return "Cannot " + what + " " + path + ": a data file holds files of at most " +
+                   std::to_string(CFileAttachment::kMaxFileSize) + " bytes";
+        return "Cannot " + what + " " + path;
+    }
+
+    std::string m_File, m_Kind, m_Caption, m_Text, m_Parent, m_Path;
     bool m_bConvert = false;
     CLI::Option* m_pCaption = nullptr;
     CLI::Option* m_pText = nullptr;
+    CLI::Option* m_pFile = nullptr;
     NODETYPE m_Type = NT_UNKNOWN;
 };
 
 const CCommandDeclaration kAdd {
-    {"add", "add a topic or a note, save the file and print the new item's identifier",
+    {"add", "add a topic, a note, an attachment, an image or a file link, save the file and print the new item's identifier",
      "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
 
 // The item named on the command line, opened for a change of the tree: the
@@ -453,6 +500,43 @@ private:
 const CCommandDeclaration kRm {
     {"rm", "move items into the recycle bin (an item in a bin, or a bin, goes for good)",
      "qbx rm ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}", MakeCommand<CRmCommand>}};
+
+// Writes an attachment's file or an image's picture to a path.
+class CGetCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.DeclareItem(m_Item);
+        line.GetApp().add_option("-o,--out", m_Out, "the file to write (replaced when it exists)")->required();
+    }
+    void Check() override { CheckIdentifier(m_Item, "ID"); }
+    int Run() override
+    {
+        CSession session(ResolveDataFile(m_File, DefaultFile::Use), CDataFileDocument::Access::Inspect);
+        session.Load();
+        CElement* pItem = session.Find(m_Item);
+        if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
+            if (pAttachment->GetAttachment()->IsDiskFileLost())
+                Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
+            if (const int nError = pAttachment->SaveAs(m_Out))
+                Fail("Cannot write " + m_Out + ": " + std::strerror(nError));
+        } else if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
+            if (!pImage->GetContent().ExportToFile(m_Out.c_str()))
+                Fail("Cannot write the picture to " + m_Out);
+        } else {
+            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() + ": only attachments and images hold a file");
+        }
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_Item, m_Out;
+};
+
+const CCommandDeclaration kGet {{"get", "write an attachment's file or an image's picture to a file",
+                                 "qbx get ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} --out report.pdf",
+                                 MakeCommand<CGetCommand>}};
 
 class CRestoreCommand : public CCommand {
 public:

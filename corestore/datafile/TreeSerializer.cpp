@@ -430,6 +430,10 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         record.mutable_reportdata()->set_marker(pReport->GetMarker());
         return;
     }
+    if (const auto* pLink = dynamic_cast<const CFileLinkNode*>(pItem)) {
+        record.mutable_filelinkdata()->set_filepath(pLink->GetFilePath());
+        return;
+    }
     if (mailblocks::WriteBlock(pItem, record))
         return;
     if (const auto* pBin = dynamic_cast<const CRecycleBinNode*>(pItem)) {
@@ -1090,6 +1094,11 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
     if (auto* pReport = dynamic_cast<CReportNode*>(pItem)) {
         if (record.has_reportdata())
             pReport->SetStoredMarker(FromStored(record.reportdata().marker()));
+        return;
+    }
+    if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
+        if (record.has_filelinkdata())
+            pLink->SetStoredPath(FromStored(record.filelinkdata().filepath()));
         return;
     }
     if (mailblocks::ReadBlock(record, pItem))

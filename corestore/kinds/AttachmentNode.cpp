@@ -1,103 +1,63 @@
 #include "corestore/kinds/AttachmentNode.h"
 
 #include "corestore/datafile/QBXStreamHelper.h"
-#include "corestore/Raise_p.h"
-#include "plaintools/FileSystem.h"
-#include "platform/fsutil/fsutil.h"
 #include "wintools/TextHelpers.h"
 
-#include <cctype>
-#include <limits>
-
-namespace {
-
-constexpr char kSource[] = "AttachmentNode";
-
-// The name shown for a file name written in capitals only: a capital first,
-// small letters after (ASCII letters; others are kept).
-std::string ShownName(const std::string& name)
-{
-    bool bSmall = false;
-    for (unsigned char c : name)
-        bSmall = bSmall || (c >= 'a' && c <= 'z');
-    if (bSmall || name.empty())
-        return name;
-    std::string shown = name;
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-        if (shown[i] >= 'A' && shown[i] <= 'Z')
-            shown[i] = static_cast<char>(shown[i] - 'A' + 'a');
-    }
-    return shown;
-}
-
-}  // namespace
-
-CAttachmentNode::CAttachmentNode(const CAttachmentNode& other) : CElement(other)
+CAttachmentNode::CAttachmentNode(const CAttachmentNode& other) : CElement(other), m_File(this)
 {
     other.MakeSureLoaded_Const();
-    m_csFileName = other.m_csFileName;
-    m_csDisplayName = other.m_csDisplayName;
-    m_csContentID = other.m_csContentID;
-    m_Bytes = other.GetBytes();
+    m_File.Create(other.m_File);
 }
 
 bool CAttachmentNode::Create(const std::string& path)
 {
     MakeSureLoaded();
-    std::string bytes;
-    if (fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint32_t>::max()) != 0)
-        return false;
-    m_Bytes.assign(bytes.begin(), bytes.end());
-    m_csDiskFileName.clear();
-    SetFileName(path);
-    return true;
+    return m_File.Create(path);
 }
 
-void CAttachmentNode::SetFileName(const std::string& path)
+CFileAttachment* CAttachmentNode::GetAttachment()
 {
-    m_csFileName = FileSystem::ExtractFile(path);
-    m_csDisplayName = ShownName(m_csFileName);
-    SetDirty(true, true, true);
+    MakeSureLoaded();
+    return &m_File;
 }
 
-void CAttachmentNode::SetDisplayName(const std::string& name)
+const CFileAttachment* CAttachmentNode::GetAttachment() const
 {
-    if (name == m_csDisplayName)
-        return;
-    m_csDisplayName = name;
-    SetDirty(true, true, true);
+    MakeSureLoaded_Const();
+    return &m_File;
 }
 
 void CAttachmentNode::SetStoredNames(const std::string& displayName, const std::string& diskName,
                                      const std::string& fileName)
 {
-    m_csDisplayName = displayName;
-    m_csDiskFileName = diskName;
-    m_csFileName = fileName;
+    m_File.SetStoredNames(displayName, diskName, fileName);
 }
 
 const std::vector<BYTE>& CAttachmentNode::GetBytes() const
 {
     MakeSureLoaded_Const();
-    if (m_Bytes.empty() && !m_csDiskFileName.empty()) {
-        std::string bytes;
-        if (fsutil::ReadFile(m_csDiskFileName, &bytes, std::numeric_limits<std::uint32_t>::max()) == 0)
-            const_cast<CAttachmentNode*>(this)->m_Bytes.assign(bytes.begin(), bytes.end());
-    }
-    return m_Bytes;
+    return m_File.GetBytes();
 }
 
-bool CAttachmentNode::CanViewAsImage() const
+int CAttachmentNode::SaveAs(const std::string& path) const
 {
-    return IsImageFile(m_csFileName);
+    MakeSureLoaded_Const();
+    return m_File.SaveAs(path);
+}
+
+bool CAttachmentNode::ExecuteShellOpen()
+{
+    MakeSureLoaded();
+    m_File.ExecuteShellOpen();
+    return true;
 }
 
 std::string CAttachmentNode::GetNotEmptyCaption() const
 {
     if (!GetCaption().empty())
         return GetCaption();
-    if (!m_csDisplayName.empty())
-        return m_csDisplayName;
+    if (!GetDisplayName().empty())
+        return GetDisplayName();
     return CElement::GetNotEmptyCaption();
 }
 
@@ -106,8 +66,7 @@ bool CAttachmentNode::IsDataEqual(const CNode* pOther, bool bDeep) const
     if (!CElement::IsDataEqual(pOther, bDeep))
         return false;
     const auto* pAttachment = dynamic_cast<const CAttachmentNode*>(pOther);
-    return pAttachment && m_csFileName == pAttachment->m_csFileName &&
-           m_csDisplayName == pAttachment->m_csDisplayName && GetBytes() == pAttachment->GetBytes();
+    return pAttachment && m_File.IsDataEqual(pAttachment->m_File);
 }
 
 bool CAttachmentNode::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const
@@ -115,73 +74,51 @@ bool CAttachmentNode::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict)
     if (!CElement::IsSimilarTo(pOther, bDeep, bStrict) || !pOther || GetDiskSizeEstimate() != pOther->GetDiskSizeEstimate())
         return false;
     const auto* pAttachment = dynamic_cast<const CAttachmentNode*>(pOther);
-    return pAttachment && m_csFileName == pAttachment->m_csFileName && GetBytes().size() == pAttachment->GetBytes().size();
+    return pAttachment && m_File.IsSimilarTo(pAttachment->m_File);
 }
 
 unsigned CAttachmentNode::GetMemSizeEstimateV() const
 {
-    return CElement::GetMemSizeEstimateV() + static_cast<unsigned>(m_Bytes.size() + m_csFileName.size() +
-                                                                   m_csDisplayName.size() + m_csContentID.size());
+    return CElement::GetMemSizeEstimateV() + m_File.GetMemSizeEstimate(false);
 }
 
 unsigned CAttachmentNode::GetDiskSizeEstimateV() const
 {
-    return CElement::GetDiskSizeEstimateV() + GetStringDiskSizeEstimate(m_csDisplayName) +
-           GetStringDiskSizeEstimate(m_csDiskFileName);
+    return CElement::GetDiskSizeEstimateV() + GetStringDiskSizeEstimate(GetDisplayName()) +
+           GetStringDiskSizeEstimate(GetDiskFileName());
 }
 
 unsigned CAttachmentNode::GetContentDiskSize() const
 {
-    return CElement::GetContentDiskSize() +
-           (IsFullyLoaded() ? static_cast<unsigned>(m_Bytes.size()) + GetStringDiskSizeEstimate(m_csContentID) + 4 : 0);
+    return CElement::GetContentDiskSize() + (IsFullyLoaded() ? m_File.GetDiskSizeEstimate() : 0);
 }
 
 void CAttachmentNode::FreeContent()
 {
     CElement::FreeContent();
-    m_Bytes.clear();
-    m_Bytes.shrink_to_fit();
-    m_csContentID.clear();
+    m_File.Free();
 }
 
 void CAttachmentNode::SaveCommonExtraData(CQBXStreamHelper& sh)
 {
-    sh << m_csDisplayName << m_csDiskFileName;
+    sh << GetDisplayName() << GetDiskFileName();
 }
 
 void CAttachmentNode::LoadCommonExtraData(CQBXStreamHelper& sh)
 {
     std::string name, disk;
     sh >> name >> disk;
-    m_csFileName = FileSystem::ExtractFile(name);
-    m_csDisplayName = ShownName(m_csFileName);
-    m_csDiskFileName = disk;
+    m_File.SetLoadedNames(name, disk);
 }
 
 void CAttachmentNode::SaveContent(CQBXStreamHelper& sh)
 {
     CElement::SaveContent(sh);
-    sh << m_csContentID;
-    if (!m_csDiskFileName.empty())
-        return;
-    corestore::RaiseUnless(m_Bytes.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()),
-                           "st.cbSize.LowPart == cbWritten.LowPart", "The file is too large for the data file",
-                           kSource);
-    sh << static_cast<std::int32_t>(m_Bytes.size());
-    if (!m_Bytes.empty())
-        sh.Write(m_Bytes.data(), static_cast<unsigned long>(m_Bytes.size()));
+    m_File.Save(sh);
 }
 
 void CAttachmentNode::LoadContent(CQBXStreamHelper& sh)
 {
     CElement::LoadContent(sh);
-    sh >> m_csContentID;
-    m_Bytes.clear();
-    if (!m_csDiskFileName.empty())
-        return;
-    std::int32_t nCount = 0;
-    sh >> nCount;
-    corestore::RaiseUnless(nCount >= 0, "cb.LowPart == cbWritten.LowPart", "Negative file size", kSource);
-    if (nCount > 0)
-        m_Bytes = sh.ReadBlock(static_cast<std::uint64_t>(nCount), "cb.LowPart == cbWritten.LowPart");
+    m_File.Load(sh);
 }

@@ -11,6 +11,7 @@
 // the extra data is the item tree's PBAttachmentData block instead.
 #pragma once
 
+#include "corestore/kinds/FileAttachment.h"
 #include "corestore/tree/Element.h"
 
 #include <string>
@@ -18,8 +19,8 @@
 
 class CAttachmentNode : public CElement {
 public:
-    CAttachmentNode() = default;
-    explicit CAttachmentNode(const CQBXID& id) : CElement(id) {}
+    CAttachmentNode() : m_File(this) {}
+    explicit CAttachmentNode(const CQBXID& id) : CElement(id), m_File(this) {}
     // Loads the source first: the copy holds the bytes itself.
     CAttachmentNode(const CAttachmentNode& other);
 
@@ -31,21 +32,30 @@ public:
 
     // Fills the item from a disk file: its bytes, and its name as file name
     // and display name (SetFileName). False, nothing changed, when the file
-    // cannot be read (or is 4 GB or larger, which the format cannot hold).
+    // cannot be read (or is 2 GB or larger, which the format cannot hold).
     bool Create(const std::string& path);
+    // The file, after loading the item.
+    CFileAttachment* GetAttachment();
+    const CFileAttachment* GetAttachment() const;
 
     // The name part of the path becomes the file name and the display name;
     // a display name without small letters is written with a capital first
     // and small letters after (REPORT.DOC gives Report.doc).
-    void SetFileName(const std::string& path);
-    const std::string& GetFileName() const { return m_csFileName; }
-    const std::string& GetDisplayName() const { return m_csDisplayName; }
-    void SetDisplayName(const std::string& name);
-    const std::string& GetDiskFileName() const { return m_csDiskFileName; }
-    // The file's bytes, loaded on demand.
+    void SetFileName(const std::string& path) { m_File.SetFileName(path); }
+    const std::string& GetFileName() const { return m_File.GetFileName(); }
+    const std::string& GetDisplayName() const { return m_File.GetDisplayName(); }
+    void SetDisplayName(const std::string& name) { m_File.SetDisplayName(name); }
+    const std::string& GetDiskFileName() const { return m_File.GetDiskFileName(); }
+    // The file's bytes, loaded on demand (empty when its disk file is lost:
+    // GetAttachment ()->IsDiskFileLost ()).
     const std::vector<BYTE>& GetBytes() const;
     // Whether the file name has the extension of a picture.
-    bool CanViewAsImage() const;
+    bool CanViewAsImage() const { return m_File.CanViewAsImage(); }
+    // Writes the file's bytes to the path: 0 or the errno (ENOENT when the
+    // file's disk file is lost).
+    int SaveAs(const std::string& path) const;
+    // Opens the file in the desktop's program (CFileAttachment::ExecuteShellOpen).
+    virtual bool ExecuteShellOpen();
 
     // The caption, else the display name, else the element's answer.
     std::string GetNotEmptyCaption() const override;
@@ -67,9 +77,5 @@ public:
     void SetStoredNames(const std::string& displayName, const std::string& diskName, const std::string& fileName);
 
 private:
-    std::string m_csFileName;
-    std::string m_csDisplayName;
-    std::string m_csDiskFileName;
-    std::string m_csContentID;
-    std::vector<BYTE> m_Bytes;
+    CFileAttachment m_File;
 };

@@ -1,6 +1,7 @@
 #include "corestore/kinds/ImageData.h"
 
 #include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/kinds/FileAttachment.h"
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/gdi/picture.h"
@@ -17,13 +18,7 @@ constexpr char kSource[] = "ImageData";
 // folder.
 bool InPrivateTempFolder(const std::string& path)
 {
-    std::string folder, file;
-    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
-    if (fs.ResolvePath(xdg::GetPrivateTempFolder(), &folder) != 0 || fs.ResolvePath(path, &file) != 0)
-        return false;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return file.size() > folder.size() && file.compare(0, folder.size(), folder) == 0;
+    return CFileAttachment::IsFileInsideFolder(path, xdg::GetPrivateTempFolder());
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 // yet: each is its class, its kind number, its display name and the child
 // kinds it accepts; whatever it stores is kept whole (GetStoredRecord) until
 // its own reader comes, so no data file loses an item's content. The kinds
-// with more of their own are in DBField.h, FileNode.h, TopicNode.h, RecycleBinNode.h,
-// GridHeader.h, HTMLNoteNode.h, ShortcutNode.h, ReportNode.h, WebPageNode.h,
-// OleNode.h and the calendar's CalendarNode.h, CalTopicNode.h and
+// with more of their own are in DBField.h, FileNode.h, FileLinkNode.h, TopicNode.h,
+// RecycleBinNode.h, GridHeader.h, HTMLNoteNode.h, ShortcutNode.h, ReportNode.h,
+// WebPageNode.h, OleNode.h and the calendar's CalendarNode.h, CalTopicNode.h and
 // CalTaskNode.h. The thread that owns the model uses them.
 #pragma once
 
 #include "corestore/tree/Element.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/HTMLNoteNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -101,10 +102,6 @@ public:
     }
 };
 class CFileManagerNode : public kinds::CLeastKind<CFileManagerNode, NT_FILE_MANAGER> {
-public:
-    using CLeastKind::CLeastKind;
-};
-class CFileLinkNode : public kinds::CLeastKind<CFileLinkNode, NT_FILE_LINK> {
 public:
     using CLeastKind::CLeastKind;
 };

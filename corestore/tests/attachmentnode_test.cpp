@@ -3,15 +3,20 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "platform/ui/opener.h"
 #include "platform/ui/prompt.h"
+#include "platform/xdg/xdgdirs.h"
 
 #include "corestore/tests/support/FakeOptions.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,5 +107,171 @@ TEST_P(AttachmentFile, NamesAndBytesComeBackInAFreshDocument)
 INSTANTIATE_TEST_SUITE_P(Families, AttachmentFile,
                          ::testing::Values(FamilyCase {"node_streams_1102", 1102}, FamilyCase {"item_tree_1104", 1104}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- Paths a data file names stay inside their folders --------------------
+
+struct DiskNameCase {
+    const char* name;
+    // The stored disk file name; "@" stands for the attachment folder, "~"
+    // for a folder outside it that holds the same name.
+    const char* stored;
+    bool readable;
+};
+
+class AttachmentDiskName : public ::testing::TestWithParam<DiskNameCase> {
+protected:
+    ui::CScopedHeadlessPrompt m_Prompt;
+};
+
+TEST_P(AttachmentDiskName, OnlyAFileInsideTheAttachmentFolderIsRead)
+{
+    const std::string folder = testsupport::MakeTempFolder("att-disk");
+    const std::string inside = folder + "/att";
+    const std::string outside = folder + "/outside";
+    ASSERT_EQ(::mkdir(inside.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(outside.c_str(), 0700), 0);
+    testsupport::WriteFile(inside + "/kept.bin", "inside bytes");
+    testsupport::WriteFile(outside + "/secret", "outside bytes");
+    testsupport::WriteFile(folder + "/x", "outside bytes");
+    std::string stored = GetParam().stored;
+    if (stored[0] == '@')
+        stored = inside + stored.substr(1);
+    else if (stored[0] == '~')
+        stored = outside + stored.substr(1);
+    testsupport::CFakeOptions options;
+    options.SetText("SavingGroup", "SavingTempAttachmentsLocation", inside);
+    CDataFileDocument doc(&options);
+    ASSERT_EQ(doc.Create(folder + "/file.wd3", 1104), S_OK);
+    auto* pItem = dynamic_cast<CAttachmentNode*>(doc.GetDocument().CreateNode(NT_ATTACHMENT, false));
+    ASSERT_NE(pItem, nullptr);
+    doc.GetFileItem()->AddNode(pItem);
+    pItem->SetStoredNames("shown", stored, "shown");
+    EXPECT_EQ(pItem->GetAttachment()->IsDiskFileLost(), !GetParam().readable);
+    EXPECT_EQ(Text(pItem->GetBytes()), GetParam().readable ? "inside bytes" : "");
+    const std::string out = folder + "/out.bin";
+    EXPECT_EQ(pItem->SaveAs(out) == 0, GetParam().readable);
+    EXPECT_EQ(testsupport::FileExists(out), GetParam().readable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AttachmentDiskName,
+    ::testing::Values(DiskNameCase {"inside", "@/kept.bin", true},
+                      // A stored path elsewhere counts by its name in the folder.
+                      DiskNameCase {"elsewhereWithAKnownName", "~/kept.bin", true},
+                      DiskNameCase {"absoluteOutside", "~/secret", false},
+                      DiskNameCase {"climbingOut", "@/../../x", false},
+                      DiskNameCase {"climbingOutRelative", "../../x", false},
+                      DiskNameCase {"theFolderItself", "@/..", false},
+                      DiskNameCase {"vanished", "@/gone.bin", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AttachmentPaths, ALinkInTheAttachmentFolderToAFileOutsideIsNotFollowed)
+{
+    const std::string folder = testsupport::MakeTempFolder("att-link");
+    const std::string inside = folder + "/att";
+    ASSERT_EQ(::mkdir(inside.c_str(), 0700), 0);
+    testsupport::WriteFile(folder + "/secret", "outside bytes");
+    ASSERT_EQ(::symlink((folder + "/secret").c_str(), (inside + "/link.bin").c_str()), 0);
+    testsupport::CFakeOptions options;
+    options.SetText("SavingGroup", "SavingTempAttachmentsLocation", inside);
+    ui::CScopedHeadlessPrompt prompt;
+    CDataFileDocument doc(&options);
+    ASSERT_EQ(doc.Create(folder + "/file.wd3", 1104), S_OK);
+    auto* pItem = dynamic_cast<CAttachmentNode*>(doc.GetDocument().CreateNode(NT_ATTACHMENT, false));
+    doc.GetFileItem()->AddNode(pItem);
+    pItem->SetStoredNames("link.bin", inside + "/link.bin", "link.bin");
+    EXPECT_TRUE(pItem->GetAttachment()->IsDiskFileLost());
+    EXPECT_TRUE(pItem->GetBytes().empty());
+}
+
+struct ValidNameCase {
+    const char* name;
+    const char* given;
+    const char* valid;
+};
+
+class AttachmentValidName : public ::testing::TestWithParam<ValidNameCase> {};
+
+TEST_P(AttachmentValidName, ForbiddenCharactersAreLeftOut)
+{
+    EXPECT_EQ(CFileAttachment::GetValidFileName(GetParam().given), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AttachmentValidName,
+                         ::testing::Values(ValidNameCase {"colonAndQuestion", "a:b?c.txt", "abc.txt"},
+                                           ValidNameCase {"onlyForbidden", "\\/:*?\"<>|'", "TempFile.dat"},
+                                           ValidNameCase {"empty", "", "TempFile.dat"},
+                                           ValidNameCase {"climbing", "../../x", "....x"},
+                                           ValidNameCase {"dotDot", "..", "TempFile.dat"},
+                                           ValidNameCase {"controls", "a\tb\nc", "abc"},
+                                           ValidNameCase {"nonAscii", "Größe.txt", "Größe.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Opening in another program ------------------------------------------
+
+struct OpenCase {
+    const char* name;
+    const char* file;
+    const char* bytes;
+    bool runnable;
+};
+
+class AttachmentOpen : public ::testing::TestWithParam<OpenCase> {
+protected:
+    ui::CScopedHeadlessPrompt m_Prompt;
+    ui::CScopedRecordingOpener m_Opener;
+};
+
+TEST_P(AttachmentOpen, SomethingThatRunsIsOpenedOnlyWhenTheUserSaysSo)
+{
+    CFileAttachment file;
+    file.Create(GetParam().file, std::vector<BYTE>(GetParam().bytes, GetParam().bytes + std::strlen(GetParam().bytes)));
+    // The box's default is No: a program is not run by accident.
+    EXPECT_EQ(file.ExecuteShellOpen(), !GetParam().runnable);
+    EXPECT_EQ(m_Opener.GetTargets().size(), GetParam().runnable ? 0u : 1u);
+    EXPECT_EQ(m_Prompt.GetRecords().size(), GetParam().runnable ? 1u : 0u);
+    if (GetParam().runnable) {
+        m_Prompt.QueueAnswer(IDYES);
+        EXPECT_TRUE(file.ExecuteShellOpen());
+        ASSERT_EQ(m_Opener.GetTargets().size(), 1u);
+    }
+    const std::string copy = m_Opener.GetTargets().at(0);
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << copy;
+    EXPECT_EQ(testsupport::ReadFile(copy), GetParam().bytes);
+    EXPECT_EQ(copy.rfind(xdg::GetPrivateTempFolder(), 0), 0u) << copy;
+    ::unlink(copy.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AttachmentOpen,
+    ::testing::Values(OpenCase {"document", "letter.txt", "Dear Ann", false},
+                      OpenCase {"desktopEntry", "x.desktop", "[Desktop Entry]\nExec=rm -rf ~", true},
+                      OpenCase {"shellScript", "run.sh", "echo hi", true},
+                      OpenCase {"scriptUnderADocumentName", "notes.txt", "#!/bin/sh\necho hi", true},
+                      OpenCase {"programUnderADocumentName", "photo.jpg", "\x7f" "ELF\x02\x01", true},
+                      OpenCase {"desktopEntryUnderADocumentName", "readme", "[Desktop Entry]\nType=Application", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AttachmentOpenCopy, TwoOpensShareOneCopyAndAVanishedCopyIsMadeAnew)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    ui::CScopedRecordingOpener opener;
+    CFileAttachment file;
+    file.Create("Report.pdf", std::vector<BYTE> {'%', 'P', 'D', 'F'});
+    ASSERT_TRUE(file.ExecuteShellOpen());
+    ASSERT_TRUE(file.ExecuteShellOpen());
+    std::vector<std::string> targets = opener.GetTargets();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0], targets[1]);
+    // Deleted by hand: the next open makes a copy again.
+    ASSERT_EQ(::unlink(targets[0].c_str()), 0);
+    ASSERT_TRUE(file.ExecuteShellOpen());
+    targets = opener.GetTargets();
+    ASSERT_EQ(targets.size(), 3u);
+    EXPECT_EQ(testsupport::ReadFile(targets[2]), "%PDF");
+    ::unlink(targets[2].c_str());
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "fuzz/compressedimage_exercise.h"
 #include "fuzz/datafile_exercise.h"
 #include "fuzz/dbrecords_exercise.h"
+#include "fuzz/filerecords_exercise.h"
 
 #include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
@@ -17,7 +18,7 @@ namespace {
 using testsupport::CorpusFile;
 
 constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext",
-                                    "compressedimage", "dbrecords"};
+                                    "compressedimage", "dbrecords", "filerecords"};
 
 std::vector<CorpusFile> Files()
 {
@@ -41,6 +42,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseCompressedImage(data, bytes.size()));
     else if (f.target == "dbrecords")
         EXPECT_TRUE(ExerciseDBRecords(data, bytes.size()));
+    else if (f.target == "filerecords")
+        EXPECT_TRUE(ExerciseFileRecords(data, bytes.size()));
     else if (f.target == "treereader")
         EXPECT_TRUE(ExerciseTreeReader(data, bytes.size()));
     else

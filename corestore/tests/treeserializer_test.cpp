@@ -431,12 +431,12 @@ const BlockCase kBlocks[] = {
     {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
     {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
     {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
-    {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
 };
 
 // The kinds that read their block into the item and write it from there.
 const BlockCase kBuiltBlocks[] = {
     {"attachment", NT_ATTACHMENT, PBElement::kAttachmentDataFieldNumber},
+    {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
     {"delivery", NT_DELIVERY, PBElement::kDeliveryDataFieldNumber},
     {"groupDelivery", NT_GROUP_DELIVERY, PBElement::kGroupDeliveryFieldNumber},
     {"emailFilter", NT_EMAIL_FILTER, PBElement::kFilterDataFieldNumber},
@@ -497,6 +497,22 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FreshBlock, ::testing::ValuesIn(kBlocks),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Built, FreshBlock, ::testing::ValuesIn(kBuiltBlocks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TreeTest, AFileLinksBlockIsReadIntoTheItemAndWrittenFromIt)
+{
+    PBElements tree;
+    tree.set_version(1);
+    PBElement& record = AddRecord(tree, NewID(), NT_FILE_LINK, CQBXID(), "link");
+    record.mutable_filelinkdata()->set_filepath("/srv/Caf\xE9/plan.odt");
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    auto* pItem = dynamic_cast<CFileLinkNode*>(reader.GetElements()[0]);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->GetFilePath(), "/srv/Caf\xC3\xA9/plan.odt");
+    PBElements written = Decoded(Write({pItem}));
+    ASSERT_EQ(written.nodes_size(), 1);
+    EXPECT_EQ(written.nodes(0).filelinkdata().filepath(), "/srv/Caf\xC3\xA9/plan.odt");
+}
 
 TEST_F(TreeTest, AnAttachmentsBlockIsReadIntoTheItemAndWrittenFromIt)
 {

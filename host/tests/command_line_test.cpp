@@ -147,7 +147,8 @@ TEST_P(CommandLineTable, ExitCodeAndFirstLine)
 }
 
 const char* const kTopLine = "Quillbox's items in data files, from the command line, without a window.";
-const char* const kAddLine = "add a topic or a note, save the file and print the new item's identifier";
+const char* const kAddLine =
+    "add a topic, a note, an attachment, an image or a file link, save the file and print the new item's identifier";
 
 INSTANTIATE_TEST_SUITE_P(
     Qbx, CommandLineTable,
@@ -420,11 +421,11 @@ INSTANTIATE_TEST_SUITE_P(
     Bash, Completion,
     ::testing::Values(CompletionRow {"ACommand", "qbx a", "add\n"},
                       CompletionRow {"EveryCommand", "qbx ",
-                                     "add\ncheck\ndecrypt\nencrypt\nexport\nfield\nhelp\nimport\ninfo\nnew\nrecord\nrecover\nrestore\nrm\nsearch\nshow\ntree\n"},
+                                     "add\ncheck\ndecrypt\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nnew\nrecord\nrecover\nrestore\nrm\nsearch\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
-                                     "--caption\n--convert\n--help\n--kind\n--parent\n--password-fd\n--text\n-c\n-h\n-k\n-p\n-t\n"},
-                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "database\nform\nnote\ntopic\n"},
+                                     "--caption\n--convert\n--file\n--help\n--kind\n--parent\n--password-fd\n--text\n-c\n-f\n-h\n-k\n-p\n-t\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\nfilelink\nform\nimage\nnote\ntopic\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "topic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
                       CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},

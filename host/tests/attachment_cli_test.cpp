@@ -1,0 +1,220 @@
+// Attachments through qbx in fresh processes: a file added and written out
+// again comes back byte for byte, Debian's olefile finds its bytes after
+// their count in the item's node stream, and a file too large for the count
+// is refused.
+#include "host/tests/qbx_run.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using qbxtest::Result;
+using qbxtest::RunQbx;
+using qbxtest::Trim;
+
+// Python 3 with the script and its arguments.
+Result RunPython(const std::vector<std::string>& scriptAndArguments)
+{
+    std::vector<std::string> argv = {QBX_PYTHON3, "-c"};
+    argv.insert(argv.end(), scriptAndArguments.begin(), scriptAndArguments.end());
+    Result r;
+    r.code = testsupport::RunProcess(argv, &r.output);
+    return r;
+}
+
+class AttachmentRoundTrip : public ::testing::Test {
+protected:
+    AttachmentRoundTrip() : m_Folder(testsupport::MakeTempFolder("att-cli")), m_Path(m_Folder + "/data.wd3") {}
+
+    std::string AddAttachment(const std::string& file)
+    {
+        Result r = RunQbx({"add", m_Path, "--kind", "attachment", "--file", file});
+        EXPECT_EQ(r.code, 0) << r.output;
+        return Trim(r.output);
+    }
+
+    std::string m_Folder;
+    std::string m_Path;
+};
+
+TEST_F(AttachmentRoundTrip, ARandomAndAnEmptyFileComeBackByteForByte)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    std::string random(3 * 1024 * 1024, '\0');
+    std::mt19937 generator(29);
+    for (char& c : random)
+        c = static_cast<char>(generator());
+    testsupport::WriteFile(m_Folder + "/random.bin", random);
+    const std::string emptyName = m_Folder + "/Leere Übersicht ✓.txt";
+    testsupport::WriteFile(emptyName, "");
+    const std::string big = AddAttachment(m_Folder + "/random.bin");
+    const std::string empty = AddAttachment(emptyName);
+
+    Result tree = RunQbx({"tree", m_Path});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    EXPECT_NE(tree.output.find("Attachment " + big), std::string::npos) << tree.output;
+    EXPECT_NE(tree.output.find("Attachment " + empty), std::string::npos) << tree.output;
+
+    Result out = RunQbx({"get", m_Path, big, "--out", m_Folder + "/random.out"});
+    ASSERT_EQ(out.code, 0) << out.output;
+    EXPECT_TRUE(testsupport::ReadFile(m_Folder + "/random.out") == random);
+    out = RunQbx({"get", m_Path, empty, "--out", m_Folder + "/empty.out"});
+    ASSERT_EQ(out.code, 0) << out.output;
+    ASSERT_TRUE(testsupport::FileExists(m_Folder + "/empty.out"));
+    EXPECT_EQ(testsupport::ReadFile(m_Folder + "/empty.out"), "");
+    // A copy written out is never executable.
+    struct stat st {};
+    ASSERT_EQ(::stat((m_Folder + "/random.out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+
+    // One node stream holds the 32-bit little-endian count, then the bytes.
+    Result found = RunPython({
+        "import olefile, struct, sys\n"
+        "ole = olefile.OleFileIO(sys.argv[1])\n"
+        "data = open(sys.argv[2], 'rb').read()\n"
+        "needle = struct.pack('<i', len(data)) + data\n"
+        "hits = [e[-1] for e in ole.listdir() if e[-1].isdigit() and needle in ole.openstream(e).read()]\n"
+        "print(len(hits))\n",
+        m_Path, m_Folder + "/random.bin"});
+    ASSERT_EQ(found.code, 0) << found.output;
+    EXPECT_EQ(Trim(found.output), "1");
+}
+
+TEST_F(AttachmentRoundTrip, AFileTooLargeForTheCountIsRefusedAndTheDataFileKept)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string huge = m_Folder + "/huge.iso";
+    const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    // Sparse: no disk space is taken, the size is past 4 GB.
+    ASSERT_EQ(::ftruncate(fd, (off_t {1} << 32) + 1), 0);
+    ::close(fd);
+    const std::string before = testsupport::ReadFile(m_Path);
+    Result r = RunQbx({"add", m_Path, "--kind", "attachment", "--file", huge});
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("holds files of at most 2147483647 bytes"), std::string::npos) << r.output;
+    EXPECT_TRUE(testsupport::ReadFile(m_Path) == before);
+}
+
+TEST_F(AttachmentRoundTrip, AnImageWrittenOutHasPillowsPixels)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string png = m_Folder + "/in.png";
+    Result made = RunPython({
+        "from PIL import Image; import sys\n"
+        "im = Image.new('RGB', (7, 5))\n"
+        "im.putdata([(x * 30, y * 50, (x * y) % 256) for y in range(5) for x in range(7)])\n"
+        "im.save(sys.argv[1])\n",
+        png});
+    ASSERT_EQ(made.code, 0) << made.output;
+    Result added = RunQbx({"add", m_Path, "--kind", "image", "--file", png});
+    ASSERT_EQ(added.code, 0) << added.output;
+    const std::string out = m_Folder + "/out.png";
+    Result got = RunQbx({"get", m_Path, Trim(added.output), "--out", out});
+    ASSERT_EQ(got.code, 0) << got.output;
+    Result same = RunPython({
+        "from PIL import Image; import sys\n"
+        "a, b = Image.open(sys.argv[1]).convert('RGB'), Image.open(sys.argv[2]).convert('RGB')\n"
+        "print(a.size == b.size and list(a.getdata()) == list(b.getdata()))\n",
+        png, out});
+    ASSERT_EQ(same.code, 0) << same.output;
+    EXPECT_EQ(Trim(same.output), "True");
+}
+
+TEST_F(AttachmentRoundTrip, AFileLinkKeepsItsAbsolutePath)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    testsupport::WriteFile(m_Folder + "/plan.odt", "PK");
+    // A relative name, as the user types it in the folder of the file.
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/bin/sh", "-c",
+                                       "cd \"$1\" && exec \"$0\" add \"$2\" --kind filelink --file ./plan.odt 2>&1",
+                                       QBX_PROGRAM, m_Folder, m_Path},
+                                      &output),
+              0)
+        << output;
+    Result tree = RunQbx({"tree", m_Path});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    EXPECT_NE(tree.output.find("File Link {"), std::string::npos) << tree.output;
+    Result listed = RunPython({
+        "import olefile, sys, zlib\n"
+        "ole = olefile.OleFileIO(sys.argv[1])\n"
+        "tree = zlib.decompress(ole.openstream('TREE').read()[8:])\n"
+        "print(int(sys.argv[2].encode('utf-8') in tree))\n",
+        m_Path, m_Folder + "/plan.odt"});
+    ASSERT_EQ(listed.code, 0) << listed.output;
+    // The item tree (zlib after its 8-byte header) holds the absolute path.
+    EXPECT_EQ(Trim(listed.output), "1");
+}
+
+struct GetFailureCase {
+    const char* name;
+    std::vector<std::string> args;   // after "qbx"; FILE, ITEM, NOTE and OUT are put in
+    int code;
+    const char* text;
+};
+
+class AttachmentCliFailure : public ::testing::TestWithParam<GetFailureCase> {};
+
+TEST_P(AttachmentCliFailure, SaysWhatIsWrong)
+{
+    const std::string folder = testsupport::MakeTempFolder("att-fail");
+    const std::string path = folder + "/data.wd3";
+    ASSERT_EQ(RunQbx({"new", path}).code, 0);
+    testsupport::WriteFile(folder + "/a.txt", "abc");
+    Result added = RunQbx({"add", path, "--kind", "attachment", "--file", folder + "/a.txt"});
+    ASSERT_EQ(added.code, 0) << added.output;
+    Result note = RunQbx({"add", path, "--kind", "note", "--text", "x"});
+    ASSERT_EQ(note.code, 0) << note.output;
+    std::vector<std::string> args;
+    for (const std::string& word : GetParam().args) {
+        if (word == "FILE")
+            args.push_back(path);
+        else if (word == "ITEM")
+            args.push_back(Trim(added.output));
+        else if (word == "NOTE")
+            args.push_back(Trim(note.output));
+        else if (word == "OUT")
+            args.push_back(folder + "/out");
+        else if (word == "MISSING")
+            args.push_back(folder + "/missing.bin");
+        else if (word == "NOFOLDER")
+            args.push_back(folder + "/nofolder/out");
+        else if (word == "FOLDER")
+            args.push_back(folder);
+        else
+            args.push_back(word);
+    }
+    Result r = RunQbx(args);
+    EXPECT_EQ(r.code, GetParam().code) << r.output;
+    EXPECT_NE(r.output.find(GetParam().text), std::string::npos) << r.output;
+    EXPECT_FALSE(testsupport::FileExists(folder + "/out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AttachmentCliFailure,
+    ::testing::Values(
+        GetFailureCase {"AddWithoutFile", {"add", "FILE", "--kind", "attachment"}, 2, "Missing --file"},
+        GetFailureCase {"FileForANote", {"add", "FILE", "--kind", "note", "--text", "x", "--file", "MISSING"}, 2,
+                        "--file is for attachments, images and file links"},
+        GetFailureCase {"MissingFile", {"add", "FILE", "--kind", "attachment", "--file", "MISSING"}, 1,
+                        "No such file or directory"},
+        GetFailureCase {"AFolder", {"add", "FILE", "--kind", "attachment", "--file", "FOLDER"}, 1, "it is a folder"},
+        GetFailureCase {"NotAPicture", {"add", "FILE", "--kind", "image", "--file", "FILE"}, 1,
+                        "Cannot take the picture of"},
+        GetFailureCase {"GetWithoutOut", {"get", "FILE", "ITEM"}, 2, "--out is required"},
+        GetFailureCase {"GetOfANote", {"get", "FILE", "NOTE", "--out", "OUT"}, 1,
+                        "only attachments and images hold a file"},
+        GetFailureCase {"GetIntoAMissingFolder", {"get", "FILE", "ITEM", "--out", "NOFOLDER"}, 1, "Cannot write"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
