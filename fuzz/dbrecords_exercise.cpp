@@ -3,37 +3,12 @@
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/kinds/DBField.h"
 #include "foundation/QBXException.h"
+#include "fuzz/memory_stream.h"
 #include "platform/com/com.h"
 
 #include <vector>
 
 namespace {
-
-CComPtr<IStream> StreamOf(const std::vector<BYTE>& bytes)
-{
-    CComPtr<IStream> pStream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &pStream)))
-        return nullptr;
-    ULONG written = 0;
-    if (!bytes.empty())
-        pStream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-    LARGE_INTEGER start {};
-    pStream->Seek(start, STREAM_SEEK_SET, nullptr);
-    return pStream;
-}
-
-std::vector<BYTE> BytesOf(IStream* pStream)
-{
-    STATSTG stat {};
-    pStream->Stat(&stat, STATFLAG_NONAME);
-    std::vector<BYTE> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    LARGE_INTEGER start {};
-    pStream->Seek(start, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    if (!bytes.empty())
-        pStream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    return bytes;
-}
 
 // One record kind: read from the bytes into a fresh object, written out.
 // Empty when the bytes do not read.
@@ -43,9 +18,9 @@ struct Record {
 
     bool Read(const std::vector<BYTE>& bytes, std::vector<BYTE>& written) const
     {
-        CQBXStreamHelper in(nullptr, StreamOf(bytes));
+        CQBXStreamHelper in(nullptr, StreamOf(bytes.data(), bytes.size()));
         in.SetStreamVersion(version);
-        CQBXStreamHelper out(nullptr, StreamOf({}));
+        CQBXStreamHelper out(nullptr, StreamOf(nullptr, 0));
         out.SetStreamVersion(version);
         try {
             switch (kind) {

@@ -426,7 +426,7 @@ private:
 };
 
 const CCommandDeclaration kAdd {
-    {"add", "add a topic, a note, an attachment, an image or a file link, save the file and print the new item's identifier",
+    {"add", "add a topic, a note, a database, a form, an attachment, an image or a file link, save the file and print the new item's identifier",
      "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
 
 // The item named on the command line, opened for a change of the tree: the

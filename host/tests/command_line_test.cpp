@@ -148,7 +148,7 @@ TEST_P(CommandLineTable, ExitCodeAndFirstLine)
 
 const char* const kTopLine = "Quillbox's items in data files, from the command line, without a window.";
 const char* const kAddLine =
-    "add a topic, a note, an attachment, an image or a file link, save the file and print the new item's identifier";
+    "add a topic, a note, a database, a form, an attachment, an image or a file link, save the file and print the new item's identifier";
 
 INSTANTIATE_TEST_SUITE_P(
     Qbx, CommandLineTable,
