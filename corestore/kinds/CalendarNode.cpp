@@ -4,6 +4,7 @@
 #include "corestore/kinds/CalTopicNode.h"
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
+#include "corestore/managers/CalendarManager.h"
 #include "corestore/Raise_p.h"
 #include "platform/logbook/logbook.h"
 
@@ -34,6 +35,9 @@ CCalendarTaskNode* CCalendarNode::ChangeTask(const CTask& task)
 {
     CQBX* pQBX = GetQBX();
     corestore::RaiseUnless(pQBX != nullptr, "NULL != pQBX", kSource);
+    CCalendarManager& manager = pQBX->GetCalendarManager();
+    if (manager.IsAlarm() && !task.GetID().IsNull() && manager.GetAlarmTaskID() == task.GetID())
+        manager.StopAlarm();
     CCalendarTaskNode* pPrevious = GetTaskNode(task.GetID());
     CTask copy(task);
     if (pPrevious && !IsSameTime(pPrevious->GetTask().GetBegin(), copy.GetBegin())) {

@@ -1,6 +1,7 @@
 // The calendar settings in the section "Calendar" of the settings file.
 #include "corestore/managers/CalendarOptions.h"
 
+#include "corestore/tests/support/CalendarSettings.h"
 #include "profilestore/IniFile.h"
 #include "tests/support/testfolders.h"
 
@@ -34,14 +35,7 @@ std::map<std::string, std::string> Written(CCalendarOptions options)
 // Options read, after their defaults, from a settings file of this text.
 CCalendarOptions Read(const std::string& text)
 {
-    const std::string path = testsupport::MakeTempFolder("calopts") + "/" + CIniFile::GetFileName();
-    testsupport::WriteFile(path, text);
-    CIniFile ini(path, false);
-    EXPECT_TRUE(ini.Load());
-    CCalendarOptions options;
-    options.SetDefaults();
-    options.Serialize(ini);
-    return options;
+    return testsupport::ReadCalendarSettings(text);
 }
 
 TEST(CalendarOptions, AFileWithoutTheSectionGivesEveryDefault)

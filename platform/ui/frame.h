@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CNode;
 class CQBX;
 class CTextEditorWindowsManager;
 struct HMENU__;
@@ -82,6 +83,20 @@ public:
     // Live user-interface threads besides the main one (a transfer waits
     // while there are).
     virtual int GetThreadsCount() { return 0; }
+
+    // --- Calendar alarms ------------------------------------------------------------------
+    // Shows the item in its window.
+    virtual void ShowNode(CNode* /*pNode*/) {}
+    // The callback of the alarm's tray icon: two whole numbers and the
+    // counter; the host calls it repeatedly while the icon is up.
+    using TrayIconCallback = LRESULT (*)(WPARAM, LPARAM, LONG*);
+    // With a callback: shows the alarm's tray icon with the tip, calling the
+    // callback every period; without one: takes the icon down. The three
+    // numbers are the host's.
+    virtual void SetTrayIcon(int /*a*/, int /*b*/, int /*c*/, UINT /*periodMs*/, TrayIconCallback /*callback*/,
+                             LONG* /*pCounter*/, const std::string& /*tip*/)
+    {
+    }
 
 private:
     std::mutex m_receivingMutex;   // guards the four texts below

@@ -20,8 +20,24 @@ bool IsRegularFile(const std::string& path)
 
 bool CHeadlessSoundPlayer::PlayFile(const std::string& path, DWORD flags)
 {
+    return Add(Kind::File, path, flags, IsRegularFile(path));
+}
+
+bool CHeadlessSoundPlayer::PlayAlias(const std::string& alias, DWORD flags)
+{
+    return Add(Kind::Alias, alias, flags, true);
+}
+
+bool CHeadlessSoundPlayer::Beep(UINT type)
+{
+    return Add(Kind::Beep, std::string(), type, true);
+}
+
+bool CHeadlessSoundPlayer::Add(Kind kind, const std::string& path, DWORD flags, bool bDefault)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     Record record;
+    record.kind = kind;
     record.path = path;
     record.flags = flags;
     record.threadId = GetCurrentThreadId();
@@ -29,7 +45,7 @@ bool CHeadlessSoundPlayer::PlayFile(const std::string& path, DWORD flags)
         record.answer = m_answers.front();
         m_answers.pop_front();
     } else {
-        record.answer = IsRegularFile(path);
+        record.answer = bDefault;
     }
     m_records.push_back(record);
     return record.answer;
@@ -74,7 +90,14 @@ BOOL PlaySoundA(const char* name, HMODULE, DWORD flags)
 {
     if (!name)
         return TRUE;
+    if (flags & SND_ALIAS)
+        return ui::GetSoundPlayer().PlayAlias(name, flags) ? TRUE : FALSE;
     if (!(flags & SND_FILENAME))
         return FALSE;
     return ui::GetSoundPlayer().PlayFile(name, flags) ? TRUE : FALSE;
+}
+
+BOOL MessageBeep(UINT type)
+{
+    return ui::GetSoundPlayer().Beep(type) ? TRUE : FALSE;
 }
