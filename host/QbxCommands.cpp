@@ -13,6 +13,10 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalendarNode.h"
+#include "corestore/managers/CalendarManager.h"
+#include "corestore/managers/TicklerManager.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DataBaseText.h"
 #include "corestore/kinds/ExportDBF.h"
@@ -32,6 +36,7 @@
 #include "plaintools/StringUtils.h"
 #include "platform/logbook/logbook.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/xdg/xdgdirs.h"
@@ -303,6 +308,20 @@ void DeclareConvert(CLI::App& app, bool& bConvert)
                  "convert an older file, or repair a damaged one, first (a copy of it is kept beside it)");
 }
 
+// A local time written "YYYY-MM-DD HH:MM"; raises CUsageError naming the
+// option for anything else.
+COleDateTime ParseLocalTime(const std::string& text, const std::string& what)
+{
+    int y = 0, m = 0, d = 0, hour = 0, minute = 0;
+    char end = 0;
+    if (text.size() != 16 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &y, &m, &d, &hour, &minute, &end) != 5)
+        throw CUsageError(what + " takes a time as YYYY-MM-DD HH:MM, not '" + text + "'");
+    COleDateTime t(y, m, d, hour, minute, 0);
+    if (t.GetStatus() != COleDateTime::valid)
+        throw CUsageError(what + ": there is no such time as " + text);
+    return t;
+}
+
 // The kinds of item that add makes, as the command line names them.
 struct CAddableKind {
     const char* name;
@@ -310,7 +329,7 @@ struct CAddableKind {
 };
 constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT_NOTE},           {"database", NT_DATABASE},
                                           {"form", NT_FORM},         {"attachment", NT_ATTACHMENT}, {"image", NT_IMAGE},
-                                          {"filelink", NT_FILE_LINK}};
+                                          {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK}};
 
 // Whether the kind holds, or points at, a file given by --file.
 bool TakesFile(NODETYPE type)
@@ -341,6 +360,13 @@ public:
         m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
         m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text");
         m_pFile = app.add_option("-f,--file", m_Path, "the file an attachment or an image holds");
+        m_pBegin = app.add_option("--begin", m_Begin, "a task's begin (YYYY-MM-DD HH:MM, local time)");
+        m_pEnd = app.add_option("--end", m_End, "a task's end (YYYY-MM-DD HH:MM, local time)");
+        m_pAllDay = app.add_flag("--all-day", m_bAllDay, "the task lasts whole days");
+        m_pAlarm = app.add_option("--alarm", m_Alarm, "the task's alarm at its begin (default on)")
+                       ->check(CLI::IsMember({"on", "off"}));
+        m_pWarning = app.add_option("--warning", m_nWarning, "warn this many minutes before the task begins")
+                         ->check(CLI::Range(1, 60 * 24 * 366));
         line.DeclareItemOption("-p,--parent", m_Parent, "the item to add under (default: the data file's item)");
         DeclareConvert(app, m_bConvert);
     }
@@ -350,6 +376,23 @@ public:
             if (m_Kind == kind.name)
                 m_Type = kind.type;
         }
+        const bool bTaskOption =
+            m_pBegin->count() || m_pEnd->count() || m_pAllDay->count() || m_pAlarm->count() || m_pWarning->count();
+        if (m_Type == NT_CALENDAR_TASK) {
+            if (!m_pBegin->count() || !m_pEnd->count())
+                throw CUsageError("A task needs --begin and --end");
+            if (!m_pText->count())
+                throw CUsageError("Missing --text");
+            if (m_pCaption->count() || m_pFile->count() || !m_Parent.empty())
+                throw CUsageError("A task takes --text for its note and goes into the main calendar");
+            m_TaskBegin = ParseLocalTime(m_Begin, "--begin");
+            m_TaskEnd = ParseLocalTime(m_End, "--end");
+            if (!(m_TaskBegin < m_TaskEnd))
+                throw CUsageError("The task must end after it begins");
+            return;
+        }
+        if (bTaskOption)
+            throw CUsageError("--begin, --end, --all-day, --alarm and --warning are for tasks");
         if (m_Type == NT_TOPIC && !m_pCaption->count())
             throw CUsageError("Missing --caption");
         if (m_Type == NT_TOPIC && m_pText->count())
@@ -369,6 +412,8 @@ public:
         std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
         CSession session(path, CDataFileDocument::Access::Write);
         session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        if (type == NT_CALENDAR_TASK)
+            return AddTask(session, path);
         CElement* pParent = m_Parent.empty() ? session.GetRoot() : session.Find(m_Parent);
         if (pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
             Fail("The item " + m_Parent + " does not take a " + m_Kind);
@@ -402,6 +447,27 @@ public:
     }
 
 private:
+    int AddTask(CSession& session, const std::string& path)
+    {
+        if (session.GetRoot()->IsFileReadOnly())
+            Fail("The data file " + path + " is open read-only");
+        CCalendarNode* pCalendar = session.GetDocument().GetMainCalendar(true);
+        if (!pCalendar)
+            Fail("Cannot make the main calendar of " + path);
+        CTask task(m_TaskBegin, m_TaskEnd, m_Text, BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR,
+                   BCGP_PLANNER_DEFAULT_COLOR);
+        task.SetAllDay(m_bAllDay);
+        task.SetAlarm(m_Alarm != "off");
+        if (m_pWarning->count())
+            task.SetWarning(COleDateTimeSpan(0, 0, m_nWarning, 0));
+        CCalendarTaskNode* pTaskNode = pCalendar->InsertTask(task);
+        if (!pTaskNode)
+            Fail("Cannot file the task into " + pCalendar->GetCaption());
+        session.Save();
+        std::printf("%s\n", pTaskNode->GetID().GetIDString().c_str());
+        return kExitDone;
+    }
+
     // Why the file cannot be taken in: missing, a folder, too large, or
     // unreadable.
     static std::string CannotTake(const std::string& path, const std::string& what)
@@ -417,16 +483,20 @@ private:
         return "Cannot " + what + " " + path;
     }
 
-    std::string m_File, m_Kind, m_Caption, m_Text, m_Parent, m_Path;
-    bool m_bConvert = false;
+    std::string m_File, m_Kind, m_Caption, m_Text, m_Parent, m_Path, m_Begin, m_End, m_Alarm = "on";
+    bool m_bConvert = false, m_bAllDay = false;
+    int m_nWarning = 0;
+    COleDateTime m_TaskBegin, m_TaskEnd;
     CLI::Option* m_pCaption = nullptr;
     CLI::Option* m_pText = nullptr;
     CLI::Option* m_pFile = nullptr;
+    CLI::Option *m_pBegin = nullptr, *m_pEnd = nullptr, *m_pAllDay = nullptr, *m_pAlarm = nullptr,
+                *m_pWarning = nullptr;
     NODETYPE m_Type = NT_UNKNOWN;
 };
 
 const CCommandDeclaration kAdd {
-    {"add", "add a topic, a note, a database, a form, an attachment, an image or a file link, save the file and print the new item's identifier",
+    {"add", "add a topic, a note, a database, a form, an attachment, an image, a file link or a task (into the main calendar), save the file and print the new item's identifier",
      "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
 
 // The item named on the command line, opened for a change of the tree: the
@@ -1139,6 +1209,136 @@ private:
 const CCommandDeclaration kExport {{"export", "write a database into a dBASE III table, or as delimited text",
                                     "qbx export ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} people.dbf",
                                     MakeCommand<CExportCommand>}};
+
+// --- Reminders and alarms -----------------------------------------------------------------
+
+class CRemindCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.DeclareItem(m_Item);
+        line.GetApp().add_option("WHEN", m_When, "the local time the reminder falls due (YYYY-MM-DD HH:MM), or none")
+            ->required();
+        DeclareConvert(line.GetApp(), m_bConvert);
+    }
+    void Check() override
+    {
+        CheckIdentifier(m_Item, "ID");
+        if (m_When != "none")
+            m_Time = ParseLocalTime(m_When, "WHEN");
+        else
+            m_Time.SetStatus(COleDateTime::invalid);
+    }
+    int Run() override
+    {
+        std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CSession session(path, CDataFileDocument::Access::Write);
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        CElement* pItem = FindChangeable(session, path, m_Item);
+        session.GetDocument().GetTicklerManager().SetTicklerTime(pItem->GetID(), m_Time);
+        session.Save();
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_Item, m_When;
+    COleDateTime m_Time;
+    bool m_bConvert = false;
+};
+
+const CCommandDeclaration kRemind {{"remind", "set when an item's reminder falls due (or take it away with none) and save the file",
+                                    "qbx remind ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} '2027-03-01 09:00'",
+                                    MakeCommand<CRemindCommand>}};
+
+std::string LocalTimeText(const COleDateTime& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(),
+                  t.GetMinute());
+    return text;
+}
+
+class CDueCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.GetApp().add_flag("--ack", m_bAck,
+                               "handle what is due: reminders fall due, alarms are turned off for their occurrence, "
+                               "and the file is saved");
+        DeclareConvert(line.GetApp(), m_bConvert);
+        line.DeclareRaw(m_bRaw);
+    }
+    int Run() override
+    {
+        std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CSession session(path, m_bAck ? CDataFileDocument::Access::Write : CDataFileDocument::Access::Inspect);
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        if (m_bAck && session.GetRoot()->IsFileReadOnly())
+            Fail("The data file " + path + " is open read-only");
+        CQBX& doc = session.GetDocument();
+        const Output output = m_bRaw ? Output::Raw : Output::Escaped;
+        auto text = [output](const std::string& s) { return output == Output::Raw ? s : EscapeControls(s); };
+
+        CTicklerManager& ticklers = doc.GetTicklerManager();
+        const std::vector<CQBXID> reminders = ticklers.GetDueTicklers();
+        for (const CQBXID& id : reminders) {
+            const CElement* pItem = session.GetFile().Find(id);
+            const CTicklerData* pData = ticklers.GetTickler(id);
+            if (!pItem || !pData)
+                continue;
+            std::printf("reminder %s %s %s\n", id.GetIDString().c_str(), LocalTimeText(pData->GetDueTime()).c_str(),
+                        text(pItem->GetTextForDisplayCaption(true)).c_str());
+        }
+        std::vector<CCalendarNode::CAlarmedTask> alarms;
+        std::vector<CCalendarNode*> calendars;
+        CCalendarManager& manager = doc.GetCalendarManager();
+        manager.GetCalendarList(calendars);
+        for (CCalendarNode* pCalendar : calendars) {
+            if (!pCalendar->IsSelfOrDescendantOfRecycleBin())
+                pCalendar->CheckAlarms(alarms, false);
+        }
+        const CQBXOptions* pOptions = doc.GetOptions();
+        for (const CCalendarNode::CAlarmedTask& alarm : alarms) {
+            std::printf("%s %s %s %s\n", alarm.m_eType == AT_WARNING ? "warning" : "alarm",
+                        alarm.m_TaskID.GetIDString().c_str(), LocalTimeText(alarm.m_odtAlarm).c_str(),
+                        text(alarm.m_pTask->GetNote()).c_str());
+        }
+        if (!m_bAck)
+            return kExitDone;
+        // The mail of a task waits for a mailer, which qbx does not have.
+        for (const CCalendarNode::CAlarmedTask& alarm : alarms) {
+            const CDate& done = alarm.m_pTask->GetJobAtAlarmDoneDate();
+            if (alarm.m_eType == AT_ALARM && pOptions && pOptions->GetEMailTask() && alarm.m_pTask->GetEMailByAlarm() &&
+                (done.IsNull() || done < CDate(alarm.m_odtAlarm)))
+                std::printf("not sent: the mail of task %s (qbx has no mailer)\n", alarm.m_TaskID.GetIDString().c_str());
+        }
+        ticklers.CheckTicklers();
+        // As the idle check and then a click on the alarm icon for every
+        // alarm that goes on: each is turned off for its occurrence.
+        ui::CRecordingFrame frame;
+        manager.SetQBXFrame(&frame);
+        for (std::size_t n = 0; n <= 2 * alarms.size(); ++n) {
+            if (!manager.IsAlarm())
+                manager.CheckAlarm(false);
+            if (!manager.IsAlarm())
+                break;
+            manager.OnClickAlarmIcon();
+        }
+        manager.StopAlarm();
+        manager.SetQBXFrame(nullptr);
+        session.Save();
+        return kExitDone;
+    }
+
+private:
+    std::string m_File;
+    bool m_bAck = false, m_bConvert = false, m_bRaw = false;
+};
+
+const CCommandDeclaration kDue {{"due", "list the reminders and task alarms and warnings due now; with --ack handle them and save the file",
+                                 "qbx due ~/notes.wd3", MakeCommand<CDueCommand>}};
 
 }  // namespace
 

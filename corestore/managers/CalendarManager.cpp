@@ -438,10 +438,14 @@ void CCalendarManager::PreventAlarmFromOccuringAgain(const CQBXID& idTask, const
         return;
     CTask copy(*pTask);
     if (eType == AT_ALARM) {
-        if (copy.IsRecurrence())
-            copy.SetIsDone(true, date);
-        else
+        if (copy.IsRecurrence()) {
+            copy.SetIsDone(true, date);   // raises the last warning with it
+        } else {
+            // The begin has passed: its advance warning would only come
+            // after the alarm that was just turned off.
             copy.SetAlarm(false);
+            copy.ClearWarning();
+        }
     } else {
         if (copy.IsRecurrence())
             copy.SetLastWarning(date);
@@ -523,8 +527,11 @@ bool CCalendarManager::SendTaskByEMail(const CTask* pTask) const
     body = SubStringReplace(body, "\r\n", "\r");
     request.m_strSubject = subject;
     request.m_strBody = body;
-    if (CWnd* pMain = AfxGetMainWnd())
-        pMain->SendMessage(SendSimpleMailMessage(), reinterpret_cast<WPARAM>(&request), 0);
+    // Without a main window nobody takes the mail: it is not sent.
+    CWnd* pMain = AfxGetMainWnd();
+    if (!pMain)
+        return false;
+    pMain->SendMessage(SendSimpleMailMessage(), reinterpret_cast<WPARAM>(&request), 0);
     return true;
 }
 

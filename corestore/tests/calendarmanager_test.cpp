@@ -364,6 +364,22 @@ TEST_F(CalendarManagerTest, SnoozingStopsTheAlarmAndBringsItBackTheMinutesLater)
     EXPECT_EQ(TaskOf(id).GetSnooze(), 0);   // a raised alarm's snooze starts again
 }
 
+TEST_F(CalendarManagerTest, AnAlarmTurnedOffTakesTheWarningOfASimpleTaskWithIt)
+{
+    CTask task(At(2026, 3, 2, 9, 0), At(2026, 3, 2, 9, 30), "Train", BCGP_PLANNER_DEFAULT_COLOR,
+               BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+    task.SetWarning(COleDateTimeSpan(0, 0, 15, 0));
+    const CQBXID id = m_pCalendar->InsertTask(task)->GetID();
+    SetNow(2026, 3, 2, 9, 10);   // the warning was never given
+    Manager().OnIdleCheckAlarm();
+    ASSERT_EQ(Manager().GetAlarmType(), AT_ALARM);
+    Manager().OnClickAlarmIcon();
+    EXPECT_FALSE(TaskOf(id).IsWarning());
+    AdvanceSeconds(60);
+    Manager().OnIdleCheckAlarm();
+    EXPECT_FALSE(Manager().IsAlarm());
+}
+
 TEST_F(CalendarManagerTest, AnUnknownTaskChangesNothing)
 {
     CQBXID unknown;
@@ -511,6 +527,9 @@ TEST_F(CalendarManagerTest, MailWithoutAnAddressOrWithTheOptionOffIsNotSent)
     off.m_Calendar = ReadCalendarOptions("EMailTask_Address=me@example.org\r\n");
     m_Doc.SetOptions(&off);
     EXPECT_TRUE(Manager().SendTaskByEMail(&task));
+    AfxSetMainWnd(nullptr);
+    EXPECT_FALSE(Manager().SendTaskByEMail(&task));   // nobody to take it
+    AfxSetMainWnd(&m_Window);
     m_Window.m_mails.clear();
     m_pCalendar->InsertTask(task);
     SetNow(2026, 3, 2, 9, 1);

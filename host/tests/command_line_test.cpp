@@ -148,7 +148,7 @@ TEST_P(CommandLineTable, ExitCodeAndFirstLine)
 
 const char* const kTopLine = "Quillbox's items in data files, from the command line, without a window.";
 const char* const kAddLine =
-    "add a topic, a note, a database, a form, an attachment, an image or a file link, save the file and print the new item's identifier";
+    "add a topic, a note, a database, a form, an attachment, an image, a file link or a task (into the main calendar), save the file and print the new item's identifier";
 
 INSTANTIATE_TEST_SUITE_P(
     Qbx, CommandLineTable,
@@ -421,12 +421,12 @@ INSTANTIATE_TEST_SUITE_P(
     Bash, Completion,
     ::testing::Values(CompletionRow {"ACommand", "qbx a", "add\n"},
                       CompletionRow {"EveryCommand", "qbx ",
-                                     "add\ncheck\ndecrypt\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nnew\nrecord\nrecover\nrestore\nrm\nsearch\nshow\ntree\n"},
+                                     "add\ncheck\ndecrypt\ndue\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nnew\nrecord\nrecover\nremind\nrestore\nrm\nsearch\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
-                                     "--caption\n--convert\n--file\n--help\n--kind\n--parent\n--password-fd\n--text\n-c\n-f\n-h\n-k\n-p\n-t\n"},
-                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\nfilelink\nform\nimage\nnote\ntopic\n"},
-                      CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "topic\n"},
+                                     "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--file\n--help\n--kind\n--parent\n--password-fd\n--text\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\nfilelink\nform\nimage\nnote\ntask\ntopic\n"},
+                      CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "task\ntopic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
                       CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},
                       CompletionRow {"AFileAfterAFlag", "qbx show --raw ro", "roses.wd3\n"},
