@@ -8,6 +8,7 @@
 #include "corestore/kinds/CalTopicNode.h"
 #include "corestore/kinds/CalendarTask.h"
 #include "corestore/kinds/CalendarViewData.h"
+#include "corestore/managers/CalendarManager.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
@@ -61,9 +62,12 @@ bool Settles(const Bytes& input, const std::function<void(CQBXStreamHelper&)>& l
 
 constexpr int kVersion = 1104;
 
-// A document whose data file holds notes of the identifiers.
-struct TicklerDoc {
-    explicit TicklerDoc(const std::vector<CQBXID>& ids)
+// A document whose data file holds items of the kind (notes, calendars) with
+// the identifiers, and one of its managers that keeps a stream per data file.
+struct ManagerDoc {
+    ManagerDoc(const std::vector<CQBXID>& ids, NODETYPE type,
+               const std::function<CElementPropertyManager&(CQBX&)>& manager, const char16_t* stream)
+        : m_Manager(manager), m_pStream(stream)
     {
         m_pFile = dynamic_cast<CElement*>(m_Doc.CreateNode(NT_FILE, false));
         m_Doc.GetRootElement()->AddNode(m_pFile);
@@ -72,8 +76,8 @@ struct TicklerDoc {
                 continue;
             if (id.IsNull())
                 continue;
-            if (auto* pNote = dynamic_cast<CElement*>(m_Doc.CreateNode(NT_NOTE, id)))
-                m_pFile->AddNode(pNote);
+            if (auto* pItem = dynamic_cast<CElement*>(m_Doc.CreateNode(type, id)))
+                m_pFile->AddNode(pItem);
         }
     }
     // Loads the stream from the storage and writes it into a new one: its bytes.
@@ -83,17 +87,17 @@ struct TicklerDoc {
         load.SetStorage(pFrom);
         load.SetStreamVersion(kVersion);
         load.SetSavingVersion(kVersion);
-        m_Doc.GetTicklerManager().Load(load, 1);
+        m_Manager(m_Doc).Load(load, 1);
         CComPtr<IStorage> pTo = NewMemoryStorage();
         CSaveLoad save(m_pFile, &m_Doc, false, false);
         save.SetStorage(pTo);
         save.SetSavingVersion(kVersion);
         save.SetStreamVersion(kVersion);
         out.clear();
-        if (!m_Doc.GetTicklerManager().Save(save, 1, true))
+        if (!m_Manager(m_Doc).Save(save, 1, true))
             return true;
         CQBXStreamHelper sh;
-        if (!save.OpenStream(u"TICKLER1", sh))
+        if (!save.OpenStream(m_pStream, sh))
             return false;
         out = BytesOf(sh);
         return true;
@@ -101,9 +105,14 @@ struct TicklerDoc {
 
     CQBX m_Doc;
     CElement* m_pFile = nullptr;
+    std::function<CElementPropertyManager&(CQBX&)> m_Manager;
+    const char16_t* m_pStream;
 };
 
-bool ExerciseTickler(const std::uint8_t* data, std::size_t size)
+// A manager's stream behind a count byte n (at most 4 are taken) and n
+// identifiers of items of the kind in the data file.
+bool ExerciseManagerStream(const std::uint8_t* data, std::size_t size, NODETYPE type,
+                           const std::function<CElementPropertyManager&(CQBX&)>& manager, const char16_t* stream)
 {
     if (size < 1)
         return true;
@@ -120,7 +129,7 @@ bool ExerciseTickler(const std::uint8_t* data, std::size_t size)
         return true;
     {
         CComPtr<IStream> p;
-        if (FAILED(pStorage->CreateStream(u"TICKLER1", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &p)))
+        if (FAILED(pStorage->CreateStream(stream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &p)))
             return true;
         ULONG n = 0;
         if (nStream)
@@ -128,7 +137,7 @@ bool ExerciseTickler(const std::uint8_t* data, std::size_t size)
     }
     Bytes first;
     try {
-        TicklerDoc doc(ids);
+        ManagerDoc doc(ids, type, manager, stream);
         if (!doc.LoadAndSave(pStorage, first))
             return false;
     } catch (const CQBXException&) {
@@ -140,11 +149,11 @@ bool ExerciseTickler(const std::uint8_t* data, std::size_t size)
         CComPtr<IStorage> pAgain = NewMemoryStorage();
         {
             CComPtr<IStream> p;
-            pAgain->CreateStream(u"TICKLER1", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &p);
+            pAgain->CreateStream(stream, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &p);
             ULONG n = 0;
             p->Write(first.data(), static_cast<ULONG>(first.size()), &n);
         }
-        TicklerDoc doc(ids);
+        ManagerDoc doc(ids, type, manager, stream);
         Bytes second;
         return doc.LoadAndSave(pAgain, second) && second == first;
     } catch (...) {
@@ -159,7 +168,7 @@ bool ExerciseCalendar(const std::uint8_t* data, std::size_t size)
     if (size < 1)
         return true;
     const Bytes rest(data + 1, data + size);
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0: {
         CTask task;
         return Settles(
@@ -218,7 +227,13 @@ bool ExerciseCalendar(const std::uint8_t* data, std::size_t size)
             rest, [&](CQBXStreamHelper& sh) { pTopic->LoadCommonExtraData(sh); },
             [&](CQBXStreamHelper& sh) { pTopic->SaveCommonExtraData(sh); });
     }
+    case 5:
+        return ExerciseManagerStream(
+            data + 1, size - 1, NT_NOTE, [](CQBX& doc) -> CElementPropertyManager& { return doc.GetTicklerManager(); },
+            u"TICKLER1");
     default:
-        return ExerciseTickler(data + 1, size - 1);
+        return ExerciseManagerStream(
+            data + 1, size - 1, NT_CALENDAR,
+            [](CQBX& doc) -> CElementPropertyManager& { return doc.GetCalendarManager(); }, u"CALENDAR_MANAGER1");
     }
 }

@@ -8,6 +8,8 @@
 //   4  a calendar topic's extra data
 //   5  a "TICKLER" stream, behind a count byte n (at most 4 are taken) and
 //      n 16-byte identifiers of notes the data file holds
+//   6  a "CALENDAR_MANAGER" stream, behind a count byte n (at most 4) and n
+//      16-byte identifiers of calendars the data file holds
 // What reads is written again; that must read, and write the same bytes a
 // second time. Damaged input must end in a clean error. False only when the
 // program misbehaved. One thread; nothing is kept between calls.
