@@ -16,7 +16,9 @@
 #include "corestore/tests/support/ModelFixture.h"
 #include "plaintools/UserLocale.h"
 #include "plaintools/WinDateTime.h"
+#include "corestore/kinds/CalExec.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/opener.h"
 #include "platform/ui/sound.h"
 #include "platform/ui/window.h"
 #include "platform/wintypes/clock.h"
@@ -538,6 +540,45 @@ TEST_F(CalendarManagerTest, MailWithoutAnAddressOrWithTheOptionOffIsNotSent)
     EXPECT_TRUE(m_Window.m_mails.empty());   // EMailTask is off
     m_Doc.SetOptions(&m_Options);
 }
+
+struct ExecCase {
+    const char* name;
+    const char* settings;
+    std::size_t opened;   // times the task's document reaches the opener
+};
+
+class AlarmJobs : public CalendarManagerTest, public ::testing::WithParamInterface<ExecCase> {};
+
+// A task's program runs at its alarm only when the settings say so, once
+// for the occurrence (here a document, which goes to the desktop's opener).
+TEST_P(AlarmJobs, RunTheTasksProgramAsTheSettingsSay)
+{
+    ui::CScopedRecordingOpener opener;
+    CAlarmOptions options;
+    options.m_Calendar = ReadCalendarOptions(GetParam().settings);
+    m_Doc.SetOptions(&options);
+    const std::string document = testsupport::MakeTempFolder("caljob") + "/agenda.txt";
+    testsupport::WriteFile(document, "agenda");
+    CTask task(At(2026, 3, 2, 9, 0), At(2026, 3, 2, 9, 30), "Meeting", BCGP_PLANNER_DEFAULT_COLOR,
+               BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+    CCalExec exec;
+    exec.SetExecEnabled(true);
+    exec.SetApplicationName(document);
+    task.SetExec(exec);
+    m_pCalendar->InsertTask(task);
+    SetNow(2026, 3, 2, 9, 1);
+    Manager().OnIdleCheckAlarm();
+    ASSERT_TRUE(Manager().IsAlarm());
+    AdvanceSeconds(20);
+    Manager().OnIdleCheckAlarm();
+    Manager().OnClickAlarmIcon();
+    EXPECT_EQ(opener.GetTargets(), std::vector<std::string>(GetParam().opened, document));
+    m_Doc.SetOptions(&m_Options);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AlarmJobs,
+                         ::testing::Values(ExecCase {"On", "ExecTask=1\r\n", 1}, ExecCase {"Off", "ExecTask=0\r\n", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Calendars -----------------------------------------------------------------------------------------
 
