@@ -153,6 +153,15 @@ void CCalendarManager::OnEventBegin(const CQBEvent* pEvent)
     CElementPropertyManager::OnEventBegin(pEvent);
     if (!pEvent)
         return;
+    // A closing data file lets go of its items without a removal each.
+    if (m_pQBX && m_pQBX->ReleasedBy(pEvent)) {
+        for (const CQBXID& id : m_pQBX->GetReleasedIDs()) {
+            if (!m_idAlarmTask.IsNull() && id == m_idAlarmTask)
+                StopAlarm();
+            m_calendarList.erase(id);
+        }
+        return;
+    }
     if (pEvent->GetType() == CQBEvent::ET_NODE_REMOVED) {
         auto* pObj = dynamic_cast<CQBEvNode*>(pEvent->GetObj());
         if (!pObj) {

@@ -617,6 +617,27 @@ TEST_F(CalendarManagerTest, CalendarsFollowTheirInsertionAndRemoval)
     EXPECT_EQ(kept, main);
 }
 
+TEST_F(CalendarManagerTest, AClosingDataFileTakesItsCalendarsAndItsGoingAlarmAlong)
+{
+    CElement* pFile = Add(m_Doc.GetRootElement(), NT_FILE, "Other");
+    auto* pCalendar = dynamic_cast<CCalendarNode*>(Add(pFile, NT_CALENDAR, "Away"));
+    const CQBXID calendar = pCalendar->GetID();
+    File(At(2026, 3, 2, 9, 0), "Flight", pCalendar);
+    SetNow(2026, 3, 2, 9, 1);
+    Manager().OnIdleCheckAlarm();
+    ASSERT_EQ(Manager().GetAlarmCalendar(), pCalendar);
+    Log();
+    {
+        CQBEvent releasing(&m_Doc, CQBEvent::ET_TREE_RELEASING, std::make_unique<CQBEvTree>(pFile->GetID(), 5), false,
+                           true);
+        m_Doc.ReleaseChildren(pFile);
+    }
+    EXPECT_FALSE(Manager().IsAlarm());
+    EXPECT_EQ(Log(), (Calls {"SetTrayIcon 9,2,1,500,none,none", "command 42917"}));
+    EXPECT_EQ(Manager().GetCalendarIDs().count(calendar), 0u);
+    EXPECT_EQ(Manager().GetCalendarIDs().count(m_pCalendar->GetID()), 1u);
+}
+
 TEST_F(CalendarManagerTest, RemovingTheAlarmsTaskStopsTheAlarmAndAnUnpinnedCalendarTurnsItOff)
 {
     const CQBXID id = File(At(2026, 3, 2, 9, 0), "Dentist")->GetID();
