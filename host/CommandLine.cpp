@@ -310,8 +310,10 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        // The help of the command given, or of qbx.
+        // The help of the command given (or of its deepest part), or of qbx.
         CLI::App* pSub = parsedCommand();
+        for (std::vector<CLI::App*> parts; pSub && !(parts = pSub->get_subcommands()).empty();)
+            pSub = parts.front();
         std::fputs(MakeHelp(pSub ? *pSub : app).c_str(), stdout);
         return kExitDone;
     } catch (const CLI::CallForVersion& e) {

@@ -5,6 +5,7 @@
 // does its work and closes the file again; results go to the standard
 // output, failures are raised (CQBXException) for the command line to print.
 #include "host/CommandLine.h"
+#include "host/DataFilePath.h"
 #include "host/PasswordSource.h"
 #include "host/TerminalText.h"
 
@@ -148,10 +149,8 @@ bool LoadUnlessTreeLost(CSession& session, std::string& why)
     return false;
 }
 
-enum class DefaultFile { Use, CreateWhenMissing };
+}  // namespace
 
-// The data file given on the command line, else the default one (created
-// when missing if asked).
 std::string ResolveDataFile(const std::string& given, DefaultFile mode)
 {
     if (!given.empty())
@@ -164,6 +163,8 @@ std::string ResolveDataFile(const std::string& given, DefaultFile mode)
     }
     return path;
 }
+
+namespace {
 
 // A text of the data file as the user asked for it: byte for byte, or with
 // its control characters escaped.

@@ -210,7 +210,8 @@ void CMailReceivingThread::RunTransfer()
         if (FAILED(account.put_Server(m_settings.server)) || FAILED(account.put_UserName(m_settings.user)) ||
             FAILED(account.put_Password(m_settings.password)) || FAILED(account.put_Port(m_settings.port)) ||
             FAILED(account.put_UseSSL(m_settings.useSsl)) || FAILED(account.put_UseSPA(m_settings.useSpa)) ||
-            FAILED(account.put_ConnectionTimeout(m_settings.timeoutMs))) {
+            FAILED(account.put_ConnectionTimeout(m_settings.timeoutMs)) ||
+            FAILED(account.put_TlsMode(m_settings.tlsMode)) || FAILED(account.put_CAFile(m_settings.caFile))) {
             _brtrace_("put_Server failed\n");
             return;
         }
@@ -308,6 +309,8 @@ BOOL CMailRestoringThread::InitInstance()
 {
     if (m_nAccountId == 0 || !m_hNotify) {
         QBX_ASSERT(m_nAccountId != 0 && m_hNotify);
+        if (m_hNotify)
+            PostMessage(m_hNotify, WM_APP + CMailer::kRestoringExited, static_cast<WPARAM>(m_nAccountId), 0);
         return FALSE;
     }
     CMailLog unsaved(m_sFolder);
@@ -336,5 +339,7 @@ BOOL CMailRestoringThread::InitInstance()
                         reinterpret_cast<LPARAM>(pMessage.get())))
             pMessage.release();
     }
+    // Behind every message it handed over: the mailer knows it is done.
+    PostMessage(m_hNotify, WM_APP + CMailer::kRestoringExited, static_cast<WPARAM>(m_nAccountId), 0);
     return FALSE;
 }

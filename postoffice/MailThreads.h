@@ -37,7 +37,8 @@ private:
 class CMailReceivingThread : public CWinThread {
 public:
     struct Settings {
-        std::string server, user, password, accountName, folder;
+        std::string server, user, password, accountName, folder, caFile;
+        CBRnTlsMode tlsMode = CBRnTlsMode::ByPort;
         long port = 0;
         long timeoutMs = 0;
         bool useSsl = false;

@@ -244,6 +244,11 @@ void CMailer::ProcessNextTask()
             settings.folder = GetAccountFolder(pAccount->GetAccountID());
             settings.useSsl = pAccount->GetIncomingServerUsesSSL();
             settings.useSpa = pAccount->GetIncomingServerUsesSPA();
+            settings.caFile = pAccount->GetCAFile();
+            const int tlsMode = pAccount->GetIncomingTlsMode();
+            settings.tlsMode = tlsMode == 1   ? CBRnTlsMode::Implicit
+                               : tlsMode == 2 ? CBRnTlsMode::StartTls
+                                              : CBRnTlsMode::ByPort;
             settings.keepLast = pAccount->GetKeepLastNMails() != 0;
             settings.lastCount = pAccount->GetLastNMails();
             if (const CQBXOptions* pOptions = m_pDocument->GetOptions()) {
@@ -379,6 +384,8 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case kReceivingExited:
+        if (static_cast<int>(lParam) == -1)
+            m_bTransferFailed = true;
         ProcessReceivingThreadExitedResult(accountId, static_cast<int>(lParam));
         break;
     case kMessageInfo:
@@ -386,6 +393,10 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case kReceivingError:
         m_bReportNoMessages = false;
+        m_bTransferFailed = true;
+        break;
+    case kRestoringExited:
+        --m_nRestoring;
         break;
     case kClearAccountList:
         for (auto it = m_newMessages.begin(); it != m_newMessages.end();)
@@ -413,8 +424,11 @@ void CMailer::ProcessUnsavedLogs()
         if (m_pFrame)
             m_pFrame->PrepareForIncomingMail();
         auto* pThread = new CMailRestoringThread(accountId, folder, m_pNotificationWnd->GetHandle(), m_pFrame);
-        if (!pThread->CreateThread())
+        ++m_nRestoring;
+        if (!pThread->CreateThread()) {
             delete pThread;
+            --m_nRestoring;
+        }
     }
 }
 
@@ -981,7 +995,20 @@ void CMailer::PlaySoundForNewMail()
 
 void CMailer::LogReceivedEmailInOutline(CElement* pContainer, CMessage* pMessage, const std::string& addition)
 {
-    if (!pMessage || !GetOptionFlag("SaveMailSorting"))
+    if (!pMessage)
+        return;
+    char stamp[64] = {};
+    const std::time_t now = static_cast<std::time_t>(CMailLog::Now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%m/%d/%Y %H:%M:%S", &local);
+    std::string line = std::string(stamp) + " message '" + pMessage->GetSubject() + "' from " + pMessage->GetFrom() +
+                       " placed into " + GetNodeCaptionPath(pContainer);
+    if (!addition.empty())
+        line += " and " + addition;
+    if (m_filedListener)
+        m_filedListener(line);
+    if (!GetOptionFlag("SaveMailSorting"))
         return;
     CInboxNode* pInbox = GetInbox();
     if (!pInbox)
@@ -999,15 +1026,6 @@ void CMailer::LogReceivedEmailInOutline(CElement* pContainer, CMessage* pMessage
         pNote->SetCaption(kLogNoteCaption);
         pInbox->AddNode(pNote);
     }
-    char stamp[64] = {};
-    const std::time_t now = static_cast<std::time_t>(CMailLog::Now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%m/%d/%Y %H:%M:%S", &local);
-    std::string line = std::string(stamp) + " message '" + pMessage->GetSubject() + "' from " + pMessage->GetFrom() +
-                       " placed into " + GetNodeCaptionPath(pContainer);
-    if (!addition.empty())
-        line += " and " + addition;
     line += "\r\n";
     CMsgData& body = pNote->GetData();
     body.SetType(CMsgData::MDT_TEXT, true);

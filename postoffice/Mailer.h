@@ -14,6 +14,7 @@
 #include "postoffice/MailLog.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -76,6 +77,7 @@ public:
         kMessageInfo = 313,
         kReceivingError = 314,
         kClearAccountList = 315,
+        kRestoringExited = 316,
     };
     // What the mailer asks its host to show: a message box text.
     static constexpr const char* kNoMessagesText = "You have no messages";
@@ -105,6 +107,11 @@ public:
     void AbortMailTransfer(bool bWait);
     void OnAppExit();
     bool IsReceivingMessages() const { return m_pReceivingThread != nullptr; }
+    // Whether restoring threads started by ProcessUnsavedLogs still run (or
+    // their messages still wait in the queue).
+    bool IsRestoringMessages() const { return m_nRestoring > 0; }
+    // Whether a receipt reported an error since the mailer was made.
+    bool HasTransferFailed() const { return m_bTransferFailed; }
     bool IsTransferringMessages() const { return IsReceivingMessages(); }
     void SetDumpAutoEmailReceiving(bool on) { m_bSuspendAutoReceipt = on; }
     bool IsDumpAutoEmailReceiving() const { return m_bSuspendAutoReceipt; }
@@ -137,7 +144,13 @@ public:
     // --- Signals ---------------------------------------------------------------------
     void OnMessageReceived(CEmailContainer* pContainer, const CMessage* pMessage);
     void PlaySoundForNewMail();
+    // The received-mail log line of a filed message; it goes to the listener
+    // and, with "SaveMailSorting", to the top of the log note in the Inbox.
     void LogReceivedEmailInOutline(CElement* pContainer, CMessage* pMessage, const std::string& addition);
+    void SetFiledListener(std::function<void(const std::string& line)> listener)
+    {
+        m_filedListener = std::move(listener);
+    }
     void OnActivateRedIcon();
     void HideRedIcon();
     bool OnNodeSelectedOrRemoved(const CQBXID& id);
@@ -201,6 +214,9 @@ private:
     bool m_bNewMailIconPending = false;
     std::int64_t m_nNewMailIconTime = 0;
     bool m_bReportNoMessages = false;
+    bool m_bTransferFailed = false;
+    int m_nRestoring = 0;
+    std::function<void(const std::string&)> m_filedListener;
     int m_nRecursion = 0;
     // The messages filed from the unsaved logs, by the data file they went
     // into: (account, UID). Saving that file drops them from the logs.

@@ -61,6 +61,8 @@ void CQBXMailAccount::Copy(const CQBXMailAccount& other)
     m_bRememberIncomingPassword = other.m_bRememberIncomingPassword;
     m_bIncomingSPA = other.m_bIncomingSPA;
     m_bIncomingSSL = other.m_bIncomingSSL;
+    m_nIncomingTlsMode = other.m_nIncomingTlsMode;
+    m_csCAFile = other.m_csCAFile;
     m_bStoreOnServer = other.m_bStoreOnServer;
     m_nDaysToKeep = other.m_nDaysToKeep;
     m_csOutgoingServer = other.m_csOutgoingServer;
@@ -148,6 +150,8 @@ bool CQBXMailAccount::Serialize(CIniFile& ini)
     ini.Serialize("SMTPRememberPassword", m_bRememberOutgoingPassword, true);
     ini.Serialize("SMTPUseSPA", m_bOutgoingSPA, false);
     ini.Serialize("POP3UseSSL", m_bIncomingSSL, false);
+    ini.Serialize("QuillboxTlsMode", m_nIncomingTlsMode, 0);
+    ini.Serialize("QuillboxCAFile", m_csCAFile, std::string());
     ini.Serialize("SMTP3UseSSL", m_bOutgoingSSL, false);
     ini.Serialize("ConnectIfNoInetConnection", m_bConnectIfNoInet, true);
     int protocol = m_bPOP3 ? 0 : 3;

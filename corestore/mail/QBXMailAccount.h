@@ -74,6 +74,13 @@ public:
     void SetIncomingServerUsesSPA(bool on) { m_bIncomingSPA = on; }
     bool GetIncomingServerUsesSSL() const { return m_bIncomingSSL; }
     void SetIncomingServerUsesSSL(bool on) { m_bIncomingSSL = on; }
+    // How a secure incoming connection is made (0 by port, 1 TLS from the
+    // start, 2 STARTTLS) and a PEM file of further trusted certificates;
+    // settings of this program only ("QuillboxTlsMode", "QuillboxCAFile").
+    std::int32_t GetIncomingTlsMode() const { return m_nIncomingTlsMode; }
+    void SetIncomingTlsMode(std::int32_t mode) { m_nIncomingTlsMode = mode; }
+    const std::string& GetCAFile() const { return m_csCAFile; }
+    void SetCAFile(const std::string& path) { m_csCAFile = path; }
     bool GetStoreMessagesOnServer() const { return m_bStoreOnServer; }
     void SetStoreMessagesOnServer(bool on) { m_bStoreOnServer = on; }
     std::int32_t GetDaysToKeepMessage() const { return m_nDaysToKeep; }
@@ -137,6 +144,8 @@ private:
     bool m_bRememberIncomingPassword = true;
     bool m_bIncomingSPA = false;
     bool m_bIncomingSSL = false;
+    std::int32_t m_nIncomingTlsMode = 0;
+    std::string m_csCAFile;
     bool m_bStoreOnServer = false;
     std::int32_t m_nDaysToKeep = 0;
     std::string m_csOutgoingServer;

@@ -1,0 +1,354 @@
+// "qbx mail": the mail accounts of the settings file, and receipt from their
+// POP3 servers into a data file through the mailer, without a window. The
+// mailer's threads hand their messages to this thread's message loop, which
+// runs until the receipt is over; the received message in transfer is
+// recorded in the data folder (MailCrashRecord) so that a run that dies
+// while filing it is known to the next one.
+#include "host/CommandLine.h"
+#include "host/DataFilePath.h"
+#include "host/PasswordSource.h"
+#include "host/TerminalText.h"
+
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/mail/QBXMailAccount.h"
+#include "foundation/QBXException.h"
+#include "host/common/HostOptions.h"
+#include "host/common/MailCrashRecord.h"
+#include "plaintools/ProgramFolders.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/prompt.h"
+#include "platform/wintypes/messages.h"
+#include "platform/xdg/xdgdirs.h"
+#include "postoffice/Mailer.h"
+#include "profilestore/IniFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+namespace qbxhost {
+
+namespace {
+
+constexpr const char* kSource = "qbx";
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    CQBXException::RaiseError(text.c_str(), nullptr, kSource, -1);
+}
+
+std::string GetSettingsPath()
+{
+    return GetAssertFileDirectory() + GetIniFileName();
+}
+
+// The accounts of the settings file (a missing file holds none).
+void LoadAccounts(CQBXMailAccountCollection& accounts)
+{
+    CIniFile ini(GetSettingsPath(), false);
+    ini.Load(GetSettingsPath());
+    accounts.Serialize(ini);
+}
+
+// Writes the accounts into the settings file; its other sections stay.
+void SaveAccounts(CQBXMailAccountCollection& accounts)
+{
+    CIniFile ini(GetSettingsPath(), true);
+    ini.Load(GetSettingsPath());
+    accounts.Serialize(ini);
+    // A first run has no settings folder yet.
+    if (!xdg::MakeFolders(xdg::GetSettingsFolder()) || !ini.Save())
+        Fail("Cannot write the settings file " + GetSettingsPath());
+}
+
+// The frame of a run without a window: nothing to draw; the record of the
+// message in transfer goes into the data folder's file as well.
+class CConsoleFrame : public CQBXFrame {
+public:
+    explicit CConsoleFrame(CQBX* pDocument) : m_pDocument(pDocument), m_sRecordPath(GetMailCrashRecordPath())
+    {
+        const CMailCrashRecord record = ReadMailCrashRecord(m_sRecordPath);
+        CQBXFrame::SetReceivingMessage(record.id, record.from, record.subject, record.path);
+    }
+
+    void SetReceivingMessage(const std::string& id, const std::string& from, const std::string& subject,
+                             const std::string& path) override
+    {
+        std::lock_guard<std::mutex> lock(m_fileMutex);
+        CQBXFrame::SetReceivingMessage(id, from, subject, path);
+        WriteMailCrashRecord(m_sRecordPath, {id, from, subject, path});
+    }
+
+    void SetStatusText(const std::string&, int) override {}
+    void StartProgress(UINT, int) override {}
+    void EndProgress(int) override {}
+    void StepProgress(int) override {}
+    void BeginWaitCursor() override {}
+    void RestoreWaitCursor() override {}
+    void EndWaitCursor() override {}
+    CQBX* GetDocument() override { return m_pDocument; }
+    CTextEditorWindowsManager* GetEditorWindowsManager() override { return nullptr; }
+    void SetLoadingItemText(const char*) override {}
+    void UpdatePageNumber() override {}
+    void OnFindStarted() override {}
+    HMENU GetMenuForResource(UINT) override { return nullptr; }
+    bool GetColorButtonColor(UINT, COLORREF&) override { return false; }
+    void SetColorButtonColor(UINT, COLORREF) override {}
+
+private:
+    CQBX* m_pDocument;
+    std::string m_sRecordPath;
+    std::mutex m_fileMutex;   // keeps the file's writes in the order of the records
+};
+
+constexpr const char* kTlsModes[] = {"by-port", "implicit", "starttls"};
+
+// A name that can head a section of the settings file.
+void CheckAccountName(const std::string& name)
+{
+    if (name.empty())
+        throw CUsageError("The account needs a name");
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '[' || c == ']')
+            throw CUsageError("An account name holds no control characters and no brackets: " + name);
+}
+
+class CMailCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        CLI::App& app = line.GetApp();
+        app.require_subcommand(1, 1);
+
+        CLI::App* pAccount = app.add_subcommand("account", "the mail accounts of the settings file");
+        pAccount->require_subcommand(1, 1);
+        pAccount->fallthrough();
+        m_pAdd = pAccount->add_subcommand("add", "add a POP3 account; its password is asked (or --password-fd)");
+        m_pAdd->fallthrough();
+        m_pAdd->add_option("NAME", m_Name, "the account's name")->type_name("")->required();
+        m_pAdd->add_option("--server", m_Server, "the POP3 server")->type_name("HOST")->required();
+        m_pAdd->add_option("--port", m_nPort, "its port (default 110, 995 with --ssl)")->type_name("N")->check(CLI::Range(1, 65535));
+        m_pAdd->add_option("--login", m_Login, "the user name on the server (default: NAME)")->type_name("LOGIN");
+        m_pAdd->add_option("--address", m_Address, "the account's e-mail address")->type_name("ADDRESS");
+        m_pAdd->add_option("--user-name", m_UserName, "the name shown with the address")->type_name("TEXT");
+        m_pAdd->add_flag("--ssl", m_bSsl, "a secure connection");
+        std::string modes;
+        for (const char* mode : kTlsModes)
+            modes += std::string(modes.empty() ? "" : ",") + mode;
+        m_pAdd->add_option("--tls-mode", m_TlsMode, "how --ssl connects (default by-port: STARTTLS on 110)")
+            ->type_name("{" + modes + "}");
+        m_pAdd->add_option("--ca-file", m_CAFile, "a PEM file of further trusted certificates")->type_name("FILE");
+        m_pAdd->add_flag("--leave-on-server", m_bLeave, "leave received messages on the server");
+        m_pAdd->add_option("--keep-days", m_nKeepDays, "with --leave-on-server: delete them after so many days")
+            ->type_name("DAYS")
+            ->check(CLI::NonNegativeNumber);
+        m_pAdd->add_option("--keep-last", m_nKeepLast, "keep only the last N messages on the server")
+            ->type_name("N")
+            ->check(CLI::PositiveNumber);
+        m_pAdd->add_option("--timeout", m_nTimeout, "seconds to wait for the server (default 30)")
+            ->type_name("SECONDS")
+            ->check(CLI::Range(1, 3600));
+        m_pAdd->add_flag("--not-in-receive-all", m_bNotInAll, "leave the account out of 'qbx mail receive'");
+        m_pList = pAccount->add_subcommand("list", "list the accounts");
+        m_pList->fallthrough();
+
+        m_pReceive = app.add_subcommand("receive",
+                                        "restore unsaved mail, receive (all 'receive all' accounts without "
+                                        "ACCOUNT), print a line per filed message, save");
+        m_pReceive->fallthrough();
+        m_pReceive->add_option("ACCOUNT", m_Name, "the account to receive from")->type_name("");
+        m_pReceive->add_option("-f,--file", m_File, "the data file (default: Quillbox.wd3 in the data folder)")
+            ->type_name("FILE");
+    }
+
+    void Check() override
+    {
+        if (!m_pAdd->parsed())
+            return;
+        CheckAccountName(m_Name);
+        if (!m_TlsMode.empty()) {
+            m_nTlsMode = -1;
+            for (int i = 0; i < 3; ++i)
+                if (m_TlsMode == kTlsModes[i])
+                    m_nTlsMode = i;
+            if (m_nTlsMode < 0)
+                throw CUsageError("No TLS mode '" + m_TlsMode + "'");
+            if (!m_bSsl)
+                throw CUsageError("--tls-mode is for --ssl");
+        }
+        if (m_nKeepDays > 0 && !m_bLeave)
+            throw CUsageError("--keep-days is for --leave-on-server");
+    }
+
+    int Run() override
+    {
+        if (m_pAdd->parsed())
+            return RunAdd();
+        if (m_pList->parsed())
+            return RunList();
+        return RunReceive();
+    }
+
+private:
+    int RunAdd()
+    {
+        CQBXMailAccountCollection accounts;
+        LoadAccounts(accounts);
+        if (accounts.FindAccountByName(m_Name))
+            Fail("There is a mail account " + m_Name + " already");
+        auto pAccount = std::make_unique<CQBXMailAccount>();
+        pAccount->SetName(m_Name);
+        pAccount->SetIncomingServer(m_Server);
+        pAccount->SetIncomingLogin(m_Login.empty() ? m_Name : m_Login);
+        pAccount->SetAddress(m_Address);
+        pAccount->SetUserName(m_UserName);
+        pAccount->SetIncomingServerUsesSSL(m_bSsl);
+        pAccount->SetIncomingTlsMode(m_nTlsMode);
+        pAccount->SetIncomingPort(m_nPort > 0 ? m_nPort : (m_bSsl && m_nTlsMode != 2 ? 995 : 110));
+        if (!m_CAFile.empty())
+            pAccount->SetCAFile(std::filesystem::absolute(m_CAFile).lexically_normal().string());
+        pAccount->SetStoreMessagesOnServer(m_bLeave);
+        pAccount->SetDaysToKeepMessage(m_nKeepDays);
+        pAccount->SetKeepLastNMails(m_nKeepLast > 0 ? 1 : 0);
+        pAccount->SetLastNMails(m_nKeepLast);
+        pAccount->SetTimeout(m_nTimeout * 1000);
+        pAccount->SetIncludeIntoReceiveAll(!m_bNotInAll);
+        std::string password;
+        if (!ReadPassword("Password of the mail account " + m_Name + ":", password) || password.empty()) {
+            ui::ClearSecret(password);
+            Fail("Password can not be empty.");
+        }
+        pAccount->SetIncomingPassword(password);
+        ui::ClearSecret(password);
+        pAccount->SetRememberIncomingPassword(true);
+        accounts.AddAccount(std::move(pAccount));
+        if (!accounts.GetDefaultAccount())
+            accounts.SetDefaultAccountIndex(accounts.GetCount() - 1);
+        SaveAccounts(accounts);
+        std::printf("%s\n", EscapeControls(m_Name).c_str());
+        return kExitDone;
+    }
+
+    int RunList()
+    {
+        CQBXMailAccountCollection accounts;
+        LoadAccounts(accounts);
+        const CQBXMailAccount* pDefault = accounts.GetDefaultAccount();
+        for (int i = 0; i < accounts.GetCount(); ++i) {
+            const CQBXMailAccount& account = accounts.GetAccount(i);
+            std::string flags;
+            if (&account == pDefault)
+                flags += " default";
+            if (account.GetIncomingServerUsesSSL())
+                flags += std::string(" ssl:") + kTlsModes[std::clamp(account.GetIncomingTlsMode(), 0, 2)];
+            if (account.GetStoreMessagesOnServer())
+                flags += " leave-on-server";
+            if (!account.GetIncludeIntoReceiveAll())
+                flags += " not-in-receive-all";
+            std::printf("%s\t%s@%s:%d\t%s\n", EscapeControls(account.GetName()).c_str(),
+                        EscapeControls(account.GetIncomingLogin()).c_str(),
+                        EscapeControls(account.GetIncomingServer()).c_str(), account.GetIncomingPort(),
+                        flags.empty() ? "-" : flags.c_str() + 1);
+        }
+        return kExitDone;
+    }
+
+    int RunReceive()
+    {
+        CQBXMailAccountCollection accounts;
+        LoadAccounts(accounts);
+        CQBXMailAccount* pAccount = nullptr;
+        if (!m_Name.empty()) {
+            pAccount = accounts.FindAccountByName(m_Name);
+            if (!pAccount)
+                Fail("No mail account " + m_Name);
+        } else {
+            bool bAny = false;
+            for (int i = 0; i < accounts.GetCount(); ++i)
+                bAny = bAny || accounts.GetAccount(i).GetIncludeIntoReceiveAll();
+            if (!bAny)
+                Fail("No mail account to receive from (qbx mail account add)");
+        }
+
+        const std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CHostOptions options;
+        CDataFileDocument file(&options, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+        if (!file.Open(path, CDataFileDocument::Questions::Refuse))
+            Fail(file.GetFailureText());
+        if (file.GetFileItem()->IsFileReadOnly())
+            Fail("The data file " + path + " cannot be written");
+        CQBX& document = file.GetDocument();
+        document.SetMailAccounts(&accounts);
+        struct CDetach {
+            CQBX& document;
+            ~CDetach() { document.SetMailAccounts(nullptr); }
+        } detach{document};
+
+        CConsoleFrame frame(&document);
+        int filed = 0;
+        {
+            CMailer mailer(&document);
+            mailer.SetDataDirectory(GetProgramSettingsDirectory());
+            mailer.SetQBXFrame(&frame);
+            mailer.SetFiledListener([&filed](const std::string& line) {
+                std::printf("%s\n", EscapeControls(line).c_str());
+                std::fflush(stdout);
+                ++filed;
+            });
+            mailer.ProcessUnsavedLogs();
+            Loop([&mailer] { return !mailer.IsRestoringMessages(); });
+            if (pAccount)
+                mailer.ReceiveMessages(pAccount, true);
+            else
+                mailer.ReceiveAll(&accounts);
+            Loop([&mailer] { return !mailer.IsReceivingMessages() && mailer.GetTasks().empty(); });
+            // What was filed is saved also when a receipt failed part-way;
+            // the save drops it from the unsaved logs.
+            if (FAILED(file.Save()))
+                Fail("Cannot save the data file " + path);
+            wintypes::PumpMessages();
+            if (mailer.HasTransferFailed())
+                return kExitFailed;
+        }
+        // The message counters of the accounts moved.
+        if (filed > 0)
+            SaveAccounts(accounts);
+        return kExitDone;
+    }
+
+    // Runs this thread's messages until the condition holds.
+    static void Loop(const std::function<bool()>& done)
+    {
+        for (;;) {
+            wintypes::PumpMessages();
+            if (done())
+                return;
+            wintypes::WaitForMessages(1000);
+        }
+    }
+
+    std::string m_Name, m_Server, m_Login, m_Address, m_UserName, m_TlsMode, m_CAFile, m_File;
+    int m_nPort = 0;
+    int m_nTlsMode = 0;
+    int m_nKeepDays = 0;
+    int m_nKeepLast = 0;
+    int m_nTimeout = 30;
+    bool m_bSsl = false;
+    bool m_bLeave = false;
+    bool m_bNotInAll = false;
+    CLI::App* m_pAdd = nullptr;
+    CLI::App* m_pList = nullptr;
+    CLI::App* m_pReceive = nullptr;
+};
+
+const CCommandDeclaration kMail {{"mail", "mail accounts, and receipt from their servers into a data file",
+                                  "qbx mail account add Home --server pop.example.org --login ada",
+                                  MakeCommand<CMailCommand>}};
+
+}  // namespace
+
+}  // namespace qbxhost
