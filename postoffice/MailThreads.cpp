@@ -4,10 +4,13 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
+#include "postoffice/MailConfirmation.h"
 #include "postoffice/MailerNotificationWnd.h"
 #include "postoffice/MessageDate.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <system_error>
 
@@ -195,6 +198,58 @@ CMailReceivingThread::Download CMailReceivingThread::DownloadMessage(CBRnReceivi
     return Download::Done;
 }
 
+CMailReceivingThread::Confirmation CMailReceivingThread::Confirm(CBRnReceivingSession& session, CNoopWnd& noop,
+                                                                   long number, const std::string& uid)
+{
+    long size = 0;
+    if (FAILED(session.GetMessageSize(number, size))) {
+        ReportError(session.get_LastErrorText());
+        return Confirmation::Failed;
+    }
+    // Smaller messages than the limit come without a question.
+    if (m_settings.sizeLimit != 0 && size < m_settings.sizeLimit * 1000)
+        return Confirmation::Download;
+    std::string from, subject;
+    const auto known = std::find_if(m_settings.knownMessages.begin(), m_settings.knownMessages.end(),
+                                    [&uid](const CServerMessageInfo& info) { return info.uid == uid; });
+    if (known != m_settings.knownMessages.end()) {
+        from = known->from;
+        subject = known->subject;
+    } else {
+        std::unique_ptr<CBRnMessage> pHeaders;
+        if (FAILED(session.GetMailMessage(number, CBRnFetch::HeadersOnly, pHeaders)) || !pHeaders) {
+            ReportError(session.get_LastErrorText());
+            return Confirmation::Failed;
+        }
+        from = pHeaders->get_From();
+        subject = pHeaders->get_Subject();
+    }
+    // The question is the user-interface thread's; meanwhile this thread
+    // keeps the session alive.
+    auto pRequest = std::make_shared<CMailConfirmationRequest>();
+    pRequest->text = CMailReceivingConfirmationDlg::MakeText(from, subject, size);
+    auto* pHanded = new std::shared_ptr<CMailConfirmationRequest>(pRequest);
+    Post(CMailer::kReceivingWaitsUser, static_cast<WPARAM>(m_settings.accountId), 0);
+    if (!IsWindow(m_hNotify) || !PostMessage(m_hNotify, WM_APP + CMailer::kConfirmDownload,
+                                             static_cast<WPARAM>(m_settings.accountId),
+                                             reinterpret_cast<LPARAM>(pHanded))) {
+        delete pHanded;
+        return Confirmation::Skip;
+    }
+    if (!noop.WaitServingNoop(pRequest->done))
+        return Confirmation::Skip;
+    switch (pRequest->answer.load()) {
+    case CMailReceivingConfirmationDlg::kOK:
+        return Confirmation::Download;
+    case CMailReceivingConfirmationDlg::kOKToAll:
+        return Confirmation::DownloadAll;
+    case CMailReceivingConfirmationDlg::kSkipAndRemove:
+        return Confirmation::Remove;
+    default:
+        return Confirmation::Skip;
+    }
+}
+
 void CMailReceivingThread::RunTransfer()
 {
     if (m_settings.accountId == 0 || !m_hNotify) {
@@ -244,6 +299,7 @@ void CMailReceivingThread::RunTransfer()
             toDelete.push_back(n);
         };
         bool bReadFailed = false;
+        bool bOkToAll = false;
         long listed = 0;
         for (long n = 1; n <= count; ++n) {
             const long i = n - 1;
@@ -258,7 +314,18 @@ void CMailReceivingThread::RunTransfer()
             listed = n;
             const bool bNew = !m_mailLog.Contains(uid) && !m_unsavedLog.Contains(uid);
             _brtrace_("ID = %s, new = %d\n", uid.c_str(), bNew ? 1 : 0);
-            if (bNew) {
+            Confirmation confirmation = Confirmation::Download;
+            if (bNew && m_settings.askFirst && !bOkToAll) {
+                confirmation = Confirm(*pSession, noop, n, uid);
+                if (confirmation == Confirmation::Failed) {
+                    bReadFailed = true;
+                    break;
+                }
+                bOkToAll = confirmation == Confirmation::DownloadAll;
+                if (confirmation == Confirmation::Remove)
+                    markForDeletion(n);
+            }
+            if (bNew && (confirmation == Confirmation::Download || confirmation == Confirmation::DownloadAll)) {
                 const Download result = DownloadMessage(*pSession, n, uid);
                 if (result == Download::Failed) {
                     Post(CMailer::kReceivingError, 0, 0);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CNoopWnd;
 class CQBXFrame;
 
 // The status-bar progress bar of a transfer, on a bar of the frame.
@@ -79,6 +80,10 @@ public:
 
 private:
     enum class Download { Done, Skipped, Failed };
+    enum class Confirmation { Download, DownloadAll, Skip, Remove, Failed };
+    // Ask first: the user's answer for a new message (through the mailer,
+    // NOOP meanwhile); a message below the size limit downloads unasked.
+    Confirmation Confirm(CBRnReceivingSession& session, CNoopWnd& noop, long number, const std::string& uid);
     void RunTransfer();
     Download DownloadMessage(CBRnReceivingSession& session, long number, const std::string& uid);
     std::string SaveMessageFile(CBRnMessage& message, const std::string& uid);

@@ -23,6 +23,7 @@
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "plaintools/FileSystem.h"
+#include "postoffice/MailConfirmation.h"
 #include "postoffice/MailThreads.h"
 #include "postoffice/MailerNotificationWnd.h"
 #include "postoffice/MessageDate.h"
@@ -398,6 +399,18 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
     case kRestoringExited:
         --m_nRestoring;
         break;
+    case kConfirmDownload: {
+        // The receiving thread waits (keeping its session alive) for this
+        // answer.
+        std::unique_ptr<std::shared_ptr<CMailConfirmationRequest>> pRequest(
+            reinterpret_cast<std::shared_ptr<CMailConfirmationRequest>*>(lParam));
+        if (!pRequest || !*pRequest)
+            break;
+        CMailReceivingConfirmationDlg dialog((*pRequest)->text);
+        (*pRequest)->answer = dialog.DoModal();
+        SetEvent((*pRequest)->done);
+        break;
+    }
     case kClearAccountList:
         for (auto it = m_newMessages.begin(); it != m_newMessages.end();)
             it = it->accountId == accountId ? m_newMessages.erase(it) : std::next(it);

@@ -78,6 +78,7 @@ public:
         kReceivingError = 314,
         kClearAccountList = 315,
         kRestoringExited = 316,
+        kConfirmDownload = 317,
     };
     // What the mailer asks its host to show: a message box text.
     static constexpr const char* kNoMessagesText = "You have no messages";

@@ -4,6 +4,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "platform/logbook/logbook.h"
 #include "platform/mailwire/mailwire.h"
+#include "platform/wintypes/kernelobjects.h"
 #include "platform/ui/frame.h"
 #include "postoffice/Mailer.h"
 
@@ -94,13 +95,33 @@ void CMailerNotificationWnd::ShowListIcon(bool bShow)
 
 // --- CNoopWnd -----------------------------------------------------------------------------------
 
-CNoopWnd::CNoopWnd(CBRnReceivingSession* pSession) : m_pSession(pSession)
+CNoopWnd::CNoopWnd(CBRnReceivingSession* pSession)
+    : CNoopWnd(pSession ? std::function<void()>([pSession] { pSession->Noop(); }) : std::function<void()>())
+{
+}
+
+CNoopWnd::CNoopWnd(std::function<void()> keepAlive) : m_keepAlive(std::move(keepAlive))
 {
     m_hWnd = CreateMessageWindow([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
-        if (message == WM_TIMER && wParam == 1 && m_pSession && m_nTimerID)
-            m_pSession->Noop();
+        if (message == WM_TIMER && wParam == 1 && m_keepAlive && m_nTimerID)
+            m_keepAlive();
         return 0;
     });
+}
+
+bool CNoopWnd::WaitServingNoop(HANDLE event)
+{
+    const bool bStart = m_nTimerID == 0;
+    if (bStart)
+        StartNoop();
+    bool bSignalled = false;
+    while (!(bSignalled = WaitForSingleObject(event, 0) == WAIT_OBJECT_0) && !CMailAborter::IsProcessAborted()) {
+        wintypes::WaitForMessages(5);
+        wintypes::PumpMessages();
+    }
+    if (bStart)
+        StopNoop();
+    return bSignalled;
 }
 
 CNoopWnd::~CNoopWnd()

@@ -12,6 +12,7 @@
 
 #include "platform/wintypes/messages.h"
 
+#include <functional>
 #include <string>
 
 class CBRnReceivingSession;
@@ -54,6 +55,8 @@ class CNoopWnd {
 public:
     static constexpr UINT kNoopMs = 2000;
     explicit CNoopWnd(CBRnReceivingSession* pSession);
+    // Calls keepAlive instead of a session's NOOP.
+    explicit CNoopWnd(std::function<void()> keepAlive);
     ~CNoopWnd();
     CNoopWnd(const CNoopWnd&) = delete;
     CNoopWnd& operator=(const CNoopWnd&) = delete;
@@ -61,9 +64,14 @@ public:
     void StartNoop();
     void StopNoop();
     HWND GetHandle() const { return m_hWnd; }
+    // Runs the calling thread's messages, with the NOOP timer on (the
+    // installed clock; started and stopped here unless it runs already),
+    // until the event is signalled (true) or the transfer is aborted
+    // (false). The thread that made the window calls it.
+    bool WaitServingNoop(HANDLE event);
 
 private:
-    CBRnReceivingSession* m_pSession;
+    std::function<void()> m_keepAlive;
     HWND m_hWnd = nullptr;
     UINT_PTR m_nTimerID = 0;
 };

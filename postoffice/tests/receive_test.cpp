@@ -19,6 +19,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/messages.h"
+#include "postoffice/MailConfirmation.h"
 #include "postoffice/MailThreads.h"
 #include "postoffice/Mailer.h"
 #include "tests/support/testfolders.h"
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -447,5 +449,84 @@ TEST_F(MailerReceive, AWrongPasswordEndsWithTheServersReasonAndNoPassword)
         << records[0].text;
     EXPECT_EQ(records[0].text.find("Wrong-Secret-77"), std::string::npos);
 }
+
+// --- Ask first -------------------------------------------------------------------------------
+
+struct AskFirstRow {
+    const char* name;
+    long sizeLimitK;                 // 0: every new message is asked for
+    std::vector<int> answers;        // per question: a button's command, or 0 for Esc
+    std::set<std::string> filed;     // the subjects received
+    std::set<std::string> left;      // the subjects still on the server
+};
+
+class MailerAskFirst : public MailerReceive, public ::testing::WithParamInterface<AskFirstRow> {};
+
+std::string Letter(const std::string& subject, size_t bodyBytes)
+{
+    return "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: " + subject +
+           "\r\nMessage-ID: <" + subject + "@example.org>\r\n\r\n" + std::string(bodyBytes, 'x') + "\r\n";
+}
+
+// A letter of exactly that many bytes, as the server counts them.
+std::string LetterOfSize(const std::string& subject, size_t total)
+{
+    const size_t frame = Letter(subject, 0).size();
+    return Letter(subject, total - frame);
+}
+
+std::set<std::string> SubjectsOf(const std::vector<std::string>& messages)
+{
+    std::set<std::string> subjects;
+    for (const std::string& bytes : messages) {
+        const size_t at = bytes.find("Subject: ") + 9;
+        subjects.insert(bytes.substr(at, bytes.find("\r\n", at) - at));
+    }
+    return subjects;
+}
+
+TEST_P(MailerAskFirst, DownloadsWhatTheUserConfirms)
+{
+    const AskFirstRow& row = GetParam();
+    if (row.sizeLimitK == 0) {
+        m_Options.SetFlag("Email", "ShowHeaderBeforeDownloading", true);
+    } else {
+        m_Options.SetFlag("Email", "ShowHeaderForBigMessages", true);
+        m_Options.SetNumber("Email", "MessageSizeToShowTitle", row.sizeLimitK);
+    }
+    s_server->AddMessage(m_sUser, Letter("Small", 200));
+    // Around a limit of 3 K: one byte below, and at it.
+    s_server->AddMessage(m_sUser, LetterOfSize("Big", 2999));
+    s_server->AddMessage(m_sUser, LetterOfSize("Bigger", 3000));
+    ui::CScopedHeadlessPrompt prompt;
+    for (int answer : row.answers)
+        answer == 0 ? prompt.QueueEscape() : prompt.QueuePress(static_cast<UINT>(answer));
+    Receive();
+
+    std::set<std::string> filed;
+    for (const auto& [subject, pMail] : Mail())
+        filed.insert(subject);
+    EXPECT_EQ(filed, row.filed);
+    EXPECT_EQ(SubjectsOf(s_server->GetMessages(m_sUser)), row.left);
+    std::vector<std::string> questions;
+    for (const ui::CHeadlessPrompt::Record& record : prompt.GetRecords())
+        if (record.kind == ui::CHeadlessPrompt::Kind::MessageDialog)
+            questions.push_back(record.text);
+    ASSERT_EQ(questions.size(), row.answers.size());
+    if (!questions.empty() && row.sizeLimitK != 0) {
+        EXPECT_EQ(questions[0], "Please, confirm loading of message.\nSender: Ann <ann@example.org>\nSubject: Bigger\nSize: 2 K");
+    }
+}
+
+using Dlg = CMailReceivingConfirmationDlg;
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MailerAskFirst,
+    ::testing::Values(AskFirstRow {"OkToEach", 0, {Dlg::kOK, Dlg::kOK, Dlg::kOK}, {"Small", "Big", "Bigger"}, {}},
+                      AskFirstRow {"OkToAll", 0, {Dlg::kOKToAll}, {"Small", "Big", "Bigger"}, {}},
+                      AskFirstRow {"Skip", 0, {Dlg::kSkip, Dlg::kOK, Dlg::kSkip}, {"Big"}, {"Small", "Bigger"}},
+                      AskFirstRow {"SkipAndRemove", 0, {Dlg::kSkipAndRemove, Dlg::kOK, Dlg::kOK}, {"Big", "Bigger"}, {}},
+                      AskFirstRow {"EscapeSkips", 0, {0, Dlg::kOK, Dlg::kOK}, {"Big", "Bigger"}, {"Small"}},
+                      AskFirstRow {"SizeLimit", 3, {Dlg::kSkip}, {"Small", "Big"}, {"Bigger"}}),
+    [](const ::testing::TestParamInfo<AskFirstRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,12 +8,19 @@
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/sound.h"
+#include "platform/mailwire/mailwire.h"
 #include "platform/wintypes/clock.h"
+#include "platform/wintypes/kernelobjects.h"
 #include "postoffice/Mailer.h"
 #include "postoffice/MailerNotificationWnd.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -150,5 +157,59 @@ TEST_F(MailSignals, ClickingTheIconWithNothingWaitingOnlyHidesIt)
     EXPECT_FALSE(m_pMailer->GetNotificationWnd()->IsNewMailIconShown());
     EXPECT_TRUE(m_pMailer->GetRedIconList().empty());
 }
+
+// --- Keeping the session alive while the user is asked --------------------------------------------
+
+struct NoopWaitRow {
+    const char* name;
+    bool bAbort;   // the transfer is aborted instead of answered
+};
+
+class NoopWhileWaiting : public ::testing::TestWithParam<NoopWaitRow> {};
+
+TEST_P(NoopWhileWaiting, SendsANoopEveryTwoSecondsOfTheClockUntilTheWaitEnds)
+{
+    wintypes::CScopedManualClock clock;
+    CMailAborter::ResetAborter();
+    HANDLE answered = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> noops{0};
+    std::atomic<bool> ready{false};
+    std::atomic<int> result{-1};
+    std::thread worker([&] {
+        CNoopWnd noop([&noops] { ++noops; });
+        noop.StartNoop();
+        ready = true;
+        result = noop.WaitServingNoop(answered) ? 1 : 0;
+    });
+    const auto reaches = [](const std::function<bool()>& condition) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        return condition();
+    };
+    ASSERT_TRUE(reaches([&] { return ready.load(); }));
+    clock.Advance(CNoopWnd::kNoopMs - 1);
+    EXPECT_EQ(noops, 0);
+    clock.Advance(1);
+    EXPECT_TRUE(reaches([&] { return noops.load() == 1; }));
+    clock.Advance(CNoopWnd::kNoopMs);
+    EXPECT_TRUE(reaches([&] { return noops.load() == 2; }));
+    if (GetParam().bAbort) {
+        HANDLE abort = CreateEvent(nullptr, FALSE, FALSE, CMailAborter::kAbortEventName);
+        SetEvent(abort);
+        CloseHandle(abort);
+    } else {
+        SetEvent(answered);
+    }
+    worker.join();
+    EXPECT_EQ(result, GetParam().bAbort ? 0 : 1);
+    EXPECT_EQ(noops, 2);
+    CloseHandle(answered);
+    CMailAborter::ResetAborter();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoopWhileWaiting,
+                         ::testing::Values(NoopWaitRow {"Answered", false}, NoopWaitRow {"Aborted", true}),
+                         [](const ::testing::TestParamInfo<NoopWaitRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
