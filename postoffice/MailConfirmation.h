@@ -8,8 +8,11 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/kernelobjects.h"
 
+#include "postoffice/Mailer.h"
+
 #include <atomic>
 #include <string>
+#include <vector>
 
 class CMailReceivingConfirmationDlg : public ui::IMessageDialog {
 public:
@@ -47,5 +50,18 @@ struct CMailConfirmationRequest {
 
     std::string text;
     std::atomic<int> answer{CMailReceivingConfirmationDlg::kSkip};
+    HANDLE done;
+};
+
+// The review list of a user's receipt in transit to the user-interface
+// thread: the thread's records, marked there, and whether the user said OK.
+struct CMailReviewRequest {
+    CMailReviewRequest() : done(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
+    ~CMailReviewRequest() { CloseHandle(done); }
+    CMailReviewRequest(const CMailReviewRequest&) = delete;
+    CMailReviewRequest& operator=(const CMailReviewRequest&) = delete;
+
+    std::vector<CServerMessageInfo> list;
+    bool ok = false;   // written before done is signalled
     HANDLE done;
 };

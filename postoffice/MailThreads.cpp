@@ -1,5 +1,6 @@
 #include "postoffice/MailThreads.h"
 
+#include "plaintools/StringUtils.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/frame.h"
@@ -198,6 +199,19 @@ CMailReceivingThread::Download CMailReceivingThread::DownloadMessage(CBRnReceivi
     return Download::Done;
 }
 
+template <class Request>
+bool CMailReceivingThread::HandOver(unsigned message, const std::shared_ptr<Request>& pRequest, CNoopWnd& noop)
+{
+    auto* pHanded = new std::shared_ptr<Request>(pRequest);
+    Post(CMailer::kReceivingWaitsUser, static_cast<WPARAM>(m_settings.accountId), 0);
+    if (!IsWindow(m_hNotify) || !PostMessage(m_hNotify, WM_APP + message, static_cast<WPARAM>(m_settings.accountId),
+                                             reinterpret_cast<LPARAM>(pHanded))) {
+        delete pHanded;
+        return false;
+    }
+    return noop.WaitServingNoop(pRequest->done);
+}
+
 CMailReceivingThread::Confirmation CMailReceivingThread::Confirm(CBRnReceivingSession& session, CNoopWnd& noop,
                                                                    long number, const std::string& uid)
 {
@@ -209,34 +223,44 @@ CMailReceivingThread::Confirmation CMailReceivingThread::Confirm(CBRnReceivingSe
     // Smaller messages than the limit come without a question.
     if (m_settings.sizeLimit != 0 && size < m_settings.sizeLimit * 1000)
         return Confirmation::Download;
-    std::string from, subject;
+    CServerMessageInfo info;
     const auto known = std::find_if(m_settings.knownMessages.begin(), m_settings.knownMessages.end(),
-                                    [&uid](const CServerMessageInfo& info) { return info.uid == uid; });
+                                    [&uid](const CServerMessageInfo& k) { return EqualsNoCase(k.uid, uid); });
     if (known != m_settings.knownMessages.end()) {
-        from = known->from;
-        subject = known->subject;
+        info = *known;
     } else {
         std::unique_ptr<CBRnMessage> pHeaders;
         if (FAILED(session.GetMailMessage(number, CBRnFetch::HeadersOnly, pHeaders)) || !pHeaders) {
             ReportError(session.get_LastErrorText());
             return Confirmation::Failed;
         }
-        from = pHeaders->get_From();
-        subject = pHeaders->get_Subject();
+        info.from = pHeaders->get_From();
+        info.subject = pHeaders->get_Subject();
+        info.date = GetMessageDate(*pHeaders).value_or(0);
+        info.uid = uid;
+        info.accountName = m_settings.accountName;
+        info.accountId = m_settings.accountId;
+        info.size = size;
+    }
+    info.number = number;
+    if (m_settings.listAll) {
+        // Announced for review instead of asked: an automatic receipt leaves
+        // it to the mailer's list, a user's reviews it at the end.
+        if (m_settings.automatic != 0) {
+            auto* pCopy = new CServerMessageInfo(info);
+            if (!IsWindow(m_hNotify) || !PostMessage(m_hNotify, WM_APP + CMailer::kCollectMessage, 0,
+                                                     reinterpret_cast<LPARAM>(pCopy)))
+                delete pCopy;
+        } else {
+            m_reviewList.push_back(info);
+        }
+        return Confirmation::Listed;
     }
     // The question is the user-interface thread's; meanwhile this thread
     // keeps the session alive.
     auto pRequest = std::make_shared<CMailConfirmationRequest>();
-    pRequest->text = CMailReceivingConfirmationDlg::MakeText(from, subject, size);
-    auto* pHanded = new std::shared_ptr<CMailConfirmationRequest>(pRequest);
-    Post(CMailer::kReceivingWaitsUser, static_cast<WPARAM>(m_settings.accountId), 0);
-    if (!IsWindow(m_hNotify) || !PostMessage(m_hNotify, WM_APP + CMailer::kConfirmDownload,
-                                             static_cast<WPARAM>(m_settings.accountId),
-                                             reinterpret_cast<LPARAM>(pHanded))) {
-        delete pHanded;
-        return Confirmation::Skip;
-    }
-    if (!noop.WaitServingNoop(pRequest->done))
+    pRequest->text = CMailReceivingConfirmationDlg::MakeText(info.from, info.subject, size);
+    if (!HandOver(CMailer::kConfirmDownload, pRequest, noop))
         return Confirmation::Skip;
     switch (pRequest->answer.load()) {
     case CMailReceivingConfirmationDlg::kOK:
@@ -248,6 +272,16 @@ CMailReceivingThread::Confirmation CMailReceivingThread::Confirm(CBRnReceivingSe
     default:
         return Confirmation::Skip;
     }
+}
+
+bool CMailReceivingThread::ReviewList(CNoopWnd& noop)
+{
+    auto pRequest = std::make_shared<CMailReviewRequest>();
+    pRequest->list = m_reviewList;
+    if (!HandOver(CMailer::kReviewList, pRequest, noop) || !pRequest->ok)
+        return false;
+    m_reviewList = pRequest->list;
+    return true;
 }
 
 void CMailReceivingThread::RunTransfer()
@@ -301,17 +335,54 @@ void CMailReceivingThread::RunTransfer()
         bool bReadFailed = false;
         bool bOkToAll = false;
         long listed = 0;
-        for (long n = 1; n <= count; ++n) {
-            const long i = n - 1;
-            progress.SetSubStepCount(i * 1024, 1024);
-            std::string uid;
+        // Reads message n's UID into the server's list; false (reported)
+        // when the read failed.
+        const auto listUid = [&](long n, std::string& uid) {
             if (FAILED(pSession->GetMessageUID(n, uid))) {
                 ReportError(pSession->get_LastErrorText());
                 bReadFailed = true;
-                break;
+                return false;
             }
             serverUids.Add(uid, 0);
             listed = n;
+            return true;
+        };
+        // Downloads message n and logs it; false when the download failed.
+        const auto fetch = [&](long n, const std::string& uid) {
+            const Download result = DownloadMessage(*pSession, n, uid);
+            if (result == Download::Failed) {
+                Post(CMailer::kReceivingError, 0, 0);
+                return false;
+            }
+            if (result == Download::Done) {
+                if (!m_settings.leaveOnServer)
+                    markForDeletion(n);
+                m_mailLog.Add(uid);
+            }
+            return true;
+        };
+        if (m_settings.fromChoice) {
+            // The second phase of a review: only the known messages' numbers
+            // are looked up again; one gone from the server keeps -1.
+            _brtrace_("\n  SHOWING LIST OF MESSAGES ...");
+            for (CServerMessageInfo& info : m_settings.knownMessages)
+                info.number = -1;
+            for (long n = 1; n <= count; ++n) {
+                std::string uid;
+                if (!listUid(n, uid))
+                    break;
+                for (CServerMessageInfo& info : m_settings.knownMessages)
+                    if (EqualsNoCase(info.uid, uid))
+                        info.number = n;
+            }
+            m_reviewList = m_settings.knownMessages;
+        }
+        for (long n = 1; n <= count && !m_settings.fromChoice; ++n) {
+            const long i = n - 1;
+            progress.SetSubStepCount(i * 1024, 1024);
+            std::string uid;
+            if (!listUid(n, uid))
+                break;
             const bool bNew = !m_mailLog.Contains(uid) && !m_unsavedLog.Contains(uid);
             _brtrace_("ID = %s, new = %d\n", uid.c_str(), bNew ? 1 : 0);
             Confirmation confirmation = Confirmation::Download;
@@ -324,24 +395,36 @@ void CMailReceivingThread::RunTransfer()
                 bOkToAll = confirmation == Confirmation::DownloadAll;
                 if (confirmation == Confirmation::Remove)
                     markForDeletion(n);
+                if (confirmation == Confirmation::Listed)
+                    continue;
             }
             if (bNew && (confirmation == Confirmation::Download || confirmation == Confirmation::DownloadAll)) {
-                const Download result = DownloadMessage(*pSession, n, uid);
-                if (result == Download::Failed) {
-                    Post(CMailer::kReceivingError, 0, 0);
+                if (!fetch(n, uid))
                     break;
-                }
-                if (result == Download::Done) {
-                    if (!m_settings.leaveOnServer)
-                        markForDeletion(n);
-                    m_mailLog.Add(uid);
-                }
             }
             Post(CMailer::kReceivingNumber, static_cast<WPARAM>(m_settings.accountId), n);
             if (IsDeletedByRule(uid))
                 markForDeletion(n);
             else if (m_settings.keepLast && i < count - m_settings.lastCount)
                 markForDeletion(n);
+        }
+        // The review: the user's marks (a second phase's are given).
+        if (!bReadFailed && !m_reviewList.empty() && (m_settings.fromChoice || ReviewList(noop))) {
+            Post(CMailer::kClearAccountList, static_cast<WPARAM>(m_settings.accountId), 0);
+            const long total = static_cast<long>(m_reviewList.size());
+            progress.SetRange(static_cast<int>(total * 1024));
+            Post(CMailer::kReceivingCount, static_cast<WPARAM>(m_settings.accountId), total);
+            for (long j = 0; j < total; ++j) {
+                const CServerMessageInfo& info = m_reviewList[static_cast<size_t>(j)];
+                progress.SetSubStepCount(j * 1024, 1024);
+                if (info.number != -1 && info.action == CServerMessageInfo::Remove) {
+                    markForDeletion(info.number);
+                } else if (info.number != -1 && info.action == CServerMessageInfo::Download) {
+                    if (!fetch(info.number, info.uid))
+                        break;
+                }
+                Post(CMailer::kReceivingNumber, static_cast<WPARAM>(m_settings.accountId), j);
+            }
         }
         pSession->SetMailTransferProgressBar(nullptr);
         if (!bReadFailed) {

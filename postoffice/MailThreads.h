@@ -13,6 +13,7 @@
 #include "postoffice/MailLog.h"
 #include "postoffice/Mailer.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -80,10 +81,20 @@ public:
 
 private:
     enum class Download { Done, Skipped, Failed };
-    enum class Confirmation { Download, DownloadAll, Skip, Remove, Failed };
+    enum class Confirmation { Download, DownloadAll, Skip, Remove, Listed, Failed };
     // Ask first: the user's answer for a new message (through the mailer,
     // NOOP meanwhile); a message below the size limit downloads unasked.
+    // With list all the message is announced (Listed) instead.
     Confirmation Confirm(CBRnReceivingSession& session, CNoopWnd& noop, long number, const std::string& uid);
+    // Posts the request (shared with the user-interface thread, which
+    // signals its event when answered) to the mailer and waits, keeping the
+    // session alive; false when it could not be handed over or the transfer
+    // was aborted meanwhile.
+    template <class Request>
+    bool HandOver(unsigned message, const std::shared_ptr<Request>& pRequest, CNoopWnd& noop);
+    // A user's review of the listed messages on the user-interface thread;
+    // true for OK, with the marks in the review list.
+    bool ReviewList(CNoopWnd& noop);
     void RunTransfer();
     Download DownloadMessage(CBRnReceivingSession& session, long number, const std::string& uid);
     std::string SaveMessageFile(CBRnMessage& message, const std::string& uid);
@@ -96,6 +107,7 @@ private:
     CQBXFrame* m_pFrame;
     CMailLog m_mailLog;
     CMailLog m_unsavedLog;
+    std::vector<CServerMessageInfo> m_reviewList;
     bool m_bError = false;
 };
 

@@ -25,6 +25,7 @@
 #include "plaintools/FileSystem.h"
 #include "postoffice/MailConfirmation.h"
 #include "postoffice/MailThreads.h"
+#include "postoffice/MessageListDialog.h"
 #include "postoffice/MailerNotificationWnd.h"
 #include "postoffice/MessageDate.h"
 
@@ -399,6 +400,15 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
     case kRestoringExited:
         --m_nRestoring;
         break;
+    case kReviewList: {
+        std::unique_ptr<std::shared_ptr<CMailReviewRequest>> pRequest(
+            reinterpret_cast<std::shared_ptr<CMailReviewRequest>*>(lParam));
+        if (!pRequest || !*pRequest)
+            break;
+        (*pRequest)->ok = ReviewMessages((*pRequest)->list);
+        SetEvent((*pRequest)->done);
+        break;
+    }
     case kConfirmDownload: {
         // The receiving thread waits (keeping its session alive) for this
         // answer.
@@ -419,6 +429,41 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return 0;
+}
+
+// --- The review of server messages --------------------------------------------------------------
+
+bool CMailer::ReviewMessages(std::vector<CServerMessageInfo>& list)
+{
+    if (!m_reviewer)
+        return false;
+    CEMailMessagesDialog dialog(&list);
+    return m_reviewer(dialog);
+}
+
+void CMailer::OnShowListOfNewMessages()
+{
+    m_pNotificationWnd->ShowListIcon(false);
+    QBX_ASSERT(!m_bBusy);
+    m_bBusy = true;
+    const bool bOk = ReviewMessages(m_newMessages);
+    m_bBusy = false;
+    if (!bOk)
+        return;
+    std::set<int> accounts;
+    for (const CServerMessageInfo& info : m_newMessages)
+        accounts.insert(info.accountId);
+    for (int accountId : accounts) {
+        CMailingTask* pTask = FindMailingTask(accountId, true);
+        pTask->state = CMailingTask::Receive;
+        pTask->chosenMessages.clear();
+        for (const CServerMessageInfo& info : m_newMessages)
+            if (info.accountId == accountId)
+                pTask->chosenMessages.push_back(info);
+    }
+    m_newMessages.clear();
+    if (!accounts.empty() && !IsTransferringMessages())
+        ProcessNextTask();
 }
 
 // --- Unsaved mail ------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class CDeliveryNode;
 class CElement;
 class CEmailContainer;
 class CEmailFilterNode;
+class CEMailMessagesDialog;
 class CEmailNode;
 class CInboxNode;
 class CMailerNotificationWnd;
@@ -79,7 +80,11 @@ public:
         kClearAccountList = 315,
         kRestoringExited = 316,
         kConfirmDownload = 317,
+        kReviewList = 318,
     };
+    // Works the review dialog over a list of server messages on the
+    // user-interface thread (the face's window, or a script); true for OK.
+    using MessageListReviewer = std::function<bool(CEMailMessagesDialog&)>;
     // What the mailer asks its host to show: a message box text.
     static constexpr const char* kNoMessagesText = "You have no messages";
     static constexpr const char* kLogNoteCaption = "Received e-mail log";
@@ -120,6 +125,17 @@ public:
     const std::list<std::unique_ptr<CMailingTask>>& GetTasks() const { return m_tasks; }
     const std::vector<CServerMessageInfo>& GetNewMessages() const { return m_newMessages; }
     void SetBusy(bool on) { m_bBusy = on; }
+    bool IsBusy() const { return m_bBusy; }
+
+    // --- The review of server messages ------------------------------------------------------
+    // Without a reviewer every review is cancelled (nothing is downloaded).
+    void SetMessageListReviewer(MessageListReviewer reviewer) { m_reviewer = std::move(reviewer); }
+    // The list icon's click: the review of the collected messages; on OK
+    // every account's marked messages go to its receive task, lower
+    // identifiers first, and the next task starts.
+    void OnShowListOfNewMessages();
+    // Runs the reviewer over the list; false when cancelled or none is set.
+    bool ReviewMessages(std::vector<CServerMessageInfo>& list);
 
     // --- Unsaved mail ---------------------------------------------------------------
     // Starts a restoring thread for every account folder with "unsaved.log".
@@ -218,6 +234,7 @@ private:
     bool m_bTransferFailed = false;
     int m_nRestoring = 0;
     std::function<void(const std::string&)> m_filedListener;
+    MessageListReviewer m_reviewer;
     int m_nRecursion = 0;
     // The messages filed from the unsaved logs, by the data file they went
     // into: (account, UID). Saving that file drops them from the logs.

@@ -41,6 +41,8 @@ LRESULT CMailerNotificationWnd::Handle(UINT message, WPARAM wParam, LPARAM lPara
     if (message == WM_APP + CMailer::kTrayCallback) {
         if (lParam == WM_LBUTTONUP && wParam == 1)
             m_pMailer->OnActivateRedIcon();
+        else if (lParam == WM_LBUTTONUP && wParam == 2)
+            m_pMailer->OnShowListOfNewMessages();
         return 0;
     }
     return m_pMailer->OnNotification(message, wParam, lParam);

@@ -21,6 +21,8 @@
 #include "platform/wintypes/messages.h"
 #include "postoffice/MailConfirmation.h"
 #include "postoffice/MailThreads.h"
+#include "postoffice/MailerNotificationWnd.h"
+#include "postoffice/MessageListDialog.h"
 #include "postoffice/Mailer.h"
 #include "tests/support/testfolders.h"
 
@@ -528,5 +530,101 @@ INSTANTIATE_TEST_SUITE_P(
                       AskFirstRow {"EscapeSkips", 0, {0, Dlg::kOK, Dlg::kOK}, {"Big", "Bigger"}, {"Small"}},
                       AskFirstRow {"SizeLimit", 3, {Dlg::kSkip}, {"Small", "Big"}, {"Bigger"}}),
     [](const ::testing::TestParamInfo<AskFirstRow>& info) { return std::string(info.param.name); });
+
+// --- The review list ------------------------------------------------------------------------
+
+class MailerReview : public MailerReceive {
+protected:
+    void SetUp() override
+    {
+        MailerReceive::SetUp();
+        m_Options.SetFlag("Email", "ShowHeaderBeforeDownloading", true);
+        m_Options.SetFlag("Email", "ListAllMessagesBeforeDownloading", true);
+        for (const char* subject : {"Small", "Big", "Bigger"})
+            s_server->AddMessage(m_sUser, Letter(subject, 100));
+    }
+    // Pumps until every task is done.
+    void Finish()
+    {
+        ASSERT_TRUE(wintypes::PumpUntil(
+            [this] { return !m_pMailer->IsReceivingMessages() && m_pMailer->GetTasks().empty(); }, 120000));
+        wintypes::PumpMessages();
+    }
+    std::set<std::string> Filed()
+    {
+        std::set<std::string> filed;
+        for (const auto& [subject, pMail] : Mail())
+            filed.insert(subject);
+        return filed;
+    }
+    // Marks the row of each subject and says OK (or cancels).
+    void Review(const std::map<std::string, int>& actions, bool bOk)
+    {
+        m_pMailer->SetMessageListReviewer([actions, bOk, this](CEMailMessagesDialog& dialog) {
+            ++m_nReviews;
+            for (int row = 0; row < dialog.GetRowCount(); ++row) {
+                const auto it = actions.find(dialog.GetCellText(row, CEMailMessagesDialog::kSubject));
+                if (it != actions.end())
+                    dialog.Mark({row}, it->second);
+            }
+            return bOk;
+        });
+    }
+    int m_nReviews = 0;
+};
+
+TEST_F(MailerReview, AnAutomaticReceiptAnnouncesTheMessagesAndTheReviewFetchesWhatWasMarked)
+{
+    Receive();
+    EXPECT_TRUE(Mail().empty());
+    ASSERT_EQ(m_pMailer->GetNewMessages().size(), 3u);
+    EXPECT_EQ(m_pMailer->GetNewMessages()[1].subject, "Big");
+    EXPECT_EQ(m_pMailer->GetNewMessages()[1].accountId, Account().GetAccountID());
+    EXPECT_TRUE(m_pMailer->GetNotificationWnd()->IsListIconShown());
+    EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 3u);
+
+    // A cancelled review keeps the list for the next time.
+    Review({{"Big", CServerMessageInfo::Skip}}, false);
+    m_pMailer->OnShowListOfNewMessages();
+    EXPECT_EQ(m_pMailer->GetNewMessages().size(), 3u);
+    EXPECT_TRUE(m_pMailer->GetTasks().empty());
+
+    Review({{"Big", CServerMessageInfo::Skip}, {"Bigger", CServerMessageInfo::Remove}}, true);
+    m_pMailer->OnShowListOfNewMessages();
+    EXPECT_FALSE(m_pMailer->GetNotificationWnd()->IsListIconShown());
+    Finish();
+    EXPECT_EQ(Filed(), (std::set<std::string>{"Small"}));
+    EXPECT_EQ(SubjectsOf(s_server->GetMessages(m_sUser)), (std::set<std::string>{"Big"}));
+    EXPECT_TRUE(m_pMailer->GetNewMessages().empty());
+    EXPECT_EQ(m_nReviews, 2);
+
+    // The next automatic receipt announces only what is still new.
+    Receive();
+    ASSERT_EQ(m_pMailer->GetNewMessages().size(), 1u);
+    EXPECT_EQ(m_pMailer->GetNewMessages()[0].subject, "Big");
+}
+
+TEST_F(MailerReview, AUsersReceiptReviewsTheListInItsOwnSession)
+{
+    Review({{"Small", CServerMessageInfo::Remove}}, true);
+    const int logins = s_server->CountLogins(m_sUser);
+    m_pMailer->ReceiveMessages(&Account(), true);
+    Finish();
+    EXPECT_EQ(m_nReviews, 1);
+    EXPECT_EQ(Filed(), (std::set<std::string>{"Big", "Bigger"}));
+    EXPECT_TRUE(s_server->GetMessages(m_sUser).empty());
+    EXPECT_EQ(s_server->CountLogins(m_sUser), logins + 1);
+    EXPECT_TRUE(m_pMailer->GetNewMessages().empty());
+}
+
+TEST_F(MailerReview, ACancelledReviewOfAUsersReceiptFetchesAndDeletesNothing)
+{
+    Review({{"Small", CServerMessageInfo::Remove}}, false);
+    m_pMailer->ReceiveMessages(&Account(), true);
+    Finish();
+    EXPECT_EQ(m_nReviews, 1);
+    EXPECT_TRUE(Mail().empty());
+    EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 3u);
+}
 
 }  // namespace
