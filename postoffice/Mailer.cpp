@@ -23,6 +23,7 @@
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "plaintools/FileSystem.h"
+#include "postoffice/DataFileFunctions.h"
 #include "postoffice/MailConfirmation.h"
 #include "postoffice/MailThreads.h"
 #include "postoffice/MessageListDialog.h"
@@ -924,6 +925,48 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
     return pItem;
 }
 
+bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item)
+{
+    // Only the program's own data files are read here, by the checked
+    // reader; anything else (an encrypted ".pgp" one too) stays a file.
+    const std::string name = SafePartName(part.get_FileName());
+    const std::string temp = GetTempQbDataFileName(name.empty() ? nullptr : name.c_str());
+    const std::string extension = fs::path(temp).extension().string();
+    if (!EqualsNoCase(extension, ".wd3") && !EqualsNoCase(extension, ".wd2"))
+        return false;
+    if (FAILED(part.SaveToFile(temp)))
+        return false;
+    std::error_code ec;
+    auto* pFile = dynamic_cast<CFileNode*>(m_pDocument->CreateNode(NT_FILE, false));
+    std::string path = temp;
+    std::string password;
+    bool bHandled = false;
+    try {
+        CSaveLoadManager& manager = m_pDocument->GetSaveLoadManager();
+        if (pFile && ConvertFileToMostRecentVersion(path, m_pDocument, false, "", &password) &&
+            manager.LoadFile(pFile, path.c_str(), false, false, password.c_str(), false)) {
+            // Last first, each to the front: they keep their order.
+            bHandled = true;
+            for (int i = pFile->GetChildrenCount() - 1; i >= 0; --i) {
+                CNode* pChild = pFile->GetChildren(0).GetNode(i);
+                if (!pChild || !item.MoveNode(0, pChild))
+                    bHandled = false;
+            }
+            manager.CloseFile(pFile, false, true, false);
+        }
+    } catch (const std::exception& e) {
+        // A damaged file stays a plain attachment.
+        _brtrace_("data part not filed: %s\n", e.what());
+        bHandled = false;
+    }
+    if (pFile)
+        m_pDocument->DeleteNodeRaw(pFile, false, true);
+    fs::remove(temp, ec);
+    if (path != temp)
+        fs::remove(path, ec);
+    return bHandled;
+}
+
 void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accountId, std::string& html,
                               bool bHtmlAsAttachment, std::string& savedNames)
 {
@@ -951,6 +994,8 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
             continue;
         }
         if (EqualsNoCase(minor, "ms-tnef"))
+            continue;
+        if (!pPart->Get("x-quillbox-data").empty() && FileItemsOfDataPart(*pPart, item))
             continue;
         const std::string name = SafePartName(pPart->get_FileName());
         if (name.empty())

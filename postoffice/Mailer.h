@@ -206,6 +206,10 @@ protected:
 private:
     CQBXMailAccount* FindAccount(int accountId) const;
     bool GetOptionFlag(const char* key, bool bDefault = false) const;
+    // A part marked "x-quillbox-data": the data file's items become the
+    // item's children, in their order. False (nothing filed) when it is no
+    // data file of the program or cannot be read; it is then a file.
+    bool FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item);
     void SaveAttachments(CBRnMessage& message, CEmailNode& item, int accountId, std::string& html,
                          bool bHtmlAsAttachment, std::string& savedNames);
     // Whether the message of the account was filed in this run and its data

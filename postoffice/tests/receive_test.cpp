@@ -6,6 +6,7 @@
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EmailFilterNode.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/messages.h"
+#include "postoffice/DataFileFunctions.h"
 #include "postoffice/MailConfirmation.h"
 #include "postoffice/MailThreads.h"
 #include "postoffice/MailerNotificationWnd.h"
@@ -625,6 +627,79 @@ TEST_F(MailerReview, ACancelledReviewOfAUsersReceiptFetchesAndDeletesNothing)
     EXPECT_EQ(m_nReviews, 1);
     EXPECT_TRUE(Mail().empty());
     EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 3u);
+}
+
+// --- Data-file parts -------------------------------------------------------------------------
+
+// A message made by Python's email package with one part marked
+// "x-quillbox-data" holding the file's bytes.
+std::string MessageWithDataPart(const std::string& subject, const std::string& dataFile, const std::string& partName)
+{
+    const std::string folder = testsupport::MakeTempFolder("datapart");
+    const int rc = mailtest::RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys\n"
+         "from email.message import EmailMessage\n"
+         "m = EmailMessage()\n"
+         "m['From'] = 'Ann <ann@example.org>'; m['To'] = 'bob@example.org'; m['Subject'] = sys.argv[1]\n"
+         "m.set_content('Items for you')\n"
+         "m.add_attachment(open(sys.argv[2], 'rb').read(), maintype='application', subtype='octet-stream',"
+         " filename=sys.argv[3])\n"
+         "part = list(m.iter_attachments())[0]\n"
+         "part['x-quillbox-data'] = '10'\n"
+         "open(sys.argv[4], 'wb').write(m.as_bytes(policy=m.policy.clone(linesep='\\r\\n')))\n",
+         subject, dataFile, partName, folder + "/out.eml"});
+    if (rc != 0)
+        throw std::runtime_error("making the message failed");
+    return testsupport::ReadFile(folder + "/out.eml");
+}
+
+TEST_F(MailerReceive, ADataFilePartBringsItsItemsAndADamagedOneStaysAFile)
+{
+    // The sender's items, written as for sending.
+    std::string dataFile;
+    {
+        testsupport::CFakeOptions options;
+        CDataFileDocument sender(&options);
+        auto* pMail = dynamic_cast<CEmailNode*>(sender.GetDocument().CreateNode(NT_EMAIL, false));
+        sender.GetFileItem()->AddNode(pMail);
+        for (const char* caption : {"Plan", "Roses"}) {
+            auto* pNote = dynamic_cast<CNoteNode*>(sender.GetDocument().CreateNode(NT_NOTE, true));
+            pNote->SetCaption(caption);
+            pNote->GetData().SetType(CMsgData::MDT_TEXT, true);
+            pNote->GetData().SetTextData((std::string(caption) + ": prune in March").c_str(), true, false);
+            pMail->AddNode(pNote);
+        }
+        ASSERT_TRUE(CreateItemsDataFile(&sender.GetDocument(), pMail, dataFile, nullptr));
+    }
+    const std::string damaged = testsupport::MakeTempFolder("damaged") + "/items.wd3";
+    testsupport::WriteFile(damaged, std::string(4096, '\x5a'));
+    s_server->AddMessage(m_sUser, MessageWithDataPart("With items", dataFile, "items.wd3"));
+    s_server->AddMessage(m_sUser, MessageWithDataPart("Damaged items", damaged, "items.wd3"));
+    Receive();
+
+    std::map<std::string, CEmailNode*> mail = Mail();
+    ASSERT_TRUE(mail.count("With items") && mail.count("Damaged items"));
+    CEmailNode* pWith = mail["With items"];
+    std::vector<std::string> children;
+    for (int i = 0; i < pWith->GetChildrenCount(); ++i)
+        children.push_back(dynamic_cast<CElement*>(pWith->GetChildren(0).GetNode(i))->GetCaption());
+    // CreateItemsDataFile wrote them last first; filing keeps the file's order.
+    EXPECT_EQ(children, (std::vector<std::string>{"Roses", "Plan"}));
+    EXPECT_EQ(pWith->GetAttachments().Count(), 0);
+    CEmailNode* pDamaged = mail["Damaged items"];
+    EXPECT_EQ(pDamaged->GetChildrenCount(), 0);
+    EXPECT_EQ(pDamaged->GetAttachments().Count(), 1);
+    const std::string folder = m_pFile->GetSaveLoad().GetNodeAttachmentFolder(pDamaged);
+    EXPECT_EQ(testsupport::ReadFile(folder + "/items.wd3"), std::string(4096, '\x5a'));
+
+    // Saved and read back, the items are the message's own.
+    ASSERT_EQ(m_pFile->Save(), S_OK);
+    Reopen();
+    pWith = Mail()["With items"];
+    ASSERT_EQ(pWith->GetChildrenCount(), 2);
+    EXPECT_EQ(dynamic_cast<CElement*>(pWith->GetChildren(0).GetNode(1))->GetPlainText(), "Plan: prune in March");
+    fs::remove(dataFile);
 }
 
 }  // namespace
