@@ -359,7 +359,7 @@ public:
             "", "");
         app.add_option("-k,--kind", m_Kind, "the kind of item")->type_name("{" + kinds + "}")->required()->check(addable);
         m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
-        m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text");
+        m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text, or a task's");
         m_pFile = app.add_option("-f,--file", m_Path, "the file an attachment or an image holds");
         m_pBegin = app.add_option("--begin", m_Begin, "a task's begin (YYYY-MM-DD HH:MM, local time)");
         m_pEnd = app.add_option("--end", m_End, "a task's end (YYYY-MM-DD HH:MM, local time)");
@@ -382,10 +382,11 @@ public:
         if (m_Type == NT_CALENDAR_TASK) {
             if (!m_pBegin->count() || !m_pEnd->count())
                 throw CUsageError("A task needs --begin and --end");
-            if (!m_pText->count())
-                throw CUsageError("Missing --text");
+            // A caption is what a user reaches for first: say what a task takes instead.
             if (m_pCaption->count() || m_pFile->count() || !m_Parent.empty())
                 throw CUsageError("A task takes --text for its note and goes into the main calendar");
+            if (!m_pText->count())
+                throw CUsageError("Missing --text");
             m_TaskBegin = ParseLocalTime(m_Begin, "--begin");
             m_TaskEnd = ParseLocalTime(m_End, "--end");
             if (!(m_TaskBegin < m_TaskEnd))

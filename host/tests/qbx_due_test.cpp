@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadTaskRow {"EndsBeforeItBegins",
                     {"task", "--begin", "2030-05-01 09:00", "--end", "2030-05-01 08:30", "--text", "x"},
                     "The task must end after it begins"},
+        BadTaskRow {"CaptionInsteadOfText",
+                    {"task", "--caption", "Dentist", "--begin", "2030-05-01 09:00", "--end", "2030-05-01 09:30"},
+                    "A task takes --text for its note"},
         BadTaskRow {"TaskOptionOnANote", {"note", "--text", "x", "--warning", "5"}, "are for tasks"}),
     [](const auto& info) { return std::string(info.param.name); });
 
