@@ -1060,8 +1060,17 @@ public:
             choices.push_back(m_Choices.substr(from));
             pField->ChangeAllComboValue(choices, std::vector<std::int32_t>(choices.size(), -1), -1, false);
         }
-        pForm->AddNode(pField);
-        pField->AdjustSize(pForm->GetNodeType() == NT_FORM ? 1 : forms::GetRecordCount(*pForm));
+        auto* pFormBase = dynamic_cast<CFormBase*>(pForm);
+        const int nRecords = pFormBase ? pFormBase->GetCountRecord() : 0;
+        if (!pFormBase || !pFormBase->AddField(pField))
+            Fail("Cannot add a field to the item " + m_Item);
+        // The first field brings a first record; the command adds records
+        // only when asked (qbx record).
+        if (pFormBase->IsDatabase() && nRecords == 0 && pFormBase->GetCountRecord() == 1) {
+            CNode* pFirst = pFormBase->GetRecord(0);
+            pFormBase->RemoveRecord(0);
+            session.GetDocument().DeleteNodeRaw(pFirst, false, true);
+        }
         session.Save();
         std::printf("%s\n", pField->GetID().GetIDString().c_str());
         return kExitDone;
@@ -1135,19 +1144,16 @@ public:
         }
         CQBXID id;
         int nRecord = 0;
-        if (pForm->GetNodeType() == NT_DATABASE) {
-            auto* pRecord = dynamic_cast<CElement*>(session.GetDocument().CreateNode(NT_DB_RECORD, true));
-            if (!pRecord)
+        auto* pFormBase = dynamic_cast<CFormBase*>(pForm);
+        if (!pFormBase)
+            Fail("The item " + m_Item + " is no form or database");
+        if (pFormBase->IsDatabase()) {
+            if (!pFormBase->AddRecord())
                 Fail("Cannot make a record");
-            nRecord = forms::GetRecordCount(*pForm);
-            pForm->AddNode(pRecord);
-            id = pRecord->GetID();
-            for (CDBField* pField : fields)
-                pField->AdjustSize(nRecord + 1);
+            nRecord = pFormBase->GetCountRecord() - 1;
+            id = pFormBase->GetRecord(nRecord)->GetID();
         } else {
             id = pForm->GetID();
-            for (CDBField* pField : fields)
-                pField->AdjustSize(1);
         }
         for (auto& [pField, value] : values)
             pField->SetDBValue(nRecord, value);

@@ -1,6 +1,8 @@
 // CSaveLoad: loading the items of a data file (both format families) and the
 // streams of the document's managers.
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FormBase.h"
 
 #include "corestore/events/EventScope_p.h"
 #include "corestore/kinds/FileNode.h"
@@ -592,7 +594,12 @@ CNode* CSaveLoad::LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bF
     if (pParent) {
         // The stored structure as it stands: not through the kinds' own
         // insertion (a calendar files what it is given by date).
-        if (pParent->GetChildren(0).Add(pNode) < 0) {
+        auto* pForm = dynamic_cast<CFormBase*>(pParent);
+        auto* pField = dynamic_cast<CDBField*>(pNode);
+        if (pForm && pField) {
+            // Earlier builds listed a form's fields among its children.
+            pForm->AppendLoadedField(pField);
+        } else if (pParent->GetChildren(0).Add(pNode) < 0) {
             pQBX->DeleteNodeRaw(pNode, false, true);
             return nullptr;
         }

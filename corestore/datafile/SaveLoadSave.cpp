@@ -81,8 +81,8 @@ bool CSaveLoad::ShouldSave(const CNode& node) const
     auto* pElement = dynamic_cast<const CElement*>(&node);
     if (!pElement || !pElement->ShouldSaveChildren(this))
         return false;
-    for (int i = 0; i < node.GetChildrenCount(0); ++i) {
-        const CNode* pChild = node.GetNode(i, 0);
+    for (int i = 0; i < node.GetChildrenAllCount(); ++i) {
+        const CNode* pChild = node.GetNodeAll(i);
         if (!pChild) {
             corestore::Assert("pChildNode", kSource, __LINE__);
             continue;
@@ -478,8 +478,9 @@ bool CSaveLoad::SaveNode(const CQBXID& id, CNode* pNode, bool bAll, unsigned lon
         bWritten = true;
     }
     if ((parts & 4) && pElement->ShouldSaveChildren(this)) {
-        for (int i = 0; i < pNode->GetChildrenCount(0); ++i) {
-            CNode* pChild = pNode->GetNode(i, 0);
+        // Every collection: a form's fields are saved with it.
+        for (int i = 0; i < pNode->GetChildrenAllCount(); ++i) {
+            CNode* pChild = pNode->GetNodeAll(i);
             if (!pChild) {
                 corestore::Assert("pChildNode", kSource, __LINE__);
                 continue;

@@ -7,6 +7,8 @@
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalTopicNode.h"
 #include "corestore/kinds/ItemKinds.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/mail/MailTreeBlocks.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
@@ -426,6 +428,26 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         out.set_filename(pAttachment->GetFileName());
         return;
     }
+    if (const auto* pForm = dynamic_cast<const CFormBase*>(pItem)) {
+        PBFormData& out = *record.mutable_database()->mutable_form();
+        out.set_currentrecord(pForm->m_nCurRecord);
+        out.set_recordmode(pForm->m_bRecordMode);
+        out.set_heightingrid(pForm->m_nHeightInGrid);
+        out.set_formflags(static_cast<std::uint32_t>(pForm->m_FormFlags.GetFlags()));
+        if (pForm->m_nCurField >= 0 && pForm->m_nCurField < pForm->GetCountField())
+            GuidToPB(Translate(pForm->GetFields().GetNode(pForm->m_nCurField)->GetID()).GetGuid(),
+                     *out.mutable_currentfieldid());
+        for (int i = 0; i < pForm->GetCountField(); ++i) {
+            const CDBField* pField = pForm->GetField(i);
+            if (!pField)
+                continue;
+            PBField& field = *out.add_fields();
+            WriteElementData(pField, *field.mutable_data());
+            field.set_fieldtype(static_cast<std::uint32_t>(pField->GetNodeType()));
+            field.set_fieldflags(pField->GetFieldFlags());
+        }
+        return;
+    }
     if (const auto* pReport = dynamic_cast<const CReportNode*>(pItem)) {
         record.mutable_reportdata()->set_marker(pReport->GetMarker());
         return;
@@ -654,6 +676,7 @@ void CTreeSerializer::ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, 
     m_Bins.clear();
     m_FileAdded = CSubtreeSummary();
     m_bWholeFile = bFirstIsFile;
+    m_bFresh = bFresh;
     m_bFinished = false;
     m_pLastParent = nullptr;
     CQBX* pQBX = GetDocument();
@@ -921,6 +944,12 @@ void CTreeSerializer::Attach(CElement* pItem, SRead* pRead, CNode* pParent, int 
         pRead->nDepth = static_cast<std::int16_t>(nDepth);
         pRead->pParent = pParent;
     }
+    if (auto* pForm = dynamic_cast<CFormBase*>(pParent); pForm && pItem->IsDBField()) {
+        // Earlier builds linked a form's fields as its children.
+        if (auto* pField = dynamic_cast<CDBField*>(pItem))
+            pForm->AppendLoadedField(pField);
+        return;
+    }
     if (!m_bBatch || !pRead) {
         pParent->GetChildren(0).Add(pItem);
         return;
@@ -1091,6 +1120,11 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
         }
         return;
     }
+    if (auto* pForm = dynamic_cast<CFormBase*>(pItem)) {
+        if (record.has_database())
+            ReadFormBlock(record.database().form(), *pForm);
+        return;
+    }
     if (auto* pReport = dynamic_cast<CReportNode*>(pItem)) {
         if (record.has_reportdata())
             pReport->SetStoredMarker(FromStored(record.reportdata().marker()));
@@ -1116,6 +1150,40 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
     const pb::Reflection* pRefl = record.GetReflection();
     if (pRefl->HasField(record, pField))
         pKept->SetStoredTreeBlock(pRefl->GetMessage(record, pField).SerializePartialAsString());
+}
+
+void CTreeSerializer::ReadFormBlock(const PBFormData& in, CFormBase& form)
+{
+    form.m_nSyncState = 0;
+    form.m_nCurRecord = in.currentrecord();
+    form.m_bRecordMode = in.recordmode();
+    form.m_nHeightInGrid = in.heightingrid();
+    {
+        CHoldReports hold(form.m_FormFlags);
+        form.m_FormFlags = static_cast<unsigned long>(in.formflags());
+    }
+    const CQBXID current = in.has_currentfieldid() ? CQBXID(GuidFromPB(in.currentfieldid())) : CQBXID();
+    CQBX* pQBX = form.GetQBX();
+    for (const PBField& pbField : in.fields()) {
+        const auto type = static_cast<NODETYPE>(pbField.fieldtype());
+        if (!IsDBFieldType(type) || pbField.data().type() != pbField.fieldtype() || !pQBX)
+            continue;
+        auto* pField = dynamic_cast<CDBField*>(CreateElement(pbField.data(), pQBX, m_bFresh));
+        if (!pField)
+            continue;
+        ReadElementData(pbField.data(), pField, pQBX);
+        pField->SetFieldFlags(pbField.fieldflags());
+        if (SRead* pRead = ReadOf(pField))
+            pRead->pParent = &form;
+        form.AppendLoadedField(pField);
+        COleDateTime modified(pbField.data().modificationtime());
+        pField->SetModificationTime(modified);
+        pField->SetFullyLoaded(false);
+        pField->SetDirty(false, true, true);
+        if (!current.IsNull() && CQBXID(GuidFromPB(pbField.data().guid())) == current)
+            form.m_nCurField = form.GetCountField() - 1;
+    }
+    form.m_nSyncState = 1;
 }
 
 void CTreeSerializer::ReadFileRecord(const PBElement& record, CFileNode* pFile, CQBX* pQBX)

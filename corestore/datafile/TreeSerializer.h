@@ -47,6 +47,7 @@
 
 class CElement;
 class CFileNode;
+class CFormBase;
 class CNode;
 class CQBX;
 class CRecycleBinNode;
@@ -147,6 +148,8 @@ private:
     void ReadRecycleBlock(const PBRecycleBinData& in, CRecycleBinNode& bin);
     void WriteBlock(const CElement* pItem, PBElement& record);
     void ReadBlock(const PBElement& record, CElement* pItem);
+    // The form's settings and its fields, made under their identifiers.
+    void ReadFormBlock(const PBFormData& in, CFormBase& form);
     void ReadFileRecord(const PBElement& record, CFileNode* pFile, CQBX* pQBX);
     void Link(const PBElementData& data, CElement* pItem, CQBX* pQBX, bool bFresh);
     CFileNode* GetLoadFile() const;
@@ -163,6 +166,7 @@ private:
     // items outside the load when it is done; what the items linked below
     // the file's item add to its summaries.
     bool m_bWholeFile = false;
+    bool m_bFresh = false;
     bool m_bBatch = false;
     bool m_bFinished = false;
     bool m_bLoadFileInBin = false;

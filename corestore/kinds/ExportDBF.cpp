@@ -2,6 +2,7 @@
 
 #include "corestore/Raise_p.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/tree/NodeCollection.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/codepage.h"
@@ -75,23 +76,19 @@ namespace forms {
 std::vector<CDBField*> GetFields(const CElement& form)
 {
     std::vector<CDBField*> out;
-    const CNodeCollection& children = form.GetChildren(0);
-    for (long i = 0; i < children.GetCount(); ++i) {
-        if (auto* pField = dynamic_cast<CDBField*>(children.GetNode(i)))
-            out.push_back(pField);
+    if (const auto* pForm = dynamic_cast<const CFormBase*>(&form)) {
+        for (int i = 0; i < pForm->GetCountField(); ++i) {
+            if (auto* pField = dynamic_cast<CDBField*>(pForm->GetFields().GetNode(i)))
+                out.push_back(pField);
+        }
     }
     return out;
 }
 
 int GetRecordCount(const CElement& form)
 {
-    int n = 0;
-    const CNodeCollection& children = form.GetChildren(0);
-    for (long i = 0; i < children.GetCount(); ++i) {
-        if (children.GetNode(i)->GetNodeType() == NT_DB_RECORD)
-            ++n;
-    }
-    return n;
+    const auto* pForm = dynamic_cast<const CFormBase*>(&form);
+    return pForm && pForm->IsDatabase() ? pForm->GetCountRecord() : 0;
 }
 
 }  // namespace forms

@@ -11,6 +11,7 @@
 #include "corestore/tree/Element.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FileLinkNode.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/HTMLNoteNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -77,21 +78,6 @@ private:
 class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {
 public:
     using CLeastKind::CLeastKind;
-};
-class CDBRecordNode : public kinds::CLeastKind<CDBRecordNode, NT_DB_RECORD> {
-public:
-    using CLeastKind::CLeastKind;
-};
-class CDataBaseNode : public kinds::CLeastKind<CDataBaseNode, NT_DATABASE> {
-public:
-    using CLeastKind::CLeastKind;
-    // The field kinds and records.
-    bool IsChildCompatible(NODETYPE type) const override { return IsDBFieldType(type) || type == NT_DB_RECORD; }
-};
-class CFormNode : public kinds::CLeastKind<CFormNode, NT_FORM> {
-public:
-    using CLeastKind::CLeastKind;
-    bool IsChildCompatible(NODETYPE type) const override { return IsDBFieldType(type); }
 };
 class CFolderLinkNode : public kinds::CLeastKind<CFolderLinkNode, NT_FOLDER_LINK> {
 public:

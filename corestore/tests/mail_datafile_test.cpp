@@ -13,6 +13,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
 
+#include "corestore/tests/support/DecodedTree.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/MailItemsDump.h"
 #include "tests/support/testfolders.h"
@@ -227,27 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, MailItemsDataFile,
                                            VersionCase {"item_tree_1104", 1104}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The item tree of the data file, unzipped, through Debian's protoc.
-std::string DecodedTree(const std::string& path)
-{
-    std::string output;
-    int rc = testsupport::RunProcess(
-        {QBX_PYTHON3, "-c",
-         "import olefile, struct, subprocess, sys, zlib\n"
-         "data = olefile.OleFileIO(sys.argv[1]).openstream('TREE').read()\n"
-         "(n,) = struct.unpack('<i', data[:4])\n"
-         "tree = data[4:4 + n]\n"
-         "if tree[:4] == b'\\x04\\x03\\x08\\x00':\n"
-         "    tree = zlib.decompress(tree[4:])\n"
-         "r = subprocess.run([sys.argv[2], '--decode=PBElements', '--proto_path=' + sys.argv[3], 'element.proto'],"
-         " input=tree, stdout=subprocess.PIPE)\n"
-         "sys.stdout.write(r.stdout.decode('utf-8', 'replace'))\n"
-         "sys.exit(r.returncode)\n",
-         path, QBX_PROTOC, QBX_ELEMENT_PROTO_DIR},
-        &output);
-    EXPECT_EQ(rc, 0) << output;
-    return output;
-}
+using testsupport::DecodedTree;
 
 TEST_F(MailItemsDataFile, ProtocShowsEveryMailBlockOfTheItemTree)
 {

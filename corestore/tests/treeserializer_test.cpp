@@ -427,8 +427,6 @@ void PrintTo(const BlockCase& c, std::ostream* os)
 }
 
 const BlockCase kBlocks[] = {
-    {"database", NT_DATABASE, PBElement::kDataBaseFieldNumber},
-    {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
     {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
     {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
 };
@@ -444,6 +442,8 @@ const BlockCase kBuiltBlocks[] = {
     {"rtfEmail", NT_EMAIL_11, PBElement::kEmailDataFieldNumber},
     {"localMail", NT_LOCAL_MAIL, PBElement::kLocalMailDataFieldNumber},
     {"report", NT_REPORT, PBElement::kReportDataFieldNumber},
+    {"database", NT_DATABASE, PBElement::kDataBaseFieldNumber},
+    {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
 };
 
 class KeptBlock : public TreeTest, public ::testing::WithParamInterface<BlockCase> {};
@@ -879,7 +879,64 @@ TEST_F(TreeTest, RecordsAndFieldsLinkUnderTheirDatabase)
     EXPECT_EQ(Item(record)->GetParent(), Item(db));
     ASSERT_NE(Item(field), nullptr);
     EXPECT_EQ(Item(field)->GetParent(), Item(db));
-    EXPECT_EQ(Item(db)->GetChildrenCount(), 2);
+    // Earlier builds wrote fields as child records: they join the fields.
+    auto* pBase = dynamic_cast<CDataBaseNode*>(Item(db));
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_EQ(pBase->GetCountRecord(), 1);
+    ASSERT_EQ(pBase->GetCountField(), 1);
+    EXPECT_EQ(pBase->GetField(0), Item(field));
+}
+
+// A form's block carries its fields: they are made under their identifiers
+// with their flags, and written back the same; a field whose two kinds
+// disagree is left out.
+TEST_F(TreeTest, AFormsBlockMakesItsFieldsAndWritesThemBack)
+{
+    PBElements tree;
+    tree.set_rootcount(1);
+    const CQBXID db = NewID(), first = NewID(), second = NewID(), odd = NewID();
+    PBElement& record = AddRecord(tree, db, NT_DATABASE, CQBXID(), "db");
+    PBFormData& form = *record.mutable_database()->mutable_form();
+    form.set_currentrecord(0);
+    form.set_recordmode(true);
+    form.set_heightingrid(21);
+    form.set_formflags(4);
+    CTreeSerializer::GuidToPB(second, *form.mutable_currentfieldid());
+    auto addField = [&](const CQBXID& id, NODETYPE type, std::uint32_t fieldType, std::uint32_t flags) {
+        PBField& field = *form.add_fields();
+        PBElements scratch;
+        *field.mutable_data() = AddRecord(scratch, id, type, db, "f").data();
+        field.set_fieldtype(fieldType);
+        field.set_fieldflags(flags);
+    };
+    addField(first, static_cast<NODETYPE>(15), 15, 0x10);
+    addField(second, static_cast<NODETYPE>(16), 16, 0x4);
+    addField(odd, static_cast<NODETYPE>(16), 17, 0);
+    AddRecord(tree, NewID(), NT_DB_RECORD, db, "row");
+    Read(tree, false, false);
+    auto* pBase = dynamic_cast<CDataBaseNode*>(Item(db));
+    ASSERT_NE(pBase, nullptr);
+    ASSERT_EQ(pBase->GetCountField(), 2);
+    EXPECT_EQ(pBase->GetField(0), Item(first));
+    EXPECT_EQ(pBase->GetField(0)->GetFieldFlags(), 0x10u);
+    EXPECT_EQ(pBase->GetField(1)->GetNodeType(), 16);
+    EXPECT_EQ(pBase->GetField(1)->GetParent(), pBase);
+    EXPECT_EQ(Item(odd), nullptr);
+    EXPECT_EQ(pBase->GetCurFieldI(), 1);
+    EXPECT_EQ(pBase->GetCountRecord(), 1);
+    EXPECT_TRUE(pBase->GetGridMode());
+    EXPECT_EQ(pBase->GetHeightInGrid(), 21);
+
+    PBElements written = Decoded(Write({pBase}));
+    ASSERT_EQ(written.nodes_size(), 2) << "the database and its record; the fields ride in its block";
+    const PBFormData& out = written.nodes(0).database().form();
+    ASSERT_EQ(out.fields_size(), 2);
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(out.fields(1).data().guid())), second);
+    EXPECT_EQ(out.fields(1).fieldflags(), 0x4u);
+    EXPECT_EQ(out.fields(0).fieldtype(), 15u);
+    EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(out.currentfieldid())), second);
+    EXPECT_EQ(out.formflags(), 4u);
+    EXPECT_TRUE(written.IsInitialized()) << written.InitializationErrorString();
 }
 
 TEST_F(TreeTest, TheMountedItemKeepsItsOwnSettings)

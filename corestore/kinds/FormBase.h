@@ -1,0 +1,240 @@
+// CFormBase: the common base of the two tabular kinds, the form (one row)
+// and the database (a row per record item). It has two children
+// collections: 0 the records (its own children, saved in the item tree), 1
+// the fields (m_Fields, saved inside the form's own data). The values live
+// in the fields, one per row, so a record item is only a position.
+//
+// The synchronisation state keeps the value lists and the records in step:
+// 2 in ordinary use (a record added inserts a value into every field, one
+// removed removes it), 0 while the table is copied, read or sorted (records
+// come and go alone), 1 after copying or reading (records attached then
+// bring no values; the first one beyond the fields' values switches to 2).
+//
+// The document has no contexts yet: a database always shows its records in
+// collection 0 and SetRecordMode answers false. The model's thread uses forms.
+#pragma once
+
+#include "corestore/tree/Element.h"
+#include "corestore/tree/Flags.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDBField;
+class CDBRecordNode;
+class CDBValue;
+
+// The form flags (CFormFlags, group 7).
+enum : unsigned long {
+    FF_PRINT_AS_BOXES = 0x7000001,
+    FF_DISABLE_MOVING_AND_DELETING = 0x7000002,
+    FF_GRID_MODE = 0x7000004,
+};
+
+class CFormBase : public CElement {
+public:
+    static constexpr const char* s_sFieldsMarker = "::";
+
+    ~CFormBase() override;
+
+    virtual bool IsDatabase() const = 0;
+    bool IsForm() const { return !IsDatabase(); }
+
+    // --- Collections -------------------------------------------------------------------
+    unsigned GetNumOfChildrenCollections() const override { return 2; }
+    unsigned ChildrenCollectionIdxByDefault() const override { return IsDatabase() ? 0 : 1; }
+    unsigned GetActiveChildrenCollection() const override;
+    unsigned IsValidChildrenCollection(unsigned index) const override
+    {
+        return IsDatabase() ? (index < 2 ? 1 : 0) : (index == 1 ? 1 : 0);
+    }
+    CNodeCollection& GetChildren(unsigned index) override;
+    using CElement::GetChildren;
+    int GetChildrenAllCount() const override;
+    CNode* GetNodeAll(int position) override;
+    int FindIndex(const CNode* pNode, int start, unsigned collection) const override;
+    bool IsChildCompatible(NODETYPE type) const override;
+    // Records; fields too, which earlier builds listed among the children.
+    bool IsChildCompatibleForLoad(NODETYPE type) const override { return type == NT_DB_RECORD || IsDBFieldType(type); }
+    bool ShouldSaveChildren(const class CSaveLoad*) const override { return true; }
+    // A field goes into the fields (at the end unless collection 1 names
+    // its position); anything else into the records.
+    CNode* InsertNode(int position, CNode* pNode, unsigned collection) override;
+    bool RemoveChild(CNode* pNode) override;
+    void OnAfterChildAdded(CNode* pChild, InRecycleBin inBin = InRecycleBin::Unknown) override;
+    void OnBeforeChildRemoved(CNode* pChild, InRecycleBin inBin = InRecycleBin::Unknown) override;
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+    unsigned GetMemSizeEstimateV() const override;
+
+    // --- Fields ------------------------------------------------------------------------
+    int GetCountField() const { return static_cast<int>(m_Fields.GetCount()); }
+    CNodeCollection& GetFields() { return m_Fields; }
+    const CNodeCollection& GetFields() const { return m_Fields; }
+    CDBField* GetField(int i);
+    const CDBField* GetField(int i) const;
+    int GetFieldIndex(const CDBField* pField) const;
+    CDBField* GetFieldByTypeAndCaption(NODETYPE type, const std::string& caption) const;
+    // Appends (the field comes after the last one).
+    bool AddField(CDBField* pField);
+    CDBField* AddField(NODETYPE type) { return InsertField(GetCountField(), type); }
+    bool InsertField(int i, CDBField* pField);
+    // A new field of a field kind at i, its current value given the kind's
+    // start (today for a date); null for another kind.
+    CDBField* InsertField(int i, NODETYPE type);
+    void RemoveField(int i);
+    void SetFieldsDirty(bool);
+
+    // --- Records -----------------------------------------------------------------------
+    int GetCountRecord() const { return GetChildrenCount(0); }
+    CDBRecordNode* GetRecord(int i);
+    const CDBRecordNode* GetRecord(int i) const;
+    int GetRecordIndex(const CDBRecordNode* pRecord) const;
+    bool AddRecord();
+    bool AddRecord(CDBRecordNode* pRecord);
+    bool InsertRecord(int i);
+    bool InsertRecord(int i, CDBRecordNode* pRecord);
+    void RemoveRecord(int i);
+
+    // --- Current record and field ------------------------------------------------------
+    int GetCurRecordI() const;
+    CDBRecordNode* GetCurRecord();
+    bool SetCurRecord(int i);
+    bool SetCurRecord(const CDBRecordNode* pRecord);
+    bool OnSelectRecord(CDBRecordNode* pRecord);
+    int GetCurFieldI() const;
+    CDBField* GetCurField();
+    bool SetCurField(int i);
+    bool OnSelectField(CDBField* pField);
+    int GetSelFieldI() const { return m_nSelField != -1 ? m_nSelField : GetCurFieldI(); }
+    void SetSelFieldI(int i) { m_nSelField = i; }
+    // The row a field's current value lies in: 0 for a form.
+    int GetCurRow() const { return IsForm() ? 0 : GetCurRecordI(); }
+
+    // --- Record mode and flags ---------------------------------------------------------
+    bool GetRecordMode() const;
+    bool SetRecordMode(bool bOn, bool bSilent);
+    void SwitchRecordMode();
+    bool GetRecordModeByte() const { return m_bRecordMode; }
+    int GetHeightInGrid() const { return m_nHeightInGrid; }
+    void SetHeightInGrid(int n) { m_nHeightInGrid = n; }
+    const CFormFlags& GetFormFlags() const { return m_FormFlags; }
+    bool IsPrintAsBoxes() const { return m_FormFlags.IsFlagOn(FF_PRINT_AS_BOXES); }
+    void SetPrintAsBoxes(bool b) { SetFormFlag(FF_PRINT_AS_BOXES, b); }
+    bool IsDisableMovingAndDeleting() const { return m_FormFlags.IsFlagOn(FF_DISABLE_MOVING_AND_DELETING); }
+    void SetDisableMovingAndDeleting(bool b) { SetFormFlag(FF_DISABLE_MOVING_AND_DELETING, b); }
+    bool GetGridMode() const { return m_FormFlags.IsFlagOn(FF_GRID_MODE); }
+    void SetGridMode(bool b) { SetFormFlag(FF_GRID_MODE, b); }
+    int GetSyncState() const { return m_nSyncState; }
+
+    bool Data2View();
+    bool View2Data();
+
+    // --- Captions ------------------------------------------------------------------------
+    // The current field's value in the row, first line only.
+    std::string GetEditRecordCaption(int iRecord) const;
+    bool SetEditRecordCaption(int iRecord, const std::string& text);
+
+    // The source's fields and settings (records come as tree children).
+    void Copy(const CFormBase& source);
+
+    // --- Storage -------------------------------------------------------------------------
+    void SaveCommonExtraData(CQBXStreamHelper& sh) override;
+    void LoadCommonExtraData(CQBXStreamHelper& sh) override;
+    void OnFinishLoading() override;
+    // A field read with the form base (from the item tree, or a child
+    // record of files of earlier builds): appended, no values added.
+    void AppendLoadedField(CDBField* pField);
+
+protected:
+    CFormBase();
+    explicit CFormBase(const CQBXID& id);
+    CFormBase(const CFormBase& other);
+
+    void SetSyncState(int n) { m_nSyncState = n; }
+    int RowCount() const { return IsForm() ? 1 : GetCountRecord(); }
+    void AdjustFieldSizes();
+
+private:
+    void SetFormFlag(unsigned long flag, bool on) { on ? m_FormFlags.SetFlagOn(flag) : m_FormFlags.SetFlagOff(flag); }
+    void RecordModeStep();
+
+    CFormFlags m_FormFlags;
+    std::int32_t m_nHeightInGrid = 0;
+    std::int32_t m_nCurRecord = -1;
+    mutable std::int32_t m_nCurField = -1;
+    bool m_bRecordMode = false;
+    std::int32_t m_nSyncState = 2;
+    bool m_bUniqueCaptionsValid = false;
+    CNodeCollection m_Fields;
+    std::int32_t m_nSelField = -1;
+
+    friend class CDataBaseNode;
+    friend class CTreeSerializer;   // the item tree holds the form's settings
+};
+
+class CFormNode : public CFormBase {
+public:
+    CFormNode() = default;
+    explicit CFormNode(const CQBXID& id) : CFormBase(id) {}
+    CFormNode(const CFormNode& other) : CFormBase(other) {}
+    bool IsDatabase() const override { return false; }
+    CNode* Duplicate() const override;
+    NODETYPE GetNodeType() const override { return NT_FORM; }
+    std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
+    static std::string NodeTypeNameStatic() { return "Form"; }
+    bool IsExpandable() const override { return false; }
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+};
+
+class CDataBaseNode : public CFormBase {
+public:
+    CDataBaseNode() = default;
+    explicit CDataBaseNode(const CQBXID& id) : CFormBase(id) {}
+    CDataBaseNode(const CDataBaseNode& other) : CFormBase(other) {}
+    bool IsDatabase() const override { return true; }
+    CNode* Duplicate() const override;
+    NODETYPE GetNodeType() const override { return NT_DATABASE; }
+    std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
+    static std::string NodeTypeNameStatic() { return "Database"; }
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+
+    // Sorts the records by a field's values; a field index outside the
+    // fields changes nothing. The current record stays current.
+    void Sort(int iField, bool bAscending);
+};
+
+class CDBRecordNode : public CElement {
+public:
+    CDBRecordNode() = default;
+    explicit CDBRecordNode(const CQBXID& id) : CElement(id) {}
+    CDBRecordNode(const CDBRecordNode& other) : CElement(other) {}
+    CNode* Duplicate() const override { return new CDBRecordNode(); }
+    NODETYPE GetNodeType() const override { return NT_DB_RECORD; }
+    std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
+    static std::string NodeTypeNameStatic() { return "Database Record"; }
+    bool IsExpandable() const override { return false; }
+    bool IsChildCompatible(NODETYPE) const override { return false; }
+    CNode* GetNodeForView() override { return GetParent(); }
+    bool IsOnlyParentView() const override { return true; }
+    bool OnDblClickInSelector() const override;
+    bool OnSelectCurrent() const override;
+    bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
+    bool CanBeSentToRecycleBin() const override { return false; }
+    std::string GetTextForDisplayCaption(bool) const override;
+    std::string GetEditCaption() const override;
+    bool IsVirtualEditCaption() const override { return true; }
+    void SetCaption(const std::string& caption) override;
+
+    CFormBase* GetForm() { return dynamic_cast<CFormBase*>(GetParent()); }
+    const CFormBase* GetForm() const { return dynamic_cast<const CFormBase*>(GetParent()); }
+    int GetRow() const;
+    // The value of field iField in this record's row (asserts on a bad index).
+    const CDBValue* GetDBValue(int iField) const;
+    // Values of the source's row, field by field through the map (source
+    // field by identifier, else by kind and caption).
+    void CopyFieldValues(const CDBRecordNode& source, const CNodeConversionMap& map);
+};

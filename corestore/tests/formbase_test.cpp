@@ -1,0 +1,465 @@
+// Forms and databases: the fields and the records kept in step, the current
+// record and field, sorting, copies, record captions, and whole databases
+// through data files of both families read back in a fresh process, with
+// protoc reading the item tree's field list.
+#include "corestore/kinds/FormBase.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/NodeMap.h"
+#include "platform/ui/prompt.h"
+#include "plaintools/Date.h"
+
+#include "corestore/tests/support/DecodedTree.h"
+#include "corestore/tests/support/FakeOptions.h"
+#include "corestore/tests/support/ModelFixture.h"
+#include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using testsupport::ModelTest;
+
+std::string Text(const CDBValue& value)
+{
+    std::string text;
+    value.GetValue(text);
+    return text;
+}
+
+class FormBaseTest : public ModelTest {
+protected:
+    CDataBaseNode* Database()
+    {
+        auto* pBase = dynamic_cast<CDataBaseNode*>(Add(m_Doc.GetRootElement(), NT_DATABASE, "base"));
+        EXPECT_NE(pBase, nullptr);
+        return pBase;
+    }
+    // A text field holding the texts, one record per text.
+    CDataBaseNode* Filled(const std::vector<std::string>& texts)
+    {
+        CDataBaseNode* pBase = Database();
+        CDBField* pField = pBase->AddField(static_cast<NODETYPE>(15));
+        pField->SetCaption("T");
+        while (pBase->GetCountRecord() < static_cast<int>(texts.size()))
+            pBase->AddRecord();
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            Set(pField, static_cast<int>(i), texts[i]);
+        return pBase;
+    }
+    // Dates as YYYY-MM-DD, anything else as the user types it.
+    static void Set(CDBField* pField, int row, const std::string& text)
+    {
+        CDBValue value = pField->GetDBValue(row);
+        if (pField->GetNodeType() == 21)
+            value.SetValue(IsoDate(text), false);
+        else
+            value.SetCommonValue(text);
+        pField->SetDBValue(row, value);
+    }
+    static CDate IsoDate(const std::string& text)
+    {
+        return CDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2)));
+    }
+    static std::vector<std::string> Column(const CFormBase& base, int iField)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < base.GetCountRecord(); ++i)
+            out.push_back(Text(*base.GetRecord(i)->GetDBValue(iField)));
+        return out;
+    }
+};
+
+TEST_F(FormBaseTest, TheFirstFieldOfAnEmptyDatabaseBringsOneRecordAndOneValue)
+{
+    CDataBaseNode* pBase = Database();
+    EXPECT_EQ(pBase->GetCurRecordI(), -1);
+    EXPECT_EQ(pBase->GetCurFieldI(), -1);
+    CDBField* pField = pBase->AddField(static_cast<NODETYPE>(16));
+    ASSERT_NE(pField, nullptr);
+    EXPECT_EQ(pField->GetParent(), pBase);
+    EXPECT_EQ(pBase->GetCountRecord(), 1);
+    EXPECT_EQ(pField->GetCountRecord(), 1);
+    EXPECT_EQ(pBase->GetCurFieldI(), 0);
+    EXPECT_EQ(pBase->GetCurRecordI(), 0);
+    // The fields are collection 1, not children of the item tree.
+    EXPECT_EQ(pBase->GetChildrenCount(0), 1);
+    EXPECT_EQ(pBase->GetChildrenCount(1), 1);
+    EXPECT_EQ(pBase->GetChildrenAllCount(), 2);
+    EXPECT_EQ(pBase->GetNodeAll(1), pField);
+    EXPECT_EQ(pBase->FindIndex(pField, 0, static_cast<unsigned>(-1)), 1);
+    // A second field comes after the first and gets a value for the record.
+    CDBField* pSecond = pBase->AddField(static_cast<NODETYPE>(15));
+    EXPECT_EQ(pBase->GetFieldIndex(pSecond), 1);
+    EXPECT_EQ(pSecond->GetCountRecord(), 1);
+    EXPECT_EQ(pBase->GetCountRecord(), 1);
+}
+
+TEST_F(FormBaseTest, AFormIsOneRowWithoutRecordItems)
+{
+    auto* pForm = dynamic_cast<CFormNode*>(Add(m_Doc.GetRootElement(), NT_FORM, "card"));
+    ASSERT_NE(pForm, nullptr);
+    CDBField* pField = pForm->AddField(static_cast<NODETYPE>(15));
+    pForm->AddField(static_cast<NODETYPE>(20));
+    EXPECT_EQ(pForm->GetCountRecord(), 0);
+    EXPECT_EQ(pForm->GetCurRecordI(), 0);
+    EXPECT_EQ(pForm->GetCurRecord(), nullptr);
+    EXPECT_FALSE(pForm->SetRecordMode(true, false));
+    EXPECT_FALSE(pForm->GetRecordMode());
+    EXPECT_FALSE(pForm->IsChildCompatible(NT_DB_RECORD));
+    EXPECT_EQ(pForm->GetActiveChildrenCollection(), 1u);
+    EXPECT_EQ(pField->GetCountRecord(), 1);
+    EXPECT_EQ(pForm->GetField(1)->GetCountRecord(), 1);
+}
+
+TEST_F(FormBaseTest, ADateFieldStartsWithToday)
+{
+    CDataBaseNode* pBase = Database();
+    CDBField* pDate = pBase->AddField(static_cast<NODETYPE>(21));
+    ASSERT_NE(pDate, nullptr);
+    ASSERT_TRUE(pDate->GetDBValue(0).GetIncludeValue());
+    EXPECT_EQ(Text(pDate->GetDBValue(0)), Text(CDBValue(pDate->GetDBValue(0)).SetValue(Today(), false)));
+    EXPECT_EQ(pBase->InsertField(0, static_cast<NODETYPE>(25)), nullptr) << "a record is no field kind";
+}
+
+struct RemovalRow {
+    const char* name;
+    int nFields;
+    int current;
+    int removed;
+    const char* expected;   // caption of the current field afterwards, "" for none
+};
+
+class CurrentFieldAfterRemoval : public FormBaseTest, public ::testing::WithParamInterface<RemovalRow> {};
+
+TEST_P(CurrentFieldAfterRemoval, FollowsTheRules)
+{
+    const RemovalRow& row = GetParam();
+    CDataBaseNode* pBase = Database();
+    for (int i = 0; i < row.nFields; ++i)
+        pBase->AddField(static_cast<NODETYPE>(15))->SetCaption("F" + std::to_string(i));
+    pBase->SetCurField(row.current);
+    CDBField* pGone = pBase->GetField(row.removed);
+    pBase->RemoveField(row.removed);
+    m_Doc.DeleteNodeRaw(pGone, false, true);
+    const int i = pBase->GetCurFieldI();
+    EXPECT_EQ(i < 0 ? std::string() : pBase->GetField(i)->GetCaption(), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CurrentFieldAfterRemoval,
+                         ::testing::Values(RemovalRow {"current_goes_previous_comes", 3, 2, 2, "F1"},
+                                           RemovalRow {"first_current_goes_new_first", 3, 0, 0, "F1"},
+                                           RemovalRow {"one_before_keeps_the_same", 3, 2, 0, "F2"},
+                                           RemovalRow {"one_after_keeps_the_same", 3, 0, 2, "F0"},
+                                           RemovalRow {"the_only_field", 1, 0, 0, ""}),
+                         RowName<RemovalRow>);
+
+TEST_F(FormBaseTest, ARecordInsertedInTheMiddleMovesTheValuesAndItsRemovalClosesTheGap)
+{
+    CDataBaseNode* pBase = Filled({"a", "b", "c"});
+    pBase->SetCurRecord(2);
+    CNode* pCurrent = pBase->GetCurRecord();
+    ASSERT_TRUE(pBase->InsertRecord(1));
+    EXPECT_EQ(Column(*pBase, 0), (std::vector<std::string> {"a", "", "b", "c"}));
+    EXPECT_EQ(pBase->GetCurRecord(), pCurrent) << "the current record moved with its row";
+    CDBRecordNode* pNew = pBase->GetRecord(1);
+    pBase->RemoveRecord(1);
+    m_Doc.DeleteNodeRaw(pNew, false, true);
+    EXPECT_EQ(Column(*pBase, 0), (std::vector<std::string> {"a", "b", "c"}));
+    EXPECT_EQ(pBase->GetCurRecord(), pCurrent);
+    EXPECT_EQ(pBase->GetField(0)->GetCountRecord(), 3);
+}
+
+TEST_F(FormBaseTest, AStoredCurrentRecordBeyondTheRecordsReadsAsTheFirst)
+{
+    CDataBaseNode* pBase = Filled({"a", "b"});
+    EXPECT_TRUE(pBase->SetCurRecord(5));
+    EXPECT_EQ(pBase->GetCurRecordI(), 0) << "an invalid index is stored as none, read as 0";
+    pBase->SetCurField(7);
+    EXPECT_EQ(pBase->GetCurField(), nullptr) << "no correction when the field is asked for";
+    EXPECT_EQ(pBase->GetCurFieldI(), 0);
+}
+
+struct SortRow {
+    const char* name;
+    int kind;
+    bool ascending;
+    std::vector<std::string> values;
+    std::vector<std::string> sorted;
+};
+
+class SortRows : public FormBaseTest, public ::testing::WithParamInterface<SortRow> {};
+
+TEST_P(SortRows, OrdersTheRowsAndKeepsTheCurrentRecord)
+{
+    const SortRow& row = GetParam();
+    CDataBaseNode* pBase = Database();
+    CDBField* pLabel = pBase->AddField(static_cast<NODETYPE>(15));
+    CDBField* pKey = pBase->AddField(static_cast<NODETYPE>(row.kind));
+    while (pBase->GetCountRecord() < static_cast<int>(row.values.size()))
+        pBase->AddRecord();
+    for (std::size_t i = 0; i < row.values.size(); ++i) {
+        Set(pLabel, static_cast<int>(i), "row" + std::to_string(i));
+        Set(pKey, static_cast<int>(i), row.values[i]);
+    }
+    pBase->SetCurRecord(1);
+    pBase->SetCurField(0);
+    CDBRecordNode* pCurrent = pBase->GetCurRecord();
+    const std::string currentLabel = Text(*pCurrent->GetDBValue(0));
+    pBase->Sort(1, row.ascending);
+    std::vector<std::string> sorted = row.sorted;
+    if (row.kind == 21) {
+        for (std::string& text : sorted)
+            text = Text(CDBValue(pKey->GetDefaultDBValue()).SetValue(IsoDate(text), false));
+    }
+    EXPECT_EQ(Column(*pBase, 1), sorted);
+    EXPECT_EQ(pBase->GetCurRecord(), pCurrent);
+    EXPECT_EQ(Text(*pCurrent->GetDBValue(0)), currentLabel) << "the rows moved as a whole";
+    EXPECT_EQ(pBase->GetCurFieldI(), 0);
+    EXPECT_EQ(pBase->GetSyncState(), 2);
+    EXPECT_EQ(pBase->GetField(0)->GetCountRecord(), pBase->GetCountRecord());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SortRows,
+    ::testing::Values(SortRow {"numbers_ascending", 16, true, {"10", "9", "-2.5", "100"}, {"-2.5", "9", "10", "100"}},
+                      SortRow {"numbers_descending", 16, false, {"10", "9", "-2.5", "100"}, {"100", "10", "9", "-2.5"}},
+                      SortRow {"texts_ignore_case", 15, true, {"pear", "Apple", "banana"}, {"Apple", "banana", "pear"}},
+                      SortRow {"dates", 21, true, {"2024-03-01", "1999-12-31", "2010-06-15"},
+                               {"1999-12-31", "2010-06-15", "2024-03-01"}}),
+    RowName<SortRow>);
+
+TEST_F(FormBaseTest, SortingByAFieldOutsideTheFieldsOrAnEmptyDatabaseChangesNothing)
+{
+    CDataBaseNode* pBase = Filled({"b", "a"});
+    pBase->Sort(1, true);
+    pBase->Sort(-1, true);
+    EXPECT_EQ(Column(*pBase, 0), (std::vector<std::string> {"b", "a"}));
+    CDataBaseNode* pEmpty = Database();
+    pEmpty->AddField(static_cast<NODETYPE>(15));
+    pEmpty->RemoveRecord(0);
+    pEmpty->Sort(0, true);
+    EXPECT_EQ(pEmpty->GetCountRecord(), 0);
+}
+
+TEST_F(FormBaseTest, ARecordsCaptionIsTheCurrentFieldsFirstLine)
+{
+    CDataBaseNode* pBase = Filled({"first line\r\nsecond", "b"});
+    CDBRecordNode* pRecord = pBase->GetRecord(0);
+    pRecord->SetCaption("kept");
+    EXPECT_EQ(pRecord->GetEditCaption(), "kept");
+    EXPECT_EQ(Text(pBase->GetField(0)->GetDBValue(0)), "kept") << "renaming writes the value";
+    CDBField* pField = pBase->GetField(0);
+    Set(pField, 1, "one\rtwo");
+    EXPECT_EQ(pBase->GetRecord(1)->GetTextForDisplayCaption(false), "one");
+}
+
+TEST_F(FormBaseTest, RecordsAreEqualByTheirValues)
+{
+    CDataBaseNode* pBase = Filled({"same", "same", "other"});
+    pBase->GetRecord(0)->SetCaptionInfo(CCaptionInfo());
+    EXPECT_TRUE(pBase->GetRecord(0)->IsDataEqual(pBase->GetRecord(1), false));
+    EXPECT_FALSE(pBase->GetRecord(0)->IsDataEqual(pBase->GetRecord(2), false));
+    CDataBaseNode* pWider = Filled({"same"});
+    pWider->AddField(static_cast<NODETYPE>(15));
+    EXPECT_FALSE(pBase->GetRecord(0)->IsDataEqual(pWider->GetRecord(0), false)) << "other field counts";
+}
+
+TEST_F(FormBaseTest, ACopyHasTheFieldsAndTheRecordsWithTheirValues)
+{
+    CDataBaseNode* pBase = Filled({"x", "y", "z"});
+    pBase->AddField(static_cast<NODETYPE>(16))->SetCaption("N");
+    Set(pBase->GetField(1), 2, "42");
+    pBase->SetGridMode(true);
+    pBase->SetCurField(1);
+    auto* pCopy = dynamic_cast<CDataBaseNode*>(pBase->DuplicateTree(nullptr, nullptr));
+    ASSERT_NE(pCopy, nullptr);
+    m_Doc.GetRootElement()->AddNode(pCopy);
+    EXPECT_EQ(pCopy->GetCountField(), 2);
+    EXPECT_EQ(pCopy->GetCountRecord(), 3);
+    EXPECT_EQ(Column(*pCopy, 0), (std::vector<std::string> {"x", "y", "z"}));
+    EXPECT_EQ(Text(pCopy->GetField(1)->GetDBValue(2)), "42");
+    EXPECT_NE(pCopy->GetField(0), pBase->GetField(0));
+    EXPECT_TRUE(pCopy->GetGridMode());
+    EXPECT_EQ(pCopy->GetCurFieldI(), 1);
+    EXPECT_TRUE(pCopy->IsDataEqual(pBase, true));
+    // A record added to the copy is a new row.
+    pCopy->AddRecord();
+    EXPECT_EQ(pCopy->GetField(0)->GetCountRecord(), 4);
+    EXPECT_FALSE(pCopy->IsDataEqual(pBase, true));
+}
+
+TEST_F(FormBaseTest, CopyingValuesFallsBackToTheFieldOfTheSameKindAndCaption)
+{
+    CDataBaseNode* pSource = Filled({"from the source"});
+    CDataBaseNode* pTarget = Filled({""});
+    CNodeConversionMap map;
+    CQBXID gone;
+    gone.Create();
+    map.SetAt(pTarget->GetField(0)->GetID(), gone);
+    pTarget->GetRecord(0)->CopyFieldValues(*pSource->GetRecord(0), map);
+    EXPECT_EQ(Text(pTarget->GetField(0)->GetDBValue(0)), "from the source");
+}
+
+// --- Data files -------------------------------------------------------------------------
+
+std::string Self()
+{
+    std::string path(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path;
+}
+
+// Everything a database keeps, as text.
+std::string Dump(const CFileNode& file)
+{
+    std::string out;
+    for (int i = 0; i < file.GetChildrenCount(0); ++i) {
+        const auto* pBase = dynamic_cast<const CFormBase*>(file.GetNode(i, 0));
+        if (!pBase)
+            continue;
+        out += pBase->NodeTypeName() + " " + pBase->GetCaption() + " flags " +
+               std::to_string(pBase->GetFormFlags().GetFlags()) + " height " +
+               std::to_string(pBase->GetHeightInGrid()) + " field " +
+               std::to_string(const_cast<CFormBase*>(pBase)->GetCurFieldI()) + " record " +
+               std::to_string(pBase->GetCurRecordI()) + " records " + std::to_string(pBase->GetCountRecord()) + "\n";
+        for (int f = 0; f < pBase->GetCountField(); ++f) {
+            const CDBField* pField = pBase->GetField(f);
+            const_cast<CDBField*>(pField)->MakeSureLoaded();
+            out += " field " + std::to_string(pField->GetNodeType()) + " " + pField->GetCaption() + " flags " +
+                   std::to_string(pField->GetFieldFlags()) + " values " + std::to_string(pField->GetCountRecord()) +
+                   ":";
+            for (int r = 0; r < pField->GetCountRecord(); ++r)
+                out += " " + Text(pField->GetDBValue(r));
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// Run by the tests in a fresh process: opens QBX_FORMS_FILE and writes its
+// databases to QBX_FORMS_DUMP.
+TEST(FormsDataFileReader, DumpsTheDatabasesOfTheFile)
+{
+    const char* pFile = std::getenv("QBX_FORMS_FILE");
+    const char* pDump = std::getenv("QBX_FORMS_DUMP");
+    if (!pFile || !pDump)
+        GTEST_SKIP() << "runs in a child process only";
+    ui::CScopedHeadlessPrompt prompt;
+    testsupport::CFakeOptions options;
+    CDataFileDocument doc(&options);
+    ASSERT_TRUE(doc.Open(pFile));
+    testsupport::WriteFile(pDump, Dump(*doc.GetFileItem()));
+}
+
+std::string DumpInFreshProcess(const std::string& file, const std::string& dump)
+{
+    std::string output;
+    int rc = testsupport::RunProcess({"/usr/bin/env", "QBX_FORMS_FILE=" + file, "QBX_FORMS_DUMP=" + dump, Self(),
+                                      "--gtest_filter=FormsDataFileReader.DumpsTheDatabasesOfTheFile"},
+                                     &output);
+    EXPECT_EQ(rc, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    return testsupport::FileExists(dump) ? testsupport::ReadFile(dump) : std::string();
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+struct FileRow {
+    const char* name;
+    int version;
+};
+
+class DatabaseFile : public ::testing::TestWithParam<FileRow> {
+protected:
+    DatabaseFile() : m_Folder(testsupport::MakeTempFolder("formsfile")) {}
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder;
+};
+
+// Three fields by a thousand records, with field flags, form flags and the
+// current field and record, come back equal in a fresh process.
+TEST_P(DatabaseFile, ThreeFieldsByAThousandRecordsComeBackInAFreshProcess)
+{
+    const std::string path = m_Folder + "/forms.wd3";
+    std::string expected;
+    {
+        testsupport::CFakeOptions options;
+        CDataFileDocument doc(&options);
+        CQBX& qbx = doc.GetDocument();
+        auto* pBase = dynamic_cast<CDataBaseNode*>(qbx.CreateNode(NT_DATABASE, false));
+        pBase->SetCaption("People");
+        doc.GetFileItem()->AddNode(pBase);
+        CDBField* pName = pBase->AddField(static_cast<NODETYPE>(15));
+        pName->SetCaption("Name");
+        pName->SetSkipSearch(true);
+        CDBField* pNumber = pBase->AddField(static_cast<NODETYPE>(16));
+        pNumber->SetCaption("Number");
+        pNumber->SetIncludeIncrementalValue(true);
+        pNumber->SetIncrementalValue(1);
+        CDBField* pBorn = pBase->AddField(static_cast<NODETYPE>(21));
+        pBorn->SetCaption("Born");
+        while (pBase->GetCountRecord() < 1000)
+            pBase->AddRecord();
+        for (int r = 0; r < 1000; ++r) {
+            CDBValue name = pName->GetDBValue(r);
+            name.SetCommonValue("N\xC3\xA4me " + std::to_string(r));
+            pName->SetDBValue(r, name);
+            CDBValue born = pBorn->GetDBValue(r);
+            born.SetValue(CDate(1900 + r % 120, 1 + r % 12, 1 + r % 28), false);
+            pBorn->SetDBValue(r, born);
+        }
+        pBase->SetCurField(2);
+        pBase->SetCurRecord(998);
+        pBase->SetGridMode(true);
+        pBase->SetHeightInGrid(33);
+        // A form beside it, one row.
+        auto* pForm = dynamic_cast<CFormNode*>(qbx.CreateNode(NT_FORM, false));
+        doc.GetFileItem()->AddNode(pForm);
+        pForm->SetCaption("Card");
+        CDBField* pCheck = pForm->AddField(static_cast<NODETYPE>(20));
+        pCheck->SetCaption("Done");
+        CDBValue done = pCheck->GetDBValue(0);
+        done.SetCommonValue("1");
+        pCheck->SetDBValue(0, done);
+        ASSERT_EQ(doc.Create(path, GetParam().version), S_OK);
+        expected = Dump(*doc.GetFileItem());
+    }
+    ASSERT_NE(expected.find("records 1000"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("field 2 record 998"), std::string::npos) << expected;
+    EXPECT_EQ(DumpInFreshProcess(path, m_Folder + "/dump.txt"), expected);
+    if (GetParam().version >= 1103) {
+        const std::string tree = testsupport::DecodedTree(path);
+        EXPECT_EQ(Count(tree, "Fields {"), 4u) << tree;
+        EXPECT_EQ(Count(tree, "FieldType: "), 4u);
+        EXPECT_NE(tree.find("FieldFlags: 16"), std::string::npos) << "the skip-search flag";
+        EXPECT_NE(tree.find("FieldFlags: 4"), std::string::npos) << "the incremental flag";
+        EXPECT_NE(tree.find("CurrentRecord: 998"), std::string::npos);
+        EXPECT_NE(tree.find("CurrentFieldId {"), std::string::npos);
+        EXPECT_EQ(Count(tree, "Type: 25"), 1000u) << "the records are the tree's children";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DatabaseFile,
+                         ::testing::Values(FileRow {"node_streams_1102", 1102}, FileRow {"item_tree_1104", 1104}),
+                         RowName<FileRow>);
+
+}  // namespace
