@@ -179,8 +179,11 @@ void PrintItemLine(std::FILE* out, const CElement& item, int level, const CFileN
 {
     std::string kind = &item == pRoot ? std::string("File") : item.NodeTypeName();
     CQBXID id = &item == pRoot ? pRoot->GetInternalFileID() : item.GetID();
+    // A record shows the caption its database gives its row.
+    const std::string caption =
+        item.GetNodeType() == NT_DB_RECORD ? item.GetTextForDisplayCaption(false) : item.GetCaption();
     std::fprintf(out, "%*s%s %s %s\n", level * 2, "", kind.c_str(), id.GetIDString().c_str(),
-                 Shown(item.GetCaption(), output).c_str());
+                 Shown(caption, output).c_str());
 }
 
 void PrintItem(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot, Output output)

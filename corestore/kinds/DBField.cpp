@@ -302,6 +302,14 @@ void CDBField::Copy(const CDBField& source)
     SetNodeType(kept);
 }
 
+bool CDBField::CopyFieldData(const CDBField& source)
+{
+    const bool bRes = CElement::CopyNodeData(source, nullptr);
+    corestore::RaiseUnless(bRes, "bRes", kSource);
+    Copy(source);
+    return bRes;
+}
+
 bool CDBField::IsDataEqual(const CNode* pOther, bool bDeep) const
 {
     const auto* pField = dynamic_cast<const CDBField*>(pOther);

@@ -122,6 +122,9 @@ public:
     // The other field's data; a field that has a kind keeps it and converts
     // the copied values.
     void Copy(const CDBField& source);
+    // The source's element data (caption and all), then Copy; raises "bRes"
+    // when the element data cannot be copied.
+    bool CopyFieldData(const CDBField& source);
 
     // --- Streams ------------------------------------------------------------------------
     void SaveValues(CQBXStreamHelper& sh);

@@ -8,6 +8,8 @@
 #include "corestore/events/EventScope_p.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBImageField.h"
+#include "corestore/kinds/DataBaseText.h"
 #include "corestore/managers/ContextMgr.h"
 #include "plaintools/Date.h"
 #include "corestore/tree/NodeMap.h"
@@ -335,6 +337,14 @@ CDBField* CFormBase::InsertField(int i, NODETYPE type)
         CDBValue value = pField->GetDBValue(row);
         value.SetValue(Today(), false);
         pField->SetDBValue(row, value);
+    } else if (row >= 0 && type == static_cast<NODETYPE>(18)) {
+        CDBValue value = pField->GetDBValue(row);
+        CCompressedImage blank;
+        const CSize size = CDBImageField::GetDefaultWindowSize();
+        if (blank.CreateFromScratch(size.cx, size.cy, GetDefaultWindowColor(), CCompressedImage::JPEG_IMAGE)) {
+            value.SetValue(blank, false);
+            pField->SetDBValue(row, value);
+        }
     }
     return pField;
 }
@@ -522,6 +532,262 @@ bool CFormBase::View2Data()
 
 // --- Captions ----------------------------------------------------------------------------
 
+namespace {
+
+// A value's text as a caption shows it: its first line.
+std::string FirstLine(const CDBValue& value)
+{
+    std::string text;
+    value.GetCommonValue(text, true);
+    return text.substr(0, text.find('\r'));
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// Event 83 with the undo record of an insertion (action 7), when asked.
+void OpenInsertUndo(corestore::CEventScope& event, CQBX* pQBX, const CNode* pNode, const CNode* pForm, bool bWithUndo)
+{
+    const CQBXID nodeID = pNode->GetID(), formID = pForm->GetID();
+    if (bWithUndo && pQBX)
+        event.Open(pQBX, CQBEvent::ET_UNDOABLE_OPERATION,
+                   std::make_unique<CQBEvUndo>(static_cast<Undo::UndoAction>(7), &nodeID, &formID));
+}
+
+}  // namespace
+
+std::string CFormBase::GetRecordCaption(int iRecord) const
+{
+    const std::string& caption = GetCaption();
+    const int row = iRecord < 0 ? 0 : iRecord;
+    const std::size_t marker = caption.find(s_sFieldsMarker);
+    std::string out;
+    if (marker == std::string::npos) {
+        if (iRecord < 0) {
+            out = caption;
+        } else {
+            const int iField = GetCurFieldI();
+            const CDBField* pField = iField >= 0 ? GetField(iField) : nullptr;
+            if (pField && row < pField->GetCountRecord())
+                out = FirstLine(pField->GetDBValue(row));
+        }
+        for (char& c : out) {
+            if (c == '\t' || c == '\r')
+                c = ' ';
+        }
+        return out;
+    }
+    const std::string templ = caption.substr(marker + 2);
+    std::size_t at = 0;
+    while (at < templ.size()) {
+        const char c = templ[at];
+        if (c != '<') {
+            out.push_back(c);
+            ++at;
+            continue;
+        }
+        const std::size_t close = templ.find_first_of("<>", at + 1);
+        if (close == std::string::npos)
+            break;
+        const std::string name = templ.substr(at + 1, close - at - 1);
+        std::string value;
+        for (int i = GetCountField() - 1; i >= 0; --i) {
+            const CDBField* pField = GetField(i);
+            if (pField && EqualNoCase(pField->GetCaption(), name)) {
+                if (row < pField->GetCountRecord())
+                    value = FirstLine(pField->GetDBValue(row));
+                break;
+            }
+        }
+        for (char& v : value) {
+            if (static_cast<unsigned char>(v) < 32 && v != '\t' && v != '\r')
+                v = ' ';
+        }
+        std::size_t next = close;
+        if (templ[close] == '<') {
+            next = templ.find('>', close + 1);
+            const std::string format = templ.substr(close + 1, next == std::string::npos ? std::string::npos : next - close - 1);
+            if (!value.empty())
+                value = format.find("_^_") != std::string::npos ? ReplaceAll(format, "_^_", value) : value + format;
+        }
+        out += value;
+        if (next == std::string::npos)
+            break;
+        at = next + 1;
+    }
+    return out;
+}
+
+std::string CFormBase::GetTextForDisplayCaption(bool) const
+{
+    if (IsDatabase())
+        return GetCaption().substr(0, GetCaption().find(s_sFieldsMarker));
+    return GetCaption().empty() ? std::string() : GetRecordCaption(-1);
+}
+
+void CFormBase::RefreshFieldUniqueCaption() const
+{
+    // Recounted each time: a field renamed since would keep a stale one.
+    m_UniqueCaptions.assign(static_cast<std::size_t>(GetCountField()), std::string());
+    for (int k = 0; k < GetCountField(); ++k) {
+        const CDBField* pField = GetField(k);
+        if (!pField)
+            continue;
+        int n = 0;
+        for (int j = 0; j < k; ++j) {
+            if (GetField(j) && EqualNoCase(GetField(j)->GetCaption(), pField->GetCaption()))
+                ++n;
+        }
+        m_UniqueCaptions[static_cast<std::size_t>(k)] = pField->GetCaption() + "##DuplicateNumber(" + std::to_string(n) + ")";
+    }
+    m_bUniqueCaptionsValid = true;
+}
+
+std::string CFormBase::GetFieldUniqueCaption(int iField) const
+{
+    RefreshFieldUniqueCaption();
+    return iField >= 0 && iField < GetCountField() ? m_UniqueCaptions[static_cast<std::size_t>(iField)] : std::string();
+}
+
+CNode* CFormBase::InsertNodeWithUndo(int i, CNode* pNode, unsigned collection, bool bWithUndo)
+{
+    if (!pNode)
+        return nullptr;
+    const NODETYPE type = pNode->GetNodeType();
+    const bool bAppend = IsDatabase() && (type == NT_FORM || collection == 0);
+    CQBX* pQBX = GetQBX();
+    auto undo = [&](corestore::CEventScope& event) { OpenInsertUndo(event, pQBX, pNode, this, bWithUndo); };
+    if (auto* pField = dynamic_cast<CDBField*>(pNode)) {
+        const int index = bAppend ? GetCountField() : i;
+        if (index < 0 || index > GetCountField()) {
+            corestore::Assert("iChild2 >= 0 && iChild2 <= nField", kSource, __LINE__);
+            return nullptr;
+        }
+        corestore::CEventScope event;
+        undo(event);
+        m_Fields.Insert(index, pField);
+        return pNode;
+    }
+    if (auto* pRecord = dynamic_cast<CDBRecordNode*>(pNode)) {
+        if (IsForm()) {
+            corestore::Assert("!bIsForm", kSource, __LINE__);
+            return nullptr;
+        }
+        const int index = bAppend ? i : GetCountRecord();
+        if (index < 0 || index > GetCountRecord()) {
+            corestore::Assert("iChild2 >= 0 && iChild2 <= nRecord", kSource, __LINE__);
+            return nullptr;
+        }
+        corestore::CEventScope event;
+        undo(event);
+        InsertRecord(index, pRecord);
+        return pNode;
+    }
+    if (auto* pSource = dynamic_cast<CFormBase*>(pNode))
+        return InsertDatabase(i, pSource, bAppend, bWithUndo);
+    corestore::Assert("false", kSource, __LINE__);
+    return nullptr;
+}
+
+CNode* CFormBase::InsertDatabase(int i, const CFormBase* pSource, bool bIntoRecords, bool bWithUndo)
+{
+    CQBX* pQBX = GetQBX();
+    if (!pSource || !pQBX)
+        return nullptr;
+    const int nSourceRecords = pSource->IsForm() ? 1 : pSource->GetCountRecord();
+    auto undo = [&](corestore::CEventScope& event, const CNode* pNode) {
+        OpenInsertUndo(event, pQBX, pNode, this, bWithUndo);
+    };
+    auto copyField = [&](const CDBField* pSourceField) {
+        auto* pCopy = dynamic_cast<CDBField*>(pQBX->CreateNode(pSourceField->GetNodeType(), pSourceField, nullptr));
+        if (!pCopy)
+            corestore::Assert("pField", kSource, __LINE__);
+        return pCopy;
+    };
+    if (!bIntoRecords) {
+        if (i > GetCountField()) {
+            corestore::Assert("iChild <= nField", kSource, __LINE__);
+            return nullptr;
+        }
+        const int at = i < 0 ? GetCountField() : i;
+        CNode* pLast = nullptr;
+        for (int k = 0; k < pSource->GetCountField(); ++k) {
+            CDBField* pCopy = pSource->GetField(k) ? copyField(pSource->GetField(k)) : nullptr;
+            if (!pCopy)
+                continue;
+            corestore::CEventScope event;
+            undo(event, pCopy);
+            RecordModeStep();
+            m_Fields.Insert(std::min(at + k, GetCountField()), pCopy);
+            pLast = pCopy;
+        }
+        return pLast;
+    }
+    if (IsForm()) {
+        corestore::Assert("!bIsForm", kSource, __LINE__);
+        return nullptr;
+    }
+    const int at = i < 0 ? GetCountRecord() : i;
+    if (at > GetCountRecord())
+        return nullptr;
+    const int nRecordsBefore = GetCountRecord();
+    std::vector<std::pair<CDBField*, const CDBField*>> pairs;
+    for (int k = 0; k < pSource->GetCountField(); ++k) {
+        const CDBField* pSourceField = pSource->GetField(k);
+        if (!pSourceField)
+            continue;
+        const std::string unique = pSource->GetFieldUniqueCaption(k);
+        CDBField* pMatch = nullptr;
+        for (int j = 0; j < GetCountField() && !pMatch; ++j) {
+            if (EqualNoCase(GetFieldUniqueCaption(j), unique))
+                pMatch = GetField(j);
+        }
+        if (!pMatch) {
+            pMatch = copyField(pSourceField);
+            if (!pMatch)
+                continue;
+            pMatch->RemoveValue(0, -1);
+            corestore::CEventScope event;
+            undo(event, pMatch);
+            RecordModeStep();
+            m_Fields.Insert(GetCountField(), pMatch);
+        }
+        pairs.emplace_back(pMatch, pSourceField);
+    }
+    const bool bGainedOne = nRecordsBefore == 0 && GetCountRecord() == 1;
+    CNode* pLast = nullptr;
+    for (int r = 0; r < nSourceRecords; ++r) {
+        const int row = (bGainedOne ? 0 : at) + r;
+        if (!(r == 0 && bGainedOne)) {
+            auto* pNewRecord = dynamic_cast<CDBRecordNode*>(pQBX->CreateNode(NT_DB_RECORD, true));
+            if (!pNewRecord) {
+                corestore::Assert("pNewRecord", kSource, __LINE__);
+                continue;
+            }
+            corestore::CEventScope event;
+            undo(event, pNewRecord);
+            InsertRecord(row, pNewRecord);
+        }
+        pLast = GetRecord(row);
+        for (auto& [pField, pSourceField] : pairs) {
+            if (r < pSourceField->GetCountRecord())
+                pField->SetDBValue(row, pSourceField->GetDBValue(r));
+        }
+    }
+    return pLast;
+}
+
 std::string CFormBase::GetEditRecordCaption(int iRecord) const
 {
     const int iField = GetCurFieldI();
@@ -530,9 +796,7 @@ std::string CFormBase::GetEditRecordCaption(int iRecord) const
     const CDBField* pField = GetField(iField);
     if (!pField || iRecord >= pField->GetCountRecord())
         return {};
-    std::string text;
-    pField->GetDBValue(iRecord).GetValue(text);
-    return text.substr(0, text.find_first_of("\r\n"));
+    return FirstLine(pField->GetDBValue(iRecord));
 }
 
 bool CFormBase::SetEditRecordCaption(int iRecord, const std::string& text)
@@ -544,8 +808,10 @@ bool CFormBase::SetEditRecordCaption(int iRecord, const std::string& text)
     if (!pField || iRecord >= pField->GetCountRecord())
         return false;
     CDBValue value = pField->GetDBValue(iRecord);
-    value.SetCommonValue(text);
-    return pField->SetDBValue(iRecord, value);
+    value.SetCommonValue(text, false);
+    const bool bSet = pField->SetDBValue(iRecord, value);
+    Data2View();
+    return bSet;
 }
 
 // --- Copying -----------------------------------------------------------------------------
@@ -810,6 +1076,212 @@ void CDataBaseNode::Sort(int iField, bool bAscending)
     }
 }
 
+void CDataBaseNode::ExportToText(std::string& text, char cSeparator) const
+{
+    forms::ExportToText(*this, text, cSeparator);
+}
+
+bool CDataBaseNode::ExportToTextFile(const std::string& path, char cSeparator) const
+{
+    return forms::ExportToTextFile(*this, path, cSeparator);
+}
+
+namespace {
+
+// Reads one value of a delimited line at p: quoted ("" for a quote inside,
+// what follows the closing quote up to the separator still belongs to it)
+// or plain up to the separator or a carriage return.
+std::string ReadDelimited(const char*& p, char cSeparator)
+{
+    std::string value;
+    if (*p == '"') {
+        ++p;
+        for (; *p; ++p) {
+            if (*p == '"') {
+                if (p[1] == '"') {
+                    value.push_back('"');
+                    ++p;
+                    continue;
+                }
+                ++p;
+                break;
+            }
+            value.push_back(*p);
+        }
+    }
+    for (; *p && *p != cSeparator && *p != '\r'; ++p)
+        value.push_back(*p);
+    return value;
+}
+
+void SkipBlanks(const char*& p, char cSeparator)
+{
+    while (*p == ' ' || *p == '\n' || (*p == '\t' && cSeparator != '\t'))
+        ++p;
+}
+
+}  // namespace
+
+void CDataBaseNode::AddRecords(const char* pText, int nFieldCount, char cSeparator)
+{
+    if (!pText || !*pText)
+        return;
+    const char* p = pText;
+    while (*p) {
+        if (!InsertRecord(GetCountRecord()))
+            return;
+        SetCurRecord(GetCountRecord() - 1);
+        const int row = GetCountRecord() - 1;
+        for (int position = 0;; ++position) {
+            SkipBlanks(p, cSeparator);
+            if (!*p || *p == '\r')
+                break;
+            const std::string text = ReadDelimited(p, cSeparator);
+            if (position >= nFieldCount) {
+                if (!AddField(static_cast<NODETYPE>(15)))
+                    return;
+                ++nFieldCount;
+            }
+            if (CDBField* pField = position < GetCountField() ? GetField(position) : nullptr) {
+                CDBValue value = pField->GetDBValue(row);
+                value.SetCommonValue(text);
+                pField->SetDBValue(row, value);
+            }
+            if (*p == cSeparator)
+                ++p;
+        }
+        if (!*p)
+            break;
+        ++p;   // the carriage return; a line feed after it is a blank
+        SkipBlanks(p, cSeparator);
+        if (!*p)
+            break;
+    }
+}
+
+bool CDataBaseNode::CopyNoteData(const CNode& note, bool bFirstLineIsHeader)
+{
+    corestore::RaiseUnless(CopyNodeData(note, nullptr), "bRes", kSource);
+    const auto* pNote = dynamic_cast<const CElement*>(&note);
+    corestore::RaiseUnless(pNote != nullptr, "NULL != pSrc", kSource);
+    const std::string text = ReplaceAll(pNote->GetPlainText(), "\r\n", "\r");
+    std::vector<std::string> first;
+    const char* p = text.c_str();
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (!*p || *p == '\r')
+            break;
+        first.push_back(ReadDelimited(p, ','));
+        if (*p == ',')
+            ++p;
+    }
+    CQBX* pQBX = GetQBX();
+    while (GetCountField() > 0) {
+        CNode* pField = m_Fields.GetNode(GetCountField() - 1);
+        RemoveField(GetCountField() - 1);
+        if (pQBX)
+            pQBX->DeleteNodeRaw(pField, false, true);
+    }
+    for (const std::string& caption : first) {
+        CDBField* pField = AddField(static_cast<NODETYPE>(15));
+        if (!pField) {
+            corestore::Assert("pField", kSource, __LINE__);
+            continue;
+        }
+        pField->SetCaption(bFirstLineIsHeader ? caption : std::string());
+    }
+    while (GetCountRecord() > 0) {
+        CNode* pRecord = GetRecord(GetCountRecord() - 1);
+        RemoveRecord(GetCountRecord() - 1);
+        if (pQBX && pRecord)
+            pQBX->DeleteNodeRaw(pRecord, false, true);
+    }
+    const std::size_t start = bFirstLineIsHeader ? std::min(text.size(), text.find('\r') + 1) : 0;
+    AddRecords(text.c_str() + (bFirstLineIsHeader && text.find('\r') == std::string::npos ? text.size() : start),
+               static_cast<int>(first.size()), ',');
+    return true;
+}
+
+CDataBaseNode* CDataBaseNode::CopyRangeToNewDB(int nFirstField, int nLastField, int nFirstRecord, int nLastRecord)
+{
+    CQBX* pQBX = GetQBX();
+    auto* pNew = pQBX ? dynamic_cast<CDataBaseNode*>(pQBX->CreateNode(NT_DATABASE, true)) : nullptr;
+    if (!pNew)
+        return nullptr;
+    pNew->SetCurField(-1);
+    pNew->SetCurRecord(-1);
+    pNew->SetRecordMode(GetRecordMode(), false);
+    pNew->m_FormFlags = m_FormFlags;
+    pNew->SetGridMode(GetGridMode());
+    nFirstField = std::max(nFirstField, 0);
+    nLastField = std::min(nLastField, GetCountField() - 1);
+    nFirstRecord = std::max(nFirstRecord, 0);
+    nLastRecord = std::min(nLastRecord, GetCountRecord() - 1);
+    CNodeConversionMap map;
+    int nCurrent = -1;
+    const int nOwnCurrent = GetCurFieldI();
+    for (int f = nLastField; f >= nFirstField; --f) {
+        const CDBField* pSourceField = GetField(f);
+        if (!pSourceField) {
+            corestore::Assert("pSourceField", kSource, __LINE__);
+            continue;
+        }
+        if (pSourceField->GetBlockFromCopy1Time()) {
+            pSourceField->SetBlockFromCopy1Time(false);
+            continue;
+        }
+        auto* pNewField = dynamic_cast<CDBField*>(pQBX->CreateNode(pSourceField->GetNodeType(), true));
+        if (!pNewField) {
+            corestore::Assert("pNewField", kSource, __LINE__);
+            continue;
+        }
+        pNewField->CopyFieldData(*pSourceField);
+        pNew->InsertField(0, pNewField);
+        map.SetAt(pNewField->GetID(), pSourceField->GetID());
+        if (nCurrent >= 0)
+            ++nCurrent;
+        if (f == nOwnCurrent)
+            nCurrent = 0;
+    }
+    pNew->SetCurField(nCurrent);
+    if (pNew->GetCountRecord() > 0)
+        pNew->RemoveRecord(0);
+    const int nOwnRecord = m_nCurRecord >= 0 ? GetCurRecordI() : -1;
+    for (int r = nFirstRecord; r <= nLastRecord; ++r) {
+        auto* pNewRecord = dynamic_cast<CDBRecordNode*>(pQBX->CreateNode(NT_DB_RECORD, true));
+        if (!pNewRecord) {
+            corestore::Assert("pNewRecord", kSource, __LINE__);
+            continue;
+        }
+        pNew->AddRecord(pNewRecord);
+        if (r == nOwnRecord)
+            pNew->SetCurRecord(pNewRecord);
+        if (const CDBRecordNode* pSource = GetRecord(r))
+            pNewRecord->CopyFieldValues(*pSource, map);
+    }
+    return pNew;
+}
+
+std::string CDataBaseNode::GetCaptionSuffix() const
+{
+    const std::string own = CFormBase::GetCaptionSuffix();
+    // Without contexts nothing is shown expanded.
+    const bool bExpanded = false;
+    std::string part;
+    if (bExpanded && GetCountField() == 0)
+        part = "(Please Insert Fields)";
+    else if (GetCountRecord() == 0)
+        part = "(0 Records)";
+    else if (bExpanded && GetRecordMode())
+        part = m_nCurField >= 0 && m_nCurField < GetCountField() ? GetField(m_nCurField)->GetCaption() : std::string();
+    else
+        part = std::to_string(GetCurRecordI() + 1) + "/" + std::to_string(GetCountRecord());
+    if (part.empty())
+        return own;
+    return own.empty() ? part : own + " - " + part;
+}
+
 // --- Records -----------------------------------------------------------------------------
 
 int CDBRecordNode::GetRow() const
@@ -881,7 +1353,10 @@ bool CDBRecordNode::IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) c
 std::string CDBRecordNode::GetTextForDisplayCaption(bool) const
 {
     const CFormBase* pForm = GetForm();
-    return pForm ? pForm->GetEditRecordCaption(GetRow()) : std::string();
+    const int row = GetRow();
+    if (pForm && row < 0)
+        corestore::Assert("iRecord >= 0", kSource, __LINE__);
+    return pForm && row >= 0 ? pForm->GetRecordCaption(row) : std::string();
 }
 
 std::string CDBRecordNode::GetEditCaption() const

@@ -132,9 +132,26 @@ public:
     bool View2Data();
 
     // --- Captions ------------------------------------------------------------------------
+    // The caption of a row (-1: of the form base itself): the template after
+    // "::" in the caption expanded for the row, else the current field's value.
+    std::string GetRecordCaption(int iRecord) const;
     // The current field's value in the row, first line only.
     std::string GetEditRecordCaption(int iRecord) const;
     bool SetEditRecordCaption(int iRecord, const std::string& text);
+    // The caption with "##DuplicateNumber(n)", n counting earlier fields of
+    // the same caption (case ignored).
+    std::string GetFieldUniqueCaption(int iField) const;
+    std::string GetTextForDisplayCaption(bool) const override;
+
+    // --- Insertion and merging -----------------------------------------------------------
+    // A field, a record, or a form or database merged (into the records for
+    // a database given a form or collection 0); event 83 brackets each step
+    // when asked.
+    CNode* InsertNodeWithUndo(int i, CNode* pNode, unsigned collection, bool bWithUndo);
+    // Into the fields: copies of the source's fields at i (negative: the end).
+    // Into the records: the source's rows at i (negative: the end), fields
+    // matched by unique caption, unmatched ones added empty.
+    CNode* InsertDatabase(int i, const CFormBase* pSource, bool bIntoRecords, bool bWithUndo);
 
     // The source's fields and settings (records come as tree children).
     void Copy(const CFormBase& source);
@@ -157,6 +174,7 @@ protected:
     void AdjustFieldSizes();
 
 private:
+    void RefreshFieldUniqueCaption() const;
     void SetFormFlag(unsigned long flag, bool on) { on ? m_FormFlags.SetFlagOn(flag) : m_FormFlags.SetFlagOff(flag); }
     void RecordModeStep();
 
@@ -166,7 +184,8 @@ private:
     mutable std::int32_t m_nCurField = -1;
     bool m_bRecordMode = false;
     std::int32_t m_nSyncState = 2;
-    bool m_bUniqueCaptionsValid = false;
+    mutable bool m_bUniqueCaptionsValid = false;
+    mutable std::vector<std::string> m_UniqueCaptions;
     CNodeCollection m_Fields;
     std::int32_t m_nSelField = -1;
 
@@ -204,6 +223,19 @@ public:
     // Sorts the records by a field's values; a field index outside the
     // fields changes nothing. The current record stays current.
     void Sort(int iField, bool bAscending);
+
+    // Delimited text: a header of captions, then a line per record.
+    void ExportToText(std::string& text, char cSeparator) const;
+    bool ExportToTextFile(const std::string& path, char cSeparator) const;
+    // Records read from delimited text (no header line), one per line; a
+    // value beyond the fields adds a text field. The last one becomes current.
+    void AddRecords(const char* pText, int nFieldCount, char cSeparator);
+    // The note's plain text as comma-separated records, its first line the
+    // captions when asked; the database's fields and records are replaced.
+    bool CopyNoteData(const CNode& note, bool bFirstLineIsHeader);
+    // A new database of the fields and records in the two ranges (inclusive).
+    CDataBaseNode* CopyRangeToNewDB(int nFirstField, int nLastField, int nFirstRecord, int nLastRecord);
+    std::string GetCaptionSuffix() const override;
 };
 
 class CDBRecordNode : public CElement {

@@ -3,6 +3,8 @@
 // texts the dBASE export measures, and the field's records in node streams
 // at the versions that put the values in different places.
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBImageField.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "foundation/QBXException.h"
 
@@ -287,6 +289,67 @@ TEST(FieldStreamsDamaged, CountsAndCutsRaise)
         back.SetNodeType(static_cast<NODETYPE>(15));
         EXPECT_THROW(back.LoadContent(in), CQBXException) << cut;
     }
+}
+
+TEST(ImageField, ANewOneHasAOneColourPictureThatItsDuplicateAndItsContentKeep)
+{
+    CDBImageField field;
+    EXPECT_EQ(field.GetNodeType(), 18);
+    const CCompressedImage& picture = *field.GetDefaultPicture();
+    EXPECT_EQ(picture.GetType(), CCompressedImage::JPEG_IMAGE);
+    EXPECT_EQ(picture.GetDimensions().cx, 300);
+    EXPECT_EQ(picture.GetDimensions().cy, 300);
+    EXPECT_EQ(CDBImageField::GetDefaultWindowSize().cx, 300);
+    field.AdjustSize(2);
+
+    std::unique_ptr<CNode> pCopy(field.Duplicate());
+    auto* pImage = dynamic_cast<CDBImageField*>(pCopy.get());
+    ASSERT_NE(pImage, nullptr) << "a duplicate keeps its picture";
+    EXPECT_EQ(pImage->GetDefaultPicture()->GetData(), picture.GetData());
+    EXPECT_NE(pImage->GetDefaultPicture()->GetData().data(), picture.GetData().data());
+    EXPECT_EQ(pImage->GetCountRecord(), 2);
+
+    CComPtr<IStream> pContent = NewMemoryStream();
+    CQBXStreamHelper content(nullptr, pContent);
+    content.SetStreamVersion(1104);
+    field.SaveContent(content);
+    CDBImageField back {CQBXID()};
+    EXPECT_TRUE(back.GetDefaultPicture()->GetData().empty());
+    CQBXStreamHelper in(nullptr, MemoryStreamOf(BytesOf(pContent)));
+    in.SetStreamVersion(1104);
+    back.LoadContent(in);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_EQ(back.GetDefaultPicture()->GetData(), picture.GetData());
+    EXPECT_EQ(back.GetCountRecord(), 2);
+}
+
+// The form's data in node streams: every count is checked against the stream.
+TEST(FormBaseStreamsDamaged, CutsAndCountsGiveTheStreamError)
+{
+    CDataBaseNode base;
+    CComPtr<IStream> pExtra = NewMemoryStream();
+    CQBXStreamHelper extra(nullptr, pExtra);
+    extra.SetStreamVersion(1102);
+    base.SaveCommonExtraData(extra);
+    std::vector<BYTE> bytes = BytesOf(pExtra);
+    ASSERT_EQ(bytes.size(), 21u);
+    for (std::size_t cut : {std::size_t {3}, std::size_t {10}, bytes.size() - 1}) {
+        CDataBaseNode back;
+        CQBXStreamHelper in(nullptr, MemoryStreamOf(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(cut))));
+        in.SetStreamVersion(1102);
+        EXPECT_THROW(back.LoadCommonExtraData(in), CQBXException) << cut;
+        EXPECT_EQ(back.GetSyncState(), 1);
+    }
+    // A field count the stream cannot hold raises before anything is made.
+    bytes[17] = 0xFF;
+    bytes[18] = 0xFF;
+    bytes[19] = 0xFF;
+    bytes[20] = 0x0F;
+    CDataBaseNode back;
+    CQBXStreamHelper in(nullptr, MemoryStreamOf(bytes));
+    in.SetStreamVersion(1102);
+    EXPECT_THROW(back.LoadCommonExtraData(in), CQBXException);
+    EXPECT_EQ(back.GetCountField(), 0);
 }
 
 }  // namespace

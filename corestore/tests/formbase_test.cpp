@@ -463,3 +463,272 @@ INSTANTIATE_TEST_SUITE_P(Versions, DatabaseFile,
                          RowName<FileRow>);
 
 }  // namespace
+
+namespace {
+
+// --- Captions, merging, delimited text ---------------------------------------------------
+
+using testsupport::ModelTest;
+
+class FormTables : public FormBaseTest {
+protected:
+    // A database of text fields with those captions and rows of values.
+    CDataBaseNode* Table(const std::vector<std::string>& captions, const std::vector<std::vector<std::string>>& rows)
+    {
+        CDataBaseNode* pBase = Database();
+        for (const std::string& caption : captions)
+            pBase->AddField(static_cast<NODETYPE>(15))->SetCaption(caption);
+        if (rows.empty() && pBase->GetCountRecord() == 1)
+            pBase->RemoveRecord(0);
+        while (pBase->GetCountRecord() < static_cast<int>(rows.size()))
+            pBase->AddRecord();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t f = 0; f < rows[r].size(); ++f)
+                Set(pBase->GetField(static_cast<int>(f)), static_cast<int>(r), rows[r][f]);
+        }
+        return pBase;
+    }
+    static std::vector<std::vector<std::string>> Rows(const CFormBase& base)
+    {
+        std::vector<std::vector<std::string>> out;
+        for (int r = 0; r < base.GetCountRecord(); ++r) {
+            out.emplace_back();
+            for (int f = 0; f < base.GetCountField(); ++f)
+                out.back().push_back(Text(base.GetField(f)->GetDBValue(r)));
+        }
+        return out;
+    }
+};
+
+TEST_F(FormTables, FieldsOfOneCaptionGetNumberedUniqueCaptions)
+{
+    CDataBaseNode* pBase = Table({"Name", "name", "Name", "Other"}, {});
+    EXPECT_EQ(pBase->GetFieldUniqueCaption(0), "Name##DuplicateNumber(0)");
+    EXPECT_EQ(pBase->GetFieldUniqueCaption(1), "name##DuplicateNumber(1)");
+    EXPECT_EQ(pBase->GetFieldUniqueCaption(2), "Name##DuplicateNumber(2)");
+    EXPECT_EQ(pBase->GetFieldUniqueCaption(3), "Other##DuplicateNumber(0)");
+}
+
+struct TemplateRow {
+    const char* name;
+    const char* caption;
+    std::vector<std::string> values;   // Last, First, Phone
+    const char* expected;
+};
+
+class RecordTemplates : public FormTables, public ::testing::WithParamInterface<TemplateRow> {};
+
+TEST_P(RecordTemplates, ExpandForTheRow)
+{
+    const TemplateRow& row = GetParam();
+    CDataBaseNode* pBase = Table({"Last", "First", "Phone"}, {row.values});
+    pBase->SetCaption(row.caption);
+    EXPECT_EQ(pBase->GetRecord(0)->GetTextForDisplayCaption(false), row.expected);
+    EXPECT_EQ(pBase->GetTextForDisplayCaption(false), "Contacts") << "the title alone for the database";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RecordTemplates,
+    ::testing::Values(
+        TemplateRow {"empty_phone_skips_its_format", "Contacts::<Last>, <First><Phone< (Tel. _^_)>",
+                     {"Smith", "Ann", ""}, "Smith, Ann"},
+        TemplateRow {"phone_fills_the_format", "Contacts::<Last>, <First><Phone< (Tel. _^_)>", {"Smith", "Ann", "123"},
+                     "Smith, Ann (Tel. 123)"},
+        TemplateRow {"format_without_mark_follows", "Contacts::<phone<!>", {"Smith", "Ann", "123"}, "123!"},
+        TemplateRow {"unknown_name_is_nothing", "Contacts::[<Middle>]", {"Smith", "Ann", ""}, "[]"},
+        TemplateRow {"unclosed_name_ends_it", "Contacts::<Last> <First", {"Smith", "Ann", ""}, "Smith "},
+        TemplateRow {"no_template_shows_current_field", "Contacts", {"Smith\rJr", "Ann", ""}, "Smith"},
+        TemplateRow {"first_line_only", "Contacts::<Last>.", {"Smith\r\nJr", "Ann", ""}, "Smith."}),
+    RowName<TemplateRow>);
+
+TEST_F(FormTables, AFormWithoutCaptionShowsNothingAndWithATemplateItsValues)
+{
+    auto* pForm = dynamic_cast<CFormNode*>(Add(m_Doc.GetRootElement(), NT_FORM));
+    pForm->AddField(static_cast<NODETYPE>(15))->SetCaption("Who");
+    Set(pForm->GetField(0), 0, "Ann");
+    EXPECT_EQ(pForm->GetTextForDisplayCaption(false), "");
+    pForm->SetCaption("Card::<Who>!");
+    EXPECT_EQ(pForm->GetTextForDisplayCaption(false), "Ann!");
+}
+
+TEST_F(FormTables, AFormMergedIntoADatabaseAppendsOneRecordAndAnUnmatchedFieldArrivesEmpty)
+{
+    CDataBaseNode* pBase = Table({"Name", "City"}, {{"Ann", "Rome"}, {"Bob", "Oslo"}});
+    auto* pForm = dynamic_cast<CFormNode*>(Add(m_Doc.GetRootElement(), NT_FORM, "card"));
+    pForm->AddField(static_cast<NODETYPE>(15))->SetCaption("city");
+    pForm->AddField(static_cast<NODETYPE>(15))->SetCaption("Phone");
+    Set(pForm->GetField(0), 0, "Lima");
+    Set(pForm->GetField(1), 0, "555");
+    m_Checker.ClearJournal();
+    CNode* pNew = pBase->InsertNodeWithUndo(2, pForm, 1, true);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew, pBase->GetRecord(2));
+    ASSERT_EQ(pBase->GetCountField(), 3);
+    EXPECT_EQ(pBase->GetField(2)->GetCaption(), "Phone");
+    EXPECT_EQ(Rows(*pBase), (std::vector<std::vector<std::string>> {{"Ann", "Rome", ""}, {"Bob", "Oslo", ""},
+                                                                     {"", "Lima", "555"}}));
+    const std::vector<std::string> events = Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "B83"), events.end()) << "the merge is undoable";
+}
+
+TEST_F(FormTables, ADatabaseMergedIntoAnEmptyOneUsesTheRecordItsFirstFieldBrought)
+{
+    CDataBaseNode* pSource = Table({"A", "B"}, {{"1", "2"}, {"3", "4"}});
+    CDataBaseNode* pTarget = Table({}, {});
+    pTarget->InsertDatabase(-1, pSource, true, false);
+    EXPECT_EQ(Rows(*pTarget), Rows(*pSource));
+    CDataBaseNode* pFields = Table({"X"}, {{"x"}});
+    pFields->InsertDatabase(0, pSource, false, false);
+    ASSERT_EQ(pFields->GetCountField(), 3);
+    EXPECT_EQ(pFields->GetField(0)->GetCaption(), "A");
+    EXPECT_EQ(pFields->GetField(2)->GetCaption(), "X");
+    EXPECT_EQ(pFields->GetField(0)->GetCountRecord(), 1) << "the copies take the table's rows";
+}
+
+TEST_F(FormTables, ARangeBecomesANewDatabase)
+{
+    CDataBaseNode* pBase = Table({"F0", "F1", "F2", "F3"}, {{"a0", "a1", "a2", "a3"}, {"b0", "b1", "b2", "b3"},
+                                                           {"c0", "c1", "c2", "c3"}, {"d0", "d1", "d2", "d3"},
+                                                           {"e0", "e1", "e2", "e3"}});
+    pBase->SetCurRecord(4);
+    pBase->SetCurField(2);
+    CDataBaseNode* pNew = pBase->CopyRangeToNewDB(1, 2, 3, 4);
+    ASSERT_NE(pNew, nullptr);
+    m_Doc.GetRootElement()->AddNode(pNew);
+    ASSERT_EQ(pNew->GetCountField(), 2);
+    EXPECT_EQ(pNew->GetField(0)->GetCaption(), "F1");
+    EXPECT_EQ(pNew->GetField(1)->GetCaption(), "F2");
+    EXPECT_EQ(Rows(*pNew), (std::vector<std::vector<std::string>> {{"d1", "d2"}, {"e1", "e2"}}));
+    EXPECT_EQ(pNew->GetCurRecordI(), 1);
+    EXPECT_EQ(pNew->GetCurFieldI(), 1);
+}
+
+TEST_F(FormTables, TheCaptionSuffixCountsTheRecords)
+{
+    CDataBaseNode* pBase = Table({"A"}, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}});
+    pBase->SetCurRecord(1);
+    EXPECT_EQ(pBase->GetCaptionSuffix(), "2/5");
+    CDataBaseNode* pEmpty = Table({"A"}, {});
+    EXPECT_EQ(pEmpty->GetCaptionSuffix(), "(0 Records)");
+}
+
+TEST_F(FormTables, TheExportQuotesValuesWithTheSeparatorAndDoublesQuotes)
+{
+    CDataBaseNode* pBase = Table({"A", "B"}, {{"x,y", "plain"}, {"say \"hi\"", "two\nlines"}});
+    std::string text;
+    pBase->ExportToText(text, ',');
+    EXPECT_EQ(text, "A,B\r\n\"x,y\",plain\r\n\"say \"\"hi\"\"\",\"two\nlines\"");
+}
+
+struct ImportRow {
+    const char* name;
+    int nFields;
+    const char* text;
+    char separator;
+    std::vector<std::vector<std::string>> rows;
+};
+
+class AddRecordsRows : public FormTables, public ::testing::WithParamInterface<ImportRow> {};
+
+TEST_P(AddRecordsRows, ReadTheLines)
+{
+    const ImportRow& row = GetParam();
+    std::vector<std::string> captions;
+    for (int i = 0; i < row.nFields; ++i)
+        captions.push_back("F" + std::to_string(i));
+    CDataBaseNode* pBase = Table(captions, {});
+    pBase->AddRecords(row.text, row.nFields, row.separator);
+    EXPECT_EQ(Rows(*pBase), row.rows);
+    for (int f = row.nFields; f < pBase->GetCountField(); ++f)
+        EXPECT_EQ(pBase->GetField(f)->GetCaption(), "") << "an added field has no caption";
+    if (!row.rows.empty()) {
+        EXPECT_EQ(pBase->GetCurRecordI(), pBase->GetCountRecord() - 1) << "the last one is current";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AddRecordsRows,
+    ::testing::Values(ImportRow {"empty_text_adds_nothing", 2, "", ',', {}},
+                      ImportRow {"two_lines", 2, "a,b\r\nc,d", ',', {{"a", "b"}, {"c", "d"}}},
+                      ImportRow {"final_break_adds_no_record", 2, "a,b\r\n", ',', {{"a", "b"}}},
+                      ImportRow {"more_values_add_text_fields", 1, "a,b,c", ',', {{"a", "b", "c"}}},
+                      ImportRow {"empty_line_is_an_empty_record", 1, "a\r\n\r\nb", ',', {{"a"}, {""}, {"b"}}},
+                      ImportRow {"quotes_doubled_and_separators", 2, "\"say \"\"hi\"\"\",\"x,y\"", ',',
+                                 {{"say \"hi\"", "x,y"}}},
+                      ImportRow {"line_feed_inside_quotes", 2, "\"two\nlines\",z", ',', {{"two\nlines", "z"}}},
+                      ImportRow {"blanks_before_values", 2, "  a,\tb", ',', {{"a", "b"}}},
+                      ImportRow {"tab_separated", 2, "a\t b c\r\nd\te", '\t', {{"a", "b c"}, {"d", "e"}}},
+                      ImportRow {"after_closing_quote_belongs", 1, "\"ab\"cd", ',', {{"abcd"}}}),
+    RowName<ImportRow>);
+
+TEST_F(FormTables, ANotesTextBecomesTheRecords)
+{
+    CElement* pNote = Make(NT_NOTE, "list");
+    pNote->SetBodyAsPlainText("Name,City\r\nAnn,Rome\r\n\"Bob, Jr\",Oslo");
+    CDataBaseNode* pBase = Table({"Old"}, {{"gone"}});
+    ASSERT_TRUE(pBase->CopyNoteData(*pNote, true));
+    ASSERT_EQ(pBase->GetCountField(), 2);
+    EXPECT_EQ(pBase->GetField(1)->GetCaption(), "City");
+    EXPECT_EQ(Rows(*pBase), (std::vector<std::vector<std::string>> {{"Ann", "Rome"}, {"Bob, Jr", "Oslo"}}));
+    ASSERT_TRUE(pBase->CopyNoteData(*pNote, false));
+    EXPECT_EQ(pBase->GetField(0)->GetCaption(), "");
+    EXPECT_EQ(pBase->GetCountRecord(), 3) << "the first line is a record too";
+}
+
+// Python's csv module reads the delimited export, and the import reads it
+// back into a table equal to the first.
+TEST_F(FormTables, PythonsCsvReadsTheExportAndTheImportReadsItBack)
+{
+    const std::string folder = testsupport::MakeTempFolder("dbcsv");
+    CDataBaseNode* pBase = Database();
+    pBase->AddField(static_cast<NODETYPE>(15))->SetCaption("Name, full");
+    pBase->AddField(static_cast<NODETYPE>(16))->SetCaption("Count");
+    pBase->AddField(static_cast<NODETYPE>(15))->SetCaption("Note \"quoted\"");
+    const std::vector<std::vector<std::string>> rows {{"Ann \"the first\"", "12.5", "line one\nline two"},
+                                                      {"Bj\xC3\xB6rn, Sr", "-3", "semi;colon"},
+                                                      {"", "0", "  padded  "}};
+    while (pBase->GetCountRecord() < static_cast<int>(rows.size()))
+        pBase->AddRecord();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t f = 0; f < rows[r].size(); ++f)
+            Set(pBase->GetField(static_cast<int>(f)), static_cast<int>(r), rows[r][f]);
+    }
+    for (char separator : {',', ';', '\t'}) {
+        const std::string path = folder + "/out.csv";
+        ASSERT_TRUE(pBase->ExportToTextFile(path, separator));
+        std::string output;
+        const int rc = testsupport::RunProcess(
+            {QBX_PYTHON3, "-c",
+             "import csv, sys\n"
+             "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+             "    rows = list(csv.reader(f, delimiter=sys.argv[2]))\n"
+             "sys.stdout.write('\\x1e'.join('\\x1f'.join(r) for r in rows))\n",
+             path, std::string(1, separator)},
+            &output);
+        ASSERT_EQ(rc, 0) << output;
+        std::string expected = "Name, full\x1f" "Count\x1fNote \"quoted\"";
+        for (int r = 0; r < pBase->GetCountRecord(); ++r) {
+            expected += "\x1e";
+            for (int f = 0; f < pBase->GetCountField(); ++f)
+                expected += (f ? "\x1f" : "") + Text(pBase->GetField(f)->GetDBValue(r));
+        }
+        EXPECT_EQ(output, expected) << "separator " << static_cast<int>(separator);
+
+        std::string text;
+        pBase->ExportToText(text, separator);
+        CDataBaseNode* pBack = Database();
+        pBack->AddField(static_cast<NODETYPE>(15));
+        pBack->AddField(static_cast<NODETYPE>(16));
+        pBack->AddField(static_cast<NODETYPE>(15));
+        pBack->RemoveRecord(0);
+        pBack->AddRecords(text.c_str() + text.find("\r\n") + 2, 3, separator);
+        std::vector<std::vector<std::string>> back = Rows(*pBack), original = Rows(*pBase);
+        // Leading blanks before a value are skipped by the import.
+        original[2][2] = "padded  ";
+        EXPECT_EQ(back, original) << "separator " << static_cast<int>(separator);
+        for (int r = 0; r < pBack->GetCountRecord(); ++r)
+            EXPECT_TRUE(pBack->GetField(1)->GetDBValue(r) == pBase->GetField(1)->GetDBValue(r)) << r;
+    }
+}
+
+}  // namespace
