@@ -2,6 +2,7 @@
 // bodies: every seed and every finding kept there must read cleanly and write back.
 #include "fuzz/compressedimage_exercise.h"
 #include "fuzz/datafile_exercise.h"
+#include "fuzz/dbimport_exercise.h"
 #include "fuzz/dbrecords_exercise.h"
 #include "fuzz/filerecords_exercise.h"
 
@@ -18,7 +19,7 @@ namespace {
 using testsupport::CorpusFile;
 
 constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext",
-                                    "compressedimage", "dbrecords", "filerecords"};
+                                    "compressedimage", "dbrecords", "filerecords", "dbimport"};
 
 std::vector<CorpusFile> Files()
 {
@@ -42,6 +43,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseCompressedImage(data, bytes.size()));
     else if (f.target == "dbrecords")
         EXPECT_TRUE(ExerciseDBRecords(data, bytes.size()));
+    else if (f.target == "dbimport")
+        EXPECT_TRUE(ExerciseDBImport(data, bytes.size()));
     else if (f.target == "filerecords")
         EXPECT_TRUE(ExerciseFileRecords(data, bytes.size()));
     else if (f.target == "treereader")

@@ -1,5 +1,6 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GridHeader.h"
+#include "wintools/TextHelpers.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/document/QBX.h"
 
@@ -375,6 +376,48 @@ TEST_F(Element, ChangingAColumnMakesTheItemDirtyAndRaisesTheGridProperty)
     EXPECT_TRUE(m_pTopic->IsDirty());
     ASSERT_FALSE(m_Properties.events.empty());
     EXPECT_EQ(m_Properties.events.back().properties, (std::vector<int>{EP_GRID_HEADER_CAPTION}));
+}
+
+TEST_F(Element, SwappingColumnsExchangesThemOnceAndAMissingNameChangesNothing)
+{
+    CGridHeader header;
+    header.AddColumn("one", true);
+    header.AddColumn("two", false);
+    header.AddColumn("three", true);
+    m_pTopic->SetGridHeader(header);
+    CGridHeader& own = m_pTopic->GetGridHeader();
+    m_Properties.events.clear();
+    EXPECT_FALSE(own.SwapColumns("one", "Two")) << "names compare with their case";
+    EXPECT_TRUE(m_Properties.events.empty());
+    EXPECT_TRUE(own.SwapColumns("one", "two"));
+    EXPECT_EQ(m_Properties.events.size(), 1u) << "one report for the whole exchange";
+    std::vector<std::pair<std::string, bool>> columns;
+    for (const CGridColumn& column : own.GetColumns())
+        columns.emplace_back(column.GetName(), column.IsVisible());
+    EXPECT_EQ(columns, (std::vector<std::pair<std::string, bool>> {{"two", false}, {"one", true}, {"three", true}}));
+    EXPECT_EQ(own.GetTotalSize(), 3);
+    EXPECT_EQ(own.GetVisibleSize(), 2);
+}
+
+TEST_F(Element, TheDefaultEMailHeaderReplacesTheColumns)
+{
+    CGridHeader header;
+    header.AddColumn("mine", true);
+    header.CreateDefaultEMailGridHeader(false);
+    ASSERT_EQ(header.GetTotalSize(), EMF_Last);
+    EXPECT_EQ(header.GetColumns().front().GetName(), GetEMailFieldName(0));
+    EXPECT_EQ(header.GetColumns().back().GetName(), GetEMailFieldName(EMF_Last - 1));
+}
+
+TEST_F(Element, AHeaderItemFindsItsParentsHeaderAndItsOwner)
+{
+    auto* pHeaderItem = static_cast<CGridHeaderNode*>(Make(NT_GRID_HEADER));
+    EXPECT_EQ(pHeaderItem->GetOwnerGridHeader(), nullptr);
+    EXPECT_EQ(pHeaderItem->GetHeaderOwner(), nullptr);
+    m_pTopic->InsertNode(0, pHeaderItem, 0);
+    EXPECT_EQ(pHeaderItem->GetOwnerGridHeader(), &m_pTopic->GetGridHeader());
+    pHeaderItem->SetGridOwnerId(m_pNote->GetID());
+    EXPECT_EQ(pHeaderItem->GetHeaderOwner(), m_pNote);
 }
 
 TEST_F(Element, AnItemWithoutHeaderGetsAnEmptyOne)

@@ -1,5 +1,7 @@
 #include "corestore/tree/GridHeader.h"
 
+#include "corestore/document/QBX.h"
+
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "wintools/TextHelpers.h"
 
@@ -105,6 +107,51 @@ unsigned CGridHeader::GetMemSizeEstimate() const
 void CGridHeader::OnContentChanged(QBX_NOTIFICATION, QBXNtf*)
 {
     NotifyOwner(QN_GRID_HEADER, nullptr);
+}
+
+bool CGridHeader::SwapColumns(const std::string& name1, const std::string& name2)
+{
+    auto named = [this](const std::string& name) {
+        return std::find_if(m_Columns.begin(), m_Columns.end(),
+                            [&](const CGridColumn& column) { return column.GetName() == name; });
+    };
+    auto first = named(name1);
+    auto second = named(name2);
+    if (first == m_Columns.end() || second == m_Columns.end())
+        return false;
+    {
+        CHoldReports hold(*this);
+        const CGridColumn kept(*first);
+        first->SetName(second->GetName());
+        first->SetVisible(second->IsVisible());
+        second->SetName(kept.GetName());
+        second->SetVisible(kept.IsVisible());
+    }
+    NotifyOwner(QN_GRID_HEADER, nullptr);
+    return true;
+}
+
+void CGridHeader::CreateDefaultEMailGridHeader(bool bNotify)
+{
+    {
+        CHoldReports hold(*this);
+        m_Columns.clear();
+        for (int field = 0; field < EMF_Last; ++field)
+            AddColumn(GetEMailFieldName(field), IsEMailFieldNameVisibleByDefault(field));
+    }
+    if (bNotify)
+        NotifyOwner(QN_GRID_HEADER, nullptr);
+}
+
+CGridHeader* CGridHeaderNode::GetOwnerGridHeader()
+{
+    auto* pParent = dynamic_cast<CElement*>(GetParent());
+    return pParent ? &pParent->GetGridHeader() : nullptr;
+}
+
+CNode* CGridHeaderNode::GetHeaderOwner() const
+{
+    return GetQBX() && !m_GridOwnerID.IsNull() ? GetQBX()->GetNodeByID(m_GridOwnerID, false, true) : nullptr;
 }
 
 void CGridHeaderNode::SetGridOwnerId(const CQBXID& id)

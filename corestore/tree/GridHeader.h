@@ -71,7 +71,8 @@ public:
     const std::list<CGridColumn>& GetColumns() const { return m_Columns; }
     // Appends a column owned by the header; reports 16.
     CGridColumn& AddColumn(const std::string& name, bool bVisible);
-    // The number of visible columns.
+    // The number of columns, and of visible columns.
+    int GetTotalSize() const { return static_cast<int>(m_Columns.size()); }
     int GetVisibleSize() const;
     // Shows or hides the column of that name; false when there is none.
     bool SetVisibleColumn(const std::string& name, bool bVisible);
@@ -79,6 +80,13 @@ public:
     // it is by default, behind the columns there are; a column of that name
     // already there is not added again.
     void CreateDefaultEMailGridHeader();
+    // Replaces every column by the e-mail columns in field order; one
+    // report 16 afterwards when asked.
+    void CreateDefaultEMailGridHeader(bool bNotify);
+    // The first column named name1, when a column named name2 exists,
+    // exchanges name and visible flag with it; one report 16. False (no
+    // change) when either is missing.
+    bool SwapColumns(const std::string& name1, const std::string& name2);
 
     // The stored form: int32 maximum width, uint16 column count, then each
     // column's visible flag (byte) and name (text). Load replaces the
@@ -118,6 +126,10 @@ public:
     // Stores the owner's identifier; the item stays clean.
     void SetGridOwnerId(const CQBXID& id);
     const CQBXID& GetGridOwnerId() const { return m_GridOwnerID; }
+    // The parent's grid header (made when it has none); null without parent.
+    CGridHeader* GetOwnerGridHeader();
+    // The item the owner identifier names, or null.
+    CNode* GetHeaderOwner() const;
     // The caption becomes the visible column names of the parent's grid
     // header joined by TABs.
     void UpdateCaption();
