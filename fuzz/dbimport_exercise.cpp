@@ -62,8 +62,19 @@ bool ExerciseDBImport(const std::uint8_t* data, std::size_t size)
     doc.m_pBase->ExportToText(exported, separator);
     const std::size_t header = exported.find("\r\n");
     CImportDoc back(doc.m_pBase->GetCountField());
-    if (header != std::string::npos)
-        back.m_pBase->AddRecords(exported.c_str() + header + 2, doc.m_pBase->GetCountField(), separator);
-    return back.InStep() && back.m_pBase->GetCountRecord() == doc.m_pBase->GetCountRecord() &&
+    int nExpected = doc.m_pBase->GetCountRecord();
+    if (header != std::string::npos) {
+        const std::string records = exported.substr(header + 2);
+        back.m_pBase->AddRecords(records.c_str(), doc.m_pBase->GetCountField(), separator);
+        // A last line of blanks after a line break reads as the text's end
+        // (no line break follows the last record), and an empty text as none.
+        const std::size_t lastBreak = records.rfind("\r\n");
+        const std::string blanks = separator == '\t' ? " \n" : " \n\t";
+        const bool bBlankLast = lastBreak != std::string::npos &&
+                                records.find_first_not_of(blanks, lastBreak + 2) == std::string::npos;
+        if (nExpected > 0 && (records.empty() || bBlankLast))
+            --nExpected;
+    }
+    return back.InStep() && back.m_pBase->GetCountRecord() == nExpected &&
            back.m_pBase->GetCountField() == doc.m_pBase->GetCountField();
 }
