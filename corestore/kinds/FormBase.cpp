@@ -13,6 +13,7 @@
 #include "corestore/managers/ContextMgr.h"
 #include "plaintools/Date.h"
 #include "corestore/tree/NodeMap.h"
+#include "corestore/tree/NodeVector.h"
 
 #include <algorithm>
 #include <utility>
@@ -786,6 +787,100 @@ CNode* CFormBase::InsertDatabase(int i, const CFormBase* pSource, bool bIntoReco
         }
     }
     return pLast;
+}
+
+CNode* CFormBase::ConvertOnCopyChild(CNodeVector& selection, bool bSwapIds)
+{
+    CQBX* pQBX = GetQBX();
+    if (selection.empty() || !pQBX)
+        return nullptr;
+    auto selected = [&](const CNode* pNode) {
+        return std::find(selection.begin(), selection.end(), pNode) != selection.end();
+    };
+    if (!dynamic_cast<CDBRecordNode*>(selection.front())) {
+        std::vector<CNode*> fields;
+        for (int i = 0; i < GetCountField(); ++i) {
+            CNode* pField = m_Fields.GetNode(i);
+            if (selected(pField))
+                fields.push_back(pField);
+            else
+                pField->SetBlockFromCopy1Time(true);
+        }
+        auto* pNew = dynamic_cast<CFormBase*>(pQBX->CreateNode(GetNodeType(), this, nullptr));
+        if (!pNew)
+            return nullptr;
+        // The columns of a database come with its rows (the records are
+        // copied as the item's children).
+        if (bSwapIds) {
+            if (static_cast<int>(fields.size()) != pNew->GetCountField())
+                corestore::Assert("(int) apSelectedField.size () == nField", kSource, __LINE__);
+            for (std::size_t k = 0; k < fields.size() && static_cast<int>(k) < pNew->GetCountField(); ++k)
+                pQBX->PushSwapNodeID(fields[k]->GetID(), pNew->GetFields().GetNode(static_cast<long>(k))->GetID());
+        }
+        return pNew;
+    }
+    std::vector<int> rows;
+    for (int r = 0; r < GetCountRecord(); ++r) {
+        if (selected(CElement::GetChildren(0).GetNode(r)))
+            rows.push_back(r);
+    }
+    if (rows.empty())
+        return nullptr;
+    if (rows.size() == 1) {
+        auto* pForm = dynamic_cast<CFormNode*>(pQBX->CreateNode(NT_FORM, true));
+        if (!pForm)
+            return nullptr;
+        pForm->SetCaption(GetRecordCaption(rows[0]));
+        for (int f = 0; f < GetCountField(); ++f) {
+            const CDBField* pSourceField = GetField(f);
+            auto* pField = pSourceField ? dynamic_cast<CDBField*>(pQBX->CreateNode(pSourceField->GetNodeType(), true))
+                                        : nullptr;
+            if (!pField)
+                continue;
+            pField->CopyFieldData(*pSourceField);
+            const CDBValue value = pSourceField->GetDBValue(rows[0]);
+            pField->GetaDBValue().assign(1, value);
+            pForm->AddField(pField);
+        }
+        if (bSwapIds)
+            pQBX->PushSwapNodeID(CElement::GetChildren(0).GetNode(rows[0])->GetID(), pForm->GetID());
+        return pForm;
+    }
+    for (int r = 0; r < GetCountRecord(); ++r) {
+        if (!selected(CElement::GetChildren(0).GetNode(r)))
+            CElement::GetChildren(0).GetNode(r)->SetBlockFromCopy1Time(true);
+    }
+    auto* pNew = dynamic_cast<CFormBase*>(pQBX->CreateNode(GetNodeType(), this, nullptr));
+    if (!pNew)
+        return nullptr;
+    // The copy's records are the selected ones, attached in state 1 without
+    // values; its fields keep the selected rows only.
+    for (int f = 0; f < pNew->GetCountField(); ++f) {
+        CDBField* pField = pNew->GetField(f);
+        if (!pField)
+            continue;
+        CaDBValue& values = pField->GetaDBValue();
+        CaDBValue picked;
+        for (int r : rows) {
+            if (r < static_cast<int>(values.size()))
+                picked.push_back(values[static_cast<std::size_t>(r)]);
+        }
+        static_cast<std::vector<CDBValue>&>(values) = std::move(picked);
+    }
+    const int nCurrent = m_nCurRecord >= 0 ? GetCurRecordI() : -1;
+    pNew->SetCurRecord(-1);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (rows[k] == nCurrent)
+            pNew->SetCurRecord(static_cast<int>(k));
+    }
+    if (bSwapIds) {
+        if (static_cast<int>(rows.size()) != pNew->GetCountRecord())
+            corestore::Assert("(int) apSelectedRecord.size () == nRecord", kSource, __LINE__);
+        for (std::size_t k = 0; k < rows.size() && static_cast<int>(k) < pNew->GetCountRecord(); ++k)
+            pQBX->PushSwapNodeID(CElement::GetChildren(0).GetNode(rows[k])->GetID(),
+                                 pNew->GetRecord(static_cast<int>(k))->GetID());
+    }
+    return pNew;
 }
 
 std::string CFormBase::GetEditRecordCaption(int iRecord) const

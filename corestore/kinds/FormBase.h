@@ -152,6 +152,13 @@ public:
     // Into the records: the source's rows at i (negative: the end), fields
     // matched by unique caption, unmatched ones added empty.
     CNode* InsertDatabase(int i, const CFormBase* pSource, bool bIntoRecords, bool bWithUndo);
+    // A copied selection: selected fields give an item of this kind with
+    // those fields (a database keeps its rows), one record a form holding
+    // its values, several records a database with those rows. With
+    // bSwapIds each selected item's identifier is queued for a swap with
+    // its copy's.
+    bool IsConvertOnCopyChild() const override { return true; }
+    CNode* ConvertOnCopyChild(CNodeVector& selection, bool bSwapIds) override;
 
     // The source's fields and settings (records come as tree children).
     void Copy(const CFormBase& source);

@@ -8,6 +8,7 @@
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/NodeMap.h"
+#include "corestore/tree/NodeVector.h"
 #include "platform/ui/prompt.h"
 #include "plaintools/Date.h"
 
@@ -601,6 +602,41 @@ TEST_F(FormTables, ARangeBecomesANewDatabase)
     EXPECT_EQ(Rows(*pNew), (std::vector<std::vector<std::string>> {{"d1", "d2"}, {"e1", "e2"}}));
     EXPECT_EQ(pNew->GetCurRecordI(), 1);
     EXPECT_EQ(pNew->GetCurFieldI(), 1);
+}
+
+TEST_F(FormTables, OneCopiedRecordBecomesAFormAndSeveralADatabaseOfThoseRows)
+{
+    CDataBaseNode* pBase = Table({"Name", "City"}, {{"Ann", "Rome"}, {"Bob", "Oslo"}, {"Cy", "Lima"}});
+    pBase->SetCurRecord(2);
+    CNodeVector one;
+    one.push_back(pBase->GetRecord(1));
+    auto* pForm = dynamic_cast<CFormNode*>(pBase->ConvertOnCopyChild(one, false));
+    ASSERT_NE(pForm, nullptr);
+    m_Doc.GetRootElement()->AddNode(pForm);
+    ASSERT_EQ(pForm->GetCountField(), 2);
+    EXPECT_EQ(pForm->GetField(1)->GetCaption(), "City");
+    EXPECT_EQ(pForm->GetField(0)->GetCountRecord(), 1);
+    EXPECT_EQ(Text(pForm->GetField(1)->GetDBValue(0)), "Oslo");
+
+    CNodeVector several;
+    several.push_back(pBase->GetRecord(2));
+    several.push_back(pBase->GetRecord(0));
+    auto* pCopy = dynamic_cast<CDataBaseNode*>(pBase->ConvertOnCopyChild(several, false));
+    ASSERT_NE(pCopy, nullptr);
+    m_Doc.GetRootElement()->AddNode(pCopy);
+    EXPECT_EQ(Rows(*pCopy), (std::vector<std::vector<std::string>> {{"Ann", "Rome"}, {"Cy", "Lima"}}));
+    EXPECT_EQ(pCopy->GetCurRecordI(), 1) << "the current record was copied";
+    pCopy->AddRecord();
+    EXPECT_EQ(pCopy->GetField(0)->GetCountRecord(), 3) << "a record added later is a new row";
+    EXPECT_EQ(Rows(*pBase).size(), 3u) << "the source is left as it was";
+
+    CNodeVector fields;
+    fields.push_back(pBase->GetField(1));
+    auto* pColumns = dynamic_cast<CDataBaseNode*>(pBase->ConvertOnCopyChild(fields, false));
+    ASSERT_NE(pColumns, nullptr);
+    m_Doc.GetRootElement()->AddNode(pColumns);
+    EXPECT_EQ(Rows(*pColumns), (std::vector<std::vector<std::string>> {{"Rome"}, {"Oslo"}, {"Lima"}}));
+    EXPECT_FALSE(pBase->GetField(0)->GetBlockFromCopy1Time()) << "the skip marks are cleared";
 }
 
 TEST_F(FormTables, TheCaptionSuffixCountsTheRecords)
