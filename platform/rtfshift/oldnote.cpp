@@ -281,6 +281,7 @@ HRESULT COldToRTF::Convert(std::string_view oldText, const LOGFONT* font)
         } else if (letter == 'A') {
             AttachmentInfo info;
             info.nKind = 12;
+            info.nPosition = static_cast<long>(i);
             if (m_Filter && m_Filter(cmd, info)) {
                 m_Attachments.push_back(std::move(info));
                 WriteKept(w, cmd);

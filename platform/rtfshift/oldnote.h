@@ -135,6 +135,7 @@ struct AttachmentInfo {
     int nKind = 0;              // 1 file as a picture, 11 file, 7 OLE object, 12 set first
     std::string sName;
     std::string sData;          // the attachment's bytes
+    long nPosition = 0;         // where the command starts in the old text
 };
 
 // Old note text to RTF. Line ends become paragraphs, font commands colour

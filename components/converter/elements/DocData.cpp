@@ -9,6 +9,10 @@
 #include "platform/logbook/logbook.h"
 #include "platform/rtfshift/oldnote.h"
 #include "platform/wintypes/codepage.h"
+#include "corestore/texts/TXAttachment.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace old_qb {
 
@@ -25,7 +29,53 @@ bool Bit(unsigned word, int bit)
     return ((word >> bit) & 1u) != 0;
 }
 
+// The old text without its attachment commands.
+std::string WithoutAttachmentCommands(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == kBegin && i + 1 < text.size() && text[i + 1] == 'A') {
+            std::size_t len = rtf_shift::OldCommandLength(text, i);
+            i += len ? len : 1;
+            continue;
+        }
+        out.push_back(text[i++]);
+    }
+    return out;
+}
+
+// The length of the layout or print command at text[at], or 0.
+std::size_t LayoutOrPrintAt(const std::string& text, std::size_t at)
+{
+    if (at + 1 >= text.size() || text[at] != kBegin || (text[at + 1] != 'L' && text[at + 1] != 'P'))
+        return 0;
+    std::size_t end = text.find(kCommandEnd, at);
+    return end == std::string::npos ? 0 : end - at + 1;
+}
+
 }  // namespace
+
+void CDocData::InsertAtCaret(const CString& inserted)
+{
+    std::size_t from = 0;
+    while (std::size_t len = LayoutOrPrintAt(inserted, from))
+        from += len;
+    if (from >= inserted.size())
+        return;
+    std::size_t at = static_cast<std::size_t>(std::max<LONG>(0, m_CaretPos));
+    if (at > m_strText.size()) {
+        QBX_ASSERT(at <= m_strText.size());
+        at = m_strText.size() ? m_strText.size() - 1 : 0;
+    }
+    while (std::size_t len = LayoutOrPrintAt(m_strText, at))
+        at += len;
+    // Never behind the end byte.
+    if (!m_strText.empty() && at >= m_strText.size())
+        at = m_strText.size() - 1;
+    m_strText.insert(at, inserted, from, CString::npos);
+    m_CaretPos = static_cast<LONG>(at);
+}
 
 CString CDocData::GetTypeName() const
 {
@@ -107,10 +157,11 @@ void CDocData::Serialize(CArchive& ar)
             ar << m_CaretPos;
         if (!IsExternalForWrite())
             ar << m_strText;
+        const bool attachments = !m_Attachments.IsEmpty() && !IsExternalForWrite();
         if (v < 49) {
-            ar << static_cast<BYTE>((m_nNoteFlags & 0x07) << 1);
+            ar << static_cast<BYTE>(((m_nNoteFlags & 0x07) << 1) | (attachments ? 1 : 0));
         } else {
-            WORD flags = static_cast<WORD>(((m_nNoteFlags & 0x07) << 1) | 0x10);
+            WORD flags = static_cast<WORD>(((m_nNoteFlags & 0x07) << 1) | 0x10 | (attachments ? 1 : 0));
             if (m_dwFlagsD & FD_OLD_NOTE_BIT)
                 flags |= 0x80;
             if (Bit(m_nNoteFlags, 4))
@@ -119,6 +170,8 @@ void CDocData::Serialize(CArchive& ar)
                 flags |= 0x200;
             ar << flags;
         }
+        if (attachments)
+            m_Attachments.Serialize(ar);
     } else {
         if (v < 74) {
             WORD caret = 0;
@@ -160,8 +213,9 @@ void CDocData::Serialize(CArchive& ar)
             m_nNoteFlags = note;
             m_dwFlagsD = Bit(flags, 7) ? (m_dwFlagsD | FD_OLD_NOTE_BIT) : (m_dwFlagsD & ~FD_OLD_NOTE_BIT);
         }
+        m_Attachments.RemoveAll();
         if (attachments)
-            RaiseUnreadablePart("attachment list", "CDocData::Serialize");
+            m_Attachments.Serialize(ar);
     }
     if (((m_nNoteFlags >> 1) & 3) == 0)
         m_nNoteFlags |= 0x02;
@@ -193,6 +247,32 @@ HRESULT CDocData::ConvertOut(CQBX& doc, CElement* pNode)
     // commands are ASCII and survive the decoding.
     rtf_shift::COldToRTF toRtf;
     toRtf.SetCodePage(rtf_shift::old_note::kUtf8CodePage);
+    // The attachments the text refers to, in the text's order; files are
+    // shown in the RTF, the others are not.
+    std::vector<CAttachment*> referred;
+    toRtf.SetAttachmentFilter([this, &referred](std::string_view cmd, rtf_shift::AttachmentInfo& info) {
+        info.nKind = 0;
+        info.sData.clear();
+        const int id = rtf_shift::CAttachmentCmd::ParseId(cmd);
+        CAttachment* pAttach = id > 0 ? m_Attachments.FindAttachment(static_cast<DWORD>(id)) : nullptr;
+        if (!pAttach) {
+            QBX_ASSERT(pAttach != nullptr);
+            return false;
+        }
+        pAttach->m_nTextPosition = info.nPosition;
+        referred.push_back(pAttach);
+        info.nKind = 12;
+        CFileAttachment* pFile = pAttach->GetFileAttachment();
+        if (!pFile)
+            return false;
+        if (!pFile->GetStream(false))
+            return false;
+        const std::vector<BYTE> bytes = pFile->GetBytes();
+        info.sData.assign(bytes.begin(), bytes.end());
+        info.sName = pFile->m_strFileName;
+        info.nKind = pFile->m_bViewAsImage ? 1 : 11;
+        return true;
+    });
     hr = toRtf.Convert(StoredBytesToUtf8(GetText()), nullptr);
     if (FAILED(hr)) {
         QBX_CONVLOG("Failed CDocData::ConvertOutNoteData");
@@ -205,8 +285,11 @@ HRESULT CDocData::ConvertOut(CQBX& doc, CElement* pNode)
     data.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), plain, false, true);
     data.SetPlainText(plain);
     pNote->SetFormReply(Bit(m_nNoteFlags, 4));
-    QBX_CONVLOG("Finished CDocData::ConvertOutNoteData");
-    return S_OK;
+    QBX_CONVLOG("Converting attachments...");
+    hr = ConvertAttachmentsOut(doc, *pNote, referred);
+    QBX_CONVLOG((SUCCEEDED(hr) ? "OK" : "Failed"));
+    QBX_CONVLOG((SUCCEEDED(hr) ? "Finished CDocData::ConvertOutNoteData" : "Failed CDocData::ConvertOutNoteData"));
+    return hr;
 }
 
 HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
@@ -223,7 +306,12 @@ HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
     auto blank = [](char c) {
         return (c == kBegin || c == kCommandEnd || c == kCommentSplit || c == kEnd || c == '\0') ? ' ' : c;
     };
-    const CMsgData& data = pNote->GetData();
+    CMsgData& data = pNote->GetData();
+    std::vector<const CTXAttachment*> objects;
+    for (CTXAttachments::Itr it(&data.GetAttachments()); it.IsValid(); it.Next())
+        objects.push_back(it.Current());
+    m_Attachments.RemoveAll();
+    m_Attachments.ConvertIn(objects);
     if (data.GetType() == CMsgData::MDT_RTF && !data.IsEmpty()) {
         CRowBytes bytes;
         data.GetBuffer(bytes);
@@ -234,6 +322,8 @@ HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
         std::string old(rtf.size() + 1, '\0');
         bool done = false;
         old.resize(import.Read(old.data(), old.size(), done));
+        // The attachment commands are made again from the embedded objects.
+        old = WithoutAttachmentCommands(old);
         if (!old.empty())
             SetStoredText(old);
     } else {
@@ -243,6 +333,12 @@ HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
         SetText(text);
     }
     m_CaretPos = 0;
+    for (CContained* pItem : m_Attachments.GetItems()) {
+        if (!dynamic_cast<CFileAttachment*>(pItem))
+            continue;
+        QBX_ASSERT(pItem->m_dwID > 0 && pItem->m_dwID <= 99);
+        InsertAtCaret(rtf_shift::CAttachmentCmd::Make(static_cast<int>(pItem->m_dwID)));
+    }
     m_nNoteFlags = static_cast<BYTE>(pNote->IsFormReply() ? (m_nNoteFlags | 0x10) : (m_nNoteFlags & ~0x10));
     QBX_CONVLOG("CDocData::ConvertIn Ok");
     return S_OK;

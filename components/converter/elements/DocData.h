@@ -3,8 +3,10 @@
 // line ends, ended by one 0x17), with its record and its conversion into a
 // current note and back. The text reaches the current note as RTF (fonts,
 // colours and comments carried, the commands kept in it so that an export
-// gives them back) with its plain text; a note record with attachments
-// makes the read fail clearly. Runs on the converting thread.
+// gives them back) with its plain text; the attachments its text refers to
+// become embedded files and "Attachments" topics (Attachments.h), and an
+// export lists the note's embedded files again. Runs on the converting
+// thread.
 //
 // The note's part of the record (after the item base's):
 //
@@ -16,8 +18,13 @@
 // | below 45 | one byte, skipped (reading)             | 1     |
 // | below 49 | note flags byte                         | 1     |
 // | from 49  | note flags word (bit 4 always set)      | 2     |
+// | flagged  | the attachment list (a container)       | var   |
+//
+// The attachment list follows when bit 0 of the flags says so (from 36;
+// never for an external item) and is written when it is not empty.
 #pragma once
 
+#include "components/converter/elements/Attachments.h"
 #include "components/converter/elements/ElementData.h"
 
 namespace old_qb {
@@ -57,6 +64,12 @@ public:
     HRESULT ConvertIn(CQBX& doc, CNode* pNode) override;
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
 
+    // Inserts the text at the caret (leading layout and print commands of
+    // the text left out, the caret moved over those that start there); the
+    // caret stays in front of what was inserted.
+    void InsertAtCaret(const CString& text);
+    CNoteAttachmentList& GetAttachmentList() { return m_Attachments; }
+
     LONG m_CaretPos = 0;
     // Note flags: bit 0 form, bits 1-2 a value never 0, bit 3 kept from the
     // record, bit 4 form reply, bit 5 kept.
@@ -64,6 +77,7 @@ public:
 
 private:
     CString m_strText = CString(1, kEnd);
+    CNoteAttachmentList m_Attachments;
 };
 
 }  // namespace old_qb

@@ -1,0 +1,249 @@
+// The attachments of old notes: file attachments at the versions where
+// their record changes become embedded files whose bytes python3-olefile
+// reads back from the new data file; element attachments become items
+// under an "Attachments" topic; OLE attachments fail the read clearly; a
+// linked file is read only inside the old file's folder; notes written
+// again carry their files.
+#include "components/converter/tests/converter_support.h"
+
+#include "components/converter/elements/Attachments.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/texts/TXAttachment.h"
+#include "corestore/tree/Element.h"
+#include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using convtest::CImport;
+
+std::string RootRecipe(int version, const std::string& children)
+{
+    return "{\"version\": " + std::to_string(version) + ", \"root\": {\"caption\": \"R\", \"children\": [" +
+           children + "]}}";
+}
+
+// The note, loaded again (the import frees what it saved).
+CNoteNode* NoteAt(CImport& import, int index)
+{
+    auto* pNote = dynamic_cast<CNoteNode*>(import.File().GetFileItem()->GetNode(index, 0));
+    if (pNote)
+        pNote->MakeSureLoaded();
+    return pNote;
+}
+
+// Every stream below the data file's "Attachments" storage as "name hex",
+// as olefile reads them.
+std::vector<std::string> AttachmentStreams(const std::string& path)
+{
+    std::string output;
+    int rc = testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                      "import sys, olefile\n"
+                                      "ole = olefile.OleFileIO(sys.argv[1])\n"
+                                      "for e in ole.listdir(streams=True, storages=False):\n"
+                                      "    if e[0] == 'Attachments':\n"
+                                      "        print(e[-1], ole.openstream(e).read().hex())\n",
+                                      path},
+                                     &output);
+    EXPECT_EQ(rc, 0) << output;
+    return testsupport::SplitLines(output);
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+struct FileRow {
+    std::string name;
+    int version;
+    // Extra fields of the file attachment (JSON, each with its comma).
+    std::string extra;
+    bool viewAsImage;
+};
+
+class OldFileAttachment : public ::testing::TestWithParam<FileRow> {};
+
+// The bytes hold a zero, the old format's command bytes and the end byte.
+const std::string kBytes("head\x00\x01\x02\x17\xff tail", 13);
+
+TEST_P(OldFileAttachment, BecomesAnEmbeddedFileWithItsBytesAndGoesOutAgain)
+{
+    const FileRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("oldattach");
+    const std::string note = R"({"kind": "note", "caption": "n", "text": "see \u0001A01\u0002 end", "attachments": [
+        {"kind": "file", "id": 1, "name": "REPORT.TXT", "display": "Report.txt", "data_hex": ")" +
+                             Hex(kBytes) + "\"" + row.extra + "}]}";
+    convtest::BuildOldFile(RootRecipe(row.version, note), folder + "/old.wd2");
+
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CNoteNode* pNote = NoteAt(import, 0);
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(CNoteNode::UniformLineEnds(pNote->GetPlainText(), "\n"), "see  end");
+    CTXAttachments& objects = pNote->GetAttachments();
+    ASSERT_EQ(objects.Count(), 1);
+    EXPECT_EQ(objects.GetAt(0)->GetType(), CTXAttachment::ATT_FILE);
+    // The embedded object keeps the file's name (the text's objects hold no
+    // display name of their own).
+    EXPECT_EQ(objects.GetAt(0)->GetFileName(), "REPORT.TXT");
+    EXPECT_EQ(objects.GetAt(0)->GetViewAsImage(), row.viewAsImage);
+    EXPECT_EQ(AttachmentStreams(folder + "/new.wd3"),
+              std::vector<std::string>{CTXAttachment::Lower(objects.GetAt(0)->GetFileName()) + " " + Hex(kBytes)});
+
+    // Written at 93 the note lists the file with its bytes again.
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
+    EXPECT_NE(dump.find("\"data_hex\": \"" + Hex(kBytes) + "\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"name\": \"REPORT.TXT\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"text\": \"\\u0001A01\\u0002see  end\""), std::string::npos) << dump;
+}
+
+// The record changes at 54 (view-size flag), 66 (flags word), 74 (the
+// collection), 80 (linked path), 82 (content ID) and 88 (a size after
+// flag bit 5).
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldFileAttachment,
+    ::testing::Values(FileRow{"V53", 53, "", false}, FileRow{"V54", 54, R"(, "view": [30, 40])", false},
+                      FileRow{"V65", 65, "", false}, FileRow{"V66Image", 66, R"(, "image": true)", true},
+                      FileRow{"V73", 73, "", false}, FileRow{"V74", 74, "", false},
+                      FileRow{"V79", 79, "", false}, FileRow{"V80", 80, "", false},
+                      FileRow{"V81", 81, R"(, "skipped_hex": "aabbcc")", false},
+                      FileRow{"V82", 82, R"(, "cid": "part1@old")", false},
+                      FileRow{"V88Size", 88, R"(, "size": [300, 200], "image": true)", true},
+                      FileRow{"V93", 93, R"(, "cid": "x", "view": [10, 10])", false}),
+    RowName<FileRow>);
+
+TEST(OldElementAttachment, ATopicWithTwoChildrenComesUnderAnAttachmentsTopic)
+{
+    const std::string folder = testsupport::MakeTempFolder("oldattach");
+    const std::string note = R"({"kind": "note", "caption": "n", "text": "a \u0001A01\u0002 b \u0001A02\u0002 c",
+        "attachments": [{"kind": "file", "id": 1, "name": "a.bin", "data": "file bytes"},
+        {"kind": "element", "id": 2, "item": {"kind": "topic", "caption": "Carried", "children": [
+            {"kind": "note", "caption": "first", "text": "one"}, {"kind": "note", "caption": "second",
+             "text": "two"}]}}]})";
+    for (int version : {79, 93}) {
+        SCOPED_TRACE(version);
+        convtest::BuildOldFile(RootRecipe(version, note), folder + "/old.wd2");
+        CImport import;
+        ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+        EXPECT_EQ(import.Tree(), "note n\n| a  b  c\ntopic Attachments\n  topic Carried\n    note first\n    | one\n"
+                                 "    note second\n    | two\n");
+        ASSERT_NE(NoteAt(import, 0), nullptr);
+        EXPECT_EQ(NoteAt(import, 0)->GetAttachments().Count(), 1);
+        EXPECT_EQ(AttachmentStreams(folder + "/new.wd3"), std::vector<std::string>{"a.bin " + Hex("file bytes")});
+        ::unlink((folder + "/new.wd3").c_str());
+        ::unlink((folder + "/new.wd3.bak").c_str());
+    }
+}
+
+TEST(OldElementAttachment, NotReferredFromTheTextIsNotConverted)
+{
+    const std::string folder = testsupport::MakeTempFolder("oldattach");
+    const std::string note = R"({"kind": "note", "caption": "n", "text": "none \u0001A07\u0002 here",
+        "attachments": [{"kind": "element", "id": 2, "item": {"kind": "note", "caption": "x", "text": "y"}}]})";
+    convtest::BuildOldFile(RootRecipe(93, note), folder + "/old.wd2");
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    EXPECT_EQ(import.Tree(), "note n\n| none  here\n");
+}
+
+TEST(OldOleAttachment, FailsTheReadClearly)
+{
+    const std::string folder = testsupport::MakeTempFolder("oldattach");
+    const std::string note = R"({"kind": "note", "caption": "n", "text": "\u0001A01\u0002",
+        "attachments": [{"kind": "ole", "id": 1, "hex": "00000000"}]})";
+    convtest::BuildOldFile(RootRecipe(93, note), folder + "/old.wd2");
+    const std::uint64_t logStart = convtest::LogSize();
+    CImport import;
+    EXPECT_NE(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK);
+    EXPECT_NE(convtest::LogSince(logStart).find("Unreadable part OLE attachment in COleAttachment::Serialize"),
+              std::string::npos);
+}
+
+struct LinkRow {
+    std::string name;
+    // Where the linked file lies: "inside", "outside", "link" (a symbolic
+    // link inside to a file outside), "missing".
+    std::string where;
+    bool embedded;
+};
+
+class OldLinkedFile : public ::testing::TestWithParam<LinkRow> {};
+
+TEST_P(OldLinkedFile, IsReadOnlyInsideTheOldFilesFolder)
+{
+    const LinkRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("oldlinked");
+    const std::string elsewhere = testsupport::MakeTempFolder("elsewhere");
+    testsupport::WriteFile(folder + "/inside.txt", "inside bytes");
+    testsupport::WriteFile(elsewhere + "/secret.txt", "not to be read");
+    std::string linked;
+    if (row.where == "inside") {
+        linked = "inside.txt";
+    } else if (row.where == "outside") {
+        linked = elsewhere + "/secret.txt";
+    } else if (row.where == "link") {
+        ASSERT_EQ(::symlink((elsewhere + "/secret.txt").c_str(), (folder + "/link.txt").c_str()), 0);
+        linked = "link.txt";
+    } else {
+        linked = "missing.txt";
+    }
+    const std::string note = R"({"kind": "note", "caption": "n", "text": "\u0001A01\u0002", "attachments": [
+        {"kind": "file", "id": 1, "name": "f.txt", "linked": ")" + linked + "\"}]}";
+    convtest::BuildOldFile(RootRecipe(93, note), folder + "/old.wd2");
+    const std::uint64_t logStart = convtest::LogSize();
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CNoteNode* pNote = NoteAt(import, 0);
+    ASSERT_NE(pNote, nullptr);
+    const std::vector<std::string> streams = AttachmentStreams(folder + "/new.wd3");
+    if (row.embedded) {
+        EXPECT_EQ(streams, std::vector<std::string>{"f.txt " + Hex("inside bytes")});
+    } else {
+        EXPECT_EQ(pNote->GetAttachments().Count(), 0);
+        EXPECT_EQ(streams, std::vector<std::string>());
+        EXPECT_NE(convtest::LogSince(logStart).find("File attachment import failed!"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OldLinkedFile,
+                         ::testing::Values(LinkRow{"Inside", "inside", true}, LinkRow{"Outside", "outside", false},
+                                           LinkRow{"LinkToOutside", "link", false},
+                                           LinkRow{"Missing", "missing", false}),
+                         RowName<LinkRow>);
+
+TEST(OldFileAttachmentNames, ValidFileNamesAndDisplayNames)
+{
+    EXPECT_EQ(old_qb::CFileAttachment::MakeValidFileName("a:b?c\td\xe9.txt"), "abcd\xe9.txt");
+    old_qb::CFileAttachment upper;
+    upper.SetFileName("/x/REPORT.DOC");
+    EXPECT_EQ(upper.m_strFileName, "REPORT.DOC");
+    EXPECT_EQ(upper.m_strDisplayName, "Report.doc");
+    old_qb::CFileAttachment mixed;
+    mixed.SetFileName("/x/READme.TXT");
+    EXPECT_EQ(mixed.m_strDisplayName, "READme.TXT");
+    old_qb::CFileAttachment empty;
+    ASSERT_TRUE(empty.LoadFromFile("zero.bin", reinterpret_cast<const BYTE*>(""), 0));
+    EXPECT_EQ(empty.GetObjectSize(), 0u);
+    EXPECT_TRUE(empty.GetBytes().empty());
+    EXPECT_EQ(empty.m_nKind, 1);
+}
+
+}  // namespace
