@@ -1,6 +1,6 @@
 #include "components/converter/ConverterParameters.h"
 
-#include "components/converter/elements/Containers.h"
+#include "components/converter/elements/Attachments.h"
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 

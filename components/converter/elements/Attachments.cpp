@@ -497,7 +497,7 @@ void COleAttachment::Serialize(CArchive&)
 
 // ---- Lists and the note's conversion ------------------------------------------------------
 
-void CNoteAttachmentList::ConvertIn(const std::vector<const CTXAttachment*>& objects)
+void CAttachmentList::ConvertIn(const std::vector<const CTXAttachment*>& objects)
 {
     QBX_CONVLOG("CAttachmentList::ConvertIn");
     for (std::size_t i = 0; i < objects.size(); ++i) {

@@ -169,10 +169,11 @@ public:
     bool IsShowAsPicture() const override { return true; }
 };
 
-// A note's attachment list: it owns its attachments.
-class CNoteAttachmentList : public CStgContainer {
+// A note's attachment list, and the conversion's list of the items' own
+// files: it owns its attachments.
+class CAttachmentList : public CStgContainer {
 public:
-    ~CNoteAttachmentList() override { RemoveAll(); }
+    ~CAttachmentList() override { RemoveAll(); }
     bool IsEmpty() const { return m_items.empty(); }
     CAttachment* FindAttachment(DWORD id) const { return dynamic_cast<CAttachment*>(FindByID(id)); }
     // One file attachment per embedded object of the text, numbered from 1

@@ -3,6 +3,7 @@
 #include "components/converter/ConverterLog.h"
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/QuillboxArchive.h"
+#include "components/converter/elements/AttachmentData.h"
 #include "components/converter/elements/DividerData.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
@@ -411,6 +412,8 @@ CElementData* CreateElement(BYTE code)
         return new CFileData;
     case ET_DIVIDER:
         return new CDividerData;
+    case ET_ATTACHMENT:
+        return new CAttachmentData;
     case ET_PALM_PILOT_FILE:
         return new CPalmPilotFileData;
     default:
@@ -431,6 +434,8 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CDocData;
     case NT_DIVIDER:
         return new CDividerData;
+    case NT_ATTACHMENT:
+        return new CAttachmentData;
     case NT_FILE:
         if (GetConverterParameters().ConvertMgr.m_bExportNestedFiles)
             return new CFileData;

@@ -36,6 +36,7 @@ enum EElementType {
     ET_TOPIC = 2,
     ET_CALENDAR = 3,
     ET_FILE = 4,
+    ET_ATTACHMENT = 30,
     ET_DIVIDER = 45,
     ET_PALM_PILOT_FILE = 62,
 };

@@ -114,10 +114,6 @@ private:
     IStorage* m_lpStg = nullptr;
 };
 
-// The conversion's attachment container (the items are filled in by the
-// attachment classes).
-class CAttachmentList : public CStgContainer {};
-
 // A storage blob into a storage on movable global memory (opened read-write
 // and exclusive); its lock bytes to *lockBytes when asked. The byte count.
 DWORD LoadStorageFromArchive(CArchive& ar, IStorage** storage, ILockBytes** lockBytes);

@@ -68,7 +68,7 @@ public:
     // the text left out, the caret moved over those that start there); the
     // caret stays in front of what was inserted.
     void InsertAtCaret(const CString& text);
-    CNoteAttachmentList& GetAttachmentList() { return m_Attachments; }
+    CAttachmentList& GetAttachmentList() { return m_Attachments; }
 
     LONG m_CaretPos = 0;
     // Note flags: bit 0 form, bits 1-2 a value never 0, bit 3 kept from the
@@ -77,7 +77,7 @@ public:
 
 private:
     CString m_strText = CString(1, kEnd);
-    CNoteAttachmentList m_Attachments;
+    CAttachmentList m_Attachments;
 };
 
 }  // namespace old_qb

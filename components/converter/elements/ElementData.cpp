@@ -3,6 +3,7 @@
 #include "components/converter/ConverterHelpers.h"
 #include "components/converter/ConverterLog.h"
 #include "components/converter/ConverterParameters.h"
+#include "components/converter/elements/Attachments.h"
 #include "components/converter/elements/CollectionData.h"
 #include "components/converter/elements/ElemTickler.h"
 #include "components/converter/elements/PalmData.h"
@@ -249,6 +250,9 @@ void CElementData::Store(CArchive& ar)
         w |= 0x0200;
     if (m_dwRefNumber != 0)
         w |= 0x0400;
+    CFileAttachment* pAttach = GetAttachment();
+    if (pAttach)
+        w |= 0x0008;
     if (params.FileWideFlag)
         w |= 0x2000;
     Assign<DWORD>(m_dwFlagsC, FC_LINK_ID, m_dwLinkID != 0);
@@ -272,6 +276,55 @@ void CElementData::Store(CArchive& ar)
         ar << m_dwRefNumber;
     if (m_dwFlagsC & FC_EXTERNAL_PART)
         ar << m_strExternalFile << m_byExternalKind;
+    if (w & 0x0008)
+        pAttach->Serialize(ar);
+}
+
+CFileAttachment* CElementData::GetAttachment() const
+{
+    if (m_nAttachmentID == -1)
+        return nullptr;
+    CConverterParameters* params = GetConverterParametersRaw();
+    if (!params)
+        return nullptr;
+    CAttachment* pAttach = params->GetElementDataAttachmentList().FindAttachment(static_cast<DWORD>(m_nAttachmentID));
+    return pAttach ? pAttach->GetFileAttachment() : nullptr;
+}
+
+LONG CElementData::NewAttachmentID()
+{
+    // Positive, and taken by no attachment of the conversion's list.
+    static std::mt19937 generator(std::random_device{}());
+    std::uniform_int_distribution<LONG> pick(1, 0x7FFFFFFF);
+    CAttachmentList& list = GetConverterParameters().GetElementDataAttachmentList();
+    LONG id = 0;
+    do
+        id = pick(generator);
+    while (list.FindByID(static_cast<DWORD>(id)));
+    return id;
+}
+
+CFileAttachment* CElementData::NewOwnAttachment()
+{
+    auto* pAttach = new CSelectorFileAttachment(&GetConverterParameters().GetElementDataAttachmentList(), this);
+    pAttach->m_dwID = static_cast<DWORD>(NewAttachmentID());
+    m_nAttachmentID = static_cast<LONG>(pAttach->m_dwID);
+    return pAttach;
+}
+
+void CElementData::ReadOwnAttachment(CArchive& ar)
+{
+    CFileAttachment* pAttach = NewOwnAttachment();
+    const DWORD drawn = pAttach->m_dwID;
+    pAttach->Serialize(ar);
+    // The record's identifier stays when no other file of the list has it,
+    // so that a file written again is written the same.
+    const DWORD stored = pAttach->m_dwID;
+    pAttach->m_dwID = 0;
+    CAttachmentList& list = GetConverterParameters().GetElementDataAttachmentList();
+    const bool free = stored > 0 && stored <= 0x7FFFFFFFu && !list.FindByID(stored);
+    pAttach->m_dwID = free ? stored : drawn;
+    m_nAttachmentID = static_cast<LONG>(pAttach->m_dwID);
 }
 
 void CElementData::LoadCurrent(CArchive& ar, int v)
@@ -351,7 +404,7 @@ void CElementData::LoadCurrent(CArchive& ar, int v)
     if (Bit(w, 2))
         RaiseUnreadablePart("context identifiers", "CElementData::Serialize");
     if (Bit(w, 3))
-        RaiseUnreadablePart("attachment", "CElementData::Serialize");
+        ReadOwnAttachment(ar);
 }
 
 void CElementData::LoadBelow49(CArchive& ar, int v)
@@ -552,8 +605,10 @@ void CElementData::LoadCommonTail(CArchive& ar, int v, DWORD d2, BYTE b3)
         RaiseUnreadablePart("context identifiers", "CElementData::Serialize");
     if (v >= 88) {
         Assign<DWORD>(m_dwFlagsB, FB_BOOKMARKED, Bit(d2, 10));
-        if (Bit(d2, 16))
-            RaiseUnreadablePart("attachment", "CElementData::Serialize");
+        if (Bit(d2, 16)) {
+            QBX_ASSERT(FALSE);
+            ReadOwnAttachment(ar);
+        }
     }
 }
 

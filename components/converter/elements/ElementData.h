@@ -3,7 +3,7 @@
 // archive. Reading accepts every archive version (the three layouts: below
 // 49, 49 to 89, from 90); writing writes version 93. Parts of the record
 // that this model does not hold yet (contexts, context identifiers,
-// recycle information, synchronisation records, attachments) and parts of
+// recycle information, synchronisation records) and parts of
 // unknown length make the read fail clearly (CArchiveException) instead of
 // misreading what follows. Runs on the converting thread, whose conversion
 // parameters give the archive version in force.
@@ -27,6 +27,7 @@
 // | reference number            | 4     | W bit 10                |
 // | number                      | 4     | W bit 15                |
 // | external file, kind         | var   | C bit 3                 |
+// | the item's own file         | var   | W bit 3 (Attachments.h) |
 // | Palm preferences            | 36    | W bit 6 (read, dropped) |
 #pragma once
 
@@ -48,6 +49,7 @@ namespace old_qb {
 
 class CCollectionData;
 class CElemTickler;
+class CFileAttachment;
 class CQuillboxArchive;
 
 using CString = std::string;
@@ -164,6 +166,11 @@ public:
     // The GUID, made first when it is nil.
     const GUID& GetUUID();
     const RECT& GetWindowRect() const { return m_rcWindow; }
+    // The item's own file on the conversion's attachment list, or null.
+    CFileAttachment* GetAttachment() const;
+    // A new file of the item's own on the conversion's list, under a new
+    // identifier that becomes the item's.
+    CFileAttachment* NewOwnAttachment();
 
     // The version in force for this direction: the one being read, or the
     // one being written.
@@ -211,6 +218,9 @@ protected:
     void LoadCommonTail(CArchive& ar, int v, DWORD d2, BYTE b3);
     // The alarm's archive object.
     void ReadTickler(CArchive& ar);
+    // The item's own file: its record read into a new file on the list.
+    void ReadOwnAttachment(CArchive& ar);
+    static LONG NewAttachmentID();
     // The rectangle the old program could not place.
     void CheckWindowRect();
 };

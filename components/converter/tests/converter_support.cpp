@@ -216,6 +216,8 @@ std::string TreeOfItem(const CElement& item, int depth)
             }
         } else if (child->GetNodeType() == NT_DIVIDER) {
             out += indent + "divider " + child->GetCaption() + "\n";
+        } else if (child->GetNodeType() == NT_ATTACHMENT) {
+            out += indent + "attachment " + child->GetCaption() + "\n";
         } else {
             out += indent + "topic " + child->GetCaption() + "\n";
         }

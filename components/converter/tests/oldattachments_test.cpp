@@ -7,6 +7,7 @@
 #include "components/converter/tests/converter_support.h"
 
 #include "components/converter/elements/Attachments.h"
+#include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/texts/TXAttachment.h"
@@ -228,6 +229,60 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldLinkedFile,
                                            LinkRow{"LinkToOutside", "link", false},
                                            LinkRow{"Missing", "missing", false}),
                          RowName<LinkRow>);
+
+struct ItemRow {
+    std::string name;
+    int version;
+    bool withFile;
+};
+
+class OldAttachmentItem : public ::testing::TestWithParam<ItemRow> {};
+
+TEST_P(OldAttachmentItem, BecomesAnAttachmentWithItsFileAndGoesOutAgain)
+{
+    const ItemRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("olditem");
+    std::string item = R"({"kind": "attachment", "caption": "Beleg", "page": "p.htm")";
+    if (row.withFile)
+        item += R"(, "file": {"id": 7, "name": "SCAN.PNG", "display": "Scan.png", "image": true, "data_hex": ")" +
+                Hex(kBytes) + "\"}";
+    item += "}";
+    const std::string recipe = RootRecipe(row.version, item);
+    convtest::BuildOldFile(recipe, folder + "/old.wd2");
+
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    EXPECT_EQ(import.Tree(), convtest::TreeOfRecipe(recipe));
+    auto* pItem = dynamic_cast<CAttachmentNode*>(import.File().GetFileItem()->GetNode(0, 0));
+    ASSERT_NE(pItem, nullptr);
+    pItem->MakeSureLoaded();
+    if (!row.withFile) {
+        EXPECT_TRUE(pItem->GetBytes().empty());
+        EXPECT_EQ(pItem->GetFileName(), "");
+        return;
+    }
+    EXPECT_EQ(pItem->GetFileName(), "SCAN.PNG");
+    EXPECT_EQ(pItem->GetDisplayName(), "Scan.png");
+    EXPECT_EQ(std::string(pItem->GetBytes().begin(), pItem->GetBytes().end()), kBytes);
+
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    EXPECT_EQ(convtest::TreeOfOldFile(folder + "/out.wd2"), import.Tree());
+    const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
+    EXPECT_NE(dump.find("\"data_hex\": \"" + Hex(kBytes) + "\", \"display\": \"Scan.png\", \"name\": \"SCAN.PNG\""),
+              std::string::npos)
+        << dump;
+}
+
+// Below 88 the item's record carries the file after a flag byte; from 88
+// the item base does (D2 bit 16 below 90, presence bit 3 from 90).
+INSTANTIATE_TEST_SUITE_P(Rows, OldAttachmentItem,
+                         ::testing::Values(ItemRow{"V79", 79, true}, ItemRow{"V82", 82, true},
+                                           ItemRow{"V87NoFile", 87, false}, ItemRow{"V87", 87, true},
+                                           ItemRow{"V88", 88, true}, ItemRow{"V89", 89, true},
+                                           ItemRow{"V90", 90, true}, ItemRow{"V93", 93, true},
+                                           ItemRow{"V93NoFile", 93, false}),
+                         RowName<ItemRow>);
 
 TEST(OldFileAttachmentNames, ValidFileNamesAndDisplayNames)
 {
