@@ -8,6 +8,7 @@
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
 #include "components/converter/elements/PalmData.h"
+#include "components/converter/elements/ShortcutData.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
@@ -414,6 +415,10 @@ CElementData* CreateElement(BYTE code)
         return new CDividerData;
     case ET_ATTACHMENT:
         return new CAttachmentData;
+    case ET_SHORTCUT:
+        return new CShortcutData;
+    case ET_SORTING_BIN:
+        return new CSortingBin;
     case ET_PALM_PILOT_FILE:
         return new CPalmPilotFileData;
     default:

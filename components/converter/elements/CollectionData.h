@@ -36,8 +36,10 @@ enum EElementType {
     ET_TOPIC = 2,
     ET_CALENDAR = 3,
     ET_FILE = 4,
+    ET_SHORTCUT = 7,
     ET_ATTACHMENT = 30,
     ET_DIVIDER = 45,
+    ET_SORTING_BIN = 59,
     ET_PALM_PILOT_FILE = 62,
 };
 

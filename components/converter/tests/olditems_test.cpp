@@ -5,8 +5,10 @@
 // notes' texts with their commands.
 #include "components/converter/tests/converter_support.h"
 
+#include "components/converter/ConverterParameters.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/ElemTickler.h"
+#include "components/converter/elements/ShortcutData.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -14,6 +16,7 @@
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/OurColor.h"
+#include "platform/mfcfile/afxfile.h"
 #include "platform/rtfshift/oldnote.h"
 #include "platform/rtfshift/rtfshift.h"
 #include "tests/support/rows.h"
@@ -476,5 +479,64 @@ INSTANTIATE_TEST_SUITE_P(
         NoteTextRow{"CommentWithShownText", "see \x01" "CLx" "hidden\x03" "shown\x02 end", "see shown end"},
         NoteTextRow{"CommentOfTypeN", "see \x01" "CNx" "itself\x02 end", "see itself end"}),
     RowName<NoteTextRow>);
+
+struct SmallKindRow {
+    std::string name;
+    int version;
+};
+
+class OldShortcutAndSortingBin : public ::testing::TestWithParam<SmallKindRow> {};
+
+// A note after each proves the records were read to their ends.
+TEST_P(OldShortcutAndSortingBin, BecomeTopicsAndTheShortcutIsUnsupported)
+{
+    const SmallKindRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("smallkinds");
+    convtest::BuildOldFile(RootRecipe(row.version, R"({"kind": "shortcut", "caption": "Editor", "path": "C:\\bin\\ed.exe",
+        "value": 5}, {"kind": "note", "caption": "after", "text": "t"},
+        {"kind": "sortingbin", "caption": "Bin", "children": [{"kind": "note", "caption": "in", "text": "x"}]},
+        {"kind": "note", "caption": "last", "text": "z"})"),
+                           folder + "/old.wd2");
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    const std::string tree = "topic Unsupported shortcut\nnote after\n| t\ntopic Bin\n  note in\n  | x\nnote last\n| z\n";
+    EXPECT_EQ(import.Tree(), tree);
+
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    EXPECT_EQ(convtest::TreeOfOldFile(folder + "/out.wd2"), tree);
+}
+
+// The shortcut's two words come from 75; below 90 both kinds come by their
+// class tags.
+INSTANTIATE_TEST_SUITE_P(Rows, OldShortcutAndSortingBin,
+                         ::testing::Values(SmallKindRow{"V74", 74}, SmallKindRow{"V75", 75}, SmallKindRow{"V89", 89},
+                                           SmallKindRow{"V90", 90}, SmallKindRow{"V93", 93}),
+                         RowName<SmallKindRow>);
+
+TEST(OldSoundConfirmation, IsInTheRecordOnlyFrom88)
+{
+    CLegacyImport converter;   // publishes the parameters
+    for (int version : {87, 88}) {
+        SCOPED_TRACE(version);
+        old_qb::GetConverterParameters().WriteArchiveVersion = version;
+        old_qb::GetConverterParameters().CurrentArchiveVersion = version;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            old_qb::CSoundConfirmation sound;
+            sound.m_strSoundFile = "ding.wav";
+            sound.Serialize(ar);
+            ar.Close();
+        }
+        EXPECT_EQ(file.GetLength(), version < 88 ? 0u : 9u);
+        file.SeekToBegin();
+        CArchive in(&file, CArchive::load);
+        old_qb::CSoundConfirmation read;
+        read.m_strSoundFile = "kept";
+        read.Serialize(in);
+        EXPECT_EQ(read.m_strSoundFile, version < 88 ? "kept" : "ding.wav");
+    }
+}
 
 }  // namespace
