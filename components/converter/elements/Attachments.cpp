@@ -497,10 +497,17 @@ void COleAttachment::Serialize(CArchive&)
 
 // ---- Lists and the note's conversion ------------------------------------------------------
 
-void CAttachmentList::ConvertIn(const std::vector<const CTXAttachment*>& objects)
+std::size_t CAttachmentList::ConvertIn(const std::vector<const CTXAttachment*>& objects)
 {
     QBX_CONVLOG("CAttachmentList::ConvertIn");
+    std::size_t left = 0;
     for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (i >= kMaxNoteAttachments) {
+            // No attachment command could name it.
+            left = objects.size() - kMaxNoteAttachments;
+            QBX_CONVLOG("Embedded objects past " << kMaxNoteAttachments << " not exported: " << left);
+            break;
+        }
         if (!objects[i]) {
             QBX_ASSERT(objects[i]);
             continue;
@@ -512,6 +519,7 @@ void CAttachmentList::ConvertIn(const std::vector<const CTXAttachment*>& objects
         }
     }
     QBX_CONVLOG("CAttachmentList::ConvertIn Ok");
+    return left;
 }
 
 namespace {

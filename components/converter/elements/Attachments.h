@@ -176,9 +176,12 @@ public:
     ~CAttachmentList() override { RemoveAll(); }
     bool IsEmpty() const { return m_items.empty(); }
     CAttachment* FindAttachment(DWORD id) const { return dynamic_cast<CAttachment*>(FindByID(id)); }
+    // The most attachments a note's commands can name (01 to 99).
+    static constexpr std::size_t kMaxNoteAttachments = 99;
     // One file attachment per embedded object of the text, numbered from 1
-    // in their order; an object whose file cannot be read is left out.
-    void ConvertIn(const std::vector<const CTXAttachment*>& objects);
+    // in their order; an object whose file cannot be read is left out, and
+    // so is every object after the 99th. The number of objects left out.
+    std::size_t ConvertIn(const std::vector<const CTXAttachment*>& objects);
 };
 
 // Converts the attachments a note's text referred to, in order: files into

@@ -311,7 +311,9 @@ HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
     for (CTXAttachments::Itr it(&data.GetAttachments()); it.IsValid(); it.Next())
         objects.push_back(it.Current());
     m_Attachments.RemoveAll();
-    m_Attachments.ConvertIn(objects);
+    // What a note cannot carry is reported as a fault of the note.
+    if (m_Attachments.ConvertIn(objects) > 0)
+        GetConverterParameters().ConvertMgr.AddFault(this, CConvertMgr::PhaseConverting);
     if (data.GetType() == CMsgData::MDT_RTF && !data.IsEmpty()) {
         CRowBytes bytes;
         data.GetBuffer(bytes);

@@ -284,6 +284,41 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldAttachmentItem,
                                            ItemRow{"V93NoFile", 93, false}),
                          RowName<ItemRow>);
 
+// An old note's commands name at most 99 attachments: the rest is a fault.
+TEST(OldNoteExport, ANoteWithOver99EmbeddedFilesExports99AndReportsTheRest)
+{
+    const std::string folder = testsupport::MakeTempFolder("export99");
+    convtest::CRecordingOptions options;
+    CDataFileDocument file(&options);
+    ASSERT_EQ(file.Create(folder + "/source.wd3"), S_OK);
+    auto* pNote = dynamic_cast<CNoteNode*>(file.GetDocument().CreateNode(NT_NOTE, false));
+    ASSERT_NE(pNote, nullptr);
+    pNote->SetCaption("Viele");
+    pNote->SetText("text");
+    for (int i = 1; i <= 101; ++i) {
+        const std::string path = folder + "/f" + std::to_string(i) + ".txt";
+        testsupport::WriteFile(path, "file " + std::to_string(i));
+        pNote->GetData().GetAttachments().Add(new CTXFileAttachment(pNote, pNote->GetData().GetNextAttID(), path));
+    }
+    file.GetFileItem()->AddNode(pNote);
+
+    CLegacyImport converter;
+    ASSERT_EQ(converter.SaveFile(*file.GetFileItem(), folder + "/out.wd2", false), S_OK);
+    old_qb::CItemFaultInfoList faults;
+    converter.GetFaults(faults);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults.front().GetItemCaption(), "Viele");
+
+    const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
+    std::size_t files = 0;
+    for (std::size_t at = dump.find("\"kind\": \"file\""); at != std::string::npos;
+         at = dump.find("\"kind\": \"file\"", at + 1))
+        ++files;
+    EXPECT_EQ(files, 99u);
+    EXPECT_NE(dump.find("\"id\": 99, \"data_hex\": \"" + Hex("file 99") + "\""), std::string::npos);
+    EXPECT_EQ(dump.find(Hex("file 100")), std::string::npos);
+}
+
 TEST(OldFileAttachmentNames, ValidFileNamesAndDisplayNames)
 {
     EXPECT_EQ(old_qb::CFileAttachment::MakeValidFileName("a:b?c\td\xe9.txt"), "abcd\xe9.txt");
