@@ -1,0 +1,334 @@
+// Old cells record by record: each boundary of the record (the record
+// flags from 85, 4-byte dates from 85, lookup combos and image cells from
+// 88) written at a version and read back at it, with the byte count the
+// layout gives; the cell lists in both forms; the number text.
+#include "components/converter/ConverterParameters.h"
+#include "components/converter/LegacyImport.h"
+#include "components/converter/elements/CellProperty.h"
+#include "plaintools/NumberUtils.h"
+#include "plaintools/WinDateTime.h"
+#include "platform/mfcfile/afxfile.h"
+#include "tests/support/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using old_qb::CCellProperty;
+
+std::string Write(CObject& object, int version)
+{
+    old_qb::GetConverterParameters().WriteArchiveVersion = version;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        if (auto* pCell = dynamic_cast<CCellProperty*>(&object))
+            pCell->Serialize(ar);
+        else
+            ar.WriteObject(&object);
+        ar.Close();
+    }
+    std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
+void Read(CObject& object, std::string bytes, int version)
+{
+    old_qb::GetConverterParameters().CurrentArchiveVersion = version;
+    CMemFile file(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    object.Serialize(ar);
+}
+
+CCellProperty Typed(int type)
+{
+    CCellProperty cell;
+    cell.m_dwSwitch = CCellProperty::PS_VALUE_TYPE | CCellProperty::PS_VALUE;
+    cell.m_ValueType.m_wSwitch = CCellProperty::VT_TYPE;
+    cell.m_ValueType.m_dwPacked = static_cast<DWORD>(type);
+    return cell;
+}
+
+struct CellRow {
+    std::string name;
+    int version;
+    std::function<CCellProperty()> make;
+    std::size_t bytes;                                    // the record's length
+    std::function<void(const CCellProperty&)> check;      // of what was read
+};
+
+class OldCellRecord : public ::testing::TestWithParam<CellRow> {};
+
+TEST_P(OldCellRecord, WritesAndReadsBackAtItsVersion)
+{
+    const CellRow& row = GetParam();
+    CLegacyImport converter;   // publishes the parameters
+    CCellProperty cell = row.make();
+    const std::string bytes = Write(cell, row.version);
+    EXPECT_EQ(bytes.size(), row.bytes);
+    CCellProperty read;
+    Read(read, bytes, row.version);
+    row.check(read);
+    // Writing leaves the cell as it was.
+    EXPECT_EQ(cell.m_dwSwitch, row.make().m_dwSwitch);
+    EXPECT_EQ(cell.m_ValueType.m_wSwitch, row.make().m_ValueType.m_wSwitch);
+}
+
+std::vector<CellRow> CellRows()
+{
+    const CDate leap(2024, 2, 29);
+    return {
+        {"TextWithFormulaV84", 84,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtText);
+             c.m_strText = "abc";
+             c.m_strFormula = "=A1";
+             return c;
+         },
+         22,
+         [](const CCellProperty& c) {
+             EXPECT_EQ(c.m_strText, "abc");
+             EXPECT_EQ(c.m_strFormula, "=A1");
+             EXPECT_EQ(c.m_dwValue & CCellProperty::VW_RECORD_FLAGS, 0u);
+         }},
+        // Below 85 a date is an 8-byte time of its local midnight.
+        {"DateV84", 84,
+         [leap] {
+             CCellProperty c = Typed(CCellProperty::cpvtDate);
+             c.m_Date = leap;
+             return c;
+         },
+         23, [leap](const CCellProperty& c) { EXPECT_TRUE(c.m_Date == leap); }},
+        // From 85 a 4-byte date, and a formula that is none is made again.
+        {"DateV85", 85,
+         [leap] {
+             CCellProperty c = Typed(CCellProperty::cpvtDate);
+             c.m_Date = leap;
+             c.m_strFormula = "not a formula";
+             return c;
+         },
+         22,
+         [leap](const CCellProperty& c) {
+             EXPECT_TRUE(c.m_Date == leap);
+             EXPECT_EQ(c.m_strFormula, WinDateTime::GetDate(leap, 0));
+         }},
+        {"DateStampV93", 93,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtCommon);
+             c.m_strFormula = "@d";
+             return c;
+         },
+         22, [](const CCellProperty& c) { EXPECT_EQ(c.m_strFormula, "@d"); }},
+        {"NumberWithDelimiterV93", 93,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtNumeric);
+             c.m_ValueType.m_wSwitch |= CCellProperty::VT_DELIMITER;
+             c.m_ValueType.m_cDelimiter = ',';
+             c.m_dNumber = 1234.5;
+             c.m_strFormula = "old text";
+             return c;
+         },
+         27,
+         [](const CCellProperty& c) {
+             EXPECT_EQ(c.m_dNumber, 1234.5);
+             EXPECT_EQ(c.m_ValueType.m_cDelimiter, ',');
+             EXPECT_EQ(c.m_strFormula, "1234,5");
+         }},
+        // Number type 4: no currency symbol, whatever its bit says.
+        {"NoCurrencyUnlessTypeSixV93", 93,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtNumeric);
+             c.m_ValueType.m_wSwitch |= CCellProperty::VT_NUMBER_TYPE | CCellProperty::VT_CURRENCY;
+             c.m_ValueType.m_dwPacked |= 4u << 4;
+             c.m_ValueType.m_dwCurrencySymbol = 2;
+             c.m_dNumber = 2;
+             return c;
+         },
+         26,
+         [](const CCellProperty& c) {
+             EXPECT_EQ(c.m_ValueType.m_dwCurrencySymbol, 0u);
+             EXPECT_EQ(c.m_strFormula, "2");
+         }},
+        {"CurrencyV93", 93,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtNumeric);
+             c.m_ValueType.m_wSwitch |= CCellProperty::VT_NUMBER_TYPE | CCellProperty::VT_CURRENCY;
+             c.m_ValueType.m_dwPacked |= 6u << 4;
+             c.m_ValueType.m_dwCurrencySymbol = 3;
+             c.m_dNumber = 12.5;
+             return c;
+         },
+         28, [](const CCellProperty& c) { EXPECT_EQ(c.m_ValueType.m_dwCurrencySymbol, 3u); }},
+        {"ComboListV93", 93,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtCombo);
+             c.m_ValueType.m_wSwitch |= CCellProperty::VT_COMBO_LIST | CCellProperty::VT_COMBO_DEFAULT;
+             c.m_ValueType.m_ComboList = {"rot", "grün"};
+             c.m_ValueType.m_nComboDefault = 1;
+             c.m_nCombo = 1;
+             return c;
+         },
+         // the list's count is 16 bits (MFC's count form)
+         4 + 4 + 4 + 2 + 4 + 2 + 4 + 6 + 4 + 4,
+         [](const CCellProperty& c) {
+             EXPECT_EQ(c.m_ValueType.m_ComboList, (std::vector<std::string>{"rot", "grün"}));
+             EXPECT_EQ(c.m_ValueType.m_nComboDefault, 1);
+             EXPECT_EQ(c.m_nCombo, 1);
+             EXPECT_EQ(c.m_strFormula, "grün");
+         }},
+        // A lookup combo: only the column follows the packed word, and its
+        // value is written without the value switch.
+        {"LookupComboV93", 93,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtCombo);
+             c.m_dwSwitch = CCellProperty::PS_VALUE_TYPE;
+             c.m_ValueType.m_wSwitch |= CCellProperty::VT_LOOKUP | CCellProperty::VT_COMBO_LIST;
+             c.m_ValueType.m_ComboList = {"never written"};
+             c.m_ValueType.m_dwLookupColumn = 77;
+             c.m_dwLookupValue = 5;
+             return c;
+         },
+         26,
+         [](const CCellProperty& c) {
+             EXPECT_TRUE(c.IsLookupCombo());
+             EXPECT_EQ(c.m_ValueType.m_dwLookupColumn, 77u);
+             EXPECT_EQ(c.m_dwLookupValue, 5u);
+             EXPECT_TRUE(c.m_ValueType.m_ComboList.empty());
+         }},
+        {"LookupComboBecomesPlainV87", 87,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtCombo);
+             c.m_dwSwitch = CCellProperty::PS_VALUE_TYPE;
+             c.m_ValueType.m_wSwitch |= CCellProperty::VT_LOOKUP;
+             c.m_ValueType.m_dwLookupColumn = 77;
+             return c;
+         },
+         18,
+         [](const CCellProperty& c) {
+             EXPECT_FALSE(c.IsLookupCombo());
+             EXPECT_EQ(c.m_ValueType.m_dwLookupColumn, 0u);
+             EXPECT_EQ(c.m_ValueType.m_nComboDefault, -1);
+         }},
+        {"ImageBecomesEmptyCommonV87", 87,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtImage);
+             c.m_dwSwitch |= CCellProperty::PS_IMAGE_ZOOM;
+             c.m_nImageZoom = 150;
+             c.m_strText = "dropped";
+             return c;
+         },
+         19,
+         [](const CCellProperty& c) {
+             EXPECT_EQ(c.GetValueType(), CCellProperty::cpvtCommon);
+             EXPECT_EQ(c.m_strText, "");
+             EXPECT_EQ(c.m_strFormula, "");
+             EXPECT_EQ(c.m_dwSwitch & CCellProperty::PS_IMAGE_ZOOM, 0u);
+         }},
+        {"ImageKeepsItsZoomV88", 88,
+         [] {
+             CCellProperty c = Typed(CCellProperty::cpvtImage);
+             c.m_dwSwitch |= CCellProperty::PS_IMAGE_ZOOM;
+             c.m_nImageZoom = 150;
+             return c;
+         },
+         22,
+         [](const CCellProperty& c) {
+             EXPECT_EQ(c.GetValueType(), CCellProperty::cpvtImage);
+             EXPECT_EQ(c.m_nImageZoom, 150);
+         }},
+        {"OtherPartsV93", 93,
+         [] {
+             CCellProperty c;
+             c.m_dwSwitch = CCellProperty::PS_BACK_COLOR | CCellProperty::PS_EXTRA_TEXT |
+                            CCellProperty::PS_MAX_LENGTH | CCellProperty::PS_EXTRA_NUMBER;
+             c.m_crBack = 0x00FF8040;
+             c.m_strExtraText = "x";
+             c.m_nMaxLength = 40;
+             c.m_dwExtraNumber = 9;
+             c.m_dwValue = 0x35;
+             return c;
+         },
+         4 + 4 + 4 + 4 + 2 + 4 + 4,
+         [](const CCellProperty& c) {
+             EXPECT_EQ(c.m_crBack, 0x00FF8040u);
+             EXPECT_EQ(c.m_strExtraText, "x");
+             EXPECT_EQ(c.m_nMaxLength, 40);
+             EXPECT_EQ(c.m_dwExtraNumber, 9u);
+             EXPECT_EQ(c.m_dwValue & ~CCellProperty::VW_RECORD_FLAGS, 0x35u);
+         }},
+        {"ExtraNumberDroppedV87", 87,
+         [] {
+             CCellProperty c;
+             c.m_dwSwitch = CCellProperty::PS_EXTRA_NUMBER;
+             c.m_dwExtraNumber = 9;
+             return c;
+         },
+         12, [](const CCellProperty& c) { EXPECT_EQ(c.m_dwSwitch, 0u); }},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OldCellRecord, ::testing::ValuesIn(CellRows()), RowName<CellRow>);
+
+TEST(OldCellImage, AnImageValueInARecordFailsTheRead)
+{
+    CLegacyImport converter;
+    // Switch: type and value; value word without record flags; type 7.
+    std::string bytes("\x80\x02\x00\x00" "\x00\x00\x00\x00" "\x01\x00" "\x07\x00\x00\x00" "\x00\x00\x00\x00", 18);
+    CCellProperty cell;
+    EXPECT_THROW(Read(cell, bytes, 93), CArchiveException);
+}
+
+TEST(OldCellList, HoldsItsCellsByClassTagBelow85AndAsRecordsFrom85)
+{
+    CLegacyImport converter;
+    for (int version : {84, 85, 93}) {
+        SCOPED_TRACE(version);
+        old_qb::CCellPropertyList list;
+        list.m_Cells.push_back(Typed(CCellProperty::cpvtText));
+        list.m_Cells.back().m_strText = "eins";
+        list.m_Cells.push_back(Typed(CCellProperty::cpvtNumeric));
+        list.m_Cells.back().m_dNumber = 2.5;
+        old_qb::GetConverterParameters().WriteArchiveVersion = version;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            list.Serialize(ar);
+            ar.Close();
+        }
+        std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
+        file.SeekToBegin();
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        EXPECT_EQ(bytes[0], version >= 85 ? '\x01' : '\x00');
+        EXPECT_EQ(bytes.find("CCellProperty") != std::string::npos, version < 85);
+        old_qb::CCellPropertyList read;
+        Read(read, bytes, version);
+        ASSERT_EQ(read.m_Cells.size(), 2u);
+        EXPECT_EQ(read.m_Cells[0].m_strText, "eins");
+        EXPECT_EQ(read.m_Cells[1].m_dNumber, 2.5);
+    }
+}
+
+TEST(OldCellText, NumbersAsTheOldProgramWroteThem)
+{
+    struct Row {
+        double value;
+        char separator;
+        const char* text;
+    };
+    for (const Row& row : {Row{CCellProperty::kNoNumber, '.', ""}, Row{1234.5, '.', "1234.5"}, Row{2, '.', "2"},
+                           Row{0.123456, '.', "0.12346"}, Row{-3.25, ',', "-3,25"}, Row{1e6, ',', "1000000"}}) {
+        EXPECT_EQ(CCellProperty::NumberText(row.value, row.separator), row.text) << row.value;
+    }
+    // Without a separator of its own the system's counts (a German one here).
+    const char before = SetDecimalSeparator(',');
+    EXPECT_EQ(CCellProperty::NumberText(0.5, 0), "0,5");
+    SetDecimalSeparator(before);
+    EXPECT_EQ(CCellProperty::NumberText(0.5, '.'), "0.5");
+}
+
+}  // namespace
