@@ -5,10 +5,12 @@
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/LegacyImport.h"
 #include "components/converter/elements/CellProperty.h"
+#include "components/converter/tests/converter_support.h"
 #include "plaintools/NumberUtils.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/mfcfile/afxfile.h"
 #include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,45 @@ std::vector<CellRow> CellRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OldCellRecord, ::testing::ValuesIn(CellRows()), RowName<CellRow>);
+
+struct BuiltRow {
+    std::string name;
+    std::string recipe;   // the builder's cell (JSON)
+};
+
+class OldCellFromBuilder : public ::testing::TestWithParam<BuiltRow> {};
+
+// The builder writes a cell from the format's description; the program
+// reads it and writes the same bytes again.
+TEST_P(OldCellFromBuilder, ReadsAndWritesTheBuildersBytes)
+{
+    const BuiltRow& row = GetParam();
+    const std::string out = testsupport::MakeTempFolder("cell") + "/cell.bin";
+    convtest::RunBuilder({"cell", convtest::WriteRecipeFile(row.recipe), out});
+    const std::string built = testsupport::ReadFile(out);
+    const int version = std::stoi(row.recipe.substr(row.recipe.find(':') + 1));
+    CLegacyImport converter;
+    CCellProperty cell;
+    Read(cell, built, version);
+    EXPECT_EQ(Write(cell, version), built);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldCellFromBuilder,
+    ::testing::Values(
+        BuiltRow{"TextV84", R"({"version": 84, "switch": 640, "type": 1, "text": "Grüße", "formula": "=B2"})"},
+        BuiltRow{"TextV93", R"({"version": 93, "switch": 640, "type": 1, "text": "Grüße", "formula": "=B2"})"},
+        BuiltRow{"CheckV84", R"({"version": 84, "switch": 640, "type": 6, "value": 128})"},
+        BuiltRow{"DateV85", R"({"version": 85, "switch": 640, "type": 2, "date": [2024, 2, 29]})"},
+        BuiltRow{"NumberV93", R"({"version": 93, "switch": 640, "type": 4, "vt_switch": 4, "delimiter": ",",
+                                  "number": 1234.5})"},
+        BuiltRow{"ComboV90", R"({"version": 90, "switch": 640, "type": 5, "vt_switch": 768, "list": ["a", "b"],
+                                 "default": 1, "combo": 0})"},
+        BuiltRow{"LookupV93", R"({"version": 93, "switch": 128, "type": 5, "vt_switch": 1024, "column": 77,
+                                  "lookup": 5})"},
+        BuiltRow{"OtherPartsV88", R"({"version": 88, "switch": 16648, "value": 53, "back": 123, "extra": "x",
+                                      "max": 40, "extra_number": 9})"}),
+    RowName<BuiltRow>);
 
 TEST(OldCellImage, AnImageValueInARecordFailsTheRead)
 {
