@@ -12,6 +12,7 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Element.h"
+#include "platform/xdg/xdgdirs.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -130,6 +133,33 @@ INSTANTIATE_TEST_SUITE_P(
                       FileRow{"V88Size", 88, R"(, "size": [300, 200], "image": true)", true},
                       FileRow{"V93", 93, R"(, "cid": "x", "view": [10, 10])", false}),
     RowName<FileRow>);
+
+// The files in the private temporary folder that hold the bytes.
+int TemporariesHolding(const std::string& bytes)
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(xdg::GetPrivateTempFolder(), error)) {
+        if (entry.is_regular_file() && testsupport::ReadFile(entry.path().string()) == bytes)
+            ++count;
+    }
+    return count;
+}
+
+TEST(OldFileAttachmentTemporary, GoesWithTheConversion)
+{
+    const std::string folder = testsupport::MakeTempFolder("oldattach");
+    const std::string bytes = "the temporary copy's bytes";
+    convtest::BuildOldFile(RootRecipe(93, R"({"kind": "note", "caption": "n", "text": "\u0001A01\u0002",
+        "attachments": [{"kind": "file", "id": 1, "name": "t.txt", "data": ")" + bytes + "\"}]}"),
+                           folder + "/old.wd2");
+    {
+        CImport import;
+        ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+        EXPECT_EQ(TemporariesHolding(bytes), 1);
+    }
+    EXPECT_EQ(TemporariesHolding(bytes), 0);
+}
 
 TEST(OldElementAttachment, ATopicWithTwoChildrenComesUnderAnAttachmentsTopic)
 {
