@@ -493,6 +493,17 @@ private:
     bool AddRoot(CNodeVector& nodes, CNode* pRoot, bool bAdditional);
     // The streams of the root storage named by a number alone.
     int CountNodeStreams();
+    // The kind, the stored identifier (null when none) and the children of
+    // the node stream of that name; raises when it cannot be read.
+    bool RetreiveNodeInfoFromTheStream(const std::string& name, NODETYPE& type, CQBXID& id,
+                                       std::vector<CQBXID>& children);
+    // Rebuilds the tree of a per-node file from its node streams: streams
+    // the stream map lacks get entries, a data-file item serves as root
+    // (the data-file item itself when none loads; headerRoot then names
+    // it), and the items nobody holds go below a new topic "Recovered Data"
+    // of it. A root loaded already (pLoaded) is kept. The damage is noted;
+    // the root, or null.
+    CNode* RecoverTree(const CQBXID& headerRoot, CNode* pLoaded);
     // Counts (and notes as damage) the items the stream-name map names that
     // the load did not bring into the document.
     void CountMissingItems();

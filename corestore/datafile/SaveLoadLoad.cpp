@@ -26,6 +26,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -40,6 +41,25 @@ constexpr char16_t kTreeStream[] = u"TREE";
 constexpr int SV_1105 = 1105;
 // Node streams name at most this many children per item.
 constexpr std::int64_t kMaxChildren = 1 << 24;
+
+// The child identifiers at the offset of a node stream (none at offset 0);
+// raises when the list does not lie whole inside the stream.
+void ReadChildList(CQBXStreamHelper& sh, std::int32_t nOffset, std::vector<CQBXID>& children)
+{
+    children.clear();
+    if (nOffset == 0)
+        return;
+    if (nOffset < 0 || static_cast<std::uint64_t>(nOffset) > sh.GetSize())
+        corestore::Raise("pGuids != NULL", "The children list lies outside the node stream", kSource, __LINE__);
+    sh.Seek(static_cast<unsigned long>(nOffset));
+    std::int32_t nCount = 0;
+    sh >> nCount;
+    if (nCount < 0 || nCount > kMaxChildren || static_cast<std::uint64_t>(nCount) * 16 > sh.GetRemaining())
+        corestore::Raise("pGuids != NULL", "The children list runs past the node stream", kSource, __LINE__);
+    children.resize(static_cast<std::size_t>(nCount));
+    for (CQBXID& child : children)
+        sh >> child;
+}
 
 // Collects the items a load creates, so that a load that fails can take
 // every one of them out of the document again.
@@ -523,18 +543,225 @@ int CSaveLoad::LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxR
         }
     }
     _brtrace_("cnt %d\n", static_cast<int>(roots.size()));
-    if (roots.empty() || bRecover || bBroken) {
-        m_bCorrupted = true;
-        corestore::Raise("RecoverTree", "The data file is damaged; its items cannot be rebuilt by this version",
-                         kSource, __LINE__);
-    }
+    if (bBroken)
+        NoteDamage("its root item had lost its children");
+    if (roots.empty())
+        roots.emplace_back();
     for (const CQBXID& id : roots) {
-        if (!AddRoot(nodes, LoadNode(id, nullptr, m_bLazy, m_bFile), bAdditional)) {
+        CNode* pRoot = nullptr;
+        if (!bRecover && !bBroken && !id.IsNull()) {
+            try {
+                pRoot = LoadNode(id, nullptr, m_bLazy, m_bFile);
+            } catch (const CQBXException& e) {
+                _brtrace_("CSaveLoad::LoadMultipleNodes LoadRoot exception: %s\n", e.GetErrorMessage().c_str());
+                pRoot = nullptr;
+            }
+        }
+        if (!pRoot || m_bCorrupted) {
+            // The damage stays noted: a check reports it and the next open
+            // for writing repairs the file (keeping a copy first).
+            pRoot = RecoverTree(id, pRoot);
+            if (pRoot)
+                if (auto* pElement = dynamic_cast<CElement*>(pRoot))
+                    pElement->SetDirty(true, false, true);
+        }
+        if (!AddRoot(nodes, pRoot, bAdditional)) {
             m_bCorrupted = true;
             break;
         }
     }
     return static_cast<int>(nodes.size());
+}
+
+bool CSaveLoad::RetreiveNodeInfoFromTheStream(const std::string& name, NODETYPE& type, CQBXID& id,
+                                              std::vector<CQBXID>& children)
+{
+    type = NT_UNKNOWN;
+    id = CQBXID();
+    children.clear();
+    CQBXStreamHelper sh;
+    if (!OpenStream(Utf8ToUtf16(name).c_str(), sh))
+        corestore::Raise("pStream!=NULL", ("The node stream \"" + name + "\" cannot be opened").c_str(), kSource,
+                         __LINE__);
+    NodeStreamHeader header;
+    sh.Seek(0);
+    header.Read(sh);
+    type = header.m_nType;
+    if (header.m_nVersion >= SV_1103)
+        return true;
+    if (header.m_nVersion >= 1003) {
+        std::uint32_t nFlags = 0;
+        sh >> nFlags;
+        if (nFlags & 0x8)
+            sh >> id;
+    }
+    if (type >= 1 && type <= 59)
+        ReadChildList(sh, header.m_nChildrenOffset, children);
+    return true;
+}
+
+CNode* CSaveLoad::RecoverTree(const CQBXID& headerRoot, CNode* pLoaded)
+{
+    _brtrace_("RecoverTree\n");
+    IStorage* pStorage = ReopenedStorage();
+    CQBX* pQBX = GetQBX();
+    if (!pStorage || !pQBX)
+        return nullptr;
+    struct Found {
+        std::string name;
+        NODETYPE type = NT_UNKNOWN;
+        std::vector<CQBXID> children;
+        bool bRead = false;
+    };
+    std::map<CQBXID, Found> found;
+    int nUnnamed = 0;
+    std::vector<std::string> unreadable;
+    for (CStorageElementItr it(pStorage); it.IsValid(); it.Next()) {
+        const std::string name = it.GetName();
+        if (it.GetType() != STGTY_STREAM || name.empty() || name.size() > 10 ||
+            name.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoull(name) > CQBXStreamNameDispatcher::MaxNameNumber || std::stoull(name) == 0)
+            continue;
+        try {
+            Found info;
+            info.name = name;
+            CQBXID id = m_StreamNames.GetNodeId(name);
+            if (id.IsNull() || found.count(id)) {
+                // The stream map lost it: the stream says what it holds.
+                RetreiveNodeInfoFromTheStream(name, info.type, id, info.children);
+                info.bRead = true;
+                if (id.IsNull() || found.count(id) || !m_StreamNames.AssingName(id, name)) {
+                    id.Create();
+                    m_StreamNames.AssingName(id, name);
+                }
+                ++nUnnamed;
+            }
+            found[id] = std::move(info);
+        } catch (const CQBXException&) {
+            _brtrace_("RecoverTree catch 1\n");
+            unreadable.push_back(name);
+        }
+    }
+    std::set<CQBXID> loose;
+    std::set<CQBXID> fileRoots;
+    for (auto& [id, info] : found) {
+        if (!info.bRead) {
+            try {
+                CQBXID stored;
+                RetreiveNodeInfoFromTheStream(info.name, info.type, stored, info.children);
+                info.bRead = true;
+            } catch (const CQBXException&) {
+                _brtrace_("RecoverTree catch 2\n");
+                unreadable.push_back(info.name);
+                continue;
+            }
+        }
+        loose.insert(id);
+        if (info.type == NT_FILE)
+            fileRoots.insert(id);
+    }
+    for (const auto& [id, info] : found) {
+        for (const CQBXID& child : info.children) {
+            loose.erase(child);
+            fileRoots.erase(child);
+        }
+        // These live inside their calendars and databases only.
+        if ((info.type >= NT_CALENDAR_TOPIC && info.type <= NT_DBFIELD_LAST_RUN) || info.type == NT_DBFIELD_24 ||
+            info.type == NT_DB_RECORD)
+            loose.erase(id);
+    }
+    CQBXID preferred;
+    for (const CQBXID& id : fileRoots) {
+        if (!found[id].children.empty()) {
+            preferred = id;
+            break;
+        }
+    }
+    corestore::CEventScope reading;
+    reading.Open(pQBX, CQBEvent::ET_TREE_READ,
+                 std::make_unique<CQBEvTree>(preferred, static_cast<std::uint32_t>(found.size())));
+    CNode* pRoot = pLoaded;
+    int nReattached = 0;
+    if (pRoot) {
+        // Children whose streams the map lacked when their parent loaded
+        // join it now (at its end), with their subtrees.
+        for (const auto& [id, info] : found) {
+            CNode* pParent = FindLoaded(id);
+            if (!pParent)
+                continue;
+            for (const CQBXID& child : info.children) {
+                if (!found.count(child) || FindLoaded(child))
+                    continue;
+                try {
+                    if (LoadNode(child, pParent, true, false))
+                        ++nReattached;
+                } catch (const CQBXException&) {
+                    _brtrace_("RecoverTree catch 2\n");
+                }
+            }
+        }
+        for (const auto& [id, info] : found)
+            if (FindLoaded(id))
+                loose.erase(id);
+    }
+    if (!pRoot && !fileRoots.empty()) {
+        const CQBXID root = preferred.IsNull() ? *fileRoots.begin() : preferred;
+        loose.erase(root);
+        try {
+            pRoot = LoadNode(root, nullptr, true, m_bFile);
+        } catch (const CQBXException&) {
+            _brtrace_("RecoverTree file LoadNode fail 2\n");
+            pRoot = nullptr;
+        }
+    }
+    if (!pRoot && m_bFile && GetFileNode()) {
+        // No root stream could serve: the data-file item stands for it.
+        CQBXID root = preferred.IsNull() ? headerRoot : preferred;
+        if (root.IsNull())
+            root.Create();
+        PrepareLoadingFile(root);
+        pRoot = m_pNode;
+    }
+    int nPlaced = 0;
+    if (pRoot && !loose.empty()) {
+        try {
+            auto* pTopic = dynamic_cast<CElement*>(pQBX->CreateNode(NT_TOPIC, true));
+            corestore::RaiseUnless(pTopic != nullptr, "pTopic != nullptr", "No topic can be made", kSource);
+            pTopic->SetCaption("Recovered Data");
+            pTopic->SetTodoLevel(3);
+            pRoot->AddNode(pTopic);
+            // In the order of their stream numbers, the order they were
+            // saved in.
+            std::vector<CQBXID> order(loose.begin(), loose.end());
+            std::sort(order.begin(), order.end(), [&](const CQBXID& a, const CQBXID& b) {
+                return std::stoull(found[a].name) < std::stoull(found[b].name);
+            });
+            for (const CQBXID& id : order) {
+                if (FindLoaded(id))
+                    continue;
+                try {
+                    if (LoadNode(id, pTopic, true, false))
+                        ++nPlaced;
+                } catch (const CQBXException&) {
+                    _brtrace_("RecoverTree catch 3\n");
+                }
+            }
+        } catch (const CQBXException&) {
+            _brtrace_("RecoverTree catch 3\n");
+        }
+    }
+    reading.Close();
+    NoteDamage("its item tree was rebuilt from its node streams");
+    if (nUnnamed > 0)
+        NoteDamage(std::to_string(nUnnamed) + " of its node streams were missing from its stream map");
+    if (nReattached > 0)
+        NoteDamage(std::to_string(nReattached) + " items were put back under their items after the others");
+    if (nPlaced > 0)
+        NoteDamage(std::to_string(nPlaced) + " items that no item held were put under \"Recovered Data\"");
+    for (const std::string& name : unreadable)
+        NoteDamage("the node stream \"" + name + "\" cannot be read");
+    _brtrace_("RecoverTree End\n");
+    return pRoot;
 }
 
 CNode* CSaveLoad::LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bFileRoot)
@@ -608,20 +835,11 @@ CNode* CSaveLoad::LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bF
                 pParentElement->SetDirty(true, false, true);
     }
     std::vector<CQBXID> children;
-    if (header.m_nChildrenOffset != 0) {
-        try {
-            sh.Seek(static_cast<unsigned long>(header.m_nChildrenOffset));
-            std::int32_t nCount = 0;
-            sh >> nCount;
-            if (nCount < 0 || nCount > kMaxChildren || static_cast<std::uint64_t>(nCount) * 16 > sh.GetRemaining())
-                corestore::Raise("pGuids != NULL", "The children list runs past the node stream", kSource, __LINE__);
-            children.resize(static_cast<std::size_t>(nCount));
-            for (CQBXID& child : children)
-                sh >> child;
-        } catch (const CQBXException&) {
-            m_bCorrupted = true;
-            children.clear();
-        }
+    try {
+        ReadChildList(sh, header.m_nChildrenOffset, children);
+    } catch (const CQBXException&) {
+        m_bCorrupted = true;
+        children.clear();
     }
     sh.Reset();
     for (const CQBXID& child : children) {

@@ -10,6 +10,7 @@
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/QBXStorage.h"
 #include "corestore/kinds/TopicNode.h"
 #include "corestore/datafile/TreeSerializer.h"
 #include "corestore/datafile/ZipBlock.h"
@@ -283,6 +284,113 @@ TEST_F(DataFileTest, AConversionThatWouldLeaveItemsBehindIsNotMade)
     EXPECT_EQ(reader.GetSaveLoad().GetMissingItems(), 1);
     EXPECT_EQ(ReadFile(m_Path), before);
 }
+
+// Damage to a file of the per-node family that its node streams can mend.
+struct PerNodeDamage {
+    const char* name;
+    bool bRootLosesChildren;
+    bool bMapKeepsOnlyTheRoot;
+    const char* outline;
+    std::vector<std::string> damage;
+};
+
+class PerNodeRecovery : public DataFileTest, public ::testing::WithParamInterface<PerNodeDamage> {
+protected:
+    // The number of each node stream and the kind its header gives.
+    std::map<std::string, std::int32_t> NodeStreams()
+    {
+        std::map<std::string, std::int32_t> kinds;
+        CComPtr<IStorage> p = OpenRaw(m_Path, STGM_READ | STGM_SHARE_DENY_WRITE);
+        for (CStorageElementItr it(p); it.IsValid(); it.Next()) {
+            const std::string name = it.GetName();
+            if (it.GetType() == STGTY_STREAM && name.find_first_not_of("0123456789") == std::string::npos)
+                kinds[name] = 0;
+        }
+        p.Release();
+        for (auto& [name, kind] : kinds)
+            kind = Int32At(ReadRawStream(m_Path, name), 8);
+        return kinds;
+    }
+};
+
+TEST_P(PerNodeRecovery, LoadsEveryItemAndSaysWhatWasMended)
+{
+    const PerNodeDamage& row = GetParam();
+    MakeSample(1102);
+    std::map<std::string, std::string> ids;  // caption -> identifier
+    {
+        CDataFileDocument doc(nullptr, CDataFileDocument::Access::Inspect);
+        ASSERT_TRUE(doc.Open(m_Path));
+        CElement::TraverseElements(doc.GetFileItem(), [&](CElement* p) {
+            ids[p->GetCaption()] = p->GetID().GetIDString();
+            return true;
+        });
+    }
+    ASSERT_EQ(ReadRawStream(m_Path, "StreamMap_Changes"), "<missing>");
+    std::string root;
+    for (const auto& [name, kind] : NodeStreams())
+        if (kind == NT_FILE)
+            root = name;
+    ASSERT_FALSE(root.empty());
+    ASSERT_EQ(NodeStreams().size(), 4u);
+    if (row.bRootLosesChildren)
+        WriteRawStream(m_Path, root, PutInt32(ReadRawStream(m_Path, root), 0, 0));
+    if (row.bMapKeepsOnlyTheRoot) {
+        const std::string map = ReadRawStream(m_Path, "StreamMap");
+        std::string kept = PutInt32(std::string(4, '\0'), 0, 1);
+        for (std::size_t at = 4; at + 20 <= map.size(); at += 20)
+            if (std::to_string(static_cast<std::uint32_t>(Int32At(map, at + 16))) == root)
+                kept += map.substr(at, 20);
+        ASSERT_EQ(kept.size(), 24u);
+        WriteRawStream(m_Path, "StreamMap", kept);
+    }
+    const std::string damaged = ReadFile(m_Path);
+
+    CDataFileDocument reader(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(reader.Open(m_Path)) << reader.GetFailureText();
+    EXPECT_EQ(Outline(reader), row.outline);
+    EXPECT_EQ(reader.GetSaveLoad().GetDamage(), row.damage);
+    EXPECT_TRUE(reader.GetSaveLoad().IsCorrupted());
+    EXPECT_EQ(reader.GetSaveLoad().GetMissingItems(), 0);
+    // The items keep the identifiers their streams hold.
+    CElement::TraverseElements(reader.GetFileItem(), [&](CElement* p) {
+        if (p->GetCaption() == "Recovered Data") {
+            EXPECT_EQ(p->GetTodoLevel(), 3);
+        } else if (p != reader.GetFileItem()) {
+            EXPECT_EQ(ids[p->GetCaption()], p->GetID().GetIDString()) << p->GetCaption();
+        }
+        return true;
+    });
+    EXPECT_EQ(ReadFile(m_Path), damaged);
+
+    // Opened for writing it is rewritten whole, the damaged bytes kept aside.
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path)) << doc.GetFailureText();
+    }
+    EXPECT_EQ(ReadFile(m_Path + ".copy"), damaged);
+    CDataFileDocument again(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), row.outline);
+    EXPECT_FALSE(again.GetSaveLoad().IsCorrupted()) << again.GetSaveLoad().DescribeDamage();
+    EXPECT_EQ(Int32At(ReadRawStream(m_Path, "MAIN"), 0), 1104);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, PerNodeRecovery,
+    ::testing::Values(
+        PerNodeDamage {"RootLostItsChildren", true, false, "Recovered Data(Grüße(子),Two)",
+                       {"its root item had lost its children", "its item tree was rebuilt from its node streams",
+                        "2 items that no item held were put under \"Recovered Data\""}},
+        PerNodeDamage {"StreamMapLostEntriesAndRootItsChildren", true, true, "Recovered Data(Grüße(子),Two)",
+                       {"its root item had lost its children", "its item tree was rebuilt from its node streams",
+                        "3 of its node streams were missing from its stream map",
+                        "2 items that no item held were put under \"Recovered Data\""}},
+        PerNodeDamage {"StreamMapLostEntries", false, true, "Grüße(子),Two",
+                       {"its item tree was rebuilt from its node streams",
+                        "3 of its node streams were missing from its stream map",
+                        "2 items were put back under their items after the others"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataFileTest, AnOlderFileOpenedWithoutRewritingIsNotConverted)
 {

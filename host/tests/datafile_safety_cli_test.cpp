@@ -191,6 +191,27 @@ void SetVersionField(Fixture& f, std::int32_t nVersion)
     ASSERT_EQ(code, 0) << output;
 }
 
+// A file of the per-node family whose root item lost its children and
+// whose stream map kept only the root's entry.
+void LoseThePerNodeTree(Fixture& f)
+{
+    std::string root;
+    for (int n = 1; n < 16 && root.empty(); ++n) {
+        const std::string stream = testsupport::ReadRawStream(f.path, std::to_string(n));
+        if (stream.size() >= 12 && testsupport::Int32At(stream, 8) == NT_FILE)
+            root = std::to_string(n);
+    }
+    ASSERT_FALSE(root.empty());
+    testsupport::WriteRawStream(f.path, root, testsupport::PutInt32(testsupport::ReadRawStream(f.path, root), 0, 0));
+    const std::string map = testsupport::ReadRawStream(f.path, "StreamMap");
+    std::string kept = testsupport::PutInt32(std::string(4, '\0'), 0, 1);
+    for (std::size_t at = 4; at + 20 <= map.size(); at += 20)
+        if (std::to_string(testsupport::Int32At(map, at + 16)) == root)
+            kept += map.substr(at, 20);
+    ASSERT_EQ(kept.size(), 24u);
+    testsupport::WriteRawStream(f.path, "StreamMap", kept);
+}
+
 enum class Exit { Zero, NonZero };
 // What a command may leave behind.
 enum class Writes {
@@ -406,6 +427,22 @@ INSTANTIATE_TEST_SUITE_P(
                                         Writes::File});
                        return steps;
                    }(),
+                   ExpectOneCopyAndTheNotes},
+        // 2: a per-node file whose tree was lost loads from its node
+        // streams, the loose items under "Recovered Data"; check says so
+        // until a repair asked for rewrites it.
+        SafetyRow {"APerNodeFileThatLostItsTreeIsRebuiltFromItsNodeStreams",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3, 1102);
+                       LoseThePerNodeTree(f);
+                   },
+                   {{{"check", "FILE"}, Exit::NonZero, "its root item had lost its children"},
+                    {{"check", "FILE"}, Exit::NonZero, "4 of its node streams were missing from its stream map"},
+                    {{"check", "FILE"}, Exit::NonZero, "1 items that no item held were put under \"Recovered Data\""},
+                    {{"tree", "FILE"}, Exit::Zero, "Recovered Data"},
+                    {{"add", "FILE", "--kind", "topic", "--caption", "x"}, Exit::NonZero, "--convert"},
+                    {{"add", "FILE", "--kind", "topic", "--caption", "x", "--convert"}, Exit::Zero, "{", Writes::File},
+                    {{"check", "FILE"}, Exit::Zero, "version 1104, 7 items, no damage found"}},
                    ExpectOneCopyAndTheNotes},
         // 4: reading a file that was not closed cleanly resets nothing.
         SafetyRow {"ReadingAFileNotClosedCleanlyWritesNothing",
