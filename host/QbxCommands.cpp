@@ -11,6 +11,7 @@
 
 #include "components/converter/LegacyImport.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
+#include "corestore/datafile/SecBackupManager.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/AttachmentNode.h"
@@ -880,6 +881,39 @@ const CCommandDeclaration kEncrypt {{"encrypt", "encipher a data file with a pas
 const CCommandDeclaration kDecrypt {{"decrypt", "turn an encrypted data file back into a plain one",
                                      "qbx decrypt ~/notes.wd3",
                                      [] { return std::make_unique<CCipherCommand>(false); }}};
+
+// A backup of a data file into the series folder of the settings, rotated
+// as they say; the file is read from disk as last committed, never written.
+class CBackupCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File); }
+    int Run() override
+    {
+        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        if (!Exists(path))
+            Fail("No file at " + path);
+        CHostOptions options;
+        CBackupSettings settings = CBackupSettings::Read(&options);
+        if (settings.GetRotationCount() < 1 || settings.m_Folder.empty())
+            Fail("No backup is set up: give SeriesBackupPath and NumberOfBaks (or TowersOfHanoi and "
+                 "HanoiBackupType) in [SavingGroup] of the settings");
+        settings.StartIteration(&options);
+        if (settings.m_bHanoi && !options.Save())
+            Fail("The settings file cannot be written");
+        CBackupResult result = CBackupThread::Backup({path}, settings);
+        for (const std::string& failure : result.m_Failures)
+            std::fprintf(stderr, "%s\n", EscapeControls(failure).c_str());
+        for (const std::string& written : result.m_Written)
+            std::printf("%s\n", EscapeControls(written).c_str());
+        return result.m_bOk ? kExitDone : kExitFailed;
+    }
+
+private:
+    std::string m_File;
+};
+
+const CCommandDeclaration kBackup {{"backup", "copy a data file into the backup series folder of the settings",
+                                    "qbx backup ~/notes.wd3", MakeCommand<CBackupCommand>}};
 
 void RemoveFile(const std::string& path)
 {

@@ -106,6 +106,10 @@ public:
     // Where the content of a node stream of the tree family starts.
     static constexpr DWORD kTreeContentStart = 16;
     static const char* GetProductText();
+    // The committed image of a file that may be written meanwhile (two
+    // equal reads in a row, so that no commit fell between), opened
+    // read-only in memory; its bytes too when asked.
+    static HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, std::string* pImage);
 
     // The item of the data file (a data-file item) or, for a compound file in
     // memory, the item being loaded or saved; neither is owned. Stream version

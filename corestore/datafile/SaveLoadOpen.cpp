@@ -40,10 +40,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint64_t>::max() - 1) == 0;
 }
 
-// A file that another opener holds so that not even reading is shared: its
-// committed image read into memory (two equal reads in a row, so that no
-// commit of the holder fell between), opened read-only from there.
-HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage)
+}  // namespace
+
+HRESULT CSaveLoad::OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, std::string* pImage)
 {
     std::string first, second;
     for (int i = 0; i < kSnapshotAttempts; ++i) {
@@ -68,12 +67,12 @@ HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage)
         IStorage* pRaw = nullptr;
         hr = StgOpenStorageOnILockBytes(pBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &pRaw);
         pStorage.Attach(pRaw);
+        if (SUCCEEDED(hr) && pImage)
+            *pImage = std::move(first);
         return hr;
     }
     return STG_E_SHAREVIOLATION;
 }
-
-}  // namespace
 
 HRESULT CSaveLoad::OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorage)
 {
@@ -266,7 +265,7 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
         // those of a snapshot of a file another opener holds.
         bReopenable = SUCCEEDED(hr);
         if (hr == STG_E_SHAREVIOLATION)
-            hr = OpenSnapshot(path, pStorage);
+            hr = OpenSnapshot(path, pStorage, nullptr);
         if (SUCCEEDED(hr))
             pFile->SetFileOpenReadOnly(true);
     } else if (m_bHeldForWriting) {
@@ -283,7 +282,7 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
         if (!m_bPersistentStorage && hr == STG_E_SHAREVIOLATION) {
             hr = OpenRoot(path, readOnlyMode, pStorage);
             if (hr == STG_E_SHAREVIOLATION)
-                hr = OpenSnapshot(path, pStorage);
+                hr = OpenSnapshot(path, pStorage, nullptr);
             if (SUCCEEDED(hr)) {
                 pFile->SetShared(true);
                 pFile->SetFileReadOnly(true);

@@ -444,6 +444,32 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"add", "FILE", "--kind", "topic", "--caption", "x", "--convert"}, Exit::Zero, "{", Writes::File},
                     {{"check", "FILE"}, Exit::Zero, "version 1104, 7 items, no damage found"}},
                    ExpectOneCopyAndTheNotes},
+        // A backup goes into the series folder of the settings, rotated,
+        // and never writes the file.
+        SafetyRow {"ABackupGoesIntoTheSeriesAndNeverWritesTheFile",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       UseSettings(f, "\r\n[SavingGroup]\r\nSeriesBackupPath=" + f.folder +
+                                          "/config/series\r\nNumberOfBaks=2\r\n");
+                   },
+                   {{{"backup", "FILE"}, Exit::Zero, "/config/series/notes/notes.wd3.0.bak"},
+                    {{"backup", "FILE"}, Exit::Zero, "notes.wd3.0.bak"},
+                    {{"backup", "FILE"}, Exit::Zero, "notes.wd3.0.bak"},
+                    {{"check", "FILE"}, Exit::Zero, "no damage found"}},
+                   [](const Fixture& f) {
+                       const std::string series = f.folder + "/config/series/notes";
+                       EXPECT_EQ(testsupport::ListFolder(series),
+                                 (std::set<std::string>{"notes.wd3.0.bak", "notes.wd3.1.bak"}));
+                       for (const std::string& name : testsupport::ListFolder(series))
+                           EXPECT_TRUE(ReadFile(series + "/" + name) == f.bytes) << name;
+                       ExpectFileAndCopiesAsMade(f);
+                   }},
+        SafetyRow {"ABackupWithoutASeriesFolderIsRefused",
+                   [](Fixture& f) {
+                       MakeNotes(f, 1);
+                       UseSettings(f, "\r\n[SavingGroup]\r\nNumberOfBaks=2\r\n");
+                   },
+                   {{{"backup", "FILE"}, Exit::NonZero, "No backup is set up"}}, ExpectFileAndCopiesAsMade},
         // 4: reading a file that was not closed cleanly resets nothing.
         SafetyRow {"ReadingAFileNotClosedCleanlyWritesNothing",
                    [](Fixture& f) {
