@@ -11,6 +11,7 @@
 
 #include "components/converter/LegacyImport.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/SecBackupManager.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
@@ -914,6 +915,47 @@ private:
 
 const CCommandDeclaration kBackup {{"backup", "copy a data file into the backup series folder of the settings",
                                     "qbx backup ~/notes.wd3", MakeCommand<CBackupCommand>}};
+
+// Another file (a backup, say) in the place of a data file, loaded to see
+// that it serves; with --keep the former data file takes the other's name.
+class CRevertCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.GetApp().add_option("--from", m_From, "the file to put in its place")->type_name("PATH")->required();
+        line.GetApp().add_flag("--keep", m_bKeep, "keep the former data file, under the name PATH");
+    }
+    int Run() override
+    {
+        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        const std::string from = std::filesystem::absolute(m_From).lexically_normal().string();
+        if (!Exists(from))
+            Fail("No file at " + from);
+        CHostOptions options;
+        CDataFileDocument file(&options, CDataFileDocument::Access::Edit, CDataFileDocument::Reports::ToCaller);
+        file.GetFileItem()->SetFilePath(path);
+        if (!file.GetDocument().GetSaveLoadManager().RevertFile(file.GetFileItem(), from.c_str(), m_bKeep)) {
+            std::string why = file.GetFailureText();
+            Fail(Exists(from) ? "The file " + from + " cannot take the place of " + path +
+                                    (why.empty() ? std::string(": it is not a whole data file") : ": " + why)
+                              : "The file from " + from + " is in the place of " + path +
+                                    " but cannot be loaded" + (why.empty() ? std::string() : ": " + why));
+        }
+        std::printf("%s reverted from %s%s\n", EscapeControls(path).c_str(), EscapeControls(from).c_str(),
+                    m_bKeep ? "; the former file is there now" : "");
+        return kExitDone;
+    }
+
+private:
+    std::string m_File;
+    std::string m_From;
+    bool m_bKeep = false;
+};
+
+const CCommandDeclaration kRevert {{"revert", "put another file (a backup) in the place of a data file",
+                                    "qbx revert ~/notes.wd3 --from ~/baks/notes/notes.wd3.0.bak",
+                                    MakeCommand<CRevertCommand>}};
 
 void RemoveFile(const std::string& path)
 {

@@ -5,6 +5,7 @@
 #include "corestore/events/QBEvObj.h"
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/events/QBXMessages.h"
@@ -14,6 +15,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 
 namespace {
 
@@ -500,4 +505,87 @@ bool CSaveLoadManager::AppendToClosedFile(const std::string& path, const CNodeVe
     }
     pQBX->DeleteNode(pFile->GetID(), false, true, static_cast<Undo::UndoAction>(0));
     return bResult;
+}
+
+std::string CSaveLoadManager::MakePLFPath(const std::string& path)
+{
+    if (path.empty()) {
+        corestore::Assert("0 != *baseName", kSource, __LINE__);
+        return path;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || path.size() - dot >= 5)
+        return path + ".plf";
+    if (dot + 1 == path.size())
+        return path + "plf";
+    std::string result = path;
+    if (path.size() - dot == 4 && std::tolower(static_cast<unsigned char>(path[dot + 2])) == 'l' &&
+        std::tolower(static_cast<unsigned char>(path[dot + 3])) == 'f') {
+        result[dot + 1] = static_cast<char>(result[dot + 1] + 1);
+        return result;
+    }
+    return path.substr(0, dot + 1) + "plf";
+}
+
+namespace {
+
+// The two files change names in one step, so that neither is ever without
+// a name. 0 or an errno (a file system that cannot exchange gives EINVAL).
+int ExchangeFiles(const std::string& a, const std::string& b)
+{
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+
+// Whether the file reads as a whole compound file.
+bool IsWholeDataFile(const std::string& path)
+{
+    CComPtr<IStorage> pStorage;
+    return SUCCEEDED(CSaveLoad::OpenSnapshot(path, pStorage, nullptr)) && pStorage;
+}
+
+}  // namespace
+
+bool CSaveLoadManager::RevertFile(CFileNode* pFile, const char* pSource, bool bKeepCurrent)
+{
+    if (!pFile) {
+        corestore::Assert("pFile", kSource, __LINE__);
+        return false;
+    }
+    const std::string path = pFile->GetFilePath();
+    const std::string source = pSource ? pSource : "";
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    fsutil::FileStatus status;
+    const bool bSource = !source.empty() && fs.GetStatus(source, true, &status) == 0;
+    const bool bCurrent = fs.GetStatus(path, true, &status) == 0;
+    if (!bSource && !bCurrent)
+        return false;
+    if (bSource && (source == path || !IsWholeDataFile(source))) {
+        _brtrace_("RevertFile: %s is not a data file that can take the place of %s\n", source.c_str(), path.c_str());
+        return false;
+    }
+    CloseFile(pFile, false, false, false);
+    if (bSource) {
+        int error = 0;
+        if (bKeepCurrent && bCurrent) {
+            // Both names stay taken at every moment: the files change
+            // places in one step.
+            error = ExchangeFiles(source, path);
+        } else {
+            // The data file goes only as the source takes its name.
+            error = fs.Rename(source, path);
+        }
+        if (!error)
+            error = fs.SyncFolder(fsutil::FolderOf(path));
+        if (error) {
+            // The data file is loaded again as it stands, and the revert
+            // reported as failed.
+            corestore::Assert("RevertFile", kSource, __LINE__);
+            _brtrace_("RevertFile: cannot put %s in the place of %s: %s\n", source.c_str(), path.c_str(),
+                      std::strerror(error));
+            LoadFile(pFile, nullptr, true, true, nullptr, false);
+            return false;
+        }
+    }
+    return LoadFile(pFile, nullptr, true, true, nullptr, false);
 }

@@ -120,6 +120,17 @@ public:
     // for writing (held by another program, read-only, newer), when an item
     // cannot be copied or when writing fails; the file then stays as it was.
     bool AppendToClosedFile(const std::string& path, const CNodeVector& items);
+    // Puts the file at the source path in the place of the item's data file
+    // and loads it. With bKeepCurrent the two files change places (the
+    // former data file then lies at the source path), else the former one
+    // goes. The data file is never gone before the source is in its place,
+    // and a source that is not a whole compound file is refused with the
+    // data file reopened as it was. Without a source the file is loaded
+    // again. False when nothing can be loaded.
+    bool RevertFile(CFileNode* pFile, const char* pSource, bool bKeepCurrent);
+    // The temporary name of an exchange: the path with the extension "plf"
+    // (".qlf" for one that is "plf" already).
+    static std::string MakePLFPath(const std::string& path);
 
 private:
     std::map<CQBXID, std::shared_ptr<CSaveLoad>> m_Files;

@@ -392,6 +392,69 @@ INSTANTIATE_TEST_SUITE_P(
                         "2 items were put back under their items after the others"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct PLFRow {
+    const char* name;
+    const char* path;
+    const char* expected;
+};
+
+class ExchangeName : public ::testing::TestWithParam<PLFRow> {};
+
+TEST_P(ExchangeName, TakesThePLFExtension)
+{
+    EXPECT_EQ(CSaveLoadManager::MakePLFPath(GetParam().path), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExchangeName,
+                         ::testing::Values(PLFRow {"ThreeLetters", "/d/work.wd3", "/d/work.plf"},
+                                           PLFRow {"NoExtension", "/d/work", "/d/work.plf"},
+                                           PLFRow {"PLFAlready", "/d/work.plf", "/d/work.qlf"},
+                                           PLFRow {"UpperCasePLF", "/d/work.PLF", "/d/work.QLF"},
+                                           PLFRow {"DotAtTheEnd", "/d/work.", "/d/work.plf"},
+                                           PLFRow {"LongExtension", "/d/work.backup", "/d/work.backup.plf"},
+                                           PLFRow {"DotInTheFolderOnly", "/d.x/work", "/d.x/work.plf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFileTest, ARevertKeepingTheCurrentFileExchangesTheTwo)
+{
+    MakeSample();
+    const std::string mine = ReadFile(m_Path);
+    const std::string source = m_Folder + "/backup.wd3";
+    {
+        CDataFileDocument other;
+        AddTopic(other, nullptr, "From the backup");
+        ASSERT_EQ(other.Create(source), S_OK);
+    }
+    const std::string theirs = ReadFile(source);
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    ASSERT_TRUE(doc.GetDocument().GetSaveLoadManager().RevertFile(doc.GetFileItem(), source.c_str(), true));
+    EXPECT_EQ(Outline(doc), "From the backup");
+    EXPECT_TRUE(doc.GetFileItem()->IsOpen());
+    EXPECT_TRUE(ReadFile(source) == mine);
+    EXPECT_TRUE(ReadFile(m_Path) == theirs);
+    // Without keeping, the former file goes and the source takes its name.
+    ASSERT_TRUE(doc.GetDocument().GetSaveLoadManager().RevertFile(doc.GetFileItem(), source.c_str(), false));
+    EXPECT_EQ(Outline(doc), "Grüße(子),Two");
+    EXPECT_FALSE(FileExists(source));
+    EXPECT_FALSE(FileExists(CSaveLoadManager::MakePLFPath(m_Path)));
+}
+
+TEST_F(DataFileTest, ARevertFromWhatIsNoDataFileLeavesBothAsTheyWere)
+{
+    MakeSample();
+    const std::string mine = ReadFile(m_Path);
+    const std::string source = m_Folder + "/cut.wd3";
+    testsupport::WriteFile(source, mine.substr(0, mine.size() / 2));
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_FALSE(doc.GetDocument().GetSaveLoadManager().RevertFile(doc.GetFileItem(), source.c_str(), false));
+    EXPECT_TRUE(ReadFile(m_Path) == mine);
+    EXPECT_EQ(ReadFile(source), mine.substr(0, mine.size() / 2));
+    EXPECT_TRUE(doc.GetFileItem()->IsOpen());
+    EXPECT_EQ(Outline(doc), "Grüße(子),Two");
+}
+
 TEST_F(DataFileTest, AnOlderFileOpenedWithoutRewritingIsNotConverted)
 {
     MakeSample(1102);

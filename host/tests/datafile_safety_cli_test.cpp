@@ -323,6 +323,7 @@ protected:
                           : arg == "ID"      ? f.ids.at(0)
                           : arg == "DEEPEST" ? f.deepest
                           : arg == "NEW"     ? RecoveredPath(f)
+                          : arg == "JUNK"    ? f.folder + "/junk.wd3"
                                              : arg);
         return out;
     }
@@ -470,6 +471,34 @@ INSTANTIATE_TEST_SUITE_P(
                        UseSettings(f, "\r\n[SavingGroup]\r\nNumberOfBaks=2\r\n");
                    },
                    {{{"backup", "FILE"}, Exit::NonZero, "No backup is set up"}}, ExpectFileAndCopiesAsMade},
+        // A revert puts another data file in the place of the file, with
+        // --keep the two change places; a file that is not a data file
+        // takes nothing's place.
+        SafetyRow {"ARevertExchangesOrReplacesTheFileAndRefusesWhatIsNoDataFile",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       ui::CScopedHeadlessPrompt prompt;
+                       CDataFileDocument other;
+                       auto* pTopic = dynamic_cast<CTopicNode*>(other.GetDocument().CreateNode(NT_TOPIC, true));
+                       pTopic->SetCaption("Other");
+                       other.GetFileItem()->AddNode(pTopic);
+                       ASSERT_EQ(other.Create(RecoveredPath(f)), S_OK);
+                       testsupport::WriteFile(f.folder + "/junk.wd3", "not a data file");
+                   },
+                   {{{"revert", "FILE", "--from", "JUNK"}, Exit::NonZero, "it is not a whole data file"},
+                    {{"revert", "FILE", "--from", "NEW", "--keep"}, Exit::Zero, "the former file is there now",
+                     Writes::File},
+                    {{"tree", "FILE"}, Exit::Zero, "Other"},
+                    {{"tree", "NEW"}, Exit::Zero, "Note 3"},
+                    {{"revert", "FILE", "--from", "NEW"}, Exit::Zero, "reverted from", Writes::File},
+                    {{"tree", "FILE"}, Exit::Zero, "Note 3"}},
+                   [](const Fixture& f) {
+                       EXPECT_FALSE(testsupport::FileExists(RecoveredPath(f)));
+                       EXPECT_EQ(ReadFile(f.folder + "/junk.wd3"), "not a data file");
+                       for (const std::string& name : testsupport::ListFolder(f.folder))
+                           EXPECT_EQ(name.find(".plf"), std::string::npos) << name;
+                       ExpectNotesIntact(f);
+                   }},
         // 4: reading a file that was not closed cleanly resets nothing.
         SafetyRow {"ReadingAFileNotClosedCleanlyWritesNothing",
                    [](Fixture& f) {
