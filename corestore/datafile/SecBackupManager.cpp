@@ -191,6 +191,31 @@ bool CBackupThread::ReadCommitted(const std::string& path, std::string& bytes, s
     return ReadsWhole(pStorage, why);
 }
 
+namespace {
+
+// Moves the series along by one, from the oldest kept on, once the new copy
+// is whole beside them: each rename replaces the one after it, so a backup
+// is dropped only as the next takes its place. False, with the older
+// backups as they are from that one on, when a rename fails.
+template <typename Fail>
+bool ShiftSeries(const CBackupSettings& settings, const std::string& path, Fail& fail)
+{
+    for (long k = settings.m_nCount - 2; k >= 0; --k) {
+        const std::string from = CSecBackupManager::GetBackupName(settings.m_Folder, path, int(k));
+        if (!Exists(from))
+            continue;
+        const std::string to = CSecBackupManager::GetBackupName(settings.m_Folder, path, int(k + 1));
+        if (int error = fsutil::GetFileSystem().Rename(from, to)) {
+            fail("No backup of " + path + " was made: the backup " + from +
+                 " could not be moved along the series (" + ErrorText(error) + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 CBackupResult CBackupThread::Backup(const std::vector<std::string>& files, const CBackupSettings& settings)
 {
     CBackupResult result;
@@ -227,19 +252,10 @@ CBackupResult CBackupThread::Backup(const std::vector<std::string>& files, const
             save.Discard();
             continue;
         }
-        if (!settings.m_bHanoi && Exists(newest)) {
-            // The new copy is whole beside them before the series moves.
-            for (long k = settings.m_nCount - 1; k >= 0; --k) {
-                const std::string from = CSecBackupManager::GetBackupName(settings.m_Folder, path, int(k));
-                if (!Exists(from))
-                    continue;
-                int error = k == settings.m_nCount - 1
-                                ? fsutil::GetFileSystem().Remove(from)
-                                : fsutil::GetFileSystem().Rename(
-                                      from, CSecBackupManager::GetBackupName(settings.m_Folder, path, int(k + 1)));
-                if (error)
-                    fail("The backup " + from + " could not be moved along the series (" + ErrorText(error) + ")");
-            }
+        if (!settings.m_bHanoi && !ShiftSeries(settings, path, fail)) {
+            // The older backups stay as they are; the new one goes.
+            save.Discard();
+            continue;
         }
         if (!save.Commit()) {
             fail("No backup of " + path + " was made: " + target + " cannot be written (" +

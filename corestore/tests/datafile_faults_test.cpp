@@ -8,6 +8,7 @@
 // one of the two states, and Debian's olefile reads it.
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/datafile/SecBackupManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/TopicNode.h"
@@ -15,6 +16,7 @@
 
 #include "corestore/tests/support/DataFileItems.h"
 #include "platform/com/com.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -104,7 +107,17 @@ int VersionOf(const std::string& path)
 
 // --- The loop ----------------------------------------------------------------------
 
-enum class EOperation { Create, SaveInPlace, CompleteSave, CopyBeforeConversion, Encrypt, Decrypt };
+enum class EOperation {
+    Create,
+    SaveInPlace,
+    CompleteSave,
+    CopyBeforeConversion,
+    Encrypt,
+    Decrypt,
+    Backup,        // a rotating backup over an older one
+    Revert,        // another file takes the file's place
+    RevertKeeping  // the two change places
+};
 
 struct FaultCase {
     const char* name;
@@ -132,9 +145,44 @@ protected:
     DataFileFaultLoop()
         : m_Folder(testsupport::MakeTempFolder("faults")),
           m_Path(m_Folder + "/main.wd3"),
-          m_Kept(testsupport::MakeTempFolder("seen"))
+          m_Kept(testsupport::MakeTempFolder("seen")),
+          m_Beside(testsupport::MakeTempFolder("beside"))
     {
         RegisterCipherhostClasses();
+    }
+
+    bool IsRevert() const
+    {
+        return GetParam().operation == EOperation::Revert || GetParam().operation == EOperation::RevertKeeping;
+    }
+    // The older backup of a backup run, the source of a revert: the file
+    // in state B (another file than the one the loop writes).
+    std::string MakeStateBFile()
+    {
+        const std::string path = m_Beside + "/b.wd3";
+        CDataFileDocument doc;
+        AddStateA(doc);
+        AddStateBOnA(doc);
+        EXPECT_EQ(doc.Create(path), S_OK);
+        doc.Close();
+        std::string bytes = testsupport::ReadFile(path);
+        std::remove(path.c_str());
+        return bytes;
+    }
+    std::string Series() const { return m_Beside + "/series"; }
+    std::string Backup(int nIndex) const { return CSecBackupManager::GetBackupName(Series(), m_Path, nIndex); }
+    std::string Source() const { return m_Beside + "/source.wd3"; }
+    // Before each run: the older backup, or the source, as made.
+    void PrepareBeside()
+    {
+        std::filesystem::remove_all(Series());
+        std::remove(Source().c_str());
+        if (GetParam().operation == EOperation::Backup) {
+            std::filesystem::create_directories(fsutil::FolderOf(Backup(0)));
+            testsupport::WriteFile(Backup(0), m_StateB);
+        } else if (IsRevert()) {
+            testsupport::WriteFile(Source(), m_StateB);
+        }
     }
 
     // The file every run but a creation starts from.
@@ -149,11 +197,12 @@ protected:
             ASSERT_TRUE(CQBXEncryptedStorage().ProcessFile(m_Path, kPassword, true, true));
         }
         m_Old = testsupport::ReadFile(m_Path);
+        m_StateB = MakeStateBFile();
         ASSERT_EQ(VersionOf(m_Path), GetParam().operation == EOperation::CopyBeforeConversion ? kOlderVersion : 1104);
     }
 
     // Does the operation (again: without changing the items once more).
-    static HRESULT Do(EOperation operation, CDataFileDocument& doc, const std::string& path, bool bAgain)
+    HRESULT Do(EOperation operation, CDataFileDocument& doc, const std::string& path, bool bAgain)
     {
         switch (operation) {
         case EOperation::Create:
@@ -180,6 +229,21 @@ protected:
                 ADD_FAILURE() << "a failure without a reason";
             return E_FAIL;
         }
+        case EOperation::Backup: {
+            CBackupSettings settings;
+            settings.m_Folder = Series();
+            settings.m_nCount = 2;
+            CBackupResult result = CBackupThread::Backup({path}, settings);
+            if (!result.m_bOk && result.m_Failures.empty())
+                ADD_FAILURE() << "a failure without a reason";
+            return result.m_bOk ? S_OK : E_FAIL;
+        }
+        case EOperation::Revert:
+        case EOperation::RevertKeeping:
+            return doc.GetDocument().GetSaveLoadManager().RevertFile(doc.GetFileItem(), Source().c_str(),
+                                                                    operation == EOperation::RevertKeeping)
+                       ? S_OK
+                       : E_FAIL;
         }
         return E_UNEXPECTED;
     }
@@ -192,7 +256,8 @@ protected:
         CDataFileDocument doc;
         // Loading is where a run starts from, not what it tests (but for a
         // conversion, which happens while loading).
-        if (GetParam().operation == EOperation::SaveInPlace || GetParam().operation == EOperation::CompleteSave) {
+        if (GetParam().operation == EOperation::SaveInPlace || GetParam().operation == EOperation::CompleteSave ||
+            IsRevert()) {
             if (GetParam().bEncrypted)
                 doc.GetFileItem()->SetPassword(kPassword);
             if (!doc.Open(m_Path)) {
@@ -290,6 +355,43 @@ protected:
             }
             EXPECT_EQ(version, 1104) << "run " << n;
             break;
+        case EOperation::Backup: {
+            EXPECT_EQ(testsupport::ReadFile(m_Path), m_Old) << "run " << n << ": a backup wrote the file";
+            // The older backup is never lost; every backup there is whole.
+            const std::set<std::string> names = testsupport::ListFolder(fsutil::FolderOf(Backup(0)));
+            EXPECT_TRUE(names.count("main.wd3.0.bak") || names.count("main.wd3.1.bak")) << "run " << n;
+            for (const std::string& name : names)
+                EXPECT_TRUE(name == "main.wd3.0.bak" || name == "main.wd3.1.bak") << "run " << n << ": " << name;
+            const std::string newest = names.count("main.wd3.0.bak") ? testsupport::ReadFile(Backup(0)) : "";
+            const std::string older = names.count("main.wd3.1.bak") ? testsupport::ReadFile(Backup(1)) : "";
+            if (names.count("main.wd3.1.bak")) {
+                EXPECT_TRUE(older == m_StateB) << "run " << n;
+                if (!newest.empty()) {
+                    EXPECT_TRUE(newest == m_Old) << "run " << n << ": the new backup is not the file";
+                }
+            } else {
+                EXPECT_TRUE(newest == m_StateB) << "run " << n << ": the older backup changed";
+            }
+            if (outcome.bSucceeded) {
+                EXPECT_TRUE(newest == m_Old && older == m_StateB) << "run " << n << ": reported done, yet not made";
+            }
+            break;
+        }
+        case EOperation::Revert:
+        case EOperation::RevertKeeping: {
+            EXPECT_TRUE(seen == m_OutlineA || seen == m_OutlineB) << "run " << n << ": " << seen;
+            const bool bSource = testsupport::FileExists(Source());
+            if (seen == m_OutlineA) {
+                EXPECT_TRUE(bSource && testsupport::ReadFile(Source()) == m_StateB) << "run " << n;
+                EXPECT_FALSE(outcome.bSucceeded) << "run " << n << ": reported done, yet not reverted";
+            } else if (operation == EOperation::RevertKeeping) {
+                EXPECT_TRUE(bSource && testsupport::ReadFile(Source()) == m_Old)
+                    << "run " << n << ": the former file is not where the source was";
+            } else {
+                EXPECT_FALSE(bSource) << "run " << n;
+            }
+            break;
+        }
         case EOperation::CopyBeforeConversion:
             EXPECT_EQ(seen, m_OutlineA) << "run " << n;
             EXPECT_TRUE(version == kOlderVersion || version == 1104) << "run " << n << ": " << version;
@@ -333,7 +435,9 @@ protected:
     std::string m_Folder;
     std::string m_Path;
     std::string m_Kept;
+    std::string m_Beside;
     std::string m_Old;
+    std::string m_StateB;
     const std::string m_OutlineA = OutlineA();
     const std::string m_OutlineB = OutlineB();
 };
@@ -351,6 +455,7 @@ TEST_P(DataFileFaultLoop, EveryRunEndsInSuccessOrACleanErrorWithTheOldOrTheNewFi
         }
         if (GetParam().operation != EOperation::Create)
             testsupport::WriteFile(m_Path, m_Old);
+        PrepareBeside();
         CSaveLoadManager::ResetProcessAnswers();
         const Outcome outcome = Run(fs);
         if (outcome.bFirstFailed)
@@ -360,7 +465,8 @@ TEST_P(DataFileFaultLoop, EveryRunEndsInSuccessOrACleanErrorWithTheOldOrTheNewFi
         }
         CheckTheDisk(n, outcome);
     });
-    EXPECT_GT(runs, 10);
+    // A backup writes one new file: fewer steps than a save.
+    EXPECT_GT(runs, GetParam().operation == EOperation::Backup ? 5 : 10);
     EXPECT_GT(failedRuns, 0);
     CheckWithOlefile();
 }
@@ -386,7 +492,13 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EncryptOnce", EOperation::Encrypt, EFailure::Once, false},
         FaultCase{"EncryptForGood", EOperation::Encrypt, EFailure::ForGood, false},
         FaultCase{"DecryptOnce", EOperation::Decrypt, EFailure::Once, false},
-        FaultCase{"DecryptForGood", EOperation::Decrypt, EFailure::ForGood, false}),
+        FaultCase{"DecryptForGood", EOperation::Decrypt, EFailure::ForGood, false},
+        FaultCase{"BackupOnce", EOperation::Backup, EFailure::Once, false},
+        FaultCase{"BackupForGood", EOperation::Backup, EFailure::ForGood, false},
+        FaultCase{"RevertOnce", EOperation::Revert, EFailure::Once, false},
+        FaultCase{"RevertForGood", EOperation::Revert, EFailure::ForGood, false},
+        FaultCase{"RevertKeepingOnce", EOperation::RevertKeeping, EFailure::Once, false},
+        FaultCase{"RevertKeepingForGood", EOperation::RevertKeeping, EFailure::ForGood, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
