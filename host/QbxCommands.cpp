@@ -957,6 +957,42 @@ const CCommandDeclaration kRevert {{"revert", "put another file (a backup) in th
                                     "qbx revert ~/notes.wd3 --from ~/baks/notes/notes.wd3.0.bak",
                                     MakeCommand<CRevertCommand>}};
 
+// A copy of a data file with every text masked, for sending to someone who
+// looks into its structure: FOLDER/"Tech 0" with the file's extension. The
+// file is saved first and written anew under its own name afterwards.
+class CConfidentialCopyCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.GetApp().add_option("FOLDER", m_Folder, "the folder of the copy")->required();
+    }
+    int Run() override
+    {
+        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        const std::filesystem::path folder = std::filesystem::absolute(m_Folder).lexically_normal();
+        if (!std::filesystem::is_directory(folder))
+            Fail("No folder at " + folder.string());
+        const std::string target = (folder / ("Tech 0" + std::filesystem::path(path).extension().string())).string();
+        if (target == path)
+            Fail("The copy would replace the data file itself");
+        CSession session(path, CDataFileDocument::Access::Write);
+        session.Load();
+        if (!session.GetSaveLoad().SaveConfidential(target, -1))
+            Fail("The confidential copy of " + path + " could not be written whole");
+        std::printf("%s\n", EscapeControls(target).c_str());
+        return kExitDone;
+    }
+
+private:
+    std::string m_File;
+    std::string m_Folder;
+};
+
+const CCommandDeclaration kConfidentialCopy {
+    {"confidential-copy", "write a copy of a data file with every text masked into a folder",
+     "qbx confidential-copy ~/notes.wd3 /tmp/for-support", MakeCommand<CConfidentialCopyCommand>}};
+
 void RemoveFile(const std::string& path)
 {
     std::error_code error;

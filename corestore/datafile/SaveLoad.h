@@ -355,6 +355,11 @@ public:
     // version. S_OK, or a failure HRESULT; write failures raise.
     HRESULT Save(bool bForceComplete, bool bCheckAccess, int nVersion, const char* pPath, bool bCompleteRequest);
     HRESULT SaveComplete(const char* pPath, long nVersion);
+    // Saves the file, then writes a copy of it at the path in which every
+    // text is masked (confidential mode), then writes the file anew under
+    // its own path, open again. False when any of the three saves failed;
+    // the item keeps its own path whatever happened.
+    bool SaveConfidential(const std::string& path, long nVersion);
     bool SaveNodesV10(bool bAll, bool bComplete, const CNodeVector* pRoots, bool bWithoutLoading);
     bool SaveNodesV11(bool bAll, bool bComplete, const CNodeVector* pRoots, bool bWithoutLoading);
     void SaveTree(const std::vector<CElement*>& roots);

@@ -823,3 +823,43 @@ void CSaveLoad::PrependRootChildren(const CQBXID& root, const CNodeVector& items
     sh.Seek(0);
     sh << nListAt << nNewContent;
 }
+
+bool CSaveLoad::SaveConfidential(const std::string& path, long nVersion)
+{
+    CFileNode* pFile = GetFileNode();
+    if (path.empty())
+        corestore::Assert("!sConfidentialPath.IsEmpty ()", kSource, __LINE__);
+    if (!pFile || path.empty() || !m_bFile)
+        return false;
+    if (FAILED(Save(false, true, -1, nullptr, false)))
+        return false;
+    if (IsStorageOpen()) {
+        if (auto* pElement = dynamic_cast<CElement*>(m_pNode))
+            pElement->MakeSureLoadedDeep(false, 0);
+        CloseStorage();
+    }
+    const std::string own = pFile->GetFilePath();
+    const int nSaving = m_nSavingVersion;
+    bool bOk = true;
+    m_nConfidentialMode = 1;
+    try {
+        bOk = SUCCEEDED(SaveComplete(path.c_str(), nVersion));
+    } catch (...) {
+        m_nConfidentialMode = 0;
+        pFile->SetFilePath(own);
+        throw;
+    }
+    m_nConfidentialMode = 0;
+    CloseStorage();
+    // The copy renumbered the stream names: the file is written anew under
+    // its own name, so that its names and its streams agree again.
+    pFile->SetOpen(false);
+    pFile->SetFilePath(own);
+    m_csReopenPath = own;
+    const bool bBack = SUCCEEDED(SaveComplete(own.c_str(), nVersion));
+    pFile->SetFilePath(own);
+    pFile->SetOpen(true);
+    m_nSavingVersion = nSaving;
+    m_bForceCompleteSave = true;
+    return bOk && bBack;
+}

@@ -12,6 +12,7 @@
 #include "corestore/mail/MailTreeBlocks.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/ZipBlock.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/codepage.h"
@@ -283,7 +284,62 @@ std::vector<BYTE> CTreeSerializer::WriteTree()
     return EncodeTree(*pElements);
 }
 
+namespace {
+
+// Every text of the message and of the messages in it masked as a
+// confidential copy writes texts (a text's closing zero kept).
+void MaskTexts(pb::Message& message)
+{
+    const pb::Reflection* pReflection = message.GetReflection();
+    std::vector<const pb::FieldDescriptor*> fields;
+    pReflection->ListFields(message, &fields);
+    auto mask = [](std::string text) {
+        const bool bZero = !text.empty() && text.back() == '\0';
+        if (bZero)
+            text.pop_back();
+        text = CQBXStreamHelper::GetNonConfidential(text);
+        if (bZero)
+            text.push_back('\0');
+        return text;
+    };
+    for (const pb::FieldDescriptor* pField : fields) {
+        if (pField->type() == pb::FieldDescriptor::TYPE_STRING) {
+            if (pField->is_repeated()) {
+                for (int i = 0; i < pReflection->FieldSize(message, pField); ++i)
+                    pReflection->SetRepeatedString(&message, pField, i,
+                                                   mask(pReflection->GetRepeatedString(message, pField, i)));
+            } else {
+                pReflection->SetString(&message, pField, mask(pReflection->GetString(message, pField)));
+            }
+        } else if (pField->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
+            if (pField->is_repeated()) {
+                for (int i = 0; i < pReflection->FieldSize(message, pField); ++i)
+                    MaskTexts(*pReflection->MutableRepeatedMessage(&message, pField, i));
+            } else {
+                MaskTexts(*pReflection->MutableMessage(&message, pField));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void CTreeSerializer::BuildTree(PBElements& elements)
+{
+    BuildTreeRecords(elements);
+    if (!m_pSaveLoad || !m_pSaveLoad->GetConfidentialMode())
+        return;
+    MaskTexts(elements);
+    // A body is written as a blank placeholder then: its text is none.
+    for (PBElement& record : *elements.mutable_nodes()) {
+        if (record.has_notedata())
+            record.mutable_notedata()->set_plaintext("");
+        if (record.has_calendartopic())
+            record.mutable_calendartopic()->mutable_notedata()->set_plaintext("");
+    }
+}
+
+void CTreeSerializer::BuildTreeRecords(PBElements& elements)
 {
     elements.set_version(1);
     const auto nRoots = static_cast<std::size_t>(m_Elements.size());

@@ -79,7 +79,10 @@ public:
     // its children; their descendants follow at the end. An empty tree stays
     // as it is.
     void AppendToTree(std::vector<BYTE>& tree, const std::vector<CElement*>& items);
+    // The records of the items; in confidential mode with their texts
+    // masked.
     void BuildTree(PBElements& elements);
+    void BuildTreeRecords(PBElements& elements);
     void WriteElement(const CElement* pItem, PBElement& record);
     void WriteElementData(const CElement* pItem, PBElementData& data);
     // Serialized, then zipped when zipping succeeds.

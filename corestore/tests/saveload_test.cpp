@@ -11,6 +11,7 @@
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/QBXStorage.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/TopicNode.h"
 #include "corestore/datafile/TreeSerializer.h"
 #include "corestore/datafile/ZipBlock.h"
@@ -453,6 +454,50 @@ TEST_F(DataFileTest, ARevertFromWhatIsNoDataFileLeavesBothAsTheyWere)
     EXPECT_EQ(ReadFile(source), mine.substr(0, mine.size() / 2));
     EXPECT_TRUE(doc.GetFileItem()->IsOpen());
     EXPECT_EQ(Outline(doc), "Grüße(子),Two");
+}
+
+TEST_F(DataFileTest, AConfidentialCopyMasksEveryTextAndTheFileGoesOnAsItWas)
+{
+    MakeSample();
+    const std::string copy = m_Folder + "/Tech 0.wd3";
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        pNote->SetCaption("Secret plans");
+        pNote->SetText("Meet at 10.30 behind the mill");
+        doc.GetFileItem()->AddNode(pNote);
+        ASSERT_TRUE(doc.GetSaveLoad().SaveConfidential(copy, -1));
+        EXPECT_EQ(doc.GetFileItem()->GetFilePath(), m_Path);
+        EXPECT_TRUE(doc.GetFileItem()->IsOpen());
+        // The file goes on: its stream names agree with its streams.
+        AddTopic(doc, nullptr, "After");
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    CDataFileDocument again(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Two,Secret plans,After");
+    EXPECT_TRUE(again.CheckContents().empty());
+
+    const std::string bytes = ReadFile(copy);
+    for (const std::string& word : {std::string("Secret"), std::string("plans"), std::string("mill"),
+                                    std::string("Two"), std::string("Grüße")}) {
+        EXPECT_EQ(bytes.find(word), std::string::npos) << word;
+        const std::u16string wide = Utf8ToUtf16(word);
+        EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2)),
+                  std::string::npos)
+            << word;
+    }
+    CDataFileDocument masked(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(masked.Open(copy));
+    EXPECT_EQ(Outline(masked), "xxxxx(x),xxx,xxxxxx xxxxx");
+    auto* pNote = dynamic_cast<CNoteNode*>(masked.GetFileItem()->GetNode(2, 0));
+    ASSERT_NE(pNote, nullptr);
+    pNote->MakeSureLoaded();
+    // The body is a blank placeholder; the item tree keeps no text for it.
+    for (const std::string& line : pNote->GetTextLines())
+        EXPECT_EQ(line.find_first_not_of(" \t\r\n"), std::string::npos) << line;
+    EXPECT_TRUE(masked.CheckContents().empty());
 }
 
 TEST_F(DataFileTest, AnOlderFileOpenedWithoutRewritingIsNotConverted)

@@ -324,6 +324,8 @@ protected:
                           : arg == "DEEPEST" ? f.deepest
                           : arg == "NEW"     ? RecoveredPath(f)
                           : arg == "JUNK"    ? f.folder + "/junk.wd3"
+                          : arg == "COPIES"  ? f.folder + "/copies"
+                          : arg == "COPY"    ? f.folder + "/copies/Tech 0.wd3"
                                              : arg);
         return out;
     }
@@ -497,6 +499,22 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(ReadFile(f.folder + "/junk.wd3"), "not a data file");
                        for (const std::string& name : testsupport::ListFolder(f.folder))
                            EXPECT_EQ(name.find(".plf"), std::string::npos) << name;
+                       ExpectNotesIntact(f);
+                   }},
+        // A confidential copy masks every text; the file stays whole.
+        SafetyRow {"AConfidentialCopyMasksEveryTextAndKeepsTheFile",
+                   [](Fixture& f) {
+                       MakeNotes(f, 3);
+                       std::filesystem::create_directories(f.folder + "/copies");
+                   },
+                   {{{"confidential-copy", "FILE", "COPIES"}, Exit::Zero, "/copies/Tech 0.wd3", Writes::File},
+                    {{"tree", "COPY"}, Exit::Zero, "xxxxxx"},
+                    {{"check", "COPY"}, Exit::Zero, "no damage found"},
+                    {{"check", "FILE"}, Exit::Zero, "5 items, no damage found"}},
+                   [](const Fixture& f) {
+                       const std::string copy = ReadFile(f.folder + "/copies/Tech 0.wd3");
+                       for (const char* word : {"Garden", "Note", "Text of note", "second line"})
+                           EXPECT_EQ(copy.find(word), std::string::npos) << word;
                        ExpectNotesIntact(f);
                    }},
         // 4: reading a file that was not closed cleanly resets nothing.

@@ -126,16 +126,19 @@ TEST_P(KillDuringEverySave, LeavesEachFileOldOrNew)
         std::filesystem::create_directories(f.folder + sub);
     testsupport::WriteFile(f.folder + "/config/Quillbox/Quillbox.ini",
                            "\r\n[SavingGroup]\r\nSeriesBackupPath=" + f.series + "\r\nNumberOfBaks=2\r\n");
+    std::filesystem::create_directories(f.folder + "/copies");
     GetParam().make(f);
     ASSERT_FALSE(HasFatalFailure());
     std::vector<std::string> args;
     for (const std::string& arg : GetParam().args)
-        args.push_back(arg == "FILE" ? f.path : arg == "SOURCE" ? f.source : arg);
+        args.push_back(arg == "FILE" ? f.path : arg == "SOURCE" ? f.source : arg == "COPIES" ? f.folder + "/copies" : arg);
     // Every round starts from these bytes.
     const std::string start = ReadFile(f.path);
     const std::string startSource = std::filesystem::exists(f.source) ? ReadFile(f.source) : std::string();
     auto reset = [&] {
         std::filesystem::remove_all(f.series);
+        std::filesystem::remove_all(f.folder + "/copies");
+        std::filesystem::create_directories(f.folder + "/copies");
         for (const auto& entry : std::filesystem::directory_iterator(f.folder))
             if (entry.is_regular_file() && entry.path() != f.passwordFile)
                 std::filesystem::remove(entry.path());
@@ -192,6 +195,15 @@ INSTANTIATE_TEST_SUITE_P(
                              // A killed copy leaves its new file, never a backup's name.
                              EXPECT_EQ(name.rfind("notes.wd3.0.bak.", 0), 0u) << "round " << round << ": " << name;
                          }
+                     }
+                 }},
+        KillRow {"ConfidentialCopy", [](Files& f) { MakeFile(f, f.path, "Old", false); },
+                 {"confidential-copy", "FILE", "COPIES"},
+                 [](const Files& f, int round) {
+                     ExpectOldOrNew(f, f.path, "Old", "Old", round);
+                     const std::string copy = f.folder + "/copies/Tech 0.wd3";
+                     if (std::filesystem::exists(copy)) {
+                         EXPECT_EQ(Captions(f, copy), "xxx") << "round " << round;
                      }
                  }},
         KillRow {"Revert",
