@@ -116,7 +116,8 @@ enum class EOperation {
     Decrypt,
     Backup,        // a rotating backup over an older one
     Revert,        // another file takes the file's place
-    RevertKeeping  // the two change places
+    RevertKeeping,  // the two change places
+    ConfidentialCopy
 };
 
 struct FaultCase {
@@ -172,11 +173,15 @@ protected:
     std::string Series() const { return m_Beside + "/series"; }
     std::string Backup(int nIndex) const { return CSecBackupManager::GetBackupName(Series(), m_Path, nIndex); }
     std::string Source() const { return m_Beside + "/source.wd3"; }
+    std::string Copy() const { return m_Beside + "/Tech 0.wd3"; }
     // Before each run: the older backup, or the source, as made.
     void PrepareBeside()
     {
         std::filesystem::remove_all(Series());
         std::remove(Source().c_str());
+        for (const std::string& name : testsupport::ListFolder(m_Beside))
+            if (name.rfind("Tech 0.wd3", 0) == 0)
+                std::remove((m_Beside + "/" + name).c_str());
         if (GetParam().operation == EOperation::Backup) {
             std::filesystem::create_directories(fsutil::FolderOf(Backup(0)));
             testsupport::WriteFile(Backup(0), m_StateB);
@@ -238,6 +243,10 @@ protected:
                 ADD_FAILURE() << "a failure without a reason";
             return result.m_bOk ? S_OK : E_FAIL;
         }
+        case EOperation::ConfidentialCopy:
+            if (!bAgain)
+                AddStateBOnA(doc);
+            return doc.GetSaveLoad().SaveConfidential(Copy(), -1) ? S_OK : E_FAIL;
         case EOperation::Revert:
         case EOperation::RevertKeeping:
             return doc.GetDocument().GetSaveLoadManager().RevertFile(doc.GetFileItem(), Source().c_str(),
@@ -257,7 +266,7 @@ protected:
         // Loading is where a run starts from, not what it tests (but for a
         // conversion, which happens while loading).
         if (GetParam().operation == EOperation::SaveInPlace || GetParam().operation == EOperation::CompleteSave ||
-            IsRevert()) {
+            GetParam().operation == EOperation::ConfidentialCopy || IsRevert()) {
             if (GetParam().bEncrypted)
                 doc.GetFileItem()->SetPassword(kPassword);
             if (!doc.Open(m_Path)) {
@@ -355,6 +364,20 @@ protected:
             }
             EXPECT_EQ(version, 1104) << "run " << n;
             break;
+        case EOperation::ConfidentialCopy: {
+            EXPECT_TRUE(seen == m_OutlineA || seen == m_OutlineB) << "run " << n << ": " << seen;
+            if (outcome.bSucceeded) {
+                EXPECT_EQ(seen, m_OutlineB) << "run " << n;
+                EXPECT_TRUE(testsupport::FileExists(Copy())) << "run " << n << ": reported done, yet no copy";
+            }
+            if (testsupport::FileExists(Copy())) {
+                CDataFileDocument copy(nullptr, CDataFileDocument::Access::Inspect);
+                EXPECT_TRUE(copy.Open(Copy())) << "run " << n << ": the copy does not open";
+                const std::string masked = Outline(copy.GetFileItem());
+                EXPECT_EQ(masked.find_first_not_of("x,() "), std::string::npos) << "run " << n << ": " << masked;
+            }
+            break;
+        }
         case EOperation::Backup: {
             EXPECT_EQ(testsupport::ReadFile(m_Path), m_Old) << "run " << n << ": a backup wrote the file";
             // The older backup is never lost; every backup there is whole.
@@ -498,7 +521,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RevertOnce", EOperation::Revert, EFailure::Once, false},
         FaultCase{"RevertForGood", EOperation::Revert, EFailure::ForGood, false},
         FaultCase{"RevertKeepingOnce", EOperation::RevertKeeping, EFailure::Once, false},
-        FaultCase{"RevertKeepingForGood", EOperation::RevertKeeping, EFailure::ForGood, false}),
+        FaultCase{"RevertKeepingForGood", EOperation::RevertKeeping, EFailure::ForGood, false},
+        FaultCase{"ConfidentialCopyOnce", EOperation::ConfidentialCopy, EFailure::Once, false},
+        FaultCase{"ConfidentialCopyForGood", EOperation::ConfidentialCopy, EFailure::ForGood, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
