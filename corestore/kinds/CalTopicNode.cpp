@@ -123,8 +123,10 @@ bool CCalendarTopicNode::RemoveTaskNode(int index)
     CNode* pChild = GetNode(index, 0);
     if (!pChild)
         return false;
-    if (!CCalendarNode::IsSuspendUndo() && GetQBX())
-        GetQBX()->GetUndoManager().Add(static_cast<Undo::UndoAction>(1), pChild->GetID(), nullptr);
+    if (!CCalendarNode::IsSuspendUndo() && GetQBX()) {
+        const CQBXID item = pChild->GetID();
+        GetQBX()->GetUndoManager().Add(Undo::UA_DELETE, &item, nullptr);
+    }
     GetChildren(0).RemoveItem(index);
     InvalidateTaskList();
     return true;

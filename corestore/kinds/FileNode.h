@@ -86,6 +86,8 @@ public:
     long GetLastArchiveTime() const { return m_nLastArchiveTime; }
     // 0 never release, 1 close the file, 2 reload it.
     BYTE GetReleaseIdleMethod() const { return m_nReleaseIdleMethod; }
+    void SetReleaseIdleMethod(BYTE method) { m_nReleaseIdleMethod = method; }
+    void SetAppearInWriteMove(bool b) { SetFileFlag(FF_APPEAR_IN_WRITE_MOVE, b); }
     int GetReleaseIdleMinutes() const { return m_nReleaseIdleMinutes; }
     const CTime& GetLastUpdateTime() const { return m_LastUpdate; }
     void SetLastUpdateTime(const CTime& time) { m_LastUpdate = time; }

@@ -4,6 +4,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/document/QBX.h"
+#include "corestore/managers/UndoManager.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/Raise_p.h"
 
@@ -85,14 +86,21 @@ bool CDeletionMgr::DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::U
         return false;
     auto* pElement = dynamic_cast<CElement*>(pNode);
     bool bInBin = pElement && pElement->IsSelfOrDescendantOfRecycleBin();
-    if (m_bDeleteToRecycleBin && !bNoRecycleBin && !bInBin)
+    CUndoManager* pUndo = &m_pQBX->GetUndoManager();
+    if (m_bDeleteToRecycleBin && !bNoRecycleBin && !bInBin) {
+        CUndoBracket bracket(pUndo, Undo::UA_DELETE_TO_BIN, true);
         return MoveToRecycleBin(id);
+    }
+    CUndoBracket bracket(pUndo, action, true);
     return FullyDelete(id, bSave, action);
 }
 
 bool CDeletionMgr::DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action)
 {
     corestore::RaiseUnless(pNodes != nullptr, "NULL != pNodes", kSource);
+    // One undo step for all of them.
+    CUndoBracket bracket(m_pQBX ? &m_pQBX->GetUndoManager() : nullptr,
+                         m_bDeleteToRecycleBin && !bNoRecycleBin ? Undo::UA_DELETE_TO_BIN : action, true);
     // Every item is tried; the answer tells whether all of them went.
     bool bAll = true;
     for (auto it = pNodes->rbegin(); it != pNodes->rend(); ++it) {
@@ -166,12 +174,25 @@ bool CDeletionMgr::FullyDelete(CQBXID id, bool bSave, Undo::UndoAction action)
     corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
     CNode* pNode = m_pQBX->GetNodeByID(id, false, true);
     corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
-    corestore::RaiseUnless(action == 0, "0 == action", "Deleting with an undo record is not available", kSource);
     if (const CFileNode* pFile = pNode->IsFile())
         m_pQBX->GetSaveLoadManager().CloseFile(const_cast<CFileNode*>(pFile), bSave, false, true);
-    if (!m_pQBX->RemoveNode(id, true))
+    // With an action the undo manager records the item while it still
+    // stands in its place, and keeps it for undo once it is out.
+    CQBEvent undo(m_pQBX, CQBEvent::ET_UNDOABLE_OPERATION, std::make_unique<CQBEvUndo>(action, &id), true, true);
+    if (action != Undo::UA_NONE) {
+        if (auto* pElement = dynamic_cast<CElement*>(pNode))
+            pElement->MakeSureLoadedDeep(false, -1);
+        undo.Begin();
+    }
+    if (!m_pQBX->RemoveNode(id, true)) {
+        if (action != Undo::UA_NONE)
+            undo.End();
         return false;
-    return DeleteNode(pNode, bSave, true);
+    }
+    if (action == Undo::UA_NONE)
+        return DeleteNode(pNode, bSave, true);
+    undo.End();
+    return true;
 }
 
 bool CDeletionMgr::DeleteNode(CNode* pNode, bool bSave, bool bRecursive)

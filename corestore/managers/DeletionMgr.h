@@ -7,9 +7,10 @@
 // the root's first child) unless the bin is bypassed or switched off, or the
 // item is a bin or lies in one: then it is deleted for good, leaving the tree
 // and the identifier map, destroyed deepest first with one ET_NODE_DELETED
-// per item; the data file of a data-file item is closed first. Deleting for
-// good with an undo record is not available yet and raises, so that nothing
-// is lost that the user meant to keep. The thread that owns the model uses it.
+// per item; the data file of a data-file item is closed first. A move into
+// a bin is one undo step ("Delete", action 14); deleting for good with an
+// undo action records the item before it leaves and keeps it outside the
+// tree until the record goes. The thread that owns the model uses it.
 #pragma once
 
 #include "corestore/tree/NodeVector.h"
@@ -43,10 +44,10 @@ public:
 
     // Raises "NULL != pQBX" without a document; false for an identifier
     // that names no item, and when no bin takes an item meant for one (a
-    // read-only root without a bin). Deleting for good with an undo action
-    // raises.
+    // read-only root without a bin).
     bool DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::UndoAction action);
-    // Deletes each item, last first; false when one of them was not deleted
+    // Deletes each item, last first, in one undo step; false when one of
+    // them was not deleted
     // ("NULL != pNodes" and "NULL != pNode" raised for a null vector or entry).
     bool DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action);
     // Takes the item out of the tree without undo and destroys it (with its

@@ -359,12 +359,19 @@ TEST_F(Factory, DeletingForGoodRemovesTheSubtreeDeepestFirst)
     EXPECT_EQ(m_Doc.GetRootElement()->GetChildrenCount(), 0);
 }
 
-TEST_F(Factory, DeletingForGoodWithAnUndoActionIsRefusedAndKeepsTheItem)
+TEST_F(Factory, DeletingForGoodWithAnUndoActionKeepsTheItemOutsideTheTree)
 {
     CElement* pTopic = Add(m_Doc.GetRootElement(), NT_TOPIC, "t");
-    testsupport::CLogCapture log;
-    EXPECT_THROW(m_Doc.DeleteNode(pTopic->GetID(), false, true, static_cast<Undo::UndoAction>(14)), CQBXException);
-    EXPECT_EQ(pTopic->GetParent(), m_Doc.GetRootElement());
+    const CQBXID id = pTopic->GetID();
+    ClearEvents();
+    EXPECT_TRUE(m_Doc.DeleteNode(id, false, true, static_cast<Undo::UndoAction>(1)));
+    // Announced while it still stood in its place, then out of the tree but
+    // not destroyed: the undo step holds it.
+    EXPECT_EQ(EventsOf({CQBEvent::ET_UNDOABLE_OPERATION, CQBEvent::ET_NODE_REMOVED, CQBEvent::ET_NODE_DELETED}),
+              (std::vector<std::string> {"B83", "B6", "E6", "E83"}));
+    EXPECT_EQ(m_Doc.GetNodeByID(id, true, true), nullptr);
+    EXPECT_EQ(m_Doc.GetNodeByID(id, false, true), pTopic);
+    EXPECT_EQ(pTopic->GetParent(), nullptr);
 }
 
 TEST_F(Factory, DeletingAnItemInsideARecycleBinIsForGood)

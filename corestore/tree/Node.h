@@ -288,6 +288,7 @@ protected:
 private:
     friend class CQBX;
     friend class CTreeSerializer;   // the item tree stores the cached disk size and its record
+    friend class CUndoEdit;         // an edit's undo puts the kept copy's data back
     void Initialize(const CQBXID& id);
     void SetQBX(CQBX* pQBX) { m_pQBX = pQBX; }
     void GetNodesAtLevelFrom(long level, long depth, CNodeVector& out, ChildrenType type, int collection) const;

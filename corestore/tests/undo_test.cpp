@@ -1,0 +1,364 @@
+// Undo and redo: a row per kind of record puts the tree (captions, colours,
+// order and identifiers) back as it was before the action and again as it
+// was after it; the manager's brackets, locks and histories; items deleted
+// for good leave the records.
+#include "corestore/managers/UndoManager.h"
+
+#include "corestore/kinds/RecycleBinNode.h"
+#include "corestore/managers/TicklerManager.h"
+#include "corestore/tree/SortData.h"
+
+#include "corestore/tests/support/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using Undo::UndoAction;
+
+class UndoFixture : public testsupport::ModelTest {
+public:
+    // The rows of the table reach the fixture from outside.
+    using testsupport::ModelTest::Add;
+    using testsupport::ModelTest::m_Doc;
+
+    UndoFixture() : m_pRoot(m_Doc.GetRootElement()), m_Undo(m_Doc.GetUndoManager())
+    {
+        m_pGarden = Add(m_pRoot, NT_TOPIC, "Garden");
+        m_pC = Add(m_pGarden, NT_NOTE, "c");
+        m_pA = Add(m_pGarden, NT_NOTE, "a");
+        m_pB = Add(m_pGarden, NT_NOTE, "b");
+        m_pShed = Add(m_pRoot, NT_TOPIC, "Shed");
+        m_pX = Add(m_pShed, NT_NOTE, "x");
+    }
+
+    // The tree below the root: caption, identifier, caption colour, each
+    // item's children in order.
+    std::string Tree() const { return Describe(*m_pRoot); }
+    static std::string Describe(const CNode& node)
+    {
+        std::string out;
+        for (long i = 0; i < node.GetChildren(0).GetCount(); ++i) {
+            const auto* pChild = dynamic_cast<const CElement*>(node.GetChildren(0).GetNode(i));
+            if (!pChild)
+                continue;
+            out += pChild->GetCaption() + "#" + pChild->GetID().GetIDString() + "/" +
+                   std::to_string(static_cast<int>(pChild->GetCaptionColor())) + "(" + Describe(*pChild) + ")";
+        }
+        return out;
+    }
+    bool Exists(const CQBXID& id) const { return m_Doc.GetNodeByID(id, false, true) != nullptr; }
+    bool InTree(const CQBXID& id) const { return m_Doc.GetNodeByID(id, true, true) != nullptr; }
+    // A record added by the caller for the item, then the change, in one bracket.
+    void Recorded(UndoAction action, CNode* pItem, const std::function<void()>& change)
+    {
+        m_Undo.Start(action, false, false);
+        const CQBXID id = pItem->GetID();
+        EXPECT_TRUE(m_Undo.Add(action, &id, nullptr));
+        change();
+        m_Undo.End(false);
+    }
+    // The undoable operations the model announces inside one recording bracket.
+    void Recording(UndoAction action, const std::function<void()>& change)
+    {
+        m_Undo.Start(action, true, false);
+        change();
+        m_Undo.End(false);
+    }
+
+    CElement* m_pRoot;
+    CUndoManager& m_Undo;
+    CElement* m_pGarden;
+    CElement* m_pC;
+    CElement* m_pA;
+    CElement* m_pB;
+    CElement* m_pShed;
+    CElement* m_pX;
+};
+
+struct ActionRow {
+    const char* name;
+    const char* description;
+    std::function<void(UndoFixture&)> setUp;
+    std::function<void(UndoFixture&)> act;
+    // What the tree does not show (a manager's entry), compared alike.
+    std::function<std::string(UndoFixture&)> state = nullptr;
+};
+void PrintTo(const ActionRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+std::string TicklerOf(UndoFixture& f, CNode* pItem)
+{
+    const CTicklerData* pTickler = f.m_Doc.GetTicklerManager().GetTickler(pItem->GetID());
+    return pTickler ? "due " + std::to_string(static_cast<DATE>(pTickler->GetDueTime())) + " every " +
+                          std::to_string(pTickler->GetRecurDays())
+                    : "none";
+}
+
+class UndoRedoActions : public UndoFixture, public ::testing::WithParamInterface<ActionRow> {};
+
+TEST_P(UndoRedoActions, UndoRestoresTheTreeAsBeforeAndRedoAsAfter)
+{
+    const ActionRow& row = GetParam();
+    if (row.setUp)
+        row.setUp(*this);
+    auto state = [this, &row] { return Tree() + (row.state ? " | " + row.state(*this) : std::string()); };
+    const std::string before = state();
+    row.act(*this);
+    const std::string after = state();
+    ASSERT_NE(before, after) << "the action changed nothing";
+    ASSERT_EQ(m_Undo.GetUndoList().size(), 1u);
+    EXPECT_STREQ(m_Undo.GetUndoDescription(), row.description);
+    EXPECT_FALSE(m_Undo.IsRedoAvailable());
+
+    ASSERT_TRUE(m_Undo.Undo(true));
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+    EXPECT_STREQ(m_Undo.GetRedoDescription(), row.description);
+
+    ASSERT_TRUE(m_Undo.Redo());
+    EXPECT_EQ(state(), after);
+    EXPECT_STREQ(m_Undo.GetUndoDescription(), row.description);
+
+    // And once more: the opposites of the opposites hold.
+    ASSERT_TRUE(m_Undo.Undo(true));
+    EXPECT_EQ(state(), before);
+    ASSERT_TRUE(m_Undo.Redo());
+    EXPECT_EQ(state(), after);
+}
+
+const ActionRow kActionRows[] = {
+    {"RemoveForGood", "Delete", nullptr,
+     [](UndoFixture& f) { EXPECT_TRUE(f.m_Doc.DeleteNode(f.m_pA->GetID(), false, true, Undo::UA_DELETE)); }},
+    {"MoveIntoRecycleBin", "Delete",
+     // The bin exists before, so that only the move is the step.
+     [](UndoFixture& f) { ASSERT_NE(f.m_Doc.GetDeletionMgr()->GetActiveRecycleBin(true), nullptr); },
+     [](UndoFixture& f) { EXPECT_TRUE(f.m_Doc.DeleteNode(f.m_pGarden->GetID(), false, false, Undo::UA_NONE)); }},
+    {"InsertCopy", "Paste", nullptr,
+     [](UndoFixture& f) {
+         f.Recording(Undo::UA_PASTE,
+                     [&f] { EXPECT_NE(f.m_pGarden->AcceptNodeFrom(1, f.m_pX, DROPEFFECT_COPY, nullptr), nullptr); });
+     }},
+    {"MoveLaterInOneParent", "Move", nullptr,
+     [](UndoFixture& f) {
+         f.Recording(Undo::UA_MOVE,
+                     [&f] { EXPECT_NE(f.m_pGarden->AcceptNodeFrom(3, f.m_pC, DROPEFFECT_MOVE, nullptr), nullptr); });
+     }},
+    {"MoveToAnotherParent", "Move", nullptr,
+     [](UndoFixture& f) {
+         f.Recording(Undo::UA_MOVE,
+                     [&f] { EXPECT_NE(f.m_pGarden->AcceptNodeFrom(0, f.m_pX, DROPEFFECT_MOVE, nullptr), nullptr); });
+     }},
+    {"CaptionColor", "Caption Color", nullptr,
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_CAPTION_COLOR, f.m_pB, [&f] { f.m_pB->SetCaptionColor(static_cast<OURCOLOR>(4)); });
+     }},
+    {"Sort", "Sort", nullptr,
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_SORT, f.m_pGarden, [&f] { f.m_pGarden->GetChildren(0).Sort(CSortData()); });
+     }},
+    {"Edit", "Edit", nullptr,
+     [](UndoFixture& f) {
+         const CQBXID id = f.m_pC->GetID();
+         f.m_Undo.StartEditing(Undo::UA_EDIT, &id);
+         f.m_pC->SetCaption("changed");
+         f.m_Undo.EndEditing();
+     }},
+    {"Split", "Split", nullptr,
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_SPLIT, f.m_pGarden, [&f] {
+             f.Add(f.m_pGarden, NT_NOTE, "d");
+             f.m_pGarden->SetCaption("Garden, split");
+             f.m_pC->SetCaption("c, split");
+         });
+     }},
+    {"TicklerCreated", "Tickler", nullptr,
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_TICKLER, f.m_pB, [&f] {
+             CTicklerData* pTickler = f.m_Doc.GetTicklerManager().CreateTickler(f.m_pB->GetID());
+             pTickler->SetDueTime(COleDateTime(2027, 3, 4, 9, 0, 0));
+             pTickler->SetRecurDays(7);
+         });
+     },
+     [](UndoFixture& f) { return TicklerOf(f, f.m_pB); }},
+    {"TicklerChanged", "Tickler",
+     [](UndoFixture& f) {
+         f.m_Doc.GetTicklerManager().CreateTickler(f.m_pA->GetID())->SetDueTime(COleDateTime(2027, 1, 1, 8, 0, 0));
+     },
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_TICKLER, f.m_pA, [&f] {
+             f.m_Doc.GetTicklerManager().GetTickler(f.m_pA->GetID())->SetDueTime(COleDateTime(2027, 2, 2, 8, 0, 0));
+         });
+     },
+     [](UndoFixture& f) { return TicklerOf(f, f.m_pA) + " " + f.m_pA->GetCaption(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, UndoRedoActions, ::testing::ValuesIn(kActionRows),
+                         [](const ::testing::TestParamInfo<ActionRow>& info) { return std::string(info.param.name); });
+
+using UndoManagerTest = UndoFixture;
+
+TEST_F(UndoManagerTest, ADeletionInsideARecordingBracketIsOneDeleteStep)
+{
+    m_Undo.Start(Undo::UA_DELETE, true, false);
+    ASSERT_TRUE(m_Doc.DeleteNode(m_pA->GetID(), false, true, Undo::UA_DELETE));
+    m_Undo.End(false);
+    ASSERT_EQ(m_Undo.GetUndoList().size(), 1u);
+    EXPECT_EQ(m_Undo.GetUndoList().front()->GetCount(), 1u);
+    EXPECT_STREQ(m_Undo.GetUndoDescription(), "Delete");
+    EXPECT_FALSE(m_Undo.IsRedoAvailable());
+    // The item left the tree but is kept for undo.
+    EXPECT_TRUE(Exists(m_pA->GetID()));
+    EXPECT_FALSE(InTree(m_pA->GetID()));
+}
+
+TEST_F(UndoManagerTest, AnItemDeletedWithAnActionGoesForGoodWithItsLastRecord)
+{
+    const CQBXID id = m_pA->GetID();
+    ASSERT_TRUE(m_Doc.DeleteNode(id, false, true, Undo::UA_DELETE));
+    ASSERT_TRUE(Exists(id));
+    m_Undo.ClearAll();
+    EXPECT_FALSE(Exists(id));
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+
+    // Undone without keeping the redo: the insertion's opposite goes and
+    // the item stays in the tree.
+    const CQBXID b = m_pB->GetID();
+    ASSERT_TRUE(m_Doc.DeleteNode(b, false, true, Undo::UA_DELETE));
+    ASSERT_TRUE(m_Undo.Undo(false));
+    EXPECT_TRUE(InTree(b));
+    EXPECT_FALSE(m_Undo.IsRedoAvailable());
+}
+
+TEST_F(UndoManagerTest, UndoOfADeletionWhoseParentWentPutsTheItemUnderTheRootAndLeavesItsTime)
+{
+    const COleDateTime gardenTime(2020, 1, 2, 3, 4, 5);
+    m_pGarden->SetModificationTime(gardenTime);
+    const CQBXID a = m_pA->GetID();
+    ASSERT_TRUE(m_Doc.DeleteNode(a, false, true, Undo::UA_DELETE));
+    // The parent goes for good without an undo step.
+    m_Undo.Lock();
+    ASSERT_TRUE(m_Doc.DeleteNode(m_pGarden->GetID(), false, true, Undo::UA_NONE));
+    m_Undo.Unlock();
+    ASSERT_TRUE(m_Undo.Undo(true));
+    CNode* pA = m_Doc.GetNodeByID(a, true, true);
+    ASSERT_NE(pA, nullptr);
+    EXPECT_EQ(pA->GetParent(), m_pRoot);
+    EXPECT_EQ(m_pRoot->GetIndexOf(*pA), 1) << "at its recorded index, behind Shed";
+    // The root does not take the time of the parent that went.
+    EXPECT_NE(m_pRoot->GetModificationTime(), gardenTime);
+}
+
+TEST_F(UndoManagerTest, UndoOfADeletionSetsTheParentsTimeBack)
+{
+    const COleDateTime gardenTime(2021, 5, 6, 7, 8, 9);
+    m_pGarden->SetModificationTime(gardenTime);
+    ASSERT_TRUE(m_Doc.DeleteNode(m_pB->GetID(), false, true, Undo::UA_DELETE));
+    m_pGarden->SetModificationTime(COleDateTime(2022, 1, 1, 0, 0, 0));
+    ASSERT_TRUE(m_Undo.Undo(true));
+    EXPECT_EQ(m_pGarden->GetModificationTime(), gardenTime);
+    EXPECT_EQ(m_pGarden->GetIndexOf(*m_pB), 2);
+}
+
+TEST_F(UndoManagerTest, BracketsWithoutRecordsOrDiscardedLeaveNoBatch)
+{
+    m_Undo.Start(Undo::UA_DELETE, true, false);
+    m_Undo.End(false);
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+
+    // A step to redo survives a discarded bracket, even one with records.
+    ASSERT_TRUE(m_Doc.DeleteNode(m_pA->GetID(), false, true, Undo::UA_DELETE));
+    ASSERT_TRUE(m_Undo.Undo(true));
+    ASSERT_TRUE(m_Undo.IsRedoAvailable());
+    m_Undo.Start(Undo::UA_DELETE, true, false);
+    ASSERT_TRUE(m_Doc.DeleteNode(m_pB->GetID(), false, true, Undo::UA_DELETE));
+    m_Undo.End(true);
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+    EXPECT_TRUE(m_Undo.IsRedoAvailable());
+
+    // A new step with a record clears what could be redone.
+    ASSERT_TRUE(m_Doc.DeleteNode(m_pC->GetID(), false, true, Undo::UA_DELETE));
+    EXPECT_TRUE(m_Undo.IsUndoAvailable());
+    EXPECT_FALSE(m_Undo.IsRedoAvailable());
+}
+
+TEST_F(UndoManagerTest, ALockOrAnUnchangedEditLeavesNoBatch)
+{
+    const CQBXID id = m_pA->GetID();
+    m_Undo.StartEditing(Undo::UA_EDIT, &id);
+    EXPECT_EQ(m_Undo.GetStartCount(), 1);
+    m_Undo.EndEditing();
+    EXPECT_EQ(m_Undo.GetStartCount(), 0);
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+
+    m_Undo.Lock();
+    m_Undo.Start(Undo::UA_DELETE, true, false);
+    EXPECT_EQ(m_Undo.GetStartCount(), 0);
+    EXPECT_FALSE(m_Undo.Add(Undo::UA_CAPTION_COLOR, &id, nullptr));
+    ASSERT_TRUE(m_Doc.DeleteNode(m_pB->GetID(), false, true, Undo::UA_DELETE));
+    m_Undo.End(false);
+    m_Undo.Unlock();
+    EXPECT_FALSE(m_Undo.IsLocked());
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+    EXPECT_FALSE(InTree(m_pB->GetID()));
+}
+
+TEST_F(UndoManagerTest, AnItemDeletedForGoodLeavesTheRecordsAndEmptyOlderBatchesGo)
+{
+    const CQBXID a = m_pA->GetID(), b = m_pB->GetID();
+    ASSERT_TRUE(m_Undo.Add(Undo::UA_CAPTION_COLOR, &a, nullptr));
+    ASSERT_TRUE(m_Undo.Add(Undo::UA_CAPTION_COLOR, &b, nullptr));
+    ASSERT_EQ(m_Undo.GetUndoList().size(), 2u);
+
+    // The older batch, left empty, goes.
+    m_Undo.Lock();
+    ASSERT_TRUE(m_Doc.DeleteNode(a, false, true, Undo::UA_NONE));
+    EXPECT_EQ(m_Undo.GetUndoList().size(), 1u);
+    // The newest stays, empty.
+    ASSERT_TRUE(m_Doc.DeleteNode(b, false, true, Undo::UA_NONE));
+    m_Undo.Unlock();
+    ASSERT_EQ(m_Undo.GetUndoList().size(), 1u);
+    EXPECT_TRUE(m_Undo.GetUndoList().front()->IsEmpty());
+    EXPECT_FALSE(m_Undo.Undo(true)) << "a batch without records fails";
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+}
+
+TEST_F(UndoManagerTest, DescriptionsAndTheirLongest)
+{
+    EXPECT_EQ(m_Undo.GetUndoDescription(), nullptr);
+    EXPECT_EQ(m_Undo.GetRedoDescription(), nullptr);
+    EXPECT_EQ(CUndoManager::GetMaxUndoDescriptionLength(), 18);
+    std::size_t longest = 0;
+    for (int a = 0; a <= 60; ++a)
+        longest = std::max(longest, std::string(Undo::GetDescription(static_cast<UndoAction>(a))).size());
+    EXPECT_EQ(longest, 18u);
+    EXPECT_STREQ(Undo::GetDescription(Undo::UA_DELETE_TO_BIN), "Delete");
+    EXPECT_STREQ(Undo::GetDescription(Undo::UA_REMOVE_FROM_FOLDER), "Remove from Folder");
+}
+
+TEST_F(UndoManagerTest, ActionsWithoutARecordClass)
+{
+    for (int action : {0, 56, 61, -1})
+        EXPECT_EQ(CUndo::Create(static_cast<UndoAction>(action), &m_Doc), nullptr) << action;
+    const CQBXID id = m_pA->GetID();
+    EXPECT_FALSE(m_Undo.Add(Undo::UA_CHANGE, &id, nullptr));
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+}
+
+TEST_F(UndoManagerTest, AMoveIntoTheBinThatTheBinRefusesRecordsNothing)
+{
+    // A read-only root without a bin: nothing takes the item.
+    m_pRoot->SetReadOnly(true);
+    EXPECT_FALSE(m_Doc.DeleteNode(m_pA->GetID(), false, false, Undo::UA_NONE));
+    m_pRoot->SetReadOnly(false);
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+    EXPECT_EQ(m_pA->GetParent(), m_pGarden);
+}
+
+}  // namespace
