@@ -1,12 +1,46 @@
-// CBookmarkMgr: the per-document manager of bookmarks, stream
-// "BOOKMARKS" (save mode 2). Its records are not read yet: it keeps the
-// bytes of its stream per data file and writes them back unchanged. The
-// thread that owns the model uses it.
+// CBookmarkMgr: the per-document set of bookmarked items. It raises the
+// bookmark events (ET_BOOKMARK_ADDED, ET_BOOKMARK_REMOVED, sent also when
+// nothing changes) and stores each data file's bookmarks in the stream
+// "BOOKMARKS" (save mode 2): int32 n > 0, then n item identifiers in
+// identifier order, remapped on both sides; a data file without bookmarks
+// has no such stream. Bookmarks of several data files gather in one set.
+// The thread that owns the model uses it.
 #pragma once
 
+#include "corestore/managers/Chain.h"
 #include "corestore/managers/ElementPropertyManager.h"
 
-class CBookmarkMgr : public CKeptStreamManager {
+class CQBXStreamHelper;
+
+class CBookmarks : public CChain {};
+
+// Steps through the tree in pre-order and stops at bookmarked items.
+class CBookmarkIterator : public CChainIterator {
 public:
-    CBookmarkMgr() : CKeptStreamManager(SP_BOTH_FILES, "BOOKMARKS") {}
+    explicit CBookmarkIterator(const CBookmarks* pBookmarks) : CChainIterator(pBookmarks) {}
+    using CChainIterator::operator=;
+};
+
+class CBookmarkMgr : public CElementPropertyManager {
+public:
+    CBookmarkMgr() : CElementPropertyManager(SP_BOTH_FILES) {}
+
+    std::string GetStreamName() const override { return "BOOKMARKS"; }
+    bool HaveProperty(const CQBXID& item) const override { return HaveBookmark(item); }
+    void RemoveProperty(const CQBXID& item) override { RemoveBookmark(item); }
+    void Load(CSaveLoad& p, unsigned n) override;
+    bool Save(CSaveLoad& p, unsigned n, bool bForce) override;
+
+    // True when the item was not bookmarked before.
+    bool AddBookmark(const CQBXID& item);
+    // True when the item was bookmarked.
+    bool RemoveBookmark(const CQBXID& item);
+    bool HaveBookmark(const CQBXID& item) const { return m_Bookmarks.Have(item); }
+    CBookmarks& GetBookmarks() { return m_Bookmarks; }
+    const CBookmarks& GetBookmarks() const { return m_Bookmarks; }
+
+private:
+    void LoadRecords(CSaveLoad& p, CQBXStreamHelper& sh);
+
+    CBookmarks m_Bookmarks;
 };

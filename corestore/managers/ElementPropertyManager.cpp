@@ -400,3 +400,25 @@ void CElementPropertyManager::ForgetFile(const CQBXID& file)
             ++it;
     }
 }
+
+CQBXID CElementPropertyManager::Remapped(const CQBXID& id, CSaveLoad* pSaveLoad, bool bSaving)
+{
+    CQBXID out = id;
+    if (pSaveLoad && !out.IsNull())
+        pSaveLoad->RemapID(out, bSaving, false);
+    return out;
+}
+
+bool CElementPropertyManager::StartRecords(CSaveLoad& p, unsigned n, bool bAnything, CQBXStreamHelper& sh)
+{
+    if (!bAnything) {
+        DestroyStream(p, n);
+        if (p.IsFile())
+            SetFileDirty(p.GetNode()->GetID(), false);
+        return false;
+    }
+    if (!CreateStream(p, n, sh))
+        return false;
+    SavingVersion(p, sh);
+    return true;
+}

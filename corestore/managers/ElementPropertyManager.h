@@ -87,6 +87,13 @@ public:
 
     // "%s%d" of the base name and n.
     std::string GetStreamNameFor(unsigned n) const;
+    // The identifier through the data file's save-side (bSaving) or
+    // load-side remapping; a null one, or no data file, leaves it.
+    static CQBXID Remapped(const CQBXID& id, CSaveLoad* pSaveLoad, bool bSaving);
+    // The start of a save of records: with nothing to write the stream goes
+    // and the file counts as clean (false); else the stream is made with
+    // its header (false when it cannot be).
+    bool StartRecords(CSaveLoad& p, unsigned n, bool bAnything, CQBXStreamHelper& sh);
     // The stream "%s%d" of the data file: opened for reading (false when
     // missing), created anew for writing (false when it cannot be), or
     // destroyed.

@@ -20,13 +20,6 @@ constexpr char kSource[] = "TicklerManager";
 constexpr std::int32_t kFlagTopic = 0x1;
 constexpr std::uint64_t kRecordSize = 16 + 12 + 1 + 3 * 16;
 
-CQBXID Remapped(const CQBXID& id, CSaveLoad* pSaveLoad, bool bSaving)
-{
-    CQBXID out = id;
-    if (pSaveLoad && !out.IsNull())
-        pSaveLoad->RemapID(out, bSaving, false);
-    return out;
-}
 
 std::unique_ptr<CQBEvent> Event(CQBX* pQBX, CQBEvent::Type type, std::unique_ptr<CQBEvObj> pObj)
 {
@@ -144,15 +137,16 @@ void CTicklerData::Load(CQBXStreamHelper& sh)
     sh >> due >> bMove >> parent >> next >> prev;
     m_DueTime = due;
     m_bMove = bMove;
-    m_Location.m_ParentID = Remapped(parent, sh.GetSaveLoad(), false);
-    m_Location.m_NextID = Remapped(next, sh.GetSaveLoad(), false);
-    m_Location.m_PrevID = Remapped(prev, sh.GetSaveLoad(), false);
+    m_Location.m_ParentID = CElementPropertyManager::Remapped(parent, sh.GetSaveLoad(), false);
+    m_Location.m_NextID = CElementPropertyManager::Remapped(next, sh.GetSaveLoad(), false);
+    m_Location.m_PrevID = CElementPropertyManager::Remapped(prev, sh.GetSaveLoad(), false);
 }
 
 void CTicklerData::Save(CQBXStreamHelper& sh) const
 {
-    sh << m_DueTime << m_bMove << Remapped(m_Location.m_ParentID, sh.GetSaveLoad(), true)
-       << Remapped(m_Location.m_NextID, sh.GetSaveLoad(), true) << Remapped(m_Location.m_PrevID, sh.GetSaveLoad(), true);
+    auto remapped = [&sh](const CQBXID& id) { return CElementPropertyManager::Remapped(id, sh.GetSaveLoad(), true); };
+    sh << m_DueTime << m_bMove << remapped(m_Location.m_ParentID) << remapped(m_Location.m_NextID)
+       << remapped(m_Location.m_PrevID);
 }
 
 // --- The manager --------------------------------------------------------------------------
@@ -368,16 +362,9 @@ bool CTicklerManager::Save(CSaveLoad& p, unsigned n, bool bForce)
         if (CanSaveProperty(entry.first, pRoot, pFile, &p))
             ids.push_back(entry.first);
     }
-    if (!bTopic && ids.empty()) {
-        DestroyStream(p, n);
-        if (p.IsFile())
-            SetFileDirty(file, false);
-        return false;
-    }
     CQBXStreamHelper sh;
-    if (!CreateStream(p, n, sh))
+    if (!StartRecords(p, n, bTopic || !ids.empty(), sh))
         return false;
-    SavingVersion(p, sh);
     sh << static_cast<std::int32_t>(bTopic ? kFlagTopic : 0);
     if (bTopic)
         sh << Remapped(pTopic->GetID(), &p, true);

@@ -4,7 +4,9 @@
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/GridHeader.h"
@@ -514,6 +516,9 @@ CNode* CUndoExternal::Init(const CQBXID* pID1, const CQBXID* pID2)
     CNode* pItem = CUndo::Init(pID1, pID2);
     if (!pItem)
         return nullptr;
+    m_bBookmark = m_pQBX->GetBookmarkMgr().HaveBookmark(m_Item);
+    m_Chain = m_pQBX->GetLinkMgr().GetChainOf(m_Item);
+    m_bLinked = !m_Chain.IsNull();
     const CTicklerData* pTickler = m_pQBX->GetTicklerManager().GetTickler(m_Item);
     m_bTickler = pTickler != nullptr;
     if (pTickler) {
@@ -530,6 +535,20 @@ CNode* CUndoExternal::Apply(CNode* pItem)
     pItem = CUndo::Apply(pItem);
     if (!pItem)
         return nullptr;
+    CBookmarkMgr& bookmarks = m_pQBX->GetBookmarkMgr();
+    if (m_bBookmark)
+        bookmarks.AddBookmark(m_Item);
+    else if (bookmarks.HaveBookmark(m_Item))
+        bookmarks.RemoveBookmark(m_Item);
+    CLinkMgr& links = m_pQBX->GetLinkMgr();
+    if (links.GetChainOf(m_Item) != m_Chain) {
+        links.RemoveLink(m_Item, false);
+        // A chain dissolved since is made again under its identifier.
+        if (m_bLinked && !links.HaveChain(m_Chain))
+            links.RestoreChain(m_Chain);
+        if (m_bLinked)
+            links.AddLink(m_Item, m_Chain);
+    }
     CTicklerManager& ticklers = m_pQBX->GetTicklerManager();
     if (m_bTickler) {
         CTicklerData* pTickler = ticklers.GetTickler(m_Item);

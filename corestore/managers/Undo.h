@@ -266,6 +266,9 @@ public:
     QBX_DECLARE_FIXED_ALLOC(CUndoExternal);
 
 private:
+    bool m_bBookmark = false;
+    bool m_bLinked = false;
+    CQBXID m_Chain;
     bool m_bTickler = false;
     COleDateTime m_TicklerDue;
     COleDateTime m_TicklerLastDone;

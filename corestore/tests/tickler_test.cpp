@@ -11,6 +11,7 @@
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/CalendarManager.h"
+#include "corestore/tests/support/PythonRun.h"
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "foundation/QBXException.h"
@@ -349,12 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string RunPython(const std::string& program, const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv {QBX_PYTHON3, "-c", program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string output;
-    const int rc = testsupport::RunProcess(argv, &output);
-    EXPECT_EQ(rc, 0) << output;
-    return output;
+    return testsupport::RunPythonProgram(QBX_PYTHON3, program, args);
 }
 
 // The "TICKLER" stream of the file's first root decoded field by field:

@@ -5,6 +5,8 @@
 #include "corestore/managers/UndoManager.h"
 
 #include "corestore/kinds/RecycleBinNode.h"
+#include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/SortData.h"
 
@@ -197,6 +199,28 @@ const ActionRow kActionRows[] = {
          });
      },
      [](UndoFixture& f) { return TicklerOf(f, f.m_pA) + " " + f.m_pA->GetCaption(); }},
+    {"BookmarkWithLink", "Bookmark",
+     // A chain of two the item joins.
+     [](UndoFixture& f) {
+         CLinkMgr& links = f.m_Doc.GetLinkMgr();
+         CQBXID chain;
+         links.CreateNewChain(chain);
+         ASSERT_TRUE(links.AddLink(f.m_pB->GetID(), chain));
+         ASSERT_TRUE(links.AddLink(f.m_pX->GetID(), chain));
+     },
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_BOOKMARK, f.m_pA, [&f] {
+             CLinkMgr& links = f.m_Doc.GetLinkMgr();
+             ASSERT_TRUE(f.m_Doc.GetBookmarkMgr().AddBookmark(f.m_pA->GetID()));
+             ASSERT_TRUE(links.AddLink(f.m_pA->GetID(), links.GetChainOf(f.m_pB->GetID())));
+         });
+     },
+     [](UndoFixture& f) {
+         CLinkMgr& links = f.m_Doc.GetLinkMgr();
+         return std::string(f.m_Doc.GetBookmarkMgr().HaveBookmark(f.m_pA->GetID()) ? "bookmarked" : "plain") +
+                " chain " + links.GetChainOf(f.m_pA->GetID()).GetIDString() + " of " +
+                std::to_string(links.GetChainSize(links.GetChainOf(f.m_pB->GetID())));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, UndoRedoActions, ::testing::ValuesIn(kActionRows),

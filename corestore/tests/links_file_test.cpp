@@ -1,0 +1,236 @@
+// Chains of links and bookmarks through data files: a chain across the main
+// file and a nested one, stored in each file's own streams (decoded field by
+// field by python3-olefile), and back in a fresh process of this program.
+#include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/LinkMgr.h"
+
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/Element.h"
+
+#include "corestore/tests/support/PythonRun.h"
+#include "platform/ui/prompt.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Self()
+{
+    std::string path(PATH_MAX, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path;
+}
+
+std::string RunPython(const std::string& program, const std::vector<std::string>& args)
+{
+    return testsupport::RunPythonProgram(QBX_PYTHON3, program, args);
+}
+
+// Every "LINKS" and "BOOKMARKS" stream of the file, by its path, decoded by
+// the stream tables: the header, then the bookmarks' count and identifiers,
+// or the chain records (count, chain, name item, name, items) up to a 0.
+const char kDecode[] = R"(
+import sys, struct, uuid, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+g = lambda b: '{' + str(uuid.UUID(bytes_le=b)).upper() + '}'
+for e in sorted(ole.listdir()):
+    base = e[-1].rstrip('0123456789')
+    if base not in ('LINKS', 'BOOKMARKS'):
+        continue
+    data = ole.openstream(e).read()
+    pos = 0
+    head = base.encode() + b'\x00'
+    if data[:len(head)] == head:
+        pos = len(head) + 4
+    out = [e[-1]]
+    if base == 'BOOKMARKS':
+        n, = struct.unpack_from('<i', data, pos); pos += 4
+        assert n > 0
+        out += sorted(g(data[pos + 16 * k:pos + 16 * k + 16]) for k in range(n)); pos += 16 * n
+    else:
+        while True:
+            n, = struct.unpack_from('<i', data, pos); pos += 4
+            if n == 0:
+                break
+            chain, nameitem = g(data[pos:pos + 16]), g(data[pos + 16:pos + 32]); pos += 32
+            c, = struct.unpack_from('<i', data, pos); pos += 4
+            name = data[pos:pos + 2 * c].decode('utf-16-le')
+            pos += 2 * (c + 1) if c else 0
+            items = sorted(g(data[pos + 16 * k:pos + 16 * k + 16]) for k in range(n)); pos += 16 * n
+            out.append('%s %s %s %s' % (chain, nameitem, name, ' '.join(items)))
+    assert pos == len(data), (pos, len(data))
+    print(' | '.join(out))
+)";
+
+// The managers as captions: each chain's name and its items' captions, then
+// the bookmarked captions, sorted.
+std::string Dump(CDataFileDocument& doc)
+{
+    CQBX& qbx = doc.GetDocument();
+    auto caption = [&qbx](const CQBXID& id) {
+        auto* pElement = dynamic_cast<CElement*>(qbx.GetNodeByID(id, true, true));
+        return pElement ? pElement->GetCaption() : "<gone>";
+    };
+    std::string out;
+    const CLinkMgr& links = qbx.GetLinkMgr();
+    for (unsigned i = 0; i < links.GetChainsCount(); ++i) {
+        CQBXID chain;
+        links.GetChainID(i, chain);
+        std::string name;
+        links.GetChainName(chain, name);
+        std::vector<std::string> items;
+        for (const auto& pChain : links.GetLinks()) {
+            if (pChain->m_ChainID == chain) {
+                for (const CQBXID& id : *pChain)
+                    items.push_back(caption(id));
+            }
+        }
+        std::sort(items.begin(), items.end());
+        out += "chain " + name + ":";
+        for (const std::string& item : items)
+            out += " " + item;
+        out += "\n";
+    }
+    std::vector<std::string> marks;
+    for (const CQBXID& id : qbx.GetBookmarkMgr().GetBookmarks())
+        marks.push_back(caption(id));
+    std::sort(marks.begin(), marks.end());
+    out += "bookmarks:";
+    for (const std::string& mark : marks)
+        out += " " + mark;
+    return out + "\n";
+}
+
+// Opens the file and the data files nested in it, as a user opens them.
+void OpenWithNestedFiles(CDataFileDocument& doc, const std::string& path)
+{
+    ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk));
+    for (int i = 0; i < doc.GetFileItem()->GetChildrenCount(0); ++i) {
+        auto* pNested = dynamic_cast<CFileNode*>(doc.GetFileItem()->GetNode(i));
+        if (!pNested || pNested->IsOpen())
+            continue;
+        std::string nested;
+        pNested->GetPath(nested);
+        ASSERT_TRUE(doc.GetDocument().GetSaveLoadManager().LoadFile(pNested, nested.c_str(), false, false, nullptr, false));
+    }
+}
+
+// Run by the tests in a fresh process: opens the file and writes the dump.
+TEST(LinksFileReader, DumpsTheManagersOfTheFile)
+{
+    const char* pPath = std::getenv("QBX_LINKS_FILE");
+    if (!pPath)
+        GTEST_SKIP() << "runs in a child process only";
+    ui::CScopedHeadlessPrompt prompt;
+    CDataFileDocument doc;
+    ASSERT_NO_FATAL_FAILURE(OpenWithNestedFiles(doc, pPath));
+    testsupport::WriteFile(std::string(pPath) + ".dump", Dump(doc));
+}
+
+class LinksFile : public ::testing::Test {
+protected:
+    LinksFile() : m_Path(testsupport::MakeTempFolder("links") + "/main.wd3") {}
+
+    // "Alpha" and "Gamma" in the main file, "Beta" in a nested one; Alpha
+    // and Beta linked in a chain named after Alpha, and bookmarked.
+    void Write()
+    {
+        CDataFileDocument doc;
+        CQBX& qbx = doc.GetDocument();
+        auto note = [&qbx](CNode* pParent, const char* caption) {
+            auto* pNote = dynamic_cast<CElement*>(qbx.CreateNode(NT_NOTE, true));
+            pNote->SetCaption(caption);
+            pParent->AddNode(pNote);
+            return pNote;
+        };
+        auto* pNested = dynamic_cast<CFileNode*>(qbx.CreateNode(NT_FILE, false));
+        pNested->SetCaption("nested");
+        doc.GetFileItem()->AddNode(pNested);
+        CElement* pA = note(doc.GetFileItem(), "Alpha");
+        CElement* pB = note(pNested, "Beta");
+        note(doc.GetFileItem(), "Gamma");
+        m_A = pA->GetID();
+        m_B = pB->GetID();
+        CLinkMgr& links = qbx.GetLinkMgr();
+        links.CreateNewChain(m_Chain);
+        ASSERT_TRUE(links.AddLink(m_A, m_Chain));
+        ASSERT_TRUE(links.AddLink(m_B, m_Chain));
+        ASSERT_TRUE(links.SetChainName(m_Chain, links.GenerateChainName(pA), m_A));
+        ASSERT_TRUE(qbx.GetBookmarkMgr().AddBookmark(m_A));
+        ASSERT_TRUE(qbx.GetBookmarkMgr().AddBookmark(m_B));
+        // The nested file first, in its own file beside the main one.
+        m_NestedPath = m_Path.substr(0, m_Path.rfind('/')) + "/nested.wd3";
+        pNested->SetFilePath(m_NestedPath);
+        std::shared_ptr<CSaveLoad> pNestedFile = qbx.GetSaveLoadManager().CreateSaveLoad(pNested);
+        ASSERT_NE(pNestedFile, nullptr);
+        ASSERT_EQ(pNestedFile->Save(true, false, -1, m_NestedPath.c_str(), false), S_OK);
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+    }
+
+    std::string DumpInFreshProcess()
+    {
+        std::string output;
+        int rc = testsupport::RunProcess(
+            {"/usr/bin/env", "QBX_LINKS_FILE=" + m_Path, Self(), "--gtest_filter=LinksFileReader.DumpsTheManagersOfTheFile"},
+            &output);
+        EXPECT_EQ(rc, 0) << output;
+        return testsupport::ReadFile(m_Path + ".dump");
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Path;
+    std::string m_NestedPath;
+    CQBXID m_A, m_B, m_Chain;
+};
+
+TEST_F(LinksFile, AChainAcrossANestedFileAndItsBookmarksComeBackInAFreshProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(Write());
+    EXPECT_EQ(DumpInFreshProcess(), "chain Alpha: Alpha Beta\nbookmarks: Alpha Beta\n");
+
+    // Each file stores its own items: the main file the chain with Alpha
+    // (which named it), the nested one the chain with Beta and no name item.
+    const std::string null = CQBXID().GetIDString();
+    const std::string chain = m_Chain.GetIDString();
+    const std::string decoded = RunPython(kDecode, {m_Path}) + RunPython(kDecode, {m_NestedPath});
+    EXPECT_NE(decoded.find("BOOKMARKS1 | " + m_A.GetIDString() + "\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("BOOKMARKS1 | " + m_B.GetIDString() + "\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("LINKS1 | " + chain + " " + m_A.GetIDString() + " Alpha " + m_A.GetIDString() + "\n"),
+              std::string::npos)
+        << decoded;
+    EXPECT_NE(decoded.find("LINKS1 | " + chain + " " + null + " Alpha " + m_B.GetIDString() + "\n"), std::string::npos)
+        << decoded;
+}
+
+TEST_F(LinksFile, UnlinkedAndUnmarkedItemsLeaveNoStreams)
+{
+    ASSERT_NO_FATAL_FAILURE(Write());
+    {
+        CDataFileDocument doc;
+        ASSERT_NO_FATAL_FAILURE(OpenWithNestedFiles(doc, m_Path));
+        CQBX& qbx = doc.GetDocument();
+        EXPECT_TRUE(qbx.GetLinkMgr().RemoveChain(m_Chain));
+        EXPECT_TRUE(qbx.GetBookmarkMgr().RemoveBookmark(m_A));
+        EXPECT_TRUE(qbx.GetBookmarkMgr().RemoveBookmark(m_B));
+        ASSERT_TRUE(qbx.GetSaveLoadManager().SaveAllFiles(false, nullptr, -1, false, false));
+    }
+    EXPECT_EQ(RunPython(kDecode, {m_Path}), "");
+    EXPECT_EQ(RunPython(kDecode, {m_NestedPath}), "");
+    EXPECT_EQ(DumpInFreshProcess(), "bookmarks:\n");
+}
+
+}  // namespace
