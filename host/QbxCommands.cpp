@@ -14,6 +14,7 @@
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/SecBackupManager.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/CalTaskNode.h"
@@ -123,6 +124,7 @@ public:
 
     CQBX& GetDocument() { return m_File.GetDocument(); }
     CFileNode* GetRoot() { return m_File.GetFileItem(); }
+    const std::string& GetPath() const { return m_Path; }
     CSaveLoad& GetSaveLoad() { return m_File.GetSaveLoad(); }
     CDataFileDocument& GetFile() { return m_File; }
 
@@ -650,6 +652,119 @@ private:
 const CCommandDeclaration kRestore {
     {"restore", "put an item of a recycle bin back where it was, else under the file's item",
      "qbx restore ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}", MakeCommand<CRestoreCommand>}};
+
+// Opens every data file nested below the session's file, deepest last, so
+// that their items can be named.
+void OpenNestedFiles(CSession& session)
+{
+    std::vector<CFileNode*> closed;
+    CElement::TraverseElements(session.GetRoot(), [&closed, &session](CElement* pItem) {
+        auto* pFile = dynamic_cast<CFileNode*>(pItem);
+        if (pFile && pFile != session.GetRoot() && !pFile->IsOpen())
+            closed.push_back(pFile);
+        return true;
+    });
+    for (std::size_t i = 0; i < closed.size(); ++i) {
+        CFileNode* pFile = closed[i];
+        std::string path;
+        pFile->GetPath(path);
+        if (!session.GetDocument().GetSaveLoadManager().LoadFile(pFile, path.c_str(), false, false, nullptr, false))
+            Fail("Cannot open the nested data file " + path);
+        // The files nested in this one.
+        CElement::TraverseElements(pFile, [&closed, pFile](CElement* pItem) {
+            auto* pNested = dynamic_cast<CFileNode*>(pItem);
+            if (pNested && pNested != pFile && !pNested->IsOpen())
+                closed.push_back(pNested);
+            return true;
+        });
+    }
+}
+
+// The item, in the session's file or in a data file nested in it.
+CElement* FindInFiles(CSession& session, const std::string& text)
+{
+    CQBXID id;
+    if (!id.SetIDString(text))
+        Fail("Not an identifier: " + text);
+    if (CElement* pItem = session.GetFile().Find(id))
+        return pItem;
+    auto* pItem = dynamic_cast<CElement*>(session.GetDocument().GetNodeByID(id, true, true));
+    if (!pItem || !pItem->IsSelfOrDescendantOf(session.GetRoot()))
+        Fail("No item " + text + " in " + session.GetPath());
+    return pItem;
+}
+
+// The identifier a user names the item by: a data-file item by its file's.
+CQBXID ShownID(const CElement& item)
+{
+    const auto* pFile = dynamic_cast<const CFileNode*>(&item);
+    return pFile && !pFile->GetInternalFileID().IsNull() ? pFile->GetInternalFileID() : item.GetID();
+}
+
+class CMvCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.DeclareItem(m_Item);
+        line.GetApp().add_option("PARENT", m_Parent, "the identifier of the new parent, in braces")->type_name("")->required();
+        line.GetApp().add_option("--at", m_nAt, "the place among the parent's children, from 0 (default: last)")
+            ->type_name("N")
+            ->check(CLI::NonNegativeNumber);
+        DeclareConvert(line.GetApp(), m_bConvert);
+    }
+    void Check() override
+    {
+        CheckIdentifier(m_Item, "ID");
+        CheckIdentifier(m_Parent, "PARENT");
+    }
+    int Run() override
+    {
+        std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CSession session(path, CDataFileDocument::Access::Write);
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        OpenNestedFiles(session);
+        CElement* pItem = FindInFiles(session, m_Item);
+        CElement* pParent = FindInFiles(session, m_Parent);
+        if (pItem == session.GetRoot())
+            Fail("The data file's own item " + m_Item + " cannot be moved");
+        if (pParent->IsSelfOrDescendantOf(pItem))
+            Fail("The item " + m_Item + " cannot go into itself or an item inside it");
+        // Nothing moves out of a file or a parent that is read-only (the
+        // move would become a copy) nor into one.
+        for (const CElement* pEnd : {dynamic_cast<const CElement*>(pItem->GetParent()), static_cast<const CElement*>(pParent)}) {
+            const CFileNode* pFile = pEnd ? pEnd->GetClosestFile(true) : nullptr;
+            if ((pFile && pFile->IsFileReadOnly()) || (pEnd && pEnd->GetReadOnly()))
+                Fail(std::string(pEnd == pParent ? "The new parent " : "The item ") +
+                     (pEnd == pParent ? m_Parent : m_Item) + " lies in a read-only place");
+        }
+        if (const char* pRefusal = pParent->CanAcceptNode(pItem))
+            Fail("The item " + m_Parent + " does not take " + m_Item + ": " + pRefusal);
+        // --at is the place the item takes: within its own parent it first
+        // leaves its present one.
+        const int nCount = pParent->GetChildrenCount(pParent->GetActiveChildrenCollection());
+        const bool bSameParent = pItem->GetParent() == pParent;
+        const int nLast = bSameParent ? nCount - 1 : nCount;
+        const int place = m_nAt < 0 || m_nAt > nLast ? nLast : m_nAt;
+        const int index = bSameParent && pParent->GetIndexOf(*pItem) < place ? place + 1 : place;
+        if (pParent->AcceptNodeFrom(index, pItem, DROPEFFECT_MOVE, nullptr) != pItem)
+            Fail("The item " + m_Item + " cannot be moved");
+        if (!session.GetDocument().GetSaveLoadManager().SaveAllFiles(false, nullptr, -1, false, false))
+            Fail("Cannot save the data files of " + path);
+        std::printf("%s %ld\n", ShownID(*pParent).GetIDString().c_str(), pParent->GetIndexOf(*pItem));
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_Item, m_Parent;
+    int m_nAt = -1;
+    bool m_bConvert = false;
+};
+
+const CCommandDeclaration kMv {
+    {"mv", "move an item under another parent, also into or out of a data file nested in the file",
+     "qbx mv ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} {9A1E2F43-5B6C-4D7E-8F90-A1B2C3D4E5F6} --at 0",
+     MakeCommand<CMvCommand>}};
 
 class CShowCommand : public CCommand {
 public:

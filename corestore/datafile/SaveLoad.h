@@ -414,6 +414,9 @@ public:
     // Commits and releases the storage; nothing leaves it.
     void CloseStorage();
     bool ReleaseStorage(bool bTestOnly);
+    // Commits the attachment storage and lets go of it (it is opened again
+    // from the root when next asked for).
+    void ReleaseAttachmentStorage();
     bool ReopenStorage();
     // The ".bak" copy; the old one stays until the new one is complete.
     bool CreareBackup();

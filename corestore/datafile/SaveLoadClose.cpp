@@ -126,19 +126,24 @@ bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
     return true;
 }
 
+void CSaveLoad::ReleaseAttachmentStorage()
+{
+    if (!m_AttachmentStorage.IsValid())
+        return;
+    if (!m_bInspectOnly) {
+        HRESULT hr = m_AttachmentStorage.Get()->Commit(STGC_ONLYIFCURRENT);
+        if (FAILED(hr))
+            CQBXException::RaiseError(hr, "Cannot commit the attachment storage", kSource, -1);
+    }
+    m_AttachmentStorage.Release();
+}
+
 void CSaveLoad::CloseStorage()
 {
     if (m_bPersistentStorage)
         return;
     try {
-        if (m_AttachmentStorage.IsValid()) {
-            if (!m_bInspectOnly) {
-                HRESULT hr = m_AttachmentStorage.Get()->Commit(STGC_ONLYIFCURRENT);
-                if (FAILED(hr))
-                    CQBXException::RaiseError(hr, "Cannot commit the attachment storage", kSource, -1);
-            }
-            m_AttachmentStorage.Release();
-        }
+        ReleaseAttachmentStorage();
         if (m_Storage.IsValid()) {
             if (m_bInspectOnly) {
                 m_Storage.Release();
@@ -169,7 +174,10 @@ bool CSaveLoad::ReleaseStorage(bool bTestOnly)
     if (m_csReopenPath.empty() || !IsStorageOpen() || m_bHeldForWriting)
         return false;
     // What was written is committed before the handle goes: a transacted
-    // storage released without commit would drop it.
+    // storage released without commit would drop it. The attachment
+    // storage goes with its root: kept, it would stand for the released
+    // root, and what was done in it after a reopening would be lost.
+    ReleaseAttachmentStorage();
     CommitChanges();
     m_Storage.Release();
     return true;

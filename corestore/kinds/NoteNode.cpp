@@ -638,3 +638,23 @@ void CNoteNode::ProcessTemplateStamps()
     if (!IsRetainEditState())
         SetRetainEditState(true);
 }
+
+void CNoteNode::PrepareMoveToAnotherFile()
+{
+    // The embedded objects are known once the content is read.
+    MakeSureLoaded();
+    m_Data.PrepareMoveToAnotherFile(this);
+    CElement::PrepareMoveToAnotherFile();
+}
+
+void CNoteNode::CommitMoveToAnotherFile()
+{
+    m_Data.CommitMoveToAnotherFile(this);
+    CElement::CommitMoveToAnotherFile();
+}
+
+void CNoteNode::RollbackMoveToAnotherFile()
+{
+    m_Data.RollbackMoveToAnotherFile(this);
+    CElement::RollbackMoveToAnotherFile();
+}

@@ -156,6 +156,11 @@ public:
 
     // --- Comparison, sizes, loading ---------------------------------------------------------
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
+    // A move into another data file carries the text's embedded files
+    // (the body's phases), then the children's.
+    void PrepareMoveToAnotherFile() override;
+    void CommitMoveToAnotherFile() override;
+    void RollbackMoveToAnotherFile() override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
     unsigned GetMemSizeEstimateItself() const override { return sizeof(CNoteNode); }
     unsigned GetMemSizeEstimateV() const override;

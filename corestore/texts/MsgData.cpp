@@ -8,6 +8,7 @@
 #include "corestore/kinds/HTMLNoteNode.h"
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/ZipBlock.h"
 #include "corestore/document/QBX.h"
 #include "foundation/HTML2Text.h"
@@ -700,6 +701,75 @@ void CMsgData::AppendString(const char* pText)
 {
     SetType(MDT_TEXT, true);
     AppendText(pText ? pText : "");
+}
+
+// --- Moving the item to another data file ---------------------------------------------------
+
+namespace {
+// The data file that holds the item now, its storage open (a storage let
+// go after loading is opened again), or null.
+std::shared_ptr<CSaveLoad> FileOf(CElement* pItem)
+{
+    CQBX* pQBX = pItem ? pItem->GetQBX() : nullptr;
+    std::shared_ptr<CSaveLoad> pSL = pQBX ? pQBX->GetSaveLoadManager().GetSaveLoad(pItem, false) : nullptr;
+    return pSL && pSL->ReopenedStorage() ? pSL : nullptr;
+}
+}  // namespace
+
+void CMsgData::PrepareMoveToAnotherFile(CElement* pItem)
+{
+    std::shared_ptr<CSaveLoad> pSL = FileOf(pItem);
+    if (!pSL || m_Attachments.Count() == 0)
+        return;
+    CElement::DeployAttachments(pItem, &m_Attachments, pSL.get());
+    for (CTXAttachments::Itr it(&m_Attachments); it.IsValid(); it.Next())
+        it.Current()->SetOriginalFilePath(it.Current()->GetFilePath());
+    std::string storage;
+    if (pSL->GetNodeAttachmentStorageName(storage, pItem->GetID(), true)) {
+        HRESULT hRes = pSL->RemoveFromAttachmentStorage(storage.c_str());
+        if (FAILED(hRes))
+            _brassert_("SUCCEEDED(hRes)", kSource, __LINE__);
+    }
+}
+
+void CMsgData::CommitMoveToAnotherFile(CElement* pItem)
+{
+    std::shared_ptr<CSaveLoad> pSL = FileOf(pItem);
+    if (!pSL)
+        return;
+    const std::string folder = pSL->GetNodeAttachmentFolder(pItem);
+    FileSystem::MakePath(folder.c_str());
+    if (m_Attachments.Count() == 0)
+        return;
+    for (CTXAttachments::Itr it(&m_Attachments); it.IsValid(); it.Next()) {
+        CTXAttachment* pObject = it.Current();
+        const std::string original = pObject->GetOriginalFilePath();
+        const std::string name = CTXAttachment::SafeFileName(original);
+        if (name.empty())
+            continue;
+        std::string target = FileSystem::CreateFilePath(folder.c_str(), name.c_str());
+        if (target == original)
+            continue;
+        // A file of that name in the target folder is another one's: this
+        // one takes a free name rather than its bytes.
+        if (!FileSystem::MakeUniqueFileName(target))
+            continue;
+        if (fsutil::CopyFile(original, target) != 0)
+            continue;
+        FileSystem::RemoveFile(original.c_str());
+        pObject->SetFilePath(target);
+        pObject->SetOriginalFilePath(target);
+        pObject->SetStreamName({});
+    }
+    pSL->CreateNodeAttachmentStorage(pItem->GetID());
+    CElement::PackAttachments(pItem, &m_Attachments, pSL.get(), false);
+}
+
+void CMsgData::RollbackMoveToAnotherFile(CElement* pItem)
+{
+    std::shared_ptr<CSaveLoad> pSL = FileOf(pItem);
+    if (pSL && m_Attachments.Count() > 0)
+        CElement::PackAttachments(pItem, &m_Attachments, pSL.get(), false);
 }
 
 // --- Storage -------------------------------------------------------------------------------

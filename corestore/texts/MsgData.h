@@ -197,6 +197,18 @@ public:
     void SetRTFToEditor(class CRtfOfscreenEditor* pEditor) const;
     void GetRTFFromEditor(class CRtfOfscreenEditor* pEditor);
 
+    // --- Moving the item to another data file ---------------------------------------
+    // Before the move, in the source file: the embedded files are written
+    // out, each remembers that file, and the item's storage of them leaves
+    // the source file.
+    void PrepareMoveToAnotherFile(CElement* pItem);
+    // After it, in the target file: the files go into the item's folder of
+    // the target (one whose name is taken there gets a free one, nothing is
+    // overwritten) and into a storage of the item made in the target file.
+    void CommitMoveToAnotherFile(CElement* pItem);
+    // The move failed: the files go back into the source file's storage.
+    void RollbackMoveToAnotherFile(CElement* pItem);
+
     // --- Storage ---------------------------------------------------------------------------
     // The embedded files go into the item's attachment storage first (errors
     // traced, saving goes on).

@@ -1,5 +1,6 @@
 #include "corestore/tree/Element.h"
 
+#include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/events/EventScope_p.h"
 #include "corestore/managers/ContextMgr.h"
@@ -25,6 +26,27 @@
 #include <filesystem>
 
 namespace {
+// The data file an item leaving its parent leaves: the parent's.
+std::shared_ptr<CSaveLoad> FileLeft(const CNode* pSrc)
+{
+    const CNode* pParent = pSrc ? pSrc->GetParent() : nullptr;
+    CQBX* pQBX = pParent ? pParent->GetQBX() : nullptr;
+    return pQBX ? pQBX->GetSaveLoadManager().GetSaveLoad(pParent, false) : nullptr;
+}
+
+// The items of a subtree moved into another data file leave the stream
+// map and the storage of the file they left, or it would name items it no
+// longer holds; a data file inside the subtree keeps its own items.
+void ForgetMovedItems(CSaveLoad& from, const CNode& moved)
+{
+    from.DeleteStream(moved.GetID());
+    if (moved.IsFile())
+        return;
+    for (int i = 0; i < moved.GetChildrenAllCount(); ++i) {
+        if (const CNode* pChild = moved.GetNodeAll(i))
+            ForgetMovedItems(from, *pChild);
+    }
+}
 constexpr char kSource[] = "Element";
 
 std::string ToLower(std::string text)
@@ -1253,9 +1275,12 @@ CNode* CElement::AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, CO
         index = 0;
     CNode* pInserted = pSrc;
     CQBXID thisID = GetID();
+    std::shared_ptr<CSaveLoad> pFileLeft;
     if (effect == DROPEFFECT_MOVE) {
-        if (pSrcFile != pDstFile)
+        if (pSrcFile != pDstFile) {
             pSrc->PrepareMoveToAnotherFile();
+            pFileLeft = FileLeft(pSrc);
+        }
         CQBXID srcID = pSrc->GetID();
         CQBEvent undo(pQBX, CQBEvent::ET_UNDOABLE_OPERATION,
                       std::make_unique<CQBEvUndo>(static_cast<Undo::UndoAction>(12), &srcID, &thisID), false, true);
@@ -1280,8 +1305,11 @@ CNode* CElement::AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, CO
                       true);
         GetChildren(GetActiveChildrenCollection()).Insert(index, pInserted);
     }
-    if (effect == DROPEFFECT_MOVE && pSrcFile != pDstFile)
+    if (effect == DROPEFFECT_MOVE && pSrcFile != pDstFile) {
         pSrc->CommitMoveToAnotherFile();
+        if (pFileLeft)
+            ForgetMovedItems(*pFileLeft, *pSrc);
+    }
     return pInserted;
 }
 
@@ -1334,6 +1362,7 @@ CNode* CElement::MoveNode(int index, CNode* pSrc)
     if (pParent == this && FindIndex(pSrc, 0, 0) < index)
         --index;
     bool bOtherFile = pSrc->GetClosestFile(false) != GetClosestFile(true);
+    std::shared_ptr<CSaveLoad> pFileLeft = bOtherFile ? FileLeft(pSrc) : nullptr;
     if (bOtherFile) {
         if (auto* pSrcElem = dynamic_cast<CElement*>(pSrc)) {
             pSrcElem->MakeSureLoaded();
@@ -1361,6 +1390,8 @@ CNode* CElement::MoveNode(int index, CNode* pSrc)
     GetChildren(0).Insert(index, pSrc);
     if (pSrc->GetClosestFile(true) != GetClosestFile(true))
         pSrc->CommitMoveToAnotherFile();
+    if (pFileLeft)
+        ForgetMovedItems(*pFileLeft, *pSrc);
     return pSrc;
 }
 
