@@ -38,9 +38,10 @@ public:
     bool HaveBookmark(const CQBXID& item) const { return m_Bookmarks.Have(item); }
     CBookmarks& GetBookmarks() { return m_Bookmarks; }
     const CBookmarks& GetBookmarks() const { return m_Bookmarks; }
-
-private:
+    // The records of a "BOOKMARKS" stream at the helper's position (the
+    // header included); raises CQBXException for a count past the stream.
     void LoadRecords(CSaveLoad& p, CQBXStreamHelper& sh);
 
+private:
     CBookmarks m_Bookmarks;
 };

@@ -119,12 +119,15 @@ public:
     // Owned by the caller.
     CLinkedNodeIterator* CreateLinkedNodeIterator() const { return new CLinkedNodeIterator(&m_Links); }
     const CLinks& GetLinks() const { return m_Links; }
+    // The records of a "LINKS" stream at the helper's position (the stream
+    // header included), linked as they are read; raises CQBXException for
+    // a record that does not fit the stream.
+    void LoadRecords(CSaveLoad& p, CQBXStreamHelper& sh);
 
     bool GetDeleteLinks() const { return m_bDeleteLinks; }
     void SetDeleteLinks(bool b) { m_bDeleteLinks = b; }
 
 private:
-    void LoadRecords(CSaveLoad& p, CQBXStreamHelper& sh);
     // As GenerateChainName, the names of that chain left out.
     std::string GenerateChainName(const CNode* pNode, const CLinksChain* pExcept) const;
     // A new empty chain of that identifier at the end of the list, inside

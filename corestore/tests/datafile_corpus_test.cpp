@@ -5,6 +5,7 @@
 #include "fuzz/dbimport_exercise.h"
 #include "fuzz/dbrecords_exercise.h"
 #include "fuzz/filerecords_exercise.h"
+#include "fuzz/managerstreams_exercise.h"
 
 #include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
@@ -19,7 +20,7 @@ namespace {
 using testsupport::CorpusFile;
 
 constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext",
-                                    "compressedimage", "dbrecords", "filerecords", "dbimport"};
+                                    "compressedimage", "dbrecords", "filerecords", "dbimport", "managerstreams"};
 
 std::vector<CorpusFile> Files()
 {
@@ -47,6 +48,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseDBImport(data, bytes.size()));
     else if (f.target == "filerecords")
         EXPECT_TRUE(ExerciseFileRecords(data, bytes.size()));
+    else if (f.target == "managerstreams")
+        EXPECT_TRUE(ExerciseManagerStreams(data, bytes.size()));
     else if (f.target == "treereader")
         EXPECT_TRUE(ExerciseTreeReader(data, bytes.size()));
     else

@@ -10,7 +10,10 @@
 #include "corestore/kinds/CalTopicNode.h"
 #include "corestore/kinds/CalendarTask.h"
 #include "corestore/kinds/CalendarViewData.h"
+#include "corestore/managers/AutoSortManager.h"
+#include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/DeletionMgr.h"
+#include "corestore/managers/LinkMgr.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GeneralViewData.h"
 #include "corestore/tree/GridHeader.h"
@@ -586,6 +589,50 @@ void DBRecordSeeds()
     Put("dbrecords", "field-extra-1101", seed(3, 1, [&](CQBXStreamHelper& sh) { field.SaveCommonExtraData(sh); }));
 }
 
+// The link and bookmark streams by their tables (a header, then the
+// records), and the sort settings through their writer; one byte in front
+// chooses the reader.
+void ManagerSeeds()
+{
+    auto seed = [](BYTE reader, const std::vector<BYTE>& header, const std::function<void(CQBXStreamHelper&)>& write) {
+        std::vector<BYTE> bytes = Values(write);
+        bytes.insert(bytes.begin(), header.begin(), header.end());
+        bytes.insert(bytes.begin(), reader);
+        return bytes;
+    };
+    CQBX doc;
+    const CQBXID chain = NewID(), a = NewID(), b = NewID(), c = NewID();
+    auto record = [&](CQBXStreamHelper& sh, const CQBXID& nameItem, const char* name,
+                      std::initializer_list<CQBXID> items) {
+        sh << static_cast<std::int32_t>(items.size()) << chain << nameItem;
+        sh.Write(name);
+        for (const CQBXID& item : items)
+            sh << item;
+    };
+    Put("managerstreams", "links-one-chain", seed(0, doc.GetLinkMgr().MakeStreamHeader(1104), [&](CQBXStreamHelper& sh) {
+            record(sh, a, "Garden", {a, b});
+            sh << static_cast<std::int32_t>(0);
+        }));
+    Put("managerstreams", "links-joined-records", seed(0, {}, [&](CQBXStreamHelper& sh) {
+            record(sh, CQBXID(), "", {b});
+            record(sh, c, "Sh\xC3\xA9" "d", {c});
+            sh << static_cast<std::int32_t>(0);
+        }));
+    Put("managerstreams", "bookmarks-two", seed(1, doc.GetBookmarkMgr().MakeStreamHeader(1104), [&](CQBXStreamHelper& sh) {
+            sh << static_cast<std::int32_t>(2) << a << b;
+        }));
+    Put("managerstreams", "bookmarks-old", seed(1, {}, [&](CQBXStreamHelper& sh) { sh << static_cast<std::int32_t>(1) << c; }));
+    CElement* pRoot = doc.GetRootElement();
+    CAutoSortManager sorts;
+    sorts.SetQBX(&doc);
+    for (auto by : {CAutoSortData::SB_CAPTION, CAutoSortData::SB_TICKLER_DUE_TIME}) {
+        CNode* pTopic = doc.CreateNode(NT_TOPIC, false);
+        pRoot->AddNode(pTopic);
+        sorts.SetAutoSortData(pTopic->GetID(), CAutoSortData(by, by != CAutoSortData::SB_CAPTION, true));
+    }
+    Put("managerstreams", "sort-settings", seed(2, {}, [&](CQBXStreamHelper& sh) { sh << sorts; }));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -601,5 +648,6 @@ int main(int argc, char** argv)
     MailSeeds();
     CalendarSeeds();
     DBRecordSeeds();
+    ManagerSeeds();
     return 0;
 }

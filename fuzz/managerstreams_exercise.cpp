@@ -1,0 +1,71 @@
+#include "fuzz/managerstreams_exercise.h"
+
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/document/QBX.h"
+#include "corestore/managers/AutoSortManager.h"
+#include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/LinkMgr.h"
+#include "foundation/QBXException.h"
+#include "fuzz/memory_stream.h"
+
+#include <vector>
+
+bool ExerciseManagerStreams(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return true;
+    CQBX doc;
+    CSaveLoad file(nullptr, nullptr, false, true);
+    CQBXStreamHelper in(&file, StreamOf(data + 1, size - 1));
+    switch (data[0] % 3) {
+    case 0:
+        try {
+            doc.GetLinkMgr().LoadRecords(file, in);
+        } catch (const CQBXException&) {
+        }
+        // A chain read holds at least one item, and every item one chain.
+        for (const auto& pChain : doc.GetLinkMgr().GetLinks()) {
+            for (const CQBXID& item : *pChain) {
+                if (doc.GetLinkMgr().GetChainOf(item) != pChain->m_ChainID)
+                    return false;
+            }
+        }
+        return true;
+    case 1:
+        try {
+            doc.GetBookmarkMgr().LoadRecords(file, in);
+        } catch (const CQBXException&) {
+        }
+        return true;
+    default: {
+        CAutoSortManager read;
+        try {
+            in >> read;
+        } catch (const CQBXException&) {
+            return true;
+        }
+        CQBXStreamHelper out(&file, StreamOf(nullptr, 0));
+        out << read;
+        const std::vector<BYTE> bytes = BytesOf(out.GetStream());
+        CQBXStreamHelper again(&file, StreamOf(bytes.data(), bytes.size()));
+        CAutoSortManager back;
+        try {
+            again >> back;
+        } catch (const CQBXException&) {
+            return false;
+        }
+        if (again.GetRemaining() != 0 || back.GetMap().size() != read.GetMap().size())
+            return false;
+        for (const auto& [item, settings] : read.GetMap()) {
+            if (!back.HaveAutoSort(item))
+                return false;
+            const CAutoSortData& other = back.GetAutoSortData(item);
+            if (other.GetSortBy() != settings.GetSortBy() || other.GetDescending() != settings.GetDescending() ||
+                other.GetExcludeFirstItem() != settings.GetExcludeFirstItem())
+                return false;
+        }
+        return true;
+    }
+    }
+}
