@@ -3,6 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/tree/Node.h"
 #include "corestore/Raise_p.h"
 
@@ -14,8 +15,7 @@ constexpr char kSource[] = "UndoManager";
 // The form and database kinds: inserting one into another is no step of its own.
 bool IsFormBase(const CNode* pNode)
 {
-    const NODETYPE type = pNode->GetNodeType();
-    return type == NT_FORM || type == NT_DATABASE || type == NT_DATABASE_27;
+    return dynamic_cast<const CFormBase*>(pNode) != nullptr;
 }
 }  // namespace
 

@@ -26,6 +26,7 @@ class UndoFixture : public testsupport::ModelTest {
 public:
     // The rows of the table reach the fixture from outside.
     using testsupport::ModelTest::Add;
+    using testsupport::ModelTest::Make;
     using testsupport::ModelTest::m_Doc;
 
     UndoFixture() : m_pRoot(m_Doc.GetRootElement()), m_Undo(m_Doc.GetUndoManager())
@@ -373,6 +374,18 @@ TEST_F(UndoManagerTest, ActionsWithoutARecordClass)
     const CQBXID id = m_pA->GetID();
     EXPECT_FALSE(m_Undo.Add(Undo::UA_CHANGE, &id, nullptr));
     EXPECT_FALSE(m_Undo.IsUndoAvailable());
+}
+
+TEST_F(UndoManagerTest, InsertingAFormIntoADatabaseIsNoStepOfItsOwn)
+{
+    CElement* pDatabase = Add(m_pRoot, NT_DATABASE, "db");
+    CElement* pForm = Make(NT_FORM, "form");
+    const CQBXID form = pForm->GetID(), database = pDatabase->GetID();
+    EXPECT_FALSE(m_Undo.Add(Undo::UA_INSERT, &form, &database));
+    EXPECT_FALSE(m_Undo.IsUndoAvailable());
+    // Another action on the same items is recorded.
+    EXPECT_TRUE(m_Undo.Add(Undo::UA_PASTE, &form, &database));
+    EXPECT_TRUE(m_Undo.IsUndoAvailable());
 }
 
 TEST_F(UndoManagerTest, AMoveIntoTheBinThatTheBinRefusesRecordsNothing)
