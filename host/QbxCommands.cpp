@@ -26,6 +26,7 @@
 #include "corestore/kinds/ExportDBF.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/FolderLinkNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/kinds/NoteNode.h"
@@ -237,6 +238,28 @@ private:
 const CCommandDeclaration kNew {{"new", "create a data file and print its path and identifier",
                                  "qbx new ~/notes.wd3", MakeCommand<CNewCommand>}};
 
+// Lists the entries of every folder link of the data file one level deep
+// (their subfolders are shown, not opened); nothing of it is saved.
+void ListFolderLinks(CElement& root)
+{
+    std::vector<CFolderLinkNode*> links;
+    std::vector<CElement*> pending {&root};
+    while (!pending.empty()) {
+        CElement* pItem = pending.back();
+        pending.pop_back();
+        if (auto* pLink = dynamic_cast<CFolderLinkNode*>(pItem)) {
+            links.push_back(pLink);
+            continue;
+        }
+        for (int i = 0; i < pItem->GetChildrenCount(0); ++i) {
+            if (auto* pChild = dynamic_cast<CElement*>(pItem->GetNode(i, 0)))
+                pending.push_back(pChild);
+        }
+    }
+    for (CFolderLinkNode* pLink : links)
+        pLink->OnExpand(nullptr, nullptr);
+}
+
 class CTreeCommand : public CCommand {
 public:
     void Declare(CCommandLine& line) override
@@ -248,6 +271,7 @@ public:
     {
         CSession session(ResolveDataFile(m_File, DefaultFile::CreateWhenMissing), CDataFileDocument::Access::Inspect);
         session.Load();
+        ListFolderLinks(*session.GetRoot());
         PrintItem(stdout, *session.GetRoot(), 0, session.GetRoot(), m_bRaw ? Output::Raw : Output::Escaped);
         return kExitDone;
     }
@@ -337,12 +361,14 @@ struct CAddableKind {
 };
 constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT_NOTE},           {"database", NT_DATABASE},
                                           {"form", NT_FORM},         {"attachment", NT_ATTACHMENT}, {"image", NT_IMAGE},
-                                          {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK}};
+                                          {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK},
+                                          {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER}};
 
 // Whether the kind holds, or points at, a file given by --file.
 bool TakesFile(NODETYPE type)
 {
-    return type == NT_ATTACHMENT || type == NT_IMAGE || type == NT_FILE_LINK;
+    return type == NT_ATTACHMENT || type == NT_IMAGE || type == NT_FILE_LINK || type == NT_FOLDER_LINK ||
+           type == NT_FILE_MANAGER;
 }
 
 class CAddCommand : public CCommand {
@@ -411,7 +437,7 @@ public:
         if (TakesFile(m_Type) && !m_pFile->count())
             throw CUsageError("Missing --file");
         if (!TakesFile(m_Type) && m_pFile->count())
-            throw CUsageError("--file is for attachments, images and file links");
+            throw CUsageError("--file is for attachments, images, file links and folder links");
         if (TakesFile(m_Type) && m_pText->count())
             throw CUsageError("--text is for notes");
     }
@@ -448,6 +474,15 @@ public:
         if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
             // The link points at the file the user named, wherever qbx runs next.
             pLink->SetFilePath(std::filesystem::absolute(m_Path).lexically_normal().string());
+        }
+        if (auto* pFolder = dynamic_cast<CFolderLinkNode*>(pItem)) {
+            std::error_code error;
+            if (!std::filesystem::is_directory(m_Path, error))
+                Fail(m_Path + " is not a folder");
+            std::string folder = std::filesystem::absolute(m_Path).lexically_normal().string();
+            if (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            pFolder->SetFilePath(folder);
         }
         pParent->AddNode(pItem);
         session.Save();

@@ -46,6 +46,12 @@ constexpr unsigned long kCaptionFlagsTag = 0x5000000;
 constexpr unsigned long kMountedFileFlags[] = {CFileNode::FF_APPEAR_IN_WRITE_MOVE, CFileNode::FF_AUTO_ARCHIVE,
                                                CFileNode::FF_CLOSE_ON_LOAD, CFileNode::FF_DONT_INCLUDE_TICKLERS};
 
+// Whether the item's children are made from the disk (a folder link's), not saved.
+bool IsListedFromDisk(const CElement* pItem)
+{
+    return dynamic_cast<const CFolderLinkNode*>(pItem) != nullptr;
+}
+
 // The PBElement field that holds a kind's block: 0 for the kinds saved with
 // their common data alone, -1 for kinds without a record form.
 int BlockField(std::uint32_t type)
@@ -351,7 +357,7 @@ void CTreeSerializer::BuildTreeRecords(PBElements& elements)
         if (!pItem)
             continue;
         WriteElement(pItem, *elements.add_nodes());
-        if (pItem->IsFile() && k >= nRoots)
+        if ((pItem->IsFile() && k >= nRoots) || IsListedFromDisk(pItem))
             continue;
         for (int i = 0; i < pItem->GetChildrenCount(0); ++i)
             queue.push_back(dynamic_cast<const CElement*>(pItem->GetNode(i, 0)));
@@ -512,6 +518,10 @@ void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
         record.mutable_filelinkdata()->set_filepath(pLink->GetFilePath());
         return;
     }
+    if (const auto* pFolder = dynamic_cast<const CFolderLinkNode*>(pItem)) {
+        record.mutable_folderlinkdata()->set_filepath(pFolder->GetFilePath());
+        return;
+    }
     if (mailblocks::WriteBlock(pItem, record))
         return;
     if (const auto* pBin = dynamic_cast<const CRecycleBinNode*>(pItem)) {
@@ -573,7 +583,7 @@ void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CE
             for (int to = elements.nodes_size() - 1; to > static_cast<int>(k) + 1; --to)
                 elements.mutable_nodes()->SwapElements(to, to - 1);
         }
-        if (pItem->IsFile())
+        if (pItem->IsFile() || IsListedFromDisk(pItem))
             continue;
         for (int i = 0; i < pItem->GetChildrenCount(0); ++i)
             queue.push_back(dynamic_cast<const CElement*>(pItem->GetNode(i, 0)));
@@ -1189,6 +1199,12 @@ void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
     if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
         if (record.has_filelinkdata())
             pLink->SetStoredPath(FromStored(record.filelinkdata().filepath()));
+        return;
+    }
+    if (auto* pFolder = dynamic_cast<CFolderLinkNode*>(pItem)) {
+        // Through the virtual setter, so that a file manager watches.
+        if (record.has_folderlinkdata())
+            pFolder->SetFilePath(FromStored(record.folderlinkdata().filepath()));
         return;
     }
     if (mailblocks::ReadBlock(record, pItem))

@@ -63,19 +63,33 @@ bool CFileLinkNode::ExecuteShellOpen()
 
 bool CFileLinkNode::Copy_CF_HDROP(HGLOBAL& hGlobal) const
 {
+    return MakeShellFileList(m_csPath, hGlobal);
+}
+
+bool CFileLinkNode::MakeShellFileList(const std::string& path, HGLOBAL& hGlobal)
+{
     // DROPFILES: names at 20, drop point 0, 0, non-client 1, narrow names;
     // then the path, its zero and the zero that ends the list.
-    std::vector<BYTE> block(m_csPath.size() + 22, 0);
+    std::vector<BYTE> block(path.size() + 22, 0);
     const DWORD header[5] = {20, 0, 0, 1, 0};
     for (int i = 0; i < 5; ++i) {
         for (int b = 0; b < 4; ++b)
             block[i * 4 + b] = static_cast<BYTE>(header[i] >> (8 * b));
     }
-    std::memcpy(block.data() + 20, m_csPath.data(), m_csPath.size());
+    std::memcpy(block.data() + 20, path.data(), path.size());
     hGlobal = kinds::NewGlobalBlock(block.data(), block.size());
     if (!hGlobal)
         corestore::Assert("hGlobal != NULL", kSource, __LINE__);
     return hGlobal != nullptr;
+}
+
+void CFileLinkNode::SetCaption(const std::string& caption)
+{
+    std::string path = m_csPath;
+    if (!Rename(caption, path))
+        return;
+    SetFilePath(path);
+    CElement::SetCaption(caption);
 }
 
 std::string CFileLinkNode::GetNotEmptyCaption() const
@@ -128,34 +142,54 @@ void CFileLinkNode::GetAvailableFORMATETCs(CFORMATETCVector& formats) const
 
 bool CFileLinkNode::GetAsDataSource(COleDataSource* pSource, CLIPFORMAT format)
 {
-    if (!pSource) {
-        corestore::Assert("pSource != NULL", kSource, __LINE__);
+    if (m_bBroken && pSource)
         return false;
-    }
-    if (m_bBroken || (format != CF_HDROP && format != 0))
-        return false;
-    HGLOBAL hGlobal = nullptr;
-    if (!Copy_CF_HDROP(hGlobal))
-        return false;
-    FORMATETC etc = kinds::GlobalFormatEtc(CF_HDROP);
-    pSource->CacheGlobalData(CF_HDROP, hGlobal, &etc);
-    return true;
+    return kinds::OfferShellFileList(pSource, format, [this](HGLOBAL& h) { return Copy_CF_HDROP(h); }, kSource);
 }
 
 bool CFileLinkNode::RenderData(const FORMATETC& format, STGMEDIUM& medium)
 {
-    if (format.cfFormat != CF_HDROP) {
-        _brtrace_("CFileLinkNode::RenderData: Format not available: %x\n", static_cast<unsigned>(format.cfFormat));
+    return kinds::RenderShellFileList(
+        format, medium, "CFileLinkNode", [this](HGLOBAL& h) { return Copy_CF_HDROP(h); }, true, kSource);
+}
+
+namespace kinds {
+
+bool OfferShellFileList(COleDataSource* pSource, CLIPFORMAT format, const std::function<bool(HGLOBAL&)>& make,
+                        const char* pFrom)
+{
+    if (!pSource) {
+        corestore::Assert("pSource != NULL", pFrom, __LINE__);
         return false;
     }
-    if (!kinds::CanRenderInto(format, medium, kSource))
+    if (format != CF_HDROP && format != 0)
         return false;
     HGLOBAL hGlobal = nullptr;
-    if (!Copy_CF_HDROP(hGlobal)) {
-        corestore::Assert("bRes", kSource, __LINE__);
+    if (!make(hGlobal))
+        return false;
+    FORMATETC etc = GlobalFormatEtc(CF_HDROP);
+    pSource->CacheGlobalData(CF_HDROP, hGlobal, &etc);
+    return true;
+}
+
+bool RenderShellFileList(const FORMATETC& format, STGMEDIUM& medium, const char* pClass,
+                         const std::function<bool(HGLOBAL&)>& make, bool bAssertFailure, const char* pFrom)
+{
+    if (format.cfFormat != CF_HDROP) {
+        _brtrace_("%s::RenderData: Format not available: %x\n", pClass, static_cast<unsigned>(format.cfFormat));
+        return false;
+    }
+    if (!CanRenderInto(format, medium, pFrom))
+        return false;
+    HGLOBAL hGlobal = nullptr;
+    if (!make(hGlobal)) {
+        if (bAssertFailure)
+            corestore::Assert("bRes", pFrom, __LINE__);
         return false;
     }
     medium.hGlobal = hGlobal;
     medium.tymed = TYMED_HGLOBAL;
     return true;
 }
+
+}  // namespace kinds

@@ -12,6 +12,7 @@
 #include "corestore/tree/Element.h"
 #include "platform/storage/storage.h"
 
+#include <functional>
 #include <string>
 
 class CFileLinkNode : public CElement {
@@ -47,6 +48,11 @@ public:
     virtual bool ExecuteShellOpen();
     // A shell file list of the one path in a new block.
     virtual bool Copy_CF_HDROP(HGLOBAL& hGlobal) const;
+    // A shell file list (DROPFILES, narrow names) of one path in a new block.
+    static bool MakeShellFileList(const std::string& path, HGLOBAL& hGlobal);
+    // Renames the disk file first when the item lies in a folder link; the
+    // caption changes only when that is done (or nothing is to be renamed).
+    void SetCaption(const std::string& caption) override;
 
     // The caption, else the path, else the element's answer.
     std::string GetNotEmptyCaption() const override;
@@ -68,3 +74,16 @@ private:
     std::string m_csPath;
     bool m_bBroken = false;
 };
+
+namespace kinds {
+
+// The shell file list that make builds, cached under CF_HDROP for CF_HDROP or
+// 0 (all formats); false for other formats or when make fails.
+bool OfferShellFileList(COleDataSource* pSource, CLIPFORMAT format, const std::function<bool(HGLOBAL&)>& make,
+                        const char* pFrom);
+// The list rendered into an empty global medium; another format is traced
+// under the class name and refused.
+bool RenderShellFileList(const FORMATETC& format, STGMEDIUM& medium, const char* pClass,
+                         const std::function<bool(HGLOBAL&)>& make, bool bAssertFailure, const char* pFrom);
+
+}  // namespace kinds

@@ -2,7 +2,7 @@
 // yet: each is its class, its kind number, its display name and the child
 // kinds it accepts; whatever it stores is kept whole (GetStoredRecord) until
 // its own reader comes, so no data file loses an item's content. The kinds
-// with more of their own are in DBField.h, FileNode.h, FileLinkNode.h, TopicNode.h,
+// with more of their own are in DBField.h, FileNode.h, FileLinkNode.h, FolderLinkNode.h, TopicNode.h,
 // RecycleBinNode.h, GridHeader.h, HTMLNoteNode.h, ShortcutNode.h, ReportNode.h,
 // WebPageNode.h, OleNode.h and the calendar's CalendarNode.h, CalTopicNode.h and
 // CalTaskNode.h. The thread that owns the model uses them.
@@ -12,6 +12,7 @@
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/kinds/FolderLinkNode.h"
 #include "corestore/kinds/HTMLNoteNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -76,18 +77,6 @@ private:
 }  // namespace kinds
 
 class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {
-public:
-    using CLeastKind::CLeastKind;
-};
-class CFolderLinkNode : public kinds::CLeastKind<CFolderLinkNode, NT_FOLDER_LINK> {
-public:
-    using CLeastKind::CLeastKind;
-    bool IsChildCompatible(NODETYPE type) const override
-    {
-        return type == NT_FOLDER_LINK || type == NT_FILE_LINK;
-    }
-};
-class CFileManagerNode : public kinds::CLeastKind<CFileManagerNode, NT_FILE_MANAGER> {
 public:
     using CLeastKind::CLeastKind;
 };

@@ -376,44 +376,7 @@ TEST_F(TreeTest, AnHtmlNoteIsWrittenAndReadAsItsCommonData)
     EXPECT_EQ(reader.GetElements()[0]->GetCaption(), "page");
 }
 
-// --- Blocks of kinds not built yet ---------------------------------------------------
-
-// Fills every field of a message with a sample value; texts get a byte of the
-// legacy code page, so that the test sees them kept as bytes.
-void FillSample(pb::Message& message, int depth = 0)
-{
-    const pb::Descriptor* pType = message.GetDescriptor();
-    const pb::Reflection* pRefl = message.GetReflection();
-    for (int i = 0; i < pType->field_count(); ++i) {
-        const pb::FieldDescriptor* f = pType->field(i);
-        if (f->cpp_type() == pb::FieldDescriptor::CPPTYPE_MESSAGE) {
-            if (depth > 6)
-                continue;
-            pb::Message* pChild = f->is_repeated() ? pRefl->AddMessage(&message, f) : pRefl->MutableMessage(&message, f);
-            FillSample(*pChild, depth + 1);
-            continue;
-        }
-        auto set = [&](auto one, auto many) {
-            if (f->is_repeated())
-                many();
-            else
-                one();
-        };
-        switch (f->cpp_type()) {
-        case pb::FieldDescriptor::CPPTYPE_STRING:
-            set([&] { pRefl->SetString(&message, f, "v\xE9" + f->name()); },
-                [&] { pRefl->AddString(&message, f, "v\xE9" + f->name()); });
-            break;
-        case pb::FieldDescriptor::CPPTYPE_INT32: pRefl->SetInt32(&message, f, 7 + i); break;
-        case pb::FieldDescriptor::CPPTYPE_INT64: pRefl->SetInt64(&message, f, 1700000000 + i); break;
-        case pb::FieldDescriptor::CPPTYPE_UINT32: pRefl->SetUInt32(&message, f, 0x55u + i); break;
-        case pb::FieldDescriptor::CPPTYPE_UINT64: pRefl->SetUInt64(&message, f, 0x1234u + i); break;
-        case pb::FieldDescriptor::CPPTYPE_DOUBLE: pRefl->SetDouble(&message, f, 44000.5 + i); break;
-        case pb::FieldDescriptor::CPPTYPE_BOOL: pRefl->SetBool(&message, f, true); break;
-        default: break;
-        }
-    }
-}
+// --- Blocks of the kinds ---------------------------------------------------------------
 
 struct BlockCase {
     const char* name;
@@ -426,15 +389,12 @@ void PrintTo(const BlockCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const BlockCase kBlocks[] = {
-    {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
-    {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
-};
-
 // The kinds that read their block into the item and write it from there.
 const BlockCase kBuiltBlocks[] = {
     {"attachment", NT_ATTACHMENT, PBElement::kAttachmentDataFieldNumber},
     {"fileLink", NT_FILE_LINK, PBElement::kFileLinkDataFieldNumber},
+    {"folderLink", NT_FOLDER_LINK, PBElement::kFolderLinkDataFieldNumber},
+    {"fileManager", NT_FILE_MANAGER, PBElement::kFolderLinkDataFieldNumber},
     {"delivery", NT_DELIVERY, PBElement::kDeliveryDataFieldNumber},
     {"groupDelivery", NT_GROUP_DELIVERY, PBElement::kGroupDeliveryFieldNumber},
     {"emailFilter", NT_EMAIL_FILTER, PBElement::kFilterDataFieldNumber},
@@ -445,37 +405,6 @@ const BlockCase kBuiltBlocks[] = {
     {"database", NT_DATABASE, PBElement::kDataBaseFieldNumber},
     {"form", NT_FORM, PBElement::kDataBaseFieldNumber},
 };
-
-class KeptBlock : public TreeTest, public ::testing::WithParamInterface<BlockCase> {};
-
-TEST_P(KeptBlock, IsWrittenBackAsItWasRead)
-{
-    const BlockCase& c = GetParam();
-    PBElements tree;
-    tree.set_version(1);
-    PBElement& record = AddRecord(tree, NewID(), c.type, CQBXID(), "item");
-    const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(c.field);
-    pb::Message* pBlock = record.GetReflection()->MutableMessage(&record, pField);
-    FillSample(*pBlock);
-    // A field this program does not know is kept as well.
-    pBlock->GetReflection()->MutableUnknownFields(pBlock)->AddVarint(99, 12345);
-    std::string original = pBlock->SerializeAsString();
-
-    CTreeSerializer reader = Read(tree, false, false);
-    ASSERT_EQ(reader.GetElements().size(), 1u);
-    CElement* pItem = reader.GetElements()[0];
-    EXPECT_EQ(pItem->GetNodeType(), c.type);
-    auto* pKept = dynamic_cast<kinds::CKeptTreeBlock*>(pItem);
-    ASSERT_NE(pKept, nullptr);
-    EXPECT_EQ(pKept->GetStoredTreeBlock(), original);
-
-    PBElements written = Decoded(Write({pItem}));
-    ASSERT_EQ(written.nodes_size(), 1);
-    const PBElement& out = written.nodes(0);
-    ASSERT_TRUE(out.GetReflection()->HasField(out, pField));
-    EXPECT_EQ(out.GetReflection()->GetMessage(out, pField).SerializeAsString(), original);
-    EXPECT_TRUE(written.IsInitialized()) << written.InitializationErrorString();
-}
 
 class FreshBlock : public TreeTest, public ::testing::WithParamInterface<BlockCase> {};
 
@@ -491,10 +420,6 @@ TEST_P(FreshBlock, AFreshItemWritesABlockThatPassesTheChecks)
     EXPECT_TRUE(written.IsInitialized()) << written.InitializationErrorString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KeptBlock, ::testing::ValuesIn(kBlocks),
-                         [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Kinds, FreshBlock, ::testing::ValuesIn(kBlocks),
-                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Built, FreshBlock, ::testing::ValuesIn(kBuiltBlocks),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -513,6 +438,28 @@ TEST_F(TreeTest, AFileLinksBlockIsReadIntoTheItemAndWrittenFromIt)
     ASSERT_EQ(written.nodes_size(), 1);
     EXPECT_EQ(written.nodes(0).filelinkdata().filepath(), "/srv/Caf\xC3\xA9/plan.odt");
 }
+
+class FolderLinkBlock : public TreeTest, public ::testing::WithParamInterface<NODETYPE> {};
+
+TEST_P(FolderLinkBlock, ThePathIsReadIntoTheItemAndWrittenFromIt)
+{
+    PBElements tree;
+    tree.set_version(1);
+    PBElement& record = AddRecord(tree, NewID(), GetParam(), CQBXID(), "folder");
+    record.mutable_folderlinkdata()->set_filepath("/srv/Caf\xE9");
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 1u);
+    auto* pItem = dynamic_cast<CFolderLinkNode*>(reader.GetElements()[0]);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->GetNodeType(), GetParam());
+    EXPECT_EQ(pItem->GetFilePath(), "/srv/Caf\xC3\xA9");
+    PBElements written = Decoded(Write({pItem}));
+    ASSERT_EQ(written.nodes_size(), 1);
+    EXPECT_EQ(written.nodes(0).folderlinkdata().filepath(), "/srv/Caf\xC3\xA9");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FolderLinkBlock, ::testing::Values(NT_FOLDER_LINK, NT_FILE_MANAGER),
+                         [](const auto& info) { return std::string(info.param == NT_FOLDER_LINK ? "folderLink" : "fileManager"); });
 
 TEST_F(TreeTest, AnAttachmentsBlockIsReadIntoTheItemAndWrittenFromIt)
 {

@@ -156,6 +156,46 @@ TEST_F(AttachmentRoundTrip, AFileLinkKeepsItsAbsolutePath)
     EXPECT_EQ(Trim(listed.output), "1");
 }
 
+// A folder link's entries are listed by tree in each run, read from the
+// disk, and never land in the data file.
+TEST_F(AttachmentRoundTrip, TreeListsAFolderLinksEntriesWithoutSavingThem)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string disk = m_Folder + "/disk";
+    ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((disk + "/Sub").c_str(), 0700), 0);
+    testsupport::WriteFile(disk + "/Sub/deeper.txt", "d");
+    testsupport::WriteFile(disk + "/plan.odt", "PK");
+    Result added = RunQbx({"add", m_Path, "--kind", "folderlink", "--file", disk + "/", "--caption", "Disk"});
+    ASSERT_EQ(added.code, 0) << added.output;
+    Result tree = RunQbx({"tree", m_Path});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    const std::string link = "  Folder Link " + Trim(added.output) + " Disk\n";
+    ASSERT_NE(tree.output.find(link), std::string::npos) << tree.output;
+    // One level: the subfolder is shown, not opened.
+    const std::string after = tree.output.substr(tree.output.find(link) + link.size());
+    EXPECT_NE(after.find("    Folder Link {"), std::string::npos) << tree.output;
+    EXPECT_NE(after.find(" Sub\n"), std::string::npos) << tree.output;
+    EXPECT_NE(after.find("    File Link {"), std::string::npos) << tree.output;
+    EXPECT_NE(after.find(" plan.odt\n"), std::string::npos) << tree.output;
+    EXPECT_EQ(after.find("deeper.txt"), std::string::npos) << tree.output;
+    testsupport::WriteFile(disk + "/later.txt", "l");
+    Result again = RunQbx({"tree", m_Path});
+    EXPECT_NE(again.output.find(" later.txt\n"), std::string::npos) << again.output;
+    Result stored = RunPython({
+        "import olefile, sys, zlib\n"
+        "ole = olefile.OleFileIO(sys.argv[1])\n"
+        "tree = zlib.decompress(ole.openstream('TREE').read()[8:])\n"
+        "print(int(sys.argv[2].encode() in tree), int(b'plan.odt' in tree))\n",
+        m_Path, disk});
+    ASSERT_EQ(stored.code, 0) << stored.output;
+    // The path (without the slash typed) is stored, the entries are not.
+    EXPECT_EQ(Trim(stored.output), "1 0");
+    Result notFolder = RunQbx({"add", m_Path, "--kind", "folderlink", "--file", disk + "/plan.odt"});
+    EXPECT_NE(notFolder.code, 0);
+    EXPECT_NE(notFolder.output.find("is not a folder"), std::string::npos) << notFolder.output;
+}
+
 struct GetFailureCase {
     const char* name;
     std::vector<std::string> args;   // after "qbx"; FILE, ITEM, NOTE and OUT are put in
@@ -205,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GetFailureCase {"AddWithoutFile", {"add", "FILE", "--kind", "attachment"}, 2, "Missing --file"},
         GetFailureCase {"FileForANote", {"add", "FILE", "--kind", "note", "--text", "x", "--file", "MISSING"}, 2,
-                        "--file is for attachments, images and file links"},
+                        "--file is for attachments, images, file links and folder links"},
         GetFailureCase {"MissingFile", {"add", "FILE", "--kind", "attachment", "--file", "MISSING"}, 1,
                         "No such file or directory"},
         GetFailureCase {"AFolder", {"add", "FILE", "--kind", "attachment", "--file", "FOLDER"}, 1, "it is a folder"},
