@@ -1,0 +1,441 @@
+#include "corestore/remote/RemoteFile.h"
+
+#include "corestore/Raise_p.h"
+#include "corestore/kinds/FileAttachment.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/prompt.h"
+#include "platform/xdg/xdgdirs.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kSource[] = "RemoteFile";
+
+std::string& TrustedAuthorities()
+{
+    static std::string s_File;
+    return s_File;
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The scheme's length and service; 0 for a scheme no transfer speaks.
+std::size_t SchemeLength(const std::string& url, int* pService = nullptr)
+{
+    struct Scheme {
+        const char* prefix;
+        int service;
+    };
+    static const Scheme kSchemes[] = {{"ftp://", CRemoteFileRequest::kFtp},
+                                      {"ftps://", CRemoteFileRequest::kFtp},
+                                      {"http://", CRemoteFileRequest::kHttp},
+                                      {"https://", CRemoteFileRequest::kHttp}};
+    for (const Scheme& s : kSchemes) {
+        if (StartsWith(url, s.prefix)) {
+            if (pService)
+                *pService = s.service;
+            return std::char_traits<char>::length(s.prefix);
+        }
+    }
+    return 0;
+}
+
+COleDateTime LocalOleTime(std::time_t t)
+{
+    std::tm local {};
+    if (!::localtime_r(&t, &local))
+        return COleDateTime();
+    return COleDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec);
+}
+
+struct CTransfer {
+    int fd = -1;
+    std::uint64_t nBytes = 0;
+    const bool* pAbort = nullptr;
+    bool bFailedWrite = false;
+
+    static std::size_t OnWrite(char* pData, std::size_t size, std::size_t count, void* pUser)
+    {
+        auto* pSelf = static_cast<CTransfer*>(pUser);
+        const std::size_t n = size * count;
+        if (pSelf->Aborted())
+            return CURL_WRITEFUNC_ERROR;
+        for (std::size_t done = 0; done < n;) {
+            const ssize_t w = ::write(pSelf->fd, pData + done, n - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                pSelf->bFailedWrite = true;
+                return CURL_WRITEFUNC_ERROR;
+            }
+            done += static_cast<std::size_t>(w);
+        }
+        pSelf->nBytes += n;
+        if (auto& observer = CRemoteFileRequest::ProgressObserver())
+            observer(pSelf->nBytes);
+        return n;
+    }
+    // Also while nothing arrives, so that a stalled server can be left.
+    static int OnProgress(void* pUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<CTransfer*>(pUser)->Aborted() ? 1 : 0;
+    }
+    bool Aborted() const { return CRemoteFileRequest::bGlobalAbortFileTransfer || (pAbort && *pAbort); }
+};
+
+}  // namespace
+
+// --- Requests ------------------------------------------------------------------------
+
+std::atomic<bool> CRemoteFileRequest::bGlobalAbortFileTransfer {false};
+
+std::function<void(std::uint64_t)>& CRemoteFileRequest::ProgressObserver()
+{
+    static std::function<void(std::uint64_t)> s_Observer;
+    return s_Observer;
+}
+
+void CRemoteFileRequest::SetTrustedAuthorities(const std::string& pemFile)
+{
+    TrustedAuthorities() = pemFile;
+}
+
+CRemoteFileRequest::~CRemoteFileRequest() = default;
+
+std::string CRemoteFileRequest::GetTempFileName(const std::string& url)
+{
+    std::string name = url.substr(url.find_last_of('/') + 1);
+    name = name.substr(0, name.find_first_of("?#"));
+    name = CFileAttachment::GetValidFileName(name);
+    if (name.empty() || name == "." || name == "..")
+        name = "download";
+    const std::string folder = xdg::GetPrivateTempFolder();
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+    for (int i = 0; i < 10000; ++i) {
+        const std::string path = folder + "/" + (i == 0 ? name : stem + " (" + std::to_string(i) + ")" + extension);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+std::unique_ptr<CRemoteFileRequest> CRemoteFileRequest::CreateRequest(const std::string& url, const std::string& user,
+                                                                      const std::string& password,
+                                                                      std::string& localFile, unsigned short port,
+                                                                      bool bOverwrite, bool bResume,
+                                                                      bool bShowUrlError)
+{
+    std::string fixed = url;
+    for (char& c : fixed) {
+        if (c == '\\')
+            c = '/';
+    }
+    int nService = kNone;
+    const std::size_t nScheme = SchemeLength(fixed, &nService);
+    CURLU* pUrl = curl_url();
+    const bool bValid = nScheme > 0 && pUrl && curl_url_set(pUrl, CURLUPART_URL, fixed.c_str(), 0) == CURLUE_OK;
+    char* pHost = nullptr;
+    char* pPath = nullptr;
+    if (bValid) {
+        curl_url_get(pUrl, CURLUPART_HOST, &pHost, 0);
+        curl_url_get(pUrl, CURLUPART_PATH, &pPath, 0);
+    }
+    std::unique_ptr<CRemoteFileRequest> pRequest;
+    if (bValid && pHost && *pHost) {
+        pRequest.reset(new CRemoteFileRequest);
+        pRequest->m_nService = nService;
+        pRequest->m_Server = pHost;
+        const std::string object = pPath ? pPath : "";
+        const std::size_t slash = object.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            pRequest->m_Folder = object.substr(1, slash);
+    }
+    curl_free(pHost);
+    curl_free(pPath);
+    curl_url_cleanup(pUrl);
+    if (!pRequest) {
+        if (bShowUrlError)
+            ::AfxMessageBox("Please specify a valid URL");
+        return nullptr;
+    }
+    Request entry;
+    entry.url = fixed;
+    entry.bOverwrite = bOverwrite;
+    entry.bResume = bResume;
+    entry.port = port;
+    if (localFile.empty()) {
+        localFile = GetTempFileName(fixed);
+        if (localFile.empty())
+            return nullptr;
+        entry.bCreated = true;
+    }
+    entry.localFile = localFile;
+    pRequest->m_Entries.push_back(entry);
+    pRequest->m_User = user;
+    pRequest->m_Password = password;
+    return pRequest;
+}
+
+bool CRemoteFileRequest::Download(bool bAsynchronous)
+{
+    if (bAsynchronous)
+        corestore::RaiseUnless(false, "false", kSource);
+    m_bDownloading = true;
+    if (Run())
+        return true;
+    // What a failed download made does not stay behind.
+    for (const Request& entry : m_Entries) {
+        if (entry.bCreated)
+            ::unlink(entry.localFile.c_str());
+    }
+    return false;
+}
+
+bool CRemoteFileRequest::Run()
+{
+    m_bAbort = false;
+    m_nTransferred = 0;
+    for (Request& entry : m_Entries) {
+        if (bGlobalAbortFileTransfer || m_bAbort)
+            return false;
+        if (m_nService != kFtp && m_nService != kHttp) {
+            ::AfxMessageBox("Please specify a valid URL");
+            return false;
+        }
+        if (!GetFile(entry))
+            return false;
+    }
+    return true;
+}
+
+bool CRemoteFileRequest::GetFile(Request& entry)
+{
+    // A partial file is continued only when asked. Otherwise the bytes go to
+    // a new file beside it that replaces it once whole, so that a failed
+    // download neither leaves a file nor spoils the one that was there.
+    CTransfer transfer;
+    transfer.pAbort = &m_bAbort;
+    std::string partial;
+    if (entry.bResume || entry.bCreated) {
+        transfer.fd = ::open(entry.localFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC |
+                                                          (entry.bResume ? O_APPEND : O_TRUNC), 0600);
+    } else {
+        partial = entry.localFile + ".XXXXXX";
+        transfer.fd = ::mkostemp(partial.data(), O_CLOEXEC);
+    }
+    if (transfer.fd < 0) {
+        _brtrace_("Cannot write the download into its local file (%d)\n", errno);
+        return false;
+    }
+    struct stat st {};
+    const curl_off_t nHave = entry.bResume && ::fstat(transfer.fd, &st) == 0 ? st.st_size : 0;
+
+    CURL* e = curl_easy_init();
+    if (!e) {
+        ::close(transfer.fd);
+        return false;
+    }
+    curl_easy_setopt(e, CURLOPT_URL, entry.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Quillbox");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!TrustedAuthorities().empty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, TrustedAuthorities().c_str());
+    // Plain FTP moves to TLS when the server offers AUTH TLS.
+    curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
+    if (entry.port)
+        curl_easy_setopt(e, CURLOPT_PORT, static_cast<long>(entry.port));
+    if (!m_User.empty()) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, m_User.c_str());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, m_Password.c_str());
+    }
+    curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
+    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    if (nHave > 0)
+        curl_easy_setopt(e, CURLOPT_RESUME_FROM_LARGE, nHave);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 1024L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CTransfer::OnWrite);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    const CURLcode code = curl_easy_perform(e);
+    long status = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t nFileTime = -1;
+    curl_easy_getinfo(e, CURLINFO_FILETIME_T, &nFileTime);
+    curl_easy_cleanup(e);
+    const bool bClosed = ::close(transfer.fd) == 0;
+    bool bDone = code == CURLE_OK && bClosed;
+    if (!bDone)
+        // The reason only: the URL may be long and the server's text is not ours.
+        _brtrace_("File transfer failed: %s\n", curl_easy_strerror(code));
+    if (bDone && m_nService == kHttp && (status < 200 || status > 299)) {
+        _brtrace_("HTTP Query Failed\n");
+        bDone = false;
+    }
+    if (!partial.empty()) {
+        if (bDone && ::rename(partial.c_str(), entry.localFile.c_str()) != 0)
+            bDone = false;
+        if (!bDone)
+            ::unlink(partial.c_str());
+    }
+    if (!bDone)
+        return false;
+    if (nFileTime >= 0)
+        m_WriteTime = LocalOleTime(static_cast<std::time_t>(nFileTime));
+    m_nTransferred += static_cast<std::uint64_t>(nHave) + transfer.nBytes;
+    return true;
+}
+
+// --- Remote files --------------------------------------------------------------------------
+
+CRemoteFile::CRemoteFile(const CRemoteFile& other)
+    : m_Url(other.m_Url), m_UserID(other.m_UserID), m_Password(other.m_Password), m_nPort(other.m_nPort),
+      m_Time(other.m_Time), m_nSize(other.m_nSize), m_LocalFileName(other.m_LocalFileName),
+      m_bTransferred(other.m_bTransferred), m_DownloadTime(other.m_DownloadTime), m_bModified(other.m_bModified),
+      m_dwFlags(other.m_dwFlags)
+{
+}
+
+CRemoteFile& CRemoteFile::operator=(const CRemoteFile& other)
+{
+    if (this != &other) {
+        ClearPassword();
+        m_Url = other.m_Url;
+        m_UserID = other.m_UserID;
+        m_Password = other.m_Password;
+        m_nPort = other.m_nPort;
+        m_Time = other.m_Time;
+        m_nSize = other.m_nSize;
+        m_pRequest.reset();
+        m_LocalFileName = other.m_LocalFileName;
+        m_bTransferred = other.m_bTransferred;
+        m_DownloadTime = other.m_DownloadTime;
+        m_bModified = other.m_bModified;
+        m_dwFlags = other.m_dwFlags;
+    }
+    return *this;
+}
+
+CRemoteFile::~CRemoteFile()
+{
+    ClearPassword();
+}
+
+void CRemoteFile::Copy(const CRemoteFile* pSource)
+{
+    corestore::RaiseUnless(pSource != nullptr, "NULL != pSource", kSource);
+    for (unsigned long flag : {kSavePassword, kPassiveMode, kAnonymous})
+        SetFlag(flag, pSource->IsFlag(flag));
+    m_Url = pSource->m_Url;
+    m_UserID = pSource->m_UserID;
+    m_Password = pSource->m_Password;
+    m_nPort = pSource->m_nPort;
+    m_nSize = pSource->m_nSize;
+    m_Time = pSource->m_Time;
+    m_LocalFileName = pSource->m_LocalFileName;
+    m_pRequest.reset();
+}
+
+void CRemoteFile::ClearPassword()
+{
+    // Overwritten before it is let go.
+    std::fill(m_Password.begin(), m_Password.end(), '\0');
+    m_Password.clear();
+}
+
+bool CRemoteFile::IsFlag(unsigned long flag) const
+{
+    if ((flag & 0xb000000) != 0xb000000) {
+        corestore::Assert("!\"Invalid RemoteFile flag\"", kSource, __LINE__);
+        return false;
+    }
+    return (m_dwFlags & flag & ~0xb000000UL) != 0;
+}
+
+void CRemoteFile::SetFlag(unsigned long flag, bool on)
+{
+    if ((flag & 0xb000000) != 0xb000000) {
+        corestore::Assert("!\"Invalid RemoteFile flag\"", kSource, __LINE__);
+        return;
+    }
+    const unsigned long bits = flag & ~0xb000000UL;
+    m_dwFlags = on ? (m_dwFlags | bits) : (m_dwFlags & ~bits);
+}
+
+bool CRemoteFile::IsFtpSite() const
+{
+    return StartsWith(m_Url, "ftp://") || StartsWith(m_Url, "ftps://");
+}
+
+bool CRemoteFile::IsHttpSite() const
+{
+    return StartsWith(m_Url, "http://") || StartsWith(m_Url, "https://");
+}
+
+bool CRemoteFile::ParseUrl(const std::string& url)
+{
+    const std::size_t nScheme = SchemeLength(url);
+    if (nScheme == 0)
+        return false;
+    std::string rest = url.substr(nScheme);
+    // Credentials belong to the part before the first slash of the host.
+    const std::string authority = rest.substr(0, rest.find('/'));
+    const std::size_t colon = authority.find(':');
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string::npos && colon != std::string::npos && colon < at) {
+        SetFlag(kAnonymous, false);
+        m_UserID = authority.substr(0, colon);
+        ClearPassword();
+        m_Password = authority.substr(colon + 1, at - colon - 1);
+        rest.erase(0, at + 1);
+    }
+    m_Url = url.substr(0, nScheme) + rest;
+    return true;
+}
+
+bool CRemoteFile::Download(std::string& localFile, bool bAsynchronous, bool bAccessCheck, bool bShowUrlError)
+{
+    m_pRequest = CRemoteFileRequest::CreateRequest(m_Url, m_UserID, m_Password, localFile, m_nPort, true, false,
+                                                   bShowUrlError);
+    if (!m_pRequest)
+        return false;
+    m_pRequest->SetWriteTime(m_Time);
+    m_pRequest->SetAccessCheck(bAccessCheck);
+    const bool bDone = m_pRequest->Download(bAsynchronous);
+    if (bDone) {
+        m_Time = m_pRequest->GetWriteTime();
+        m_bTransferred = true;
+        m_DownloadTime = COleDateTime::GetCurrentTime();
+    }
+    m_nSize = m_pRequest->GetTransferredBytes();
+    m_pRequest.reset();
+    if (!IsFlag(kSavePassword))
+        ClearPassword();
+    return bDone;
+}

@@ -1,0 +1,145 @@
+// CRemoteFile: a file that the user reads from an FTP or HTTP server (also
+// over TLS: https://, ftps://, and ftp:// upgraded by AUTH TLS when the
+// server offers it) instead of the local disk, with its credentials, port,
+// local copy and the server's time stamp as last seen. CRemoteFileRequest
+// runs one transfer synchronously on the calling thread through libcurl.
+// Certificates are always verified; credentials go to the server only, never
+// into a URL that is shown or logged. One thread uses a file and its request.
+#pragma once
+
+#include "plaintools/TimeTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRemoteFileRequest {
+public:
+    enum Service { kNone = 0, kFtp = 1, kHttp = 3 };
+
+    // A request for the URL (its scheme and host checked) into the local
+    // file; an empty local name becomes a new, unique file of the private
+    // temporary folder named after the URL's last part. Null, with the
+    // message "Please specify a valid URL" when asked, for another URL.
+    static std::unique_ptr<CRemoteFileRequest> CreateRequest(const std::string& url, const std::string& user,
+                                                             const std::string& password, std::string& localFile,
+                                                             unsigned short port, bool bOverwrite, bool bResume,
+                                                             bool bShowUrlError);
+    ~CRemoteFileRequest();
+
+    // Runs the download; asynchronous use is refused ("false" raised). A
+    // failed download leaves no local file it made.
+    bool Download(bool bAsynchronous);
+
+    int GetService() const { return m_nService; }
+    const std::string& GetServer() const { return m_Server; }
+    const std::string& GetFolder() const { return m_Folder; }
+    std::uint64_t GetTransferredBytes() const { return m_nTransferred; }
+    COleDateTime GetWriteTime() const { return m_WriteTime; }
+    void SetWriteTime(const COleDateTime& t) { m_WriteTime = t; }
+    void SetAccessCheck(bool b) { m_bAccessCheck = b; }
+    void Abort() { m_bAbort = true; }
+
+    // Stops every transfer of the process between blocks while set.
+    static std::atomic<bool> bGlobalAbortFileTransfer;
+    // Called after every block with the bytes so far (a progress display).
+    static std::function<void(std::uint64_t)>& ProgressObserver();
+    // The certificate authorities trusted instead of the system's (a file of
+    // PEM certificates; empty: the system's). For a private server's CA.
+    static void SetTrustedAuthorities(const std::string& pemFile);
+    // The local name for a URL: its last part made a valid file name, unique
+    // in the private temporary folder.
+    static std::string GetTempFileName(const std::string& url);
+
+private:
+    struct Request {
+        std::string url;
+        std::string localFile;
+        bool bOverwrite = false;
+        bool bResume = false;
+        unsigned short port = 0;
+        bool bCreated = false;   // the local file was made by this request
+    };
+
+    CRemoteFileRequest() = default;
+    bool Run();
+    bool GetFile(Request& entry);
+
+    int m_nService = kNone;
+    std::string m_Server;
+    std::string m_Folder;
+    std::string m_User;
+    std::string m_Password;
+    bool m_bDownloading = true;
+    bool m_bAccessCheck = false;
+    std::uint64_t m_nTransferred = 0;
+    std::vector<Request> m_Entries;
+    COleDateTime m_WriteTime;
+    bool m_bAbort = false;
+};
+
+class CRemoteFile {
+public:
+    enum : unsigned long {
+        kTransferError = 0xb000001,
+        kSavePassword = 0xb000002,
+        kPassiveMode = 0xb000004,
+        kAnonymous = 0xb000008,
+    };
+
+    CRemoteFile() = default;
+    CRemoteFile(const CRemoteFile& other);
+    CRemoteFile& operator=(const CRemoteFile& other);
+    virtual ~CRemoteFile();
+    virtual void Copy(const CRemoteFile* pSource);
+
+    const std::string& GetUrl() const { return m_Url; }
+    void SetUrl(const std::string& url) { m_Url = url; }
+    void ClearUrl() { m_Url.clear(); }
+    const std::string& GetUserID() const { return m_UserID; }
+    void SetUserID(const std::string& user) { m_UserID = user; }
+    void ClearUserID() { m_UserID.clear(); }
+    const std::string& GetPassword() const { return m_Password; }
+    void SetPassword(const std::string& password) { m_Password = password; }
+    void ClearPassword();
+    unsigned short GetPort() const { return m_nPort; }
+    void SetPort(unsigned short port) { m_nPort = port; }
+    COleDateTime GetTime() const { return m_Time; }
+    void SetTime(const COleDateTime& t) { m_Time = t; }
+    std::uint64_t GetSize() const { return m_nSize; }
+    const std::string& GetLocalFileName() const { return m_LocalFileName; }
+    void SetLocalFileName(const std::string& name) { m_LocalFileName = name; }
+    COleDateTime GetDownloadTime() const { return m_DownloadTime; }
+    bool IsModified() const { return m_bModified; }
+    void SetModified(bool b) { m_bModified = b; }
+    bool IsFlag(unsigned long flag) const;
+    void SetFlag(unsigned long flag, bool on);
+
+    // The URL's scheme: ftp:// or ftps://; http:// or https://.
+    bool IsFtpSite() const;
+    bool IsHttpSite() const;
+    // Takes the URL: a user and password before an '@' go to the user ID and
+    // password (anonymous cleared) and out of the stored URL. False for
+    // another scheme.
+    bool ParseUrl(const std::string& url);
+    // Fetches the file into localFile (a new private file when empty; the
+    // name used is put back). Empties the password unless it is to be kept.
+    bool Download(std::string& localFile, bool bAsynchronous, bool bAccessCheck, bool bShowUrlError);
+
+private:
+    std::string m_Url;
+    std::string m_UserID;
+    std::string m_Password;
+    unsigned short m_nPort = 0;
+    COleDateTime m_Time {0.0};
+    std::uint64_t m_nSize = 0;
+    std::unique_ptr<CRemoteFileRequest> m_pRequest;
+    std::string m_LocalFileName;
+    bool m_bTransferred = true;
+    COleDateTime m_DownloadTime;
+    bool m_bModified = false;
+    unsigned long m_dwFlags = 0xb000000;
+};

@@ -1,0 +1,261 @@
+// Remote files against a real HTTP server (python3's http.server, plain and
+// behind TLS with a test CA) on 127.0.0.1: downloads byte-equal and resumed,
+// a 404 that leaves no file, certificates that are not trusted or name
+// another host refused, the abort switch, and credentials kept out of URLs
+// and logs. The URL forms as a table.
+#include "corestore/remote/RemoteFile.h"
+#include "platform/logbook/logbook.h"
+#include "platform/mailwire/tests/servers.h"
+#include "platform/ui/prompt.h"
+#include "platform/xdg/xdgdirs.h"
+
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CHttpServer {
+public:
+    CHttpServer(const std::string& folder, const std::string& certificate = {}, const std::string& key = {},
+                const std::string& logName = "requests.log")
+        : m_Log(folder + "/" + logName)
+    {
+        std::vector<std::string> argv {QBX_PYTHON3, QBX_REMOTE_SERVER, folder, m_Log};
+        if (!certificate.empty()) {
+            argv.push_back(certificate);
+            argv.push_back(key);
+        }
+        m_pProcess = std::make_unique<testsupport::CChildProcess>(argv);
+        m_Port = m_pProcess->ReadLine();
+    }
+    std::string Url(const std::string& scheme, const std::string& path) const
+    {
+        return scheme + "://127.0.0.1:" + m_Port + path;
+    }
+    std::string GetLog() const { return testsupport::FileExists(m_Log) ? testsupport::ReadFile(m_Log) : ""; }
+
+private:
+    std::string m_Log;
+    std::unique_ptr<testsupport::CChildProcess> m_pProcess;
+    std::string m_Port;
+};
+
+class RemoteFileTest : public ::testing::Test {
+protected:
+    RemoteFileTest() : m_Served(testsupport::MakeTempFolder("remote-served")), m_Local(testsupport::MakeTempFolder("remote-local"))
+    {
+        m_Bytes.resize(200 * 1024);
+        std::mt19937 generator(151);
+        for (char& c : m_Bytes)
+            c = static_cast<char>(generator());
+        testsupport::WriteFile(m_Served + "/data.bin", m_Bytes);
+        CRemoteFileRequest::bGlobalAbortFileTransfer = false;
+    }
+    ~RemoteFileTest() override
+    {
+        CRemoteFileRequest::bGlobalAbortFileTransfer = false;
+        CRemoteFileRequest::ProgressObserver() = nullptr;
+        CRemoteFileRequest::SetTrustedAuthorities({});
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Served;
+    std::string m_Local;
+    std::string m_Bytes;
+};
+
+TEST_F(RemoteFileTest, ADownloadIsByteEqualAndSeesTheServersTime)
+{
+    CHttpServer server(m_Served);
+    CRemoteFile file;
+    ASSERT_TRUE(file.ParseUrl(server.Url("http", "/data.bin")));
+    std::string local = m_Local + "/copy.bin";
+    ASSERT_TRUE(file.Download(local, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+    EXPECT_EQ(file.GetSize(), m_Bytes.size());
+    EXPECT_GT(file.GetTime().m_dt, 0.0);
+    EXPECT_GT(file.GetDownloadTime().m_dt, 0.0);
+    // Nothing but the file is left in the folder.
+    EXPECT_EQ(testsupport::ListFolder(m_Local), std::set<std::string> {"copy.bin"});
+}
+
+TEST_F(RemoteFileTest, WithoutALocalNameTheCopyIsAPrivateFileOfTheTemporaryFolder)
+{
+    CHttpServer server(m_Served);
+    CRemoteFile file;
+    ASSERT_TRUE(file.ParseUrl(server.Url("http", "/data.bin")));
+    std::string first, second;
+    ASSERT_TRUE(file.Download(first, false, false, false));
+    ASSERT_TRUE(file.Download(second, false, false, false));
+    EXPECT_EQ(fs::path(first).parent_path(), fs::path(xdg::GetPrivateTempFolder()));
+    EXPECT_EQ(fs::path(first).filename(), "data.bin");
+    EXPECT_NE(first, second);   // unique, the first is not overwritten
+    EXPECT_EQ(testsupport::ReadFile(second), m_Bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::remove(first);
+    fs::remove(second);
+}
+
+TEST_F(RemoteFileTest, APartialCopyIsResumedFromWhereItEnds)
+{
+    CHttpServer server(m_Served);
+    std::string local = m_Local + "/part.bin";
+    testsupport::WriteFile(local, m_Bytes.substr(0, 70000));
+    std::unique_ptr<CRemoteFileRequest> pRequest = CRemoteFileRequest::CreateRequest(
+        server.Url("http", "/data.bin"), "", "", local, 0, true, true, false);
+    ASSERT_NE(pRequest, nullptr);
+    ASSERT_TRUE(pRequest->Download(false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+    EXPECT_EQ(pRequest->GetTransferredBytes(), m_Bytes.size());
+    EXPECT_NE(server.GetLog().find("/data.bin bytes=70000-"), std::string::npos) << server.GetLog();
+}
+
+TEST_F(RemoteFileTest, A404GivesFalseAndLeavesNoFileAndKeepsTheOneThere)
+{
+    CHttpServer server(m_Served);
+    CRemoteFile file;
+    ASSERT_TRUE(file.ParseUrl(server.Url("http", "/missing.bin")));
+    std::string fresh = m_Local + "/fresh.bin";
+    EXPECT_FALSE(file.Download(fresh, false, false, false));
+    EXPECT_FALSE(testsupport::FileExists(fresh));
+    std::string kept = m_Local + "/kept.bin";
+    testsupport::WriteFile(kept, "mine");
+    EXPECT_FALSE(file.Download(kept, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(kept), "mine");
+    EXPECT_EQ(testsupport::ListFolder(m_Local), std::set<std::string> {"kept.bin"});
+    std::string temporary;
+    EXPECT_FALSE(file.Download(temporary, false, false, false));
+    EXPECT_FALSE(testsupport::FileExists(temporary));
+}
+
+TEST_F(RemoteFileTest, TheAbortSwitchStopsASlowTransfer)
+{
+    CHttpServer server(m_Served);
+    // The server sends one block and then stalls; the switch is thrown after it.
+    CRemoteFileRequest::ProgressObserver() = [](std::uint64_t) { CRemoteFileRequest::bGlobalAbortFileTransfer = true; };
+    CRemoteFile file;
+    ASSERT_TRUE(file.ParseUrl(server.Url("http", "/slow/data.bin")));
+    std::string local = m_Local + "/slow.bin";
+    EXPECT_FALSE(file.Download(local, false, false, false));
+    EXPECT_FALSE(testsupport::FileExists(local));
+    EXPECT_TRUE(testsupport::ListFolder(m_Local).empty());
+}
+
+TEST_F(RemoteFileTest, OverTlsTheTestCaIsTrustedAndNothingElse)
+{
+    const mailtest::CTestCertificates& certs = mailtest::CTestCertificates::Get();
+    CHttpServer good(m_Served, certs.serverCert, certs.serverKey);
+    CHttpServer otherName(m_Served, certs.otherCert, certs.otherKey, "other.log");
+    CRemoteFile file;
+    std::string local = m_Local + "/tls.bin";
+    // The system's authorities do not know the test CA.
+    ASSERT_TRUE(file.ParseUrl(good.Url("https", "/data.bin")));
+    EXPECT_FALSE(file.Download(local, false, false, false));
+    EXPECT_FALSE(testsupport::FileExists(local));
+    CRemoteFileRequest::SetTrustedAuthorities(certs.caFile);
+    ASSERT_TRUE(file.Download(local, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+    // A certificate of the CA for another host.
+    std::string wrong = m_Local + "/wrong.bin";
+    ASSERT_TRUE(file.ParseUrl(otherName.Url("https", "/data.bin")));
+    EXPECT_FALSE(file.Download(wrong, false, false, false));
+    EXPECT_FALSE(testsupport::FileExists(wrong));
+    EXPECT_EQ(otherName.GetLog(), "");
+}
+
+TEST_F(RemoteFileTest, CredentialsGoToTheServerNeverToTheUrlOrTheLog)
+{
+    CHttpServer server(m_Served);
+    CRemoteFile file;
+    const std::string url = server.Url("http", "/data.bin");
+    ASSERT_TRUE(file.ParseUrl("http://anna:s3cr%t-pw@" + url.substr(7)));
+    EXPECT_EQ(file.GetUrl(), url);
+    EXPECT_EQ(file.GetUserID(), "anna");
+    EXPECT_EQ(file.GetPassword(), "s3cr%t-pw");
+    std::string local = m_Local + "/auth.bin";
+    ASSERT_TRUE(file.Download(local, false, false, false));
+    EXPECT_NE(server.GetLog().find("/data.bin - auth"), std::string::npos) << server.GetLog();
+    // Not kept past the transfer unless asked.
+    EXPECT_EQ(file.GetPassword(), "");
+    file.SetPassword("kept-pw");
+    file.SetFlag(CRemoteFile::kSavePassword, true);
+    ASSERT_TRUE(file.ParseUrl(server.Url("http", "/missing.bin")));
+    EXPECT_FALSE(file.Download(local, false, false, false));
+    EXPECT_EQ(file.GetPassword(), "kept-pw");
+    file.SetFlag(CRemoteFile::kSavePassword, false);
+    EXPECT_FALSE(file.Download(local, false, false, false));
+    EXPECT_EQ(file.GetPassword(), "");
+    const std::string logged = testsupport::FileExists(logbook::GetLogFilePath())
+                                   ? testsupport::ReadFile(logbook::GetLogFilePath())
+                                   : std::string();
+    EXPECT_EQ(logged.find("s3cr%t-pw"), std::string::npos);
+    EXPECT_EQ(logged.find("kept-pw"), std::string::npos);
+}
+
+struct UrlCase {
+    const char* name;
+    const char* url;
+    bool bParsed;
+    const char* stored;
+    const char* user;
+    const char* password;
+    bool bFtp;
+};
+
+class RemoteFileUrl : public ::testing::TestWithParam<UrlCase> {};
+
+TEST_P(RemoteFileUrl, ParsesAsTheSchemeSays)
+{
+    const UrlCase& c = GetParam();
+    CRemoteFile file;
+    file.SetFlag(CRemoteFile::kAnonymous, true);
+    EXPECT_EQ(file.ParseUrl(c.url), c.bParsed);
+    if (!c.bParsed) {
+        EXPECT_EQ(file.GetUrl(), "");
+        return;
+    }
+    EXPECT_EQ(file.GetUrl(), c.stored);
+    EXPECT_EQ(file.GetUserID(), c.user);
+    EXPECT_EQ(file.GetPassword(), c.password);
+    EXPECT_EQ(file.IsFlag(CRemoteFile::kAnonymous), std::string(c.user).empty());
+    EXPECT_EQ(file.IsFtpSite(), c.bFtp);
+    EXPECT_EQ(file.IsHttpSite(), !c.bFtp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, RemoteFileUrl,
+    ::testing::Values(
+        UrlCase {"ftpWithCredentials", "ftp://bob:pw@files.example/a/b.txt", true, "ftp://files.example/a/b.txt", "bob", "pw", true},
+        UrlCase {"ftpWithAPortOnly", "ftp://files.example:2121/b.txt", true, "ftp://files.example:2121/b.txt", "", "", true},
+        UrlCase {"ftpsWithCredentialsAndPort", "ftps://bob:pw@files.example:990/b.txt", true, "ftps://files.example:990/b.txt", "bob", "pw", true},
+        UrlCase {"httpsPlain", "https://www.example/p.png", true, "https://www.example/p.png", "", "", false},
+        UrlCase {"atInThePathIsNoCredential", "http://www.example/a:b@c.png", true, "http://www.example/a:b@c.png", "", "", false},
+        UrlCase {"fileScheme", "file:///etc/passwd", false, "", "", "", false},
+        UrlCase {"capitalScheme", "HTTP://www.example/x", false, "", "", "", false},
+        UrlCase {"noScheme", "www.example/x", false, "", "", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RemoteFileNames, ALocalNameFromAUrlStaysInThePrivateFolder)
+{
+    for (const char* url : {"http://h/a/../../x", "http://h/..", "http://h/", "http://h/a%2F..%2Fb?x=/../y"}) {
+        const std::string path = CRemoteFileRequest::GetTempFileName(url);
+        ASSERT_FALSE(path.empty()) << url;
+        EXPECT_EQ(fs::path(path).parent_path(), fs::path(xdg::GetPrivateTempFolder())) << url;
+        EXPECT_TRUE(fs::is_regular_file(path)) << url;
+        fs::remove(path);
+    }
+}
+
+}  // namespace
