@@ -5,6 +5,7 @@
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/FileAttachment.h"
 #include "corestore/kinds/FileLinkNode.h"
+#include "corestore/kinds/FolderLinkNode.h"
 #include "foundation/QBXException.h"
 #include "fuzz/memory_stream.h"
 #include "platform/com/com.h"
@@ -61,6 +62,13 @@ bool ExerciseFileRecords(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return true;
+    // A folder link keeps its path as a file link does; what it lists is not read.
+    if ((data[0] & 3) == 2) {
+        return ReadsBack<CFolderLinkNode>(
+            data + 1, size - 1, [](CFolderLinkNode& link, CQBXStreamHelper& sh) { link.LoadCommonExtraData(sh); },
+            [](CFolderLinkNode& link, CQBXStreamHelper& sh) { link.SaveCommonExtraData(sh); },
+            [](const CFolderLinkNode& a, const CFolderLinkNode& b) { return a.GetFilePath() == b.GetFilePath(); });
+    }
     if (data[0] & 1) {
         return ReadsBack<CFileLinkNode>(
             data + 1, size - 1, [](CFileLinkNode& link, CQBXStreamHelper& sh) { link.LoadCommonExtraData(sh); },

@@ -27,6 +27,7 @@
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FolderLinkNode.h"
+#include "corestore/remote/RemoteFile.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/kinds/NoteNode.h"
@@ -364,6 +365,52 @@ constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT
                                           {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK},
                                           {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER}};
 
+// Whether --file names a file on an FTP or HTTP server.
+bool IsRemoteUrl(const std::string& path)
+{
+    for (const char* scheme : {"ftp://", "ftps://", "http://", "https://"}) {
+        if (path.rfind(scheme, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Takes the URL into the remote file and answers it as shown, without its
+// credentials. A user named before an '@' without a password is asked for
+// one (the terminal, or --password-fd).
+std::string PrepareRemote(CRemoteFile& remote, const std::string& url)
+{
+    if (!remote.ParseUrl(url))
+        Fail("The URL is not an ftp, ftps, http or https one");
+    std::string shown = remote.GetUrl();
+    const std::size_t nScheme = shown.find("://") + 3;
+    const std::size_t nAuthority = shown.find('/', nScheme);
+    const std::size_t at = shown.rfind('@', nAuthority == std::string::npos ? shown.size() : nAuthority);
+    if (remote.GetUserID().empty() && at != std::string::npos && at >= nScheme) {
+        remote.SetUserID(shown.substr(nScheme, at - nScheme));
+        shown.erase(nScheme, at + 1 - nScheme);
+        remote.SetUrl(shown);
+    }
+    if (!remote.GetUserID().empty() && remote.GetPassword().empty()) {
+        std::string password;
+        if (!ReadPassword("Password for " + remote.GetUserID() + " at " + shown + ":", password))
+            Fail("No password was given for " + shown);
+        remote.SetPassword(password);
+        std::fill(password.begin(), password.end(), '\0');
+    }
+    return shown;
+}
+
+// Downloads the URL into a new private temporary file and answers its name.
+std::string DownloadRemote(CRemoteFile& remote, const std::string& url)
+{
+    const std::string shown = PrepareRemote(remote, url);
+    std::string local;
+    if (!remote.Download(local, false, false, false))
+        Fail("Cannot download " + shown + " (the server refused it, it is not there, or its certificate is not trusted)");
+    return local;
+}
+
 // Whether the kind holds, or points at, a file given by --file.
 bool TakesFile(NODETYPE type)
 {
@@ -393,7 +440,9 @@ public:
         app.add_option("-k,--kind", m_Kind, "the kind of item")->type_name("{" + kinds + "}")->required()->check(addable);
         m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
         m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text, or a task's");
-        m_pFile = app.add_option("-f,--file", m_Path, "the file an attachment or an image holds");
+        m_pFile = app.add_option("-f,--file", m_Path,
+                                 "the file an attachment or an image holds (an image also from an ftp or http(s) URL), "
+                                 "or the file or folder a link points at");
         m_pBegin = app.add_option("--begin", m_Begin, "a task's begin (YYYY-MM-DD HH:MM, local time)");
         m_pEnd = app.add_option("--end", m_End, "a task's end (YYYY-MM-DD HH:MM, local time)");
         m_pAllDay = app.add_flag("--all-day", m_bAllDay, "the task lasts whole days");
@@ -468,8 +517,16 @@ public:
                 Fail(CannotTake(m_Path, "attach"));
         }
         if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
-            if (!pImage->CreateFromFile(m_Path.c_str()))
+            if (IsRemoteUrl(m_Path)) {
+                CRemoteFile remote;
+                const std::string local = DownloadRemote(remote, m_Path);
+                const bool bTaken = pImage->CreateFromFile(local.c_str());
+                std::filesystem::remove(local);
+                if (!bTaken)
+                    Fail("Cannot take the picture of " + remote.GetUrl() + ": it is no picture this program reads");
+            } else if (!pImage->CreateFromFile(m_Path.c_str())) {
                 Fail(CannotTake(m_Path, "take the picture of"));
+            }
         }
         if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
             // The link points at the file the user named, wherever qbx runs next.
@@ -622,7 +679,10 @@ public:
     {
         line.DeclareDataFile(m_File);
         line.DeclareItem(m_Item);
-        line.GetApp().add_option("-o,--out", m_Out, "the file to write (replaced when it exists)")->required();
+        line.GetApp()
+            .add_option("-o,--out", m_Out,
+                        "the file to write (replaced when it exists), or an ftp:// or ftps:// URL to send it to")
+            ->required();
     }
     void Check() override { CheckIdentifier(m_Item, "ID"); }
     int Run() override
@@ -630,6 +690,8 @@ public:
         CSession session(ResolveDataFile(m_File, DefaultFile::Use), CDataFileDocument::Access::Inspect);
         session.Load();
         CElement* pItem = session.Find(m_Item);
+        if (IsRemoteUrl(m_Out))
+            return Upload(pItem);
         if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
             if (pAttachment->GetAttachment()->IsDiskFileLost())
                 Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
@@ -645,6 +707,36 @@ public:
     }
 
 private:
+    // Writes the file into a private temporary copy named as the URL ends
+    // (its extension chooses a picture's encoding), sends it to the FTP
+    // server under a temporary name, renamed when whole, and removes the copy.
+    int Upload(CElement* pItem)
+    {
+        auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem);
+        auto* pImage = dynamic_cast<CImageNode*>(pItem);
+        if (!pAttachment && !pImage)
+            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() + ": only attachments and images hold a file");
+        if (pAttachment && pAttachment->GetAttachment()->IsDiskFileLost())
+            Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
+        CRemoteFile remote;
+        const std::string shown = PrepareRemote(remote, m_Out);
+        if (!remote.IsFtpSite())
+            Fail("Files are sent to ftp:// and ftps:// servers only, not to " + shown);
+        const std::string local = CRemoteFileRequest::GetTempFileName(shown);
+        if (local.empty())
+            Fail("Cannot make a temporary copy to send");
+        const bool bWritten = pAttachment ? pAttachment->SaveAs(local) == 0
+                                          : pImage->GetContent().ExportToFile(local.c_str());
+        remote.SetLocalFileName(local);
+        const bool bSent = bWritten && remote.Upload(false, false, true, true, false, false);
+        std::filesystem::remove(local);
+        if (!bWritten)
+            Fail("Cannot write the temporary copy to send");
+        if (!bSent)
+            Fail("Cannot send the file to " + shown + " (the server refused it, or its certificate is not trusted)");
+        return kExitDone;
+    }
+
     std::string m_File, m_Item, m_Out;
 };
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -250,28 +252,10 @@ bool CRemoteFileRequest::GetFile(Request& entry)
     struct stat st {};
     const curl_off_t nHave = entry.bResume && ::fstat(transfer.fd, &st) == 0 ? st.st_size : 0;
 
-    CURL* e = curl_easy_init();
+    CURL* e = static_cast<CURL*>(OpenHandle(entry.url, entry.port));
     if (!e) {
         ::close(transfer.fd);
         return false;
-    }
-    curl_easy_setopt(e, CURLOPT_URL, entry.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Quillbox");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!TrustedAuthorities().empty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, TrustedAuthorities().c_str());
-    // Plain FTP moves to TLS when the server offers AUTH TLS.
-    curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
-    if (entry.port)
-        curl_easy_setopt(e, CURLOPT_PORT, static_cast<long>(entry.port));
-    if (!m_User.empty()) {
-        curl_easy_setopt(e, CURLOPT_USERNAME, m_User.c_str());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, m_Password.c_str());
     }
     curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
     curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
@@ -309,6 +293,184 @@ bool CRemoteFileRequest::GetFile(Request& entry)
     if (nFileTime >= 0)
         m_WriteTime = LocalOleTime(static_cast<std::time_t>(nFileTime));
     m_nTransferred += static_cast<std::uint64_t>(nHave) + transfer.nBytes;
+    return true;
+}
+
+void* CRemoteFileRequest::OpenHandle(const std::string& url, unsigned short port)
+{
+    CURL* e = curl_easy_init();
+    if (!e)
+        return nullptr;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Quillbox");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!TrustedAuthorities().empty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, TrustedAuthorities().c_str());
+    // Plain FTP moves to TLS when the server offers AUTH TLS.
+    curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
+    if (port)
+        curl_easy_setopt(e, CURLOPT_PORT, static_cast<long>(port));
+    if (!m_User.empty()) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, m_User.c_str());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, m_Password.c_str());
+    }
+    return e;
+}
+
+bool CRemoteFileRequest::LookUp(const std::string& url, unsigned short port, std::int64_t& size, COleDateTime& time)
+{
+    CURL* e = static_cast<CURL*>(OpenHandle(url, port));
+    if (!e)
+        return false;
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
+    const CURLcode code = curl_easy_perform(e);
+    curl_off_t nSize = -1;
+    curl_off_t nTime = -1;
+    curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nSize);
+    curl_easy_getinfo(e, CURLINFO_FILETIME_T, &nTime);
+    curl_easy_cleanup(e);
+    if (code != CURLE_OK)
+        return false;
+    size = nSize;
+    time = nTime >= 0 ? LocalOleTime(static_cast<std::time_t>(nTime)) : COleDateTime();
+    return true;
+}
+
+std::string CRemoteFileRequest::GetUploadTempName(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return name + ".t";
+    std::string extension = name.substr(dot + 1);
+    if (!extension.empty())
+        extension.pop_back();
+    return name.substr(0, dot) + ".t" + extension;
+}
+
+bool CRemoteFileRequest::Upload(bool bAsynchronous, bool bRename, bool bInUse, bool)
+{
+    if (bAsynchronous)
+        corestore::RaiseUnless(false, "false", kSource);
+    m_bDownloading = false;
+    m_bRename = bRename;
+    m_bInUse = bInUse;
+    m_bAbort = false;
+    m_nTransferred = 0;
+    for (const Request& entry : m_Entries) {
+        if (bGlobalAbortFileTransfer || m_bAbort || !UploadFile(entry))
+            return false;
+    }
+    return true;
+}
+
+bool CRemoteFileRequest::UploadFile(const Request& entry)
+{
+    if (m_nService != kFtp) {
+        _brtrace_("Please enter a valid FTP URL\n");
+        return false;
+    }
+    const std::size_t slash = entry.url.rfind('/');
+    const std::string name = entry.url.substr(slash + 1);
+    if (name.empty())
+        return false;
+    std::int64_t nSize = -1;
+    COleDateTime serverTime;
+    if ((!entry.bOverwrite || m_bCheckChanges) && LookUp(entry.url, entry.port, nSize, serverTime) && nSize > 0) {
+        if (!entry.bOverwrite) {
+            char modified[64] = "";
+            std::tm tm {};
+            tm.tm_year = serverTime.GetYear() - 1900;
+            tm.tm_mon = serverTime.GetMonth() - 1;
+            tm.tm_mday = serverTime.GetDay();
+            tm.tm_hour = serverTime.GetHour();
+            tm.tm_min = serverTime.GetMinute();
+            tm.tm_sec = serverTime.GetSecond();
+            std::strftime(modified, sizeof modified, "%B %d, %Y  %H:%M:%S", &tm);
+            const std::string object = entry.url.substr(entry.url.find('/', entry.url.find("://") + 3));
+            const std::string text = "The file " + object + "\r\n\t" + std::to_string(nSize) + " bytes" +
+                                     "\r\n\tmodified: " + modified + "\r\n\r\nalready exists on " + m_Server +
+                                     ".\r\n\r\n" + "Would you like to overwrite the existing file?\r\n\t";
+            if (::AfxMessageBox(text.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return false;
+        } else if (std::abs(serverTime.m_dt - m_WriteTime.m_dt) * 86400.0 >= 0.5 ||
+                   serverTime.GetStatus() != m_WriteTime.GetStatus()) {
+            if (::AfxMessageBox("File on the Remote Site was changed by another user.\nOverwrite it?",
+                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return false;
+        }
+    }
+    if (m_bInUse) {
+        _brtrace_("Access to the file is denied.\u00a0The file is probably in use\n");
+        return false;
+    }
+    std::FILE* pLocal = std::fopen(entry.localFile.c_str(), "rb");
+    if (!pLocal) {
+        _brtrace_("The local file of the upload does not exist\n");
+        return false;
+    }
+    const std::string folderUrl = entry.url.substr(0, slash + 1);
+    const std::string sentName = m_bRename ? GetUploadTempName(name) : name;
+    CURL* e = static_cast<CURL*>(OpenHandle(folderUrl + sentName, entry.port));
+    if (!e) {
+        std::fclose(pLocal);
+        return false;
+    }
+    CTransfer transfer;
+    transfer.pAbort = &m_bAbort;
+    struct CReader {
+        static std::size_t OnRead(char* pBuffer, std::size_t size, std::size_t count, void* pUser)
+        {
+            auto* pFile = static_cast<std::FILE*>(pUser);
+            const std::size_t n = std::fread(pBuffer, 1, std::min<std::size_t>(size * count, 1024), pFile);
+            return std::ferror(pFile) ? CURL_READFUNC_ABORT : n;
+        }
+    };
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &CReader::OnRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, pLocal);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curl_slist* pAfter = nullptr;
+    if (m_bRename) {
+        pAfter = curl_slist_append(pAfter, ("RNFR " + sentName).c_str());
+        pAfter = curl_slist_append(pAfter, ("RNTO " + name).c_str());
+        curl_easy_setopt(e, CURLOPT_POSTQUOTE, pAfter);
+    }
+    CURLcode code = curl_easy_perform(e);
+    curl_off_t nSent = 0;
+    curl_easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &nSent);
+    curl_easy_cleanup(e);
+    curl_slist_free_all(pAfter);
+    std::fclose(pLocal);
+    if (code == CURLE_QUOTE_ERROR && m_bRename && !transfer.Aborted()) {
+        // The rename failed: the file there goes, and the rename is tried once more.
+        CURL* pAgain = static_cast<CURL*>(OpenHandle(folderUrl, entry.port));
+        curl_slist* pCommands = curl_slist_append(nullptr, ("DELE " + name).c_str());
+        pCommands = curl_slist_append(pCommands, ("RNFR " + sentName).c_str());
+        pCommands = curl_slist_append(pCommands, ("RNTO " + name).c_str());
+        curl_easy_setopt(pAgain, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(pAgain, CURLOPT_QUOTE, pCommands);
+        code = curl_easy_perform(pAgain);
+        curl_easy_cleanup(pAgain);
+        curl_slist_free_all(pCommands);
+    }
+    if (code != CURLE_OK) {
+        _brtrace_("FTP Query Failed: %s\n", curl_easy_strerror(code));
+        return false;
+    }
+    m_nTransferred += static_cast<std::uint64_t>(nSent);
+    std::int64_t nNewSize = -1;
+    COleDateTime newTime;
+    if (LookUp(entry.url, entry.port, nNewSize, newTime))
+        m_WriteTime = newTime;
     return true;
 }
 
@@ -417,6 +579,33 @@ bool CRemoteFile::ParseUrl(const std::string& url)
     }
     m_Url = url.substr(0, nScheme) + rest;
     return true;
+}
+
+bool CRemoteFile::Upload(bool bAsynchronous, bool bCheckChanges, bool bOverwrite, bool bRename, bool bInUse,
+                         bool bUnused)
+{
+    SetFlag(kTransferError, true);
+    std::string local = m_LocalFileName;
+    if (local.empty())
+        return false;
+    m_pRequest =
+        CRemoteFileRequest::CreateRequest(m_Url, m_UserID, m_Password, local, m_nPort, bOverwrite, false, true);
+    if (!m_pRequest)
+        return false;
+    m_pRequest->SetWriteTime(m_Time);
+    m_pRequest->SetCheckChanges(bCheckChanges);
+    const bool bDone = m_pRequest->Upload(bAsynchronous, bRename, bInUse, bUnused);
+    if (bDone) {
+        m_Time = m_pRequest->GetWriteTime();
+        m_nUploaded = m_pRequest->GetTransferredBytes();
+        m_bTransferred = true;
+    }
+    m_pRequest.reset();
+    if (!IsFlag(kSavePassword))
+        ClearPassword();
+    if (bDone)
+        SetFlag(kTransferError, false);
+    return bDone;
 }
 
 bool CRemoteFile::Download(std::string& localFile, bool bAsynchronous, bool bAccessCheck, bool bShowUrlError)

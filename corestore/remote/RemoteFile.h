@@ -33,6 +33,14 @@ public:
     // Runs the download; asynchronous use is refused ("false" raised). A
     // failed download leaves no local file it made.
     bool Download(bool bAsynchronous);
+    // Sends the local file to an FTP server: with bRename under a temporary
+    // name first, then renamed; bInUse refuses at once. Asks before it
+    // overwrites a file there (without overwrite), or one that changed since
+    // the write time (with overwrite and check changes).
+    bool Upload(bool bAsynchronous, bool bRename, bool bInUse, bool bUnused);
+    void SetCheckChanges(bool b) { m_bCheckChanges = b; }
+    // The name an upload with rename writes first: notes.wd3 as notes.twd.
+    static std::string GetUploadTempName(const std::string& name);
 
     int GetService() const { return m_nService; }
     const std::string& GetServer() const { return m_Server; }
@@ -67,6 +75,11 @@ private:
     CRemoteFileRequest() = default;
     bool Run();
     bool GetFile(Request& entry);
+    bool UploadFile(const Request& entry);
+    // The server's size and last-write time of the URL; false when it has none.
+    bool LookUp(const std::string& url, unsigned short port, std::int64_t& size, COleDateTime& time);
+    // A handle with the URL, the protocols, TLS checks and credentials set.
+    void* OpenHandle(const std::string& url, unsigned short port);
 
     int m_nService = kNone;
     std::string m_Server;
@@ -75,6 +88,9 @@ private:
     std::string m_Password;
     bool m_bDownloading = true;
     bool m_bAccessCheck = false;
+    bool m_bCheckChanges = false;
+    bool m_bRename = false;
+    bool m_bInUse = false;
     std::uint64_t m_nTransferred = 0;
     std::vector<Request> m_Entries;
     COleDateTime m_WriteTime;
@@ -128,6 +144,10 @@ public:
     // Fetches the file into localFile (a new private file when empty; the
     // name used is put back). Empties the password unless it is to be kept.
     bool Download(std::string& localFile, bool bAsynchronous, bool bAccessCheck, bool bShowUrlError);
+    // Sends the local file (SetLocalFileName) to the URL on an FTP server.
+    // Empties the password unless it is to be kept.
+    bool Upload(bool bAsynchronous, bool bCheckChanges, bool bOverwrite, bool bRename, bool bInUse, bool bUnused);
+    std::uint64_t GetUploadedBytes() const { return m_nUploaded; }
 
 private:
     std::string m_Url;
@@ -138,6 +158,7 @@ private:
     std::uint64_t m_nSize = 0;
     std::unique_ptr<CRemoteFileRequest> m_pRequest;
     std::string m_LocalFileName;
+    std::uint64_t m_nUploaded = 0;
     bool m_bTransferred = true;
     COleDateTime m_DownloadTime;
     bool m_bModified = false;

@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -202,6 +204,113 @@ TEST_F(RemoteFileTest, CredentialsGoToTheServerNeverToTheUrlOrTheLog)
                                    : std::string();
     EXPECT_EQ(logged.find("s3cr%t-pw"), std::string::npos);
     EXPECT_EQ(logged.find("kept-pw"), std::string::npos);
+}
+
+// pyftpdlib on 127.0.0.1, user "anna".
+class CFtpServer {
+public:
+    CFtpServer(const std::string& folder, const std::string& log) : m_Log(log)
+    {
+        m_pProcess = std::make_unique<testsupport::CChildProcess>(
+            std::vector<std::string> {QBX_PYTHON3, QBX_FTP_SERVER, folder, log, "ftp-pw"});
+        m_Port = m_pProcess->ReadLine();
+    }
+    std::string Url(const std::string& path) const { return "ftp://127.0.0.1:" + m_Port + path; }
+    std::string GetLog() const { return testsupport::FileExists(m_Log) ? testsupport::ReadFile(m_Log) : ""; }
+
+private:
+    std::string m_Log;
+    std::unique_ptr<testsupport::CChildProcess> m_pProcess;
+    std::string m_Port;
+};
+
+class RemoteFileFtp : public RemoteFileTest {
+protected:
+    RemoteFileFtp() : m_Server(m_Served, m_Local + "/../ftp-" + std::to_string(::getpid()) + ".log")
+    {
+        testsupport::WriteFile(m_Local + "/report.txt", m_Bytes);
+    }
+    ~RemoteFileFtp() override { fs::remove(m_Local + "/../ftp-" + std::to_string(::getpid()) + ".log"); }
+
+    CRemoteFile MakeFile(const std::string& path)
+    {
+        CRemoteFile file;
+        EXPECT_TRUE(file.ParseUrl(m_Server.Url(path)));
+        file.SetUserID("anna");
+        file.SetPassword("ftp-pw");
+        file.SetLocalFileName(m_Local + "/report.txt");
+        return file;
+    }
+
+    CFtpServer m_Server;
+};
+
+TEST_F(RemoteFileFtp, AnUploadWithRenameWritesTheTemporaryNameFirstIntoANewFolder)
+{
+    CRemoteFile file = MakeFile("/reports/2026/report.txt");
+    ASSERT_TRUE(file.Upload(false, false, true, true, false, false));
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/reports/2026/report.txt"), m_Bytes);
+    EXPECT_FALSE(fs::exists(m_Served + "/reports/2026/report.ttx"));
+    const std::string log = m_Server.GetLog();
+    const std::size_t stored = log.find("STOR report.ttx");
+    ASSERT_NE(stored, std::string::npos) << log;
+    EXPECT_NE(log.find("RNFR report.ttx\nRNTO report.txt", stored), std::string::npos) << log;
+    EXPECT_EQ(log.find("ftp-pw"), std::string::npos) << log;
+    EXPECT_FALSE(file.IsFlag(CRemoteFile::kTransferError));
+    EXPECT_EQ(file.GetUploadedBytes(), m_Bytes.size());
+    EXPECT_EQ(file.GetPassword(), "");   // not kept
+    // And back: the download is byte-equal.
+    file.SetPassword("ftp-pw");
+    std::string local = m_Local + "/back.bin";
+    ASSERT_TRUE(file.Download(local, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+}
+
+TEST_F(RemoteFileFtp, WithoutOverwriteTheUserIsAskedAndNoKeepsTheServersFile)
+{
+    testsupport::WriteFile(m_Served + "/report.txt", "theirs");
+    CRemoteFile file = MakeFile("/report.txt");
+    m_Prompt.QueueAnswer(IDNO);
+    EXPECT_FALSE(file.Upload(false, false, false, false, false, false));
+    EXPECT_TRUE(file.IsFlag(CRemoteFile::kTransferError));
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), "theirs");
+    ASSERT_EQ(m_Prompt.GetRecords().size(), 1u);
+    const std::string question = m_Prompt.GetRecords()[0].text;
+    EXPECT_EQ(question.rfind("The file /report.txt\r\n\t6 bytes\r\n\tmodified: ", 0), 0u) << question;
+    EXPECT_NE(question.find("already exists on 127.0.0.1.\r\n\r\nWould you like to overwrite"), std::string::npos);
+    file.SetPassword("ftp-pw");
+    m_Prompt.QueueAnswer(IDYES);
+    ASSERT_TRUE(file.Upload(false, false, false, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), m_Bytes);
+}
+
+TEST_F(RemoteFileFtp, AFileChangedByAnotherUserSinceItWasSeenIsOverwrittenOnlyWhenConfirmed)
+{
+    CRemoteFile file = MakeFile("/report.txt");
+    file.SetFlag(CRemoteFile::kSavePassword, true);
+    ASSERT_TRUE(file.Upload(false, true, true, false, false, false));
+    // Unchanged since: no question.
+    ASSERT_TRUE(file.Upload(false, true, true, false, false, false));
+    EXPECT_TRUE(m_Prompt.GetRecords().empty());
+    // Another user writes it (its time moves on).
+    testsupport::WriteFile(m_Served + "/report.txt", "other user's");
+    const auto later = fs::last_write_time(m_Served + "/report.txt") + std::chrono::hours(1);
+    fs::last_write_time(m_Served + "/report.txt", later);
+    m_Prompt.QueueAnswer(IDNO);
+    EXPECT_FALSE(file.Upload(false, true, true, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), "other user's");
+    ASSERT_EQ(m_Prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(m_Prompt.GetRecords()[0].text, "File on the Remote Site was changed by another user.\nOverwrite it?");
+    // A file in use is refused before anything is sent.
+    EXPECT_FALSE(file.Upload(false, false, true, false, true, false));
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), "other user's");
+}
+
+TEST(RemoteFileNames, AnUploadWithRenameWritesTheNameWithTheExtensionShifted)
+{
+    EXPECT_EQ(CRemoteFileRequest::GetUploadTempName("notes.wd3"), "notes.twd");
+    EXPECT_EQ(CRemoteFileRequest::GetUploadTempName("report.txt"), "report.ttx");
+    EXPECT_EQ(CRemoteFileRequest::GetUploadTempName("README"), "README.t");
 }
 
 struct UrlCase {

@@ -196,6 +196,79 @@ TEST_F(AttachmentRoundTrip, TreeListsAFolderLinksEntriesWithoutSavingThem)
     EXPECT_NE(notFolder.output.find("is not a folder"), std::string::npos) << notFolder.output;
 }
 
+// An image downloaded from a real HTTP server on 127.0.0.1: the user is
+// named in the URL, the password comes from a descriptor and reaches the
+// server, never the output; a missing picture is refused, its URL shown
+// without the user.
+TEST_F(AttachmentRoundTrip, AnImageComesFromAnHttpServerWithThePasswordFromADescriptor)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string served = m_Folder + "/served";
+    ASSERT_EQ(::mkdir(served.c_str(), 0700), 0);
+    Result made = RunPython({"from PIL import Image; import sys\n"
+                             "im = Image.new('RGB', (4, 3), (200, 10, 60))\n"
+                             "im.save(sys.argv[1])\n",
+                             served + "/pic.png"});
+    ASSERT_EQ(made.code, 0) << made.output;
+    testsupport::CChildProcess server({QBX_PYTHON3, QBX_REMOTE_SERVER, served, m_Folder + "/requests.log"});
+    const std::string port = server.ReadLine();
+    ASSERT_FALSE(port.empty());
+    testsupport::WriteFile(m_Folder + "/password", "pw-of-anna\n");
+    auto withPassword = [&](std::vector<std::string> args) {
+        args.push_back("--password-fd");
+        args.push_back("3");
+        return RunQbx(args, {"/bin/sh", "-c", "exec 3<\"$0\"; exec \"$@\"", m_Folder + "/password"});
+    };
+    Result added = withPassword({"add", m_Path, "--kind", "image", "--file",
+                                 "http://anna@127.0.0.1:" + port + "/pic.png"});
+    ASSERT_EQ(added.code, 0) << added.output;
+    EXPECT_EQ(testsupport::ReadFile(m_Folder + "/requests.log"), "/pic.png - auth\n");
+    const std::string out = m_Folder + "/out.png";
+    ASSERT_EQ(RunQbx({"get", m_Path, Trim(added.output), "--out", out}).code, 0);
+    Result same = RunPython({"from PIL import Image; import sys\n"
+                             "print(list(Image.open(sys.argv[1]).convert('RGB').getdata()) == [(200, 10, 60)] * 12)\n",
+                             out});
+    EXPECT_EQ(Trim(same.output), "True") << same.output;
+    Result missing = withPassword({"add", m_Path, "--kind", "image", "--file",
+                                   "http://anna@127.0.0.1:" + port + "/gone.png"});
+    EXPECT_EQ(missing.code, 1) << missing.output;
+    EXPECT_NE(missing.output.find("Cannot download http://127.0.0.1:" + port + "/gone.png"), std::string::npos)
+        << missing.output;
+    EXPECT_EQ(missing.output.find("anna"), std::string::npos) << missing.output;
+    EXPECT_EQ(missing.output.find("pw-of-anna"), std::string::npos) << missing.output;
+}
+
+// An attachment sent to a real FTP server on 127.0.0.1 (pyftpdlib): under a
+// temporary name first, renamed when whole, into a folder made for it; the
+// password from a descriptor never shows.
+TEST_F(AttachmentRoundTrip, GetSendsAnAttachmentToAnFtpServer)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string served = m_Folder + "/served";
+    ASSERT_EQ(::mkdir(served.c_str(), 0700), 0);
+    std::string bytes(70000, '\0');
+    std::mt19937 generator(145);
+    for (char& c : bytes)
+        c = static_cast<char>(generator());
+    testsupport::WriteFile(m_Folder + "/plan.bin", bytes);
+    const std::string id = AddAttachment(m_Folder + "/plan.bin");
+    testsupport::CChildProcess server({QBX_PYTHON3, QBX_FTP_SERVER, served, m_Folder + "/ftp.log", "pw-of-anna"});
+    const std::string port = server.ReadLine();
+    ASSERT_FALSE(port.empty());
+    testsupport::WriteFile(m_Folder + "/password", "pw-of-anna\n");
+    Result sent = RunQbx({"get", m_Path, id, "--out", "ftp://anna@127.0.0.1:" + port + "/in/plan.bin", "--password-fd", "3"},
+                         {"/bin/sh", "-c", "exec 3<\"$0\"; exec \"$@\"", m_Folder + "/password"});
+    ASSERT_EQ(sent.code, 0) << sent.output;
+    EXPECT_TRUE(testsupport::ReadFile(served + "/in/plan.bin") == bytes);
+    const std::string log = testsupport::ReadFile(m_Folder + "/ftp.log");
+    EXPECT_NE(log.find("STOR plan.tbi\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("RNFR plan.tbi\nRNTO plan.bin\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pw-of-anna"), std::string::npos) << log;
+    Result http = RunQbx({"get", m_Path, id, "--out", "http://127.0.0.1:" + port + "/x.bin"});
+    EXPECT_EQ(http.code, 1) << http.output;
+    EXPECT_NE(http.output.find("ftp:// and ftps:// servers only"), std::string::npos) << http.output;
+}
+
 struct GetFailureCase {
     const char* name;
     std::vector<std::string> args;   // after "qbx"; FILE, ITEM, NOTE and OUT are put in
