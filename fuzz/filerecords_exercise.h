@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// The bytes behind one byte whose bit 0 chooses the record: set, a file
-// link's (its path); clear, an attachment's (display name and disk file name,
+// The bytes behind one byte whose two low bits choose the record: 2, a
+// folder link's (its path); bit 0 set, a file link's (its path); else an
+// attachment's (display name and disk file name,
 // then the file's content ID, count and bytes). A record that reads must
 // write back and read the same; one that does not read must raise
 // CQBXException and nothing else. False only when the program misbehaved.

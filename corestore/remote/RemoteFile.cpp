@@ -342,6 +342,72 @@ bool CRemoteFileRequest::LookUp(const std::string& url, unsigned short port, std
     return true;
 }
 
+std::string CRemoteFileRequest::GetAccessLogUrl(const std::string& fileUrl)
+{
+    const std::size_t slash = fileUrl.rfind('/');
+    const std::size_t dot = fileUrl.rfind('.');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)
+                                 ? fileUrl.substr(0, dot)
+                                 : fileUrl;
+    return stem + ".log";
+}
+
+std::string CRemoteFileRequest::ReadAccessLogRecord(const std::string& bytes)
+{
+    std::string who;
+    for (char c : bytes.substr(0, std::min<std::size_t>(bytes.find_first_of("\r\n"), 256))) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            who += c;
+    }
+    return who;
+}
+
+int CRemoteFileRequest::CheckAccessLog(const std::string& fileUrl, std::time_t now, std::string& who)
+{
+    const std::string url = GetAccessLogUrl(fileUrl);
+    CURL* e = static_cast<CURL*>(OpenHandle(url, 0));
+    if (!e)
+        return -1;
+    // The time first: a record missing or past its half hour is not read.
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
+    CURLcode code = curl_easy_perform(e);
+    curl_off_t nTime = -1;
+    curl_easy_getinfo(e, CURLINFO_FILETIME_T, &nTime);
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND || (code == CURLE_OK && nTime >= 0 && now - nTime > 30 * 60)) {
+        curl_easy_cleanup(e);
+        return 1;
+    }
+    if (code != CURLE_OK) {
+        curl_easy_cleanup(e);
+        return -1;
+    }
+    struct CRecord {
+        std::string bytes;
+        static std::size_t OnWrite(char* p, std::size_t size, std::size_t count, void* pUser)
+        {
+            auto* pSelf = static_cast<CRecord*>(pUser);
+            const std::size_t n = size * count;
+            // A name is a line; the rest of a large record is not wanted.
+            if (pSelf->bytes.size() < 4096)
+                pSelf->bytes.append(p, std::min<std::size_t>(n, 4096 - pSelf->bytes.size()));
+            return n;
+        }
+    } record;
+    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CRecord::OnWrite);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &record);
+    code = curl_easy_perform(e);
+    curl_easy_cleanup(e);
+    if (code != CURLE_OK)
+        return -1;
+    who = "someone else";
+    const std::string name = ReadAccessLogRecord(record.bytes);
+    if (!name.empty())
+        who = name;
+    return 0;
+}
+
 std::string CRemoteFileRequest::GetUploadTempName(const std::string& name)
 {
     const std::size_t dot = name.rfind('.');

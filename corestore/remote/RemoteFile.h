@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,17 @@ public:
     // the write time (with overwrite and check changes).
     bool Upload(bool bAsynchronous, bool bRename, bool bInUse, bool bUnused);
     void SetCheckChanges(bool b) { m_bCheckChanges = b; }
+    // The lock record beside a file on an FTP server (its name with the
+    // extension ".log") names who has the file open: 1 (free) without a
+    // record or with one older than 30 minutes before now, 0 (in use, who
+    // set from the record's first line; "someone else" without one), -1 when
+    // the record cannot be read.
+    int CheckAccessLog(const std::string& fileUrl, std::time_t now, std::string& who);
+    // The record's first line, without its line end and the bytes no name
+    // holds (control characters); empty for none.
+    static std::string ReadAccessLogRecord(const std::string& bytes);
+    // The lock record's URL of a file's URL.
+    static std::string GetAccessLogUrl(const std::string& fileUrl);
     // The name an upload with rename writes first: notes.wd3 as notes.twd.
     static std::string GetUploadTempName(const std::string& name);
 

@@ -4,6 +4,7 @@
 // another host refused, the abort switch, and credentials kept out of URLs
 // and logs. The URL forms as a table.
 #include "corestore/remote/RemoteFile.h"
+#include "fuzz/ftplock_exercise.h"
 #include "platform/logbook/logbook.h"
 #include "platform/mailwire/tests/servers.h"
 #include "platform/ui/prompt.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -304,6 +306,49 @@ TEST_F(RemoteFileFtp, AFileChangedByAnotherUserSinceItWasSeenIsOverwrittenOnlyWh
     // A file in use is refused before anything is sent.
     EXPECT_FALSE(file.Upload(false, false, true, false, true, false));
     EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), "other user's");
+}
+
+TEST_F(RemoteFileFtp, ALockRecordBesideTheFileNamesWhoHasItOpenForHalfAnHour)
+{
+    testsupport::WriteFile(m_Served + "/report.txt", "r");
+    std::string local = m_Local + "/unused.bin";
+    std::unique_ptr<CRemoteFileRequest> pRequest = CRemoteFileRequest::CreateRequest(
+        m_Server.Url("/report.txt"), "anna", "ftp-pw", local, 0, true, false, false);
+    ASSERT_NE(pRequest, nullptr);
+    std::string who = "unchanged";
+    const std::time_t now = std::time(nullptr);
+    EXPECT_EQ(pRequest->CheckAccessLog(m_Server.Url("/report.txt"), now, who), 1);   // no record
+    EXPECT_EQ(who, "unchanged");
+    testsupport::WriteFile(m_Served + "/report.log", "bert@desk\r\nsince ten\r\n");
+    EXPECT_EQ(pRequest->CheckAccessLog(m_Server.Url("/report.txt"), now, who), 0);
+    EXPECT_EQ(who, "bert@desk");
+    testsupport::WriteFile(m_Served + "/report.log", "");
+    EXPECT_EQ(pRequest->CheckAccessLog(m_Server.Url("/report.txt"), now, who), 0);
+    EXPECT_EQ(who, "someone else");
+    // Thirty whole minutes after the record was written it no longer counts.
+    EXPECT_EQ(pRequest->CheckAccessLog(m_Server.Url("/report.txt"), now + 31 * 60, who), 1);
+    EXPECT_EQ(testsupport::ListFolder(m_Local), std::set<std::string> {"report.txt"});
+}
+
+TEST(RemoteFileNames, TheLockRecordIsTheFilesNameWithLogAsItsExtension)
+{
+    EXPECT_EQ(CRemoteFileRequest::GetAccessLogUrl("ftp://h/a/notes.wd3"), "ftp://h/a/notes.log");
+    EXPECT_EQ(CRemoteFileRequest::GetAccessLogUrl("ftp://h/a.b/notes"), "ftp://h/a.b/notes.log");
+    EXPECT_EQ(CRemoteFileRequest::GetAccessLogUrl("ftp://h/a/.profile"), "ftp://h/a/.profile.log");
+}
+
+TEST(RemoteFileLockSeeds, EverySeedOfTheFuzzTargetReadsCleanly)
+{
+    int nSeeds = 0;
+    for (const auto& entry : fs::directory_iterator(QBX_FUZZ_CORPUS_DIR "/ftplock")) {
+        const std::string bytes = testsupport::ReadFile(entry.path().string());
+        EXPECT_TRUE(ExerciseFtpLockRecord(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+            << entry.path();
+        ++nSeeds;
+    }
+    EXPECT_GE(nSeeds, 4);
+    EXPECT_EQ(CRemoteFileRequest::ReadAccessLogRecord("\x01\x02" "bert\x7f\tx\nnext"), "bertx");
+    EXPECT_EQ(CRemoteFileRequest::ReadAccessLogRecord(std::string(600, 'a')).size(), 256u);
 }
 
 TEST(RemoteFileNames, AnUploadWithRenameWritesTheNameWithTheExtensionShifted)
