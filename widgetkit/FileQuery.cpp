@@ -3,10 +3,15 @@
 #include "foundation/ApplicationThread.h"
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
 #include "plaintools/FileSystem.h"
+#include "plaintools/HelpContext.h"
 
+#include <cerrno>
 #include <cstring>
+#include <strings.h>
+#include <unistd.h>
 #include <filesystem>
 
 namespace {
@@ -41,6 +46,136 @@ XFileDialog::XFileDialog(int open, const char* defExt, const char* fileName, uns
                          CWnd* parent)
     : CFileDialog(open, defExt, fileName, static_cast<DWORD>(flags), filter, parent), m_bSave(open == 0)
 {
+}
+
+bool XFileDialog::OnInitDone(ui::IFileDialogView& view)
+{
+    m_bInitialized = false;
+    m_bIgnoreNextChange = false;
+    m_bTypeAheadSelection = false;
+    m_Folder.clear();
+    if (!view.HasControls()) {
+        _brtrace_("File dialog controls not found\n");
+        AfxMessageBox("Unable to initialize the dialog box.", MB_ICONERROR);
+        return false;
+    }
+    view.FocusName();
+    SetHelpContext((GetHelpSiteAddress() + "/software/Files/opening-and-closing-files.html").c_str());
+    // "Save As" gives "Save".
+    std::string title = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
+    std::string okText = title.substr(0, title.find(' '));
+    if (!okText.empty())
+        view.SetOkText(okText);
+    m_bInitialized = true;
+    return true;
+}
+
+void XFileDialog::OnFolderChange(ui::IFileDialogView& view, const std::string& folder)
+{
+    if (!m_bInitialized)
+        return;
+    m_Folder = folder.substr(0, 259);
+    view.SetFolderLine(m_Folder);
+}
+
+void XFileDialog::RemoveSelection(ui::IFileDialogView& view)
+{
+    for (int item : view.GetSelectedItems())
+        view.DeselectItem(item);
+}
+
+void XFileDialog::ChangedFileName(ui::IFileDialogView& view)
+{
+    if (!m_bInitialized)
+        return;
+    if (m_bIgnoreNextChange) {
+        m_bIgnoreNextChange = false;
+        return;
+    }
+    std::string text = view.GetNameText();
+    if (text.empty() || (m_bEqualsClears && text.back() == '=')) {
+        RemoveSelection(view);
+        return;
+    }
+    if (m_bTypeAheadSelection) {
+        RemoveSelection(view);
+        m_bTypeAheadSelection = false;
+    }
+    const std::vector<std::string> names = view.GetListedNames();
+    auto findFrom = [&names](const std::string& prefix, std::size_t from) -> int {
+        for (std::size_t i = from; i < names.size(); ++i) {
+            if (names[i].size() >= prefix.size() && strncasecmp(names[i].c_str(), prefix.c_str(), prefix.size()) == 0)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
+    std::string prefix = text;
+    int first = findFrom(prefix, 0);
+    if (first < 0 && prefix.back() == '.' && prefix.size() > 1) {
+        prefix.pop_back();
+        first = findFrom(prefix, 0);
+    }
+    if (first < 0) {
+        if (!m_bTypeAheadSelection)
+            RemoveSelection(view);
+        return;
+    }
+    int second = findFrom(prefix, static_cast<std::size_t>(first) + 1);
+    if (second < 0 && !m_bSave) {
+        // Selecting the file puts its name in the box: that change is ours.
+        m_bIgnoreNextChange = true;
+        m_bTypeAheadSelection = true;
+        view.SelectItem(first);
+    } else {
+        RemoveSelection(view);
+    }
+    view.EnsureVisible(first);
+}
+
+void XFileDialog::OnOkPressed(ui::IFileDialogView& view)
+{
+    std::vector<int> selected = view.GetSelectedItems();
+    if (selected.size() != 1)
+        return;
+    const std::vector<std::string> names = view.GetListedNames();
+    const int item = selected.front();
+    if (item < 0 || static_cast<std::size_t>(item) >= names.size()) {
+        _brassert_("idxFile != -1", __FILE__, __LINE__);
+        return;
+    }
+    if (names[static_cast<std::size_t>(item)] != view.GetNameText()) {
+        m_bIgnoreNextChange = false;
+        view.SetNameText(names[static_cast<std::size_t>(item)]);
+    }
+}
+
+bool XFileDialog::OnFileOk(ui::IFileDialogView& view, const std::string& path)
+{
+    if (!m_bSave || m_bTypeAheadSelection || !view.GetSelectedItems().empty())
+        return true;
+    std::optional<long> longest = LongestNameOn(path);
+    if (!longest)
+        return true;
+    return NameOf(path).size() <= static_cast<std::size_t>(*longest);
+}
+
+std::optional<long> XFileDialog::LongestNameOn(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    // The name is not there yet; nor, perhaps, some folders above it.
+    while (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        if (folder == folder.parent_path())
+            return std::nullopt;
+        folder = folder.parent_path();
+    }
+    if (folder.empty() || !folder.is_absolute())
+        return std::nullopt;
+    errno = 0;
+    long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0)
+        return std::nullopt;
+    return longest;
 }
 
 CFileQuery::CFileQuery(const char* title, int save, unsigned long flags, FILEQUERYTYPE type, CRemoteFile* remote,

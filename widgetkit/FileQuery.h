@@ -9,6 +9,7 @@
 #include "platform/ui/filedialog.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@ class CWnd;
 // What a query is for; kept and copied, the dialog does not use it.
 enum class FILEQUERYTYPE { Default = 0 };
 
-// The program's file dialog: a save dialog or an open one, and the remote
-// file its (hidden, unused) remote-site button would pick.
-class XFileDialog : public CFileDialog {
+// The program's file dialog: a save dialog or an open one, with a line that
+// shows the current folder, type-ahead selection in the file list (an open
+// dialog selects the one file whose name begins with the typed text), a
+// save name longer than its volume allows refused, and the remote file its
+// (hidden, unused) remote-site button would pick.
+class XFileDialog : public CFileDialog, public ui::IFileDialogHooks {
 public:
     XFileDialog(int open, const char* defExt, const char* fileName, unsigned long flags, const char* filter,
                 CWnd* parent);
@@ -30,8 +34,35 @@ public:
     CRemoteFile* GetRemoteFile() const { return m_pRemoteFile; }
     // Whether the user picked a remote file (nothing sets it yet).
     bool IsRemoteChosen() const { return m_bRemoteChosen; }
+    bool IsInitialized() const { return m_bInitialized; }
+    // When set, a typed "=" at the end of the name clears the selection.
+    void SetEqualsClearsSelection(bool clears) { m_bEqualsClears = clears; }
+    // The folder the folder line shows (at most 259 characters).
+    const std::string& GetFolder() const { return m_Folder; }
+
+    ui::IFileDialogHooks* GetHooks() override { return this; }
+    bool OnInitDone(ui::IFileDialogView& view) override;
+    void OnFolderChange(ui::IFileDialogView& view, const std::string& folder) override;
+    // Type-ahead.
+    void OnNameChange(ui::IFileDialogView& view) override { ChangedFileName(view); }
+    // The one selected file's name goes into the file-name box.
+    void OnOkPressed(ui::IFileDialogView& view) override;
+    // A save name longer than its volume's name limit is refused.
+    bool OnFileOk(ui::IFileDialogView& view, const std::string& path) override;
+
+    void ChangedFileName(ui::IFileDialogView& view);
+    void RemoveSelection(ui::IFileDialogView& view);
+
+    // The longest name a component may have on the volume that holds the
+    // path (its nearest existing folder); nullopt when it cannot tell.
+    static std::optional<long> LongestNameOn(const std::string& path);
 
 private:
+    bool m_bIgnoreNextChange = false;
+    std::string m_Folder;
+    bool m_bInitialized = false;
+    bool m_bEqualsClears = false;
+    bool m_bTypeAheadSelection = false;
     bool m_bSave;
     bool m_bRemoteChosen = false;
     CRemoteFile* m_pRemoteFile = nullptr;

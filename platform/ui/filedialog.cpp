@@ -130,6 +130,7 @@ INT_PTR CFileDialog::DoModal()
     if (m_ofn.lpstrFile && m_ofn.nMaxFile)
         request.fileName.assign(m_ofn.lpstrFile, strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile));
     request.flags = m_ofn.Flags;
+    request.hooks = GetHooks();
 
     std::optional<ui::FileDialogAnswer> answer = ui::GetFileDialog().QueryFile(request);
     if (!answer || answer->paths.empty() || !m_ofn.lpstrFile)

@@ -38,6 +38,44 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 namespace ui {
 
+// A shown file dialog as its additions see it: the file list (the names of
+// the current folder in their shown order), its selection, the file-name
+// box, the folder line and the OK button.
+class IFileDialogView {
+public:
+    virtual ~IFileDialogView() = default;
+    // Whether the dialog found its file list and file-name box.
+    virtual bool HasControls() const = 0;
+    virtual std::vector<std::string> GetListedNames() const = 0;
+    virtual std::vector<int> GetSelectedItems() const = 0;
+    // Selects this item only.
+    virtual void SelectItem(int item) = 0;
+    virtual void DeselectItem(int item) = 0;
+    virtual void EnsureVisible(int item) = 0;
+    virtual std::string GetNameText() const = 0;
+    virtual void SetNameText(const std::string& text) = 0;
+    // Selects the box's whole text and gives it the focus.
+    virtual void FocusName() = 0;
+    virtual void SetFolderLine(const std::string& text) = 0;
+    virtual void SetOkText(const std::string& text) = 0;
+};
+
+// A program's additions to the file dialog, called by the toolkit's dialog
+// as the user works it (the common dialog's notifications).
+class IFileDialogHooks {
+public:
+    virtual ~IFileDialogHooks() = default;
+    // Shown and ready; false cancels the dialog.
+    virtual bool OnInitDone(IFileDialogView& view) = 0;
+    virtual void OnFolderChange(IFileDialogView& view, const std::string& folder) = 0;
+    // The text of the file-name box changed (by the user or the dialog).
+    virtual void OnNameChange(IFileDialogView& view) = 0;
+    // The OK button was pressed, before the dialog reads the name.
+    virtual void OnOkPressed(IFileDialogView& view) = 0;
+    // The dialog would end with this path; false keeps it open.
+    virtual bool OnFileOk(IFileDialogView& view, const std::string& path) = 0;
+};
+
 struct FileDialogRequest {
     HWND owner = nullptr;
     bool save = false;
@@ -49,6 +87,8 @@ struct FileDialogRequest {
     std::string initialFolder;
     std::string fileName;       // the name proposed (may hold a folder)
     DWORD flags = 0;
+    // The program's additions, null for none; valid while the request runs.
+    IFileDialogHooks* hooks = nullptr;
 };
 
 struct FileDialogAnswer {
@@ -132,6 +172,8 @@ public:
     std::string GetFileName() const;
     std::string GetFileExt() const;
     BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) ? TRUE : FALSE; }
+    // The additions the dialog runs with (none by default).
+    virtual ui::IFileDialogHooks* GetHooks() { return nullptr; }
 
     OPENFILENAME m_ofn;
     BOOL m_bOpenFileDialog;

@@ -9,6 +9,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace uiqt {
 namespace {
@@ -34,15 +42,135 @@ QString ReachableFolder(const std::string& folder)
     return QFileInfo(path).isDir() ? path : QString();
 }
 
+// Qt's own file dialog with the program's additions: the folder line below
+// its controls, and the hooks told of the folder, the typed name and OK. The
+// list and the name box are the dialog's own widgets, found by their names.
+class CHookedFileDialog : public QFileDialog, public ui::IFileDialogView {
+public:
+    CHookedFileDialog(QWidget* owner, const QString& title, ui::IFileDialogHooks* hooks)
+        : QFileDialog(owner, title), m_hooks(hooks)
+    {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        if (!m_hooks)
+            return;
+        m_list = findChild<QListView*>(QStringLiteral("listView"));
+        m_name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        m_folderLine = new QLabel(this);
+        m_folderLine->setObjectName(QStringLiteral("qbxFolderLine"));
+        m_folderLine->setTextFormat(Qt::PlainText);
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addWidget(m_folderLine, grid->rowCount(), 0, 1, grid->columnCount());
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) {
+            if (m_ready)
+                m_hooks->OnFolderChange(*this, FromQString(QDir::toNativeSeparators(folder)));
+        });
+        if (m_name) {
+            connect(m_name, &QLineEdit::textChanged, this, [this] {
+                if (m_ready)
+                    m_hooks->OnNameChange(*this);
+            });
+        }
+    }
+
+    // Shown: the hooks start, and may cancel.
+    void Start()
+    {
+        if (!m_hooks)
+            return;
+        m_ready = true;
+        if (!m_hooks->OnInitDone(*this)) {
+            m_ready = false;
+            reject();
+            return;
+        }
+        m_hooks->OnFolderChange(*this, FromQString(QDir::toNativeSeparators(directory().absolutePath())));
+    }
+
+    void accept() override
+    {
+        if (m_ready) {
+            m_hooks->OnOkPressed(*this);
+            QStringList files = selectedFiles();
+            if (!files.isEmpty() && !m_hooks->OnFileOk(*this, FromQString(QDir::cleanPath(files.front()))))
+                return;
+        }
+        QFileDialog::accept();
+    }
+
+    bool HasControls() const override { return m_list && m_name && m_list->model(); }
+    std::vector<std::string> GetListedNames() const override
+    {
+        std::vector<std::string> names;
+        if (!HasControls())
+            return names;
+        const QAbstractItemModel* model = m_list->model();
+        const QModelIndex root = m_list->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            names.push_back(FromQString(model->index(row, 0, root).data().toString()));
+        return names;
+    }
+    std::vector<int> GetSelectedItems() const override
+    {
+        std::vector<int> items;
+        if (!HasControls() || !m_list->selectionModel())
+            return items;
+        for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+            items.push_back(index.row());
+        std::sort(items.begin(), items.end());
+        return items;
+    }
+    void SelectItem(int item) override
+    {
+        if (QModelIndex index = Item(item); index.isValid())
+            m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void DeselectItem(int item) override
+    {
+        if (QModelIndex index = Item(item); index.isValid())
+            m_list->selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+    void EnsureVisible(int item) override
+    {
+        if (QModelIndex index = Item(item); index.isValid())
+            m_list->scrollTo(index);
+    }
+    std::string GetNameText() const override { return m_name ? FromQString(m_name->text()) : std::string(); }
+    void SetNameText(const std::string& text) override
+    {
+        if (m_name)
+            m_name->setText(ToQString(text));
+    }
+    void FocusName() override
+    {
+        m_name->selectAll();
+        m_name->setFocus();
+    }
+    void SetFolderLine(const std::string& text) override { m_folderLine->setText(ToQString(text)); }
+    void SetOkText(const std::string& text) override { setLabelText(QFileDialog::Accept, ToQString(text)); }
+
+private:
+    QModelIndex Item(int item) const
+    {
+        if (!HasControls() || !m_list->selectionModel())
+            return QModelIndex();
+        return m_list->model()->index(item, 0, m_list->rootIndex());
+    }
+
+    ui::IFileDialogHooks* m_hooks;
+    bool m_ready = false;
+    QPointer<QListView> m_list;
+    QPointer<QLineEdit> m_name;
+    QLabel* m_folderLine = nullptr;
+};
+
 }  // namespace
 
 std::optional<ui::FileDialogAnswer> CQtFileDialog::QueryFile(const ui::FileDialogRequest& request)
 {
     std::optional<ui::FileDialogAnswer> answer;
     RunOnGuiThread([&] {
-        QFileDialog dialog(OwnerWidget(request.owner), ToQString(request.title));
+        CHookedFileDialog dialog(OwnerWidget(request.owner), ToQString(request.title), request.hooks);
         dialog.setObjectName(QStringLiteral("qbxFileDialog"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.save) {
             dialog.setFileMode(QFileDialog::AnyFile);
@@ -72,6 +200,7 @@ std::optional<ui::FileDialogAnswer> CQtFileDialog::QueryFile(const ui::FileDialo
         dialog.setDirectory(folder.isEmpty() ? QDir::homePath() : folder);
         if (!name.isEmpty())
             dialog.selectFile(name);
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.Start(); });
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         ui::FileDialogAnswer made;

@@ -2,10 +2,17 @@
 // (folder, name, filters, title), what the query makes of the answer (the
 // path, the extension, the folder of the next query, a name ending in "."
 // completed from the filter), multiple selections handed out last first,
-// cancelling, and a result too big for the buffer asked again.
+// cancelling, and a result too big for the buffer asked again. The dialog's
+// additions on a scripted view: the folder line, type-ahead in the file list,
+// the OK button taking the selected name, and save names longer than their
+// volume allows.
 #include "widgetkit/FileQuery.h"
 
+#include "platform/ui/prompt.h"
 #include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +148,210 @@ TEST(FileQuery, CopiesShareTheirDialog)
     }
     EXPECT_EQ(original.Run(), 1);
     EXPECT_EQ(original.FileName(), "/b/two.txt");
+}
+
+
+// A shown dialog as the scripted user and toolkit leave it. Selecting an item
+// puts its name into the box, as the common dialog does.
+class CScriptedView : public ui::IFileDialogView {
+public:
+    bool HasControls() const override { return controls; }
+    std::vector<std::string> GetListedNames() const override { return names; }
+    std::vector<int> GetSelectedItems() const override { return selected; }
+    void SelectItem(int item) override
+    {
+        selected = {item};
+        SetNameText(names.at(static_cast<std::size_t>(item)));
+    }
+    void DeselectItem(int item) override { std::erase(selected, item); }
+    void EnsureVisible(int item) override { shownItem = item; }
+    std::string GetNameText() const override { return text; }
+    void SetNameText(const std::string& value) override
+    {
+        text = value;
+        if (hooks)
+            hooks->OnNameChange(*this);
+    }
+    void FocusName() override { nameFocused = true; }
+    void SetFolderLine(const std::string& value) override { folderLine = value; }
+    void SetOkText(const std::string& value) override { okText = value; }
+    // The user types: the box's text changes and the dialog is told.
+    void Type(const std::string& value)
+    {
+        text = value;
+        hooks->OnNameChange(*this);
+    }
+
+    ui::IFileDialogHooks* hooks = nullptr;
+    bool controls = true;
+    std::vector<std::string> names;
+    std::vector<int> selected;
+    int shownItem = -1;
+    std::string text;
+    bool nameFocused = false;
+    std::string folderLine;
+    std::string okText;
+};
+
+struct ShownDialog {
+    ShownDialog(int open, const char* title, std::vector<std::string> names)
+        : dialog(open, nullptr, nullptr, 0, nullptr, nullptr)
+    {
+        dialog.m_ofn.lpstrTitle = title;
+        view.hooks = dialog.GetHooks();
+        view.names = std::move(names);
+    }
+    XFileDialog dialog;
+    CScriptedView view;
+};
+
+TEST(XFileDialog, InitialisationFocusesTheNameAndTheOkButtonTakesTheTitlesFirstWord)
+{
+    ShownDialog shown(0, "Save As", {});
+    EXPECT_FALSE(shown.dialog.IsInitialized());
+    shown.dialog.OnFolderChange(shown.view, "/early");   // before initialisation: not shown
+    EXPECT_EQ(shown.view.folderLine, "");
+    ASSERT_TRUE(shown.dialog.OnInitDone(shown.view));
+    EXPECT_TRUE(shown.dialog.IsInitialized());
+    EXPECT_TRUE(shown.view.nameFocused);
+    EXPECT_EQ(shown.view.okText, "Save");
+
+    std::string deep = "/" + std::string(300, 'd');
+    shown.dialog.OnFolderChange(shown.view, deep);
+    EXPECT_EQ(shown.view.folderLine, deep.substr(0, 259));
+    shown.dialog.OnFolderChange(shown.view, "/home/u");
+    EXPECT_EQ(shown.view.folderLine, "/home/u");
+}
+
+TEST(XFileDialog, ADialogWithoutItsControlsSaysSoAndCancels)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    ShownDialog shown(1, "Open", {"a.txt"});
+    shown.view.controls = false;
+    EXPECT_FALSE(shown.dialog.OnInitDone(shown.view));
+    EXPECT_FALSE(shown.dialog.IsInitialized());
+    std::vector<ui::CHeadlessPrompt::Record> shownBoxes = prompt.GetRecords();
+    ASSERT_EQ(shownBoxes.size(), 1u);
+    EXPECT_EQ(shownBoxes[0].text, "Unable to initialize the dialog box.");
+    EXPECT_EQ(shownBoxes[0].type & MB_ICONMASK, MB_ICONERROR);
+    shown.view.Type("a");   // nothing works on a dialog that did not start
+    EXPECT_TRUE(shown.view.selected.empty());
+}
+
+struct TypeAheadCase {
+    const char* name;
+    int open;
+    std::vector<std::string> names;
+    std::vector<std::string> typed;   // in turn
+    std::vector<int> selected;        // after the last
+    const char* text;                 // the box's text after the last
+};
+
+class TypeAhead : public ::testing::TestWithParam<TypeAheadCase> {};
+
+TEST_P(TypeAhead, SelectsTheOneFileThatBeginsWithTheText)
+{
+    const TypeAheadCase& row = GetParam();
+    ShownDialog shown(row.open, "Open", row.names);
+    ASSERT_TRUE(shown.dialog.OnInitDone(shown.view));
+    for (const std::string& typed : row.typed)
+        shown.view.Type(typed);
+    EXPECT_EQ(shown.view.selected, row.selected);
+    EXPECT_EQ(shown.view.text, row.text);
+    if (!row.selected.empty()) {
+        EXPECT_EQ(shown.view.shownItem, row.selected.front());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TypeAhead,
+    ::testing::Values(
+        TypeAheadCase{"OneMatch", 1, {"notes.doc", "report.txt"}, {"rep"}, {1}, "report.txt"},
+        TypeAheadCase{"TwoMatchesSelectNothing", 1, {"repair.doc", "report.txt"}, {"rep"}, {}, "rep"},
+        TypeAheadCase{"IgnoringCase", 1, {"Report.TXT"}, {"rEp"}, {0}, "Report.TXT"},
+        TypeAheadCase{"NoMatch", 1, {"report.txt"}, {"x"}, {}, "x"},
+        TypeAheadCase{"ATrailingDotIsTriedWithout", 1, {"readme"}, {"readme."}, {0}, "readme"},
+        TypeAheadCase{"ASaveDialogSelectsNothing", 0, {"report.txt"}, {"rep"}, {}, "rep"},
+        TypeAheadCase{"TypingOnDropsTheEarlierPick", 1, {"report.txt", "zeta"}, {"rep", "z"}, {1}, "zeta"},
+        TypeAheadCase{"TypingPastTheMatchClearsIt", 1, {"report.txt"}, {"rep", "repx"}, {}, "repx"},
+        TypeAheadCase{"AnEmptyBoxClearsTheSelection", 1, {"report.txt"}, {"rep", ""}, {}, ""}),
+    RowName<TypeAheadCase>);
+
+TEST(XFileDialog, AnEqualsSignClearsTheSelectionOnlyWhenAsked)
+{
+    ShownDialog shown(1, "Open", {"a=b", "a=c.txt"});
+    ASSERT_TRUE(shown.dialog.OnInitDone(shown.view));
+    shown.view.selected = {0};
+    shown.view.Type("a=");
+    EXPECT_TRUE(shown.view.selected.empty());   // two matches
+
+    shown.view.selected = {1};
+    shown.dialog.SetEqualsClearsSelection(false);
+    shown.view.Type("q=");
+    EXPECT_TRUE(shown.view.selected.empty());   // no match
+    shown.view.names = {"q=1"};
+    shown.view.selected = {};
+    shown.view.Type("q=");
+    EXPECT_EQ(shown.view.selected, std::vector<int>{0});
+    shown.dialog.SetEqualsClearsSelection(true);
+    shown.view.selected = {0};
+    shown.view.Type("q=");
+    EXPECT_TRUE(shown.view.selected.empty());
+}
+
+TEST(XFileDialog, OkPutsTheOneSelectedNameIntoTheBox)
+{
+    ShownDialog shown(1, "Open", {"a.txt", "b.txt"});
+    ASSERT_TRUE(shown.dialog.OnInitDone(shown.view));
+    shown.view.text = "b";
+    shown.view.selected = {0};
+    shown.dialog.OnOkPressed(shown.view);
+    EXPECT_EQ(shown.view.text, "a.txt");
+    shown.view.text = "typed";
+    shown.view.selected = {0, 1};   // several: the box stays as typed
+    shown.dialog.OnOkPressed(shown.view);
+    EXPECT_EQ(shown.view.text, "typed");
+}
+
+struct NameLimitCase {
+    const char* name;
+    int open;
+    std::size_t length;      // of the name, in bytes
+    const char* under;       // folders below the test folder, may not exist
+    bool accepted;
+};
+
+class NameLimit : public ::testing::TestWithParam<NameLimitCase> {};
+
+TEST_P(NameLimit, ASaveNameLongerThanTheVolumeAllowsIsRefused)
+{
+    const NameLimitCase& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("names");
+    std::optional<long> longest = XFileDialog::LongestNameOn(folder + "/x");
+    ASSERT_TRUE(longest.has_value());
+    ShownDialog shown(row.open, "Save As", {});
+    ASSERT_TRUE(shown.dialog.OnInitDone(shown.view));
+    std::string path = folder + row.under + "/" + std::string(static_cast<std::size_t>(*longest) + row.length - 255, 'n');
+    EXPECT_EQ(shown.dialog.OnFileOk(shown.view, path), row.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NameLimit,
+                         ::testing::Values(NameLimitCase{"AtTheLimit", 0, 255, "", true},
+                                           NameLimitCase{"OneOver", 0, 256, "", false},
+                                           NameLimitCase{"InAFolderNotMadeYet", 0, 256, "/new/deeper", false},
+                                           NameLimitCase{"AnOpenDialogLeavesItToTheDialog", 1, 256, "", true}),
+                         RowName<NameLimitCase>);
+
+TEST(XFileDialog, ANameOnAVolumeThatCannotTellIsNotRefused)
+{
+    ShownDialog shown(0, "Save As", {});
+    ASSERT_TRUE(shown.dialog.OnInitDone(shown.view));
+    EXPECT_FALSE(XFileDialog::LongestNameOn("relative/name").has_value());
+    EXPECT_TRUE(shown.dialog.OnFileOk(shown.view, "C:\\docs\\" + std::string(400, 'n')));
+    // A selected file (it exists, so its name fits) is not asked about.
+    const std::string folder = testsupport::MakeTempFolder("names");
+    shown.view.selected = {0};
+    EXPECT_TRUE(shown.dialog.OnFileOk(shown.view, folder + "/" + std::string(400, 'n')));
 }
 
 }  // namespace

@@ -15,13 +15,16 @@
 #include "plaintools/RegistryUtils.h"
 #include "widgetkit/AuthenticationDialog.h"
 #include "widgetkit/ChoiceDialogs.h"
+#include "widgetkit/FileQuery.h"
 #include "widgetkit/FixPosDialog.h"
 #include "widgetkit/ProgressCtrlWithText.h"
 #include "widgetkit/dLister.h"
 #include "widgetkit/dMessage.h"
 #include "widgetkit/tests/mainwindow_testutil.h"
 #include "wintools/WndUtils.h"
+#include "tests/support/qtwait.h"
 #include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +32,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -551,6 +556,94 @@ TEST_F(WidgetKitQt, ProgressCaptionIsInTheButtonTextAtTheLowerBoundAndInTheHighl
     EXPECT_GT(empty.towardsButtonText, 10);
     EXPECT_EQ(empty.towardsHighlightText, 0);
     parent.DestroyWindow();
+}
+
+
+// ---- The file dialog's additions --------------------------------------------------------
+
+struct ShownFileDialog {
+    QDialog* dialog = nullptr;
+    QLineEdit* name = nullptr;
+    QListView* list = nullptr;
+    QLabel* folderLine = nullptr;
+};
+
+// The dialog once its folder line shows the folder and its list the files.
+ShownFileDialog WaitForFileDialog(const std::string& folder, int files)
+{
+    ShownFileDialog shown;
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        shown.dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown.dialog)
+            return false;
+        shown.name = shown.dialog->findChild<QLineEdit*>("fileNameEdit");
+        shown.list = shown.dialog->findChild<QListView*>("listView");
+        shown.folderLine = shown.dialog->findChild<QLabel*>("qbxFolderLine");
+        return shown.name && shown.list && shown.folderLine && shown.folderLine->text() == QString::fromStdString(folder) &&
+               shown.list->model()->rowCount(shown.list->rootIndex()) == files;
+    }));
+    return shown;
+}
+
+QStringList SelectedNames(QListView* list)
+{
+    QStringList names;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows())
+        names << index.data().toString();
+    return names;
+}
+
+TEST_F(WidgetKitQt, TypedTextSelectsTheOneFileItBeginsAndTheFolderLineShowsTheFolder)
+{
+    const std::string folder = testsupport::MakeTempFolder("typeahead");
+    testsupport::WriteFile(folder + "/report.txt", "r");
+    testsupport::WriteFile(folder + "/repair.doc", "r");
+    testsupport::WriteFile(folder + "/notes.doc", "n");
+    QStringList afterRe, afterRepo;
+    QString okText;
+    QTimer::singleShot(0, [&] {
+        ShownFileDialog shown = WaitForFileDialog(folder, 3);
+        ASSERT_NE(shown.dialog, nullptr);
+        if (auto* box = shown.dialog->findChild<QDialogButtonBox*>()) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    okText = button->text();
+            }
+        }
+        QTest::keyClicks(shown.name, "re");
+        afterRe = SelectedNames(shown.list);     // two begin with "re"
+        QTest::keyClicks(shown.name, "po");
+        afterRepo = SelectedNames(shown.list);
+        QTest::keyClick(shown.name, Qt::Key_Return);
+    });
+    CFileQuery query("Open a file", 0, OFN_FILEMUSTEXIST);
+    query.SetInitialDir(folder);
+    EXPECT_EQ(query.Run(), 1);
+    EXPECT_TRUE(afterRe.isEmpty()) << afterRe.join(',').toStdString();
+    EXPECT_EQ(afterRepo, QStringList{"report.txt"});
+    EXPECT_EQ(okText.remove('&'), "Open");
+    EXPECT_EQ(query.FileName(), folder + "/report.txt");
+}
+
+TEST_F(WidgetKitQt, ASaveNameOfMoreBytesThanTheVolumeAllowsKeepsTheDialogOpen)
+{
+    const std::string folder = testsupport::MakeTempFolder("longname");
+    bool openAfterLongName = false;
+    QTimer::singleShot(0, [&] {
+        ShownFileDialog shown = WaitForFileDialog(folder, 0);
+        ASSERT_NE(shown.dialog, nullptr);
+        // 200 characters but 400 bytes: the volume counts bytes.
+        shown.name->setText(QString(200, QChar(0xE9)));
+        QTest::keyClick(shown.name, Qt::Key_Return);
+        openAfterLongName = shown.dialog->isVisible() && QApplication::activeModalWidget() == shown.dialog;
+        shown.name->setText("short.txt");
+        QTest::keyClick(shown.name, Qt::Key_Return);
+    });
+    CFileQuery query("Save As", 1, OFN_OVERWRITEPROMPT);
+    query.SetInitialDir(folder);
+    EXPECT_EQ(query.Run(), 1);
+    EXPECT_TRUE(openAfterLongName);
+    EXPECT_EQ(query.FileName(), folder + "/short.txt");
 }
 
 struct FitRow {
