@@ -46,8 +46,9 @@ std::string Trim(const std::string& text)
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// "scheme:..." with a scheme of two characters or more ("C:" is a drive).
-bool HasScheme(const std::string& address)
+}  // namespace
+
+bool QBUtils::HasScheme(const std::string& address)
 {
     std::size_t colon = address.find(':');
     if (colon == std::string::npos || colon < 2 || !IsAsciiLetter(address[0]))
@@ -56,6 +57,8 @@ bool HasScheme(const std::string& address)
         return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '.' || c == '-';
     });
 }
+
+namespace {
 
 // A file the desktop would run rather than show: one with an execute bit,
 // a launcher, or a program of the system the data files come from.
@@ -156,7 +159,7 @@ void QBUtils::LaunchBrowserEx(const std::string& addressIn, bool bNewWindow)
         bFile = true;
     }
     const bool bWeb = !bFile && (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "www."));
-    const bool bDomainOnly = !bFile && !bWeb && !HasScheme(address) && WebAddressByDomain(address);
+    const bool bDomainOnly = !bFile && !bWeb && !QBUtils::HasScheme(address) && WebAddressByDomain(address);
     // The desktop takes a web address without its scheme for a file name.
     if (bDomainOnly || (bWeb && !StartsWithNoCase(address, "http://")))
         address = "http://" + address;
@@ -164,7 +167,7 @@ void QBUtils::LaunchBrowserEx(const std::string& addressIn, bool bNewWindow)
         OpenInBrowser(address);
         return;
     }
-    if ((bFile || !HasScheme(address)) && IsProgramFile(address)) {
+    if ((bFile || !QBUtils::HasScheme(address)) && IsProgramFile(address)) {
         _brtrace_("A link to the program %s is not opened.\n", address.c_str());
         return;
     }

@@ -21,6 +21,8 @@ public:
     // letters, digits, "_", "-" and ".", "@", one label, "." and two or
     // three letters; what follows those letters does not matter.
     static bool IsEMailAddress(const std::string& text);
+    // "scheme:..." with a scheme of two characters or more ("C:" is a drive).
+    static bool HasScheme(const std::string& address);
     // The address an empty one opens; empty (nothing opens) unless set.
     static void SetHomeAddress(const std::string& address);
     static std::string GetHomeAddress();

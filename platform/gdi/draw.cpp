@@ -322,6 +322,24 @@ int SetBkMode(HDC dc, int mode)
     return std::exchange(found->bkMode, mode);
 }
 
+COLORREF GetTextColor(HDC dc)
+{
+    HDC__* found = gdi::FindDC(dc);
+    return found ? found->textColor : CLR_INVALID;
+}
+
+int GetBkMode(HDC dc)
+{
+    HDC__* found = gdi::FindDC(dc);
+    return found ? found->bkMode : 0;
+}
+
+HFONT GetCurrentFont(HDC dc)
+{
+    HDC__* found = gdi::FindDC(dc);
+    return found ? found->font : nullptr;
+}
+
 BOOL TextOutA(HDC dc, int x, int y, const char* text, int length)
 {
     HDC__* found = gdi::FindDC(dc);

@@ -411,6 +411,11 @@ UINT GetTextAlign(HDC dc);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
+// What the DC holds now: CLR_INVALID, 0 or null for a DC that is not one.
+COLORREF GetTextColor(HDC dc);
+int GetBkMode(HDC dc);
+// The font selected into the DC; null when none was.
+HFONT GetCurrentFont(HDC dc);
 
 // Writes length bytes of the text (-1: up to its zero) with the reference
 // point at (x, y) as the text alignment says.

@@ -10,6 +10,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -518,6 +519,16 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
         return 0;
     case WM_CLOSE: OnClose(); return 0;
+    case WM_SETCURSOR:
+        return OnSetCursor(FromHandlePermanent(reinterpret_cast<HWND>(wParam)),
+                           LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));
+    case WM_CTLCOLORSTATIC: {
+        LRESULT result = 0;
+        CWnd* control = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        if (control && control->GetParent() == this && control->OnChildNotify(message, wParam, lParam, &result))
+            return result;
+        return DefWindowProc(message, wParam, lParam);
+    }
     default: return DefWindowProc(message, wParam, lParam);
     }
 }
@@ -527,12 +538,63 @@ LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM)
     return 0;
 }
 
+BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
+{
+    return FALSE;
+}
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*)
+{
+    return FALSE;
+}
+
+void CWnd::SetFont(HFONT font, BOOL redraw)
+{
+    m_hFont = font;
+    if (redraw)
+        NotifyPeer(ui::PeerChange::Content);
+}
+
+namespace {
+thread_local HCURSOR t_cursor = nullptr;
+}  // namespace
+
+// A standard cursor's handle is its id: nothing to load or free.
+HCURSOR LoadStandardCursor(UINT id)
+{
+    if (id != IDC_ARROW && id != IDC_HAND)
+        return nullptr;
+    return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(id));
+}
+
+UINT GetStandardCursorId(HCURSOR cursor)
+{
+    const auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(cursor));
+    return LoadStandardCursor(id) ? id : 0;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    return std::exchange(t_cursor, cursor);
+}
+
+HCURSOR GetCursor()
+{
+    return t_cursor;
+}
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     // Menus send 0 and accelerators 1 in the high word; a control sends its
     // notification code, of which only a click counts as a command.
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
+    if (lParam != 0) {
+        CWnd* control = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        LRESULT ignored = 0;
+        if (control && control->GetParent() == this && control->OnChildNotify(WM_COMMAND, wParam, lParam, &ignored))
+            return TRUE;
+    }
     if (code != 0 && !(code == 1 && lParam == 0))
         return FALSE;
     return OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
@@ -734,9 +796,14 @@ BOOL CDialog::SubclassDlgItem(UINT id, CWnd* control)
     DWORD style = made.GetStyle();
     DWORD exStyle = made.GetExStyle();
     std::string text = made.GetWindowText();
+    HFONT font = made.GetFont();
     made.DestroyWindow();
     m_templateControls.erase(found);
-    return control->CreateEx(exStyle, style, text, place, this, id);
+    control->SetFont(font, FALSE);
+    if (!control->CreateEx(exStyle, style, text, place, this, id))
+        return FALSE;
+    control->PreSubclassWindow();
+    return TRUE;
 }
 
 void DDX_Control(CDataExchange* exchange, UINT id, CWnd& control)

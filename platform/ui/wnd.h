@@ -80,6 +80,29 @@ constexpr DWORD SS_ICON = 0x3;
 constexpr DWORD SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr DWORD SS_NOTIFY = 0x100;
+constexpr UINT STN_CLICKED = 0;
+
+// A parent asks for a static control's colours and font: the control's DC
+// in wParam, its window in lParam; a brush answers, null leaves the defaults.
+constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+constexpr UINT CTLCOLOR_STATIC = 6;
+// The pointer is over the window: wParam its window, lParam's low word the
+// hit (HTCLIENT), its high word the mouse message; TRUE when a cursor was set.
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT HTCLIENT = 1;
+
+// The standard cursors, by the ids of their resources.
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+constexpr UINT IDC_ARROW = 32512;
+constexpr UINT IDC_HAND = 32649;
+// Null for an id that is not a standard cursor.
+HCURSOR LoadStandardCursor(UINT id);
+// The id of a standard cursor; 0 for none.
+UINT GetStandardCursorId(HCURSOR cursor);
+// The cursor the user-interface thread shows now; answers the one before.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 
 // The size argument of WM_SIZE.
 constexpr UINT SIZE_RESTORED = 0;
@@ -208,6 +231,10 @@ public:
     // The icon of a static control or of the window.
     HICON SetIcon(HICON icon, BOOL big);
     HICON GetIcon(BOOL big) const;
+    // The font the window's text is shown in (the caller keeps it); null for
+    // the default.
+    void SetFont(HFONT font, BOOL redraw = TRUE);
+    HFONT GetFont() const { return m_hFont; }
 
     // Sets the fields the mask names, keeps the page within the range and
     // the position within the range less the page, and answers the
@@ -308,6 +335,15 @@ protected:
     virtual void OnVScroll(UINT code, UINT position, CWnd* scrollBar);
     // The user asks to close the window: here it is destroyed.
     virtual void OnClose();
+    // TRUE when it set the cursor.
+    virtual BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    // A control's message to its parent (a WM_COMMAND notification,
+    // WM_CTLCOLORSTATIC) offered back to the control first, as MFC reflects
+    // it; TRUE (with the result) when the control took it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // A dialog's control was just taken over by this object (SubclassDlgItem).
+    virtual void PreSubclassWindow() {}
+    friend class CDialog;
 
     // Tells the peer (if any) what changed.
     void NotifyPeer(ui::PeerChange change);
@@ -328,6 +364,7 @@ private:
     UINT m_nPlacementFlags = 0;
     std::string m_strText;
     HICON m_hIcon = nullptr;
+    HFONT m_hFont = nullptr;
     int m_nRepaints = 0;
     int m_nInvalidates = 0;
     struct Bar {

@@ -4,6 +4,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtconvert.h"
+#include "platform/uiqt/qtdialogs_p.h"
 #include "platform/uiqt/qtkinds_p.h"
 #include "platform/wintypes/sysmetrics.h"
 
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QListWidget>
@@ -273,6 +275,27 @@ public:
         m_bShowing = false;
     }
 
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        CWnd* window = GetWindow();
+        if (watched == m_pLabel.data() && window) {
+            if (event->type() == QEvent::Enter) {
+                // The window may set its own cursor; else the label's stays.
+                if (Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(window->GetSafeHwnd()),
+                         MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
+                    m_pLabel->setCursor(GetStandardCursorId(::GetCursor()) == IDC_HAND ? Qt::PointingHandCursor
+                                                                                       : Qt::ArrowCursor);
+            } else if (event->type() == QEvent::MouseButtonRelease &&
+                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+                       m_pLabel->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()) &&
+                       (window->GetStyle() & SS_NOTIFY)) {
+                Notify(STN_CLICKED);
+                return false;
+            }
+        }
+        return CQtPeer::eventFilter(watched, event);
+    }
+
 protected:
     void ShowText() override
     {
@@ -288,6 +311,7 @@ protected:
         CWnd* window = GetWindow();
         if (!window || !m_pLabel)
             return;
+        ShowColours(*window);
         const DWORD type = window->GetStyle() & SS_TYPEMASK;
         m_pLabel->setAlignment(type == SS_CENTER  ? Qt::AlignHCenter | Qt::AlignTop
                                : type == SS_RIGHT ? Qt::AlignRight | Qt::AlignTop
@@ -303,6 +327,31 @@ protected:
     }
 
 private:
+    // The window's font, then what its parent answers WM_CTLCOLORSTATIC
+    // with on a DC of the label's: the text colour, the font selected, and
+    // a transparent background.
+    void ShowColours(CWnd& window)
+    {
+        QFont font = QApplication::font(m_pLabel);
+        LOGFONTA logfont{};
+        if (HFONT own = window.GetFont(); own && GetObjectA(own, sizeof(logfont), &logfont))
+            font = FontOfLogFont(logfont);
+        QPalette palette = QApplication::palette(m_pLabel);
+        CWnd* parent = window.GetParent();
+        if (HDC dc = parent ? CreateCompatibleDC(nullptr) : nullptr) {
+            if (::SendMessage(parent->GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                              reinterpret_cast<LPARAM>(window.GetSafeHwnd()))) {
+                palette.setColor(QPalette::WindowText, ToQColor(GetTextColor(dc)));
+                if (HFONT chosen = GetCurrentFont(dc); chosen && GetObjectA(chosen, sizeof(logfont), &logfont))
+                    font = FontOfLogFont(logfont);
+                m_pLabel->setAutoFillBackground(GetBkMode(dc) != TRANSPARENT);
+            }
+            DeleteDC(dc);
+        }
+        m_pLabel->setPalette(palette);
+        m_pLabel->setFont(font);
+    }
+
     QPointer<QLabel> m_pLabel;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/gdi/gdiqt.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/bcgp.h"
+#include "platform/ui/opener.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
@@ -18,6 +19,7 @@
 #include "widgetkit/FileQuery.h"
 #include "widgetkit/FixPosDialog.h"
 #include "widgetkit/ProgressCtrlWithText.h"
+#include "widgetkit/StaticHyperLink.h"
 #include "widgetkit/dLister.h"
 #include "widgetkit/dMessage.h"
 #include "widgetkit/tests/mainwindow_testutil.h"
@@ -49,6 +51,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -558,6 +561,49 @@ TEST_F(WidgetKitQt, ProgressCaptionIsInTheButtonTextAtTheLowerBoundAndInTheHighl
     parent.DestroyWindow();
 }
 
+
+
+// ---- The static link --------------------------------------------------------------------
+
+class CLinkHolder : public CWnd {};
+
+TEST_F(WidgetKitQt, TheLinkIsDrawnBlueAndUnderlinedShowsTheHandAndOpensItsAddressWhenClicked)
+{
+    ui::CScopedRecordingOpener opener;
+    CLinkHolder parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(0, 0, 300, 80), nullptr, 0));
+    LOGFONTA face{};
+    face.lfHeight = -16;
+    std::strcpy(face.lfFaceName, "Liberation Sans");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&face));
+    CStaticHyperLink link;
+    link.SetFont(font, FALSE);
+    ASSERT_TRUE(link.Create("www.example.org", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(10, 10, 290, 40), &parent, 7));
+    auto* label = qobject_cast<QLabel*>(uiqt::GetWidget(link));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(label->font().underline());
+    EXPECT_EQ(label->font().pixelSize(), 16);
+
+    QImage shot = label->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            QColor pixel = shot.pixelColor(x, y);
+            if (pixel.blue() > 200 && pixel.red() < 80 && pixel.green() < 80)
+                ++blue;
+        }
+    }
+    EXPECT_GT(blue, 20);
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(label, &enter);
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(opener.GetTargets(), std::vector<std::string>{"http://www.example.org"});
+}
 
 // ---- The file dialog's additions --------------------------------------------------------
 
