@@ -2,6 +2,8 @@
 #include "platform/ui/clipboard.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,7 +20,12 @@ struct Clipboard {
     HWND openOwner = nullptr;
     HWND owner = nullptr;
     std::map<UINT, HGLOBAL> blocks;
+    bool changed = false;   // since it was opened
 };
+
+std::atomic<ui::IDesktopClipboard*> g_desktop{nullptr};
+
+
 
 Clipboard& TheClipboard()
 {
@@ -53,9 +60,68 @@ bool SameName(const std::string& a, const std::string& b)
 }
 
 constexpr UINT kFirstRegistered = 0xC000;
+
+Clipboard& TheClipboard();
+
+// Another program's data, when there is new, replaces ours (unless the
+// clipboard is open: then it waits for the next time).
+void TakeForeignData()
+{
+    ui::IDesktopClipboard* desktop = g_desktop.load();
+    if (!desktop)
+        return;
+    std::optional<std::vector<std::pair<UINT, std::string>>> foreign = desktop->TakeForeign();
+    if (!foreign)
+        return;
+    std::map<UINT, HGLOBAL> blocks;
+    for (const auto& [format, bytes] : *foreign) {
+        if (HGLOBAL block = GlobalBlockOf(bytes.data(), bytes.size())) {
+            auto [at, added] = blocks.emplace(format, block);
+            if (!added)
+                GlobalFree(block);
+        }
+    }
+    Clipboard& c = TheClipboard();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.open) {
+        for (auto& [format, block] : blocks)
+            GlobalFree(block);
+        return;
+    }
+    for (auto& [format, block] : c.blocks)
+        GlobalFree(block);
+    c.blocks = std::move(blocks);
+    c.owner = nullptr;
+}
 constexpr std::size_t kRegisteredCount = 0x4000;
 
 }  // namespace
+
+HGLOBAL GlobalBlockOf(const void* bytes, std::size_t size, UINT flags)
+{
+    HGLOBAL block = GlobalAlloc(flags, size);
+    if (!block)
+        return nullptr;
+    void* p = GlobalLock(block);
+    if (!p) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    if (size)
+        std::memcpy(p, bytes, size);
+    GlobalUnlock(block);
+    return block;
+}
+
+std::string GlobalBlockBytes(HGLOBAL block)
+{
+    const char* p = block ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+    if (!p)
+        return std::string();
+    std::string bytes(p, GlobalSize(block));
+    GlobalUnlock(block);
+    return bytes;
+}
 
 UINT RegisterClipboardFormatA(const char* name)
 {
@@ -92,6 +158,7 @@ int GetClipboardFormatNameA(UINT format, char* buffer, int size)
 
 BOOL OpenClipboard(HWND owner)
 {
+    TakeForeignData();
     Clipboard& c = TheClipboard();
     std::lock_guard<std::mutex> lock(c.mutex);
     if (c.open)
@@ -99,18 +166,32 @@ BOOL OpenClipboard(HWND owner)
     c.open = true;
     c.opener = std::this_thread::get_id();
     c.openOwner = owner;
+    c.changed = false;
     return TRUE;
 }
 
 BOOL CloseClipboard()
 {
     Clipboard& c = TheClipboard();
-    std::lock_guard<std::mutex> lock(c.mutex);
-    if (!OpenedHere(c))
-        return FALSE;
-    c.open = false;
-    c.opener = {};
-    c.openOwner = nullptr;
+    std::vector<std::pair<UINT, std::string>> offered;
+    bool offer = false;
+    ui::IDesktopClipboard* desktop = g_desktop.load();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        if (!OpenedHere(c))
+            return FALSE;
+        offer = c.changed && desktop;
+        if (offer) {
+            for (const auto& [format, block] : c.blocks)
+                offered.emplace_back(format, GlobalBlockBytes(block));
+        }
+        c.open = false;
+        c.opener = {};
+        c.openOwner = nullptr;
+        c.changed = false;
+    }
+    if (offer)
+        desktop->Offer(offered);
     return TRUE;
 }
 
@@ -124,6 +205,7 @@ BOOL EmptyClipboard()
         GlobalFree(block);
     c.blocks.clear();
     c.owner = c.openOwner;
+    c.changed = true;
     return TRUE;
 }
 
@@ -138,6 +220,7 @@ HANDLE SetClipboardData(UINT format, HANDLE memory)
         if (slot && slot != memory)
             GlobalFree(slot);
         slot = memory;
+        c.changed = true;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -156,6 +239,7 @@ HANDLE GetClipboardData(UINT format)
 
 BOOL IsClipboardFormatAvailable(UINT format)
 {
+    TakeForeignData();
     Clipboard& c = TheClipboard();
     std::lock_guard<std::mutex> lock(c.mutex);
     return c.blocks.count(format) ? TRUE : FALSE;
@@ -167,3 +251,12 @@ HWND GetClipboardOwner()
     std::lock_guard<std::mutex> lock(c.mutex);
     return c.owner;
 }
+
+namespace ui {
+
+void SetDesktopClipboard(IDesktopClipboard* desktop)
+{
+    g_desktop.store(desktop);
+}
+
+}  // namespace ui

@@ -8,6 +8,11 @@
 #include "platform/storage/storage.h"
 #include "platform/wintypes/messages.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_BITMAP = 2;
 constexpr UINT CF_DIB = 8;
@@ -20,6 +25,11 @@ UINT RegisterClipboardFormatA(const char* name);
 // Copies the name of a registered format (at most size - 1 bytes and a zero)
 // and answers its length; 0 for a format that is not registered.
 int GetClipboardFormatNameA(UINT format, char* buffer, int size);
+
+// A new block holding a copy of the bytes; null when memory fails.
+HGLOBAL GlobalBlockOf(const void* bytes, std::size_t size, UINT flags = GMEM_MOVEABLE);
+// The whole block's bytes; empty for a block that is not one.
+std::string GlobalBlockBytes(HGLOBAL block);
 
 // Opens the clipboard for the calling thread, with the window (or none) as
 // its owner; FALSE while another thread has it open.
@@ -39,3 +49,24 @@ HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
 // The owner given to the OpenClipboard before the last EmptyClipboard.
 HWND GetClipboardOwner();
+
+namespace ui {
+
+// The desktop's clipboard beside the process's: what was put on ours is
+// offered there when the clipboard closes, and another program's data
+// replaces ours when ours is opened or asked for a format. Called without
+// the clipboard's lock, from any thread.
+class IDesktopClipboard {
+public:
+    virtual ~IDesktopClipboard() = default;
+    // (format, bytes of its block) as put.
+    virtual void Offer(const std::vector<std::pair<UINT, std::string>>& blocks) = 0;
+    // What another program has put there since we last offered or took;
+    // nullopt when nothing new.
+    virtual std::optional<std::vector<std::pair<UINT, std::string>>> TakeForeign() = 0;
+};
+
+// Installs the desktop's clipboard (which must outlive its use); null for none.
+void SetDesktopClipboard(IDesktopClipboard* desktop);
+
+}  // namespace ui

@@ -2,6 +2,7 @@
 // addresses.
 #include "platform/ui/shell.h"
 
+#include "platform/ui/clipboard.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/wintypes/hexdigit.h"
 #include "platform/wintypes/unicode.h"
@@ -303,16 +304,7 @@ HGLOBAL CreateDropFilesBlock(const std::vector<std::string>& names)
     }
     bytes.push_back(0);
     bytes.push_back(0);
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, bytes.size());
-    if (!block)
-        return nullptr;
-    void* p = GlobalLock(block);
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, bytes.data(), bytes.size());
-    GlobalUnlock(block);
+    HGLOBAL block = GlobalBlockOf(bytes.data(), bytes.size(), GMEM_MOVEABLE | GMEM_SHARE);
     return block;
 }
 

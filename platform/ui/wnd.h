@@ -344,6 +344,7 @@ protected:
     // A dialog's control was just taken over by this object (SubclassDlgItem).
     virtual void PreSubclassWindow() {}
     friend class CDialog;
+    friend class COleDropTarget;
 
     // Tells the peer (if any) what changed.
     void NotifyPeer(ui::PeerChange change);

@@ -1,9 +1,11 @@
 #include "platform/uiqt/qtpeer.h"
 
 #include "platform/gdi/gdiqt.h"
+#include "platform/ui/dragdrop.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/shell.h"
 #include "platform/wintypes/sysmetrics.h"
+#include "platform/uiqt/qtclipboard_p.h"
 #include "platform/uiqt/qtconvert.h"
 
 #include <QContextMenuEvent>
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QUrl>
@@ -173,6 +176,7 @@ void CQtPeer::OnChanged(ui::PeerChange change)
     case ui::PeerChange::Enabled: widget->setEnabled(window->IsWindowEnabled()); break;
     case ui::PeerChange::Focus: widget->setFocus(Qt::OtherFocusReason); break;
     case ui::PeerChange::Style:
+        widget->setAcceptDrops((window->GetExStyle() & WS_EX_ACCEPTFILES) || COleDropTarget::FromWindow(m_hWnd));
         if (widget->isWindow()) {
             bool topmost = (window->GetExStyle() & WS_EX_TOPMOST) != 0;
             if (topmost != widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
@@ -319,6 +323,11 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_pWidget.data())
         return false;
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
+         type == QEvent::Drop) &&
+        COleDropTarget::FromWindow(m_hWnd))
+        return TranslateDrag(event);
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
@@ -458,6 +467,113 @@ bool CQtPeer::TranslateEvent(QEvent* event)
             else
                 DragFinish(block);
         }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The data of the drag going on, and the timer that tells a drag resting
+// over the window (for the scroll band) as Qt tells only moves.
+struct CQtPeer::Drag {
+    COleDataSource source;
+    COleDataObject data;
+    QTimer rest;
+    DWORD keys = 0;
+    POINT screen{};
+    Qt::DropActions possible;
+};
+
+namespace {
+
+DWORD KeyStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    DWORD keys = 0;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::AltModifier)
+        keys |= MK_ALT;
+    if (buttons & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        keys |= MK_MBUTTON;
+    return keys;
+}
+
+DROPEFFECT EffectsOf(Qt::DropActions actions)
+{
+    DROPEFFECT effects = DROPEFFECT_NONE;
+    if (actions & Qt::CopyAction)
+        effects |= DROPEFFECT_COPY;
+    if (actions & Qt::MoveAction)
+        effects |= DROPEFFECT_MOVE;
+    if (actions & Qt::LinkAction)
+        effects |= DROPEFFECT_LINK;
+    return effects;
+}
+
+// Takes the effect as the drop action when the drag allows it.
+void Answer(QDropEvent* event, DROPEFFECT effect)
+{
+    Qt::DropAction action = (effect & DROPEFFECT_LINK)   ? Qt::LinkAction
+                            : (effect & DROPEFFECT_MOVE) ? Qt::MoveAction
+                            : (effect & DROPEFFECT_COPY) ? Qt::CopyAction
+                                                         : Qt::IgnoreAction;
+    if (action != Qt::IgnoreAction && (event->possibleActions() & action)) {
+        event->setDropAction(action);
+        event->accept();
+    } else {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
+}
+
+}  // namespace
+
+bool CQtPeer::TranslateDrag(QEvent* event)
+{
+    COleDropTarget* target = COleDropTarget::FromWindow(m_hWnd);
+    if (event->type() == QEvent::DragLeave) {
+        if (m_pDrag && target)
+            target->DragLeave();
+        m_pDrag.reset();
+        return true;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QPointF global = m_pWidget ? m_pWidget->mapToGlobal(drop->position()) : drop->position();
+    const POINT screen{static_cast<LONG>(global.x()), static_cast<LONG>(global.y())};
+    const DWORD keys = KeyStateOf(drop->modifiers(), drop->buttons());
+    if (event->type() == QEvent::DragEnter || !m_pDrag) {
+        m_pDrag = std::make_unique<Drag>();
+        if (drop->mimeData())
+            ui::DataSourceFromMime(MimeEntriesOf(*drop->mimeData()), m_pDrag->source);
+        m_pDrag->data.Attach(&m_pDrag->source);
+        m_pDrag->rest.setInterval(static_cast<int>(COleDropTarget::nScrollInterval));
+        QObject::connect(&m_pDrag->rest, &QTimer::timeout, this, [this] {
+            if (COleDropTarget* resting = COleDropTarget::FromWindow(m_hWnd); resting && m_pDrag)
+                resting->DragOver(&m_pDrag->data, m_pDrag->keys, m_pDrag->screen);
+        });
+    }
+    m_pDrag->keys = keys;
+    m_pDrag->screen = screen;
+    m_pDrag->possible = drop->possibleActions();
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        Answer(drop, target->DragEnter(&m_pDrag->data, keys, screen));
+        // Entering is taken even when the place refuses: a later move may not.
+        event->accept();
+        m_pDrag->rest.start();
+        return true;
+    }
+    case QEvent::DragMove: Answer(drop, target->DragOver(&m_pDrag->data, keys, screen)); return true;
+    case QEvent::Drop: {
+        m_pDrag->rest.stop();
+        Answer(drop, target->Drop(&m_pDrag->data, keys, screen, EffectsOf(drop->possibleActions())));
+        m_pDrag.reset();
         return true;
     }
     default: return false;

@@ -72,6 +72,11 @@ protected:
 private:
     bool TranslateEvent(QEvent* event);
     void TakePlaceFromWidget();
+    // A drag over a window with a drop target: its events go to the target.
+    bool TranslateDrag(QEvent* event);
+
+    struct Drag;
+    std::unique_ptr<Drag> m_pDrag;
 
     HWND m_hWnd;
     QPointer<QWidget> m_pWidget;

@@ -3,6 +3,7 @@
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
 #include "platform/uiqt/qtconvert.h"
+#include "platform/uiqt/qtclipboard_p.h"
 #include "platform/uiqt/qtdialogs_p.h"
 #include "platform/uiqt/qtface_p.h"
 #include "platform/uiqt/qtkinds_p.h"
@@ -102,6 +103,7 @@ struct CQtFace::Impl {
     CQtFileDialog fileDialog;
     CQtColorDialog colorDialog;
     CQtFontDialog fontDialog;
+    CQtClipboard clipboard;
     std::unique_ptr<CMessagePump> pump;
     LONG savedUnits = 0;
 };
@@ -120,6 +122,7 @@ CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
     ui::SetFileDialog(&impl.fileDialog);
     ui::SetColorDialog(&impl.colorDialog);
     ui::SetFontDialog(&impl.fontDialog);
+    ui::SetDesktopClipboard(&impl.clipboard);
     impl.pump = std::make_unique<CMessagePump>();
 }
 
@@ -127,6 +130,7 @@ CQtFace::~CQtFace()
 {
     Impl& impl = *m_pImpl;
     impl.pump.reset();
+    ui::SetDesktopClipboard(nullptr);
     if (&ui::GetPrompt() == &impl.prompt)
         ui::SetPrompt(nullptr);
     if (&ui::GetFileDialog() == &impl.fileDialog)

@@ -31,6 +31,19 @@ public:
     int Height() const { return bottom - top; }
     // No area: a width or height of 0 or below.
     bool IsRectEmpty() const { return right <= left || bottom <= top; }
+    // Grows every side by dx and dy (shrinks for negative values).
+    void InflateRect(int dx, int dy)
+    {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+    }
+    // Right and bottom edges outside.
+    bool PtInRect(POINT point) const
+    {
+        return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
+    }
     // Equal when all four coordinates are.
     bool operator==(const CRect& other) const
     {

@@ -12,10 +12,12 @@
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/RegistryUtils.h"
 #include "widgetkit/AuthenticationDialog.h"
 #include "widgetkit/ChoiceDialogs.h"
+#include "widgetkit/Dnd.h"
 #include "widgetkit/FileQuery.h"
 #include "widgetkit/FixPosDialog.h"
 #include "widgetkit/ProgressCtrlWithText.h"
@@ -36,6 +38,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -562,6 +566,113 @@ TEST_F(WidgetKitQt, ProgressCaptionIsInTheButtonTextAtTheLowerBoundAndInTheHighl
 }
 
 
+
+
+// ---- Drops on the program's controls ------------------------------------------------------
+
+class CQtDropWindow : public CWnd, public CDnd {
+public:
+    CQtDropWindow()
+    {
+        CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(100, 50, 300, 150), nullptr, 0);
+        m_pTarget = _DndRegister(this);
+    }
+    ~CQtDropWindow() override
+    {
+        if (m_pTarget)
+            _DndRevoke(m_pTarget);
+    }
+    DROPEFFECT DndEnter(COleDataObject*, CPoint) override { return DROPEFFECT_COPY; }
+    DROPEFFECT DndDrag(COleDataObject*, CPoint point) override
+    {
+        lastPoint = point;
+        return DROPEFFECT_COPY;
+    }
+    BOOL DndScroll(UINT direction, CPoint) override
+    {
+        scrolls.push_back(direction);
+        return TRUE;
+    }
+    BOOL DndDrop(COleDataObject* data, DROPEFFECT effect, CPoint) override
+    {
+        HGLOBAL text = data->GetGlobalData(CF_TEXT);
+        droppedText = text ? std::string(static_cast<const char*>(GlobalLock(text))) : std::string("<none>");
+        if (text) {
+            GlobalUnlock(text);
+            GlobalFree(text);
+        }
+        dropped.push_back(effect);
+        return TRUE;
+    }
+
+    CDndDropTarget* m_pTarget = nullptr;
+    CPoint lastPoint;
+    std::vector<UINT> scrolls;
+    std::vector<DROPEFFECT> dropped;
+    std::string droppedText;
+};
+
+// Sends a drag event at the widget's point; answers the action taken, or
+// IgnoreAction when refused.
+Qt::DropAction SendDrag(QWidget* widget, QEvent::Type type, QPoint at, const QMimeData* data,
+                        Qt::KeyboardModifiers keys)
+{
+    const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    if (type == QEvent::Drop) {
+        QDropEvent drop(QPointF(at), possible, data, Qt::LeftButton, keys);
+        QApplication::sendEvent(widget, &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+    QDragMoveEvent move(at, possible, data, Qt::LeftButton, keys, type);
+    if (type == QEvent::DragEnter) {
+        QDragEnterEvent enter(at, possible, data, Qt::LeftButton, keys);
+        QApplication::sendEvent(widget, &enter);
+        return enter.dropAction();
+    }
+    QApplication::sendEvent(widget, &move);
+    return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+}
+
+TEST_F(WidgetKitQt, DragEventsGiveTheEffectsOfTheKeysScrollAtTheEdgeAndADropTooSoonIsRefused)
+{
+    wintypes::CScopedManualClock clock;
+    CQtDropWindow window;
+    ASSERT_NE(window.m_pTarget, nullptr);
+    QWidget* widget = uiqt::GetWidget(window);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->acceptDrops());
+    QMimeData data;
+    data.setData("application/x-quillbox-Link%20Source", "link");
+    data.setText("dropped text");
+    const QPoint middle(100, 50);
+
+    CDnd::dwStartDrag = GetTickCount();
+    EXPECT_EQ(SendDrag(widget, QEvent::DragEnter, middle, &data, Qt::ControlModifier | Qt::ShiftModifier),
+              Qt::LinkAction);
+    EXPECT_EQ(SendDrag(widget, QEvent::DragMove, middle, &data, Qt::ShiftModifier), Qt::MoveAction);
+    EXPECT_EQ(window.lastPoint, CPoint(100, 50));
+    EXPECT_EQ(SendDrag(widget, QEvent::DragMove, middle, &data, Qt::NoModifier), Qt::CopyAction);
+
+    // Resting at the top edge: a step after the pause, then one per interval.
+    const QPoint top(100, 3);
+    SendDrag(widget, QEvent::DragMove, top, &data, Qt::NoModifier);
+    clock.Advance(COleDropTarget::nScrollDelay + 1);
+    EXPECT_EQ(SendDrag(widget, QEvent::DragMove, top, &data, Qt::NoModifier), Qt::MoveAction);
+    clock.Advance(COleDropTarget::nScrollInterval + 1);
+    SendDrag(widget, QEvent::DragMove, top, &data, Qt::NoModifier);
+    EXPECT_EQ(window.scrolls, (std::vector<UINT>{DNDSCROLL_UP, DNDSCROLL_UP}));
+
+    // Still within 200 ms of the drag's start: refused.
+    CDnd::dwStartDrag = GetTickCount() - 150;
+    EXPECT_EQ(SendDrag(widget, QEvent::Drop, middle, &data, Qt::NoModifier), Qt::IgnoreAction);
+    EXPECT_TRUE(window.dropped.empty());
+
+    SendDrag(widget, QEvent::DragEnter, middle, &data, Qt::NoModifier);
+    clock.Advance(50);
+    EXPECT_EQ(SendDrag(widget, QEvent::Drop, middle, &data, Qt::ControlModifier), Qt::CopyAction);
+    EXPECT_EQ(window.dropped, std::vector<DROPEFFECT>{DROPEFFECT_COPY});
+    EXPECT_EQ(window.droppedText, "dropped text");
+}
 
 // ---- The static link --------------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdiqt.h"
 #include "platform/ui/bcgp.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/dataobject.h"
 #include "platform/ui/colordialog.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/filedialog.h"
@@ -31,6 +33,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QClipboard>
 #include <QMimeData>
 #include <QUrl>
 #include <QContextMenuEvent>
@@ -54,6 +57,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -790,3 +794,65 @@ TEST_F(QtFace, ColourDialogGivesTheColourPicked)
 }
 
 }  // namespace
+
+namespace {
+
+std::string BlockBytes(UINT format)
+{
+    HANDLE block = GetClipboardData(format);
+    if (!block)
+        return "<none>";
+    std::string bytes(static_cast<const char*>(GlobalLock(block)), GlobalSize(block));
+    GlobalUnlock(block);
+    return bytes;
+}
+
+HGLOBAL BlockWith(const std::string& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+}  // namespace
+
+TEST_F(QtFace, ARegisteredFormatCrossesTheDesktopClipboardAndBack)
+{
+    const UINT item = RegisterClipboardFormatA("Quillbox Node");
+    const std::string itemBytes("\x02\x00node", 6);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(item, BlockWith(itemBytes));
+    SetClipboardData(CF_TEXT, BlockWith(std::string("Hello\0", 6)));
+    ASSERT_TRUE(CloseClipboard());
+
+    // Out: what another program sees.
+    const QMimeData* out = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->hasFormat("application/x-quillbox-Quillbox%20Node"));
+    EXPECT_EQ(out->data("application/x-quillbox-Quillbox%20Node").toStdString(), itemBytes);
+    EXPECT_EQ(out->text(), "Hello");
+    ASSERT_TRUE(OpenClipboard(nullptr));   // still ours: nothing replaced
+    EXPECT_EQ(BlockBytes(item), itemBytes);
+    CloseClipboard();
+
+    // Back: another program puts the same type, a text and files.
+    auto* foreign = new QMimeData;
+    foreign->setData("application/x-quillbox-Quillbox%20Node", QByteArray("\x03\x00" "back", 6));
+    foreign->setText(QString::fromUtf8("caf\xC3\xA9"));
+    foreign->setUrls({QUrl::fromLocalFile("/home/u/a b.txt"), QUrl("https://example.org/")});
+    QGuiApplication::clipboard()->setMimeData(foreign);
+    EXPECT_TRUE(IsClipboardFormatAvailable(item));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(BlockBytes(item), std::string("\x03\x00" "back", 6));
+    EXPECT_EQ(BlockBytes(CF_TEXT), std::string("caf\xC3\xA9\0", 6));
+    HANDLE drop = GetClipboardData(CF_HDROP);
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 1u);
+    char path[64];
+    DragQueryFileA(drop, 0, path, sizeof(path));
+    EXPECT_STREQ(path, "/home/u/a b.txt");
+    EXPECT_EQ(GetClipboardOwner(), nullptr);
+    CloseClipboard();
+}

@@ -1,0 +1,309 @@
+#include "platform/ui/mimeformats.h"
+
+#include "platform/ui/shell.h"
+#include "platform/wintypes/hexdigit.h"
+#include "platform/wintypes/unicode.h"
+
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <strings.h>
+
+namespace ui {
+
+const char kQuillboxMimePrefix[] = "application/x-quillbox-";
+
+namespace {
+
+constexpr char kTextMime[] = "text/plain;charset=utf-8";
+constexpr char kUriListMime[] = "text/uri-list";
+
+bool IsNameByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+           c == '.' || c == '_';
+}
+
+std::string EscapeName(const std::string& name)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if (IsNameByte(c)) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+// Only what EscapeName makes reads back; anything else is no name of ours.
+std::optional<std::string> UnescapeName(const std::string& escaped)
+{
+    std::string out;
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(escaped[i]);
+        if (IsNameByte(c)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (c != '%' || i + 2 >= escaped.size())
+            return std::nullopt;
+        const int high = HexDigitValue(escaped[i + 1]);
+        const int low = HexDigitValue(escaped[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        const auto decoded = static_cast<unsigned char>(high * 16 + low);
+        if (IsNameByte(decoded) || decoded == 0)
+            return std::nullopt;
+        out.push_back(static_cast<char>(decoded));
+        i += 2;
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::string RegisteredName(CLIPFORMAT format)
+{
+    char name[256];
+    int length = GetClipboardFormatNameA(format, name, sizeof(name));
+    return length > 0 ? std::string(name, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The text up to its zero.
+std::string UpToZero(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+std::u16string WideUpToZero(const std::string& bytes)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit == 0)
+            break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+void Cache(FormatBlocks& blocks, UINT format, std::string bytes)
+{
+    blocks.emplace_back(format, std::move(bytes));
+}
+
+HGLOBAL BlockOf(const std::string& bytes)
+{
+    return GlobalBlockOf(bytes.data(), bytes.size());
+}
+
+std::vector<std::string> PathsOfDrop(const std::string& bytes)
+{
+    std::vector<std::string> paths;
+    HGLOBAL block = BlockOf(bytes);
+    if (!block)
+        return paths;
+    {
+        const UINT count = DragQueryFileA(block, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < count; ++i) {
+            const UINT length = DragQueryFileA(block, i, nullptr, 0);
+            std::string path(length + 1, '\0');
+            DragQueryFileA(block, i, path.data(), length + 1);
+            path.resize(length);
+            paths.push_back(path);
+        }
+    }
+    GlobalFree(block);
+    return paths;
+}
+
+// Does a MIME type (parameters aside) name this type?
+bool IsType(const std::string& mime, const char* type)
+{
+    const std::size_t length = std::strlen(type);
+    return mime.size() >= length && strncasecmp(mime.c_str(), type, length) == 0 &&
+           (mime.size() == length || mime[length] == ';' || mime[length] == ' ');
+}
+
+}  // namespace
+
+std::string MimeTypeOfFormat(CLIPFORMAT format)
+{
+    if (format == CF_TEXT || format == CF_UNICODETEXT)
+        return kTextMime;
+    if (format == CF_HDROP)
+        return kUriListMime;
+    std::string name = RegisteredName(format);
+    return name.empty() ? std::string() : kQuillboxMimePrefix + EscapeName(name);
+}
+
+MimeEntries MimeFromFormats(const FormatBlocks& blocks)
+{
+    MimeEntries mime;
+    bool text = false;
+    auto bytesOf = [&blocks](UINT format) -> const std::string* {
+        for (const auto& [f, bytes] : blocks)
+            if (f == format)
+                return &bytes;
+        return nullptr;
+    };
+    for (const auto& [format, bytes] : blocks) {
+        if ((format == CF_TEXT || format == CF_UNICODETEXT) && !text) {
+            std::string utf8;
+            if (const std::string* wide = bytesOf(CF_UNICODETEXT)) {
+                utf8 = Utf16ToUtf8(WideUpToZero(*wide));
+            } else {
+                // Our own CF_TEXT is UTF-8; other bytes are taken as Latin-1.
+                std::string raw = UpToZero(bytes);
+                if (IsValidUtf8(raw)) {
+                    utf8 = raw;
+                } else {
+                    for (unsigned char c : raw)
+                        AppendUtf8(utf8, c);
+                }
+            }
+            mime.emplace_back(kTextMime, utf8);
+            text = true;
+        } else if (format == CF_HDROP) {
+            mime.emplace_back(kUriListMime, UriListOfPaths(PathsOfDrop(bytes)));
+        } else if (format != CF_TEXT && format != CF_UNICODETEXT) {
+            std::string type = MimeTypeOfFormat(static_cast<CLIPFORMAT>(format));
+            if (!type.empty())
+                mime.emplace_back(type, bytes);
+        }
+    }
+    return mime;
+}
+
+FormatBlocks FormatsFromMime(const MimeEntries& mime)
+{
+    FormatBlocks source;
+    const std::size_t prefix = std::strlen(kQuillboxMimePrefix);
+    bool text = false;
+    bool files = false;
+    for (const auto& [type, bytes] : mime) {
+        if (!text && IsType(type, "text/plain")) {
+            // Another program's text: whatever it holds, it goes on as UTF-8.
+            std::string utf8 = IsValidUtf8(bytes) ? bytes : Utf16ToUtf8(Utf8ToUtf16(bytes));
+            utf8 = UpToZero(utf8);
+            std::u16string wide = Utf8ToUtf16(utf8);
+            std::string wideBytes;
+            for (char16_t unit : wide) {
+                wideBytes.push_back(static_cast<char>(unit & 0xFF));
+                wideBytes.push_back(static_cast<char>(unit >> 8));
+            }
+            wideBytes.append(2, '\0');
+            Cache(source, CF_UNICODETEXT, wideBytes);
+            Cache(source, CF_TEXT, utf8 + '\0');
+            text = true;
+        } else if (!files && IsType(type, kUriListMime)) {
+            std::vector<std::string> paths = PathsOfUriList(bytes);
+            if (paths.empty())
+                continue;
+            if (HGLOBAL block = CreateDropFilesBlock(paths)) {
+                Cache(source, CF_HDROP, GlobalBlockBytes(block));
+                GlobalFree(block);
+            }
+            files = true;
+        } else if (type.size() > prefix && strncasecmp(type.c_str(), kQuillboxMimePrefix, prefix) == 0) {
+            std::optional<std::string> name = UnescapeName(type.substr(prefix));
+            if (!name)
+                continue;
+            if (UINT format = RegisterClipboardFormatA(name->c_str()); format && format <= 0xFFFF)
+                Cache(source, format, bytes);
+        }
+    }
+    return source;
+}
+
+MimeEntries MimeFromDataSource(const COleDataSource& source)
+{
+    FormatBlocks blocks;
+    for (CLIPFORMAT format : source.GetFormats())
+        blocks.emplace_back(format, source.GetBytes(format));
+    return MimeFromFormats(blocks);
+}
+
+void DataSourceFromMime(const MimeEntries& mime, COleDataSource& source)
+{
+    for (auto& [format, bytes] : FormatsFromMime(mime)) {
+        if (HGLOBAL block = BlockOf(bytes))
+            source.CacheGlobalData(static_cast<CLIPFORMAT>(format), block);
+    }
+}
+
+std::vector<std::string> PathsOfUriList(const std::string& list)
+{
+    std::vector<std::string> paths;
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t end = list.find('\n', start);
+        std::string line = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? list.size() : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#' || line.find('\0') != std::string::npos)
+            continue;
+        if (strncasecmp(line.c_str(), "file:", 5) != 0)
+            continue;
+        // "file:///x", "file://localhost/x"; another host is no local file.
+        std::string rest = line.substr(5);
+        if (rest.rfind("//", 0) == 0) {
+            std::size_t slash = rest.find('/', 2);
+            std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+            if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0)
+                continue;
+            if (slash == std::string::npos)
+                continue;
+            rest = rest.substr(slash);
+        }
+        // A zero would cut the path short: some other file than the one named.
+        if (rest.empty() || rest[0] != '/' || rest.find("%00") != std::string::npos)
+            continue;
+        std::string address = "file://" + rest;
+        DWORD size = 0;
+        char probe[1];
+        if (PathCreateFromUrlA(address.c_str(), probe, &size, 0) != E_POINTER || size == 0)
+            continue;
+        std::string path(size, '\0');
+        if (PathCreateFromUrlA(address.c_str(), path.data(), &size, 0) != S_OK)
+            continue;
+        path.resize(std::strlen(path.c_str()));
+        if (path.empty() || path[0] != '/')
+            continue;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::string UriListOfPaths(const std::vector<std::string>& paths)
+{
+    // Every byte but the path's own characters escaped, so that the list
+    // reads back to the same names ("\\" and "%" included).
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string list;
+    for (const std::string& path : paths) {
+        if (path.empty() || path[0] != '/')
+            continue;
+        std::string address = "file://";
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || std::strchr("/-._~!$&'()*+,;=:@", c)) {
+                address.push_back(static_cast<char>(c));
+            } else {
+                address.push_back('%');
+                address.push_back(kHex[c >> 4]);
+                address.push_back(kHex[c & 0xF]);
+            }
+        }
+        list += address + "\r\n";
+    }
+    return list;
+}
+
+}  // namespace ui

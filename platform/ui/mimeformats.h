@@ -1,0 +1,43 @@
+// Clipboard formats as the desktop's MIME data and back, for the clipboard
+// and drag and drop of the desktop face: text as "text/plain;charset=utf-8"
+// (CF_TEXT, CF_UNICODETEXT), file lists as "text/uri-list" (CF_HDROP), and
+// each registered format as "application/x-quillbox-<name>", its bytes as
+// they are (a name's bytes outside letters, digits, "+", "-", "." and "_"
+// escaped as %XX). Other programs' MIME data is outside input: a type or
+// list that does not read is left out, never trusted. Any thread.
+#pragma once
+
+#include "platform/ui/datasource.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ui {
+
+// (MIME type, bytes) in the order offered.
+using MimeEntries = std::vector<std::pair<std::string, std::string>>;
+// (clipboard format, the bytes of its block) in the order put.
+using FormatBlocks = std::vector<std::pair<UINT, std::string>>;
+
+extern const char kQuillboxMimePrefix[];   // "application/x-quillbox-"
+
+// The MIME type of a clipboard format; empty for one not offered outside.
+std::string MimeTypeOfFormat(CLIPFORMAT format);
+// The formats as MIME data.
+MimeEntries MimeFromFormats(const FormatBlocks& blocks);
+MimeEntries MimeFromDataSource(const COleDataSource& source);
+// Puts what the MIME data holds on the source: text as CF_UNICODETEXT and
+// CF_TEXT (UTF-8), local files of a URI list as CF_HDROP, our own types
+// under their registered formats.
+FormatBlocks FormatsFromMime(const MimeEntries& mime);
+void DataSourceFromMime(const MimeEntries& mime, COleDataSource& source);
+
+// The local paths of a URI list (RFC 2483: lines ending in CRLF or LF,
+// "#" comments); addresses that are not "file:" ones, or name another host,
+// are left out.
+std::vector<std::string> PathsOfUriList(const std::string& list);
+// The paths as a URI list, each line ending in CRLF.
+std::string UriListOfPaths(const std::vector<std::string>& paths);
+
+}  // namespace ui

@@ -1,0 +1,112 @@
+// The process's clipboard beside the desktop's, through QClipboard: what the
+// program puts there goes out as MIME data rendered only when another
+// program asks for a type; another program's data comes in when the
+// program next opens its clipboard.
+#include "platform/ui/mimeformats.h"
+#include "platform/uiqt/qtclipboard_p.h"
+#include "platform/uiqt/qtface_p.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace uiqt {
+namespace {
+
+// Our blocks, turned into MIME data the first time a type is asked for.
+class CFormatMimeData : public QMimeData {
+public:
+    explicit CFormatMimeData(ui::FormatBlocks blocks) : m_blocks(std::move(blocks)) {}
+
+    QStringList formats() const override
+    {
+        QStringList types;
+        for (const auto& [format, bytes] : m_blocks) {
+            QString type = QString::fromStdString(ui::MimeTypeOfFormat(static_cast<CLIPFORMAT>(format)));
+            if (!type.isEmpty() && !types.contains(type))
+                types << type;
+        }
+        if (types.contains(QStringLiteral("text/plain;charset=utf-8")))
+            types << QStringLiteral("text/plain");
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (!m_rendered) {
+            m_mime = ui::MimeFromFormats(m_blocks);
+            m_rendered = true;
+        }
+        QString wanted = type == QStringLiteral("text/plain") ? QStringLiteral("text/plain;charset=utf-8") : type;
+        for (const auto& [mime, bytes] : m_mime) {
+            if (QString::fromStdString(mime) == wanted)
+                return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        }
+        return QVariant();
+    }
+
+private:
+    ui::FormatBlocks m_blocks;
+    mutable bool m_rendered = false;
+    mutable ui::MimeEntries m_mime;
+};
+
+QClipboard* TheClipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+}  // namespace
+
+CQtClipboard::CQtClipboard()
+{
+    if (QClipboard* clipboard = TheClipboard()) {
+        QObject::connect(clipboard, &QClipboard::dataChanged, &m_receiver, [this, clipboard] {
+            if (!dynamic_cast<const CFormatMimeData*>(clipboard->mimeData(QClipboard::Clipboard)))
+                m_bForeign = true;
+        });
+    }
+}
+
+void CQtClipboard::Offer(const std::vector<std::pair<UINT, std::string>>& blocks)
+{
+    RunOnGuiThread([&] {
+        if (QClipboard* clipboard = TheClipboard()) {
+            clipboard->setMimeData(new CFormatMimeData(blocks), QClipboard::Clipboard);
+            m_bForeign = false;
+        }
+    });
+}
+
+std::optional<std::vector<std::pair<UINT, std::string>>> CQtClipboard::TakeForeign()
+{
+    if (!m_bForeign)
+        return std::nullopt;
+    std::optional<std::vector<std::pair<UINT, std::string>>> taken;
+    RunOnGuiThread([&] {
+        QClipboard* clipboard = TheClipboard();
+        if (!clipboard)
+            return;
+        m_bForeign = false;
+        const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
+        if (!data || dynamic_cast<const CFormatMimeData*>(data)) {
+            return;
+        }
+        taken = ui::FormatsFromMime(MimeEntriesOf(*data));
+    });
+    return taken;
+}
+
+ui::MimeEntries MimeEntriesOf(const QMimeData& data)
+{
+    ui::MimeEntries entries;
+    for (const QString& type : data.formats()) {
+        QByteArray bytes = data.data(type);
+        entries.emplace_back(type.toStdString(), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    return entries;
+}
+
+}  // namespace uiqt
