@@ -146,7 +146,34 @@ struct StoredCase {
     bool restored;
 };
 
-class StoredPosition : public FixPosTest, public ::testing::WithParamInterface<StoredCase> {};
+// The rows are on a screen of 1920 x 1080 with a caption 22 high, whatever
+// screen an earlier test in the process found (a display, or Qt's offscreen
+// one once something drew).
+class StoredPosition : public FixPosTest, public ::testing::WithParamInterface<StoredCase> {
+protected:
+    void SetUp() override
+    {
+        for (auto& [index, value, saved] : m_metrics) {
+            saved = GetSystemMetrics(index);
+            SetSystemMetrics(index, value);
+        }
+        FixPosTest::SetUp();
+    }
+    void TearDown() override
+    {
+        FixPosTest::TearDown();
+        for (auto& [index, value, saved] : m_metrics)
+            SetSystemMetrics(index, saved);
+    }
+
+private:
+    struct Metric {
+        int index;
+        int value;
+        int saved;
+    };
+    Metric m_metrics[3] = {{SM_CXSCREEN, 1920, 0}, {SM_CYSCREEN, 1080, 0}, {SM_CYCAPTION, 22, 0}};
+};
 
 TEST_P(StoredPosition, IsUsedOnlyWhenATopCornerIsOnTheScreen)
 {
