@@ -412,6 +412,15 @@ std::string DownloadRemote(CRemoteFile& remote, const std::string& url)
 }
 
 // Whether the kind holds, or points at, a file given by --file.
+// What a file or folder is called, as a caption shows it ("notes/" gives "notes").
+std::string ShownName(const std::string& path)
+{
+    std::filesystem::path normal = std::filesystem::absolute(path).lexically_normal();
+    if (normal.filename().empty())
+        normal = normal.parent_path();
+    return normal.filename().string();
+}
+
 bool TakesFile(NODETYPE type)
 {
     return type == NT_ATTACHMENT || type == NT_IMAGE || type == NT_FILE_LINK || type == NT_FOLDER_LINK ||
@@ -510,6 +519,8 @@ public:
             Fail("Cannot make a " + m_Kind);
         if (m_pCaption->count())
             pItem->SetCaption(m_Caption);
+        else if (TakesFile(type) && !IsRemoteUrl(m_Path))
+            pItem->SetCaption(ShownName(m_Path));
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem))
             pNote->SetText(m_Text);
         if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {

@@ -145,6 +145,8 @@ TEST_F(AttachmentRoundTrip, AFileLinkKeepsItsAbsolutePath)
     Result tree = RunQbx({"tree", m_Path});
     ASSERT_EQ(tree.code, 0) << tree.output;
     EXPECT_NE(tree.output.find("File Link {"), std::string::npos) << tree.output;
+    // Without --caption the item is called as the file is.
+    EXPECT_NE(tree.output.find("} plan.odt\n"), std::string::npos) << tree.output;
     Result listed = RunPython({
         "import olefile, sys, zlib\n"
         "ole = olefile.OleFileIO(sys.argv[1])\n"
@@ -191,6 +193,10 @@ TEST_F(AttachmentRoundTrip, TreeListsAFolderLinksEntriesWithoutSavingThem)
     ASSERT_EQ(stored.code, 0) << stored.output;
     // The path (without the slash typed) is stored, the entries are not.
     EXPECT_EQ(Trim(stored.output), "1 0");
+    Result unnamed = RunQbx({"add", m_Path, "--kind", "folderlink", "--file", disk + "/Sub/"});
+    ASSERT_EQ(unnamed.code, 0) << unnamed.output;
+    EXPECT_NE(RunQbx({"tree", m_Path}).output.find("  Folder Link " + Trim(unnamed.output) + " Sub\n"),
+              std::string::npos);
     Result notFolder = RunQbx({"add", m_Path, "--kind", "folderlink", "--file", disk + "/plan.odt"});
     EXPECT_NE(notFolder.code, 0);
     EXPECT_NE(notFolder.output.find("is not a folder"), std::string::npos) << notFolder.output;
