@@ -16,6 +16,7 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
+#include "corestore/managers/ClipboardManager.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalendarNode.h"
@@ -903,6 +904,73 @@ const CCommandDeclaration kMv {
     {"mv", "move an item under another parent, also into or out of a data file nested in the file",
      "qbx mv ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} {9A1E2F43-5B6C-4D7E-8F90-A1B2C3D4E5F6} --at 0",
      MakeCommand<CMvCommand>}};
+
+// Copies an item with its subtree by the clipboard's road: the item goes
+// onto the clipboard as a compound file in memory and comes back as new
+// items (new identifiers, links among them kept), inserted under the parent.
+class CCpCommand : public CCommand {
+public:
+    // The undo action of a paste, for the undo manager to record the insert.
+    static constexpr int kUndoPasteAction = 11;
+
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.DeclareItem(m_Item);
+        line.GetApp().add_option("PARENT", m_Parent, "the identifier of the new parent, in braces")->type_name("")
+            ->required();
+        line.GetApp().add_option("--at", m_nAt, "the place among the parent's items (default: the end)")
+            ->type_name("N")->check(CLI::NonNegativeNumber);
+        DeclareConvert(line.GetApp(), m_bConvert);
+    }
+    void Check() override
+    {
+        CheckIdentifier(m_Item, "ID");
+        CheckIdentifier(m_Parent, "PARENT");
+    }
+    int Run() override
+    {
+        std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CSession session(path, CDataFileDocument::Access::Write);
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        CElement* pItem = FindChangeable(session, path, m_Item);
+        CElement* pParent = session.Find(m_Parent);
+        if (pParent->CanAccept(pItem->GetNodeType()) || !pParent->IsChildCompatible(pItem->GetNodeType()))
+            Fail("The item " + m_Parent + " does not take a " + pItem->NodeTypeName());
+        if (m_nAt > pParent->GetChildrenCount(0))
+            Fail("The item " + m_Parent + " has " + std::to_string(pParent->GetChildrenCount(0)) + " items");
+        CQBX& doc = session.GetDocument();
+        CClipboardManager& clipboard = doc.GetClipboardManager();
+        if (!clipboard.Copy(pItem, false))
+            Fail("The item " + m_Item + " cannot be copied");
+        COleDataObject data;
+        if (!data.AttachClipboard())
+            Fail("The clipboard is busy");
+        CNodeVector pasted;
+        const int nPasted =
+            clipboard.PasteAsNodes(&data, pParent, pasted, false, clipboard.GetFormat(CClipboardManager::CF_QBX_ELEMENT));
+        data.Release();
+        if (nPasted != 1)
+            Fail("The copy of " + m_Item + " cannot be read back");
+        // Undo: the insert belongs to an undo batch of kUndoPasteAction once
+        // the undo manager records one.
+        CNode* pCopy = pasted.front();
+        pParent->InsertNode(m_nAt < 0 ? pParent->GetChildrenCount(0) : m_nAt, pCopy, 0);
+        session.Save();
+        std::printf("%s\n", pCopy->GetID().GetIDString().c_str());
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_Item, m_Parent;
+    int m_nAt = -1;
+    bool m_bConvert = false;
+};
+
+const CCommandDeclaration kCp {
+    {"cp", "copy an item with its subtree under a parent, by the clipboard, and print the copy's identifier",
+     "qbx cp ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} {D2D0D1B4-5D2A-4C5B-9E55-3A4E8A1B2C3D} --at 0",
+     MakeCommand<CCpCommand>}};
 
 class CShowCommand : public CCommand {
 public:

@@ -49,6 +49,7 @@
 #include "corestore/managers/QBXObjBase.h"
 #include "corestore/datafile/QBXStorage.h"
 #include "corestore/datafile/QBXStreamNameDispatcher.h"
+#include "corestore/events/QBEvent.h"
 #include "corestore/tree/NodeType.h"
 #include "plaintools/TimeTypes.h"
 
@@ -371,6 +372,16 @@ public:
     // family). False, nothing appended, without items or for a file that has
     // not exactly one root. Write failures raise.
     bool AppendNodesToClosedFile(const CNodeVector& items);
+    // The items, each with its subtree, all their content and the
+    // managers' streams for them, written into a new compound file in
+    // global memory in the layout of a data file (the clipboard's and drag
+    // and drop's form). The CSaveLoad must have no storage yet and no
+    // data-file item. Never raises: a failure is traced ("Can't save to
+    // Storage") and gives null. The caller owns the reference.
+    CComPtr<IStorage> SaveToStorage(const CNodeVector& items);
+    // The event that brackets the writing of each item's own stream
+    // (ET_NODE_SAVED; ET_NODE_SAVED_TO_CLIPBOARD for the clipboard).
+    void SetSaveEventType(CQBEvent::Type type) { m_eSaveEventType = type; }
     bool SaveManagers(bool bAll, unsigned long nRoot);
     CQBXID PrepareSavingFile();
     void CommitChanges();
@@ -572,4 +583,5 @@ private:
     Failure m_eFailure = Failure::None;
     std::string m_csFailureText;
     bool m_bTreeChanged = false;
+    CQBEvent::Type m_eSaveEventType = CQBEvent::ET_NODE_SAVED;
 };

@@ -589,3 +589,54 @@ bool CSaveLoadManager::RevertFile(CFileNode* pFile, const char* pSource, bool bK
     }
     return LoadFile(pFile, nullptr, true, true, nullptr, false);
 }
+
+IStorage* CSaveLoadManager::SaveToStorage(const CNodeVector& items, CQBEvent::Type type, bool)
+{
+    CSaveLoad writer(nullptr, GetQBX(), false, true);
+    writer.SetMerge(true);
+    writer.SetSaveEventType(type);
+    CComPtr<IStorage> pStorage = writer.SaveToStorage(items);
+    return pStorage.Detach();
+}
+
+int CSaveLoadManager::LoadFromStorage(IStorage* pStorage, CNode* pParent, CNodeVector& items, int nMaxRoots)
+{
+    CComPtr<IStorage> pHeld;
+    pHeld.Attach(pStorage);
+    CNode* pFile = pParent ? pParent->GetClosestFileNode(true) : nullptr;
+    CSaveLoad reader(pFile, GetQBX(), false, true);
+    reader.SetMerge(true);
+    reader.SetTellFailures(false);
+    reader.SetStorage(pHeld);
+    CNodeVector loaded;
+    int nRoots = 0;
+    try {
+        nRoots = reader.LoadMultipleNodes(false, loaded, CSaveLoad::LNM_STORAGE, false, nMaxRoots, false);
+    } catch (const CQBXException& e) {
+        _brtrace_("CSaveLoadManager::LoadFromStorage: %s\n", e.GetErrorMessage().c_str());
+        nRoots = 0;
+        loaded.clear();
+    }
+    reader.SetStorage(nullptr);
+    items.insert(items.end(), loaded.begin(), loaded.end());
+    return nRoots;
+}
+
+int CSaveLoadManager::LoadFromStorage(IStorage* pStorage, CNode* pParent, CNodeVector& items)
+{
+    if (!pStorage) {
+        corestore::Assert("pStorage != nullptr", kSource, __LINE__);
+        return 0;
+    }
+    return LoadFromStorage(pStorage, pParent, items, -1);
+}
+
+CNode* CSaveLoadManager::LoadFromStorage(IStorage* pStorage, CNode* pParent)
+{
+    if (!pStorage) {
+        corestore::Assert("pStorage != NULL", kSource, __LINE__);
+        return nullptr;
+    }
+    CNodeVector items;
+    return LoadFromStorage(pStorage, pParent, items, 1) == 1 ? items.front() : nullptr;
+}

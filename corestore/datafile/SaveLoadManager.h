@@ -9,6 +9,7 @@
 #pragma once
 
 #include "corestore/events/QBEventSender.h"
+#include "platform/storage/storage.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/tree/QBXID.h"
 #include "corestore/managers/QBXObjBase.h"
@@ -132,7 +133,24 @@ public:
     // (".qlf" for one that is "plf" already).
     static std::string MakePLFPath(const std::string& path);
 
+    // --- Compound files in memory (clipboard, drag and drop) ----------------
+    // The items written into a new compound file in memory, each item's own
+    // stream bracketed by the event type. bWithContextFolder: the default
+    // context's folder limits what is written (no context names one yet).
+    // Null, traced, on failure; the caller owns the reference.
+    IStorage* SaveToStorage(const CNodeVector& items, CQBEvent::Type type, bool bWithContextFolder);
+    // The roots of such a compound file as new items of the document with
+    // new identifiers (the links between them follow), appended to the
+    // vector and not inserted; they belong to the data file nearest to the
+    // parent (none without a parent). The number of roots; 0, traced, when
+    // it cannot be read. Releases the given reference.
+    int LoadFromStorage(IStorage* pStorage, CNode* pParent, CNodeVector& items);
+    // The one root of such a file, or null.
+    CNode* LoadFromStorage(IStorage* pStorage, CNode* pParent);
+
 private:
+    int LoadFromStorage(IStorage* pStorage, CNode* pParent, CNodeVector& items, int nMaxRoots);
+
     std::map<CQBXID, std::shared_ptr<CSaveLoad>> m_Files;
     int m_nRemovingLock = 0;
     bool m_bRecoverOnLoading = false;

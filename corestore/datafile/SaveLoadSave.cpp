@@ -462,7 +462,7 @@ bool CSaveLoad::SaveNode(const CQBXID& id, CNode* pNode, bool bAll, unsigned lon
     if ((parts & 3) && (bAll || IsDirty(*pNode))) {
         corestore::CEventScope progress;
         if (GetQBX())
-            progress.Open(GetQBX(), CQBEvent::ET_NODE_SAVED, std::make_unique<CQBEvNode>(pNode));
+            progress.Open(GetQBX(), m_eSaveEventType, std::make_unique<CQBEvNode>(pNode));
         const bool bTreeFamily = m_nStreamVersion >= SV_1103;
         if (bTreeFamily) {
             // The common data of the tree family live in "TREE": it is due
@@ -763,6 +763,56 @@ bool CSaveLoad::AppendNodesToClosedFile(const CNodeVector& items)
     }
     SetStorageDirty(true);
     return bResult;
+}
+
+// --- A compound file in memory -------------------------------------------------------
+
+CComPtr<IStorage> CSaveLoad::SaveToStorage(const CNodeVector& items)
+{
+    if (GetStorage())
+        corestore::Assert("GetStorage() == NULL", kSource, __LINE__);
+    CComPtr<IStorage> pRoot;
+    try {
+        CComPtr<ILockBytes> pBytes;
+        HRESULT hr = CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes);
+        if (FAILED(hr)) {
+            _brtrace_("hRes1=%i;", static_cast<int>(hr));
+            CQBXException::RaiseError(hr, "CreateILockBytesOnHGlobal", kSource, __LINE__);
+        }
+        hr = StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pRoot);
+        if (FAILED(hr)) {
+            _brtrace_("hRes2=%i;", static_cast<int>(hr));
+            CQBXException::RaiseError(hr, "StgCreateDocfileOnILockBytes", kSource, __LINE__);
+        }
+        SetStorage(pRoot);
+        m_SavingRemap.clear();
+        m_LoadingRemap.clear();
+        for (CNode* pItem : items) {
+            m_pNode = pItem;
+            auto* pElement = dynamic_cast<CElement*>(pItem);
+            if (!pElement)
+                corestore::Raise("m_pNode != NULL", nullptr, kSource, __LINE__);
+            pElement->MakeSureLoadedDeep(false, 0);
+        }
+        m_nStreamVersion = m_nSavingVersion;
+        m_bCompleteSaving = true;
+        bool bSaveOk = m_nSavingVersion < SV_1103 ? SaveNodesV10(true, true, &items, true)
+                                                   : SaveNodesV11(true, true, &items, true);
+        m_bConsolidateOnClose = true;
+        CommitChanges();
+        if (!bSaveOk)
+            corestore::Assert("bSaveOk", kSource, __LINE__);
+    } catch (const CQBXException& e) {
+        _brtrace_("crash in CSaveLoad::SaveToStorage\n");
+        e.ReportError(nullptr, "Can't save to Storage", false);
+        pRoot.Release();
+    } catch (const std::exception& e) {
+        _brtrace_("crash in CSaveLoad::SaveToStorage: %s\n", e.what());
+        pRoot.Release();
+    }
+    m_bCompleteSaving = false;
+    SetStorage(nullptr);
+    return pRoot;
 }
 
 void CSaveLoad::AppendNodesToSavedTree(const CNodeVector& items)

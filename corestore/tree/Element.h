@@ -387,12 +387,20 @@ public:
     // --- Data transfer ---------------------------------------------------------
     // How the item offers itself to the clipboard and to drag and drop: the
     // formats it has (each in global memory, content aspect, index -1), the
-    // data of one format (0: of every format) cached on a data source, and
+    // data of one format (0: the item's choice) cached on a data source, and
     // one format rendered on request into a medium that comes empty and
-    // leaves holding global memory. The element offers nothing.
-    virtual void GetAvailableFORMATETCs(CFORMATETCVector&) const {}
-    virtual bool GetAsDataSource(COleDataSource*, CLIPFORMAT) { return false; }
-    virtual bool RenderData(const FORMATETC&, STGMEDIUM&) { return false; }
+    // leaves holding global memory. An element is simple without children
+    // and when it is no topic: it offers rich text, made by a temporary note
+    // of it, and plain text (that only through GetAsDataSource for an item
+    // that is not simple).
+    virtual void GetAvailableFORMATETCs(CFORMATETCVector& formats) const;
+    virtual bool GetAsDataSource(COleDataSource* pSource, CLIPFORMAT format);
+    virtual bool RenderData(const FORMATETC& format, STGMEDIUM& medium);
+    // The item's text as rich text (through a temporary note) or plain text
+    // (GetAsText, a zero byte behind) in a new movable block; false when
+    // there is none.
+    bool CopyRichTextFormat(void*& hGlobal);
+    bool CopyText(void*& hGlobal) const;
 
     // --- Accepting and moving items ----------------------------------------
     bool IsChildCompatible(NODETYPE) const override { return false; }

@@ -240,7 +240,7 @@ TEST_F(CommandLine, EveryCommandHasOneHelpWithAnExample)
     EXPECT_EQ(RunQbx(m_Folder, {"help"}).out, top.out);
     std::vector<std::string> commands = ListedCommands(top.out);
     for (const char* name :
-         {"add", "check", "help", "import", "info", "mv", "new", "recover", "restore", "rm", "search", "show", "tree"})
+         {"add", "check", "cp", "help", "import", "info", "mv", "new", "recover", "restore", "rm", "search", "show", "tree"})
         EXPECT_NE(std::find(commands.begin(), commands.end(), name), commands.end()) << name << " in " << top.out;
     for (const std::string& command : commands) {
         Result asked = RunQbx(m_Folder, {"help", command});
@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bash, Completion,
     ::testing::Values(CompletionRow {"ACommand", "qbx a", "add\n"},
                       CompletionRow {"EveryCommand", "qbx ",
-                                     "add\nbackup\ncheck\nconfidential-copy\ndecrypt\ndue\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nmail\nmv\nnew\nrecord\nrecover\nremind\nrestore\nrevert\nrm\nsearch\nshow\ntree\n"},
+                                     "add\nbackup\ncheck\nconfidential-copy\ncp\ndecrypt\ndue\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nmail\nmv\nnew\nrecord\nrecover\nremind\nrestore\nrevert\nrm\nsearch\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
                                      "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--file\n--help\n--kind\n--parent\n--password-fd\n--text\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n"},

@@ -227,6 +227,16 @@ HANDLE SetClipboardData(UINT format, HANDLE memory)
     return memory;
 }
 
+UINT EnumClipboardFormats(UINT format)
+{
+    Clipboard& c = TheClipboard();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (!OpenedHere(c))
+        return 0;
+    auto it = format == 0 ? c.blocks.begin() : c.blocks.upper_bound(format);
+    return it == c.blocks.end() ? 0 : it->first;
+}
+
 HANDLE GetClipboardData(UINT format)
 {
     Clipboard& c = TheClipboard();

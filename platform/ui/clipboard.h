@@ -47,6 +47,10 @@ HANDLE SetClipboardData(UINT format, HANDLE memory);
 // thread has not opened the clipboard or the format is not there.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
+// The format after the given one (0: the first) among those on the
+// clipboard, in the order of their numbers; 0 at the end, or when the
+// calling thread has not opened the clipboard.
+UINT EnumClipboardFormats(UINT format);
 // The owner given to the OpenClipboard before the last EmptyClipboard.
 HWND GetClipboardOwner();
 

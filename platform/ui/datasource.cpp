@@ -2,9 +2,35 @@
 
 #include "platform/ui/oledata.h"
 
+#include <cstring>
+
 COleDataSource::~COleDataSource()
 {
     Empty();
+}
+
+COleDataSource::Entry* COleDataSource::Find(CLIPFORMAT format)
+{
+    for (Entry& entry : m_Entries) {
+        if (entry.etc.cfFormat == format)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const COleDataSource::Entry* COleDataSource::Find(CLIPFORMAT format) const
+{
+    return const_cast<COleDataSource*>(this)->Find(format);
+}
+
+void COleDataSource::Clear(Entry& entry)
+{
+    if (entry.hGlobal)
+        GlobalFree(entry.hGlobal);
+    if (entry.pStorage)
+        entry.pStorage->Release();
+    entry.hGlobal = nullptr;
+    entry.pStorage = nullptr;
 }
 
 void COleDataSource::CacheGlobalData(CLIPFORMAT format, HGLOBAL hGlobal, const FORMATETC* pFormatEtc)
@@ -13,24 +39,125 @@ void COleDataSource::CacheGlobalData(CLIPFORMAT format, HGLOBAL hGlobal, const F
     if (pFormatEtc)
         etc = *pFormatEtc;
     etc.cfFormat = format;
-    for (Entry& entry : m_Entries) {
-        if (entry.etc.cfFormat == format) {
-            if (entry.hGlobal != hGlobal)
-                GlobalFree(entry.hGlobal);
-            entry = Entry {etc, hGlobal};
-            return;
-        }
+    etc.tymed = TYMED_HGLOBAL;
+    if (Entry* pEntry = Find(format)) {
+        if (pEntry->hGlobal == hGlobal)
+            pEntry->hGlobal = nullptr;
+        Clear(*pEntry);
+        *pEntry = Entry {etc, hGlobal, nullptr, false};
+        return;
     }
-    m_Entries.push_back(Entry {etc, hGlobal});
+    m_Entries.push_back(Entry {etc, hGlobal, nullptr, false});
+}
+
+void COleDataSource::CacheData(CLIPFORMAT format, STGMEDIUM* pMedium, const FORMATETC* pFormatEtc)
+{
+    if (!pMedium)
+        return;
+    if (pMedium->tymed == TYMED_HGLOBAL && !pMedium->pUnkForRelease) {
+        CacheGlobalData(format, pMedium->hGlobal, pFormatEtc);
+        return;
+    }
+    if (pMedium->tymed != TYMED_ISTORAGE || !pMedium->pstg) {
+        ReleaseStgMedium(pMedium);
+        return;
+    }
+    FORMATETC etc;
+    if (pFormatEtc)
+        etc = *pFormatEtc;
+    etc.cfFormat = format;
+    etc.tymed = TYMED_ISTORAGE;
+    IStorage* pStorage = pMedium->pstg;
+    // The source keeps a reference of its own, whoever owned the medium.
+    if (pMedium->pUnkForRelease) {
+        pStorage->AddRef();
+        ReleaseStgMedium(pMedium);
+    }
+    if (Entry* pEntry = Find(format)) {
+        Clear(*pEntry);
+        *pEntry = Entry {etc, nullptr, pStorage, false};
+        return;
+    }
+    m_Entries.push_back(Entry {etc, nullptr, pStorage, false});
+}
+
+void COleDataSource::DelayRenderData(CLIPFORMAT format, const FORMATETC* pFormatEtc)
+{
+    FORMATETC etc;
+    if (pFormatEtc)
+        etc = *pFormatEtc;
+    etc.cfFormat = format;
+    if (etc.tymed == TYMED_NULL)
+        etc.tymed = TYMED_HGLOBAL;
+    if (Entry* pEntry = Find(format)) {
+        Clear(*pEntry);
+        *pEntry = Entry {etc, nullptr, nullptr, true};
+        return;
+    }
+    m_Entries.push_back(Entry {etc, nullptr, nullptr, true});
+}
+
+BOOL COleDataSource::OnRenderData(FORMATETC*, STGMEDIUM*) { return FALSE; }
+
+bool COleDataSource::HasFormat(CLIPFORMAT format) const { return Find(format) != nullptr; }
+
+std::vector<FORMATETC> COleDataSource::GetFormatEtcs() const
+{
+    std::vector<FORMATETC> formats;
+    for (const Entry& entry : m_Entries)
+        formats.push_back(entry.etc);
+    return formats;
+}
+
+BOOL COleDataSource::GetData(FORMATETC* pFormatEtc, STGMEDIUM* pMedium) const
+{
+    if (!pFormatEtc || !pMedium)
+        return FALSE;
+    const Entry* pEntry = Find(pFormatEtc->cfFormat);
+    if (!pEntry)
+        return FALSE;
+    const DWORD asked = pFormatEtc->tymed == TYMED_NULL ? pEntry->etc.tymed : pFormatEtc->tymed;
+    *pMedium = STGMEDIUM {};
+    if (pEntry->bDelayed) {
+        FORMATETC etc = pEntry->etc;
+        etc.tymed = asked & pEntry->etc.tymed;
+        if (etc.tymed == TYMED_NULL)
+            return FALSE;
+        if (!const_cast<COleDataSource*>(this)->OnRenderData(&etc, pMedium))
+            return FALSE;
+        if (pMedium->tymed & asked)
+            return TRUE;
+        ReleaseStgMedium(pMedium);
+        return FALSE;
+    }
+    if (pEntry->pStorage) {
+        if (!(asked & TYMED_ISTORAGE))
+            return FALSE;
+        pEntry->pStorage->AddRef();
+        pMedium->tymed = TYMED_ISTORAGE;
+        pMedium->pstg = pEntry->pStorage;
+        return TRUE;
+    }
+    if (!(asked & TYMED_HGLOBAL))
+        return FALSE;
+    HGLOBAL copy = CopyGlobalBlock(pEntry->hGlobal);
+    if (!copy)
+        return FALSE;
+    pMedium->tymed = TYMED_HGLOBAL;
+    pMedium->hGlobal = copy;
+    return TRUE;
+}
+
+IStorage* COleDataSource::GetStorage(CLIPFORMAT format) const
+{
+    const Entry* pEntry = Find(format);
+    return pEntry ? pEntry->pStorage : nullptr;
 }
 
 HGLOBAL COleDataSource::GetGlobalData(CLIPFORMAT format) const
 {
-    for (const Entry& entry : m_Entries) {
-        if (entry.etc.cfFormat == format)
-            return entry.hGlobal;
-    }
-    return nullptr;
+    const Entry* pEntry = Find(format);
+    return pEntry ? pEntry->hGlobal : nullptr;
 }
 
 std::string COleDataSource::GetBytes(CLIPFORMAT format) const
@@ -56,9 +183,50 @@ std::vector<CLIPFORMAT> COleDataSource::GetFormats() const
 void COleDataSource::Empty()
 {
     for (Entry& entry : m_Entries)
-        GlobalFree(entry.hGlobal);
+        Clear(entry);
     m_Entries.clear();
 }
+
+namespace {
+
+// The bytes of the storage's compound file in a new block; null on failure.
+HGLOBAL FlattenStorage(IStorage* pStorage)
+{
+    ILockBytes* pBytes = nullptr;
+    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes)))
+        return nullptr;
+    IStorage* pCopy = nullptr;
+    HGLOBAL result = nullptr;
+    if (SUCCEEDED(StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                               &pCopy))) {
+        if (SUCCEEDED(pStorage->CopyTo(0, nullptr, nullptr, pCopy)) && SUCCEEDED(pCopy->Commit(STGC_DEFAULT))) {
+            STATSTG stat {};
+            HGLOBAL block = nullptr;
+            if (SUCCEEDED(pBytes->Stat(&stat, STATFLAG_NONAME)) &&
+                SUCCEEDED(GetHGlobalFromILockBytes(pBytes, &block))) {
+                const auto nSize = static_cast<std::size_t>(stat.cbSize.QuadPart);
+                result = GlobalAlloc(GMEM_MOVEABLE, nSize);
+                void* to = result ? GlobalLock(result) : nullptr;
+                const void* from = GlobalLock(block);
+                if (to && from && nSize)
+                    std::memcpy(to, from, nSize);
+                if (from)
+                    GlobalUnlock(block);
+                if (to)
+                    GlobalUnlock(result);
+                if (result && nSize && (!to || !from)) {
+                    GlobalFree(result);
+                    result = nullptr;
+                }
+            }
+        }
+        pCopy->Release();
+    }
+    pBytes->Release();
+    return result;
+}
+
+}  // namespace
 
 BOOL COleDataSource::SetClipboard()
 {
@@ -66,7 +234,25 @@ BOOL COleDataSource::SetClipboard()
         return FALSE;
     EmptyClipboard();
     for (const Entry& entry : m_Entries) {
-        HGLOBAL copy = CopyGlobalBlock(entry.hGlobal);
+        HGLOBAL copy = nullptr;
+        if (entry.bDelayed) {
+            FORMATETC etc = entry.etc;
+            etc.tymed = TYMED_HGLOBAL;
+            STGMEDIUM medium;
+            if (const_cast<COleDataSource*>(this)->OnRenderData(&etc, &medium)) {
+                if (medium.tymed == TYMED_HGLOBAL && !medium.pUnkForRelease) {
+                    copy = medium.hGlobal;
+                    medium = STGMEDIUM {};
+                } else if (medium.tymed == TYMED_ISTORAGE && medium.pstg) {
+                    copy = FlattenStorage(medium.pstg);
+                }
+                ReleaseStgMedium(&medium);
+            }
+        } else if (entry.pStorage) {
+            copy = FlattenStorage(entry.pStorage);
+        } else {
+            copy = CopyGlobalBlock(entry.hGlobal);
+        }
         if (copy && !SetClipboardData(entry.etc.cfFormat, copy))
             GlobalFree(copy);
     }

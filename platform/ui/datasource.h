@@ -34,13 +34,42 @@ public:
     std::vector<CLIPFORMAT> GetFormats() const;
     void Empty();
     // Puts copies of every block on the clipboard (emptied first); the
-    // blocks stay the source's. FALSE when the clipboard cannot be opened.
+    // blocks stay the source's. A storage goes as the bytes of its compound
+    // file, a delayed format as what OnRenderData gives in global memory.
+    // FALSE when the clipboard cannot be opened.
     BOOL SetClipboard();
+
+    // Takes what the medium holds under the format: a global block (as
+    // CacheGlobalData) or a storage, whose reference it keeps. Other media
+    // are refused (the medium is released).
+    void CacheData(CLIPFORMAT format, STGMEDIUM* pMedium, const FORMATETC* pFormatEtc = nullptr);
+    // Offers the format without data: OnRenderData makes it when asked.
+    void DelayRenderData(CLIPFORMAT format, const FORMATETC* pFormatEtc = nullptr);
+    // The data of a delayed format into a medium that comes empty; FALSE by
+    // default.
+    virtual BOOL OnRenderData(FORMATETC* pFormatEtc, STGMEDIUM* pMedium);
+    // The format is offered (held or delayed).
+    bool HasFormat(CLIPFORMAT format) const;
+    // The records of the offered formats, in order.
+    std::vector<FORMATETC> GetFormatEtcs() const;
+    // The data of the format into the empty medium, which the caller
+    // releases (ReleaseStgMedium): a copy of a block, a new reference to a
+    // storage, or what OnRenderData makes. FALSE when the format is not
+    // offered in a medium asked for (tymed of the record; none asked: any).
+    BOOL GetData(FORMATETC* pFormatEtc, STGMEDIUM* pMedium) const;
+    // The storage of the format, still the source's; null without one.
+    IStorage* GetStorage(CLIPFORMAT format) const;
 
 private:
     struct Entry {
         FORMATETC etc;
-        HGLOBAL hGlobal;
+        HGLOBAL hGlobal = nullptr;
+        IStorage* pStorage = nullptr;  // a reference of the source's
+        bool bDelayed = false;
     };
+    Entry* Find(CLIPFORMAT format);
+    const Entry* Find(CLIPFORMAT format) const;
+    // Frees what the entry holds.
+    static void Clear(Entry& entry);
     std::vector<Entry> m_Entries;
 };

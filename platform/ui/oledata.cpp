@@ -56,7 +56,7 @@ void COleDataObject::Release()
 BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, LPFORMATETC) const
 {
     if (m_pSource)
-        return m_pSource->GetCachedData(format) ? TRUE : FALSE;
+        return m_pSource->HasFormat(format) ? TRUE : FALSE;
     if (m_bClipboard)
         return IsClipboardFormatAvailable(format);
     return FALSE;
@@ -64,9 +64,83 @@ BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, LPFORMATETC) const
 
 HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format, LPFORMATETC) const
 {
-    if (m_pSource)
-        return CopyGlobalBlock(m_pSource->GetCachedData(format));
+    if (m_pSource) {
+        FORMATETC etc;
+        etc.cfFormat = format;
+        etc.tymed = TYMED_HGLOBAL;
+        STGMEDIUM medium;
+        if (!m_pSource->GetData(&etc, &medium))
+            return nullptr;
+        return medium.hGlobal;
+    }
     if (m_bClipboard)
         return CopyGlobalBlock(GetClipboardData(format));
     return nullptr;
+}
+
+BOOL COleDataObject::GetData(CLIPFORMAT format, STGMEDIUM* pMedium, LPFORMATETC formatEtc) const
+{
+    if (!pMedium)
+        return FALSE;
+    *pMedium = STGMEDIUM {};
+    FORMATETC etc;
+    if (formatEtc)
+        etc = *formatEtc;
+    etc.cfFormat = format;
+    if (etc.tymed == TYMED_NULL)
+        etc.tymed = TYMED_HGLOBAL;
+    if (m_pSource)
+        return m_pSource->GetData(&etc, pMedium);
+    if (!m_bClipboard)
+        return FALSE;
+    HGLOBAL block = CopyGlobalBlock(GetClipboardData(format));
+    if (!block)
+        return FALSE;
+    if (etc.tymed & TYMED_HGLOBAL) {
+        pMedium->tymed = TYMED_HGLOBAL;
+        pMedium->hGlobal = block;
+        return TRUE;
+    }
+    if (etc.tymed & TYMED_ISTORAGE) {
+        ILockBytes* pBytes = nullptr;
+        if (FAILED(CreateILockBytesOnHGlobal(block, TRUE, &pBytes))) {
+            GlobalFree(block);
+            return FALSE;
+        }
+        IStorage* pStorage = nullptr;
+        HRESULT hr = StgOpenStorageOnILockBytes(pBytes, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                                &pStorage);
+        pBytes->Release();
+        if (FAILED(hr))
+            return FALSE;
+        pMedium->tymed = TYMED_ISTORAGE;
+        pMedium->pstg = pStorage;
+        return TRUE;
+    }
+    GlobalFree(block);
+    return FALSE;
+}
+
+void COleDataObject::BeginEnumFormats()
+{
+    m_Enum.clear();
+    m_nNext = 0;
+    if (m_pSource) {
+        m_Enum = m_pSource->GetFormatEtcs();
+    } else if (m_bClipboard) {
+        for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+            FORMATETC etc;
+            etc.cfFormat = static_cast<CLIPFORMAT>(format);
+            etc.tymed = TYMED_HGLOBAL;
+            m_Enum.push_back(etc);
+        }
+    }
+}
+
+BOOL COleDataObject::GetNextFormat(LPFORMATETC formatEtc)
+{
+    if (!formatEtc || m_nNext >= m_Enum.size())
+        return FALSE;
+    *formatEtc = m_Enum[m_nNext++];
+    return TRUE;
 }

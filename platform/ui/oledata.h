@@ -10,6 +10,8 @@
 #include "platform/ui/dataobject.h"
 #include "platform/ui/datasource.h"
 
+#include <vector>
+
 using LPFORMATETC = FORMATETC*;
 
 class COleDataObject {
@@ -30,10 +32,20 @@ public:
     // A copy of the block, which the caller frees with GlobalFree; null when
     // the format is not there or memory fails.
     HGLOBAL GetGlobalData(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr) const;
+    // The format's data into the empty medium, which the caller releases
+    // (ReleaseStgMedium), in a medium the record asks for (global memory
+    // without a record). The clipboard holds blocks only: a storage asked of
+    // it is opened on a copy of the block. FALSE when there is none.
+    BOOL GetData(CLIPFORMAT format, STGMEDIUM* pMedium, LPFORMATETC formatEtc = nullptr) const;
+    // The offered formats, one record at a time from the first.
+    void BeginEnumFormats();
+    BOOL GetNextFormat(LPFORMATETC formatEtc);
 
 private:
     const COleDataSource* m_pSource = nullptr;
     bool m_bClipboard = false;
+    std::vector<FORMATETC> m_Enum;
+    std::size_t m_nNext = 0;
 };
 
 // A copy of a global block (its whole size); null for an invalid block or

@@ -1,4 +1,5 @@
 #include "platform/ui/datasource.h"
+#include "platform/ui/oledata.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,110 @@ TEST(DataSource, KeepsOneBlockPerFormatInTheOrderPut)
     EXPECT_EQ(source.GetBytes(2), "");
     source.Empty();
     EXPECT_TRUE(source.GetFormats().empty());
+}
+
+// A compound file in memory holding one stream "S" with the bytes.
+IStorage* StorageWith(const std::string& bytes)
+{
+    ILockBytes* pBytes = nullptr;
+    EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &pBytes), S_OK);
+    IStorage* pStorage = nullptr;
+    EXPECT_EQ(StgCreateDocfileOnILockBytes(pBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &pStorage),
+              S_OK);
+    pBytes->Release();
+    IStream* pStream = nullptr;
+    EXPECT_EQ(pStorage->CreateStream(u"S", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pStream), S_OK);
+    ULONG n = 0;
+    pStream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &n);
+    pStream->Release();
+    pStorage->Commit(STGC_DEFAULT);
+    return pStorage;
+}
+
+std::string StreamOf(IStorage* pStorage)
+{
+    IStream* pStream = nullptr;
+    if (pStorage->OpenStream(u"S", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStream) != S_OK)
+        return "(no stream)";
+    char buffer[64] = {};
+    ULONG n = 0;
+    pStream->Read(buffer, sizeof buffer, &n);
+    pStream->Release();
+    return std::string(buffer, n);
+}
+
+TEST(DataSource, HandsOutItsStorageOnlyToThoseWhoAskForAStorage)
+{
+    COleDataSource source;
+    STGMEDIUM medium;
+    medium.tymed = TYMED_ISTORAGE;
+    medium.pstg = StorageWith("items");
+    source.CacheData(0xC002, &medium);
+    source.CacheGlobalData(CF_TEXT, Block("text"));
+    EXPECT_EQ(source.GetFormats(), (std::vector<CLIPFORMAT> {0xC002, CF_TEXT}));
+
+    COleDataObject data;
+    data.Attach(&source);
+    EXPECT_TRUE(data.IsDataAvailable(0xC002));
+    EXPECT_EQ(data.GetGlobalData(0xC002), nullptr);
+    FORMATETC etc;
+    etc.tymed = TYMED_ISTORAGE;
+    STGMEDIUM got;
+    ASSERT_TRUE(data.GetData(0xC002, &got, &etc));
+    ASSERT_EQ(got.tymed, TYMED_ISTORAGE);
+    EXPECT_EQ(got.pstg, source.GetStorage(0xC002));
+    EXPECT_EQ(StreamOf(got.pstg), "items");
+    ReleaseStgMedium(&got);
+    EXPECT_FALSE(data.GetData(CF_TEXT, &got, &etc));
+
+    // On the clipboard the storage becomes its compound file's bytes, and
+    // opens again as a storage for the one who asks for one.
+    ASSERT_TRUE(source.SetClipboard());
+    COleDataObject clip;
+    ASSERT_TRUE(clip.AttachClipboard());
+    ASSERT_TRUE(clip.GetData(0xC002, &got, &etc));
+    ASSERT_EQ(got.tymed, TYMED_ISTORAGE);
+    EXPECT_EQ(StreamOf(got.pstg), "items");
+    ReleaseStgMedium(&got);
+    clip.BeginEnumFormats();
+    std::vector<CLIPFORMAT> formats;
+    for (FORMATETC next; clip.GetNextFormat(&next);)
+        formats.push_back(next.cfFormat);
+    EXPECT_EQ(formats, (std::vector<CLIPFORMAT> {CF_TEXT, 0xC002}));
+    clip.Release();
+}
+
+class CDelayed : public COleDataSource {
+public:
+    int m_nRendered = 0;
+    BOOL OnRenderData(FORMATETC* pEtc, STGMEDIUM* pMedium) override
+    {
+        if (pEtc->cfFormat != CF_TEXT || !(pEtc->tymed & TYMED_HGLOBAL))
+            return FALSE;
+        ++m_nRendered;
+        pMedium->tymed = TYMED_HGLOBAL;
+        pMedium->hGlobal = Block("late");
+        return TRUE;
+    }
+};
+
+TEST(DataSource, RendersADelayedFormatEachTimeItIsAsked)
+{
+    CDelayed source;
+    source.DelayRenderData(CF_TEXT);
+    source.DelayRenderData(0xC003);
+    COleDataObject data;
+    data.Attach(&source);
+    EXPECT_TRUE(data.IsDataAvailable(CF_TEXT));
+    HGLOBAL block = data.GetGlobalData(CF_TEXT);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalSize(block), 4u);
+    GlobalFree(block);
+    EXPECT_EQ(data.GetGlobalData(0xC003), nullptr);
+    STGMEDIUM got;
+    ASSERT_TRUE(data.GetData(CF_TEXT, &got));
+    ReleaseStgMedium(&got);
+    EXPECT_EQ(source.m_nRendered, 2);
 }
 
 }  // namespace
