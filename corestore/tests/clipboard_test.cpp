@@ -4,6 +4,8 @@
 // readers of outside layouts against hostile blocks.
 #include "corestore/managers/ClipboardManager.h"
 
+#include "corestore/kinds/CompressedImage.h"
+#include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/WebPageNode.h"
 #include "corestore/tests/support/FakeOptions.h"
@@ -153,6 +155,50 @@ TEST_F(Clipboard, ASelectionTravelsWithItsSubtreesAndTheirJoinedText)
     EXPECT_EQ(dynamic_cast<CElement*>(pasted[1])->GetCaption(), "Kitchen");
     for (CNode* pNode : pasted)
         m_pRoot->AddNode(pNode);
+}
+
+TEST_F(Clipboard, ATopicWithANoteAndAPictureArrivesWholeInAnotherDocument)
+{
+    const std::string folder = testsupport::MakeTempFolder("picture");
+    CCompressedImage picture;
+    ASSERT_TRUE(picture.CreateFromScratch(40, 30, RGB(200, 20, 20), CCompressedImage::PNG_IMAGE));
+    const std::string png = folder + "/picture.png";
+    ASSERT_TRUE(picture.ExportToFile(png.c_str()));
+    CElement* pTopic = Add(m_pRoot, NT_TOPIC, "Garden");
+    CNoteNode* pNote = AddNote(pTopic, "Roses", "Prune in March");
+    auto* pImage = dynamic_cast<CImageNode*>(Add(pTopic, NT_IMAGE, "Bed"));
+    ASSERT_TRUE(pImage->CreateFromFile(png.c_str()));
+
+    COleDataSource source;
+    CNodeVector one;
+    one.push_back(pTopic);
+    ASSERT_TRUE(m_Clip.CopyTo(&source, one, Format(CClipboardManager::CF_QBX_ELEMENT), false));
+    EXPECT_EQ(source.GetFormats(),
+              (std::vector<CLIPFORMAT> {Format(CClipboardManager::CF_QBX_ELEMENT), CF_TEXT,
+                                        Format(CClipboardManager::CF_QBX_PREFERRED_DROPEFFECT)}))
+        << "a topic offers its subtree as text, not as rich text";
+
+    CQBX other;
+    other.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+    other.SetOptions(&m_Options);
+    CClipboardManager& clip = other.GetClipboardManager();
+    COleDataObject data;
+    data.Attach(&source);
+    CNodeVector pasted;
+    ASSERT_EQ(clip.PasteAsNodes(&data, other.GetRootElement(), pasted, false, 0), 1);
+    CNode* pCopy = pasted.front();
+    EXPECT_EQ(pCopy->GetQBX(), &other);
+    ASSERT_EQ(pCopy->GetChildrenCount(0), 2);
+    auto* pNoteCopy = dynamic_cast<CNoteNode*>(pCopy->GetNode(0, 0));
+    auto* pImageCopy = dynamic_cast<CImageNode*>(pCopy->GetNode(1, 0));
+    ASSERT_NE(pNoteCopy, nullptr);
+    ASSERT_NE(pImageCopy, nullptr);
+    EXPECT_EQ(pNoteCopy->GetPlainText(), pNote->GetPlainText());
+    EXPECT_TRUE(pImageCopy->GetContent().IsDataEqual(pImage->GetContent()));
+    EXPECT_NE(pNoteCopy->GetID(), pNote->GetID());
+    EXPECT_NE(pImageCopy->GetID(), pImage->GetID());
+    other.GetRootElement()->AddNode(pCopy);
+    other.SetOptions(nullptr);
 }
 
 TEST_F(Clipboard, ADragRendersTheDraggedItemOnlyWhileItLasts)

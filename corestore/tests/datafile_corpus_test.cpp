@@ -1,5 +1,6 @@
 // The corpora of the data-file and picture fuzz targets, replayed through their
 // bodies: every seed and every finding kept there must read cleanly and write back.
+#include "fuzz/clipboard_exercise.h"
 #include "fuzz/compressedimage_exercise.h"
 #include "fuzz/datafile_exercise.h"
 #include "fuzz/dbimport_exercise.h"
@@ -20,7 +21,7 @@ namespace {
 using testsupport::CorpusFile;
 
 constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext",
-                                    "compressedimage", "dbrecords", "filerecords", "dbimport", "managerstreams"};
+                                    "compressedimage", "dbrecords", "filerecords", "dbimport", "managerstreams", "clipboard"};
 
 std::vector<CorpusFile> Files()
 {
@@ -46,6 +47,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseDBRecords(data, bytes.size()));
     else if (f.target == "dbimport")
         EXPECT_TRUE(ExerciseDBImport(data, bytes.size()));
+    else if (f.target == "clipboard")
+        EXPECT_TRUE(ExerciseClipboardReaders(data, bytes.size()));
     else if (f.target == "filerecords")
         EXPECT_TRUE(ExerciseFileRecords(data, bytes.size()));
     else if (f.target == "managerstreams")

@@ -2,7 +2,8 @@
 // with the program's own writers: corestore_fuzz_seeds <corpus folder> fills
 // <folder>/streamvalues, <folder>/streammap, <folder>/treereader,
 // <folder>/nodestreams, <folder>/itemtext, <folder>/mail_filter_rule,
-// <folder>/mail_addresses and <folder>/calendar. Run by hand when the
+// <folder>/mail_addresses, <folder>/calendar and <folder>/clipboard
+// ("corestore_fuzz_seeds <folder> clipboard" writes that one alone). Run by hand when the
 // formats change; the files it writes are kept in the tree and replayed by
 // the tests.
 #include "corestore/tree/CaptionInfo.h"
@@ -15,6 +16,8 @@
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/managers/LinkMgr.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/FileLinkNode.h"
+#include "corestore/managers/ClipboardManager.h"
 #include "corestore/tree/GeneralViewData.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/kinds/ItemKinds.h"
@@ -40,6 +43,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -633,10 +638,80 @@ void ManagerSeeds()
     Put("managerstreams", "sort-settings", seed(2, {}, [&](CQBXStreamHelper& sh) { sh << sorts; }));
 }
 
+// The clipboard's own writers, each input behind the byte that chooses its
+// reader in the fuzz body.
+class CSeedClipboard : public CClipboardManager {
+public:
+    using CClipboardManager::CopyTo;
+};
+
+void ClipboardSeeds()
+{
+    auto put = [](const std::string& name, BYTE which, const std::string& bytes) {
+        std::vector<BYTE> seed {which};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        Put("clipboard", name, seed);
+    };
+    put("selector-texts", 0,
+        CClipboardManager::WriteSelectorTexts({"", "Roses", std::string(255, 'a'), std::string(300, 'b')}));
+    put("selector-empty", 0, CClipboardManager::WriteSelectorTexts({}));
+
+    CQBX doc;
+    doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+    CSeedClipboard clip;
+    clip.SetQBX(&doc);
+    CNodeVector links;
+    for (const char* path : {"/home/ann/report.pdf", "/home/ann/caf\xC3\xA9.txt"}) {
+        auto* pLink = dynamic_cast<CFileLinkNode*>(doc.CreateNode(NT_FILE_LINK, false));
+        pLink->SetFilePath(path);
+        doc.GetRootElement()->AddNode(pLink);
+        links.push_back(pLink);
+    }
+    COleDataSource source;
+    clip.CopyTo(&source, links, clip.GetFormat(CClipboardManager::CF_QBX_MULTIPLE), false);
+    put("drop-list", 1, source.GetBytes(CF_HDROP));
+
+    std::string descriptors;
+    for (std::uint32_t n : {2u}) {
+        for (int i = 0; i < 4; ++i)
+            descriptors.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+    }
+    for (const char* name : {"notes.txt", "../up.txt"}) {
+        std::string d(CClipboardManager::kDescriptorSize, '\0');
+        d[68] = 5;
+        d.replace(72, std::strlen(name), name);
+        descriptors += d;
+    }
+    put("descriptors", 2, descriptors);
+    put("cf-html", 3,
+        "Version:0.9\r\nStartHTML:0\r\nEndHTML:0\r\nSourceURL:http://example.com/\"a\"<b>\r\n"
+        "<html><body><!--StartFragment--><p>Hello</p><!--EndFragment--></body></html>");
+
+    const std::string last = (std::filesystem::temp_directory_path() / "qbx-seed-last.clip").string();
+    clip.SetLastClipboard_FilePath(last);
+    COleDataObject data;
+    data.Attach(&source);
+    clip.SaveLastClipboard_File(data);
+    std::ifstream in(last, std::ios::binary);
+    put("last-clipboard", 4, std::string(std::istreambuf_iterator<char>(in), {}));
+    std::filesystem::remove(last);
+
+    put("paste-text", 5, std::string(1, '\0') + "Buy roses\r\nand tulips");
+    put("paste-rtf", 5, std::string(1, '\1') + "{\\rtf1\\ansi Hello\\par world}");
+    put("paste-html", 5, std::string(1, '\2') + "SourceURL:http://x/\r\n<!--StartFragment--><b>x</b><!--EndFragment-->");
+    put("paste-url", 5, std::string(1, '\3') + "http://example.com/roses");
+    put("paste-cells", 5, std::string(1, '\4') + CClipboardManager::WriteSelectorTexts({"a", "b"}));
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[2]) == "clipboard") {
+        g_Folder = argv[1];
+        ClipboardSeeds();
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <corpus folder> [clipboard]\n", argv[0]);
         return 2;
     }
     g_Folder = argv[1];
@@ -649,5 +724,6 @@ int main(int argc, char** argv)
     CalendarSeeds();
     DBRecordSeeds();
     ManagerSeeds();
+    ClipboardSeeds();
     return 0;
 }
