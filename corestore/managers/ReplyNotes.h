@@ -1,24 +1,19 @@
-// CReplyNotes: the per-document manager of reply notes, stream
-// "REPLYNOTES" (save mode 0). Its records are not read yet: it keeps the
-// bytes of its stream per data file and writes them back unchanged. The
+// CReplyNotes: the notes offered as reply texts. They live in memory only,
+// while the document is open: nothing of them reaches a data file. The
 // thread that owns the model uses it.
 #pragma once
 
-#include "corestore/managers/ElementPropertyManager.h"
-#include "corestore/tree/QBXID.h"
+#include "corestore/managers/Templates.h"
 
-#include <set>
-
-class CReplyNotes : public CKeptStreamManager {
+class CReplyNotes : public CItemSetManager {
 public:
-    CReplyNotes() : CKeptStreamManager(SP_PARENT_FILE, "REPLYNOTES") {}
-
-    // The notes offered as form replies in this session; false when the
-    // note was already listed (or, for removing, was not).
-    bool AddReplyNote(const CQBXID& id) { return m_Notes.insert(id).second; }
-    bool RemoveReplyNote(const CQBXID& id) { return m_Notes.erase(id) > 0; }
-    bool IsReplyNote(const CQBXID& id) const { return m_Notes.count(id) > 0; }
-
-private:
-    std::set<CQBXID> m_Notes;
+    CReplyNotes()
+        : CItemSetManager("REPLYNOTES", CQBEvent::ET_REPLY_NOTE_ADDED, CQBEvent::ET_REPLY_NOTE_REMOVED, false)
+    {
+    }
+    // False when the note was already listed (or, for removing, was not).
+    bool AddReplyNote(const CQBXID& id) { return Add(id); }
+    bool RemoveReplyNote(const CQBXID& id) { return Remove(id); }
+    bool IsReplyNote(const CQBXID& id) const { return HaveProperty(id); }
+    CQBXID GetReplyNoteID(unsigned index) const { return GetID(index); }
 };

@@ -1,12 +1,15 @@
-// CRubberStamps: the per-document manager of rubber stamps: items that stamp others, stream
-// "STAMPS" (save mode 0). Its records are not read yet: it keeps the
-// bytes of its stream per data file and writes them back unchanged. The
+// CRubberStamps: the items whose content is offered for stamping into
+// others, stream "STAMPS" (the layout of "TEMPLATES", Templates.h). The
 // thread that owns the model uses it.
 #pragma once
 
-#include "corestore/managers/ElementPropertyManager.h"
+#include "corestore/managers/Templates.h"
 
-class CRubberStamps : public CKeptStreamManager {
+class CRubberStamps : public CItemSetManager {
 public:
-    CRubberStamps() : CKeptStreamManager(SP_PARENT_FILE, "STAMPS") {}
+    CRubberStamps() : CItemSetManager("STAMPS", CQBEvent::ET_TEMPLATE_ADDED, CQBEvent::ET_TEMPLATE_REMOVED, true) {}
+    bool AddRubberStamp(const CQBXID& id) { return Add(id); }
+    bool RemoveRubberStamp(const CQBXID& id) { return Remove(id); }
+    bool IsRubberStamp(const CQBXID& id) const { return HaveProperty(id); }
+    CQBXID GetRubberStampID(unsigned index) const { return GetID(index); }
 };

@@ -5,6 +5,7 @@
 #include "corestore/managers/ClipboardManager.h"
 
 #include "corestore/kinds/CompressedImage.h"
+#include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/WebPageNode.h"
@@ -262,6 +263,32 @@ TEST_F(Clipboard, TheLastClipboardFileIsTheUsersAloneAndReadsBack)
     EXPECT_TRUE(back.HasFormat(0xC123));
     m_Clip.ClearLastClipboard_File();
     EXPECT_NE(::stat(path.c_str(), &st), 0);
+}
+
+TEST_F(Clipboard, ACutWritesTheLastClipboardFileUnlessItComesFromAnEncryptedDataFile)
+{
+    const std::string path = testsupport::MakeTempFolder("cut") + "/last.clip";
+    m_Clip.SetLastClipboard_FilePath(path);
+    auto* pFile = dynamic_cast<CFileNode*>(Add(m_pRoot, NT_FILE, "Secret"));
+    CElement* pTopic = Add(pFile, NT_TOPIC, "Plans");
+    CNodeVector one;
+    one.push_back(pTopic);
+    const CLIPFORMAT cf = Format(CClipboardManager::CF_QBX_ELEMENT);
+
+    COleDataSource copied;
+    ASSERT_TRUE(m_Clip.CopyTo(&copied, one, cf, false));
+    EXPECT_FALSE(testsupport::FileExists(path)) << "a copy leaves no file";
+    COleDataSource cut;
+    ASSERT_TRUE(m_Clip.CopyTo(&cut, one, cf, true));
+    ASSERT_TRUE(testsupport::FileExists(path));
+    EXPECT_NE(testsupport::ReadFile(path).find("Plans"), std::string::npos);
+    m_Clip.ClearLastClipboard_File();
+
+    pFile->SetEncrypted(true);
+    COleDataSource secret;
+    ASSERT_TRUE(m_Clip.CopyTo(&secret, one, cf, true));
+    EXPECT_TRUE(secret.HasFormat(cf)) << "the cut itself goes on";
+    EXPECT_FALSE(testsupport::FileExists(path));
 }
 
 // --- The paste table -------------------------------------------------------------------
