@@ -26,6 +26,7 @@
 #include "platform/ui/oledata.h"
 
 #include <array>
+#include <map>
 #include <utility>
 #include <string>
 #include <vector>
@@ -61,7 +62,11 @@ public:
     CClipboardManager();
 
     void OnEventBegin(const CQBEvent*) override {}
-    void OnEventEnd(const CQBEvent*) override {}
+    // A file dropped for a move goes once its attachment item is in the
+    // tree (ET_NODE_INSERTED); until then it stays on disk.
+    void OnEventEnd(const CQBEvent* pEvent) override;
+    // The files that wait for their items to be inserted.
+    std::size_t GetPendingMoves() const { return m_PendingMoves.size(); }
 
     CLIPFORMAT GetFormat(FormatIndex index) const { return m_Formats[static_cast<std::size_t>(index)]; }
 
@@ -117,7 +122,8 @@ public:
     // parent; format 0: the best there is. The number of items.
     int PasteAsNodes(COleDataObject* pData, CNode* pParent, CNodeVector& nodes, bool bFilesAsAttachments,
                      CLIPFORMAT cf);
-    // The files of a drop written into the folder: the number written.
+    // The files of a drop (a file list, else file contents) written into
+    // the folder, never over a file there: the number written.
     int PasteAsFiles(COleDataObject* pData, const std::string& folder);
     // The texts of a selector column or cell copy; false without one.
     bool PasteAsColumnOrCell(COleDataObject* pData, std::vector<std::string>& texts);
@@ -163,6 +169,9 @@ protected:
     int PasteAsHDropNodes(COleDataObject* pData, bool bFilesAsAttachments, CNodeVector& nodes);
     int PasteAsFileContentsNodes(COleDataObject* pData, CNodeVector& nodes);
     int PasteAsFileContents(COleDataObject* pData, const std::string& folder);
+    // The dropped paths copied, or moved when the preferred effect is not
+    // copy, into the folder under names not taken there.
+    int PasteAsHDrop(COleDataObject* pData, const std::string& folder);
 
 private:
     struct WorkingList;
@@ -186,6 +195,7 @@ private:
     CLIPFORMAT m_LastCLIPFORMAT = 0;
     std::string m_csLastClipboardPath;
     std::array<CLIPFORMAT, kFormatCount> m_Formats {};
+    std::map<CQBXID, std::string> m_PendingMoves;
 };
 
 // The data source of a drag: renders the dragged item of its manager when

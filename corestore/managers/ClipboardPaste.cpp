@@ -8,6 +8,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/events/EventScope_p.h"
+#include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
@@ -322,6 +323,24 @@ bool CClipboardManager::GetDataFromClipboard(COleDataObject* pData, CLIPFORMAT c
     return bOk && !bytes.empty();
 }
 
+void CClipboardManager::OnEventEnd(const CQBEvent* pEvent)
+{
+    if (m_PendingMoves.empty() || !pEvent)
+        return;
+    const CQBEvent::Type type = pEvent->GetType();
+    if (type != CQBEvent::ET_NODE_INSERTED && type != CQBEvent::ET_NODE_DELETED)
+        return;
+    auto* pObj = dynamic_cast<const CQBEvNode*>(pEvent->GetObj());
+    if (!pObj)
+        return;
+    auto it = m_PendingMoves.find(pObj->GetNodePath().GetTargetNodeID());
+    if (it == m_PendingMoves.end())
+        return;
+    if (type == CQBEvent::ET_NODE_INSERTED)
+        ::unlink(it->second.c_str());
+    m_PendingMoves.erase(it);
+}
+
 // --- Making items ------------------------------------------------------------------------
 
 CNode* CClipboardManager::NewNode(NODETYPE type, bool bWithDefaultTemplate, const char* pFailure)
@@ -580,9 +599,9 @@ int CClipboardManager::PasteAsHDropNodes(COleDataObject* pData, bool bFilesAsAtt
             pNode = pLink;
         }
         nodes.push_back(pNode);
-        // The dropped file goes only once its bytes are in the item.
+        // The dropped file goes only once its item is in the tree.
         if (bMove && pNode->GetNodeType() == NT_ATTACHMENT)
-            ::unlink(path.c_str());
+            m_PendingMoves[pNode->GetID()] = path;
     }
     return static_cast<int>(nodes.size());
 }
@@ -643,9 +662,54 @@ int CClipboardManager::PasteAsFileContentsNodes(COleDataObject* pData, CNodeVect
 
 int CClipboardManager::PasteAsFiles(COleDataObject* pData, const std::string& folder)
 {
+    if (pData && pData->IsDataAvailable(CF_HDROP))
+        return PasteAsHDrop(pData, folder);
     if (pData && pData->IsDataAvailable(GetFormat(CF_QBX_FILE_CONTENTS)))
         return PasteAsFileContents(pData, folder);
     return 0;
+}
+
+int CClipboardManager::PasteAsHDrop(COleDataObject* pData, const std::string& folder)
+{
+    std::string block;
+    std::vector<std::string> paths;
+    if (!GetDataFromClipboard(pData, CF_HDROP, block) || !ReadDropFiles(block, paths) || paths.empty()) {
+        corestore::Assert("nFiles > 0", kSource, __LINE__);
+        return 0;
+    }
+    const bool bMove = GetPreferredDropEffect(pData) != DROPEFFECT_COPY;
+    int nDone = 0;
+    for (const std::string& path : paths) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        // A name taken in the folder gets a new one: nothing there is replaced.
+        const std::string name = SafeFileName(path);
+        const std::string target = name.empty() ? std::string() : UniquePathIn(folder, name);
+        if (target.empty())
+            continue;
+        std::error_code ec;
+        if (bMove) {
+            std::filesystem::rename(path, target, ec);
+            if (ec) {
+                ec.clear();
+                std::filesystem::copy(path, target,
+                                      std::filesystem::copy_options::recursive |
+                                          std::filesystem::copy_options::copy_symlinks,
+                                      ec);
+                if (!ec)
+                    std::filesystem::remove_all(path, ec);
+            }
+        } else {
+            std::filesystem::copy(path, target,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::copy_symlinks,
+                                  ec);
+        }
+        if (!ec)
+            ++nDone;
+    }
+    return nDone;
 }
 
 int CClipboardManager::PasteAsFileContents(COleDataObject* pData, const std::string& folder)

@@ -56,8 +56,13 @@ protected:
     {
         m_Doc.SetOptions(&m_Options);
         m_Clip.SetQBX(&m_Doc);
+        m_Doc.AddReceiver(&m_Clip);
     }
-    ~Clipboard() override { m_Doc.SetOptions(nullptr); }
+    ~Clipboard() override
+    {
+        m_Doc.RemoveReceiver(&m_Clip);
+        m_Doc.SetOptions(nullptr);
+    }
 
     CNoteNode* AddNote(CNode* pParent, const std::string& caption, const std::string& text)
     {
@@ -289,6 +294,78 @@ TEST_F(Clipboard, ACutWritesTheLastClipboardFileUnlessItComesFromAnEncryptedData
     ASSERT_TRUE(m_Clip.CopyTo(&secret, one, cf, true));
     EXPECT_TRUE(secret.HasFormat(cf)) << "the cut itself goes on";
     EXPECT_FALSE(testsupport::FileExists(path));
+}
+
+std::string DropList(const std::vector<std::string>& paths)
+{
+    std::string block(20, '\0');
+    block[0] = 20;
+    for (const std::string& path : paths)
+        block += path + '\0';
+    return block + '\0';
+}
+
+TEST_F(Clipboard, AFileDroppedForAMoveGoesOnlyOnceItsAttachmentIsInTheTree)
+{
+    const std::string folder = testsupport::MakeTempFolder("drop");
+    testsupport::WriteFile(folder + "/kept.txt", "kept");
+    testsupport::WriteFile(folder + "/moved.txt", "moved");
+    std::string effect;
+    PutU32(effect, CClipboardManager::DROPEFFECT_MOVE);
+    auto drop = [&](const std::string& name, CNodeVector& nodes) {
+        COleDataSource source;
+        source.CacheGlobalData(CF_HDROP, Block(DropList({folder + "/" + name, folder + "/missing.txt"})));
+        source.CacheGlobalData(Format(CClipboardManager::CF_QBX_PREFERRED_DROPEFFECT), Block(effect));
+        COleDataObject data;
+        data.Attach(&source);
+        return m_Clip.PasteAsNodes(&data, m_pRoot, nodes, true, 0);
+    };
+    CNodeVector nodes;
+    ASSERT_EQ(drop("moved.txt", nodes), 1) << "a path that cannot be read is skipped";
+    EXPECT_EQ(nodes.front()->GetNodeType(), NT_ATTACHMENT);
+    EXPECT_TRUE(testsupport::FileExists(folder + "/moved.txt")) << "not yet inserted";
+    m_pRoot->AddNode(nodes.front());
+    EXPECT_FALSE(testsupport::FileExists(folder + "/moved.txt"));
+
+    // An item the caller drops again leaves the file where it was.
+    ASSERT_EQ(drop("kept.txt", nodes), 1);
+    ASSERT_TRUE(m_Doc.DeleteNode(nodes.front()->GetID(), false, true, static_cast<Undo::UndoAction>(0)));
+    EXPECT_EQ(testsupport::ReadFile(folder + "/kept.txt"), "kept");
+    EXPECT_EQ(m_Clip.GetPendingMoves(), 0u);
+
+    // Without attachments a dropped file becomes a link to it, and stays.
+    COleDataSource source;
+    source.CacheGlobalData(CF_HDROP, Block(DropList({folder + "/kept.txt"})));
+    source.CacheGlobalData(Format(CClipboardManager::CF_QBX_PREFERRED_DROPEFFECT), Block(effect));
+    COleDataObject data;
+    data.Attach(&source);
+    ASSERT_EQ(m_Clip.PasteAsNodes(&data, m_pRoot, nodes, false, 0), 1);
+    EXPECT_EQ(nodes.front()->GetNodeType(), NT_FILE_LINK);
+    m_pRoot->AddNode(nodes.front());
+    EXPECT_TRUE(testsupport::FileExists(folder + "/kept.txt"));
+}
+
+TEST_F(Clipboard, AFileListPastedIntoAFolderCopiesOrMovesUnderFreeNames)
+{
+    const std::string from = testsupport::MakeTempFolder("from");
+    const std::string to = testsupport::MakeTempFolder("to");
+    testsupport::WriteFile(from + "/a.txt", "new a");
+    testsupport::WriteFile(to + "/a.txt", "old a");
+    COleDataSource source;
+    source.CacheGlobalData(CF_HDROP, Block(DropList({from + "/a.txt"})));
+    COleDataObject data;
+    data.Attach(&source);
+    ASSERT_EQ(m_Clip.PasteAsFiles(&data, to), 1);
+    EXPECT_EQ(testsupport::ReadFile(to + "/a.txt"), "old a");
+    EXPECT_EQ(testsupport::ReadFile(to + "/a (2).txt"), "new a");
+    EXPECT_TRUE(testsupport::FileExists(from + "/a.txt")) << "without an effect it copies";
+
+    std::string effect;
+    PutU32(effect, CClipboardManager::DROPEFFECT_MOVE);
+    source.CacheGlobalData(Format(CClipboardManager::CF_QBX_PREFERRED_DROPEFFECT), Block(effect));
+    ASSERT_EQ(m_Clip.PasteAsFiles(&data, to), 1);
+    EXPECT_EQ(testsupport::ReadFile(to + "/a (3).txt"), "new a");
+    EXPECT_FALSE(testsupport::FileExists(from + "/a.txt"));
 }
 
 // --- The paste table -------------------------------------------------------------------
