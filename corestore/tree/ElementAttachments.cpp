@@ -75,7 +75,17 @@ COleDateTime LocalFileTime(const struct stat& st)
 // file identifiers to document identifiers).
 CQBXID FileID(CSaveLoad& file, const CQBXID& id)
 {
-    for (const auto& [original, given] : file.GetLoadingRemapTable()) {
+    // A load that remaps fills the saving table with the inverse: a lookup
+    // there, confirmed in the loading table, spares a walk through it all
+    // for every item.
+    const auto& loading = file.GetLoadingRemapTable();
+    const auto& saving = file.GetSavingRemapTable();
+    if (auto back = saving.find(id); back != saving.end()) {
+        auto forth = loading.find(back->second);
+        if (forth != loading.end() && forth->second == id)
+            return back->second;
+    }
+    for (const auto& [original, given] : loading) {
         if (given == id)
             return original;
     }
