@@ -840,14 +840,15 @@ CQBXID ShownID(const CElement& item)
     return pFile && !pFile->GetInternalFileID().IsNull() ? pFile->GetInternalFileID() : item.GetID();
 }
 
-class CMvCommand : public CCommand {
+// What mv and cp both take: an item, its new parent and its place there.
+class CPlaceCommand : public CCommand {
 public:
     void Declare(CCommandLine& line) override
     {
         line.DeclareDataFile(m_File);
         line.DeclareItem(m_Item);
         line.GetApp().add_option("PARENT", m_Parent, "the identifier of the new parent, in braces")->type_name("")->required();
-        line.GetApp().add_option("--at", m_nAt, "the place among the parent's children, from 0 (default: last)")
+        line.GetApp().add_option("--at", m_nAt, "the place among the parent's items, from 0 (default: the end)")
             ->type_name("N")
             ->check(CLI::NonNegativeNumber);
         DeclareConvert(line.GetApp(), m_bConvert);
@@ -857,6 +858,15 @@ public:
         CheckIdentifier(m_Item, "ID");
         CheckIdentifier(m_Parent, "PARENT");
     }
+
+protected:
+    std::string m_File, m_Item, m_Parent;
+    int m_nAt = -1;
+    bool m_bConvert = false;
+};
+
+class CMvCommand : public CPlaceCommand {
+public:
     int Run() override
     {
         std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
@@ -893,11 +903,6 @@ public:
         std::printf("%s %ld\n", ShownID(*pParent).GetIDString().c_str(), pParent->GetIndexOf(*pItem));
         return kExitDone;
     }
-
-private:
-    std::string m_File, m_Item, m_Parent;
-    int m_nAt = -1;
-    bool m_bConvert = false;
 };
 
 const CCommandDeclaration kMv {
@@ -908,26 +913,11 @@ const CCommandDeclaration kMv {
 // Copies an item with its subtree by the clipboard's road: the item goes
 // onto the clipboard as a compound file in memory and comes back as new
 // items (new identifiers, links among them kept), inserted under the parent.
-class CCpCommand : public CCommand {
+class CCpCommand : public CPlaceCommand {
 public:
     // The undo action of a paste, for the undo manager to record the insert.
     static constexpr int kUndoPasteAction = 11;
 
-    void Declare(CCommandLine& line) override
-    {
-        line.DeclareDataFile(m_File);
-        line.DeclareItem(m_Item);
-        line.GetApp().add_option("PARENT", m_Parent, "the identifier of the new parent, in braces")->type_name("")
-            ->required();
-        line.GetApp().add_option("--at", m_nAt, "the place among the parent's items (default: the end)")
-            ->type_name("N")->check(CLI::NonNegativeNumber);
-        DeclareConvert(line.GetApp(), m_bConvert);
-    }
-    void Check() override
-    {
-        CheckIdentifier(m_Item, "ID");
-        CheckIdentifier(m_Parent, "PARENT");
-    }
     int Run() override
     {
         std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
@@ -960,11 +950,6 @@ public:
         std::printf("%s\n", pCopy->GetID().GetIDString().c_str());
         return kExitDone;
     }
-
-private:
-    std::string m_File, m_Item, m_Parent;
-    int m_nAt = -1;
-    bool m_bConvert = false;
 };
 
 const CCommandDeclaration kCp {
