@@ -682,6 +682,8 @@ CNode* CSaveLoad::RecoverTree(const CQBXID& headerRoot, CNode* pLoaded)
                  std::make_unique<CQBEvTree>(preferred, static_cast<std::uint32_t>(found.size())));
     CNode* pRoot = pLoaded;
     int nReattached = 0;
+    // Rebuilt items load as the file does: a whole load leaves nothing to
+    // read later from a stream the next complete save no longer has.
     if (pRoot) {
         // Children whose streams the map lacked when their parent loaded
         // join it now (at its end), with their subtrees.
@@ -693,7 +695,7 @@ CNode* CSaveLoad::RecoverTree(const CQBXID& headerRoot, CNode* pLoaded)
                 if (!found.count(child) || FindLoaded(child))
                     continue;
                 try {
-                    if (LoadNode(child, pParent, true, false))
+                    if (LoadNode(child, pParent, m_bLazy, false))
                         ++nReattached;
                 } catch (const CQBXException&) {
                     _brtrace_("RecoverTree catch 2\n");
@@ -708,7 +710,7 @@ CNode* CSaveLoad::RecoverTree(const CQBXID& headerRoot, CNode* pLoaded)
         const CQBXID root = preferred.IsNull() ? *fileRoots.begin() : preferred;
         loose.erase(root);
         try {
-            pRoot = LoadNode(root, nullptr, true, m_bFile);
+            pRoot = LoadNode(root, nullptr, m_bLazy, m_bFile);
         } catch (const CQBXException&) {
             _brtrace_("RecoverTree file LoadNode fail 2\n");
             pRoot = nullptr;
@@ -740,7 +742,7 @@ CNode* CSaveLoad::RecoverTree(const CQBXID& headerRoot, CNode* pLoaded)
                 if (FindLoaded(id))
                     continue;
                 try {
-                    if (LoadNode(id, pTopic, true, false))
+                    if (LoadNode(id, pTopic, m_bLazy, false))
                         ++nPlaced;
                 } catch (const CQBXException&) {
                     _brtrace_("RecoverTree catch 3\n");
