@@ -488,5 +488,7 @@ bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size)
     }
     CDocument second;
     std::size_t nSecond = LoadNodeStreams(second, pWritten, bTree);
-    return bTree && nSecond == nFirst;
+    // Items below a nested data file belong to that file and are not
+    // written here; everything else must come back.
+    return bTree && nSecond > 0 && CountWritten(second.m_pFile) == CountWritten(first.m_pFile);
 }
