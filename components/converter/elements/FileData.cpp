@@ -363,17 +363,39 @@ LONG CFileData::SaveLoadManageSerialization(bool storing)
         LogAborted(": SaveLoadFlags", code);
         return code;
     }
+    const ULONGLONG dataStart = m_pFile->GetPosition();
     code = SaveLoadCheckEncryption(storing);
     if (code != 0) {
         LogAborted(": SaveLoadCheckEncryption", code);
         return code;
     }
     code = SerializeArchive(storing);
+    if (code == 0 && storing && !m_bEncrypted && !m_bCompressed && DataReadsAsPlainEncrypted(dataStart)) {
+        // A reader would take such data for the plain-encrypted form and ask
+        // for a password the file never had; the compressed form is unambiguous.
+        params.CurrentArchiveVersion = remembered;
+        m_bCompressed = true;
+        --m_dwSaveCounter;
+        m_pFile->SetLength(0);
+        return SaveLoadManageSerialization(storing);
+    }
     if (!filecode::IsCancel(code) || code == 0) {
         if (params.CurrentArchiveVersion >= kMinArchiveVersion && params.CurrentArchiveVersion <= kMaxArchiveVersion)
             params.CurrentArchiveVersion = remembered;
     }
     return code;
+}
+
+bool CFileData::DataReadsAsPlainEncrypted(ULONGLONG dataStart)
+{
+    try {
+        m_pFile->Seek(static_cast<LONGLONG>(dataStart), CFile::begin);
+        const bool plainForm = ReadEncryptedHeader(m_pFile.get(), nullptr);
+        m_pFile->SeekToEnd();
+        return plainForm;
+    } catch (const CFileException&) {
+        return false;
+    }
 }
 
 LONG CFileData::SaveLoadFileSignature(bool storing)

@@ -197,6 +197,8 @@ private:
     LONG SaveLoadArchiveVersion(bool storing);
     LONG SaveLoadFlags(bool storing);
     LONG SaveLoadCheckEncryption(bool storing);
+    // Whether the bytes written from dataStart begin as the plain-encrypted form does.
+    bool DataReadsAsPlainEncrypted(ULONGLONG dataStart);
     LONG SerializeArchive(bool storing);
     LONG LoadExtra();
     LONG ExtensionManagerSave();
