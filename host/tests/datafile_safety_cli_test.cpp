@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -632,34 +633,58 @@ struct OpenErrorRow {
 
 class OpenErrors : public ::testing::TestWithParam<OpenErrorRow> {};
 
-TEST_P(OpenErrors, NameWhatIsWrong)
+constexpr uid_t kNobody = 65534;
+
+// A folder of its own under /tmp that another user may enter.
+std::string MakeSharedFolder(const char* stem)
 {
-    // A folder of its own that another user may enter: as root, qbx runs as
-    // nobody, since permissions do not stop root.
-    std::string base = "/tmp/qbx-open-XXXXXX";
-    ASSERT_NE(::mkdtemp(base.data()), nullptr);
-    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    std::string base = std::string("/tmp/") + stem + "-XXXXXX";
+    EXPECT_NE(::mkdtemp(base.data()), nullptr);
+    EXPECT_EQ(::chmod(base.c_str(), 0755), 0);
+    return base;
+}
+
+// What runs qbx as the user uid (the test's own, or nobody when the test
+// is root) with a home of its own in base and nothing else of the caller's
+// environment.
+std::vector<std::string> QbxAs(uid_t uid, const std::string& base)
+{
     const std::string home = base + "/home";
     std::filesystem::create_directories(home);
     std::vector<std::string> prefix;
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
-        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (uid != ::geteuid()) {
+        EXPECT_EQ(::chown(home.c_str(), uid, uid), 0);
+        prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
+                  "--clear-groups"};
     }
     for (const char* word : {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"})
         prefix.push_back(word);
     for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         prefix.push_back(std::string(var) + "=" + home);
+    return prefix;
+}
+
+// Everything below folder becomes uid's, links themselves included.
+void GiveAll(const std::string& folder, uid_t uid)
+{
+    ASSERT_EQ(::chown(folder.c_str(), uid, uid), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        ASSERT_EQ(::lchown(entry.path().c_str(), uid, uid), 0);
+}
+
+TEST_P(OpenErrors, NameWhatIsWrong)
+{
+    // As root, qbx runs as nobody, since permissions do not stop root.
+    const std::string base = MakeSharedFolder("qbx-open");
+    const uid_t user = ::geteuid() == 0 ? kNobody : ::geteuid();
+    const std::vector<std::string> prefix = QbxAs(user, base);
     const std::string path = base + "/data/notes.wd3";
     std::filesystem::create_directories(base + "/data");
     ASSERT_EQ(::chmod((base + "/data").c_str(), 0755), 0);
     GetParam().make(path);
     // What is made belongs to the user qbx runs as.
-    if (::geteuid() == 0 && std::filesystem::exists(base + "/data")) {
-        ASSERT_EQ(::chown((base + "/data").c_str(), 65534, 65534), 0);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(base + "/data"))
-            ASSERT_EQ(::lchown(entry.path().c_str(), 65534, 65534), 0);
-    }
+    if (user != ::geteuid() && std::filesystem::exists(base + "/data"))
+        GiveAll(base + "/data", user);
     std::string message = GetParam().message;
     for (auto [word, value] : {std::pair<std::string, std::string> {"FOLDER", fsutil::FolderOf(path)},
                                std::pair<std::string, std::string> {"PATH", path}}) {
@@ -699,6 +724,127 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "Permission denied: the data file PATH cannot be "}),
     RowName<OpenErrorRow>);
+
+// What the disk says of one name: of the name itself, and of the file it
+// leads to.
+struct EntryState {
+    bool operator==(const EntryState&) const = default;
+    std::string link;   // a symbolic link's target, else empty
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    nlink_t links = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const EntryState& e)
+{
+    return out << "link '" << e.link << "' mode " << std::oct << e.mode << std::dec << " owner " << e.owner
+               << " group " << e.group << " links " << e.links;
+}
+
+std::map<std::string, EntryState> StatFolder(const std::string& folder)
+{
+    std::map<std::string, EntryState> states;
+    for (const std::string& name : testsupport::ListFolder(folder)) {
+        const std::string path = folder + "/" + name;
+        EntryState state;
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+        if (S_ISLNK(st.st_mode))
+            state.link = std::filesystem::read_symlink(path).string();
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        state.mode = st.st_mode;
+        state.owner = st.st_uid;
+        state.group = st.st_gid;
+        state.links = st.st_nlink;
+        states[name] = state;
+    }
+    return states;
+}
+
+// How a row arranges the data file "notes.wd3" of the folder, which is the
+// user's (uid) when called; it gives the name qbx is handed.
+struct KeptRow {
+    const char* name;
+    std::function<std::string(const std::string& folder, uid_t user)> arrange;
+};
+
+class KeptOnSave : public ::testing::TestWithParam<KeptRow> {};
+
+// A complete save through qbx, run as the test's user and, as root, as an
+// ordinary one: every name in the folder says the same of itself before
+// and after, and every data-file name shows the new item.
+TEST_P(KeptOnSave, ModesOwnersAndLinksStayAsTheyWere)
+{
+    std::vector<uid_t> users {::geteuid()};
+    if (::geteuid() == 0)
+        users.push_back(kNobody);
+    for (uid_t user : users) {
+        SCOPED_TRACE("qbx as uid " + std::to_string(user));
+        const std::string base = MakeSharedFolder("qbx-kept");
+        const std::string data = base + "/data";
+        std::filesystem::create_directories(data);
+        Fixture f;
+        f.path = data + "/notes.wd3";
+        MakeNotes(f, 2);
+        GiveAll(data, user);
+        const std::string given = GetParam().arrange(data, user);
+        const std::map<std::string, EntryState> before = StatFolder(data);
+        Result added = RunQbx({"add", given, "--kind", "topic", "--caption", "Kept"}, QbxAs(user, base));
+        EXPECT_EQ(added.code, 0) << added.output;
+        EXPECT_EQ(StatFolder(data), before);
+        for (const auto& [name, state] : before) {
+            Result tree = RunQbx({"tree", data + "/" + name}, QbxAs(user, base));
+            EXPECT_EQ(tree.code, 0) << name << ": " << tree.output;
+            EXPECT_NE(tree.output.find(" Kept\n"), std::string::npos) << name << ": " << tree.output;
+            EXPECT_NE(tree.output.find("Note 2"), std::string::npos) << name << ": " << tree.output;
+        }
+        std::filesystem::remove_all(base);
+    }
+}
+
+// A user other than the one given, where this test may make files its own.
+uid_t OtherThan(uid_t user)
+{
+    return user == 0 ? kNobody : 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, KeptOnSave,
+    ::testing::Values(
+        KeptRow {"PrivateMode",
+                 [](const std::string& folder, uid_t) {
+                     EXPECT_EQ(::chmod((folder + "/notes.wd3").c_str(), 0600), 0);
+                     return folder + "/notes.wd3";
+                 }},
+        KeptRow {"GroupMayRead",
+                 [](const std::string& folder, uid_t) {
+                     EXPECT_EQ(::chmod((folder + "/notes.wd3").c_str(), 0640), 0);
+                     return folder + "/notes.wd3";
+                 }},
+        KeptRow {"SymbolicLink",
+                 [](const std::string& folder, uid_t user) {
+                     std::filesystem::create_symlink("notes.wd3", folder + "/link.wd3");
+                     EXPECT_EQ(::lchown((folder + "/link.wd3").c_str(), user, user), 0);
+                     return folder + "/link.wd3";
+                 }},
+        KeptRow {"HardLink",
+                 [](const std::string& folder, uid_t) {
+                     std::filesystem::create_hard_link(folder + "/notes.wd3", folder + "/other.wd3");
+                     return folder + "/other.wd3";
+                 }},
+        // Writable by all but owned by someone else: the save may not give
+        // its file away, so it writes in place.
+        KeptRow {"AnotherUsersFile",
+                 [](const std::string& folder, uid_t user) {
+                     const std::string path = folder + "/notes.wd3";
+                     if (::geteuid() == 0) {
+                         EXPECT_EQ(::chown(path.c_str(), OtherThan(user), OtherThan(user)), 0);
+                     }
+                     EXPECT_EQ(::chmod(path.c_str(), 0666), 0);
+                     return path;
+                 }}),
+    RowName<KeptRow>);
 
 // Two writers adding 200 topics each and a reader checking, all at once on
 // one file, each command a process of its own: every add lands or says the
