@@ -62,6 +62,7 @@ class CElement;
 class CFileNode;
 class CNode;
 class CNodePath;
+class CNoteNode;
 class CQBX;
 class CQBXID;
 class CQBXStreamHelper;
@@ -143,9 +144,10 @@ public:
     // hold, its item tree being lost: an item per stream, of the kind its
     // header gives, with the identifier the stream map gives it (a fresh one
     // without), its content read, below `under` (of another document). A
-    // note's caption is the first line of its text. Embedded files are not
-    // brought over. A sentence per stream that cannot be read goes to
-    // faults. The number of items made; nothing is written.
+    // note's caption is the first line of its text; its embedded files come
+    // along as files embedded from the disk. A sentence per stream or
+    // embedded file that cannot be read goes to faults. The number of items
+    // made; nothing is written.
     int RecoverItems(CElement& under, std::vector<std::string>& faults);
     // After a load: how many items the stream-name map names that are not
     // in the document.
@@ -491,6 +493,11 @@ protected:
     CQBXStorage GetNodeAttachmentStorage(const CQBXID& item, bool bCreate);
 
 private:
+    // Writes the embedded files of a note rebuilt from this file's node
+    // streams (known here as was) out of "Attachments", for the note's new
+    // file to pack; those that cannot be read leave the note, said in faults.
+    void RecoverEmbeddedFiles(CNoteNode& note, const CQBXID& was, const std::string& what,
+                              std::vector<std::string>& faults);
     // The root storage of the compound file at the path (4096-byte sectors).
     static HRESULT OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorage);
     // The root storage for a writer held to the file (SetHeldForWriting).

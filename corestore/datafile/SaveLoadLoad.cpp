@@ -24,6 +24,9 @@
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/managers/ViewDataManager.h"
 #include "platform/ui/prompt.h"
+#include "platform/xdg/xdgdirs.h"
+#include "plaintools/FileSystem.h"
+#include "corestore/texts/TXAttachment.h"
 #include "platform/wintypes/unicode.h"
 
 #include <algorithm>
@@ -415,6 +418,51 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
     return true;
 }
 
+void CSaveLoad::RecoverEmbeddedFiles(CNoteNode& note, const CQBXID& was, const std::string& what,
+                                     std::vector<std::string>& faults)
+{
+    CTXAttachments& attachments = note.GetData().GetAttachments();
+    if (attachments.IsEmpty())
+        return;
+    // Written out where a file embedded from the disk would lie; the new
+    // file's save packs them from there.
+    const std::string folder = FileSystem::CreateFilePath(xdg::GetPrivateTempFolder().c_str(),
+                                                          ("recovered " + note.GetID().GetIDString()).c_str());
+    FileSystem::MakePath(folder.c_str());
+    if (CQBX* pQBX = note.GetQBX())
+        pQBX->ClearTmpFolderOnExit(folder);
+    std::vector<CTXAttachment*> lost;
+    for (CTXAttachments::Itr it(&attachments); it.IsValid(); it.Next()) {
+        CTXAttachment* pObject = it.Current();
+        const std::string name = CTXAttachment::SafeFileName(pObject->GetStoredFilePath());
+        const std::string stream = pObject->GetStreamName();
+        std::string target = FileSystem::CreateFilePath(folder.c_str(), (name.empty() ? "embedded" : name).c_str());
+        CQBXStreamHelper sh;
+        bool bCopied = false;
+        try {
+            if (!was.IsNull() && !stream.empty() && FileSystem::MakeUniqueFileName(target) &&
+                OpenNodeAttachmentStream(was, stream.c_str(), sh, false, false)) {
+                sh.CopyToFile(target);
+                bCopied = true;
+            }
+        } catch (const CQBXException&) {
+            FileSystem::RemoveFile(target.c_str());
+        }
+        if (!bCopied) {
+            faults.push_back(what + ": its embedded file \"" + name + "\" cannot be read and is left out");
+            lost.push_back(pObject);
+            continue;
+        }
+        pObject->SetFilePath(target);
+        pObject->SetOriginalFilePath(target);
+        pObject->SetStreamName({});
+    }
+    for (CTXAttachment* pObject : lost) {
+        attachments.Remove(pObject);
+        delete pObject;
+    }
+}
+
 int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
 {
     _brtrace_("RecoverTree\n");
@@ -476,15 +524,8 @@ int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
             // The plain text was kept in the lost tree.
             pNote->GetData().SetPlainText();
-            // Their bytes stay in the damaged file, where the new one has
-            // no storage for them.
-            CTXAttachments& attachments = pNote->GetData().GetAttachments();
-            if (!attachments.IsEmpty()) {
-                faults.push_back("the note " + id.GetIDString() + " from " + what + " has " +
-                                 std::to_string(attachments.Count()) +
-                                 " embedded files, which are not brought over; they stay in the damaged file");
-                attachments.RemoveAll(true);
-            }
+            RecoverEmbeddedFiles(*pNote, m_StreamNames.GetNodeId(number), "the note " + id.GetIDString() + " from " + what,
+                                 faults);
             for (const std::string& line : pNote->GetTextLines()) {
                 if (line.find_first_not_of(" \t") != std::string::npos) {
                     caption = line;

@@ -5,6 +5,7 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
 
 #include "corestore/tests/support/FakeOptions.h"
@@ -115,6 +116,27 @@ void FlipIn(const std::string& path, const std::string& stream, const std::strin
     testsupport::WriteRawStream(path, stream, bytes);
 }
 
+// The stream of one embedded file taken out of an item's storage in
+// "Attachments" (named by the item's stream number).
+void DestroyEmbeddedStream(const std::string& path, const std::string& stream, const char16_t* name)
+{
+    CComPtr<IStorage> pRoot = testsupport::OpenRaw(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
+    ASSERT_TRUE(pRoot);
+    CComPtr<IStorage> pAttachments, pItem;
+    ASSERT_EQ(pRoot->OpenStorage(u"Attachments", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                 &pAttachments),
+              S_OK);
+    ASSERT_EQ(pAttachments->OpenStorage(Utf8ToUtf16(stream).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                        nullptr, 0, &pItem),
+              S_OK);
+    ASSERT_EQ(pItem->DestroyElement(name), S_OK);
+    pItem->Commit(STGC_DEFAULT);
+    pItem.Release();
+    pAttachments->Commit(STGC_DEFAULT);
+    pAttachments.Release();
+    ASSERT_EQ(pRoot->Commit(STGC_DEFAULT), S_OK);
+}
+
 TEST_P(NoteContentCheck, NamesTheNoteAndWritesNothing)
 {
     const std::string attached = m_Folder + "/source/Attached.txt";
@@ -190,26 +212,79 @@ INSTANTIATE_TEST_SUITE_P(
                        "its content in its node stream cannot be read whole"},
         ContentDamage {"AnEmbeddedFileWithoutItsStream",
                        [](const std::string& path, const std::string& stream) {
-                           CComPtr<IStorage> pRoot =
-                               testsupport::OpenRaw(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED);
-                           ASSERT_TRUE(pRoot);
-                           CComPtr<IStorage> pAttachments, pItem;
-                           ASSERT_EQ(pRoot->OpenStorage(u"Attachments", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                                        nullptr, 0, &pAttachments),
-                                     S_OK);
-                           ASSERT_EQ(pAttachments->OpenStorage(Utf8ToUtf16(stream).c_str(), nullptr,
-                                                               STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
-                                                               &pItem),
-                                     S_OK);
-                           ASSERT_EQ(pItem->DestroyElement(u"attached.txt"), S_OK);
-                           pItem->Commit(STGC_DEFAULT);
-                           pItem.Release();
-                           pAttachments->Commit(STGC_DEFAULT);
-                           pAttachments.Release();
-                           ASSERT_EQ(pRoot->Commit(STGC_DEFAULT), S_OK);
+                           DestroyEmbeddedStream(path, stream, u"attached.txt");
                        },
                        "its embedded file \"Attached.txt\" (stream \"attached.txt\") is missing"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class NoteRecovery : public NoteFolder, public ::testing::Test {};
+
+// A file whose item tree cannot be read: the notes rebuilt from their node
+// streams bring their embedded files into the new file; one whose stream is
+// gone is named and left out; the damaged file is not written.
+TEST_F(NoteRecovery, EmbeddedFilesComeAlongIntoTheNewFile)
+{
+    ::mkdir((m_Folder + "/source").c_str(), 0700);
+    testsupport::WriteFile(m_Folder + "/source/Plan.txt", "the plan's bytes");
+    testsupport::WriteFile(m_Folder + "/source/Gone.txt", "bytes that will be lost");
+    CQBXID kept, lost;
+    {
+        testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-first");
+        CDataFileDocument doc(&options);
+        for (const char* name : {"Plan", "Gone"}) {
+            auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+            pNote->SetText(std::string("The note with ") + name);
+            CMsgData& data = pNote->GetData();
+            data.GetAttachments().Add(new CTXFileAttachment(pNote, data.GetNextAttID(),
+                                                            m_Folder + "/source/" + name + ".txt"));
+            doc.GetFileItem()->AddNode(pNote);
+            (std::string(name) == "Plan" ? kept : lost) = pNote->GetID();
+        }
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+    }
+    std::string lostStream;
+    {
+        CDataFileDocument doc(nullptr, CDataFileDocument::Access::Inspect);
+        ASSERT_TRUE(doc.Open(m_Path));
+        ASSERT_TRUE(doc.GetSaveLoad().GetStreamNameDispatcher().GetExistingStreamName(lostStream, lost));
+    }
+    DestroyEmbeddedStream(m_Path, lostStream, u"gone.txt");
+    std::string tree = testsupport::ReadRawStream(m_Path, "TREE");
+    ASSERT_GT(tree.size(), 16u);
+    tree[tree.size() / 2] = static_cast<char>(tree[tree.size() / 2] ^ 0x55);
+    testsupport::WriteRawStream(m_Path, "TREE", tree);
+    const std::string damaged = testsupport::ReadFile(m_Path);
+
+    const std::string recovered = m_Folder + "/recovered.wd3";
+    std::vector<std::string> faults;
+    {
+        testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-second");
+        CDataFileDocument doc(&options);
+        EXPECT_EQ(doc.Recover(m_Path, faults), 2);
+        ASSERT_EQ(doc.Create(recovered), S_OK);
+    }
+    EXPECT_EQ(faults, std::vector<std::string> {"the note " + lost.GetIDString() + " from the node stream \"" +
+                                               lostStream + "\": its embedded file \"Gone.txt\" cannot be read and "
+                                               "is left out"});
+    EXPECT_TRUE(testsupport::ReadFile(m_Path) == damaged) << "the recovery wrote the damaged file";
+
+    testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-third");
+    CDataFileDocument doc(&options);
+    ASSERT_TRUE(doc.Open(recovered));
+    EXPECT_EQ(doc.CheckContents(), std::vector<std::string>());
+    auto* pKept = dynamic_cast<CNoteNode*>(doc.Find(kept));
+    auto* pLost = dynamic_cast<CNoteNode*>(doc.Find(lost));
+    ASSERT_NE(pKept, nullptr);
+    ASSERT_NE(pLost, nullptr);
+    ASSERT_TRUE(pKept->MakeSureLoaded());
+    ASSERT_TRUE(pLost->MakeSureLoaded());
+    EXPECT_EQ(pKept->GetCaption(), "The note with Plan");
+    EXPECT_EQ(pLost->GetData().GetAttachments().Count(), 0);
+    ASSERT_EQ(pKept->GetData().GetAttachments().Count(), 1);
+    const std::string deployed = pKept->GetData().GetAttachments()[0]->GetFilePath();
+    EXPECT_EQ(fsutil::FolderOf(deployed), m_Folder + "/att-third/" + kept.GetIDString());
+    EXPECT_EQ(testsupport::ReadFile(deployed), "the plan's bytes");
+}
 
 INSTANTIATE_TEST_SUITE_P(Families, NoteFile,
                          ::testing::Values(FamilyCase {"node_streams_1102", 1102}, FamilyCase {"item_tree_1104", 1104}),
