@@ -4,6 +4,7 @@
 #include "corestore/tree/CaptionInfo.h"
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/tree/Element.h"
+#include "corestore/kinds/AndroidCopy.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/GeneralViewData.h"
 #include "corestore/texts/MsgData.h"
@@ -491,4 +492,13 @@ bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size)
     // Items below a nested data file belong to that file and are not
     // written here; everything else must come back.
     return bTree && nSecond > 0 && CountWritten(second.m_pFile) == CountWritten(first.m_pFile);
+}
+
+bool ExerciseAndroidCopy(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<android::CRecordMark> marks;
+    std::string why;
+    if (!android::ParseCopy(std::string_view(reinterpret_cast<const char*>(data), size), marks, why))
+        return marks.empty() && !why.empty();
+    return !marks.empty() && std::none_of(marks.begin(), marks.end(), [](const auto& m) { return m.id.IsNull(); });
 }

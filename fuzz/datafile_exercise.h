@@ -40,3 +40,7 @@ bool ExerciseItemText(const std::uint8_t* data, std::size_t size);
 // older layout and loaded into a second document: both loads must give
 // trees, of the same number of items.
 bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size);
+
+// The bytes as a phone copy (FILE.wda): either refused with a reason and no
+// marks, or read whole with a mark for every record, the first the file's.
+bool ExerciseAndroidCopy(const std::uint8_t* data, std::size_t size);

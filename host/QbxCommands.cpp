@@ -1680,6 +1680,83 @@ const CCommandDeclaration kRemind {{"remind", "set when an item's reminder falls
                                     "qbx remind ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} '2027-03-01 09:00'",
                                     MakeCommand<CRemindCommand>}};
 
+// The phone copy of a data file: the mark, writing the copy, and reading
+// back the to-do marks the phone set.
+class CPhoneCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.GetApp()
+            .add_option("WORDS", m_Words,
+                        "[FILE] and what to do: on (keep the file for the phone), off, sync (write FILE.wda and "
+                        "its copy in the sync folder when they are out of date) or read (take the to-do marks of "
+                        "FILE.wda)")
+            ->type_name("")
+            ->expected(1, 2)
+            ->required();
+        DeclareConvert(line.GetApp(), m_bConvert);
+    }
+    void Check() override
+    {
+        m_Action = m_Words.back();
+        if (m_Action != "on" && m_Action != "off" && m_Action != "sync" && m_Action != "read")
+            throw CUsageError("What to do must be on, off, sync or read, not '" + m_Action + "'");
+        if (m_Words.size() == 2)
+            m_File = m_Words.front();
+    }
+    int Run() override
+    {
+        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        const bool bWrites = m_Action != "sync";
+        CSession session(path, bWrites ? CDataFileDocument::Access::Write : CDataFileDocument::Access::Inspect);
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        CFileNode* pFile = session.GetRoot();
+        const std::string shown = EscapeControls(path);
+        if (m_Action == "on" || m_Action == "off") {
+            const bool on = m_Action == "on";
+            if (pFile->IsAndroidFile() != on) {
+                pFile->SetAndroidFile(on);
+                pFile->SetDirty(true, true, true);
+                session.Save();
+            }
+            std::printf("%s is %s\n", shown.c_str(), on ? "kept for the phone" : "not kept for the phone");
+            return kExitDone;
+        }
+        if (!pFile->IsAndroidFile())
+            Fail(path + " is not kept for the phone (qbx phone " + path + " on)");
+        std::string why;
+        if (m_Action == "sync") {
+            bool bWritten = false;
+            if (!pFile->AndroidSync(bWritten, why))
+                Fail(why);
+            std::printf("%s %s\n", EscapeControls(pFile->GetAndroidCopyPath()).c_str(),
+                        bWritten ? ("written, and copied into " + EscapeControls(pFile->GetAndroidSyncInfo()->csSyncFolder))
+                                       .c_str()
+                                 : "is up to date");
+            return kExitDone;
+        }
+        int nMarked = 0, nUnknown = 0;
+        if (!pFile->LoadAndroidData(nMarked, nUnknown, why))
+            Fail(why);
+        if (nMarked > 0)
+            session.Save();
+        std::printf("%d %s marked to do from %s", nMarked, nMarked == 1 ? "item" : "items",
+                    EscapeControls(pFile->GetAndroidCopyPath()).c_str());
+        if (nUnknown > 0)
+            std::printf("; %d of its records %s no item of the file", nUnknown, nUnknown == 1 ? "names" : "name");
+        std::printf("\n");
+        return kExitDone;
+    }
+
+private:
+    std::vector<std::string> m_Words;
+    std::string m_File, m_Action;
+    bool m_bConvert = false;
+};
+
+const CCommandDeclaration kPhone {{"phone", "keep a data file for the phone (on, off), write its copy (sync) or read back the to-do marks set on the phone (read)",
+                                   "qbx phone ~/notes.wd3 sync", MakeCommand<CPhoneCommand>}};
+
 std::string LocalTimeText(const COleDateTime& t)
 {
     char text[32];

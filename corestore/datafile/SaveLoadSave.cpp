@@ -546,10 +546,17 @@ bool CSaveLoad::SaveManagers(bool bAll, unsigned long nRoot)
         return false;
     bool bWritten = false;
     auto save = [&](CElementPropertyManager& manager) {
-        bWritten = manager.Save(*this, static_cast<unsigned>(nRoot), bAll) || bWritten;
+        const bool bSaved = manager.Save(*this, static_cast<unsigned>(nRoot), bAll);
+        bWritten = bSaved || bWritten;
+        return bSaved;
     };
-    for (CElementPropertyManager* pManager : SaveOrder(*pQBX))
-        save(*pManager);
+    for (CElementPropertyManager* pManager : SaveOrder(*pQBX)) {
+        // The phone copy carries the to-do marks the tickler keeps.
+        if (save(*pManager) && pManager == &pQBX->GetTicklerManager()) {
+            if (CFileNode* pFile = GetFileNode(); pFile && pFile->IsAndroidFile())
+                pFile->SetAndroidFileDirty(true);
+        }
+    }
     if (!m_bFile || m_pNode == pQBX->GetRootElement())
         save(pQBX->GetFilterManager());
     return bWritten;

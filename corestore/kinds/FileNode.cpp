@@ -109,11 +109,7 @@ bool CFileNode::SetFileOpenReadOnly(bool b)
 
 void CFileNode::SetShared(bool b)
 {
-    SetFileFlag(FF_SHARED, b);
-    if (b)
-        m_InternalFileFlags.SetFlagOn(FF_SHARED);
-    else
-        m_InternalFileFlags.SetFlagOff(FF_SHARED);
+    SetFileFlagAndCopy(FF_SHARED, b);
 }
 
 bool CFileNode::IsOwnRecord(const CSaveLoad* pSaveLoad) const

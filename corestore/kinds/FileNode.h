@@ -10,7 +10,10 @@
 // owns the model uses it.
 #pragma once
 
+#include "corestore/kinds/AndroidCopy.h"
 #include "corestore/tree/Element.h"
+
+#include <optional>
 
 #include <vector>
 
@@ -138,6 +141,31 @@ public:
     bool ShouldSaveChildren(const CSaveLoad* pSaveLoad) const override;
     bool IsAndroidFile() const { return m_FileFlags.IsFlagOn(FF_ANDROID_FILE); }
 
+    // --- The phone copy ---------------------------------------------------
+    // Sets or clears the mark on the flag word and its copy; on, with a
+    // fresh sync record (dirty clear, the default sync folder).
+    void SetAndroidFile(bool on);
+    // The dirty byte of the sync record; false (asserted) without the mark.
+    bool IsAndroidFileDirty() const;
+    void SetAndroidFileDirty(bool dirty);
+    // The sync record while the mark is set (a loaded file gets a fresh one).
+    const android::CAndroidSyncInfo* GetAndroidSyncInfo() const;
+    // FILE.wda beside the data file.
+    std::string GetAndroidCopyPath() const;
+    // Writes the copy when the record is dirty, or the sync folder has no
+    // copy of the data file's name, or an older one than the data file.
+    // bWritten tells which; false with the reason when it cannot be written.
+    bool AndroidSync(bool& bWritten, std::string& why);
+    // Writes FILE.wda and its copy in the sync folder, each beside its
+    // target and renamed over it; the dirty byte stays as it is.
+    bool SaveAndroidData(std::string& why);
+    // Reads FILE.wda beside the data file and gives the items of this file
+    // that its records name, and that it marks, the to-do level 2; a copy
+    // that is not whole and well-formed changes nothing and gives false with
+    // the reason. nMarked: how many items were marked; nUnknown: records
+    // that name no item of this file.
+    bool LoadAndroidData(int& nMarked, int& nUnknown, std::string& why);
+
     // The item's stored record, kept whole until it is read.
     std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
 
@@ -149,6 +177,15 @@ private:
             m_FileFlags.SetFlagOn(flag);
         else
             m_FileFlags.SetFlagOff(flag);
+    }
+    // The flag word and the copy the own file holds.
+    void SetFileFlagAndCopy(unsigned long flag, bool b)
+    {
+        SetFileFlag(flag, b);
+        if (b)
+            m_InternalFileFlags.SetFlagOn(flag);
+        else
+            m_InternalFileFlags.SetFlagOff(flag);
     }
     bool IsOwnRecord(const CSaveLoad* pSaveLoad) const;
     void SetState(std::uint32_t bit, bool b) { m_dwState = b ? (m_dwState | bit) : (m_dwState & ~bit); }
@@ -179,4 +216,5 @@ private:
     bool m_bNeedBackup = true;
     bool m_bSavedManually = false;
     bool m_bForceSaving = false;
+    mutable std::optional<android::CAndroidSyncInfo> m_pAndroidSyncInfo;
 };

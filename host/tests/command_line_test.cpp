@@ -257,6 +257,41 @@ TEST_F(CommandLine, EveryCommandHasOneHelpWithAnExample)
     }
 }
 
+// The phone copy from the command line: kept for the phone, written, a mark
+// set on the phone read back once, and a damaged copy refused unchanged.
+TEST_F(CommandLine, APhoneCopyBringsBackTheMarksSetOnThePhone)
+{
+    const std::string copy = m_Folder + "/data.wda";
+    Result notKept = RunQbx(m_Folder, {"phone", m_Path, "sync"});
+    EXPECT_EQ(notKept.code, 1);
+    EXPECT_NE(notKept.err.find("is not kept for the phone"), std::string::npos) << notKept.err;
+    ASSERT_EQ(RunQbx(m_Folder, {"phone", m_Path, "on"}).code, 0);
+    Result synced = RunQbx(m_Folder, {"phone", m_Path, "sync"});
+    ASSERT_EQ(synced.code, 0) << synced.err;
+    EXPECT_EQ(synced.out.rfind(copy + " written, and copied into ", 0), 0u) << synced.out;
+    Result again = RunQbx(m_Folder, {"phone", m_Path, "sync"});
+    EXPECT_EQ(Trim(again.out), copy + " is up to date");
+    // The phone marks the topic: its to-do byte follows its caption.
+    std::string bytes = ReadFile(copy);
+    const std::size_t at = bytes.find("Garden");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 6] = 1;
+    testsupport::WriteFile(copy, bytes);
+    Result read = RunQbx(m_Folder, {"phone", m_Path, "read"});
+    ASSERT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(Trim(read.out), "1 item marked to do from " + copy);
+    EXPECT_EQ(Trim(RunQbx(m_Folder, {"phone", m_Path, "read"}).out), "0 items marked to do from " + copy);
+    testsupport::WriteFile(copy, bytes.substr(0, bytes.size() - 2));
+    const std::string before = ReadFile(m_Path);
+    Result damaged = RunQbx(m_Folder, {"phone", m_Path, "read"});
+    EXPECT_EQ(damaged.code, 1);
+    EXPECT_NE(damaged.err.find("is not used: it is damaged at byte"), std::string::npos) << damaged.err;
+    EXPECT_TRUE(ReadFile(m_Path) == before);
+    Result wrong = RunQbx(m_Folder, {"phone", m_Path, "twice"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_NE(wrong.err.find("on, off, sync or read"), std::string::npos) << wrong.err;
+}
+
 TEST_F(CommandLine, JoinedAndApartOptionsGiveTheSameItem)
 {
     Result apart = RunQbx(m_Folder, {"add", m_Path, "--kind", "note", "--caption", "Rosen für Oma", "--text", "Schnitt",
@@ -421,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bash, Completion,
     ::testing::Values(CompletionRow {"ACommand", "qbx a", "add\n"},
                       CompletionRow {"EveryCommand", "qbx ",
-                                     "add\nbackup\ncheck\nconfidential-copy\ncp\ndecrypt\ndue\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nmail\nmv\nnew\nrecord\nrecover\nremind\nrestore\nrevert\nrm\nsearch\nshow\ntree\n"},
+                                     "add\nbackup\ncheck\nconfidential-copy\ncp\ndecrypt\ndue\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nmail\nmv\nnew\nphone\nrecord\nrecover\nremind\nrestore\nrevert\nrm\nsearch\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
                                      "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--file\n--help\n--kind\n--parent\n--password-fd\n--text\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n"},
