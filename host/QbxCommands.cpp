@@ -364,7 +364,8 @@ struct CAddableKind {
 constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT_NOTE},           {"database", NT_DATABASE},
                                           {"form", NT_FORM},         {"attachment", NT_ATTACHMENT}, {"image", NT_IMAGE},
                                           {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK},
-                                          {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER}};
+                                          {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER},
+                                          {"datafile", NT_FILE}};
 
 // Whether --file names a file on an FTP or HTTP server.
 bool IsRemoteUrl(const std::string& path)
@@ -425,7 +426,34 @@ std::string ShownName(const std::string& path)
 bool TakesFile(NODETYPE type)
 {
     return type == NT_ATTACHMENT || type == NT_IMAGE || type == NT_FILE_LINK || type == NT_FOLDER_LINK ||
-           type == NT_FILE_MANAGER;
+           type == NT_FILE_MANAGER || type == NT_FILE;
+}
+
+// The same file by its canonical path (links and "." resolved).
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error1, error2;
+    const auto one = std::filesystem::weakly_canonical(a, error1);
+    const auto two = std::filesystem::weakly_canonical(b, error2);
+    return !error1 && !error2 && one == two;
+}
+
+// Mounts the data file at path into the item, read first to tell that it
+// is one. A file that stands in the tree already (the session's own among
+// them) is refused: a file inside itself would never end.
+void MountDataFile(CSession& session, CFileNode& item, const std::string& given)
+{
+    const std::string path = std::filesystem::absolute(given).lexically_normal().string();
+    CElement::TraverseElements(session.GetRoot(), [&](CElement* pElement) {
+        auto* pFile = dynamic_cast<CFileNode*>(pElement);
+        if (pFile && SameFile(pFile == session.GetRoot() ? session.GetPath() : pFile->GetFilePath(), path))
+            Fail(path + " is in the tree of " + session.GetPath() + " already");
+        return true;
+    });
+    CSession probe(path, CDataFileDocument::Access::Inspect);
+    probe.Load();
+    item.SetFilePath(path);
+    item.SetInternalFileID(probe.GetRoot()->GetInternalFileID());
 }
 
 class CAddCommand : public CCommand {
@@ -452,7 +480,7 @@ public:
         m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text, or a task's");
         m_pFile = app.add_option("-f,--file", m_Path,
                                  "the file an attachment or an image holds (an image also from an ftp or http(s) URL), "
-                                 "or the file or folder a link points at");
+                                 "the file or folder a link points at, or the data file to mount");
         m_pBegin = app.add_option("--begin", m_Begin, "a task's begin (YYYY-MM-DD HH:MM, local time)");
         m_pEnd = app.add_option("--end", m_End, "a task's end (YYYY-MM-DD HH:MM, local time)");
         m_pAllDay = app.add_flag("--all-day", m_bAllDay, "the task lasts whole days");
@@ -496,7 +524,7 @@ public:
         if (TakesFile(m_Type) && !m_pFile->count())
             throw CUsageError("Missing --file");
         if (!TakesFile(m_Type) && m_pFile->count())
-            throw CUsageError("--file is for attachments, images, file links and folder links");
+            throw CUsageError("--file is for attachments, images, file links, folder links and data files");
         if (TakesFile(m_Type) && m_pText->count())
             throw CUsageError("--text is for notes");
     }
@@ -554,6 +582,8 @@ public:
             pFolder->SetFilePath(folder);
         }
         pParent->AddNode(pItem);
+        if (auto* pMounted = dynamic_cast<CFileNode*>(pItem))
+            MountDataFile(session, *pMounted, m_Path);
         session.Save();
         std::printf("%s\n", pItem->GetID().GetIDString().c_str());
         return kExitDone;
@@ -609,7 +639,7 @@ private:
 };
 
 const CCommandDeclaration kAdd {
-    {"add", "add a topic, a note, a database, a form, an attachment, an image, a file link or a task (into the main calendar), save the file and print the new item's identifier",
+    {"add", "add a topic, a note, a database, a form, an attachment, an image, a file or folder link, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier",
      "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
 
 // The item named on the command line, opened for a change of the tree: the

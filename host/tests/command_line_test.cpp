@@ -148,7 +148,7 @@ TEST_P(CommandLineTable, ExitCodeAndFirstLine)
 
 const char* const kTopLine = "Quillbox's items in data files, from the command line, without a window.";
 const char* const kAddLine =
-    "add a topic, a note, a database, a form, an attachment, an image, a file link or a task (into the main calendar), save the file and print the new item's identifier";
+    "add a topic, a note, a database, a form, an attachment, an image, a file or folder link, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier";
 
 INSTANTIATE_TEST_SUITE_P(
     Qbx, CommandLineTable,
@@ -290,6 +290,37 @@ TEST_F(CommandLine, APhoneCopyBringsBackTheMarksSetOnThePhone)
     Result wrong = RunQbx(m_Folder, {"phone", m_Path, "twice"});
     EXPECT_EQ(wrong.code, 2);
     EXPECT_NE(wrong.err.find("on, off, sync or read"), std::string::npos) << wrong.err;
+}
+
+// A data file mounted into another: its items can be named through it; a
+// file already in the tree (the file itself, or through a link) and a path
+// that holds no data file are refused and nothing is saved.
+TEST_F(CommandLine, ADataFileIsMountedOnceAndNeverIntoItself)
+{
+    const std::string other = m_Folder + "/other.wd3";
+    ASSERT_EQ(RunQbx(m_Folder, {"new", other}).code, 0);
+    Result inOther = RunQbx(m_Folder, {"add", other, "--kind", "topic", "--caption", "Shed"});
+    ASSERT_EQ(inOther.code, 0) << inOther.err;
+    Result mounted = RunQbx(m_Folder, {"add", m_Path, "--kind", "datafile", "--file", "other.wd3"});
+    ASSERT_EQ(mounted.code, 0) << mounted.err;
+    Result tree = RunQbx(m_Folder, {"tree", m_Path});
+    EXPECT_NE(tree.out.find("  File " + Trim(mounted.out) + " other.wd3\n"), std::string::npos) << tree.out;
+    // The item of the mounted file moves into the fixture's topic.
+    Result moved = RunQbx(m_Folder, {"mv", m_Path, Trim(inOther.out), m_Topic});
+    ASSERT_EQ(moved.code, 0) << moved.err;
+    EXPECT_NE(RunQbx(m_Folder, {"tree", m_Path}).out.find("    Topic " + Trim(inOther.out) + " Shed"),
+              std::string::npos);
+    std::filesystem::create_symlink("other.wd3", m_Folder + "/link.wd3");
+    const std::string before = ReadFile(m_Path);
+    for (const auto& [path, message] : std::vector<std::pair<std::string, std::string>> {
+             {m_Path, m_Path + " is in the tree of " + m_Path + " already"},
+             {"link.wd3", m_Folder + "/link.wd3 is in the tree of " + m_Path + " already"},
+             {"missing.wd3", "No data file at " + m_Folder + "/missing.wd3"}}) {
+        Result refused = RunQbx(m_Folder, {"add", m_Path, "--kind", "datafile", "--file", path});
+        EXPECT_EQ(refused.code, 1) << path;
+        EXPECT_EQ(Trim(refused.err), "qbx: " + message);
+    }
+    EXPECT_TRUE(ReadFile(m_Path) == before);
 }
 
 TEST_F(CommandLine, JoinedAndApartOptionsGiveTheSameItem)
@@ -460,7 +491,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
                                      "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--file\n--help\n--kind\n--parent\n--password-fd\n--text\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n"},
-                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\nfilelink\nfilemanager\nfolderlink\nform\nimage\nnote\ntask\ntopic\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\nfilelink\nfilemanager\nfolderlink\nform\nimage\nnote\ntask\ntopic\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "task\ntopic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
                       CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},
