@@ -1,0 +1,127 @@
+#include "selector/SelectorRowView.h"
+
+#include <algorithm>
+
+void CSelectorRowView::InsertItem(int nIndex)
+{
+    nIndex = std::clamp(nIndex, 0, GetItemCount());
+    m_States.insert(m_States.begin() + nIndex, 0);
+}
+
+void CSelectorRowView::DeleteItem(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetItemCount())
+        return;
+    m_States.erase(m_States.begin() + nIndex);
+    ClampTop();
+}
+
+void CSelectorRowView::DeleteAllItems()
+{
+    m_States.clear();
+    ClampTop();
+}
+
+void CSelectorRowView::SetItemCount(int nCount)
+{
+    m_States.resize(static_cast<std::size_t>(std::max(nCount, 0)), 0);
+    ClampTop();
+}
+
+unsigned CSelectorRowView::GetItemState(int nRow, unsigned mask) const
+{
+    if (nRow < 0 || nRow >= GetItemCount())
+        return 0;
+    return m_States[static_cast<std::size_t>(nRow)] & mask;
+}
+
+bool CSelectorRowView::SetItemState(int nRow, unsigned state, unsigned mask)
+{
+    mask &= LVIS_FOCUSED | LVIS_SELECTED;
+    if (nRow < -1 || nRow >= GetItemCount())
+        return false;
+    auto apply = [&](int row, unsigned newBits) {
+        const unsigned old = m_States[static_cast<std::size_t>(row)];
+        const unsigned now = (old & ~mask) | (newBits & mask);
+        if (old == now)
+            return;
+        m_States[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(now);
+        if (m_pNotify)
+            m_pNotify->OnRowStateChanged(row, old, now);
+    };
+    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) {
+        for (int i = 0; i < GetItemCount(); ++i) {
+            if (i != nRow && (m_States[static_cast<std::size_t>(i)] & LVIS_FOCUSED)) {
+                const unsigned old = m_States[static_cast<std::size_t>(i)];
+                m_States[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(old & ~LVIS_FOCUSED);
+                if (m_pNotify)
+                    m_pNotify->OnRowStateChanged(i, old, old & ~LVIS_FOCUSED);
+            }
+        }
+    }
+    if (nRow >= 0) {
+        apply(nRow, state);
+    } else {
+        for (int i = 0; i < GetItemCount(); ++i)
+            apply(i, state);
+    }
+    return true;
+}
+
+int CSelectorRowView::GetNextItem(int nStart, unsigned flags) const
+{
+    for (int i = std::max(nStart + 1, 0); i < GetItemCount(); ++i) {
+        if ((m_States[static_cast<std::size_t>(i)] & flags) == flags)
+            return i;
+    }
+    return -1;
+}
+
+int CSelectorRowView::GetSelectedCount() const
+{
+    return static_cast<int>(std::count_if(m_States.begin(), m_States.end(),
+                                          [](std::uint8_t s) { return (s & LVIS_SELECTED) != 0; }));
+}
+
+void CSelectorRowView::SetCountPerPage(int nRows)
+{
+    m_nPerPage = std::max(nRows, 1);
+    ClampTop();
+}
+
+void CSelectorRowView::ScrollRows(int nRows)
+{
+    const int nOld = m_nTop;
+    m_nTop += nRows;
+    ClampTop();
+    if (m_nTop != nOld) {
+        Invalidate();
+        OnTopChanged();
+    }
+}
+
+void CSelectorRowView::EnsureVisible(int nRow)
+{
+    if (nRow < 0 || nRow >= GetItemCount())
+        return;
+    if (nRow < m_nTop)
+        ScrollRows(nRow - m_nTop);
+    else if (nRow >= m_nTop + m_nPerPage)
+        ScrollRows(nRow - (m_nTop + m_nPerPage) + 1);
+}
+
+void CSelectorRowView::SetRedraw(bool bOn)
+{
+    m_bRedraw = bOn;
+    if (bOn)
+        Invalidate();
+}
+
+void CSelectorRowView::RedrawItems(int, int) {}
+
+void CSelectorRowView::Invalidate() {}
+
+void CSelectorRowView::ClampTop()
+{
+    m_nTop = std::clamp(m_nTop, 0, std::max(GetItemCount() - m_nPerPage, 0));
+}

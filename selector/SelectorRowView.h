@@ -1,0 +1,83 @@
+// CSelectorRowView: the list control under the Selector, as the Selector's
+// logic needs it. The list holds no data of its own (owner data): a count of
+// rows, the selected and focused states of each, the top row and the rows
+// per page. As the list view does, inserting or deleting a row shifts the
+// states of the rows after it, and only one row has the focus. The screen
+// face derives from it and paints what RedrawItems and Invalidate ask for;
+// tests derive fakes that record the requests. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr unsigned LVIS_FOCUSED = 0x0001;
+constexpr unsigned LVIS_SELECTED = 0x0002;
+constexpr unsigned LVNI_ALL = 0x0000;
+constexpr unsigned LVNI_FOCUSED = 0x0001;
+constexpr unsigned LVNI_SELECTED = 0x0002;
+
+// Told of every state change, as the list's item-changed notification.
+class ISelectorRowNotify {
+public:
+    virtual void OnRowStateChanged(int nRow, unsigned oldState, unsigned newState) = 0;
+
+protected:
+    ~ISelectorRowNotify() = default;
+};
+
+class CSelectorRowView {
+public:
+    CSelectorRowView() = default;
+    virtual ~CSelectorRowView() = default;
+    CSelectorRowView(const CSelectorRowView&) = delete;
+    CSelectorRowView& operator=(const CSelectorRowView&) = delete;
+
+    void SetNotify(ISelectorRowNotify* pNotify) { m_pNotify = pNotify; }
+
+    int GetItemCount() const { return static_cast<int>(m_States.size()); }
+    // A new unselected row at the index (clamped to the count).
+    void InsertItem(int nIndex);
+    void DeleteItem(int nIndex);
+    void DeleteAllItems();
+    // The count of an owner-data list: rows past it lose their states.
+    void SetItemCount(int nCount);
+
+    unsigned GetItemState(int nRow, unsigned mask) const;
+    // Row -1 sets the state of every row. Giving the focus takes it from the
+    // row that had it. False for a row outside the list.
+    bool SetItemState(int nRow, unsigned state, unsigned mask);
+    // The next row after nStart (-1: from the first) with all the flags.
+    int GetNextItem(int nStart, unsigned flags) const;
+    int GetSelectedCount() const;
+
+    int GetTopIndex() const { return m_nTop; }
+    int GetCountPerPage() const { return m_nPerPage; }
+    // The realiser sets the page from the window's height.
+    void SetCountPerPage(int nRows);
+    // Scrolls by whole rows, keeping the top inside the list.
+    void ScrollRows(int nRows);
+    // Scrolls the least that shows the row whole.
+    void EnsureVisible(int nRow);
+
+    void SetRedraw(bool bOn);
+    bool IsRedrawOn() const { return m_bRedraw; }
+
+    // Repaint requests (rows first to last, both included); the base only
+    // forgets them while redrawing is off.
+    virtual void RedrawItems(int nFirst, int nLast);
+    virtual void Invalidate();
+    // Paints what is pending now.
+    virtual void UpdateWindow() {}
+
+protected:
+    virtual void OnTopChanged() {}
+
+private:
+    void ClampTop();
+
+    std::vector<std::uint8_t> m_States;
+    ISelectorRowNotify* m_pNotify = nullptr;
+    int m_nTop = 0;
+    int m_nPerPage = 20;
+    bool m_bRedraw = true;
+};

@@ -1,0 +1,1352 @@
+#include "selector/SelectorWnd.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBEvent.h"
+#include "corestore/tree/Element.h"
+#include "foundation/QBXException.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/sound.h"
+#include "selector/SelectorItem.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr std::size_t kBrowseLimit = 100;
+
+// Raises the counter for the scope.
+class CCounterScope {
+public:
+    explicit CCounterScope(unsigned& counter) : m_counter(counter) { ++m_counter; }
+    ~CCounterScope() { if (m_counter > 0) --m_counter; }
+    CCounterScope(const CCounterScope&) = delete;
+    CCounterScope& operator=(const CCounterScope&) = delete;
+
+private:
+    unsigned& m_counter;
+};
+
+// The children of an item as the Selector shows them: its active children
+// collection in its order.
+std::vector<CNode*> ShownChildren(CNode& node)
+{
+    std::vector<CNode*> out;
+    const unsigned collection = node.GetActiveChildrenCollection();
+    const int n = node.GetChildrenCount(collection);
+    out.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        out.push_back(node.GetNode(i, collection));
+    return out;
+}
+
+}  // namespace
+
+class CSelectorWnd_RedrawScope {
+public:
+    explicit CSelectorWnd_RedrawScope(CSelectorWnd& wnd) : m_wnd(wnd) { m_wnd.LockRedraw(); }
+    ~CSelectorWnd_RedrawScope() { m_wnd.UnlockRedraw(); }
+    CSelectorWnd_RedrawScope(const CSelectorWnd_RedrawScope&) = delete;
+    CSelectorWnd_RedrawScope& operator=(const CSelectorWnd_RedrawScope&) = delete;
+
+private:
+    CSelectorWnd& m_wnd;
+};
+using CRedrawScope = CSelectorWnd_RedrawScope;
+
+CSelectorWnd::CSelectorWnd(CSelectorRowView& view) : m_view(view)
+{
+    m_items.reserve(1000);
+    m_view.SetNotify(this);
+}
+
+CSelectorWnd::~CSelectorWnd()
+{
+    m_view.SetNotify(nullptr);
+    SetDocument(nullptr);
+    m_items.clear();
+}
+
+// ---- binding ----------------------------------------------------------------
+
+void CSelectorWnd::SetDocument(CQBXDocument* pDoc)
+{
+    if (m_pDoc)
+        m_pDoc->RemoveEventRecipient(this);
+    if (m_pQBX)
+        m_pQBX->RemoveReceiver(this);
+    m_pDoc = pDoc;
+    m_pQBX = pDoc ? pDoc->GetQBX() : nullptr;
+    if (m_pDoc)
+        m_pDoc->AddEventRecipient(this);
+    if (m_pQBX)
+        m_pQBX->AddReceiver(this);
+}
+
+bool CSelectorWnd::IsExpanded(const CQBXID& id) const
+{
+    if (!m_pQBX || !m_pDoc || !m_pQBX->GetNodeByID(id, true, true)) {
+        _brtrace_("IsExpanded Node == NULL, id=%s\n", id.GetIDString().c_str());
+        return false;
+    }
+    return m_pDoc->IsNodeExpanded(id);
+}
+
+// ---- rows -------------------------------------------------------------------
+
+CSelectorItem* CSelectorWnd::GetItem(int i) const
+{
+    if (!IsValidIndex(i))
+        return nullptr;
+    return m_items[static_cast<std::size_t>(i)].get();
+}
+
+int CSelectorWnd::GetIndexOf(const CSelectorItem* pItem) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (m_items[static_cast<std::size_t>(i)].get() == pItem)
+            return i;
+    }
+    return -1;
+}
+
+int CSelectorWnd::GetItemIndexByNodeID(const CQBXID& id, int nStart) const
+{
+    const int n = GetCount();
+    if (nStart < 0 || nStart >= n)
+        nStart = 0;
+    for (int i = nStart; i < n; ++i) {
+        if (m_items[static_cast<std::size_t>(i)]->GetNodeID() == id)
+            return i;
+    }
+    for (int i = 0; i < nStart; ++i) {
+        if (m_items[static_cast<std::size_t>(i)]->GetNodeID() == id)
+            return i;
+    }
+    return -1;
+}
+
+int CSelectorWnd::CalcChildren(int i) const
+{
+    if (!IsValidIndex(i))
+        return 0;
+    const int nLevel = GetItem(i)->GetIndent();
+    int j = i + 1;
+    while (j < GetCount() && GetItem(j)->GetIndent() > nLevel)
+        ++j;
+    return j - i - 1;
+}
+
+int CSelectorWnd::GetChildrenIDs(int i, CNodeIDArray& ids) const
+{
+    ids.clear();
+    for (int c = GetFirstChild(i); c >= 0; c = GetNextSibling(c))
+        ids.push_back(GetItem(c)->GetNodeID());
+    return static_cast<int>(ids.size());
+}
+
+int CSelectorWnd::GetChildrenCount(const CQBXID& id) const
+{
+    CNodeIDArray ids;
+    return GetChildrenIDs(GetItemIndexByNodeID(id), ids);
+}
+
+int CSelectorWnd::GetFirstChild(int i) const
+{
+    const CSelectorItem* pRow = GetItem(i);
+    if (!pRow || !pRow->IsExpanded())
+        return -1;
+    const CSelectorItem* pNext = GetItem(i + 1);
+    return pNext && pNext->GetParent() == pRow ? i + 1 : -1;
+}
+
+int CSelectorWnd::GetLastChild(int i) const
+{
+    int nLast = -1;
+    for (int c = GetFirstChild(i); c >= 0; c = GetNextSibling(c))
+        nLast = c;
+    return nLast;
+}
+
+int CSelectorWnd::FindSibling(int i, int nStep) const
+{
+    const CSelectorItem* pRow = GetItem(i);
+    if (!pRow)
+        return -1;
+    for (int j = i + nStep; IsValidIndex(j); j += nStep) {
+        const CSelectorItem* p = GetItem(j);
+        if (p->GetIndent() < pRow->GetIndent())
+            return -1;
+        if (p->GetParent() == pRow->GetParent())
+            return j;
+    }
+    return -1;
+}
+
+// ---- locks ------------------------------------------------------------------
+
+void CSelectorWnd::LockRedraw()
+{
+    if (m_lockRedraw++ == 0)
+        m_view.SetRedraw(false);
+}
+
+void CSelectorWnd::UnlockRedraw()
+{
+    QBX_ASSERT(m_lockRedraw > 0);
+    if (m_lockRedraw == 0)
+        return;
+    if (--m_lockRedraw == 0) {
+        m_view.SetItemCount(GetCount());
+        m_view.SetRedraw(true);
+        m_view.UpdateWindow();
+    }
+}
+
+void CSelectorWnd::EnableAutoSort()
+{
+    QBX_ASSERT(m_disableAutoSort > 0);
+    if (m_disableAutoSort > 0)
+        --m_disableAutoSort;
+}
+
+// ---- structure --------------------------------------------------------------
+
+void CSelectorWnd::ShiftMarksOnInsert(int nIndex)
+{
+    if (m_nAnchor >= nIndex)
+        ++m_nAnchor;
+    if (m_nRangeEnd >= nIndex)
+        ++m_nRangeEnd;
+}
+
+int CSelectorWnd::InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int nIndex, bool)
+{
+    if (!pNode)
+        return 0;
+    nIndex = std::clamp(nIndex, 0, GetCount());
+    if (nIndex < GetCount()) {
+        const CSelectorItem* pThere = GetItem(nIndex);
+        if (pThere->GetNodeID() == pNode->GetID() && pThere->GetParent() == pParentRow)
+            DeleteSelectorItems(nIndex, 1);
+    }
+    const bool bExpanded = pNode->IsExpandable() && IsExpanded(pNode->GetID());
+    auto pRow = std::make_unique<CSelectorItem>(*pNode, pParentRow, bExpanded, m_pQBX);
+    pRow->SetParentModified();
+    m_items.insert(m_items.begin() + nIndex, std::move(pRow));
+    ShiftMarksOnInsert(nIndex);
+    m_view.InsertItem(nIndex);
+    if (!bExpanded)
+        return 1;
+    CCounterScope lock(m_lockExternalEvents);
+    pNode->OnExpand(nullptr, nullptr);
+    return 1 + InsertChildren(nIndex, pNode);
+}
+
+int CSelectorWnd::InsertChildren(int i, CNode* pNode)
+{
+    CSelectorItem* pRow = GetItem(i);
+    QBX_ASSERT(pRow != nullptr);
+    if (!pRow || !pRow->IsExpanded())
+        return 0;
+    if (!pNode)
+        pNode = pRow->GetNode();
+    QBX_ASSERT(pNode != nullptr);
+    if (!pNode)
+        return 0;
+    int nPos = i + 1;
+    for (CNode* pChild : ShownChildren(*pNode)) {
+        QBX_ASSERT(pChild != nullptr);
+        if (pChild)
+            nPos += InsertCollection(pChild, pRow, nPos, false);
+    }
+    return nPos - i - 1;
+}
+
+void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
+{
+    if (n < 1 || !IsValidIndex(nFirst))
+        return;
+    n = std::min(n, GetCount() - nFirst);
+    CRedrawScope redraw(*this);
+    CCounterScope deleting(m_nDeleting);
+    // Keep the page full when the rows at the bottom go.
+    const int nTop = m_view.GetTopIndex(), nPage = m_view.GetCountPerPage();
+    const int nRemaining = GetCount() - n;
+    if (nTop > 0 && nFirst < nTop + nPage && nFirst + n > nTop && nTop + nPage > nRemaining)
+        m_view.ScrollRows(std::max(nRemaining - nPage, 0) - nTop);
+    m_items.erase(m_items.begin() + nFirst, m_items.begin() + nFirst + n);
+    for (int k = 0; k < n; ++k)
+        m_view.DeleteItem(nFirst);
+    for (int* pMark : {&m_nAnchor, &m_nRangeEnd}) {
+        if (*pMark >= nFirst) {
+            *pMark -= n;
+            if (*pMark < nFirst)
+                *pMark = -1;
+        }
+    }
+}
+
+void CSelectorWnd::Clear()
+{
+    m_items.clear();
+    m_view.DeleteAllItems();
+    m_view.SetItemCount(0);
+    m_nAnchor = m_nRangeEnd = -1;
+}
+
+int CSelectorWnd::RemoveChildren(int i)
+{
+    const int n = CalcChildren(i);
+    if (n >= 1) {
+        DeleteSelectorItems(i + 1, n);
+        GetItem(i)->SetModified();
+    }
+    return n;
+}
+
+int CSelectorWnd::ReinsertChildren(int i)
+{
+    CRedrawScope redraw(*this);
+    CCounterScope deleting(m_nDeleting);
+    RemoveChildren(i);
+    return InsertChildren(i);
+}
+
+bool CSelectorWnd::SetExpanded(const CQBXID& id, bool bExpand)
+{
+    if (!m_pDoc || !m_pQBX)
+        return false;
+    CCounterScope lock(m_lockExternalEvents);
+    CNode* pNode = m_pQBX->GetNodeByID(id, true, true);
+    if (pNode)
+        pNode->SetFileNotIdle();
+    const bool bRes = pNode && m_pDoc->SetNodeExpanded(pNode, bExpand);
+    QBX_ASSERT(bRes);
+    return bRes;
+}
+
+bool CSelectorWnd::Expand(int i, bool bMakeCurrent)
+{
+    CSelectorItem* pRow = GetItem(i);
+    if (!pRow || !pRow->IsExpandable())
+        return false;
+    if (pRow->IsExpanded())
+        return true;
+    CNode* pNode = pRow->GetNode();
+    if (!pNode)
+        QBX_RAISE("pNode != NULL");
+    int nScroll = 0;
+    {
+        CRedrawScope redraw(*this);
+        SetExpanded(pRow->GetNodeID(), true);
+        pRow->SetExpanded(true);
+        int n;
+        {
+            CCounterScope lock(m_lockExternalEvents);
+            pNode->OnExpand(nullptr, nullptr);
+            n = InsertChildren(i, pNode);
+        }
+        if (bMakeCurrent) {
+            OnCountChanged();
+            MakeCurrent(i);
+            const int nTop = m_view.GetTopIndex(), nPage = m_view.GetCountPerPage();
+            const int rel = i - nTop;
+            if (n > 0 && rel > 0 && n + 1 + rel > nPage)
+                nScroll = std::min(n + rel - nPage + 1, rel);
+        }
+        RedrawItem(i);
+    }
+    if (nScroll > 0)
+        m_view.ScrollRows(nScroll);
+    return true;
+}
+
+int CSelectorWnd::Collapse(int i, bool bMakeCurrent)
+{
+    CSelectorItem* pRow = GetItem(i);
+    if (!pRow || !pRow->IsExpanded())
+        return 0;
+    CRedrawScope redraw(*this);
+    SetExpanded(pRow->GetNodeID(), false);
+    pRow->SetExpanded(false);
+    const int n = RemoveChildren(i);
+    if (bMakeCurrent) {
+        OnCountChanged();
+        MakeCurrent(i);
+    }
+    RedrawItem(i);
+    return n;
+}
+
+void CSelectorWnd::SetSubtreeExpanded(CNode* pNode, bool bExpand)
+{
+    if (!pNode->IsExpandable())
+        return;
+    m_pDoc->SetNodeExpanded(pNode, bExpand);
+    const unsigned collection = pNode->ChildrenCollectionIdxByDefault();
+    for (int k = 0; k < pNode->GetChildrenCount(collection); ++k) {
+        if (CNode* pChild = pNode->GetNode(k, collection))
+            SetSubtreeExpanded(pChild, bExpand);
+    }
+}
+
+void CSelectorWnd::SetAllExpanded(int i, bool bExpand)
+{
+    CSelectorItem* pRow = GetItem(i);
+    CNode* pNode = pRow ? pRow->GetNode() : nullptr;
+    if (!pNode || !m_pDoc)
+        return;
+    {
+        CCounterScope lock(m_lockExternalEvents);
+        SetSubtreeExpanded(pNode, bExpand);
+    }
+    CRedrawScope redraw(*this);
+    if (bExpand) {
+        // The state is recorded already; the rows follow it.
+        if (pRow->IsExpanded())
+            Collapse(i, false);
+        Expand(i, true);
+    } else {
+        Collapse(i, true);
+    }
+}
+
+void CSelectorWnd::RebuildAll(bool bSelectFirst)
+{
+    CCounterScope lock(m_lockExternalEvents);
+    CRedrawScope redraw(*this);
+    Clear();
+    CNode* pRoot = m_pQBX ? m_pQBX->GetRootElement() : nullptr;
+    QBX_ASSERT(m_pQBX != nullptr);
+    if (pRoot)
+        InsertCollection(pRoot, nullptr, 0, true);
+    OnCountChanged();
+    if (bSelectFirst && GetCount() > 0)
+        MakeCurrent(0);
+}
+
+void CSelectorWnd::RebuildCollection(int i)
+{
+    const CSelectorItem* pRow = GetItem(i);
+    if (!pRow)
+        return;
+    if (!pRow->IsExpanded()) {
+        RedrawItem(i);
+        return;
+    }
+    CRedrawScope redraw(*this);
+    CQBXID current;
+    const bool bHad = GetCurrentNodeID(current);
+    Collapse(i, false);
+    Expand(i, true);
+    if (!bHad || MakeCurrent(current, false) < 0)
+        MakeCurrent(i);
+}
+
+void CSelectorWnd::UpdateItem(int i, bool bRedraw)
+{
+    if (CSelectorItem* pRow = GetItem(i)) {
+        pRow->SetModified();
+        if (bRedraw)
+            RedrawItem(i);
+    }
+}
+
+void CSelectorWnd::UpdateCollection(int i, bool bRedraw)
+{
+    if (!IsValidIndex(i))
+        return;
+    const int n = CalcChildren(i);
+    for (int k = i; k <= i + n; ++k)
+        GetItem(k)->SetModified();
+    if (bRedraw && !IsRedrawLocked())
+        m_view.RedrawItems(i, i + n);
+}
+
+void CSelectorWnd::UpdateAll()
+{
+    for (auto& pRow : m_items)
+        pRow->SetModified();
+    m_view.Invalidate();
+    m_view.UpdateWindow();
+    CQBXID current;
+    if (m_pDoc && GetCurrentNodeID(current))
+        m_pDoc->UpdateNodeViews(current);
+}
+
+void CSelectorWnd::RedrawItem(int i)
+{
+    if (IsValidIndex(i) && !IsRedrawLocked())
+        m_view.RedrawItems(i, i);
+}
+
+void CSelectorWnd::RedrawCollection(int i, bool bAll)
+{
+    if (!IsValidIndex(i) || IsRedrawLocked())
+        return;
+    if (bAll) {
+        m_view.RedrawItems(i, i + CalcChildren(i));
+        return;
+    }
+    RedrawItem(i);
+    for (int c = GetFirstChild(i); c >= 0; c = GetNextSibling(c))
+        RedrawItem(c);
+}
+
+void CSelectorWnd::RemoveNodeFromSelector(const CQBXID& id, const CNode* pParent)
+{
+    CNodeIDArray ids;
+    ids.push_back(id);
+    RemoveNodesFromSelector(ids, pParent);
+}
+
+void CSelectorWnd::RemoveNodesFromSelector(const CNodeIDArray& ids, const CNode* pParent)
+{
+    if (ids.empty())
+        return;
+    int nCurrent = GetCurrentIndex();
+    bool bStarted = false, bFocusMoved = false;
+    CSelectorItem* pParentRow = nullptr;
+    for (const CQBXID& id : ids) {
+        const int i = GetItemIndexByNodeID(id, 0);
+        if (i < 0)
+            continue;
+        CSelectorItem* pRow = GetItem(i);
+        if (!bStarted) {
+            bStarted = true;
+            LockRedraw();
+            ++m_nDeleting;
+            pParentRow = pRow->GetParent();
+        } else {
+            QBX_ASSERT(pParentRow == pRow->GetParent());
+        }
+        if (pRow->IsExpanded()) {
+            const int n = CalcChildren(i);
+            if (n > 0) {
+                if (nCurrent > i && nCurrent <= i + n)
+                    nCurrent = i;
+                else if (nCurrent > i + n)
+                    nCurrent -= n;
+                RemoveChildren(i);
+            }
+        }
+        if (nCurrent != i) {
+            DeleteSelectorItems(i, 1);
+            if (nCurrent > i)
+                --nCurrent;
+        } else {
+            int nNew = GetNextSibling(i);
+            if (nNew < 0)
+                nNew = i - 1;
+            if (nNew < 0 && pRow->GetParent())
+                nNew = GetIndexOf(pRow->GetParent());
+            DeleteSelectorItems(i, 1);
+            if (nNew > i)
+                --nNew;
+            nCurrent = nNew;
+            bFocusMoved = true;
+        }
+    }
+    if (!bStarted)
+        return;
+    --m_nDeleting;
+    UnlockRedraw();
+    if (pParentRow) {
+        UpdateCollection(GetIndexOf(pParentRow), true);
+    } else {
+        for (const CNode* p = pParent; p; p = p->GetParent()) {
+            const int r = GetItemIndexByNodeID(p->GetID());
+            if (r >= 0) {
+                UpdateCollection(r, true);
+                break;
+            }
+        }
+    }
+    if (bFocusMoved && IsValidIndex(nCurrent))
+        MakeCurrent(nCurrent);
+}
+
+// ---- model events -----------------------------------------------------------
+
+void CSelectorWnd::OnEventBegin(const CQBEvent* pEvent)
+{
+    QBX_ASSERT(pEvent != nullptr);
+    if (!pEvent || m_bLongOperation)
+        return;
+    switch (pEvent->GetType()) {
+    case CQBEvent::ET_FILE_CLOSING: {
+        _brtrace_("\nSW::BFC");
+        const int i = GetItemIndexByNodeID(pEvent->ExtractEventNodeID());
+        if (i >= 0)
+            Collapse(i, false);
+        break;
+    }
+    case CQBEvent::ET_CONTEXT_SWITCH:
+        ++m_lockExternalEvents;
+        LockRedraw();
+        m_bLongOperation = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void CSelectorWnd::OnEventEnd(const CQBEvent* pEvent)
+{
+    QBX_ASSERT(pEvent != nullptr);
+    if (!pEvent)
+        return;
+    const CQBEvent::Type type = pEvent->GetType();
+    if (m_bLongOperation && type != CQBEvent::ET_CONTEXT_SWITCH)
+        return;
+    switch (type) {
+    case CQBEvent::ET_NODE_INSERTED: {
+        CNode* pNode = pEvent->ExtractEventNode();
+        QBX_ASSERT(pNode != nullptr);
+        if (pNode)
+            OnAfterNodeAddedToTree(pNode);
+        break;
+    }
+    case CQBEvent::ET_NODE_REMOVED:
+    case CQBEvent::ET_NODE_MOVED_OUT: {
+        const CQBEvObj* pObj = pEvent->GetObj();
+        QBX_ASSERT(pObj && pObj->GetType() == CQBEvObj::EOT_NODE);
+        if (!pObj || pObj->GetType() != CQBEvObj::EOT_NODE)
+            break;
+        const auto* pNodeObj = static_cast<const CQBEvNode*>(pObj);
+        const CNode* pNode = pNodeObj->GetMainNode() ? pNodeObj->GetMainNode() : pNodeObj->GetNode();
+        if (pNode)
+            OnAfterNodeRemovedFromTree(pNode, pNodeObj->GetMainParentNode());
+        break;
+    }
+    case CQBEvent::ET_NODE_EXPANDED:
+    case CQBEvent::ET_NODE_COLLAPSED: {
+        if (m_lockExternalEvents != 0)
+            break;
+        const int i = GetItemIndexByNodeID(pEvent->ExtractEventNodeID());
+        CSelectorItem* pRow = GetItem(i);
+        if (!pRow)
+            break;
+        CRedrawScope redraw(*this);
+        if (type == CQBEvent::ET_NODE_EXPANDED && !pRow->IsExpanded() && pRow->IsExpandable()) {
+            pRow->SetExpanded(true);
+            ReinsertChildren(i);
+        } else if (type == CQBEvent::ET_NODE_COLLAPSED && pRow->IsExpanded()) {
+            RemoveChildren(i);
+            pRow->SetExpanded(false);
+        }
+        break;
+    }
+    case CQBEvent::ET_FILE_CLOSING: {
+        _brtrace_("\nSW::EFC");
+        const int i = GetItemIndexByNodeID(pEvent->ExtractEventNodeID());
+        if (i >= 0)
+            UpdateItem(i, true);
+        break;
+    }
+    case CQBEvent::ET_CONTEXT_SWITCH: {
+        if (!m_bLongOperation)
+            break;
+        if (const auto* pObj = pEvent->GetObj(); pObj && pObj->GetType() == CQBEvObj::EOT_IDS)
+            m_idContext = static_cast<const CQBEvIDs*>(pObj)->GetID2();
+        // Rebuilt before the lock goes, so the window paints once.
+        RebuildAll(false);
+        if (GetCount() > 0)
+            MakeCurrent(0);
+        UnlockRedraw();
+        UnlockExternalEvents();
+        m_bLongOperation = false;
+        break;
+    }
+    case CQBEvent::ET_NODE_ID_REPLACED: {
+        const CQBEvObj* pObj = pEvent->GetObj();
+        if (pObj && pObj->GetType() == CQBEvObj::EOT_IDS) {
+            const auto* pIDs = static_cast<const CQBEvIDs*>(pObj);
+            OnNodeIDChanged(pIDs->GetID1(), pIDs->GetID2());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CSelectorWnd::OnContextChanged(QBX_NOTIFICATION, QBXNtf*) {}
+
+void CSelectorWnd::OnAfterNodeAddedToTree(CNode* pNode)
+{
+    if (m_lockExternalEvents != 0 || !pNode)
+        return;
+    CCounterScope lock(m_lockExternalEvents);
+    if (pNode->IsRootNode()) {
+        CRedrawScope redraw(*this);
+        Clear();
+        InsertCollection(pNode, nullptr, 0, true);
+        return;
+    }
+    int nParent = -1;
+    const CNode* pAncestor = pNode->GetParent();
+    for (; pAncestor; pAncestor = pAncestor->GetParent()) {
+        nParent = GetItemIndexByNodeID(pAncestor->GetID());
+        if (nParent >= 0)
+            break;
+    }
+    CSelectorItem* pParentRow = GetItem(nParent);
+    if (!pParentRow)
+        return;
+    if (pAncestor != pNode->GetParent() || !pParentRow->IsExpanded()) {
+        UpdateItem(nParent, true);
+        return;
+    }
+    CRedrawScope redraw(*this);
+    if (AutoSorted(*pParentRow)) {
+        RemoveChildren(nParent);
+        InsertChildren(nParent);
+        UpdateCollection(nParent, true);
+        return;
+    }
+    CNode* pParent = pNode->GetParent();
+    const unsigned collection = pParent->GetActiveChildrenCollection();
+    const int nIndex = pParent->FindIndex(pNode, 0, collection);
+    if (nIndex < 0)
+        return;
+    // Behind the rows of the earlier siblings that are shown.
+    int nPos = nParent + 1;
+    int nLastSibling = -1;
+    int k = 0;
+    for (int c = GetFirstChild(nParent); c >= 0 && k < nIndex; c = GetNextSibling(c)) {
+        const CQBXID& id = GetItem(c)->GetNodeID();
+        while (k < nIndex && pParent->GetNode(k, collection)->GetID() != id)
+            ++k;
+        if (k >= nIndex)
+            break;
+        ++k;
+        nLastSibling = c;
+    }
+    if (nLastSibling >= 0)
+        nPos = nLastSibling + 1 + CalcChildren(nLastSibling);
+    InsertCollection(pNode, pParentRow, nPos, true);
+    UpdateCollection(nParent, true);
+}
+
+void CSelectorWnd::OnAfterNodeRemovedFromTree(const CNode* pNode, const CNode* pParent)
+{
+    if (m_lockExternalEvents != 0 || !pNode)
+        return;
+    CCounterScope lock(m_lockExternalEvents);
+    RemoveNodeFromSelector(pNode->GetID(), pParent);
+}
+
+void CSelectorWnd::OnAfterElemPropertyChangedExt(const CQBXID& id, bool bWholeCollection)
+{
+    if (m_lockExternalEvents != 0)
+        return;
+    CCounterScope lock(m_lockExternalEvents);
+    const int i = GetItemIndexByNodeID(id);
+    const CSelectorItem* pRow = GetItem(i);
+    if (!pRow)
+        return;
+    if (pRow->GetParent() && bWholeCollection)
+        UpdateCollection(GetIndexOf(pRow->GetParent()), true);
+    else
+        UpdateItem(i, true);
+}
+
+void CSelectorWnd::OnNodeIDChanged(const CQBXID& oldID, const CQBXID& newID)
+{
+    if (CSelectorItem* pRow = GetItem(GetItemIndexByNodeID(oldID)))
+        pRow->UpdateNodeID(newID);
+}
+
+void CSelectorWnd::OnReplaceID(const CQBXID& oldID, const CQBXID& newID)
+{
+    for (auto& pRow : m_items)
+        pRow->ReplaceID(oldID, newID);
+    if (m_idContext == oldID)
+        m_idContext = newID;
+    for (std::vector<CQBXID>* pList : {&m_browseBack, &m_browseForward})
+        std::replace(pList->begin(), pList->end(), oldID, newID);
+    m_recipients.FireReplaceID(oldID, newID);
+}
+
+bool CSelectorWnd::AutoSorted(const CSelectorItem& row) const
+{
+    return row.GetNodeType() == NT_FOLDER_LINK || row.GetNodeType() == NT_FILE_MANAGER;
+}
+
+int CSelectorWnd::OnIdle(long nCount)
+{
+    if (nCount == 1 || nCount == 3) {
+        const int nCurrent = GetCurrentIndex();
+        if (m_bEnsureVisible && nCurrent >= 0)
+            m_view.EnsureVisible(nCurrent);
+        if (nCount == 3)
+            m_bEnsureVisible = false;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- current item and selection ---------------------------------------------
+
+int CSelectorWnd::GetCurrentIndex() const
+{
+    const int nFound = m_view.GetNextItem(std::max(m_view.GetTopIndex() - 2, -1), LVNI_FOCUSED);
+    return nFound >= 0 ? nFound : m_view.GetNextItem(-1, LVNI_FOCUSED);
+}
+
+CNode* CSelectorWnd::GetCurrentNode() const
+{
+    const CSelectorItem* pRow = GetCurrentItem();
+    return pRow ? pRow->GetNode() : nullptr;
+}
+
+bool CSelectorWnd::GetCurrentNodeID(CQBXID& id) const
+{
+    id = CQBXID();
+    const CSelectorItem* pRow = GetCurrentItem();
+    if (!pRow)
+        return false;
+    id = pRow->GetNodeID();
+    return true;
+}
+
+int CSelectorWnd::GetLastSelectedIndex() const
+{
+    int nLast = -1;
+    for (int i = m_view.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_view.GetNextItem(i, LVNI_SELECTED))
+        nLast = i;
+    return nLast;
+}
+
+int CSelectorWnd::GetSelectedIDs(CNodeIDArray& ids) const
+{
+    ids.clear();
+    for (int i = m_view.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_view.GetNextItem(i, LVNI_SELECTED)) {
+        const CSelectorItem* pRow = GetItem(i);
+        QBX_ASSERT(pRow != nullptr);
+        if (pRow)
+            ids.push_back(pRow->GetNodeID());
+    }
+    return static_cast<int>(ids.size());
+}
+
+int CSelectorWnd::MakeCurrent(int i)
+{
+    if (!IsValidIndex(i))
+        return -1;
+    ClearSelection();
+    Select(i, true);
+    m_nAnchor = m_nRangeEnd = i;
+    return i;
+}
+
+int CSelectorWnd::MakeCurrent(const CQBXID& id, bool)
+{
+    if (!m_pQBX)
+        return -1;
+    CNode* pNode = m_pQBX->GetNodeByID(id, true, true);
+    if (!pNode)
+        return -1;
+    std::vector<CNode*> path;
+    for (CNode* p = pNode; p; p = p->GetParent())
+        path.push_back(p);
+    int nRow = 0;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        nRow = GetItemIndexByNodeID((*it)->GetID(), nRow);
+        if (nRow < 0)
+            break;
+        if (*it != pNode && !GetItem(nRow)->IsExpanded() && !Expand(nRow, false)) {
+            nRow = -1;
+            break;
+        }
+    }
+    if (nRow < 0) {
+        QBX_ASSERT(nRow >= 0);
+        return -1;
+    }
+    OnCountChanged();
+    return MakeCurrent(nRow);
+}
+
+bool CSelectorWnd::MakeCenter(const CQBXID& id)
+{
+    const int i = GetItemIndexByNodeID(id);
+    if (i < 0)
+        return false;
+    const int nTop = std::max(i - m_view.GetCountPerPage() / 2, 0);
+    if (nTop != m_view.GetTopIndex())
+        m_view.ScrollRows(nTop - m_view.GetTopIndex());
+    return true;
+}
+
+bool CSelectorWnd::Select(int i, bool bFocus)
+{
+    CSelectorItem* pRow = GetItem(i);
+    if (!pRow)
+        return false;
+    const unsigned state = bFocus ? (LVIS_SELECTED | LVIS_FOCUSED) : LVIS_SELECTED;
+    if (!m_view.SetItemState(i, state, state))
+        return false;
+    if (CNode* pNode = pRow->GetNode())
+        pNode->SetFileNotIdle();
+    if (bFocus) {
+        m_bEnsureVisible = true;
+        m_idLastCurrent = pRow->GetNodeID();
+        AddToBrowseUndo(m_idLastCurrent);
+    }
+    RedrawItem(i);
+    return true;
+}
+
+bool CSelectorWnd::Deselect(int i)
+{
+    if (!IsValidIndex(i) || !m_view.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED))
+        return false;
+    m_nRangeEnd = i;
+    if (m_nAnchor == i)
+        m_nAnchor = -1;
+    RedrawItem(i);
+    return true;
+}
+
+void CSelectorWnd::ClearSelection()
+{
+    for (int i = m_view.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_view.GetNextItem(i, LVNI_SELECTED))
+        RedrawItem(i);
+    m_view.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    m_nAnchor = m_nRangeEnd = -1;
+}
+
+bool CSelectorWnd::CanMultiSelect(int i) const
+{
+    const CSelectorItem* pRow = GetItem(i);
+    if (!pRow)
+        return false;
+    const int nFirst = GetFirstSelectedIndex();
+    if (nFirst < 0 || GetItem(nFirst)->GetParent() != pRow->GetParent())
+        return false;
+    if (i != GetCurrentIndex())
+        return true;
+    return GetSelectedCount() > 1;
+}
+
+bool CSelectorWnd::IsGroupSelected(bool bAnchored) const
+{
+    const int nFirst = GetFirstSelectedIndex();
+    if (nFirst <= 0)
+        return false;
+    const int nCount = GetSelectedCount();
+    if (bAnchored) {
+        if (m_nAnchor < 0 || m_nRangeEnd < 0)
+            return false;
+        if (m_nAnchor == m_nRangeEnd && nCount != 1)
+            return false;
+    } else if (nCount < 2) {
+        return false;
+    }
+    const CSelectorItem* pParent = GetItem(nFirst)->GetParent();
+    int nPrev = nFirst;
+    for (int i = m_view.GetNextItem(nFirst, LVNI_SELECTED); i >= 0; i = m_view.GetNextItem(i, LVNI_SELECTED)) {
+        if (GetNextSibling(nPrev) != i || GetItem(i)->GetParent() != pParent)
+            return false;
+        nPrev = i;
+    }
+    if (bAnchored)
+        return nFirst == std::min(m_nAnchor, m_nRangeEnd) && nPrev == std::max(m_nAnchor, m_nRangeEnd);
+    return true;
+}
+
+void CSelectorWnd::CollapseForSelection(int i, int& nTarget)
+{
+    const int n = Collapse(i, false);
+    if (nTarget > i)
+        nTarget -= n;
+}
+
+bool CSelectorWnd::MultiSelectSingle(int i)
+{
+    if (!CanMultiSelect(i)) {
+        QBX_ASSERT(CanMultiSelect(i));
+        return false;
+    }
+    m_nRangeEnd = i;
+    if (IsSelected(i))
+        return Deselect(i);
+    if (GetSelectedCount() == 1) {
+        const int nOnly = GetFirstSelectedIndex();
+        CollapseForSelection(nOnly, i);
+        m_nRangeEnd = i;
+    }
+    Collapse(i, false);
+    Select(i, false);
+    return true;
+}
+
+bool CSelectorWnd::MultiSelect(int i, bool bExtend)
+{
+    if (!CanMultiSelect(i))
+        return false;
+    if (!bExtend) {
+        m_nAnchor = i;
+        MultiSelectSingle(i);
+    } else {
+        int nStart = -1;
+        bool bGrow = true;
+        if (IsGroupSelected(true)) {
+            const bool bReverse = m_nRangeEnd < m_nAnchor;
+            const int nLow = std::min(m_nAnchor, m_nRangeEnd), nHigh = std::max(m_nAnchor, m_nRangeEnd);
+            if (IsSelected(i)) {
+                bGrow = false;
+                for (int s = GetLastSelectedIndex(); s >= 0 && s > i && !bReverse; s = GetLastSelectedIndex())
+                    Deselect(s);
+                for (int s = GetFirstSelectedIndex(); s >= 0 && s < i && bReverse; s = GetFirstSelectedIndex())
+                    Deselect(s);
+                m_nRangeEnd = i;
+            } else {
+                nStart = i < nLow ? nLow : nHigh;
+                if ((!bReverse && i < m_nAnchor) || (bReverse && i > m_nAnchor)) {
+                    const int nAnchor = m_nAnchor;
+                    MakeCurrent(nAnchor);
+                    nStart = nAnchor;
+                }
+            }
+        } else if (m_nRangeEnd >= 0) {
+            nStart = m_nRangeEnd;
+            const int nAnchor = m_nAnchor >= 0 ? m_nAnchor : nStart;
+            MakeCurrent(nStart);
+            m_nAnchor = nAnchor == nStart ? nStart : m_nAnchor;
+        } else {
+            bGrow = false;
+        }
+        if (bGrow && nStart >= 0 && nStart != i) {
+            const int nAnchor = m_nAnchor;
+            if (i > nStart) {
+                CollapseForSelection(nStart, i);
+                for (int r = GetNextSibling(nStart); r >= 0 && r <= i; r = GetNextSibling(r)) {
+                    CollapseForSelection(r, i);
+                    if (!IsSelected(r))
+                        Select(r, false);
+                    m_nRangeEnd = r;
+                }
+            } else {
+                for (int r = i; r >= 0 && r < nStart; r = GetNextSibling(r))
+                    CollapseForSelection(r, nStart);
+                for (int r = GetPrevSibling(nStart); r >= 0 && r >= i; r = GetPrevSibling(r)) {
+                    if (!IsSelected(r))
+                        Select(r, false);
+                    m_nRangeEnd = r;
+                }
+            }
+            m_nAnchor = nAnchor;
+        }
+    }
+    const int nFocus = GetCurrentIndex();
+    if (nFocus >= 0 && !IsSelected(nFocus)) {
+        const int nFirst = GetFirstSelectedIndex();
+        if (nFirst >= 0)
+            m_view.SetItemState(nFirst, LVIS_FOCUSED, LVIS_FOCUSED);
+    }
+    if (GetSelectedCount() == 0) {
+        MakeCurrent(i);
+    } else if (IsSelected(i)) {
+        Select(i, true);
+    }
+    return true;
+}
+
+bool CSelectorWnd::CanSelectAll() const
+{
+    const CSelectorItem* pRow = GetCurrentItem();
+    return m_lockExternalEvents == 0 && pRow && pRow->GetParent() &&
+           CalcChildren(GetIndexOf(pRow->GetParent())) > 1;
+}
+
+void CSelectorWnd::OnSelectAll()
+{
+    int nCurrent = GetCurrentIndex();
+    const CSelectorItem* pRow = GetItem(nCurrent);
+    if (!pRow || !pRow->GetParent())
+        return;
+    const int nParent = GetIndexOf(pRow->GetParent());
+    CRedrawScope redraw(*this);
+    for (int c = GetFirstChild(nParent); c >= 0; c = GetNextSibling(c)) {
+        CollapseForSelection(c, nCurrent);
+        if (c != nCurrent)
+            Select(c, false);
+    }
+    m_nAnchor = m_nRangeEnd = nCurrent;
+}
+
+void CSelectorWnd::OnRowStateChanged(int nRow, unsigned oldState, unsigned newState)
+{
+    if (m_nDeleting != 0 || !(newState & LVIS_FOCUSED) || (oldState & LVIS_FOCUSED))
+        return;
+    const CSelectorItem* pRow = GetItem(nRow);
+    if (!pRow)
+        return;
+    CCounterScope deleting(m_nDeleting);
+    m_recipients.FireCurrentNodeChanged(pRow->GetNodeID());
+}
+
+// ---- keys -------------------------------------------------------------------
+
+void CSelectorWnd::Beep()
+{
+    MessageBeep(static_cast<UINT>(-1));
+}
+
+void CSelectorWnd::FireCommand(SEL_COMMAND command)
+{
+    CQBXID id;
+    if (GetCurrentNodeID(id))
+        m_recipients.FireSelectorCommand(command, id, nullptr);
+}
+
+bool CSelectorWnd::ProcessSelect(int i, bool bExtend)
+{
+    if (!IsValidIndex(i))
+        return false;
+    if (bExtend)
+        return MultiSelect(i, true);
+    return MakeCurrent(i) >= 0;
+}
+
+bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAlt)
+{
+    const int nCurrent = GetCurrentIndex();
+    CSelectorItem* pRow = GetItem(nCurrent);
+    bool bHandled = true;
+    switch (nKey) {
+    case VK_BACK:
+        if (bShift)
+            OnBrowseRedo();
+        else
+            OnBrowseUndo();
+        break;
+    case VK_TAB:
+        if (bControl && pRow)
+            FireCommand(SEL_CONTROL_TAB);
+        else if (bShift)
+            Beep();  // one column: nothing to the left
+        break;
+    case VK_SPACE:
+        if (!pRow)
+            break;
+        if (bControl && bAlt) {
+            if (pRow->IsExpandable())
+                SetAllExpanded(nCurrent, !pRow->IsExpanded());
+            else
+                Beep();
+        } else if (bControl) {
+            if (pRow->GetParent()) {
+                const int nParent = GetIndexOf(pRow->GetParent());
+                Collapse(nParent, true);
+            } else {
+                Beep();
+            }
+        } else if (pRow->IsExpanded()) {
+            Collapse(nCurrent, true);
+        } else if (pRow->IsExpandable()) {
+            Expand(nCurrent, true);
+        } else {
+            Beep();
+        }
+        break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+        if (!IsValidIndex(nCurrent)) {
+            MakeCurrent(0);
+            break;
+        }
+        const int nPage = std::max(m_view.GetCountPerPage() - 1, 1);
+        MakeCurrent(std::clamp(nCurrent + (nKey == VK_NEXT ? nPage : -nPage), 0, GetCount() - 1));
+        break;
+    }
+    case VK_END:
+        if (!pRow)
+            break;
+        if (bControl) {
+            MakeCurrent(GetCount() - 1);
+        } else if (!pRow->GetParent()) {
+            Beep();
+        } else {
+            const int nLast = GetLastChild(GetIndexOf(pRow->GetParent()));
+            if (nLast != nCurrent) {
+                if (!ProcessSelect(nLast, bShift))
+                    Beep();
+            } else {
+                int nNext = GetNextSibling(GetIndexOf(pRow->GetParent()));
+                if (nNext < 0)
+                    nNext = nCurrent + 1 + CalcChildren(nCurrent);
+                if (!IsValidIndex(nNext) || MakeCurrent(nNext) < 0)
+                    Beep();
+            }
+        }
+        break;
+    case VK_HOME:
+        if (!pRow)
+            break;
+        if (bControl) {
+            MakeCurrent(0);
+        } else if (!pRow->GetParent()) {
+            Beep();
+        } else {
+            const int nParent = GetIndexOf(pRow->GetParent());
+            const int nFirst = GetFirstChild(nParent);
+            if (nFirst != nCurrent) {
+                if (!ProcessSelect(nFirst, bShift))
+                    Beep();
+            } else {
+                MakeCurrent(nParent);
+            }
+        }
+        break;
+    case VK_LEFT:
+        if (!pRow)
+            break;
+        if (bControl)
+            FireCommand(SEL_CONTROL_LEFT);
+        else if (pRow->IsExpanded())
+            Collapse(nCurrent, true);
+        else if (pRow->GetParent())
+            MakeCurrent(GetIndexOf(pRow->GetParent()));
+        else
+            Beep();
+        break;
+    case VK_RIGHT:
+        if (!pRow)
+            break;
+        if (bControl)
+            FireCommand(SEL_CONTROL_RIGHT);
+        else if (!pRow->IsExpanded() && pRow->IsExpandable())
+            Expand(nCurrent, true);
+        else if (IsValidIndex(nCurrent + 1))
+            MakeCurrent(nCurrent + 1);
+        else
+            Beep();
+        break;
+    case VK_UP:
+    case VK_DOWN: {
+        const bool bDown = nKey == VK_DOWN;
+        if (bControl) {
+            if (pRow)
+                FireCommand(bDown ? SEL_CONTROL_DOWN : SEL_CONTROL_UP);
+            break;
+        }
+        int nTarget;
+        if (!pRow)
+            nTarget = 0;
+        else if (bShift)
+            nTarget = bDown ? GetNextSibling(nCurrent) : GetPrevSibling(nCurrent);
+        else
+            nTarget = bDown ? nCurrent + 1 : nCurrent - 1;
+        if (!IsValidIndex(nTarget) || !ProcessSelect(nTarget, bShift && pRow))
+            Beep();
+        break;
+    }
+    case VK_INSERT:
+        if (pRow)
+            FireCommand(SEL_INSERT);
+        break;
+    case 'E':
+        if (m_pDoc)
+            m_pDoc->GoToElementView();
+        break;
+    case 0xDB:  // [
+        if (pRow)
+            FireCommand(bControl ? SEL_CONTROL_LEFT : bShift ? SEL_SHIFT_OPEN_BRACKET : SEL_OPEN_BRACKET);
+        break;
+    case 0xDD:  // ]
+        if (pRow)
+            FireCommand(bControl ? SEL_CONTROL_RIGHT : bShift ? SEL_SHIFT_CLOSE_BRACKET : SEL_CLOSE_BRACKET);
+        break;
+    default:
+        bHandled = false;
+        break;
+    }
+    if (bHandled) {
+        if (CNode* pNode = GetCurrentNode())
+            pNode->SetFileNotIdle();
+    }
+    return bHandled;
+}
+
+// ---- browse history ---------------------------------------------------------
+
+namespace {
+
+// Appends unless the identifier is last already; at the limit the oldest
+// entry goes first, also when nothing is appended. True when appended.
+bool PushBrowseEntry(std::vector<CQBXID>& list, const CQBXID& id)
+{
+    if (list.size() >= kBrowseLimit)
+        list.erase(list.begin());
+    if (!list.empty() && list.back() == id)
+        return false;
+    list.push_back(id);
+    return true;
+}
+
+}  // namespace
+
+void CSelectorWnd::AddToBrowseUndo(const CQBXID& id)
+{
+    if (PushBrowseEntry(m_browseBack, id) && m_nBrowsing == 0)
+        m_browseForward.clear();
+}
+
+void CSelectorWnd::AddToBrowseRedo(const CQBXID& id)
+{
+    PushBrowseEntry(m_browseForward, id);
+}
+
+int CSelectorWnd::BrowseTo(std::vector<CQBXID>& list)
+{
+    while (!list.empty() && m_pQBX) {
+        if (!m_pQBX->GetNodeByID(list.back(), true, true)) {
+            list.pop_back();
+            continue;
+        }
+        ++m_nBrowsing;
+        const int r = MakeCurrent(CQBXID(list.back()), true);
+        --m_nBrowsing;
+        return r;
+    }
+    return kBrowseRanOut;
+}
+
+void CSelectorWnd::OnBrowseUndo()
+{
+    if (m_browseBack.size() < 2)
+        return;
+    const CQBXID current = m_browseBack.back();
+    m_browseBack.pop_back();
+    const int r = BrowseTo(m_browseBack);
+    if (r >= 0)
+        AddToBrowseRedo(current);
+    else if (r != kBrowseRanOut)
+        m_browseBack.push_back(current);
+}
+
+void CSelectorWnd::OnBrowseRedo()
+{
+    if (BrowseTo(m_browseForward) >= 0 && !m_browseForward.empty())
+        m_browseForward.pop_back();
+}
+
+std::vector<CQBXID> CSelectorWnd::GetBrowseHistory() const
+{
+    std::vector<CQBXID> out;
+    std::set<CQBXID> taken;
+    for (auto it = m_browseBack.rbegin(); it != m_browseBack.rend(); ++it) {
+        if (taken.count(*it) || !m_pQBX || !m_pQBX->GetNodeByID(*it, true, true))
+            continue;
+        taken.insert(*it);
+        out.push_back(*it);
+    }
+    return out;
+}

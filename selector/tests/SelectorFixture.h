@@ -1,0 +1,147 @@
+// The fixture of the Selector's headless tests: a document made through the
+// model, a host document interface that keeps the expanded states, and a
+// row view that records what the window asks it to repaint.
+#pragma once
+
+#include "corestore/tests/support/ModelFixture.h"
+#include "platform/ui/sound.h"
+#include "selector/SelectorItem.h"
+#include "selector/SelectorWnd.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selectortest {
+
+class CRecordingRowView : public CSelectorRowView {
+public:
+    void RedrawItems(int nFirst, int nLast) override
+    {
+        if (IsRedrawOn())
+            m_redraws.emplace_back(nFirst, nLast);
+    }
+    void Invalidate() override { ++m_nInvalidates; }
+    void UpdateWindow() override { ++m_nUpdates; }
+
+    std::vector<std::pair<int, int>> m_redraws;
+    int m_nInvalidates = 0;
+    int m_nUpdates = 0;
+};
+
+// The host's side: expanded states in a set; insertions into the tree.
+class CFakeHostDocument : public CQBXDocument {
+public:
+    explicit CFakeHostDocument(CQBX& doc) : m_doc(doc) {}
+
+    void MakeNodeCurrent(const CQBXID& id) override { m_made.push_back(id); }
+    bool SetNodeExpanded(CNode* pNode, bool bExpand) override
+    {
+        ++m_nExpandCalls;
+        if (bExpand)
+            m_expanded.insert(pNode->GetID());
+        else
+            m_expanded.erase(pNode->GetID());
+        if (m_bSendExpandEvents) {
+            // What a context does when its state changes.
+            CQBEvent event(&m_doc, bExpand ? CQBEvent::ET_NODE_EXPANDED : CQBEvent::ET_NODE_COLLAPSED,
+                           std::make_unique<CQBEvNode>(pNode), false, true);
+        }
+        return true;
+    }
+    bool IsNodeExpanded(const CQBXID& id) const override { return m_expanded.count(id) != 0; }
+    CQBX* GetQBX() override { return &m_doc; }
+    CNode* InsertNodeAt(CNode* pNode, CNode* pParent, int nIndex, int) override
+    {
+        return pParent->InsertNode(nIndex, pNode, pParent->GetActiveChildrenCollection());
+    }
+    CNode* InsertNodeInto(CNode* pNode, CNode* pParent, int) override { return pParent->AddNode(pNode); }
+    CNode* InsertNodeAtCurrent(CNode*, CNode*, int) override { return nullptr; }
+    void SwitchFilter(bool) override {}
+    bool OpenFileNode(CFileNode*&, bool, bool, bool, bool, bool, bool) override { return false; }
+    CNode* GetInsertionParent() override { return nullptr; }
+    void GoToElementView() override { ++m_nGoTo; }
+    void OnSelectorFocus() override {}
+    void UpdateNodeViews(const CQBXID&) override {}
+    CNode* GetEditNode(CNode*, bool) override { return nullptr; }
+
+    CQBX& m_doc;
+    std::set<CQBXID> m_expanded;
+    std::vector<CQBXID> m_made;
+    bool m_bSendExpandEvents = false;
+    int m_nExpandCalls = 0;
+    int m_nGoTo = 0;
+};
+
+// root
+//   Garden (topic, expanded)
+//     Roses (note)
+//     Beds (topic, collapsed)
+//       North (note)
+//     Tools (topic, expanded)
+//       Spade (note)
+//   Kitchen (topic, expanded)
+//     Bread (note)
+class SelectorTest : public testsupport::ModelTest {
+protected:
+    SelectorTest() : m_host(m_Doc), m_wnd(m_view)
+    {
+        m_pRoot = m_Doc.GetRootElement();
+        m_pGarden = Add(m_pRoot, NT_TOPIC, "Garden");
+        m_pRoses = Add(m_pGarden, NT_NOTE, "Roses");
+        m_pBeds = Add(m_pGarden, NT_TOPIC, "Beds");
+        m_pNorth = Add(m_pBeds, NT_NOTE, "North");
+        m_pTools = Add(m_pGarden, NT_TOPIC, "Tools");
+        m_pSpade = Add(m_pTools, NT_NOTE, "Spade");
+        m_pKitchen = Add(m_pRoot, NT_TOPIC, "Kitchen");
+        m_pBread = Add(m_pKitchen, NT_NOTE, "Bread");
+        for (CNode* p : {static_cast<CNode*>(m_pRoot), static_cast<CNode*>(m_pGarden),
+                         static_cast<CNode*>(m_pTools), static_cast<CNode*>(m_pKitchen)})
+            m_host.m_expanded.insert(p->GetID());
+        m_view.SetCountPerPage(50);
+        m_wnd.SetDocument(&m_host);
+        m_wnd.RebuildAll(true);
+    }
+    ~SelectorTest() override { m_wnd.SetDocument(nullptr); }
+
+    // The captions of the rows, each indented by two spaces per level.
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < m_wnd.GetCount(); ++i) {
+            const CSelectorItem* pRow = m_wnd.GetItem(i);
+            const auto* pElement = dynamic_cast<const CElement*>(pRow->GetNode());
+            out.push_back(std::string(static_cast<std::size_t>(2 * pRow->GetIndent()), ' ') +
+                          (pElement ? (pElement->GetCaption().empty() ? "root" : pElement->GetCaption()) : "?"));
+        }
+        return out;
+    }
+    CElement* ByCaption(const std::string& caption) const
+    {
+        if (caption == "root")
+            return m_pRoot;
+        for (CElement* p : {m_pGarden, m_pRoses, m_pBeds, m_pNorth, m_pTools, m_pSpade, m_pKitchen, m_pBread})
+            if (p->GetCaption() == caption)
+                return p;
+        return nullptr;
+    }
+    int Row(const CNode* pNode) const { return m_wnd.GetItemIndexByNodeID(pNode->GetID()); }
+    std::string Current() const
+    {
+        const auto* pElement = dynamic_cast<const CElement*>(m_wnd.GetCurrentNode());
+        return pElement ? (pElement->GetCaption().empty() ? "root" : pElement->GetCaption()) : "-";
+    }
+    // The list view's count always equals the rows.
+    void ExpectCountsAgree() const { EXPECT_EQ(m_view.GetItemCount(), m_wnd.GetCount()); }
+
+    CRecordingRowView m_view;
+    CFakeHostDocument m_host;
+    CSelectorWnd m_wnd;
+    CElement* m_pRoot = nullptr;
+    CElement *m_pGarden, *m_pRoses, *m_pBeds, *m_pNorth, *m_pTools, *m_pSpade, *m_pKitchen, *m_pBread;
+};
+
+using RowList = std::vector<std::string>;
+
+}  // namespace selectortest

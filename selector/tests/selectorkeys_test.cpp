@@ -1,0 +1,181 @@
+// Keys, selection ranges and the browse history of the Selector, headless.
+#include "selector/tests/SelectorFixture.h"
+
+#include "platform/ui/keyboard.h"
+
+#include <gtest/gtest.h>
+
+namespace selectortest {
+namespace {
+
+struct KeyCase {
+    const char* name;
+    const char* start;       // current before the key
+    unsigned key;
+    bool shift;
+    bool control;
+    const char* expected;    // current afterwards
+    bool beeps;
+};
+
+class SelectorKeys : public SelectorTest, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    ui::CScopedHeadlessSoundPlayer m_sound;
+};
+
+TEST_P(SelectorKeys, MoveTheCurrentRowOrBeep)
+{
+    const KeyCase& c = GetParam();
+    ASSERT_GE(m_wnd.MakeCurrent(ByCaption(c.start)->GetID(), false), 0);
+    m_sound.Clear();
+    EXPECT_TRUE(m_wnd.OnKeyDown(c.key, c.shift, c.control, false));
+    EXPECT_EQ(Current(), c.expected);
+    EXPECT_EQ(!m_sound.GetRecords().empty(), c.beeps);
+    ExpectCountsAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SelectorKeys,
+    ::testing::Values(KeyCase {"DownToTheNextRow", "Garden", VK_DOWN, false, false, "Roses", false},
+                      KeyCase {"DownIntoAChild", "Tools", VK_DOWN, false, false, "Spade", false},
+                      KeyCase {"DownAtTheLastRowBeeps", "Bread", VK_DOWN, false, false, "Bread", true},
+                      KeyCase {"UpAtTheFirstRowBeeps", "root", VK_UP, false, false, "root", true},
+                      KeyCase {"UpToTheRowAbove", "Kitchen", VK_UP, false, false, "Spade", false},
+                      KeyCase {"LeftCollapsesAnExpandedRow", "Tools", VK_LEFT, false, false, "Tools", false},
+                      KeyCase {"LeftOnACollapsedRowGoesToTheParent", "Beds", VK_LEFT, false, false, "Garden", false},
+                      KeyCase {"LeftOnTheExpandedRootCollapsesIt", "root", VK_LEFT, false, false, "root", false},
+                      KeyCase {"RightExpandsACollapsedRow", "Beds", VK_RIGHT, false, false, "Beds", false},
+                      KeyCase {"RightOnALeafGoesToTheNextRow", "Roses", VK_RIGHT, false, false, "Beds", false},
+                      KeyCase {"RightOnTheLastRowBeeps", "Bread", VK_RIGHT, false, false, "Bread", true},
+                      KeyCase {"HomeGoesToTheFirstSibling", "Tools", VK_HOME, false, false, "Roses", false},
+                      KeyCase {"HomeOnTheFirstSiblingGoesToTheParent", "Roses", VK_HOME, false, false, "Garden",
+                               false},
+                      KeyCase {"EndGoesToTheLastSibling", "Roses", VK_END, false, false, "Tools", false},
+                      KeyCase {"EndOnTheLastSiblingGoesToTheParentsNextSibling", "Tools", VK_END, false, false,
+                               "Kitchen", false},
+                      KeyCase {"ControlHomeGoesToTheFirstRow", "Bread", VK_HOME, false, true, "root", false},
+                      KeyCase {"ControlEndGoesToTheLastRow", "Roses", VK_END, false, true, "Bread", false},
+                      KeyCase {"ShiftDownGoesToTheNextSibling", "Roses", VK_DOWN, true, false, "Beds", false},
+                      KeyCase {"ShiftDownWithoutASiblingBeeps", "Spade", VK_DOWN, true, false, "Spade", true},
+                      KeyCase {"SpaceOnALeafBeeps", "Roses", VK_SPACE, false, false, "Roses", true},
+                      KeyCase {"ControlSpaceCollapsesTheParent", "Spade", VK_SPACE, false, true, "Tools", false},
+                      KeyCase {"ControlSpaceOnTheRootBeeps", "root", VK_SPACE, false, true, "root", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorTest, LeftAndRightOpenAndCloseTheRow)
+{
+    m_wnd.MakeCurrent(Row(m_pBeds));
+    m_wnd.OnKeyDown(VK_RIGHT, false, false, false);
+    EXPECT_EQ(m_wnd.CalcChildren(Row(m_pBeds)), 1);
+    m_wnd.OnKeyDown(VK_LEFT, false, false, false);
+    EXPECT_EQ(m_wnd.CalcChildren(Row(m_pBeds)), 0);
+    m_wnd.OnKeyDown(VK_SPACE, false, false, false);
+    EXPECT_EQ(m_wnd.CalcChildren(Row(m_pBeds)), 1);
+}
+
+TEST_F(SelectorTest, AShiftRangeThatCrossesBackOverTheAnchorRestartsFromIt)
+{
+    // Siblings under Garden: Roses, Beds, Tools; under root: Garden, Kitchen.
+    m_wnd.MakeCurrent(Row(m_pBeds));
+    ASSERT_TRUE(m_wnd.MultiSelect(Row(m_pTools), true));
+    CNodeIDArray ids;
+    m_wnd.GetSelectedIDs(ids);
+    EXPECT_EQ(std::vector<CQBXID>(ids.begin(), ids.end()), (std::vector<CQBXID> {m_pBeds->GetID(), m_pTools->GetID()}));
+    EXPECT_FALSE(m_wnd.GetItem(Row(m_pTools))->IsExpanded()) << "rows added to a selection are collapsed";
+
+    ASSERT_TRUE(m_wnd.MultiSelect(Row(m_pRoses), true));
+    m_wnd.GetSelectedIDs(ids);
+    EXPECT_EQ(std::vector<CQBXID>(ids.begin(), ids.end()), (std::vector<CQBXID> {m_pRoses->GetID(), m_pBeds->GetID()})) << "Tools left the range";
+    EXPECT_EQ(m_wnd.GetAnchor(), Row(m_pBeds));
+    EXPECT_EQ(Current(), "Roses");
+    EXPECT_TRUE(m_wnd.IsGroupSelected(true));
+}
+
+TEST_F(SelectorTest, ControlClickingTheOnlySelectedCurrentRowDoesNotDeselectIt)
+{
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    EXPECT_FALSE(m_wnd.CanMultiSelect(Row(m_pRoses)));
+    EXPECT_FALSE(m_wnd.MultiSelect(Row(m_pRoses), false));
+    EXPECT_TRUE(m_wnd.IsSelected(Row(m_pRoses)));
+    EXPECT_FALSE(m_wnd.CanMultiSelect(Row(m_pKitchen))) << "another parent";
+
+    // A second row: the first and the new one are collapsed.
+    m_wnd.MakeCurrent(Row(m_pTools));
+    ASSERT_TRUE(m_wnd.MultiSelect(Row(m_pRoses), false));
+    EXPECT_FALSE(m_wnd.GetItem(Row(m_pTools))->IsExpanded());
+    EXPECT_EQ(m_wnd.GetSelectedCount(), 2);
+    ASSERT_TRUE(m_wnd.MultiSelect(Row(m_pRoses), false));
+    EXPECT_EQ(m_wnd.GetSelectedCount(), 1) << "a second control-click deselects";
+}
+
+TEST_F(SelectorTest, SelectingAllSiblingsCollapsesThemAndKeepsTheCurrentRow)
+{
+    m_wnd.MakeCurrent(Row(m_pBeds));
+    EXPECT_TRUE(m_wnd.CanSelectAll());
+    m_wnd.OnSelectAll();
+    EXPECT_EQ(m_wnd.GetSelectedCount(), 3);
+    EXPECT_EQ(Current(), "Beds");
+    EXPECT_FALSE(m_wnd.GetItem(Row(m_pTools))->IsExpanded());
+    EXPECT_EQ(m_wnd.GetAnchor(), Row(m_pBeds));
+    m_wnd.MakeCurrent(0);
+    EXPECT_FALSE(m_wnd.CanSelectAll()) << "nothing for the root row";
+}
+
+TEST_F(SelectorTest, BackspaceAndShiftBackspaceWalkTheBrowseHistory)
+{
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    m_wnd.MakeCurrent(Row(m_pKitchen));
+    m_wnd.MakeCurrent(Row(m_pSpade));
+    EXPECT_EQ(m_wnd.GetBrowseBack().size(), 4u) << "root, Roses once, Kitchen, Spade";
+
+    m_wnd.OnKeyDown(VK_BACK, false, false, false);
+    EXPECT_EQ(Current(), "Kitchen");
+    m_wnd.OnKeyDown(VK_BACK, false, false, false);
+    EXPECT_EQ(Current(), "Roses");
+    EXPECT_EQ(m_wnd.GetBrowseForward().size(), 2u);
+    m_wnd.OnKeyDown(VK_BACK, true, false, false);
+    EXPECT_EQ(Current(), "Kitchen");
+
+    // A new visit starts a new branch.
+    m_wnd.MakeCurrent(Row(m_pBeds));
+    EXPECT_TRUE(m_wnd.GetBrowseForward().empty());
+    EXPECT_FALSE(m_wnd.CanBrowseRedo());
+}
+
+TEST_F(SelectorTest, GoingBackSkipsAndForgetsADeletedItem)
+{
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    m_wnd.MakeCurrent(Row(m_pBread));
+    m_wnd.MakeCurrent(Row(m_pSpade));
+    const CQBXID bread = m_pBread->GetID();
+    ASSERT_TRUE(m_Doc.DeleteNode(bread, false, true, static_cast<Undo::UndoAction>(0)));
+    m_wnd.MakeCurrent(Row(m_pSpade));
+    m_wnd.OnBrowseUndo();
+    EXPECT_EQ(Current(), "Roses");
+    EXPECT_EQ(std::count(m_wnd.GetBrowseBack().begin(), m_wnd.GetBrowseBack().end(), bread), 0);
+}
+
+TEST_F(SelectorTest, TheBackListHoldsAHundredAndDropsTheOldest)
+{
+    for (int k = 0; k < 60; ++k) {
+        m_wnd.MakeCurrent(Row(m_pRoses));
+        m_wnd.MakeCurrent(Row(m_pBeds));
+    }
+    ASSERT_EQ(m_wnd.GetBrowseBack().size(), 100u);
+    const CQBXID second = m_wnd.GetBrowseBack()[1];
+    m_wnd.MakeCurrent(Row(m_pBeds));
+    EXPECT_EQ(m_wnd.GetBrowseBack().size(), 99u) << "the oldest goes even when nothing is added";
+    EXPECT_EQ(m_wnd.GetBrowseBack().front(), second);
+}
+
+TEST_F(SelectorTest, TheHistoryListsEachItemOnceMostRecentFirst)
+{
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    m_wnd.MakeCurrent(Row(m_pBread));
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    EXPECT_EQ(m_wnd.GetBrowseHistory(), (std::vector<CQBXID> {m_pRoses->GetID(), m_pBread->GetID(), m_pRoot->GetID()}));
+}
+
+}  // namespace
+}  // namespace selectortest

@@ -1,0 +1,229 @@
+// The Selector's rows against the model: depth-first order, expanding and
+// collapsing, the states of the list that shift with insertions and
+// deletions, and the reactions to the model's events.
+#include "selector/tests/SelectorFixture.h"
+
+#include "corestore/events/QBEvObj.h"
+
+#include <gtest/gtest.h>
+
+namespace selectortest {
+namespace {
+
+TEST_F(SelectorTest, RowsAreTheExpandedTreeDepthFirstWithTheirLevels)
+{
+    EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Roses", "    Beds", "    Tools", "      Spade", "  Kitchen",
+                             "    Bread"}));
+    ExpectCountsAgree();
+    EXPECT_EQ(Current(), "root") << "RebuildAll(true) makes row 0 current";
+    EXPECT_EQ(m_wnd.CalcChildren(Row(m_pGarden)), 4);
+    EXPECT_EQ(m_wnd.GetChildrenCount(m_pGarden->GetID()), 3);
+    EXPECT_EQ(m_wnd.GetNextSibling(Row(m_pGarden)), Row(m_pKitchen));
+    EXPECT_EQ(m_wnd.GetPrevSibling(Row(m_pKitchen)), Row(m_pGarden));
+    EXPECT_EQ(m_wnd.GetLastChild(Row(m_pGarden)), Row(m_pTools));
+    EXPECT_FALSE(m_wnd.HasVisibleChildren(Row(m_pBeds)));
+}
+
+TEST_F(SelectorTest, ExpandingRecordsTheStateInsertsTheChildrenAndTwiceChangesNothing)
+{
+    const int nBeds = Row(m_pBeds);
+    ASSERT_TRUE(m_wnd.Expand(nBeds, true));
+    EXPECT_TRUE(m_host.IsNodeExpanded(m_pBeds->GetID()));
+    EXPECT_EQ(m_wnd.GetItem(nBeds + 1)->GetNodeID(), m_pNorth->GetID());
+    EXPECT_EQ(Current(), "Beds");
+    const int nCalls = m_host.m_nExpandCalls;
+    const int nRows = m_wnd.GetCount();
+    EXPECT_TRUE(m_wnd.Expand(nBeds, true));
+    EXPECT_EQ(m_wnd.GetCount(), nRows);
+    EXPECT_EQ(m_host.m_nExpandCalls, nCalls) << "an expanded row is left alone";
+
+    EXPECT_EQ(m_wnd.Collapse(nBeds, true), 1);
+    EXPECT_FALSE(m_host.IsNodeExpanded(m_pBeds->GetID()));
+    EXPECT_EQ(m_wnd.Collapse(nBeds, true), 0) << "a collapsed row removes nothing";
+    EXPECT_FALSE(m_wnd.Expand(Row(m_pRoses), true)) << "a note has no children here";
+    ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, ItsOwnExpansionEventsCauseNoSecondReaction)
+{
+    m_host.m_bSendExpandEvents = true;
+    const int nBeds = Row(m_pBeds);
+    ASSERT_TRUE(m_wnd.Expand(nBeds, false));
+    EXPECT_EQ(m_wnd.CalcChildren(nBeds), 1) << "the event sent while recording did not insert North again";
+    m_wnd.Collapse(nBeds, false);
+    EXPECT_EQ(m_wnd.CalcChildren(nBeds), 0);
+
+    // An expansion by someone else is followed.
+    m_host.m_bSendExpandEvents = false;
+    m_host.m_expanded.insert(m_pBeds->GetID());
+    {
+        CQBEvent event(&m_Doc, CQBEvent::ET_NODE_EXPANDED, std::make_unique<CQBEvNode>(m_pBeds), false, true);
+    }
+    EXPECT_EQ(m_wnd.CalcChildren(nBeds), 1);
+    EXPECT_TRUE(m_wnd.GetItem(nBeds)->IsExpanded());
+    ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, SelectedFocusedAnchorAndRangeShiftWithAnInsertionAbove)
+{
+    ASSERT_GE(m_wnd.MakeCurrent(m_pSpade->GetID(), false), 0);
+    const int nSpade = Row(m_pSpade);
+    ASSERT_TRUE(m_wnd.IsSelected(nSpade));
+    m_pGarden->InsertNode(0, Make(NT_NOTE, "Seeds"), 0);
+
+    EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Seeds", "    Roses", "    Beds", "    Tools", "      Spade",
+                             "  Kitchen", "    Bread"}));
+    EXPECT_EQ(Current(), "Spade");
+    EXPECT_EQ(m_wnd.GetCurrentIndex(), nSpade + 1);
+    EXPECT_TRUE(m_wnd.IsSelected(nSpade + 1));
+    EXPECT_FALSE(m_wnd.IsSelected(nSpade));
+    EXPECT_EQ(m_wnd.GetAnchor(), nSpade + 1);
+    EXPECT_EQ(m_wnd.GetRangeEnd(), nSpade + 1);
+    ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, AnInsertionUnderACollapsedParentAddsNoRowAndRepaintsTheParent)
+{
+    const int nRows = m_wnd.GetCount();
+    m_view.m_redraws.clear();
+    Add(m_pBeds, NT_NOTE, "South");
+    EXPECT_EQ(m_wnd.GetCount(), nRows);
+    const int nBeds = Row(m_pBeds);
+    EXPECT_NE(std::find(m_view.m_redraws.begin(), m_view.m_redraws.end(), std::make_pair(nBeds, nBeds)),
+              m_view.m_redraws.end());
+    EXPECT_TRUE(m_wnd.GetItem(nBeds)->IsModified());
+}
+
+TEST_F(SelectorTest, AnInsertionLandsBehindTheEarlierSiblingsDescendants)
+{
+    m_pGarden->InsertNode(3, Make(NT_NOTE, "Shed"), 0);
+    EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Roses", "    Beds", "    Tools", "      Spade", "    Shed",
+                             "  Kitchen", "    Bread"}));
+    ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, DeletingRowsHoldingTheAnchorForgetsItAndRowsBeforeItMoveItUp)
+{
+    m_wnd.MakeCurrent(Row(m_pSpade));
+    ASSERT_EQ(m_wnd.GetAnchor(), Row(m_pSpade));
+    m_wnd.DeleteSelectorItems(Row(m_pRoses), 1);
+    EXPECT_EQ(m_wnd.GetAnchor(), Row(m_pSpade)) << "moved up with the row";
+    m_wnd.DeleteSelectorItems(Row(m_pTools), 2);
+    EXPECT_EQ(m_wnd.GetAnchor(), -1);
+    EXPECT_EQ(m_wnd.GetRangeEnd(), -1);
+    ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, DeletingTheLastRowsScrolledToTheBottomKeepsThePageFull)
+{
+    m_view.SetCountPerPage(4);
+    m_view.ScrollRows(100);
+    ASSERT_EQ(m_view.GetTopIndex(), m_wnd.GetCount() - 4);
+    m_wnd.DeleteSelectorItems(m_wnd.GetCount() - 2, 2);
+    EXPECT_EQ(m_view.GetTopIndex(), m_wnd.GetCount() - 4);
+}
+
+struct RemovalCase {
+    const char* name;
+    const char* current;     // made current before the removal
+    const char* removed;     // the item deleted from the model
+    const char* expected;    // current afterwards
+};
+
+class SelectorRemoval : public SelectorTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(SelectorRemoval, TheCurrentRowMovesToTheNextSiblingElseAboveElseTheParent)
+{
+    const RemovalCase& c = GetParam();
+    ASSERT_GE(m_wnd.MakeCurrent(ByCaption(c.current)->GetID(), false), 0);
+    ASSERT_TRUE(m_Doc.DeleteNode(ByCaption(c.removed)->GetID(), false, true, static_cast<Undo::UndoAction>(0)));
+    EXPECT_EQ(Current(), c.expected);
+    EXPECT_EQ(m_wnd.GetItemIndexByNodeID(ByCaption(c.removed) ? ByCaption(c.removed)->GetID() : CQBXID()), -1);
+    ExpectCountsAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SelectorRemoval,
+    ::testing::Values(RemovalCase {"CurrentWithANextSibling", "Roses", "Roses", "Beds"},
+                      RemovalCase {"CurrentLastSibling", "Tools", "Tools", "Beds"},
+                      RemovalCase {"OnlyChild", "Bread", "Bread", "Kitchen"},
+                      RemovalCase {"CurrentInsideTheRemovedCollection", "Spade", "Tools", "Beds"},
+                      RemovalCase {"AnotherRowStaysCurrent", "Bread", "Roses", "Bread"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorTest, ALongOperationShowsNothingNewUntilItsEndAndRebuildsOnce)
+{
+    const int nRows = m_wnd.GetCount();
+    const int nUpdates = m_view.m_nUpdates;
+    {
+        CQBXID context;
+        context.Create();
+        CQBEvent event(&m_Doc, CQBEvent::ET_CONTEXT_SWITCH, std::make_unique<CQBEvIDs>(CQBXID(), context), false,
+                       true);
+        Add(m_pKitchen, NT_NOTE, "Soup");
+        Add(m_pGarden, NT_NOTE, "Hose");
+        EXPECT_EQ(m_wnd.GetCount(), nRows) << "no row during the operation";
+        EXPECT_FALSE(m_view.IsRedrawOn());
+    }
+    EXPECT_EQ(m_wnd.GetCount(), nRows + 2);
+    EXPECT_EQ(m_view.m_nUpdates, nUpdates + 1) << "one repaint at the end";
+    EXPECT_TRUE(m_view.IsRedrawOn());
+    EXPECT_FALSE(m_wnd.IsExternalEventsLocked());
+    ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, FindingByIdentifierWrapsAndAStartPastTheEndSearchesFromTheFirst)
+{
+    EXPECT_EQ(m_wnd.GetItemIndexByNodeID(m_pGarden->GetID(), 5), 1);
+    EXPECT_EQ(m_wnd.GetItemIndexByNodeID(m_pGarden->GetID(), 1000), 1);
+    CQBXID unknown;
+    unknown.Create();
+    EXPECT_EQ(m_wnd.GetItemIndexByNodeID(unknown, 0), -1);
+}
+
+TEST_F(SelectorTest, MakingCurrentAnItemUnderCollapsedAncestorsExpandsThem)
+{
+    m_wnd.Collapse(Row(m_pGarden), false);
+    ASSERT_EQ(Row(m_pNorth), -1);
+    ASSERT_GE(m_wnd.MakeCurrent(m_pNorth->GetID(), false), 0);
+    EXPECT_EQ(Current(), "North");
+    EXPECT_TRUE(m_host.IsNodeExpanded(m_pGarden->GetID()));
+    EXPECT_TRUE(m_host.IsNodeExpanded(m_pBeds->GetID()));
+    ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, ExpandingAllOpensTheWholeSubtreeAndCollapsingAllRecordsIt)
+{
+    m_wnd.SetAllExpanded(Row(m_pRoot), false);
+    EXPECT_EQ(Rows(), (RowList {"root"}));
+    EXPECT_FALSE(m_host.IsNodeExpanded(m_pTools->GetID()));
+    m_wnd.SetAllExpanded(0, true);
+    EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Roses", "    Beds", "      North", "    Tools", "      Spade",
+                             "  Kitchen", "    Bread"}));
+    ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, TheCurrentNodeNotificationComesOncePerChangeAndNotWhileDeleting)
+{
+    struct CRecorder : CSelectorEvents {
+        void CurrentNodeChanging(const CQBXID&) override {}
+        void CurrentNodeChanged(const CQBXID& id) override { ids.push_back(id); }
+        void NodeExpanded(const CQBXID&) override {}
+        void SelectorCommand(SEL_COMMAND, const CQBXID&, void*) override {}
+        bool ElementDblClick(CElement*) override { return false; }
+        void ReplaceID(const CQBXID&, const CQBXID&) override {}
+        std::vector<CQBXID> ids;
+    } recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    ASSERT_EQ(recorder.ids.size(), 2u);
+    EXPECT_EQ(recorder.ids[0], m_pRoses->GetID());
+    recorder.ids.clear();
+    m_pGarden->InsertNode(0, Make(NT_NOTE, "Seeds"), 0);
+    EXPECT_TRUE(recorder.ids.empty()) << "the focus shifted with its row, the item stayed current";
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
+}  // namespace
+}  // namespace selectortest
