@@ -7,6 +7,7 @@
 #include "corestore/tree/Element.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
+#include "host/quillbox/SelectorHost.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtpeer.h"
@@ -27,7 +28,6 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace quillbox {
 namespace {
@@ -47,23 +47,6 @@ QString RowText(const CElement& item, const std::string& path, bool isFile)
     if (caption.empty() && isFile)
         caption = NameOfPath(path);
     return QString::fromUtf8(caption.c_str());
-}
-
-// A row's item, by the address of its node (what the libraries post).
-quintptr ItemKey(const CNode* node)
-{
-    return reinterpret_cast<quintptr>(node);
-}
-
-void AddRows(QTreeWidgetItem* row, const CElement& item, int depth)
-{
-    for (int i = 0; i < item.GetChildrenCount(0) && depth < 256; ++i) {
-        if (auto* child = dynamic_cast<const CElement*>(item.GetNode(i, 0))) {
-            auto* childRow = new QTreeWidgetItem(row, QStringList{RowText(*child, std::string(), false)});
-            childRow->setData(0, Qt::UserRole, QVariant::fromValue(ItemKey(child)));
-            AddRows(childRow, *child, depth + 1);
-        }
-    }
 }
 
 bool Contains(const CElement& item, const CNode* node, int depth)
@@ -136,10 +119,13 @@ BOOL CMainFrame::Create()
         auto* layout = new QHBoxLayout(client);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* split = new QSplitter(Qt::Horizontal, client);
-        m_pTree = new QTreeWidget(split);
+        m_pTree = new CSelectorWidget(split);
         m_pTree->setObjectName(QStringLiteral("qbxItemTree"));
-        m_pTree->setHeaderHidden(true);
-        m_pTree->setColumnCount(1);
+        m_pTree->SetCaptionSource([this](const CNode& node) {
+            const auto* pElement = dynamic_cast<const CElement*>(&node);
+            const bool isFile = m_app.GetDataFile() && &node == m_app.GetDataFile()->GetFileItem();
+            return pElement ? RowText(*pElement, m_app.GetDataFilePath(), isFile).toStdString() : std::string();
+        });
         auto* right = new QLabel(split);
         right->setObjectName(QStringLiteral("qbxItemPane"));
         right->setAutoFillBackground(true);
@@ -164,17 +150,18 @@ void CMainFrame::ShowDataFile()
     CDataFileDocument* file = m_app.GetDataFile();
     const std::string& path = m_app.GetDataFilePath();
     SetWindowText(file ? std::string(GetProgramCaption()) + " - " + NameOfPath(path) : GetProgramCaption());
-    if (!m_pTree)
+    m_pSelectorHost.reset();
+    if (!m_pTree || !file)
         return;
-    m_pTree->clear();
-    if (!file)
-        return;
-    CFileNode* item = file->GetFileItem();
-    auto* row = new QTreeWidgetItem(m_pTree, QStringList{RowText(*item, path, true)});
-    row->setData(0, Qt::UserRole, QVariant::fromValue(ItemKey(item)));
-    AddRows(row, *item, 0);
-    m_pTree->expandAll();
-    m_pTree->setCurrentItem(row);
+    m_pSelectorHost = std::make_unique<CSelectorHost>(m_pTree->GetSelector(), file->GetDocument());
+    m_pTree->viewport()->update();
+}
+
+void CMainFrame::DetachDataFile()
+{
+    m_pSelectorHost.reset();
+    if (m_pTree)
+        m_pTree->viewport()->update();
 }
 
 bool CMainFrame::AskToClose()
@@ -401,12 +388,8 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             _brtrace_("quillbox: WM_QBX_MAKE_CURRENTNODE for an item that is gone\n");
             return true;
         }
-        if (m_pTree) {
-            for (QTreeWidgetItemIterator it(m_pTree); *it; ++it) {
-                if ((*it)->data(0, Qt::UserRole).value<quintptr>() == ItemKey(node))
-                    m_pTree->setCurrentItem(*it);
-            }
-        }
+        if (m_pTree && m_pSelectorHost)
+            m_pTree->GetSelector().MakeCurrent(node->GetID(), true);
         return true;
     }
     if (message == WM_QBX_GET_AS_DATA_SOURCE) {

@@ -9,12 +9,13 @@
 
 #include "platform/ui/framewnd.h"
 #include "platform/ui/frame.h"
+#include "selector/SelectorWidget.h"
 
 #include <QPointer>
 #include <QProgressBar>
-#include <QTreeWidget>
 
 #include <map>
+#include <memory>
 #include <string>
 
 class CNode;
@@ -22,6 +23,7 @@ class CNode;
 namespace quillbox {
 
 class CQuillboxApp;
+class CSelectorHost;
 
 class CMainFrame : public CFrameWnd, public CQBXFrame {
 public:
@@ -41,7 +43,9 @@ public:
     // their loops are left.
     void EndOnRequest();
 
-    QTreeWidget* GetItemTree() const { return m_pTree.data(); }
+    CSelectorWidget* GetItemTree() const { return m_pTree.data(); }
+    // The Selector lets go of the shown file, which is about to close.
+    void DetachDataFile();
 
     // CQBXFrame
     void SetStatusText(const std::string& text, int pane) override;
@@ -81,7 +85,8 @@ private:
     CQuillboxApp& m_app;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
-    QPointer<QTreeWidget> m_pTree;
+    QPointer<CSelectorWidget> m_pTree;
+    std::unique_ptr<CSelectorHost> m_pSelectorHost;
     QPointer<QProgressBar> m_pProgress;
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;

@@ -196,6 +196,8 @@ void CQuillboxApp::CloseDataFile()
 {
     if (!m_pFile)
         return;
+    if (m_pFrame)
+        m_pFrame->DetachDataFile();
     try {
         m_pFile->Close();
     } catch (const CQBXException& e) {

@@ -6,6 +6,7 @@
 // folder of the build.
 #include "host/common/HostOptions.h"
 #include "host/tests/hostprocess.h"
+#include "host/tests/selectorrows.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "platform/gdi/gdi.h"
@@ -22,10 +23,11 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,16 +84,16 @@ TEST(DesktopStart, MakesTheDefaultDataFileShowsItAndWritesANewOneThatClosesClean
     auto* window = qobject_cast<QMainWindow*>(uiqt::GetWidget(*frame));
     ASSERT_NE(window, nullptr);
     window->resize(900, 600);
-    QTreeWidget* tree = frame->GetItemTree();
+    CSelectorWidget* tree = frame->GetItemTree();
     ASSERT_NE(tree, nullptr);
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Quillbox.wd3");
+    ASSERT_EQ(tree->GetSelector().GetCount(), 1);
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "Quillbox.wd3");
     EXPECT_EQ(window->windowTitle(), "Quillbox 11 - Quillbox.wd3");
 
     // The row of the file's item has ink, the row below it none.
     QCoreApplication::processEvents();
     QImage picture = tree->viewport()->grab().toImage();
-    QRect row = tree->visualItemRect(tree->topLevelItem(0));
+    QRect row = tree->GetRowRect(0);
     ASSERT_FALSE(row.isEmpty());
     EXPECT_GT(InkIn(picture, row), 20);
     EXPECT_EQ(InkIn(picture, row.translated(0, row.height() * 2)), 0);
@@ -116,7 +118,7 @@ TEST(DesktopStart, MakesTheDefaultDataFileShowsItAndWritesANewOneThatClosesClean
     }
     ASSERT_TRUE(testsupport::FileExists(made));
     EXPECT_EQ(app.GetDataFilePath(), made);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), QString::fromUtf8("Größe.wd3"));
+    EXPECT_EQ(hosttest::RowCaption(*tree, 0), "Größe.wd3");
     std::string listed = RunProgram({QBX_PYTHON3, "-c",
                               "import olefile, sys\n"
                               "print('\\n'.join(sorted('/'.join(e) for e in olefile.OleFileIO(sys.argv[1]).listdir())))\n",
@@ -137,6 +139,109 @@ TEST(DesktopStart, MakesTheDefaultDataFileShowsItAndWritesANewOneThatClosesClean
         EXPECT_NE(checked.find("no damage found"), std::string::npos) << checked;
         EXPECT_EQ(checked.find("not closed cleanly"), std::string::npos) << checked;
     }
+}
+
+// The identifier qbx add printed.
+std::string AddedID(const std::vector<std::string>& argv)
+{
+    const std::string out = RunProgram(argv);
+    EXPECT_EQ(out.rfind("0:", 0), 0u) << out;
+    const std::size_t open = out.find('{');
+    return open == std::string::npos ? std::string() : out.substr(open, 38);
+}
+
+// Pixels of exactly the colour within the rectangle.
+int PixelsOf(const QImage& picture, const QRect& wanted, QColor colour)
+{
+    const QRect area = wanted.intersected(picture.rect());
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += picture.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+    return n;
+}
+
+TEST(SelectorOffscreen, ShowsTheTreeOfAFileMadeByQbxAndOpensAndClosesItsRows)
+{
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "new", file}).rfind("0:", 0), 0u);
+    const std::string garden = AddedID({QBX_PROGRAM, "add", file, "--kind", "topic", "--caption", "Garten"});
+    AddedID({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", "Über Rosen", "--text", "x", "--parent", garden});
+    const std::string kitchen =
+        AddedID({QBX_PROGRAM, "add", file, "--kind", "topic", "--caption", "Küche", "--parent", garden});
+    AddedID({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", "Brot ✓", "--text", "y", "--parent", kitchen});
+    AddedID({QBX_PROGRAM, "add", file, "--kind", "topic", "--caption", "Σημειώσεις"});
+
+    uiqt::CQtFace face;
+    quillbox::CQuillboxApp app(quillbox::StartOptions{false});
+    ASSERT_TRUE(app.InitInstance());
+    auto* window = qobject_cast<QMainWindow*>(uiqt::GetWidget(*app.GetMainFrame()));
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 600);
+    window->show();
+    CSelectorWidget* tree = app.GetMainFrame()->GetItemTree();
+    ASSERT_NE(tree, nullptr);
+    tree->setFocus();
+    QCoreApplication::processEvents();
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (Rows{"Quillbox.wd3", "  Garten", "  Σημειώσεις"}));
+
+    // Right opens the current row, Left closes it.
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "  Garten");
+    QTest::keyClick(tree, Qt::Key_Right);
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (Rows{"Quillbox.wd3", "  Garten", "    Über Rosen", "    Küche", "  Σημειώσεις"}));
+    QTest::keyClick(tree, Qt::Key_Left);
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (Rows{"Quillbox.wd3", "  Garten", "  Σημειώσεις"}));
+
+    // A click on the expander opens it; a double click on a row opens that.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->GetExpanderRect(1).center());
+    ASSERT_EQ(hosttest::SelectorRows(*tree).size(), 5u);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->GetRowRect(3).center());
+    EXPECT_EQ(hosttest::SelectorRows(*tree),
+              (Rows{"Quillbox.wd3", "  Garten", "    Über Rosen", "    Küche", "      Brot ✓", "  Σημειώσεις"}));
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "    Küche");
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->GetRowRect(3).center());
+    EXPECT_EQ(hosttest::SelectorRows(*tree).size(), 5u) << "a second double click closes it";
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->GetRowRect(3).center());
+    ASSERT_EQ(hosttest::SelectorRows(*tree).size(), 6u);
+
+    // Each caption is drawn at its row, further right a level deeper; the
+    // highlight band lies on the current row only.
+    QCoreApplication::processEvents();
+    const QImage picture = tree->viewport()->grab().toImage();
+    const QColor band = tree->palette().color(QPalette::Active, QPalette::Highlight);
+    int nPreviousLeft = -1;
+    for (int i = 0; i < tree->GetSelector().GetCount(); ++i) {
+        const QRect row = tree->GetRowRect(i);
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_GT(InkIn(picture, row), 20) << "row " << i;
+        const int nBand = PixelsOf(picture, row, band);
+        if (i == tree->GetSelector().GetCurrentIndex())
+            EXPECT_GT(nBand, row.height() * 10) << "the current row " << i;
+        else
+            EXPECT_EQ(nBand, 0) << "row " << i;
+        if (i == 4) {
+            // Brot is a level below Küche: its ink starts further right.
+            int nLeft = row.width();
+            for (int x = 0; x < row.width() && nLeft == row.width(); ++x)
+                if (InkIn(picture, QRect(x, row.top(), 1, row.height())) > 0)
+                    nLeft = x;
+            EXPECT_GT(nLeft, nPreviousLeft);
+        }
+        if (i == 3) {
+            nPreviousLeft = row.width();
+            for (int x = 0; x < row.width() && nPreviousLeft == row.width(); ++x)
+                if (InkIn(picture, QRect(x, row.top(), 1, row.height())) > 0)
+                    nPreviousLeft = x;
+        }
+    }
+    EXPECT_EQ(InkIn(picture, tree->GetRowRect(5).translated(0, tree->GetRowHeight())), 0) << "nothing below the rows";
+    QDir().mkpath(QBX_SCREENSHOT_DIR);
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QBX_SCREENSHOT_DIR "/selector_offscreen_rows.png")));
+    app.GetMainFrame()->DestroyWindow();
+    app.ExitInstance();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/uiqt/qtpeer.h"
 #include "tests/support/rows.h"
 #include "host/tests/hostprocess.h"
+#include "host/tests/selectorrows.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -38,7 +39,6 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <csignal>
@@ -127,7 +127,9 @@ TEST_P(QuillboxClose, ChangedFileAsksAndDoesWhatTheAnswerSays)
     EXPECT_EQ(records[0].text, "Quillbox.wd3 has changes that are not saved yet.\nSave them and close the file?");
     EXPECT_EQ(records[0].type & MB_TYPEMASK, MB_OKCANCEL);
     EXPECT_EQ(m_app.GetDataFile() == nullptr, row.closed);
-    EXPECT_EQ(Frame()->GetItemTree()->topLevelItemCount(), row.closed ? 0 : 1);
+    // Open, the file's row and the new topic's stay shown.
+    EXPECT_EQ(hosttest::SelectorRows(*Frame()->GetItemTree()),
+              (row.closed ? std::vector<std::string>{} : std::vector<std::string>{"Quillbox.wd3", "  Garden ✓"}));
     if (!row.closed)
         return;
     std::string tree = RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()});
@@ -178,11 +180,9 @@ TEST_F(Quillbox, OpenShowsTheItemsOfTheFileChosenAndAFileThatFailsBringsTheLastO
         EXPECT_FALSE(query.GetRecords()[0].save);
         EXPECT_TRUE(query.GetRecords()[0].flags & OFN_FILEMUSTEXIST);
     }
-    QTreeWidget* tree = Frame()->GetItemTree();
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), "other.wd3");
-    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Projects");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"other.wd3", "  Projects"}));
+    EXPECT_EQ(Frame()->GetDocument()->GetRootElement(), m_app.GetDataFile()->GetFileItem());
 
     const std::string broken = folder + "/broken.wd3";
     testsupport::WriteFile(broken, "not a data file");
@@ -194,7 +194,7 @@ TEST_F(Quillbox, OpenShowsTheItemsOfTheFileChosenAndAFileThatFailsBringsTheLastO
     Trigger(ID_FILE_OPEN);
     EXPECT_FALSE(prompt.GetRecords().empty());   // the user was told
     EXPECT_EQ(m_app.GetDataFilePath(), other);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), "other.wd3");
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"other.wd3", "  Projects"}));
 }
 
 // ---- The libraries' messages ----------------------------------------------------------------
@@ -213,23 +213,23 @@ TEST_F(Quillbox, APostedItemIsUsedOnlyWhileItIsAnItemOfTheOpenFile)
     logbook::CSinkToken sink([&](const logbook::Line& line) { trace.push_back(line.text); });
     CElement* topic = AddTopic("Roses");
     Frame()->ShowDataFile();
-    QTreeWidget* tree = Frame()->GetItemTree();
+    CSelectorWidget* tree = Frame()->GetItemTree();
     HWND main = Frame()->GetSafeHwnd();
 
     PostMessage(main, WM_QBX_MAKE_CURRENTNODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(topic)), 0);
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return tree->currentItem() && tree->currentItem()->text(0) == "Roses"; }));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return hosttest::CurrentRow(*tree) == "  Roses"; }));
 
     // An item of another document: never an item of this file.
     auto other = std::make_unique<CDataFileDocument>(nullptr);
     auto* stranger = dynamic_cast<CElement*>(other->GetDocument().CreateNode(NT_TOPIC, true));
     other->GetFileItem()->AddNode(stranger);
-    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->GetSelector().MakeCurrent(0);
     PostMessage(main, WM_QBX_MAKE_CURRENTNODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(stranger)), 0);
     ASSERT_TRUE(testsupport::RunQtUntil([&] {
         return std::find(trace.begin(), trace.end(), "quillbox: WM_QBX_MAKE_CURRENTNODE for an item that is gone\n") !=
                trace.end();
     }));
-    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_EQ(tree->GetSelector().GetCurrentIndex(), 0);
 }
 
 TEST_F(Quillbox, MessagesNotHandledYetAreTraced)

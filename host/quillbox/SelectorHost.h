@@ -1,0 +1,57 @@
+// The host's side of the Selector: the document interface it asks (the
+// expanded states, insertions, making an item current) and the recipient of
+// its commands. One per shown data file; it detaches the Selector before
+// the document goes.
+#pragma once
+
+#include "corestore/document/QBXDocument.h"
+#include "selector/SelectorEvents.h"
+
+#include <set>
+
+class CSelectorWnd;
+
+namespace quillbox {
+
+class CSelectorHost : public CQBXDocument, public CSelectorEvents {
+public:
+    // Attaches the Selector to the document and shows its rows: the file's
+    // item open.
+    CSelectorHost(CSelectorWnd& selector, CQBX& doc);
+    ~CSelectorHost() override;
+    CSelectorHost(const CSelectorHost&) = delete;
+    CSelectorHost& operator=(const CSelectorHost&) = delete;
+
+    // CQBXDocument
+    void MakeNodeCurrent(const CQBXID& id) override;
+    bool SetNodeExpanded(CNode* pNode, bool bExpand) override;
+    bool IsNodeExpanded(const CQBXID& id) const override;
+    CQBX* GetQBX() override { return &m_doc; }
+    CNode* InsertNodeAt(CNode* pNode, CNode* pParent, int nIndex, int nFlags) override;
+    CNode* InsertNodeInto(CNode* pNode, CNode* pParent, int nFlags) override;
+    CNode* InsertNodeAtCurrent(CNode* pNode, CNode* pParent, int nFlags) override;
+    void SwitchFilter(bool) override {}
+    bool OpenFileNode(CFileNode*&, bool, bool, bool, bool, bool, bool) override { return false; }
+    CNode* GetInsertionParent() override;
+    void GoToElementView() override {}
+    void OnSelectorFocus() override {}
+    void UpdateNodeViews(const CQBXID&) override {}
+    CNode* GetEditNode(CNode*, bool) override { return nullptr; }
+
+    // CSelectorEvents
+    void CurrentNodeChanging(const CQBXID&) override {}
+    void CurrentNodeChanged(const CQBXID&) override {}
+    void NodeExpanded(const CQBXID&) override {}
+    // 1 deletes the item (into the recycle bin, one undo step); 3 adds a new
+    // note after it; the others are traced.
+    void SelectorCommand(SEL_COMMAND command, const CQBXID& id, void* pData) override;
+    bool ElementDblClick(CElement*) override { return false; }
+    void ReplaceID(const CQBXID&, const CQBXID&) override {}
+
+private:
+    CSelectorWnd& m_selector;
+    CQBX& m_doc;
+    std::set<CQBXID> m_expanded;
+};
+
+}  // namespace quillbox

@@ -1,0 +1,261 @@
+#include "selector/SelectorWidget.h"
+
+#include "corestore/tree/Element.h"
+#include "platform/uiqt/qtconvert.h"
+#include "selector/SelectorItem.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCell = 16;   // an icon cell, and the expander's column
+
+// The virtual key of a Qt key; the bracket keys by their US layout codes.
+unsigned VirtualKey(int key)
+{
+    if (key == Qt::Key_BracketLeft)
+        return 0xDB;
+    if (key == Qt::Key_BracketRight)
+        return 0xDD;
+    return uiqt::VirtualKeyOf(key);
+}
+
+// An expander is drawn, and answers clicks, where there is something to
+// open or close.
+bool HasExpander(const CSelectorItem& row)
+{
+    if (!row.IsExpandable())
+        return false;
+    if (row.IsExpanded())
+        return true;
+    const CNode* pNode = row.GetNode();
+    return pNode && pNode->GetChildrenCount(pNode->GetActiveChildrenCollection()) > 0;
+}
+
+std::string DefaultCaption(const CNode& node)
+{
+    const auto* pElement = dynamic_cast<const CElement*>(&node);
+    return pElement ? pElement->GetCaption() : std::string();
+}
+
+}  // namespace
+
+void CSelectorWidget::CQtRowView::RedrawItems(int nFirst, int nLast)
+{
+    if (!IsRedrawOn())
+        return;
+    const QRect first = m_widget.GetRowRect(std::max(nFirst, GetTopIndex()));
+    const QRect last = m_widget.GetRowRect(std::min(nLast, GetTopIndex() + GetCountPerPage()));
+    if (!first.isEmpty() || !last.isEmpty())
+        m_widget.viewport()->update(first.united(last));
+}
+
+void CSelectorWidget::CQtRowView::Invalidate()
+{
+    m_widget.SyncScrollBar();
+    m_widget.viewport()->update();
+}
+
+void CSelectorWidget::CQtRowView::UpdateWindow()
+{
+    m_widget.SyncScrollBar();
+    m_widget.viewport()->update();
+}
+
+void CSelectorWidget::CQtRowView::OnTopChanged()
+{
+    m_widget.SyncScrollBar();
+}
+
+CSelectorWidget::CSelectorWidget(QWidget* pParent)
+    : QAbstractScrollArea(pParent), m_view(*this), m_wnd(m_view), m_captionSource(DefaultCaption)
+{
+    setObjectName(QStringLiteral("qbxSelector"));
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
+}
+
+CSelectorWidget::~CSelectorWidget() = default;
+
+int CSelectorWidget::GetRowHeight() const
+{
+    // The taller of the text and an icon cell, and a gap of one pixel.
+    return std::max(fontMetrics().height(), kCell) + 1;
+}
+
+std::string CSelectorWidget::GetRowText(int nRow) const
+{
+    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
+    const CNode* pNode = pRow ? pRow->GetNode() : nullptr;
+    return pNode ? m_captionSource(*pNode) : std::string();
+}
+
+int CSelectorWidget::Indent(int nLevel) const
+{
+    return 4 + nLevel * kCell;
+}
+
+QRect CSelectorWidget::GetRowRect(int nRow) const
+{
+    const int rel = nRow - m_view.GetTopIndex();
+    if (!m_wnd.IsValidIndex(nRow) || rel < 0 || rel > m_view.GetCountPerPage())
+        return {};
+    return QRect(0, rel * GetRowHeight(), viewport()->width(), GetRowHeight());
+}
+
+QRect CSelectorWidget::GetExpanderRect(int nRow) const
+{
+    const QRect row = GetRowRect(nRow);
+    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
+    if (row.isEmpty() || !pRow)
+        return {};
+    const int side = 9;
+    return QRect(Indent(pRow->GetIndent()) + (kCell - side) / 2, row.top() + (row.height() - side) / 2, side, side);
+}
+
+int CSelectorWidget::RowAt(const QPoint& point) const
+{
+    if (point.y() < 0)
+        return -1;
+    const int nRow = m_view.GetTopIndex() + point.y() / GetRowHeight();
+    return m_wnd.IsValidIndex(nRow) ? nRow : -1;
+}
+
+void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
+{
+    QPainter painter(viewport());
+    const QRect dirty = pEvent->rect();
+    const int h = GetRowHeight();
+    const int nTop = m_view.GetTopIndex();
+    const int nFirst = nTop + std::max(dirty.top(), 0) / h;
+    const int nLast = std::min(nTop + dirty.bottom() / h, m_wnd.GetCount() - 1);
+    const QPalette& pal = palette();
+    for (int i = nFirst; i <= nLast; ++i) {
+        const CSelectorItem* pRow = m_wnd.GetItem(i);
+        if (!pRow)
+            continue;
+        ++m_nRowsPainted;
+        const QRect row = GetRowRect(i);
+        const int x = Indent(pRow->GetIndent());
+        if (HasExpander(*pRow)) {
+            const QRect box = GetExpanderRect(i);
+            painter.setPen(pal.color(QPalette::Mid));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            painter.setPen(pal.color(QPalette::Text));
+            const int cy = box.center().y();
+            painter.drawLine(box.left() + 2, cy, box.right() - 2, cy);
+            if (!pRow->IsExpanded())
+                painter.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+        }
+        const QString text = QString::fromUtf8(GetRowText(i).c_str());
+        const QRect textRect(x + kCell + 2, row.top(), fontMetrics().horizontalAdvance(text) + 4, h);
+        const bool bSelected = m_wnd.IsSelected(i);
+        if (bSelected) {
+            const bool bActive = hasFocus();
+            painter.fillRect(textRect, pal.color(bActive ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+            painter.setPen(pal.color(bActive ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+        } else {
+            painter.setPen(pal.color(QPalette::Text));
+        }
+        painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        const_cast<CSelectorItem*>(pRow)->SetDrawWidth(textRect.right());
+    }
+}
+
+void CSelectorWidget::resizeEvent(QResizeEvent* pEvent)
+{
+    QAbstractScrollArea::resizeEvent(pEvent);
+    m_view.SetCountPerPage(std::max(viewport()->height() / GetRowHeight(), 1));
+    SyncScrollBar();
+}
+
+void CSelectorWidget::SyncScrollBar()
+{
+    if (m_bSyncing)
+        return;
+    m_bSyncing = true;
+    QScrollBar* pBar = verticalScrollBar();
+    pBar->setRange(0, std::max(m_wnd.GetCount() - m_view.GetCountPerPage(), 0));
+    pBar->setPageStep(m_view.GetCountPerPage());
+    pBar->setValue(m_view.GetTopIndex());
+    m_bSyncing = false;
+}
+
+void CSelectorWidget::scrollContentsBy(int, int)
+{
+    if (m_bSyncing)
+        return;
+    m_bSyncing = true;
+    m_view.ScrollRows(verticalScrollBar()->value() - m_view.GetTopIndex());
+    m_bSyncing = false;
+    viewport()->update();
+}
+
+void CSelectorWidget::AfterInput()
+{
+    // The idle pass: the current row into view.
+    m_wnd.OnIdle(1);
+    m_wnd.OnIdle(3);
+    SyncScrollBar();
+    viewport()->update();
+}
+
+void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
+{
+    const unsigned nKey = VirtualKey(pEvent->key());
+    const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    if (nKey == 0 || !m_wnd.OnKeyDown(nKey, mods & Qt::ShiftModifier, mods & Qt::ControlModifier,
+                                      mods & Qt::AltModifier)) {
+        QAbstractScrollArea::keyPressEvent(pEvent);
+        return;
+    }
+    AfterInput();
+}
+
+void CSelectorWidget::mousePressEvent(QMouseEvent* pEvent)
+{
+    setFocus(Qt::MouseFocusReason);
+    const QPoint at = pEvent->position().toPoint();
+    const int nRow = RowAt(at);
+    if (nRow < 0 || pEvent->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(pEvent);
+        return;
+    }
+    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
+    if (HasExpander(*pRow) && GetExpanderRect(nRow).adjusted(-3, -3, 3, 3).contains(at)) {
+        if (pRow->IsExpanded())
+            m_wnd.Collapse(nRow, true);
+        else
+            m_wnd.Expand(nRow, true);
+    } else if (pEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (!m_wnd.MultiSelect(nRow, (pEvent->modifiers() & Qt::ShiftModifier) != 0))
+            m_wnd.MakeCurrent(nRow);
+    } else {
+        m_wnd.MakeCurrent(nRow);
+    }
+    AfterInput();
+}
+
+void CSelectorWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    const int nRow = RowAt(pEvent->position().toPoint());
+    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
+    if (!pRow || pEvent->button() != Qt::LeftButton)
+        return;
+    auto* pElement = dynamic_cast<CElement*>(pRow->GetNode());
+    if (pElement && m_wnd.GetSelectorEventInformer().FireElementDblClick(pElement))
+        return;
+    if (pRow->IsExpanded())
+        m_wnd.Collapse(nRow, true);
+    else if (pRow->IsExpandable())
+        m_wnd.Expand(nRow, true);
+    AfterInput();
+}

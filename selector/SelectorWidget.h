@@ -1,0 +1,70 @@
+// CSelectorWidget: the Selector on screen. A scroll area whose rows are the
+// Selector's virtual rows: only the rows in view are painted, each as its
+// indentation, an expander for an item that can have children, and its
+// caption, the current row on the highlight band. Keys and clicks go to the
+// window's logic (CSelectorWnd); a bar of the main frame can hold the widget
+// like any other. User-interface thread only.
+#pragma once
+
+#include "selector/SelectorRowView.h"
+#include "selector/SelectorWnd.h"
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+#include <string>
+
+class CSelectorWidget : public QAbstractScrollArea {
+public:
+    explicit CSelectorWidget(QWidget* pParent = nullptr);
+    ~CSelectorWidget() override;
+
+    CSelectorWnd& GetSelector() { return m_wnd; }
+    // The text a row shows for its item (by default the caption).
+    void SetCaptionSource(std::function<std::string(const CNode&)> source) { m_captionSource = std::move(source); }
+
+    // The text the row shows; empty for no row.
+    std::string GetRowText(int nRow) const;
+    int GetRowHeight() const;
+    // The rectangle of a row in the viewport; empty when out of view.
+    QRect GetRowRect(int nRow) const;
+    // The expander's square of a row in the viewport.
+    QRect GetExpanderRect(int nRow) const;
+    // The row under a viewport point, or -1.
+    int RowAt(const QPoint& point) const;
+    // Rows painted since the widget was made (for the test of virtual rows).
+    long GetRowsPainted() const { return m_nRowsPainted; }
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    class CQtRowView : public CSelectorRowView {
+    public:
+        explicit CQtRowView(CSelectorWidget& widget) : m_widget(widget) {}
+        void RedrawItems(int nFirst, int nLast) override;
+        void Invalidate() override;
+        void UpdateWindow() override;
+
+    protected:
+        void OnTopChanged() override;
+
+    private:
+        CSelectorWidget& m_widget;
+    };
+
+    void SyncScrollBar();
+    void AfterInput();
+    int Indent(int nLevel) const;
+
+    CQtRowView m_view;
+    CSelectorWnd m_wnd;
+    std::function<std::string(const CNode&)> m_captionSource;
+    long m_nRowsPainted = 0;
+    bool m_bSyncing = false;
+};

@@ -1,0 +1,53 @@
+// The Selector on screen (offscreen): only the rows in view are painted.
+#include "selector/tests/SelectorFixture.h"
+
+#include "platform/gdi/gdi.h"
+#include "selector/SelectorWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+
+namespace selectortest {
+namespace {
+
+class SelectorWidgetRows : public testsupport::ModelTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+};
+
+TEST_F(SelectorWidgetRows, ScrollingAPageOfAHundredThousandRowsPaintsOnlyTheRowsInView)
+{
+    CElement* pRoot = m_Doc.GetRootElement();
+    CElement* pTopic = Add(pRoot, NT_TOPIC, "Many");
+    for (int i = 0; i < 100000; ++i)
+        Add(pTopic, NT_NOTE, "n" + std::to_string(i));
+    CFakeHostDocument host(m_Doc);
+    host.m_expanded = {pRoot->GetID(), pTopic->GetID()};
+
+    CSelectorWidget widget;
+    widget.resize(300, 400);
+    widget.GetSelector().SetDocument(&host);
+    widget.GetSelector().RebuildAll(true);
+    ASSERT_EQ(widget.GetSelector().GetCount(), 100002);
+    widget.show();
+    widget.viewport()->grab();
+    const int nPage = widget.viewport()->height() / widget.GetRowHeight();
+    ASSERT_GT(nPage, 5);
+
+    const long nBefore = widget.GetRowsPainted();
+    ASSERT_GT(nBefore, 0);
+    widget.verticalScrollBar()->setValue(nPage);
+    widget.viewport()->grab();
+    const long nPainted = widget.GetRowsPainted() - nBefore;
+    EXPECT_GE(nPainted, nPage);
+    EXPECT_LE(nPainted, nPage + 1) << "only the rows in view, the last perhaps in part";
+    EXPECT_EQ(widget.GetSelector().GetItem(widget.RowAt(QPoint(5, 1)))->GetNodeID(),
+              pTopic->GetNode(nPage - 2)->GetID())
+        << "the top row follows the scroll bar";
+    widget.GetSelector().SetDocument(nullptr);
+}
+
+}  // namespace
+}  // namespace selectortest
