@@ -1092,6 +1092,37 @@ void CSelectorWnd::OnRowStateChanged(int nRow, unsigned oldState, unsigned newSt
     m_recipients.FireCurrentNodeChanged(pRow->GetNodeID());
 }
 
+// ---- commands ---------------------------------------------------------------
+
+void CSelectorWnd::OnDelete()
+{
+    const CSelectorItem* pRow = GetCurrentItem();
+    if (!pRow)
+        return;
+    const CNode* pNode = pRow->GetNode();
+    if (!pNode)
+        QBX_RAISE("pNode != NULL");
+    const CSelectorItem* pParent = pRow->GetParent();
+    const bool bWithChildren =
+        pRow->IsExpanded() && pNode->GetChildrenCount(pNode->GetActiveChildrenCollection()) > 0;
+    if (!(GetSelectedCount() == 1 && bWithChildren)) {
+        if (!pParent)
+            return;
+        const auto* pElement = dynamic_cast<const CElement*>(pNode);
+        if (pParent->IsReadOnly() && !(GetSelectedCount() == 1 && pElement && pElement->IsInRecycleBin()))
+            return;
+    }
+    FireCommand(SEL_DELETE_ITEM);
+}
+
+bool CSelectorWnd::CanDelete() const
+{
+    if (m_lockExternalEvents != 0 || !m_pQBX || GetSelectedCount() == 0)
+        return false;
+    const int nCurrent = GetCurrentIndex();
+    return nCurrent != 0 || GetItem(0)->IsExpanded();
+}
+
 // ---- keys -------------------------------------------------------------------
 
 void CSelectorWnd::Beep()
@@ -1251,6 +1282,10 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
     case VK_INSERT:
         if (pRow)
             FireCommand(SEL_INSERT);
+        break;
+    case VK_DELETE:
+        if (CanDelete())
+            OnDelete();
         break;
     case 'E':
         if (m_pDoc)

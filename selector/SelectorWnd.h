@@ -140,6 +140,12 @@ public:
     void OnSelectAll();
     bool CanSelectAll() const;
 
+    // ---- commands ----
+    // The delete command: the recipients are asked to delete the selected
+    // items (command 1) unless their parent row is read-only.
+    void OnDelete();
+    bool CanDelete() const;
+
     // ---- keys ----
     // Answers true when the key was one of the Selector's.
     bool OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAlt);

@@ -3,6 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/managers/Undo.h"
 #include "corestore/tree/Element.h"
+#include "corestore/tree/NodeVector.h"
 #include "platform/logbook/logbook.h"
 #include "selector/SelectorWnd.h"
 
@@ -79,11 +80,21 @@ CNode* CSelectorHost::GetInsertionParent()
 void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*)
 {
     switch (command) {
-    case SEL_DELETE_ITEM:
-        // The file's own item stays.
-        if (CNode* pNode = m_doc.GetNodeByID(id, true, true); pNode && pNode->GetParent())
-            m_doc.DeleteNode(id, false, false, Undo::UA_DELETE);
+    case SEL_DELETE_ITEM: {
+        // Every selected item goes into the recycle bin in one undo step;
+        // the file's own item stays.
+        CNodeIDArray ids;
+        if (m_selector.GetSelectedIDs(ids) == 0)
+            ids.push_back(id);
+        CNodeVector nodes;
+        for (const CQBXID& selected : ids) {
+            if (CNode* pNode = m_doc.GetNodeByID(selected, true, true); pNode && pNode->GetParent())
+                nodes.push_back(pNode);
+        }
+        if (!nodes.empty())
+            m_doc.DeleteNodes(&nodes, false, false, Undo::UA_DELETE, true);
         break;
+    }
     case SEL_INSERT: {
         CNode* pNote = m_doc.CreateNode(NT_NOTE, true);
         CNode* pInserted = pNote ? InsertNodeAtCurrent(pNote, nullptr, 0) : nullptr;

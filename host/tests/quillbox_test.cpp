@@ -21,6 +21,7 @@
 #include "tests/support/rows.h"
 #include "host/tests/hostprocess.h"
 #include "host/tests/selectorrows.h"
+#include "corestore/managers/UndoManager.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -34,6 +35,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -195,6 +197,23 @@ TEST_F(Quillbox, OpenShowsTheItemsOfTheFileChosenAndAFileThatFailsBringsTheLastO
     EXPECT_FALSE(prompt.GetRecords().empty());   // the user was told
     EXPECT_EQ(m_app.GetDataFilePath(), other);
     EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"other.wd3", "  Projects"}));
+}
+
+TEST_F(Quillbox, DeleteInTheSelectorPutsTheSelectionInTheRecycleBinInOneStepThatUndoTakesBack)
+{
+    AddTopic("Compost");
+    AddTopic("Shed");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    CSelectorWnd& selector = tree->GetSelector();
+    selector.MakeCurrent(1);
+    ASSERT_TRUE(selector.MultiSelect(2, true));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(tree, &press);
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Recycle Bin 1"}));
+
+    ASSERT_TRUE(m_app.GetDataFile()->GetDocument().GetUndoManager().Undo(false));
+    EXPECT_EQ(hosttest::SelectorRows(*tree),
+              (std::vector<std::string>{"Quillbox.wd3", "  Recycle Bin 1", "  Compost", "  Shed"}));
 }
 
 // ---- The libraries' messages ----------------------------------------------------------------

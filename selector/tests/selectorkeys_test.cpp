@@ -179,3 +179,61 @@ TEST_F(SelectorTest, TheHistoryListsEachItemOnceMostRecentFirst)
 
 }  // namespace
 }  // namespace selectortest
+
+namespace selectortest {
+namespace {
+
+struct CCommandRecorder : CSelectorEvents {
+    void CurrentNodeChanging(const CQBXID&) override {}
+    void CurrentNodeChanged(const CQBXID&) override {}
+    void NodeExpanded(const CQBXID&) override {}
+    void SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*) override { calls.emplace_back(command, id); }
+    bool ElementDblClick(CElement*) override { return false; }
+    void ReplaceID(const CQBXID&, const CQBXID&) override {}
+    std::vector<std::pair<SEL_COMMAND, CQBXID>> calls;
+};
+
+TEST_F(SelectorTest, DeleteAsksTheRecipientsToDeleteUnlessTheParentRowIsReadOnly)
+{
+    CCommandRecorder recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    ASSERT_TRUE(m_wnd.OnKeyDown(VK_DELETE, false, false, false));
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0], std::make_pair(SEL_DELETE_ITEM, m_pRoses->GetID()));
+
+    // The file's own row goes only while it shows children; a row under a
+    // read-only parent not at all.
+    m_wnd.MakeCurrent(0);
+    m_wnd.OnKeyDown(VK_DELETE, false, false, false);
+    EXPECT_EQ(recorder.calls.size(), 2u);
+    m_wnd.Collapse(0, true);
+    EXPECT_FALSE(m_wnd.CanDelete());
+    ASSERT_TRUE(m_pGarden->SetReadOnly(true));
+    m_wnd.SetAllExpanded(0, true);
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    m_wnd.OnKeyDown(VK_DELETE, false, false, false);
+    EXPECT_EQ(recorder.calls.size(), 2u);
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
+TEST_F(SelectorTest, InsertAndTheBracketKeysFireTheirCommandsForTheCurrentItem)
+{
+    CCommandRecorder recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    m_wnd.MakeCurrent(Row(m_pBeds));
+    m_wnd.OnKeyDown(VK_INSERT, false, false, false);
+    m_wnd.OnKeyDown(0xDB, false, true, false);
+    m_wnd.OnKeyDown(0xDD, true, false, false);
+    m_wnd.OnKeyDown(VK_UP, false, true, false);
+    std::vector<SEL_COMMAND> commands;
+    for (const auto& [command, id] : recorder.calls) {
+        commands.push_back(command);
+        EXPECT_EQ(id, m_pBeds->GetID());
+    }
+    EXPECT_EQ(commands, (std::vector<SEL_COMMAND> {SEL_INSERT, SEL_CONTROL_LEFT, SEL_SHIFT_CLOSE_BRACKET, SEL_CONTROL_UP}));
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
+}  // namespace
+}  // namespace selectortest
