@@ -2,17 +2,20 @@
 
 #include <algorithm>
 
-void CSelectorRowView::InsertItem(int nIndex)
+void CSelectorRowView::InsertItems(int nIndex, int n)
 {
+    if (n < 1)
+        return;
     nIndex = std::clamp(nIndex, 0, GetItemCount());
-    m_States.insert(m_States.begin() + nIndex, 0);
+    m_States.insert(m_States.begin() + nIndex, static_cast<std::size_t>(n), 0);
 }
 
-void CSelectorRowView::DeleteItem(int nIndex)
+void CSelectorRowView::DeleteItems(int nFirst, int n)
 {
-    if (nIndex < 0 || nIndex >= GetItemCount())
+    if (nFirst < 0 || nFirst >= GetItemCount() || n < 1)
         return;
-    m_States.erase(m_States.begin() + nIndex);
+    n = std::min(n, GetItemCount() - nFirst);
+    m_States.erase(m_States.begin() + nFirst, m_States.begin() + nFirst + n);
     ClampTop();
 }
 

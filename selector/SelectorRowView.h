@@ -36,8 +36,11 @@ public:
 
     int GetItemCount() const { return static_cast<int>(m_States.size()); }
     // A new unselected row at the index (clamped to the count).
-    void InsertItem(int nIndex);
-    void DeleteItem(int nIndex);
+    void InsertItem(int nIndex) { InsertItems(nIndex, 1); }
+    // n new unselected rows at once (a whole collection).
+    void InsertItems(int nIndex, int n);
+    void DeleteItem(int nIndex) { DeleteItems(nIndex, 1); }
+    void DeleteItems(int nFirst, int n);
     void DeleteAllItems();
     // The count of an owner-data list: rows past it lose their states.
     void SetItemCount(int nCount);

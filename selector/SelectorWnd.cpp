@@ -245,6 +245,24 @@ int CSelectorWnd::InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int 
     return 1 + InsertChildren(nIndex, pNode);
 }
 
+void CSelectorWnd::CollectChildRows(CSelectorItem* pRow, CNode& node, std::vector<std::unique_ptr<CSelectorItem>>& out)
+{
+    for (CNode* pChild : ShownChildren(node)) {
+        QBX_ASSERT(pChild != nullptr);
+        if (!pChild)
+            continue;
+        const bool bExpanded = pChild->IsExpandable() && IsExpanded(pChild->GetID());
+        out.push_back(std::make_unique<CSelectorItem>(*pChild, pRow, bExpanded, m_pQBX));
+        CSelectorItem* pChildRow = out.back().get();
+        pChildRow->SetParentModified();
+        if (bExpanded) {
+            CCounterScope lock(m_lockExternalEvents);
+            pChild->OnExpand(nullptr, nullptr);
+            CollectChildRows(pChildRow, *pChild, out);
+        }
+    }
+}
+
 int CSelectorWnd::InsertChildren(int i, CNode* pNode)
 {
     CSelectorItem* pRow = GetItem(i);
@@ -256,13 +274,20 @@ int CSelectorWnd::InsertChildren(int i, CNode* pNode)
     QBX_ASSERT(pNode != nullptr);
     if (!pNode)
         return 0;
-    int nPos = i + 1;
-    for (CNode* pChild : ShownChildren(*pNode)) {
-        QBX_ASSERT(pChild != nullptr);
-        if (pChild)
-            nPos += InsertCollection(pChild, pRow, nPos, false);
+    // The whole collection goes in at once: one move of the rows after it,
+    // however many children a large topic has.
+    std::vector<std::unique_ptr<CSelectorItem>> rows;
+    CollectChildRows(pRow, *pNode, rows);
+    const int n = static_cast<int>(rows.size());
+    if (n == 0)
+        return 0;
+    m_items.insert(m_items.begin() + i + 1, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    for (int* pMark : {&m_nAnchor, &m_nRangeEnd}) {
+        if (*pMark >= i + 1)
+            *pMark += n;
     }
-    return nPos - i - 1;
+    m_view.InsertItems(i + 1, n);
+    return n;
 }
 
 void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
@@ -278,8 +303,7 @@ void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
     if (nTop > 0 && nFirst < nTop + nPage && nFirst + n > nTop && nTop + nPage > nRemaining)
         m_view.ScrollRows(std::max(nRemaining - nPage, 0) - nTop);
     m_items.erase(m_items.begin() + nFirst, m_items.begin() + nFirst + n);
-    for (int k = 0; k < n; ++k)
-        m_view.DeleteItem(nFirst);
+    m_view.DeleteItems(nFirst, n);
     for (int* pMark : {&m_nAnchor, &m_nRangeEnd}) {
         if (*pMark >= nFirst) {
             *pMark -= n;

@@ -173,6 +173,9 @@ private:
     bool SetExpanded(const CQBXID& id, bool bExpand);
     void SetSubtreeExpanded(CNode* pNode, bool bExpand);
     void ShiftMarksOnInsert(int nIndex);
+    // The rows of the node's shown children and of their open descendants,
+    // in order, under the row.
+    void CollectChildRows(CSelectorItem* pRow, CNode& node, std::vector<std::unique_ptr<CSelectorItem>>& out);
     void CollapseForSelection(int i, int& nTarget);
     void FireCommand(SEL_COMMAND command);
     // Plain (or, with extend, a range to) the row; false when it cannot.

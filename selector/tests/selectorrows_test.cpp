@@ -82,6 +82,20 @@ TEST_F(SelectorTest, SelectedFocusedAnchorAndRangeShiftWithAnInsertionAbove)
     ExpectCountsAgree();
 }
 
+TEST_F(SelectorTest, ExpandingARowAboveShiftsTheCurrentRowAndItsMarksByTheWholeCollection)
+{
+    m_wnd.Collapse(Row(m_pGarden), false);
+    m_wnd.MakeCurrent(Row(m_pBread));
+    const int nBread = Row(m_pBread);
+    ASSERT_TRUE(m_wnd.Expand(Row(m_pGarden), false));
+    EXPECT_EQ(Row(m_pBread), nBread + 4);
+    EXPECT_EQ(m_wnd.GetCurrentIndex(), nBread + 4);
+    EXPECT_EQ(m_wnd.GetAnchor(), nBread + 4);
+    EXPECT_EQ(m_wnd.GetRangeEnd(), nBread + 4);
+    EXPECT_EQ(m_wnd.GetSelectedCount(), 1);
+    ExpectCountsAgree();
+}
+
 TEST_F(SelectorTest, AnInsertionUnderACollapsedParentAddsNoRowAndRepaintsTheParent)
 {
     const int nRows = m_wnd.GetCount();
