@@ -664,6 +664,18 @@ void CSelectorWnd::OnEventEnd(const CQBEvent* pEvent)
         }
         break;
     }
+    case CQBEvent::ET_PROPERTY_CHANGED: {
+        CQBEvObj* pObj = pEvent->GetObj();
+        QBX_ASSERT(pObj && pObj->GetType() == CQBEvObj::EOT_NODE);
+        if (!pObj || pObj->GetType() != CQBEvObj::EOT_NODE)
+            break;
+        auto* pNodeObj = static_cast<CQBEvNode*>(pObj);
+        // A copy: a reaction may raise further changes.
+        const CPropertyList<ELEM_PROPERTY> properties = pNodeObj->GetPropertyList();
+        for (ELEM_PROPERTY property : properties)
+            OnAfterElemPropertyChanged(property, pNodeObj->GetNode());
+        break;
+    }
     case CQBEvent::ET_FILE_CLOSING: {
         _brtrace_("\nSW::EFC");
         const int i = GetItemIndexByNodeID(pEvent->ExtractEventNodeID());
@@ -762,6 +774,47 @@ void CSelectorWnd::OnAfterNodeRemovedFromTree(const CNode* pNode, const CNode* p
         return;
     CCounterScope lock(m_lockExternalEvents);
     RemoveNodeFromSelector(pNode->GetID(), pParent);
+}
+
+void CSelectorWnd::OnAfterElemPropertyChanged(ELEM_PROPERTY property, CNode* pNode)
+{
+    QBX_ASSERT(pNode != nullptr);
+    if (m_lockExternalEvents != 0 || !pNode)
+        return;
+    CCounterScope lock(m_lockExternalEvents);
+    const int r = GetItemIndexByNodeID(pNode->GetID());
+    CSelectorItem* pRow = GetItem(r);
+    if (!pRow)
+        return;
+    CSelectorItem* pParent = pRow->GetParent();
+    const int p = pParent ? GetIndexOf(pParent) : -1;
+    const int n = static_cast<int>(property);
+    if (n == EP_CAPTION || (n >= EP_SUBJECT && n <= EP_TIME) || n == EP_EMAIL_CONTAINER_SETTINGS ||
+        n == EP_NOTE_CONTENT || n == EP_FILE_PATH ||
+        (n == EP_ITEM_DATA && (pNode->IsField() || pNode->GetNodeType() == NT_DB_RECORD))) {
+        // The parent's columns follow its children's captions.
+        if (pParent) {
+            pParent->SetModified();
+            UpdateItem(p, true);
+        }
+        UpdateItem(r, true);
+    } else if (n == EP_READ_ONLY || n == EP_FILE_READ_ONLY) {
+        const auto* pElement = dynamic_cast<const CElement*>(pNode);
+        pRow->SetReadOnly(pElement && pElement->IsReadOnly());
+        UpdateCollection(r, true);
+    } else if (n == EP_HOT_SPOT) {
+        UpdateCollection(p >= 0 ? p : r, true);
+    } else if (n == EP_READ || n == EP_NEW_MAIL) {
+        // Their unread counts change.
+        for (CSelectorItem* pUp = pParent; pUp; pUp = pUp->GetParent())
+            UpdateItem(GetIndexOf(pUp), true);
+        UpdateItem(r, true);
+    } else if (n == EP_CAPTION_COLOR || (n >= EP_CAPTION_BOLD && n <= EP_CAPTION_STRIKEOUT) ||
+               (n >= EP_TODO_LEVEL && n <= EP_SEARCH_BARRIER) || n == EP_LOCKED_FOR_DELETE ||
+               (n >= EP_DELIVERY_REPORT && n <= 30) || n == EP_RELEASE_IDLE_METHOD ||
+               (n >= 22 && n <= EP_SENDING) || n == EP_ENCRYPTED || n == EP_HAS_ATTACHMENTS) {
+        UpdateItem(r, true);
+    }
 }
 
 void CSelectorWnd::OnAfterElemPropertyChangedExt(const CQBXID& id, bool bWholeCollection)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "corestore/document/QBXDocument.h"
+#include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEventSender.h"
 #include "corestore/tree/NodeVector.h"
 #include "selector/SelectorEvents.h"
@@ -105,6 +106,7 @@ public:
     void OnContextChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf) override;
     void OnAfterNodeAddedToTree(CNode* pNode);
     void OnAfterNodeRemovedFromTree(const CNode* pNode, const CNode* pParent);
+    void OnAfterElemPropertyChanged(ELEM_PROPERTY property, CNode* pNode);
     void OnAfterElemPropertyChangedExt(const CQBXID& id, bool bWholeCollection);
     void OnNodeIDChanged(const CQBXID& oldID, const CQBXID& newID);
     void OnReplaceID(const CQBXID& oldID, const CQBXID& newID);

@@ -96,6 +96,26 @@ TEST_F(SelectorTest, ExpandingARowAboveShiftsTheCurrentRowAndItsMarksByTheWholeC
     ExpectCountsAgree();
 }
 
+TEST_F(SelectorTest, ACaptionOrReadOnlyChangeInTheModelRepaintsItsRow)
+{
+    const int nRoses = Row(m_pRoses);
+    m_wnd.GetItem(nRoses)->ClearModified();
+    m_view.m_redraws.clear();
+    m_pRoses->SetCaption("Climbing roses");
+    EXPECT_TRUE(m_wnd.GetItem(nRoses)->IsModified());
+    EXPECT_NE(std::find(m_view.m_redraws.begin(), m_view.m_redraws.end(), std::make_pair(nRoses, nRoses)),
+              m_view.m_redraws.end());
+
+    const int nTools = Row(m_pTools);
+    ASSERT_FALSE(m_wnd.GetItem(nTools)->IsReadOnly());
+    m_view.m_redraws.clear();
+    ASSERT_TRUE(m_pTools->SetReadOnly(true));
+    EXPECT_TRUE(m_wnd.GetItem(nTools)->IsReadOnly());
+    EXPECT_NE(std::find(m_view.m_redraws.begin(), m_view.m_redraws.end(), std::make_pair(nTools, nTools + 1)),
+              m_view.m_redraws.end())
+        << "the row and its collection";
+}
+
 TEST_F(SelectorTest, AnInsertionUnderACollapsedParentAddsNoRowAndRepaintsTheParent)
 {
     const int nRows = m_wnd.GetCount();
