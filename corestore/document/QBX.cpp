@@ -347,7 +347,7 @@ CNode* CQBX::CreateNodeObject(NODETYPE type, const CNode* pSource, const CCopyin
         CNode* pCopy = nullptr;
         {
             corestore::CTempListHold hold;
-            pCopy = pSource->DuplicateTree(nullptr, pOptions);
+            pCopy = pSource->DuplicateTree(nullptr, nullptr);
         }
         if (auto* pElement = dynamic_cast<CElement*>(pCopy))
             pElement->ProcessTemplateStamps();
@@ -357,8 +357,16 @@ CNode* CQBX::CreateNodeObject(NODETYPE type, const CNode* pSource, const CCopyin
     corestore::RaiseUnless(pElement != nullptr, "pElement!=NULL", kSource);
     EnterInMap(pElement);
     if (pSource && CanFillNodeFrom(made, pSource) != FT_NONE) {
-        if (!FillNode(pElement, pSource, pOptions)) {
-            DeleteNodeObject(pElement);
+        bool bFilled = false;
+        try {
+            bFilled = FillNode(pElement, pSource, pOptions);
+        } catch (...) {
+            // A fill that stops half-way leaves no item behind in the map.
+            DiscardNewNode(pElement);
+            throw;
+        }
+        if (!bFilled) {
+            DiscardNewNode(pElement);
             return nullptr;
         }
         DuplicateManagerProperties(*pSource, *pElement, pOptions);
@@ -522,6 +530,28 @@ void CQBX::DeleteNodeObject(CNode* pNode)
     }
     m_Aliases.erase(range.first, range.second);
     delete pNode;
+}
+
+void CQBX::DiscardNewNode(CNode* pNode)
+{
+    if (!pNode)
+        return;
+    // The children's identifiers leave the map too; the objects go with the
+    // item that owns them.
+    std::vector<CNode*> pending {pNode};
+    while (!pending.empty()) {
+        CNode* p = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < p->GetChildrenCount(0); ++i) {
+            CNode* pChild = p->GetNode(i, 0);
+            if (!pChild)
+                continue;
+            pending.push_back(pChild);
+            if (m_NodeMap.Lookup(pChild->GetID()) == pChild)
+                m_NodeMap.RemoveKey(pChild->GetID(), pChild);
+        }
+    }
+    DeleteNodeObject(pNode);
 }
 
 void CQBX::DeleteNodeObjectRaw(CNode* pNode)
@@ -742,22 +772,21 @@ FillingType CQBX::CanFillNodeFrom(NODETYPE type, const CNode* pSource)
     corestore::RaiseUnless(type <= NT_LASTTYPE, "type <= NT_LASTTYPE", kSource);
     corestore::RaiseUnless(pSource != nullptr, "NULL != pSource", kSource);
     switch (type) {
-    case NT_TOPIC:
-    case NT_FILE:
+    case NT_TOPIC: return CTopicNode::CanFillFrom(*pSource);
+    case NT_FILE: return CFileNode::CanFillFrom(*pSource);
+    case NT_DELIVERY: return CDeliveryNode::CanFillFrom(*pSource);
+    case NT_EMAIL_FILTER: return CEmailFilterNode::CanFillFrom(*pSource);
+    case NT_IMAGE: return CImageNode::CanFillFrom(*pSource);
+    case NT_ATTACHMENT: return CAttachmentNode::CanFillFrom(*pSource);
     case NT_NOTE:
-    case NT_DELIVERY:
-    case NT_EMAIL_FILTER:
     case NT_EMAIL:
     case NT_EMAIL_10:
     case NT_EMAIL_11:
     case NT_DB_RECORD:
     case NT_DATABASE:
     case NT_FORM:
-    case NT_IMAGE:
-    case NT_ATTACHMENT:
     case NT_LOCAL_MAIL:
-        // These kinds tell how they are filled from another item; none of
-        // them can be filled from another kind yet.
+        // These kinds cannot be made from another kind yet.
         return FT_NONE;
     case NT_REPORT: return FT_NONE;
     default: break;

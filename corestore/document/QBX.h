@@ -22,6 +22,7 @@
 
 #include "corestore/events/QBEventSender.h"
 #include "corestore/tree/Content.h"
+#include "corestore/tree/CopyingOptions.h"
 #include "corestore/tree/NodeCollection.h"
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeType.h"
@@ -41,7 +42,6 @@ class CCalendarManager;
 class CCalendarNode;
 class CClipboardManager;
 class CContextMgr;
-class CCopyingNodesOptions;
 class CDefaultTemplates;
 class CDeletionMgr;
 class CDeliveryList;
@@ -88,8 +88,6 @@ namespace Undo {
 enum UndoAction : std::int32_t;
 }
 
-// How an item of one kind can be filled from another item; 0: not at all.
-enum FillingType : std::int32_t { FT_NONE = 0 };
 
 
 class CQBX : public CContentOwner, public CQBEventSender, public CQBEventReceiver {
@@ -258,6 +256,8 @@ public:
     // Room in the identifier index for that many more items (a load knows
     // how many it makes).
     void ReserveNodes(std::size_t nMore) { m_NodeMap.Reserve(nMore); }
+    // How many identifiers the map holds (aliases included).
+    std::size_t GetNodeMapCount() const { return m_NodeMap.GetCount(); }
 
     // --- Finding items -------------------------------------------------------
     // The item from the map; with bInTreeOnly an item not at or below the
@@ -275,6 +275,9 @@ public:
     // --- Deleting items (through the deletion manager; each raises
     // "NULL != pDeletionMgr" when none is set) ------------------------------
     bool DeleteNode(CQBXID id, bool bSave, bool bNoRecycleBin, Undo::UndoAction action);
+    // An item made by CreateNode and never placed: it leaves the map and is
+    // destroyed with its children, without events or undo.
+    void DiscardNewNode(CNode* pNode);
     bool DeleteNodes(CNodeVector* pNodes, bool bSave, bool bNoRecycleBin, Undo::UndoAction action,
                      bool bTraceFailure);
     bool DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive);

@@ -57,6 +57,26 @@ public:
     // Opens the file in the desktop's program (CFileAttachment::ExecuteShellOpen).
     virtual bool ExecuteShellOpen();
 
+    // --- Changing another item into an attachment ----------------------------------
+    // Notes, images, attachments and file links.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    virtual bool FillFromAttachment(const CAttachmentNode& attachment);
+    virtual bool CopyAttachmentData(const CAttachmentNode& attachment);
+    // A linked file that cannot be read raises "bRes" rather than giving
+    // an empty attachment.
+    virtual bool FillFromFileLink(const class CFileLinkNode& link);
+    virtual bool CopyFileLinkData(const class CFileLinkNode& link);
+    // The compressed bytes as they are, named after the caption ("Image")
+    // with the picture's extension.
+    virtual bool FillFromImage(const class CImageNode& image);
+    virtual bool CopyImageData(const class CImageNode& image);
+    // The body as a ".txt", ".rtf" or ".htm" file named after the caption
+    // ("Attachment"); an empty body gives false.
+    virtual bool FillFromNote(const class CNoteNode& note, const CCopyingNodesOptions* pOptions);
+    virtual bool CopyNoteData(const class CNoteNode& note, const CCopyingNodesOptions* pOptions);
+
     // The caption, else the display name, else the element's answer.
     std::string GetNotEmptyCaption() const override;
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;

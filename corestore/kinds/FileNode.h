@@ -61,6 +61,22 @@ public:
     // property event (EP_FILE_PATH) that marks the item dirty in its parent file.
     void SetFilePath(const std::string& path);
 
+    // --- Changing another item into a data-file item ------------------------------
+    // Topics and their special kinds, the recycle bin and local mail.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    virtual bool FillFromFile(const CFileNode& file, const CCopyingNodesOptions* pOptions);
+    virtual bool CopyFileData(const CFileNode& file);
+    // The path becomes the caption as a file name beside the source's data
+    // file; a caption that is no plain file name raises "bRes".
+    virtual bool FillFromTopic(const CElement& topic);
+    virtual bool CopyTopicData(const CElement& topic);
+    virtual bool FillFromRecycleBin(const CElement& bin);
+    virtual bool CopyRecycleBinData(const CElement& bin);
+    // The local-mail item's data-file path, no children.
+    virtual bool FillFromLocalMail(const CElement& localMail, const CCopyingNodesOptions* pOptions);
+
     bool IsFileDirty() const { return (m_dwState & 0x1) != 0; }
     void SetFileDirty(bool b) { SetState(0x1, b); }
     bool IsFileReadOnly() const { return (m_dwState & 0x2) != 0; }

@@ -73,6 +73,19 @@ public:
     // for a stream without a version: it then comes with the content).
     bool IsExternalDataLoadedWithNode() const { return m_bExternalLoadedWithNode; }
 
+    // --- Changing another item into an image ---------------------------------------
+    // Images, attachments whose file shows as a picture, file links to a
+    // picture file.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    virtual bool FillFromImage(const CImageNode& image);
+    virtual bool CopyImageData(const CImageNode& image);
+    virtual bool FillFromAttachment(const class CAttachmentNode& attachment);
+    virtual bool CopyAttachmentData(const class CAttachmentNode& attachment);
+    virtual bool FillFromFileLink(const class CFileLinkNode& link);
+    virtual bool CopyFileLinkData(const class CFileLinkNode& link);
+
     // Whether the item's picture can be taken over: an image item.
     static bool CanCopyNodeData(const CNode* pSource);
 

@@ -8,7 +8,17 @@
 
 #include "corestore/kinds/FileNode.h"
 
+#include <string>
+#include <utility>
 #include <vector>
+
+class CDataBaseNode;
+class CDeliveryNode;
+class CEmailFilterNode;
+class CEmailNode;
+class CGroupDeliveryNode;
+class CNoteNode;
+class CRecycleBinNode;
 
 class CTopicNode : public CElement {
 public:
@@ -40,6 +50,44 @@ public:
     // One sub-topic per line (a CR ends a line, LF is dropped). Raises
     // "0 < nTextLen" for an empty text.
     virtual void AppendLinesAsTopics(const char* pText);
+
+    // --- Changing another item into a topic --------------------------------------
+    // Full for topics and their special kinds, notes, dividers, e-mail, the
+    // recycle bin and a data-file item whose file is open; partial for
+    // deliveries, group deliveries, e-mail filters and databases (their data
+    // becomes captions).
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+
+    // (text, depth) pairs: a paragraph goes below the nearest earlier one
+    // of a smaller depth still open.
+    using CParagraphList = std::vector<std::pair<std::string, int>>;
+    void AppendParagraphTopics(const CParagraphList& paragraphs);
+    // One sub-topic filled from each child of the item that a topic can be
+    // made from.
+    bool AppendChildrenAsTopics(const CNode& item);
+
+    virtual bool FillFromNote(const CNoteNode& note, const CCopyingNodesOptions* pOptions);
+    virtual bool CopyNoteData(const CNoteNode& note, const CCopyingNodesOptions* pOptions);
+    virtual bool FillFromEmail(const CEmailNode& email, const CCopyingNodesOptions* pOptions);
+    virtual bool CopyEmailData(const CEmailNode& email);
+    virtual bool FillFromDivider(const CElement& divider);
+    virtual bool CopyDividerData(const CElement& divider);
+    virtual bool FillFromDelivery(const CDeliveryNode& delivery);
+    virtual bool CopyDeliveryData(const CDeliveryNode& delivery);
+    virtual bool FillFromTopic(const CElement& topic);
+    virtual bool CopyTopicData(const CElement& topic);
+    virtual bool FillFromFile(const CFileNode& file, const CCopyingNodesOptions* pOptions);
+    virtual bool CopyFileData(const CFileNode& file);
+    virtual bool FillFromDB(const CDataBaseNode& database, const CCopyingNodesOptions* pOptions);
+    virtual bool CopyDBData(const CDataBaseNode& database);
+    virtual bool FillFromGroupDelivery(const CGroupDeliveryNode& group);
+    virtual bool CopyGroupDeliveryData(const CGroupDeliveryNode& group);
+    virtual bool FillFromEmailFilter(const CEmailFilterNode& filter);
+    virtual bool CopyEmailFilterData(const CEmailFilterNode& filter);
+    virtual bool FillFromRecycleBin(const CRecycleBinNode& bin);
+    virtual bool CopyRecycleBinData(const CRecycleBinNode& bin);
 
     std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
 

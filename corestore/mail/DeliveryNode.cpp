@@ -546,7 +546,24 @@ bool CDeliveryNode::CopyNodeData(const CNode& source, const CCopyingNodesOptions
         pDelivery->MakeSureLoaded_Const();
         pDelivery->EnsureSecrets();
         Copy(*pDelivery);
+    } else if (IsLooksLikeEmailAddress(GetCaption().c_str())) {
+        SetDefaultAddress(GetCaption().c_str());
     }
+    return true;
+}
+
+FillingType CDeliveryNode::CanFillFrom(const CNode& source)
+{
+    const NODETYPE type = source.GetNodeType();
+    return type == NT_TOPIC || type == NT_DELIVERY ? FT_FULL : FT_NONE;
+}
+
+bool CDeliveryNode::FillFrom(const CNode& source, const CCopyingNodesOptions*)
+{
+    corestore::RaiseUnless(CanFillFrom(source) != FT_NONE, "bRes", kSource);
+    corestore::RaiseUnless(dynamic_cast<const CElement*>(&source) != nullptr, "NULL != pSrc", kSource);
+    corestore::RaiseUnless(CopyNodeData(source, nullptr), "bRes", kSource);
+    corestore::RaiseUnless(AppendChildren(source, nullptr), "bRes", kSource);
     return true;
 }
 

@@ -150,6 +150,10 @@ public:
     int GetDefaultAddressIndex() const;
 
     static bool CanCopyNodeData(const CNode& source);
+    // From a topic (a caption that looks like an address becomes the
+    // default address) or a delivery, with copies of the children.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
 
 protected:
     bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;

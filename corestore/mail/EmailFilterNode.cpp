@@ -193,6 +193,20 @@ bool CEmailFilterNode::CopyNodeData(const CNode& source, const CCopyingNodesOpti
     return true;
 }
 
+FillingType CEmailFilterNode::CanFillFrom(const CNode& source)
+{
+    return source.GetNodeType() == NT_EMAIL_FILTER ? FT_FULL : FT_NONE;
+}
+
+bool CEmailFilterNode::FillFrom(const CNode& source, const CCopyingNodesOptions*)
+{
+    corestore::RaiseUnless(CanFillFrom(source) != FT_NONE, "bRes", kSource);
+    corestore::RaiseUnless(dynamic_cast<const CEmailFilterNode*>(&source) != nullptr, "NULL != pSrc", kSource);
+    corestore::RaiseUnless(CopyNodeData(source, nullptr), "bRes", kSource);
+    corestore::RaiseUnless(AppendChildren(source, nullptr), "bRes", kSource);
+    return true;
+}
+
 bool CEmailFilterNode::IsDataEqual(const CNode* pOther, bool bDeep) const
 {
     if (!CEmailContainer::IsDataEqual(pOther, bDeep))

@@ -83,6 +83,9 @@ public:
 
     // A source of kind 8; for others the trace and false.
     static bool CanCopyNodeData(const CNode& source);
+    // From another filter only, with copies of its children.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
 
 protected:
     bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;

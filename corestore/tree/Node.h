@@ -16,6 +16,7 @@
 #pragma once
 
 #include "corestore/tree/Content.h"
+#include "corestore/tree/CopyingOptions.h"
 #include "corestore/tree/NodeCollection.h"
 #include "corestore/tree/NodeType.h"
 #include "corestore/events/QBEvObj.h"
@@ -28,7 +29,6 @@
 class CQBX;
 class CFileNode;
 class CNodeConversionMap;
-class CCopyingNodesOptions;
 class CQBXContext;
 class CQBFilter;
 class COleDataObject;

@@ -1,0 +1,433 @@
+// Changing an item into another kind: which kinds can be made from which,
+// what the new item holds, and that the source stays as it was.
+#include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/FileLinkNode.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/ImageNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/TopicNode.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/GroupDeliveryNode.h"
+
+#include "corestore/tests/support/ModelFixture.h"
+#include "foundation/QBXException.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ModelTest;
+
+// "caption(child,child...)" below the item; an empty caption is "-".
+std::string Outline(const CNode* p)
+{
+    std::string out;
+    for (int i = 0; i < p->GetChildrenCount(0); ++i) {
+        auto* pChild = dynamic_cast<const CElement*>(p->GetNode(i, 0));
+        if (!out.empty())
+            out += ",";
+        out += pChild->GetCaption().empty() ? "-" : pChild->GetCaption();
+        if (pChild->GetNodeType() == NT_NOTE)
+            out += "[note]";
+        if (pChild->GetChildrenCount(0) > 0)
+            out += "(" + Outline(pChild) + ")";
+    }
+    return out;
+}
+
+// --- Which kinds can be made from which ----------------------------------------------
+
+// Every source kind the tests make, each with a caption and a child topic.
+const NODETYPE kSources[] = {NT_TOPIC,     NT_FILE,        NT_NOTE,       NT_DIVIDER,     NT_DELIVERY,
+                             NT_GROUP_DELIVERY, NT_EMAIL_FILTER, NT_EMAIL,  NT_CALENDAR,    NT_DATABASE,
+                             NT_FORM,      NT_HTML_NOTE,   NT_WEB_PAGE,   NT_IMAGE,       NT_ATTACHMENT,
+                             NT_FOLDER_LINK, NT_FILE_LINK, NT_TRANSPORTER, NT_LOCAL_MAIL, NT_SHORTCUT};
+
+struct TargetRow {
+    const char* name;
+    NODETYPE target;
+    std::set<NODETYPE> full;
+    std::set<NODETYPE> partial;
+};
+
+void PrintTo(const TargetRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+// The answers for the sources above. A data-file item that is not open, an
+// empty attachment and a file link without a path count as the kinds that
+// cannot be made from them.
+const TargetRow kTargets[] = {
+    {"Topic", NT_TOPIC, {NT_TOPIC, NT_NOTE, NT_DIVIDER, NT_EMAIL, NT_TRANSPORTER},
+     {NT_DELIVERY, NT_GROUP_DELIVERY, NT_EMAIL_FILTER, NT_DATABASE}},
+    {"DataFileItem", NT_FILE, {NT_TOPIC, NT_TRANSPORTER, NT_LOCAL_MAIL}, {}},
+    {"Delivery", NT_DELIVERY, {NT_TOPIC, NT_DELIVERY}, {}},
+    {"GroupDelivery", NT_GROUP_DELIVERY, {}, {}},
+    {"EmailFilter", NT_EMAIL_FILTER, {NT_EMAIL_FILTER}, {}},
+    {"Image", NT_IMAGE, {NT_IMAGE}, {}},
+    {"Attachment", NT_ATTACHMENT, {NT_NOTE, NT_IMAGE, NT_ATTACHMENT, NT_FILE_LINK}, {}},
+    {"Report", NT_REPORT, {}, {}},
+};
+
+class ChangeIntoKinds : public ModelTest, public ::testing::WithParamInterface<TargetRow> {
+protected:
+    CElement* Source(NODETYPE type)
+    {
+        CElement* pSource = Make(type, "Source");
+        if (pSource->IsChildCompatible(NT_TOPIC))
+            Add(pSource, NT_TOPIC, "Child");
+        return pSource;
+    }
+};
+
+TEST_P(ChangeIntoKinds, AnswerAsTheTableAndNeverAlterTheSource)
+{
+    const TargetRow& row = GetParam();
+    for (NODETYPE type : kSources) {
+        SCOPED_TRACE(static_cast<int>(type));
+        CElement* pSource = Source(type);
+        const FillingType expected = row.full.count(type) ? FT_FULL : row.partial.count(type) ? FT_PARTIAL : FT_NONE;
+        EXPECT_EQ(CQBX::CanFillNodeFrom(row.target, pSource), expected);
+        if (expected == FT_NONE || type == row.target)
+            continue;
+        const CNode* pBefore = m_Doc.CreateNode(type, pSource, nullptr);
+        ASSERT_NE(pBefore, nullptr);
+        const std::size_t nMapped = m_Doc.GetNodeMapCount();
+        CNode* pMade = nullptr;
+        bool bRaised = false;
+        try {
+            pMade = m_Doc.CreateNode(row.target, pSource, nullptr);
+        } catch (const CQBXException&) {
+            bRaised = true;
+        }
+        if (pMade) {
+            EXPECT_EQ(pMade->GetNodeType(), row.target);
+            EXPECT_NE(pMade->GetID(), pSource->GetID());
+            EXPECT_EQ(m_Doc.GetNodeByID(pMade->GetID(), false, true), pMade);
+            EXPECT_GT(m_Doc.GetNodeMapCount(), nMapped);
+        } else {
+            // An empty note, picture or link cannot become an attachment.
+            EXPECT_TRUE(bRaised);
+            EXPECT_EQ(m_Doc.GetNodeMapCount(), nMapped);
+        }
+        // Local mail is never compared; its caption and path are all it holds.
+        if (type == NT_LOCAL_MAIL)
+            EXPECT_EQ(pSource->GetCaption(), static_cast<const CElement*>(pBefore)->GetCaption());
+        else
+            EXPECT_TRUE(pSource->IsDataEqual(pBefore, true));
+        EXPECT_EQ(pSource->GetChildrenCount(0), pBefore->GetChildrenCount(0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ChangeIntoKinds, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ChangeInto : public ModelTest {};
+
+TEST_F(ChangeInto, TargetKindsOutsideTheFamilyAndBadArgumentsAreRefused)
+{
+    CElement* pTopic = Make(NT_TOPIC, "t");
+    EXPECT_EQ(CQBX::CanFillNodeFrom(NT_DB_RECORD, pTopic), FT_NONE);
+    EXPECT_THROW(CQBX::CanFillNodeFrom(static_cast<NODETYPE>(60), pTopic), CQBXException);
+    EXPECT_THROW(CQBX::CanFillNodeFrom(NT_TOPIC, nullptr), CQBXException);
+    EXPECT_FALSE(m_Doc.FillNode(Make(NT_TOPIC), nullptr, nullptr));
+    EXPECT_THROW(m_Doc.FillNode(Make(NT_DELIVERY), Make(NT_NOTE), nullptr), CQBXException);
+}
+
+TEST_F(ChangeInto, ASourceOfTheWantedKindIsDuplicatedWithItsSubtree)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Trip");
+    Add(Add(pTopic, NT_TOPIC, "Day 1"), NT_NOTE, "Bus");
+    CNode* pCopy = m_Doc.CreateNode(NT_TOPIC, pTopic, nullptr);
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_NE(pCopy->GetID(), pTopic->GetID());
+    EXPECT_EQ(Outline(pCopy), "Day 1(Bus[note])");
+}
+
+TEST_F(ChangeInto, AnUnfillableSourceGivesAnEmptyItem)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Trip");
+    auto* pAttachment = dynamic_cast<CAttachmentNode*>(m_Doc.CreateNode(NT_ATTACHMENT, pTopic, nullptr));
+    ASSERT_NE(pAttachment, nullptr);
+    EXPECT_EQ(pAttachment->GetCaption(), "");
+    EXPECT_TRUE(pAttachment->GetBytes().empty());
+}
+
+TEST_F(ChangeInto, AFailedFillLeavesNoItemsInTheMap)
+{
+    // The data-file item takes the children first, then refuses the name.
+    CElement* pTopic = Make(NT_TOPIC, "../elsewhere");
+    Add(Add(pTopic, NT_TOPIC, "a"), NT_TOPIC, "b");
+    const std::size_t nMapped = m_Doc.GetNodeMapCount();
+    EXPECT_THROW(m_Doc.CreateNode(NT_FILE, pTopic, nullptr), CQBXException);
+    EXPECT_EQ(m_Doc.GetNodeMapCount(), nMapped);
+}
+
+// --- Into topics ---------------------------------------------------------------------
+
+struct NoteOutlineCase {
+    const char* name;
+    const char* caption;
+    const char* text;
+    bool bTabsToSpaces;
+    const char* topicCaption;
+    const char* outline;
+};
+
+void PrintTo(const NoteOutlineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NoteIntoTopic : public ModelTest, public ::testing::WithParamInterface<NoteOutlineCase> {};
+
+TEST_P(NoteIntoTopic, GivesTheOutlineOfItsLeadingTabs)
+{
+    const NoteOutlineCase& c = GetParam();
+    auto* pNote = static_cast<CNoteNode*>(Make(NT_NOTE, c.caption));
+    pNote->SetBodyAsPlainText(c.text);
+    CCopyingNodesOptions options;
+    options.m_bTabsToSpaces = c.bTabsToSpaces;
+    auto* pTopic = dynamic_cast<CTopicNode*>(m_Doc.CreateNode(NT_TOPIC, pNote, &options));
+    ASSERT_NE(pTopic, nullptr);
+    EXPECT_EQ(pTopic->GetCaption(), c.topicCaption);
+    EXPECT_EQ(Outline(pTopic), c.outline);
+}
+
+const NoteOutlineCase kNoteOutlines[] = {
+    {"OneLineWithoutCaption", "", "Shopping", false, "Shopping", ""},
+    {"OneLineTabsToSpaces", "", "a\tb", true, "a b", ""},
+    {"Levels", "Plan", "first\r\n\tsecond\r\nthird", false, "Plan", "first(second),third"},
+    {"BareLineFeeds", "Plan", "a\n\t\tb\nc", false, "Plan", "a(-(b)),c"},
+    {"TabInsideKept", "Plan", "x\ty\r\nz", false, "Plan", "x\ty,z"},
+    {"TabInsideToSpace", "Plan", "x\ty\r\nz", true, "Plan", "x y,z"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoteIntoTopic, ::testing::ValuesIn(kNoteOutlines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChangeInto, ADividerWithoutCaptionBecomesADashedTopic)
+{
+    CNode* pTopic = m_Doc.CreateNode(NT_TOPIC, Make(NT_DIVIDER), nullptr);
+    EXPECT_EQ(static_cast<CElement*>(pTopic)->GetCaption(), "----------");
+}
+
+TEST_F(ChangeInto, DeliveriesBecomeLabelledOutlines)
+{
+    auto* pDelivery = static_cast<CDeliveryNode*>(Make(NT_DELIVERY));
+    auto* pBare = dynamic_cast<CTopicNode*>(m_Doc.CreateNode(NT_TOPIC, pDelivery, nullptr));
+    EXPECT_EQ(Outline(pBare), "E-mail Addresses:");
+
+    pDelivery->SetCaption("Ann");
+    pDelivery->SetFirstName("Ann");
+    pDelivery->AddAddress("ann@home.example");
+    pDelivery->AddAddress("ann@work.example");
+    pDelivery->SetDefaultAddress("ann@work.example");
+    pDelivery->SetNotes("met in\r\nParis");
+    Add(pDelivery, NT_NOTE, "kept");
+    auto* pTopic = dynamic_cast<CTopicNode*>(m_Doc.CreateNode(NT_TOPIC, pDelivery, nullptr));
+    ASSERT_NE(pTopic, nullptr);
+    EXPECT_EQ(pTopic->GetCaption(), "Ann");
+    EXPECT_EQ(Outline(pTopic), "First Name: Ann,E-mail Addresses:(ann@home.example,ann@work.example (default)),"
+                               "Notes: (met in,Paris),kept[note]");
+}
+
+TEST_F(ChangeInto, GroupsAndFiltersListTheirRecipientsUnderALabel)
+{
+    auto* pGroup = static_cast<CGroupDeliveryNode*>(Make(NT_GROUP_DELIVERY, "Club"));
+    pGroup->SetName("Club");
+    pGroup->SetNotes("monthly");
+    auto* pTopic = m_Doc.CreateNode(NT_TOPIC, pGroup, nullptr);
+    EXPECT_EQ(Outline(pTopic), "Name: Club,Notes:(monthly)");
+
+    auto* pFilter = static_cast<CEmailFilterNode*>(Make(NT_EMAIL_FILTER, "Spam"));
+    pFilter->SetText("viagra");
+    EXPECT_EQ(Outline(m_Doc.CreateNode(NT_TOPIC, pFilter, nullptr)), "Text: viagra");
+}
+
+TEST_F(ChangeInto, EMailsGiveHeaderTopicsAndTheirBody)
+{
+    auto* pEmail = static_cast<CEmailNode*>(Make(NT_EMAIL));
+    pEmail->SetTo("bob@example.org");
+    pEmail->SetBodyAsPlainText("see you");
+    auto* pOne = static_cast<CElement*>(m_Doc.CreateNode(NT_TOPIC, pEmail, nullptr));
+    EXPECT_EQ(pOne->GetCaption(), "E-Mail");
+    ASSERT_EQ(pOne->GetChildrenCount(0), 2);
+    EXPECT_NE(static_cast<const CElement*>(pOne->GetNode(0, 0))->GetCaption().find(": bob@example.org"),
+              std::string::npos);
+    EXPECT_NE(static_cast<const CElement*>(pOne->GetNode(1, 0))->GetCaption().find(": see you"),
+              std::string::npos);
+
+    pEmail->SetSubject("Lunch");
+    pEmail->SetBodyAsPlainText("see you\r\nat noon");
+    auto* pTwo = static_cast<CElement*>(m_Doc.CreateNode(NT_TOPIC, pEmail, nullptr));
+    EXPECT_EQ(pTwo->GetCaption(), "Lunch");
+    ASSERT_EQ(pTwo->GetChildrenCount(0), 3);
+    auto* pBody = dynamic_cast<const CNoteNode*>(pTwo->GetNode(2, 0));
+    ASSERT_NE(pBody, nullptr);
+    EXPECT_EQ(pBody->GetPlainText(), "see you\r\nat noon");
+}
+
+// --- Into deliveries and data-file items ------------------------------------------------
+
+TEST_F(ChangeInto, ATopicCaptionedWithAnAddressGivesItsDefaultAddress)
+{
+    CElement* pTopic = Make(NT_TOPIC, "kim@example.net");
+    Add(pTopic, NT_NOTE, "call");
+    auto* pDelivery = dynamic_cast<CDeliveryNode*>(m_Doc.CreateNode(NT_DELIVERY, pTopic, nullptr));
+    ASSERT_NE(pDelivery, nullptr);
+    ASSERT_NE(pDelivery->GetDefaultAddress(), nullptr);
+    EXPECT_EQ(*pDelivery->GetDefaultAddress(), "kim@example.net");
+    EXPECT_EQ(pDelivery->GetAddresses().GetCount(), 1);
+    EXPECT_EQ(Outline(pDelivery), "call[note]");
+
+    auto* pFriends = dynamic_cast<CDeliveryNode*>(m_Doc.CreateNode(NT_DELIVERY, Make(NT_TOPIC, "Friends"), nullptr));
+    EXPECT_EQ(pFriends->GetAddresses().GetCount(), 0);
+}
+
+struct FileNameCase {
+    const char* name;
+    const char* caption;
+    bool bAccepted;
+};
+
+void PrintTo(const FileNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TopicIntoDataFile : public ModelTest, public ::testing::WithParamInterface<FileNameCase> {};
+
+TEST_P(TopicIntoDataFile, TakesTheCaptionAsAFileNameBesideItsDataFile)
+{
+    const FileNameCase& c = GetParam();
+    auto* pFile = static_cast<CFileNode*>(Add(m_Doc.GetRootElement(), NT_FILE, "Data"));
+    pFile->SetFilePath("/srv/notes/data.wd3");
+    CElement* pTopic = Add(pFile, NT_TOPIC, c.caption);
+    Add(pTopic, NT_NOTE, "inside");
+    if (!c.bAccepted) {
+        EXPECT_THROW(m_Doc.CreateNode(NT_FILE, pTopic, nullptr), CQBXException);
+        return;
+    }
+    auto* pMade = dynamic_cast<CFileNode*>(m_Doc.CreateNode(NT_FILE, pTopic, nullptr));
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(pMade->GetFilePath(), std::string("/srv/notes/") + c.caption);
+    EXPECT_EQ(Outline(pMade), "inside[note]");
+}
+
+const FileNameCase kFileNames[] = {
+    {"Plain", "Archive", true},       {"WithDot", "old.wd3", true},     {"Parent", "..", false},
+    {"Separator", "a/b", false},      {"Backslash", "a\\b", false},     {"Control", "a\tb", false},
+    {"Empty", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TopicIntoDataFile, ::testing::ValuesIn(kFileNames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Into attachments and images -------------------------------------------------------
+
+std::string Bytes(const CAttachmentNode& attachment)
+{
+    const std::vector<BYTE>& bytes = attachment.GetBytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(ChangeInto, APlainNoteBecomesATextFileWithoutATerminatingZero)
+{
+    auto* pNote = static_cast<CNoteNode*>(Make(NT_NOTE, "Memo"));
+    pNote->SetBodyAsPlainText("milk\r\neggs");
+    auto* pAttachment = dynamic_cast<CAttachmentNode*>(m_Doc.CreateNode(NT_ATTACHMENT, pNote, nullptr));
+    ASSERT_NE(pAttachment, nullptr);
+    EXPECT_EQ(pAttachment->GetFileName(), "Memo.txt");
+    EXPECT_EQ(Bytes(*pAttachment), "milk\r\neggs");
+
+    auto* pEmpty = static_cast<CNoteNode*>(Make(NT_NOTE, "Empty"));
+    pEmpty->SetBodyAsPlainText("");
+    EXPECT_THROW(m_Doc.CreateNode(NT_ATTACHMENT, pEmpty, nullptr), CQBXException);
+}
+
+struct ImageNameCase {
+    const char* name;
+    const char* caption;
+    CCompressedImage::ImageType type;
+    const char* fileName;
+};
+
+void PrintTo(const ImageNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImageIntoAttachment : public ModelTest, public ::testing::WithParamInterface<ImageNameCase> {};
+
+TEST_P(ImageIntoAttachment, KeepsTheBytesUnderTheCaptionAndThePicturesExtension)
+{
+    const ImageNameCase& c = GetParam();
+    auto* pImage = static_cast<CImageNode*>(Make(NT_IMAGE, c.caption));
+    ASSERT_TRUE(pImage->GetImageData().CreateFromScratch(8, 6, RGB(1, 2, 3), c.type));
+    auto* pAttachment = dynamic_cast<CAttachmentNode*>(m_Doc.CreateNode(NT_ATTACHMENT, pImage, nullptr));
+    ASSERT_NE(pAttachment, nullptr);
+    EXPECT_EQ(pAttachment->GetFileName(), c.fileName);
+    const std::vector<BYTE>& picture = pImage->GetContent().GetData();
+    EXPECT_EQ(pAttachment->GetBytes(), picture);
+}
+
+const ImageNameCase kImageNames[] = {
+    {"Captioned", "Photo", CCompressedImage::JPEG_IMAGE, "Photo.jpg"},
+    {"OwnExtensionAnyCase", "photo.JPG", CCompressedImage::JPEG_IMAGE, "photo.JPG"},
+    {"NoCaption", "", CCompressedImage::JPEG_IMAGE, "Image.jpg"},
+    {"OtherExtension", "a.jpg", CCompressedImage::PNG_IMAGE, "a.jpg.png"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageIntoAttachment, ::testing::ValuesIn(kImageNames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChangeInto, ALinkToAFileThatCannotBeReadIsAClearError)
+{
+    const std::string folder = testsupport::MakeTempFolder("changekind");
+    auto* pLink = static_cast<CFileLinkNode*>(Make(NT_FILE_LINK, "gone"));
+    pLink->SetFilePath(folder + "/gone.txt");
+    try {
+        m_Doc.CreateNode(NT_ATTACHMENT, pLink, nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const CQBXException& e) {
+        EXPECT_NE(e.GetErrorMessage().find("The linked file cannot be read: " + folder + "/gone.txt"),
+                  std::string::npos);
+    }
+
+    testsupport::WriteFile(folder + "/here.txt", "hello");
+    pLink->SetFilePath(folder + "/here.txt");
+    auto* pAttachment = dynamic_cast<CAttachmentNode*>(m_Doc.CreateNode(NT_ATTACHMENT, pLink, nullptr));
+    ASSERT_NE(pAttachment, nullptr);
+    EXPECT_EQ(pAttachment->GetFileName(), "here.txt");
+    EXPECT_EQ(Bytes(*pAttachment), "hello");
+}
+
+TEST_F(ChangeInto, APngAttachmentBecomesAnImageWithTheSameBytes)
+{
+    CCompressedImage png;
+    ASSERT_TRUE(png.CreateFromScratch(12, 9, RGB(40, 50, 60), CCompressedImage::PNG_IMAGE));
+    auto* pAttachment = static_cast<CAttachmentNode*>(Make(NT_ATTACHMENT));
+    pAttachment->GetAttachment()->Create("picture.PNG", png.GetData());
+    ASSERT_EQ(CQBX::CanFillNodeFrom(NT_IMAGE, pAttachment), FT_FULL);
+    auto* pImage = dynamic_cast<CImageNode*>(m_Doc.CreateNode(NT_IMAGE, pAttachment, nullptr));
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->GetContent().GetType(), CCompressedImage::PNG_IMAGE);
+    EXPECT_EQ(pImage->GetContent().GetData(), png.GetData());
+    EXPECT_EQ(pImage->GetCaption(), "picture.PNG");
+
+    auto* pText = static_cast<CAttachmentNode*>(Make(NT_ATTACHMENT));
+    pText->GetAttachment()->Create("notes.txt", std::vector<BYTE>{'a'});
+    EXPECT_EQ(CQBX::CanFillNodeFrom(NT_IMAGE, pText), FT_NONE);
+}
+
+}  // namespace
