@@ -7,6 +7,8 @@
 #include "corestore/kinds/ChangeInto_p.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/Raise_p.h"
@@ -402,4 +404,189 @@ bool CImageNode::CopyFileLinkData(const CFileLinkNode& link)
         return false;
     CComPtr<IStream> pStream = CreateMemoryStream(bytes.data(), bytes.size());
     return CopyStreamData(link.GetFilePath(), pStream);
+}
+
+// --- Forms and records ---------------------------------------------------------------
+
+namespace {
+constexpr const char* kFormSource = "FormBase";
+}
+
+FillingType CFormBase::CanFillFrom(const CNode& source)
+{
+    switch (source.GetNodeType()) {
+    case NT_DB_RECORD:
+    case NT_DATABASE:
+    case NT_FORM: return FT_FULL;
+    default: return FT_NONE;
+    }
+}
+
+bool CFormBase::FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions)
+{
+    if (IsDatabase())
+        return CElement::FillFrom(source, pOptions);
+    if (CanFillFrom(source) == FT_NONE) {
+        corestore::Assert("bRes", kFormSource, __LINE__);
+        return false;
+    }
+    if (const auto* pRecord = dynamic_cast<const CDBRecordNode*>(&source))
+        return FillFromRecord(*pRecord);
+    if (const auto* pForm = dynamic_cast<const CFormBase*>(&source))
+        return FillFromFormBase(*pForm);
+    corestore::Assert("0", kFormSource, __LINE__);
+    return false;
+}
+
+bool CFormBase::FillFromFormBase(const CFormBase& source)
+{
+    if (!CElement::CopyNodeData(source, nullptr) || !CopyFormBaseData(source)) {
+        corestore::Assert("bRes", kFormSource, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CFormBase::FillFromRecord(const CDBRecordNode& record)
+{
+    if (!CElement::CopyNodeData(record, nullptr) || !CopyRecordData(record)) {
+        corestore::Assert("bRes", kFormSource, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CFormBase::CopyRecordData(const CDBRecordNode& record)
+{
+    const CFormBase* pForm = record.GetForm();
+    if (!pForm) {
+        corestore::Assert("&Form != NULL", kFormSource, __LINE__);
+        return false;
+    }
+    // Every other record of the form is passed over once.
+    for (int r = 0; r < pForm->GetCountRecord(); ++r) {
+        if (const CDBRecordNode* pOther = pForm->GetRecord(r); pOther && pOther != &record)
+            pOther->SetBlockFromCopy1Time(true);
+    }
+    const bool bOk = CopyFormBaseData(*pForm);
+    for (int r = 0; r < pForm->GetCountRecord(); ++r) {
+        if (const CDBRecordNode* pOther = pForm->GetRecord(r))
+            pOther->SetBlockFromCopy1Time(false);
+    }
+    return bOk;
+}
+
+bool CFormBase::CopyFormBaseData(const CFormBase& source)
+{
+    source.MakeSureLoaded_Const();
+    CQBX* pQBX = GetQBX();
+    corestore::RaiseUnless(pQBX != nullptr, "pQBX != NULL", kFormSource);
+    // The rows the copy takes: a database target every record not passed
+    // over; a form one, the source's current record among them (the first
+    // when none is current), so that each field keeps one value.
+    std::vector<int> rows;
+    for (int r = 0; r < source.GetCountRecord(); ++r) {
+        const CDBRecordNode* pRecord = source.GetRecord(r);
+        if (pRecord && !pRecord->GetBlockFromCopy1Time())
+            rows.push_back(r);
+    }
+    if (IsForm() && rows.size() > 1) {
+        const int current = source.GetCurRecordI();
+        const int row = std::find(rows.begin(), rows.end(), current) != rows.end() ? current : rows.front();
+        rows.assign(1, row);
+    }
+    if (IsDatabase()) {
+        CElement::CopyNodeData(source, nullptr);
+    } else if (rows.empty() || !CElement::CopyNodeData(*source.GetRecord(rows.front()), nullptr)) {
+        corestore::Assert("bRes", kFormSource, __LINE__);
+    }
+    m_nSyncState = 0;
+    m_nCurRecord = -1;
+    m_nCurField = -1;
+    m_nSelField = -1;
+    m_bRecordMode = IsDatabase() ? source.m_bRecordMode : false;
+    m_FormFlags = source.m_FormFlags;
+    if (m_Fields.GetCount() != 0)
+        corestore::Assert("m_Fields.GetCount () == 0", kFormSource, __LINE__);
+    // The records the new item was made with go first, while no field has
+    // values for them.
+    while (GetCountRecord() > 0)
+        RemoveRecord(0);
+    for (int f = 0; f < source.GetCountField(); ++f) {
+        const CDBField* pSourceField = source.GetField(f);
+        CDBField* pNewField = DuplicateFieldOnce(pSourceField);
+        if (!pNewField)
+            continue;
+        std::vector<CDBValue> values;
+        for (int row : rows)
+            values.push_back(pSourceField->GetDBValue(row));
+        pNewField->RemoveValue(0, -1);
+        pNewField->InsertValueRaw(0, static_cast<int>(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            pNewField->SetDBValue(static_cast<int>(i), values[i]);
+        AddField(pNewField);
+        if (f == source.GetCurFieldI()) {
+            m_nCurField = GetCountField() - 1;
+            m_nSelField = m_nCurField;
+        }
+    }
+    m_nSyncState = 1;
+    // The records: a form has its one; a database one per row taken.
+    const std::size_t nRecords = IsForm() ? 1 : rows.size();
+    for (std::size_t i = 0; i < nRecords; ++i) {
+        auto* pRecord = dynamic_cast<CDBRecordNode*>(pQBX->CreateNode(NT_DB_RECORD, true));
+        if (!pRecord) {
+            corestore::Assert("pNewRecord", kFormSource, __LINE__);
+            continue;
+        }
+        CElement::GetChildren(0).Add(pRecord);
+        if (IsDatabase() && i < rows.size() && rows[i] == source.GetCurRecordI())
+            m_nCurRecord = static_cast<int>(i);
+    }
+    for (int f = 0; f < GetCountField(); ++f)
+        GetField(f)->AdjustSize(GetCountRecord());
+    m_nSyncState = 2;
+    return true;
+}
+
+FillingType CDBRecordNode::CanFillFrom(const CNode& source)
+{
+    return source.GetNodeType() == NT_FORM ? FT_FULL : FT_NONE;
+}
+
+bool CDBRecordNode::FillFrom(const CNode& source, const CCopyingNodesOptions*)
+{
+    const auto* pForm = dynamic_cast<const CFormBase*>(&source);
+    if (CanFillFrom(source) == FT_NONE || !pForm) {
+        corestore::Assert("bRes", kFormSource, __LINE__);
+        return false;
+    }
+    return FillFromForm(*pForm);
+}
+
+bool CDBRecordNode::CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions)
+{
+    if (const auto* pForm = dynamic_cast<const CFormBase*>(&source); pForm && pForm->IsForm())
+        return CopyFormData(*pForm);
+    return CElement::CopyNodeData(source, pOptions);
+}
+
+bool CDBRecordNode::FillFromForm(const CFormBase& form)
+{
+    if (!CopyNodeData(form, nullptr)) {
+        corestore::Assert("bRes", kFormSource, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CDBRecordNode::CopyFormData(const CFormBase& form)
+{
+    if (!CElement::CopyNodeData(form, nullptr)) {
+        corestore::Assert("bRes", kFormSource, __LINE__);
+        return false;
+    }
+    // The stored caption; a record's own SetCaption edits its form's values.
+    CElement::SetCaption(std::string());
+    return true;
 }

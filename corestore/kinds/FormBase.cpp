@@ -1298,6 +1298,26 @@ bool CDataBaseNode::CopyNoteData(const CNode& note, bool bFirstLineIsHeader)
     return true;
 }
 
+CDBField* CFormBase::DuplicateFieldOnce(const CDBField* pSourceField) const
+{
+    if (!pSourceField) {
+        corestore::Assert("pSourceField", kSource, __LINE__);
+        return nullptr;
+    }
+    if (pSourceField->GetBlockFromCopy1Time()) {
+        pSourceField->SetBlockFromCopy1Time(false);
+        return nullptr;
+    }
+    CQBX* pQBX = GetQBX();
+    auto* pNewField = pQBX ? dynamic_cast<CDBField*>(pQBX->CreateNode(pSourceField->GetNodeType(), true)) : nullptr;
+    if (!pNewField) {
+        corestore::Assert("pNewField", kSource, __LINE__);
+        return nullptr;
+    }
+    pNewField->CopyFieldData(*pSourceField);
+    return pNewField;
+}
+
 CDataBaseNode* CDataBaseNode::CopyRangeToNewDB(int nFirstField, int nLastField, int nFirstRecord, int nLastRecord)
 {
     CQBX* pQBX = GetQBX();
@@ -1318,20 +1338,9 @@ CDataBaseNode* CDataBaseNode::CopyRangeToNewDB(int nFirstField, int nLastField, 
     const int nOwnCurrent = GetCurFieldI();
     for (int f = nLastField; f >= nFirstField; --f) {
         const CDBField* pSourceField = GetField(f);
-        if (!pSourceField) {
-            corestore::Assert("pSourceField", kSource, __LINE__);
+        CDBField* pNewField = DuplicateFieldOnce(pSourceField);
+        if (!pNewField)
             continue;
-        }
-        if (pSourceField->GetBlockFromCopy1Time()) {
-            pSourceField->SetBlockFromCopy1Time(false);
-            continue;
-        }
-        auto* pNewField = dynamic_cast<CDBField*>(pQBX->CreateNode(pSourceField->GetNodeType(), true));
-        if (!pNewField) {
-            corestore::Assert("pNewField", kSource, __LINE__);
-            continue;
-        }
-        pNewField->CopyFieldData(*pSourceField);
         pNew->InsertField(0, pNewField);
         map.SetAt(pNewField->GetID(), pSourceField->GetID());
         if (nCurrent >= 0)

@@ -120,6 +120,26 @@ public:
     int GetHeightInGrid() const { return m_nHeightInGrid; }
     void SetHeightInGrid(int n) { m_nHeightInGrid = n; }
     const CFormFlags& GetFormFlags() const { return m_FormFlags; }
+
+    // --- Changing another item into a form ----------------------------------------
+    // Forms, databases and database records; a note is no source (there is
+    // no member that fills a form from one).
+    // (A database is filled by no member yet: it raises "FALSE".) The
+    // common copy stays CElement's, as undo uses it; the fill members copy
+    // the fields and records after it.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    // A form takes the fields with one record's values: a database's
+    // current record (the first when none is current).
+    virtual bool FillFromFormBase(const CFormBase& source);
+    virtual bool CopyFormBaseData(const CFormBase& source);
+    // The fields of the record's form with that record's values.
+    virtual bool FillFromRecord(const CDBRecordNode& record);
+    virtual bool CopyRecordData(const CDBRecordNode& record);
+    // A new field with the source field's data, not placed; null for a
+    // missing field and for one marked to be passed over once (its mark
+    // cleared).
+    CDBField* DuplicateFieldOnce(const CDBField* pSourceField) const;
     bool IsPrintAsBoxes() const { return m_FormFlags.IsFlagOn(FF_PRINT_AS_BOXES); }
     void SetPrintAsBoxes(bool b) { SetFormFlag(FF_PRINT_AS_BOXES, b); }
     bool IsDisableMovingAndDeleting() const { return m_FormFlags.IsFlagOn(FF_DISABLE_MOVING_AND_DELETING); }
@@ -263,6 +283,12 @@ public:
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
     bool CanBeSentToRecycleBin() const override { return false; }
+    // From a form only: the common data, the caption left empty.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    virtual bool FillFromForm(const CFormBase& form);
+    virtual bool CopyFormData(const CFormBase& form);
     std::string GetTextForDisplayCaption(bool) const override;
     std::string GetEditCaption() const override;
     bool IsVirtualEditCaption() const override { return true; }

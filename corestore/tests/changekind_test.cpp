@@ -1,6 +1,8 @@
 // Changing an item into another kind: which kinds can be made from which,
 // what the new item holds, and that the source stays as it was.
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ImageNode.h"
@@ -75,6 +77,7 @@ const TargetRow kTargets[] = {
     {"EmailFilter", NT_EMAIL_FILTER, {NT_EMAIL_FILTER}, {}},
     {"Image", NT_IMAGE, {NT_IMAGE}, {}},
     {"Attachment", NT_ATTACHMENT, {NT_NOTE, NT_IMAGE, NT_ATTACHMENT, NT_FILE_LINK}, {}},
+    {"Form", NT_FORM, {NT_DATABASE, NT_FORM}, {}},
     {"Report", NT_REPORT, {}, {}},
 };
 
@@ -428,6 +431,84 @@ TEST_F(ChangeInto, APngAttachmentBecomesAnImageWithTheSameBytes)
     auto* pText = static_cast<CAttachmentNode*>(Make(NT_ATTACHMENT));
     pText->GetAttachment()->Create("notes.txt", std::vector<BYTE>{'a'});
     EXPECT_EQ(CQBX::CanFillNodeFrom(NT_IMAGE, pText), FT_NONE);
+}
+
+// --- Into forms and records -------------------------------------------------------------
+
+class FormsChangeInto : public ModelTest {
+protected:
+    // Fields "Title" and "Year" over the rows.
+    CDataBaseNode* Books(const std::vector<std::pair<std::string, std::string>>& rows)
+    {
+        auto* pBase = static_cast<CDataBaseNode*>(Make(NT_DATABASE, "Books"));
+        pBase->AddField(static_cast<NODETYPE>(15))->SetCaption("Title");
+        pBase->AddField(static_cast<NODETYPE>(15))->SetCaption("Year");
+        while (pBase->GetCountRecord() < static_cast<int>(rows.size()))
+            pBase->AddRecord();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            Set(pBase->GetField(0), static_cast<int>(r), rows[r].first);
+            Set(pBase->GetField(1), static_cast<int>(r), rows[r].second);
+        }
+        return pBase;
+    }
+    static void Set(CDBField* pField, int row, const std::string& text)
+    {
+        CDBValue value = pField->GetDBValue(row);
+        value.SetCommonValue(text);
+        pField->SetDBValue(row, value);
+    }
+    // "caption=value,..." of a form's one record.
+    static std::string Values(const CFormBase& form)
+    {
+        std::string out;
+        for (int f = 0; f < form.GetCountField(); ++f) {
+            const CDBField* pField = form.GetField(f);
+            EXPECT_EQ(pField->GetCountRecord(), 1) << pField->GetCaption();
+            out += (f ? "," : "") + pField->GetCaption() + "=" + pField->GetDBValue(0).GetCommonValue(false);
+        }
+        return out;
+    }
+};
+
+TEST_F(FormsChangeInto, ADatabaseGivesAFormOfItsCurrentRecord)
+{
+    CDataBaseNode* pBase = Books({{"Emma", "1815"}, {"Ulysses", "1922"}, {"Dubliners", "1914"}});
+    pBase->SetCurRecord(1);
+    auto* pForm = dynamic_cast<CFormBase*>(m_Doc.CreateNode(NT_FORM, pBase, nullptr));
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_EQ(pForm->GetCountRecord(), 1);
+    EXPECT_EQ(Values(*pForm), "Title=Ulysses,Year=1922");
+    EXPECT_EQ(pBase->GetCountRecord(), 3);
+    EXPECT_EQ(pBase->GetField(0)->GetCountRecord(), 3);
+}
+
+TEST_F(FormsChangeInto, WithoutACurrentRecordTheFirstIsTaken)
+{
+    CDataBaseNode* pBase = Books({{"Emma", "1815"}, {"Ulysses", "1922"}});
+    pBase->SetCurRecord(-1);
+    auto* pForm = dynamic_cast<CFormBase*>(m_Doc.CreateNode(NT_FORM, pBase, nullptr));
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_EQ(Values(*pForm), "Title=Emma,Year=1815");
+}
+
+TEST_F(FormsChangeInto, ARecordGivesAFormOfItsOwnValues)
+{
+    CDataBaseNode* pBase = Books({{"Emma", "1815"}, {"Ulysses", "1922"}, {"Dubliners", "1914"}});
+    auto* pForm = dynamic_cast<CFormBase*>(m_Doc.CreateNode(NT_FORM, pBase->GetRecord(2), nullptr));
+    ASSERT_NE(pForm, nullptr);
+    EXPECT_EQ(Values(*pForm), "Title=Dubliners,Year=1914");
+    // No record of the database stays marked.
+    for (int r = 0; r < pBase->GetCountRecord(); ++r)
+        EXPECT_FALSE(pBase->GetRecord(r)->GetBlockFromCopy1Time());
+}
+
+TEST_F(FormsChangeInto, AFormGivesARecordWithoutCaptionAndANoteNoForm)
+{
+    auto* pForm = static_cast<CFormBase*>(Make(NT_FORM, "Card"));
+    auto* pRecord = dynamic_cast<CDBRecordNode*>(m_Doc.CreateNode(NT_DB_RECORD, pForm, nullptr));
+    ASSERT_NE(pRecord, nullptr);
+    EXPECT_EQ(pRecord->GetCaption(), "");
+    EXPECT_EQ(CQBX::CanFillNodeFrom(NT_FORM, Make(NT_NOTE, "n")), FT_NONE);
 }
 
 }  // namespace
