@@ -41,6 +41,7 @@
 #include "plaintools/ProgramFolders.h"
 #include "plaintools/ProgramInfo.h"
 #include "plaintools/StringUtils.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/frame.h"
@@ -986,6 +987,100 @@ const CCommandDeclaration kCp {
     {"cp", "copy an item with its subtree under a parent, by the clipboard, and print the copy's identifier",
      "qbx cp ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} {D2D0D1B4-5D2A-4C5B-9E55-3A4E8A1B2C3D} --at 0",
      MakeCommand<CCpCommand>}};
+
+// The kinds an item can be changed into, as the command line names them.
+constexpr CAddableKind kTargetKinds[] = {
+    {"topic", NT_TOPIC},       {"datafile", NT_FILE},     {"note", NT_NOTE},         {"delivery", NT_DELIVERY},
+    {"filter", NT_EMAIL_FILTER}, {"email", NT_EMAIL},     {"record", NT_DB_RECORD},  {"database", NT_DATABASE},
+    {"form", NT_FORM},         {"image", NT_IMAGE},       {"attachment", NT_ATTACHMENT}};
+
+// Makes a new item of another kind from an item, which stays as it was, and
+// places it after the item or at the end of another parent.
+class CConvertCommand : public CCommand {
+public:
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        line.DeclareItem(m_Item);
+        std::string kinds;
+        for (const CAddableKind& kind : kTargetKinds)
+            kinds += std::string(kinds.empty() ? "" : ",") + kind.name;
+        std::vector<std::string> names;
+        for (const CAddableKind& kind : kTargetKinds)
+            names.emplace_back(kind.name);
+        line.GetApp()
+            .add_option("-k,--kind", m_Kind, "the kind of the new item")
+            ->type_name("{" + kinds + "}")
+            ->required()
+            ->check(CLI::IsMember(names));
+        line.GetApp().add_option("--parent", m_Parent, "the new item's parent, in braces (default: the item's own, after it)")
+            ->type_name("{ID}");
+        DeclareConvert(line.GetApp(), m_bConvert);
+    }
+    void Check() override
+    {
+        CheckIdentifier(m_Item, "ID");
+        if (!m_Parent.empty())
+            CheckIdentifier(m_Parent, "--parent");
+    }
+    int Run() override
+    {
+        NODETYPE type = NT_UNKNOWN;
+        for (const CAddableKind& kind : kTargetKinds) {
+            if (m_Kind == kind.name)
+                type = kind.type;
+        }
+        std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
+        CSession session(path, CDataFileDocument::Access::Write);
+        session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
+        CElement* pItem = FindChangeable(session, path, m_Item);
+        CElement* pParent = m_Parent.empty() ? dynamic_cast<CElement*>(pItem->GetParent()) : session.Find(m_Parent);
+        if (!pParent)
+            Fail("The item " + m_Item + " has no parent to take the new item");
+        if (pParent->GetReadOnly() || pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
+            Fail("The item " + ShownID(*pParent).GetIDString() + " does not take a " + m_Kind);
+        const FillingType filling = CQBX::CanFillNodeFrom(type, pItem);
+        if (filling == FT_NONE)
+            Fail("A " + m_Kind + " cannot be made from the " + pItem->NodeTypeName() + " " + m_Item);
+        CQBX& doc = session.GetDocument();
+        CNode* pNew = nullptr;
+        try {
+            pNew = doc.CreateNode(type, pItem, nullptr);
+        } catch (const CQBXException& e) {
+            Fail("The " + pItem->NodeTypeName() + " " + m_Item + " cannot be made into a " + m_Kind + ":\n" +
+                 SubStringReplace(e.GetErrorMessage(), "\r\n", "\n"));
+        }
+        if (!pNew)
+            Fail("The " + pItem->NodeTypeName() + " " + m_Item + " cannot be made into a " + m_Kind);
+        // A new data-file item holds its items in a data file of its own,
+        // which is written first and never over another file.
+        auto* pNewFile = dynamic_cast<CFileNode*>(pNew);
+        if (pNewFile) {
+            fsutil::FileStatus status;
+            if (fsutil::GetFileSystem().GetStatus(pNewFile->GetFilePath(), false, &status) == 0)
+                Fail("The file " + pNewFile->GetFilePath() + " exists already");
+        }
+        const int index = m_Parent.empty() ? static_cast<int>(pParent->GetIndexOf(*pItem)) + 1 : pParent->GetChildrenCount(0);
+        pParent->InsertNode(index, pNew, 0);
+        if (pNewFile && FAILED(doc.GetSaveLoadManager().CreateSaveLoad(pNewFile)->Save(
+                            true, false, -1, pNewFile->GetFilePath().c_str(), false)))
+            Fail("Cannot write the data file " + pNewFile->GetFilePath());
+        session.Save();
+        if (filling == FT_PARTIAL)
+            std::fprintf(stderr, "The change is partial: what a %s cannot hold became captions or was left out\n",
+                         m_Kind.c_str());
+        std::printf("%s\n", pNew->GetID().GetIDString().c_str());
+        return kExitDone;
+    }
+
+private:
+    std::string m_File, m_Item, m_Kind, m_Parent;
+    bool m_bConvert = false;
+};
+
+const CCommandDeclaration kConvert {
+    {"convert", "make a new item of another kind from an item, which stays as it is, and print its identifier",
+     "qbx convert ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} --kind topic", MakeCommand<CConvertCommand>}};
 
 class CShowCommand : public CCommand {
 public:

@@ -1,0 +1,128 @@
+// qbx convert in fresh processes: a note's outline becomes a topic tree, a
+// topic a data file of its own beside the file; refusals leave the file's
+// bytes as they were. The files are read back in this process and by qbx.
+#include "host/tests/qbx_run.h"
+
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBX.h"
+#include "corestore/tree/Element.h"
+#include "platform/ui/prompt.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using qbxtest::RunQbx;
+using qbxtest::Trim;
+
+class ConvertCli : public ::testing::Test {
+protected:
+    ConvertCli() : m_Folder(testsupport::MakeTempFolder("convert")), m_Path(m_Folder + "/data.wd3") {}
+
+    void SetUp() override
+    {
+        ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+        qbxtest::Result note = RunQbx({"add", m_Path, "--kind", "note", "--caption", "Plan", "--text", "first\n\tsecond\nthird"});
+        ASSERT_EQ(note.code, 0) << note.output;
+        m_Note = Trim(note.output);
+    }
+    // "caption(child,...)" of the item's children, read from the file anew.
+    std::string Outline(const std::string& item)
+    {
+        CDataFileDocument doc;
+        EXPECT_TRUE(doc.Open(m_Path, CDataFileDocument::Questions::DontAsk));
+        CQBXID id;
+        id.SetIDString(item);
+        CElement* pItem = doc.Find(id);
+        return pItem ? pItem->GetCaption() + "(" + Below(pItem) + ")" : "<none>";
+    }
+    static std::string Below(const CNode* p)
+    {
+        std::string out;
+        for (int i = 0; i < p->GetChildrenCount(0); ++i) {
+            auto* pChild = static_cast<const CElement*>(p->GetNode(i));
+            out += (i ? "," : "") + pChild->GetCaption();
+            if (pChild->GetChildrenCount(0) > 0)
+                out += "(" + Below(pChild) + ")";
+        }
+        return out;
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder, m_Path, m_Note;
+};
+
+TEST_F(ConvertCli, ANoteOutlineBecomesATopicTreeAndThatTopicADataFile)
+{
+    qbxtest::Result topic = RunQbx({"convert", m_Path, m_Note, "--kind", "topic"});
+    ASSERT_EQ(topic.code, 0) << topic.output;
+    const std::string id = Trim(topic.output);
+    EXPECT_EQ(Outline(id), "Plan(first(second),third)");
+    EXPECT_EQ(Outline(m_Note), "Plan()");
+    qbxtest::Result shown = RunQbx({"show", m_Path, id});
+    EXPECT_EQ(Trim(shown.output), "Plan");
+    // The new item follows its source.
+    qbxtest::Result tree = RunQbx({"tree", m_Path});
+    EXPECT_LT(tree.output.find(m_Note), tree.output.find(id)) << tree.output;
+
+    qbxtest::Result file = RunQbx({"convert", m_Path, id, "--kind", "datafile"});
+    ASSERT_EQ(file.code, 0) << file.output;
+    qbxtest::Result inner = RunQbx({"tree", m_Folder + "/Plan"});
+    ASSERT_EQ(inner.code, 0) << inner.output;
+    EXPECT_NE(inner.output.find("Topic"), std::string::npos);
+    EXPECT_NE(inner.output.find(" second"), std::string::npos) << inner.output;
+    EXPECT_EQ(RunQbx({"check", m_Folder + "/Plan"}).code, 0);
+    EXPECT_EQ(RunQbx({"check", m_Path}).code, 0);
+}
+
+TEST_F(ConvertCli, APartialChangeSaysSo)
+{
+    qbxtest::Result db = RunQbx({"add", m_Path, "--kind", "database", "--caption", "Books"});
+    ASSERT_EQ(db.code, 0) << db.output;
+    qbxtest::Result topic = RunQbx({"convert", m_Path, Trim(db.output), "--kind", "topic"});
+    ASSERT_EQ(topic.code, 0) << topic.output;
+    EXPECT_NE(topic.output.find("The change is partial"), std::string::npos) << topic.output;
+}
+
+struct RefusalRow {
+    const char* name;
+    const char* kind;
+    const char* message;
+};
+
+void PrintTo(const RefusalRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class ConvertCliRefusal : public ConvertCli, public ::testing::WithParamInterface<RefusalRow> {};
+
+TEST_P(ConvertCliRefusal, LeavesTheFileAsItWas)
+{
+    const RefusalRow& row = GetParam();
+    // A file in the way of the data file the topic would become.
+    testsupport::WriteFile(m_Folder + "/Plan", "kept");
+    std::string item = m_Note;
+    if (std::string(row.kind) == "datafile") {
+        qbxtest::Result topic = RunQbx({"add", m_Path, "--kind", "topic", "--caption", "Plan"});
+        ASSERT_EQ(topic.code, 0);
+        item = Trim(topic.output);
+    }
+    const std::string ready = testsupport::ReadFile(m_Path);
+    qbxtest::Result r = RunQbx({"convert", m_Path, item, "--kind", row.kind});
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find(row.message), std::string::npos) << r.output;
+    EXPECT_EQ(testsupport::ReadFile(m_Path), ready);
+    EXPECT_EQ(testsupport::ReadFile(m_Folder + "/Plan"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliRefusal,
+                         ::testing::Values(RefusalRow {"NoFill", "delivery", "A delivery cannot be made from the Note"},
+                                           RefusalRow {"FileInTheWay", "datafile", "exists already"},
+                                           RefusalRow {"UnknownKind", "shortcut", "--kind"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
