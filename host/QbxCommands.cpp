@@ -50,6 +50,7 @@
 #include "platform/xdg/xdgdirs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -1038,20 +1039,22 @@ public:
         if (!pParent)
             Fail("The item " + m_Item + " has no parent to take the new item");
         if (pParent->GetReadOnly() || pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
-            Fail("The item " + ShownID(*pParent).GetIDString() + " does not take a " + m_Kind);
+            Fail("The item " + ShownID(*pParent).GetIDString() + " does not take " + Article(m_Kind));
         const FillingType filling = CQBX::CanFillNodeFrom(type, pItem);
         if (filling == FT_NONE)
-            Fail("A " + m_Kind + " cannot be made from the " + pItem->NodeTypeName() + " " + m_Item);
+            Fail(Capitalized(Article(m_Kind)) + " cannot be made from the " + pItem->NodeTypeName() + " " + m_Item);
         CQBX& doc = session.GetDocument();
         CNode* pNew = nullptr;
         try {
             pNew = doc.CreateNode(type, pItem, nullptr);
         } catch (const CQBXException& e) {
-            Fail("The " + pItem->NodeTypeName() + " " + m_Item + " cannot be made into a " + m_Kind + ":\n" +
-                 SubStringReplace(e.GetErrorMessage(), "\r\n", "\n"));
+            // The details say why; the failed condition alone is all some
+            // refusals have.
+            Fail("The " + pItem->NodeTypeName() + " " + m_Item + " cannot be made into " + Article(m_Kind) + ": " +
+                 (e.GetDetails().empty() ? e.GetDescription() : e.GetDetails()));
         }
         if (!pNew)
-            Fail("The " + pItem->NodeTypeName() + " " + m_Item + " cannot be made into a " + m_Kind);
+            Fail("The " + pItem->NodeTypeName() + " " + m_Item + " cannot be made into " + Article(m_Kind));
         // A new data-file item holds its items in a data file of its own,
         // which is written first and never over another file.
         auto* pNewFile = dynamic_cast<CFileNode*>(pNew);
@@ -1074,6 +1077,16 @@ public:
     }
 
 private:
+    static std::string Article(const std::string& kind)
+    {
+        return (std::string("aeiou").find(kind.front()) != std::string::npos ? "an " : "a ") + kind;
+    }
+    static std::string Capitalized(std::string text)
+    {
+        text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+        return text;
+    }
+
     std::string m_File, m_Item, m_Kind, m_Parent;
     bool m_bConvert = false;
 };

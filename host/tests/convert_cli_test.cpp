@@ -106,7 +106,11 @@ TEST_P(ConvertCliRefusal, LeavesTheFileAsItWas)
     // A file in the way of the data file the topic would become.
     testsupport::WriteFile(m_Folder + "/Plan", "kept");
     std::string item = m_Note;
-    if (std::string(row.kind) == "datafile") {
+    if (std::string(row.kind) == "attachment") {
+        qbxtest::Result link = RunQbx({"add", m_Path, "--kind", "filelink", "--file", "/nonexistent/gone.txt"});
+        ASSERT_EQ(link.code, 0) << link.output;
+        item = Trim(link.output);
+    } else if (std::string(row.kind) == "datafile") {
         qbxtest::Result topic = RunQbx({"add", m_Path, "--kind", "topic", "--caption", "Plan"});
         ASSERT_EQ(topic.code, 0);
         item = Trim(topic.output);
@@ -122,6 +126,7 @@ TEST_P(ConvertCliRefusal, LeavesTheFileAsItWas)
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliRefusal,
                          ::testing::Values(RefusalRow {"NoFill", "delivery", "A delivery cannot be made from the Note"},
                                            RefusalRow {"FileInTheWay", "datafile", "exists already"},
+                                           RefusalRow {"UnreadableLink", "attachment", "cannot be made into an attachment: The linked file cannot be read: /nonexistent/gone.txt"},
                                            RefusalRow {"UnknownKind", "shortcut", "--kind"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
