@@ -846,11 +846,13 @@ CNode* CQBX::CreateNodeFromTemplate(const CNode& templ)
     return pCopy;
 }
 
-bool CQBX::DuplicateManagerProperties(const CNode&, CNode&, const CCopyingNodesOptions*)
+bool CQBX::DuplicateManagerProperties(const CNode& source, CNode& copy, const CCopyingNodesOptions* pOptions)
 {
-    // The managers hold no properties yet (contexts, filters, folders, view
-    // data, bookmarks, links, reminders, numbers and templates come with
-    // their own classes), so there is nothing to carry over.
+    // Of the per-item properties only the template registration is held
+    // item by item yet; contexts, folders, view data, numbers, bookmarks,
+    // links and reminders keep no records of their own to carry over.
+    if (pOptions && pOptions->m_bKeepTemplate && m_pTemplates && m_pTemplates->IsTemplate(source.GetID()))
+        m_pTemplates->AddTemplate(copy.GetID());
     return true;
 }
 

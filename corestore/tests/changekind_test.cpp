@@ -8,6 +8,7 @@
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/TopicNode.h"
+#include "corestore/managers/Templates.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EmailFilterNode.h"
@@ -163,6 +164,18 @@ TEST_F(ChangeInto, AnUnfillableSourceGivesAnEmptyItem)
     ASSERT_NE(pAttachment, nullptr);
     EXPECT_EQ(pAttachment->GetCaption(), "");
     EXPECT_TRUE(pAttachment->GetBytes().empty());
+}
+
+TEST_F(ChangeInto, ATemplateStaysATemplateOnlyWhenAsked)
+{
+    CElement* pTopic = Add(m_Doc.GetRootElement(), NT_TOPIC, "Form letter");
+    ASSERT_TRUE(m_Doc.GetTemplates().AddTemplate(pTopic->GetID()));
+    CNode* pPlain = m_Doc.CreateNode(NT_DELIVERY, pTopic, nullptr);
+    EXPECT_FALSE(m_Doc.GetTemplates().IsTemplate(pPlain->GetID()));
+    CCopyingNodesOptions options;
+    options.m_bKeepTemplate = true;
+    CNode* pKept = m_Doc.CreateNode(NT_DELIVERY, pTopic, &options);
+    EXPECT_TRUE(m_Doc.GetTemplates().IsTemplate(pKept->GetID()));
 }
 
 TEST_F(ChangeInto, AFailedFillLeavesNoItemsInTheMap)
