@@ -396,12 +396,33 @@ bool GetMenuItemColorPicker(HMENU menu, UINT item, UINT flags, MenuColorPicker* 
     return carried.has_value();
 }
 
+namespace {
+// The menus being shown, outermost first (the user-interface thread's).
+std::vector<HMENU>& TrackedMenus()
+{
+    static auto* menus = new std::vector<HMENU>;
+    return *menus;
+}
+}  // namespace
+
+HMENU GetTrackedPopupMenu()
+{
+    return TrackedMenus().empty() ? nullptr : TrackedMenus().back();
+}
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
     if (!IsMenu(menu))
         return FALSE;
     ui::IWindowRealiser* realiser = ui::GetWindowRealiser();
-    UINT command = realiser ? realiser->TrackPopupMenu(menu, x, y, owner) : 0;
+    UINT command = 0;
+    if (realiser) {
+        TrackedMenus().push_back(menu);
+        struct Pop {
+            ~Pop() { TrackedMenus().pop_back(); }
+        } pop;
+        command = realiser->TrackPopupMenu(menu, x, y, owner);
+    }
     if (flags & TPM_RETURNCMD)
         return static_cast<BOOL>(command);
     if (command && owner)

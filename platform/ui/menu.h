@@ -126,6 +126,8 @@ bool GetMenuItemColorPicker(HMENU menu, UINT item, UINT flags, MenuColorPicker* 
 // posted to the owner as WM_COMMAND, or with TPM_RETURNCMD returned. A
 // headless program shows nothing and picks nothing (0).
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* exclude);
+// The menu TrackPopupMenu shows now (the innermost), null when none is open.
+HMENU GetTrackedPopupMenu();
 
 // MFC's wrapper: owns the menu it created, borrows an attached one.
 class CMenu {

@@ -44,6 +44,7 @@ enum class PeerChange {
     Menu,         // a frame's menu, or the commands it shows
     Focus,        // the window took the keyboard focus
     Ended,        // a modal dialog ended (EndDialog): its loop is over
+    Parent,       // a child window moved to another parent (SetParent)
 };
 
 class IWindowPeer {
@@ -73,6 +74,10 @@ public:
     // Shows a context menu of the commands at the screen point and returns
     // the command picked, 0 when none.
     virtual UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) = 0;
+    // The pointer's place on the screen; false when the realiser has no
+    // pointer of its own. Setting moves it.
+    virtual bool GetCursorPos(POINT& point) { (void)point; return false; }
+    virtual bool SetCursorPos(POINT point) { (void)point; return false; }
 };
 
 // The installed realiser, null when windows stay headless.

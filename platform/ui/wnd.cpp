@@ -97,16 +97,108 @@ BOOL CWnd::CreateEx(DWORD exStyle, DWORD style, const std::string& text, const R
     }
     if (ui::IWindowRealiser* realiser = ui::GetWindowRealiser())
         m_pPeer = realiser->Realise(*this);
+    CREATESTRUCT create;
+    create.hwndParent = parent ? parent->GetSafeHwnd() : nullptr;
+    create.id = id;
+    create.x = rect.left;
+    create.y = rect.top;
+    create.cx = rect.right - rect.left;
+    create.cy = rect.bottom - rect.top;
+    create.style = m_dwStyle;
+    create.lpszName = m_strText.c_str();
+    create.dwExStyle = exStyle;
+    if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        // A window that deletes itself is gone after this: nothing of it is
+        // touched again.
+        DestroyWindow();
+        return FALSE;
+    }
     return TRUE;
+}
+
+CWnd* CWnd::SetParent(CWnd* parent)
+{
+    CWnd* previous = m_pParent;
+    if (!m_hWnd || !parent || !(m_dwStyle & WS_CHILD) || parent == this || IsChild(parent))
+        return nullptr;
+    if (parent == previous)
+        return previous;
+    if (previous) {
+        auto& siblings = previous->m_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    m_pParent = parent;
+    parent->m_children.push_back(this);
+    NotifyPeer(ui::PeerChange::Parent);
+    return previous;
+}
+
+BOOL CWnd::IsChild(const CWnd* window) const
+{
+    for (const CWnd* w = window ? window->m_pParent : nullptr; w; w = w->m_pParent) {
+        if (w == this)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CWnd* CWnd::WindowFromPoint(POINT point)
+{
+    std::vector<CWnd*> tops;
+    {
+        WindowTable& table = GetTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        for (const auto& [handle, window] : table.windows) {
+            if (!window->m_pParent || !(window->m_dwStyle & WS_CHILD))
+                tops.push_back(window);
+        }
+    }
+    auto contains = [point](const CWnd* window) {
+        if (!window->IsWindowVisible())
+            return false;
+        CRect place;
+        window->GetWindowRect(&place);
+        return place.PtInRect(point);
+    };
+    CWnd* found = nullptr;
+    auto area = [](const CWnd* window) {
+        CRect place;
+        window->GetWindowRect(&place);
+        return static_cast<long long>(place.Width()) * place.Height();
+    };
+    for (CWnd* window : tops) {
+        if (!contains(window))
+            continue;
+        if (!found) {
+            found = window;
+            continue;
+        }
+        bool topmost = (window->m_dwExStyle & WS_EX_TOPMOST) != 0;
+        bool foundTopmost = (found->m_dwExStyle & WS_EX_TOPMOST) != 0;
+        if (topmost != foundTopmost ? topmost : area(window) < area(found))
+            found = window;
+    }
+    while (found) {
+        CWnd* inner = nullptr;
+        for (auto it = found->m_children.rbegin(); it != found->m_children.rend() && !inner; ++it) {
+            if (((*it)->m_dwStyle & WS_CHILD) && contains(*it))
+                inner = *it;
+        }
+        if (!inner)
+            break;
+        found = inner;
+    }
+    return found;
 }
 
 BOOL CWnd::DestroyWindow()
 {
     if (!m_hWnd)
         return FALSE;
-    std::vector<CWnd*> children = m_children;
-    for (CWnd* child : children)
-        child->DestroyWindow();
+    // A child's end may end (and delete) a sibling too: the list is read
+    // afresh each time (a child that goes leaves it).
+    while (!m_children.empty())
+        m_children.front()->DestroyWindow();
     // WM_DESTROY reaches OnDestroy through the target's handler.
     ::DestroyWindow(m_hWnd);
     DropPeer();
@@ -484,6 +576,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const UINT flags = static_cast<UINT>(wParam);
     switch (message) {
     case WM_COMMAND: return OnCommand(wParam, lParam);
+    case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_PAINT: OnPaint(); return 0;
     case WM_SIZE: OnSize(flags, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam))); return 0;
@@ -583,6 +676,28 @@ HCURSOR GetCursor()
     return t_cursor;
 }
 
+namespace {
+POINT t_cursorPos{0, 0};
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    ui::IWindowRealiser* realiser = ui::GetWindowRealiser();
+    if (!realiser || !realiser->GetCursorPos(*point))
+        *point = t_cursorPos;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    t_cursorPos = POINT{x, y};
+    if (ui::IWindowRealiser* realiser = ui::GetWindowRealiser())
+        realiser->SetCursorPos(t_cursorPos);
+    return TRUE;
+}
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     // Menus send 0 and accelerators 1 in the high word; a control sends its
@@ -603,6 +718,11 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 BOOL CWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
     return CCmdTarget::OnCmdMsg(id, code, extra, info);
+}
+
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    return 0;
 }
 
 void CWnd::OnDestroy()

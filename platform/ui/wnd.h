@@ -148,6 +148,21 @@ struct SCROLLINFO {
 };
 static_assert(sizeof(SCROLLINFO) == 28, "SCROLLINFO keeps the Windows layout");
 
+// What WM_CREATE hands the window (lParam): the arguments of its creation.
+struct CREATESTRUCT {
+    void* lpCreateParams = nullptr;
+    HWND hwndParent = nullptr;
+    UINT id = 0;
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    DWORD style = 0;
+    const char* lpszName = nullptr;
+    DWORD dwExStyle = 0;
+};
+using LPCREATESTRUCT = CREATESTRUCT*;
+
 class CWnd;
 inline const CWnd* const wndTopMost = reinterpret_cast<const CWnd*>(static_cast<std::uintptr_t>(-1));
 inline const CWnd* const wndNoTopMost = reinterpret_cast<const CWnd*>(static_cast<std::uintptr_t>(-2));
@@ -162,7 +177,8 @@ public:
     // coordinates), else a child control of the parent with the id (rect in
     // the parent's client coordinates), owned by the parent. FALSE when it
     // exists already. With a realiser installed the window gets its peer
-    // here, after its state is set.
+    // here, after its state is set; then WM_CREATE reaches OnCreate, and
+    // when that answers -1 the window is destroyed again and FALSE answered.
     BOOL CreateEx(DWORD exStyle, DWORD style, const std::string& text, const RECT& rect, CWnd* parent, UINT id);
     // WM_DESTROY reaches OnDestroy (children first), then the window is gone
     // and PostNcDestroy runs. FALSE when there is no window.
@@ -185,6 +201,16 @@ public:
     // The child control with the id, or null.
     CWnd* GetDlgItem(UINT id) const;
     const std::vector<CWnd*>& GetChildren() const { return m_children; }
+    // Makes the child window a child of another window (its place stays in
+    // client coordinates, now the new parent's); answers the old parent,
+    // null for a window that is not a child or a null parent.
+    CWnd* SetParent(CWnd* parent);
+    // Whether the window lies below this one.
+    BOOL IsChild(const CWnd* window) const;
+    // The deepest visible window at the screen point: among the top-level
+    // windows one that stays on top first, else the smallest; then down
+    // through its visible children, the last made first. Null over none.
+    static CWnd* WindowFromPoint(POINT point);
 
     void GetWindowRect(RECT* rect) const;
     // The area inside the frame: a window with a caption loses the caption
@@ -304,6 +330,8 @@ protected:
     // WM_COMMAND: the command (menu 0, accelerator 1, or a control's
     // notification) routed through OnCmdMsg; TRUE when handled.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // WM_CREATE: the window exists (with its peer); -1 undoes the creation.
+    virtual int OnCreate(LPCREATESTRUCT create);
     virtual void OnDestroy();
     // After the window is gone; an object that deletes itself does it here.
     virtual void PostNcDestroy();
@@ -390,6 +418,11 @@ public:
 private:
     CWnd* m_pWnd;
 };
+
+// The pointer's place on the screen: the realiser's pointer when it has
+// one, else the place last set (the point (0, 0) at first).
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
 
 // The paint of a window (its peer's DC while the peer paints; the screen's
 // DC, which draws nothing, for a headless window).

@@ -38,6 +38,8 @@ public:
     std::unique_ptr<ui::IWindowPeer> Realise(CWnd& window) override;
     RECT GetWorkArea(HWND nearWindow) override;
     UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) override;
+    bool GetCursorPos(POINT& point) override;
+    bool SetCursorPos(POINT point) override;
 };
 
 // The prompt seam's Qt face; calls from other threads are run on the

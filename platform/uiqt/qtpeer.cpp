@@ -195,6 +195,14 @@ void CQtPeer::OnChanged(ui::PeerChange change)
         break;
     case ui::PeerChange::Content:
     case ui::PeerChange::Scroll: ShowContent(); break;
+    case ui::PeerChange::Parent:
+        // A child of a headless parent keeps the widget it has.
+        if (QWidget* parent = uiqt::GetClientWidget(window->GetParent()); parent && !widget->isWindow()) {
+            widget->setParent(parent);
+            ShowPlace();
+            widget->setVisible(window->IsWindowVisible() != FALSE);
+        }
+        break;
     default: break;
     }
     m_bShowing = false;

@@ -10,6 +10,7 @@
 #include "platform/wintypes/sysmetrics.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -76,6 +77,19 @@ UINT CQtRealiser::TrackPopupMenu(HMENU model, int x, int y, HWND owner)
     }, frame);
     QAction* chosen = menu.exec(QPoint(x, y));
     return chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
+}
+
+bool CQtRealiser::GetCursorPos(POINT& point)
+{
+    const QPoint position = QCursor::pos();
+    point = POINT{position.x(), position.y()};
+    return true;
+}
+
+bool CQtRealiser::SetCursorPos(POINT point)
+{
+    QCursor::setPos(point.x, point.y);
+    return true;
 }
 
 QWidget* OwnerWidget(HWND owner)

@@ -48,3 +48,15 @@ public:
 };
 
 #define RUNTIME_CLASS(cls) (&cls::class##cls)
+
+// Dynamic creation by class, as MFC's DECLARE_DYNCREATE: the class's run-time
+// class makes a new object of it (not serialized, not registered by name).
+#define QBX_DECLARE_DYNCREATE(cls)                                                       \
+public:                                                                                  \
+    static const CRuntimeClass class##cls;                                               \
+    const CRuntimeClass* GetRuntimeClass() const override { return &class##cls; }        \
+    static CObject* CreateObject();
+
+#define QBX_IMPLEMENT_DYNCREATE(cls, base)                                               \
+    CObject* cls::CreateObject() { return new cls; }                                     \
+    const CRuntimeClass cls::class##cls{#cls, 0xFFFF, &cls::CreateObject, RUNTIME_CLASS(base)};

@@ -17,6 +17,7 @@
 #include "plaintools/RegistryUtils.h"
 #include "widgetkit/AuthenticationDialog.h"
 #include "widgetkit/ChoiceDialogs.h"
+#include "widgetkit/DockBars.h"
 #include "widgetkit/Dnd.h"
 #include "widgetkit/FileQuery.h"
 #include "widgetkit/FixPosDialog.h"
@@ -44,6 +45,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -847,5 +849,86 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgressSplit,
                                            SplitRow{"offsetRange", 15, 10, 20, 110},
                                            SplitRow{"emptyRange", 5, 5, 5, 10}),
                          RowName<SplitRow>);
+
+// ---- Pinned bars ---------------------------------------------------------------------------
+
+namespace pinned {
+
+class CFrame : public CWnd {};
+
+class CCountingBar : public CQBXDockBar {
+public:
+    bool IsPinupWindow() const override { return true; }
+    BOOL CheckAutoHideCondition() override
+    {
+        ++m_nChecks;
+        return CQBXDockBar::CheckAutoHideCondition();
+    }
+    int m_nChecks = 0;
+};
+
+}  // namespace pinned
+
+TEST_F(WidgetKitQt, AnAutoHiddenBarComesOutByItsButtonStaysOutWhileItsMenuIsOpenAndSlidesInAfter)
+{
+    pinned::CFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, WS_POPUP | WS_VISIBLE, "Quillbox", CRect(50, 50, 650, 450), nullptr, 0));
+    pinned::CCountingBar bar;
+    ASSERT_TRUE(bar.Create("Pinned note", &frame, CSize(200, 150), TRUE, 101, WS_CHILD | WS_VISIBLE));
+    QWidget* widget = uiqt::GetWidget(bar);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->isVisible());
+    ASSERT_NE(bar.SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT), nullptr);
+    EXPECT_FALSE(widget->isVisible());
+    SetCursorPos(620, 430);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 620) << "the pointer is Qt's";
+
+    QWidget* strip = uiqt::GetWidget(*bar.GetAutoHideToolBar());
+    ASSERT_NE(strip, nullptr);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2, strip->height() / 2));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return widget->isVisible(); }));
+    EXPECT_TRUE(bar.IsSlidOut());
+
+    // The menu opened from the bar; its timer keeps asking while the menu is
+    // open, the pointer away from the bar.
+    int checksWhileOpen = 0;
+    bool outWhileOpen = false;
+    bool hideOffered = true;
+    QTimer poll;
+    const int before = bar.m_nChecks;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || bar.m_nChecks - before < 3)
+            return;
+        checksWhileOpen = bar.m_nChecks - before;
+        outWhileOpen = bar.IsSlidOut() && widget->isVisible();
+        hideOffered = false;
+        for (QAction* action : menu->actions())
+            hideOffered = hideOffered || action->text() == QStringLiteral("&Hide");
+        QDir().mkpath(QBX_SCREENSHOT_DIR);
+        uiqt::GetWidget(frame)->grab().save(QStringLiteral(QBX_SCREENSHOT_DIR "/pinned_bar_menu_open.png"));
+        poll.stop();
+        menu->close();
+    });
+    poll.start(5);
+    EXPECT_TRUE(bar.ShowControlBarMenu(CPoint(120, 120)));
+    EXPECT_GE(checksWhileOpen, 3);
+    EXPECT_TRUE(outWhileOpen);
+    EXPECT_TRUE(hideOffered) << "a bar of its own keeps the toolkit's menu";
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !widget->isVisible(); }));
+    EXPECT_FALSE(bar.IsSlidOut());
+
+    // Floating, the bar's widget moves into its mini frame's; docked, back.
+    ASSERT_TRUE(bar.RunControlBarCommand(ID_BCGBARRES_FLOATING));
+    ASSERT_NE(bar.GetParentMiniFrame(), nullptr);
+    EXPECT_EQ(widget->window(), uiqt::GetWidget(*bar.GetParentMiniFrame()));
+    EXPECT_TRUE(widget->isVisible());
+    ASSERT_TRUE(bar.RunControlBarCommand(ID_BCGBARRES_DOCKING));
+    EXPECT_EQ(widget->window(), uiqt::GetWidget(frame));
+    EXPECT_TRUE(widget->isVisible());
+    frame.DestroyWindow();
+}
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -197,6 +198,102 @@ TEST(Wnd, DestroyingReachesChildrenFirstAndForgetsTheHandle)
     EXPECT_EQ(CWnd::GetFocus(), nullptr);
     EXPECT_EQ(parent.GetDlgItem(1), nullptr);
     EXPECT_FALSE(parent.DestroyWindow());
+}
+
+// A child whose end ends (and deletes) a sibling, as a docking bar takes
+// its slider with it.
+class CTakesSiblingWnd : public CWnd {
+public:
+    std::unique_ptr<CWnd> m_pSibling;
+    int m_nDestroyed = 0;
+
+protected:
+    void OnDestroy() override
+    {
+        ++m_nDestroyed;
+        m_pSibling.reset();
+    }
+};
+
+TEST(Wnd, AChildThatEndsASiblingLeavesTheParentsEndWhole)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP, "", CRect(0, 0, 100, 100), nullptr, 0));
+    CTakesSiblingWnd first;
+    ASSERT_TRUE(first.CreateEx(0, WS_CHILD, "", CRect(0, 0, 5, 5), &parent, 1));
+    first.m_pSibling = std::make_unique<CWnd>();
+    ASSERT_TRUE(first.m_pSibling->CreateEx(0, WS_CHILD, "", CRect(0, 0, 5, 5), &parent, 2));
+    CWnd last;
+    ASSERT_TRUE(last.CreateEx(0, WS_CHILD, "", CRect(0, 0, 5, 5), &parent, 3));
+    EXPECT_TRUE(parent.DestroyWindow());
+    EXPECT_EQ(first.m_nDestroyed, 1);
+    EXPECT_EQ(last.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(parent.GetChildren().empty());
+}
+
+class CRefusingWnd : public CWnd {
+public:
+    int m_nGone = 0;
+
+protected:
+    int OnCreate(LPCREATESTRUCT create) override { return create->cx > 50 ? -1 : 0; }
+    void PostNcDestroy() override { ++m_nGone; }
+};
+
+TEST(Wnd, OnCreateSeesTheCreationAndMinusOneUndoesIt)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP, "", CRect(0, 0, 100, 100), nullptr, 0));
+    CRefusingWnd small;
+    EXPECT_TRUE(small.CreateEx(0, WS_CHILD, "", CRect(0, 0, 50, 5), &parent, 1));
+    CRefusingWnd wide;
+    EXPECT_FALSE(wide.CreateEx(0, WS_CHILD, "", CRect(0, 0, 51, 5), &parent, 2));
+    EXPECT_EQ(wide.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(wide.m_nGone, 1);
+    EXPECT_EQ(parent.GetDlgItem(2), nullptr);
+    EXPECT_EQ(parent.GetDlgItem(1), &small);
+}
+
+TEST(Wnd, SetParentMovesAChildAndWindowFromPointFindsTheDeepest)
+{
+    CWnd frame, other;
+    ASSERT_TRUE(frame.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(100, 100, 500, 400), nullptr, 0));
+    ASSERT_TRUE(other.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(600, 100, 700, 200), nullptr, 0));
+    CWnd child, inner;
+    ASSERT_TRUE(child.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(10, 10, 60, 60), &frame, 1));
+    ASSERT_TRUE(inner.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(5, 5, 20, 20), &child, 2));
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{120, 120}), &inner);
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{150, 150}), &child);
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{300, 300}), &frame);
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{50, 50}), nullptr);
+    // A pop-up over the frame wins; one that stays on top wins over it.
+    CWnd popup, tip;
+    ASSERT_TRUE(popup.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(110, 110, 200, 200), nullptr, 0));
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{120, 120}), &popup);
+    ASSERT_TRUE(tip.CreateEx(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, "", CRect(100, 100, 400, 130), nullptr, 0));
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{120, 120}), &tip);
+    tip.ShowWindow(SW_HIDE);
+    popup.ShowWindow(SW_HIDE);
+
+    EXPECT_EQ(child.SetParent(&other), &frame);
+    EXPECT_EQ(child.GetParent(), &other);
+    EXPECT_TRUE(other.IsChild(&inner));
+    EXPECT_FALSE(frame.IsChild(&inner));
+    EXPECT_EQ(frame.GetDlgItem(1), nullptr);
+    EXPECT_EQ(CWnd::WindowFromPoint(POINT{620, 120}), &inner);
+    EXPECT_EQ(inner.SetParent(&inner), nullptr) << "not into itself";
+    EXPECT_EQ(child.SetParent(&inner), nullptr) << "not below itself";
+    EXPECT_EQ(frame.SetParent(&other), nullptr) << "a top-level window stays one";
+}
+
+TEST(Wnd, TheCursorPositionIsTheLastSetWithoutARealiser)
+{
+    ASSERT_TRUE(SetCursorPos(12, -3));
+    POINT point{};
+    ASSERT_TRUE(GetCursorPos(&point));
+    EXPECT_EQ(point.x, 12);
+    EXPECT_EQ(point.y, -3);
+    EXPECT_FALSE(GetCursorPos(nullptr));
 }
 
 TEST(Wnd, PlacementAndStyles)

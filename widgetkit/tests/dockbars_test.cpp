@@ -1,0 +1,371 @@
+// The pinned bars headless: when an auto-hidden bar that is out slides back
+// in (a row per reason to stay out, each told apart from the toolkit's own
+// rule where it differs), staying out while its own menu is open, the
+// tabbed bars and mini frames made from our classes, the tabbed bar's menu
+// without "Hide" for a pinned tab only, and the bars' moves between edge,
+// mini frame and tabs ending cleanly.
+#include "widgetkit/DockBars.h"
+
+#include "platform/wintypes/messages.h"
+#include "tests/support/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+class CFrame : public CWnd {};
+
+class CPinnedBar : public CQBXDockBar {
+public:
+    bool IsPinupWindow() const override { return m_bPinned; }
+    bool m_bPinned = true;
+};
+
+// Shows no menu; runs what the test asks while the menu is "open" and
+// records the commands the menu held.
+class CMenuRealiser : public ui::IWindowRealiser {
+public:
+    std::unique_ptr<ui::IWindowPeer> Realise(CWnd&) override { return nullptr; }
+    RECT GetWorkArea(HWND) override { return CRect(0, 0, 1000, 800); }
+    UINT TrackPopupMenu(HMENU menu, int, int, HWND) override
+    {
+        m_commands.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            m_commands.push_back(GetMenuItemID(menu, i));
+        if (m_whileOpen)
+            m_whileOpen();
+        return m_pick;
+    }
+    std::function<void()> m_whileOpen;
+    std::vector<UINT> m_commands;
+    UINT m_pick = 0;
+};
+
+bool Holds(const std::vector<UINT>& commands, UINT id)
+{
+    return std::find(commands.begin(), commands.end(), id) != commands.end();
+}
+
+class DockBars : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_frame.CreateEx(0, WS_POPUP | WS_VISIBLE, "Quillbox", CRect(100, 100, 900, 700), nullptr, 0));
+        ASSERT_TRUE(MakeBar(m_bar, "Pinned note", 101));
+        SetCursorPos(0, 0);
+    }
+    void TearDown() override
+    {
+        ui::SetWindowRealiser(nullptr);
+        m_frame.DestroyWindow();
+        wintypes::PumpMessages();
+    }
+    bool MakeBar(CBCGPDockingControlBar& bar, const char* title, UINT id)
+    {
+        return bar.Create(title, &m_frame, CSize(200, 150), TRUE, id, WS_CHILD | WS_VISIBLE, CBRS_BCGP_REGULAR_TABS,
+                          CBRS_BCGP_FLOAT | CBRS_BCGP_AUTOHIDE | CBRS_BCGP_RESIZE | CBRS_BCGP_CLOSE) != FALSE;
+    }
+    // The bar auto-hidden at the left edge and slid out.
+    void SlideOut()
+    {
+        ASSERT_NE(m_bar.SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT), nullptr);
+        ASSERT_FALSE(m_bar.IsSlidOut());
+        m_bar.Slide(TRUE);
+        ASSERT_TRUE(m_bar.IsSlidOut());
+    }
+    static CPoint Centre(const CWnd& window)
+    {
+        CRect place;
+        window.GetWindowRect(&place);
+        return CPoint((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    }
+    // A point of the frame well away from the bar and its button.
+    CPoint AwayFromTheBar() const { return CPoint(800, 600); }
+
+    CFrame m_frame;
+    CPinnedBar m_bar;
+};
+
+TEST_F(DockBars, TheBarsDockAtTheFramesEdgeWithTheirSliderAndAutoHideBehindAButton)
+{
+    CRect bar, slider;
+    m_bar.GetWindowRect(&bar);
+    m_bar.GetDefaultSlider()->GetWindowRect(&slider);
+    EXPECT_EQ(bar, CRect(100, 100, 300, 700));
+    EXPECT_EQ(slider, CRect(300, 100, 304, 700));
+    SlideOut();
+    EXPECT_FALSE(m_bar.GetDefaultSlider()->IsWindowVisible());
+    CRect strip;
+    m_bar.GetAutoHideToolBar()->GetWindowRect(&strip);
+    EXPECT_EQ(strip, CRect(100, 100, 100 + CBCGPAutoHideToolBar::kThickness, 100 + CBCGPAutoHideToolBar::kButtonLength));
+    m_bar.GetWindowRect(&bar);
+    EXPECT_EQ(bar.left, strip.right) << "it comes out beside its strip";
+    EXPECT_TRUE(m_bar.IsWindowVisible());
+}
+
+struct AutoHideRow {
+    const char* name;
+    // Puts the pointer (and whatever else) where the row says.
+    std::function<void(DockBars&, CPinnedBar&, CFrame&, std::vector<std::unique_ptr<CWnd>>&)> arrange;
+    bool staysOut;
+    // What the toolkit's own rule says (the bar's reasons are its own).
+    bool staysOutByTheToolkit;
+};
+
+class AutoHide : public DockBars, public ::testing::WithParamInterface<AutoHideRow> {
+public:
+    static CPoint Centre(const CWnd& window) { return DockBars::Centre(window); }
+    CPoint Away() const { return AwayFromTheBar(); }
+};
+
+TEST_P(AutoHide, TheBarSlidesBackInOnlyWhenNothingKeepsItOut)
+{
+    SlideOut();
+    std::vector<std::unique_ptr<CWnd>> extras;
+    GetParam().arrange(*this, m_bar, m_frame, extras);
+    EXPECT_EQ(m_bar.CBCGPDockingControlBar::CheckAutoHideCondition() == FALSE, GetParam().staysOutByTheToolkit);
+    if (!m_bar.IsSlidOut())
+        m_bar.Slide(TRUE);
+    EXPECT_EQ(m_bar.CheckAutoHideCondition() == FALSE, GetParam().staysOut);
+    EXPECT_EQ(m_bar.IsSlidOut() != FALSE, GetParam().staysOut);
+    EXPECT_EQ(m_bar.IsWindowVisible() != FALSE, GetParam().staysOut);
+}
+
+using Extras = std::vector<std::unique_ptr<CWnd>>;
+
+const AutoHideRow kAutoHideRows[] = {
+    {"pointerAwayOverTheFrame",
+     [](DockBars& t, CPinnedBar&, CFrame&, Extras&) {
+         CPoint p = static_cast<AutoHide&>(t).Away();
+         SetCursorPos(p.x, p.y);
+     },
+     false, false},
+    {"pointerOverTheBar",
+     [](DockBars&, CPinnedBar& bar, CFrame&, Extras&) {
+         CPoint p = AutoHide::Centre(bar);
+         SetCursorPos(p.x, p.y);
+     },
+     true, true},
+    {"pointerOnTheSliderBand",
+     [](DockBars&, CPinnedBar& bar, CFrame&, Extras&) {
+         CRect slider;
+         bar.GetDefaultSlider()->GetWindowRect(&slider);
+         SetCursorPos(slider.left + 1, slider.top + 10);
+     },
+     true, true},
+    {"pointerOnTheButton",
+     [](DockBars&, CPinnedBar& bar, CFrame&, Extras&) {
+         CPoint p = AutoHide::Centre(*bar.GetAutoHideToolBar());
+         SetCursorPos(p.x, p.y);
+     },
+     true, true},
+    {"barActive",
+     [](DockBars& t, CPinnedBar& bar, CFrame&, Extras& extras) {
+         auto edit = std::make_unique<CWnd>();
+         ASSERT_TRUE(edit->CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(0, 0, 50, 20), &bar, 7));
+         edit->SetFocus();
+         extras.push_back(std::move(edit));
+         CPoint p = static_cast<AutoHide&>(t).Away();
+         SetCursorPos(p.x, p.y);
+     },
+     true, true},
+    {"captionTipShown",
+     [](DockBars& t, CPinnedBar& bar, CFrame&, Extras&) {
+         CPoint p = static_cast<AutoHide&>(t).Away();
+         bar.ShowCaptionTip("Close", p);
+         SetCursorPos(p.x, p.y);
+     },
+     true, false},
+    {"captionTipHiddenAgain",
+     [](DockBars& t, CPinnedBar& bar, CFrame&, Extras&) {
+         CPoint p = static_cast<AutoHide&>(t).Away();
+         bar.ShowCaptionTip("Close", p);
+         bar.HideCaptionTip();
+         SetCursorPos(p.x, p.y);
+     },
+     false, false},
+    {"pointerOnAnInPlaceTipReachingOutOfTheBar",
+     [](DockBars&, CPinnedBar& bar, CFrame&, Extras& extras) {
+         CRect place;
+         bar.GetWindowRect(&place);
+         auto tip = std::make_unique<CBCGPInplaceToolTipCtrl>();
+         // A list row's whole text, wider than the bar.
+         ASSERT_TRUE(tip->Show("A caption longer than the bar is wide", CRect(place.left + 20, 300, place.right + 150, 318)));
+         SetCursorPos(place.right + 100, 305);
+         extras.push_back(std::move(tip));
+     },
+     true, false},
+    {"pointerOnAnotherTopWindow",
+     [](DockBars&, CPinnedBar& bar, CFrame&, Extras& extras) {
+         CRect place;
+         bar.GetWindowRect(&place);
+         auto other = std::make_unique<CWnd>();
+         ASSERT_TRUE(other->CreateEx(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, "", CRect(place.right + 50, 300, place.right + 200, 318), nullptr, 0));
+         SetCursorPos(place.right + 100, 305);
+         extras.push_back(std::move(other));
+     },
+     false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, AutoHide, ::testing::ValuesIn(kAutoHideRows), RowName<AutoHideRow>);
+
+TEST_F(DockBars, ABarThatIsNotAutoHiddenNeverSlides)
+{
+    CPoint p = AwayFromTheBar();
+    SetCursorPos(p.x, p.y);
+    EXPECT_FALSE(m_bar.CheckAutoHideCondition());
+    EXPECT_TRUE(m_bar.IsWindowVisible());
+}
+
+TEST_F(DockBars, TheBarStaysOutWhileItsMenuIsOpenAndSlidesInAfter)
+{
+    CMenuRealiser realiser;
+    ui::SetWindowRealiser(&realiser);
+    SlideOut();
+    CPoint p = AwayFromTheBar();
+    SetCursorPos(p.x, p.y);
+    BOOL whileOpen = TRUE;
+    BOOL byTheToolkit = FALSE;
+    realiser.m_whileOpen = [&] {
+        byTheToolkit = m_bar.CBCGPDockingControlBar::CheckAutoHideCondition();
+        if (!m_bar.IsSlidOut())
+            m_bar.Slide(TRUE);
+        // The bar's timer ticks while the menu is open.
+        m_bar.SendMessage(WM_TIMER, CBCGPDockingControlBar::kAutoHideTimerId);
+        whileOpen = m_bar.IsSlidOut();
+    };
+    EXPECT_TRUE(m_bar.ShowControlBarMenu(CPoint(150, 150)));
+    EXPECT_TRUE(byTheToolkit) << "the toolkit's rule alone would slide it in";
+    EXPECT_TRUE(whileOpen);
+    EXPECT_EQ(GetTrackedPopupMenu(), nullptr);
+    m_bar.SendMessage(WM_TIMER, CBCGPDockingControlBar::kAutoHideTimerId);
+    EXPECT_FALSE(m_bar.IsSlidOut());
+}
+
+TEST_F(DockBars, TabbedBarsAndMiniFramesAreMadeFromOurClasses)
+{
+    EXPECT_EQ(m_bar.GetTabbedControlBarRTC(), RUNTIME_CLASS(CQBXTabbedControlBar));
+    CBCGPDockingControlBar plain;
+    ASSERT_TRUE(MakeBar(plain, "Toolkit", 102));
+    EXPECT_EQ(plain.GetTabbedControlBarRTC(), RUNTIME_CLASS(CBCGPTabbedControlBar)) << "only our bars change it";
+
+    CPinnedBar second;
+    ASSERT_TRUE(MakeBar(second, "Second", 103));
+    CBCGPTabbedControlBar* tabbed = second.AttachToTabWnd(&m_bar);
+    ASSERT_NE(tabbed, nullptr);
+    EXPECT_TRUE(tabbed->IsKindOf(RUNTIME_CLASS(CQBXTabbedControlBar)));
+    EXPECT_TRUE(tabbed->IsAutoDestroy());
+    EXPECT_FALSE(CQBXTabbedControlBar().IsAutoDestroy()) << "made by class, it does not delete itself";
+    EXPECT_EQ(tabbed->GetUnderlinedWindow()->GetTabsNum(), 2);
+    EXPECT_EQ(tabbed->GetUnderlinedWindow()->GetTabWnd(tabbed->GetUnderlinedWindow()->GetActiveTab()), &second);
+    EXPECT_EQ(m_bar.GetParentTabbedBar(), tabbed);
+    EXPECT_FALSE(m_bar.IsWindowVisible()) << "only the active tab shows";
+
+    second.SetMiniFrameRTC(RUNTIME_CLASS(CQBXMiniFrame));
+    ASSERT_TRUE(second.FloatControlBar(CRect(300, 300, 500, 450)));
+    ASSERT_NE(second.GetParentMiniFrame(), nullptr);
+    EXPECT_TRUE(second.GetParentMiniFrame()->IsKindOf(RUNTIME_CLASS(CQBXMiniFrame)));
+    EXPECT_EQ(second.GetParent(), second.GetParentMiniFrame());
+    EXPECT_EQ(tabbed->GetUnderlinedWindow()->GetTabsNum(), 1);
+    ASSERT_TRUE(plain.FloatControlBar(CRect(300, 300, 500, 450)));
+    EXPECT_TRUE(plain.GetParentMiniFrame()->IsKindOf(RUNTIME_CLASS(CBCGPMiniFrameWnd)));
+    EXPECT_FALSE(plain.GetParentMiniFrame()->IsKindOf(RUNTIME_CLASS(CQBXMiniFrame)));
+}
+
+struct MenuRow {
+    const char* name;
+    bool tabbed;
+    bool activeTabPinned;
+    bool offersHide;
+};
+
+class TabbedMenu : public DockBars, public ::testing::WithParamInterface<MenuRow> {};
+
+TEST_P(TabbedMenu, APinnedTabLosesHideAndOthersKeepTheirMenu)
+{
+    CMenuRealiser realiser;
+    ui::SetWindowRealiser(&realiser);
+    CPinnedBar other;
+    ASSERT_TRUE(MakeBar(other, "Other", 104));
+    other.m_bPinned = GetParam().activeTabPinned;
+    if (GetParam().tabbed) {
+        ASSERT_NE(other.AttachToTabWnd(&m_bar), nullptr);
+    }
+    EXPECT_TRUE(other.ShowControlBarMenu(CPoint(120, 120)));
+    EXPECT_TRUE(Holds(realiser.m_commands, ID_BCGBARRES_FLOATING));
+    EXPECT_TRUE(Holds(realiser.m_commands, ID_BCGBARRES_AUTOHIDE));
+    EXPECT_EQ(Holds(realiser.m_commands, 0xFFFFFF97u), GetParam().offersHide);
+    EXPECT_EQ(realiser.m_commands.size(), GetParam().offersHide ? 4u : 3u);
+}
+
+const MenuRow kMenuRows[] = {
+    {"pinnedTab", true, true, false},
+    {"otherTab", true, false, true},
+    {"pinnedBarOfItsOwn", false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, TabbedMenu, ::testing::ValuesIn(kMenuRows), RowName<MenuRow>);
+
+TEST_F(DockBars, TheMenusCommandsMoveTheBarAndAFloatingBarClosesWithItsFrame)
+{
+    CMenuRealiser realiser;
+    ui::SetWindowRealiser(&realiser);
+    realiser.m_pick = ID_BCGBARRES_AUTOHIDE;
+    ASSERT_TRUE(m_bar.ShowControlBarMenu(CPoint(150, 150)));
+    EXPECT_TRUE(m_bar.IsAutoHideMode());
+    realiser.m_pick = ID_BCGBARRES_FLOATING;
+    ASSERT_TRUE(m_bar.ShowControlBarMenu(CPoint(150, 150)));
+    ASSERT_TRUE(m_bar.IsFloating());
+    EXPECT_FALSE(m_bar.IsAutoHideMode()) << "a floating bar is not auto-hidden";
+    EXPECT_EQ(m_bar.GetAutoHideToolBar(), nullptr);
+    realiser.m_pick = ID_BCGBARRES_DOCKING;
+    ASSERT_TRUE(m_bar.ShowControlBarMenu(CPoint(150, 150)));
+    EXPECT_TRUE(m_bar.IsDocked());
+    EXPECT_EQ(m_bar.GetParent(), &m_frame);
+    realiser.m_pick = ID_BCGBARRES_HIDE;
+    ASSERT_TRUE(m_bar.ShowControlBarMenu(CPoint(150, 150)));
+    EXPECT_FALSE(m_bar.IsWindowVisible());
+
+    // Closing a floating bar's frame ends the bar, and the frame goes too.
+    ASSERT_TRUE(m_bar.FloatControlBar(CRect(300, 300, 500, 450)));
+    CBCGPMiniFrameWnd* frame = m_bar.GetParentMiniFrame();
+    HWND frameWindow = frame->GetSafeHwnd();
+    frame->SendMessage(WM_CLOSE);
+    wintypes::PumpMessages();
+    EXPECT_EQ(m_bar.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(frameWindow), nullptr);
+}
+
+TEST_F(DockBars, TheLastTabLeavingEndsTheTabbedBarAndTheFrameEndsBarsInTabs)
+{
+    CPinnedBar second;
+    ASSERT_TRUE(MakeBar(second, "Second", 103));
+    CBCGPTabbedControlBar* tabbed = second.AttachToTabWnd(&m_bar);
+    ASSERT_NE(tabbed, nullptr);
+    HWND tabbedWindow = tabbed->GetSafeHwnd();
+    ASSERT_TRUE(second.DockToFrame(CBRS_ALIGN_RIGHT));
+    ASSERT_TRUE(m_bar.DockToFrame(CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ(m_bar.GetParent(), &m_frame);
+    wintypes::PumpMessages();
+    EXPECT_EQ(CWnd::FromHandlePermanent(tabbedWindow), nullptr);
+
+    // Tabs, an auto-hidden bar and a floating one all end with the frame.
+    ASSERT_NE(second.AttachToTabWnd(&m_bar), nullptr);
+    CPinnedBar third;
+    ASSERT_TRUE(MakeBar(third, "Third", 105));
+    ASSERT_NE(third.SetAutoHideMode(TRUE, CBRS_ALIGN_TOP), nullptr);
+    CPinnedBar fourth;
+    ASSERT_TRUE(MakeBar(fourth, "Fourth", 106));
+    ASSERT_TRUE(fourth.FloatControlBar(CRect(300, 300, 500, 450)));
+    m_frame.DestroyWindow();
+    wintypes::PumpMessages();
+    EXPECT_EQ(m_bar.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(second.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(third.GetSafeHwnd(), nullptr);
+    EXPECT_EQ(third.GetAutoHideToolBar(), nullptr);
+}
+
+}  // namespace
