@@ -1,5 +1,6 @@
 #include "fuzz/mimeformats_exercise.h"
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/mimeformats.h"
 #include "platform/ui/shell.h"
 
@@ -59,5 +60,14 @@ bool ExerciseMimeFormats(const std::uint8_t* data, std::size_t size)
             return false;
     }
     const ui::FormatBlocks again = ui::FormatsFromMime(ui::MimeFromFormats(taken));
-    return again == taken;
+    if (again != taken)
+        return false;
+    // The same bytes as a picture of ours: a BMP file of exactly those bytes
+    // behind its header, or nothing.
+    const std::string dib(reinterpret_cast<const char*>(data), size);
+    const std::string file = ui::BmpFileOfDib(dib);
+    if (!file.empty() && (file.size() != size + 14 || file.compare(0, 2, "BM") != 0 || file.compare(14, std::string::npos, dib) != 0))
+        return false;
+    const ui::MimeEntries picture = ui::MimeFromFormats({{CF_DIB, dib}});
+    return picture.size() == (file.empty() ? 0u : 1u) && (file.empty() || picture[0].second == file);
 }

@@ -7,6 +7,7 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "foundation/QBXException.h"
 #include "platform/ui/dataobject.h"
+#include "platform/ui/mimeformats.h"
 #include "platform/xdg/xdgdirs.h"
 #include "wintools/DIB.h"
 
@@ -277,6 +278,23 @@ TEST(ImageNodeClipboard, OffersABitmapPillowReads)
     EXPECT_EQ(w, 40);
     EXPECT_EQ(h, 30);
     EXPECT_EQ((std::vector<int> {r0, g0, b0, r1, g1, b1}), (std::vector<int> {250, 128, 3, 250, 128, 3}));
+
+    // Other programs get the same picture as a BMP file from the desktop
+    // clipboard.
+    const ui::MimeEntries mime = ui::MimeFromFormats({{CF_DIB, dib}});
+    ASSERT_EQ(mime.size(), 1u);
+    ASSERT_EQ(mime[0].first, "image/bmp");
+    const std::string bmpPath = folder + "/clip.bmp";
+    std::ofstream(bmpPath, std::ios::binary) << mime[0].second;
+    output.clear();
+    ASSERT_EQ(testsupport::RunProcess({QBX_PYTHON3, "-c",
+                                       "import sys;from PIL import Image;im=Image.open(sys.argv[1]);"
+                                       "print(im.format, *im.size, *im.convert('RGB').getpixel((39, 29)))",
+                                       bmpPath},
+                                      &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "BMP 40 30 250 128 3\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/wintypes/unicode.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <strings.h>
@@ -17,6 +18,27 @@ namespace {
 
 constexpr char kTextMime[] = "text/plain;charset=utf-8";
 constexpr char kUriListMime[] = "text/uri-list";
+constexpr char kBmpMime[] = "image/bmp";
+
+std::uint32_t Le32(const std::string& bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+}
+
+std::uint16_t Le16(const std::string& bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+void PutLe32(std::string& bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
 
 bool IsNameByte(unsigned char c)
 {
@@ -133,10 +155,53 @@ bool IsType(const std::string& mime, const char* type)
 
 }  // namespace
 
+std::string BmpFileOfDib(const std::string& dib)
+{
+    constexpr std::size_t kFileHeader = 14;
+    constexpr std::size_t kInfoHeader = 40;
+    if (dib.size() < kInfoHeader || dib.size() > 0xFFFFFFFFu - kFileHeader)
+        return std::string();
+    const std::uint32_t headerSize = Le32(dib, 0);
+    const auto width = static_cast<std::int32_t>(Le32(dib, 4));
+    const auto height = static_cast<std::int32_t>(Le32(dib, 8));
+    const std::uint16_t planes = Le16(dib, 12);
+    const std::uint16_t bits = Le16(dib, 14);
+    const std::uint32_t compression = Le32(dib, 16);
+    const std::uint32_t colorsUsed = Le32(dib, 32);
+    const bool knownHeader = headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+                             headerSize == 124;
+    const bool knownBits = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    // Plain pixels or bit-field masks; run-length and embedded pictures are
+    // not offered (their sizes cannot be checked against the block).
+    if (!knownHeader || headerSize > dib.size() || width <= 0 || height == 0 || height == INT32_MIN || planes != 1 ||
+        !knownBits || (compression != 0 && compression != 3) || (compression == 3 && bits != 16 && bits != 32))
+        return std::string();
+    std::uint64_t colors = colorsUsed;
+    if (colors == 0 && bits <= 8)
+        colors = 1u << bits;
+    if (colors > 256 && bits <= 8)
+        return std::string();
+    const std::uint64_t masks = (compression == 3 && headerSize == kInfoHeader) ? 12 : 0;
+    const std::uint64_t pixelsAt = headerSize + masks + colors * 4;
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    const std::uint64_t rows = height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(height))
+                                          : static_cast<std::uint64_t>(height);
+    if (pixelsAt > dib.size() || stride * rows > dib.size() - pixelsAt)
+        return std::string();
+    std::string file = "BM";
+    PutLe32(file, static_cast<std::uint32_t>(kFileHeader + dib.size()));
+    PutLe32(file, 0);
+    PutLe32(file, static_cast<std::uint32_t>(kFileHeader + pixelsAt));
+    file += dib;
+    return file;
+}
+
 std::string MimeTypeOfFormat(CLIPFORMAT format)
 {
     if (format == CF_TEXT || format == CF_UNICODETEXT)
         return kTextMime;
+    if (format == CF_DIB)
+        return kBmpMime;
     if (format == CF_HDROP)
         return kUriListMime;
     std::string name = RegisteredName(format);
@@ -172,6 +237,9 @@ MimeEntries MimeFromFormats(const FormatBlocks& blocks)
             text = true;
         } else if (format == CF_HDROP) {
             mime.emplace_back(kUriListMime, UriListOfPaths(PathsOfDrop(bytes)));
+        } else if (format == CF_DIB) {
+            if (std::string file = BmpFileOfDib(bytes); !file.empty())
+                mime.emplace_back(kBmpMime, std::move(file));
         } else if (format != CF_TEXT && format != CF_UNICODETEXT) {
             std::string type = MimeTypeOfFormat(static_cast<CLIPFORMAT>(format));
             if (!type.empty())

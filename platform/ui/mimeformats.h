@@ -1,6 +1,8 @@
 // Clipboard formats as the desktop's MIME data and back, for the clipboard
 // and drag and drop of the desktop face: text as "text/plain;charset=utf-8"
-// (CF_TEXT, CF_UNICODETEXT), file lists as "text/uri-list" (CF_HDROP), and
+// (CF_TEXT, CF_UNICODETEXT), file lists as "text/uri-list" (CF_HDROP),
+// pictures (CF_DIB) as "image/bmp" (offered only, and only a block that
+// reads as one), and
 // each registered format as "application/x-quillbox-<name>", its bytes as
 // they are (a name's bytes outside letters, digits, "+", "-", "." and "_"
 // escaped as %XX). Other programs' MIME data is outside input: a type or
@@ -32,6 +34,11 @@ MimeEntries MimeFromDataSource(const COleDataSource& source);
 // under their registered formats.
 FormatBlocks FormatsFromMime(const MimeEntries& mime);
 void DataSourceFromMime(const MimeEntries& mime, COleDataSource& source);
+
+// A device-independent bitmap block (its header, colours or masks, then
+// its pixels) as a BMP file; empty for a block whose header does not read
+// or whose pixels it does not hold.
+std::string BmpFileOfDib(const std::string& dib);
 
 // The local paths of a URI list (RFC 2483: lines ending in CRLF or LF,
 // "#" comments); addresses that are not "file:" ones, or name another host,

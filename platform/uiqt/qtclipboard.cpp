@@ -6,7 +6,9 @@
 #include "platform/uiqt/qtclipboard_p.h"
 #include "platform/uiqt/qtface_p.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -16,20 +18,24 @@ namespace {
 // Our blocks, turned into MIME data the first time a type is asked for.
 class CFormatMimeData : public QMimeData {
 public:
-    explicit CFormatMimeData(ui::FormatBlocks blocks) : m_blocks(std::move(blocks)) {}
-
-    QStringList formats() const override
+    explicit CFormatMimeData(ui::FormatBlocks blocks) : m_blocks(std::move(blocks))
     {
-        QStringList types;
         for (const auto& [format, bytes] : m_blocks) {
             QString type = QString::fromStdString(ui::MimeTypeOfFormat(static_cast<CLIPFORMAT>(format)));
-            if (!type.isEmpty() && !types.contains(type))
-                types << type;
+            // A picture goes out only when its block reads as one.
+            if (format == CF_DIB && ui::BmpFileOfDib(bytes).empty())
+                continue;
+            if (!type.isEmpty() && !m_types.contains(type))
+                m_types << type;
         }
-        if (types.contains(QStringLiteral("text/plain;charset=utf-8")))
-            types << QStringLiteral("text/plain");
-        return types;
+        if (m_types.contains(QStringLiteral("text/plain;charset=utf-8")))
+            m_types << QStringLiteral("text/plain");
+        // Most programs take pictures as PNG rather than BMP.
+        if (m_types.contains(QStringLiteral("image/bmp")))
+            m_types << QStringLiteral("image/png");
     }
+
+    QStringList formats() const override { return m_types; }
     bool hasFormat(const QString& type) const override { return formats().contains(type); }
 
 protected:
@@ -39,16 +45,30 @@ protected:
             m_mime = ui::MimeFromFormats(m_blocks);
             m_rendered = true;
         }
-        QString wanted = type == QStringLiteral("text/plain") ? QStringLiteral("text/plain;charset=utf-8") : type;
+        QString wanted = type;
+        if (type == QStringLiteral("text/plain"))
+            wanted = QStringLiteral("text/plain;charset=utf-8");
+        else if (type == QStringLiteral("image/png"))
+            wanted = QStringLiteral("image/bmp");
         for (const auto& [mime, bytes] : m_mime) {
-            if (QString::fromStdString(mime) == wanted)
-                return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            if (QString::fromStdString(mime) != wanted)
+                continue;
+            QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            if (type != QStringLiteral("image/png"))
+                return data;
+            QImage picture = QImage::fromData(data, "BMP");
+            QByteArray png;
+            QBuffer buffer(&png);
+            if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+                return QVariant();
+            return png;
         }
         return QVariant();
     }
 
 private:
     ui::FormatBlocks m_blocks;
+    QStringList m_types;
     mutable bool m_rendered = false;
     mutable ui::MimeEntries m_mime;
 };

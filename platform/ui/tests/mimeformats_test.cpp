@@ -1,13 +1,22 @@
 // Clipboard formats as MIME data and back: text both ways, file lists as
 // URI lists (only local files taken from outside, comments and other hosts
 // left out), our registered formats under "application/x-quillbox-<name>"
-// with their names escaped, and types of ours that do not read refused.
+// with their names escaped, and types of ours that do not read refused;
+// pictures go out as BMP files that PIL reads, a picture block that does
+// not hold what its header says not at all.
 #include "platform/ui/mimeformats.h"
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/shell.h"
 #include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -92,6 +101,134 @@ TEST(MimeFormats, AnotherProgramsDataIsTakenOnlyWhereItReads)
     // Text that is not UTF-8 goes on as UTF-8 all the same.
     ui::FormatBlocks latin = ui::FormatsFromMime({{"text/plain", "caf\xE9"}});
     EXPECT_EQ(BytesOf(latin, CF_TEXT), std::string("caf\xEF\xBF\xBD\0", 7));
+}
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+struct DibShape {
+    std::uint32_t headerSize = 40;
+    std::int32_t width = 3;
+    std::int32_t height = 2;
+    std::uint16_t planes = 1;
+    std::uint16_t bits = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t colorsUsed = 0;
+    int pixelBytesOff = 0;   // the pixels' bytes short of (or beyond) what the header needs
+};
+
+void Put32(std::string& bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// A DIB of the shape; its pixels run 0x10, 0x11, ... and its colours are
+// (i, 0x40, 0x80).
+std::string MakeDib(const DibShape& shape)
+{
+    std::string dib;
+    Put32(dib, shape.headerSize);
+    Put32(dib, static_cast<std::uint32_t>(shape.width));
+    Put32(dib, static_cast<std::uint32_t>(shape.height));
+    dib.push_back(static_cast<char>(shape.planes));
+    dib.push_back(static_cast<char>(shape.planes >> 8));
+    dib.push_back(static_cast<char>(shape.bits));
+    dib.push_back(static_cast<char>(shape.bits >> 8));
+    Put32(dib, shape.compression);
+    Put32(dib, 0);   // image size
+    Put32(dib, 2835);
+    Put32(dib, 2835);
+    Put32(dib, shape.colorsUsed);
+    Put32(dib, 0);
+    dib.resize(std::max<std::size_t>(dib.size(), shape.headerSize), '\0');
+    if (shape.compression == 3 && shape.headerSize == 40) {
+        Put32(dib, 0x00FF0000);
+        Put32(dib, 0x0000FF00);
+        Put32(dib, 0x000000FF);
+    }
+    std::uint32_t colors = shape.colorsUsed;
+    if (colors == 0 && shape.bits <= 8)
+        colors = 1u << shape.bits;
+    for (std::uint32_t i = 0; i < colors && i < 300; ++i)
+        Put32(dib, 0x00804000 | (i & 0xFF));
+    const long long stride = (static_cast<long long>(std::abs(shape.width)) * shape.bits + 31) / 32 * 4;
+    // A header that claims more than a few pages gets a few pages.
+    const long long pixels =
+        std::min(stride * std::abs(static_cast<long long>(shape.height)) + shape.pixelBytesOff, 4096LL);
+    for (long long i = 0; i < pixels; ++i)
+        dib.push_back(static_cast<char>(0x10 + i));
+    return dib;
+}
+
+struct DibRow {
+    const char* name;
+    DibShape shape;
+    bool offered;
+};
+
+class Pictures : public ::testing::TestWithParam<DibRow> {};
+
+TEST_P(Pictures, GoOutAsABmpFileOnlyWhenTheBlockHoldsWhatItsHeaderSays)
+{
+    const std::string dib = MakeDib(GetParam().shape);
+    ui::MimeEntries mime = ui::MimeFromFormats({{CF_DIB, dib}});
+    EXPECT_EQ(ui::MimeTypeOfFormat(CF_DIB), "image/bmp");
+    if (!GetParam().offered) {
+        EXPECT_TRUE(mime.empty());
+        EXPECT_TRUE(ui::BmpFileOfDib(dib).empty());
+        return;
+    }
+    ASSERT_EQ(mime.size(), 1u);
+    EXPECT_EQ(mime[0].first, "image/bmp");
+    const std::string& file = mime[0].second;
+    ASSERT_EQ(file.size(), dib.size() + 14);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(file.substr(14), dib);
+}
+
+const DibRow kDibRows[] = {
+    {"trueColour", {}, true},
+    {"topDown", {.height = -2}, true},
+    {"paletteOfTwoColours", {.bits = 8, .colorsUsed = 2}, true},
+    {"monochromeFullPalette", {.width = 9, .bits = 1}, true},
+    {"bitFieldMasks", {.bits = 32, .compression = 3}, true},
+    {"versionFiveHeader", {.headerSize = 124, .bits = 32}, true},
+    {"extraBytesAfterThePixels", {.pixelBytesOff = 7}, true},
+    {"pixelsShortByOneByte", {.pixelBytesOff = -1}, false},
+    {"headerLongerThanTheBlock", {.headerSize = 124, .width = 1, .height = 1, .bits = 1, .pixelBytesOff = -4}, false},
+    {"unknownHeaderSize", {.headerSize = 64}, false},
+    {"sevenBits", {.bits = 7}, false},
+    {"runLength", {.bits = 8, .compression = 1}, false},
+    {"zeroHeight", {.height = 0}, false},
+    {"negativeWidth", {.width = -3}, false},
+    {"twoPlanes", {.planes = 2}, false},
+    {"moreColoursThanEightBitsHold", {.bits = 8, .colorsUsed = 257}, false},
+    {"heightOfTheSmallestInteger", {.height = INT32_MIN, .pixelBytesOff = 0}, false},
+    {"hugeWidth", {.width = 0x7FFFFFFF, .height = 1, .pixelBytesOff = 0}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, Pictures, ::testing::ValuesIn(kDibRows), RowName<DibRow>);
+
+TEST(MimeFormats, APictureAsOfferedReadsInPilWithItsSizeAndColours)
+{
+    // 2 x 2, 8 bits with two colours: the bottom row is colour 1, the top row
+    // colour 0 (rows run bottom-up, each padded to four bytes).
+    std::string dib = MakeDib({.width = 2, .height = 2, .bits = 8, .colorsUsed = 2, .pixelBytesOff = -8});
+    dib += std::string("\x01\x01\0\0\x00\x00\0\0", 8);
+    const ui::MimeEntries mime = ui::MimeFromFormats({{CF_TEXT, std::string("x\0", 2)}, {CF_DIB, dib}});
+    ASSERT_EQ(mime.size(), 2u);
+    ASSERT_EQ(mime[1].first, "image/bmp");
+    const std::string path = testsupport::MakeTempFolder("dib") + "/picture.bmp";
+    testsupport::WriteFile(path, mime[1].second);
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys;from PIL import Image;i=Image.open(sys.argv[1]).convert('RGB');"
+                                       "print(i.size, i.getpixel((0,0)), i.getpixel((1,1)))",
+                                       path},
+                                      &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "(2, 2) (128, 64, 0) (128, 64, 1)\n");
 }
 
 }  // namespace

@@ -817,6 +817,51 @@ HGLOBAL BlockWith(const std::string& bytes)
 
 }  // namespace
 
+TEST_F(QtFace, APictureOnOurClipboardReachesOtherProgramsAsPngAndBmp)
+{
+    // 2 x 1, 24 bits: a red pixel, then a blue one (stored blue, green, red).
+    std::string dib;
+    auto put32 = [&dib](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            dib.push_back(static_cast<char>((value >> shift) & 0xFF));
+    };
+    put32(40);
+    put32(2);
+    put32(1);
+    put32(1 | (24u << 16));   // planes, bits
+    for (int i = 0; i < 6; ++i)
+        put32(0);
+    dib += std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_DIB, BlockWith(dib));
+    ASSERT_TRUE(CloseClipboard());
+
+    const QMimeData* out = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->hasFormat("image/bmp"));
+    ASSERT_TRUE(out->hasFormat("image/png"));
+    for (const char* type : {"image/png", "image/bmp"}) {
+        QImage picture = QImage::fromData(out->data(type));
+        ASSERT_FALSE(picture.isNull()) << type;
+        EXPECT_EQ(picture.size(), QSize(2, 1)) << type;
+        EXPECT_EQ(picture.pixelColor(0, 0), QColor(255, 0, 0)) << type;
+        EXPECT_EQ(picture.pixelColor(1, 0), QColor(0, 0, 255)) << type;
+    }
+
+    // A block short of its pixels goes out as no picture at all.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_DIB, BlockWith(dib.substr(0, dib.size() - 1)));
+    SetClipboardData(CF_TEXT, BlockWith(std::string("x\0", 2)));
+    ASSERT_TRUE(CloseClipboard());
+    out = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(out, nullptr);
+    EXPECT_FALSE(out->hasFormat("image/png"));
+    EXPECT_FALSE(out->hasFormat("image/bmp"));
+    EXPECT_EQ(out->text(), "x");
+}
+
 TEST_F(QtFace, ARegisteredFormatCrossesTheDesktopClipboardAndBack)
 {
     const UINT item = RegisterClipboardFormatA("Quillbox Node");
