@@ -1,6 +1,8 @@
 #include "widgetkit/Dnd.h"
 
 #include "platform/logbook/logbook.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
 #include "platform/wintypes/clock.h"
 
 DWORD CDnd::dwStartDrag = 0;
@@ -9,6 +11,11 @@ DWORD CDnd::s_dwLastMouseState = 0;
 namespace {
 
 constexpr DWORD kButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
+// The messages of the mouse and of the keyboard.
+constexpr UINT kMouseFirst = WM_MOUSEMOVE;
+constexpr UINT kMouseLast = WM_MOUSEWHEEL;
+constexpr UINT kKeyFirst = WM_KEYDOWN;
+constexpr UINT kKeyLast = 0x0109;
 // A drop sooner than this after the drag's start is taken for a slip.
 constexpr DWORD kDropGuardMs = 200;
 
@@ -218,4 +225,73 @@ DROPEFFECT CDndDropTarget::OnDragScroll(CWnd*, DWORD keyState, CPoint point)
 DROPEFFECT CDndDataSource::StartDrag(DROPEFFECT allowed, COleDropSource*)
 {
     return ui::GetDragSource().DoDragDrop(*this, allowed);
+}
+
+BOOL CDndDropSource::CanStartDrag(const RECT* startRect)
+{
+    CRect start;
+    if (startRect) {
+        start = *startRect;
+    } else {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        start = CRect(cursor.x, cursor.y, cursor.x, cursor.y);
+    }
+    const bool allZero = start.left == 0 && start.top == 0 && start.right == 0 && start.bottom == 0;
+    if (start.IsRectEmpty() && !allZero)
+        start.InflateRect(nDragMinDist, nDragMinDist);
+    m_rectStartDrag = start;
+    CWnd* main = AfxGetMainWnd();
+    if (!main)
+        main = CWnd::FromHandlePermanent(GetMainWindow());
+    return OnBeginDrag(main);
+}
+
+BOOL CDndDropSource::OnBeginDrag(CWnd* window)
+{
+    m_bDragStarted = FALSE;
+    m_dwButtonCancel = 0;
+    m_dwButtonDrop = 0;
+    if (GetKeyState(VK_LBUTTON) < 0) {
+        m_dwButtonDrop |= MK_LBUTTON;
+        m_dwButtonCancel |= MK_RBUTTON;
+    } else if (GetKeyState(VK_RBUTTON) < 0) {
+        m_dwButtonDrop |= MK_RBUTTON;
+        m_dwButtonCancel |= MK_LBUTTON;
+    }
+    if (!window || !window->GetSafeHwnd())
+        return FALSE;
+    window->SetCapture();
+    while (!m_bDragStarted && CWnd::GetCapture() == window) {
+        MSG message{};
+        const bool taken = ui::TakeCapturedInput(&message) ||
+                           PeekMessage(&message, nullptr, kMouseFirst, kMouseLast, PM_REMOVE) ||
+                           PeekMessage(&message, nullptr, kKeyFirst, kKeyLast, PM_REMOVE);
+        if (!taken) {
+            if (!ui::WaitForInput())
+                break;
+            continue;
+        }
+        const UINT m = message.message;
+        if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN || m == WM_RBUTTONUP ||
+            (m == WM_KEYDOWN && message.wParam == VK_ESCAPE))
+            break;
+        // Where the pointer was: a mouse message's own point, else the
+        // pointer now.
+        POINT at{};
+        CWnd* target = CWnd::FromHandlePermanent(message.hwnd);
+        if (m >= kMouseFirst && m <= kMouseLast && target) {
+            at = POINT{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
+            target->ClientToScreen(&at);
+        } else {
+            GetCursorPos(&at);
+        }
+        if (!m_rectStartDrag.PtInRect(at))
+            m_bDragStarted = TRUE;
+    }
+    if (CWnd::GetCapture() == window)
+        ReleaseCapture();
+    if (m_bDragStarted)
+        CDnd::dwStartDrag = GetTickCount();
+    return m_bDragStarted;
 }

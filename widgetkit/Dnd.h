@@ -78,4 +78,18 @@ public:
     DROPEFFECT StartDrag(DROPEFFECT allowed, COleDropSource* source = nullptr);
 };
 
-class CDndDropSource : public COleDropSource {};
+class CDndDropSource : public COleDropSource {
+public:
+    // Whether the user really drags: from the start rectangle (screen
+    // coordinates; without one the pointer's place; an empty one that is
+    // not all zero grown by the drag distance, an all-zero one so that the
+    // first move starts) the mouse must leave before a button changes or
+    // Escape is pressed. Tracked for the main window.
+    BOOL CanStartDrag(const RECT* startRect = nullptr);
+    // With the mouse captured for the window, takes the user's input one
+    // message at a time (not dispatched): a button down or up, or Escape
+    // down, ends without a drag; any other input outside the start
+    // rectangle starts it (CDnd::dwStartDrag then the tick count). Input
+    // stops when the realiser has none to wait for. The started flag.
+    virtual BOOL OnBeginDrag(CWnd* window);
+};

@@ -26,4 +26,10 @@ RECT GetWorkArea(HWND nearWindow)
     return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+bool WaitForInput()
+{
+    IWindowRealiser* realiser = GetWindowRealiser();
+    return realiser && realiser->WaitForInput();
+}
+
 }  // namespace ui

@@ -78,6 +78,9 @@ public:
     // pointer of its own. Setting moves it.
     virtual bool GetCursorPos(POINT& point) { (void)point; return false; }
     virtual bool SetCursorPos(POINT point) { (void)point; return false; }
+    // Runs the toolkit's loop until input may have come; false when the
+    // realiser has no loop to wait on (nothing more will come).
+    virtual bool WaitForInput() { return false; }
 };
 
 // The installed realiser, null when windows stay headless.
@@ -89,5 +92,7 @@ void SetWindowRealiser(IWindowRealiser* realiser);
 // The work area near the window, as the realiser knows it; without one the
 // whole screen (SM_CXSCREEN x SM_CYSCREEN).
 RECT GetWorkArea(HWND nearWindow);
+// The realiser's WaitForInput; false without one.
+bool WaitForInput();
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cxxabi.h>
+#include <deque>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -21,12 +22,22 @@ struct WindowTable {
     std::unordered_map<HWND, CWnd*> windows;
     HWND focus = nullptr;
     HWND foreground = nullptr;
+    HWND capture = nullptr;
+    std::deque<MSG> captured;
 };
 
 WindowTable& GetTable()
 {
     static WindowTable* table = new WindowTable;
     return *table;
+}
+
+// One of the table's windows (the focus, the foreground, the capture).
+HWND ReadTable(HWND WindowTable::*field)
+{
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.*field;
 }
 
 // The frame around the client area of a window of that style.
@@ -217,6 +228,10 @@ void CWnd::Detach()
             table.focus = nullptr;
         if (table.foreground == m_hWnd)
             table.foreground = nullptr;
+        if (table.capture == m_hWnd) {
+            table.capture = nullptr;
+            table.captured.clear();
+        }
     }
     if (m_pParent) {
         auto& siblings = m_pParent->m_children;
@@ -528,13 +543,7 @@ CWnd* CWnd::SetFocus()
 
 CWnd* CWnd::GetFocus()
 {
-    HWND focus;
-    {
-        WindowTable& table = GetTable();
-        std::lock_guard<std::mutex> lock(table.mutex);
-        focus = table.focus;
-    }
-    return FromHandlePermanent(focus);
+    return FromHandlePermanent(ReadTable(&WindowTable::focus));
 }
 
 BOOL CWnd::SetForegroundWindow()
@@ -545,15 +554,55 @@ BOOL CWnd::SetForegroundWindow()
     return m_hWnd ? TRUE : FALSE;
 }
 
-CWnd* CWnd::GetForegroundWindow()
+CWnd* CWnd::SetCapture()
 {
-    HWND foreground;
+    HWND previous;
     {
         WindowTable& table = GetTable();
         std::lock_guard<std::mutex> lock(table.mutex);
-        foreground = table.foreground;
+        previous = std::exchange(table.capture, m_hWnd);
+        if (previous != m_hWnd)
+            table.captured.clear();
     }
-    return FromHandlePermanent(foreground);
+    return FromHandlePermanent(previous);
+}
+
+CWnd* CWnd::GetCapture()
+{
+    return FromHandlePermanent(ReadTable(&WindowTable::capture));
+}
+
+BOOL ReleaseCapture()
+{
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.capture = nullptr;
+    table.captured.clear();
+    return TRUE;
+}
+
+void ui::QueueCapturedInput(const MSG& message)
+{
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (table.capture)
+        table.captured.push_back(message);
+}
+
+bool ui::TakeCapturedInput(MSG* message)
+{
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (table.captured.empty())
+        return false;
+    *message = table.captured.front();
+    table.captured.pop_front();
+    return true;
+}
+
+CWnd* CWnd::GetForegroundWindow()
+{
+    return FromHandlePermanent(ReadTable(&WindowTable::foreground));
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL)

@@ -253,6 +253,11 @@ public:
     static CWnd* GetFocus();
     BOOL SetForegroundWindow();
     static CWnd* GetForegroundWindow();
+    // The window that takes the mouse (the previous one answered); while it
+    // does, a realiser hands the user's mouse and key input to the
+    // captured-input queue (ui::TakeCapturedInput) instead of the windows.
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
 
     // The icon of a static control or of the window.
     HICON SetIcon(HICON icon, BOOL big);
@@ -418,6 +423,14 @@ public:
 private:
     CWnd* m_pWnd;
 };
+
+BOOL ReleaseCapture();
+
+namespace ui {
+// The user's input while a window holds the capture, oldest first.
+void QueueCapturedInput(const MSG& message);
+bool TakeCapturedInput(MSG* message);
+}  // namespace ui
 
 // The pointer's place on the screen: the realiser's pointer when it has
 // one, else the place last set (the point (0, 0) at first).

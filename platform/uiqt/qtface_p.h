@@ -40,6 +40,7 @@ public:
     UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) override;
     bool GetCursorPos(POINT& point) override;
     bool SetCursorPos(POINT point) override;
+    bool WaitForInput() override;
 };
 
 // The prompt seam's Qt face; calls from other threads are run on the

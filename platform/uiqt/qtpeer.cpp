@@ -4,6 +4,7 @@
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/shell.h"
+#include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "platform/uiqt/qtclipboard_p.h"
 #include "platform/uiqt/qtconvert.h"
@@ -409,6 +410,14 @@ bool CQtPeer::TranslateEvent(QEvent* event)
             message = right ? WM_RBUTTONUP : WM_LBUTTONUP;
         else if (event->type() == QEvent::MouseButtonDblClick)
             message = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+        SetKeyDown(VK_LBUTTON, (mouse->buttons() & Qt::LeftButton) != 0);
+        SetKeyDown(VK_RBUTTON, (mouse->buttons() & Qt::RightButton) != 0);
+        // While a window holds the capture (a drag's start being tracked),
+        // the input goes to the one who tracks it.
+        if (CWnd::GetCapture()) {
+            ui::QueueCapturedInput(MSG{m_hWnd, message, flags, point, GetTickCount()});
+            return true;
+        }
         if (message == WM_LBUTTONDOWN && m_pWidget)
             m_pWidget->setFocus(Qt::MouseFocusReason);
         Send(message, flags, point);
@@ -434,6 +443,10 @@ bool CQtPeer::TranslateEvent(QEvent* event)
         if (virtualKey) {
             UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
             MSG msg{m_hWnd, message, virtualKey, lParam, 0};
+            if (CWnd::GetCapture()) {
+                ui::QueueCapturedInput(msg);
+                return true;
+            }
             if (down && CWnd::WalkPreTranslateTree(&msg))
                 return true;
             Send(message, virtualKey, lParam);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -89,6 +90,12 @@ bool CQtRealiser::GetCursorPos(POINT& point)
 bool CQtRealiser::SetCursorPos(POINT point)
 {
     QCursor::setPos(point.x, point.y);
+    return true;
+}
+
+bool CQtRealiser::WaitForInput()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return true;
 }
 

@@ -2,10 +2,13 @@
 // events drive it: the effect from the keys (links only where the data
 // allows them), the owner's answers, the scroll band on the manual clock
 // (the pause before the first step, the steps, a new edge starting over),
-// and a drop within 200 ms of the drag's start refused.
+// and a drop within 200 ms of the drag's start refused; a drag starts only
+// when the input leaves the start rectangle before a button or Escape.
 #include "widgetkit/Dnd.h"
 
+#include "platform/ui/keyboard.h"
 #include "platform/wintypes/clock.h"
+#include "widgetkit/tests/mainwindow_testutil.h"
 #include "tests/support/rows.h"
 
 #include <gtest/gtest.h>
@@ -269,5 +272,71 @@ TEST(Dnd, ADragStartsThroughTheDragSourceWithItsData)
     EXPECT_EQ(drags.GetRecords()[0].formats, std::vector<CLIPFORMAT>{CF_TEXT});
     EXPECT_EQ(drags.GetRecords()[0].allowed, DROPEFFECT_COPY | DROPEFFECT_MOVE);
 }
+
+// ---- The start of a drag ------------------------------------------------------------------
+
+struct StartRow {
+    const char* name;
+    bool givenRect;          // the start rectangle (400, 300)-(420, 310), else the pointer's place (500, 500)
+    bool allZero;            // the rectangle (0, 0, 0, 0)
+    // The input queued before the start, screen points of mouse moves or a
+    // message of its own (the point then unused).
+    std::vector<std::pair<UINT, POINT>> input;
+    POINT pointer;           // the pointer's place while keys come
+    bool starts;
+    std::size_t leftQueued;  // messages still queued after
+};
+
+class DragStart : public ::testing::TestWithParam<StartRow> {};
+
+TEST_P(DragStart, OnlyInputOutsideTheStartRectangleBeforeAButtonOrEscapeStartsIt)
+{
+    wintypes::CScopedManualClock clock;
+    clock.Set(5000);
+    CMainWindow main;
+    SetCursorPos(500, 500);
+    for (const auto& [message, screen] : GetParam().input) {
+        POINT client = screen;
+        main.ScreenToClient(&client);
+        const WPARAM wParam = message == WM_KEYDOWN ? static_cast<WPARAM>(screen.x) : MK_LBUTTON;
+        const LPARAM lParam = message == WM_KEYDOWN ? 0 : MakePointParam(client.x, client.y);
+        ASSERT_TRUE(main.PostMessage(message, wParam, lParam));
+    }
+    // Without a given rectangle the start is the pointer's place, (500, 500).
+    if (GetParam().givenRect)
+        SetCursorPos(GetParam().pointer.x, GetParam().pointer.y);
+    SetKeyDown(VK_LBUTTON, true);
+    CDnd::dwStartDrag = 1;
+    CDndDropSource source;
+    const CRect given = GetParam().allZero ? CRect(0, 0, 0, 0) : CRect(400, 300, 420, 310);
+    const BOOL started = source.CanStartDrag(GetParam().givenRect ? &given : nullptr);
+    SetKeyDown(VK_LBUTTON, false);
+    EXPECT_EQ(started != FALSE, GetParam().starts);
+    EXPECT_EQ(CDnd::dwStartDrag, GetParam().starts ? 5000u : 1u);
+    EXPECT_EQ(source.m_dwButtonDrop, static_cast<DWORD>(MK_LBUTTON));
+    EXPECT_EQ(source.m_dwButtonCancel, static_cast<DWORD>(MK_RBUTTON));
+    EXPECT_EQ(CWnd::GetCapture(), nullptr) << "the capture is let go";
+    std::size_t left = 0;
+    MSG rest{};
+    while (PeekMessage(&rest, nullptr, 0, 0, PM_REMOVE))
+        ++left;
+    EXPECT_EQ(left, GetParam().leftQueued);
+}
+
+const StartRow kStartRows[] = {
+    {"moveOutside", true, false, {{WM_MOUSEMOVE, {405, 305}}, {WM_MOUSEMOVE, {425, 305}}}, {0, 0}, true, 0},
+    {"movesInsideOnly", true, false, {{WM_MOUSEMOVE, {405, 305}}, {WM_MOUSEMOVE, {419, 309}}}, {0, 0}, false, 0},
+    {"buttonUpFirst", true, false, {{WM_LBUTTONUP, {405, 305}}, {WM_MOUSEMOVE, {600, 600}}}, {0, 0}, false, 1},
+    {"rightButtonDown", true, false, {{WM_RBUTTONDOWN, {405, 305}}}, {0, 0}, false, 0},
+    // The mouse's messages are read before the keyboard's.
+    {"escape", true, false, {{WM_KEYDOWN, {static_cast<LONG>(VK_ESCAPE), 0}}, {WM_MOUSEMOVE, {405, 305}}}, {0, 0}, false, 0},
+    {"keyWithThePointerOutside", true, false, {{WM_KEYDOWN, {'A', 0}}}, {700, 700}, true, 0},
+    {"keyWithThePointerInside", true, false, {{WM_KEYDOWN, {'A', 0}}}, {410, 305}, false, 0},
+    {"allZeroRectangleFirstMove", true, true, {{WM_MOUSEMOVE, {0, 0}}}, {0, 0}, true, 0},
+    {"pointerGrownByTheDragDistance", false, false, {{WM_MOUSEMOVE, {501, 501}}, {WM_MOUSEMOVE, {498, 498}}}, {0, 0}, false, 0},
+    {"pointerLeftBeyondTheDragDistance", false, false, {{WM_MOUSEMOVE, {501, 501}}, {WM_MOUSEMOVE, {503, 500}}}, {0, 0}, true, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, DragStart, ::testing::ValuesIn(kStartRows), RowName<StartRow>);
 
 }  // namespace

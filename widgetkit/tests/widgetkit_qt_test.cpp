@@ -931,4 +931,65 @@ TEST_F(WidgetKitQt, AnAutoHiddenBarComesOutByItsButtonStaysOutWhileItsMenuIsOpen
     frame.DestroyWindow();
 }
 
+// ---- The start of a drag under Qt's loop ------------------------------------------------
+
+namespace dragstart {
+
+// Tracks a drag's start from a press, as a list does before it drags.
+class CSourceWindow : public CWnd {
+public:
+    int m_nStarted = -1;
+
+protected:
+    void OnLButtonDown(UINT, CPoint point) override
+    {
+        ClientToScreen(&point);
+        CDndDropSource source;
+        const CRect start(point.x - 5, point.y - 5, point.x + 5, point.y + 5);
+        m_nStarted = source.CanStartDrag(&start) ? 1 : 0;
+    }
+};
+
+}  // namespace dragstart
+
+struct DragStartQtRow {
+    const char* name;
+    bool releaseFirst;
+    int started;
+};
+
+class DragStartQt : public WidgetKitQt, public ::testing::WithParamInterface<DragStartQtRow> {};
+
+TEST_P(DragStartQt, TheUsersMovesWhileThePressIsTrackedDecide)
+{
+    dragstart::CSourceWindow window;
+    ASSERT_TRUE(window.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(100, 100, 400, 300), nullptr, 0));
+    AfxSetMainWnd(&window);
+    QWidget* widget = uiqt::GetWidget(window);
+    ASSERT_NE(widget, nullptr);
+    // The input comes while the press is being tracked (inside its handler);
+    // should none reach the tracking, the capture is let go to end it.
+    QTimer::singleShot(0, widget, [&] {
+        if (GetParam().releaseFirst)
+            QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(12, 10));
+        QTest::mouseMove(widget, QPoint(14, 12));   // inside the start
+        QTest::mouseMove(widget, QPoint(60, 40));   // outside
+    });
+    QTimer::singleShot(5000, widget, [] { ReleaseCapture(); });
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(window.m_nStarted, GetParam().started);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    if (!GetParam().releaseFirst)
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(60, 40));
+    AfxSetMainWnd(nullptr);
+    window.DestroyWindow();
+}
+
+const DragStartQtRow kDragStartQtRows[] = {
+    {"movedOutOfTheStart", false, 1},
+    {"releasedFirst", true, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, DragStartQt, ::testing::ValuesIn(kDragStartQtRows), RowName<DragStartQtRow>);
+
 }  // namespace
