@@ -35,6 +35,7 @@ constexpr UINT ID_TER_CUT = 628;
 constexpr UINT ID_TER_COPY = 629;
 constexpr UINT ID_TER_PASTE = 630;
 constexpr UINT ID_TER_UNDO = 638;
+constexpr UINT ID_TER_REDO = 747;
 
 // Flags of the first flag word (TerSetFlags).
 constexpr DWORD TFLAG_NO_OLE = 0x10000000;   // objects may not be put in

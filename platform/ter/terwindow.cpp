@@ -165,6 +165,7 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
         return e.TypeText(data);
     }
     case ID_TER_UNDO: return e.Undo();
+    case ID_TER_REDO: return e.Redo();
     default: return 0;
     }
 }
@@ -916,6 +917,7 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_CUT: return e.HasSelection() && bWritable && g_pClipboard.load() ? 0 : 1;
     case ID_TER_PASTE: return bWritable && g_pClipboard.load() ? 0 : 1;
     case ID_TER_UNDO: return e.CanUndo() && bWritable ? 0 : 1;
+    case ID_TER_REDO: return e.CanRedo() && bWritable ? 0 : 1;
     default: return -1;
     }
 }

@@ -130,7 +130,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, DWORD style, const std::string& text, const R
 CWnd* CWnd::SetParent(CWnd* parent)
 {
     CWnd* previous = m_pParent;
-    if (!m_hWnd || !parent || !(m_dwStyle & WS_CHILD) || parent == this || IsChild(parent))
+    if (!m_hWnd || !(m_dwStyle & WS_CHILD) || parent == this || (parent && IsChild(parent)))
         return nullptr;
     if (parent == previous)
         return previous;
@@ -139,7 +139,8 @@ CWnd* CWnd::SetParent(CWnd* parent)
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     m_pParent = parent;
-    parent->m_children.push_back(this);
+    if (parent)
+        parent->m_children.push_back(this);
     NotifyPeer(ui::PeerChange::Parent);
     return previous;
 }
@@ -239,6 +240,13 @@ void CWnd::Detach()
         m_pParent = nullptr;
     }
     m_hWnd = nullptr;
+}
+
+int CWnd::SetDlgCtrlID(UINT id)
+{
+    UINT old = m_nID;
+    m_nID = id;
+    return static_cast<int>(old);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND window)

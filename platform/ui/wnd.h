@@ -198,12 +198,14 @@ public:
     // The top-level window above this one (itself when it is one).
     CWnd* GetTopLevelParent() const;
     UINT GetDlgCtrlID() const { return m_nID; }
+    // Gives the window another id; answers the old one.
+    int SetDlgCtrlID(UINT id);
     // The child control with the id, or null.
     CWnd* GetDlgItem(UINT id) const;
     const std::vector<CWnd*>& GetChildren() const { return m_children; }
     // Makes the child window a child of another window (its place stays in
-    // client coordinates, now the new parent's); answers the old parent,
-    // null for a window that is not a child or a null parent.
+    // client coordinates, now the new parent's), or of none for a null
+    // parent; answers the old parent, null for a window that is not a child.
     CWnd* SetParent(CWnd* parent);
     // Whether the window lies below this one.
     BOOL IsChild(const CWnd* window) const;

@@ -152,8 +152,13 @@ TEST_F(TerWindow, SelectionDeleteAndUndoCommands)
     EXPECT_TRUE(TerIsModified(m_hTer));
     EXPECT_GE(m_nModified, 1);
     EXPECT_EQ(TerCommandState(m_hTer, ID_TER_DELETE), 1);   // nothing selected
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_REDO), 1);   // nothing undone yet
     EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_UNDO, 0), 1);
     EXPECT_EQ(Text(), "hello world");
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_REDO), 0);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_REDO, 0), 1);
+    EXPECT_EQ(Text(), "hello");
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_UNDO, 0), 1);
     SendMessage(m_hTer, WM_COMMAND, ID_TER_SELECT_ALL, 0);
     EXPECT_TRUE(TerGetSelection(m_hTer, &l1, &c1, &l2, &c2));
     TerDeselect(m_hTer, FALSE);

@@ -1,0 +1,326 @@
+#include "itempanes/QBTer.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "plaintools/FileSystem.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/wintypes/unicode.h"
+
+#include <cstring>
+
+namespace {
+
+// Program command -> editor command, in the order the map is built.
+constexpr std::pair<UINT, UINT> kCommandPairs[] = {
+    {57643, 638}, {57644, 747}, {41759, 644}, {42955, 676}, {41760, 756}, {41761, 755}, {41762, 757},
+    {41763, 677}, {41764, 677}, {41765, 721}, {41766, 722}, {41767, 777}, {41768, 778}, {41770, 718},
+    {57642, 625}, {57634, 629}, {57635, 628}, {57637, 630}, {40282, 606}, {41747, 704}, {41746, 695},
+    {41749, 696}, {41750, 698}, {41748, 697}, {41751, 699}, {42812, 751}, {42813, 762}, {42814, 765},
+    {42956, 739}, {42988, 670}, {42990, 686}, {43089, 693}, {43087, 768}, {43088, 753},
+};
+
+std::map<UINT, UINT>& CommandMap()
+{
+    static std::map<UINT, UINT> map;
+    return map;
+}
+bool g_bCommandMapBuilt = false;
+
+}  // namespace
+
+CQBTer::CQBTer()
+{
+    CreateCommandMap();
+}
+
+CQBTer::~CQBTer() = default;
+
+BOOL CQBTer::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    BOOL bRet = CTer::Create(style, rect, parent, id);
+    QBX_ASSERT(bRet);
+    if (bRet) {
+        QBX_ASSERT(nullptr != GetSafeHwnd());
+        QBX_ASSERT((TerSetFlags(GetTerWindow(), FALSE, 0) & TFLAG_NO_OLE) == 0);
+    }
+    return bRet;
+}
+
+void CQBTer::Initialize()
+{
+    m_eInputFormat = FreeText;
+    m_nSnippetsStart = -1;
+    m_nSavedCaretPos = -1;
+    m_pQBX = nullptr;
+    m_bWarnMisspelled = false;
+    m_userObjects.clear();
+}
+
+bool CQBTer::CreateCommandMap()
+{
+    if (g_bCommandMapBuilt)
+        return true;
+    for (const auto& [program, editor] : kCommandPairs)
+        CommandMap()[program] = editor;
+    g_bCommandMapBuilt = true;
+    return true;
+}
+
+const std::map<UINT, UINT>& CQBTer::GetCommandMap()
+{
+    CreateCommandMap();
+    return CommandMap();
+}
+
+UINT CQBTer::GetTerCommand(UINT id)
+{
+    const auto& map = GetCommandMap();
+    auto it = map.find(id);
+    return it == map.end() ? 0 : it->second;
+}
+
+BOOL CQBTer::OnTerCommand(UINT id)
+{
+    UINT command = GetTerCommand(id);
+    if (command == 0)
+        return FALSE;
+    TerMenu(command);
+    return TRUE;
+}
+
+void CQBTer::OnUpdateTerCommand(CCmdUI* cmdUI)
+{
+    QBX_ASSERT(cmdUI != nullptr);
+    if (!cmdUI)
+        return;
+    UINT command = GetTerCommand(cmdUI->m_nID);
+    if (command == 0)
+        return;
+    cmdUI->SetCheck(MenuSelect(command) ? 1 : 0);
+    cmdUI->Enable(MenuEnable(command));
+}
+
+bool CQBTer::IsCommandChecked(UINT id) const
+{
+    UINT command = GetTerCommand(id);
+    return command != 0 && MenuSelect(command);
+}
+
+void CQBTer::SetQBX(CQBX* qbx)
+{
+    m_pQBX = qbx;
+    if (qbx && qbx->GetOptions())
+        m_bWarnMisspelled = qbx->GetOptions()->GetFlag("Spelling", "WarnMisspelled");
+}
+
+int CQBTer::GetSelection(long* start, long* end) const
+{
+    long l1, c1, l2, c2;
+    HWND ter = GetTerWindow();
+    if (!ter || !TerGetSelection(ter, &l1, &c1, &l2, &c2))
+        return 0;
+    if (start)
+        *start = TerRowColToAbs(ter, l1, c1);
+    if (end)
+        *end = TerRowColToAbs(ter, l2, c2);
+    return 1;
+}
+
+int CQBTer::GetSelection(long* line1, int* column1, long* line2, int* column2) const
+{
+    long l1, c1, l2, c2;
+    HWND ter = GetTerWindow();
+    if (!ter || !TerGetSelection(ter, &l1, &c1, &l2, &c2))
+        return 0;
+    if (line1)
+        *line1 = l1;
+    if (column1)
+        *column1 = static_cast<int>(c1);
+    if (line2)
+        *line2 = l2;
+    if (column2)
+        *column2 = static_cast<int>(c2);
+    return 1;
+}
+
+std::string CQBTer::GetSelectedText() const
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return {};
+    ter::CEditor* editor = TerGetEditor(ter);
+    if (!editor || !editor->HasSelection())
+        return {};
+    std::size_t from, to;
+    editor->GetSelection(from, to);
+    return editor->GetDocument().GetPlainText(from, to);
+}
+
+std::string CQBTer::GetTextInPosition(long pos)
+{
+    HWND ter = GetTerWindow();
+    if (!ter || pos < 0 || pos >= GetTotalLength())
+        return {};
+    long start = 0, end = 0;
+    bool bHadSelection = GetSelection(&start, &end) != 0;
+    long caret = TerGetCaretPos(ter);
+    TerSelectBlock(ter, pos, -1, pos + 1, -1, FALSE);
+    std::string text = GetSelectedText();
+    if (bHadSelection)
+        TerSelectBlock(ter, caret == start ? end : start, -1, caret, -1, TRUE);
+    else {
+        TerDeselect(ter, TRUE);
+        TerSetCaretPos(ter, caret);
+    }
+    return text;
+}
+
+long CQBTer::GetTotalLength() const
+{
+    long line = 0;
+    int column = 0;
+    GetLastPosition(line, column);
+    return line < 0 ? 0 : TerRowColToAbs(GetTerWindow(), line, column);
+}
+
+void CQBTer::GetLastPosition(long& line, int& column) const
+{
+    line = GetLineCount() - 1;
+    column = line < 0 ? 0 : TerGetLineLength(GetTerWindow(), line, 0);
+}
+
+int CQBTer::GetLine(int line, std::string& text) const
+{
+    text = GetLineText(line);
+    HWND ter = GetTerWindow();
+    int length = ter ? TerGetLineLength(ter, line, 0) : 9999;
+    return length == 9999 ? 0 : length;
+}
+
+int CQBTer::SelectText(long start, long end, int repaint)
+{
+    HWND ter = GetTerWindow();
+    return ter ? TerSelectBlock(ter, start, -1, end, -1, repaint) : 0;
+}
+
+void CQBTer::SelectAll()
+{
+    long line = 0;
+    int column = 0;
+    GetLastPosition(line, column);
+    if (HWND ter = GetTerWindow())
+        TerSelectBlock(ter, 0, 0, line, column, FALSE);
+}
+
+long CQBTer::GetCursorPos() const
+{
+    return GetTerWindow() ? TerGetInfo(GetTerWindow(), TER_INFO_CARET_LINE) : -1;
+}
+
+void CQBTer::DeleteLine(int line)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    TerSetCursorPos(ter, line, 0, FALSE);
+    TerMenu(ID_TER_DELETE_LINE);
+}
+
+void CQBTer::ExitEditMode()
+{
+    if (GetSelection(static_cast<long*>(nullptr), static_cast<long*>(nullptr)))
+        TerDeselect(GetTerWindow(), TRUE);
+}
+
+void CQBTer::ClearFilterHighlights(bool repaint)
+{
+    if (HWND ter = GetTerWindow()) {
+        TerRemoveHighlightBlocks(ter);
+        if (repaint)
+            Invalidate();
+    }
+}
+
+std::string CQBTer::GetAttachmentFullFilename(int fontId) const
+{
+    HWND ter = GetTerWindow();
+    std::u16string wide;
+    if (!ter || !TerGetObjectFileName(ter, fontId, wide) || wide.empty())
+        return {};
+    std::string path = Utf16ToUtf8(wide);
+    if (FileSystem::IsFullPath(path))
+        return path;
+    IAttachmentContainer* container = m_pAttachmentContainer;
+    QBX_ASSERT(container != nullptr);
+    if (!container)
+        return path;
+    return FileSystem::CreateFilePath(container->GetAttachmentFolderPath().c_str(),
+                                      FileSystem::ExtractFile(path).c_str());
+}
+
+LRESULT CQBTer::OnEditorModified(WPARAM wParam, LPARAM)
+{
+    QBX_ASSERT(GetTerWindow() == reinterpret_cast<HWND>(wParam));
+    ClearFilterHighlights(true);
+    return 0;
+}
+
+LRESULT CQBTer::OnGetAttachmentFullFilename(WPARAM id, LPARAM)
+{
+    int nFontId = static_cast<int>(id);
+    QBX_ASSERT(0 < nFontId);
+    if (nFontId <= 0)
+        return 0;
+    std::string path = GetAttachmentFullFilename(nFontId);
+    if (path.empty() || !FileSystem::IsFullPath(path) || !FileSystem::FileExists(path.c_str()))
+        return 0;
+    std::u16string wide = Utf8ToUtf16(path);
+    std::size_t bytes = 2 * (wide.size() + 1);
+    HGLOBAL block = GlobalAlloc(GHND, bytes);
+    void* data = block ? GlobalLock(block) : nullptr;
+    QBX_ASSERT(data != nullptr);
+    if (!data) {
+        if (block)
+            GlobalFree(block);
+        return 0;
+    }
+    std::memcpy(data, wide.c_str(), bytes);
+    GlobalUnlock(block);
+    return reinterpret_cast<LRESULT>(block);
+}
+
+BOOL CQBTer::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = LOWORD(wParam);
+    if (id == ID_QBX_JOIN_PARAGRAPHS) {
+        if (!IsReadOnly())
+            JoinParagraphs();
+        return TRUE;
+    }
+    return CTer::OnCommand(wParam, lParam);
+}
+
+LRESULT CQBTer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case TER_MODIFIED: return OnEditorModified(wParam, lParam);
+    case TER_GET_ATTACHMENT_FILENAME: return OnGetAttachmentFullFilename(wParam, lParam);
+    case WM_SETFOCUS:
+        m_bActivateByMouse = false;
+        if (m_nSavedCaretPos != -1 && GetTerWindow()) {
+            TerSetCaretPos(GetTerWindow(), m_nSavedCaretPos);
+            m_nSavedCaretPos = -1;
+        }
+        break;
+    case WM_LBUTTONUP: {
+        LRESULT result = CTer::WindowProc(message, wParam, lParam);
+        ClearFilterHighlights(true);
+        return result;
+    }
+    default: break;
+    }
+    return CTer::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,162 @@
+// CQBTer: the program's editor wrapper, a CTer that knows the document and
+// the item whose text it shows, its owner's callbacks and container of
+// embedded files, and the map from the program's commands to the editor's.
+// The item windows borrow one from the pool (TextEditorWindowsManager.h);
+// between two loans the pool calls Initialize. User-interface thread only.
+#pragma once
+
+#include "itempanes/Ter.h"
+#include "platform/wintypes/logfont.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class CQBX;
+class CCmdUI;
+class CMsgData;
+class CNode;
+class CElement;
+class CTXAttachments;
+
+// What the owner window does for its editor.
+class CQBTerCallbacks {
+public:
+    virtual ~CQBTerCallbacks() = default;
+    // The font pasted text takes when the caret's cannot be read.
+    virtual bool GetDefaultTextFont(LOGFONT* font) = 0;
+};
+
+// The owner's container of embedded files.
+class IAttachmentContainer {
+public:
+    virtual ~IAttachmentContainer() = default;
+    // The full path of the folder that holds the item's embedded files.
+    virtual std::string GetAttachmentFolderPath() = 0;
+};
+
+class CQBTer : public CTer {
+public:
+    enum InputFormat : int { FreeText = 0, NumberField = 1, CurrencyField = 2 };
+
+    CQBTer();
+    ~CQBTer() override;
+
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
+    // Readies a pooled wrapper for its next owner: the per-owner state goes;
+    // the callbacks, container and default font stay until the owner sets
+    // its own.
+    void Initialize();
+
+    // The program command -> editor command map, built once for the process.
+    static bool CreateCommandMap();
+    static const std::map<UINT, UINT>& GetCommandMap();
+    // The editor command of a program command; 0 when the map has none.
+    static UINT GetTerCommand(UINT id);
+    // Runs the mapped editor command; FALSE when the map lacks the command.
+    BOOL OnTerCommand(UINT id);
+    // Check mark and enabled state of a mapped command; others untouched.
+    void OnUpdateTerCommand(CCmdUI* cmdUI);
+    bool IsCommandChecked(UINT id) const;
+
+    void SetCallbacks(CQBTerCallbacks* callbacks) { m_pCallbacks = callbacks; }
+    CQBTerCallbacks* GetCallbacks() { return m_pCallbacks; }
+    const CQBTerCallbacks* GetCallbacks() const { return m_pCallbacks; }
+    InputFormat GetInputFormat() const { return m_eInputFormat; }
+    void SetInputFormat(InputFormat format) { m_eInputFormat = format; }
+    long GetSnippetsStart() const { return m_nSnippetsStart; }
+    void SetSnippetsStart(long start) { m_nSnippetsStart = start; }
+    long GetSavedCaretPos() const { return m_nSavedCaretPos; }
+    void SetSavedCaretPos(long pos) { m_nSavedCaretPos = pos; }
+    bool IsActivateByMouse() const { return m_bActivateByMouse; }
+    // The document; reads its spelling warning option.
+    void SetQBX(CQBX* qbx);
+    CQBX* GetQBX() const { return m_pQBX; }
+    bool WarnMisspelledWords() const { return m_bWarnMisspelled; }
+    IAttachmentContainer* GetAttachmentContainer() const { return m_pAttachmentContainer; }
+    void SetAttachmentContainer(IAttachmentContainer* container) { m_pAttachmentContainer = container; }
+    bool GetHaveDefaultFont() const { return m_bHaveDefaultFont; }
+    const LOGFONT& GetDefaultFont() const { return m_DefaultFont; }
+
+    // The selection as absolute positions (either pointer may be null) or
+    // as lines and columns; 0 without one.
+    int GetSelection(long* start, long* end) const;
+    int GetSelection(long* line1, int* column1, long* line2, int* column2) const;
+    std::string GetSelectedText() const;
+    // The character at a position; empty at or after the end, and the
+    // selection stays as it was.
+    std::string GetTextInPosition(long pos);
+    // The number of positions of the text (the end of the last paragraph is
+    // none): every position below it holds a character.
+    long GetTotalLength() const;
+    void GetLastPosition(long& line, int& column) const;
+    // A line's text, whatever its length; the editor's length of the line.
+    int GetLine(int line, std::string& text) const;
+    int SelectText(long start, long end, int repaint);
+    void SelectAll();
+    long GetCursorPos() const;
+    void DeleteLine(int line);
+    void ExitEditMode();
+    void EnsureEmpty() { DeleteContents(); }
+    void ClearFilterHighlights(bool repaint);
+    // The full path of an embedded object's file; empty when it has no name.
+    std::string GetAttachmentFullFilename(int fontId) const;
+
+    // --- Item text in and out ---------------------------------------------------
+    // Puts the item's text into the editor; with a node, its list and
+    // reattach, the list's files that the text lacks are put in at their
+    // places. loadedEmpty (may be null) gets 1 when the body had no bytes.
+    // Pictures without a file name stay; they are named at the next save.
+    void LoadContent(const CMsgData& data, const CNode* node, CTXAttachments* attachments, int reattach,
+                     int* loadedEmpty);
+    // Stores the editor's text into data (may be null) and, with a list,
+    // moves the embedded files into the item's folder first and (reconcile)
+    // brings the list in line with the objects of the text.
+    void SaveContent(CMsgData* data, CNode* node, CTXAttachments* attachments, int reconcile);
+    // Gives every object a file in the item's attachment folder: files the
+    // user put in are copied there under a free name (never over another
+    // file); a path that came with the text is never read.
+    void UpdateAttachmentPathes(CElement* element, CTXAttachments* attachments);
+    // The text as the item keeps it: paragraphs end with a carriage return,
+    // objects are blanks, the last paragraph end is dropped.
+    std::string GetPlainText() const;
+    // Puts a file in at the caret as its icon (ATT_FILE) or as a picture;
+    // the object carries the bare name when inAttachmentFolder. The user's
+    // own insertion: its file may be copied at the next save.
+    bool InsertAttachment(const char* path, int type, bool inAttachmentFolder, const SIZE* size);
+    // Whether the object of a font id (the caret's for -1) is a picture,
+    // and whether it shows as an icon.
+    bool IsPicture(int fontId, bool& isIcon, bool& isThumbnail) const;
+    int GetAttachmentsCount() const;
+    bool HasAttachments() const { return GetAttachmentsCount() > 0; }
+
+    // Editor notifications.
+    LRESULT OnEditorModified(WPARAM wParam, LPARAM lParam);
+    // Through the container: a new block with the object's full file name
+    // as UTF-16 text, or 0 when the object has no file that exists.
+    LRESULT OnGetAttachmentFullFilename(WPARAM id, LPARAM lParam);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CQBTerCallbacks* m_pCallbacks = nullptr;
+    InputFormat m_eInputFormat = FreeText;
+    long m_nSnippetsStart = -1;
+    long m_nSavedCaretPos = -1;
+    bool m_bActivateByMouse = false;
+    CQBX* m_pQBX = nullptr;
+    bool m_bWarnMisspelled = false;
+    IAttachmentContainer* m_pAttachmentContainer = nullptr;
+    LOGFONT m_DefaultFont{};
+    bool m_bHaveDefaultFont = false;
+    // The objects the user put in (their file paths may be read).
+    std::set<int> m_userObjects;
+};
+
+// Editor notification: the full file name of an embedded object.
+constexpr UINT TER_GET_ATTACHMENT_FILENAME = 0xABB;
+// The program's commands the wrapper handles itself.
+constexpr UINT ID_QBX_JOIN_PARAGRAPHS = 40286;

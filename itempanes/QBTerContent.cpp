@@ -1,0 +1,502 @@
+// Loading and saving an item's text in the editor, with the files and
+// pictures embedded in it.
+#include "itempanes/QBTer.h"
+
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/document/QBX.h"
+#include "corestore/texts/MsgData.h"
+#include "corestore/texts/TXAttachment.h"
+#include "corestore/tree/Element.h"
+#include "foundation/QBXException.h"
+#include "plaintools/FileSystem.h"
+#include "platform/fsutil/fsutil.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/wintypes/unicode.h"
+#include "textbridge/RtfOfscreenEditor.h"
+#include "wintools/TextHelpers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+constexpr const char* kSource = "QBTerContent.cpp";
+
+// The file name an object carries, UTF-8; empty when it has none.
+std::string ObjectName(HWND ter, int fontId)
+{
+    std::u16string wide;
+    if (!TerGetObjectFileName(ter, fontId, wide))
+        return {};
+    return Utf16ToUtf8(wide);
+}
+
+void DeleteObjectAt(HWND ter, long pos)
+{
+    TerSelectBlock(ter, pos, -1, pos + 1, -1, FALSE);
+    BOOL bOk = TerDeleteSelection(ter, FALSE);
+    QBX_ASSERT(bOk);
+}
+
+// Object runs of the text in order: font id and absolute position.
+std::vector<std::pair<int, long>> Objects(HWND ter)
+{
+    std::vector<std::pair<int, long>> objects;
+    CTerFontItr it(ter, 0x80);
+    for (it.First(); it.IsValid(); it.Next())
+        objects.emplace_back(it.Current(), it.GetCurrentTextPos());
+    return objects;
+}
+
+// A path in the folder under the file's bare name, or that name with its
+// number raised until no file has it.
+std::string FreeTarget(const std::string& folder, const std::string& name)
+{
+    std::string target = FileSystem::CreateFilePath(folder.c_str(), FileSystem::ExtractFile(name).c_str());
+    while (FileSystem::FileExists(target.c_str()))
+        target = FileSystem::IncrementFileName(target);
+    return target;
+}
+
+// The picture's bytes as a file of its kind, and the kind's extension;
+// false for kinds that are not written.
+bool PictureFile(const ter::CEmbeddedObject& object, std::string& bytes, std::string& extension)
+{
+    const ter::CPicture& pict = object.pict;
+    switch (pict.eFormat) {
+    case ter::EPictFormat::Png: extension = ".png"; bytes = pict.sData; return true;
+    case ter::EPictFormat::Jpeg: extension = ".jpeg"; bytes = pict.sData; return true;
+    case ter::EPictFormat::Gif: extension = ".gif"; bytes = pict.sData; return true;
+    case ter::EPictFormat::Dib: {
+        // A device-independent bitmap: the file header goes in front.
+        if (pict.sData.size() < 40)
+            return false;
+        auto le32 = [](const std::string& s, std::size_t at) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 16 |
+                   static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
+        };
+        std::uint32_t header = le32(pict.sData, 0);
+        std::uint32_t bits = static_cast<unsigned char>(pict.sData[14]) | static_cast<unsigned char>(pict.sData[15]) << 8;
+        std::uint32_t colors = header >= 40 ? le32(pict.sData, 32) : 0;
+        if (colors == 0 && bits <= 8)
+            colors = 1u << bits;
+        std::uint32_t offset = 14 + header + colors * 4;
+        std::uint32_t size = 14 + static_cast<std::uint32_t>(pict.sData.size());
+        char file[14] = {'B', 'M'};
+        for (int i = 0; i < 4; ++i) {
+            file[2 + i] = static_cast<char>(size >> (8 * i));
+            file[10 + i] = static_cast<char>(offset >> (8 * i));
+        }
+        bytes.assign(file, 14);
+        bytes += pict.sData;
+        extension = ".bmp";
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+std::string CQBTer::GetPlainText() const
+{
+    HWND ter = GetTerWindow();
+    ter::CEditor* editor = ter ? TerGetEditor(ter) : nullptr;
+    if (!editor)
+        return {};
+    std::string raw = editor->GetDocument().GetPlainText();
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        char c = raw[i];
+        if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') {
+            text += '\r';
+            ++i;
+        } else if (c == 24) {
+            text += ' ';
+        } else if (c == 15) {
+            text += '\n';
+        } else {
+            text += c;
+        }
+    }
+    while (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    return text;
+}
+
+bool CQBTer::IsPicture(int fontId, bool& isIcon, bool& isThumbnail) const
+{
+    isIcon = isThumbnail = false;
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return false;
+    if (fontId < 0)
+        fontId = TerGetFontId(ter, TerGetInfo(ter, TER_INFO_CARET_LINE), TerGetInfo(ter, TER_INFO_CARET_COLUMN));
+    if (fontId <= 0)
+        return false;
+    bool bPicture = TerGetFontParam(ter, fontId, TER_OBJ_IS_PICTURE) != 0;
+    isIcon = TerGetFontParam(ter, fontId, TER_OBJ_IS_ICON) != 0;
+    return bPicture;
+}
+
+int CQBTer::GetAttachmentsCount() const
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return 0;
+    int count = 0;
+    for (const auto& [font, pos] : Objects(ter))
+        count += ObjectName(ter, font).empty() ? 0 : 1;
+    return count;
+}
+
+bool CQBTer::InsertAttachment(const char* path, int type, bool inAttachmentFolder, const SIZE* size)
+{
+    HWND ter = GetTerWindow();
+    if (!ter || !path || !FileSystem::FileExists(path))
+        return false;
+    _brtrace_(" InsertOLE1 ");
+    bool bIcon = type == CTXAttachment::ATT_FILE;
+    int id = TerInsertObjectFile(ter, path, 0, bIcon ? TRUE : FALSE, -1, -1, nullptr);
+    _brtrace_(" InsertOLE2 ");
+    if (id <= 0)
+        return false;
+    std::string name = inAttachmentFolder ? FileSystem::ExtractFile(path) : std::string(path);
+    TerSetObjectFileName(ter, id, Utf8ToUtf16(name).c_str());
+    if (size) {
+        BOOL bImageSizeOk = TerSetObjectSize(ter, id, size->cx, size->cy);
+        QBX_ASSERT(bImageSizeOk);
+    }
+    m_userObjects.insert(id);
+    return true;
+}
+
+void CQBTer::LoadContent(const CMsgData& data, const CNode* node, CTXAttachments* attachments, int reattach,
+                         int* loadedEmpty)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    if (data.GetHaveDefaultFont()) {
+        m_DefaultFont = data.GetDefaultFont();
+        m_bHaveDefaultFont = true;
+    }
+    bool bWasReadOnly = TerIsReadOnly(ter) != FALSE;
+    if (bWasReadOnly)
+        TerSetReadOnly(ter, FALSE);
+    if (attachments)
+        _brtrace_("AttCount %d, ", attachments->Count());
+    _brtrace_("Initializing ter\n");
+    if (data.GetType() == CMsgData::MDT_HTML)
+        _brtrace_("Load HTML in Ter\n");
+    CRowBytes body;
+    data.GetBuffer(body);
+    _brtrace_("GetBuffer OK\n");
+    const CElement* element = dynamic_cast<const CElement*>(node);
+    bool bCrashed = element && element->IsCrashOnShowView();
+    bool bSafeMode = bCrashed || body.GetBufferSize() == 0;
+    std::string text;
+    const BYTE* bytes = body.GetBuffer();
+    std::size_t size = body.GetBufferSize();
+    if (bSafeMode) {
+        data.GetTextData(text);
+        if (text.empty() && loadedEmpty)
+            *loadedEmpty = 1;
+        bytes = reinterpret_cast<const BYTE*>(text.c_str());
+        size = text.size() + 1;
+    }
+    BOOL bOk = FALSE;
+    HGLOBAL block = GlobalAlloc(GHND | GMEM_SHARE, size);
+    if (block) {
+        std::memcpy(GlobalLock(block), bytes, size);
+        GlobalUnlock(block);
+        // The terminating zero of a text is no part of it.
+        bOk = SetHandle(block, static_cast<long>(bSafeMode ? text.size() : size));
+        GlobalFree(block);
+    }
+    QBX_ASSERT(bOk);
+    _brtrace_("SetBuffer OK\n");
+    m_userObjects.clear();
+
+    if (node && attachments && reattach && bOk) {
+        _brtrace_("Attachments 1");
+        // Objects of the text by their bare file names. Pictures without a
+        // name stay: the next save names them.
+        std::map<std::string, int> names;
+        for (const auto& [font, pos] : Objects(ter)) {
+            std::string name = ObjectName(ter, font);
+            if (!name.empty())
+                names[FileSystem::ExtractFile(name)] = font;
+        }
+        CQBX* qbx = node->GetQBX();
+        if (!qbx) {
+            QBX_ASSERT(qbx != nullptr);
+            CQBXException::RaiseError("pQBX!=NULL", nullptr, kSource, __LINE__);
+        }
+        std::shared_ptr<CSaveLoad> saveLoad = qbx->GetSaveLoadManager().GetSaveLoad(node, true);
+        auto inFolder = [&](const CTXAttachment& att) {
+            return att.InAttachmentDir() ||
+                   (saveLoad && saveLoad->IsInNodeAttachmentFolder(att.GetFilePath(), node));
+        };
+        // Files the list holds outside the item's folder get a copy in it,
+        // under a free name, before they are put in: the text then names
+        // them by their bare names.
+        if (saveLoad) {
+            std::string folder = saveLoad->GetNodeAttachmentFolder(node);
+            for (int i = attachments->Count() - 1; i >= 0; --i) {
+                CTXAttachment* att = attachments->GetAt(i);
+                if (!att || att->InAttachmentDir() || saveLoad->IsInNodeAttachmentFolder(att->GetFilePath(), node))
+                    continue;
+                std::string source = att->GetFilePath();
+                if (!FileSystem::FileExists(source.c_str()))
+                    continue;
+                FileSystem::MakePath(folder.c_str());
+                std::string target = FreeTarget(folder, att->GetFileName());
+                if (fsutil::CopyFile(source, target) != 0) {
+                    QBX_ASSERT(!"File was not copied");
+                    continue;
+                }
+                att->SetFilePath(target);
+            }
+        }
+        if (!element || !element->IsEncrypted()) {
+            _brtrace_("2(Count %d),", attachments->Count());
+            attachments->SortByPos();
+            std::string stored;
+            data.GetTextData(stored);
+            std::vector<std::pair<long, long>> placed;   // lines and columns put in so far
+            for (int i = attachments->Count() - 1; i >= 0; --i) {
+                CTXAttachment* att = attachments->GetAt(i);
+                if (!att)
+                    continue;
+                std::string path = att->GetFilePath();
+                auto found = names.find(att->GetFileName());
+                if (found == names.end()) {
+                    if (!FileSystem::FileExists(path.c_str()))
+                        continue;
+                    long line = 0, column = 0;
+                    att->GetTextPosition(line, column);
+                    long pos = att->GetAbsTextPosition();
+                    if (pos == -1 && column == -1) {
+                        pos = line;
+                    } else if (pos == -1) {
+                        std::size_t p = 0;
+                        for (long l = 0; l < line && p != std::string::npos; ++l) {
+                            p = stored.find('\r', p);
+                            if (p != std::string::npos)
+                                ++p;
+                        }
+                        long before = static_cast<long>(std::count_if(placed.begin(), placed.end(), [&](auto& lc) {
+                            return lc.first < line || (lc.first == line && lc.second < column);
+                        }));
+                        pos = static_cast<long>(p == std::string::npos ? stored.size() : p) + column + before;
+                        placed.emplace_back(line, column);
+                    }
+                    TerSetCaretPos(ter, pos);
+                    _brtrace_(" ViewInsertAtt1 ");
+                    bool bPicture = att->GetViewAsImage() && data.GetType() != CMsgData::MDT_TEXT;
+                    SIZE viewSize = att->GetViewSize();
+                    InsertAttachment(path.c_str(), bPicture ? CTXAttachment::ATT_PICTURE : CTXAttachment::ATT_FILE,
+                                     inFolder(*att), bPicture && att->IsCustomSize() ? &viewSize : nullptr);
+                    _brtrace_(" ViewInsertAtt2 ");
+                    _brtrace_("%d\n", static_cast<int>(att->GetAbsTextPosition()));
+                } else if (!att->GetViewAsImage()) {
+                    long line = 0, column = 0;
+                    BOOL bFound = TerGetObjectPosition(ter, found->second, &line, &column);
+                    QBX_ASSERT(bFound);
+                    if (!bFound)
+                        continue;
+                    bool bExists = FileSystem::FileExists(path.c_str());
+                    QBX_ASSERT(bExists);
+                    if (!bExists)
+                        continue;
+                    long pos = TerRowColToAbs(ter, line, column);
+                    DeleteObjectAt(ter, pos);
+                    TerSetCaretPos(ter, pos);
+                    _brtrace_(" ViewInsertAtt3 ");
+                    InsertAttachment(path.c_str(), CTXAttachment::ATT_FILE, inFolder(*att), nullptr);
+                    _brtrace_(" ViewInsertAtt4 ");
+                }
+            }
+        }
+        TerSetCaretPos(ter, 0);
+        _brtrace_("3\n");
+        m_userObjects.clear();
+    }
+    // An empty body is no reason to refuse typing: only an item that
+    // crashed its view is shown read-only.
+    if (bWasReadOnly || bCrashed)
+        TerSetReadOnly(ter, TRUE);
+    TerRemoveHighlightBlocks(ter);
+    TerSetModified(ter, FALSE);
+    _brtrace_("Finished\n");
+}
+
+void CQBTer::UpdateAttachmentPathes(CElement* element, CTXAttachments* attachments)
+{
+    QBX_ASSERT(element != nullptr);
+    if (!element)
+        return;
+    CQBX* qbx = element->GetQBX();
+    if (!qbx)
+        CQBXException::RaiseError("pQBX!=NULL", nullptr, kSource, __LINE__);
+    HWND ter = GetTerWindow();
+    ter::CEditor* editor = ter ? TerGetEditor(ter) : nullptr;
+    if (!editor)
+        return;
+    std::shared_ptr<CSaveLoad> saveLoad = qbx->GetSaveLoadManager().GetSaveLoad(element, true);
+    std::string folder;
+    if (saveLoad) {
+        folder = saveLoad->GetNodeAttachmentFolder(element);
+        FileSystem::MakePath(folder.c_str());
+    } else {
+        folder = FileSystem::CreateFilePath(std::filesystem::temp_directory_path().c_str(),
+                                            element->GetID().GetIDString().c_str());
+        FileSystem::MakePath(folder.c_str());
+    }
+    for (const auto& [font, pos] : Objects(ter)) {
+        try {
+            std::string name = ObjectName(ter, font);
+            bool bObject = TerGetFontParam(ter, font, TER_OBJ_IS_ICON) != 0 ||
+                           (TerGetFontParam(ter, font, TER_OBJ_IS_PICTURE) != 0 && !name.empty());
+            if (bObject && !name.empty()) {
+                if (!saveLoad || !FileSystem::IsFullPath(name))
+                    continue;
+                if (saveLoad->IsInNodeAttachmentFolder(name, element)) {
+                    TerSetObjectFileName(ter, font, Utf8ToUtf16(FileSystem::ExtractFile(name)).c_str());
+                } else if (m_userObjects.count(font)) {
+                    // Only a file the user put in is read; a path that came
+                    // with a text stays a name.
+                    std::string target = FreeTarget(folder, name);
+                    if (fsutil::CopyFile(name, target) != 0)
+                        CQBXException::RaiseError("Cannot copy file to the attachment folder", name.c_str(), kSource,
+                                                  __LINE__);
+                    TerSetObjectFileName(ter, font, Utf8ToUtf16(FileSystem::ExtractFile(target)).c_str());
+                }
+                continue;
+            }
+            if (!attachments || !name.empty())
+                continue;
+            const ter::CEmbeddedObject* object = editor->GetDocument().GetObjectById(static_cast<std::uint32_t>(font));
+            QBX_ASSERT(object != nullptr);
+            std::string bytes, extension;
+            if (!object || !object->bHasPicture || !PictureFile(*object, bytes, extension))
+                continue;
+            // A picture gets a file named by its font id, never over
+            // another's.
+            std::string target = FreeTarget(folder, std::to_string(font) + extension);
+            if (fsutil::ReplaceFile(target, bytes) != 0) {
+                QBX_ASSERT(!"Attached image was not saved");
+                continue;
+            }
+            std::string bare = FileSystem::ExtractFile(target);
+            if (attachments->FindFilename(bare) >= 0)
+                continue;
+            auto* picture = new CTXPictureAttachment(element, font, saveLoad ? bare : target);
+            picture->SetOriginalFilePath(target);
+            picture->SetAbsTextPosition(pos);
+            picture->SetViewAsImage(true);
+            attachments->Add(picture);
+            BOOL bOk = TerSetObjectFileName(ter, font, Utf8ToUtf16(bare).c_str());
+            QBX_ASSERT(bOk);
+        } catch (const std::exception& e) {
+            CQBXException::RaiseError(e, "UpdateAttachmentPathes", kSource, __LINE__);
+        }
+    }
+}
+
+void CQBTer::SaveContent(CMsgData* data, CNode* node, CTXAttachments* attachments, int reconcile)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    if (attachments) {
+        if (CElement* element = dynamic_cast<CElement*>(node))
+            UpdateAttachmentPathes(element, attachments);
+        if (reconcile) {
+            std::map<std::string, long> names;
+            for (const auto& [font, pos] : Objects(ter)) {
+                std::string name = ObjectName(ter, font);
+                if (!name.empty())
+                    names[name] = pos;
+            }
+            auto describe = [&](CTXAttachment& att, long pos) {
+                att.SetAbsTextPosition(pos);
+                long line = 0, column = 0;
+                TerAbsToRowCol(ter, pos, &line, &column);
+                att.SetTextPosition(line, column);
+                if (IsImageFile(att.GetFileName())) {
+                    int font = TerGetFontId(ter, line, column);
+                    bool isIcon = false, isThumbnail = false;
+                    if (IsPicture(font, isIcon, isThumbnail))
+                        att.SetViewAsImage(!isIcon);
+                }
+            };
+            for (int i = attachments->Count() - 1; i >= 0; --i) {
+                CTXAttachment* att = attachments->GetAt(i);
+                if (!att)
+                    continue;
+                auto found = names.find(att->GetFileName());
+                if (found == names.end()) {
+                    attachments->Remove(i);
+                    delete att;
+                    continue;
+                }
+                describe(*att, found->second);
+                names.erase(found);
+            }
+            if (node) {
+                for (const auto& [name, pos] : names) {
+                    // A full path that came with a text names no file of
+                    // the item: it gets no record, so nothing reads it.
+                    if (FileSystem::IsFullPath(name)) {
+                        _brtrace_("Not an attachment of the item: %s\n", name.c_str());
+                        continue;
+                    }
+                    auto* att = new CTXFileAttachment(node, 0, name);
+                    attachments->Add(att);
+                    describe(*att, pos);
+                }
+            }
+        }
+    }
+    if (data) {
+        if (data->GetType() == CMsgData::MDT_TEXT) {
+            TerSetOutputFormat(ter, TER_FORMAT_TEXT);
+            long size = 0;
+            HGLOBAL block = TerGetBuffer(ter, &size);
+            TerSetOutputFormat(ter, TER_FORMAT_RTF);
+            if (block) {
+                std::string text(static_cast<const char*>(GlobalLock(block)), static_cast<std::size_t>(size));
+                GlobalUnlock(block);
+                GlobalFree(block);
+                text.erase(std::remove(text.begin(), text.end(), '\x18'), text.end());
+                data->SetTextData(text.c_str(), true, false);
+            }
+        } else {
+            TerSetOutputFormat(ter, TER_FORMAT_RTF);
+            long size = 0;
+            HGLOBAL block = TerGetBuffer(ter, &size);
+            if (block) {
+                if (const BYTE* bytes = static_cast<const BYTE*>(GlobalLock(block))) {
+                    data->SetRTFData(bytes, static_cast<DWORD>(size), GetPlainText(), true, false);
+                    GlobalUnlock(block);
+                }
+                GlobalFree(block);
+                data->SetType(CMsgData::MDT_RTF, false);
+                data->SetImportedFromOldVer(false);
+            }
+        }
+        if (m_bHaveDefaultFont)
+            data->SetDefaultFont(m_DefaultFont);
+    }
+    m_userObjects.clear();
+}
