@@ -8,10 +8,11 @@
 
 namespace {
 
-// RTF travels under the registered name Windows programs use.
+// RTF travels under the registered clipboard format Windows programs use,
+// the one the rest of the program reads and writes.
 UINT RtfFormat()
 {
-    static const UINT s_nFormat = RegisterWindowMessage("Rich Text Format");
+    static const UINT s_nFormat = RegisterClipboardFormatA("Rich Text Format");
     return s_nFormat;
 }
 

@@ -343,7 +343,7 @@ TEST_F(OffscreenEditor, PasteTakesWhatTheClipboardHolds)
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
     HGLOBAL block = CRtfOfscreenEditor::CopyToGlobal(reinterpret_cast<const BYTE*>(rtf.c_str()), static_cast<long>(rtf.size() + 1));
-    SetClipboardData(RegisterWindowMessage("Rich Text Format"), block);
+    SetClipboardData(RegisterClipboardFormatA("Rich Text Format"), block);
     CloseClipboard();
     m_pEditor->SetPlainText("text");
     m_pEditor->SetCursorPos(0, 0);

@@ -322,7 +322,7 @@ TEST_F(TerWindow, CutCopyAndPasteGoThroughTheProgramsClipboard)
     EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_COPY, 0), 1);
     // Others find RTF and the plain text on it.
     ASSERT_TRUE(OpenClipboard(nullptr));
-    HANDLE rtf = GetClipboardData(RegisterWindowMessage("Rich Text Format"));
+    HANDLE rtf = GetClipboardData(RegisterClipboardFormatA("Rich Text Format"));
     HANDLE wide = GetClipboardData(CF_UNICODETEXT);
     ASSERT_NE(rtf, nullptr);
     ASSERT_NE(wide, nullptr);
