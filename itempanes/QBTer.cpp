@@ -300,6 +300,10 @@ BOOL CQBTer::OnCommand(WPARAM wParam, LPARAM lParam)
             JoinParagraphs();
         return TRUE;
     }
+    if (id == ID_QBX_DELETE_WORD) {
+        OnDelWord();
+        return TRUE;
+    }
     return CTer::OnCommand(wParam, lParam);
 }
 

@@ -128,8 +128,50 @@ public:
     // Whether the object of a font id (the caret's for -1) is a picture,
     // and whether it shows as an icon.
     bool IsPicture(int fontId, bool& isIcon, bool& isThumbnail) const;
+    // Opens an object's file through the desktop's opener: a bare name is
+    // looked for in the item's attachment folder, then the list's record of
+    // the object. A program, script or desktop entry is never opened (the
+    // user is told). False when the object has no file name.
+    bool OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments);
     int GetAttachmentsCount() const;
     bool HasAttachments() const { return GetAttachmentsCount() > 0; }
+
+    // --- Paste ---------------------------------------------------------------------
+    // Pastes the clipboard at the caret: its HTML before its RTF; with the
+    // option "PastingIncludeFont" in the caret's font (or the owner's default
+    // font when the caret stands on a picture). Anything else goes to the
+    // editor's own paste. A read-only editor pastes nothing (S_FALSE).
+    HRESULT DoPaste();
+    // The HTML of a clipboard "HTML Format" block, optionally in one font.
+    HRESULT PasteHTML(const std::string& clipboardBytes, const LOGFONT* font);
+    // RTF in one font, in place of the selection; rtf receives what went in.
+    HRESULT PasteModifiedRTF(std::string& rtf, const LOGFONT& font);
+    // Puts all of the RTF into the font; false for RTF without text.
+    static bool ApplyFontToRtf(std::string& rtf, const LOGFONT& font);
+
+    // --- Word commands -------------------------------------------------------------
+    // Punctuation, controls and blanks end words; letters of any script do
+    // not.
+    static bool IsPunct(char32_t c);
+    // Deletes the selection, or from the caret the rest of its word: at a
+    // word's start the word and the blanks after it, inside one its rest
+    // leaving one blank, on a punctuation mark that mark.
+    void OnDelWord();
+    bool SelectCurrentWord();
+    // The word's characters before the caret (empty at a word's edge).
+    std::string GetCurrentWordStart() const;
+    // Nothing but blanks since the text's start or the last '.', '!', '?'.
+    bool IsSentenceStart(long pos) const;
+    // Upper-cases the first letter of the selection's words, or of the
+    // caret's word.
+    bool CapitalizeWords();
+    // The same for the words that start sentences.
+    bool SentenceFontCase();
+    // The last character of a line that is no blank (a picture counts as
+    // one); -1 when all are.
+    int GetLastNonWhiteSpaceCharIdx(int line) const;
+    // Blank lines at the end go, and the blanks that end the last line.
+    void RemoveTrailingWhiteSpace();
 
     // Editor notifications.
     LRESULT OnEditorModified(WPARAM wParam, LPARAM lParam);
@@ -142,6 +184,16 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The character at a position (an object is 0x18; 0 past the end).
+    char32_t CharAt(long pos) const;
+    void UpperCaseAt(long pos);
+    long NextWordStart(long pos) const;
+    long WordStartAt(long pos) const;
+    bool UpperCaseWordStarts(bool onlySentenceStarts);
+    bool InsertPastedRtf(const std::string& rtf);
+    // The font pasted text takes; false when there is none to take.
+    bool GetPasteFont(LOGFONT& font);
+
     CQBTerCallbacks* m_pCallbacks = nullptr;
     InputFormat m_eInputFormat = FreeText;
     long m_nSnippetsStart = -1;
@@ -160,3 +212,4 @@ private:
 constexpr UINT TER_GET_ATTACHMENT_FILENAME = 0xABB;
 // The program's commands the wrapper handles itself.
 constexpr UINT ID_QBX_JOIN_PARAGRAPHS = 40286;
+constexpr UINT ID_QBX_DELETE_WORD = 42957;

@@ -5,6 +5,7 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
+#include "corestore/kinds/FileAttachment.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Element.h"
@@ -12,6 +13,8 @@
 #include "plaintools/FileSystem.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/opener.h"
+#include "platform/ui/prompt.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/wintypes/unicode.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -176,6 +180,46 @@ bool CQBTer::InsertAttachment(const char* path, int type, bool inAttachmentFolde
         QBX_ASSERT(bImageSizeOk);
     }
     m_userObjects.insert(id);
+    return true;
+}
+
+bool CQBTer::OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments)
+{
+    HWND ter = GetTerWindow();
+    std::string path = ter ? ObjectName(ter, fontId) : std::string();
+    if (path.empty())
+        return false;
+    CQBX* qbx = node ? node->GetQBX() : nullptr;
+    if (!FileSystem::IsFullPath(path) && qbx) {
+        std::shared_ptr<CSaveLoad> saveLoad = qbx->GetSaveLoadManager().GetSaveLoad(node, true);
+        if (saveLoad)
+            path = FileSystem::CreateFilePath(saveLoad->GetNodeAttachmentFolder(node).c_str(),
+                                              FileSystem::ExtractFile(path).c_str());
+        if (!FileSystem::FileExists(path.c_str()) && attachments) {
+            for (int i = 0; i < attachments->Count(); ++i) {
+                CTXAttachment* att = attachments->GetAt(i);
+                if (att && att->GetObjectId() == fontId) {
+                    path = att->GetFilePath();
+                    break;
+                }
+            }
+        }
+    }
+    // What the file begins with tells a script from a document.
+    std::vector<BYTE> head(4096);
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (CFileAttachment::IsRunnable(path, head)) {
+        std::string text = "\"" + FileSystem::ExtractFile(path) +
+                           "\" is a program or a script. Embedded files of a text are not run.";
+        ::MessageBox(nullptr, text.c_str(), "Open Attachment", MB_OK | MB_ICONSTOP);
+        return true;
+    }
+    if (!ui::GetOpener().Open(path)) {
+        std::string text = "\"" + path + "\" could not be opened.";
+        ::MessageBox(nullptr, text.c_str(), "Open Attachment", MB_OK | MB_ICONSTOP);
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/ter/tests/testimages.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/opener.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
 #include "textbridge/RtfOfscreenEditor.h"
@@ -339,6 +340,48 @@ TEST_F(NoteText, AnHtmlBodyIsSavedAsRtf)
     EXPECT_EQ(Data().GetType(), CMsgData::MDT_RTF);
     EXPECT_EQ(Body().rfind("{\\rtf", 0), 0u);
     EXPECT_NE(m_pNote->GetPlainText().find("web words"), std::string::npos);
+}
+
+// The object of the text whose file name is the name.
+int ObjectNamed(HWND ter, const std::u16string& name)
+{
+    CTerFontItr it(ter, 0x80);
+    for (it.First(); it.IsValid(); it.Next()) {
+        std::u16string n;
+        if (TerGetObjectFileName(ter, it.Current(), n) && n == name)
+            return it.Current();
+    }
+    return 0;
+}
+
+TEST_F(NoteText, AnEmbeddedFileOpensThroughTheOpenerFromTheItemsFolder)
+{
+    ui::CScopedRecordingOpener opener;
+    std::string report = Source("report.txt", "the report");
+    List().Add(new CTXFileAttachment(m_pNote, Data().GetNextAttID(), report));
+    Load();
+    int font = ObjectNamed(m_pEditor->GetTerWindow(), u"report.txt");
+    ASSERT_GT(font, 0);
+    EXPECT_TRUE(m_pEditor->OpenAttachment(font, m_pNote, &List()));
+    EXPECT_EQ(opener.GetTargets(), (std::vector<std::string>{ItemFolder() + "/report.txt"}));
+    EXPECT_FALSE(m_pEditor->OpenAttachment(9999, m_pNote, &List()));   // no such object
+}
+
+TEST_F(NoteText, AnEmbeddedScriptIsNeverOpened)
+{
+    ui::CScopedRecordingOpener opener;
+    std::string script = Source("tool.sh", "#!/bin/sh\necho run\n");
+    std::string entry = Source("start.desktop", "[Desktop Entry]\nExec=true\n");
+    List().Add(new CTXFileAttachment(m_pNote, Data().GetNextAttID(), script));
+    List().Add(new CTXFileAttachment(m_pNote, Data().GetNextAttID(), entry));
+    Load();
+    HWND ter = m_pEditor->GetTerWindow();
+    EXPECT_TRUE(m_pEditor->OpenAttachment(ObjectNamed(ter, u"tool.sh"), m_pNote, &List()));
+    EXPECT_TRUE(m_pEditor->OpenAttachment(ObjectNamed(ter, u"start.desktop"), m_pNote, &List()));
+    EXPECT_TRUE(opener.GetTargets().empty());
+    auto records = m_Prompt.GetRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(records[0].text.find("tool.sh"), std::string::npos);
 }
 
 }  // namespace

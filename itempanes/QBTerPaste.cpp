@@ -1,0 +1,173 @@
+// Paste: which clipboard format the wrapper takes, and whether the pasted
+// text keeps its own font or takes the caret's.
+#include "itempanes/QBTer.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/managers/ClipboardManager.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ter/terhtml.h"
+#include "platform/ter/terrtf.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/oledata.h"
+
+namespace {
+
+// The notification the owner takes like the end of a drop.
+constexpr UINT TER_PASTED_IN_FONT = 0xABA;
+
+}  // namespace
+
+bool CQBTer::ApplyFontToRtf(std::string& rtf, const LOGFONT& font)
+{
+    ter::CEditor editor;
+    ter::CDocument doc;
+    if (!ter::ReadRtf(rtf, doc))
+        return false;
+    editor.SetDocument(std::move(doc));
+    std::size_t end = editor.GetDocument().GetLength();
+    if (end == 0)
+        return false;
+    std::string face = GetLogFontFaceName(font);
+    if (!face.empty())
+        editor.SetFontFace(0, end, face);
+    int points = LogFontHeightToPoints(font.lfHeight);
+    if (points > 0)
+        editor.SetPointSize(0, end, points);
+    editor.SetStyle(0, end, ter::TS_BOLD | ter::TS_ITALIC | ter::TS_ULINE | ter::TS_STRIKE, false);
+    if (DWORD style = LogFont2TerStyle(&font))
+        editor.SetStyle(0, end, style, true);
+    rtf = ter::WriteRtf(editor.GetDocument());
+    return true;
+}
+
+bool CQBTer::InsertPastedRtf(const std::string& rtf)
+{
+    HWND ter = GetTerWindow();
+    return TerInsertRtf(ter, reinterpret_cast<const BYTE*>(rtf.data()), static_cast<long>(rtf.size()), -1, 0, TRUE) !=
+           FALSE;
+}
+
+HRESULT CQBTer::PasteHTML(const std::string& clipboardBytes, const LOGFONT* font)
+{
+    if (!m_pQBX) {
+        QBX_ASSERT(!"NULL != _p");
+        return E_UNEXPECTED;
+    }
+    std::string html, source;
+    CClipboardManager::GetHTMLTextFromClipboardData(clipboardBytes, html, source);
+    if (html.empty())
+        return S_FALSE;
+    // Pictures come only from data: addresses; a path or an address in the
+    // HTML is never followed.
+    ter::CDocument doc;
+    ter::ReadHtml(html, doc);
+    std::string rtf = ter::WriteRtf(doc);
+    if (font && !ApplyFontToRtf(rtf, *font))
+        return E_FAIL;
+    BOOL bInsertedOk = InsertPastedRtf(rtf);
+    QBX_ASSERT(bInsertedOk);
+    return bInsertedOk ? S_OK : E_FAIL;
+}
+
+HRESULT CQBTer::PasteModifiedRTF(std::string& rtf, const LOGFONT& font)
+{
+    if (!m_pQBX) {
+        QBX_ASSERT(!"NULL != _p");
+        return E_UNEXPECTED;
+    }
+    if (!ApplyFontToRtf(rtf, font))
+        return E_FAIL;
+    HWND ter = GetTerWindow();
+    if (GetSelection(static_cast<long*>(nullptr), static_cast<long*>(nullptr)))
+        TerDeleteSelection(ter, FALSE);
+    BOOL bInsertedOk = InsertPastedRtf(rtf);
+    QBX_ASSERT(bInsertedOk);
+    return bInsertedOk ? S_OK : E_FAIL;
+}
+
+bool CQBTer::GetPasteFont(LOGFONT& font)
+{
+    HWND ter = GetTerWindow();
+    char face[LF_FACESIZE] = {};
+    int points = 0;
+    UINT style = 0x8013F;
+    // The caret standing on a picture gives no text font.
+    long line = 0, column = 0;
+    TerGetCursorPos(ter, &line, &column);
+    int id = TerGetFontId(ter, line, column);
+    if (id <= 0 || TerGetFontParam(ter, id, TER_OBJ_IS_PICTURE) == 0)
+        id = TerGetCaretFontId(ter);
+    if (TerGetFontInfo(ter, id, face, sizeof face, &points, &style) && (style & ter::TS_PICT) == 0) {
+        font = LOGFONT{};
+        SetLogFontFaceName(font, face);
+        font.lfHeight = -((points * kScreenPixelsPerInch + 36) / 72);
+        font.lfUnderline = (style & ter::TS_ULINE) ? 1 : 0;
+        font.lfWeight = (style & ter::TS_BOLD) ? FW_BOLD : 0;
+        font.lfItalic = (style & ter::TS_ITALIC) ? 1 : 0;
+        font.lfStrikeOut = (style & ter::TS_STRIKE) ? 1 : 0;
+        return true;
+    }
+    QBX_ASSERT(m_pCallbacks != nullptr);
+    if (!m_pCallbacks)
+        return false;
+    font = LOGFONT{};
+    m_pCallbacks->GetDefaultTextFont(&font);
+    return true;
+}
+
+HRESULT CQBTer::DoPaste()
+{
+    HWND ter = GetTerWindow();
+    if (!m_pQBX) {
+        QBX_ASSERT(!"pQBX");
+        return E_UNEXPECTED;
+    }
+    // A read-only text takes nothing, by any road.
+    if (!ter || IsReadOnly())
+        return S_FALSE;
+    CQBXOptions* options = m_pQBX->GetOptions();
+    QBX_ASSERT(options != nullptr);
+    bool bKeepFont = options && options->GetFlag("EditorGroup", "PastingIncludeFont");
+    LOGFONT font{};
+    if (bKeepFont)
+        bKeepFont = GetPasteFont(font);
+
+    COleDataObject data;
+    if (!data.AttachClipboard()) {
+        TerMenu(ID_TER_PASTE);
+        return S_OK;
+    }
+    const CLIPFORMAT html = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("HTML Format"));
+    const CLIPFORMAT rtfFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Rich Text Format"));
+    std::string bytes;
+    if (data.IsDataAvailable(html) && CClipboardManager::GetDataFromClipboard(&data, html, bytes)) {
+        data.Release();
+        HRESULT hr = PasteHTML(bytes, bKeepFont ? &font : nullptr);
+        QBX_ASSERT(SUCCEEDED(hr));
+        if (FAILED(hr))
+            TerMenu(ID_TER_PASTE);
+        return hr;
+    }
+    HRESULT hr = S_OK;
+    if (data.IsDataAvailable(rtfFormat) && CClipboardManager::GetDataFromClipboard(&data, rtfFormat, bytes) &&
+        !bytes.empty()) {
+        data.Release();
+        if (bKeepFont) {
+            hr = PasteModifiedRTF(bytes, font);
+            QBX_ASSERT(SUCCEEDED(hr));
+            if (SUCCEEDED(hr) && GetParent())
+                GetParent()->SendMessage(TER_PASTED_IN_FONT, 0, 0);
+        } else {
+            TerMenu(ID_TER_PASTE);
+        }
+        if (FAILED(hr))
+            TerMenu(ID_TER_PASTE);
+        return hr;
+    }
+    data.Release();
+    TerMenu(ID_TER_PASTE);
+    return hr;
+}
