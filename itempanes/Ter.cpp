@@ -2,6 +2,7 @@
 
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,15 +18,15 @@ constexpr UINT kArchivePiece = 16384;
 
 std::string CTer::GetLineText(long line) const
 {
-    HWND ter = m_hTer;
-    int length = ter ? TerGetLineLength(ter, line, 0) : 0;
-    if (length <= 0 || length == 9999)
+    // Straight from the engine: a line may be longer than any buffer.
+    ter::CEditor* editor = m_hTer ? TerGetEditor(m_hTer) : nullptr;
+    if (!editor || line < 0)
         return {};
-    // A character takes at most four bytes.
-    std::vector<char> buffer(static_cast<std::size_t>(length) * 4 + 1);
-    if (TerGetLineText(ter, line, buffer.data(), static_cast<int>(buffer.size())) < 0)
+    const ter::CDocument& doc = editor->GetDocument();
+    if (static_cast<std::size_t>(line) >= doc.GetLineCount())
         return {};
-    return std::string(buffer.data());
+    std::size_t start = doc.GetLineStart(static_cast<std::size_t>(line));
+    return doc.GetPlainText(start, start + doc.GetLineLength(static_cast<std::size_t>(line)));
 }
 
 CTer::~CTer()
