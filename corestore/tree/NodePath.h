@@ -43,6 +43,8 @@ public:
 
     // Target := new when it was old; true then.
     bool ReplaceID(const CQBXID& oldID, const CQBXID& newID);
+    // The path names that item (none for the null identifier).
+    void SetTargetNodeID(const CQBXID& id) { m_TargetID = id; }
     // A path with a target takes the identifier (true); an empty one stays.
     bool ReplaceTargetNodeID(const CQBXID& id);
     // Asserts "false"; false.
