@@ -921,8 +921,16 @@ void CSaveLoad::LoadManagers(bool bAdditional, int nRoot)
     for (auto& [pManager, pPrefix] : LoadOrder(*pQBX))
         load(*pManager, pPrefix);
     const bool bOwnRoot = m_pNode == pQBX->GetRootElement();
-    if (!m_bFile || bOwnRoot || bAdditional)
-        load(pQBX->GetFilterManager(), "Failed to load filters");
+    if (!m_bFile || bOwnRoot || bAdditional) {
+        try {
+            if (bAdditional)
+                pQBX->GetFilterManager().LoadAdditional(*this, static_cast<unsigned>(nRoot));
+            else
+                pQBX->GetFilterManager().Load(*this, static_cast<unsigned>(nRoot));
+        } catch (const CQBXException& e) {
+            e.ReportError(nullptr, "Failed to load filters", false);
+        }
+    }
 }
 
 void CSaveLoad::EnsureLoadedDeep()
