@@ -1,4 +1,5 @@
 #include "corestore/managers/ElementPropertyManager.h"
+#include "corestore/managers/NodePayload_p.h"
 
 #include "corestore/kinds/FileNode.h"
 #include "corestore/document/QBX.h"
@@ -14,7 +15,8 @@
 namespace {
 constexpr char kSource[] = "ElementPropertyManager";
 
-// The payload's items, or none (with the assertions of a handler).
+}  // namespace
+
 CQBEvNode* NodePayload(const CQBEvent* pEvent)
 {
     if (!pEvent) {
@@ -32,8 +34,6 @@ CQBEvNode* NodePayload(const CQBEvent* pEvent)
     }
     return static_cast<CQBEvNode*>(pObj);
 }
-
-}  // namespace
 
 std::string CElementPropertyManager::GetStreamNameFor(unsigned n) const
 {

@@ -1,4 +1,5 @@
 #include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/NodePayload_p.h"
 
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/QBXStreamHelper.h"
@@ -464,22 +465,12 @@ CQBXID CFilterMgr::GetIDByData(const CQBFilter* pFilter) const
 void CFilterMgr::OnEventEnd(const CQBEvent* pEvent)
 {
     CElementPropertyManager::OnEventEnd(pEvent);
-    if (!pEvent) {
-        corestore::Assert("pEvent!=NULL", kSource, __LINE__);
+    if (pEvent && pEvent->GetType() != CQBEvent::ET_NODE_DELETED)
         return;
-    }
-    if (pEvent->GetType() != CQBEvent::ET_NODE_DELETED)
+    const CQBEvNode* pObj = NodePayload(pEvent);
+    if (!pObj)
         return;
-    const CQBEvObj* pObj = pEvent->GetObj();
-    if (!pObj) {
-        corestore::Assert("pObj!=NULL", kSource, __LINE__);
-        return;
-    }
-    if (pObj->GetType() != CQBEvObj::EOT_NODE) {
-        corestore::Assert("pObj->GetType()==CQBEvObj::EOT_NODE", kSource, __LINE__);
-        return;
-    }
-    const CQBXID item = static_cast<const CQBEvNode*>(pObj)->GetID();
+    const CQBXID item = pObj->GetID();
     for (auto& entry : m_mapFilters)
         if (entry.second->m_mapData.erase(item) != 0)
             entry.second->SetOwnerModified();

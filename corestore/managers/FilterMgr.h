@@ -98,6 +98,9 @@ public:
     void SetFolderID(const CQBXID& id);
     const CNodePath& GetCurrentNodePath() const { return m_pathCurrent; }
     void SetCurrentNodePath(const CNodePath& path);
+    // The shown name (a folder's), not stored.
+    const std::string& GetName() const { return m_sName; }
+    void SetName(const std::string& name) { m_sName = name; }
     const std::string& GetSearchText() const { return m_sSearchText; }
     void SetSearchText(const std::string& text) { m_sSearchText = text; }
     // Asserts "nSize < 10" for more but keeps them all.
@@ -127,6 +130,7 @@ private:
     CFilterMgr* m_pOwner = nullptr;
     std::string m_sSearchText;
     std::vector<std::string> m_aSearchTextKey;
+    std::string m_sName;
 };
 
 // Steps over the whole tree and stops at the items in the filter (with
@@ -176,6 +180,7 @@ public:
     void Clear();
     CQBXID GetIDByData(const CQBFilter* pFilter) const;
     std::size_t GetCount() const { return m_mapFilters.size(); }
+    const std::map<CQBXID, std::unique_ptr<CQBFilter>>& GetFilters() const { return m_mapFilters; }
 
     bool GetModified() const { return m_bModified; }
     void SetModified(bool on) { m_bModified = on; }

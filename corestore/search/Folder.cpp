@@ -18,6 +18,16 @@ constexpr int kMaxConditions = 4096;
 
 // --- CFolderCondition ------------------------------------------------------------------
 
+CFolderCondition::CFolderCondition()
+{
+    Init(CT_None);
+}
+
+CFolderCondition::CFolderCondition(ConditionType type)
+{
+    Init(type);
+}
+
 CFolderCondition::CFolderCondition(const CFolderCondition& other) : m_dwFlags(other.m_dwFlags & 0xFF)
 {
     if (other.m_pOptions)

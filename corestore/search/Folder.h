@@ -19,6 +19,9 @@
 #include <vector>
 
 class CIniFile;
+class CNode;
+class CQBFilter;
+class CQBX;
 class CSearchOptions;
 
 // The item-type bits of a type condition, one per kind of item.
@@ -31,8 +34,8 @@ public:
     enum : std::uint32_t { kEnabled = 0x01, kNot = 0x02, kAnd = 0x04, kTypeShift = 3, kTypeMask = 0x38 };
 
     // Type 0, enabled.
-    CFolderCondition() { Init(CT_None); }
-    explicit CFolderCondition(ConditionType type) { Init(type); }
+    CFolderCondition();
+    explicit CFolderCondition(ConditionType type);
     // The low byte of the flags and a copy of the data.
     CFolderCondition(const CFolderCondition& other);
     CFolderCondition& operator=(const CFolderCondition& other);
@@ -59,6 +62,12 @@ public:
     CViewByTypeSet* GetVBT();
     const CViewByTypeSet* GetVBT() const;
 
+    // Applies the condition to the filter being built: a search run at once
+    // on this thread (an AND condition only within that filter), combined
+    // by AND/OR and NOT. The base is the node, else the options' base or the
+    // root. False when it did nothing (disabled, no base, a query that does
+    // not parse, an item-type selection).
+    bool GetFilter(CQBX& doc, CQBFilter& filter, CNode* pNode) const;
     // Appends the line the conditions list shows.
     void GetDescription(std::string& text) const;
     // A missing section is not read. "Flags" (the low byte), then the
@@ -110,6 +119,12 @@ public:
     // The name, with " (empty)" for an empty folder.
     std::string GetUIName() const;
 
+    // The folder as a filter: without a node the result is emptied and
+    // becomes the folder's view (static items, then the conditions left to
+    // right, validated, current path settled, type folder); with a node the
+    // folder's items are added to it. A special folder is refused. Whether
+    // anything was added.
+    bool GetFilter(CQBX& doc, CQBFilter& result, CNode* pNode) const;
     // Takes ownership; a null condition asserts "pCondition".
     void AddCondition(CFolderCondition* pCondition);
     void ClearConditions() { m_aConditions.clear(); }

@@ -2,6 +2,7 @@
 
 #include "corestore/Raise_p.h"
 #include "corestore/document/QBX.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/tree/Element.h"
 #include "profilestore/IniFile.h"
 
@@ -179,7 +180,7 @@ bool CSearch::IsRestrictSearch(const CSearchOptions& o) const
            o.m_sKey.compare(0, old.m_sKey.size(), old.m_sKey) == 0;
 }
 
-bool CSearch::StartSearch(CElement* base, const CSearchOptions& options, bool bForce)
+bool CSearch::StartSearch(CElement* base, const CQBFilter* pViewFilter, const CSearchOptions& options, bool bForce)
 {
     std::unique_lock lock(m_mutex);
     if (m_bRunning) {
@@ -197,7 +198,9 @@ bool CSearch::StartSearch(CElement* base, const CSearchOptions& options, bool bF
         m_resolver = [doc](const CQBXID& id) { return dynamic_cast<CElement*>(doc->GetNodeByID(id, true, true)); };
     }
     CQBXID idBase = base ? base->GetID() : CQBXID();
-    if (m_eSearchStage >= ssReady && !bForce && idBase == m_idBase && !IsChangedListOptions(options)) {
+    // A list built within another view's filter is not the list of this one.
+    const bool bSameFilter = !options.m_bWithinCurrentFilter || pViewFilter == m_pPrevFilter;
+    if (m_eSearchStage >= ssReady && !bForce && idBase == m_idBase && bSameFilter && !IsChangedListOptions(options)) {
         m_bRestrict = m_eSearchStage == ssFinished && IsRestrictSearch(options);
         m_options = options;
         ResetSearch();
@@ -218,6 +221,8 @@ bool CSearch::StartSearch(CElement* base, const CSearchOptions& options, bool bF
     m_scope.m_bSearchInside = true;
     m_scope.m_setInside = options.m_bSearchInside ? options.m_setSearchInside
                                                   : std::bitset<kSearchContentTypes>(kDefaultSearchInside);
+    m_pPrevFilter = pViewFilter;
+    m_scope.SetPreviousFilter(options.m_bWithinCurrentFilter ? pViewFilter : nullptr);
     m_bKeyBuilt = GenerateKey();
     if (!m_bKeyBuilt) {
         // A query that does not parse runs nothing; the list is built anew.
@@ -510,6 +515,43 @@ bool CSearch::GetSearchResult(std::vector<CQBXID>& out) const
     out.clear();
     for (const auto& [index, number] : m_aMatch)
         out.push_back(m_aItems[static_cast<std::size_t>(index)].m_id);
+    return true;
+}
+
+bool CSearch::AcceptSearch(CQBFilter* pFilter)
+{
+    std::vector<CQBXID> path;
+    std::vector<std::pair<CQBXID, bool>> entries;
+    std::vector<std::string> texts;
+    CQBXID idBase;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!pFilter || m_eSearchStage != ssFinished || !m_evFinished.IsSet() || m_aItems.empty())
+            return false;
+        idBase = m_aItems.front().m_id;
+        for (const CSearchItem& item : m_aItems) {
+            if (&item == &m_aItems.front())
+                continue;
+            if (item.m_uFlags & (CSearchItem::fMatch | CSearchItem::fOnPath))
+                entries.emplace_back(item.m_id, (item.m_uFlags & CSearchItem::fMatch) != 0);
+        }
+        texts = m_tree.GetTermTexts();
+    }
+    pFilter->Clear();
+    CElement* pBase = Resolve(idBase);
+    for (CNode* p = pBase; p; p = p->GetParent())
+        pFilter->AddNode(p->GetID());
+    for (const auto& [id, bMatched] : entries) {
+        CFilterData data(bMatched ? CFilterData::kExpanded | CFilterData::kMatched : CFilterData::kExpanded);
+        pFilter->AddNode(id, &data, true);
+        if (CElement* pItem = Resolve(id))
+            pItem->OnAddToFilterViaSearch(pFilter);
+    }
+    pFilter->SetType(CQBFilter::FT_SEARCH);
+    pFilter->SetSearchTextKey(texts);
+    pFilter->SetCurrentNodePath(CNodePath(pBase));
+    if (texts.size() == 1)
+        pFilter->SetSearchText(texts.front());
     return true;
 }
 

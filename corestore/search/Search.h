@@ -26,6 +26,7 @@
 
 class CElement;
 class CIniFile;
+class CQBFilter;
 
 class CSearchOptions {
 public:
@@ -100,7 +101,14 @@ public:
     // Prepares a search; waits for a running one to give up first. False
     // (nothing prepared, no search) when the key does not build: the parse
     // error is GetKeyError().
-    bool StartSearch(CElement* base, const CSearchOptions& options, bool bForce);
+    bool StartSearch(CElement* base, const CSearchOptions& options, bool bForce)
+    {
+        return StartSearch(base, nullptr, options, bForce);
+    }
+    // With the tree filter of the current view: the options' "within current
+    // filter" searches only its items. The filter is read on the searching
+    // thread under the lock, so whoever changes it holds GetModelLock().
+    bool StartSearch(CElement* base, const CQBFilter* pViewFilter, const CSearchOptions& options, bool bForce);
     void EnableSearch();
     // Builds the list when needed and evaluates all of it; false when stopped.
     bool RunSearch();
@@ -116,6 +124,11 @@ public:
     // Raises "m_eSearchStage == ssFinished" before a pass ended.
     bool GetSearchResult(std::vector<CQBXID>& out) const;
     void SetSearchItemProcessed(int k);
+    // Fills the filter with the base, its ancestors and the matches with the
+    // items on their paths (type search result, the terms' texts). False,
+    // the filter left alone, unless a pass has ended: a stopped search
+    // answers at once. Call it on the thread that owns the model.
+    bool AcceptSearch(CQBFilter* pFilter);
     int GetKeyError() const;
     // The description of the last list built; empty when its base is gone.
     std::string GetDescription() const;
@@ -148,6 +161,7 @@ private:
     CQBXID m_idBase;
     CElement* m_pBase = nullptr;
     CSearchFilter m_scope;
+    const CQBFilter* m_pPrevFilter = nullptr;
     CSearchOptions m_options;
     CSearchKey m_key;
     CSearchBoolProcessing m_tree;

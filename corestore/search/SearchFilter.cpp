@@ -1,5 +1,7 @@
 #include "corestore/search/SearchFilter.h"
 
+#include "corestore/managers/FilterMgr.h"
+
 #include "corestore/Raise_p.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/NodeCollection.h"
@@ -7,6 +9,8 @@
 bool CSearchFilter::IsInSearchFilter(const CElement& item) const
 {
     if (!m_bPassBarriers && item.IsSearchBarrier())
+        return false;
+    if (m_pPrevFilter && !m_pPrevFilter->IsInFilter(item.GetID()))
         return false;
     int type = item.GetSearchElementType();
     if (m_bSearchForTypes && !m_setTypes.test(static_cast<std::size_t>(type)))
@@ -123,6 +127,8 @@ std::string CSearchDescription::GetDescription() const
 {
     corestore::RaiseUnless(m_pBase != nullptr, "m_pBase != NULL", "SearchDescription");
     std::string text = "Searching \"" + m_pBase->GetCaption() + "\"";
+    if (m_pScope && m_pScope->IsSearchInPrevFilter())
+        text += "\r    (WITHIN FILTER)";
     struct SPart {
         ECounter counter;
         const char* label;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CQBFilter;
+
 class CElement;
 class CNode;
 
@@ -102,6 +104,9 @@ public:
     int Add(int parent, const CElement& item, bool bSearched);
 
     void SetaItem(CSearchItemArray* items) { m_pItems = items; }
+    // Only items of that tree filter are searched (null: no such limit).
+    void SetPreviousFilter(const CQBFilter* pFilter) { m_pPrevFilter = pFilter; }
+    bool IsSearchInPrevFilter() const { return m_pPrevFilter != nullptr; }
 
     bool m_bSearchForTypes = false;
     std::bitset<kSearchElementTypes> m_setTypes;
@@ -112,6 +117,7 @@ public:
     bool m_bHonourSkipSearch = false;
 
 private:
+    const CQBFilter* m_pPrevFilter = nullptr;
     CSearchItemArray* m_pItems = nullptr;
 };
 

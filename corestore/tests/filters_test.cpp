@@ -340,6 +340,12 @@ TEST(TreeFilterFile, StreamDecodesByItsLayoutAndLoadingMerges)
     EXPECT_EQ(loaded->GetType(), CQBFilter::FT_SEARCH);
     EXPECT_EQ(loaded->GetCurrentNodePath().GetTargetNodeID(), keptID);
     EXPECT_FALSE(mgr.GetModified());
+
+    // Saving after another change keeps the filters as they were.
+    auto* pOther = dynamic_cast<CElement*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+    doc.GetFileItem()->AddNode(pOther);
+    ASSERT_EQ(doc.Save(), S_OK);
+    EXPECT_EQ(testsupport::RunPythonProgram(QBX_PYTHON3, kDecodeFilters, {path}), decoded);
 }
 
 }  // namespace

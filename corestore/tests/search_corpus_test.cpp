@@ -1,4 +1,6 @@
-// The corpus of the search query fuzz target, replayed through its body.
+// The corpora of the search query and the filter and folder stream fuzz
+// targets, replayed through their bodies.
+#include "fuzz/folderstreams_exercise.h"
 #include "fuzz/search_exercise.h"
 
 #include "tests/support/corpusfiles.h"
@@ -13,7 +15,7 @@ namespace {
 
 using testsupport::CorpusFile;
 
-constexpr const char* kTargets[] = {"search_query"};
+constexpr const char* kTargets[] = {"search_query", "folderstreams"};
 
 std::vector<CorpusFile> Files()
 {
@@ -26,7 +28,11 @@ TEST_P(SearchQueryCorpus, IsReadAsTheProgramReadsIt)
 {
     const CorpusFile& f = GetParam();
     const std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/" + f.target + "/" + f.name);
-    EXPECT_TRUE(ExerciseSearchQuery(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (f.target == "folderstreams")
+        EXPECT_TRUE(ExerciseFolderStreams(data, bytes.size()));
+    else
+        EXPECT_TRUE(ExerciseSearchQuery(data, bytes.size()));
 }
 
 TEST(SearchQueryCorpusFolders, HoldSeedsForEveryTarget)

@@ -3,6 +3,7 @@
 // the item kinds offer to a key.
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/search/Search.h"
 #include "foundation/QBXException.h"
 #include "corestore/tests/support/ModelFixture.h"
@@ -231,5 +232,91 @@ INSTANTIATE_TEST_SUITE_P(
                       EmailScopeCase{"NoEmailTexts", "garden", {SET_EMAIL_ITEMS}, false},
                       EmailScopeCase{"NotIncoming", "roses", {SET_EMAIL_INCOMING}, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class SearchAccept : public testsupport::ModelTest {
+protected:
+    SearchAccept() : m_pRoot(m_Doc.GetRootElement()) {}
+    CNoteNode* Note(CNode* parent, const std::string& caption, const std::string& text)
+    {
+        auto* note = dynamic_cast<CNoteNode*>(Add(parent, NT_NOTE, caption));
+        note->SetText(text);
+        return note;
+    }
+    CElement* m_pRoot;
+    CSearch m_Search;
+};
+
+TEST_F(SearchAccept, AFinishedSearchFillsAFilterOfTypeSearchResult)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "top");
+    CElement* mid = Add(top, NT_TOPIC, "mid");
+    CNoteNode* hit = Note(mid, "hit", "a red rose");
+    CNoteNode* miss = Note(top, "miss", "a tulip");
+    CSearchOptions options;
+    options.m_eSearchType = CSearchOptions::stQuery;
+    options.m_sKey = "red AND rose";
+    CQBFilter* pFilter = m_Doc.GetFilterManager().CreateFilter();
+    CQBXID stale;
+    stale.Create();
+    pFilter->AddNode(stale);
+
+    ASSERT_TRUE(m_Search.StartSearch(top, options, true));
+    EXPECT_FALSE(m_Search.AcceptSearch(pFilter)) << "no pass has ended: it answers at once";
+    EXPECT_TRUE(pFilter->IsInFilter(stale)) << "and leaves the filter alone";
+    ASSERT_TRUE(m_Search.RunSearch());
+    ClearEvents();
+    ASSERT_TRUE(m_Search.AcceptSearch(pFilter));
+    EXPECT_FALSE(pFilter->IsInFilter(stale));
+    CFilterData data;
+    ASSERT_TRUE(pFilter->GetFilterData(hit->GetID(), data));
+    EXPECT_TRUE(data.IsMatched());
+    ASSERT_TRUE(pFilter->GetFilterData(mid->GetID(), data)) << "on the path to a match";
+    EXPECT_FALSE(data.IsMatched());
+    EXPECT_TRUE(pFilter->IsInFilter(top->GetID()));
+    EXPECT_TRUE(pFilter->IsInFilter(m_pRoot->GetID())) << "the base's ancestors too";
+    EXPECT_FALSE(pFilter->IsInFilter(miss->GetID()));
+    EXPECT_EQ(pFilter->GetType(), CQBFilter::FT_SEARCH);
+    EXPECT_EQ(pFilter->GetSearchTextKey(), (std::vector<std::string>{"red", "rose"}));
+    EXPECT_EQ(pFilter->GetCurrentNodePath().GetTargetNodeID(), top->GetID());
+    const std::vector<std::string> added = EventsOf({CQBEvent::ET_FILTER_ITEM_ADDED});
+    EXPECT_EQ(added.size(), 4u) << "events 64 only for the base and its ancestor";
+
+    // A search that found nothing leaves the base and its ancestors only.
+    options.m_sKey = "lily";
+    ASSERT_TRUE(m_Search.StartSearch(top, options, true));
+    ASSERT_TRUE(m_Search.RunSearch());
+    ASSERT_TRUE(m_Search.AcceptSearch(pFilter));
+    EXPECT_EQ(pFilter->GetSize(), 2u);
+    EXPECT_EQ(pFilter->GetSearchText(), "lily");
+}
+
+TEST_F(SearchAccept, WithinTheCurrentFilterOnlyItsItemsAreSearched)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    CNoteNode* inside = Note(top, "inside", "rose");
+    Note(top, "outside", "rose");
+    CQBFilter* pView = m_Doc.GetFilterManager().CreateFilter();
+    pView->AddNode(top->GetID());
+    pView->AddNode(inside->GetID());
+    CSearchOptions options;
+    options.m_sKey = "rose";
+    options.m_bWithinCurrentFilter = true;
+    ASSERT_TRUE(m_Search.StartSearch(top, pView, options, true));
+    ASSERT_TRUE(m_Search.RunSearch());
+    std::vector<CQBXID> ids;
+    m_Search.GetSearchResult(ids);
+    EXPECT_EQ(ids, std::vector<CQBXID>{inside->GetID()});
+    EXPECT_EQ(m_Search.GetDescription().rfind("Searching \"Base\"\r    (WITHIN FILTER)", 0), 0u)
+        << m_Search.GetDescription();
+    options.m_bWithinCurrentFilter = false;
+    ASSERT_TRUE(m_Search.StartSearch(top, pView, options, false));
+    ASSERT_TRUE(m_Search.RunSearch());
+    m_Search.GetSearchResult(ids);
+    EXPECT_EQ(ids.size(), 2u) << "without the option the view's filter does not limit";
+}
 
 }  // namespace
