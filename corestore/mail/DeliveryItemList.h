@@ -21,6 +21,7 @@
 #include <vector>
 
 class CDeliveryNode;
+class CSearchKey;
 class CGroupDeliveryNode;
 class CNode;
 class CQBXStreamHelper;
@@ -117,6 +118,9 @@ public:
     const_iterator FindItemByAddress(const char* pAddress) const;
     const CDeliveryItem* FindSingleItem(const char* pName, const std::string& address) const;
     const CDeliveryItem* FindSingleItemByAddress(const char* pAddress) const;
+    // Each entry's e-mail, then its name, to the key; true at the first
+    // that the key answers true for (false for an empty list).
+    bool FillSearchKeyBody(CSearchKey& key) const;
     // The same entries in the same order.
     bool operator==(const CDeliveryItemList& other) const;
     bool operator!=(const CDeliveryItemList& other) const { return !(*this == other); }

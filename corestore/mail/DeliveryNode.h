@@ -47,6 +47,7 @@ public:
 
     CNode* Duplicate() const override { return new CDeliveryNode(*this); }
     NODETYPE GetNodeType() const override { return NT_DELIVERY; }
+    bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "Delivery"; }
     bool IsChildCompatible(NODETYPE type) const override;
 

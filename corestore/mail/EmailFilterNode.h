@@ -38,6 +38,7 @@ public:
 
     CNode* Duplicate() const override { return new CEmailFilterNode(*this); }
     NODETYPE GetNodeType() const override { return NT_EMAIL_FILTER; }
+    bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "E-Mail Filter"; }
     bool IsChildCompatible(NODETYPE type) const override;
 

@@ -25,6 +25,7 @@ public:
 
     CNode* Duplicate() const override { return new CGroupDeliveryNode(*this); }
     NODETYPE GetNodeType() const override { return NT_GROUP_DELIVERY; }
+    bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "Group Delivery"; }
     bool IsChildCompatible(NODETYPE type) const override;
 

@@ -2,7 +2,11 @@
 // search list and its filling of a key, and the texts each kind offers.
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/DeliveryItemList.h"
+#include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/GroupDeliveryNode.h"
 #include "corestore/mail/LocalMailNode.h"
 #include "corestore/search/SearchFilter.h"
 #include "corestore/search/SearchKey.h"
@@ -99,4 +103,39 @@ bool CEmailNode::FillSearchKeyBody(CSearchKey& key)
     if (allows(SET_EMAIL_BODY) && !IsEncrypted())
         return key.AddSearchText(GetPlainText());
     return false;
+}
+
+bool CDeliveryItemList::FillSearchKeyBody(CSearchKey& key) const
+{
+    for (const auto& pItem : m_Entries)
+        if (key.AddSearchText(pItem->GetEmail()) || key.AddSearchText(pItem->GetName()))
+            return true;
+    return false;
+}
+
+bool CDeliveryNode::FillSearchKeyBody(CSearchKey& key)
+{
+    MakeSureLoaded_Const();
+    for (const std::string& text : {GetGreetingText(), GetEndingText(), GetNotes(), GetMailAccount(), GetTitle(),
+                                    GetFirstName(), GetLastName()})
+        if (key.AddSearchText(text))
+            return true;
+    for (const std::string& address : GetAddresses().GetStrings())
+        if (key.AddSearchText(address))
+            return true;
+    return false;
+}
+
+bool CGroupDeliveryNode::FillSearchKeyBody(CSearchKey& key)
+{
+    MakeSureLoaded_Const();
+    if (key.AddSearchText(GetNotes()) || key.AddSearchText(GetName()))
+        return true;
+    return GetRecipients().FillSearchKeyBody(key);
+}
+
+bool CEmailFilterNode::FillSearchKeyBody(CSearchKey& key)
+{
+    return key.AddSearchText(GetText()) || key.AddSearchText(GetReplyText()) ||
+           GetForwardRecipients().FillSearchKeyBody(key);
 }

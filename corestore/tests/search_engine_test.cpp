@@ -2,7 +2,11 @@
 // ranges at their edges, refinement, a query that does not parse, and what
 // the item kinds offer to a key.
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/DeliveryItemList.h"
+#include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/GroupDeliveryNode.h"
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/search/Search.h"
 #include "foundation/QBXException.h"
@@ -317,6 +321,56 @@ TEST_F(SearchAccept, WithinTheCurrentFilterOnlyItsItemsAreSearched)
     ASSERT_TRUE(m_Search.RunSearch());
     m_Search.GetSearchResult(ids);
     EXPECT_EQ(ids.size(), 2u) << "without the option the view's filter does not limit";
+}
+
+}  // namespace
+
+namespace {
+
+class SearchMailKinds : public testsupport::ModelTest {
+protected:
+    SearchMailKinds() : m_pRoot(m_Doc.GetRootElement()) {}
+    std::vector<CQBXID> Found(const std::string& phrase)
+    {
+        CSearchOptions options;
+        options.m_sKey = phrase;
+        options.m_bCaption = false;
+        EXPECT_TRUE(m_Search.StartSearch(m_pRoot, options, true));
+        EXPECT_TRUE(m_Search.RunSearch());
+        std::vector<CQBXID> ids;
+        m_Search.GetSearchResult(ids);
+        return ids;
+    }
+    CElement* m_pRoot;
+    CSearch m_Search;
+};
+
+TEST_F(SearchMailKinds, ADeliveryByAnAddressAGroupByAMemberAFilterByItsRule)
+{
+    CElement* top = Add(m_pRoot, NT_TOPIC, "people");
+    auto* pDelivery = dynamic_cast<CDeliveryNode*>(Add(top, NT_DELIVERY, "Ann"));
+    ASSERT_NE(pDelivery, nullptr);
+    pDelivery->SetFirstName("Annabel");
+    pDelivery->AddAddress("ann@example.org");
+    pDelivery->SetNotes("met at the rose show");
+    auto* pGroup = dynamic_cast<CGroupDeliveryNode*>(Add(top, NT_GROUP_DELIVERY, "Club"));
+    ASSERT_NE(pGroup, nullptr);
+    auto pMember = std::make_unique<CDeliveryItem>();
+    pMember->SetName("Bob Gardener");
+    pMember->SetEmail("bob@example.net");
+    pGroup->GetRecipients().push_back(std::move(pMember));
+    auto* pFilter = dynamic_cast<CEmailFilterNode*>(Add(m_pRoot, NT_EMAIL_FILTER, "rules"));
+    ASSERT_NE(pFilter, nullptr);
+    pFilter->SetText("subject contains tulip");
+    pFilter->SetReplyText("thanks for the bulbs");
+
+    EXPECT_EQ(Found("ann@example.org"), std::vector<CQBXID>{pDelivery->GetID()});
+    EXPECT_EQ(Found("Annabel"), std::vector<CQBXID>{pDelivery->GetID()});
+    EXPECT_EQ(Found("rose show"), std::vector<CQBXID>{pDelivery->GetID()});
+    EXPECT_EQ(Found("bob@example.net"), std::vector<CQBXID>{pGroup->GetID()});
+    EXPECT_EQ(Found("Gardener"), std::vector<CQBXID>{pGroup->GetID()});
+    EXPECT_EQ(Found("tulip"), std::vector<CQBXID>{pFilter->GetID()});
+    EXPECT_EQ(Found("bulbs"), std::vector<CQBXID>{pFilter->GetID()});
 }
 
 }  // namespace
