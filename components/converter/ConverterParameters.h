@@ -17,6 +17,7 @@
 namespace old_qb {
 
 class CAttachmentList;
+class CCalendarData;
 class CCollectionData;
 class CElementData;
 class CFileData;
@@ -79,6 +80,8 @@ public:
     // Sent Items, Tickler Items, Transported Data.
     enum ESpecial { InBox, OutBox, SentItems, TicklerItems, TransportedData, SpecialCount };
     CCollectionData* SpecialCollections[SpecialCount] = {};
+    // The calendar first read with the main-calendar mark (not owned).
+    CCalendarData* MainCalendar = nullptr;
     // The file-wide flag of the item base, and whether an item of this
     // conversion has carried it yet.
     std::uint32_t FileWideFlag = 0;

@@ -12,6 +12,7 @@ namespace {
 constexpr std::int32_t kVersion = 1;
 constexpr DWORD kFlagRecurrence = 0x1;
 constexpr DWORD kFlagClone = 0x2;
+constexpr DWORD kFlagExceptions = 0x4;
 // OLE dates that can be read: 1 January 100 to 31 December 9999.
 constexpr double kFirstOleDay = -657434.0;
 constexpr double kLastOleDay = 2958466.0;
@@ -495,15 +496,39 @@ void CBCGPRecurrenceRuleYearly::SerializeKind(CArchive& ar)
 // --- Recurrence -------------------------------------------------------------------
 
 CBCGPRecurrence::CBCGPRecurrence(const CBCGPRecurrence& other)
-    : m_pRule(other.m_pRule ? other.m_pRule->CreateCopy() : nullptr)
+    : m_pRule(other.m_pRule ? other.m_pRule->CreateCopy() : nullptr), m_Exceptions(other.m_Exceptions)
 {
 }
 
 CBCGPRecurrence& CBCGPRecurrence::operator=(const CBCGPRecurrence& other)
 {
-    if (this != &other)
+    if (this != &other) {
         m_pRule = other.m_pRule ? other.m_pRule->CreateCopy() : nullptr;
+        m_Exceptions = other.m_Exceptions;
+    }
     return *this;
+}
+
+bool CBCGPRecurrence::DoException(const COleDateTime& date, const CBCGPAppointmentPropertyList&, bool)
+{
+    long day = 0, second = 0;
+    if (!m_pRule || !Split(date, day, second) || !m_pRule->IsOccurrence(Midnight(day)))
+        return false;
+    AddExceptionDay(day);
+    return true;
+}
+
+bool CBCGPRecurrence::IsException(const COleDateTime& date) const
+{
+    long day = 0, second = 0;
+    return Split(date, day, second) && std::binary_search(m_Exceptions.begin(), m_Exceptions.end(), day);
+}
+
+void CBCGPRecurrence::AddExceptionDay(long day)
+{
+    auto it = std::lower_bound(m_Exceptions.begin(), m_Exceptions.end(), day);
+    if (it == m_Exceptions.end() || *it != day)
+        m_Exceptions.insert(it, day);
 }
 
 // --- Property list ----------------------------------------------------------------
@@ -589,7 +614,8 @@ std::unique_ptr<CBCGPAppointment> CBCGPAppointment::CreateRecurrenceClone(const 
 {
     const CBCGPRecurrenceBaseRule* pRule = m_pRecurrence ? m_pRecurrence->GetRule() : nullptr;
     long day = 0, second = 0;
-    if (!pRule || m_bClone || !Split(date, day, second) || !pRule->IsOccurrence(date))
+    if (!pRule || m_bClone || !Split(date, day, second) || !pRule->IsOccurrence(date) ||
+        m_pRecurrence->IsException(date))
         return nullptr;
     std::unique_ptr<CBCGPAppointment> pClone = Clone();
     pClone->m_bClone = true;
@@ -613,7 +639,8 @@ std::vector<std::unique_ptr<CBCGPAppointment>> CBCGPAppointment::GetRecurrenceCl
         long day = 0;
         if (!Split(date, day, second) || day > last)
             break;
-        clones.push_back(CreateRecurrenceClone(date));
+        if (std::unique_ptr<CBCGPAppointment> pClone = CreateRecurrenceClone(date))
+            clones.push_back(std::move(pClone));
         date = pRule->GetNextEventDay(date);
     }
     return clones;
@@ -652,7 +679,8 @@ void CBCGPAppointment::Serialize(CArchive& ar)
 {
     const CBCGPRecurrenceBaseRule* pRule = m_pRecurrence ? m_pRecurrence->GetRule() : nullptr;
     if (ar.IsStoring()) {
-        DWORD flags = (pRule ? kFlagRecurrence : 0) | (m_bClone ? kFlagClone : 0);
+        const bool bExceptions = pRule && !m_pRecurrence->GetExceptionDays().empty();
+        DWORD flags = (pRule ? kFlagRecurrence : 0) | (m_bClone ? kFlagClone : 0) | (bExceptions ? kFlagExceptions : 0);
         ar << kVersion << m_dtStart << m_dtFinish << m_strDescription << m_bAllDay << m_clrBackground
            << m_clrForeground << m_clrDuration << flags;
         if (m_bClone)
@@ -660,6 +688,11 @@ void CBCGPAppointment::Serialize(CArchive& ar)
         if (pRule) {
             ar << pRule->GetID();
             const_cast<CBCGPRecurrenceBaseRule*>(pRule)->Serialize(ar);
+        }
+        if (bExceptions) {
+            ar << static_cast<DWORD>(m_pRecurrence->GetExceptionDays().size());
+            for (long day : m_pRecurrence->GetExceptionDays())
+                ar << Midnight(day);
         }
         return;
     }
@@ -672,7 +705,8 @@ void CBCGPAppointment::Serialize(CArchive& ar)
         m_clrDuration >> flags;
     // We write UTF-8; older writers wrote the legacy code page.
     m_strDescription = StoredBytesToUtf8(m_strDescription);
-    if ((flags & ~(kFlagRecurrence | kFlagClone)) != 0)
+    if ((flags & ~(kFlagRecurrence | kFlagClone | kFlagExceptions)) != 0 ||
+        ((flags & kFlagExceptions) && !(flags & kFlagRecurrence)))
         BadSchema();
     m_bClone = (flags & kFlagClone) != 0;
     m_dtClone = COleDateTime();
@@ -687,5 +721,20 @@ void CBCGPAppointment::Serialize(CArchive& ar)
             BadSchema();
         pNew->Serialize(ar);
         m_pRecurrence = std::make_unique<CBCGPRecurrence>(std::move(pNew));
+    }
+    if (flags & kFlagExceptions) {
+        DWORD n = 0;
+        ar >> n;
+        // Each takes 12 bytes: a count beyond what is left is damage, found
+        // when the reading runs short.
+        for (DWORD i = 0; i < n; ++i) {
+            COleDateTime date;
+            ReadValidDate(ar, date);
+            long day = 0, second = 0;
+            Split(date, day, second);
+            if (second != 0)
+                BadSchema();
+            m_pRecurrence->AddExceptionDay(day);
+        }
     }
 }

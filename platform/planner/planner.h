@@ -37,9 +37,11 @@
 //     uint32     background, foreground and duration-bar colours
 //                (0xFF000000: the view's default)
 //     uint32     flags: bit 0 a recurrence follows; bit 1 the appointment
-//                is a clone of one occurrence
+//                is a clone of one occurrence; bit 2 the recurrence's
+//                cancelled dates follow (only with bit 0)
 //     date-time  the occurrence's date, with bit 1
 //     rule       with bit 0
+//     uint32 n, then n date-times (midnight, ascending)   with bit 2
 //   rule
 //     uint32     rule identifier: 1 daily, 2 weekly, 3 monthly, 4 yearly
 //     int32      version, 1
@@ -258,7 +260,10 @@ private:
     int m_nDay = 1;
 };
 
-// The recurrence of an appointment: its one rule.
+class CBCGPAppointmentPropertyList;
+
+// The recurrence of an appointment: its one rule and the dates on which an
+// occurrence is cancelled (exceptions).
 class CBCGPRecurrence {
 public:
     explicit CBCGPRecurrence(std::unique_ptr<CBCGPRecurrenceBaseRule> pRule) : m_pRule(std::move(pRule)) {}
@@ -267,11 +272,25 @@ public:
 
     // Null only for a recurrence made without one.
     CBCGPRecurrenceBaseRule* GetRule() const { return m_pRule.get(); }
-    // A copy of the rule replaces the rule.
+    // A copy of the rule replaces the rule; the exceptions stay.
     void SetRule(const CBCGPRecurrenceBaseRule& rule) { m_pRule = rule.CreateCopy(); }
+
+    // The occurrence of the date becomes an exception: with bDelete false
+    // or true it is cancelled (the properties of a changed occurrence are
+    // not kept: a cancelled one has none). False for a date that is no
+    // valid date-time or no occurrence of the rule.
+    bool DoException(const COleDateTime& date, const CBCGPAppointmentPropertyList& props, bool bDelete);
+    bool IsException(const COleDateTime& date) const;
+    // The cancelled dates, ascending, as day numbers (1 January of year 1
+    // is day 1).
+    const std::vector<long>& GetExceptionDays() const { return m_Exceptions; }
+    void RemoveExceptions() { m_Exceptions.clear(); }
+    // Adds a day number as it stands (the archive's reading).
+    void AddExceptionDay(long day);
 
 private:
     std::unique_ptr<CBCGPRecurrenceBaseRule> m_pRule;
+    std::vector<long> m_Exceptions;
 };
 
 // A value of the property list: a whole number, a text, a date-time or a
@@ -359,7 +378,8 @@ public:
     void RemoveRecurrence();
     // The occurrence of the date as an appointment of its own (a copy of
     // this one at that date, with the clone mark and the recurrence); null
-    // when the appointment does not recur or the date is no occurrence.
+    // when the appointment does not recur or the date is no occurrence or
+    // a cancelled one.
     std::unique_ptr<CBCGPAppointment> CreateRecurrenceClone(const COleDateTime& date) const;
     // The clones of the occurrences from the date of `from` to that of `to`.
     std::vector<std::unique_ptr<CBCGPAppointment>> GetRecurrenceClones(const COleDateTime& from,

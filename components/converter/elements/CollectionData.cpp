@@ -4,6 +4,7 @@
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/QuillboxArchive.h"
 #include "components/converter/elements/AttachmentData.h"
+#include "components/converter/elements/CalendarData.h"
 #include "components/converter/elements/DividerData.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
@@ -421,6 +422,8 @@ CElementData* CreateElement(BYTE code)
         return new CSortingBin;
     case ET_PALM_PILOT_FILE:
         return new CPalmPilotFileData;
+    case ET_CALENDAR:
+        return new CCalendarData;
     default:
         QBX_CONVLOG("Converter unable to create element of type " << static_cast<int>(code));
         _brtrace_("\nConverter unable to create element of type %i\n", static_cast<int>(code));
@@ -441,6 +444,8 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CDividerData;
     case NT_ATTACHMENT:
         return new CAttachmentData;
+    case NT_CALENDAR:
+        return new CCalendarData;
     case NT_FILE:
         if (GetConverterParameters().ConvertMgr.m_bExportNestedFiles)
             return new CFileData;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <random>
 
@@ -76,18 +77,8 @@ void ReadShortPoint(CArchive& ar, POINT& point)
 // The reverse: the local date and time as seconds; 0 when invalid.
 LONG SecondsOfLocalOleTime(const COleDateTime& value)
 {
-    if (value.GetStatus() != COleDateTime::valid)
-        return 0;
-    std::tm local{};
-    local.tm_year = value.GetYear() - 1900;
-    local.tm_mon = value.GetMonth() - 1;
-    local.tm_mday = value.GetDay();
-    local.tm_hour = value.GetHour();
-    local.tm_min = value.GetMinute();
-    local.tm_sec = value.GetSecond();
-    local.tm_isdst = -1;
-    std::time_t t = std::mktime(&local);
-    if (t < 0 || t > 0x7FFFFFFF)
+    std::int64_t t = 0;
+    if (!SecondsOfLocalTime(value, t) || t < 0 || t > 0x7FFFFFFF)
         return 0;
     return static_cast<LONG>(t);
 }
@@ -111,6 +102,26 @@ void RaiseUnreadablePart(const char* part, const char* where)
     QBX_CONVLOG("Unreadable part " << part << " in " << where);
     _brtrace_("Unreadable part %s in %s\n", part, where);
     throw CArchiveException(CArchiveException::genericException);
+}
+
+bool SecondsOfLocalTime(const COleDateTime& value, std::int64_t& seconds)
+{
+    if (value.GetStatus() != COleDateTime::valid || value.GetYear() < 1900)
+        return false;
+    std::tm local{};
+    local.tm_year = value.GetYear() - 1900;
+    local.tm_mon = value.GetMonth() - 1;
+    local.tm_mday = value.GetDay();
+    local.tm_hour = value.GetHour();
+    local.tm_min = value.GetMinute();
+    local.tm_sec = value.GetSecond();
+    local.tm_isdst = -1;
+    errno = 0;
+    const std::time_t t = std::mktime(&local);
+    if (t == static_cast<std::time_t>(-1) && errno != 0)
+        return false;
+    seconds = t;
+    return true;
 }
 
 COleDateTime LocalOleTime(std::int64_t seconds)

@@ -57,6 +57,9 @@ using CString = std::string;
 // Seconds since 1970 as a local date and time; invalid when local time
 // cannot break them down or they do not come back the same.
 COleDateTime LocalOleTime(std::int64_t seconds);
+// The reverse: false for a value that is invalid, before 1900 or that
+// local time cannot express.
+bool SecondsOfLocalTime(const COleDateTime& value, std::int64_t& seconds);
 
 // Raised for a record part the model cannot read: the reading of the file
 // ends (as a reading error) instead of misreading what follows.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -310,6 +312,60 @@ TEST(PlannerArchive, EveryRuleAndTheCloneMarkComeBack)
         EXPECT_TRUE(cloneCopy.IsRecurrenceClone());
         EXPECT_EQ(cloneCopy.GetCloneDate().m_dt, pBack->GetFirstOccurrence().m_dt);
     }
+}
+
+TEST(PlannerExceptions, CancelledOccurrencesLeaveTheSeriesAndComeBackFromTheArchive)
+{
+    CBCGPAppointment source(Day(2024, 1, 1, 9, 0), Day(2024, 1, 1, 10, 0), "weekly");
+    source.SetRecurrenceRule(*Daily(7, Day(2024, 1, 1)));
+    CBCGPRecurrence* pRecurrence = source.GetRecurrence();
+    ASSERT_NE(pRecurrence, nullptr);
+    CBCGPAppointmentPropertyList props;
+    source.GetProperties(props);
+    EXPECT_TRUE(pRecurrence->DoException(Day(2024, 1, 8, 9, 0), props, FALSE));
+    EXPECT_TRUE(pRecurrence->DoException(Day(2024, 1, 15), props, FALSE));
+    // A day that is no occurrence cannot be cancelled.
+    EXPECT_FALSE(pRecurrence->DoException(Day(2024, 1, 9), props, FALSE));
+    auto dates = [](const CBCGPAppointment& a) {
+        std::string out;
+        for (const auto& pClone : a.GetRecurrenceClones(Day(2024, 1, 1), Day(2024, 1, 31)))
+            out += Text(pClone->GetStart()) + " ";
+        return out;
+    };
+    EXPECT_EQ(dates(source), "2024-01-01 2024-01-22 2024-01-29 ");
+    EXPECT_EQ(source.CreateRecurrenceClone(Day(2024, 1, 8)), nullptr);
+    CBCGPAppointment copy;
+    Load(copy, Store(source));
+    EXPECT_EQ(dates(copy), dates(source));
+    CBCGPAppointment assigned;
+    assigned = copy;
+    EXPECT_EQ(dates(assigned), dates(source));
+    // Without exceptions the form is the one written before they existed.
+    CBCGPAppointment plain(source);
+    plain.GetRecurrence()->RemoveExceptions();
+    // The flags: after version, two date-times, "weekly", all-day, three colours.
+    EXPECT_EQ((static_cast<BYTE>(Store(plain)[4 + 12 + 12 + 7 + 1 + 12]) & 0x4), 0);
+    EXPECT_EQ((static_cast<BYTE>(Store(source)[4 + 12 + 12 + 7 + 1 + 12]) & 0x4), 0x4);
+}
+
+TEST(PlannerExceptions, AnExceptionThatIsNoMidnightOrWithoutARecurrenceIsDamage)
+{
+    CBCGPAppointment source(Day(2024, 1, 1, 9, 0), Day(2024, 1, 1, 10, 0), "x");
+    source.SetRecurrenceRule(*Daily(1, Day(2024, 1, 1)));
+    CBCGPAppointmentPropertyList props;
+    ASSERT_TRUE(source.GetRecurrence()->DoException(Day(2024, 1, 3), props, FALSE));
+    std::string bytes = Store(source);
+    // The last date-time's double: one more second past midnight.
+    std::string noon = bytes;
+    double value = 0;
+    std::memcpy(&value, noon.data() + noon.size() - 8, 8);
+    value += 0.5;
+    std::memcpy(noon.data() + noon.size() - 8, &value, 8);
+    CBCGPAppointment copy;
+    EXPECT_THROW(Load(copy, noon), CArchiveException);
+    // A count beyond the bytes runs short.
+    std::string cut = bytes.substr(0, bytes.size() - 6);
+    EXPECT_THROW(Load(copy, cut), CArchiveException);
 }
 
 TEST(PlannerArchive, ADescriptionInTheLegacyCodePageReadsAsUtf8)
