@@ -6,6 +6,8 @@
 #include "components/converter/elements/OldIniFile.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/QBXMailAccount.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -50,6 +52,8 @@ struct Entry {
     int rank;
 };
 
+// The e-mail grid's columns: "+" shown, "-" hidden.
+constexpr char kGridHeaderDefault[] = "+Subject|+From|+To|-Cc|-Bcc|-Reply To|+Time|+Sent";
 constexpr char kVirusExtensions[] =
     "386;acm;acv;adt;ax;bat;bin;btm;cla;com;cpl;csc;csh;dll;do?;drv;exe;hlp;ht?;js?;jt;mdb;mp?;mso;ob?;ocx;ov?;pdf;pif;"
     "pl;pm;pot;pp?;rtf;scr;sh;sh?;smm;sys;vb?;vsd;vss;vst;vxd;ws?;xl?;";
@@ -365,6 +369,9 @@ bool COldSettings::ReadWriteINI(const std::string& path, bool loading, CQBXOptio
     for (std::size_t i = 0; i < kEntryCount; ++i) {
         const Entry& e = kEntries[i];
         if (!current || std::strcmp(current, e.section) != 0) {
+            // The mail accounts follow the e-mail section.
+            if (current && std::strcmp(current, "EMail") == 0 && loading)
+                m_mailAccounts.Read(ini, StoredPasswordKey(pOptions));
             // Between sections: the bands come first in "Bars", the Palm
             // preferences stand between the bars and the recycle bin.
             if (std::strcmp(e.section, "Recycled Bin settings") == 0) {
@@ -377,6 +384,15 @@ bool COldSettings::ReadWriteINI(const std::string& path, bool loading, CQBXOptio
                 m_bands = ReduceBands(ini);
         }
         ReadEntry(ini, i);
+        if (std::strcmp(e.key, "SendDeliveryConfirmation") == 0) {
+            ini.Serialize("EMailGridHeader", m_strGridHeader, kGridHeaderDefault);
+            ini.Serialize("MaxColumnLen", m_nMaxColumnLength, 25);
+        }
+        if (std::strcmp(e.key, "DefaultEMailFormat") == 0) {
+            m_formats[0].SerializeIni(ini, "NewEMail");
+            m_formats[1].SerializeIni(ini, "IncomingEMail");
+            m_formats[2].SerializeIni(ini, "OutgoingEMail");
+        }
         if (std::strcmp(e.key, "HelpFileAutoDownload") == 0) {
             ini.Serialize("LastCheckForUpdate", update.m_tLastCheck, 0);
             ini.Serialize("CheckUpdatesOnStart", update.m_nCheckOnStart, 0);
@@ -508,7 +524,30 @@ HRESULT COldSettings::ConvertOut(CQBX& doc)
     setRank(kMiscSecond);
     setRank(kStamps);
     setRank(kMiscThird);
+    // A file that lists no accounts leaves the document's as they are.
+    if (!m_mailAccounts.GetAccounts().empty()) {
+        CQBXMailAccountCollection* pAccounts = doc.GetMailAccounts();
+        QBX_ASSERT(pAccounts && "pCurrentMailAccounts");
+        if (pAccounts) {
+            CQBXMailAccountCollection converted;
+            m_mailAccounts.ConvertOut(converted);
+            *pAccounts = converted;
+        }
+    }
     setRank(kEMail);
+    o.SetString("Email", "MailGridHeader", m_strGridHeader);
+    o.SetInt("Email", "MailGridHeaderMaxColumnLength", m_nMaxColumnLength);
+    // Each format as the current format's eight switches under its prefix.
+    const char* const kFormatKeys[3] = {"ET_New_Email", "ET_Received_Email", "ET_Sent_Email"};
+    for (std::size_t f = 0; f < m_formats.size(); ++f) {
+        ::CEMailFormat format;
+        m_formats[f].ConvertOut(format);
+        const std::int32_t values[8] = {format.HaveSubject(), format.HaveFrom(), format.HaveTo(),
+                                        format.HaveCc(),      format.HaveBcc(),  format.HaveReplyTo(),
+                                        format.HaveTime(),    format.HaveSent()};
+        for (int bit = 0; bit < 8; ++bit)
+            o.SetInt("Email", (std::string(kFormatKeys[f]) + CEMailFormat::kNames[bit]).c_str(), values[bit]);
+    }
     setRank(kView);
     o.SetBool("Sync", "SyncCheckTicklers", m_syncPrefs.m_bSyncCheckTicklers);
     setRank(kUpdatesDir);

@@ -5,11 +5,13 @@
 // default; ConvertOut writes the record into the document's options under
 // the current groups and keys. The old window's band layout is reduced to
 // the one option it still means ("ViewGroup" / "ShowFoldersPane"). The
-// parts kept by old records of later kinds (folders, group deliveries,
-// e-mail formats, mail accounts) are read and converted by those records
-// when they exist. The converting thread runs it.
+// mail accounts replace the document's when the file lists any; the three
+// e-mail header formats and the e-mail grid's columns become options. The
+// converting thread runs it.
 #pragma once
 
+#include "components/converter/elements/MailTexts.h"
+#include "components/converter/elements/OldMailAccounts.h"
 #include "components/converter/elements/PalmData.h"
 #include "platform/wintypes/logfont.h"
 
@@ -66,6 +68,9 @@ public:
     const CValue* GetValue(const char* section, const char* key) const;
     const CBandTable& GetBands() const { return m_bands; }
     const CSyncPrefs& GetSyncPrefs() const { return m_syncPrefs; }
+    const COldMailAccounts& GetMailAccounts() const { return m_mailAccounts; }
+    // New, incoming and outgoing mail.
+    const CEMailFormat& GetEMailFormat(int which) const { return m_formats[static_cast<std::size_t>(which)]; }
 
     // The band layout of the old window: the first entry of "RebarV90"
     // (7 records), "RebarV80" (7), "RebarV70" (6), "rebar" (5), reduced to
@@ -85,6 +90,10 @@ private:
     std::vector<CValue> m_values;
     CBandTable m_bands{};
     CSyncPrefs m_syncPrefs;
+    COldMailAccounts m_mailAccounts;
+    std::array<CEMailFormat, 3> m_formats{};
+    std::string m_strGridHeader;
+    int m_nMaxColumnLength = 25;
 };
 
 }  // namespace old_qb
