@@ -5,6 +5,7 @@
 #include "components/converter/QuillboxArchive.h"
 #include "components/converter/elements/AttachmentData.h"
 #include "components/converter/elements/CalendarData.h"
+#include "components/converter/elements/DeliveryData.h"
 #include "components/converter/elements/DividerData.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
@@ -424,6 +425,8 @@ CElementData* CreateElement(BYTE code)
         return new CPalmPilotFileData;
     case ET_CALENDAR:
         return new CCalendarData;
+    case ET_DELIVERY:
+        return new CDeliveryData;
     default:
         QBX_CONVLOG("Converter unable to create element of type " << static_cast<int>(code));
         _brtrace_("\nConverter unable to create element of type %i\n", static_cast<int>(code));
@@ -446,6 +449,8 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CAttachmentData;
     case NT_CALENDAR:
         return new CCalendarData;
+    case NT_DELIVERY:
+        return new CDeliveryData;
     case NT_FILE:
         if (GetConverterParameters().ConvertMgr.m_bExportNestedFiles)
             return new CFileData;

@@ -37,6 +37,7 @@ enum EElementType {
     ET_CALENDAR = 3,
     ET_FILE = 4,
     ET_SHORTCUT = 7,
+    ET_DELIVERY = 20,
     ET_ATTACHMENT = 30,
     ET_DIVIDER = 45,
     ET_SORTING_BIN = 59,
