@@ -248,6 +248,84 @@ std::unique_ptr<CBCGPRecurrenceBaseRule> CRecur::MakePlannerRule() const
     return pRule;
 }
 
+bool CRecur::FromPlannerRule(const CBCGPRecurrence& recurrence, const ::CTask& source)
+{
+    const CBCGPRecurrenceBaseRule* pRule = recurrence.GetRule();
+    if (!pRule)
+        return false;
+    int kind = 0;
+    WORD data = 0;
+    switch (pRule->GetID()) {
+    case BCGP_PLANNER_RULE_DAILY:
+        kind = 0;
+        break;
+    case BCGP_PLANNER_RULE_WEEKLY:
+        kind = 1;
+        data = static_cast<WORD>(static_cast<const CBCGPRecurrenceRuleWeekly*>(pRule)->GetDays() & 0x7F);
+        break;
+    case BCGP_PLANNER_RULE_MONTHLY: {
+        const auto* pMonthly = static_cast<const CBCGPRecurrenceRuleMonthly*>(pRule);
+        if (pMonthly->GetForm() == CBCGPRecurrenceRuleMonthly::ON_DAY) {
+            kind = 3;
+            data = static_cast<WORD>(pMonthly->GetDay() & 31);
+        } else {
+            // The last week has no old form nearer than the fifth.
+            kind = 2;
+            data = static_cast<WORD>((1u << (std::clamp(pMonthly->GetWeek(), 1, 5) - 1)) |
+                                     (1u << (4 + std::clamp(pMonthly->GetWeekday(), 1, 7))));
+        }
+        break;
+    }
+    case BCGP_PLANNER_RULE_YEARLY: {
+        const auto* pYearly = static_cast<const CBCGPRecurrenceRuleYearly*>(pRule);
+        kind = 4;
+        data = static_cast<WORD>((pYearly->GetMonth() & 15) | ((pYearly->GetDay() & 31) << 4));
+        break;
+    }
+    default:
+        return false;
+    }
+    const int every = kind == 4 ? 1 : std::clamp(pRule->GetEvery(), 1, 31);
+    m_byRule = static_cast<BYTE>(kind | (every << 3));
+    m_wData = data;
+    switch (pRule->GetLimitType()) {
+    case BCGP_RECURRENCE_RULE_LIMIT_NONE:
+        m_dwUntil = kNoEnd;
+        break;
+    case BCGP_RECURRENCE_RULE_LIMIT_DATE: {
+        const COleDateTime& until = pRule->GetLimitDate();
+        m_dwUntil = CDate(until.GetYear(), until.GetMonth(), until.GetDay()).AsDWORD();
+        break;
+    }
+    default: {
+        // A count of occurrences ends on the date of the last one.
+        COleDateTime last = pRule->GetFirstOccurrence();
+        for (int i = 1; i < pRule->GetLimitCount() && last.m_dt != 0.0; ++i) {
+            const COleDateTime next = pRule->GetNextEventDay(last);
+            if (next.m_dt == 0.0)
+                break;
+            last = next;
+        }
+        if (last.m_dt == 0.0)
+            return false;
+        m_dwUntil = CDate(last.GetYear(), last.GetMonth(), last.GetDay()).AsDWORD();
+        break;
+    }
+    }
+    if (!OldDateOf(m_dwUntil).IsValid())
+        return false;
+    m_dwLastDone = source.GetLastDone().IsValid() ? source.GetLastDone().AsDWORD() : 0;
+    const COleDateTime& begin = source.GetStart();
+    const long origin = CDate(begin.GetYear(), begin.GetMonth(), begin.GetDay()).GetScalar();
+    m_pExceptions.reset();
+    if (!recurrence.GetExceptionDays().empty()) {
+        m_pExceptions = std::make_unique<CDWordArray>();
+        for (long day : recurrence.GetExceptionDays())
+            m_pExceptions->m_values.push_back(static_cast<DWORD>(day - origin));
+    }
+    return true;
+}
+
 void CRecur::ApplyExceptions(::CTask& target) const
 {
     if (!m_pExceptions || m_pExceptions->m_values.empty())
@@ -569,11 +647,15 @@ HRESULT CTask::ConvertIn(const ::CTask& source)
     SetBit(m_dwFlags, TF_DONE, source.GetIsDone(CDate()));
     if (source.HaveExec())
         QBX_CONVLOG("A task's program is not written into the old file");
-    // The planner's rule has no way back: a default recurrence, which the
-    // old reader drops.
+    // The planner's rule as the old recurrence the import makes it from; a
+    // rule without an old form gives the default recurrence, which the old
+    // reader drops.
     m_pRecur.reset();
-    if (source.IsRecurrence())
+    if (source.IsRecurrence()) {
         m_pRecur = std::make_unique<CRecur>(this);
+        if (!source.GetRecurrence() || !m_pRecur->FromPlannerRule(*source.GetRecurrence(), source))
+            m_pRecur = std::make_unique<CRecur>(this);
+    }
     m_dwFlags &= ~TF_EMPTY;
     QBX_CONVLOG("CTask::ConvertIn Ok");
     return S_OK;

@@ -42,6 +42,7 @@
 #include <memory>
 #include <vector>
 
+class CBCGPRecurrence;
 class CBCGPRecurrenceBaseRule;
 class CTask;
 
@@ -76,6 +77,9 @@ public:
     std::unique_ptr<CBCGPRecurrenceBaseRule> MakePlannerRule() const;
     // Cancels the stored days on the target's series.
     void ApplyExceptions(::CTask& target) const;
+    // The old form of a planner recurrence of the source task (the import's
+    // table reversed); false for one the old form cannot hold.
+    bool FromPlannerRule(const CBCGPRecurrence& recurrence, const ::CTask& source);
 
     CTask* m_pTask;
     BYTE m_byRule = kDefaultRule;

@@ -182,8 +182,8 @@ TEST_P(OldCalendarLadder, ReadsWhatItsVersionHoldsAndExportsItsTasks)
     const std::string json = convtest::RunBuilder({"calendar", folder + "/out.wd2"});
     for (const CTask* pTask : imported)
         EXPECT_NE(json.find("\"" + pTask->GetNote() + "\""), std::string::npos) << pTask->GetNote() << "\n" << json;
-    // The recurring task goes out with the default recurrence (rule 0x0F).
-    EXPECT_NE(json.find("\"Woche\" 15 "), std::string::npos) << json;
+    // The recurring task goes out with its rule: weekly (1), every 1.
+    EXPECT_NE(json.find("\"Woche\" 9 "), std::string::npos) << json;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OldCalendarLadder,
@@ -248,6 +248,8 @@ std::vector<std::string> ExceptionDates(const std::string& recur)
     return out;
 }
 
+void CheckSeries(const std::vector<const CTask*>& imported, std::map<std::string, std::string>& expected);
+
 struct SeriesVersion {
     std::string name;
     int version;
@@ -299,6 +301,21 @@ TEST_P(OldCalendarRrule, OccurrencesOverTwoYearsAreDateutilsWithoutTheCancelledD
     CCalendarNode* pCalendar = nullptr;
     std::vector<const CTask*> imported = TasksOf(import, pCalendar);
     ASSERT_EQ(imported.size(), std::size(kSeries));
+    CheckSeries(imported, expected);
+
+    // Exported, each rule goes out as the old recurrence it came from and
+    // reads back as the same series.
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    CImport again;
+    ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
+    std::vector<const CTask*> back = TasksOf(again, pCalendar);
+    ASSERT_EQ(back.size(), std::size(kSeries));
+    CheckSeries(back, expected);
+}
+
+void CheckSeries(const std::vector<const CTask*>& imported, std::map<std::string, std::string>& expected)
+{
     for (const SeriesRow& row : kSeries) {
         SCOPED_TRACE(row.name);
         const CTask* pTask = ByNote(imported, row.name);
