@@ -286,10 +286,15 @@ void CMailer::ProcessNextTask()
                     m_pReceivingThread = nullptr;
                 }
             }
+        } else if (task.state == CMailingTask::Send) {
+            if (task.queue->IsEmpty()) {
+                m_tasks.pop_front();
+                bAgain = true;
+            } else if (!m_pSendingThread) {
+                StartSendingThread(task, *pAccount);
+            }
         } else {
-            // Sending is not part of this mailer yet: the task is done.
-            m_tasks.pop_front();
-            bAgain = true;
+            QBX_ASSERT(!"task state");
         }
         --m_nRecursion;
     }
@@ -351,8 +356,10 @@ void CMailer::AbortMailTransfer(bool bWait)
     }
     CloseHandle(abort);
     const std::int64_t now = CMailLog::Now();
-    for (auto& pTask : m_tasks)
+    for (auto& pTask : m_tasks) {
         m_lastCheck[pTask->accountId] = now;
+        ClearSendingFlagForQueue(*pTask->queue);
+    }
     m_tasks.clear();
 }
 
@@ -390,6 +397,16 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
         if (static_cast<int>(lParam) == -1)
             m_bTransferFailed = true;
         ProcessReceivingThreadExitedResult(accountId, static_cast<int>(lParam));
+        break;
+    case kSendingResult:
+        ProcessSendingResult(static_cast<HRESULT>(wParam), reinterpret_cast<const CBRnMessage*>(lParam));
+        break;
+    case kSendingExited:
+        ProcessSendingThreadExitedResult(accountId, lParam != 0);
+        break;
+    case kSendingStarted:
+    case kSendingCount:
+    case kSendingNumber:
         break;
     case kMessageInfo:
         delete reinterpret_cast<CMailReceivingThread::MessageInfo*>(lParam);
@@ -1100,40 +1117,48 @@ void CMailer::LogReceivedEmailInOutline(CElement* pContainer, CMessage* pMessage
 {
     if (!pMessage)
         return;
-    char stamp[64] = {};
-    const std::time_t now = static_cast<std::time_t>(CMailLog::Now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%m/%d/%Y %H:%M:%S", &local);
-    std::string line = std::string(stamp) + " message '" + pMessage->GetSubject() + "' from " + pMessage->GetFrom() +
+    std::string line = LogStamp() + " message '" + pMessage->GetSubject() + "' from " + pMessage->GetFrom() +
                        " placed into " + GetNodeCaptionPath(pContainer);
     if (!addition.empty())
         line += " and " + addition;
     if (m_filedListener)
         m_filedListener(line);
-    if (!GetOptionFlag("SaveMailSorting"))
-        return;
+    if (GetOptionFlag("SaveMailSorting"))
+        PrependToLogNote(kLogNoteCaption, line + "\r\n");
+}
+
+void CMailer::PrependToLogNote(const char* caption, const std::string& line)
+{
     CInboxNode* pInbox = GetInbox();
     if (!pInbox)
         return;
     CNoteNode* pNote = nullptr;
     for (int i = 0; i < pInbox->GetChildrenCount() && !pNote; ++i) {
         auto* pChild = dynamic_cast<CNoteNode*>(pInbox->GetChildren(0).GetNode(i));
-        if (pChild && pChild->GetNodeType() == NT_NOTE && pChild->GetCaption() == kLogNoteCaption)
+        if (pChild && pChild->GetNodeType() == NT_NOTE && pChild->GetCaption() == caption)
             pNote = pChild;
     }
     if (!pNote) {
         pNote = dynamic_cast<CNoteNode*>(m_pDocument->CreateNode(NT_NOTE, true));
         if (!pNote)
             return;
-        pNote->SetCaption(kLogNoteCaption);
+        pNote->SetCaption(caption);
         pInbox->AddNode(pNote);
     }
-    line += "\r\n";
     CMsgData& body = pNote->GetData();
     body.SetType(CMsgData::MDT_TEXT, true);
     const std::string text = line + body.GetPlainText();
     body.SetTextData(text.c_str(), true, false);
+}
+
+std::string CMailer::LogStamp()
+{
+    char stamp[64] = {};
+    const std::time_t now = static_cast<std::time_t>(CMailLog::Now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%m/%d/%Y %H:%M:%S", &local);
+    return stamp;
 }
 
 void CMailer::HideRedIcon()

@@ -12,6 +12,7 @@
 #include "corestore/events/QBEventSender.h"
 #include "corestore/tree/QBXID.h"
 #include "postoffice/MailLog.h"
+#include "postoffice/MailSending.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 class CBRnAttachment;
+class CBRnAttachmentCollection;
 class CBRnMessage;
 class CDeliveryNode;
 class CElement;
@@ -39,6 +41,7 @@ class CQBX;
 class CQBXFrame;
 class CQBXMailAccount;
 class CQBXMailAccountCollection;
+class CSentItemsNode;
 
 // One message on a POP3 server.
 struct CServerMessageInfo {
@@ -54,13 +57,17 @@ struct CServerMessageInfo {
     int action = Download;
 };
 
-// One queued transfer of an account.
+// One queued transfer of an account. The sending queue is shared with the
+// sending thread while it runs, so dropping the task frees nothing under it.
 struct CMailingTask {
     enum State { Receive = 0, Send = 1, LocalMail = 2 };
     int accountId = -1;
     int state = Receive;
     std::vector<CServerMessageInfo> chosenMessages;
     int automatic = 1;
+    std::shared_ptr<CMailSendingQueue> queue = std::make_shared<CMailSendingQueue>();
+    // Runs that ended with messages not taken.
+    int interruptedRuns = 0;
 };
 
 class CMailer : public CQBEventReceiver {
@@ -70,10 +77,15 @@ public:
         kTrayCallback = 100,
         kReceivedMessage = 300,
         kCollectMessage = 301,
+        kSendingResult = 302,
         kReceivingStarted = 303,
         kReceivingExited = 304,
+        kSendingStarted = 305,
+        kSendingExited = 306,
         kReceivingCount = 307,
+        kSendingCount = 308,
         kReceivingNumber = 310,
+        kSendingNumber = 311,
         kReceivingWaitsUser = 312,
         kMessageInfo = 313,
         kReceivingError = 314,
@@ -118,7 +130,8 @@ public:
     bool IsRestoringMessages() const { return m_nRestoring > 0; }
     // Whether a receipt reported an error since the mailer was made.
     bool HasTransferFailed() const { return m_bTransferFailed; }
-    bool IsTransferringMessages() const { return IsReceivingMessages(); }
+    bool IsSendingMessages() const { return m_pSendingThread != nullptr; }
+    bool IsTransferringMessages() const { return IsReceivingMessages() || IsSendingMessages(); }
     void SetDumpAutoEmailReceiving(bool on) { m_bSuspendAutoReceipt = on; }
     bool IsDumpAutoEmailReceiving() const { return m_bSuspendAutoReceipt; }
     CMailingTask* FindMailingTask(int accountId, bool bCreate);
@@ -126,6 +139,30 @@ public:
     const std::vector<CServerMessageInfo>& GetNewMessages() const { return m_newMessages; }
     void SetBusy(bool on) { m_bBusy = on; }
     bool IsBusy() const { return m_bBusy; }
+
+    // --- Sending -----------------------------------------------------------------------
+    // The outgoing message of an e-mail item sent from the account (which
+    // must be given); null when the user refused or it cannot be built as
+    // asked (nothing to send then). May ask the user.
+    std::unique_ptr<CBRnMessage> CreateMessageObject(const CMessage* pMessage, const CQBXMailAccount* pAccount);
+    // The item road: finds the account by the From address when none is
+    // given, checks the recipients and queues the item; false (said to the
+    // user) when it cannot.
+    bool SendMailMessage(const CMessage& message, const CQBXMailAccount* pAccount, bool bMoveToSent);
+    // Builds and queues; false when the message could not be built.
+    bool SendMailMessage(const CQBXMailAccount* pAccount, const CMessage* pMessage, bool bMoveToSent);
+    // A plain message without an item; a null account is the default one.
+    bool SendMailMessage(const CQBXMailAccount* pAccount, const std::string& to, const std::string& subject,
+                         const std::string& body);
+    // An item dropped as a child of a delivery: asks, makes an e-mail item
+    // of it when it is none, and sends it to the delivery's address.
+    void SendNode(const CQBXID& id);
+    bool SortSentEMail(CMessage* pItem);
+    void LogSentEmailInOutline(CElement* pTarget, CMessage* pItem);
+    CSentItemsNode* GetSentItems();
+    void ClearSendingFlagForQueue(const CMailSendingQueue& queue);
+    static void AddAttachmentFromFile(CBRnAttachmentCollection& attachments, const std::string& path,
+                                      const std::string& contentId, bool bInline);
 
     // --- The review of server messages ------------------------------------------------------
     // Without a reviewer every review is cancelled (nothing is downloaded).
@@ -202,6 +239,17 @@ protected:
     void OnMailReceivingCompleted();
     void ProcessReceivingThreadExitedResult(int accountId, int result);
     void SetCrashMail(const CBRnMessage& message);
+    // Queues a ready message (the queue takes it); true.
+    bool QueueMessage(const CQBXMailAccount* pAccount, std::unique_ptr<CBRnMessage> pMail, const CMessage* pItem,
+                      bool bMoveToSent);
+    void ProcessSendingResult(HRESULT result, const CBRnMessage* pMail);
+    void ProcessSendingThreadExitedResult(int accountId, bool bBroken);
+    void StartSendingThread(CMailingTask& task, const CQBXMailAccount& account);
+    // Puts the line at the top of the Inbox's log note of that caption
+    // (made when missing).
+    void PrependToLogNote(const char* caption, const std::string& line);
+    // Now in local time, as the log lines begin.
+    static std::string LogStamp();
 
 private:
     CQBXMailAccount* FindAccount(int accountId) const;
@@ -226,6 +274,8 @@ private:
     bool m_bBusy = false;
     bool m_bSuspendAutoReceipt = false;
     CMailReceivingThread* m_pReceivingThread = nullptr;
+    // Set while a sending thread runs; cleared by its exit message only.
+    CMailSendingThread* m_pSendingThread = nullptr;
     std::map<CQBXID, std::int64_t> m_delayedToDo;
     std::list<CDeliveryNode*> m_newDeliveries;
     std::map<int, std::int64_t> m_lastCheck;

@@ -372,7 +372,7 @@ int CDovecotServer::CountLogins(const std::string& user) const
     return count;
 }
 
-CSmtpServer::CSmtpServer(const Options& options) : m_folder("smtp")
+CSmtpServer::CSmtpServer(const Options& options, const std::string& refuseText) : m_folder("smtp")
 {
     const std::string& dir = m_folder.GetPath();
     for (int attempt = 1;; ++attempt) {
@@ -381,6 +381,8 @@ CSmtpServer::CSmtpServer(const Options& options) : m_folder("smtp")
                                          std::to_string(m_nPort), "--folder", dir};
         if (!options.user.empty())
             argv.insert(argv.end(), {"--user", options.user, "--password", options.password});
+        if (!refuseText.empty())
+            argv.insert(argv.end(), {"--refuse", refuseText});
         if (options.startTls) {
             const CTestCertificates& certificates = CTestCertificates::Get();
             argv.insert(argv.end(), {"--cert", certificates.serverCert, "--key", certificates.serverKey});

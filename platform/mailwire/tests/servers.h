@@ -100,7 +100,8 @@ public:
         std::string peer;  // the client's address and port: one per connection
     };
 
-    explicit CSmtpServer(const Options& options);
+    // refuseText: messages whose bytes hold it are refused with 554.
+    explicit CSmtpServer(const Options& options, const std::string& refuseText = {});
     ~CSmtpServer();
     CSmtpServer(const CSmtpServer&) = delete;
     CSmtpServer& operator=(const CSmtpServer&) = delete;

@@ -3,7 +3,8 @@
 
 Stores every message it accepts in the folder: NNNN.eml (the bytes as
 received) and NNNN.env (sender, recipients separated by blanks, and the
-client's address and port, one per line; written last). Writes the file
+client's address and port, one per line; written last); refuses with 554
+a message whose bytes hold the --refuse text. Writes the file
 "ready" once it listens. Ends on SIGTERM.
 """
 import argparse
@@ -16,11 +17,14 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 
 
 class Store:
-    def __init__(self, folder):
+    def __init__(self, folder, refuse):
         self.folder = folder
+        self.refuse = refuse.encode() if refuse else None
         self.count = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if self.refuse and self.refuse in envelope.original_content:
+            return '554 Refused by the test'
         self.count += 1
         base = os.path.join(self.folder, '%04d' % self.count)
         with open(base + '.eml', 'wb') as out:
@@ -40,6 +44,7 @@ def main():
     parser.add_argument('--password')
     parser.add_argument('--cert')
     parser.add_argument('--key')
+    parser.add_argument('--refuse')
     args = parser.parse_args()
 
     options = {}
@@ -57,7 +62,7 @@ def main():
         context.load_cert_chain(args.cert, args.key)
         options.update(tls_context=context, require_starttls=True)
 
-    controller = Controller(Store(args.folder), hostname='127.0.0.1', port=args.port, **options)
+    controller = Controller(Store(args.folder, args.refuse), hostname='127.0.0.1', port=args.port, **options)
     controller.start()
     with open(os.path.join(args.folder, 'ready'), 'w'):
         pass
