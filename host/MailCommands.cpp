@@ -11,6 +11,7 @@
 
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/mail/EMailNode.h"
 #include "corestore/mail/QBXMailAccount.h"
 #include "foundation/QBXException.h"
 #include "host/common/HostOptions.h"
@@ -106,6 +107,8 @@ private:
 };
 
 constexpr const char* kTlsModes[] = {"by-port", "implicit", "starttls"};
+// The account's "SMTPAuth" kinds, by number.
+constexpr const char* kSmtpAuths[] = {"none", "pop3-first", "incoming", "login"};
 
 // A name that can head a section of the settings file.
 void CheckAccountName(const std::string& name)
@@ -116,6 +119,38 @@ void CheckAccountName(const std::string& name)
         if (c < 0x20 || c == 0x7f || c == '[' || c == ']')
             throw CUsageError("An account name holds no control characters and no brackets: " + name);
 }
+
+// A data file opened for the mailer of one run, with the accounts attached
+// while it is open, its console frame and the mailer.
+struct CMailFile {
+    CMailFile(const std::string& path, CQBXMailAccountCollection& accounts)
+        : file(&options, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller)
+    {
+        if (!file.Open(path, CDataFileDocument::Questions::Refuse))
+            Fail(file.GetFailureText());
+        if (file.GetFileItem()->IsFileReadOnly())
+            Fail("The data file " + path + " cannot be written");
+        file.GetDocument().SetMailAccounts(&accounts);
+        frame = std::make_unique<CConsoleFrame>(&file.GetDocument());
+    }
+    ~CMailFile()
+    {
+        mailer.reset();
+        file.GetDocument().SetMailAccounts(nullptr);
+    }
+    CMailer& StartMailer()
+    {
+        mailer = std::make_unique<CMailer>(&file.GetDocument());
+        mailer->SetDataDirectory(GetProgramSettingsDirectory());
+        mailer->SetQBXFrame(frame.get());
+        return *mailer;
+    }
+
+    CHostOptions options;
+    CDataFileDocument file;
+    std::unique_ptr<CConsoleFrame> frame;
+    std::unique_ptr<CMailer> mailer;
+};
 
 class CMailCommand : public CCommand {
 public:
@@ -153,6 +188,18 @@ public:
             ->type_name("SECONDS")
             ->check(CLI::Range(1, 3600));
         m_pAdd->add_flag("--not-in-receive-all", m_bNotInAll, "leave the account out of 'qbx mail receive'");
+        m_pAdd->add_option("--smtp-server", m_SmtpServer, "the SMTP server that sends the account's mail")
+            ->type_name("HOST");
+        m_pAdd->add_option("--smtp-port", m_nSmtpPort, "its port (default 25, 465 with --smtp-ssl)")
+            ->type_name("N")
+            ->check(CLI::Range(1, 65535));
+        m_pAdd->add_flag("--smtp-ssl", m_bSmtpSsl, "a secure connection (STARTTLS on 25 and 587)");
+        m_pAdd->add_option("--smtp-auth", m_SmtpAuth,
+                           "how to log in: none, pop3-first (POP3 before SMTP), incoming (the POP3 login), login "
+                           "(--smtp-login and the account's password)")
+            ->type_name("{none,pop3-first,incoming,login}");
+        m_pAdd->add_option("--smtp-login", m_SmtpLogin, "the user name on the SMTP server (default: the POP3 login)")
+            ->type_name("LOGIN");
         m_pList = pAccount->add_subcommand("list", "list the accounts");
         m_pList->fallthrough();
 
@@ -162,6 +209,13 @@ public:
         m_pReceive->fallthrough();
         m_pReceive->add_option("ACCOUNT", m_Name, "the account to receive from")->type_name("");
         m_pReceive->add_option("-f,--file", m_File, "the data file (default: Quillbox.wd3 in the data folder)")
+            ->type_name("FILE");
+
+        m_pSend = app.add_subcommand("send",
+                                     "send e-mail items (an item in a delivery goes to its address), wait, save");
+        m_pSend->fallthrough();
+        m_pSend->add_option("ID", m_Ids, "the items' identifiers")->type_name("{ID}...")->required();
+        m_pSend->add_option("-f,--file", m_File, "the data file (default: Quillbox.wd3 in the data folder)")
             ->type_name("FILE");
     }
 
@@ -182,6 +236,18 @@ public:
         }
         if (m_nKeepDays > 0 && !m_bLeave)
             throw CUsageError("--keep-days is for --leave-on-server");
+        if (!m_SmtpAuth.empty()) {
+            m_nSmtpAuth = -1;
+            for (int i = 0; i < 4; ++i)
+                if (m_SmtpAuth == kSmtpAuths[i])
+                    m_nSmtpAuth = i;
+            if (m_nSmtpAuth < 0)
+                throw CUsageError("No SMTP log-in '" + m_SmtpAuth + "'");
+        }
+        if (m_SmtpServer.empty() && (m_nSmtpPort > 0 || m_bSmtpSsl || !m_SmtpAuth.empty() || !m_SmtpLogin.empty()))
+            throw CUsageError("The SMTP options are for --smtp-server");
+        if (!m_SmtpLogin.empty() && m_nSmtpAuth != 3)
+            throw CUsageError("--smtp-login is for --smtp-auth login");
     }
 
     int Run() override
@@ -190,6 +256,8 @@ public:
             return RunAdd();
         if (m_pList->parsed())
             return RunList();
+        if (m_pSend->parsed())
+            return RunSend();
         return RunReceive();
     }
 
@@ -223,8 +291,19 @@ private:
             Fail("Password can not be empty.");
         }
         pAccount->SetIncomingPassword(password);
-        ui::ClearSecret(password);
         pAccount->SetRememberIncomingPassword(true);
+        if (!m_SmtpServer.empty()) {
+            pAccount->SetOutgoingServer(m_SmtpServer);
+            pAccount->SetOutgoingPort(m_nSmtpPort > 0 ? m_nSmtpPort : (m_bSmtpSsl ? 465 : 25));
+            pAccount->SetOutgoingServerUsesSSL(m_bSmtpSsl);
+            pAccount->SetAuthenticationType(m_nSmtpAuth);
+            if (m_nSmtpAuth == 3) {
+                pAccount->SetOutgoingLogin(m_SmtpLogin.empty() ? pAccount->GetIncomingLogin() : m_SmtpLogin);
+                pAccount->SetOutgoingPassword(password);
+                pAccount->SetRememberOutgoingPassword(true);
+            }
+        }
+        ui::ClearSecret(password);
         accounts.AddAccount(std::move(pAccount));
         if (!accounts.GetDefaultAccount())
             accounts.SetDefaultAccountIndex(accounts.GetCount() - 1);
@@ -275,25 +354,11 @@ private:
         }
 
         const std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
-        CHostOptions options;
-        CDataFileDocument file(&options, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
-        if (!file.Open(path, CDataFileDocument::Questions::Refuse))
-            Fail(file.GetFailureText());
-        if (file.GetFileItem()->IsFileReadOnly())
-            Fail("The data file " + path + " cannot be written");
-        CQBX& document = file.GetDocument();
-        document.SetMailAccounts(&accounts);
-        struct CDetach {
-            CQBX& document;
-            ~CDetach() { document.SetMailAccounts(nullptr); }
-        } detach{document};
-
-        CConsoleFrame frame(&document);
+        CMailFile session(path, accounts);
+        CDataFileDocument& file = session.file;
         int filed = 0;
         {
-            CMailer mailer(&document);
-            mailer.SetDataDirectory(GetProgramSettingsDirectory());
-            mailer.SetQBXFrame(&frame);
+            CMailer& mailer = session.StartMailer();
             mailer.SetFiledListener([&filed](const std::string& line) {
                 std::printf("%s\n", EscapeControls(line).c_str());
                 std::fflush(stdout);
@@ -320,6 +385,67 @@ private:
         return kExitDone;
     }
 
+    int RunSend()
+    {
+        CQBXMailAccountCollection accounts;
+        LoadAccounts(accounts);
+        std::vector<CQBXID> ids;
+        for (const std::string& text : m_Ids) {
+            CQBXID id;
+            if (!id.SetIDString(text))
+                throw CUsageError("Not an identifier: " + text);
+            ids.push_back(id);
+        }
+        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        CMailFile session(path, accounts);
+        CDataFileDocument& file = session.file;
+        CQBX& document = file.GetDocument();
+        bool bAllSent = true;
+        {
+            CMailer& mailer = session.StartMailer();
+            // What is being sent is never stored, so the named items are the
+            // whole queue; an item in a delivery may become a new e-mail item.
+            std::vector<CQBXID> queued;
+            for (const CQBXID& id : ids) {
+                auto* pElement = dynamic_cast<CElement*>(document.GetNodeByID(id, true, true));
+                if (!pElement)
+                    Fail("No item " + id.GetIDString() + " in " + path);
+                pElement->MakeSureLoadedDeep(false, -1);
+                CNode* pParent = pElement->GetParent();
+                if (auto* pMail = dynamic_cast<CEmailNode*>(pElement); pMail && !(pParent && pParent->GetNodeType() == NT_DELIVERY)) {
+                    if (!mailer.SendMailMessage(*pMail, nullptr, true))
+                        bAllSent = false;
+                    else
+                        queued.push_back(id);
+                } else if (pParent && pParent->GetNodeType() == NT_DELIVERY) {
+                    const int at = pParent->FindIndex(pElement, 0, 0);
+                    mailer.SendNode(id);
+                    // The item sent is the one now in its place.
+                    CNode* pNow = pParent->GetChildren(0).GetNode(at < 0 ? 0 : at);
+                    auto* pMail = dynamic_cast<CEmailNode*>(pNow);
+                    if (pMail && (pMail->IsSending() || pMail->IsWasSent()))
+                        queued.push_back(pMail->GetID());
+                    else
+                        bAllSent = false;
+                } else {
+                    Fail("The item " + id.GetIDString() + " is no e-mail item and lies in no delivery");
+                }
+            }
+            Loop([&mailer] { return !mailer.IsTransferringMessages() && mailer.GetTasks().empty(); });
+            wintypes::PumpMessages();
+            for (const CQBXID& id : queued) {
+                auto* pMail = dynamic_cast<CEmailNode*>(document.GetNodeByID(id, true, true));
+                const bool bSent = pMail && pMail->IsWasSent() && !pMail->IsSendingFailed();
+                std::printf("%s\t%s\n", id.GetIDString().c_str(), bSent ? "sent" : "not sent");
+                bAllSent = bAllSent && bSent;
+            }
+            std::fflush(stdout);
+            if (FAILED(file.Save()))
+                Fail("Cannot save the data file " + path);
+        }
+        return bAllSent ? kExitDone : kExitFailed;
+    }
+
     // Runs this thread's messages until the condition holds.
     static void Loop(const std::function<bool()>& done)
     {
@@ -332,6 +458,11 @@ private:
     }
 
     std::string m_Name, m_Server, m_Login, m_Address, m_UserName, m_TlsMode, m_CAFile, m_File;
+    std::string m_SmtpServer, m_SmtpAuth, m_SmtpLogin;
+    std::vector<std::string> m_Ids;
+    int m_nSmtpPort = 0;
+    int m_nSmtpAuth = 0;
+    bool m_bSmtpSsl = false;
     int m_nPort = 0;
     int m_nTlsMode = 0;
     int m_nKeepDays = 0;
@@ -343,9 +474,10 @@ private:
     CLI::App* m_pAdd = nullptr;
     CLI::App* m_pList = nullptr;
     CLI::App* m_pReceive = nullptr;
+    CLI::App* m_pSend = nullptr;
 };
 
-const CCommandDeclaration kMail {{"mail", "mail accounts, and receipt from their servers into a data file",
+const CCommandDeclaration kMail {{"mail", "mail accounts, receipt from their servers into a data file, sending",
                                   "qbx mail account add Home --server pop.example.org --login ada",
                                   MakeCommand<CMailCommand>}};
 

@@ -3,6 +3,12 @@
 // receives into the default data file, a fresh "qbx tree" shows the mail,
 // the settings file keeps no clear password, a wrong password fails with the
 // server's reason and leaves the password nowhere, and TLS with the test CA.
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "host/common/MailCrashRecord.h"
 #include "platform/mailwire/tests/servers.h"
 #include "tests/support/testfolders.h"
@@ -345,5 +351,79 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedRecordRow {"NoDigits", "\na\n1\nb\n1\nc\n1\nd\n"},
                       DamagedRecordRow {"HugeLength", "99999999999999999999\na\n1\nb\n1\nc\n1\nd\n"}),
     [](const ::testing::TestParamInfo<DamagedRecordRow>& info) { return std::string(info.param.name); });
+
+// --- Sending -------------------------------------------------------------------------------
+
+class QbxMailSend : public ::testing::Test {
+protected:
+    std::string m_sRoot = UseFreshFolders();
+};
+
+TEST_F(QbxMailSend, AnEMailItemAndANoteInADeliveryGoToTheServerAndEndSentInTheSavedFile)
+{
+    mailtest::CSmtpServer server({"ada", "S3cret-Pa55", false});
+    // The account logs in to SMTP with its POP3 login and password.
+    Result added = Qbx({"mail", "account", "add", "Home", "--server", "127.0.0.1", "--login", "ada", "--address",
+                        "ada@example.org", "--user-name", "Ada", "--smtp-server", "127.0.0.1", "--smtp-port",
+                        std::to_string(server.GetPort()), "--smtp-auth", "incoming"},
+                       "S3cret-Pa55\n");
+    ASSERT_EQ(added.code, 0) << added.output;
+
+    const std::string path = m_sRoot + "/Letters.wd3";
+    std::string mailId, noteId;
+    {
+        testsupport::CFakeOptions options;
+        CDataFileDocument file(&options, CDataFileDocument::Access::Edit, CDataFileDocument::Reports::ToCaller);
+        ASSERT_EQ(file.Create(path), S_OK);
+        CQBX& doc = file.GetDocument();
+        auto* pMail = dynamic_cast<CEmailNode*>(doc.CreateNode(NT_EMAIL, true));
+        pMail->SetSubject("Hello Bob");
+        pMail->SetFrom("ada@example.org");
+        pMail->SetTo("Bob <bob@example.net>");
+        pMail->GetData().SetTextData("A letter to Bob", true, true);
+        file.GetFileItem()->AddNode(pMail);
+        auto* pDelivery = dynamic_cast<CDeliveryNode*>(doc.CreateNode(NT_DELIVERY, true));
+        pDelivery->SetCaption("Carol");
+        pDelivery->AddAddress("carol@example.net");
+        pDelivery->SetDefaultAddress("carol@example.net");
+        file.GetFileItem()->AddNode(pDelivery);
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.CreateNode(NT_NOTE, true));
+        pNote->SetCaption("Recipe");
+        pNote->GetData().SetTextData("Flour and water", true, true);
+        pDelivery->AddNode(pNote);
+        mailId = pMail->GetID().GetIDString();
+        noteId = pNote->GetID().GetIDString();
+        ASSERT_TRUE(SUCCEEDED(file.Save()));
+    }
+
+    Result sent = Qbx({"mail", "send", "--file", path, mailId, noteId});
+    ASSERT_EQ(sent.code, 0) << sent.output;
+    EXPECT_NE(sent.output.find(mailId + "\tsent"), std::string::npos) << sent.output;
+    const std::vector<mailtest::CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].recipients, std::vector<std::string>{"bob@example.net"});
+    EXPECT_NE(received[0].content.find("A letter to Bob"), std::string::npos);
+    EXPECT_EQ(received[1].recipients, std::vector<std::string>{"carol@example.net"});
+    EXPECT_NE(received[1].content.find("Flour and water"), std::string::npos);
+    EXPECT_NE(received[1].content.find("Subject: Recipe"), std::string::npos);
+
+    // Both reported sent; in the saved file the note is now an e-mail item
+    // in its place in the delivery.
+    size_t lines = 0;
+    for (size_t at = sent.output.find("\tsent\n"); at != std::string::npos; at = sent.output.find("\tsent\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << sent.output;
+    Result tree = Qbx({"tree", path});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    EXPECT_EQ(tree.output.find(noteId), std::string::npos) << tree.output;
+    const size_t carol = tree.output.find("Delivery ");
+    ASSERT_NE(carol, std::string::npos) << tree.output;
+    EXPECT_NE(tree.output.find("E-Mail ", carol), std::string::npos) << tree.output;
+
+    // Nothing more to send: an unknown item is refused and nothing goes.
+    Result unknown = Qbx({"mail", "send", "--file", path, "{00000000-0000-0000-0000-000000000001}"});
+    EXPECT_NE(unknown.code, 0);
+    EXPECT_EQ(server.GetReceived().size(), 2u);
+}
 
 }  // namespace
