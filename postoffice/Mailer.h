@@ -244,6 +244,13 @@ protected:
                       bool bMoveToSent);
     void ProcessSendingResult(HRESULT result, const CBRnMessage* pMail);
     void ProcessSendingThreadExitedResult(int accountId, bool bBroken);
+    // A bulk item: one message per recipient listed below its "To" child.
+    bool SendBulkMailMessage(const CQBXMailAccount* pAccount, const CEmailNode* pItem, bool bMoveToSent);
+    // One message of the bulk item went: its recipient moves from "To" to
+    // "Done"; with "To" empty the item is sent.
+    void ProcessBulkSendingResult(const CBRnMessage& mail, CEmailNode& item);
+    static void CollectRecipients(const CElement* pElement, std::vector<std::string>& recipients);
+    static CElement* FindBulkRecipient(CElement* pElement, const std::string& recipient);
     void StartSendingThread(CMailingTask& task, const CQBXMailAccount& account);
     // Puts the line at the top of the Inbox's log note of that caption
     // (made when missing).

@@ -312,7 +312,7 @@ bool CMailer::SendMailMessage(const CQBXMailAccount* pAccount, const CMessage* p
     if (!pItem || !pAccount)
         return false;
     if (pItem->IsBulkEmail())
-        return false;
+        return SendBulkMailMessage(pAccount, pItem, bMoveToSent);
     std::unique_ptr<CBRnMessage> pMail = CreateMessageObject(pItem, pAccount);
     if (!pMail)
         return false;
@@ -401,6 +401,7 @@ void CMailer::SendNode(const CQBXID& id)
             if (kind == NT_EMAIL && pMessage->GetData().GetType() != CMsgData::MDT_TEXT)
                 pMessage->GetData().SetType(CMsgData::MDT_TEXT, true);
             pDelivery->RemoveChild(pNote);
+            m_pDocument->DeleteNodeRaw(pNote, false, true);
         } else {
             pDelivery->RemoveChild(pElement);
             pMessage->AddNode(pElement);
@@ -410,6 +411,125 @@ void CMailer::SendNode(const CQBXID& id)
     pMessage->SetFrom(pDefault->GetAddress());
     pMessage->SetSubject(caption);
     SendMailMessage(*pMessage, nullptr, true);
+}
+
+// --- Bulk messages ------------------------------------------------------------------------------
+
+namespace {
+
+// The first child element of that caption.
+CElement* FindChildByCaption(CElement& item, const char* caption)
+{
+    for (int i = 0; i < item.GetChildrenCount(); ++i) {
+        auto* pChild = dynamic_cast<CElement*>(item.GetChildren(0).GetNode(i));
+        QBX_ASSERT(pChild);
+        if (pChild && pChild->GetCaption() == caption)
+            return pChild;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CMailer::CollectRecipients(const CElement* pElement, std::vector<std::string>& recipients)
+{
+    if (!pElement)
+        return;
+    if (pElement->GetChildrenCount() == 0) {
+        recipients.push_back(pElement->GetCaption());
+        return;
+    }
+    for (int i = 0; i < pElement->GetChildrenCount(); ++i)
+        CollectRecipients(dynamic_cast<const CElement*>(pElement->GetChildren(0).GetNode(i)), recipients);
+}
+
+CElement* CMailer::FindBulkRecipient(CElement* pElement, const std::string& recipient)
+{
+    for (int i = 0; pElement && i < pElement->GetChildrenCount(); ++i) {
+        auto* pChild = dynamic_cast<CElement*>(pElement->GetChildren(0).GetNode(i));
+        if (!pChild)
+            continue;
+        if (CElement* pFound = FindBulkRecipient(pChild, recipient))
+            return pFound;
+        if (pChild->GetCaption() == recipient)
+            return pChild;
+    }
+    return nullptr;
+}
+
+bool CMailer::SendBulkMailMessage(const CQBXMailAccount* pAccount, const CEmailNode* pItem, bool bMoveToSent)
+{
+    auto* pEmail = const_cast<CEmailNode*>(pItem);
+    CElement* pTo = pEmail ? FindChildByCaption(*pEmail, "To") : nullptr;
+    QBX_ASSERT(pTo);
+    if (!pTo)
+        return false;
+    std::vector<std::string> recipients;
+    for (int i = 0; i < pTo->GetChildrenCount(); ++i)
+        CollectRecipients(dynamic_cast<const CElement*>(pTo->GetChildren(0).GetNode(i)), recipients);
+    std::vector<std::unique_ptr<CBRnMessage>> messages;
+    for (const std::string& recipient : recipients) {
+        std::string first, last, address;
+        CMessage::ParseFromField(recipient, first, last, address);
+        // Without an address (one with an at sign) the recipient stays in
+        // the list, unsent.
+        if (address.find('@') == std::string::npos)
+            continue;
+        std::unique_ptr<CBRnMessage> pMail = CreateMessageObject(pItem, pAccount);
+        if (!pMail)
+            continue;
+        pMail->put_To(recipient);
+        messages.push_back(std::move(pMail));
+    }
+    bool bResult = false;
+    for (std::unique_ptr<CBRnMessage>& pMail : messages) {
+        bResult = QueueMessage(pAccount, std::move(pMail), pItem, bMoveToSent);
+        if (!bResult)
+            break;
+    }
+    return bResult;
+}
+
+void CMailer::ProcessBulkSendingResult(const CBRnMessage& mail, CEmailNode& item)
+{
+    const std::string to = mail.get_To();
+    CElement* pTo = FindChildByCaption(item, "To");
+    if (!pTo)
+        return;
+    CElement* pDone = FindChildByCaption(item, "Done");
+    if (!pDone) {
+        pDone = dynamic_cast<CElement*>(m_pDocument->CreateNode(NT_TOPIC, true));
+        QBX_ASSERT(pDone);
+        if (pDone) {
+            pDone->SetCaption("Done");
+            item.AddNode(pDone);
+        }
+    }
+    if (pDone)
+        if (auto* pEntry = dynamic_cast<CElement*>(m_pDocument->CreateNode(NT_TOPIC, true))) {
+            pEntry->SetCaption(to);
+            pDone->AddNode(pEntry);
+        }
+    if (CElement* pRecipient = FindBulkRecipient(pTo, to)) {
+        CNode* pGroup = pRecipient->GetParent();
+        pGroup->RemoveChild(pRecipient);
+        m_pDocument->DeleteNodeRaw(pRecipient, false, true);
+        if (pGroup != pTo && pGroup->GetChildrenCount() == 0) {
+            if (pGroup->GetParent() == pTo) {
+                pTo->RemoveChild(pGroup);
+                m_pDocument->DeleteNodeRaw(pGroup, false, true);
+            } else {
+                QBX_ASSERT(!"empty group below a group");
+            }
+        }
+    }
+    if (pTo->GetChildrenCount() == 0) {
+        item.SetSending(false);
+        item.SetSendingFailed(false);
+        item.SetTodoLevel(0);
+        item.SetWasSent(true);
+        item.SetTime(CTime(CMailLog::Now()));
+    }
 }
 
 // --- Results ------------------------------------------------------------------------------------
@@ -440,6 +560,10 @@ void CMailer::ProcessSendingResult(HRESULT result, const CBRnMessage* pMail)
     }
     pItem->SetTodoLevel(0);
     pItem->SetWasRead(true);
+    if (pItem->IsBulkEmail()) {
+        ProcessBulkSendingResult(*pMail, *pItem);
+        return;
+    }
     pItem->SetSending(false);
     pItem->SetWasSent(true);
     if (bMoveToSent)

@@ -474,6 +474,60 @@ TEST_F(MailerSend, APop3LogInThatFailsIsTriedTenRunsThenGivenUp)
     EXPECT_TRUE(pMail->IsWasSent());
 }
 
+// --- Bulk messages ----------------------------------------------------------------------------
+
+TEST_F(MailerSend, ABulkItemSendsOneMessagePerRecipientAndMovesEachToDone)
+{
+    CSmtpServer server({});
+    AddAccount(server.GetPort());
+    CEmailNode* pMail = AddMail(NT_EMAIL, "Newsletter", "");
+    auto* pTo = AddItem<CElement>(pMail, NT_TOPIC, "To");
+    auto* pGroup = AddItem<CElement>(pTo, NT_TOPIC, "Team");
+    AddItem<CElement>(pGroup, NT_TOPIC, "Ann <ann@example.net>");
+    AddItem<CElement>(pGroup, NT_TOPIC, "ben@example.net");
+    AddItem<CElement>(pTo, NT_TOPIC, "Cid <cid@example.net>");
+    AddItem<CElement>(pTo, NT_TOPIC, "no address");
+    ASSERT_TRUE(pMail->IsBulkEmail());
+    m_Frame.Close();
+    ASSERT_TRUE(m_pMailer->SendMailMessage(*pMail, nullptr, true));
+    m_Frame.Open();
+    Drain();
+
+    const std::vector<CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), 3u);
+    const std::vector<std::string> expected[] = {{"ann@example.net"}, {"ben@example.net"}, {"cid@example.net"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(received[i].recipients, expected[i]);
+        // Each sees only its own address.
+        for (size_t j = 0; j < 3; ++j)
+            EXPECT_EQ(received[i].content.find(expected[j][0]) != std::string::npos, i == j) << i << j;
+    }
+    // The emptied group went; the recipient without an address stays, so
+    // the item is not sent.
+    ASSERT_EQ(pTo->GetChildrenCount(), 1);
+    EXPECT_EQ(dynamic_cast<CElement*>(pTo->GetChildren(0).GetNode(0))->GetCaption(), "no address");
+    CElement* pDone = nullptr;
+    for (int i = 0; i < pMail->GetChildrenCount(); ++i)
+        if (auto* pChild = dynamic_cast<CElement*>(pMail->GetChildren(0).GetNode(i)); pChild->GetCaption() == "Done")
+            pDone = pChild;
+    ASSERT_TRUE(pDone);
+    ASSERT_EQ(pDone->GetChildrenCount(), 3);
+    EXPECT_EQ(dynamic_cast<CElement*>(pDone->GetChildren(0).GetNode(2))->GetCaption(), "Cid <cid@example.net>");
+    EXPECT_FALSE(pMail->IsWasSent());
+    EXPECT_FALSE(pMail->IsSending());
+
+    // With the last recipient given an address, the next send ends it.
+    dynamic_cast<CElement*>(pTo->GetChildren(0).GetNode(0))->SetCaption("Dee <dee@example.net>");
+    ASSERT_TRUE(m_pMailer->SendMailMessage(*pMail, nullptr, true));
+    Drain();
+    EXPECT_EQ(server.GetReceived().size(), 4u);
+    EXPECT_EQ(pTo->GetChildrenCount(), 0);
+    EXPECT_EQ(pDone->GetChildrenCount(), 4);
+    EXPECT_TRUE(pMail->IsWasSent());
+    EXPECT_FALSE(pMail->IsSending());
+    EXPECT_FALSE(pMail->IsSendingFailed());
+}
+
 // --- Sorting ------------------------------------------------------------------------------------
 
 TEST_F(MailerSend, AnItemSentFromAGroupDeliveryEndsInTheGroupsNewSentItems)
