@@ -21,6 +21,7 @@ class CCalendarData;
 class CCollectionData;
 class CElementData;
 class CFileData;
+class CRecycleBin;
 
 // The old item to the identifier of the current node made from it (or that
 // it was made from, when exporting), ordered by address.
@@ -75,6 +76,8 @@ public:
     CConvertMgr ConvertMgr;
     std::string BaseFolder;
     CFileData* OldRoot = nullptr;
+    // The active recycle bin met while reading, or set on export (not owned).
+    CRecycleBin* RecycleBin = nullptr;
 
     // The special collections met while reading (not owned): InBox, OutBox,
     // Sent Items, Tickler Items, Transported Data.

@@ -60,14 +60,10 @@ std::string WithoutFontCommands(const std::string& text)
     return out;
 }
 
-// Writes or reads the value, as the archive goes.
 template <class T>
 void Exchange(CArchive& ar, T& value)
 {
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
+    ArchiveExchange(ar, value);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include "components/converter/elements/DividerData.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
+#include "components/converter/elements/ImageData.h"
+#include "components/converter/elements/LinkData.h"
+#include "components/converter/elements/RecycleBinData.h"
+#include "components/converter/elements/SyncData.h"
 #include "components/converter/elements/PalmData.h"
 #include "components/converter/elements/ShortcutData.h"
 #include "corestore/datafile/SaveLoadManager.h"
@@ -427,6 +431,18 @@ CElementData* CreateElement(BYTE code)
         return new CCalendarData;
     case ET_DELIVERY:
         return new CDeliveryData;
+    case ET_IMAGE:
+        return new CImageData;
+    case ET_FILE_LINK:
+        return new CFileLinkData;
+    case ET_FOLDER_LINK:
+        return new CFolderLinkData;
+    case ET_FILE_MANAGER:
+        return new CFileManagerData;
+    case ET_RECYCLE_BIN:
+        return new CRecycleBin;
+    case ET_WORKGROUP_SYNC_BASE:
+        return new CWorkgroupSyncBase;
     default:
         QBX_CONVLOG("Converter unable to create element of type " << static_cast<int>(code));
         _brtrace_("\nConverter unable to create element of type %i\n", static_cast<int>(code));
@@ -451,6 +467,16 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CCalendarData;
     case NT_DELIVERY:
         return new CDeliveryData;
+    case NT_IMAGE:
+        return new CImageData;
+    case NT_FILE_LINK:
+        return new CFileLinkData;
+    case NT_FOLDER_LINK:
+        return new CFolderLinkData;
+    case NT_FILE_MANAGER:
+        return new CFileManagerData;
+    case NT_RECYCLE:
+        return new CRecycleBin;
     case NT_FILE:
         if (GetConverterParameters().ConvertMgr.m_bExportNestedFiles)
             return new CFileData;

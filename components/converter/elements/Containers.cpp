@@ -23,8 +23,8 @@ namespace {
 constexpr std::size_t kBlobStep = 1 << 16;
 CStgContainer* g_pCurrentContainer = nullptr;
 
-// A blob's bytes, read in steps so that a count the data does not hold
-// costs no more than one step.
+}  // namespace
+
 std::vector<BYTE> ReadBlob(CArchive& ar, DWORD* count)
 {
     ar >> *count;
@@ -38,6 +38,8 @@ std::vector<BYTE> ReadBlob(CArchive& ar, DWORD* count)
     }
     return bytes;
 }
+
+namespace {
 
 HGLOBAL ToGlobal(const std::vector<BYTE>& bytes)
 {

@@ -24,6 +24,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 namespace old_qb {
 
@@ -114,6 +115,10 @@ private:
     IStorage* m_lpStg = nullptr;
 };
 
+// A blob's bytes (u32 count, then the bytes), read in steps so that a count
+// the data does not hold costs no more than one step; a short blob raises
+// the archive's end of file.
+std::vector<BYTE> ReadBlob(CArchive& ar, DWORD* count);
 // A storage blob into a storage on movable global memory (opened read-write
 // and exclusive); its lock bytes to *lockBytes when asked. The byte count.
 DWORD LoadStorageFromArchive(CArchive& ar, IStorage** storage, ILockBytes** lockBytes);

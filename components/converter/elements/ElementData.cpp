@@ -7,6 +7,7 @@
 #include "components/converter/elements/CollectionData.h"
 #include "components/converter/elements/ElemTickler.h"
 #include "components/converter/elements/PalmData.h"
+#include "components/converter/elements/SyncData.h"
 #include "corestore/document/QBX.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
@@ -259,6 +260,8 @@ void CElementData::Store(CArchive& ar)
         w |= 0x0010;
     if (m_pTickler)
         w |= 0x0200;
+    if (m_pSync)
+        w |= 0x0800;
     if (m_dwRefNumber != 0)
         w |= 0x0400;
     CFileAttachment* pAttach = GetAttachment();
@@ -281,6 +284,8 @@ void CElementData::Store(CArchive& ar)
     if (w & 0x0001)
         SerializeCompactPoint(ar, m_ptPosition);
     ar << m_strFolders;
+    if (w & 0x0800)
+        m_pSync->Serialize(ar);
     if (w & 0x0200)
         ar.WriteObject(m_pTickler.get());
     if (w & 0x0400)
@@ -289,6 +294,12 @@ void CElementData::Store(CArchive& ar)
         ar << m_strExternalFile << m_byExternalKind;
     if (w & 0x0008)
         pAttach->Serialize(ar);
+}
+
+void CElementData::ReadSyncRecord(CArchive& ar)
+{
+    m_pSync = std::make_unique<COldSyncItem>(this);
+    m_pSync->Serialize(ar);
 }
 
 CFileAttachment* CElementData::GetAttachment() const
@@ -380,8 +391,9 @@ void CElementData::LoadCurrent(CArchive& ar, int v)
     if (Bit(w, 0))
         SerializeCompactPoint(ar, m_ptPosition);
     ar >> m_strFolders;
+    m_pSync.reset();
     if (Bit(w, 11))
-        RaiseUnreadablePart("synchronisation record", "CElementData::Serialize");
+        ReadSyncRecord(ar);
     m_pTickler.reset();
     if (Bit(w, 9))
         ReadTickler(ar);
@@ -551,8 +563,9 @@ void CElementData::Load49To89(CArchive& ar, int v)
         }
         BYTE hasSync = 0;
         ar >> hasSync;
+        m_pSync.reset();
         if (hasSync)
-            RaiseUnreadablePart("synchronisation record", "CElementData::Serialize");
+            ReadSyncRecord(ar);
         Assign<DWORD>(m_dwFlagsB, FB_TODO, Bit(d1, 30));
     }
     m_pTickler.reset();

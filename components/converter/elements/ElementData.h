@@ -3,7 +3,7 @@
 // archive. Reading accepts every archive version (the three layouts: below
 // 49, 49 to 89, from 90); writing writes version 93. Parts of the record
 // that this model does not hold yet (contexts, context identifiers,
-// recycle information, synchronisation records) and parts of
+// recycle information) and parts of
 // unknown length make the read fail clearly (CArchiveException) instead of
 // misreading what follows. Runs on the converting thread, whose conversion
 // parameters give the archive version in force.
@@ -23,6 +23,7 @@
 // | extra number                | 4     | W bit 12                |
 // | caption, rectangle, (point) | var   | point when W bit 0      |
 // | folders                     | var   | always                  |
+// | synchronisation record      | var   | W bit 11 (SyncData.h)   |
 // | alarm (archive object)      | var   | W bit 9                 |
 // | reference number            | 4     | W bit 10                |
 // | number                      | 4     | W bit 15                |
@@ -50,6 +51,7 @@ namespace old_qb {
 class CCollectionData;
 class CElemTickler;
 class CFileAttachment;
+class COldSyncItem;
 class CQuillboxArchive;
 
 using CString = std::string;
@@ -204,6 +206,9 @@ public:
     LONGLONG m_tStamp64 = 0;
     // The alarm, owned by the item.
     std::unique_ptr<CElemTickler> m_pTickler;
+    // The synchronisation record, kept as it was read; none for a current
+    // item exported.
+    std::unique_ptr<COldSyncItem> m_pSync;
 
 protected:
     // A new current node of the kind (not yet in the tree) for
@@ -221,12 +226,24 @@ protected:
     void LoadCommonTail(CArchive& ar, int v, DWORD d2, BYTE b3);
     // The alarm's archive object.
     void ReadTickler(CArchive& ar);
+    // The synchronisation record into a new record of the item.
+    void ReadSyncRecord(CArchive& ar);
     // The item's own file: its record read into a new file on the list.
     void ReadOwnAttachment(CArchive& ar);
     static LONG NewAttachmentID();
     // The rectangle the old program could not place.
     void CheckWindowRect();
 };
+
+// Writes or reads the value, as the archive goes.
+template <class T>
+void ArchiveExchange(CArchive& ar, T& value)
+{
+    if (ar.IsStoring())
+        ar << value;
+    else
+        ar >> value;
+}
 
 // The compact rectangle and point of old records (SmartSerializeRect and
 // SmartSerializePoint of wintools).

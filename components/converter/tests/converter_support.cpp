@@ -194,6 +194,23 @@ std::string CImport::ErrorMessage() const
     return text;
 }
 
+std::string RootRecipe(int version, const std::string& children)
+{
+    return "{\"version\": " + std::to_string(version) + ", \"root\": {\"caption\": \"R\", \"children\": [" +
+           children + "]}}";
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 15]);
+    }
+    return out;
+}
+
 std::string TreeOfItem(const CElement& item, int depth)
 {
     std::string out;

@@ -26,6 +26,11 @@ void BuildOldFile(const std::string& recipeJson, const std::string& path);
 // The root of a recipe (JSON): nested topics and notes with captions beyond
 // ASCII, or the root alone below 45, where no record holds children.
 std::string NestedTreeJson(int version);
+// A recipe (JSON) of an old file at the version whose root "R" holds the
+// children (JSON, comma-separated).
+std::string RootRecipe(int version, const std::string& children);
+// The bytes as lower-case hex digits.
+std::string Hex(const std::string& bytes);
 // The builder's lines for the tree of an old file the program wrote.
 std::string TreeOfOldFile(const std::string& path, const std::string& password = {});
 // A recipe's tree in the same lines (the builder computes them).

@@ -30,16 +30,7 @@ std::string Recipe(const std::string& head, const std::string& tree = kTree)
     return "{" + head + (head.empty() ? "" : ", ") + "\"root\": " + tree + "}";
 }
 
-std::string Hex(const std::string& text)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : text) {
-        out.push_back(kDigits[c >> 4]);
-        out.push_back(kDigits[c & 15]);
-    }
-    return out;
-}
+using convtest::Hex;
 
 // A new class tag naming a class the model does not know.
 const std::string kUnknownClass = "ffff0000" + std::string("0b00") + Hex("CNoSuchData");

@@ -29,12 +29,8 @@
 namespace {
 
 using convtest::CImport;
-
-std::string RootRecipe(int version, const std::string& children)
-{
-    return "{\"version\": " + std::to_string(version) + ", \"root\": {\"caption\": \"R\", \"children\": [" +
-           children + "]}}";
-}
+using convtest::Hex;
+using convtest::RootRecipe;
 
 // The note, loaded again (the import frees what it saved).
 CNoteNode* NoteAt(CImport& import, int index)
@@ -60,17 +56,6 @@ std::vector<std::string> AttachmentStreams(const std::string& path)
                                      &output);
     EXPECT_EQ(rc, 0) << output;
     return testsupport::SplitLines(output);
-}
-
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
 }
 
 struct FileRow {

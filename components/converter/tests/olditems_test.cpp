@@ -34,6 +34,7 @@
 namespace {
 
 using convtest::CImport;
+using convtest::RootRecipe;
 
 struct LadderRow {
     std::string name;
@@ -81,13 +82,6 @@ std::vector<LadderRow> LadderRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OldRecordLadder, ::testing::ValuesIn(LadderRows()), RowName<LadderRow>);
-
-// An old file whose root holds the given children (JSON) at the version.
-std::string RootRecipe(int version, const std::string& children)
-{
-    return "{\"version\": " + std::to_string(version) + ", \"root\": {\"caption\": \"R\", \"children\": [" +
-           children + "]}}";
-}
 
 const CElement* ChildAt(CImport& import, int index)
 {
