@@ -9,8 +9,10 @@
 #include "components/converter/elements/DividerData.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
+#include "components/converter/elements/HtmlData.h"
 #include "components/converter/elements/ImageData.h"
 #include "components/converter/elements/LinkData.h"
+#include "components/converter/elements/OleData.h"
 #include "components/converter/elements/RecycleBinData.h"
 #include "components/converter/elements/SyncData.h"
 #include "components/converter/elements/PalmData.h"
@@ -431,8 +433,12 @@ CElementData* CreateElement(BYTE code)
         return new CCalendarData;
     case ET_DELIVERY:
         return new CDeliveryData;
+    case ET_WEB_PAGE:
+        return new CHtmlData;
     case ET_IMAGE:
         return new CImageData;
+    case ET_OLE:
+        return new COleData;
     case ET_FILE_LINK:
         return new CFileLinkData;
     case ET_FOLDER_LINK:
@@ -467,8 +473,12 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CCalendarData;
     case NT_DELIVERY:
         return new CDeliveryData;
+    case NT_WEB_PAGE:
+        return new CHtmlData;
     case NT_IMAGE:
         return new CImageData;
+    case NT_OLE:
+        return new COleData;
     case NT_FILE_LINK:
         return new CFileLinkData;
     case NT_FOLDER_LINK:

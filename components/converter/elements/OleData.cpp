@@ -1,0 +1,178 @@
+#include "components/converter/elements/OleData.h"
+
+#include "components/converter/ConverterLog.h"
+#include "components/converter/elements/Containers.h"
+#include "corestore/kinds/OleNode.h"
+#include "platform/logbook/logbook.h"
+#include "wintools/OleHelpers.h"
+
+namespace old_qb {
+
+QBX_IMPLEMENT_SERIAL(COleData, CElementData, 0)
+
+COldOleObject::~COldOleObject()
+{
+    ReleaseStorage();
+}
+
+void COldOleObject::ReleaseStorage()
+{
+    if (m_lpStorage) {
+        m_lpStorage->Release();
+        m_lpStorage = nullptr;
+    }
+    if (m_lpLockBytes) {
+        m_lpLockBytes->Release();
+        m_lpLockBytes = nullptr;
+    }
+}
+
+void COldOleObject::Serialize(CArchive& ar)
+{
+    QBX_CONVLOG("Starting COldOleObject::Serialize");
+    if (ar.IsStoring()) {
+        ar << kMarker << static_cast<WORD>(0) << m_dwStored;
+        WriteStorage(ar);
+    } else {
+        DWORD marker = 0;
+        WORD reserved = 0;
+        ar >> marker;
+        if (marker != kMarker)
+            throw CArchiveException(CArchiveException::genericException);
+        ar >> reserved >> m_dwStored;
+        ReadItem(ar);
+    }
+    QBX_CONVLOG("Finished COldOleObject::Serialize");
+}
+
+DWORD COldOleObject::ReadItem(CArchive& ar)
+{
+    QBX_CONVLOG("St. COldOleObject::ReadItem");
+    ReleaseStorage();
+    DWORD size = 0;
+    try {
+        size = LoadStorageFromArchive(ar, &m_lpStorage, &m_lpLockBytes);
+    } catch (const CArchiveException& e) {
+        // The blob was read whole but holds no compound file: the object
+        // stays without storage and its conversion is a fault. A blob cut
+        // short still ends the read.
+        if (e.m_cause != CArchiveException::genericException)
+            throw;
+        QBX_CONVLOG("The storage is no compound file");
+        ReleaseStorage();
+    }
+    // No server is loaded: the storage is kept as it stands.
+    QBX_CONVLOG("Fin. COldOleObject::ReadItem");
+    return size;
+}
+
+void COldOleObject::WriteStorage(CArchive& ar)
+{
+    IStorage* lpStg = nullptr;
+    ILockBytes* lpLockBytes = nullptr;
+    GetFlatStg(&lpStg, &lpLockBytes);
+    QBX_ASSERT(lpStg != nullptr && lpLockBytes != nullptr);
+    if (m_lpStorage && FAILED(m_lpStorage->CopyTo(0, nullptr, nullptr, lpStg)))
+        QBX_CONVLOG("The storage could not be copied");
+    lpStg->Commit(0);
+    try {
+        SaveLockBytesToArchive(ar, lpLockBytes);
+    } catch (...) {
+        lpStg->Release();
+        lpLockBytes->Release();
+        throw;
+    }
+    lpStg->Release();
+    lpLockBytes->Release();
+}
+
+HRESULT COldOleObject::ConvertItemOut(COleObjectData& target)
+{
+    QBX_CONVLOG("Starting COldOleObject::ConvertItemOut");
+    HRESULT hr = S_OK;
+    if (!m_lpStorage || target.CopyStorage(m_lpStorage) != 1) {
+        QBX_CONVLOG("The object's storage could not be copied");
+        hr = E_FAIL;
+    }
+    QBX_CONVLOG("Finished COldOleObject::ConvertItemOut");
+    return hr;
+}
+
+HRESULT COldOleObject::ConvertItemIn(const COleObjectData& source)
+{
+    ReleaseStorage();
+    IStorage* lpStg = source.GetStorage();
+    if (!lpStg) {
+        QBX_ASSERT(lpStg);
+        return E_FAIL;
+    }
+    GetFlatStg(&m_lpStorage, &m_lpLockBytes);
+    HRESULT hr = lpStg->CopyTo(0, nullptr, nullptr, m_lpStorage);
+    if (SUCCEEDED(hr))
+        hr = m_lpStorage->Commit(0);
+    if (FAILED(hr)) {
+        QBX_CONVLOG("The object's storage could not be copied");
+        ReleaseStorage();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+void COleData::Serialize(CArchive& ar)
+{
+    CElementData::Serialize(ar);
+    QBX_CONVLOG("Starting COleData::Serialize");
+    COldOleObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(m_bItemFlag ? 1 : 0);
+    } else {
+        DWORD flag = 0;
+        ar >> flag;
+        m_bItemFlag = (flag & 1) != 0;
+    }
+    QBX_CONVLOG("Finished COleData::Serialize");
+}
+
+HRESULT COleData::CreateCurrentElement(CQBX& doc, CElement*& pNode)
+{
+    return CreateCurrentNode(doc, NT_OLE, pNode);
+}
+
+HRESULT COleData::ConvertOut(CQBX& doc, CElement* pNode)
+{
+    auto* pOle = dynamic_cast<COleNode*>(pNode);
+    if (!pOle) {
+        QBX_ASSERT(pOle);
+        QBX_CONVLOG("dynamic_cast failed in COleData::ConvertOut");
+        return E_FAIL;
+    }
+    QBX_CONVLOG("Starting COleData::ConvertOutOleElement");
+    HRESULT hr = CElementData::ConvertOut(doc, pNode);
+    if (FAILED(hr)) {
+        QBX_CONVLOG("Failed parent import in COleData::ConvertOutOleElement");
+        return hr;
+    }
+    hr = ConvertItemOut(pOle->GetOleObjectData());
+    QBX_CONVLOG((SUCCEEDED(hr) ? "Finished COleData::ConvertOutOleElement" : "Failed COleData::ConvertOutOleElement"));
+    return hr;
+}
+
+HRESULT COleData::ConvertIn(CQBX& doc, CNode* pNode)
+{
+    auto* pOle = dynamic_cast<COleNode*>(pNode);
+    if (!pOle) {
+        QBX_ASSERT(pOle);
+        return E_FAIL;
+    }
+    QBX_CONVLOG("COleData::ConvertInOleElement");
+    HRESULT hr = CElementData::ConvertIn(doc, pNode);
+    if (SUCCEEDED(hr))
+        hr = ConvertItemIn(pOle->GetOleObjectData());
+    if (SUCCEEDED(hr))
+        QBX_CONVLOG("COleData::ConvertInOleElement Ok");
+    else
+        QBX_CONVLOG("COleData::ConvertInOleElement Failed: " << static_cast<LONG>(hr));
+    return hr;
+}
+
+}  // namespace old_qb
