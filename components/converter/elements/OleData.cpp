@@ -68,12 +68,16 @@ DWORD COldOleObject::ReadItem(CArchive& ar)
 
 void COldOleObject::WriteStorage(CArchive& ar)
 {
+    // The compound file as it was read or copied in, byte for byte: a copy
+    // would stamp its sub-storages with the time of copying.
+    if (m_lpLockBytes) {
+        SaveLockBytesToArchive(ar, m_lpLockBytes);
+        return;
+    }
     IStorage* lpStg = nullptr;
     ILockBytes* lpLockBytes = nullptr;
     GetFlatStg(&lpStg, &lpLockBytes);
     QBX_ASSERT(lpStg != nullptr && lpLockBytes != nullptr);
-    if (m_lpStorage && FAILED(m_lpStorage->CopyTo(0, nullptr, nullptr, lpStg)))
-        QBX_CONVLOG("The storage could not be copied");
     lpStg->Commit(0);
     try {
         SaveLockBytesToArchive(ar, lpLockBytes);

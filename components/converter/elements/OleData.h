@@ -33,7 +33,7 @@ public:
     virtual void Serialize(CArchive& ar);
     // The storage blob into a storage of the object's own; its byte count.
     virtual DWORD ReadItem(CArchive& ar);
-    // A flat copy of the storage (an empty one without) as a blob.
+    // The storage's compound file as a blob (an empty one without).
     virtual void WriteStorage(CArchive& ar);
     virtual void ReleaseStorage();
 

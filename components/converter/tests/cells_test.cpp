@@ -33,10 +33,7 @@ std::string Write(CObject& object, int version)
             ar.WriteObject(&object);
         ar.Close();
     }
-    std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
-    file.SeekToBegin();
-    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
+    return convtest::BytesOf(file);
 }
 
 void Read(CObject& object, std::string bytes, int version)
@@ -341,9 +338,7 @@ TEST(OldCellList, HoldsItsCellsByClassTagBelow85AndAsRecordsFrom85)
             list.Serialize(ar);
             ar.Close();
         }
-        std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
-        file.SeekToBegin();
-        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        std::string bytes = convtest::BytesOf(file);
         EXPECT_EQ(bytes[0], version >= 85 ? '\x01' : '\x00');
         EXPECT_EQ(bytes.find("CCellProperty") != std::string::npos, version < 85);
         old_qb::CCellPropertyList read;

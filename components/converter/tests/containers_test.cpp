@@ -128,9 +128,7 @@ TEST(Containers, OlefileReadsTheStorageBlobTheProgramWrites)
         ar.Close();
     }
     lockBytes->Release();
-    std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
-    file.SeekToBegin();
-    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    std::string bytes = convtest::BytesOf(file);
     DWORD count = 0;
     std::memcpy(&count, bytes.data(), 4);
     ASSERT_EQ(count, bytes.size() - 4);

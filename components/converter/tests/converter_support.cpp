@@ -200,6 +200,14 @@ std::string RootRecipe(int version, const std::string& children)
            children + "]}}";
 }
 
+std::string BytesOf(CMemFile& file)
+{
+    std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
+    file.SeekToBegin();
+    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
 std::string Hex(const std::string& bytes)
 {
     static const char kDigits[] = "0123456789abcdef";

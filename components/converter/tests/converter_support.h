@@ -7,6 +7,7 @@
 #include "components/converter/LegacyImport.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBXOptions.h"
+#include "platform/mfcfile/afxfile.h"
 
 #include <map>
 #include <memory>
@@ -29,6 +30,8 @@ std::string NestedTreeJson(int version);
 // A recipe (JSON) of an old file at the version whose root "R" holds the
 // children (JSON, comma-separated).
 std::string RootRecipe(int version, const std::string& children);
+// Everything the memory file holds.
+std::string BytesOf(CMemFile& file);
 // The bytes as lower-case hex digits.
 std::string Hex(const std::string& bytes);
 // The builder's lines for the tree of an old file the program wrote.

@@ -59,10 +59,7 @@ std::string WriteRecord(T& object)
         object.Serialize(ar);
         ar.Close();
     }
-    std::string bytes(static_cast<std::size_t>(file.GetLength()), '\0');
-    file.SeekToBegin();
-    file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
-    return bytes;
+    return convtest::BytesOf(file);
 }
 
 // ---- Synchronisation records ------------------------------------------------------------
