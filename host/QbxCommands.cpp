@@ -57,6 +57,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 #include <sys/stat.h>
@@ -369,6 +370,26 @@ constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT
                                           {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER},
                                           {"datafile", NT_FILE}};
 
+// A --kind option over a table of kinds: the kinds listed once, in its type name, and a kind the
+// table lacks named in the user's words ("Items of kind 'x' " + refusal).
+CLI::Option* DeclareKindOption(CLI::App& app, std::string& kind, std::span<const CAddableKind> kinds,
+                               const std::string& description, const std::string& refusal)
+{
+    std::string names;
+    for (const CAddableKind& each : kinds)
+        names += std::string(names.empty() ? "" : ",") + each.name;
+    auto known = CLI::Validator(
+        [kinds, refusal](std::string& text) {
+            for (const CAddableKind& each : kinds) {
+                if (text == each.name)
+                    return std::string();
+            }
+            return text.empty() ? std::string("a kind is needed") : "Items of kind '" + text + "' " + refusal;
+        },
+        "", "");
+    return app.add_option("-k,--kind", kind, description)->type_name("{" + names + "}")->required()->check(known);
+}
+
 // Whether --file names a file on an FTP or HTTP server.
 bool IsRemoteUrl(const std::string& path)
 {
@@ -464,20 +485,7 @@ public:
     {
         CLI::App& app = line.GetApp();
         line.DeclareDataFile(m_File);
-        std::string kinds;
-        for (const CAddableKind& kind : kAddableKinds)
-            kinds += std::string(kinds.empty() ? "" : ",") + kind.name;
-        auto addable = CLI::Validator(
-            [](std::string& text) {
-                for (const CAddableKind& kind : kAddableKinds) {
-                    if (text == kind.name)
-                        return std::string();
-                }
-                return text.empty() ? std::string("a kind is needed")
-                                    : "Items of kind '" + text + "' cannot be added yet";
-            },
-            "", "");
-        app.add_option("-k,--kind", m_Kind, "the kind of item")->type_name("{" + kinds + "}")->required()->check(addable);
+        DeclareKindOption(app, m_Kind, kAddableKinds, "the kind of item", "cannot be added yet");
         m_pCaption = app.add_option("-c,--caption", m_Caption, "the caption (a topic needs one)");
         m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text, or a task's");
         m_pFile = app.add_option("-f,--file", m_Path,
@@ -1003,17 +1011,8 @@ public:
     {
         line.DeclareDataFile(m_File);
         line.DeclareItem(m_Item);
-        std::string kinds;
-        for (const CAddableKind& kind : kTargetKinds)
-            kinds += std::string(kinds.empty() ? "" : ",") + kind.name;
-        std::vector<std::string> names;
-        for (const CAddableKind& kind : kTargetKinds)
-            names.emplace_back(kind.name);
-        line.GetApp()
-            .add_option("-k,--kind", m_Kind, "the kind of the new item")
-            ->type_name("{" + kinds + "}")
-            ->required()
-            ->check(CLI::IsMember(names));
+        DeclareKindOption(line.GetApp(), m_Kind, kTargetKinds, "the kind of the new item",
+                          "cannot be made from another item");
         line.GetApp().add_option("--parent", m_Parent, "the new item's parent, in braces (default: the item's own, after it)")
             ->type_name("{ID}");
         DeclareConvert(line.GetApp(), m_bConvert);

@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                         1, Stream::Err, "qbx: No item {00000000-1111-2222-3333-444444444444} in FOLDER/data.wd3"},
         CommandLineRow {"UnknownKind", {"add", "FILE", "--kind", "divider", "--caption", "x"}, 2, Stream::Err,
                         "qbx add: --kind: Items of kind 'divider' cannot be added yet"},
+        CommandLineRow {"UnknownTargetKind", {"convert", "FILE", "ITEM", "--kind", "divider"}, 2, Stream::Err,
+                        "qbx convert: --kind: Items of kind 'divider' cannot be made from another item"},
         CommandLineRow {"TopicWithText", {"add", "FILE", "--kind", "topic", "--caption", "x", "--text", "y"}, 2,
                         Stream::Err, "qbx add: A topic has no text: --text is for notes"},
         CommandLineRow {"TextFromStandardInput", {"add", "FILE", "-k", "note", "-c", "x", "-t", "-"}, 0, Stream::Out,
@@ -254,6 +256,8 @@ TEST_F(CommandLine, EveryCommandHasOneHelpWithAnExample)
         // The last lines: "Example:" and one command line of this command.
         EXPECT_EQ(lines[lines.size() - 2], "Example:") << asked.out;
         EXPECT_EQ(lines.back().rfind("  qbx " + command, 0), 0u) << asked.out;
+        // An option's choices are listed once, not again by the checker of its values.
+        EXPECT_EQ(asked.out.find("}:{"), std::string::npos) << asked.out;
     }
 }
 
