@@ -6,6 +6,7 @@
 #include "platform/wintypes/sysmetrics.h"
 #include "wintools/DIB.h"
 
+#include "tests/support/dibpixels.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -21,6 +22,11 @@
 #include <vector>
 
 namespace {
+
+using qbxtest::Compare;
+using qbxtest::Difference;
+using qbxtest::Composed;
+using qbxtest::TopDownRgb;
 
 // Writes every picture of the table into the folder, each with NAME.rgba:
 // the pixels as Pillow reads them, RGBA, top row first.
@@ -90,62 +96,6 @@ std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The bitmap's pixels as RGB, top row first.
-std::vector<BYTE> TopDownRgb(const CDIBitmap& dib)
-{
-    std::vector<BYTE> out;
-    const int w = dib.GetWidth();
-    const int h = dib.GetHeight();
-    const DWORD stride = dib.DWAlignedBytesPerLine();
-    for (int y = 0; y < h; ++y) {
-        const BYTE* row = dib.GetImageBitsPtr() + static_cast<std::size_t>(h - 1 - y) * stride;
-        for (int x = 0; x < w; ++x) {
-            out.push_back(row[x * 3 + 2]);
-            out.push_back(row[x * 3 + 1]);
-            out.push_back(row[x * 3]);
-        }
-    }
-    return out;
-}
-
-// Pillow's RGBA composed on the background as the reader does it (alpha
-// over the colour, gamma 1.0).
-std::vector<BYTE> Composed(const std::string& rgba, COLORREF background)
-{
-    std::vector<BYTE> out;
-    const int bg[3] = {GetRValue(background), GetGValue(background), GetBValue(background)};
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const int a = static_cast<BYTE>(rgba[i + 3]);
-        for (int c = 0; c < 3; ++c) {
-            const int fg = static_cast<BYTE>(rgba[i + c]);
-            out.push_back(static_cast<BYTE>((fg * a + bg[c] * (255 - a) + 127) / 255));
-        }
-    }
-    return out;
-}
-
-struct Difference {
-    int worst = 0;
-    double mean = 0;
-};
-
-Difference Compare(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
-{
-    Difference d;
-    if (a.size() != b.size()) {
-        d.worst = 256;
-        return d;
-    }
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        int diff = std::abs(int(a[i]) - int(b[i]));
-        d.worst = std::max(d.worst, diff);
-        sum += diff;
-    }
-    d.mean = a.empty() ? 0 : sum / static_cast<double>(a.size());
-    return d;
 }
 
 class PicturesPillow : public ::testing::Test {

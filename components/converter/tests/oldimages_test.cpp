@@ -10,6 +10,7 @@
 #include "corestore/kinds/ImageNode.h"
 #include "platform/mfcfile/afxfile.h"
 #include "platform/wintypes/sysmetrics.h"
+#include "tests/support/dibpixels.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -22,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using qbxtest::Composed;
+using qbxtest::TopDownRgb;
 
 using convtest::CImport;
 using convtest::Hex;
@@ -68,44 +72,6 @@ dump('gamma.png', rgb)
 std::string HexOf(const std::vector<BYTE>& bytes)
 {
     return Hex(std::string(bytes.begin(), bytes.end()));
-}
-
-// The bitmap's pixels as RGB, top row first.
-std::vector<BYTE> TopDownRgb(const CDIBitmap& dib)
-{
-    std::vector<BYTE> out;
-    const int w = dib.GetWidth();
-    const int h = dib.GetHeight();
-    const DWORD stride = dib.DWAlignedBytesPerLine();
-    for (int y = 0; y < h; ++y) {
-        const BYTE* row = dib.GetImageBitsPtr() + static_cast<std::size_t>(h - 1 - y) * stride;
-        for (int x = 0; x < w; ++x)
-            out.insert(out.end(), {row[x * 3 + 2], row[x * 3 + 1], row[x * 3]});
-    }
-    return out;
-}
-
-// Pillow's RGBA over the background (gamma 1.0).
-std::vector<BYTE> Composed(const std::string& rgba, COLORREF background)
-{
-    std::vector<BYTE> out;
-    const int bg[3] = {GetRValue(background), GetGValue(background), GetBValue(background)};
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const int a = static_cast<BYTE>(rgba[i + 3]);
-        for (int c = 0; c < 3; ++c)
-            out.push_back(static_cast<BYTE>((static_cast<BYTE>(rgba[i + c]) * a + bg[c] * (255 - a) + 127) / 255));
-    }
-    return out;
-}
-
-int WorstDifference(const std::vector<BYTE>& a, const std::vector<BYTE>& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    int worst = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-    return worst;
 }
 
 CImageNode* ImageAt(CImport& import, int index)
@@ -166,7 +132,7 @@ TEST_P(OldImagePillow, KeepsItsBytesDecodesToPillowsPixelsAndGoesOutAsItCame)
     }
     CDIBitmap dib;
     ASSERT_TRUE(current.GetDIB(dib));
-    EXPECT_LE(WorstDifference(TopDownRgb(dib), expected), row.worst);
+    EXPECT_LE(qbxtest::Compare(TopDownRgb(dib), expected).worst, row.worst);
     // The old picture decodes the same bytes to the same pixels.
     old_qb::CCompressedImage old;
     ASSERT_TRUE(old.SetData(std::vector<BYTE>(bytes.begin(), bytes.end()), row.type));
