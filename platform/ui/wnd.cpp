@@ -154,6 +154,34 @@ BOOL CWnd::IsChild(const CWnd* window) const
     return FALSE;
 }
 
+namespace {
+
+void CollectTabStops(const CWnd& parent, std::vector<CWnd*>& out)
+{
+    for (CWnd* child : parent.GetChildren()) {
+        const DWORD style = child->GetStyle();
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED))
+            out.push_back(child);
+        CollectTabStops(*child, out);
+    }
+}
+
+}  // namespace
+
+CWnd* CWnd::GetNextDlgTabItem(const CWnd* control, BOOL previous) const
+{
+    std::vector<CWnd*> stops;
+    CollectTabStops(*this, stops);
+    if (stops.empty())
+        return nullptr;
+    const auto at = std::find(stops.begin(), stops.end(), control);
+    if (at == stops.end())
+        return previous ? stops.back() : stops.front();
+    const std::size_t i = static_cast<std::size_t>(at - stops.begin());
+    const std::size_t n = stops.size();
+    return stops[previous ? (i + n - 1) % n : (i + 1) % n];
+}
+
 CWnd* CWnd::WindowFromPoint(POINT point)
 {
     std::vector<CWnd*> tops;

@@ -209,6 +209,12 @@ public:
     CWnd* SetParent(CWnd* parent);
     // Whether the window lies below this one.
     BOOL IsChild(const CWnd* window) const;
+    // The dialog's tab order: the next (or previous) window after control,
+    // among the windows below this one that are tab stops, visible and
+    // enabled, in the order they were made (children after their parent),
+    // round the end. The first (last) when control is not one of them; null
+    // when there are none.
+    CWnd* GetNextDlgTabItem(const CWnd* control, BOOL previous = FALSE) const;
     // The deepest visible window at the screen point: among the top-level
     // windows one that stays on top first, else the smallest; then down
     // through its visible children, the last made first. Null over none.
