@@ -12,6 +12,23 @@ char32_t Fold(char32_t c, bool bCaseSensitive)
     return bCaseSensitive ? c : charclass::Upper(c);
 }
 
+// How often an ASCII character stands in prose, roughly per thousand bytes
+// (a capital a tenth of its small letter); the skip picks the rarest.
+int Frequency(char c)
+{
+    static const int letters[26] = {65, 12, 22, 35, 100, 18, 16, 50, 57, 1, 6, 33, 20,
+                                    55, 62, 15, 1,  48, 52, 75, 22, 8,  19, 1, 16, 1};
+    if (c >= 'a' && c <= 'z')
+        return letters[c - 'a'] * 10;
+    if (c >= 'A' && c <= 'Z')
+        return letters[c - 'A'];
+    if (c == ' ')
+        return 1800;
+    if (c >= '0' && c <= '9')
+        return 50;
+    return 30;
+}
+
 }  // namespace
 
 CTermMatcher::CTermMatcher(std::string_view term, bool bCaseSensitive, bool bWholeWords, bool bPattern)
@@ -48,10 +65,33 @@ CTermMatcher::CTermMatcher(std::string_view term, bool bCaseSensitive, bool bWho
             m_wide[static_cast<std::size_t>(at) * m_nWords + i / 64] |= bit;
         }
     }
-    if (m_nChars > 0 && chars[0] < 128 && !(bPattern && chars[0] == 0)) {
-        char c = static_cast<char>(chars[0]);
-        m_cFirst[0] = c;
-        m_cFirst[1] = bCaseSensitive ? c : static_cast<char>(charclass::Lower(static_cast<char32_t>(c)));
+    // The skip: the rarest ASCII character of the term's leading run of ASCII
+    // characters that are no wildcards. Without case, "S" and "I" also stand
+    // for the two-byte long s and dotless i, so the skip cannot be one of them
+    // and a match may begin up to two bytes a character before it.
+    std::size_t run = 0;
+    while (run < m_nChars && chars[run] < 128 && !(bPattern && chars[run] == 0))
+        ++run;
+    int rarest = 1 << 30;
+    for (std::size_t k = 0; k < run; ++k) {
+        const char c = static_cast<char>(chars[k]);
+        if (!bCaseSensitive && (c == 'S' || c == 'I'))
+            continue;
+        const int frequency = Frequency(c);
+        if (frequency < rarest) {
+            rarest = frequency;
+            m_nSkipChar = k;
+        }
+    }
+    if (rarest != 1 << 30) {
+        const char c = static_cast<char>(chars[m_nSkipChar]);
+        m_cSkip[0] = c;
+        m_cSkip[1] = bCaseSensitive ? c : static_cast<char>(charclass::Lower(static_cast<char32_t>(c)));
+        m_nSkipBack = m_nSkipChar;
+        for (std::size_t k = 0; k < m_nSkipChar && !bCaseSensitive; ++k)
+            m_nSkipBack += chars[k] == 'S' || chars[k] == 'I';
+        for (std::size_t k = 0; k < run; ++k)
+            m_sLead.push_back(static_cast<char>(chars[k]));
     }
 }
 
@@ -63,6 +103,29 @@ const std::uint64_t* CTermMatcher::MaskOf(char32_t c) const
     if (it != m_wideChars.end() && *it == c)
         return &m_wide[static_cast<std::size_t>(it - m_wideChars.begin()) * m_nWords];
     return m_wild.data();
+}
+
+bool CTermMatcher::RuledOut(std::string_view text, std::size_t from, std::size_t hit) const
+{
+    // Only ASCII before the skip character: the match can begin at one place.
+    const std::size_t back = std::min(hit, m_nSkipBack);
+    for (std::size_t i = hit - back; i < hit; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    if (hit < from + m_nSkipChar)
+        return true;
+    const std::size_t start = hit - m_nSkipChar;
+    if (text.size() - start < m_sLead.size())
+        return true;
+    for (std::size_t k = 0; k < m_sLead.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[start + k]);
+        if (c >= 0x80)
+            return false;  // may be a character that folds to the term's
+        const char folded = m_bCaseSensitive || c < 'a' || c > 'z' ? static_cast<char>(c) : static_cast<char>(c - 32);
+        if (folded != m_sLead[k])
+            return true;
+    }
+    return false;
 }
 
 template <class F>
@@ -95,23 +158,35 @@ void CTermMatcher::Scan(std::string_view text, std::size_t from, F onMatch) cons
     std::size_t nextFirst[2] = {0, 0};
     bool bHaveNext[2] = {false, false};
     while (pos < text.size()) {
-        if (!bPending && m_cFirst[0] != 0 && !m_bWholeWords) {
-            // Skip to the nearer byte form of the first character.
+        if (!bPending && m_cSkip[0] != 0 && !m_bWholeWords) {
+            // Skip to the nearer byte form of the skip character, which stands
+            // at least m_nSkipChar bytes after a match's start; a candidate
+            // that plain ASCII bytes rule out is passed over without the
+            // automaton.
+            std::size_t look = pos + m_nSkipChar;
             std::size_t best = text.size();
-            for (int k = 0; k < 2; ++k) {
-                if (k == 1 && m_cFirst[1] == m_cFirst[0])
-                    break;
-                if (!bHaveNext[k] || nextFirst[k] < pos) {
-                    const void* hit = std::memchr(text.data() + pos, m_cFirst[k], text.size() - pos);
-                    nextFirst[k] = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
-                                       : text.size();
-                    bHaveNext[k] = true;
+            for (;;) {
+                if (look >= text.size())
+                    return;
+                best = text.size();
+                for (int k = 0; k < 2; ++k) {
+                    if (k == 1 && m_cSkip[1] == m_cSkip[0])
+                        break;
+                    if (!bHaveNext[k] || nextFirst[k] < look) {
+                        const void* hit = std::memchr(text.data() + look, m_cSkip[k], text.size() - look);
+                        nextFirst[k] = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+                                           : text.size();
+                        bHaveNext[k] = true;
+                    }
+                    best = std::min(best, nextFirst[k]);
                 }
-                best = std::min(best, nextFirst[k]);
+                if (best >= text.size())
+                    return;
+                if (!RuledOut(text, pos, best))
+                    break;
+                look = best + 1;
             }
-            if (best >= text.size())
-                return;
-            pos = best;
+            pos = std::max(pos, best - std::min(best, m_nSkipBack));
         }
         std::size_t start = pos;
         char32_t c = charclass::Next(text, pos);

@@ -31,6 +31,9 @@ private:
     template <class F>
     void Scan(std::string_view text, std::size_t from, F onMatch) const;
     const std::uint64_t* MaskOf(char32_t c) const;
+    // Whether no match that begins at `from` or later holds the skip
+    // character at `hit`, as far as plain ASCII bytes tell.
+    bool RuledOut(std::string_view text, std::size_t from, std::size_t hit) const;
 
     bool m_bCaseSensitive;
     bool m_bWholeWords;
@@ -42,7 +45,12 @@ private:
     std::vector<char32_t> m_wideChars;
     std::vector<std::uint64_t> m_wide;
     std::vector<std::uint64_t> m_wild;
-    // The first character's byte forms when it is ASCII and not a wildcard:
-    // the scan skips to them while nothing is pending.
-    char m_cFirst[2] = {0, 0};
+    // The byte forms of a rare ASCII character of the term, its character
+    // index, and how many bytes before it a match may begin at the most: the
+    // scan skips to it while nothing is pending. No forms: no skip.
+    char m_cSkip[2] = {0, 0};
+    std::size_t m_nSkipChar = 0;
+    std::size_t m_nSkipBack = 0;
+    // The term's leading run of ASCII characters that are no wildcards, folded.
+    std::string m_sLead;
 };

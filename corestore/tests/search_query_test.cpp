@@ -2,6 +2,7 @@
 // error codes, matching and date terms; and hostile queries and texts.
 #include "corestore/search/SearchKey.h"
 #include "foundation/QBXException.h"
+#include "plaintools/CharClasses.h"
 #include "plaintools/UserLocale.h"
 #include "plaintools/WinDateTime.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -284,8 +286,65 @@ INSTANTIATE_TEST_SUITE_P(Rows, TermFinding,
                                            FindCase{"Overlapping", "aaab", "aab", true, false, 1},
                                            FindCase{"ByteOffsetAfterUmlaut", "ääx", "x", false, false, 4},
                                            FindCase{"WildcardFirst", "xyz", "?z", false, false, 1},
-                                           FindCase{"AllWildcards", "ab", "???", false, false, -1}),
+                                           FindCase{"AllWildcards", "ab", "???", false, false, -1},
+                                           // The scan skips to a rare letter of the term and back.
+                                           FindCase{"RareLetterLate", "mama marsh march marsh marigold",
+                                                    "marsh marigold", false, false, 17},
+                                           FindCase{"RareLetterCaseSensitive", "Queen quince", "quince", true,
+                                                    false, 6},
+                                           FindCase{"RareLetterAtTheEnd", "zzzz quiz", "quiz", false, false, 5},
+                                           FindCase{"TooShortAfterTheSkip", "abq", "xabq", false, false, -1},
+                                           FindCase{"LongSFirst", "a \u017Fun", "sun", false, false, 2},
+                                           FindCase{"DotlessIsBeforeTheSkip", "\u0131\u0131x", "iix", false,
+                                                    false, 0},
+                                           FindCase{"DotlessIInside", "k\u0131wi", "KIWI", false, false, 0},
+                                           FindCase{"LongSAfterTheSkip", "ga\u017F", "gas", false, false, 0},
+                                           FindCase{"UmlautBeforeACandidate", "\u00E9 marsh marigold",
+                                                    "marsh marigold", false, false, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every character start tried in turn, character by character: what the
+// scan and its skips must agree with.
+long long NaiveFind(std::string_view text, std::string_view term, bool bCase)
+{
+    auto fold = [bCase](char32_t c) { return bCase ? c : charclass::Upper(c); };
+    std::vector<char32_t> want;
+    for (std::size_t pos = 0; pos < term.size();)
+        want.push_back(fold(charclass::Next(term, pos)));
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t pos = start;
+        std::size_t k = 0;
+        while (k < want.size() && pos < text.size() && fold(charclass::Next(text, pos)) == want[k])
+            ++k;
+        if (k == want.size())
+            return static_cast<long long>(start);
+        if (start == text.size())
+            break;
+        charclass::Next(text, start);
+    }
+    return -1;
+}
+
+TEST(TermFinding, AgreesWithACharacterByCharacterSearch)
+{
+    // Letters that fold to each other, the two that fold to "S" and "I", and
+    // other characters of one and two bytes.
+    const std::vector<std::string> alphabet = {"a", "A", "s", "S", "\u017F", "i", "I", "\u0131", "g", "q", " ", "\u00E9"};
+    std::mt19937 random(20261227);
+    auto pick = [&](std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += alphabet[random() % alphabet.size()];
+        return out;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = pick(random() % 40);
+        const std::string term = pick(1 + random() % 5);
+        const bool bCase = random() % 2 == 0;
+        EXPECT_EQ(FindTerm(text, term, bCase, false, false), NaiveFind(text, term, bCase))
+            << "text '" << text << "' term '" << term << "' case " << bCase;
+    }
+}
 
 TEST(TermFinding, FindNextForwardAndBackward)
 {
