@@ -1,7 +1,8 @@
-// The corpora of the search query and the filter and folder stream fuzz
-// targets, replayed through their bodies.
+// The corpora of the search query, the filter and folder streams and the
+// search settings fuzz targets, replayed through their bodies.
 #include "fuzz/folderstreams_exercise.h"
 #include "fuzz/search_exercise.h"
+#include "fuzz/searchsettings_exercise.h"
 
 #include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
@@ -15,7 +16,7 @@ namespace {
 
 using testsupport::CorpusFile;
 
-constexpr const char* kTargets[] = {"search_query", "folderstreams"};
+constexpr const char* kTargets[] = {"search_query", "folderstreams", "searchsettings"};
 
 std::vector<CorpusFile> Files()
 {
@@ -31,6 +32,8 @@ TEST_P(SearchQueryCorpus, IsReadAsTheProgramReadsIt)
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (f.target == "folderstreams")
         EXPECT_TRUE(ExerciseFolderStreams(data, bytes.size()));
+    else if (f.target == "searchsettings")
+        EXPECT_TRUE(ExerciseSearchSettings(data, bytes.size()));
     else
         EXPECT_TRUE(ExerciseSearchQuery(data, bytes.size()));
 }
