@@ -131,8 +131,9 @@ CQBX::CQBX()
              m_pNumberMgr.get(), m_pViewDataMgr.get(), m_pUndoMgr.get()})
         AddReceiver(pReceiver);
     CQBXGlobal::AddQBX(this);
-    m_pMailAccounts = new CQBXMailAccountCollection();
-    m_pMailAccounts->SetOwner(this);
+    m_pOwnMailAccounts = std::make_unique<CQBXMailAccountCollection>();
+    m_pOwnMailAccounts->SetOwner(this);
+    m_pMailAccounts = m_pOwnMailAccounts.get();
 }
 
 CQBX::~CQBX()
@@ -158,8 +159,8 @@ CQBX::~CQBX()
     _brtrace_("C\n");
     CQBXGlobal::RemoveQBX(this);
     _brtrace_("D\n");
-    delete m_pMailAccounts;
     m_pMailAccounts = nullptr;
+    m_pOwnMailAccounts.reset();
     _brtrace_("E\n");
     m_pDeletionMgr.reset();
     _brtrace_("F\n");

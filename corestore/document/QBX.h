@@ -159,8 +159,8 @@ public:
     // Stored only; no reference is taken.
     void SetPGPProvider(IBRPGPCryptoProvider* pProvider) { m_pPGPProvider = pProvider; }
     IBRPGPCryptoProvider* GetPGPProvider() const { return m_pPGPProvider; }
-    // Replaces the pointer; the collection held so far is not freed (the
-    // caller keeps it).
+    // The collection the document uses from now on (the caller keeps it and
+    // sets another, or null, before it goes); the document's own stays its own.
     void SetMailAccounts(CQBXMailAccountCollection* pAccounts) { m_pMailAccounts = pAccounts; }
     CQBXMailAccountCollection* GetMailAccounts() const { return m_pMailAccounts; }
     // The collection's default account, or null.
@@ -427,7 +427,9 @@ private:
     CQBXID m_InboxID;
     CQBXID m_SentItemsID;
     CQBXID m_TransporterID;
+    // The collection in use: the document's own, or one a caller set.
     CQBXMailAccountCollection* m_pMailAccounts = nullptr;
+    std::unique_ptr<CQBXMailAccountCollection> m_pOwnMailAccounts;
     CQBXOptions* m_pOptions = nullptr;
     COleDateTime m_LastKeyPress;
     std::list<CQBXID> m_ReportItems;

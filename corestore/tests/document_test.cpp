@@ -7,6 +7,7 @@
 #include "corestore/tree/SelectionInfo.h"
 #include "corestore/kinds/TopicNode.h"
 #include "corestore/mail/InboxNode.h"
+#include "corestore/mail/QBXMailAccount.h"
 
 #include "corestore/tests/support/EventContractChecker.h"
 #include "corestore/tests/support/LogCapture.h"
@@ -56,6 +57,29 @@ TEST(Document, ANewDocumentHasNoRootAndIsListed)
     EXPECT_EQ(CQBXGlobal::GetQBXByGuid(doc.GetQBXID()), &doc);
     EXPECT_TRUE(doc.GetState().IsIdle());
     EXPECT_EQ(CQBX::GetVersion(), 1);
+}
+
+// A caller's collection of mail accounts stays the caller's, also when the
+// document goes while it uses it; the document frees only its own.
+TEST(Document, MailAccountsSetByTheCallerStayTheCallers)
+{
+    auto accounts = std::make_unique<CQBXMailAccountCollection>();
+    {
+        CQBX doc;
+        ASSERT_NE(doc.GetMailAccounts(), nullptr);
+        doc.SetMailAccounts(accounts.get());
+        EXPECT_EQ(doc.GetMailAccounts(), accounts.get());
+    }
+    auto account = std::make_unique<CQBXMailAccount>();
+    account->SetName("After");
+    accounts->AddAccount(std::move(account));
+    EXPECT_EQ(accounts->GetCount(), 1);
+    accounts.reset();
+    {
+        CQBX doc;
+        doc.SetMailAccounts(nullptr);
+        EXPECT_EQ(doc.GetMailAccounts(), nullptr);
+    }
 }
 
 TEST(Document, DestroyingItDeletesTheTreeWithItsEventsAndLeavesTheList)
