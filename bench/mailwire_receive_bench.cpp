@@ -6,10 +6,10 @@
 #include "platform/mailwire/mailwire.h"
 #include "platform/mailwire/tests/servers.h"
 
+#include "bench/mail_fixtures.h"
 #include "bench/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <chrono>
 #include <memory>
@@ -22,59 +22,16 @@ constexpr int kMessages = 1000;
 constexpr const char* kUser = "bench";
 constexpr const char* kPassword = "Bench-Pa55";
 
-std::string MakeMessage(int n)
-{
-    std::string message = "From: Sender <sender@example.org>\r\nTo: bench@example.org\r\n"
-                          "Subject: Message " + std::to_string(n) + "\r\n"
-                          "Date: Tue, 1 Mar 2011 00:30:00 +0100\r\n"
-                          "Message-ID: <bench" + std::to_string(n) + "@example.org>\r\n"
-                          "Content-Type: text/plain; charset=us-ascii\r\n\r\n";
-    while (message.size() < 20 * 1024)
-        message += "Line of the body of a message that is twenty kilobytes long, more or less.\r\n";
-    return message;
-}
-
 mailtest::CDovecotServer& GetServer()
 {
     static mailtest::CDovecotServer* server = [] {
         auto* s = new mailtest::CDovecotServer();
         s->AddUser(kUser, kPassword);
         for (int n = 1; n <= kMessages; ++n)
-            s->AddMessage(kUser, MakeMessage(n));
+            s->AddMessage(kUser, benchmail::MakeMessage(n));
         return s;
     }();
     return *server;
-}
-
-size_t Collect(char* data, size_t size, size_t count, void* user)
-{
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-std::uint64_t FetchWithCurl(int port)
-{
-    CURL* curl = curl_easy_init();
-    std::string body;
-    std::uint64_t total = 0;
-    curl_easy_setopt(curl, CURLOPT_USERNAME, kUser);
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, kPassword);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    for (int n = 1; n <= kMessages; ++n) {
-        std::string url = "pop3://127.0.0.1:" + std::to_string(port) + "/" + std::to_string(n);
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        body.clear();
-        if (curl_easy_perform(curl) != CURLE_OK)
-            throw std::runtime_error("curl could not fetch message " + std::to_string(n));
-        total += body.size();
-        long connects = 0;
-        curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
-        if (n > 1 && connects != 0)
-            throw std::runtime_error("curl made a second connection");
-    }
-    curl_easy_cleanup(curl);
-    return total;
 }
 
 std::uint64_t ReceiveWithMailwire(int port)
@@ -109,7 +66,7 @@ void BM_ReceiveWithCurl(benchmark::State& state)
 {
     int port = GetServer().GetPort();
     for (auto _ : state)
-        g_nCurlBytes = FetchWithCurl(port);
+        g_nCurlBytes = benchmail::FetchWithCurl(port, kMessages, kUser, kPassword);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMessages * 20 * 1024);
 }
 

@@ -1,0 +1,59 @@
+// What the receiving benchmarks share: the messages of 20 KB they receive,
+// and plain libcurl fetching a mailbox over one connection as the baseline.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace benchmail {
+
+// A message of about 20 KB from the sender's address.
+inline std::string MakeMessage(int n, const std::string& sender = "sender@example.org")
+{
+    std::string message = "From: Sender <" + sender + ">\r\nTo: bench@example.org\r\n"
+                          "Subject: Message " + std::to_string(n) + "\r\n"
+                          "Date: Tue, 1 Mar 2011 00:30:00 +0100\r\n"
+                          "Message-ID: <bench" + std::to_string(n) + "@example.org>\r\n"
+                          "Content-Type: text/plain; charset=us-ascii\r\n\r\n";
+    while (message.size() < 20 * 1024)
+        message += "Line of the body of a message that is twenty kilobytes long, more or less.\r\n";
+    return message;
+}
+
+inline size_t Collect(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// Fetches messages 1 to count of the mailbox over one connection; the bytes
+// fetched.
+inline std::uint64_t FetchWithCurl(int port, int count, const char* user, const char* password)
+{
+    CURL* curl = curl_easy_init();
+    std::string body;
+    std::uint64_t total = 0;
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user);
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    for (int n = 1; n <= count; ++n) {
+        std::string url = "pop3://127.0.0.1:" + std::to_string(port) + "/" + std::to_string(n);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        body.clear();
+        if (curl_easy_perform(curl) != CURLE_OK)
+            throw std::runtime_error("curl could not fetch message " + std::to_string(n));
+        total += body.size();
+        long connects = 0;
+        curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+        if (n > 1 && connects != 0)
+            throw std::runtime_error("curl made a second connection");
+    }
+    curl_easy_cleanup(curl);
+    return total;
+}
+
+}  // namespace benchmail

@@ -1,0 +1,183 @@
+// Receiving and filing 1,000 messages of 20 KB from a local dovecot into a
+// data file with 1,000 deliveries and 20 filters, and saving it, against
+// plain libcurl fetching the same messages over one connection, in the same
+// run. Each message's sender has a delivery of its own. The median times of
+// the repetitions are given with their ratio at the end.
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/QBXMailAccount.h"
+#include "corestore/tests/support/FakeOptions.h"
+#include "platform/mailwire/tests/servers.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/prompt.h"
+#include "platform/wintypes/messages.h"
+#include "platform/xdg/xdgdirs.h"
+#include "postoffice/Mailer.h"
+
+#include "bench/mail_fixtures.h"
+#include "bench/ratio_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kMessages = 1000;
+constexpr int kFilters = 20;
+constexpr const char* kPassword = "Bench-Pa55";
+
+std::string Sender(int n)
+{
+    return "sender" + std::to_string(n) + "@example.org";
+}
+
+mailtest::CDovecotServer& GetServer()
+{
+    static auto* server = new mailtest::CDovecotServer();
+    return *server;
+}
+
+// A mailbox of its own for each receipt (the mailer deletes what it filed).
+std::string FillMailbox()
+{
+    static int users = 0;
+    const std::string user = "bench" + std::to_string(++users);
+    GetServer().AddUser(user, kPassword);
+    for (int n = 1; n <= kMessages; ++n)
+        GetServer().AddMessage(user, benchmail::MakeMessage(n, Sender(n)));
+    return user;
+}
+
+std::string g_Folder;
+
+// A data file of the deliveries and filters, and the mailer that receives
+// into it.
+struct CReceipt {
+    explicit CReceipt(const std::string& user, int round)
+    {
+        m_Options.SetFlag("Email", "SortIntoDeliveries", true);
+        m_Options.SetFlag("Email", "SaveMailSorting", true);
+        m_Options.SetText("SavingGroup", "SavingTempAttachmentsLocation", g_Folder + "/attachments");
+        const std::string data = g_Folder + "/round" + std::to_string(round);
+        std::filesystem::create_directories(data);
+        m_pFile = std::make_unique<CDataFileDocument>(&m_Options, CDataFileDocument::Access::Edit,
+                                                      CDataFileDocument::Reports::ToCaller);
+        if (FAILED(m_pFile->Create(data + "/Mail.wd3")))
+            std::abort();
+        CQBX& doc = m_pFile->GetDocument();
+        for (int n = 1; n <= kMessages; ++n) {
+            auto* pDelivery = dynamic_cast<CDeliveryNode*>(doc.CreateNode(NT_DELIVERY, true));
+            pDelivery->SetCaption("Sender " + std::to_string(n));
+            pDelivery->AddAddress(Sender(n));
+            m_pFile->GetFileItem()->AddNode(pDelivery);
+        }
+        for (int f = 0; f < kFilters; ++f) {
+            auto* pFilter = dynamic_cast<CEmailFilterNode*>(doc.CreateNode(NT_EMAIL_FILTER, true));
+            pFilter->SetCaption("Filter " + std::to_string(f));
+            pFilter->SetText("NEVER SEEN " + std::to_string(f));
+            pFilter->SetFilterFlag(CEmailFilterNode::FF_TEST_SUBJECT, true);
+            pFilter->SetFilterFlag(CEmailFilterNode::FF_ACCEPT_ON_TRUE, true);
+            m_pFile->GetFileItem()->AddNode(pFilter);
+        }
+        auto pAccount = std::make_unique<CQBXMailAccount>();
+        pAccount->SetName("Bench");
+        pAccount->SetIncomingServer("127.0.0.1");
+        pAccount->SetIncomingPort(GetServer().GetPort());
+        pAccount->SetIncomingLogin(user);
+        pAccount->SetIncomingPassword(kPassword);
+        pAccount->SetRememberIncomingPassword(true);
+        pAccount->SetTimeout(60000);
+        m_Accounts.AddAccount(std::move(pAccount));
+        doc.SetMailAccounts(&m_Accounts);
+        m_pMailer = std::make_unique<CMailer>(&doc);
+        m_pMailer->SetDataDirectory(data + "/");
+        m_pMailer->SetQBXFrame(&m_Frame);
+    }
+    ~CReceipt()
+    {
+        m_pMailer.reset();
+        m_pFile->GetDocument().SetMailAccounts(nullptr);
+    }
+    // Receives to the end and saves; false when not every message was filed.
+    bool ReceiveAndSave()
+    {
+        m_pMailer->ReceiveMessages(&m_Accounts.GetAccount(0), false);
+        if (!wintypes::PumpUntil([this] { return !m_pMailer->IsReceivingMessages(); }, 600000))
+            return false;
+        wintypes::PumpMessages();
+        return SUCCEEDED(m_pFile->Save());
+    }
+    int CountMail() const
+    {
+        int count = 0;
+        std::vector<CNode*> stack {m_pFile->GetFileItem()};
+        while (!stack.empty()) {
+            CNode* pNode = stack.back();
+            stack.pop_back();
+            count += dynamic_cast<CEmailNode*>(pNode) ? 1 : 0;
+            for (int i = 0; i < pNode->GetChildrenCount(); ++i)
+                stack.push_back(pNode->GetChildren(0).GetNode(i));
+        }
+        return count;
+    }
+
+    testsupport::CFakeOptions m_Options;
+    std::unique_ptr<CDataFileDocument> m_pFile;
+    CQBXMailAccountCollection m_Accounts;
+    ui::CRecordingFrame m_Frame;
+    std::unique_ptr<CMailer> m_pMailer;
+};
+
+void BM_ReceiveWithCurl(benchmark::State& state)
+{
+    const std::string user = FillMailbox();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchmail::FetchWithCurl(GetServer().GetPort(), kMessages, user.c_str(), kPassword));
+}
+
+int g_nRound = 0;
+
+void BM_ReceiveFileAndSave(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pReceipt = std::make_unique<CReceipt>(FillMailbox(), ++g_nRound);
+        state.ResumeTiming();
+        const bool bDone = pReceipt->ReceiveAndSave();
+        state.PauseTiming();
+        if (!bDone || pReceipt->CountMail() != kMessages)
+            state.SkipWithError("not every message was received, filed and saved");
+        pReceipt.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_ReceiveWithCurl)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ReceiveFileAndSave)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->DisplayAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    g_Folder = xdg::GetPrivateTempFolder() + "/mailer-bench-" + std::to_string(::getpid());
+    std::filesystem::create_directories(g_Folder);
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    collector.PrintRatios("Against plain libcurl over one connection, medians of this run:",
+                          {{"BM_ReceiveFileAndSave", "BM_ReceiveWithCurl"}});
+    std::filesystem::remove_all(g_Folder);
+    benchmark::Shutdown();
+    return 0;
+}
