@@ -63,10 +63,10 @@ public:
     const CViewByTypeSet* GetVBT() const;
 
     // Applies the condition to the filter being built: a search run at once
-    // on this thread (an AND condition only within that filter), combined
-    // by AND/OR and NOT. The base is the node, else the options' base or the
-    // root. False when it did nothing (disabled, no base, a query that does
-    // not parse, an item-type selection).
+    // on this thread (an AND condition only within that filter), or the
+    // items of the chosen types below the base, combined by AND/OR and NOT.
+    // The base is the node, else the options' base or the root. False when
+    // it did nothing (disabled, no base, a query that does not parse).
     bool GetFilter(CQBX& doc, CQBFilter& filter, CNode* pNode) const;
     // Appends the line the conditions list shows.
     void GetDescription(std::string& text) const;
@@ -78,6 +78,8 @@ private:
     void SetBit(std::uint32_t bit, bool on) { m_dwFlags = on ? (m_dwFlags | bit) : (m_dwFlags & ~bit); }
     void CreateData();
     void FreeData();
+    // What the condition found, into the filter being built.
+    void CombineInto(CQBFilter& filter, CQBFilter& found, CNode* pBase) const;
 
     std::unique_ptr<CSearchOptions> m_pOptions;
     std::unique_ptr<CViewByTypeSet> m_pTypes;

@@ -4,6 +4,7 @@
 #include "corestore/Raise_p.h"
 #include "corestore/document/QBX.h"
 #include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/ViewByType.h"
 #include "corestore/search/Search.h"
 #include "corestore/tree/Element.h"
 
@@ -48,14 +49,16 @@ bool CFolderCondition::GetFilter(CQBX& doc, CQBFilter& filter, CNode* pNode) con
         corestore::Assert("pBase != NULL", kSource, __LINE__);
         return false;
     }
+    CScratchFilter found(doc.GetFilterManager());
     if (GetType() == CT_ByType) {
-        // The item-type selection has no matcher in this build: it adds
-        // nothing rather than pretend.
-        return false;
+        if (!m_pTypes)
+            return false;
+        CViewByType(*m_pTypes).GetFilter(&*found, pBase);
+        CombineInto(filter, *found, pBase);
+        return true;
     }
     if (GetType() != CT_Search || !m_pOptions)
         return false;
-    CScratchFilter found(doc.GetFilterManager());
     CSearchOptions options = *m_pOptions;
     options.m_bWithinCurrentFilter = false;
     options.m_bSearchRecycleBin = false;
@@ -71,17 +74,22 @@ bool CFolderCondition::GetFilter(CQBX& doc, CQBFilter& filter, CNode* pNode) con
     }
     if (!search.RunSearch() || !search.AcceptSearch(&*found))
         return false;
-    if (IsAnd() && IsNot())
-        filter -= *found;
-    else if (IsAnd())
-        filter &= *found;
-    else if (IsNot()) {
-        found->Complement(pBase);
-        filter |= *found;
-    } else {
-        filter |= *found;
-    }
+    CombineInto(filter, *found, pBase);
     return true;
+}
+
+void CFolderCondition::CombineInto(CQBFilter& filter, CQBFilter& found, CNode* pBase) const
+{
+    if (IsAnd() && IsNot())
+        filter -= found;
+    else if (IsAnd())
+        filter &= found;
+    else if (IsNot()) {
+        found.Complement(pBase);
+        filter |= found;
+    } else {
+        filter |= found;
+    }
 }
 
 bool CFolder::GetFilter(CQBX& doc, CQBFilter& result, CNode* pNode) const
