@@ -1388,3 +1388,33 @@ void CDBValue::Load(CElement* pOwner, CQBXStreamHelper& sh)
     if (nVersion < 1101 && Has(PS_OLD_NUMBER))
         sh >> m_nOldNumber;
 }
+
+CDBValue::CStoredParts CDBValue::GetStoredParts() const
+{
+    CStoredParts parts;
+    parts.nSwitch = m_nSwitch;
+    parts.nBits = m_nBits;
+    parts.valueType = m_ValueType.GetStoredParts();
+    parts.nBackColor = m_BackColor;
+    parts.date = m_Date;
+    parts.time = m_Time;
+    parts.dNumber = m_dNumber;
+    parts.nCombo = m_nCombo;
+    parts.sFormula = m_sFormula;
+    parts.sOldText = m_sOldText;
+    return parts;
+}
+
+void CDBValue::SetStoredParts(const CStoredParts& parts)
+{
+    m_nSwitch = parts.nSwitch;
+    m_nBits = parts.nBits;
+    m_ValueType.SetStoredParts(parts.valueType);
+    m_BackColor = parts.nBackColor;
+    m_Date = parts.date;
+    m_Time = parts.time;
+    m_dNumber = parts.dNumber;
+    m_nCombo = parts.nCombo;
+    m_sFormula = parts.sFormula;
+    m_sOldText = parts.sOldText;
+}

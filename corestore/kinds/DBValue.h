@@ -279,6 +279,24 @@ public:
     std::uint32_t GetPropertySwitch() const { return m_nSwitch; }
     std::uint32_t GetPropertyBits() const { return m_nBits; }
 
+    // The switch, the bits and the value slots as stored, whatever the
+    // switches say: for importers that carry a value bit for bit. The text
+    // body and the image have their own accessors.
+    struct CStoredParts {
+        std::uint32_t nSwitch = 0;
+        std::uint32_t nBits = 0;
+        CValueType::CStoredParts valueType;
+        std::uint32_t nBackColor = 0;
+        CDate date;
+        CTime time;
+        double dNumber = 0.0;
+        std::int32_t nCombo = -1;
+        std::string sFormula;
+        std::string sOldText;
+    };
+    CStoredParts GetStoredParts() const;
+    void SetStoredParts(const CStoredParts& parts);
+
 private:
     bool Has(std::uint32_t mask) const { return (m_nSwitch & mask) != 0; }
     void SetSwitch(std::uint32_t mask, bool on) { m_nSwitch = on ? m_nSwitch | mask : m_nSwitch & ~mask; }

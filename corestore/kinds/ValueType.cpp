@@ -474,3 +474,29 @@ void CValueType::Load(CQBXStreamHelper& sh)
         }
     }
 }
+
+CValueType::CStoredParts CValueType::GetStoredParts() const
+{
+    CStoredParts parts;
+    parts.nSwitch = m_Switch.GetAll();
+    parts.nPacked = m_nPacked;
+    parts.cDelimiter = m_cDelimiter;
+    parts.cGroupingSymbol = m_cGroupingSymbol;
+    parts.nCurrencySymbol = static_cast<std::int16_t>(m_eCurrencySymbol);
+    parts.comboList = m_ComboList;
+    parts.nComboDefault = m_nComboDefault;
+    parts.nLookUpColumn = m_nLookUpColumn;
+    return parts;
+}
+
+void CValueType::SetStoredParts(const CStoredParts& parts)
+{
+    m_Switch.SetAll(parts.nSwitch);
+    m_nPacked = parts.nPacked;
+    m_cDelimiter = parts.cDelimiter;
+    m_cGroupingSymbol = parts.cGroupingSymbol;
+    m_eCurrencySymbol = static_cast<ECurrencySymbol>(parts.nCurrencySymbol);
+    m_ComboList = parts.comboList;
+    m_nComboDefault = parts.nComboDefault;
+    m_nLookUpColumn = parts.nLookUpColumn;
+}

@@ -166,6 +166,21 @@ public:
 
     const CValueTypeSwitch& GetSwitch() const { return m_Switch; }
 
+    // Every part as stored, whatever the switches say: for importers that
+    // carry a value type bit for bit.
+    struct CStoredParts {
+        std::uint16_t nSwitch = 0;
+        std::uint32_t nPacked = 0;
+        char cDelimiter = 0;
+        char cGroupingSymbol = 0;
+        std::int16_t nCurrencySymbol = 0;
+        std::vector<std::string> comboList;
+        std::int32_t nComboDefault = -1;
+        std::uint32_t nLookUpColumn = 0;
+    };
+    CStoredParts GetStoredParts() const;
+    void SetStoredParts(const CStoredParts& parts);
+
     // Raise the stream helper's errors; a choice count beyond the stream
     // raises before anything is allocated.
     virtual void Save(CQBXStreamHelper& sh) const;

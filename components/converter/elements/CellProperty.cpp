@@ -1,12 +1,17 @@
 #include "components/converter/elements/CellProperty.h"
 
 #include "components/converter/ConverterLog.h"
+#include "components/converter/elements/DocData.h"
 #include "components/converter/elements/ElementData.h"
+#include "corestore/kinds/DBValue.h"
 #include "plaintools/NumberUtils.h"
 #include "plaintools/TimeTypes.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/logbook/logbook.h"
+#include "platform/rtfshift/oldnote.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace old_qb {
@@ -18,21 +23,6 @@ namespace {
 
 constexpr DWORD kNoFormula = 0x1;
 constexpr DWORD kNoValue = 0x2;
-
-// The 4-byte date of records from 85: day, month, signed year.
-DWORD PackDate(const CDate& date)
-{
-    return static_cast<DWORD>(date.GetDay() & 0xFF) | (static_cast<DWORD>(date.GetMonth() & 0xFF) << 8) |
-           (static_cast<DWORD>(static_cast<WORD>(date.GetYear())) << 16);
-}
-
-CDate UnpackDate(DWORD packed)
-{
-    if (packed == 0)
-        return {};
-    return CDate(static_cast<short>(packed >> 16), static_cast<int>((packed >> 8) & 0xFF),
-                 static_cast<int>(packed & 0xFF));
-}
 
 std::string WithoutLineEnds(const std::string& text)
 {
@@ -67,6 +57,22 @@ void Exchange(CArchive& ar, T& value)
 }
 
 }  // namespace
+
+DWORD PackDate(const CDate& date)
+{
+    if (date.IsNull())
+        return 0;
+    return static_cast<DWORD>(date.GetDay() & 0xFF) | (static_cast<DWORD>(date.GetMonth() & 0xFF) << 8) |
+           (static_cast<DWORD>(static_cast<WORD>(date.GetYear())) << 16);
+}
+
+CDate UnpackDate(DWORD packed)
+{
+    if (packed == 0)
+        return {};
+    return CDate(static_cast<short>(packed >> 16), static_cast<int>((packed >> 8) & 0xFF),
+                 static_cast<int>(packed & 0xFF));
+}
 
 // ---- The value type ---------------------------------------------------------------------
 
@@ -414,6 +420,447 @@ void CCellPropertyList::Serialize(CArchive& ar)
         }
     }
     QBX_CONVLOG("Finished CCellPropertyList::Serialize");
+}
+
+// ---- The value setters -------------------------------------------------------------------
+
+char CCellProperty::Separator() const
+{
+    return (m_ValueType.Is(cpvtNumeric) && (m_ValueType.m_wSwitch & VT_DELIMITER)) ? m_ValueType.m_cDelimiter : 0;
+}
+
+void CCellProperty::ClearValue(bool bAll)
+{
+    const int kept = (!bAll && HasValueType()) ? m_ValueType.GetType() : -1;
+    if (kept != cpvtCommon && kept != cpvtText)
+        m_strText.clear();
+    if (kept != cpvtDate)
+        m_Date = CDate();
+    if (kept != cpvtTime)
+        m_tTime = 0;
+    if (kept != cpvtNumeric)
+        m_dNumber = 0.0;
+    if (kept != cpvtCombo) {
+        if (!IsLookupCombo()) {
+            m_ValueType.m_ComboList.clear();
+            m_ValueType.m_wSwitch &= static_cast<WORD>(~VT_COMBO_LIST);
+        }
+        if (HasValueType() && m_ValueType.GetType() == cpvtCombo)
+            SetIncludeValue(false);
+        m_nCombo = -1;
+    }
+    if (kept != cpvtCheck)
+        m_dwValue &= ~VW_CHECK;
+    if (kept < 0)
+        m_strFormula.clear();
+}
+
+void CCellProperty::SetIncludeValue(bool bInclude)
+{
+    if (((m_dwSwitch & PS_VALUE) != 0) == bInclude)
+        return;
+    m_dwSwitch = bInclude ? (m_dwSwitch | PS_VALUE) : (m_dwSwitch & ~PS_VALUE);
+    if (!bInclude) {
+        ClearValue(true);
+        return;
+    }
+    if (HasValueType() && m_ValueType.GetType() == cpvtCombo && (m_ValueType.m_wSwitch & VT_COMBO_DEFAULT) &&
+        !IsLookupCombo())
+        m_nCombo = m_ValueType.m_nComboDefault;
+    if (HasValueType() && m_ValueType.GetType() == cpvtCheck)
+        m_dwValue &= ~VW_CHECK;
+}
+
+void CCellProperty::RefreshFormula()
+{
+    m_strFormula = (m_dwSwitch & PS_VALUE) ? WithoutLineEnds(GetCommonValue(true)) : std::string();
+}
+
+void CCellProperty::SetValueType(int type, bool bForce)
+{
+    if (HasValueType() && m_ValueType.GetType() == type && !bForce)
+        return;
+    const auto setType = [this, type] {
+        if (!HasValueType() || m_ValueType.GetType() != type) {
+            m_ValueType.m_wSwitch = VT_TYPE;
+            m_ValueType.m_dwPacked = (m_ValueType.m_dwPacked & ~0x0Fu) | static_cast<DWORD>(type & 0x0F);
+        }
+    };
+    if (HasValueType() && !bForce && (m_dwSwitch & PS_VALUE)) {
+        const std::string text = GetCommonValue(true);
+        ClearValue(true);
+        setType();
+        SetCommonValue(text, false);
+        return;
+    }
+    setType();
+    m_dwSwitch |= PS_VALUE_TYPE;
+    m_ValueType.m_wSwitch |= VT_TYPE;
+    ClearValue(true);
+}
+
+void CCellProperty::SetValueTypeAll(const CValueType& type, bool bNoConversion)
+{
+    const bool differs = !(m_ValueType == type) ||
+                         (type.Is(cpvtCombo) && m_ValueType.Is(cpvtCombo) && m_ValueType.m_ComboList != type.m_ComboList);
+    if (HasValueType() && type.IncludesType() && differs && !bNoConversion && (m_dwSwitch & PS_VALUE)) {
+        const std::string text = GetCommonValue(true);
+        ClearValue(true);
+        m_ValueType = type;
+        m_dwSwitch |= PS_VALUE_TYPE;
+        SetCommonValue(text, false);
+        return;
+    }
+    if ((HasValueType() && !type.IncludesType()) || bNoConversion)
+        ClearValue(true);
+    m_dwSwitch = type.IncludesType() ? (m_dwSwitch | PS_VALUE_TYPE) : (m_dwSwitch & ~PS_VALUE_TYPE);
+    if (differs) {
+        m_ValueType = type;
+        if (type.IncludesType())
+            RefreshFormula();
+    }
+}
+
+bool CCellProperty::TakeSetterType(int type, bool bForce, const std::string& asText)
+{
+    if (HasValueType() && m_ValueType.GetType() != type && !bForce) {
+        SetCommonValue(asText, true);
+        return false;
+    }
+    m_dwSwitch |= PS_VALUE_TYPE;
+    if (!HasValueType() || m_ValueType.GetType() != type) {
+        m_ValueType.m_wSwitch = VT_TYPE;
+        m_ValueType.m_dwPacked = (m_ValueType.m_dwPacked & ~0x0Fu) | static_cast<DWORD>(type);
+        if (type == cpvtNumeric) {
+            m_ValueType.m_wSwitch |= VT_NUMBER_TYPE;
+            m_ValueType.m_dwPacked = (m_ValueType.m_dwPacked & ~0xF0u) | (4u << 4);
+        }
+        // A new type starts empty; the same type keeps its list and settings.
+        ClearValue(true);
+    }
+    return true;
+}
+
+void CCellProperty::SetFloatValue(double value, bool bForce)
+{
+    if (!TakeSetterType(cpvtNumeric, bForce, NumberText(value, Separator())))
+        return;
+    SetIncludeValue(true);
+    m_dNumber = value;
+    RefreshFormula();
+}
+
+void CCellProperty::SetDateValue(const CDate& date, bool bForce)
+{
+    const int type = HasValueType() && m_ValueType.GetType() == cpvtTime ? cpvtTime : cpvtDate;
+    if (!TakeSetterType(type, bForce, date.IsNull() ? std::string() : WinDateTime::GetDate(date, 0)))
+        return;
+    SetIncludeValue(true);
+    if (type == cpvtDate)
+        m_Date = date;
+    else
+        m_tTime = date.IsNull() ? 0 : CTime(date.GetYear(), date.GetMonth(), date.GetDay(), 0, 0, 0).GetTime();
+    RefreshFormula();
+}
+
+void CCellProperty::SetComboValue(LONG index, bool bForce)
+{
+    if (!TakeSetterType(cpvtCombo, bForce, std::to_string(index)))
+        return;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_ValueType.m_ComboList.size()) {
+        m_dwSwitch &= ~PS_VALUE;
+        m_nCombo = -1;
+    } else {
+        SetIncludeValue(true);
+        m_nCombo = index;
+    }
+    RefreshFormula();
+}
+
+void CCellProperty::SetComboList(const std::vector<std::string>& list, bool bForce)
+{
+    if (HasValueType() && m_ValueType.GetType() != cpvtCombo && !bForce)
+        return;
+    if (IsLookupCombo()) {
+        QBX_ASSERT(false);
+        return;
+    }
+    if (!HasValueType() || m_ValueType.GetType() != cpvtCombo) {
+        m_dwSwitch |= PS_VALUE_TYPE;
+        m_ValueType.m_wSwitch = VT_TYPE;
+        m_ValueType.m_dwPacked = (m_ValueType.m_dwPacked & ~0x0Fu) | cpvtCombo;
+        ClearValue(true);
+    }
+    m_ValueType.m_wSwitch |= VT_COMBO_LIST;
+    m_ValueType.m_ComboList = list;
+    RefreshFormula();
+}
+
+void CCellProperty::SetCheckValue(bool bChecked, bool bForce)
+{
+    if (!TakeSetterType(cpvtCheck, bForce, bChecked ? "1" : "0"))
+        return;
+    SetIncludeValue(true);
+    m_dwValue = bChecked ? (m_dwValue | VW_CHECK) : (m_dwValue & ~VW_CHECK);
+    RefreshFormula();
+}
+
+void CCellProperty::SetExtraText(const std::string& text)
+{
+    m_dwSwitch |= PS_EXTRA_TEXT;
+    m_strExtraText = text;
+}
+
+void CCellProperty::SetCurrencySymbol(DWORD symbol)
+{
+    QBX_ASSERT(m_ValueType.Is(cpvtNumeric) && m_ValueType.GetNumberType() == cpntCurrency);
+    m_ValueType.m_wSwitch |= VT_CURRENCY;
+    m_ValueType.m_dwCurrencySymbol = symbol;
+}
+
+void CCellProperty::SetInForm(bool bInForm)
+{
+    m_dwSwitch = bInForm ? (m_dwSwitch | PS_IN_FORM) : (m_dwSwitch & ~PS_IN_FORM);
+    m_dwValue = bInForm ? (m_dwValue | VW_IN_FORM) : (m_dwValue & ~VW_IN_FORM);
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    std::size_t b = 0, e = text.size();
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
+bool ReadDate(const std::string& text, CDate& out)
+{
+    if (Trimmed(text).empty()) {
+        out = CDate();
+        return true;
+    }
+    const char* cursor = text.c_str();
+    out = WinDateTime::ScanDate(cursor);
+    if (out.IsNull())
+        return false;
+    for (; *cursor; ++cursor) {
+        if (*cursor != 0x17 && !std::isspace(static_cast<unsigned char>(*cursor)))
+            return false;
+    }
+    return static_cast<std::size_t>(cursor - text.c_str()) == text.size();
+}
+
+bool ReadNumber(std::string text, char separator, double& out)
+{
+    out = CCellProperty::kNoNumber;
+    const char sep = separator ? separator : GetDecimalSeparator();
+    if (sep != '.')
+        std::replace(text.begin(), text.end(), sep, '.');
+    if (text.empty())
+        return false;
+    // Read in the C locale whatever the process locale says.
+    const char* begin = text.c_str();
+    const char* last = begin + text.size();
+    while (begin < last && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    if (begin < last && *begin == '+')
+        ++begin;
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(begin, last, value);
+    if (ec != std::errc())
+        return false;
+    for (; end < last; ++end) {
+        if (!std::isspace(static_cast<unsigned char>(*end)))
+            return false;
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+void CCellProperty::SetCommonValue(const std::string& source, bool bPlain)
+{
+    if (!HasValueType())
+        SetValueType(cpvtCommon, false);
+    const int type = m_ValueType.GetType();
+    if (type == cpvtCommon || type == cpvtText)
+        SetIncludeValue(true);
+    const bool inForm = (m_dwSwitch & PS_IN_FORM) && (m_dwValue & VW_IN_FORM);
+    const bool formula = !source.empty() && source[0] == '=' && !inForm;
+    const bool stamp = source == "@d";
+    if (!bPlain) {
+        m_dwSwitch |= PS_EXTRA_TEXT;
+        m_strExtraText.clear();
+    }
+    std::string text = source;
+    const auto reset = [this] {
+        m_dwSwitch &= ~PS_VALUE;
+        ClearValue(true);
+    };
+    if (formula || stamp) {
+        SetIncludeValue(true);
+        ClearValue(true);
+    } else {
+        switch (type) {
+        case cpvtCommon:
+        case cpvtText:
+            m_strText = text;
+            break;
+        case cpvtDate: {
+            CDate date;
+            if (ReadDate(text, date)) {
+                SetIncludeValue(true);
+                m_Date = date;
+            } else {
+                reset();
+            }
+            break;
+        }
+        case cpvtNumeric: {
+            text = Trimmed(text);
+            const bool currency = m_ValueType.GetNumberType() == cpntCurrency;
+            const auto isSymbol = [](char c) { return c == '$' || static_cast<unsigned char>(c) == 0x88; };
+            if (!text.empty() && isSymbol(text.front())) {
+                if (currency)
+                    SetCurrencySymbol(text.front() == '$' ? 1 : 3);
+                text.erase(0, 1);
+            } else if (!text.empty() && isSymbol(text.back())) {
+                if (currency)
+                    SetCurrencySymbol(text.back() == '$' ? 2 : 4);
+                text.pop_back();
+            }
+            double number = kNoNumber;
+            if (ReadNumber(text, Separator(), number)) {
+                SetIncludeValue(true);
+                m_dNumber = number;
+            } else {
+                reset();
+            }
+            break;
+        }
+        case cpvtCombo: {
+            const auto& list = m_ValueType.m_ComboList;
+            LONG index = -1;
+            if (!text.empty()) {
+                for (std::size_t i = list.size(); i-- > 0;) {
+                    if (list[i] == text) {
+                        index = static_cast<LONG>(i);
+                        break;
+                    }
+                }
+            }
+            if (index < 0 && list.empty() && !text.empty()) {
+                m_ValueType.m_wSwitch |= VT_COMBO_LIST;
+                m_ValueType.m_ComboList = {text};
+                index = 0;
+            }
+            SetComboValue(index, false);
+            text = (m_dwSwitch & PS_VALUE) ? m_ValueType.m_ComboList[static_cast<std::size_t>(m_nCombo)] : std::string();
+            break;
+        }
+        case cpvtCheck:
+            if (!text.empty()) {
+                SetIncludeValue(true);
+                const bool checked = text != "0";
+                m_dwValue = checked ? (m_dwValue | VW_CHECK) : (m_dwValue & ~VW_CHECK);
+                text = checked ? "1" : "0";
+            } else {
+                reset();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (m_dwSwitch & PS_VALUE)
+        m_strFormula = WithoutLineEnds(text);
+}
+
+// ---- Conversion ------------------------------------------------------------------------
+
+namespace {
+
+// The switch and value-word bits that both generations share.
+constexpr DWORD kSharedSwitch = 0x1FFF;
+constexpr DWORD kSharedValueBits = 0x7FF;
+constexpr DWORD kPackedShared = 0xFFFF;
+
+}  // namespace
+
+HRESULT CCellProperty::ConvertOut(CQBX&, CDBValue& value) const
+{
+    QBX_CONVLOG("Starting CCellProperty::ConvertOut");
+    CDBValue::CStoredParts parts = value.GetStoredParts();
+    parts.nBits = (parts.nBits & ~kSharedValueBits) | (m_dwValue & kSharedValueBits);
+    parts.nSwitch = (parts.nSwitch & ~kSharedSwitch) | (m_dwSwitch & kSharedSwitch);
+    auto& type = parts.valueType;
+    type.nSwitch = m_ValueType.m_wSwitch;
+    type.nPacked = (type.nPacked & ~kPackedShared) | (m_ValueType.m_dwPacked & kPackedShared);
+    type.cDelimiter = m_ValueType.m_cDelimiter;
+    type.cGroupingSymbol = m_ValueType.m_cGroupingSymbol;
+    type.nCurrencySymbol = static_cast<std::int16_t>(m_ValueType.m_dwCurrencySymbol & 0xFFFF);
+    type.comboList = m_ValueType.m_ComboList;
+    type.nComboDefault = m_ValueType.m_nComboDefault;
+    type.nLookUpColumn = m_ValueType.m_dwLookupColumn;
+    parts.nBackColor = m_crBack;
+    parts.date = m_Date;
+    parts.time = CTime(m_tTime);
+    parts.dNumber = m_dNumber;
+    parts.nCombo = m_nCombo;
+    parts.sFormula = m_strFormula;
+    parts.sOldText = m_strExtraText;
+    value.SetStoredParts(parts);
+    QBX_CONVLOG("Converting to RTF...");
+    rtf_shift::COldToRTF toRtf;
+    toRtf.SetCodePage(rtf_shift::old_note::kUtf8CodePage);
+    const HRESULT hr = CDocData::OldTextToBody(toRtf, m_strText, value.GetMsgValue());
+    if (FAILED(hr)) {
+        QBX_CONVLOG("Failed CCellProperty::ConvertOut");
+        return hr;
+    }
+    QBX_CONVLOG("Finished CCellProperty::ConvertOut");
+    return S_OK;
+}
+
+HRESULT CCellProperty::ConvertIn(const CDBValue& value)
+{
+    QBX_CONVLOG("CCellProperty::ConvertIn");
+    const CDBValue::CStoredParts parts = value.GetStoredParts();
+    m_dwValue = (m_dwValue & ~kSharedValueBits) | (parts.nBits & kSharedValueBits);
+    m_dwSwitch = (m_dwSwitch & ~kSharedSwitch) | (parts.nSwitch & kSharedSwitch);
+    const auto& type = parts.valueType;
+    m_ValueType.m_wSwitch = type.nSwitch;
+    m_ValueType.m_dwPacked = (m_ValueType.m_dwPacked & ~kPackedShared) | (type.nPacked & kPackedShared);
+    m_ValueType.m_cDelimiter = type.cDelimiter;
+    m_ValueType.m_cGroupingSymbol = type.cGroupingSymbol;
+    m_ValueType.m_dwCurrencySymbol = static_cast<WORD>(type.nCurrencySymbol);
+    m_ValueType.m_ComboList = type.comboList;
+    m_ValueType.m_nComboDefault = type.nComboDefault;
+    m_ValueType.m_dwLookupColumn = type.nLookUpColumn;
+    m_crBack = parts.nBackColor;
+    m_Date = parts.date;
+    m_tTime = parts.time.GetTime();
+    m_dNumber = parts.dNumber;
+    m_nCombo = parts.nCombo;
+    m_strFormula = parts.sFormula;
+    m_strExtraText = parts.sOldText;
+    QBX_CONVLOG("CCellProperty::ConvertInDoc");
+    bool bRtf = false;
+    const CMsgData& body = value.GetMsgValue();
+    CString text = CDocData::BodyToOldText(body, body.GetPlainText(), bRtf);
+    if (!text.empty()) {
+        if (text.back() != CDocData::kEnd)
+            text.push_back(CDocData::kEnd);
+        m_strText = text;
+    }
+    QBX_CONVLOG("CCellProperty::ConvertInDoc Ok");
+    QBX_CONVLOG("CCellProperty::ConvertIn Ok");
+    return S_OK;
 }
 
 }  // namespace old_qb

@@ -3,6 +3,8 @@
 // switches, its value type and one value slot per type; CCellPropertyList
 // the cells of one record. Only the records are built here: the old
 // columns, fields, records and forms that hold cells are not read yet.
+// ConvertOut fills a current value (CDBValue) bit for bit, the text as RTF;
+// ConvertIn takes one back.
 // Runs on the converting thread, whose parameters give the versions.
 //
 // | field                 | bytes | present when                                    |
@@ -25,12 +27,21 @@
 
 #include "platform/mfcfile/afxarchive.h"
 #include "plaintools/Date.h"
+#include "platform/wintypes/hresult.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CDBValue;
+class CQBX;
+
 namespace old_qb {
+
+// The 4-byte date of records from 85 (day, month, signed year); 0 is no
+// date.
+DWORD PackDate(const CDate& date);
+CDate UnpackDate(DWORD packed);
 
 class CCellProperty : public CObject {
     QBX_DECLARE_SERIAL(CCellProperty)
@@ -85,6 +96,32 @@ public:
     // zeros left out, the separator given (0: the system's).
     static std::string NumberText(double value, char separator);
 
+    // The value setters (a typed setter on a cell of another type sets the
+    // value's text instead unless forced).
+    void ClearValue(bool bAll);
+    void SetIncludeValue(bool bInclude);
+    void SetValueType(int type, bool bForce);
+    // The value type of a column's cell: the whole type taken, the value
+    // reset (or carried over through its text unless no conversion).
+    void SetValueTypeAll(const CValueType& type, bool bNoConversion);
+    void SetCommonValue(const std::string& text, bool bPlain);
+    void SetFloatValue(double value, bool bForce);
+    void SetDateValue(const CDate& date, bool bForce);
+    void SetComboValue(LONG index, bool bForce);
+    void SetComboList(const std::vector<std::string>& list, bool bForce);
+    void SetCheckValue(bool bChecked, bool bForce);
+    void SetExtraText(const std::string& text);
+    // Value-type bit 6 and the symbol (numeric currency cells).
+    void SetCurrencySymbol(DWORD symbol);
+    void SetInForm(bool bInForm);
+    bool HasValueType() const { return (m_dwSwitch & PS_VALUE_TYPE) && m_ValueType.IncludesType(); }
+
+    // The cell into the current value: switches, value word bits 0-10,
+    // the value type, the slots, the text as an RTF body.
+    HRESULT ConvertOut(CQBX& doc, CDBValue& value) const;
+    // The current value into the cell; an RTF body comes back as old text.
+    HRESULT ConvertIn(const CDBValue& value);
+
     DWORD m_dwSwitch = 0;
     DWORD m_dwValue = 0;
     CValueType m_ValueType;
@@ -105,6 +142,10 @@ private:
     void Store(CArchive& ar, int version) const;
     void Load(CArchive& ar);
     void SerializeValue(CArchive& ar, bool bFourByteDate, int type, bool bLookup);
+    // The typed setters' common frame: false when the value went in as text.
+    bool TakeSetterType(int type, bool bForce, const std::string& asText);
+    void RefreshFormula();
+    char Separator() const;
 };
 
 class CCellPropertyList : public CObject {

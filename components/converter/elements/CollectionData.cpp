@@ -17,6 +17,9 @@
 #include "components/converter/elements/SyncData.h"
 #include "components/converter/elements/PalmData.h"
 #include "components/converter/elements/ShortcutData.h"
+#include "components/converter/elements/ColumnData.h"
+#include "components/converter/elements/DatabaseData.h"
+#include "components/converter/elements/FormData.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
@@ -386,6 +389,9 @@ CElementData* CCollectionData::ReadElement(CArchive& ar, int v, CCollectionData*
         if (!pArchive)
             return nullptr;
         std::unique_ptr<CObject> object = pArchive->ReadOwnedObject(RUNTIME_CLASS(CElementData));
+        // An earlier column becomes a column at once.
+        if (auto* pOld = dynamic_cast<CColData*>(object.get()))
+            return new CColumnData(*pOld);
         return static_cast<CElementData*>(object.release());
     }
     BYTE code = 0;
@@ -449,6 +455,24 @@ CElementData* CreateElement(BYTE code)
         return new CRecycleBin;
     case ET_WORKGROUP_SYNC_BASE:
         return new CWorkgroupSyncBase;
+    case ET_COLUMN:
+        return new CColumnData;
+    case ET_FORM:
+        return new CFormData;
+    case ET_DATABASE:
+        return new CDatabaseData;
+    case ET_STRING_FIELD:
+        return new CStringField;
+    case ET_NUMERIC_FIELD:
+        return new CNumericField;
+    case ET_DATE_FIELD:
+        return new CDateField;
+    case ET_CURRENCY_FIELD:
+        return new CCurrencyField;
+    case ET_COMBO_BOX_FIELD:
+        return new CComboBoxField;
+    case ET_CHECK_BOX_FIELD:
+        return new CCheckBoxField;
     default:
         QBX_CONVLOG("Converter unable to create element of type " << static_cast<int>(code));
         _brtrace_("\nConverter unable to create element of type %i\n", static_cast<int>(code));
@@ -487,6 +511,10 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CFileManagerData;
     case NT_RECYCLE:
         return new CRecycleBin;
+    case NT_FORM:
+        return new CFormData;
+    case NT_DATABASE:
+        return new CDatabaseData;
     case NT_FILE:
         if (GetConverterParameters().ConvertMgr.m_bExportNestedFiles)
             return new CFileData;

@@ -52,6 +52,13 @@ enum EElementType {
     ET_FOLDER_LINK = 60,
     ET_FILE_MANAGER = 61,
     ET_PALM_PILOT_FILE = 62,
+    ET_COLUMN = 53,
+    ET_STRING_FIELD = 10,
+    ET_NUMERIC_FIELD = 11,
+    ET_DATE_FIELD = 12,
+    ET_CURRENCY_FIELD = 25,
+    ET_COMBO_BOX_FIELD = 26,
+    ET_CHECK_BOX_FIELD = 27,
 };
 
 // The child array: owns what it holds.

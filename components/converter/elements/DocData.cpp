@@ -273,17 +273,11 @@ HRESULT CDocData::ConvertOut(CQBX& doc, CElement* pNode)
         info.nKind = pFile->m_bViewAsImage ? 1 : 11;
         return true;
     });
-    hr = toRtf.Convert(StoredBytesToUtf8(GetText()), nullptr);
+    hr = OldTextToBody(toRtf, GetText(), data);
     if (FAILED(hr)) {
         QBX_CONVLOG("Failed CDocData::ConvertOutNoteData");
         return hr;
     }
-    if (data.GetType() != CMsgData::MDT_RTF)
-        data.SetType(CMsgData::MDT_RTF, false);
-    const std::string& rtf = toRtf.GetRtf();
-    const std::string plain = StoredBytesToUtf8(GetPlainText());
-    data.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), plain, false, true);
-    data.SetPlainText(plain);
     pNote->SetFormReply(Bit(m_nNoteFlags, 4));
     QBX_CONVLOG("Converting attachments...");
     hr = ConvertAttachmentsOut(doc, *pNote, referred);
@@ -302,10 +296,6 @@ HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
         QBX_CONVLOG("CDocData::ConvertIn Failed: " << static_cast<long>(E_FAIL));
         return E_FAIL;
     }
-    // Bytes that the old format takes for commands become blanks.
-    auto blank = [](char c) {
-        return (c == kBegin || c == kCommandEnd || c == kCommentSplit || c == kEnd || c == '\0') ? ' ' : c;
-    };
     CMsgData& data = pNote->GetData();
     std::vector<const CTXAttachment*> objects;
     for (CTXAttachments::Itr it(&data.GetAttachments()); it.IsValid(); it.Next())
@@ -314,25 +304,15 @@ HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
     // What a note cannot carry is reported as a fault of the note.
     if (m_Attachments.ConvertIn(objects) > 0)
         GetConverterParameters().ConvertMgr.AddFault(this, CConvertMgr::PhaseConverting);
-    if (data.GetType() == CMsgData::MDT_RTF && !data.IsEmpty()) {
-        CRowBytes bytes;
-        data.GetBuffer(bytes);
-        const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
-        rtf_shift::CRTFPtrImport import(rtf);
-        import.SetCharFilter(blank);
-        import.SetCodePage(rtf_shift::old_note::kUtf8CodePage);
-        std::string old(rtf.size() + 1, '\0');
-        bool done = false;
-        old.resize(import.Read(old.data(), old.size(), done));
+    bool bRtf = false;
+    const CString old = BodyToOldText(data, pNote->GetPlainText(), bRtf);
+    if (bRtf) {
         // The attachment commands are made again from the embedded objects.
-        old = WithoutAttachmentCommands(old);
-        if (!old.empty())
-            SetStoredText(old);
+        const CString kept = WithoutAttachmentCommands(old);
+        if (!kept.empty())
+            SetStoredText(kept);
     } else {
-        CString text = pNote->GetPlainText();
-        for (char& c : text)
-            c = blank(c);
-        SetText(text);
+        SetText(old);
     }
     m_CaretPos = 0;
     for (CContained* pItem : m_Attachments.GetItems()) {
@@ -344,6 +324,55 @@ HRESULT CDocData::ConvertIn(CQBX& doc, CNode* pNode)
     m_nNoteFlags = static_cast<BYTE>(pNote->IsFormReply() ? (m_nNoteFlags | 0x10) : (m_nNoteFlags & ~0x10));
     QBX_CONVLOG("CDocData::ConvertIn Ok");
     return S_OK;
+}
+
+HRESULT CDocData::OldTextToBody(rtf_shift::COldToRTF& toRtf, const CString& stored, CMsgData& data)
+{
+    const HRESULT hr = toRtf.Convert(StoredBytesToUtf8(stored), nullptr);
+    if (FAILED(hr))
+        return hr;
+    if (data.GetType() != CMsgData::MDT_RTF)
+        data.SetType(CMsgData::MDT_RTF, false);
+    const std::string& rtf = toRtf.GetRtf();
+    CDocData visible;
+    visible.SetStoredText(stored);
+    const std::string plain = StoredBytesToUtf8(visible.GetPlainText());
+    data.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), plain, false, true);
+    data.SetPlainText(plain);
+    return S_OK;
+}
+
+CString CDocData::BodyToOldText(const CMsgData& data, const CString& plainText, bool& bRtf)
+{
+    // Bytes that the old format takes for commands become blanks.
+    auto blank = [](char c) {
+        return (c == kBegin || c == kCommandEnd || c == kCommentSplit || c == kEnd || c == '\0') ? ' ' : c;
+    };
+    bRtf = data.GetType() == CMsgData::MDT_RTF && !data.IsEmpty();
+    if (!bRtf) {
+        CString text = plainText;
+        for (char& c : text)
+            c = blank(c);
+        return text;
+    }
+    CRowBytes bytes;
+    data.GetBuffer(bytes);
+    const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
+    rtf_shift::CRTFPtrImport import(rtf);
+    import.SetCharFilter(blank);
+    import.SetCodePage(rtf_shift::old_note::kUtf8CodePage);
+    std::string old(rtf.size() + 1, '\0');
+    bool done = false;
+    old.resize(import.Read(old.data(), old.size(), done));
+    return old;
+}
+
+void CDocData::TakeNote(CDocData& from)
+{
+    TakeItemBase(from);
+    m_strText = from.m_strText;
+    m_CaretPos = from.m_CaretPos;
+    m_nNoteFlags = from.m_nNoteFlags;
 }
 
 }  // namespace old_qb

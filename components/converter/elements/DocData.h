@@ -27,6 +27,11 @@
 #include "components/converter/elements/Attachments.h"
 #include "components/converter/elements/ElementData.h"
 
+class CMsgData;
+namespace rtf_shift {
+class COldToRTF;
+}
+
 namespace old_qb {
 
 class CDocData : public CElementData {
@@ -69,6 +74,17 @@ public:
     // caret stays in front of what was inserted.
     void InsertAtCaret(const CString& text);
     CAttachmentList& GetAttachmentList() { return m_Attachments; }
+
+    // The stored old text into the body as RTF (through the converter,
+    // whose filter the caller set), its visible text as the plain text.
+    static HRESULT OldTextToBody(rtf_shift::COldToRTF& toRtf, const CString& stored, CMsgData& data);
+    // The body as old text: an RTF body read back (rtf set), else the
+    // plain text given; bytes the old format takes for commands as blanks.
+    static CString BodyToOldText(const CMsgData& data, const CString& plainText, bool& bRtf);
+
+    // The other note's base part and text taken over; its attachment list
+    // stays with it.
+    void TakeNote(CDocData& from);
 
     LONG m_CaretPos = 0;
     // Note flags: bit 0 form, bits 1-2 a value never 0, bit 3 kept from the

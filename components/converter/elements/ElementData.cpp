@@ -731,4 +731,32 @@ HRESULT CElementData::ConvertIn(CQBX&, CNode* pNode)
     return S_OK;
 }
 
+void CElementData::TakeItemBase(CElementData& from)
+{
+    m_strCaption = from.m_strCaption;
+    m_nAttachmentID = from.m_nAttachmentID;
+    m_nIndex = from.m_nIndex;
+    m_rcWindow = from.m_rcWindow;
+    m_dwRefNumber = from.m_dwRefNumber;
+    m_dwLinkID = from.m_dwLinkID;
+    m_ptPosition = from.m_ptPosition;
+    m_strFolders = from.m_strFolders;
+    m_dwExtra = from.m_dwExtra;
+    m_dwNumber = from.m_dwNumber;
+    m_strExternalFile = from.m_strExternalFile;
+    m_uuid = from.m_uuid;
+    m_tModified = from.m_tModified;
+    m_tCreated = from.m_tCreated;
+    m_wFlagsA = from.m_wFlagsA;
+    m_nLockIndex = from.m_nLockIndex;
+    m_byExtra = from.m_byExtra;
+    m_dwFlagsB = from.m_dwFlagsB;
+    m_dwFlagsC = from.m_dwFlagsC;
+    m_byExternalKind = from.m_byExternalKind;
+    m_dwFlagsD = from.m_dwFlagsD;
+    m_tStamp64 = from.m_tStamp64;
+    m_pTickler = std::move(from.m_pTickler);
+    m_pSync = std::move(from.m_pSync);
+}
+
 }  // namespace old_qb

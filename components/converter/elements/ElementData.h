@@ -211,6 +211,9 @@ public:
     std::unique_ptr<COldSyncItem> m_pSync;
 
 protected:
+    // The other item's base part, its alarm and sync record taken over (for
+    // an item that replaces another as soon as it is read).
+    void TakeItemBase(CElementData& from);
     // A new current node of the kind (not yet in the tree) for
     // CreateCurrentElement: S_OK, or E_FAIL (asserting) when none is made.
     static HRESULT CreateCurrentNode(CQBX& doc, NODETYPE kind, CElement*& pNode);
