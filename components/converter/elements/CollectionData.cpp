@@ -461,6 +461,8 @@ CElementData* CreateElement(BYTE code)
         return new CFormData;
     case ET_DATABASE:
         return new CDatabaseData;
+    case ET_ODBC_DATABASE:
+        return new CDatabaseODBC;
     case ET_STRING_FIELD:
         return new CStringField;
     case ET_NUMERIC_FIELD:

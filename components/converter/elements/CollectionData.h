@@ -53,6 +53,7 @@ enum EElementType {
     ET_FILE_MANAGER = 61,
     ET_PALM_PILOT_FILE = 62,
     ET_COLUMN = 53,
+    ET_ODBC_DATABASE = 56,
     ET_STRING_FIELD = 10,
     ET_NUMERIC_FIELD = 11,
     ET_DATE_FIELD = 12,

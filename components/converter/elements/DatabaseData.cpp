@@ -8,7 +8,9 @@
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/kinds/NoteNode.h"
 #include "platform/logbook/logbook.h"
+#include "platform/wintypes/codepage.h"
 
 namespace old_qb {
 
@@ -17,6 +19,8 @@ QBX_IMPLEMENT_SERIAL(CRecordMap, CObject, 0)
 QBX_IMPLEMENT_SERIAL(CFilter, CObject, 0)
 QBX_IMPLEMENT_SERIAL(CRefNumbers, CObject, 0)
 QBX_IMPLEMENT_SERIAL(CDatabaseData, CFormData, 0)
+QBX_IMPLEMENT_SERIAL(CDataSourceManager, CObject, 0)
+QBX_IMPLEMENT_SERIAL(CDatabaseODBC, CDatabaseData, 0)
 
 namespace {
 
@@ -706,6 +710,96 @@ HRESULT CDatabaseData::ConvertChildrenIn(CQBX& doc, CNode* pNode)
             pColumn->RefreshNoteText();
     }
     return hr;
+}
+
+// ---- ODBC databases ----------------------------------------------------------------------------
+
+void CDataSourceManager::Serialize(CArchive& ar)
+{
+    const int v = CElementData::GetVersion(ar);
+    if (ar.IsStoring()) {
+        ar << m_strDataSource << m_strUser << m_strStatement;
+        if (v >= 87)
+            ar << m_strDatabase << m_strPassword;
+    } else {
+        ar >> m_strDataSource >> m_strUser >> m_strStatement;
+        if (v >= 87)
+            ar >> m_strDatabase >> m_strPassword;
+    }
+}
+
+HRESULT CDataSourceManager::ConvertOut(CQBX&, CNoteNode& note) const
+{
+    QBX_CONVLOG("Starting CDataSourceManager::ConvertOut");
+    note.SetCaption("ODBC Data");
+    QBX_CONVLOG("Appending data...");
+    std::string text;
+    const auto line = [&text](const char* label, const CString& value) {
+        if (!value.empty())
+            text += std::string(label) + StoredBytesToUtf8(value) + "\r\n";
+    };
+    line("Data Source: ", m_strDataSource);
+    line("Database: ", m_strDatabase);
+    line("User: ", m_strUser);
+    line("SQL Statement: ", m_strStatement);
+    note.SetText(text);
+    QBX_CONVLOG("Finished CDataSourceManager::ConvertOut");
+    return S_OK;
+}
+
+void CDatabaseODBC::Serialize(CArchive& ar)
+{
+    CDatabaseData::Serialize(ar);
+    QBX_CONVLOG("Starting CDatabaseODBC::Serialize");
+    m_Sources.Serialize(ar);
+    QBX_CONVLOG("Finished CDatabaseODBC::Serialize");
+}
+
+HRESULT CDatabaseODBC::CreateCurrentElement(CQBX& doc, CElement*& pNode)
+{
+    return CreateCurrentNode(doc, NT_TOPIC, pNode);
+}
+
+HRESULT CDatabaseODBC::ConvertOut(CQBX& doc, CElement* pNode)
+{
+    QBX_CONVLOG("Starting CDatabaseODBC::ConvertOut");
+    HRESULT hr = CElementData::ConvertOut(doc, pNode);
+    if (FAILED(hr)) {
+        QBX_CONVLOG("Failed CDatabaseODBC::ConvertOut");
+        return hr;
+    }
+    auto* pNote = dynamic_cast<CNoteNode*>(doc.CreateNode(NT_NOTE, false));
+    if (!pNote) {
+        QBX_CONVLOG("Note is not created");
+        QBX_CONVLOG("Failed CDatabaseODBC::ConvertOut");
+        return E_FAIL;
+    }
+    pNode->GetChildren(0).Add(pNote);
+    hr = m_Sources.ConvertOut(doc, *pNote);
+    if (FAILED(hr)) {
+        pNode->GetChildren(0).RemoveItem(pNote);
+        QBX_CONVLOG("DSManager import Failed");
+        QBX_CONVLOG("Failed CDatabaseODBC::ConvertOut");
+        return hr;
+    }
+    QBX_CONVLOG("DSManager converted OK");
+    auto* pDatabase = dynamic_cast<CElement*>(doc.CreateNode(NT_DATABASE, false));
+    if (!pDatabase) {
+        QBX_CONVLOG("DB is not created");
+        QBX_CONVLOG("Failed CDatabaseODBC::ConvertOut");
+        return E_FAIL;
+    }
+    pNode->GetChildren(0).Add(pDatabase);
+    hr = CDatabaseData::ConvertOut(doc, pDatabase);
+    if (FAILED(hr)) {
+        pNode->GetChildren(0).RemoveItem(pDatabase);
+        QBX_CONVLOG("CDatabaseData::ConvertOut Failed");
+        QBX_CONVLOG("Failed CDatabaseODBC::ConvertOut");
+        return hr;
+    }
+    QBX_CONVLOG("CDatabaseData::ConvertOut Ok");
+    QBX_CONVLOG("Finished CDatabaseODBC::ConvertOut");
+    return S_OK;
 }
 
 }  // namespace old_qb

@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+class CNoteNode;
+
 namespace old_qb {
 
 class CDatabaseData;
@@ -132,6 +134,36 @@ protected:
     HRESULT ConvertRecordsAndColumnsOut(CQBX& doc, CElement* pNode);
 
     HRESULT m_hrChildren = S_OK;
+};
+
+// The description of an ODBC database's outside data source. Nothing
+// connects to it; the password is read and written back only, and reaches
+// no note, log or current item.
+class CDataSourceManager : public CObject {
+    QBX_DECLARE_SERIAL(CDataSourceManager)
+public:
+    void Serialize(CArchive& ar) override;
+    // The description as lines of the note, captioned "ODBC Data".
+    HRESULT ConvertOut(CQBX& doc, CNoteNode& note) const;
+
+    CString m_strDataSource;
+    CString m_strUser;
+    CString m_strPassword;
+    CString m_strStatement;
+    CString m_strDatabase;
+};
+
+// An old database (code 56) that keeps an outside data source's
+// description: it comes over as a topic holding a note with the description
+// and the database; it goes out again as a plain database (code 8).
+class CDatabaseODBC : public CDatabaseData {
+    QBX_DECLARE_SERIAL(CDatabaseODBC)
+public:
+    void Serialize(CArchive& ar) override;
+    HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
+    HRESULT ConvertOut(CQBX& doc, CElement* pNode) override;
+
+    CDataSourceManager m_Sources;
 };
 
 }  // namespace old_qb

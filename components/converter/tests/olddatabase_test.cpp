@@ -10,11 +10,14 @@
 #include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/kinds/NoteNode.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -255,5 +258,77 @@ TEST(OldFormChildren, AChildThatIsNoFieldIsAFaultAndANoteIsATextField)
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_EQ(faults.front().GetItemCaption(), "Site");
 }
+
+}  // namespace
+
+namespace {
+
+// How many streams of the compound file hold the text, as olefile reads
+// them (each also tried as zlib data).
+int StreamsHolding(const std::string& path, const std::string& text)
+{
+    std::string output;
+    const int rc = testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                            "import sys, zlib, olefile\n"
+                                            "ole = olefile.OleFileIO(sys.argv[1])\n"
+                                            "needle = sys.argv[2].encode()\n"
+                                            "n = 0\n"
+                                            "for e in ole.listdir(streams=True, storages=False):\n"
+                                            "    data = ole.openstream(e).read()\n"
+                                            "    texts = [data]\n"
+                                            "    for at in range(0, min(len(data), 64)):\n"
+                                            "        try:\n"
+                                            "            texts.append(zlib.decompressobj().decompress(data[at:]))\n"
+                                            "        except zlib.error:\n"
+                                            "            pass\n"
+                                            "    n += any(needle in t for t in texts)\n"
+                                            "print(n)\n",
+                                            path, text},
+                                           &output);
+    EXPECT_EQ(rc, 0) << output;
+    return std::atoi(output.c_str());
+}
+
+class OldOdbcDatabase : public ::testing::TestWithParam<int> {};
+
+TEST_P(OldOdbcDatabase, GivesATopicWithTheSourceNoteAndTheDatabaseAndKeepsThePasswordOut)
+{
+    const int version = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("oldodbc");
+    std::string db = Database(3, R"(, "source": "Sales", "user": "clerk", "statement": "SELECT * FROM orders",
+                                     "database": "shop", "password": "s3cret-odbc")");
+    db.replace(db.find("\"database\""), 10, "\"odbc\"");
+    convtest::BuildOldFile(RootRecipe(version, db), folder + "/old.wd2");
+    const std::uint64_t logStart = convtest::LogSize();
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CNode* pTopic = import.File().GetFileItem()->GetNode(0, 0);
+    ASSERT_NE(pTopic, nullptr);
+    EXPECT_EQ(pTopic->GetNodeType(), NT_TOPIC);
+    EXPECT_EQ(dynamic_cast<CElement*>(pTopic)->GetCaption(), "People");
+    ASSERT_EQ(pTopic->GetChildrenCount(0), 2) << import.Tree();
+    auto* pNote = dynamic_cast<CNoteNode*>(pTopic->GetNode(0, 0));
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetCaption(), "ODBC Data");
+    const std::vector<std::string> lines = pNote->GetTextLines();
+    std::vector<std::string> expected = {"Data Source: Sales"};
+    if (version >= 87)
+        expected.push_back("Database: shop");
+    expected.push_back("User: clerk");
+    expected.push_back("SQL Statement: SELECT * FROM orders");
+    EXPECT_EQ(lines, expected);
+    auto* pDb = dynamic_cast<CDataBaseNode*>(pTopic->GetNode(1, 0));
+    ASSERT_NE(pDb, nullptr);
+    ASSERT_EQ(pDb->GetCountField(), 2);
+    ASSERT_EQ(pDb->GetCountRecord(), 3);
+    EXPECT_EQ(ValueText(*pDb->GetField(0), 0), "Cy");
+    // The password reaches no stream of the new file and no log line.
+    EXPECT_EQ(StreamsHolding(folder + "/new.wd3", "s3cret-odbc"), 0);
+    // The search finds what the note holds.
+    EXPECT_GE(StreamsHolding(folder + "/new.wd3", "SELECT * FROM orders"), 1);
+    EXPECT_EQ(convtest::LogSince(logStart).find("s3cret"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldOdbcDatabase, ::testing::Values(86, 87, 93));
 
 }  // namespace
