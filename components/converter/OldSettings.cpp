@@ -399,6 +399,8 @@ bool COldSettings::ReadWriteINI(const std::string& path, bool loading, CQBXOptio
             ini.Serialize("AutoUpdatePeriod", update.m_nPeriod, 7);
         }
     }
+    if (loading)
+        m_folders.Read(ini);
     return true;
 }
 
@@ -555,7 +557,9 @@ HRESULT COldSettings::ConvertOut(CQBX& doc)
     setRank(kAutoDelete);
     setRank(kFilePath);
     setRank(kSnippets);
-    return S_OK;
+    const HRESULT hr = m_folders.ConvertOut(doc.GetFolderMgr());
+    m_folders.RemoveAll();
+    return hr;
 }
 
 }  // namespace old_qb

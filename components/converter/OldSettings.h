@@ -6,11 +6,13 @@
 // the current groups and keys. The old window's band layout is reduced to
 // the one option it still means ("ViewGroup" / "ShowFoldersPane"). The
 // mail accounts replace the document's when the file lists any; the three
-// e-mail header formats and the e-mail grid's columns become options. The
+// e-mail header formats and the e-mail grid's columns become options, the
+// folders (saved searches) visible folders of the document. The
 // converting thread runs it.
 #pragma once
 
 #include "components/converter/elements/MailTexts.h"
+#include "components/converter/elements/OldFolders.h"
 #include "components/converter/elements/OldMailAccounts.h"
 #include "components/converter/elements/PalmData.h"
 #include "platform/wintypes/logfont.h"
@@ -69,6 +71,9 @@ public:
     const CBandTable& GetBands() const { return m_bands; }
     const CSyncPrefs& GetSyncPrefs() const { return m_syncPrefs; }
     const COldMailAccounts& GetMailAccounts() const { return m_mailAccounts; }
+    // The folders ("Folders"); ConvertOut makes them visible folders of the
+    // document and empties the list.
+    const CFolderArray& GetFolders() const { return m_folders; }
     // New, incoming and outgoing mail.
     const CEMailFormat& GetEMailFormat(int which) const { return m_formats[static_cast<std::size_t>(which)]; }
 
@@ -91,6 +96,7 @@ private:
     CBandTable m_bands{};
     CSyncPrefs m_syncPrefs;
     COldMailAccounts m_mailAccounts;
+    CFolderArray m_folders;
     std::array<CEMailFormat, 3> m_formats{};
     std::string m_strGridHeader;
     int m_nMaxColumnLength = 25;
