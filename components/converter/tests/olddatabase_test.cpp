@@ -8,6 +8,7 @@
 #include "components/converter/tests/converter_support.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBValue.h"
+#include "corestore/kinds/ExportDBF.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/NoteNode.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,9 @@ struct DatabaseRow {
     int current;                               // current record
 };
 
+// The builder's ages by name (cells 0, 1, 2 of both columns).
+const std::map<std::string, std::string> kAgeByName = {{"Ann", "31.0"}, {"Bob", "42.5"}, {"Cy", "7.0"}};
+
 class OldDatabaseImport : public ::testing::TestWithParam<DatabaseRow> {};
 
 TEST_P(OldDatabaseImport, GivesFieldsRecordsAndValuesInOrderAndGoesBack)
@@ -104,6 +109,24 @@ TEST_P(OldDatabaseImport, GivesFieldsRecordsAndValuesInOrderAndGoesBack)
         ASSERT_EQ(pDb->GetField(0)->GetCountRecord(), 3);
     }
     EXPECT_EQ(pDb->GetCurRecordI(), row.current);
+
+    // The dBASE table, as python3-dbfread reads it, holds the values in
+    // record order.
+    CExportDBF table(pDb, folder + "/people.dbf");
+    ASSERT_TRUE(table.Export());
+    std::string read;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys, dbfread\n"
+                                       "for r in dbfread.DBF(sys.argv[1]):\n"
+                                       "    print(r['Name'], r['Age'])\n",
+                                       folder + "/people.dbf"},
+                                      &read),
+              0)
+        << read;
+    std::vector<std::string> expected;
+    for (int r = 0; r < 3; ++r)
+        expected.push_back(row.names[static_cast<std::size_t>(r)] + " " + kAgeByName.at(row.names[static_cast<std::size_t>(r)]));
+    EXPECT_EQ(testsupport::SplitLines(read), expected);
 
     // Out and in again: the same fields, values and order.
     CLegacyImport writer;
