@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class CSelectorEdit;
+
 constexpr unsigned LVIS_FOCUSED = 0x0001;
 constexpr unsigned LVIS_SELECTED = 0x0002;
 constexpr unsigned LVNI_ALL = 0x0000;
@@ -71,6 +73,11 @@ public:
     virtual void Invalidate();
     // Paints what is pending now.
     virtual void UpdateWindow() {}
+    // The caption editor opened over the row, or closed; the face shows it.
+    virtual void OnEditOpened(int /*nRow*/, CSelectorEdit& /*edit*/) {}
+    virtual void OnEditClosed() {}
+    // The Selector changed the open editor's text or caret.
+    virtual void OnEditChanged(CSelectorEdit& /*edit*/) {}
 
 protected:
     virtual void OnTopChanged() {}

@@ -2,6 +2,7 @@
 
 #include "corestore/tree/Element.h"
 #include "platform/uiqt/qtconvert.h"
+#include "selector/SelectorEdit.h"
 #include "selector/SelectorItem.h"
 
 #include <QKeyEvent>
@@ -71,6 +72,124 @@ void CSelectorWidget::CQtRowView::UpdateWindow()
 void CSelectorWidget::CQtRowView::OnTopChanged()
 {
     m_widget.SyncScrollBar();
+    if (m_widget.m_bEditShown)
+        m_widget.PlaceEditor(m_widget.m_wnd.GetItemIndexByNodeID(m_widget.m_wnd.GetEditedID()));
+}
+
+void CSelectorWidget::CQtRowView::OnEditOpened(int nRow, CSelectorEdit& edit)
+{
+    CCaptionLineEdit* pLine = m_widget.m_pLineEdit;
+    m_widget.m_bEditShown = true;
+    m_widget.ModelToEdit(edit);
+    pLine->setReadOnly(edit.IsReadOnly());
+    m_widget.PlaceEditor(nRow);
+    pLine->show();
+    pLine->setFocus(Qt::OtherFocusReason);
+}
+
+void CSelectorWidget::CQtRowView::OnEditClosed()
+{
+    if (!m_widget.m_bEditShown)
+        return;
+    m_widget.m_bEditShown = false;
+    m_widget.m_pLineEdit->hide();
+    m_widget.setFocus(Qt::OtherFocusReason);
+    m_widget.viewport()->update();
+}
+
+void CSelectorWidget::CQtRowView::OnEditChanged(CSelectorEdit& edit)
+{
+    m_widget.ModelToEdit(edit);
+}
+
+CSelectorWidget::CCaptionLineEdit::CCaptionLineEdit(CSelectorWidget& widget)
+    : QLineEdit(widget.viewport()), m_widget(widget)
+{
+    setObjectName(QStringLiteral("qbxSelectorEdit"));
+    setFrame(false);
+    hide();
+}
+
+void CSelectorWidget::CCaptionLineEdit::keyPressEvent(QKeyEvent* pEvent)
+{
+    CSelectorWnd& wnd = m_widget.m_wnd;
+    if (!wnd.InEditMode()) {
+        QLineEdit::keyPressEvent(pEvent);
+        return;
+    }
+    m_widget.EditToModel();
+    const unsigned nKey = VirtualKey(pEvent->key());
+    const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    if (nKey != 0 && !wnd.OnKeyFromEdit(nKey, mods & Qt::ShiftModifier, mods & Qt::ControlModifier)) {
+        m_widget.AfterInput();
+        return;
+    }
+    QLineEdit::keyPressEvent(pEvent);
+    m_widget.EditToModel();
+}
+
+void CSelectorWidget::CCaptionLineEdit::focusOutEvent(QFocusEvent* pEvent)
+{
+    QLineEdit::focusOutEvent(pEvent);
+    // A menu over the editor leaves it open; anything else ends editing.
+    if (pEvent->reason() != Qt::PopupFocusReason && m_widget.m_bEditShown && m_widget.m_wnd.InEditMode()) {
+        m_widget.EditToModel();
+        m_widget.m_wnd.ExitEditMode(false);
+    }
+}
+
+void CSelectorWidget::EditToModel()
+{
+    CSelectorEdit* pEdit = m_wnd.GetSelectorEditCtrl();
+    if (!pEdit)
+        return;
+    const QString text = m_pLineEdit->text();
+    const std::string utf8 = text.toUtf8().toStdString();
+    if (utf8 != pEdit->GetText()) {
+        pEdit->SetText(utf8);
+        pEdit->SetModified();
+    }
+    auto bytes = [&](int nChars) { return static_cast<int>(text.left(nChars).toUtf8().size()); };
+    const int nCursor = bytes(m_pLineEdit->cursorPosition());
+    if (m_pLineEdit->hasSelectedText()) {
+        const int nStart = bytes(m_pLineEdit->selectionStart());
+        const int nEnd = bytes(m_pLineEdit->selectionEnd());
+        pEdit->SetSel(nCursor == nStart ? nEnd : nStart, nCursor);
+    } else {
+        pEdit->SetCaret(nCursor);
+    }
+}
+
+void CSelectorWidget::ModelToEdit(const CSelectorEdit& edit)
+{
+    const std::string& utf8 = edit.GetText();
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    auto chars = [&](int nBytes) {
+        return static_cast<int>(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(nBytes)).size());
+    };
+    m_pLineEdit->setText(text);
+    const int nStart = chars(edit.GetSelStart()), nEnd = chars(edit.GetSelEnd());
+    if (nStart == nEnd)
+        m_pLineEdit->setCursorPosition(nEnd);
+    else
+        m_pLineEdit->setSelection(nStart, nEnd - nStart);
+}
+
+int CSelectorWidget::GetCaptionLeft(int nRow) const
+{
+    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
+    return pRow ? Indent(pRow->GetIndent()) + kCell + 2 : 0;
+}
+
+void CSelectorWidget::PlaceEditor(int nRow)
+{
+    const QRect row = GetRowRect(nRow);
+    if (row.isEmpty()) {
+        m_pLineEdit->move(0, -GetRowHeight() * 2);  // out of view until its row scrolls back
+        return;
+    }
+    const int left = GetCaptionLeft(nRow);
+    m_pLineEdit->setGeometry(left, row.top(), std::max(viewport()->width() - left, kCell * 4), row.height());
 }
 
 CSelectorWidget::CSelectorWidget(QWidget* pParent)
@@ -81,9 +200,14 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    m_pLineEdit = new CCaptionLineEdit(*this);
 }
 
-CSelectorWidget::~CSelectorWidget() = default;
+CSelectorWidget::~CSelectorWidget()
+{
+    m_bEditShown = false;
+    m_wnd.ExitEditMode(true);
+}
 
 int CSelectorWidget::GetRowHeight() const
 {
@@ -144,7 +268,6 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
             continue;
         ++m_nRowsPainted;
         const QRect row = GetRowRect(i);
-        const int x = Indent(pRow->GetIndent());
         if (HasExpander(*pRow)) {
             const QRect box = GetExpanderRect(i);
             painter.setPen(pal.color(QPalette::Mid));
@@ -156,7 +279,7 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
                 painter.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
         }
         const QString text = QString::fromUtf8(GetRowText(i).c_str());
-        const QRect textRect(x + kCell + 2, row.top(), fontMetrics().horizontalAdvance(text) + 4, h);
+        const QRect textRect(GetCaptionLeft(i), row.top(), fontMetrics().horizontalAdvance(text) + 4, h);
         const bool bSelected = m_wnd.IsSelected(i);
         if (bSelected) {
             const bool bActive = hasFocus();
@@ -210,6 +333,20 @@ void CSelectorWidget::AfterInput()
 
 void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
 {
+    // The edit commands' usual keys.
+    const bool bCopy = pEvent->matches(QKeySequence::Copy), bCut = pEvent->matches(QKeySequence::Cut);
+    if (bCopy || bCut) {
+        if (m_wnd.CanCopyCut(bCut))
+            m_wnd.OnCopyCut(bCut);
+        AfterInput();
+        return;
+    }
+    if (pEvent->matches(QKeySequence::Paste)) {
+        if (m_wnd.CanPaste(CSelectorWnd::kCmdPaste))
+            m_wnd.Paste(CSelectorWnd::kCmdPaste);
+        AfterInput();
+        return;
+    }
     const unsigned nKey = VirtualKey(pEvent->key());
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
     if (nKey == 0 || !m_wnd.OnKeyDown(nKey, mods & Qt::ShiftModifier, mods & Qt::ControlModifier,

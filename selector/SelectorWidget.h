@@ -10,6 +10,7 @@
 #include "selector/SelectorWnd.h"
 
 #include <QAbstractScrollArea>
+#include <QLineEdit>
 
 #include <functional>
 #include <string>
@@ -34,6 +35,10 @@ public:
     int RowAt(const QPoint& point) const;
     // Rows painted since the widget was made (for the test of virtual rows).
     long GetRowsPainted() const { return m_nRowsPainted; }
+    // The caption editor's line edit; shown only while the Selector edits.
+    QLineEdit* GetCaptionEditor() const { return m_pLineEdit; }
+    // Where a row's caption starts in the viewport.
+    int GetCaptionLeft(int nRow) const;
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -54,15 +59,37 @@ private:
     protected:
         void OnTopChanged() override;
 
+        void OnEditOpened(int nRow, CSelectorEdit& edit) override;
+        void OnEditClosed() override;
+        void OnEditChanged(CSelectorEdit& edit) override;
+
     private:
         CSelectorWidget& m_widget;
     };
+    // The line edit over the caption: the keys go to the Selector first.
+    class CCaptionLineEdit : public QLineEdit {
+    public:
+        explicit CCaptionLineEdit(CSelectorWidget& widget);
+
+    protected:
+        void keyPressEvent(QKeyEvent* pEvent) override;
+        void focusOutEvent(QFocusEvent* pEvent) override;
+
+    private:
+        CSelectorWidget& m_widget;
+    };
+    // The model's text and caret from the line edit, and back.
+    void EditToModel();
+    void ModelToEdit(const CSelectorEdit& edit);
+    void PlaceEditor(int nRow);
 
     void SyncScrollBar();
     void AfterInput();
     int Indent(int nLevel) const;
 
     CQtRowView m_view;
+    CCaptionLineEdit* m_pLineEdit = nullptr;
+    bool m_bEditShown = false;
     CSelectorWnd m_wnd;
     std::function<std::string(const CNode&)> m_captionSource;
     long m_nRowsPainted = 0;

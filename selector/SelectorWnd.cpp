@@ -73,6 +73,7 @@ CSelectorWnd::~CSelectorWnd()
 
 void CSelectorWnd::SetDocument(CQBXDocument* pDoc)
 {
+    ExitEditMode(true);
     if (m_pDoc)
         m_pDoc->RemoveEventRecipient(this);
     if (m_pQBX)
@@ -295,6 +296,11 @@ void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
     if (n < 1 || !IsValidIndex(nFirst))
         return;
     n = std::min(n, GetCount() - nFirst);
+    if (m_pEdit) {
+        const int nEdited = GetItemIndexByNodeID(m_idEdited);
+        if (nEdited >= nFirst && nEdited < nFirst + n)
+            ExitEditMode(false);
+    }
     CRedrawScope redraw(*this);
     CCounterScope deleting(m_nDeleting);
     // Keep the page full when the rows at the bottom go.
@@ -315,6 +321,7 @@ void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
 
 void CSelectorWnd::Clear()
 {
+    ExitEditMode(true);
     m_items.clear();
     m_view.DeleteAllItems();
     m_view.SetItemCount(0);
@@ -915,6 +922,9 @@ int CSelectorWnd::MakeCurrent(int i)
 {
     if (!IsValidIndex(i))
         return -1;
+    ExitEditMode(false);
+    if (!IsValidIndex(i))
+        return -1;
     ClearSelection();
     Select(i, true);
     m_nAnchor = m_nRangeEnd = i;
@@ -1359,6 +1369,10 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
     case VK_INSERT:
         if (pRow)
             FireCommand(SEL_INSERT);
+        break;
+    case VK_RETURN:
+        if (CanEditCaption())
+            EnterEditMode();
         break;
     case VK_DELETE:
         if (CanDelete())

@@ -15,7 +15,11 @@
 #include "corestore/document/QBXDocument.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEventSender.h"
+#include "corestore/managers/Undo.h"
+#include "corestore/tree/Node.h"
 #include "corestore/tree/NodeVector.h"
+#include "platform/ui/dataobject.h"
+#include "selector/SelectorEdit.h"
 #include "selector/SelectorEvents.h"
 #include "selector/SelectorRowView.h"
 
@@ -26,6 +30,9 @@
 class CQBX;
 class CNode;
 class CSelectorItem;
+class CSelectorEdit;
+class CElement;
+class COleDataObject;
 
 class CSelectorWnd : public CQBEventReceiver, public CContextEvents, private ISelectorRowNotify {
 public:
@@ -152,6 +159,67 @@ public:
     // Answers true when the key was one of the Selector's.
     bool OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAlt);
 
+    // ---- caption editing ----
+    // Opens the editor on the current row's caption; false when it cannot.
+    bool EnterEditMode(bool bSelectAll = false);
+    // Closes the editor, storing its text (one undo step) unless cancelled.
+    void ExitEditMode(bool bCancel);
+    bool InEditMode() const { return m_pEdit != nullptr; }
+    CSelectorEdit* GetSelectorEditCtrl() const { return m_pEdit.get(); }
+    const CQBXID& GetEditedID() const { return m_idEdited; }
+    // A key pressed in the editor: false when the Selector consumed it,
+    // true when the editor should process it.
+    bool OnKeyFromEdit(unsigned nKey, bool bShift, bool bControl);
+    // The edit-caption command and its state.
+    void OnEditCaption() { EnterEditMode(); }
+    bool CanEditCaption() const;
+    // Upper (or lower) case of the edited text, else of the current
+    // item's caption with one undo step.
+    void UpperLowerCase(bool bLower);
+    // Tells the main window an item changed (WM_QBX_SAVE_NODE).
+    void SaveNode(CNode* pNode);
+
+    // ---- clipboard ----
+    static constexpr UINT kCmdCopy = 57634;
+    static constexpr UINT kCmdCut = 57635;
+    static constexpr UINT kCmdPaste = 57637;
+    static constexpr UINT kCmdPasteAgain = 42958;
+    static constexpr UINT kCmdPastePlainText = 40104;
+    static constexpr UINT kCmdTransport = 42806;
+    // The selected items onto the clipboard; a cut then deletes them (one
+    // undo step "Cut") unless their parent holds files.
+    void OnCopyCut(bool bCut);
+    bool CanCopyCut(bool bCut) const;
+    // New items of what the data object (else the clipboard) offers, under
+    // the parent (else the one the host names); 1 when the paste ran, 0
+    // when it was refused.
+    int Paste(UINT nCommand, CNode* pParent = nullptr, int nIndex = -1, CLIPFORMAT cf = 0, bool bAsAttachments = false,
+              COleDataObject* pData = nullptr);
+    bool CanPaste(UINT nCommand) const;
+    // Inserts the items through the host, last first, in one undo step;
+    // the number inserted.
+    int InsertNodes(CNodeVector& nodes, Undo::UndoAction action, bool bTransport, CNode* pTarget, int nIndex);
+    // Tabs in a pasted caption under a parent that is no grid: replaced by
+    // blanks unless the user says No (without asking under the root).
+    bool CheckTab(CElement* pItem, const CElement* pParent) const;
+
+    // ---- moves ----
+    // Puts the selected items at the position relative to the target row
+    // (moved or copied by the effect) in one undo step; 1 when it ran, 0
+    // when it was refused before anything changed.
+    int AcceptSelection(CSelectorItem* pTarget, InsertPos pos, unsigned long effect, bool bDropEvents);
+    enum class MoveCommand { Up, Down, Top, Bottom, Left, Right, IntoPrevious, IntoNext };
+    // The command's state: the document idle and a target found.
+    bool CanMove(MoveCommand command) const;
+    void OnMove(MoveCommand command);
+    // The target rows, -1 for none; the left and right modes: 0 the plain
+    // move, 1 and 2 the moves of children or siblings that ask first.
+    int GetMoveUpDownTarget(bool bDown) const;
+    int GetMoveTopBottomTarget(bool bBottom) const;
+    int GetMoveLeftTarget(int& nMode) const;
+    int GetMoveRightTarget(int& nMode) const;
+    int GetMoveIntoTarget(bool bNext) const;
+
     // ---- browse history ----
     void AddToBrowseUndo(const CQBXID& id);
     void AddToBrowseRedo(const CQBXID& id);
@@ -168,9 +236,35 @@ public:
 protected:
     // A key that cannot act.
     virtual void Beep();
+    // An item handed over by a drop, with its former parent.
+    virtual void OnItemDropped(const CQBXID& id, const CQBXID& formerParentID);
+    // The editor moves to another row (Up, Down, Left, Right at the ends).
+    void MoveEditTo(int nTarget, int nCaret);
+    // Backspace at the start (backwards) or Delete at the end: the row and
+    // its neighbour are joined into one item after the question.
+    void JoinFromEdit(bool bBackwards);
     CSelectorRowView& GetView() const { return m_view; }
 
 private:
+    // The row's item; a row without one is a broken invariant.
+    CNode* RowNode(int i) const;
+    // The item of the row a left or right move starts from (a row with a
+    // parent row), else null; and whether its modes 1 and 2 apply.
+    CNode* SideMoveNode(int r) const;
+    bool HasSideMoveModes(int r) const;
+    // The row a paste puts its items under: the reference row when alone
+    // and open, else its parent row; -1 for none.
+    int GetPasteTargetRow() const;
+    InsertPos ResolvePosition(const CSelectorItem& target, InsertPos pos) const;
+    void MoveTopBottom(bool bBottom);
+    void MoveLeft();
+    void MoveRight();
+    void SelectRows(const std::vector<int>& rows);
+    // The rows handed to row r at the position in one undo step "Move";
+    // r current afterwards.
+    void MoveRowsAround(int r, const std::vector<int>& rows, InsertPos pos);
+    std::vector<int> ChildRows(int i) const;
+    std::vector<int> NextSiblingRows(int i) const;
     void OnRowStateChanged(int nRow, unsigned oldState, unsigned newState) override;
     bool SetExpanded(const CQBXID& id, bool bExpand);
     void SetSubtreeExpanded(CNode* pNode, bool bExpand);
@@ -207,4 +301,7 @@ private:
     int m_disableAutoSort = 0;
     CQBXID m_idLastCurrent;
     bool m_bEnsureVisible = false;
+    std::unique_ptr<CSelectorEdit> m_pEdit;
+    CQBXID m_idEdited;
+    std::string m_textBeforeEdit;
 };

@@ -2,9 +2,11 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/managers/Undo.h"
+#include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/NodeVector.h"
 #include "platform/logbook/logbook.h"
+#include "selector/SelectorItem.h"
 #include "selector/SelectorWnd.h"
 
 namespace quillbox {
@@ -50,12 +52,24 @@ CNode* CSelectorHost::InsertNodeAt(CNode* pNode, CNode* pParent, int nIndex, int
 {
     if (!pNode || !pParent)
         return nullptr;
-    return pParent->InsertNode(nIndex, pNode, pParent->GetActiveChildrenCollection());
+    CNode* pInserted = pParent->InsertNode(nIndex, pNode, pParent->GetActiveChildrenCollection());
+    if (pInserted) {
+        // One undo record per insertion, inside the caller's step if any.
+        const CQBXID id = pInserted->GetID(), parentID = pParent->GetID();
+        m_doc.GetUndoManager().Add(Undo::UA_INSERT, &id, &parentID);
+    }
+    return pInserted;
 }
 
-CNode* CSelectorHost::InsertNodeInto(CNode* pNode, CNode* pParent, int)
+CNode* CSelectorHost::InsertNodeInto(CNode* pNode, CNode* pParent, int nFlags)
 {
-    return pNode && pParent ? pParent->AddNode(pNode) : nullptr;
+    if (!pNode || !pParent)
+        return nullptr;
+    // After the current item when it is a child of the parent, else first.
+    CNode* pCurrent = m_selector.GetCurrentNode();
+    const unsigned collection = pParent->GetActiveChildrenCollection();
+    const int nIndex = pCurrent && pCurrent->GetParent() == pParent ? pParent->FindIndex(pCurrent, 0, collection) + 1 : 0;
+    return InsertNodeAt(pNode, pParent, nIndex, nFlags);
 }
 
 CNode* CSelectorHost::InsertNodeAtCurrent(CNode* pNode, CNode* pParent, int nFlags)
@@ -73,8 +87,13 @@ CNode* CSelectorHost::InsertNodeAtCurrent(CNode* pNode, CNode* pParent, int nFla
 
 CNode* CSelectorHost::GetInsertionParent()
 {
-    CNode* pCurrent = m_selector.GetCurrentNode();
-    return pCurrent ? pCurrent : m_doc.GetRootElement();
+    // An open current item takes what comes; else its parent does.
+    const CSelectorItem* pRow = m_selector.GetCurrentItem();
+    if (!pRow)
+        return m_doc.GetRootElement();
+    if (pRow->IsExpanded() || !pRow->GetParent())
+        return pRow->GetNode();
+    return pRow->GetParent()->GetNode();
 }
 
 void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*)
@@ -98,10 +117,24 @@ void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*
     case SEL_INSERT: {
         CNode* pNote = m_doc.CreateNode(NT_NOTE, true);
         CNode* pInserted = pNote ? InsertNodeAtCurrent(pNote, nullptr, 0) : nullptr;
-        if (pInserted)
-            m_selector.MakeCurrent(pInserted->GetID(), true);
+        // The new note is named in place.
+        if (pInserted && m_selector.MakeCurrent(pInserted->GetID(), true) >= 0)
+            m_selector.EnterEditMode();
         else if (pNote)
             m_doc.DeleteNodeRaw(pNote, false, true);
+        break;
+    }
+    case SEL_CONTROL_UP:
+    case SEL_CONTROL_DOWN:
+    case SEL_CONTROL_LEFT:
+    case SEL_CONTROL_RIGHT: {
+        // Ctrl and an arrow move the selection among the rows.
+        using Move = CSelectorWnd::MoveCommand;
+        const Move move = command == SEL_CONTROL_UP     ? Move::Up
+                          : command == SEL_CONTROL_DOWN ? Move::Down
+                          : command == SEL_CONTROL_LEFT ? Move::Left
+                                                        : Move::Right;
+        m_selector.OnMove(move);
         break;
     }
     default:

@@ -43,7 +43,8 @@ public:
     void CurrentNodeChanged(const CQBXID&) override {}
     void NodeExpanded(const CQBXID&) override {}
     // 1 deletes the item (into the recycle bin, one undo step); 3 adds a new
-    // note after it; the others are traced.
+    // note after it and starts naming it; Ctrl and an arrow (11, 12, 6, 4)
+    // move the selection down, up, left and right; the others are traced.
     void SelectorCommand(SEL_COMMAND command, const CQBXID& id, void* pData) override;
     bool ElementDblClick(CElement*) override { return false; }
     void ReplaceID(const CQBXID&, const CQBXID&) override {}

@@ -37,6 +37,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QTimer>
@@ -214,6 +215,69 @@ TEST_F(Quillbox, DeleteInTheSelectorPutsTheSelectionInTheRecycleBinInOneStepThat
     ASSERT_TRUE(m_app.GetDataFile()->GetDocument().GetUndoManager().Undo(false));
     EXPECT_EQ(hosttest::SelectorRows(*tree),
               (std::vector<std::string>{"Quillbox.wd3", "  Recycle Bin 1", "  Compost", "  Shed"}));
+}
+
+TEST_F(Quillbox, InsertAddsANoteNamedInPlaceAndEnterStoresItsCaptionInOneUndoStep)
+{
+    AddTopic("Shed");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    CSelectorWnd& selector = tree->GetSelector();
+    selector.MakeCurrent(1);
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(tree, &insert);
+    ASSERT_TRUE(selector.InEditMode());
+    QLineEdit* editor = tree->GetCaptionEditor();
+    ASSERT_TRUE(editor->isVisible());
+    for (const QString& letter : {QStringLiteral("P"), QStringLiteral("\u00e4"), QStringLiteral("t")}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+        QApplication::sendEvent(editor, &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_FALSE(selector.InEditMode());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Shed", "  P\xC3\xA4t"}));
+
+    // The caption comes back in one step; the insertion in the next.
+    CUndoManager& undo = m_app.GetDataFile()->GetDocument().GetUndoManager();
+    ASSERT_TRUE(undo.Undo(false));
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Shed", "  "}));
+    ASSERT_TRUE(undo.Undo(false));
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Shed"}));
+}
+
+TEST_F(Quillbox, ControlAndAnArrowMoveTheCurrentItemInOneUndoStep)
+{
+    AddTopic("Compost");
+    AddTopic("Shed");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    tree->GetSelector().MakeCurrent(1);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &down);
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Shed", "  Compost"}));
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "  Compost");
+    ASSERT_TRUE(m_app.GetDataFile()->GetDocument().GetUndoManager().Undo(false));
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Compost", "  Shed"}));
+}
+
+TEST_F(Quillbox, CopyAndPasteKeysInTheSelectorCopyAnItemUnderTheCurrentOne)
+{
+    AddTopic("Compost");
+    AddTopic("Shed");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    CSelectorWnd& selector = tree->GetSelector();
+    selector.MakeCurrent(1);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &copy);
+    selector.MakeCurrent(2);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &paste);
+    EXPECT_EQ(hosttest::SelectorRows(*tree),
+              (std::vector<std::string>{"Quillbox.wd3", "  Compost", "  Shed", "  Compost"}));
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "  Compost");
+    EXPECT_EQ(selector.GetCurrentIndex(), 3);
+    ASSERT_TRUE(m_app.GetDataFile()->GetDocument().GetUndoManager().Undo(false));
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Compost", "  Shed"}));
 }
 
 // ---- The libraries' messages ----------------------------------------------------------------

@@ -3,6 +3,7 @@
 // row view that records what the window asks it to repaint.
 #pragma once
 
+#include "corestore/managers/UndoManager.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "platform/ui/sound.h"
 #include "selector/SelectorItem.h"
@@ -52,11 +53,20 @@ public:
     }
     bool IsNodeExpanded(const CQBXID& id) const override { return m_expanded.count(id) != 0; }
     CQBX* GetQBX() override { return &m_doc; }
+    // Insertions are undone as one record each, as the host's are.
     CNode* InsertNodeAt(CNode* pNode, CNode* pParent, int nIndex, int) override
     {
-        return pParent->InsertNode(nIndex, pNode, pParent->GetActiveChildrenCollection());
+        CNode* pInserted = pParent->InsertNode(nIndex, pNode, pParent->GetActiveChildrenCollection());
+        if (pInserted) {
+            const CQBXID id = pInserted->GetID(), parentID = pParent->GetID();
+            m_doc.GetUndoManager().Add(Undo::UA_INSERT, &id, &parentID);
+        }
+        return pInserted;
     }
-    CNode* InsertNodeInto(CNode* pNode, CNode* pParent, int) override { return pParent->AddNode(pNode); }
+    CNode* InsertNodeInto(CNode* pNode, CNode* pParent, int nFlags) override
+    {
+        return InsertNodeAt(pNode, pParent, 0, nFlags);
+    }
     CNode* InsertNodeAtCurrent(CNode*, CNode*, int) override { return nullptr; }
     void SwitchFilter(bool) override {}
     bool OpenFileNode(CFileNode*&, bool, bool, bool, bool, bool, bool) override { return false; }

@@ -1,0 +1,264 @@
+// The Selector's caption editing: opening the editor on the current row,
+// storing its text with one undo step, and the keys that leave the text.
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/managers/Undo.h"
+#include "corestore/managers/UndoManager.h"
+#include "corestore/tree/Element.h"
+#include "foundation/QBXException.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
+#include "platform/wintypes/messages.h"
+#include "selector/SelectorEdit.h"
+#include "selector/SelectorItem.h"
+#include "selector/SelectorWnd.h"
+
+#include <QString>
+
+namespace {
+
+bool SelectorFlag(const CQBX* pQBX, const char* pKey)
+{
+    return pQBX && pQBX->GetOptions() && pQBX->GetOptions()->GetFlag("SelectorGroup", pKey);
+}
+
+std::string ChangeCase(const std::string& text, bool bLower)
+{
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return (bLower ? s.toLower() : s.toUpper()).toUtf8().toStdString();
+}
+
+}  // namespace
+
+bool CSelectorWnd::CanEditCaption() const
+{
+    if (m_lockExternalEvents != 0 || !m_pQBX || m_pQBX->IsReadOnlyMode() || GetSelectedCount() > 1)
+        return false;
+    return IsValidIndex(GetCurrentIndex());
+}
+
+bool CSelectorWnd::EnterEditMode(bool bSelectAll)
+{
+    if (m_pEdit) {
+        QBX_ASSERT(!m_pEdit);
+        return true;
+    }
+    const int nCurrent = GetCurrentIndex();
+    CSelectorItem* pRow = GetItem(nCurrent);
+    if (!pRow || !m_pQBX)
+        return false;
+    CNode* pNode = pRow->GetNode();
+    if (!pNode)
+        return false;
+    if (m_pDoc) {
+        if (CNode* pEditNode = m_pDoc->GetEditNode(pNode, true))
+            pNode = pEditNode;
+    }
+    auto* pElement = dynamic_cast<CElement*>(pNode);
+    if (!pElement)
+        return false;
+    pNode->SetFileNotIdle();
+
+    std::string text = pElement->GetCaption();
+    bool bAll = bSelectAll;
+    if (!bSelectAll && pElement->IsVirtualEditCaption())
+        text = pElement->GetEditCaption();
+    auto pEdit = std::make_unique<CSelectorEdit>(this);
+    if (!pEdit->Create(text, bAll))
+        return false;
+    if (pElement->GetReadOnly())
+        pEdit->SetReadOnly(true);
+    m_idEdited = pRow->GetNodeID();
+    m_textBeforeEdit = text;
+    m_pEdit = std::move(pEdit);
+    m_view.OnEditOpened(nCurrent, *m_pEdit);
+    return true;
+}
+
+void CSelectorWnd::ExitEditMode(bool bCancel)
+{
+    if (!m_pEdit)
+        return;
+    std::unique_ptr<CSelectorEdit> pEdit = std::move(m_pEdit);
+    const std::string text = pEdit->GetText();
+    const CQBXID id = m_idEdited;
+    m_idEdited = CQBXID();
+    m_view.OnEditClosed();
+    CNode* pNode = m_pQBX ? m_pQBX->GetNodeByID(id, true, true) : nullptr;
+    if (pNode)
+        pNode->SetFileNotIdle();
+    auto* pElement = dynamic_cast<CElement*>(pNode);
+    if (bCancel || !pElement || pEdit->IsReadOnly() || text == m_textBeforeEdit)
+        return;
+    m_pQBX->GetUndoManager().Add(Undo::UA_CAPTION, &id, nullptr);
+    pElement->SetCaption(text);
+    SaveNode(pElement);
+}
+
+void CSelectorWnd::SaveNode(CNode* pNode)
+{
+    if (!pNode)
+        return;
+    static const UINT kSaveNode = RegisterWindowMessage("WM_QBX_SAVE_NODE");
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->SendMessage(kSaveNode, reinterpret_cast<WPARAM>(pNode), 0);
+}
+
+void CSelectorWnd::UpperLowerCase(bool bLower)
+{
+    if (m_pEdit) {
+        if (m_pEdit->IsReadOnly())
+            return;
+        const int nStart = m_pEdit->GetSelStart(), nEnd = m_pEdit->GetSelEnd();
+        std::string text = m_pEdit->GetText();
+        const auto nFrom = static_cast<std::size_t>(nStart == nEnd ? 0 : std::min(nStart, nEnd));
+        const auto nTo = static_cast<std::size_t>(nStart == nEnd ? text.size() : std::max(nStart, nEnd));
+        const std::string part = ChangeCase(text.substr(nFrom, nTo - nFrom), bLower);
+        text = text.substr(0, nFrom) + part + text.substr(nTo);
+        m_pEdit->SetText(text);
+        m_pEdit->SetModified();
+        // A case change can change the length of a character's bytes.
+        const int nDelta = static_cast<int>(part.size()) - static_cast<int>(nTo - nFrom);
+        if (nStart == nEnd)
+            m_pEdit->SetSel(nStart, nEnd);
+        else if (nStart < nEnd)
+            m_pEdit->SetSel(nStart, nEnd + nDelta);
+        else
+            m_pEdit->SetSel(nStart + nDelta, nEnd);
+        m_view.OnEditChanged(*m_pEdit);
+        return;
+    }
+    const int nCurrent = GetCurrentIndex();
+    if (!IsValidIndex(nCurrent))
+        QBX_RAISE("IsValidIndex(idxCurrent)");
+    auto* pElement = dynamic_cast<CElement*>(GetItem(nCurrent)->GetNode());
+    if (!pElement)
+        QBX_RAISE("pElem != NULL");
+    const std::string caption = ChangeCase(pElement->GetCaption(), bLower);
+    if (caption == pElement->GetCaption())
+        return;
+    const CQBXID id = pElement->GetID();
+    m_pQBX->GetUndoManager().Add(Undo::UA_CAPTION, &id, nullptr);
+    pElement->SetCaption(caption);
+    SaveNode(pElement);
+}
+
+void CSelectorWnd::MoveEditTo(int nTarget, int nCaret)
+{
+    DisableAutoSort();
+    ExitEditMode(false);
+    MakeCurrent(nTarget);
+    EnableAutoSort();
+    m_view.EnsureVisible(nTarget);
+    m_view.UpdateWindow();
+    if (EnterEditMode()) {
+        m_pEdit->SetCaret(nCaret < 0 ? m_pEdit->GetLineLength() : nCaret);
+        m_view.OnEditChanged(*m_pEdit);
+    }
+}
+
+void CSelectorWnd::JoinFromEdit(bool bBackwards)
+{
+    // The joiner is not built: a row joins with nothing, and the key beeps
+    // where it could not act.
+    const int nCurrent = GetCurrentIndex();
+    const CSelectorItem* pOther = GetItem(bBackwards ? nCurrent - 1 : nCurrent + 1);
+    if (!pOther || pOther->IsReadOnly()) {
+        Beep();
+        return;
+    }
+    Beep();
+}
+
+bool CSelectorWnd::OnKeyFromEdit(unsigned nKey, bool bShift, bool bControl)
+{
+    const int nCurrent = GetCurrentIndex();
+    if (!IsValidIndex(nCurrent))
+        QBX_RAISE("IsValidIndex(idxCurrent)");
+    if (!m_pEdit)
+        QBX_RAISE("InEditMode()");
+    CSelectorItem* pRow = GetItem(nCurrent);
+    CNode* pNode = pRow->GetNode();
+    if (!pNode)
+        QBX_RAISE("pElem != NULL");
+    pNode->SetFileNotIdle();
+    const bool bAtStart = !m_pEdit->HasSelection() && m_pEdit->GetCaret() == 0;
+    const bool bAtEnd = !m_pEdit->HasSelection() && m_pEdit->GetCaret() == m_pEdit->GetLineLength();
+    switch (nKey) {
+    case VK_RETURN: {
+        const NODETYPE type = pRow->GetNodeType();
+        ExitEditMode(false);
+        if (type != NT_DELIVERY && type != NT_GROUP_DELIVERY && m_pDoc)
+            m_pDoc->GoToElementView();
+        return false;
+    }
+    case VK_ESCAPE:
+        ExitEditMode(SelectorFlag(m_pQBX, "SelectorRejectCaptionEditingByEsc"));
+        return false;
+    case VK_TAB:
+        // A tab would make a grid, and grids are not shown: nothing to move to.
+        if (!bControl)
+            Beep();
+        return false;
+    case VK_PRIOR:
+    case VK_NEXT:
+        return false;
+    case VK_LEFT:
+        if (bControl || bShift || !bAtStart)
+            return true;
+        if (!IsValidIndex(nCurrent - 1))
+            Beep();
+        else
+            MoveEditTo(nCurrent - 1, -1);
+        return false;
+    case VK_RIGHT:
+        if (bControl || bShift || !bAtEnd)
+            return true;
+        if (!IsValidIndex(nCurrent + 1))
+            Beep();
+        else
+            MoveEditTo(nCurrent + 1, 0);
+        return false;
+    case VK_UP:
+    case VK_DOWN: {
+        if (bControl || bShift) {
+            Beep();
+            return false;
+        }
+        const int nTarget = nKey == VK_UP ? nCurrent - 1 : nCurrent + 1;
+        if (!IsValidIndex(nTarget)) {
+            Beep();
+            return false;
+        }
+        // Between siblings the caret keeps its place; elsewhere it starts.
+        const bool bSiblings = GetItem(nTarget)->GetParent() == pRow->GetParent();
+        MoveEditTo(nTarget, bSiblings ? m_pEdit->GetCaret() : 0);
+        return false;
+    }
+    case VK_BACK:
+        if (bControl || bShift || !bAtStart)
+            return true;
+        JoinFromEdit(true);
+        return false;
+    case VK_DELETE:
+        if (!bAtEnd)
+            return true;
+        JoinFromEdit(false);
+        return false;
+    case 'A':
+        if (bControl && bShift) {
+            UpperLowerCase(false);
+            return false;
+        }
+        return true;
+    case 'W':
+        if (bControl) {
+            UpperLowerCase(true);
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}

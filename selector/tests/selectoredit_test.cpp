@@ -1,0 +1,249 @@
+// Caption editing in the Selector, headless: the editor over the current
+// row, what storing its text records, and the keys that leave the text.
+#include "selector/tests/SelectorFixture.h"
+
+#include "corestore/managers/UndoManager.h"
+#include "corestore/tests/support/FakeOptions.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
+#include "platform/wintypes/messages.h"
+
+#include <gtest/gtest.h>
+
+namespace selectortest {
+namespace {
+
+// The main window: counts the save-node messages and keeps their items.
+class CSaveNodeWindow : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == RegisterWindowMessage("WM_QBX_SAVE_NODE")) {
+            m_saved.push_back(reinterpret_cast<CNode*>(wParam)->GetID());
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<CQBXID> m_saved;
+};
+
+class SelectorEditTest : public SelectorTest {
+protected:
+    SelectorEditTest()
+    {
+        m_main.CreateEx(0, WS_OVERLAPPEDWINDOW, "Main", CRect(0, 0, 100, 100), nullptr, 0);
+        AfxSetMainWnd(&m_main);
+        m_Doc.SetOptions(&m_options);
+    }
+    ~SelectorEditTest() override
+    {
+        m_wnd.ExitEditMode(true);
+        m_Doc.SetOptions(nullptr);
+        AfxSetMainWnd(nullptr);
+    }
+    void EditAt(const char* caption)
+    {
+        ASSERT_GE(m_wnd.MakeCurrent(ByCaption(caption)->GetID(), false), 0);
+        ASSERT_TRUE(m_wnd.EnterEditMode());
+    }
+    CSelectorEdit& Edit() { return *m_wnd.GetSelectorEditCtrl(); }
+    // A key the Selector hands back is applied as the editor would.
+    void Type(const std::string& text) { Edit().ReplaceSel(text); }
+    CUndoManager& Undo() { return m_Doc.GetUndoManager(); }
+
+    CSaveNodeWindow m_main;
+    testsupport::CFakeOptions m_options;
+    ui::CScopedHeadlessSoundPlayer m_sound;
+};
+
+TEST_F(SelectorEditTest, TypingAndEnterStoreTheCaptionInOneUndoStepAndSaveTheItem)
+{
+    EditAt("Roses");
+    EXPECT_EQ(Edit().GetText(), "Roses");
+    Edit().SetCaret(Edit().GetLineLength());
+    Type(" and lilies");
+    const std::size_t nBatches = Undo().GetUndoList().size();
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_RETURN, false, false));
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_EQ(m_pRoses->GetCaption(), "Roses and lilies");
+    EXPECT_EQ(Undo().GetUndoList().size(), nBatches + 1);
+    ASSERT_EQ(m_main.m_saved.size(), 1u);
+    EXPECT_EQ(m_main.m_saved[0], m_pRoses->GetID());
+    EXPECT_EQ(m_host.m_nGoTo, 1);
+    ASSERT_TRUE(Undo().Undo(true));
+    EXPECT_EQ(m_pRoses->GetCaption(), "Roses");
+}
+
+TEST_F(SelectorEditTest, AnUnchangedTextStoresNothingAndRecordsNoStep)
+{
+    EditAt("Roses");
+    Type("X");
+    Edit().SetText("Roses");
+    const std::size_t nBatches = Undo().GetUndoList().size();
+    m_wnd.ExitEditMode(false);
+    EXPECT_EQ(Undo().GetUndoList().size(), nBatches);
+    EXPECT_TRUE(m_main.m_saved.empty());
+}
+
+struct EscCase {
+    const char* name;
+    bool bReject;
+    const char* expected;
+};
+
+class SelectorEditEsc : public SelectorEditTest, public ::testing::WithParamInterface<EscCase> {};
+
+TEST_P(SelectorEditEsc, KeepsOrDropsTheTypedTextAsTheOptionSays)
+{
+    m_options.SetFlag("SelectorGroup", "SelectorRejectCaptionEditingByEsc", GetParam().bReject);
+    EditAt("Bread");
+    Type("Rye ");
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_ESCAPE, false, false));
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_EQ(m_pBread->GetCaption(), GetParam().expected);
+    EXPECT_EQ(m_host.m_nGoTo, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Esc, SelectorEditEsc,
+                         ::testing::Values(EscCase {"OptionOffKeeps", false, "Rye Bread"},
+                                           EscCase {"OptionOnDrops", true, "Bread"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MoveCase {
+    const char* name;
+    const char* start;
+    int caret;           // -1: the end of the caption
+    unsigned key;
+    const char* expected;  // the row edited afterwards
+    int expectedCaret;     // -1: the end of its caption
+    bool beeps;
+};
+
+class SelectorEditMoves : public SelectorEditTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(SelectorEditMoves, TheKeysAtTheEndsOfTheTextMoveTheEditorOrBeep)
+{
+    const MoveCase& c = GetParam();
+    CElement* pStart = ByCaption(c.start);
+    const std::string before = pStart->GetCaption();
+    EditAt(c.start);
+    Edit().SetCaret(c.caret < 0 ? Edit().GetLineLength() : c.caret);
+    Type("+");  // stored when the editor leaves the row
+    Edit().SetCaret(c.caret < 0 ? Edit().GetLineLength() : c.caret);
+    m_sound.Clear();
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(c.key, false, false));
+    ASSERT_TRUE(m_wnd.InEditMode());
+    EXPECT_EQ(Current(), c.beeps ? std::string(c.start) : std::string(c.expected));
+    EXPECT_EQ(!m_sound.GetRecords().empty(), c.beeps);
+    const int nCaret = c.expectedCaret < 0 ? Edit().GetLineLength() : c.expectedCaret;
+    EXPECT_EQ(Edit().GetCaret(), nCaret);
+    // The text typed in the row left was stored; a beep leaves it typed.
+    EXPECT_EQ(pStart->GetCaption() != before, !c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SelectorEditMoves,
+    ::testing::Values(MoveCase {"RightAtTheEndGoesToTheNextRowsStart", "Roses", -1, VK_RIGHT, "Beds", 0, false},
+                      MoveCase {"RightAtTheEndOfTheLastRowBeeps", "Bread", -1, VK_RIGHT, "Bread", -1, true},
+                      MoveCase {"LeftAtTheStartGoesToThePreviousRowsEnd", "Beds", 0, VK_LEFT, "Roses", -1, false},
+                      MoveCase {"DownBetweenSiblingsKeepsTheCaret", "Roses", 2, VK_DOWN, "Beds", 2, false},
+                      MoveCase {"UpIntoAnotherParentStartsAtZero", "Spade", 3, VK_UP, "Tools", 0, false},
+                      MoveCase {"UpAtTheFirstRowBeeps", "root", 0, VK_UP, "root", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorEditTest, LeavingARowByAKeyStoresWhatWasTyped)
+{
+    EditAt("Roses");
+    Edit().SetCaret(Edit().GetLineLength());
+    Type("!");
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_DOWN, false, false));
+    EXPECT_EQ(m_pRoses->GetCaption(), "Roses!");
+    EXPECT_EQ(Edit().GetText(), "Beds");
+    EXPECT_EQ(Current(), "Beds");
+}
+
+TEST_F(SelectorEditTest, KeysInsideTheTextGoToTheEditor)
+{
+    EditAt("Roses");
+    Edit().SetCaret(2);
+    for (unsigned key : {VK_LEFT, VK_RIGHT, VK_BACK, VK_DELETE, unsigned('A'), unsigned('W')})
+        EXPECT_TRUE(m_wnd.OnKeyFromEdit(key, false, false)) << key;
+    EXPECT_TRUE(m_wnd.InEditMode());
+    EXPECT_EQ(Current(), "Roses");
+}
+
+TEST_F(SelectorEditTest, BackspaceAtTheStartBeepsWhenThePreviousRowIsReadOnly)
+{
+    m_pGarden->SetReadOnly(true);
+    m_wnd.RebuildAll(false);
+    ASSERT_TRUE(m_wnd.GetItem(Row(m_pGarden))->IsReadOnly());
+    const RowList before = Rows();
+    EditAt("Roses");
+    m_sound.Clear();
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_BACK, false, false));
+    EXPECT_FALSE(m_sound.GetRecords().empty());
+    EXPECT_EQ(Rows(), before);
+    EXPECT_TRUE(m_wnd.InEditMode());
+}
+
+TEST_F(SelectorEditTest, CaseKeysChangeTheSelectionOrTheWholeText)
+{
+    Add(m_pKitchen, NT_NOTE, "crème brûlée");
+    EditAt("Bread");
+    m_wnd.ExitEditMode(true);
+    ASSERT_GE(m_wnd.MakeCurrent(m_wnd.GetCount() - 1), 0);
+    ASSERT_TRUE(m_wnd.EnterEditMode());
+    EXPECT_EQ(Edit().GetText(), "crème brûlée");
+    Edit().SetSel(0, 6);  // "crème"
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit('A', true, true));
+    EXPECT_EQ(Edit().GetText(), "CRÈME brûlée");
+    EXPECT_EQ(Edit().GetSelStart(), 0);
+    EXPECT_EQ(Edit().GetSelEnd(), 6);
+    Edit().SetCaret(3);
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit('W', false, true));
+    EXPECT_EQ(Edit().GetText(), "crème brûlée");
+}
+
+TEST_F(SelectorEditTest, EditingIsRefusedForTwoRowsAndInReadOnlyMode)
+{
+    ASSERT_GE(m_wnd.MakeCurrent(Row(m_pRoses)), 0);
+    EXPECT_TRUE(m_wnd.CanEditCaption());
+    ASSERT_TRUE(m_wnd.MultiSelect(Row(m_pBeds), true));
+    EXPECT_FALSE(m_wnd.CanEditCaption());
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    m_wnd.LockExternalEvents();
+    EXPECT_FALSE(m_wnd.CanEditCaption());
+    m_wnd.UnlockExternalEvents();
+}
+
+TEST_F(SelectorEditTest, AReadOnlyItemIsShownButNotStored)
+{
+    m_pTools->SetReadOnly(true);
+    EditAt("Spade");
+    EXPECT_TRUE(Edit().IsReadOnly());
+    Type("x");
+    EXPECT_EQ(Edit().GetText(), "Spade");
+    m_wnd.ExitEditMode(false);
+    EXPECT_EQ(m_pSpade->GetCaption(), "Spade");
+}
+
+TEST_F(SelectorEditTest, TheEditedItemDeletedClosesTheEditorWithoutStoring)
+{
+    EditAt("Spade");
+    Type("Fork");
+    m_Doc.DeleteNode(m_pSpade->GetID(), false, true, Undo::UA_DELETE);
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Roses", "    Beds", "    Tools", "  Kitchen", "    Bread"}));
+}
+
+TEST_F(SelectorEditTest, CollapsingTheEditedRowsParentStoresTheText)
+{
+    EditAt("Spade");
+    Edit().SetText("Fork");
+    m_wnd.Collapse(Row(m_pTools), false);
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_EQ(m_pSpade->GetCaption(), "Fork");
+}
+
+}  // namespace
+}  // namespace selectortest
