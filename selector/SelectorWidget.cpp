@@ -1,11 +1,16 @@
 #include "selector/SelectorWidget.h"
 
 #include "corestore/tree/Element.h"
+#include "platform/ui/mimeformats.h"
 #include "platform/uiqt/qtconvert.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorItem.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QStatusBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -201,6 +206,9 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
     m_pLineEdit = new CCaptionLineEdit(*this);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    m_wnd.SetRowMetrics({GetRowHeight(), Indent(0), kCell, kCell});
 }
 
 CSelectorWidget::~CSelectorWidget()
@@ -291,12 +299,35 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
         painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
         const_cast<CSelectorItem*>(pRow)->SetDrawWidth(textRect.right());
     }
+    // The drop mark over its row; repainting the row takes it away.
+    int nMarkRow = -1, xBar = 0;
+    bool bArrows = false;
+    if (m_wnd.GetDndMark(nMarkRow, xBar, bArrows)) {
+        const QRect row = GetRowRect(nMarkRow);
+        if (!row.isEmpty()) {
+            painter.setPen(pal.color(QPalette::Text));
+            if (bArrows) {
+                const int left = GetCaptionLeft(nMarkRow);
+                const int right = left + fontMetrics().horizontalAdvance(QString::fromUtf8(GetRowText(nMarkRow).c_str())) + 4;
+                const int cy = row.center().y();
+                painter.drawLine(left, cy, left + 9, cy);
+                painter.drawLine(left + 9, cy, left + 6, cy - 3);
+                painter.drawLine(left + 9, cy, left + 6, cy + 3);
+                painter.drawLine(right + 10, cy, right, cy);
+                painter.drawLine(right, cy, right + 3, cy - 3);
+                painter.drawLine(right, cy, right + 3, cy + 3);
+            } else {
+                painter.fillRect(QRect(xBar, row.bottom() - 1, kCell, 2), pal.color(QPalette::Text));
+            }
+        }
+    }
 }
 
 void CSelectorWidget::resizeEvent(QResizeEvent* pEvent)
 {
     QAbstractScrollArea::resizeEvent(pEvent);
     m_view.SetCountPerPage(std::max(viewport()->height() / GetRowHeight(), 1));
+    m_wnd.SetRowMetrics({GetRowHeight(), Indent(0), kCell, kCell});
     SyncScrollBar();
 }
 
@@ -362,6 +393,8 @@ void CSelectorWidget::mousePressEvent(QMouseEvent* pEvent)
     setFocus(Qt::MouseFocusReason);
     const QPoint at = pEvent->position().toPoint();
     const int nRow = RowAt(at);
+    m_pressPos = at;
+    m_nPressRow = pEvent->button() == Qt::LeftButton ? nRow : -1;
     if (nRow < 0 || pEvent->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(pEvent);
         return;
@@ -394,5 +427,143 @@ void CSelectorWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
         m_wnd.Collapse(nRow, true);
     else if (pRow->IsExpandable())
         m_wnd.Expand(nRow, true);
+    AfterInput();
+}
+
+// ---- drag and drop ----------------------------------------------------------
+
+namespace {
+
+Qt::DropAction ActionOf(unsigned long effect)
+{
+    if (effect & DROPEFFECT_MOVE)
+        return Qt::MoveAction;
+    if (effect & DROPEFFECT_COPY)
+        return Qt::CopyAction;
+    return effect & CSelectorWnd::kDropEffectLink ? Qt::LinkAction : Qt::IgnoreAction;
+}
+
+}  // namespace
+
+void CSelectorWidget::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    // A drag starts once the pointer leaves a square of a row's height
+    // around the press.
+    if (!(pEvent->buttons() & Qt::LeftButton) || m_nPressRow < 0 || m_bDragging) {
+        QAbstractScrollArea::mouseMoveEvent(pEvent);
+        return;
+    }
+    const QPoint delta = pEvent->position().toPoint() - m_pressPos;
+    if (std::abs(delta.x()) * 2 < GetRowHeight() && std::abs(delta.y()) * 2 < GetRowHeight())
+        return;
+    StartDrag();
+}
+
+void CSelectorWidget::StartDrag()
+{
+    const int nRow = m_nPressRow;
+    m_nPressRow = -1;
+    const unsigned long allowed = m_wnd.GetAllowedDragEffects(nRow);
+    std::unique_ptr<COleDataSource> pSource(allowed ? m_wnd.BeginDragOf(nRow) : nullptr);
+    if (!pSource)
+        return;
+    auto* pMime = new QMimeData;
+    for (const auto& [type, bytes] : ui::MimeFromDataSource(*pSource))
+        pMime->setData(QString::fromStdString(type), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QDrag drag(this);
+    drag.setMimeData(pMime);
+    Qt::DropActions actions = Qt::CopyAction;
+    if (allowed & DROPEFFECT_MOVE)
+        actions |= Qt::MoveAction;
+    m_bDragging = true;
+    m_dragClock.start();
+    drag.exec(actions, (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction);
+    m_bDragging = false;
+    m_wnd.EndDrag();
+    AfterInput();
+}
+
+COleDataObject& CSelectorWidget::DropData(const QMimeData* pMime)
+{
+    if (pMime != m_pDropMime) {
+        m_dropData.Release();
+        m_dropSource.Empty();
+        ui::MimeEntries entries;
+        if (pMime) {
+            for (const QString& format : pMime->formats()) {
+                const QByteArray bytes = pMime->data(format);
+                entries.emplace_back(format.toStdString(), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            }
+        }
+        ui::DataSourceFromMime(entries, m_dropSource);
+        m_dropData.Attach(&m_dropSource);
+        m_pDropMime = pMime;
+    }
+    return m_dropData;
+}
+
+void CSelectorWidget::AnswerDrag(QDropEvent* pEvent, unsigned long proposed)
+{
+    ShowDragStatus();
+    const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    const unsigned long effect =
+        m_wnd.ApplyDropKeys(proposed, mods & Qt::ControlModifier, mods & Qt::ShiftModifier, mods & Qt::AltModifier);
+    const Qt::DropAction action = ActionOf(effect);
+    if (action == Qt::IgnoreAction || !(pEvent->possibleActions() & action)) {
+        pEvent->ignore();
+        return;
+    }
+    pEvent->setDropAction(action);
+    pEvent->accept();
+}
+
+void CSelectorWidget::ShowDragStatus()
+{
+    if (QStatusBar* pBar = window()->findChild<QStatusBar*>())
+        pBar->showMessage(QString::fromStdString(m_wnd.GetDndStatus()));
+}
+
+void CSelectorWidget::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    const QPoint at = pEvent->position().toPoint();
+    AnswerDrag(pEvent, m_wnd.DndEnter(&DropData(pEvent->mimeData()), at.x(), at.y()));
+    // Taken in any case, so that the moves over other rows come too.
+    if (!pEvent->isAccepted()) {
+        pEvent->setDropAction(Qt::IgnoreAction);
+        pEvent->accept();
+    }
+}
+
+void CSelectorWidget::dragMoveEvent(QDragMoveEvent* pEvent)
+{
+    const QPoint at = pEvent->position().toPoint();
+    AnswerDrag(pEvent, m_wnd.DndDrag(&DropData(pEvent->mimeData()), at.x(), at.y()));
+}
+
+void CSelectorWidget::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_wnd.DndLeave();
+    ShowDragStatus();
+    DropData(nullptr);
+}
+
+void CSelectorWidget::dropEvent(QDropEvent* pEvent)
+{
+    const QPoint at = pEvent->position().toPoint();
+    COleDataObject& data = DropData(pEvent->mimeData());
+    // Only a drag that began here has a known start for the 200 ms rule.
+    const unsigned nElapsed = m_bDragging ? static_cast<unsigned>(m_dragClock.elapsed()) : 1000u;
+    const unsigned long proposed = m_wnd.DndDrag(&data, at.x(), at.y());
+    const Qt::KeyboardModifiers mods = pEvent->modifiers();
+    const unsigned long effect =
+        m_wnd.ApplyDropKeys(proposed, mods & Qt::ControlModifier, mods & Qt::ShiftModifier, mods & Qt::AltModifier);
+    if (effect == 0 || !m_wnd.DndPreDrop(at.x(), at.y(), nElapsed) ||
+        !m_wnd.DndDrop(&data, effect, at.x(), at.y(), mods & Qt::ControlModifier)) {
+        pEvent->ignore();
+    } else {
+        pEvent->setDropAction(ActionOf(effect));
+        pEvent->accept();
+    }
+    DropData(nullptr);
     AfterInput();
 }

@@ -10,9 +10,15 @@
 #include "selector/SelectorWnd.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QLineEdit>
 
+#include "platform/ui/datasource.h"
+#include "platform/ui/oledata.h"
+
 #include <functional>
+
+class QMimeData;
 #include <string>
 
 class CSelectorWidget : public QAbstractScrollArea {
@@ -47,6 +53,11 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dragLeaveEvent(QDragLeaveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     class CQtRowView : public CSelectorRowView {
@@ -82,6 +93,12 @@ private:
     void EditToModel();
     void ModelToEdit(const CSelectorEdit& edit);
     void PlaceEditor(int nRow);
+    // A drag over the window: its data as the Selector reads it, and the
+    // effect it proposes for the event's keys.
+    COleDataObject& DropData(const QMimeData* pMime);
+    void AnswerDrag(QDropEvent* pEvent, unsigned long proposed);
+    void ShowDragStatus();
+    void StartDrag();
 
     void SyncScrollBar();
     void AfterInput();
@@ -90,6 +107,13 @@ private:
     CQtRowView m_view;
     CCaptionLineEdit* m_pLineEdit = nullptr;
     bool m_bEditShown = false;
+    QPoint m_pressPos;
+    int m_nPressRow = -1;
+    bool m_bDragging = false;
+    QElapsedTimer m_dragClock;
+    const QMimeData* m_pDropMime = nullptr;
+    COleDataSource m_dropSource;
+    COleDataObject m_dropData;
     CSelectorWnd m_wnd;
     std::function<std::string(const CNode&)> m_captionSource;
     long m_nRowsPainted = 0;

@@ -301,6 +301,14 @@ void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
         if (nEdited >= nFirst && nEdited < nFirst + n)
             ExitEditMode(false);
     }
+    // A drop mark on a row that goes is forgotten with it.
+    for (CSelectorItem** ppRow : {&m_pDndRow, &m_pDndParent}) {
+        const int i = *ppRow ? GetIndexOf(*ppRow) : -1;
+        if (i >= nFirst && i < nFirst + n) {
+            *ppRow = nullptr;
+            m_bDndMarkShown = false;
+        }
+    }
     CRedrawScope redraw(*this);
     CCounterScope deleting(m_nDeleting);
     // Keep the page full when the rows at the bottom go.
@@ -322,6 +330,8 @@ void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
 void CSelectorWnd::Clear()
 {
     ExitEditMode(true);
+    m_pDndRow = m_pDndParent = nullptr;
+    m_bDndMarkShown = false;
     m_items.clear();
     m_view.DeleteAllItems();
     m_view.SetItemCount(0);

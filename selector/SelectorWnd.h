@@ -33,6 +33,7 @@ class CSelectorItem;
 class CSelectorEdit;
 class CElement;
 class COleDataObject;
+class COleDataSource;
 
 class CSelectorWnd : public CQBEventReceiver, public CContextEvents, private ISelectorRowNotify {
 public:
@@ -220,6 +221,57 @@ public:
     int GetMoveRightTarget(int& nMode) const;
     int GetMoveIntoTarget(bool bNext) const;
 
+    // ---- drag and drop ----
+    // The face's pixels the drop positions are worked out in.
+    struct CRowMetrics {
+        int nRowHeight = 17;
+        int nIndentBase = 4;   // left of level 0
+        int nIndentStep = 16;
+        int nCellWidth = 16;   // the icon (or expander) before the caption
+    };
+    void SetRowMetrics(const CRowMetrics& metrics) { m_metrics = metrics; }
+    const CRowMetrics& GetRowMetrics() const { return m_metrics; }
+    int RowFromPoint(int y) const;
+    int GetRowTop(int nRow) const;
+    int GetCaptionStart(int nRow) const;
+    static constexpr InsertPos kAbove = 0x02000000;
+    static constexpr InsertPos kNoDropPosition = 0xFFFFFFFF;
+    static constexpr unsigned long kDropEffectLink = 4;
+    // The position a point over the row means; kNoDropPosition for none.
+    InsertPos DndGetDropPosition(int nRow, int x, int y) const;
+    InsertPos DndGetLeftDropPosition(int nRow, int x) const;
+    // The drop row, position and parent row for a point; null for none.
+    CSelectorItem* DndHelper(int x, int y, int& nRow, InsertPos& pos, CSelectorItem*& pParent) const;
+    // Null when the row takes the item (or, without one, the data) at the
+    // position, else why not.
+    const char* CanRowAccept(int nRow, const CNode* pItem, COleDataObject* pData, InsertPos pos) const;
+    // Whether a drop there is allowed; the status text says why not.
+    bool DndValidPosition(int nRow, COleDataObject* pData, InsertPos pos);
+    const std::string& GetDndStatus() const { return m_dndStatus; }
+    unsigned long GetDefaultDropEffect(const CSelectorItem& parent, COleDataObject* pData) const;
+    // Control and Shift link (only a drag from this window), Control
+    // copies, Shift or Alt move.
+    unsigned long ApplyDropKeys(unsigned long proposed, bool bControl, bool bShift, bool bAlt) const;
+    // The drag over the window; the proposed effect (0: no drop here).
+    unsigned long DndEnter(COleDataObject* pData, int x, int y);
+    unsigned long DndDrag(COleDataObject* pData, int x, int y);
+    void DndLeave();
+    void DndHideTracker();
+    // The mark to paint: its row, where its bar starts, and whether it is
+    // the pair of arrows of a drop into the row.
+    bool GetDndMark(int& nRow, int& xBar, bool& bArrows) const;
+    // Refuses a drop within 200 ms of the drag's start or onto a row whose
+    // item may not be written.
+    bool DndPreDrop(int x, int y, unsigned nMsSinceDragStart);
+    // True when something was moved, copied or made.
+    bool DndDrop(COleDataObject* pData, unsigned long effect, int x, int y, bool bControl);
+    // A drag of a row out of the window: the effects allowed (0: none),
+    // the data source (the caller deletes it) and the end.
+    unsigned long GetAllowedDragEffects(int nRow) const;
+    COleDataSource* BeginDragOf(int nRow);
+    void EndDrag();
+    int GetDragOrigin() const { return m_nDragOrigin; }
+
     // ---- browse history ----
     void AddToBrowseUndo(const CQBXID& id);
     void AddToBrowseRedo(const CQBXID& id);
@@ -246,6 +298,7 @@ protected:
     CSelectorRowView& GetView() const { return m_view; }
 
 private:
+    bool IsDraggedRow(const CSelectorItem& row) const;
     // The row's item; a row without one is a broken invariant.
     CNode* RowNode(int i) const;
     // The item of the row a left or right move starts from (a row with a
@@ -301,6 +354,13 @@ private:
     int m_disableAutoSort = 0;
     CQBXID m_idLastCurrent;
     bool m_bEnsureVisible = false;
+    CRowMetrics m_metrics;
+    int m_nDragOrigin = -1;
+    CSelectorItem* m_pDndRow = nullptr;
+    CSelectorItem* m_pDndParent = nullptr;
+    InsertPos m_dndPos = 0;
+    bool m_bDndMarkShown = false;
+    std::string m_dndStatus;
     std::unique_ptr<CSelectorEdit> m_pEdit;
     CQBXID m_idEdited;
     std::string m_textBeforeEdit;

@@ -116,7 +116,8 @@ int CSelectorWnd::AcceptSelection(CSelectorItem* pTarget, InsertPos pos, unsigne
             }
             return pNew != nullptr;
         };
-        if (pos == IP_AT_END) {
+        // Into the end in their order; elsewhere last first, each in front.
+        if (pos & IP_AT_END) {
             _brtrace_("CSelectorWnd::AcceptSelection::Bottom\n");
             for (CNode* pNode : nodes)
                 if (!handOver(pNode))

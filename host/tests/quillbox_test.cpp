@@ -38,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QTimer>
@@ -278,6 +279,43 @@ TEST_F(Quillbox, CopyAndPasteKeysInTheSelectorCopyAnItemUnderTheCurrentOne)
     EXPECT_EQ(selector.GetCurrentIndex(), 3);
     ASSERT_TRUE(m_app.GetDataFile()->GetDocument().GetUndoManager().Undo(false));
     EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Compost", "  Shed"}));
+}
+
+TEST_F(Quillbox, TextDraggedOverTheSelectorMarksItsPlaceAndDropsAsAnItemThere)
+{
+    CElement* compost = AddTopic("Compost");
+    AddTopic("Shed");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    CSelectorWnd& selector = tree->GetSelector();
+    QMimeData mime;
+    mime.setText(QStringLiteral("Buy seeds"));
+    const QRect shed = tree->GetRowRect(2);
+    const QPoint below(tree->GetCaptionLeft(2) + 10, shed.bottom() - 1);
+    QDragEnterEvent enter(below, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    int nRow = -1, xBar = 0;
+    bool bArrows = false;
+    ASSERT_TRUE(selector.GetDndMark(nRow, xBar, bArrows));
+    EXPECT_EQ(nRow, 2);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tree->viewport(), &leave);
+    EXPECT_FALSE(selector.GetDndMark(nRow, xBar, bArrows));
+
+    // Into the middle of the closed topic.
+    const QRect row = tree->GetRowRect(1);
+    const QPoint inside(tree->GetCaptionLeft(1) + 10, row.center().y());
+    QDragEnterEvent again(inside, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &again);
+    QDropEvent drop(QPointF(inside), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(compost->GetChildrenCount(0), 1);
+    const auto* item = dynamic_cast<const CElement*>(compost->GetNode(0, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetCaption(), "Buy seeds");
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "  Compost");
 }
 
 // ---- The libraries' messages ----------------------------------------------------------------

@@ -1,0 +1,195 @@
+// Drag and drop in the Selector, headless: the position a point means,
+// refusals with their status text, effects by keys, the 200 ms rule, the
+// mark, and drops of rows and of outside data.
+#include "selector/tests/SelectorFixture.h"
+
+#include "corestore/managers/UndoManager.h"
+#include "corestore/tests/support/FakeOptions.h"
+#include "platform/ui/clipboard.h"
+#include "platform/ui/datasource.h"
+#include "platform/ui/oledata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace selectortest {
+namespace {
+
+using W = CSelectorWnd;
+
+class SelectorDndTest : public SelectorTest {
+protected:
+    // A point over the row: x in pixels, dy from the row's top.
+    int Y(const CElement* pItem, int dy) const { return m_wnd.GetRowTop(Row(pItem)) + dy; }
+    std::string Caption(const CSelectorItem* pRow) const
+    {
+        const auto* pElement = pRow ? dynamic_cast<const CElement*>(pRow->GetNode()) : nullptr;
+        return pElement ? (pElement->GetCaption().empty() ? "root" : pElement->GetCaption()) : "-";
+    }
+    void StartDrag(CElement* pItem)
+    {
+        ASSERT_GE(m_wnd.MakeCurrent(Row(pItem)), 0);
+        m_pSource.reset(m_wnd.BeginDragOf(Row(pItem)));
+        ASSERT_NE(m_pSource, nullptr);
+    }
+    SelectorDndTest() { m_Doc.SetOptions(&m_options); }
+    ~SelectorDndTest() override
+    {
+        m_wnd.EndDrag();
+        m_Doc.SetOptions(nullptr);
+    }
+    std::unique_ptr<COleDataSource> m_pSource;
+    testsupport::CFakeOptions m_options;
+};
+
+struct PointCase {
+    const char* name;
+    const char* over;   // the row under the point
+    int x;
+    int dy;             // from the row's top (rows are 17 high)
+    const char* row;    // the drop row, "-" for none
+    const char* parent;
+    InsertPos pos;
+};
+
+class SelectorDropPoints : public SelectorDndTest, public ::testing::WithParamInterface<PointCase> {};
+
+TEST_P(SelectorDropPoints, ResolveToARowAPositionAndAParent)
+{
+    const PointCase& c = GetParam();
+    int nRow = -1;
+    InsertPos pos = 0;
+    CSelectorItem* pParent = nullptr;
+    const CSelectorItem* pRow = m_wnd.DndHelper(c.x, Y(ByCaption(c.over), c.dy), nRow, pos, pParent);
+    EXPECT_EQ(Caption(pRow), c.row);
+    if (pRow) {
+        EXPECT_EQ(Caption(pParent), c.parent);
+        EXPECT_EQ(pos, c.pos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dnd, SelectorDropPoints,
+    ::testing::Values(
+        PointCase {"MiddleOfAClosedTopicIsInside", "Beds", 80, 8, "Beds", "Beds", IP_HOT_SPOT},
+        PointCase {"LowestQuarterOfAClosedTopicIsAfterIt", "Beds", 80, 15, "Beds", "Garden", IP_LEVELS_UP},
+        PointCase {"TopQuarterIsAfterTheRowAbove", "Beds", 80, 1, "Roses", "Garden", IP_LEVELS_UP},
+        PointCase {"UpperHalfOfAnOpenTopicIsAfterTheRowAbove", "Tools", 80, 4, "Beds", "Garden", IP_LEVELS_UP},
+        PointCase {"LowerHalfOfAnOpenTopicIsItsFirstChild", "Tools", 80, 12, "Tools", "Tools", IP_HOT_SPOT},
+        PointCase {"LeftOfALastChildIsAfterItAtItsLevel", "Spade", 40, 12, "Spade", "Tools", IP_LEVELS_UP | 1},
+        PointCase {"AStepFurtherLeftClimbsALevel", "Spade", 20, 12, "Spade", "Garden", IP_LEVELS_UP | 2},
+        PointCase {"TheExpanderCellOfAClosedTopicIsItsEnd", "Beds", 40, 8, "Beds", "Beds", IP_AT_END | IP_LEVELS_UP},
+        PointCase {"UpperHalfOfTheFirstRowIsRefused", "root", 80, 2, "-", "-", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorDndTest, ARowDroppedIntoAClosedTopicMovesThereInOneUndoStep)
+{
+    StartDrag(m_pRoses);
+    const int x = 80, y = Y(m_pBeds, 8);
+    EXPECT_EQ(m_wnd.DndEnter(nullptr, x, y), DROPEFFECT_MOVE);
+    EXPECT_TRUE(m_wnd.DndPreDrop(x, y, 250));
+    const std::size_t nSteps = m_Doc.GetUndoManager().GetUndoList().size();
+    EXPECT_TRUE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, x, y, false));
+    EXPECT_EQ(m_pRoses->GetParent(), m_pBeds);
+    EXPECT_EQ(m_pBeds->GetNode(0, 0), m_pRoses);
+    EXPECT_EQ(Current(), "Beds");
+    EXPECT_EQ(m_Doc.GetUndoManager().GetUndoList().size(), nSteps + 1);
+    ASSERT_TRUE(m_Doc.GetUndoManager().Undo(true));
+    EXPECT_EQ(m_pRoses->GetParent(), m_pGarden);
+}
+
+TEST_F(SelectorDndTest, ARowDroppedOntoItsOwnPlaceChangesNothing)
+{
+    StartDrag(m_pRoses);
+    const std::size_t nSteps = m_Doc.GetUndoManager().GetUndoList().size();
+    EXPECT_FALSE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, 80, Y(m_pRoses, 12), false));
+    EXPECT_EQ(m_Doc.GetUndoManager().GetUndoList().size(), nSteps);
+    EXPECT_EQ(m_pGarden->GetNode(0, 0), m_pRoses);
+}
+
+TEST_F(SelectorDndTest, AnItemDraggedIntoItsOwnChildIsRefusedWithTheReason)
+{
+    StartDrag(m_pGarden);
+    EXPECT_EQ(m_wnd.DndDrag(nullptr, 80, Y(m_pTools, 12)), 0u);
+    EXPECT_EQ(m_wnd.GetDndStatus(), "Can't drag: Can't add item into itself");
+    EXPECT_FALSE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, 80, Y(m_pTools, 12), false));
+    EXPECT_EQ(m_pTools->GetParent(), m_pGarden);
+    // A place that takes it clears the text.
+    EXPECT_EQ(m_wnd.DndDrag(nullptr, 80, Y(m_pBread, 12)), DROPEFFECT_MOVE);
+    EXPECT_EQ(m_wnd.GetDndStatus(), "");
+}
+
+TEST_F(SelectorDndTest, ADropWithinTwoHundredMillisecondsOfTheStartIsRefused)
+{
+    StartDrag(m_pRoses);
+    EXPECT_FALSE(m_wnd.DndPreDrop(80, Y(m_pBeds, 8), 199));
+    EXPECT_TRUE(m_wnd.DndPreDrop(80, Y(m_pBeds, 8), 200));
+}
+
+TEST_F(SelectorDndTest, TheMarkIsShownOverTheDropRowAndGoneWhenTheDragLeaves)
+{
+    StartDrag(m_pRoses);
+    ASSERT_NE(m_wnd.DndEnter(nullptr, 80, Y(m_pBeds, 15)), 0u);
+    int nRow = -1, xBar = 0;
+    bool bArrows = true;
+    ASSERT_TRUE(m_wnd.GetDndMark(nRow, xBar, bArrows));
+    EXPECT_EQ(nRow, Row(m_pBeds));
+    EXPECT_FALSE(bArrows);
+    EXPECT_EQ(xBar, 4 + 2 * 16);  // at the level of the rows under Garden
+    m_view.m_redraws.clear();
+    m_wnd.DndLeave();
+    EXPECT_FALSE(m_wnd.GetDndMark(nRow, xBar, bArrows));
+    EXPECT_NE(std::find(m_view.m_redraws.begin(), m_view.m_redraws.end(), std::make_pair(Row(m_pBeds), Row(m_pBeds))),
+              m_view.m_redraws.end());
+    EXPECT_EQ(m_wnd.GetDndStatus(), "Ready");
+}
+
+struct KeyCase {
+    const char* name;
+    bool bFromHere;
+    bool bControl, bShift, bAlt;
+    unsigned long expected;
+};
+
+class SelectorDropKeys : public SelectorDndTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SelectorDropKeys, ChangeTheProposedEffect)
+{
+    const KeyCase& c = GetParam();
+    if (c.bFromHere)
+        StartDrag(m_pRoses);
+    EXPECT_EQ(m_wnd.ApplyDropKeys(DROPEFFECT_MOVE, c.bControl, c.bShift, c.bAlt), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dnd, SelectorDropKeys,
+    ::testing::Values(KeyCase {"NoKeyKeepsIt", true, false, false, false, DROPEFFECT_MOVE},
+                      KeyCase {"ControlCopies", true, true, false, false, DROPEFFECT_COPY},
+                      KeyCase {"ShiftMoves", false, false, true, false, DROPEFFECT_MOVE},
+                      KeyCase {"ControlShiftLinksARowOfThisWindow", true, true, true, false, W::kDropEffectLink},
+                      KeyCase {"ControlShiftKeepsItForOutsideData", false, true, true, false, DROPEFFECT_MOVE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorDndTest, TextDroppedFromAnotherProgramBecomesAnItemWhereItFell)
+{
+    const char* text = "Buy seeds";
+    COleDataSource source;
+    source.CacheGlobalData(CF_TEXT, GlobalBlockOf(text, std::strlen(text) + 1));
+    COleDataObject data;
+    data.Attach(&source);
+    const int x = 80, y = Y(m_pKitchen, 12);  // into the open Kitchen
+    EXPECT_EQ(m_wnd.DndEnter(&data, x, y), DROPEFFECT_COPY);
+    EXPECT_TRUE(m_wnd.DndDrop(&data, DROPEFFECT_COPY, x, y, false));
+    ASSERT_EQ(m_pKitchen->GetChildrenCount(0), 2);
+    // The first child: the line of text made by the paste rules.
+    const auto* pNew = dynamic_cast<const CElement*>(m_pKitchen->GetNode(0, 0));
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->GetCaption(), "Buy seeds");
+    EXPECT_EQ(Current(), "Kitchen");
+    data.Release();
+}
+
+}  // namespace
+}  // namespace selectortest
