@@ -6,6 +6,7 @@
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
+#include "joiner/QBXJoin.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
@@ -160,15 +161,34 @@ void CSelectorWnd::MoveEditTo(int nTarget, int nCaret)
 
 void CSelectorWnd::JoinFromEdit(bool bBackwards)
 {
-    // The joiner is not built: a row joins with nothing, and the key beeps
-    // where it could not act.
     const int nCurrent = GetCurrentIndex();
-    const CSelectorItem* pOther = GetItem(bBackwards ? nCurrent - 1 : nCurrent + 1);
+    const int nOther = bBackwards ? nCurrent - 1 : nCurrent + 1;
+    CSelectorItem* pRow = GetItem(nCurrent);
+    CSelectorItem* pOther = GetItem(nOther);
     if (!pOther || pOther->IsReadOnly()) {
         Beep();
         return;
     }
-    Beep();
+    const int nCaret = m_pEdit ? m_pEdit->GetCaret() : 0;
+    ExitEditMode(false);
+    // Two siblings join into one item in its place, after the question.
+    if (pOther->GetParent() != pRow->GetParent() || pRow->IsReadOnly() || !m_pQBX)
+        return;
+    CNode* pFirst = (bBackwards ? pOther : pRow)->GetNode();
+    CNode* pSecond = (bBackwards ? pRow : pOther)->GetNode();
+    CNodeVector nodes;
+    nodes.push_back(pFirst);
+    nodes.push_back(pSecond);
+    CQBXJoin join(m_pQBX);
+    if (!pFirst || !pSecond || !join.CanJoin(nodes) || !CQBXJoin::ConfirmJoin(pFirst, pSecond))
+        return;
+    CNode* pNew = join.Join(nodes, true);
+    if (!pNew || MakeCurrent(GetItemIndexByNodeID(pNew->GetID())) < 0)
+        return;
+    if (!bBackwards && EnterEditMode()) {
+        m_pEdit->SetCaret(nCaret);
+        m_view.OnEditChanged(*m_pEdit);
+    }
 }
 
 bool CSelectorWnd::OnKeyFromEdit(unsigned nKey, bool bShift, bool bControl)

@@ -5,6 +5,7 @@
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
 #include "platform/wintypes/messages.h"
 
@@ -184,6 +185,34 @@ TEST_F(SelectorEditTest, BackspaceAtTheStartBeepsWhenThePreviousRowIsReadOnly)
     EXPECT_FALSE(m_sound.GetRecords().empty());
     EXPECT_EQ(Rows(), before);
     EXPECT_TRUE(m_wnd.InEditMode());
+}
+
+TEST_F(SelectorEditTest, BackspaceAtTheStartJoinsWithThePreviousTopicAfterTheQuestionAndOneUndoBringsBoth)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    prompt.QueueAnswer(IDOK);
+    EditAt("Tools");
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_BACK, false, false));
+    ASSERT_EQ(prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(prompt.GetRecords()[0].text, "Join two Topics?");
+    EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Roses", "    BedsTools", "  Kitchen", "    Bread"}));
+    EXPECT_EQ(Current(), "BedsTools");
+    ASSERT_TRUE(Undo().Undo(true));
+    EXPECT_EQ(m_pGarden->GetChildrenCount(0), 3);
+    EXPECT_EQ(m_pBeds->GetParent(), m_pGarden);
+    EXPECT_EQ(m_pTools->GetParent(), m_pGarden);
+}
+
+TEST_F(SelectorEditTest, DeleteAtTheEndAnsweredNoJoinsNothing)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    prompt.QueueAnswer(IDCANCEL);
+    const RowList before = Rows();
+    EditAt("Beds");
+    Edit().SetCaret(Edit().GetLineLength());
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_DELETE, false, false));
+    EXPECT_EQ(prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(Rows(), before);
 }
 
 TEST_F(SelectorEditTest, CaseKeysChangeTheSelectionOrTheWholeText)
