@@ -78,6 +78,12 @@ public:
     virtual void OnEditClosed() {}
     // The Selector changed the open editor's text or caret.
     virtual void OnEditChanged(CSelectorEdit& /*edit*/) {}
+    // A timer of the window: the face calls CSelectorWnd::OnTimer when it
+    // fires; tests fire it themselves.
+    virtual void SetTimer(unsigned /*nID*/, unsigned /*nMs*/) {}
+    virtual void KillTimer(unsigned /*nID*/) {}
+    // The system's double-click time in milliseconds.
+    virtual unsigned GetDoubleClickTime() const { return 500; }
 
 protected:
     virtual void OnTopChanged() {}

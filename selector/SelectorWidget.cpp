@@ -6,6 +6,7 @@
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorItem.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
@@ -105,6 +106,21 @@ void CSelectorWidget::CQtRowView::OnEditClosed()
 void CSelectorWidget::CQtRowView::OnEditChanged(CSelectorEdit& edit)
 {
     m_widget.ModelToEdit(edit);
+}
+
+void CSelectorWidget::CQtRowView::SetTimer(unsigned, unsigned nMs)
+{
+    m_widget.m_pDelayedEdit->start(static_cast<int>(nMs));
+}
+
+void CSelectorWidget::CQtRowView::KillTimer(unsigned)
+{
+    m_widget.m_pDelayedEdit->stop();
+}
+
+unsigned CSelectorWidget::CQtRowView::GetDoubleClickTime() const
+{
+    return static_cast<unsigned>(QApplication::doubleClickInterval());
 }
 
 CSelectorWidget::CCaptionLineEdit::CCaptionLineEdit(CSelectorWidget& widget)
@@ -208,6 +224,12 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
     m_pLineEdit = new CCaptionLineEdit(*this);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    m_pDelayedEdit = new QTimer(this);
+    m_pDelayedEdit->setSingleShot(true);
+    connect(m_pDelayedEdit, &QTimer::timeout, this, [this] {
+        m_wnd.OnTimer(CSelectorWnd::kDelayedEditTimer);
+        AfterInput();
+    });
     m_wnd.SetRowMetrics({GetRowHeight(), Indent(0), kCell, kCell});
 }
 
@@ -390,11 +412,18 @@ void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
 
 void CSelectorWidget::mousePressEvent(QMouseEvent* pEvent)
 {
+    const bool bFocusBefore = hasFocus();
     setFocus(Qt::MouseFocusReason);
     const QPoint at = pEvent->position().toPoint();
     const int nRow = RowAt(at);
     m_pressPos = at;
     m_nPressRow = pEvent->button() == Qt::LeftButton ? nRow : -1;
+    // A plain click on the caption of the row already current (the click
+    // that gives the focus does not count) may edit it after a while.
+    const bool bHadFocus = bFocusBefore;
+    m_bClickOnCurrentCaption = bHadFocus && nRow >= 0 && nRow == m_wnd.GetCurrentIndex() &&
+                               pEvent->modifiers() == Qt::NoModifier && at.x() >= GetCaptionLeft(nRow);
+    m_wnd.ResetDelayedEdit();
     if (nRow < 0 || pEvent->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(pEvent);
         return;
@@ -414,8 +443,19 @@ void CSelectorWidget::mousePressEvent(QMouseEvent* pEvent)
     AfterInput();
 }
 
+void CSelectorWidget::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    if (m_bClickOnCurrentCaption && pEvent->button() == Qt::LeftButton && !m_bDragging)
+        m_wnd.OnCaptionClicked(RowAt(pEvent->position().toPoint()), true);
+    m_bClickOnCurrentCaption = false;
+    m_nPressRow = -1;
+    QAbstractScrollArea::mouseReleaseEvent(pEvent);
+}
+
 void CSelectorWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
+    m_wnd.ResetDelayedEdit();
+    m_bClickOnCurrentCaption = false;
     const int nRow = RowAt(pEvent->position().toPoint());
     const CSelectorItem* pRow = m_wnd.GetItem(nRow);
     if (!pRow || pEvent->button() != Qt::LeftButton)

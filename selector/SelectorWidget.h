@@ -19,6 +19,7 @@
 #include <functional>
 
 class QMimeData;
+class QTimer;
 #include <string>
 
 class CSelectorWidget : public QAbstractScrollArea {
@@ -54,6 +55,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dragLeaveEvent(QDragLeaveEvent* pEvent) override;
@@ -73,6 +75,9 @@ private:
         void OnEditOpened(int nRow, CSelectorEdit& edit) override;
         void OnEditClosed() override;
         void OnEditChanged(CSelectorEdit& edit) override;
+        void SetTimer(unsigned nID, unsigned nMs) override;
+        void KillTimer(unsigned nID) override;
+        unsigned GetDoubleClickTime() const override;
 
     private:
         CSelectorWidget& m_widget;
@@ -110,6 +115,8 @@ private:
     QPoint m_pressPos;
     int m_nPressRow = -1;
     bool m_bDragging = false;
+    bool m_bClickOnCurrentCaption = false;
+    QTimer* m_pDelayedEdit = nullptr;
     QElapsedTimer m_dragClock;
     const QMimeData* m_pDropMime = nullptr;
     COleDataSource m_dropSource;

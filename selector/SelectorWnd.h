@@ -177,6 +177,14 @@ public:
     // Upper (or lower) case of the edited text, else of the current
     // item's caption with one undo step.
     void UpperLowerCase(bool bLower);
+    // A click on the current row's caption edits it 1.1 double-click times
+    // later (when "SelectorEditCaptionOnClick" is on) unless another click
+    // comes first; the timer's number.
+    static constexpr unsigned kDelayedEditTimer = 3001;
+    void OnCaptionClicked(int nRow, bool bWasCurrent);
+    void SetDelayedEdit();
+    void ResetDelayedEdit();
+    void OnTimer(unsigned nID);
     // Tells the main window an item changed (WM_QBX_SAVE_NODE).
     void SaveNode(CNode* pNode);
 
@@ -361,6 +369,8 @@ private:
     InsertPos m_dndPos = 0;
     bool m_bDndMarkShown = false;
     std::string m_dndStatus;
+    bool m_bDelayedEdit = false;
+    CQBXID m_idClicked;
     std::unique_ptr<CSelectorEdit> m_pEdit;
     CQBXID m_idEdited;
     std::string m_textBeforeEdit;

@@ -97,6 +97,43 @@ void CSelectorWnd::ExitEditMode(bool bCancel)
     SaveNode(pElement);
 }
 
+void CSelectorWnd::OnCaptionClicked(int nRow, bool bWasCurrent)
+{
+    ResetDelayedEdit();
+    const CSelectorItem* pRow = GetItem(nRow);
+    if (!pRow || !bWasCurrent || InEditMode() || GetSelectedCount() > 1)
+        return;
+    m_idClicked = pRow->GetNodeID();
+    SetDelayedEdit();
+}
+
+void CSelectorWnd::SetDelayedEdit()
+{
+    if (!SelectorFlag(m_pQBX, "SelectorEditCaptionOnClick"))
+        return;
+    m_bDelayedEdit = true;
+    m_view.SetTimer(kDelayedEditTimer, m_view.GetDoubleClickTime() * 11 / 10);
+}
+
+void CSelectorWnd::ResetDelayedEdit()
+{
+    if (!m_bDelayedEdit)
+        return;
+    m_bDelayedEdit = false;
+    m_view.KillTimer(kDelayedEditTimer);
+}
+
+void CSelectorWnd::OnTimer(unsigned nID)
+{
+    if (nID != kDelayedEditTimer || !m_bDelayedEdit)
+        return;
+    ResetDelayedEdit();
+    // Only while the clicked row is still the current one.
+    const CSelectorItem* pRow = GetCurrentItem();
+    if (!InEditMode() && pRow && pRow->GetNodeID() == m_idClicked)
+        EnterEditMode();
+}
+
 void CSelectorWnd::SaveNode(CNode* pNode)
 {
     if (!pNode)

@@ -9,6 +9,7 @@
 #include "selector/SelectorItem.h"
 #include "selector/SelectorWnd.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -25,6 +26,10 @@ public:
     }
     void Invalidate() override { ++m_nInvalidates; }
     void UpdateWindow() override { ++m_nUpdates; }
+    // The manual clock of the window's timers: what runs, for how long.
+    void SetTimer(unsigned nID, unsigned nMs) override { m_timers[nID] = nMs; }
+    void KillTimer(unsigned nID) override { m_timers.erase(nID); }
+    std::map<unsigned, unsigned> m_timers;
 
     std::vector<std::pair<int, int>> m_redraws;
     int m_nInvalidates = 0;

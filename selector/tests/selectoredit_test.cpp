@@ -215,6 +215,53 @@ TEST_F(SelectorEditTest, DeleteAtTheEndAnsweredNoJoinsNothing)
     EXPECT_EQ(Rows(), before);
 }
 
+TEST_F(SelectorEditTest, AClickOnTheCurrentCaptionEditsItWhenTheDelayedTimerFires)
+{
+    m_options.SetFlag("SelectorGroup", "SelectorEditCaptionOnClick", true);
+    ASSERT_GE(m_wnd.MakeCurrent(Row(m_pRoses)), 0);
+    m_wnd.OnCaptionClicked(Row(m_pRoses), true);
+    ASSERT_EQ(m_view.m_timers.count(CSelectorWnd::kDelayedEditTimer), 1u);
+    EXPECT_EQ(m_view.m_timers[CSelectorWnd::kDelayedEditTimer], 550u);  // 1.1 double-click times
+    EXPECT_FALSE(m_wnd.InEditMode());
+    m_wnd.OnTimer(CSelectorWnd::kDelayedEditTimer);
+    EXPECT_TRUE(m_wnd.InEditMode());
+    EXPECT_EQ(Edit().GetText(), "Roses");
+    EXPECT_TRUE(m_view.m_timers.empty());
+}
+
+struct DelayedCase {
+    const char* name;
+    bool bOption;
+    bool bWasCurrent;
+    bool bDoubleClick;     // a second click comes first
+    bool bMovedAway;       // another row is made current first
+};
+
+class SelectorDelayedEdit : public SelectorEditTest, public ::testing::WithParamInterface<DelayedCase> {};
+
+TEST_P(SelectorDelayedEdit, DoesNotEdit)
+{
+    const DelayedCase& c = GetParam();
+    m_options.SetFlag("SelectorGroup", "SelectorEditCaptionOnClick", c.bOption);
+    ASSERT_GE(m_wnd.MakeCurrent(Row(m_pRoses)), 0);
+    m_wnd.OnCaptionClicked(Row(m_pRoses), c.bWasCurrent);
+    if (c.bDoubleClick)
+        m_wnd.ResetDelayedEdit();
+    if (c.bMovedAway)
+        m_wnd.MakeCurrent(Row(m_pBeds));
+    m_wnd.OnTimer(CSelectorWnd::kDelayedEditTimer);
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_TRUE(m_view.m_timers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Click, SelectorDelayedEdit,
+    ::testing::Values(DelayedCase {"OptionOff", false, true, false, false},
+                      DelayedCase {"TheRowWasNotCurrent", true, false, false, false},
+                      DelayedCase {"ADoubleClickCameFirst", true, true, true, false},
+                      DelayedCase {"AnotherRowBecameCurrent", true, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SelectorEditTest, CaseKeysChangeTheSelectionOrTheWholeText)
 {
     Add(m_pKitchen, NT_NOTE, "crème brûlée");
