@@ -10,6 +10,7 @@
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/events/QBXMessages.h"
 #include "platform/wintypes/messages.h"
+#include "widgetkit/dMessage.h"
 
 #include <algorithm>
 
@@ -221,9 +222,20 @@ bool CSaveLoadManager::ConfirmLoadingOldVersionFile(const CFileNode* pFile)
     std::string text = "File: " + pFile->GetFilePath() + "\r\n" +
                        "Your data will be converted into a newer format and cannot be read by earlier versions\r\n"
                        "This may take few minutes.\r\n";
-    int answer = ::MessageBox(nullptr, text.c_str(), nullptr, MB_OKCANCEL | MB_ICONQUESTION);
-    s_bOKToAll = s_bNotToAll = false;
-    return answer == IDOK;
+    CQBX* pQBX = GetQBX();
+    if (!pQBX || !pQBX->IsProcessing(CQBEvent::ET_CONTEXT_SWITCH)) {
+        int answer = ::MessageBox(nullptr, text.c_str(), nullptr, MB_OKCANCEL | MB_ICONQUESTION);
+        s_bOKToAll = s_bNotToAll = false;
+        return answer == IDOK;
+    }
+    if (s_bNotToAll)
+        return false;
+    int reply = ConfirmOKtoALL(text, s_bOKToAll, "OK to &All Files", "&Not To All Files", nullptr, true);
+    if (reply == 7) {
+        s_bNotToAll = true;
+        return false;
+    }
+    return reply == 1 || s_bOKToAll;
 }
 
 bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeAfterLoading, bool bInteractive,

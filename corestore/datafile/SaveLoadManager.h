@@ -83,7 +83,36 @@ public:
     // Closes the item's data file (saving first when asked); true for a file
     // that is not open and has nothing to close.
     bool CloseFile(CFileNode* pFile, bool bSave, bool bForget, bool bCloseFlag);
+    // Asks whether a file of an older version is converted. Inside a long
+    // operation (ET_CONTEXT_SWITCH) the question offers "OK to &All Files"
+    // and "&Not To All Files", and either answer holds for every later file
+    // of the process without asking; outside one both are forgotten.
     bool ConfirmLoadingOldVersionFile(const CFileNode* pFile);
+    // Makes the open item's data file read-only or writable again. Going
+    // read-only, every open writable data file below it, then the item's
+    // own, is loaded whole and saved and lets its file go; going writable,
+    // the file is read again from disk. A closed item is loaded in the asked
+    // state. False when a save or the load fails, or when the file stays
+    // read-only (another program holds it).
+    bool ReloadFile(CFileNode* pFile, bool bReadOnly, bool bInteractive, const char* pPassword);
+    // Closes the data files below the node (not the node's own), saving them
+    // first when asked.
+    void CloseFilesInside(CNode* pNode, bool bSave);
+    // Saves in place every open data file below the item.
+    bool SaveDescendants(CFileNode& file);
+    // Closes (release method 1) or makes read-only (method 2) every open
+    // data file but the document's main one that has gone unused for its
+    // release minutes or more (a shared read-only one at once), unless a
+    // receiver of ET_FILE_AUTO_CLOSING vetoes it. Times come from the
+    // installed clock.
+    bool AutoCloseInactiveFiles();
+    // Lets the data files give up their storages (and file handles): those
+    // unused for 15 minutes or more, or every one when forced. They reopen
+    // when next used.
+    void ReleaseStorage(bool bForce);
+    static constexpr int kReleaseStorageMinutes = 15;
+    // Commits every data file that has changes waiting for a commit.
+    void CommitPendingChanges();
     // The password of the item's data file: true at once (bEncrypted false)
     // when the file is not encrypted. Otherwise the given password is
     // tested, then the item's; when neither is right the host is asked
@@ -113,6 +142,13 @@ public:
     // One item into its node stream, and its parent's record when that
     // changed. The item's data file keeps "TREE" due for the next save.
     bool SaveNode(CNode* pNode, Commit commit = Commit::Now);
+    // Confidential copies (every text masked) of every open data file into
+    // the folder: "Tech 0" for the document's main file, "Tech 1", "Tech
+    // 2"... for the others in the register's order, each with its file's
+    // extension. False when any copy could not be written whole (the others
+    // are still written); the paths written go to pWritten.
+    bool SaveConfidentialAll(const std::string& folder, int nPane, std::vector<std::string>* pWritten = nullptr);
+    bool SaveConfidentialFileAs(CFileNode* pFile, const std::string& path, long nVersion);
     // Writes the stream names and commits the data file of the item.
     void CommitSavedNodes(CNode* pNode);
     // Appends copies of the items (with their subtrees) to the data file at

@@ -74,6 +74,7 @@ void CFileNode::SetPassword(const std::string& password)
 void CFileNode::SetFileNotIdle()
 {
     m_LastUse = COleDateTime::GetCurrentTime();
+    m_LastAccess = CTime::GetCurrentTime();
     CElement::SetFileNotIdle();
 }
 

@@ -108,6 +108,11 @@ public:
     void SetReleaseIdleMethod(BYTE method) { m_nReleaseIdleMethod = method; }
     void SetAppearInWriteMove(bool b) { SetFileFlag(FF_APPEAR_IN_WRITE_MOVE, b); }
     int GetReleaseIdleMinutes() const { return m_nReleaseIdleMinutes; }
+    void SetReleaseIdleMinutes(int nMinutes) { m_nReleaseIdleMinutes = nMinutes; }
+    // When an item of the file was last used (in memory only): what the
+    // release of idle files measures from.
+    const CTime& GetLastAccess() const { return m_LastAccess; }
+    void SetLastAccess(const CTime& time) { m_LastAccess = time; }
     const CTime& GetLastUpdateTime() const { return m_LastUpdate; }
     void SetLastUpdateTime(const CTime& time) { m_LastUpdate = time; }
     // The caption, background index and flag words as the item's own file
@@ -223,6 +228,7 @@ private:
     BYTE m_nReleaseIdleMethod = 0;
     int m_nReleaseIdleMinutes = 3;
     CTime m_LastUpdate;
+    CTime m_LastAccess = CTime::GetCurrentTime();
     CCaptionInfo m_InternalCaption;
     int m_nInternalBackground = OC_DEFAULT;
     CFileNodeFlags m_InternalFileFlags;
