@@ -388,6 +388,9 @@ public:
     CQBXID PrepareSavingFile();
     void CommitChanges();
     bool CanCommit();
+    // Option "SecureDataDeletion": commits overwrite the sectors the file no
+    // longer uses, and a complete save the replaced file.
+    bool GetSecureDataDeletion() const;
     void ForceImmediateSave(bool bForce);
     void SetSavingFailed(bool bFailed)
     {

@@ -151,7 +151,8 @@ void CSaveLoad::CloseStorage()
                 if (m_bConsolidateOnClose) {
                     m_bConsolidateOnClose = false;
                     CheckStructure();
-                    HRESULT hr = m_Storage.Get()->Commit(STGC_CONSOLIDATE);
+                    HRESULT hr = m_Storage.Get()->Commit(STGC_CONSOLIDATE |
+                                                         (GetSecureDataDeletion() ? STGC_WIPEFREE : 0));
                     if (FAILED(hr))
                         CQBXException::RaiseError(hr, "Cannot consolidate storage", kSource, -1);
                 }

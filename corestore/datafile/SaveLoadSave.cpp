@@ -280,6 +280,7 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     saving.newFileMode = 0666;
     saving.pFixedSuffix = ".temp";
     fsutil::CSaveFile file(target, saving);
+    std::unique_ptr<fsutil::IFile> pReplaced;
     auto fail = [&](const char* pStep) {
         _brtrace_("\nCannot save %s (%s): %s\n", target.c_str(), pStep, std::strerror(file.GetError()));
         restore();
@@ -360,8 +361,14 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         }
     } else {
         pNew.Release();
-        if (!file.Commit())
+        // The replaced file's bytes are wiped through a handle held across
+        // the rename: once renamed over, it has no name left to open.
+        if (GetSecureDataDeletion())
+            fsutil::GetFileSystem().Open(file.GetTargetPath(), fsutil::OpenMode::ReadWrite, &pReplaced);
+        if (!file.Commit()) {
+            pReplaced.reset();
             return fail("the new file cannot replace the old one");
+        }
     }
     // The new file is opened before the old one is let go, so that no other
     // writer comes between.
@@ -371,6 +378,8 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         pFile->SetOpen(true);
     }
     pOld.Release();
+    if (pReplaced && !fsutil::OverwriteWithZeros(*pReplaced))
+        _brtrace_("\nThe replaced file of %s could not be overwritten\n", target.c_str());
     return S_OK;
 }
 
@@ -666,13 +675,18 @@ void CSaveLoad::CommitChanges()
     if (m_Storage.IsValid() && m_bStorageDirty && !m_bInspectOnly) {
         m_bStorageDirty = false;
         CheckStructure();
-        HRESULT hr = m_Storage.Get()->Commit(STGC_ONLYIFCURRENT);
+        HRESULT hr = m_Storage.Get()->Commit(STGC_ONLYIFCURRENT | (GetSecureDataDeletion() ? STGC_WIPEFREE : 0));
         if (FAILED(hr)) {
             m_bStorageDirty = true;
             CQBXException::RaiseError(hr, "Cannot commit storage", kSource, -1);
         }
     }
     m_bCommitPending = false;
+}
+
+bool CSaveLoad::GetSecureDataDeletion() const
+{
+    return GetSavingOption(GetQBX(), "SecureDataDeletion");
 }
 
 bool CSaveLoad::CanCommit()

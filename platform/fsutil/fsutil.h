@@ -53,6 +53,11 @@ int GiveOwner(const FileStatus& of, IFile& to);
 // namespaces that may not be set here are left out; a file system without
 // attributes has none to give.
 int GiveEntry(IFile& from, IFile& to);
+// Overwrites every byte of the open file with zeros and syncs it, the size
+// kept: for a file whose name is gone, whose blocks the file system would
+// otherwise give back with the old bytes in them. False when a write or the
+// sync fails.
+bool OverwriteWithZeros(IFile& file);
 
 // A replacement of one file, over the installed file system: written beside
 // the target, flushed, given what the target's entry carries (owner, group,

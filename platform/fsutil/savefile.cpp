@@ -52,6 +52,21 @@ int GiveOwner(const FileStatus& of, IFile& to)
     return to.SetOwner(of.owner, of.group);
 }
 
+bool OverwriteWithZeros(IFile& file)
+{
+    std::uint64_t size = 0;
+    if (file.GetSize(&size) != 0)
+        return false;
+    const std::vector<char> zeros(std::size_t{1} << 16, 0);
+    for (std::uint64_t at = 0; at < size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - at));
+        if (file.WriteAt(at, zeros.data(), n) != 0)
+            return false;
+        at += n;
+    }
+    return file.Sync() == 0;
+}
+
 int GiveEntry(IFile& from, IFile& to)
 {
     FileStatus status;

@@ -1340,7 +1340,7 @@ struct CompoundFile::Layout {
     std::vector<std::uint32_t> dir, miniFat, fat, difat;
 };
 
-HRESULT CompoundFile::WriteStructure(bool durable, bool alone)
+HRESULT CompoundFile::WriteStructure(bool durable, bool alone, bool wipe)
 {
     HRESULT hr = FlushPages();
     if (FAILED(hr))
@@ -1614,9 +1614,54 @@ HRESULT CompoundFile::WriteStructure(bool durable, bool alone)
             m_snapshot.clear();
         }
     }
+    if (alone && wipe) {
+        // The new header is on the medium: nothing reaches the freed sectors
+        // any more. Wiped before the end is cut off, so that the bytes given
+        // back to the file system are zeros too.
+        hr = WipeFree();
+        if (SUCCEEDED(hr))
+            hr = m_pStore->Flush(durable);
+        if (FAILED(hr))
+            return hr;
+    }
     if (alone)
         TrimEnd();
     m_nProtectEnd = m_nExtent;
+    return S_OK;
+}
+
+HRESULT CompoundFile::WipeFree()
+{
+    // Cached pages could carry old bytes of freed mini sectors back into a
+    // sector written later.
+    DropAllPages();
+    const std::vector<std::uint8_t> zeros(m_nSectorSize, 0);
+    std::uint64_t mediumSize = 0;
+    HRESULT hr = m_pStore->GetSize(&mediumSize);
+    if (FAILED(hr))
+        return hr;
+    const std::uint32_t held = SectorsHeld(mediumSize, m_nSectorSize);
+    for (std::uint32_t s = 0; s < held; ++s) {
+        if (IsUsed(s) || s == m_nRangeLock)
+            continue;
+        hr = m_pStore->WriteAt(static_cast<std::uint64_t>(s + 1) * m_nSectorSize, zeros.data(), zeros.size());
+        if (FAILED(hr))
+            return hr;
+    }
+    const Entry& container = m_entries[kRoot];
+    const std::uint32_t perSector = m_nSectorSize / kMiniSectorSize;
+    for (std::uint32_t m = 0; m < m_nMiniCount; ++m) {
+        if (m < m_miniUsed.size() && m_miniUsed[m])
+            continue;
+        const std::size_t index = m / perSector;
+        if (index >= container.chain.size())
+            break;
+        const std::uint64_t at = static_cast<std::uint64_t>(container.chain[index] + 1) * m_nSectorSize +
+                                 static_cast<std::uint64_t>(m % perSector) * kMiniSectorSize;
+        hr = m_pStore->WriteAt(at, zeros.data(), kMiniSectorSize);
+        if (FAILED(hr))
+            return hr;
+    }
     return S_OK;
 }
 
@@ -1735,7 +1780,8 @@ HRESULT CompoundFile::Commit(DWORD flags)
     const bool current = disk == m_lastHeader;
     if ((flags & STGC_ONLYIFCURRENT) && !current)
         return STG_E_NOTCURRENT;
-    const bool consolidate = m_mode == Mode::Transacted && (flags & STGC_CONSOLIDATE);
+    const bool wipe = (flags & STGC_WIPEFREE) != 0;
+    const bool consolidate = m_mode == Mode::Transacted && (flags & STGC_CONSOLIDATE) && !wipe;
     if (!m_bChanged && current && !consolidate)
         return S_OK;
     const bool alone = !m_pStore->OthersPresent();
@@ -1752,7 +1798,7 @@ HRESULT CompoundFile::Commit(DWORD flags)
         }
         if (!m_bChanged && current)
             return S_OK;
-        return WriteStructure(durable, alone);
+        return WriteStructure(durable, alone, wipe);
     } catch (const std::bad_alloc&) {
         return STG_E_INSUFFICIENTMEMORY;
     }

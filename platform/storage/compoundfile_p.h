@@ -176,7 +176,9 @@ private:
     void TrimContainer();
 
     // Commit.
-    HRESULT WriteStructure(bool durable, bool alone);
+    HRESULT WriteStructure(bool durable, bool alone, bool wipe);
+    // Zeros over every sector and mini sector the working state does not use.
+    HRESULT WipeFree();
     HRESULT Consolidate(bool durable, bool* done);
     void TrimEnd();
 

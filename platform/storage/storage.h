@@ -62,6 +62,13 @@ constexpr DWORD STGC_OVERWRITE = 1;
 constexpr DWORD STGC_ONLYIFCURRENT = 2;
 constexpr DWORD STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE = 4;
 constexpr DWORD STGC_CONSOLIDATE = 8;
+// Ours: after the commit, every sector and mini sector that the committed
+// state does not use is overwritten with zeros (and the file's unused end with
+// them before it is cut off), so that bytes of deleted or rewritten streams do
+// not stay in the file. Only while no other opener has the file (another may
+// still read an older state); it takes the place of STGC_CONSOLIDATE, whose
+// copy would leave the old bytes in the replaced file.
+constexpr DWORD STGC_WIPEFREE = 0x100;
 
 constexpr DWORD STATFLAG_DEFAULT = 0;
 constexpr DWORD STATFLAG_NONAME = 1;

@@ -332,7 +332,7 @@ public:
     {
         if (m_bReverted)
             return STG_E_REVERTED;
-        if (grfCommitFlags & ~DWORD{15})
+        if (grfCommitFlags & ~(DWORD{15} | STGC_WIPEFREE))
             return STG_E_INVALIDFLAG;
         if (m_pParent || m_id != CompoundFile::kRoot)
             return S_OK;  // the root's transaction holds the changes

@@ -381,4 +381,72 @@ TEST(Creation, ChecksFlagsOptionsAndExistingFiles)
     EXPECT_EQ(OpenFile(windows, kTransacted, &root), S_OK);
 }
 
+// Wiping what the committed state no longer uses: the bytes of a deleted or
+// rewritten stream leave the file, in regular and in mini sectors.
+enum class Change { Destroy, Shorten, Rewrite };
+
+struct WipeRow {
+    const char* name;
+    DWORD mode;
+    std::size_t size;
+    Change change;
+    bool wipe;
+    bool left;   // the old bytes are still in the file afterwards
+};
+
+class WipeFree : public ::testing::TestWithParam<WipeRow> {};
+
+TEST_P(WipeFree, LeavesNoOldBytesOfChangedStreams)
+{
+    const WipeRow& row = GetParam();
+    std::string secret;
+    while (secret.size() < row.size)
+        secret += "SECRET-" + std::to_string(secret.size()) + ";";
+    secret.resize(row.size);
+    const std::string path = MakeFile({{"keep", Pattern(9000, 3)}, {"small", Pattern(100, 4)}, {"gone", secret}},
+                                      kCreate | row.mode);
+    ASSERT_NE(testsupport::ReadFile(path).find("SECRET-"), std::string::npos);
+    {
+        StoragePtr root;
+        ASSERT_EQ(OpenFile(path, kRW | row.mode, &root), S_OK);
+        switch (row.change) {
+        case Change::Destroy: ASSERT_EQ(root->DestroyElement(W("gone").c_str()), S_OK); break;
+        case Change::Shorten: WriteStream(root.get(), "gone", "short"); break;
+        case Change::Rewrite: WriteStream(root.get(), "gone", std::string(row.size, 'o')); break;
+        }
+        ASSERT_EQ(root->Commit(row.wipe ? STGC_WIPEFREE : STGC_DEFAULT), S_OK);
+    }
+    EXPECT_EQ(testsupport::ReadFile(path).find("SECRET-") != std::string::npos, row.left);
+    // Everything else reads as it was written.
+    auto contents = ContentsOf(path);
+    EXPECT_EQ(contents["keep"], Pattern(9000, 3));
+    EXPECT_EQ(contents["small"], Pattern(100, 4));
+    if (row.change != Change::Destroy) {
+        EXPECT_EQ(contents["gone"], row.change == Change::Shorten ? std::string("short") : std::string(row.size, 'o'));
+    } else {
+        EXPECT_EQ(contents.count("gone"), 0u);
+    }
+    // And the file stays whole through another change.
+    StoragePtr root;
+    ASSERT_EQ(OpenFile(path, kRW | row.mode, &root), S_OK);
+    WriteStream(root.get(), "later", Pattern(5000, 5));
+    ASSERT_EQ(root->Commit(STGC_WIPEFREE), S_OK);
+    root.Release();
+    EXPECT_EQ(ContentsOf(path)["later"], Pattern(5000, 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WipeFree,
+    ::testing::Values(WipeRow{"TransactedRegularDestroyed", STGM_TRANSACTED, 20000, Change::Destroy, true, false},
+                      WipeRow{"TransactedMiniDestroyed", STGM_TRANSACTED, 700, Change::Destroy, true, false},
+                      WipeRow{"TransactedRegularShortened", STGM_TRANSACTED, 20000, Change::Shorten, true, false},
+                      WipeRow{"TransactedRegularRewritten", STGM_TRANSACTED, 20000, Change::Rewrite, true, false},
+                      WipeRow{"TransactedMiniRewritten", STGM_TRANSACTED, 700, Change::Rewrite, true, false},
+                      WipeRow{"DirectRegularDestroyed", STGM_DIRECT, 20000, Change::Destroy, true, false},
+                      WipeRow{"DirectMiniShortened", STGM_DIRECT, 700, Change::Shorten, true, false},
+                      // Without the flag the old bytes stay: what the flag is for.
+                      WipeRow{"TransactedDestroyedUnwiped", STGM_TRANSACTED, 20000, Change::Destroy, false, true},
+                      WipeRow{"TransactedMiniRewrittenUnwiped", STGM_TRANSACTED, 700, Change::Rewrite, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
