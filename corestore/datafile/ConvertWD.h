@@ -19,3 +19,28 @@ constexpr int WD_GENERATION_CURRENT = 10;
 int GetWDGeneration(const std::string& path, bool bLookInside);
 // Non-zero when the extension is "wd2" without regard to letter case.
 int IsFileInV9Format(const std::string& path);
+
+class CNode;
+
+// What travels with WM_QBX_CONVERT_WD (wParam its address, lParam 0) to the
+// main window, which converts the file of the previous generation and fills
+// the answers; a nonzero result says it did.
+struct CConvertWDRequest {
+    std::string path;            // the file to convert
+    std::string convertedPath;   // filled: the converted data file
+    bool flag = false;           // passed through
+    std::string text;            // passed through
+    std::string answer;          // filled: the converted file's password
+};
+
+// Asks the host to convert the file; on success the path becomes the
+// converted file's and the answer (when asked for) its password. False, the
+// path as it was, when the host did not convert it (no main window, no
+// converter).
+bool ConvertFileToMostRecentVersion(std::string& path, bool bFlag, const char* pText, std::string* pAnswer);
+// Converts the file and inserts its items under the parent as one topic
+// (named after the file's root, "Data" when that has no caption), at the
+// position (the end when negative). The topic, or null when the file could
+// not be converted or loaded or the parent refused it. A converted copy the
+// host wrote is removed in every case.
+CNode* InsertFileDataInto(CNode* pParent, int nPosition, const std::string& path, const std::string& text);

@@ -6,7 +6,12 @@
 #include "corestore/Raise_p.h"
 #include "platform/wintypes/codepage.h"
 
+#include "widgetkit/dMessage.h"
+
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <cstring>
 
 namespace {
@@ -408,3 +413,49 @@ int CSaveLoad::ReadNodeStreamVersion(CQBXStreamHelper& sh)
     sh.Seek(0);
     return nVersion;
 }
+
+namespace {
+
+std::mutex s_ProgramsFolderMutex;
+std::string s_ProgramsFolder;
+bool s_bProgramsFolderSet = false;
+std::atomic<bool> s_bLocationWarned{false};
+
+}  // namespace
+
+std::string CSaveLoad::GetProgramsFolder()
+{
+    std::lock_guard<std::mutex> lock(s_ProgramsFolderMutex);
+    if (s_bProgramsFolderSet)
+        return s_ProgramsFolder;
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (error)
+        return {};
+    if (folder.filename() == "bin")
+        folder = folder.parent_path();
+    return folder.string();
+}
+
+void CSaveLoad::SetProgramsFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(s_ProgramsFolderMutex);
+    s_ProgramsFolder = folder;
+    s_bProgramsFolderSet = !folder.empty();
+    s_bLocationWarned = false;
+}
+
+void CSaveLoad::CheckFileLocation(const char* pPath) const
+{
+    if (!m_bFile || s_bLocationWarned)
+        return;
+    const std::string path = pPath && *pPath ? std::string(pPath) : GetFilePath();
+    const std::string programs = GetProgramsFolder();
+    if (programs.empty() || programs == "/" || path.size() <= programs.size() ||
+        path.compare(0, programs.size(), programs) != 0 || path[programs.size()] != '/')
+        return;
+    s_bLocationWarned = true;
+    MessageInfo(path + "\n\nIt is NOT recommended to keep data files in Program Files or Windows folders.\n"
+                       "Please apply Home | Save | Save As to save it in another folder.");
+}
+

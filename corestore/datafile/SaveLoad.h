@@ -391,6 +391,16 @@ public:
     // Option "SecureDataDeletion": commits overwrite the sectors the file no
     // longer uses, and a complete save the replaced file.
     bool GetSecureDataDeletion() const;
+    // Once per run, for a data file: a path (the given one, else the file's)
+    // inside the folder the program is installed in gets the advice to keep
+    // it elsewhere (a pop-up; nothing stops).
+    void CheckFileLocation(const char* pPath = nullptr) const;
+    // The folder the program is installed in: the running program's folder,
+    // or the one above it when that is a "bin". Settable for the host and
+    // tests (empty: the program's own again); the warning's once-per-run
+    // mark goes with it.
+    static std::string GetProgramsFolder();
+    static void SetProgramsFolder(const std::string& folder);
     void ForceImmediateSave(bool bForce);
     void SetSavingFailed(bool bFailed)
     {

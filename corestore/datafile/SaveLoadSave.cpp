@@ -172,6 +172,8 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
         _brtrace_("Nothing to save\n");
         return S_OK;
     }
+    if (m_bFile)
+        CheckFileLocation(pPath);
     if (bCheckAccess) {
         if (!CanCommit())
             return E_FAIL;

@@ -2,11 +2,13 @@
 // read-only on the manual clock, storages let go, files reloaded read-only and
 // writable with the nested ones saved first, the old-version question's
 // answers for all files, and confidential copies of every open file.
+#include "corestore/datafile/ConvertWD.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/TopicNode.h"
@@ -14,6 +16,7 @@
 #include "corestore/tests/support/DataFileItems.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
+#include "platform/wintypes/messages.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -397,5 +400,105 @@ TEST_F(Registry, AConfidentialCopyThatCannotBeWrittenIsReportedAndTheOthersAreSt
     EXPECT_EQ(written, (std::vector<std::string>{folder + "/Tech 1.wd3"}));
     EXPECT_TRUE(FileExists(folder + "/Tech 1.wd3"));
 }
+
+TEST_F(Registry, AFileInTheProgramsFolderIsAdvisedAgainstOncePerRun)
+{
+    const std::string programs = m_Root + "/programs";
+    ASSERT_EQ(::mkdir(programs.c_str(), 0700), 0);
+    CSaveLoad::SetProgramsFolder(programs);
+    auto advised = [&] {
+        std::size_t n = 0;
+        for (const auto& record : m_Prompt.GetRecords())
+            n += record.text.find("It is NOT recommended to keep data files in Program Files") != std::string::npos;
+        return n;
+    };
+    {
+        // Beside the folder, with a name that starts like it: no advice.
+        CDataFileDocument doc;
+        AddTopic(doc, nullptr, "Elsewhere");
+        ASSERT_EQ(doc.Create(m_Root + "/programsx.wd3"), S_OK);
+    }
+    EXPECT_EQ(advised(), 0u);
+    for (int i = 0; i < 2; ++i) {
+        CDataFileDocument doc;
+        AddTopic(doc, nullptr, "Inside");
+        ASSERT_EQ(doc.Create(programs + "/file" + std::to_string(i) + ".wd3"), S_OK);
+    }
+    EXPECT_EQ(advised(), 1u);
+    bool bNamed = false;
+    for (const auto& record : m_Prompt.GetRecords())
+        bNamed = bNamed || record.text.rfind(programs + "/file0.wd3\n\nIt is NOT", 0) == 0;
+    EXPECT_TRUE(bNamed);
+    CSaveLoad::SetProgramsFolder({});
+}
+
+// The host's side of a conversion: the "converted" file is a copy of a
+// prepared one (or garbage), written where the host likes.
+struct CConverterHost {
+    static inline std::string s_Source;
+    static inline std::string s_Written;
+    static inline std::string s_Seen;
+    static inline bool s_bConverts = true;
+    static LRESULT Handle(HWND, UINT message, WPARAM wParam, LPARAM)
+    {
+        if (message != WM_QBX_CONVERT_WD || !wParam)
+            return 0;
+        auto* pRequest = reinterpret_cast<CConvertWDRequest*>(wParam);
+        s_Seen = pRequest->path + "|" + pRequest->text;
+        if (!s_bConverts)
+            return 0;
+        testsupport::WriteFile(s_Written, s_Source.empty() ? std::string("no data file") : ReadFile(s_Source));
+        pRequest->convertedPath = s_Written;
+        return 1;
+    }
+};
+
+struct InsertRow {
+    const char* name;
+    int position;
+    bool converts;
+    bool whole;              // the converted copy is a data file
+    const char* outline;     // of the parent afterwards
+};
+
+class InsertConverted : public Registry, public ::testing::WithParamInterface<InsertRow> {};
+
+TEST_P(InsertConverted, PutsTheFilesItemsUnderTheParentAsATopicAndRemovesTheCopy)
+{
+    const InsertRow& row = GetParam();
+    Write();
+    CConverterHost::s_Source = row.whole ? m_Nested : std::string();
+    CConverterHost::s_Written = m_Root + "/converted.wd3";
+    CConverterHost::s_bConverts = row.converts;
+    HWND hHost = CreateMessageWindow(&CConverterHost::Handle);
+    SetMainWindow(hHost);
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Main));
+        CNode* pTopic = InsertFileDataInto(doc.GetFileItem(), row.position, m_Root + "/old.wd2", "hint");
+        EXPECT_EQ(pTopic != nullptr, row.converts && row.whole);
+        EXPECT_EQ(CConverterHost::s_Seen, m_Root + "/old.wd2|hint");
+        EXPECT_EQ(Outline(doc), row.outline);
+        if (pTopic) {
+            EXPECT_EQ(pTopic->GetParent(), doc.GetFileItem());
+            EXPECT_EQ(pTopic->GetNodeType(), NT_TOPIC);
+            // It belongs to the document's file now: saved, it comes back.
+            ASSERT_EQ(doc.Save(), S_OK);
+        }
+    }
+    EXPECT_FALSE(FileExists(CConverterHost::s_Written));
+    SetMainWindow(nullptr);
+    DestroyWindow(hHost);
+    CDataFileDocument again(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(again.Open(m_Main));
+    EXPECT_EQ(Outline(again), row.outline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InsertConverted,
+                         ::testing::Values(InsertRow{"AtTheEnd", -1, true, true, "Outside,nested,Data(Inside)"},
+                                           InsertRow{"First", 0, true, true, "Data(Inside),Outside,nested"},
+                                           InsertRow{"NotADataFile", -1, true, false, "Outside,nested"},
+                                           InsertRow{"NoConverter", -1, false, true, "Outside,nested"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
