@@ -21,14 +21,6 @@ constexpr COLORREF kMidGrey = RGB(128, 128, 128);
 constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-int ScreenPixelsPerInchY()
-{
-    HDC screen = GetDC(nullptr);
-    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
 int PixelsPerInch(CDC* dc, int axis)
 {
     return dc->GetDeviceCaps(axis == 1 ? LOGPIXELSY : LOGPIXELSX);
@@ -111,6 +103,14 @@ private:
 };
 
 }  // namespace
+
+int ScreenPixelsPerInchY()
+{
+    HDC screen = GetDC(nullptr);
+    int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
 
 int Pts2PixY(int points) { return -MulDiv(points, ScreenPixelsPerInchY(), 72); }
 

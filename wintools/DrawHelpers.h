@@ -15,6 +15,8 @@
 
 // ---- Units and scaling --------------------------------------------------------
 
+// The screen's vertical resolution, logical pixels per inch.
+int ScreenPixelsPerInchY();
 // A font height in screen pixels, negative as a LOGFONT wants it.
 int Pts2PixY(int points);
 int PixY2Pts(int pixels);

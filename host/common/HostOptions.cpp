@@ -13,12 +13,12 @@ std::string GetDefaultDataFile()
     return GetProgramSettingsDirectory() + "Quillbox.wd3";
 }
 
-CHostOptions::CHostOptions()
+CHostOptions::CHostOptions(int pixelsPerInch)
     : m_Ini(GetAssertFileDirectory() + GetIniFileName(), false), m_Store(GetAssertFileDirectory() + GetIniFileName(), true)
 {
     m_Ini.Load(GetAssertFileDirectory() + GetIniFileName());
     m_Store.Load(GetAssertFileDirectory() + GetIniFileName());
-    m_Calendar.SetDefaults();
+    m_Calendar.SetDefaults(pixelsPerInch);
     m_Calendar.Serialize(m_Ini);
 }
 

@@ -17,7 +17,10 @@ std::string GetDefaultDataFile();
 // into the file when Save is called.
 class CHostOptions : public CQBXOptions {
 public:
-    CHostOptions();
+    // The calendar's default task font is sized for a screen of the given
+    // resolution (logical pixels per inch); qbx, which has no screen, keeps
+    // 96.
+    explicit CHostOptions(int pixelsPerInch = 96);
     bool GetFlag(const char* group, const char* key) const override;
     long GetNumber(const char* group, const char* key) const override;
     bool GetText(const char* group, const char* key, std::string& out) const override;

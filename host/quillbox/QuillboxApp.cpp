@@ -17,6 +17,7 @@
 #include "servers/automation/Automation.h"
 #include "servers/cipherhost/Cipherhost.h"
 #include "widgetkit/dMessage.h"
+#include "wintools/DrawHelpers.h"
 #include "wintools/TempListInstance.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ BOOL CQuillboxApp::InitInstance()
     Step("component classes");
     SetRegistryKey(GetQBKey());
     SetWorkspace(this);
-    m_pOptions = std::make_unique<qbxhost::CHostOptions>();
+    m_pOptions = std::make_unique<qbxhost::CHostOptions>(ScreenPixelsPerInchY());
     OpenDefaultDataFile();
 
     RegisterResources();

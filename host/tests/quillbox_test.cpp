@@ -5,6 +5,7 @@
 // program's options print and end without a window.
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/managers/CalendarOptions.h"
 #include "corestore/tree/Element.h"
 #include "foundation/CrashHandler.h"
 #include "platform/xdg/xdgdirs.h"
@@ -521,6 +522,31 @@ TEST(QuillboxOptions, HelpAndVersionPrintAndEndWithoutAWindow)
     EXPECT_EQ(none.rfind("1:quillbox: there is no display", 0), 0u) << none;
     std::string unknown = RunProgram({QUILLBOX_PROGRAM, "--frobnicate"});
     EXPECT_EQ(unknown.rfind("2:quillbox: unknown option '--frobnicate'", 0), 0u) << unknown;
+}
+
+// The calendar's default task font (8 points) follows the screen the
+// program starts on; a first version sized it for 96 dots per inch always.
+TEST(QuillboxOptions, TheCalendarTaskFontIsSizedForTheScreen)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    HDC screen = GetDC(nullptr);
+    const int dpiX = GetDeviceCaps(screen, LOGPIXELSX), dpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    const int bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(SetScreenMetrics(144, 144, 32));
+    LONG height = 0;
+    {
+        uiqt::CQtFace face;
+        quillbox::CQuillboxApp app(quillbox::StartOptions{false});
+        if (app.InitInstance()) {
+            height = app.GetDataFile()->GetDocument().GetOptions()->GetCalendarOptions().GetTaskFont().lfHeight;
+            app.ExitInstance();
+        }
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    SetScreenMetrics(dpiX, dpiY, bits);
+    EXPECT_EQ(height, -16);
 }
 
 }  // namespace
