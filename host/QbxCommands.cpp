@@ -185,6 +185,33 @@ std::string Shown(const std::string& text, Output output, LineBreaks breaks = Li
     return output == Output::Raw ? text : EscapeControls(text, breaks);
 }
 
+// A stream of the managers that the load could not read, for the user.
+std::string UnreadStreamText(const CSaveLoad::UnreadStream& stream)
+{
+    return "its stream \"" + stream.m_Name + "\" cannot be read" + (stream.m_Why.empty() ? "" : " (" + stream.m_Why + ")");
+}
+
+// Before a command writes a manager's records over its stream that did not
+// read: refused (what says what stays), or with --convert done once a copy
+// of the file is kept beside it.
+void WriteOverUnread(CSession& session, const std::string& path, const CElementPropertyManager& manager,
+                     const std::string& what, bool bConvert)
+{
+    for (const CSaveLoad::UnreadStream& stream : session.GetSaveLoad().GetUnreadStreams()) {
+        if (stream.m_Name.rfind(manager.GetStreamName(), 0) != 0)
+            continue;
+        const std::string damage = "The data file " + path + " is damaged: " + UnreadStreamText(stream);
+        if (!bConvert)
+            Fail(damage + "; " + what + " (--convert writes over it once a copy of the file is kept beside it)");
+        const std::string copy = CSaveLoad::CopyAside(path);
+        if (copy.empty())
+            Fail(damage + ", and no copy of the file could be kept beside it; nothing was changed");
+        std::fprintf(stderr, "qbx: %s; a copy of the file is kept in %s\n", EscapeControls(damage).c_str(),
+                     EscapeControls(copy).c_str());
+        return;
+    }
+}
+
 void PrintItemLine(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot, Output output)
 {
     std::string kind = &item == pRoot ? std::string("File") : item.NodeTypeName();
@@ -604,6 +631,9 @@ private:
     {
         if (session.GetRoot()->IsFileReadOnly())
             Fail("The data file " + path + " is open read-only");
+        // Without the stream, which calendar is the main one is not known.
+        WriteOverUnread(session, path, session.GetDocument().GetCalendarManager(),
+                        "the task is not added, since its main calendar is not known", m_bConvert);
         CCalendarNode* pCalendar = session.GetDocument().GetMainCalendar(true);
         if (!pCalendar)
             Fail("Cannot make the main calendar of " + path);
@@ -1163,13 +1193,15 @@ public:
             std::printf("%s was not closed cleanly\n", shown.c_str());
         for (const std::string& fault : session.GetFile().CheckContents())
             file.NoteDamage(fault);
-        if (file.IsCorrupted()) {
-            if (file.GetDamage().empty())
+        if (file.IsCorrupted() || !file.GetUnreadStreams().empty()) {
+            if (file.IsCorrupted() && file.GetDamage().empty())
                 std::printf("%s\n", EscapeControls(file.DescribeDamage()).c_str());
             else
                 std::printf("%s is damaged:\n", shown.c_str());
             for (const std::string& fault : file.GetDamage())
                 std::printf("  %s\n", EscapeControls(fault).c_str());
+            for (const CSaveLoad::UnreadStream& stream : file.GetUnreadStreams())
+                std::printf("  %s\n", EscapeControls(UnreadStreamText(stream)).c_str());
             return kExitFailed;
         }
         std::printf("%s: version %d, %ld items, no damage found\n", shown.c_str(), file.GetStreamVersion(), nItems);
@@ -1802,7 +1834,10 @@ public:
         CSession session(path, CDataFileDocument::Access::Write);
         session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
         CElement* pItem = FindChangeable(session, path, m_Item);
-        session.GetDocument().GetTicklerManager().SetTicklerTime(pItem->GetID(), m_Time);
+        // Writing the reminders would replace the ones that did not read.
+        CTicklerManager& ticklers = session.GetDocument().GetTicklerManager();
+        WriteOverUnread(session, path, ticklers, "its reminders are left as they are", m_bConvert);
+        ticklers.SetTicklerTime(pItem->GetID(), m_Time);
         session.Save();
         return kExitDone;
     }
@@ -1923,6 +1958,10 @@ public:
         CQBX& doc = session.GetDocument();
         const Output output = m_bRaw ? Output::Raw : Output::Escaped;
         auto text = [output](const std::string& s) { return output == Output::Raw ? s : EscapeControls(s); };
+        // What did not read cannot be listed: say so beside the list.
+        for (const CSaveLoad::UnreadStream& stream : session.GetSaveLoad().GetUnreadStreams())
+            std::fprintf(stderr, "qbx due: the data file %s is damaged: %s\n", EscapeControls(path).c_str(),
+                         EscapeControls(UnreadStreamText(stream)).c_str());
 
         CTicklerManager& ticklers = doc.GetTicklerManager();
         const std::vector<CQBXID> reminders = ticklers.GetDueTicklers();

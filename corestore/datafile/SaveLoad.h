@@ -134,6 +134,14 @@ public:
     // Marks the file damaged and keeps what was found, for DescribeDamage.
     void NoteDamage(const std::string& what);
     const std::vector<std::string>& GetDamage() const { return m_Damage; }
+    // A stream of the document's managers (reminders, links, calendars...)
+    // that the last load could not read: the items are whole, what the
+    // stream holds is not in use. By the stream's name, with what was wrong.
+    struct UnreadStream {
+        std::string m_Name;
+        std::string m_Why;
+    };
+    const std::vector<UnreadStream>& GetUnreadStreams() const { return m_UnreadStreams; }
     // "The data file PATH is damaged: " and what was found (or that its
     // stream map or item tree was not read whole).
     std::string DescribeDamage() const;
@@ -597,6 +605,7 @@ private:
     bool m_bHeldForWriting = false;
     bool m_bRewriteRefused = false;
     std::vector<std::string> m_Damage;
+    std::vector<UnreadStream> m_UnreadStreams;
     int m_nMissingItems = 0;
     std::uint32_t m_nBusyWaitMs = 0;
     bool m_bTellFailures = true;

@@ -232,6 +232,7 @@ int CSaveLoad::LoadRoots(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, b
     m_bCorrupted = false;
     m_bTreeUnreadable = false;
     m_Damage.clear();
+    m_UnreadStreams.clear();
     m_nMissingItems = 0;
     m_nStreamVersion = -1;
     VersionInfo info;
@@ -911,24 +912,34 @@ void CSaveLoad::LoadManagers(bool bAdditional, int nRoot)
     CQBX* pQBX = GetQBX();
     if (!pQBX || !m_pNode)
         return;
+    // What a stream that did not read holds is kept for whoever asks
+    // (qbx check): the trace alone told nobody.
+    auto unread = [&](CElementPropertyManager& manager, const CQBXException& e, const char* pPrefix) {
+        e.ReportError(nullptr, pPrefix, false);
+        std::string why = e.GetDescription();
+        if (!e.GetDetails().empty())
+            why += (why.empty() ? "" : ": ") + e.GetDetails();
+        m_UnreadStreams.push_back({manager.GetStreamNameFor(static_cast<unsigned>(nRoot)), why});
+    };
     auto load = [&](CElementPropertyManager& manager, const char* pPrefix) {
         try {
             manager.Load(*this, static_cast<unsigned>(nRoot));
         } catch (const CQBXException& e) {
-            e.ReportError(nullptr, pPrefix, false);
+            unread(manager, e, pPrefix);
         }
     };
     for (auto& [pManager, pPrefix] : LoadOrder(*pQBX))
         load(*pManager, pPrefix);
     const bool bOwnRoot = m_pNode == pQBX->GetRootElement();
     if (!m_bFile || bOwnRoot || bAdditional) {
+        CFilterMgr& filters = pQBX->GetFilterManager();
         try {
             if (bAdditional)
-                pQBX->GetFilterManager().LoadAdditional(*this, static_cast<unsigned>(nRoot));
+                filters.LoadAdditional(*this, static_cast<unsigned>(nRoot));
             else
-                pQBX->GetFilterManager().Load(*this, static_cast<unsigned>(nRoot));
+                filters.Load(*this, static_cast<unsigned>(nRoot));
         } catch (const CQBXException& e) {
-            e.ReportError(nullptr, "Failed to load filters", false);
+            unread(filters, e, "Failed to load filters");
         }
     }
 }

@@ -5,9 +5,12 @@
 // writing single streams of the compound file.
 #include "corestore/datafile/TreeSerializer.h"
 #include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/CalendarNode.h"
+#include "corestore/kinds/CalendarTask.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/TopicNode.h"
+#include "corestore/managers/TicklerManager.h"
 #include "corestore/tests/support/RawStreams.h"
 #include "host/tests/qbx_run.h"
 #include "platform/fsutil/fsutil.h"
@@ -56,8 +59,9 @@ void UseSettings(Fixture& f, const std::string& ini)
 }
 
 // A data file with a topic and n notes below it (the first note's text has
-// two lines), of the version given (-1: the newest).
-void MakeNotes(Fixture& f, int n, int nVersion = -1)
+// two lines), of the version given (-1: the newest); more adds to the
+// document before it is written.
+void MakeNotes(Fixture& f, int n, int nVersion = -1, const std::function<void(CDataFileDocument&)>& more = {})
 {
     ui::CScopedHeadlessPrompt prompt;
     CDataFileDocument doc;
@@ -73,6 +77,8 @@ void MakeNotes(Fixture& f, int n, int nVersion = -1)
         f.ids.push_back(pNote->GetID().GetIDString());
         f.texts.push_back(text);
     }
+    if (more)
+        more(doc);
     ASSERT_EQ(doc.Create(f.path, nVersion), S_OK);
 }
 
@@ -190,6 +196,54 @@ void SetVersionField(Fixture& f, std::int32_t nVersion)
          f.path, std::to_string(nVersion)},
         &output);
     ASSERT_EQ(code, 0) << output;
+}
+
+// Two notes, the first with a reminder, and a task in the main calendar:
+// the file has the streams "TICKLER1" and "CALENDAR_MANAGER1".
+void MakeNotesWithAReminderAndATask(Fixture& f)
+{
+    MakeNotes(f, 2, -1, [](CDataFileDocument& doc) {
+        CQBX& qbx = doc.GetDocument();
+        const CElement* pNote = dynamic_cast<const CElement*>(doc.GetFileItem()->GetNode(0, 0)->GetNode(0, 0));
+        ASSERT_NE(pNote, nullptr);
+        ASSERT_TRUE(qbx.GetTicklerManager().SetTicklerTime(pNote->GetID(), COleDateTime(2030, 5, 1, 8, 0, 0)));
+        CCalendarNode* pCalendar = qbx.GetMainCalendar(true);
+        ASSERT_NE(pCalendar, nullptr);
+        CTask task(COleDateTime(2030, 5, 1, 9, 0, 0), COleDateTime(2030, 5, 1, 10, 0, 0), "Dentist",
+                   BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+        ASSERT_NE(pCalendar->InsertTask(task), nullptr);
+    });
+}
+
+// The reminders' stream counts two records but holds one.
+void CountTwoReminders(Fixture& f)
+{
+    std::string stream = testsupport::ReadRawStream(f.path, "TICKLER1");
+    ASSERT_GE(stream.size(), 20u);
+    ASSERT_EQ(testsupport::Int32At(stream, 16), 1);
+    testsupport::WriteRawStream(f.path, "TICKLER1", testsupport::PutInt32(stream, 16, 2));
+}
+
+// The calendar manager's stream holds a byte more than its record.
+void LengthenTheCalendarManagersStream(Fixture& f)
+{
+    std::string stream = testsupport::ReadRawStream(f.path, "CALENDAR_MANAGER1");
+    ASSERT_EQ(stream.size(), 41u);
+    testsupport::WriteRawStream(f.path, "CALENDAR_MANAGER1", stream + '\x5a');
+}
+
+// The lines of qbx tree that are calendars.
+int CalendarsIn(const Fixture& f)
+{
+    Result tree = RunQbx({"tree", f.path});
+    EXPECT_EQ(tree.code, 0) << tree.output;
+    int n = 0;
+    for (const std::string& line : testsupport::SplitLines(tree.output)) {
+        const std::size_t at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, 10, "Calendar {") == 0)
+            ++n;
+    }
+    return n;
 }
 
 // A file of the per-node family whose root item lost its children and
@@ -467,6 +521,52 @@ INSTANTIATE_TEST_SUITE_P(
                        for (const std::string& name : testsupport::ListFolder(series))
                            EXPECT_TRUE(ReadFile(series + "/" + name) == f.bytes) << name;
                        ExpectFileAndCopiesAsMade(f);
+                   }},
+        // A reminders' stream that does not read is named by check and by
+        // due, which lists the rest; remind does not write over it unless
+        // asked to with --convert, which keeps a copy of the file first.
+        SafetyRow {"ARemindersStreamThatDoesNotReadIsNamedAndReplacedOnlyWhenAsked",
+                   [](Fixture& f) {
+                       MakeNotesWithAReminderAndATask(f);
+                       CountTwoReminders(f);
+                   },
+                   {{{"check", "FILE"}, Exit::NonZero, "its stream \"TICKLER1\" cannot be read"},
+                    {{"due", "FILE"}, Exit::Zero, "is damaged: its stream \"TICKLER1\" cannot be read"},
+                    {{"remind", "FILE", "ID", "2031-01-01 10:00"}, Exit::NonZero, "its reminders are left as they are"},
+                    {{"remind", "FILE", "ID", "none"}, Exit::NonZero, "its reminders are left as they are"},
+                    {{"remind", "FILE", "ID", "2031-01-01 10:00", "--convert"},
+                     Exit::Zero,
+                     "a copy of the file is kept in",
+                     Writes::File},
+                    {{"check", "FILE"}, Exit::Zero, "no damage found"}},
+                   [](const Fixture& f) {
+                       const std::string stream = testsupport::ReadRawStream(f.path, "TICKLER1");
+                       EXPECT_EQ(stream.size(), 20u + 77u);
+                       EXPECT_EQ(testsupport::Int32At(stream, 16), 1);
+                       ExpectOneCopyAndTheNotes(f);
+                   }},
+        // A calendar manager's stream that does not read is named by check;
+        // no task is added while the main calendar is not known, and a save
+        // of other changes writes the stream back as it came.
+        SafetyRow {"ACalendarManagersStreamThatDoesNotReadIsNamedAndKept",
+                   [](Fixture& f) {
+                       MakeNotesWithAReminderAndATask(f);
+                       LengthenTheCalendarManagersStream(f);
+                   },
+                   {{{"check", "FILE"}, Exit::NonZero, "its stream \"CALENDAR_MANAGER1\" cannot be read"},
+                    {{"due", "FILE"}, Exit::Zero, "is damaged: its stream \"CALENDAR_MANAGER1\" cannot be read"},
+                    {{"add", "FILE", "--kind", "task", "--begin", "2030-06-01 09:00", "--end", "2030-06-01 10:00",
+                      "--text", "Haircut"},
+                     Exit::NonZero,
+                     "the task is not added, since its main calendar is not known"},
+                    {{"add", "FILE", "--kind", "topic", "--caption", "x"}, Exit::Zero, "{", Writes::File},
+                    {{"check", "FILE"}, Exit::NonZero, "its stream \"CALENDAR_MANAGER1\" cannot be read"}},
+                   [](const Fixture& f) {
+                       EXPECT_EQ(CalendarsIn(f), 1);
+                       const std::string stream = testsupport::ReadRawStream(f.path, "CALENDAR_MANAGER1");
+                       EXPECT_EQ(stream.size(), 42u);
+                       EXPECT_EQ(stream.back(), '\x5a');
+                       ExpectNotesIntact(f);
                    }},
         SafetyRow {"ABackupWithoutASeriesFolderIsRefused",
                    [](Fixture& f) {
