@@ -19,6 +19,7 @@ class CMsgData;
 class CNode;
 class CElement;
 class CTXAttachments;
+class CQBXFrame;
 
 // What the owner window does for its editor.
 class CQBTerCallbacks {
@@ -74,6 +75,9 @@ public:
     void SetQBX(CQBX* qbx);
     CQBX* GetQBX() const { return m_pQBX; }
     bool WarnMisspelledWords() const { return m_bWarnMisspelled; }
+    // The frame that shows the progress of a long load (the pool sets it).
+    void SetFrame(CQBXFrame* frame) { m_pFrame = frame; }
+    CQBXFrame* GetFrame() const { return m_pFrame; }
     IAttachmentContainer* GetAttachmentContainer() const { return m_pAttachmentContainer; }
     void SetAttachmentContainer(IAttachmentContainer* container) { m_pAttachmentContainer = container; }
     bool GetHaveDefaultFont() const { return m_bHaveDefaultFont; }
@@ -106,7 +110,7 @@ public:
     // --- Item text in and out ---------------------------------------------------
     // Puts the item's text into the editor; with a node, its list and
     // reattach, the list's files that the text lacks are put in at their
-    // places. loadedEmpty (may be null) gets 1 when the body had no bytes.
+    // places (for more than 10 files the frame shows the progress). loadedEmpty (may be null) gets 1 when the body had no bytes.
     // Pictures without a file name stay; they are named at the next save.
     void LoadContent(const CMsgData& data, const CNode* node, CTXAttachments* attachments, int reattach,
                      int* loadedEmpty);
@@ -135,6 +139,21 @@ public:
     bool OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments);
     int GetAttachmentsCount() const;
     bool HasAttachments() const { return GetAttachmentsCount() > 0; }
+    // A picture object's file name and, when stream is not null, its bytes
+    // in a new memory stream (the caller releases it): the named file, or
+    // a picture without a file exported as "<font id>.<extension>". Without
+    // a stream: whether the name is a full path.
+    bool GetAttachment(int fontId, std::string& name, IStream** stream);
+    // Objects' names between bare names (toShort: full paths inside the
+    // element's attachment folder become bare) and full paths (bare names
+    // of files that exist there become full). Errors are reported per
+    // object and the walk goes on.
+    void ResetRTFAttachmentPathes(const CElement* element, bool toShort);
+    // Copy and cut with the objects' full paths on the clipboard, their
+    // names bare again in the text afterwards. Copying leaves the text
+    // unmodified.
+    bool CopySel(const CElement* element);
+    bool CutSel(const CElement* element);
 
     // --- Paste ---------------------------------------------------------------------
     // Pastes the clipboard at the caret: its HTML before its RTF; with the
@@ -202,6 +221,7 @@ private:
     CQBX* m_pQBX = nullptr;
     bool m_bWarnMisspelled = false;
     IAttachmentContainer* m_pAttachmentContainer = nullptr;
+    CQBXFrame* m_pFrame = nullptr;
     LOGFONT m_DefaultFont{};
     bool m_bHaveDefaultFont = false;
     // The objects the user put in (their file paths may be read).

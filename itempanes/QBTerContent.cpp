@@ -13,6 +13,7 @@
 #include "plaintools/FileSystem.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/opener.h"
 #include "platform/ui/prompt.h"
 #include "platform/ter/ter.h"
@@ -183,6 +184,158 @@ bool CQBTer::InsertAttachment(const char* path, int type, bool inAttachmentFolde
     return true;
 }
 
+namespace {
+
+// The frame's progress over a list of more than 10 files, ended however
+// the walk ends.
+class CAttachmentProgress {
+public:
+    CAttachmentProgress(CQBXFrame* frame, int count) : m_pFrame(count > 10 ? frame : nullptr)
+    {
+        if (!m_pFrame)
+            return;
+        m_pFrame->SetStatusText("Processing attachments...", 0);
+        m_pFrame->StartProgress(static_cast<UINT>(count), 0);
+    }
+    ~CAttachmentProgress()
+    {
+        if (!m_pFrame)
+            return;
+        m_pFrame->EndProgress(0);
+        m_pFrame->SetStatusText("", 0);
+    }
+    CAttachmentProgress(const CAttachmentProgress&) = delete;
+    CAttachmentProgress& operator=(const CAttachmentProgress&) = delete;
+    void Step()
+    {
+        if (m_pFrame)
+            m_pFrame->StepProgress(0);
+    }
+
+private:
+    CQBXFrame* m_pFrame;
+};
+
+// The bytes in a new memory stream that frees its block on release.
+bool StreamOf(const std::string& bytes, IStream** stream)
+{
+    IStream* out = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &out)) || !out) {
+        QBX_ASSERT(FALSE);
+        return false;
+    }
+    ULONG written = 0;
+    if (!bytes.empty() && (FAILED(out->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written)) ||
+                           written != bytes.size())) {
+        QBX_ASSERT(FALSE);
+        out->Release();
+        return false;
+    }
+    LARGE_INTEGER zero{};
+    out->Seek(zero, STREAM_SEEK_SET, nullptr);
+    *stream = out;
+    return true;
+}
+
+// Attachments are files a user put in a note: a generous bound, not a
+// format limit.
+constexpr std::uint64_t kMaxAttachmentRead = 2ull << 30;
+
+}  // namespace
+
+bool CQBTer::GetAttachment(int fontId, std::string& name, IStream** stream)
+{
+    name.clear();
+    HWND ter = GetTerWindow();
+    if (!ter || TerGetFontParam(ter, fontId, TER_OBJ_IS_PICTURE) == 0)
+        return false;
+    name = ObjectName(ter, fontId);
+    if (name.empty())
+        return false;
+    if (!stream)
+        return FileSystem::IsFullPath(name);
+    *stream = nullptr;
+    std::string bytes;
+    if (FileSystem::FileExists(name.c_str())) {
+        bool bOk = fsutil::ReadFile(name, &bytes, kMaxAttachmentRead) == 0;
+        QBX_ASSERT(bOk);
+        return bOk && StreamOf(bytes, stream);
+    }
+    bool isIcon = false, isThumbnail = false;
+    ter::CEditor* editor = TerGetEditor(ter);
+    const ter::CEmbeddedObject* object = editor ? editor->GetDocument().GetObjectById(static_cast<std::uint32_t>(fontId)) : nullptr;
+    if (!object || !IsPicture(fontId, isIcon, isThumbnail) || isIcon || isThumbnail || !object->bHasPicture)
+        return false;
+    // The picture itself, in memory: no temporary file is needed for it.
+    std::string extension;
+    if (!PictureFile(*object, bytes, extension))
+        return false;
+    name = std::to_string(fontId) + extension;
+    return StreamOf(bytes, stream);
+}
+
+void CQBTer::ResetRTFAttachmentPathes(const CElement* element, bool toShort)
+{
+    HWND ter = GetTerWindow();
+    CQBX* qbx = element ? element->GetQBX() : nullptr;
+    if (!ter || !qbx)
+        return;
+    std::shared_ptr<CSaveLoad> saveLoad = qbx->GetSaveLoadManager().GetSaveLoad(element, true);
+    if (!saveLoad)
+        return;
+    const std::string folder = saveLoad->GetNodeAttachmentFolder(element);
+    for (const auto& [font, pos] : Objects(ter)) {
+        try {
+            if (TerGetFontParam(ter, font, TER_OBJ_IS_ICON) == 0 && TerGetFontParam(ter, font, TER_OBJ_IS_PICTURE) == 0)
+                continue;
+            std::string name = ObjectName(ter, font);
+            if (name.empty())
+                continue;
+            if (FileSystem::IsFullPath(name)) {
+                if (toShort && saveLoad->IsInNodeAttachmentFolder(name, element))
+                    TerSetObjectFileName(ter, font, Utf8ToUtf16(FileSystem::ExtractFile(name)).c_str());
+            } else if (!toShort) {
+                std::string full = FileSystem::CreateFilePath(folder.c_str(), FileSystem::ExtractFile(name).c_str());
+                if (FileSystem::FileExists(full.c_str()))
+                    TerSetObjectFileName(ter, font, Utf8ToUtf16(full).c_str());
+            }
+        } catch (const CQBXException& e) {
+            e.ReportError(nullptr);
+        } catch (const std::exception& e) {
+            try {
+                CQBXException::RaiseError(e, "ResetRTFAttachmentPathes", kSource, __LINE__);
+            } catch (const CQBXException& error) {
+                error.ReportError(nullptr);
+            }
+        }
+    }
+}
+
+bool CQBTer::CopySel(const CElement* element)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return false;
+    // Renaming the objects for the clipboard is no edit of the user's.
+    const BOOL bModified = TerIsModified(ter);
+    ResetRTFAttachmentPathes(element, false);
+    const bool bOk = TerMenu(ID_TER_COPY) != FALSE;
+    ResetRTFAttachmentPathes(element, true);
+    TerSetModified(ter, bModified);
+    return bOk;
+}
+
+bool CQBTer::CutSel(const CElement* element)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return false;
+    ResetRTFAttachmentPathes(element, false);
+    const bool bOk = TerMenu(ID_TER_CUT) != FALSE;
+    ResetRTFAttachmentPathes(element, true);
+    return bOk;
+}
+
 bool CQBTer::OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments)
 {
     HWND ter = GetTerWindow();
@@ -317,7 +470,9 @@ void CQBTer::LoadContent(const CMsgData& data, const CNode* node, CTXAttachments
             std::string stored;
             data.GetTextData(stored);
             std::vector<std::pair<long, long>> placed;   // lines and columns put in so far
+            CAttachmentProgress progress(m_pFrame, attachments->Count());
             for (int i = attachments->Count() - 1; i >= 0; --i) {
+                progress.Step();
                 CTXAttachment* att = attachments->GetAt(i);
                 if (!att)
                     continue;

@@ -141,6 +141,7 @@ CQBTer* CTextEditorWindowsManager::AssignEditorWindow(CTextEditorWindowOwner& ow
         _brtrace_("WOK");
     }
     if (editor) {
+        editor->SetFrame(&m_frame);
         InitializeTextEditorWindow(*editor);
         QBX_ASSERT(editor->GetSafeHwnd() != nullptr);
     }

@@ -5,9 +5,12 @@
 #include "itempanes/Ter.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ui/clipboard.h"
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace itempanes_test {
 
@@ -29,6 +32,18 @@ public:
     }
     std::string m_sRtf, m_sText;
 };
+
+// Puts the formats (name, bytes) on the process's clipboard.
+inline bool SetClipboard(const std::vector<std::pair<std::string, std::string>>& formats)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    for (const auto& [name, bytes] : formats)
+        SetClipboardData(RegisterClipboardFormatA(name.c_str()), GlobalBlockOf(bytes.data(), bytes.size()));
+    CloseClipboard();
+    return true;
+}
 
 // Replaces the editor's text by the bytes (RTF or plain text).
 inline void Load(CTer& ter, const std::string& bytes)

@@ -385,3 +385,145 @@ TEST_F(NoteText, AnEmbeddedScriptIsNeverOpened)
 }
 
 }  // namespace
+
+namespace {
+
+std::u16string NameOf(HWND ter, int font)
+{
+    std::u16string name;
+    TerGetObjectFileName(ter, font, name);
+    return name;
+}
+
+std::string StreamBytes(IStream* stream)
+{
+    std::string bytes;
+    char buffer[4096];
+    ULONG read = 0;
+    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0)
+        bytes.append(buffer, read);
+    return bytes;
+}
+
+}  // namespace
+
+// Bare names become full paths only for files that exist in the item's
+// folder, and back only for files inside it; a path elsewhere stays.
+TEST_F(NoteText, ObjectNamesTurnFullAndBareAroundTheClipboard)
+{
+    Load();
+    ::mkdir((m_sRoot + "/att").c_str(), 0700);
+    ::mkdir(ItemFolder().c_str(), 0700);
+    const std::string inside = ItemFolder() + "/kept.txt";
+    testsupport::WriteFile(inside, "kept");
+    const std::string outside = Source("outside.txt", "outside");
+    HWND ter = m_pEditor->GetTerWindow();
+    ASSERT_TRUE(m_pEditor->InsertAttachment(inside.c_str(), CTXAttachment::ATT_FILE, true, nullptr));
+    ASSERT_TRUE(m_pEditor->InsertAttachment(outside.c_str(), CTXAttachment::ATT_FILE, false, nullptr));
+    const std::string gone = ItemFolder() + "/gone.txt";
+    testsupport::WriteFile(gone, "soon gone");
+    ASSERT_TRUE(m_pEditor->InsertAttachment(gone.c_str(), CTXAttachment::ATT_FILE, true, nullptr));
+    ASSERT_EQ(::unlink(gone.c_str()), 0);
+    const int kept = ObjectNamed(ter, u"kept.txt");
+    const int far = ObjectNamed(ter, Utf8ToUtf16(outside));
+    const int missing = ObjectNamed(ter, u"gone.txt");
+    ASSERT_GT(kept, 0);
+    ASSERT_GT(far, 0);
+    ASSERT_GT(missing, 0);
+
+    m_pEditor->ResetRTFAttachmentPathes(m_pNote, false);
+    EXPECT_EQ(NameOf(ter, kept), Utf8ToUtf16(inside));
+    EXPECT_EQ(NameOf(ter, far), Utf8ToUtf16(outside));
+    EXPECT_EQ(NameOf(ter, missing), u"gone.txt");
+    m_pEditor->ResetRTFAttachmentPathes(m_pNote, true);
+    EXPECT_EQ(NameOf(ter, kept), u"kept.txt");
+    EXPECT_EQ(NameOf(ter, far), Utf8ToUtf16(outside));
+    m_pEditor->ResetRTFAttachmentPathes(nullptr, false);
+    EXPECT_EQ(NameOf(ter, kept), u"kept.txt");
+
+    // Copy: the clipboard's RTF names the file in full, the text keeps its
+    // bare name and is not modified by the copy.
+    itempanes_test::CTestClipboard clipboard;
+    TerSetClipboard(&clipboard);
+    m_pEditor->SetModify(FALSE);
+    m_pEditor->SelectAll();
+    EXPECT_TRUE(m_pEditor->CopySel(m_pNote));
+    EXPECT_NE(clipboard.m_sRtf.find("kept.txt"), std::string::npos);
+    EXPECT_NE(clipboard.m_sRtf.find(m_sRoot), std::string::npos) << "the copy names the file in full";
+    EXPECT_EQ(NameOf(ter, kept), u"kept.txt");
+    EXPECT_FALSE(m_pEditor->GetModify());
+    EXPECT_TRUE(m_pEditor->CutSel(m_pNote));
+    EXPECT_EQ(m_pEditor->GetAttachmentsCount(), 0);
+    EXPECT_TRUE(m_pEditor->GetModify());
+    TerSetClipboard(nullptr);
+}
+
+TEST_F(NoteText, APicturesBytesComeOutOfItsFileOrOfTheText)
+{
+    const std::string png = testimages::MakePng(3, 2, 10, 200, 10);
+    std::string rtf = "{\\rtf1\\ansi {\\pict\\pngblip\\picw3\\pich2 " + testimages::Hex(png) + "}}";
+    Data().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), "", true, true);
+    Load();
+    HWND ter = m_pEditor->GetTerWindow();
+    CTerFontItr it(ter, 0x80);
+    ASSERT_TRUE(it.First());
+    const int font = it.Current();
+
+    // Without a file name there is nothing to hand out.
+    std::string name = "x";
+    IStream* stream = nullptr;
+    EXPECT_FALSE(m_pEditor->GetAttachment(font, name, &stream));
+    EXPECT_TRUE(name.empty());
+
+    // A bare name whose file is not there: the picture itself, named by its font id.
+    TerSetObjectFileName(ter, font, u"missing.png");
+    EXPECT_FALSE(m_pEditor->GetAttachment(font, name, nullptr)) << "a bare name is no full path";
+    ASSERT_TRUE(m_pEditor->GetAttachment(font, name, &stream));
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(name, std::to_string(font) + ".png");
+    EXPECT_EQ(StreamBytes(stream), png);
+    stream->Release();
+
+    // A full path that exists: that file's bytes.
+    const std::string file = Source("shown.png", "the file's own bytes");
+    TerSetObjectFileName(ter, font, Utf8ToUtf16(file).c_str());
+    EXPECT_TRUE(m_pEditor->GetAttachment(font, name, nullptr));
+    ASSERT_TRUE(m_pEditor->GetAttachment(font, name, &stream));
+    EXPECT_EQ(name, file);
+    EXPECT_EQ(StreamBytes(stream), "the file's own bytes");
+    stream->Release();
+
+    // Text is no picture.
+    EXPECT_FALSE(m_pEditor->GetAttachment(0, name, &stream));
+}
+
+// More than 10 files: the frame shows a step for each while they go in,
+// and takes the bar away at the end; 10 go in without one.
+TEST_F(NoteText, ManyFilesShowTheirProgressInTheFrame)
+{
+    for (int count : {10, 11}) {
+        List().RemoveAll(true);
+        std::string rtf = "{\\rtf1\\ansi text}";
+        Data().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), "text", true, true);
+        for (int k = 0; k < count; ++k) {
+            auto* att = new CTXFileAttachment(m_pNote, Data().GetNextAttID(),
+                                              Source("file" + std::to_string(count) + "_" + std::to_string(k) + ".txt", "x"));
+            att->SetAbsTextPosition(0);
+            List().Add(att);
+        }
+        m_Frame.ClearCalls();
+        Load();
+        EXPECT_EQ(m_pEditor->GetAttachmentsCount(), count);
+        const std::vector<std::string>& calls = m_Frame.GetCalls();
+        const auto steps = std::count(calls.begin(), calls.end(), "StepProgress(0)");
+        if (count <= 10) {
+            EXPECT_EQ(steps, 0) << count;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartProgress(" + std::to_string(count) + ",0)"), 0);
+        } else {
+            EXPECT_EQ(steps, count);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "StartProgress(" + std::to_string(count) + ",0)"), 1);
+            EXPECT_EQ(calls.back(), "SetStatusText(,0)");
+            EXPECT_FALSE(m_Frame.IsProgressShown());
+        }
+    }
+}

@@ -13,15 +13,6 @@ using namespace itempanes_test;
 
 namespace {
 
-// Puts the formats (name, bytes) on the process's clipboard.
-void SetClipboard(const std::vector<std::pair<std::string, std::string>>& formats)
-{
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    for (const auto& [name, bytes] : formats)
-        SetClipboardData(RegisterClipboardFormatA(name.c_str()), GlobalBlockOf(bytes.data(), bytes.size()));
-    CloseClipboard();
-}
 
 struct SFont {
     std::string face;
@@ -77,7 +68,7 @@ protected:
 
 TEST_F(Paste, HtmlWinsOverRtf)
 {
-    SetClipboard({{"Rich Text Format", "{\\rtf1 from rtf}"}, {"HTML Format", "<html><body><p>from <b>html</b></p></body></html>"}});
+    ASSERT_TRUE(SetClipboard({{"Rich Text Format", "{\\rtf1 from rtf}"}, {"HTML Format", "<html><body><p>from <b>html</b></p></body></html>"}}));
     EXPECT_EQ(m_ter.DoPaste(), S_OK);
     EXPECT_EQ(Lines(m_ter), "text: from html");
     EXPECT_EQ(FontAt(12).style & ter::TS_BOLD, ter::TS_BOLD);   // "html" kept its bold
@@ -85,7 +76,7 @@ TEST_F(Paste, HtmlWinsOverRtf)
 
 TEST_F(Paste, RtfKeepsItsOwnFontWithoutTheOption)
 {
-    SetClipboard({{"Rich Text Format", "{\\rtf1{\\fonttbl{\\f0 Liberation Mono;}}\\f0\\fs40 {\\b big}}"}});
+    ASSERT_TRUE(SetClipboard({{"Rich Text Format", "{\\rtf1{\\fonttbl{\\f0 Liberation Mono;}}\\f0\\fs40 {\\b big}}"}}));
     EXPECT_EQ(m_ter.DoPaste(), S_OK);
     EXPECT_EQ(Lines(m_ter), "text: big");
     SFont pasted = FontAt(7);
@@ -97,7 +88,7 @@ TEST_F(Paste, RtfKeepsItsOwnFontWithoutTheOption)
 TEST_F(Paste, WithTheOptionRtfTakesTheCaretsFont)
 {
     m_options.SetFlag("EditorGroup", "PastingIncludeFont", true);
-    SetClipboard({{"Rich Text Format", "{\\rtf1{\\fonttbl{\\f0 Liberation Mono;}}\\f0\\fs40 {\\b big} words}"}});
+    ASSERT_TRUE(SetClipboard({{"Rich Text Format", "{\\rtf1{\\fonttbl{\\f0 Liberation Mono;}}\\f0\\fs40 {\\b big} words}"}}));
     EXPECT_EQ(m_ter.DoPaste(), S_OK);
     EXPECT_EQ(Lines(m_ter), "text: big words");
     SFont pasted = FontAt(7);
@@ -110,7 +101,7 @@ TEST_F(Paste, WithTheOptionRtfTakesTheCaretsFont)
 TEST_F(Paste, WithTheOptionHtmlTakesTheCaretsFontToo)
 {
     m_options.SetFlag("EditorGroup", "PastingIncludeFont", true);
-    SetClipboard({{"HTML Format", "<p style=\"font-family: Liberation Mono\">web</p>"}});
+    ASSERT_TRUE(SetClipboard({{"HTML Format", "<p style=\"font-family: Liberation Mono\">web</p>"}}));
     EXPECT_EQ(m_ter.DoPaste(), S_OK);
     EXPECT_EQ(Lines(m_ter), "text: web");
     EXPECT_EQ(FontAt(7).face, "DejaVu Sans");
@@ -122,7 +113,7 @@ TEST_F(Paste, OnAPictureTheOwnersDefaultFontIsTaken)
     std::string png = testimages::MakePng(2, 2, 9, 9, 9);
     Load(m_ter, "{\\rtf1{\\pict\\pngblip\\picw2\\pich2 " + testimages::Hex(png) + "}}");
     m_ter.SetCurPos(0);   // on the picture
-    SetClipboard({{"Rich Text Format", "{\\rtf1{\\fonttbl{\\f0 Liberation Mono;}}\\f0 after}"}});
+    ASSERT_TRUE(SetClipboard({{"Rich Text Format", "{\\rtf1{\\fonttbl{\\f0 Liberation Mono;}}\\f0 after}"}}));
     EXPECT_EQ(m_ter.DoPaste(), S_OK);
     EXPECT_EQ(m_callbacks.m_nAsked, 1);
     EXPECT_EQ(FontAt(0).face, "Liberation Serif");
@@ -131,17 +122,17 @@ TEST_F(Paste, OnAPictureTheOwnersDefaultFontIsTaken)
 
 TEST_F(Paste, AReadOnlyEditorPastesNothing)
 {
-    SetClipboard({{"HTML Format", "<p>html</p>"}});
+    ASSERT_TRUE(SetClipboard({{"HTML Format", "<p>html</p>"}}));
     m_ter.SetReadOnly(TRUE);
     EXPECT_EQ(m_ter.DoPaste(), S_FALSE);
-    SetClipboard({{"Rich Text Format", "{\\rtf1 rtf}"}});
+    ASSERT_TRUE(SetClipboard({{"Rich Text Format", "{\\rtf1 rtf}"}}));
     EXPECT_EQ(m_ter.DoPaste(), S_FALSE);
     EXPECT_EQ(Lines(m_ter), "text: ");
 }
 
 TEST_F(Paste, WithoutADocumentNothingIsPasted)
 {
-    SetClipboard({{"HTML Format", "<p>html</p>"}});
+    ASSERT_TRUE(SetClipboard({{"HTML Format", "<p>html</p>"}}));
     m_ter.SetQBX(nullptr);
     EXPECT_EQ(m_ter.DoPaste(), E_UNEXPECTED);
     EXPECT_EQ(Lines(m_ter), "text: ");
@@ -151,8 +142,8 @@ TEST_F(Paste, PicturesOfPastedHtmlComeOnlyFromDataAddresses)
 {
     std::string png = testimages::MakePng(3, 3, 1, 2, 3);
     testsupport::WriteFile(testsupport::MakeTempFolder("paste") + "/local.png", png);
-    SetClipboard({{"HTML Format", "<p>a<img src=\"file:///etc/hostname\">b<img src=\"data:image/png;base64," +
-                                      testimages::Base64(png) + "\"></p>"}});
+    ASSERT_TRUE(SetClipboard({{"HTML Format", "<p>a<img src=\"file:///etc/hostname\">b<img src=\"data:image/png;base64," +
+                                      testimages::Base64(png) + "\"></p>"}}));
     EXPECT_EQ(m_ter.DoPaste(), S_OK);
     int pictures = 0;
     for (long pos = 0; pos < m_ter.GetTotalLength(); ++pos)

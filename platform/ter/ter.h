@@ -79,6 +79,8 @@ HWND CreateTerWindow(int x, int y, int width, int height, int id, HWND parent, D
 BOOL CloseTer(HWND window, BOOL bSave);
 // True for an editor window.
 BOOL IsTerWindow(HWND window);
+// The window that receives the editor's notifications (may be null).
+HWND TerGetParentWindow(HWND window);
 // Sets (bSet) or clears the mask's bits of a flag word (1 to 5) and gives
 // the word as it is then.
 DWORD TerSetFlags(HWND window, BOOL bSet, DWORD mask);
@@ -185,6 +187,8 @@ BOOL TerAddHighlightBlock(HWND window, long line, long firstColumn, long endColu
 BOOL TerRemoveHighlightBlocks(HWND window);
 // How many highlight blocks there are.
 int TerGetHighlightBlockCount(HWND window);
+// A highlight block as absolute positions (to excluded); FALSE for a bad index.
+BOOL TerGetHighlightBlock(HWND window, int index, long* from, long* to);
 
 // ---- objects ----
 

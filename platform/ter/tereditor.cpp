@@ -106,10 +106,12 @@ public:
             if (m_step.bTyping && last.bTyping && last.nFirstPara == m_step.nFirstPara && last.nCount == 1 &&
                 m_step.vParas.size() == 1 && m_step.nCount == 1 && last.nCaretAfter == m_step.nCaretBefore) {
                 last.nCaretAfter = caretAfter;
+                e.NoteChange(CEditor::SChange{false, m_step.nFirstPara, 1, 1, 0});
                 e.Changed();
                 return;
             }
         }
+        e.NoteChange(CEditor::SChange{false, m_step.nFirstPara, m_step.vParas.size(), m_step.nCount, 0});
         e.m_vUndo.push_back(std::move(m_step));
         if (e.m_vUndo.size() > kMaxUndoSteps)
             e.m_vUndo.erase(e.m_vUndo.begin());
@@ -132,6 +134,7 @@ void CEditor::SetDocument(CDocument doc)
 
 void CEditor::Reset()
 {
+    NoteChange(SChange{});
     m_doc.InvalidateAll();
     m_nCaret = m_nAnchor = 0;
     m_vUndo.clear();
@@ -315,6 +318,11 @@ bool CEditor::ChangeObject(std::uint32_t id, const std::function<void(CEmbeddedO
     if (!object || m_bReadOnly)
         return false;
     change(*object);
+    std::size_t pos = 0;
+    if (FindObject(id, pos))
+        NoteChange(SChange{false, m_doc.Locate(pos).nPara, 1, 1, 0});
+    else
+        NoteChange(SChange{});
     Changed();
     return true;
 }
@@ -418,6 +426,7 @@ bool CEditor::Replace(std::size_t from, std::size_t to, std::string_view text)
 void CEditor::Apply(SStep& step)
 {
     auto first = m_doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(step.nFirstPara);
+    NoteChange(SChange{false, step.nFirstPara, step.nCount, step.vParas.size(), 0});
     std::vector<CParagraph> current(std::make_move_iterator(first),
                                     std::make_move_iterator(first + static_cast<std::ptrdiff_t>(step.nCount)));
     m_doc.m_vParas.erase(first, first + static_cast<std::ptrdiff_t>(step.nCount));

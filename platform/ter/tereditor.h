@@ -36,8 +36,13 @@ public:
 
     const CDocument& GetDocument() const { return m_doc; }
     // Direct access for readers and writers; an edit made through it is not
-    // undoable and must be followed by Reset.
-    CDocument& GetDocumentForUpdate() { return m_doc; }
+    // undoable and must be followed by Reset. A view lays everything out
+    // again after it.
+    CDocument& GetDocumentForUpdate()
+    {
+        NoteChange(SChange{});
+        return m_doc;
+    }
     // Takes a new document: caret at 0, no selection, no undo, not modified.
     void SetDocument(CDocument doc);
     void Reset();
@@ -96,6 +101,21 @@ public:
 
     // Called after every change of the text (edits, undo, redo).
     void SetChangeHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
+    const std::function<void()>& GetChangeHandler() const { return m_onChange; }
+
+    // Which paragraphs the last change replaced, so that a view lays out only
+    // those: nOldCount paragraphs from nFirst stood there before, nNewCount
+    // stand there now. bAll when the change cannot be bounded (a new
+    // document, direct access). The revision goes up with every change.
+    struct SChange {
+        bool bAll = true;
+        std::size_t nFirst = 0;
+        std::size_t nOldCount = 0;
+        std::size_t nNewCount = 0;
+        std::uint64_t nRevision = 0;
+    };
+    const SChange& GetLastChange() const { return m_lastChange; }
+    std::uint64_t GetRevision() const { return m_lastChange.nRevision; }
 
 private:
     struct SStep {
@@ -112,6 +132,11 @@ private:
 
     void Changed();
     void Apply(SStep& step);
+    void NoteChange(SChange change)
+    {
+        change.nRevision = m_lastChange.nRevision + 1;
+        m_lastChange = change;
+    }
 
     CDocument m_doc;
     std::size_t m_nCaret = 0;
@@ -121,6 +146,7 @@ private:
     bool m_bModified = false;
     bool m_bReadOnly = false;
     std::function<void()> m_onChange;
+    SChange m_lastChange;
 };
 
 }  // namespace ter

@@ -33,16 +33,96 @@ struct SItem {
 
 }  // namespace
 
+std::u32string ListLabelText(const CParagraph& para)
+{
+    std::u32string label;
+    for (std::size_t pos = 0; pos < para.sLabel.size();) {
+        char32_t c = DecodeUtf8(para.sLabel, pos);
+        if (c != '\t')
+            label.push_back(c);
+    }
+    return label;
+}
+
 void CLayout::Layout(const CDocument& doc, int width)
 {
     m_vLines.clear();
+    m_vParas.clear();
     m_nHeight = 0;
-    for (std::size_t p = 0; p < doc.m_vParas.size(); ++p)
-        LayoutParagraph(doc, p, std::max(width, 1));
+    m_nWidth = std::max(width, 1);
+    m_nLaidOut = 0;
+    for (std::size_t p = 0; p < doc.m_vParas.size(); ++p) {
+        SParaLines info;
+        info.nFirstLine = m_vLines.size();
+        info.nTop = m_nHeight;
+        info.nHeight = LayoutParagraph(doc, p, m_nHeight, m_vLines);
+        info.nLines = m_vLines.size() - info.nFirstLine;
+        m_nHeight += info.nHeight;
+        m_vParas.push_back(info);
+    }
 }
 
-void CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int width)
+void CLayout::Relayout(const CDocument& doc, std::size_t first, std::size_t oldCount, std::size_t newCount)
 {
+    if (first + oldCount > m_vParas.size() || first + newCount > doc.m_vParas.size() ||
+        m_vParas.size() - oldCount + newCount != doc.m_vParas.size()) {
+        Layout(doc, m_nWidth);
+        return;
+    }
+    const std::size_t firstLine = first < m_vParas.size() ? m_vParas[first].nFirstLine : m_vLines.size();
+    const int top = first < m_vParas.size() ? m_vParas[first].nTop : m_nHeight;
+    std::size_t oldLines = 0;
+    int oldHeight = 0;
+    for (std::size_t p = first; p < first + oldCount; ++p) {
+        oldLines += m_vParas[p].nLines;
+        oldHeight += m_vParas[p].nHeight;
+    }
+    std::vector<SLayoutLine> lines;
+    std::vector<SParaLines> paras;
+    int y = top;
+    for (std::size_t p = first; p < first + newCount; ++p) {
+        SParaLines info;
+        info.nFirstLine = firstLine + lines.size();
+        info.nTop = y;
+        info.nHeight = LayoutParagraph(doc, p, y, lines);
+        info.nLines = firstLine + lines.size() - info.nFirstLine;
+        y += info.nHeight;
+        paras.push_back(info);
+    }
+    const long long lineShift = static_cast<long long>(lines.size()) - static_cast<long long>(oldLines);
+    const int yShift = (y - top) - oldHeight;
+    const long long paraShift = static_cast<long long>(newCount) - static_cast<long long>(oldCount);
+    auto lineAt = [&](std::size_t k) { return m_vLines.begin() + static_cast<std::ptrdiff_t>(k); };
+    m_vLines.erase(lineAt(firstLine), lineAt(firstLine + oldLines));
+    m_vLines.insert(lineAt(firstLine), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    auto paraAt = [&](std::size_t k) { return m_vParas.begin() + static_cast<std::ptrdiff_t>(k); };
+    m_vParas.erase(paraAt(first), paraAt(first + oldCount));
+    m_vParas.insert(paraAt(first), paras.begin(), paras.end());
+    for (std::size_t k = firstLine + lines.size(); k < m_vLines.size(); ++k) {
+        m_vLines[k].nPara = static_cast<std::size_t>(static_cast<long long>(m_vLines[k].nPara) + paraShift);
+        m_vLines[k].nTop += yShift;
+    }
+    for (std::size_t p = first + newCount; p < m_vParas.size(); ++p) {
+        m_vParas[p].nFirstLine = static_cast<std::size_t>(static_cast<long long>(m_vParas[p].nFirstLine) + lineShift);
+        m_vParas[p].nTop += yShift;
+    }
+    m_nHeight += yShift;
+}
+
+std::size_t CLayout::LineAt(int y) const
+{
+    auto it = std::upper_bound(m_vLines.begin(), m_vLines.end(), y,
+                               [](int value, const SLayoutLine& line) { return value < line.nTop + line.nHeight; });
+    if (it == m_vLines.end())
+        return m_vLines.empty() ? 0 : m_vLines.size() - 1;
+    return static_cast<std::size_t>(it - m_vLines.begin());
+}
+
+int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std::vector<SLayoutLine>& lines)
+{
+    ++m_nLaidOut;
+    const int width = m_nWidth;
+    const int top = y;
     const CParagraph& paragraph = doc.m_vParas[para];
     const CParaFormat& format = doc.GetParaFormat(paragraph.nParaFormat);
     std::vector<SItem> items;
@@ -88,12 +168,25 @@ void CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int width)
         return (x / defaultTab + 1) * defaultTab;
     };
 
-    m_nHeight += std::max(format.nBefore, 0);
+    // A list label (its number or bullet) stands at the first line's indent;
+    // the text starts after it, at the paragraph's indent or the next stop.
+    int labelLeft = -1, labelEnd = 0;
+    if (!paragraph.sLabel.empty()) {
+        std::u32string label = ListLabelText(paragraph);
+        const CCharFormat& look = doc.GetFormat(doc.GetInsertFormat(doc.GetParaStart(para)));
+        labelLeft = std::max(format.nLeft + format.nFirst, 0);
+        const int after = labelLeft + m_measurer.MeasureWidth(doc, look, label);
+        labelEnd = after < format.nLeft ? format.nLeft : nextTab(after);
+    }
+
+    y += std::max(format.nBefore, 0);
     std::size_t start = 0;
     bool bFirstLine = true;
     for (;;) {
         int left = format.nLeft + (bFirstLine ? format.nFirst : 0);
         left = std::max(left, 0);
+        if (bFirstLine && labelLeft >= 0)
+            left = labelEnd;
         int available = std::max(width - left - std::max(format.nRight, 0), 1);
         std::size_t end = start;
         std::size_t next = start;
@@ -162,9 +255,10 @@ void CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int width)
         for (int& v : xs)
             v += line.nLeft;
         line.vX = std::move(xs);
-        line.nTop = m_nHeight;
-        m_nHeight += line.nHeight;
-        m_vLines.push_back(std::move(line));
+        line.nTop = y;
+        line.nLabelLeft = bFirstLine ? labelLeft : -1;
+        y += line.nHeight;
+        lines.push_back(std::move(line));
         start = next;
         bFirstLine = false;
         if (start < items.size())
@@ -174,28 +268,38 @@ void CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int width)
             continue;
         break;
     }
-    m_nHeight += std::max(format.nAfter, 0);
+    y += std::max(format.nAfter, 0);
+    return y - top;
 }
 
-bool CLayout::PositionToPoint(const CDocument& doc, std::size_t pos, int& x, int& y) const
+const SLayoutLine* CLayout::LineOf(const CDocument& doc, std::size_t pos, std::size_t& offset) const
 {
-    if (m_vLines.empty())
-        return false;
     SLocation where = doc.Locate(pos);
+    if (where.nPara >= m_vParas.size())
+        return nullptr;
+    const SParaLines& info = m_vParas[where.nPara];
     const SLayoutLine* best = nullptr;
-    for (const SLayoutLine& line : m_vLines) {
-        if (line.nPara != where.nPara)
-            continue;
+    for (std::size_t k = info.nFirstLine; k < info.nFirstLine + info.nLines; ++k) {
+        const SLayoutLine& line = m_vLines[k];
         if (where.nOffset >= line.nStart && where.nOffset <= line.nStart + line.nLength) {
             best = &line;
+            // The end of a wrapped line is the start of the next one.
             if (where.nOffset < line.nStart + line.nLength)
                 break;
         }
     }
-    if (!best)
+    offset = where.nOffset;
+    return best;
+}
+
+bool CLayout::PositionToPoint(const CDocument& doc, std::size_t pos, int& x, int& y) const
+{
+    std::size_t offset = 0;
+    const SLayoutLine* line = LineOf(doc, pos, offset);
+    if (!line)
         return false;
-    x = best->vX[where.nOffset - best->nStart];
-    y = best->nTop;
+    x = line->vX[offset - line->nStart];
+    y = line->nTop;
     return true;
 }
 
@@ -203,12 +307,7 @@ std::size_t CLayout::PointToPosition(const CDocument& doc, int x, int y) const
 {
     if (m_vLines.empty())
         return 0;
-    const SLayoutLine* line = &m_vLines.back();
-    for (const SLayoutLine& candidate : m_vLines)
-        if (y < candidate.nTop + candidate.nHeight) {
-            line = &candidate;
-            break;
-        }
+    const SLayoutLine* line = &m_vLines[LineAt(y)];
     std::size_t best = 0;
     int distance = INT32_MAX;
     for (std::size_t k = 0; k < line->vX.size(); ++k) {

@@ -10,6 +10,7 @@
 
 #include "platform/ter/terdocument.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +48,11 @@ struct SLayoutLine {
     int nAscent = 0;
     int nWidth = 0;             // of the content
     std::vector<int> vX;        // x of each position on the line, and of its end
+    int nLabelLeft = -1;        // where the paragraph's list label is drawn; -1: none on this line
 };
+
+// A paragraph's list label as it is shown (without its tabs).
+std::u32string ListLabelText(const CParagraph& para);
 
 class CLayout {
 public:
@@ -55,8 +60,20 @@ public:
     explicit CLayout(ITextMeasurer& measurer) : m_measurer(measurer) {}
 
     void Layout(const CDocument& doc, int width);
+    // After an edit that replaced oldCount paragraphs from first by newCount
+    // ones: lays out only those again and moves the lines below. The rest of
+    // the document must be as it was laid out, at the same width.
+    void Relayout(const CDocument& doc, std::size_t first, std::size_t oldCount, std::size_t newCount);
     const std::vector<SLayoutLine>& GetLines() const { return m_vLines; }
     int GetHeight() const { return m_nHeight; }
+    int GetWidth() const { return m_nWidth; }
+    // The first line of a paragraph and how many it has.
+    std::size_t GetFirstLine(std::size_t para) const { return m_vParas[para].nFirstLine; }
+    std::size_t GetLineCount(std::size_t para) const { return m_vParas[para].nLines; }
+    // The index of the first line whose bottom is below y.
+    std::size_t LineAt(int y) const;
+    // Paragraphs laid out since the layout was made (Layout counts too).
+    std::size_t GetParagraphsLaidOut() const { return m_nLaidOut; }
 
     // Where a position is drawn (the top of its line); false before a layout.
     bool PositionToPoint(const CDocument& doc, std::size_t pos, int& x, int& y) const;
@@ -64,11 +81,23 @@ public:
     std::size_t PointToPosition(const CDocument& doc, int x, int y) const;
 
 private:
-    void LayoutParagraph(const CDocument& doc, std::size_t para, int width);
+    struct SParaLines {
+        std::size_t nFirstLine = 0;
+        std::size_t nLines = 0;
+        int nTop = 0;              // where its space before starts
+        int nHeight = 0;           // with its space before and after
+    };
+
+    // Appends the paragraph's lines, laid out from y, to lines; gives its height.
+    int LayoutParagraph(const CDocument& doc, std::size_t para, int y, std::vector<SLayoutLine>& lines);
+    const SLayoutLine* LineOf(const CDocument& doc, std::size_t pos, std::size_t& offset) const;
 
     ITextMeasurer& m_measurer;
     std::vector<SLayoutLine> m_vLines;
+    std::vector<SParaLines> m_vParas;
     int m_nHeight = 0;
+    int m_nWidth = 1;
+    std::size_t m_nLaidOut = 0;
 };
 
 }  // namespace ter

@@ -268,6 +268,12 @@ BOOL IsTerWindow(HWND window)
     return Find(window) != nullptr;
 }
 
+HWND TerGetParentWindow(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w ? w->hParent : nullptr;
+}
+
 ter::CEditor* TerGetEditor(HWND window)
 {
     CTerWindow* w = Find(window);
@@ -756,6 +762,22 @@ int TerGetHighlightBlockCount(HWND window)
 {
     CTerWindow* w = Find(window);
     return w ? static_cast<int>(w->vHighlights.size()) : 0;
+}
+
+BOOL TerGetHighlightBlock(HWND window, int index, long* from, long* to)
+{
+    CTerWindow* w = Find(window);
+    if (!w || index < 0 || static_cast<std::size_t>(index) >= w->vHighlights.size())
+        return FALSE;
+    const SHighlight& block = w->vHighlights[static_cast<std::size_t>(index)];
+    const ter::CDocument& doc = w->editor.GetDocument();
+    const std::size_t a = ToAbs(doc, block.nLine, block.nFirst);
+    const std::size_t b = ToAbs(doc, block.nLine, block.nEnd);
+    if (from)
+        *from = static_cast<long>(a);
+    if (to)
+        *to = static_cast<long>(b);
+    return TRUE;
 }
 
 int TerInsertObjectFile(HWND window, const char* path, int, BOOL bAsIcon, int width, int height, HGLOBAL picture)

@@ -1,0 +1,107 @@
+#include "itempanes/QBTerView.h"
+
+#include "itempanes/QBTer.h"
+
+#include "corestore/texts/TXAttachment.h"
+#include "platform/ter/ter.h"
+
+#include <QStringList>
+
+CQBTerView::CQBTerView(QWidget* parent) : CTerView(parent) {}
+
+CQBTerView::~CQBTerView() = default;
+
+void CQBTerView::SetEditor(CQBTer* editor)
+{
+    m_pTer = editor;
+    SetTerWindow(editor ? editor->GetTerWindow() : nullptr);
+}
+
+CQBTer* CQBTerView::GetQBTer() const
+{
+    // The wrapper closes its editor window when it goes: no editor, no wrapper.
+    return m_pTer && GetEditor() ? m_pTer : nullptr;
+}
+
+void CQBTerView::Load(const CMsgData& data, const CNode* node, CTXAttachments* attachments, int reattach,
+                      int* loadedEmpty)
+{
+    CQBTer* ter = GetQBTer();
+    if (!ter)
+        return;
+    ter->LoadContent(data, node, attachments, reattach, loadedEmpty);
+    Reload();
+}
+
+void CQBTerView::Save(CMsgData* data, CNode* node, CTXAttachments* attachments, int reconcile)
+{
+    if (CQBTer* ter = GetQBTer())
+        ter->SaveContent(data, node, attachments, reconcile);
+}
+
+void CQBTerView::SetReadOnly(bool readOnly)
+{
+    if (CQBTer* ter = GetQBTer())
+        ter->SetReadOnly(readOnly ? TRUE : FALSE);
+}
+
+bool CQBTerView::IsReadOnly() const
+{
+    CQBTer* ter = GetQBTer();
+    return !ter || ter->IsReadOnly();
+}
+
+bool CQBTerView::IsModified() const
+{
+    CQBTer* ter = GetQBTer();
+    return ter && ter->GetModify();
+}
+
+bool CQBTerView::RunCommand(UINT id)
+{
+    CQBTer* ter = GetQBTer();
+    if (!ter)
+        return false;
+    bool bRan = true;
+    const UINT command = CQBTer::GetTerCommand(id);
+    if (command == ID_TER_PASTE || command == ID_TER_COPY || command == ID_TER_CUT) {
+        // The clipboard's commands go the wrapper's way, as the keys do.
+        bRan = RunTerCommand(command);
+    } else if (id == ID_QBX_JOIN_PARAGRAPHS || id == ID_QBX_DELETE_WORD) {
+        ter->SendMessage(WM_COMMAND, id, 0);
+    } else {
+        bRan = ter->OnTerCommand(id) != FALSE;
+    }
+    viewport()->update();
+    return bRan;
+}
+
+bool CQBTerView::RunTerCommand(UINT command)
+{
+    CQBTer* ter = GetQBTer();
+    if (!ter)
+        return false;
+    if (command == ID_TER_PASTE)
+        return ter->DoPaste() == S_OK;
+    if (command == ID_TER_COPY && m_pElement)
+        return ter->CopySel(m_pElement);
+    if (command == ID_TER_CUT && m_pElement)
+        return ter->CutSel(m_pElement);
+    return CTerView::RunTerCommand(command);
+}
+
+bool CQBTerView::InsertDroppedFiles(const QStringList& paths)
+{
+    CQBTer* ter = GetQBTer();
+    if (!ter)
+        return false;
+    bool bAny = false;
+    for (const QString& path : paths) {
+        const QString suffix = path.section('.', -1).toLower();
+        const bool bPicture = path.contains('.') && QStringList{"png", "jpg", "jpeg", "bmp", "gif"}.contains(suffix);
+        bAny = ter->InsertAttachment(path.toStdString().c_str(),
+                                     bPicture ? CTXAttachment::ATT_PICTURE : CTXAttachment::ATT_FILE, false, nullptr) ||
+               bAny;
+    }
+    return bAny;
+}

@@ -1,0 +1,1007 @@
+#include "platform/terqt/terview.h"
+
+#include "platform/gdi/gdiqt.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ter/terlayout.h"
+#include "platform/wintypes/logfont.h"
+#include "platform/wintypes/unicode.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+using ter::CCharFormat;
+using ter::CDocument;
+using ter::CLayout;
+using ter::SLayoutLine;
+
+namespace {
+
+// 96 pixels an inch: 15 twips a pixel.
+constexpr int kTwipsPerPixel = 15;
+
+double Px(int twips) { return static_cast<double>(twips) / kTwipsPerPixel; }
+
+QColor ColorOf(const CDocument& doc, int index, const QColor& automatic)
+{
+    if (index <= 0 || static_cast<std::size_t>(index) >= doc.m_vColors.size() || doc.m_vColors[static_cast<std::size_t>(index)].bAuto)
+        return automatic;
+    COLORREF rgb = doc.m_vColors[static_cast<std::size_t>(index)].rgb;
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+LOGFONTA LogFontOf(const CDocument& doc, const CCharFormat& format)
+{
+    LOGFONTA font;
+    int halfPoints = std::max(format.nHalfPoints, 2);
+    if (format.nStyle & (ter::TS_SUBSCR | ter::TS_SUPSCR))
+        halfPoints = std::max(halfPoints * 2 / 3, 2);
+    // Half points to pixels at 96 an inch: 2/3 of a pixel each.
+    font.lfHeight = -std::max(1, static_cast<int>(std::lround(halfPoints * 2.0 / 3.0)));
+    font.lfWeight = (format.nStyle & ter::TS_BOLD) ? 700 : 400;
+    font.lfItalic = (format.nStyle & ter::TS_ITALIC) ? 1 : 0;
+    font.lfUnderline = (format.nStyle & (ter::TS_ULINE | ter::TS_ULINED | ter::TS_ULOTHER)) ? 1 : 0;
+    font.lfStrikeOut = (format.nStyle & ter::TS_STRIKE) ? 1 : 0;
+    const ter::CFontDef* face = doc.FindFont(format.nFont >= 0 ? format.nFont : doc.m_nDefaultFont);
+    if (face) {
+        SetLogFontFaceName(font, face->sName);
+        if (face->nCharset >= 0)
+            font.lfCharSet = static_cast<BYTE>(face->nCharset);
+    }
+    return font;
+}
+
+// One position of a paragraph as the view draws it.
+struct SGlyph {
+    char32_t c = 0;
+    std::uint32_t nFormat = 0;
+    bool bObject = false;
+};
+
+std::vector<SGlyph> GlyphsOf(const ter::CParagraph& para)
+{
+    std::vector<SGlyph> out;
+    for (const ter::CRun& run : para.vRuns) {
+        if (run.eKind == ter::ERunKind::Object) {
+            out.push_back(SGlyph{0xFFFC, run.nFormat, true});
+        } else if (run.eKind == ter::ERunKind::Text) {
+            for (std::size_t pos = 0; pos < run.sText.size();)
+                out.push_back(SGlyph{DecodeUtf8(run.sText, pos), run.nFormat, false});
+        }
+    }
+    return out;
+}
+
+bool IsWordChar(char32_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7 && !(c >= 0x2000 && c <= 0x2BFF) && c != 0xFFFC);
+}
+
+// A device-independent bitmap as a BMP file: the file header goes before it.
+QImage ImageOfDib(const std::string& dib)
+{
+    if (dib.size() < 40)
+        return {};
+    auto word = [&](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int k = bytes - 1; k >= 0; --k)
+            v = (v << 8) | static_cast<unsigned char>(dib[at + static_cast<std::size_t>(k)]);
+        return v;
+    };
+    const std::uint32_t headerSize = word(0, 4);
+    const std::uint32_t bitCount = word(14, 2);
+    const std::uint32_t compression = word(16, 4);
+    std::uint32_t colors = word(32, 4);
+    if (colors == 0 && bitCount <= 8)
+        colors = 1u << bitCount;
+    std::uint32_t offset = 14 + headerSize + colors * 4;
+    if (headerSize == 40 && compression == 3)
+        offset += 12;
+    std::string file = "BM";
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            file += static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    put(static_cast<std::uint32_t>(14 + dib.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    file += dib;
+    return QImage::fromData(reinterpret_cast<const uchar*>(file.data()), static_cast<int>(file.size()), "BMP");
+}
+
+struct SMetafileExtent {
+    int nOrgX = 0, nOrgY = 0, nExtX = 0, nExtY = 0;
+};
+
+BOOL ReadExtent(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM data)
+{
+    auto* extent = reinterpret_cast<SMetafileExtent*>(data);
+    // Parameters come in reverse order: y first.
+    if (record->rdFunction == 0x020C && record->rdSize >= 5) {
+        extent->nExtY = static_cast<short>(record->rdParm[0]);
+        extent->nExtX = static_cast<short>(record->rdParm[1]);
+    } else if (record->rdFunction == 0x020B && record->rdSize >= 5) {
+        extent->nOrgY = static_cast<short>(record->rdParm[0]);
+        extent->nOrgX = static_cast<short>(record->rdParm[1]);
+    }
+    return TRUE;
+}
+
+// A Windows metafile played through gdi into a picture of the shown size,
+// its window extent stretched over it. Placeable files lose their 22-byte
+// header first.
+QImage ImageOfWmf(std::string bytes, int width, int height)
+{
+    if (bytes.size() >= 22 && static_cast<unsigned char>(bytes[0]) == 0xD7 && static_cast<unsigned char>(bytes[1]) == 0xCD)
+        bytes.erase(0, 22);
+    HMETAFILE metafile = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), reinterpret_cast<const BYTE*>(bytes.data()));
+    if (!metafile || width <= 0 || height <= 0)
+        return {};
+    SMetafileExtent extent;
+    EnumMetaFile(nullptr, metafile, ReadExtent, reinterpret_cast<LPARAM>(&extent));
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        if (extent.nExtX != 0 && extent.nExtY != 0) {
+            painter.scale(static_cast<double>(width) / extent.nExtX, static_cast<double>(height) / extent.nExtY);
+            painter.translate(-extent.nOrgX, -extent.nOrgY);
+        }
+        HDC dc = gdi::CreatePainterDC(&painter, RECT{INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX});
+        if (dc) {
+            PlayMetaFile(dc, metafile);
+            DeleteDC(dc);
+        }
+    }
+    DeleteMetaFile(metafile);
+    return image;
+}
+
+// The picture an object shows, read by Qt (PNG, JPEG, GIF, a DIB with a
+// file header) or played through gdi (a Windows metafile); null when none.
+QImage ImageOf(const ter::CEmbeddedObject& object)
+{
+    if (!object.bHasPicture)
+        return {};
+    const ter::CPicture& pict = object.pict;
+    const auto* data = reinterpret_cast<const uchar*>(pict.sData.data());
+    const int size = static_cast<int>(pict.sData.size());
+    switch (pict.eFormat) {
+    case ter::EPictFormat::Png: return QImage::fromData(data, size, "PNG");
+    case ter::EPictFormat::Jpeg: return QImage::fromData(data, size, "JPEG");
+    case ter::EPictFormat::Dib: return ImageOfDib(pict.sData);
+    case ter::EPictFormat::Wmf:
+        return ImageOfWmf(pict.sData, std::max(1, static_cast<int>(Px(object.GetShownWidth()))),
+                          std::max(1, static_cast<int>(Px(object.GetShownHeight()))));
+    default: return QImage::fromData(data, size);
+    }
+}
+
+}  // namespace
+
+// Widths and heights in twips from the fonts gdi makes of a format, each
+// character measured once a font.
+class CQtTextMeasurer : public ter::ITextMeasurer {
+public:
+    struct SFont {
+        LOGFONTA log;
+        QFont font;
+        QFontMetricsF metrics{QFont()};
+        std::unordered_map<char32_t, int> widths;
+    };
+
+    SFont& FontFor(const CDocument& doc, const CCharFormat& format)
+    {
+        LOGFONTA log = LogFontOf(doc, format);
+        std::string key(reinterpret_cast<const char*>(&log), sizeof log);
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            SFont entry;
+            entry.log = log;
+            entry.font = gdi::FontOf(log);
+            entry.metrics = QFontMetricsF(entry.font);
+            it = m_fonts.emplace(std::move(key), std::move(entry)).first;
+        }
+        return it->second;
+    }
+
+    QString TextOf(const SFont& font, std::u32string_view text) const
+    {
+        std::string utf8;
+        for (char32_t c : text)
+            AppendUtf8(utf8, c);
+        return gdi::TextOf(font.log, utf8);
+    }
+
+    int MeasureWidth(const CDocument& doc, const CCharFormat& format, std::u32string_view text) override
+    {
+        // Page breaks and other controls take no room.
+        if (text.size() == 1 && text[0] < 0x20)
+            return 0;
+        SFont& font = FontFor(doc, format);
+        if (text.size() == 1) {
+            auto found = font.widths.find(text[0]);
+            if (found != font.widths.end())
+                return found->second;
+        }
+        int width = static_cast<int>(std::lround(font.metrics.horizontalAdvance(TextOf(font, text)) * kTwipsPerPixel));
+        if (text.size() == 1)
+            font.widths.emplace(text[0], width);
+        return width;
+    }
+
+    void GetMetrics(const CDocument& doc, const CCharFormat& format, int& ascent, int& descent) override
+    {
+        SFont& font = FontFor(doc, format);
+        ascent = static_cast<int>(std::lround(font.metrics.ascent() * kTwipsPerPixel));
+        descent = static_cast<int>(std::lround(font.metrics.descent() * kTwipsPerPixel));
+        if (format.nOffset != 0)
+            ascent += format.nOffset * 10;
+    }
+
+private:
+    std::unordered_map<std::string, SFont> m_fonts;
+};
+
+namespace {
+
+// What painting a line needs besides the line: where the layout's origin
+// lies on the device (pixels), the selection and highlight blocks, the
+// colours and the pictures.
+struct SPaintContext {
+    const CDocument& doc;
+    CQtTextMeasurer& measurer;
+    const QPalette& pal;
+    double dX = 0, dY = 0;   // subtracted from the layout's pixel coordinates
+    std::size_t nSelFrom = 0, nSelTo = 0;
+    std::vector<std::pair<long, long>> highlights;
+    std::function<const QImage&(std::uint32_t)> picture;
+};
+
+// Paints one layout line: backgrounds, its list label, text runs and pictures.
+void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, const std::vector<SGlyph>& glyphs)
+{
+    const CDocument& doc = ctx.doc;
+    const std::size_t paraStart = doc.GetParaStart(line.nPara);
+    const double lineTop = Px(line.nTop) - ctx.dY;
+    const double lineHeight = Px(line.nHeight);
+    const double baseline = Px(line.nTop + line.nAscent) - ctx.dY;
+    auto isSelected = [&](std::size_t k) {
+        std::size_t pos = paraStart + line.nStart + k;
+        return pos >= ctx.nSelFrom && pos < ctx.nSelTo;
+    };
+    auto isHighlighted = [&](std::size_t k) {
+        long pos = static_cast<long>(paraStart + line.nStart + k);
+        for (const auto& [from, to] : ctx.highlights)
+            if (pos >= from && pos < to)
+                return true;
+        return false;
+    };
+    if (line.nLabelLeft >= 0) {
+        const ter::CParagraph& para = doc.m_vParas[line.nPara];
+        const CCharFormat& look = doc.GetFormat(doc.GetInsertFormat(paraStart));
+        CQtTextMeasurer::SFont& font = ctx.measurer.FontFor(doc, look);
+        painter.setFont(font.font);
+        painter.setPen(ColorOf(doc, look.nColor, ctx.pal.text().color()));
+        painter.drawText(QPointF(Px(line.nLabelLeft) - ctx.dX, baseline), ctx.measurer.TextOf(font, ter::ListLabelText(para)));
+    }
+    for (std::size_t k = 0; k < line.nLength;) {
+        const std::size_t at = line.nStart + k;
+        if (at >= glyphs.size())
+            break;
+        const SGlyph& first = glyphs[at];
+        const bool bSelected = isSelected(k);
+        const bool bHighlighted = isHighlighted(k);
+        std::size_t end = k + 1;
+        if (!first.bObject && first.c >= 0x20)
+            while (end < line.nLength && line.nStart + end < glyphs.size()) {
+                const SGlyph& g = glyphs[line.nStart + end];
+                if (g.bObject || g.c < 0x20 || g.nFormat != first.nFormat || isSelected(end) != bSelected ||
+                    isHighlighted(end) != bHighlighted)
+                    break;
+                ++end;
+            }
+        const double x0 = Px(line.vX[k]) - ctx.dX;
+        const double x1 = Px(line.vX[end]) - ctx.dX;
+        const CCharFormat& look = doc.GetFormat(first.nFormat);
+        QRectF band(x0, lineTop, x1 - x0, lineHeight);
+        if (bSelected)
+            painter.fillRect(band, ctx.pal.highlight());
+        else if (bHighlighted)
+            painter.fillRect(band, QColor(255, 255, 0));
+        else if (look.nHighlight > 0 || look.nBackColor > 0)
+            painter.fillRect(band, ColorOf(doc, look.nHighlight > 0 ? look.nHighlight : look.nBackColor, ctx.pal.base().color()));
+        if (first.bObject) {
+            const ter::CEmbeddedObject* object = doc.GetObjectById(first.nFormat);
+            const double w = object ? Px(object->GetShownWidth()) : 0;
+            const double h = object ? Px(object->GetShownHeight()) : 0;
+            QRectF target(x0, baseline - h, w, h);
+            const QImage& image = ctx.picture(first.nFormat);
+            if (!image.isNull())
+                painter.drawImage(target, image);
+            else
+                painter.drawRect(target.adjusted(0, 0, -1, -1));
+            if (bSelected)
+                painter.fillRect(target, QColor(ctx.pal.highlight().color().red(), ctx.pal.highlight().color().green(),
+                                                ctx.pal.highlight().color().blue(), 96));
+        } else if (first.c >= 0x20) {
+            CQtTextMeasurer::SFont& font = ctx.measurer.FontFor(doc, look);
+            std::u32string text;
+            for (std::size_t j = k; j < end; ++j)
+                text.push_back(glyphs[line.nStart + j].c);
+            painter.setFont(font.font);
+            QColor color = bSelected ? ctx.pal.highlightedText().color() : ColorOf(doc, look.nColor, ctx.pal.text().color());
+            if (look.nStyle & ter::TS_HIDDEN)
+                color = bSelected ? color : QColor(128, 128, 128);
+            painter.setPen(color);
+            double y = baseline;
+            if (look.nStyle & ter::TS_SUPSCR)
+                y -= lineHeight / 3;
+            else if (look.nStyle & ter::TS_SUBSCR)
+                y += lineHeight / 6;
+            y -= Px(look.nOffset * 10);
+            painter.drawText(QPointF(x0, y), ctx.measurer.TextOf(font, text));
+            if (look.nStyle & ter::TS_HIDDEN) {
+                painter.setPen(QPen(color, 1, Qt::DotLine));
+                painter.drawLine(QPointF(x0, baseline + 2), QPointF(x1, baseline + 2));
+            }
+        }
+        k = end;
+    }
+}
+
+}  // namespace
+
+CTerView::CTerView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_pMeasurer(std::make_unique<CQtTextMeasurer>())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+}
+
+CTerView::~CTerView()
+{
+    Detach();
+}
+
+ter::CEditor* CTerView::GetEditor() const
+{
+    return m_hTer ? TerGetEditor(m_hTer) : nullptr;
+}
+
+void CTerView::Detach()
+{
+    if (ter::CEditor* editor = GetEditor())
+        editor->SetChangeHandler(m_prevHandler);
+    m_prevHandler = nullptr;
+    m_hTer = nullptr;
+    m_pLayout.reset();
+    m_bLayoutValid = false;
+    m_mapPictures.clear();
+}
+
+void CTerView::SetTerWindow(HWND terWindow)
+{
+    Detach();
+    ter::CEditor* editor = terWindow ? TerGetEditor(terWindow) : nullptr;
+    if (!editor) {
+        viewport()->update();
+        return;
+    }
+    m_hTer = terWindow;
+    m_prevHandler = editor->GetChangeHandler();
+    editor->SetChangeHandler([this] {
+        if (m_prevHandler)
+            m_prevHandler();
+        OnEditorChanged();
+    });
+    m_pLayout = std::make_unique<CLayout>(*m_pMeasurer);
+    Reload();
+}
+
+void CTerView::Reload()
+{
+    m_bLayoutValid = false;
+    m_mapPictures.clear();
+    EnsureLayout();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+int CTerView::LayoutWidth() const
+{
+    return std::max(viewport()->width() - 2 * kMargin, 10) * kTwipsPerPixel;
+}
+
+void CTerView::EnsureLayout() const
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor || !m_pLayout)
+        return;
+    if (m_bLayoutValid && editor->GetRevision() == m_nLaidOutRevision && m_pLayout->GetWidth() == LayoutWidth())
+        return;
+    m_pLayout->Layout(editor->GetDocument(), LayoutWidth());
+    m_nLaidOutRevision = editor->GetRevision();
+    m_bLayoutValid = true;
+}
+
+void CTerView::OnEditorChanged()
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor || !m_pLayout)
+        return;
+    const ter::CEditor::SChange& change = editor->GetLastChange();
+    if (m_bLayoutValid && !change.bAll && change.nRevision == m_nLaidOutRevision + 1 &&
+        m_pLayout->GetWidth() == LayoutWidth()) {
+        m_pLayout->Relayout(editor->GetDocument(), change.nFirst, change.nOldCount, change.nNewCount);
+        m_nLaidOutRevision = change.nRevision;
+    } else {
+        m_bLayoutValid = false;
+        if (change.bAll)
+            m_mapPictures.clear();
+    }
+    if (isVisible()) {
+        UpdateScrollBars();
+        viewport()->update();
+    }
+    if (m_onModified)
+        m_onModified();
+}
+
+void CTerView::UpdateScrollBars()
+{
+    EnsureLayout();
+    const int height = m_pLayout && GetEditor() ? static_cast<int>(std::ceil(Px(m_pLayout->GetHeight()))) : 0;
+    const int page = viewport()->height();
+    verticalScrollBar()->setRange(0, std::max(0, height + 2 * kMargin - page));
+    verticalScrollBar()->setPageStep(std::max(page, 1));
+    verticalScrollBar()->setSingleStep(20);
+}
+
+void CTerView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+void CTerView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+QRect CTerView::PositionRect(std::size_t pos) const
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor)
+        return {};
+    EnsureLayout();
+    const CDocument& doc = editor->GetDocument();
+    int x = 0, y = 0;
+    if (!m_pLayout->PositionToPoint(doc, pos, x, y))
+        return {};
+    std::size_t offset = doc.Locate(pos).nOffset;
+    std::size_t para = doc.Locate(pos).nPara;
+    int height = 0;
+    for (std::size_t k = m_pLayout->GetFirstLine(para); k < m_pLayout->GetFirstLine(para) + m_pLayout->GetLineCount(para); ++k) {
+        const SLayoutLine& line = m_pLayout->GetLines()[k];
+        if (line.nTop == y && offset >= line.nStart && offset <= line.nStart + line.nLength) {
+            height = line.nHeight;
+            break;
+        }
+    }
+    const int left = static_cast<int>(std::floor(Px(x))) + kMargin - horizontalScrollBar()->value();
+    const int top = static_cast<int>(std::floor(Px(y))) + kMargin - verticalScrollBar()->value();
+    return QRect(left, top, 1, std::max(1, static_cast<int>(std::ceil(Px(height)))));
+}
+
+std::size_t CTerView::PositionAt(const QPoint& point) const
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor)
+        return 0;
+    EnsureLayout();
+    const int x = (point.x() - kMargin + horizontalScrollBar()->value()) * kTwipsPerPixel;
+    const int y = (point.y() - kMargin + verticalScrollBar()->value()) * kTwipsPerPixel;
+    return m_pLayout->PointToPosition(editor->GetDocument(), x, std::max(y, 0));
+}
+
+const QImage& CTerView::PictureOf(std::uint32_t objectId) const
+{
+    auto found = m_mapPictures.find(objectId);
+    if (found != m_mapPictures.end())
+        return found->second;
+    ter::CEditor* editor = GetEditor();
+    const ter::CEmbeddedObject* object = editor ? editor->GetDocument().GetObjectById(objectId) : nullptr;
+    return m_mapPictures.emplace(objectId, object ? ImageOf(*object) : QImage()).first->second;
+}
+
+void CTerView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const QPalette& pal = palette();
+    painter.fillRect(viewport()->rect(), pal.base());
+    ter::CEditor* editor = GetEditor();
+    if (!editor)
+        return;
+    EnsureLayout();
+    const CDocument& doc = editor->GetDocument();
+    const auto& lines = m_pLayout->GetLines();
+    if (lines.empty())
+        return;
+    const int scrollX = horizontalScrollBar()->value() - kMargin;
+    const int scrollY = verticalScrollBar()->value() - kMargin;
+    SPaintContext ctx{doc, *m_pMeasurer, pal, static_cast<double>(scrollX), static_cast<double>(scrollY), 0, 0, {},
+                      [this](std::uint32_t id) -> const QImage& { return PictureOf(id); }};
+    editor->GetSelection(ctx.nSelFrom, ctx.nSelTo);
+    for (int k = 0, n = TerGetHighlightBlockCount(m_hTer); k < n; ++k) {
+        long from = 0, to = 0;
+        if (TerGetHighlightBlock(m_hTer, k, &from, &to))
+            ctx.highlights.emplace_back(from, to);
+    }
+    const int top = std::max(scrollY, 0) * kTwipsPerPixel;
+    const int bottom = (scrollY + viewport()->height()) * kTwipsPerPixel;
+
+    std::size_t glyphsPara = SIZE_MAX;
+    std::vector<SGlyph> glyphs;
+    for (std::size_t index = m_pLayout->LineAt(top); index < lines.size() && lines[index].nTop < bottom; ++index) {
+        const SLayoutLine& line = lines[index];
+        if (line.nPara != glyphsPara) {
+            glyphs = GlyphsOf(doc.m_vParas[line.nPara]);
+            glyphsPara = line.nPara;
+        }
+        PaintLine(painter, ctx, line, glyphs);
+    }
+
+    const std::size_t caret = editor->GetCaret();
+    if (hasFocus() && m_bCaretShown && !editor->HasSelection()) {
+        QRect r = PositionRect(caret);
+        if (!m_sPreedit.isEmpty()) {
+            // Text the input method is still composing, underlined at the caret.
+            const CCharFormat& look = doc.GetFormat(doc.GetInsertFormat(caret));
+            CQtTextMeasurer::SFont& font = m_pMeasurer->FontFor(doc, look);
+            const double width = font.metrics.horizontalAdvance(m_sPreedit);
+            QRectF area(r.left(), r.top(), width, r.height());
+            painter.fillRect(area, pal.base());
+            painter.setFont(font.font);
+            painter.setPen(pal.text().color());
+            const double base = r.top() + font.metrics.ascent();
+            painter.drawText(QPointF(r.left(), base), m_sPreedit);
+            painter.drawLine(QPointF(r.left(), base + 2), QPointF(r.left() + width, base + 2));
+            r.translate(static_cast<int>(std::lround(width)), 0);
+        }
+        painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), pal.text());
+    }
+}
+
+void CTerView::RestartBlink()
+{
+    m_bCaretShown = true;
+    if (m_nBlinkTimer)
+        killTimer(m_nBlinkTimer);
+    m_nBlinkTimer = 0;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0 && hasFocus())
+        m_nBlinkTimer = startTimer(flash / 2);
+}
+
+void CTerView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_nBlinkTimer) {
+        m_bCaretShown = !m_bCaretShown;
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::timerEvent(event);
+}
+
+void CTerView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (m_hTer) {
+        // The wrapper window learns of the focus as on Windows.
+        HWND parent = TerGetParentWindow(m_hTer);
+        if (parent && IsWindow(parent))
+            SendMessage(parent, WM_SETFOCUS, 0, 0);
+    }
+    RestartBlink();
+    viewport()->update();
+}
+
+void CTerView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    if (m_nBlinkTimer)
+        killTimer(m_nBlinkTimer);
+    m_nBlinkTimer = 0;
+    viewport()->update();
+}
+
+void CTerView::EnsureCaretVisible()
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor)
+        return;
+    UpdateScrollBars();
+    QRect r = PositionRect(editor->GetCaret());
+    if (r.isNull())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    if (r.top() < 0)
+        bar->setValue(bar->value() + r.top() - kMargin);
+    else if (r.bottom() >= viewport()->height())
+        bar->setValue(bar->value() + r.bottom() - viewport()->height() + 1 + kMargin);
+}
+
+void CTerView::MoveCaret(std::size_t pos, bool bExtend)
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor)
+        return;
+    if (bExtend) {
+        std::size_t from = 0, to = 0;
+        editor->GetSelection(from, to);
+        const std::size_t anchor = editor->GetCaret() == from ? to : from;
+        editor->Select(anchor, pos);
+    } else {
+        editor->SetCaret(pos);
+    }
+    EnsureCaretVisible();
+    RestartBlink();
+    viewport()->update();
+}
+
+std::size_t CTerView::LineIndexOf(std::size_t pos, int& x) const
+{
+    EnsureLayout();
+    int y = 0;
+    if (!m_pLayout->PositionToPoint(GetEditor()->GetDocument(), pos, x, y))
+        return SIZE_MAX;
+    return m_pLayout->LineAt(y);
+}
+
+std::size_t CTerView::VerticalMove(std::size_t pos, int count) const
+{
+    const CDocument& doc = GetEditor()->GetDocument();
+    int x = 0;
+    const std::size_t current = LineIndexOf(pos, x);
+    if (current == SIZE_MAX)
+        return pos;
+    if (m_nWantedX >= 0)
+        x = m_nWantedX;
+    const auto& lines = m_pLayout->GetLines();
+    const long long index = static_cast<long long>(current) + count;
+    if (index < 0)
+        return 0;
+    if (index >= static_cast<long long>(lines.size()))
+        return doc.GetLength();
+    return m_pLayout->PointToPosition(doc, x, lines[static_cast<std::size_t>(index)].nTop);
+}
+
+std::size_t CTerView::LineEdge(std::size_t pos, bool bEnd) const
+{
+    int x = 0;
+    const std::size_t index = LineIndexOf(pos, x);
+    if (index == SIZE_MAX)
+        return pos;
+    const SLayoutLine& line = m_pLayout->GetLines()[index];
+    const std::size_t start = GetEditor()->GetDocument().GetParaStart(line.nPara) + line.nStart;
+    return bEnd ? start + line.nLength : start;
+}
+
+char32_t CTerView::CharAt(std::size_t pos) const
+{
+    const CDocument& doc = GetEditor()->GetDocument();
+    std::string text = doc.GetPlainText(pos, pos + 1, ter::SPlainTextOptions{"\n", "\xEF\xBF\xBC", true, false});
+    if (text.empty())
+        return '\n';
+    std::size_t at = 0;
+    return DecodeUtf8(text, at);
+}
+
+std::size_t CTerView::WordEdge(std::size_t pos, bool bForward) const
+{
+    const std::size_t length = GetEditor()->GetDocument().GetLength();
+    if (bForward) {
+        if (pos >= length)
+            return length;
+        // A paragraph end or an object is a step of its own.
+        if (!IsWordChar(CharAt(pos)) && CharAt(pos) != ' ')
+            return pos + 1;
+        std::size_t p = pos;
+        while (p < length && IsWordChar(CharAt(p)))
+            ++p;
+        while (p < length && CharAt(p) == ' ')
+            ++p;
+        return p;
+    }
+    std::size_t p = pos;
+    while (p > 0 && CharAt(p - 1) == ' ')
+        --p;
+    if (p > 0 && !IsWordChar(CharAt(p - 1)))
+        return p - 1;
+    while (p > 0 && IsWordChar(CharAt(p - 1)))
+        --p;
+    return p;
+}
+
+bool CTerView::RunTerCommand(UINT command)
+{
+    if (!m_hTer || !IsTerWindow(m_hTer))
+        return false;
+    return SendMessage(m_hTer, WM_COMMAND, command, 0) != 0;
+}
+
+void CTerView::keyPressEvent(QKeyEvent* event)
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    struct SShortcut {
+        QKeySequence::StandardKey key;
+        UINT command;
+    };
+    static const SShortcut kShortcuts[] = {
+        {QKeySequence::Copy, ID_TER_COPY},     {QKeySequence::Cut, ID_TER_CUT},   {QKeySequence::Paste, ID_TER_PASTE},
+        {QKeySequence::Undo, ID_TER_UNDO},     {QKeySequence::Redo, ID_TER_REDO}, {QKeySequence::SelectAll, ID_TER_SELECT_ALL},
+    };
+    for (const SShortcut& shortcut : kShortcuts)
+        if (event->matches(shortcut.key)) {
+            RunTerCommand(shortcut.command);
+            EnsureCaretVisible();
+            RestartBlink();
+            viewport()->update();
+            return;
+        }
+
+    const bool bShift = event->modifiers() & Qt::ShiftModifier;
+    const bool bCtrl = event->modifiers() & Qt::ControlModifier;
+    const std::size_t caret = editor->GetCaret();
+    const std::size_t length = editor->GetDocument().GetLength();
+    const int pageLines = std::max(1, viewport()->height() / 20);
+    bool bVertical = false;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        if (editor->HasSelection() && !bShift) {
+            std::size_t from = 0, to = 0;
+            editor->GetSelection(from, to);
+            MoveCaret(from, false);
+        } else {
+            MoveCaret(bCtrl ? WordEdge(caret, false) : (caret > 0 ? caret - 1 : 0), bShift);
+        }
+        break;
+    case Qt::Key_Right:
+        if (editor->HasSelection() && !bShift) {
+            std::size_t from = 0, to = 0;
+            editor->GetSelection(from, to);
+            MoveCaret(to, false);
+        } else {
+            MoveCaret(bCtrl ? WordEdge(caret, true) : std::min(caret + 1, length), bShift);
+        }
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        int x = 0, y = 0;
+        if (m_nWantedX < 0 && m_pLayout->PositionToPoint(editor->GetDocument(), caret, x, y))
+            m_nWantedX = x;
+        const int count = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1
+                        : event->key() == Qt::Key_PageUp ? -pageLines : pageLines;
+        MoveCaret(VerticalMove(caret, count), bShift);
+        bVertical = true;
+        break;
+    }
+    case Qt::Key_Home: MoveCaret(bCtrl ? 0 : LineEdge(caret, false), bShift); break;
+    case Qt::Key_End: MoveCaret(bCtrl ? length : LineEdge(caret, true), bShift); break;
+    case Qt::Key_Backspace:
+        if (editor->HasSelection())
+            editor->DeleteSelection();
+        else if (caret > 0)
+            editor->DeleteRange(bCtrl ? WordEdge(caret, false) : caret - 1, caret);
+        break;
+    case Qt::Key_Delete:
+        if (editor->HasSelection())
+            editor->DeleteSelection();
+        else if (caret < length)
+            editor->DeleteRange(caret, bCtrl ? WordEdge(caret, true) : caret + 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: editor->TypeText(bShift ? "\v" : "\r\n"); break;
+    case Qt::Key_Tab: editor->TypeText("\t"); break;
+    default: {
+        if (bCtrl && !bShift && (event->key() == Qt::Key_B || event->key() == Qt::Key_I || event->key() == Qt::Key_U)) {
+            const std::uint32_t bit = event->key() == Qt::Key_B ? ter::TS_BOLD : event->key() == Qt::Key_I ? ter::TS_ITALIC : ter::TS_ULINE;
+            std::size_t from = 0, to = 0;
+            editor->GetSelection(from, to);
+            if (from < to) {
+                const bool bOn = (editor->GetDocument().GetFormat(editor->GetDocument().GetFormatAt(from)).nStyle & bit) == 0;
+                editor->SetStyle(from, to, bit, bOn);
+            }
+            break;
+        }
+        const QString text = event->text();
+        if (text.isEmpty() || bCtrl || (event->modifiers() & Qt::AltModifier) || !text.at(0).isPrint()) {
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+        }
+        editor->TypeText(text.toStdString());
+        break;
+    }
+    }
+    if (!bVertical)
+        m_nWantedX = -1;
+    EnsureCaretVisible();
+    RestartBlink();
+    viewport()->update();
+}
+
+void CTerView::inputMethodEvent(QInputMethodEvent* event)
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor) {
+        event->ignore();
+        return;
+    }
+    if (!event->commitString().isEmpty())
+        editor->TypeText(event->commitString().toStdString());
+    m_sPreedit = event->preeditString();
+    m_nWantedX = -1;
+    EnsureCaretVisible();
+    RestartBlink();
+    viewport()->update();
+    event->accept();
+}
+
+QVariant CTerView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor)
+        return QAbstractScrollArea::inputMethodQuery(query);
+    const CDocument& doc = editor->GetDocument();
+    const std::size_t caret = editor->GetCaret();
+    switch (query) {
+    case Qt::ImEnabled: return !editor->IsReadOnly();
+    case Qt::ImCursorRectangle: {
+        QRect r = PositionRect(caret);
+        return QRect(r.left(), r.top(), 1, r.height());
+    }
+    case Qt::ImFont: return m_pMeasurer->FontFor(doc, doc.GetFormat(doc.GetInsertFormat(caret))).font;
+    case Qt::ImCursorPosition: return static_cast<int>(doc.Locate(caret).nOffset);
+    case Qt::ImAnchorPosition: {
+        std::size_t from = 0, to = 0;
+        editor->GetSelection(from, to);
+        const std::size_t anchor = caret == from ? to : from;
+        const std::size_t start = doc.GetParaStart(doc.Locate(caret).nPara);
+        return static_cast<int>(std::clamp(anchor, start, start + doc.m_vParas[doc.Locate(caret).nPara].GetLength()) - start);
+    }
+    case Qt::ImSurroundingText: {
+        const std::size_t para = doc.Locate(caret).nPara;
+        const std::size_t start = doc.GetParaStart(para);
+        return QString::fromStdString(doc.GetPlainText(start, start + doc.m_vParas[para].GetLength()));
+    }
+    case Qt::ImCurrentSelection: {
+        std::size_t from = 0, to = 0;
+        editor->GetSelection(from, to);
+        return QString::fromStdString(doc.GetPlainText(from, to));
+    }
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void CTerView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !GetEditor()) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    m_nWantedX = -1;
+    MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void CTerView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !GetEditor()) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    MoveCaret(PositionAt(event->position().toPoint()), true);
+}
+
+void CTerView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    ter::CEditor* editor = GetEditor();
+    if (event->button() != Qt::LeftButton || !editor) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    const std::size_t pos = PositionAt(event->position().toPoint());
+    const std::size_t length = editor->GetDocument().GetLength();
+    std::size_t from = pos, to = pos;
+    while (from > 0 && IsWordChar(CharAt(from - 1)))
+        --from;
+    while (to < length && IsWordChar(CharAt(to)))
+        ++to;
+    editor->Select(from, to);
+    RestartBlink();
+    viewport()->update();
+}
+
+void CTerView::dragEnterEvent(QDragEnterEvent* event)
+{
+    ter::CEditor* editor = GetEditor();
+    if (editor && !editor->IsReadOnly() && (event->mimeData()->hasUrls() || event->mimeData()->hasText()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void CTerView::dragMoveEvent(QDragMoveEvent* event)
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor || editor->IsReadOnly()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+bool CTerView::InsertDroppedFiles(const QStringList& paths)
+{
+    bool bAny = false;
+    for (const QString& path : paths)
+        bAny = TerInsertObjectFile(m_hTer, path.toStdString().c_str(), 0, FALSE, -1, -1, nullptr) > 0 || bAny;
+    return bAny;
+}
+
+void CTerView::dropEvent(QDropEvent* event)
+{
+    ter::CEditor* editor = GetEditor();
+    if (!editor || editor->IsReadOnly()) {
+        event->ignore();
+        return;
+    }
+    editor->SetCaret(PositionAt(event->position().toPoint()));
+    const QMimeData* data = event->mimeData();
+    QStringList paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (!paths.isEmpty()) {
+        const std::string list = paths.join('\n').toStdString();
+        HWND parent = TerGetParentWindow(m_hTer);
+        const bool bTaken = parent && IsWindow(parent) &&
+                            SendMessage(parent, TER_BEFORE_DROP, reinterpret_cast<WPARAM>(m_hTer),
+                                        reinterpret_cast<LPARAM>(list.c_str())) != 0;
+        if (!bTaken && InsertDroppedFiles(paths) && parent && IsWindow(parent))
+            SendMessage(parent, TER_AFTER_DROP, reinterpret_cast<WPARAM>(m_hTer), reinterpret_cast<LPARAM>(list.c_str()));
+    } else if (data->hasText()) {
+        editor->TypeText(data->text().toStdString());
+    }
+    event->acceptProposedAction();
+    EnsureCaretVisible();
+    viewport()->update();
+}

@@ -1,0 +1,123 @@
+// The editor library's view on Qt 6 Widgets: a scrolling widget that shows
+// the text of one editor window (ter.h) and edits it. It lays the text out
+// through platform/ter's layout with widths from QFontMetricsF in gdi's
+// fonts (at 96 pixels an inch, 15 twips a pixel), again only for the
+// paragraphs an edit changed, and paints runs, pictures, the caret, the
+// selection, highlight blocks and hidden text. It takes keys, input-method
+// text, mouse selection and the wheel; the editing commands go to the
+// editor window as WM_COMMAND, which an owner may route otherwise
+// (RunTerCommand). Drops are offered to the editor's parent first.
+//
+// The editor window stays the owner's: the view only borrows its engine and
+// asks for it anew at every use, so an editor closed under it leaves an
+// empty view. User-interface thread only.
+#pragma once
+
+#include "platform/wintypes/messages.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace ter {
+class CEditor;
+class CLayout;
+}
+
+// Sent to the editor's parent before files dropped on the view go in:
+// wParam the editor window, lParam a const char* of the dropped paths, one
+// a line (UTF-8). A non-zero answer means the parent took them.
+constexpr UINT TER_BEFORE_DROP = 0xAB3;
+// Sent after the view put dropped files in (same arguments).
+constexpr UINT TER_AFTER_DROP = 0xAB1;
+
+class CQtTextMeasurer;
+
+class CTerView : public QAbstractScrollArea {
+public:
+    // Left and right of the text inside the widget, pixels.
+    static constexpr int kMargin = 4;
+
+    explicit CTerView(QWidget* parent = nullptr);
+    ~CTerView() override;
+
+    // Shows an editor window (null: none). The view chains its own change
+    // handler after the one the editor has and gives it back on detach.
+    void SetTerWindow(HWND terWindow);
+    HWND GetTerWindow() const { return m_hTer; }
+    // The engine, or null when there is no editor (closed or never set).
+    ter::CEditor* GetEditor() const;
+
+    // Called once for every change of the text.
+    void SetModifiedHandler(std::function<void()> handler) { m_onModified = std::move(handler); }
+
+    // Lays the whole text out again (after a load with updates off).
+    void Reload();
+    // The layout as shown, for tests and benchmarks; null without an editor.
+    const ter::CLayout* GetLayout() const { return m_pLayout.get(); }
+    // Where the position's character starts in the viewport (its line's top
+    // and height), pixels.
+    QRect PositionRect(std::size_t pos) const;
+    std::size_t PositionAt(const QPoint& viewportPoint) const;
+
+protected:
+    // Runs an editor command (ID_TER_*); a wrapper routes them its own way.
+    virtual bool RunTerCommand(UINT command);
+    // Puts files a user dropped in at the caret; false when none went in.
+    virtual bool InsertDroppedFiles(const QStringList& paths);
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void Detach();
+    void OnEditorChanged();
+    // Lays out again when the editor changed in a way the view was not told.
+    void EnsureLayout() const;
+    void UpdateScrollBars();
+    void EnsureCaretVisible();
+    void RestartBlink();
+    // Moves the caret; with bExtend the anchor stays.
+    void MoveCaret(std::size_t pos, bool bExtend);
+    // The position one layout line above or below, at the remembered x.
+    std::size_t VerticalMove(std::size_t pos, int lines) const;
+    std::size_t LineEdge(std::size_t pos, bool bEnd) const;
+    // The layout line that shows a position (SIZE_MAX: none) and its x.
+    std::size_t LineIndexOf(std::size_t pos, int& x) const;
+    std::size_t WordEdge(std::size_t pos, bool bForward) const;
+    // The character at a position: a paragraph end is '\n', an object U+FFFC.
+    char32_t CharAt(std::size_t pos) const;
+    int LayoutWidth() const;
+    const QImage& PictureOf(std::uint32_t objectId) const;
+
+    HWND m_hTer = nullptr;
+    std::function<void()> m_prevHandler;
+    std::function<void()> m_onModified;
+    std::unique_ptr<CQtTextMeasurer> m_pMeasurer;
+    mutable std::unique_ptr<ter::CLayout> m_pLayout;
+    mutable std::uint64_t m_nLaidOutRevision = 0;
+    mutable bool m_bLayoutValid = false;
+    mutable std::map<std::uint32_t, QImage> m_mapPictures;
+    int m_nWantedX = -1;          // twips; the x vertical moves keep
+    bool m_bCaretShown = true;
+    int m_nBlinkTimer = 0;
+    QString m_sPreedit;
+};

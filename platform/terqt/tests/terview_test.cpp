@@ -1,0 +1,303 @@
+#include "platform/terqt/terview.h"
+
+#include "platform/gdi/gdiqt.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ter/terlayout.h"
+#include "platform/ter/tests/testimages.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// 12-point Arial, as the texts below use it: 16 pixels at 96 an inch.
+QFont TextFont(bool bBold = false)
+{
+    LOGFONTA font;
+    font.lfHeight = -16;
+    font.lfWeight = bBold ? 700 : 400;
+    SetLogFontFaceName(font, "Arial");
+    return gdi::FontOf(font);
+}
+
+void Load(HWND ter, const std::string& rtf)
+{
+    HGLOBAL block = GlobalAlloc(GHND, rtf.size() + 1);
+    std::memcpy(GlobalLock(block), rtf.data(), rtf.size());
+    GlobalUnlock(block);
+    ASSERT_TRUE(TerSetBuffer(ter, block, static_cast<long>(rtf.size())));
+    GlobalFree(block);
+}
+
+std::string Text(HWND ter)
+{
+    return TerGetEditor(ter)->GetDocument().GetPlainText(ter::SPlainTextOptions{"\n", "", true, false});
+}
+
+bool IsDark(QRgb pixel) { return qGray(pixel) < 110; }
+
+bool Near(QRgb a, QColor b, int tolerance = 40)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// The first column in x0..x1 of a row band that has a pixel the test takes.
+template <class F>
+int FirstColumn(const QImage& image, int x0, int x1, int y0, int y1, F take)
+{
+    for (int x = std::max(x0, 0); x < std::min(x1, image.width()); ++x)
+        for (int y = std::max(y0, 0); y < std::min(y1, image.height()); ++y)
+            if (take(image.pixel(x, y)))
+                return x;
+    return -1;
+}
+
+const char* kHeader = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red0\\green0\\blue0;}\\fs24 ";
+
+class TerView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(gdi::EnsureGuiApplication());
+        QApplication::setCursorFlashTime(0);
+    }
+
+    void SetUp() override
+    {
+        m_hTer = CreateTerWindow(0, 0, 400, 300, 1, nullptr, 0);
+        ASSERT_NE(m_hTer, nullptr);
+        m_view = std::make_unique<CTerView>();
+        m_view->resize(520, 360);
+        m_view->SetTerWindow(m_hTer);
+        m_view->SetModifiedHandler([this] { ++m_nModified; });
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        if (m_hTer && IsTerWindow(m_hTer))
+            CloseTer(m_hTer, FALSE);
+    }
+
+    QImage Grab() { return m_view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    HWND m_hTer = nullptr;
+    std::unique_ptr<CTerView> m_view;
+    int m_nModified = 0;
+};
+
+TEST_F(TerView, ShowsBoldAListATableAndAPicture)
+{
+    const std::string png = testimages::MakePng(40, 30, 220, 0, 0);
+    Load(m_hTer, std::string(kHeader) +
+                     "plain {\\b bold}\\par "
+                     "{\\pntext 1.\\tab}first item\\par "
+                     "\\trowd\\cellx2000\\cellx4000 left\\cell right\\cell\\row "
+                     "{\\pict\\pngblip\\picw40\\pich30\\picwgoal600\\pichgoal450 " + testimages::Hex(png) + "}\\par after}");
+    m_view->Reload();
+    ASSERT_EQ(Text(m_hTer).substr(0, 11), "plain bold\n");
+    const QImage image = Grab();
+
+    // The bold word is drawn with more ink than the same word in plain face.
+    const QRect bold = m_view->PositionRect(6);
+    const QRect boldEnd = m_view->PositionRect(10);
+    ASSERT_FALSE(bold.isNull());
+    int ink = 0;
+    for (int x = bold.left(); x < boldEnd.left(); ++x)
+        for (int y = bold.top(); y < bold.bottom(); ++y)
+            ink += IsDark(image.pixel(x, y)) ? 1 : 0;
+    const double plainWidth = QFontMetricsF(TextFont()).horizontalAdvance("bold");
+    const double boldWidth = QFontMetricsF(TextFont(true)).horizontalAdvance("bold");
+    EXPECT_NEAR(boldEnd.left() - bold.left(), boldWidth, 2.0);
+    EXPECT_GT(boldWidth, plainWidth);
+    EXPECT_GT(ink, 40);
+
+    // The list's number stands before its item.
+    const QRect item = m_view->PositionRect(11);
+    EXPECT_GT(item.left(), CTerView::kMargin + 8);
+    EXPECT_NE(FirstColumn(image, 0, item.left() - 1, item.top(), item.bottom(), IsDark), -1);
+
+    // The table's cells are laid out, one below the other.
+    const std::string text = Text(m_hTer);
+    const std::size_t right = text.find("right");
+    ASSERT_NE(right, std::string::npos);
+    const QRect cell = m_view->PositionRect(right);
+    EXPECT_GT(cell.top(), m_view->PositionRect(text.find("left")).top());
+    EXPECT_NE(FirstColumn(image, cell.left(), cell.left() + 40, cell.top(), cell.bottom(), IsDark), -1);
+
+    // The picture shows its red at its place: 600 twips are 40 pixels.
+    const ter::CDocument& doc = TerGetEditor(m_hTer)->GetDocument();
+    std::size_t pict = 0;
+    for (std::size_t pos = doc.GetLength(); pos-- > 0;)
+        if (doc.GetFormat(doc.GetFormatAt(pos)).nObject >= 0 && doc.Locate(pos).nOffset < doc.m_vParas[doc.Locate(pos).nPara].GetLength())
+            pict = pos;
+    ASSERT_NE(pict, 0u);
+    const QRect at = m_view->PositionRect(pict);
+    const QRect behind = m_view->PositionRect(pict + 1);
+    EXPECT_NEAR(behind.left() - at.left(), 40, 1);
+    const QRgb middle = image.pixel(at.left() + 20, at.top() + at.height() - 10);
+    EXPECT_TRUE(Near(middle, QColor(220, 0, 0))) << std::hex << middle;
+}
+
+TEST_F(TerView, TypesCommitsInputMethodTextAndSelectsWithShift)
+{
+    Load(m_hTer, std::string(kHeader) + "}");
+    m_view->Reload();
+    m_view->setFocus();
+    QApplication::setActiveWindow(m_view.get());
+    m_nModified = 0;
+    QTest::keyClicks(m_view.get(), "Hello wo");
+    EXPECT_EQ(Text(m_hTer), "Hello wo");
+    EXPECT_EQ(m_nModified, 8);
+
+    // An input method commits a word of its own.
+    QInputMethodEvent compose("rl", {});
+    QApplication::sendEvent(m_view.get(), &compose);
+    EXPECT_EQ(Text(m_hTer), "Hello wo");
+    QInputMethodEvent commit;
+    commit.setCommitString("rld Grüße");
+    QApplication::sendEvent(m_view.get(), &commit);
+    EXPECT_EQ(Text(m_hTer), "Hello world Grüße");
+    EXPECT_EQ(m_nModified, 9);
+    EXPECT_TRUE(TerIsModified(m_hTer));
+
+    // The caret stands where the font's metrics put the end of the text.
+    const QFontMetricsF metrics(TextFont());
+    const double end = CTerView::kMargin + metrics.horizontalAdvance(QString::fromUtf8("Hello world Grüße"));
+    QImage image = Grab();
+    const QRect caret = m_view->PositionRect(TerGetEditor(m_hTer)->GetCaret());
+    EXPECT_NEAR(caret.left(), end, 2.0);
+    const int y = caret.top() + caret.height() / 2;
+    int caretColumn = -1;
+    for (int x = static_cast<int>(end) - 3; x <= static_cast<int>(end) + 3; ++x)
+        if (IsDark(image.pixel(x, y)) && IsDark(image.pixel(x, caret.top() + 1)) && IsDark(image.pixel(x, caret.bottom() - 1)))
+            caretColumn = x;
+    EXPECT_NE(caretColumn, -1) << "no caret near x " << end;
+
+    // Shift-Left five times selects "Grüße"; the band covers those characters only.
+    for (int k = 0; k < 5; ++k)
+        QTest::keyClick(m_view.get(), Qt::Key_Left, Qt::ShiftModifier);
+    std::size_t from = 0, to = 0;
+    TerGetEditor(m_hTer)->GetSelection(from, to);
+    EXPECT_EQ(to - from, 5u);
+    EXPECT_EQ(TerGetEditor(m_hTer)->GetDocument().GetPlainText(from, to), "Grüße");
+    image = Grab();
+    const QColor band = m_view->palette().highlight().color();
+    const double start = CTerView::kMargin + metrics.horizontalAdvance("Hello world ");
+    const int first = FirstColumn(image, 0, image.width(), y, y + 1, [&](QRgb p) { return Near(p, band, 12); });
+    EXPECT_NEAR(first, start, 2.0);
+    EXPECT_TRUE(Near(image.pixel(static_cast<int>(end) - 2, caret.top() + 1), band, 12));
+    EXPECT_FALSE(Near(image.pixel(static_cast<int>(end) + 3, y), band, 12));
+    EXPECT_EQ(m_nModified, 9) << "moving the caret is no change";
+
+    // Typing replaces the selection.
+    QTest::keyClicks(m_view.get(), "X");
+    EXPECT_EQ(Text(m_hTer), "Hello world X");
+    EXPECT_EQ(m_nModified, 10);
+}
+
+TEST_F(TerView, EditingKeysAndMouse)
+{
+    Load(m_hTer, std::string(kHeader) + "one two\\par three}");
+    m_view->Reload();
+    m_view->setFocus();
+    TerGetEditor(m_hTer)->SetCaret(0);
+    QTest::keyClick(m_view.get(), Qt::Key_End);
+    QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    EXPECT_EQ(Text(m_hTer), "one tw\nthree\n");
+    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(m_hTer), "one tw\nthree");
+
+    // A click between "o" and "n" puts the caret there; a shift-click selects up to another place.
+    const QFontMetricsF metrics(TextFont());
+    const QRect line = m_view->PositionRect(0);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
+                      QPoint(CTerView::kMargin + static_cast<int>(metrics.horizontalAdvance("o")) + 1, line.center().y()));
+    EXPECT_EQ(TerGetEditor(m_hTer)->GetCaret(), 1u);
+    const QRect second = m_view->PositionRect(7);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(CTerView::kMargin + static_cast<int>(metrics.horizontalAdvance("th")) + 1, second.center().y()));
+    std::size_t from = 0, to = 0;
+    TerGetEditor(m_hTer)->GetSelection(from, to);
+    EXPECT_EQ(TerGetEditor(m_hTer)->GetDocument().GetPlainText(from, to), "ne tw\r\nth");
+
+    // A read-only editor takes no keys.
+    TerSetReadOnly(m_hTer, TRUE);
+    const int before = m_nModified;
+    QTest::keyClicks(m_view.get(), "zz");
+    QTest::keyClick(m_view.get(), Qt::Key_Delete);
+    EXPECT_EQ(Text(m_hTer), "one tw\nthree");
+    EXPECT_EQ(m_nModified, before);
+}
+
+TEST_F(TerView, AKeystrokeLaysOutOnlyItsParagraph)
+{
+    std::string rtf = kHeader;
+    for (int k = 0; k < 300; ++k)
+        rtf += "paragraph " + std::to_string(k) + " with a few words that wrap at some width or other\\par ";
+    rtf += "}";
+    Load(m_hTer, rtf);
+    m_view->Reload();
+    m_view->setFocus();
+    TerGetEditor(m_hTer)->SetCaret(TerGetEditor(m_hTer)->GetDocument().GetParaStart(150));
+    const std::size_t before = m_view->GetLayout()->GetParagraphsLaidOut();
+    QTest::keyClicks(m_view.get(), "abc");
+    m_view->viewport()->repaint();
+    EXPECT_EQ(m_view->GetLayout()->GetParagraphsLaidOut() - before, 3u);
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    m_view->viewport()->repaint();
+    EXPECT_EQ(m_view->GetLayout()->GetParagraphsLaidOut() - before, 5u);
+
+    // Page Down scrolls so that the caret stays in sight.
+    const int top = m_view->verticalScrollBar()->value();
+    QTest::keyClick(m_view.get(), Qt::Key_PageDown);
+    EXPECT_GT(m_view->verticalScrollBar()->value(), top);
+    const QRect caret = m_view->PositionRect(TerGetEditor(m_hTer)->GetCaret());
+    EXPECT_GE(caret.top(), 0);
+    EXPECT_LE(caret.bottom(), m_view->viewport()->height());
+}
+
+TEST_F(TerView, AnEditorClosedUnderTheViewLeavesItEmpty)
+{
+    Load(m_hTer, std::string(kHeader) + "text}");
+    m_view->Reload();
+    ASSERT_TRUE(CloseTer(m_hTer, FALSE));
+    EXPECT_EQ(m_view->GetEditor(), nullptr);
+    m_view->viewport()->repaint();
+    QTest::keyClicks(m_view.get(), "more");
+    const QImage image = Grab();
+    EXPECT_EQ(FirstColumn(image, 0, image.width(), 0, image.height(), IsDark), -1);
+}
+
+TEST_F(TerView, DetachingGivesTheEditorItsHandlerBack)
+{
+    int parentCalls = 0;
+    ter::CEditor* editor = TerGetEditor(m_hTer);
+    m_view->SetTerWindow(nullptr);
+    editor->SetChangeHandler([&] { ++parentCalls; });
+    m_view->SetTerWindow(m_hTer);
+    editor->TypeText("a");
+    EXPECT_EQ(parentCalls, 1);
+    EXPECT_EQ(m_nModified, 1);
+    m_view.reset();
+    editor->TypeText("b");
+    EXPECT_EQ(parentCalls, 2);
+}
+
+}  // namespace
