@@ -150,7 +150,7 @@ int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std:
             item.nFormat = run.nFormat;
             item.nAscent = ascent;
             item.nDescent = descent;
-            if (item.c != '\t' && item.c != 0x0B) {
+            if (item.c != '\t' && item.c != 0x0B && item.c != 0x0C) {
                 char32_t one[1] = {item.c};
                 item.nWidth = m_measurer.MeasureWidth(doc, look, std::u32string_view(one, 1));
             }
@@ -196,7 +196,8 @@ int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std:
         bool bBroken = false;
         while (end < items.size()) {
             SItem& item = items[end];
-            if (item.c == 0x0B) {
+            // A line break, and a page break, end the line.
+            if (item.c == 0x0B || item.c == 0x0C) {
                 next = end + 1;
                 bBroken = true;
                 break;
@@ -264,7 +265,7 @@ int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std:
         if (start < items.size())
             continue;
         // A line break at the very end starts one more, empty, line.
-        if (bBroken && !items.empty() && items.back().c == 0x0B)
+        if (bBroken && !items.empty() && (items.back().c == 0x0B || items.back().c == 0x0C))
             continue;
         break;
     }

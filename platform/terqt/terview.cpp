@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -1004,4 +1005,77 @@ void CTerView::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     EnsureCaretVisible();
     viewport()->update();
+}
+
+int TerPrintText(HWND terWindow, QPagedPaintDevice& device)
+{
+    ter::CEditor* editor = terWindow ? TerGetEditor(terWindow) : nullptr;
+    if (!editor)
+        return 0;
+    const CDocument& doc = editor->GetDocument();
+    const int resolution = device.logicalDpiY() > 0 ? device.logicalDpiY() : 1200;
+    const QPageLayout page = device.pageLayout();
+    const QRect full = page.fullRectPixels(resolution);
+    const QRect paint = page.paintRectPixels(resolution);
+    // Twips of the whole sheet; the text's margins inside it.
+    const int paperW = full.width() * 1440 / resolution;
+    const int paperH = full.height() * 1440 / resolution;
+    const ter::CDocFormat& format = doc.m_format;
+    const int width = std::max(paperW - std::max(format.nMargL, 0) - std::max(format.nMargR, 0), 1440);
+    const int height = std::max(paperH - std::max(format.nMargT, 0) - std::max(format.nMargB, 0), 1440);
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    // One painter unit is a pixel of the view (15 twips), where the device's
+    // painting origin is its paint rectangle's corner.
+    const double scale = resolution / 96.0;
+    painter.scale(scale, scale);
+    const double originX = (full.left() - paint.left()) / scale + Px(format.nMargL);
+    const double originY = (full.top() - paint.top()) / scale + Px(format.nMargT);
+
+    CQtTextMeasurer measurer;
+    CLayout layout(measurer);
+    layout.Layout(doc, width);
+    QPalette pal;
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    std::map<std::uint32_t, QImage> pictures;
+    SPaintContext ctx{doc, measurer, pal, 0, 0, 0, 0, {}, [&](std::uint32_t id) -> const QImage& {
+                          auto found = pictures.find(id);
+                          if (found == pictures.end()) {
+                              const ter::CEmbeddedObject* object = doc.GetObjectById(id);
+                              found = pictures.emplace(id, object ? ImageOf(*object) : QImage()).first;
+                          }
+                          return found->second;
+                      }};
+    int pages = 1;
+    int pageTop = 0;
+    bool bPageEmpty = true;
+    bool bBreakAfter = false;
+    std::size_t glyphsPara = SIZE_MAX;
+    std::vector<SGlyph> glyphs;
+    for (const SLayoutLine& line : layout.GetLines()) {
+        if (line.nPara != glyphsPara) {
+            glyphs = GlyphsOf(doc.m_vParas[line.nPara]);
+            glyphsPara = line.nPara;
+        }
+        const bool bBreakBefore = line.nStart == 0 && doc.GetParaFormat(doc.m_vParas[line.nPara].nParaFormat).bPageBreakBefore;
+        const bool bOverflow = line.nTop + line.nHeight - pageTop > height;
+        if (!bPageEmpty && (bBreakAfter || bBreakBefore || bOverflow)) {
+            if (!device.newPage())
+                break;
+            ++pages;
+            pageTop = line.nTop;
+        }
+        ctx.dX = -originX;
+        ctx.dY = Px(pageTop) - originY;
+        PaintLine(painter, ctx, line, glyphs);
+        bPageEmpty = false;
+        // The layout ends a line at a page break, which it does not count.
+        const std::size_t end = line.nStart + line.nLength;
+        bBreakAfter = end < glyphs.size() && glyphs[end].c == 0x0C;
+    }
+    painter.end();
+    return pages;
 }

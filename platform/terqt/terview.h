@@ -37,6 +37,13 @@ constexpr UINT TER_BEFORE_DROP = 0xAB3;
 constexpr UINT TER_AFTER_DROP = 0xAB1;
 
 class CQtTextMeasurer;
+class QPagedPaintDevice;
+
+// Prints an editor's text onto a paged device (a printer, a PDF writer) in
+// the text's own paper margins: a line that does not fit goes to the next
+// page, and so does what follows a page break. The number of pages printed;
+// 0 when the window is no editor or the device cannot be painted on.
+int TerPrintText(HWND terWindow, QPagedPaintDevice& device);
 
 class CTerView : public QAbstractScrollArea {
 public:

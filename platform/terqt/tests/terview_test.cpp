@@ -5,8 +5,11 @@
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terlayout.h"
 #include "platform/ter/tests/testimages.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <QApplication>
+#include <QPdfWriter>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -298,6 +301,49 @@ TEST_F(TerView, DetachingGivesTheEditorItsHandlerBack)
     m_view.reset();
     editor->TypeText("b");
     EXPECT_EQ(parentCalls, 2);
+}
+
+// The text printed into a PDF and read back by poppler's pdftotext: a page
+// break starts a page, lines that do not fit go on the next one.
+TEST_F(TerView, PrintsPageByPageInTheTextsMargins)
+{
+    std::string rtf = std::string(kHeader) + "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440 "
+                      "first page words\\par\\page second page {\\b begins}\\par ";
+    for (int k = 0; k < 60; ++k)
+        rtf += "line " + std::to_string(k) + " of the long part\\par ";
+    rtf += "{\\pict\\pngblip\\picw4\\pich4\\picwgoal300\\pichgoal300 " +
+           testimages::Hex(testimages::MakePng(4, 4, 0, 0, 200)) + "}last words}";
+    Load(m_hTer, rtf);
+    const std::string path = testsupport::MakeTempFolder("terprint") + "/text.pdf";
+    int pages = 0;
+    {
+        QPdfWriter writer(QString::fromStdString(path));
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pages = TerPrintText(m_hTer, writer);
+    }
+    std::string text;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/pdftotext", "-layout", path, "-"}, &text), 0) << text;
+    std::vector<std::string> sheets;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find('\f', start)) != std::string::npos; start = at + 1)
+        sheets.push_back(text.substr(start, at - start));
+    ASSERT_EQ(static_cast<int>(sheets.size()), pages);
+    ASSERT_EQ(pages, 3);   // the break, then 60 lines of 12 points on 9 inches overflow once
+    EXPECT_NE(sheets[0].find("first page words"), std::string::npos);
+    EXPECT_EQ(sheets[0].find("second"), std::string::npos);
+    EXPECT_NE(sheets[1].find("second page begins"), std::string::npos);
+    EXPECT_NE(sheets[1].find("line 0 of the long part"), std::string::npos);
+    EXPECT_EQ(sheets[1].find("line 59 "), std::string::npos);
+    EXPECT_NE(sheets[2].find("line 59 of the long part"), std::string::npos);
+    EXPECT_NE(sheets[2].find("last words"), std::string::npos);
+    // Every line of the text is printed once.
+    for (int k = 0; k < 60; ++k) {
+        const std::string line = "line " + std::to_string(k) + " of";
+        EXPECT_EQ(sheets[1].find(line) == std::string::npos, sheets[2].find(line) != std::string::npos) << line;
+    }
+    EXPECT_EQ(TerPrintText(nullptr, *std::make_unique<QPdfWriter>(QString::fromStdString(path + "2"))), 0);
 }
 
 }  // namespace
