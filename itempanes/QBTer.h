@@ -20,6 +20,7 @@ class CNode;
 class CElement;
 class CTXAttachments;
 class CQBXFrame;
+class CImageData;
 
 // What the owner window does for its editor.
 class CQBTerCallbacks {
@@ -165,6 +166,15 @@ public:
     HRESULT PasteHTML(const std::string& clipboardBytes, const LOGFONT* font);
     // RTF in one font, in place of the selection; rtf receives what went in.
     HRESULT PasteModifiedRTF(std::string& rtf, const LOGFONT& font);
+    // An item from the clipboard ("Quillbox Element") into the text of
+    // target: an image item's JPEG goes in as a picture file of target's
+    // attachment folder, another picture through the editor's paste. The
+    // item read from the clipboard is deleted again. FALSE when nothing was
+    // pasted.
+    BOOL PasteNode(CQBX& document, CNode* target);
+    // A JPEG image as a new file of target's attachment folder (its own bare
+    // name or "picture.jpg", never over another file), put in as a picture.
+    void PasteImage(const CImageData& image, CNode& target);
     // Puts all of the RTF into the font; false for RTF without text.
     static bool ApplyFontToRtf(std::string& rtf, const LOGFONT& font);
 

@@ -4,7 +4,13 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/kinds/ImageNode.h"
 #include "corestore/managers/ClipboardManager.h"
+#include "corestore/managers/Undo.h"
+#include "corestore/texts/TXAttachment.h"
+#include "plaintools/FileSystem.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
@@ -170,4 +176,86 @@ HRESULT CQBTer::DoPaste()
     data.Release();
     TerMenu(ID_TER_PASTE);
     return hr;
+}
+
+BOOL CQBTer::PasteNode(CQBX& document, CNode* target)
+{
+    COleDataObject data;
+    if (!data.AttachClipboard()) {
+        QBX_ASSERT(!"bClipboardAttached");
+        return FALSE;
+    }
+    const CLIPFORMAT format = document.GetClipboardManager().GetFormat(CClipboardManager::CF_QBX_ELEMENT);
+    FORMATETC request;
+    request.cfFormat = format;
+    request.tymed = TYMED_ISTORAGE;
+    STGMEDIUM medium;
+    if (!data.GetData(format, &medium, &request))
+        return FALSE;
+    QBX_ASSERT(medium.tymed == TYMED_ISTORAGE);
+    CNode* node = nullptr;
+    if (medium.tymed == TYMED_ISTORAGE && medium.pstg) {
+        // The load releases the reference it is given.
+        IStorage* storage = medium.pstg;
+        medium.pstg = nullptr;
+        medium.tymed = TYMED_NULL;
+        node = document.GetSaveLoadManager().LoadFromStorage(storage, target);
+    }
+    ReleaseStgMedium(&medium);
+    if (!node) {
+        QBX_ASSERT(!"pNode");
+        return FALSE;
+    }
+    BOOL result = FALSE;
+    if (node->GetNodeType() == NT_IMAGE) {
+        auto* image = dynamic_cast<CImageNode*>(node);
+        QBX_ASSERT(image != nullptr);
+        if (image && target) {
+            image->MakeSureLoaded();
+            if (image->GetContent().GetType() == CCompressedImage::JPEG_IMAGE) {
+                PasteImage(image->GetContent(), *target);
+                result = TRUE;
+            } else if (data.IsDataAvailable(CF_DIB)) {
+                data.Release();
+                TerMenu(ID_TER_PASTE);
+                result = TRUE;
+            } else {
+                QBX_ASSERT(!"data.IsDataAvailable(CF_DIB)");
+            }
+        }
+    }
+    document.DeleteNode(node->GetID(), true, true, Undo::UA_NONE);
+    return result;
+}
+
+void CQBTer::PasteImage(const CImageData& image, CNode& target)
+{
+    if (image.GetType() != CCompressedImage::JPEG_IMAGE) {
+        QBX_ASSERT(FALSE);
+        return;
+    }
+    CQBX* qbx = target.GetQBX();
+    if (!qbx) {
+        QBX_ASSERT(!"pQBX");
+        return;
+    }
+    std::shared_ptr<CSaveLoad> saveLoad = qbx->GetSaveLoadManager().GetSaveLoad(&target, true);
+    if (!saveLoad) {
+        QBX_ASSERT(!"pSL");
+        return;
+    }
+    const std::string folder = saveLoad->GetNodeAttachmentFolder(&target);
+    FileSystem::MakePath(folder.c_str());
+    std::string name = FileSystem::ExtractFile(image.GetPath());
+    if (name.empty())
+        name = "picture.jpg";
+    std::string file = FileSystem::CreateFilePath(folder.c_str(), name.c_str());
+    while (FileSystem::FileExists(file.c_str()))
+        file = FileSystem::IncrementFileName(file);
+    if (!image.ExportToFile(file.c_str())) {
+        QBX_ASSERT(!"bExportedOk");
+        return;
+    }
+    const bool bInsertedOk = InsertAttachment(file.c_str(), CTXAttachment::ATT_PICTURE, true, nullptr);
+    QBX_ASSERT(bInsertedOk);
 }

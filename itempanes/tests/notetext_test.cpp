@@ -6,6 +6,8 @@
 
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/ImageNode.h"
+#include "corestore/managers/ClipboardManager.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
@@ -24,6 +26,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -526,4 +529,43 @@ TEST_F(NoteText, ManyFilesShowTheirProgressInTheFrame)
             EXPECT_FALSE(m_Frame.IsProgressShown());
         }
     }
+}
+
+// An image item on the clipboard goes into the note as a picture file of
+// its folder, under a free name each time; the item read for it goes again.
+TEST_F(NoteText, AnImageItemPastesAsAPictureFileAndLeavesNoItemBehind)
+{
+    CQBX& document = m_File.GetDocument();
+    auto* image = dynamic_cast<CImageNode*>(document.CreateNode(NT_IMAGE, true));
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->GetImageData().CreateFromScratch(4, 3, RGB(200, 30, 30), CCompressedImage::JPEG_IMAGE));
+    image->GetImageData().SetPath("/somewhere/else/holiday.jpg");
+    m_File.GetFileItem()->AddNode(image);
+    const std::vector<BYTE> jpeg = image->GetContent().GetData();
+    ASSERT_TRUE(document.GetClipboardManager().Copy(image, false));
+    Load();
+    const std::size_t items = document.GetNodeMapCount();
+
+    EXPECT_TRUE(m_pEditor->PasteNode(document, m_pNote));
+    EXPECT_TRUE(m_pEditor->PasteNode(document, m_pNote));
+    EXPECT_EQ(document.GetNodeMapCount(), items);
+    HWND ter = m_pEditor->GetTerWindow();
+    EXPECT_GT(ObjectNamed(ter, u"holiday.jpg"), 0);
+    const std::set<std::string> files = testsupport::ListFolder(ItemFolder());
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& file : files) {
+        const std::string bytes = testsupport::ReadFile(ItemFolder() + "/" + file);
+        EXPECT_EQ(bytes, std::string(jpeg.begin(), jpeg.end())) << file;
+        EXPECT_GT(ObjectNamed(ter, Utf8ToUtf16(file)), 0) << file;
+    }
+    bool isIcon = true, isThumbnail = true;
+    EXPECT_TRUE(m_pEditor->IsPicture(ObjectNamed(ter, u"holiday.jpg"), isIcon, isThumbnail));
+    EXPECT_FALSE(isIcon);
+
+    // A note on the clipboard is not pasted into the text.
+    ASSERT_TRUE(document.GetClipboardManager().Copy(m_pNote, false));
+    const int objects = m_pEditor->GetAttachmentsCount();
+    EXPECT_FALSE(m_pEditor->PasteNode(document, m_pNote));
+    EXPECT_EQ(m_pEditor->GetAttachmentsCount(), objects);
+    EXPECT_EQ(document.GetNodeMapCount(), items);
 }

@@ -63,12 +63,18 @@ namespace {
 
 // A picture's shown length: its goal (or its own size: 0.01 mm for
 // metafiles, pixels at 96 per inch otherwise) at its scale.
+// Shown sizes stay below about 11,000 inches, so that a damaged size in a
+// file can make no layout arithmetic overflow.
+constexpr long long kMaxShownLength = 1 << 24;
+
 int ShownLength(const CPicture& pict, int goal, int own, int scale)
 {
     bool bMetafile = pict.eFormat == EPictFormat::Wmf || pict.eFormat == EPictFormat::Emf;
+    long long length = goal;
     if (goal <= 0)
-        goal = bMetafile ? static_cast<int>(static_cast<long long>(own) * 1440 / 2540) : own * 15;
-    return static_cast<int>(static_cast<long long>(goal) * scale / 100);
+        length = bMetafile ? static_cast<long long>(own) * 1440 / 2540 : static_cast<long long>(own) * 15;
+    length = length * scale / 100;
+    return static_cast<int>(std::clamp<long long>(length, 0, kMaxShownLength));
 }
 
 }  // namespace

@@ -188,9 +188,14 @@ QImage ImageOf(const ter::CEmbeddedObject& object)
     case ter::EPictFormat::Png: return QImage::fromData(data, size, "PNG");
     case ter::EPictFormat::Jpeg: return QImage::fromData(data, size, "JPEG");
     case ter::EPictFormat::Dib: return ImageOfDib(pict.sData);
-    case ter::EPictFormat::Wmf:
-        return ImageOfWmf(pict.sData, std::max(1, static_cast<int>(Px(object.GetShownWidth()))),
-                          std::max(1, static_cast<int>(Px(object.GetShownHeight()))));
+    case ter::EPictFormat::Wmf: {
+        // Played at most this large: the painter stretches it to its place.
+        constexpr double kMaxSide = 2048;
+        const double w = std::max(1.0, Px(object.GetShownWidth()));
+        const double h = std::max(1.0, Px(object.GetShownHeight()));
+        const double shrink = std::min(1.0, kMaxSide / std::max(w, h));
+        return ImageOfWmf(pict.sData, std::max(1, static_cast<int>(w * shrink)), std::max(1, static_cast<int>(h * shrink)));
+    }
     default: return QImage::fromData(data, size);
     }
 }

@@ -114,6 +114,19 @@ TEST(Layout, AListLabelStandsInTheHangingIndentAndTheTextAfterIt)
     EXPECT_EQ(doc.GetPlainText(doc.GetParaStart(0), doc.GetParaStart(0) + 4), "item");
 }
 
+TEST(Layout, ADamagedPictureSizeIsBoundedAndLaysOut)
+{
+    CDocument doc = FromRtf("{\\rtf1 a{\\pict\\pngblip\\picw2000000000\\pich3\\picscalex900 00}b}");
+    ASSERT_EQ(doc.m_vObjects.size(), 1u);
+    EXPECT_EQ(doc.m_vObjects[0].GetShownWidth(), 1 << 24);
+    EXPECT_EQ(doc.m_vObjects[0].GetShownHeight(), 45);
+    CFixedWidthMeasurer measurer;
+    CLayout layout(measurer);
+    layout.Layout(doc, 10000);
+    ASSERT_EQ(layout.GetLines().size(), 3u);   // "a", the picture alone, "b"
+    EXPECT_EQ(layout.GetLines()[1].nWidth, 1 << 24);
+}
+
 // Edits laid out again paragraph by paragraph must give the lines a fresh
 // layout gives, and touch only the paragraphs they changed.
 struct SRelayoutCase {

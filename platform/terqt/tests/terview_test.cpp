@@ -9,6 +9,7 @@
 #include "tests/support/testprocess.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPdfWriter>
 #include <QFontMetricsF>
 #include <QImage>
@@ -114,6 +115,8 @@ TEST_F(TerView, ShowsBoldAListATableAndAPicture)
     m_view->Reload();
     ASSERT_EQ(Text(m_hTer).substr(0, 11), "plain bold\n");
     const QImage image = Grab();
+    QDir().mkpath(QBX_SCREENSHOT_DIR);
+    EXPECT_TRUE(image.save(QStringLiteral(QBX_SCREENSHOT_DIR "/ter_view.png")));
 
     // The bold word is drawn with more ink than the same word in plain face.
     const QRect bold = m_view->PositionRect(6);
