@@ -24,6 +24,7 @@
 #include "platform/wintypes/kernelobjects.h"
 #include "plaintools/FileSystem.h"
 #include "postoffice/DataFileFunctions.h"
+#include "postoffice/Encryptor.h"
 #include "postoffice/MailConfirmation.h"
 #include "postoffice/MailThreads.h"
 #include "postoffice/MessageListDialog.h"
@@ -933,6 +934,7 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
             pItem->GetData().SetTextData(text.c_str(), true, false);
         }
     }
+    DecryptOnReceipt(*pItem);
     if (pItem->GetNodeType() == NT_EMAIL && GetOptionFlag("MoveAtachmentToSelectorInTextEMail"))
         pItem->MoveAttachmentsToSelector(false);
 
@@ -940,6 +942,27 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
     if (!message.get_ID().empty())
         m_filedUnsaved[FileItemOf(pItem)].insert({accountId, message.get_ID()});
     return pItem;
+}
+
+void CMailer::DecryptOnReceipt(CEmailNode& item)
+{
+    if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(item.GetParent())) {
+        pDelivery->MakeSureLoaded();
+        const CEncryptionInfo& settings = pDelivery->GetEncryptionInfo();
+        if (settings.HasEncryptionSettings() && CEncryptor::IsMessageEncrypted(&item)) {
+            CEncryptor encryptor;
+            encryptor.SetQBX(m_pDocument);
+            if (encryptor.Decrypt(static_cast<CMessage*>(&item), settings)) {
+                item.SetIsEncrypted(false);
+                item.SetAutoDecrypted(true);
+            }
+        }
+    }
+    if (!item.IsAutoDecrypted() && CEncryptor::IsMessageEncrypted(&item)) {
+        item.SetIsEncrypted(true);
+        if (item.GetNodeType() != NT_EMAIL_10)
+            item.MoveAttachmentsToSelector(false);
+    }
 }
 
 bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item)

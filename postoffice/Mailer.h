@@ -265,6 +265,9 @@ private:
     // item's children, in their order. False (nothing filed) when it is no
     // data file of the program or cannot be read; it is then a file.
     bool FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item);
+    // Decrypts a received item by the encryption of the delivery it went
+    // into; an item left encrypted is marked so.
+    void DecryptOnReceipt(CEmailNode& item);
     void SaveAttachments(CBRnMessage& message, CEmailNode& item, int accountId, std::string& html,
                          bool bHtmlAsAttachment, std::string& savedNames);
     // Whether the message of the account was filed in this run and its data

@@ -18,11 +18,13 @@
 #include "corestore/texts/TXAttachment.h"
 #include "platform/logbook/logbook.h"
 #include "platform/mailwire/mailwire.h"
+#include "platform/xdg/xdgdirs.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
 #include "plaintools/EMailUtils.h"
 #include "plaintools/FileSystem.h"
 #include "postoffice/DataFileFunctions.h"
+#include "postoffice/Encryptor.h"
 #include "postoffice/HTMLText.h"
 #include "postoffice/MailLog.h"
 #include "postoffice/MailSending.h"
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -75,6 +78,85 @@ std::string NewContentId()
                   static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2],
                   g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     return text;
+}
+
+// The own method armours the content of the body element (its lines as
+// <BR>), so a page never goes out in the clear; PGP makes a page of its
+// armour.
+bool EncryptHTMLBody(const CEncryptor& encryptor, std::string& html, const CEncryptionInfo& settings)
+{
+    if (settings.GetEncryptionType() == CEncryptionInfo::ET_PGP) {
+        const std::string before = html;
+        encryptor.EncryptHTML(html, settings);
+        return html != before;
+    }
+    CHTMLText page;
+    page.SetHTML(html);
+    std::string body = page.GetHTMLBody();
+    if (!encryptor.Encrypt(body, settings))
+        return false;
+    ReplaceEvery(body, "\r\n", "<BR>");
+    ReplaceEvery(body, "\r", "<BR>");
+    page.SetHTMLBody(body);
+    html = page.GetHTML();
+    return true;
+}
+
+// An encrypted copy of the file, never the file itself: the own method
+// processes data files in place, so it works on a private copy.
+bool EncryptFileCopy(const CEncryptor& encryptor, const std::string& path, const CEncryptionInfo& settings,
+                     std::string& result)
+{
+    result.clear();
+    std::string source = path;
+    std::error_code ec;
+    std::string copy;
+    if (settings.GetEncryptionType() == CEncryptionInfo::ET_QB) {
+        const fs::path folder = xdg::GetPrivateTempFolder();
+        copy = (folder / ("enc_" + NewContentId() + fs::path(path).extension().string())).string();
+        if (!fs::copy_file(path, copy, ec))
+            return false;
+        source = copy;
+    }
+    const bool bDone = encryptor.EncryptAttachment(source, settings, result) && !result.empty();
+    if (!bDone) {
+        if (!copy.empty())
+            fs::remove(copy, ec);
+        result.clear();
+    }
+    return bDone;
+}
+
+// The bytes of an attachment item, encrypted, under their new name.
+bool EncryptBytes(const CEncryptor& encryptor, std::string& content, std::string& name,
+                  const CEncryptionInfo& settings)
+{
+    const fs::path folder = fs::path(xdg::GetPrivateTempFolder()) / ("att_" + NewContentId());
+    std::error_code ec;
+    if (!fs::create_directory(folder, ec))
+        return false;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    const std::string safeName = FileNameOf(name).empty() ? std::string("attachment") : FileNameOf(name);
+    const std::string path = (folder / safeName).string();
+    bool bDone = false;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.close();
+        std::string encrypted;
+        if (out && EncryptFileCopy(encryptor, path, settings, encrypted)) {
+            std::ifstream in(encrypted, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (in || in.eof()) {
+                content = std::move(bytes);
+                name = FileNameOf(encrypted);
+                bDone = true;
+            }
+            fs::remove(encrypted, ec);
+        }
+    }
+    fs::remove_all(folder, ec);
+    return bDone;
 }
 
 bool EndsWithNoCase(const std::string& text, const char* suffix)
@@ -120,12 +202,18 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
         if (prompt.MessageBox(nullptr, question, "Quillbox", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return nullptr;
     }
-    if (settings.HasEncryptionSettings()) {
-        // Nothing leaves in the clear that was to be encrypted: without a
-        // way to encrypt for these settings the message is not built.
+    // Nothing leaves in the clear that was to be encrypted: whatever the
+    // method cannot encrypt stops the message, and nothing is built.
+    const auto refuse = [&prompt]() -> std::unique_ptr<CBRnMessage> {
         prompt.MessageBox(nullptr, "The e-mail message couldn't be encrypted.", "Quillbox", MB_OK | MB_ICONSTOP);
         return nullptr;
-    }
+    };
+    const std::int32_t mode = settings.GetEncryptionType();
+    if (mode != CEncryptionInfo::ET_NONE && mode != CEncryptionInfo::ET_QB && mode != CEncryptionInfo::ET_PGP)
+        return refuse();
+    const bool bEncrypt = mode != CEncryptionInfo::ET_NONE;
+    CEncryptor encryptor;
+    encryptor.SetQBX(m_pDocument);
     auto pResult = std::make_unique<CBRnMessage>();
     CBRnAttachmentCollection& attachments = pResult->get_Attachments();
     const auto* pItem = dynamic_cast<const CEmailNode*>(pMessage);
@@ -174,15 +262,32 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
             if (text.GetType() == CMsgData::MDT_HTML) {
                 text.GetHTMLData(html);
                 appendToBody(html, htmlList + htmlFooter);
+                if (bEncrypt && !html.empty() && !EncryptHTMLBody(encryptor, html, settings))
+                    return refuse();
             } else {
                 QBX_ASSERT(!"GetType()==MDT_HTML");
             }
             break;
-        case NT_EMAIL:
-            pResult->put_Body(text.GetPlainText() + plainList + plainFooter);
+        case NT_EMAIL: {
+            std::string body = text.GetPlainText() + plainList + plainFooter;
+            if (bEncrypt && !encryptor.Encrypt(body, settings))
+                return refuse();
+            pResult->put_Body(body);
             break;
+        }
         case NT_EMAIL_11:
-            if (text.GetType() == CMsgData::MDT_RTF) {
+            if (text.GetType() == CMsgData::MDT_RTF && bEncrypt) {
+                // The RTF itself, encrypted, is the plain body; no HTML.
+                CRowBytes bytes;
+                text.GetBuffer(bytes);
+                const std::vector<BYTE> raw = bytes.ToVector();
+                std::string body(raw.begin(), raw.end());
+                while (!body.empty() && body.back() == '\0')
+                    body.pop_back();
+                if (!encryptor.Encrypt(body, settings))
+                    return refuse();
+                pResult->put_Body(body);
+            } else if (text.GetType() == CMsgData::MDT_RTF) {
                 pResult->put_Body(text.GetPlainText() + plainList + plainFooter);
                 std::shared_ptr<CSaveLoad> pSL =
                     m_pDocument ? m_pDocument->GetSaveLoadManager().GetSaveLoad(pEmail, false) : nullptr;
@@ -225,11 +330,24 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
                 const std::string cid = "cid:" + contentId;
                 const std::string hts =
                     FileSystem::ExtractPath(path) + "hts_" + std::to_string(index + 1) + ".JPG";
-                if (!ReplaceEvery(html, path, cid) && !ReplaceEvery(html, FileNameOf(path), cid) &&
-                    !ReplaceEvery(html, hts, cid))
+                // An encrypted HTML item names no file: every file keeps its ID.
+                const bool bEncryptedHtml = pEmail->GetNodeType() == NT_EMAIL_10 && bEncrypt;
+                bool bFound = ReplaceEvery(html, path, cid) || ReplaceEvery(html, FileNameOf(path), cid);
+                if (!bFound && !bEncryptedHtml)
+                    bFound = ReplaceEvery(html, hts, cid);
+                if (!bFound && !bEncryptedHtml)
                     contentId.clear();
             }
-            AddAttachmentFromFile(attachments, path, contentId, !contentId.empty());
+            if (!bEncrypt) {
+                AddAttachmentFromFile(attachments, path, contentId, !contentId.empty());
+                continue;
+            }
+            std::string encrypted;
+            if (!EncryptFileCopy(encryptor, path, settings, encrypted))
+                return refuse();
+            AddAttachmentFromFile(attachments, encrypted, contentId, !contentId.empty());
+            if (encrypted != path)
+                fs::remove(encrypted, ec);
         }
         if (!html.empty())
             pResult->put_HtmlBody(html);
@@ -237,13 +355,25 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
         // The other child items travel as a data file of this program.
         if (pEmail->HasQuillboxAttachments()) {
             std::string dataFile;
-            if (CreateItemsDataFile(m_pDocument, pEmail, dataFile, nullptr) && !dataFile.empty()) {
+            const std::string password = settings.GetQBPassword();
+            if (CreateItemsDataFile(m_pDocument, pEmail, dataFile, password.empty() ? nullptr : password.c_str()) &&
+                !dataFile.empty()) {
+                std::string sent = dataFile;
+                std::error_code ec;
+                // An older-format file is written under the own password
+                // already; anything else must encrypt, or nothing leaves.
+                const bool bProtected = mode == CEncryptionInfo::ET_QB && EndsWithNoCase(dataFile, ".wd2");
+                if (bEncrypt && !bProtected && !EncryptFileCopy(encryptor, dataFile, settings, sent)) {
+                    fs::remove(dataFile, ec);
+                    return refuse();
+                }
                 CBRnAttachment& part = attachments.NewItem();
-                if (SUCCEEDED(part.LoadFromFile(dataFile)))
+                if (SUCCEEDED(part.LoadFromFile(sent)))
                     part.Set("x-quillbox-data", EndsWithNoCase(dataFile, ".wd2") ? "9.00.42" : "10");
                 else
                     QBX_ASSERT(!"LoadFromFile");
-                std::error_code ec;
+                if (sent != dataFile)
+                    fs::remove(sent, ec);
                 fs::remove(dataFile, ec);
             }
         }
@@ -251,12 +381,16 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
             auto* pFile = dynamic_cast<CAttachmentNode*>(pEmail->GetChildren(0).GetNode(i));
             if (!pFile)
                 continue;
-            CBRnAttachment& part = attachments.NewItem();
             pFile->MakeSureLoaded();
             const std::vector<BYTE>& bytes = pFile->GetBytes();
-            std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+            std::string content(bytes.begin(), bytes.end());
+            std::string name = pFile->GetDisplayName();
+            if (bEncrypt && !EncryptBytes(encryptor, content, name, settings))
+                return refuse();
+            CBRnAttachment& part = attachments.NewItem();
+            std::istringstream stream(content);
             if (SUCCEEDED(part.LoadFromStream(stream)))
-                part.put_FileName(pFile->GetDisplayName());
+                part.put_FileName(name);
             else
                 QBX_ASSERT(!"LoadFromStream");
         }

@@ -62,6 +62,7 @@ enum ELEM_PROPERTY : std::int32_t {
     EP_DELIVERY_REPORT = 27,
     EP_AUTO_ENCRYPTED = 28,
     EP_AUTO_DECRYPTED = 29,
+    EP_BODY_ENCRYPTION = 30,          // an item's text was encrypted or decrypted
     EP_SUBJECT = 31,
     EP_FROM = 32,
     EP_TO = 33,

@@ -25,7 +25,9 @@
 #include "postoffice/MailThreads.h"
 #include "postoffice/MailerNotificationWnd.h"
 #include "postoffice/MessageListDialog.h"
+#include "postoffice/Encryptor.h"
 #include "postoffice/Mailer.h"
+#include "servers/cipherhost/Cipherhost.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -700,6 +702,46 @@ TEST_F(MailerReceive, ADataFilePartBringsItsItemsAndADamagedOneStaysAFile)
     ASSERT_EQ(pWith->GetChildrenCount(), 2);
     EXPECT_EQ(dynamic_cast<CElement*>(pWith->GetChildren(0).GetNode(1))->GetPlainText(), "Plan: prune in March");
     fs::remove(dataFile);
+}
+
+// --- Decryption on receipt -------------------------------------------------------------------
+
+// A plain message from Ann whose body is the text.
+std::string PlainMessage(const std::string& subject, const std::string& body)
+{
+    return "From: Ann <ann@example.org>\r\nTo: bob@example.org\r\nSubject: " + subject +
+           "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n" + body + "\r\n";
+}
+
+TEST_F(MailerReceive, MailInADeliveryWithTheOwnPasswordArrivesDecryptedElseMarkedEncrypted)
+{
+    RegisterCipherhostClasses();
+    m_Options.SetFlag("Email", "SortIntoDeliveries", true);
+    CEncryptionInfo own;
+    own.SetEncryptionType(CEncryptionInfo::ET_QB);
+    own.SetQBPassword("shared");
+    std::string armour = "Meet at noon.";
+    ASSERT_TRUE(CEncryptor().Encrypt(armour, own));
+    s_server->AddMessage(m_sUser, PlainMessage("Armoured", armour));
+    Receive();
+    // Ann has no delivery yet: the item stays armoured and marked.
+    CEmailNode* pFirst = Mail()["Armoured"];
+    ASSERT_TRUE(pFirst);
+    EXPECT_TRUE(pFirst->IsEncrypted());
+    EXPECT_FALSE(pFirst->IsAutoDecrypted());
+    EXPECT_EQ(pFirst->GetPlainText().find("Meet at noon."), std::string::npos);
+
+    auto* pAnn = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Ann");
+    pAnn->AddAddress("ann@example.org");
+    pAnn->GetEncryptionInfo() = own;
+    s_server->AddMessage(m_sUser, PlainMessage("Armoured again", armour));
+    Receive();
+    CEmailNode* pSecond = Mail()["Armoured again"];
+    ASSERT_TRUE(pSecond);
+    EXPECT_EQ(pSecond->GetParent(), pAnn);
+    EXPECT_FALSE(pSecond->IsEncrypted());
+    EXPECT_TRUE(pSecond->IsAutoDecrypted());
+    EXPECT_NE(pSecond->GetPlainText().find("Meet at noon."), std::string::npos) << pSecond->GetPlainText();
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/messages.h"
+#include "postoffice/Encryptor.h"
 #include "postoffice/HTMLText.h"
+#include "servers/cipherhost/Cipherhost.h"
 #include "postoffice/Mailer.h"
 #include "tests/support/testfolders.h"
 
@@ -99,6 +101,7 @@ protected:
     void SetUp() override
     {
         CMailAborter::ResetAborter();
+        RegisterCipherhostClasses();
         ASSERT_EQ(m_File.Create(m_sData + "/Mail.wd3"), S_OK);
         m_File.GetDocument().SetMailAccounts(&m_Accounts);
         m_Options.SetFlag("Email", "MoveToSentItems", true);
@@ -365,16 +368,138 @@ TEST_F(MailerSend, RecipientsWhoseDeliveriesDisagreeOnEncryptionAreAskedAbout)
     EXPECT_EQ(m_Prompt.GetRecords()[0].text, "Not all recipients are configured for automatic encryption in the "
                                              "same way.\nThis message won't be encrypted. Proceed?");
     EXPECT_TRUE(m_pMailer->GetTasks().empty());
-    // Encryption asked for by every recipient, and no way to do it here:
-    // nothing leaves in the clear.
-    CEmailNode* pSecret = AddMail(NT_EMAIL, "Secret", "bob@example.net");
-    EXPECT_FALSE(m_pMailer->SendMailMessage(*pSecret, nullptr, true));
     m_Prompt.QueueAnswer(IDYES);
     EXPECT_TRUE(m_pMailer->SendMailMessage(*pMail, nullptr, true));
     Drain();
     const std::vector<CSmtpServer::Received> received = server.GetReceived();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_NE(received[0].content.find("Subject: Mixed"), std::string::npos);
+}
+
+// --- Never in the clear ----------------------------------------------------------------------
+
+struct ClearRow {
+    std::string name;
+    NODETYPE type;
+    std::int32_t mode;          // the delivery's encryption
+    bool bEmbeddedFile;         // a file in the text
+    bool bAttachmentItem;       // an attachment item below the e-mail
+    bool bChildNote;
+    bool bSent;                 // false: refused with the message, nothing leaves
+};
+
+class NeverInClear : public MailerSend, public ::testing::WithParamInterface<ClearRow> {};
+
+TEST_P(NeverInClear, TheServerNeverHoldsTheClearBodyFilesOrChildItems)
+{
+    const ClearRow& row = GetParam();
+    CSmtpServer server({});
+    AddAccount(server.GetPort());
+    auto* pBob = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Bob");
+    pBob->AddAddress("bob@example.net");
+    pBob->GetEncryptionInfo().SetEncryptionType(row.mode);
+    pBob->GetEncryptionInfo().SetQBPassword("Shared Secret");
+    CEmailNode* pMail = AddMail(row.type, "Encrypted", "bob@example.net");
+    const std::string body = "CLEAR-BODY-WORDS";
+    if (row.type == NT_EMAIL_10) {
+        pMail->GetData().SetType(CMsgData::MDT_HTML, false);
+        pMail->GetData().SetHTMLData(("<html><body><p>" + body + "</p></body></html>").c_str(), false);
+    } else if (row.type == NT_EMAIL_11) {
+        const std::string rtf = "{\\rtf1\\ansi " + body + "}";
+        pMail->GetData().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), body,
+                                    true, true);
+    } else {
+        pMail->GetData().SetTextData(body.c_str(), false, true);
+    }
+    if (row.bEmbeddedFile) {
+        const std::string file = testsupport::MakeTempFolder("emb") + "/embedded.txt";
+        testsupport::WriteFile(file, "EMBEDDED-FILE-BYTES");
+        pMail->GetAttachments().Add(new CTXFileAttachment(pMail, 1, file));
+    }
+    if (row.bAttachmentItem) {
+        const std::string file = testsupport::MakeTempFolder("item") + "/item.txt";
+        testsupport::WriteFile(file, "ATTACHMENT-ITEM-BYTES");
+        auto* pFileItem = dynamic_cast<CAttachmentNode*>(Doc().CreateNode(NT_ATTACHMENT, true));
+        ASSERT_TRUE(pFileItem->Create(file));
+        pMail->AddNode(pFileItem);
+    }
+    if (row.bChildNote) {
+        auto* pNote = AddItem<CNoteNode>(pMail, NT_NOTE, "Child caption");
+        pNote->GetData().SetTextData("CHILD-NOTE-TEXT", false, true);
+    }
+    const bool bQueued = m_pMailer->SendMailMessage(*pMail, nullptr, true);
+    Drain();
+    const std::vector<CSmtpServer::Received> received = server.GetReceived();
+    if (!row.bSent) {
+        EXPECT_FALSE(bQueued);
+        EXPECT_TRUE(received.empty());
+        std::vector<std::string> texts;
+        for (const auto& record : m_Prompt.GetRecords())
+            texts.push_back(record.text);
+        EXPECT_EQ(texts, std::vector<std::string>{"The e-mail message couldn't be encrypted."});
+        EXPECT_FALSE(pMail->IsSending());
+        return;
+    }
+    ASSERT_TRUE(bQueued);
+    ASSERT_EQ(received.size(), 1u);
+    const std::string path = testsupport::MakeTempFolder("clear") + "/got.eml";
+    testsupport::WriteFile(path, received[0].content);
+    auto read = ReadSent(path, {body, "EMBEDDED-FILE-BYTES", "ATTACHMENT-ITEM-BYTES", "CHILD-NOTE-TEXT",
+                                "Child caption"});
+    EXPECT_EQ(read.count("clear"), 0u) << read["clear"];
+    const std::string shown = row.type == NT_EMAIL_10 ? read["body:html"] : read["body:plain"];
+    EXPECT_NE(shown.find("BEGIN QUILLBOX ENCRYPTED MESSAGE"), std::string::npos) << shown;
+    // An RTF item under encryption has no HTML made of its text.
+    if (row.type == NT_EMAIL_11) {
+        EXPECT_EQ(read.count("body:html"), 0u);
+    }
+    if (row.bChildNote) {
+        EXPECT_EQ(read["part0:data"], "10");
+    }
+    EXPECT_TRUE(pMail->IsWasSent());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NeverInClear,
+    ::testing::Values(ClearRow{"OwnPlainWithChildNote", NT_EMAIL, CEncryptionInfo::ET_QB, false, false, true, true},
+                      ClearRow{"OwnHtml", NT_EMAIL_10, CEncryptionInfo::ET_QB, false, false, false, true},
+                      ClearRow{"OwnRtfWithChildNote", NT_EMAIL_11, CEncryptionInfo::ET_QB, false, false, true, true},
+                      // The own method encrypts data files only: files stop the message.
+                      ClearRow{"OwnEmbeddedFileRefused", NT_EMAIL, CEncryptionInfo::ET_QB, true, false, false, false},
+                      ClearRow{"OwnAttachmentItemRefused", NT_EMAIL_10, CEncryptionInfo::ET_QB, false, true, false,
+                               false},
+                      // No provider in this document: PGP cannot encrypt, nothing leaves.
+                      ClearRow{"PGPWithoutProviderRefused", NT_EMAIL, CEncryptionInfo::ET_PGP, false, false, false,
+                               false},
+                      ClearRow{"SMimeRefused", NT_EMAIL_11, CEncryptionInfo::ET_SMIME, false, false, false, false}),
+    [](const ::testing::TestParamInfo<ClearRow>& info) { return info.param.name; });
+
+TEST_F(MailerSend, TheOwnArmourSentDecryptsWithTheDeliverysPassword)
+{
+    CSmtpServer server({});
+    AddAccount(server.GetPort());
+    auto* pBob = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Bob");
+    pBob->AddAddress("bob@example.net");
+    pBob->GetEncryptionInfo().SetEncryptionType(CEncryptionInfo::ET_QB);
+    pBob->GetEncryptionInfo().SetQBPassword("pw");
+    CEmailNode* pMail = AddMail(NT_EMAIL, "Armour", "bob@example.net");
+    ASSERT_TRUE(m_pMailer->SendMailMessage(*pMail, nullptr, true));
+    Drain();
+    const std::vector<CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), 1u);
+    const std::string path = testsupport::MakeTempFolder("armour") + "/got.eml";
+    testsupport::WriteFile(path, received[0].content);
+    std::string text = ReadSent(path, {})["body:plain"];
+    for (size_t pos = text.find("\\r"); pos != std::string::npos; pos = text.find("\\r"))
+        text.replace(pos, 2, "\r");
+    for (size_t pos = text.find("\\n"); pos != std::string::npos; pos = text.find("\\n"))
+        text.replace(pos, 2, "\n");
+    CEncryptor encryptor;
+    CEncryptionInfo settings = pBob->GetEncryptionInfo();
+    bool bRTF = false;
+    ASSERT_TRUE(encryptor.Decrypt(text, settings, bRTF, false)) << text;
+    EXPECT_NE(text.find("Body of Armour"), std::string::npos) << text;
+    EXPECT_TRUE(pMail->IsAutoEncrypted());
 }
 
 // --- Results -------------------------------------------------------------------------------------

@@ -5,7 +5,8 @@ Prints one field per line, "key<TAB>value", line breaks in values written as
 \\n: the headers asked for, the plain and HTML bodies, and per part its type,
 Content-ID, disposition, file name, "x-quillbox-data" and, for a data-file
 part, whether olefile opens it and the texts of argv[2:] found in its
-streams (as UTF-8 or UTF-16, zlib blocks inflated): "holds:TEXT".
+streams (as UTF-8 or UTF-16, zlib blocks inflated): "holds:TEXT"; last, the
+texts of argv[2:] seen anywhere in the message, raw or decoded: "clear:TEXT".
 """
 import email
 import email.policy
@@ -70,6 +71,21 @@ def main():
                     if needle.encode() in blob or needle.encode('utf-16-le') in blob:
                         out(key + 'holds', needle)
     out('parts', index)
+    # Every text of argv[2:] that the message shows anywhere, raw or decoded
+    # (bodies, parts, data files' streams): "clear:TEXT".
+    with open(sys.argv[1], 'rb') as source:
+        seen = [source.read()]
+    for part in message.walk():
+        if not part.is_multipart():
+            payload = part.get_payload(decode=True) or b''
+            seen.append(payload)
+            if olefile.isOleFile(io.BytesIO(payload)):
+                ole = olefile.OleFileIO(io.BytesIO(payload))
+                seen.extend(inflated(ole.openstream(s).read()) for s in ole.listdir(streams=True))
+    blob = b''.join(seen)
+    for needle in needles:
+        if needle.encode() in blob or needle.encode('utf-16-le') in blob:
+            out('clear', needle)
 
 
 if __name__ == '__main__':
