@@ -41,6 +41,7 @@ bool CEncryptor::m_bPGPSign = false;
 namespace {
 
 constexpr char kDefaultPasswordFileKey[] = "m3Rtw9b";
+constexpr char kPGPEnding[] = "-----END PGP MESSAGE-----";
 constexpr char kPGPFolderName[] = "{73B617B1-9669-42f8-B76B-94134CC2124D}";
 constexpr char kWrongPassword[] =
     "Could not decrypt. Password is wrong or data is corrupted. If you feel that the password is correct, try to "
@@ -406,7 +407,12 @@ bool CEncryptor::DecryptPGP(std::string& text, CEncryptionInfo& settings) const
     IBRPGPCryptoProvider* pProvider = m_pQBX ? m_pQBX->GetPGPProvider() : nullptr;
     if (!pProvider || !IsTextEncrypted_PGP(text.c_str()))
         return false;
-    CPasswordBstr input(text);
+    // Only the block goes in: the text around it is not kept.
+    const size_t begin = text.find(PGP_HEADING);
+    const size_t end = text.find(kPGPEnding, begin);
+    const std::string block =
+        end == std::string::npos ? text.substr(begin) : text.substr(begin, end + std::strlen(kPGPEnding) - begin);
+    CPasswordBstr input(block);
     CPasswordBstr passphrase(settings.GetPGPPassphrase());
     COutBstr output(true);
     COutBstr used(true);
@@ -414,8 +420,6 @@ bool CEncryptor::DecryptPGP(std::string& text, CEncryptionInfo& settings) const
     if (FAILED(hr) || !output.Get())
         return false;
     std::string clear = BstrToUtf8(output.Get());
-    // The provider passes the text around the block through; only the
-    // clear text is kept.
     const size_t zero = clear.find('\0');
     if (zero != std::string::npos)
         clear.resize(zero);
