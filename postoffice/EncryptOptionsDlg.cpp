@@ -4,6 +4,7 @@
 #include "plaintools/HelpContext.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/resources.h"
+#include "widgetkit/WidgetKitModule.h"
 #include "servers/cipherhost/IBRPGPCryptoProvider.h"
 
 #include <algorithm>
@@ -42,12 +43,7 @@ void CEncryptOptionsDlg::RegisterTemplate()
     static std::once_flag once;
     std::call_once(once, [] {
         constexpr DWORD child = WS_CHILD | WS_VISIBLE;
-        DialogTemplate dialog;
-        dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-        dialog.cx = 200;
-        dialog.cy = 132;
-        dialog.caption = "Encrypt";
-        dialog.fontFace = "MS Sans Serif";
+        DialogTemplate dialog = widgetkit::ModalTemplate(200, 132, "Encrypt", "MS Sans Serif");
         auto& items = dialog.items;
         items.emplace_back("Button", "Use &Quillbox", kUseQuillboxId,
                            child | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7, 7, 90, 10);

@@ -56,8 +56,14 @@ void CHTMLText::SetHTMLBody(const std::string& body)
 {
     const size_t begin = GetBodyBegin();
     const size_t end = GetBodyEnd();
+    // Whatever GetHTMLBody gives as the whole text is replaced whole, so a
+    // stray end tag never doubles the text behind it.
+    if (begin == 0 || end == 0 || end < begin) {
+        m_sHTML = body;
+        return;
+    }
     std::string text = m_sHTML.substr(0, begin) + body;
-    if (end < m_sHTML.size() && end >= begin)
+    if (end < m_sHTML.size())
         text += m_sHTML.substr(end);
     m_sHTML = std::move(text);
 }

@@ -1123,6 +1123,10 @@ void CMailer::OnMessageReceived(CEmailContainer* pContainer, const CMessage* pMe
         m_pNotificationWnd->ShowNewMailIcon(true);
         PlaySoundForNewMail();
     }
+    if (pContainer && pContainer->IsAutoConfirmDelivery())
+        SendAutimaticDeliveryConfirmation(pMessage, pContainer);
+    else if (!pMessage->GetReturnReceiptTo().empty())
+        SendConfirmationMessage(pMessage, pContainer, true);
 }
 
 void CMailer::PlaySoundForNewMail()
@@ -1267,6 +1271,15 @@ void CMailer::OnEventBegin(const CQBEvent* pEvent)
     if (pEvent->GetType() == CQBEvent::ET_NODE_REMOVED)
         if (auto* pPayload = dynamic_cast<const CQBEvNode*>(pEvent->GetObj()); pPayload && pPayload->GetNode())
             OnNodeSelectedOrRemoved(pPayload->GetNode()->GetID());
+    // An e-mail item shown in its window: off the new-mail list, and its
+    // reading notification when it was not read yet.
+    if (pEvent->GetType() == CQBEvent::ET_WINDOW_ACTIVATED)
+        if (auto* pPayload = dynamic_cast<const CQBEvWnd*>(pEvent->GetObj()))
+            if (auto* pMail = dynamic_cast<const CEmailNode*>(pPayload->GetNode())) {
+                OnNodeSelectedOrRemoved(pMail->GetID());
+                if (!pMail->IsWasRead())
+                    SendReadingNotification(pMail);
+            }
 }
 
 void CMailer::OnEventEnd(const CQBEvent* pEvent)

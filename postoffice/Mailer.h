@@ -145,6 +145,19 @@ public:
     // must be given); null when the user refused or it cannot be built as
     // asked (nothing to send then). May ask the user.
     std::unique_ptr<CBRnMessage> CreateMessageObject(const CMessage* pMessage, const CQBXMailAccount* pAccount);
+    // The message becomes one "smime.p7m" part: its MIME text enveloped for
+    // the item's recipients. False (the user told why) when it cannot be.
+    static bool WrapInSMime(CBRnMessage& message, const CMessage& item);
+
+    // Answers to a received message (each true when one was queued): a
+    // delivery confirmation (bDelivery) or a reading notification, asked
+    // for by the option "SendDeliveryConfirmation" and the container's
+    // setting (the container of the sender's delivery when none is given);
+    // a container's automatic confirmation; the reading notification of a
+    // message just shown.
+    bool SendConfirmationMessage(const CMessage* pMessage, CEmailContainer* pContainer, bool bDelivery);
+    bool SendAutimaticDeliveryConfirmation(const CMessage* pMessage, const CEmailContainer* pContainer);
+    bool SendReadingNotification(const CMessage* pMessage);
     // The item road: finds the account by the From address when none is
     // given, checks the recipients and queues the item; false (said to the
     // user) when it cannot.
@@ -265,6 +278,13 @@ private:
     // item's children, in their order. False (nothing filed) when it is no
     // data file of the program or cannot be read; it is then a file.
     bool FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item);
+    // Queues a plain answer from the default account, marked automatic;
+    // none to an automatic message or to one of the user's own addresses.
+    // A plain message from the account.
+    static std::unique_ptr<CBRnMessage> MakeSimpleMessage(const CQBXMailAccount& account, const std::string& to,
+                                                          const std::string& subject, const std::string& body);
+    bool QueueAnswer(const CMessage& received, const std::string& to, const std::string& subject,
+                     const std::string& body);
     // Decrypts a received item by the encryption of the delivery it went
     // into; an item left encrypted is marked so.
     void DecryptOnReceipt(CEmailNode& item);

@@ -30,6 +30,7 @@
 #include "postoffice/MailSending.h"
 #include "postoffice/Mailer.h"
 #include "postoffice/MailerNotificationWnd.h"
+#include "postoffice/SMime.h"
 
 #include <cctype>
 #include <cstdio>
@@ -209,9 +210,11 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
         return nullptr;
     };
     const std::int32_t mode = settings.GetEncryptionType();
-    if (mode != CEncryptionInfo::ET_NONE && mode != CEncryptionInfo::ET_QB && mode != CEncryptionInfo::ET_PGP)
+    if (mode != CEncryptionInfo::ET_NONE && mode != CEncryptionInfo::ET_QB && mode != CEncryptionInfo::ET_PGP &&
+        mode != CEncryptionInfo::ET_SMIME)
         return refuse();
-    const bool bEncrypt = mode != CEncryptionInfo::ET_NONE;
+    // S/MIME builds the message in the clear and then encrypts it whole.
+    const bool bEncrypt = mode == CEncryptionInfo::ET_QB || mode == CEncryptionInfo::ET_PGP;
     CEncryptor encryptor;
     encryptor.SetQBX(m_pDocument);
     auto pResult = std::make_unique<CBRnMessage>();
@@ -405,7 +408,42 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
         if (pMessage->IsDeliveryReport())
             pResult->Set("return-receipt-to", pAccount ? pAccount->GetAddress() : std::string());
     }
+    if (mode == CEncryptionInfo::ET_SMIME && pMessage && !WrapInSMime(*pResult, *pMessage))
+        return nullptr;
     return pResult;
+}
+
+bool CMailer::WrapInSMime(CBRnMessage& message, const CMessage& item)
+{
+    std::string mime;
+    std::vector<std::string> addresses;
+    item.GetAddresses(addresses, false);
+    std::vector<unsigned char> enveloped;
+    std::string error;
+    // The MIME text is encrypted as it is, without a terminating zero.
+    if (FAILED(message.get_MimeString(mime)) || mime.empty() ||
+        !CSMime::EncryptSMimeString(addresses, reinterpret_cast<const unsigned char*>(mime.data()), mime.size(),
+                                    enveloped, error)) {
+        ui::GetPrompt().MessageBox(nullptr,
+                                   error.empty() ? std::string("The e-mail message couldn't be encrypted.")
+                                                 : "The e-mail message couldn't be encrypted due to the following "
+                                                   "error:\n" + error,
+                                   "Quillbox", MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    message.put_Body({});
+    message.put_HtmlBody({});
+    CBRnAttachmentCollection& attachments = message.get_Attachments();
+    attachments.Clear();
+    CBRnAttachment& part = attachments.NewItem();
+    std::istringstream stream(std::string(enveloped.begin(), enveloped.end()));
+    if (FAILED(part.LoadFromStream(stream)))
+        return false;
+    part.put_FileName("smime.p7m");
+    part.put_ContentType("application/x-pkcs7-mime; name=smime.p7m");
+    part.Set("Content-Disposition", "attachment; filename=smime.p7m");
+    part.Set("Content-Description", "attachment; filename=smime.p7m");
+    return true;
 }
 
 // --- Queueing -----------------------------------------------------------------------------------
@@ -462,12 +500,18 @@ bool CMailer::SendMailMessage(const CQBXMailAccount* pAccount, const std::string
     }
     if (!pAccount)
         return false;
+    return QueueMessage(pAccount, MakeSimpleMessage(*pAccount, to, subject, body), nullptr, false);
+}
+
+std::unique_ptr<CBRnMessage> CMailer::MakeSimpleMessage(const CQBXMailAccount& account, const std::string& to,
+                                                        const std::string& subject, const std::string& body)
+{
     auto pMail = std::make_unique<CBRnMessage>();
     pMail->put_Body(body);
-    pMail->put_From(pAccount->GetOwnerName());
+    pMail->put_From(account.GetOwnerName());
     pMail->put_To(to);
     pMail->put_Subject(subject);
-    return QueueMessage(pAccount, std::move(pMail), nullptr, false);
+    return pMail;
 }
 
 bool CMailer::QueueMessage(const CQBXMailAccount* pAccount, std::unique_ptr<CBRnMessage> pMail,

@@ -4,6 +4,8 @@
 // that mark, sort and log the items; refusals, failed log-ins and aborts
 // leave the flags the results say.
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBEvent.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/messages.h"
+#include "postoffice/DeliveryConfirmationDlg.h"
 #include "postoffice/Encryptor.h"
 #include "postoffice/HTMLText.h"
 #include "servers/cipherhost/Cipherhost.h"
@@ -433,10 +436,10 @@ TEST_P(NeverInClear, TheServerNeverHoldsTheClearBodyFilesOrChildItems)
     if (!row.bSent) {
         EXPECT_FALSE(bQueued);
         EXPECT_TRUE(received.empty());
-        std::vector<std::string> texts;
-        for (const auto& record : m_Prompt.GetRecords())
-            texts.push_back(record.text);
-        EXPECT_EQ(texts, std::vector<std::string>{"The e-mail message couldn't be encrypted."});
+        // One box, saying so (S/MIME adds why).
+        const auto records = m_Prompt.GetRecords();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].text.rfind("The e-mail message couldn't be encrypted", 0), 0u) << records[0].text;
         EXPECT_FALSE(pMail->IsSending());
         return;
     }
@@ -471,7 +474,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // No provider in this document: PGP cannot encrypt, nothing leaves.
                       ClearRow{"PGPWithoutProviderRefused", NT_EMAIL, CEncryptionInfo::ET_PGP, false, false, false,
                                false},
-                      ClearRow{"SMimeRefused", NT_EMAIL_11, CEncryptionInfo::ET_SMIME, false, false, false, false}),
+                      // No certificate for the recipient.
+                      ClearRow{"SMimeWithoutCertificateRefused", NT_EMAIL_11, CEncryptionInfo::ET_SMIME, false, false,
+                               false, false}),
     [](const ::testing::TestParamInfo<ClearRow>& info) { return info.param.name; });
 
 TEST_F(MailerSend, TheOwnArmourSentDecryptsWithTheDeliverysPassword)
@@ -500,6 +505,118 @@ TEST_F(MailerSend, TheOwnArmourSentDecryptsWithTheDeliverysPassword)
     ASSERT_TRUE(encryptor.Decrypt(text, settings, bRTF, false)) << text;
     EXPECT_NE(text.find("Body of Armour"), std::string::npos) << text;
     EXPECT_TRUE(pMail->IsAutoEncrypted());
+}
+
+// --- Confirmations -------------------------------------------------------------------------
+
+struct ConfirmRow {
+    std::string name;
+    long option;               // "SendDeliveryConfirmation"
+    int container;             // the delivery's setting
+    int answer;                // the dialog's button; 0: no dialog expected
+    bool bSent;
+    int containerAfter;
+    std::string from = "Ann <ann@example.net>";
+    std::string headers;
+};
+
+class Confirmations : public MailerSend, public ::testing::WithParamInterface<ConfirmRow> {};
+
+TEST_P(Confirmations, FollowTheOptionTheContainerAndTheAnswer)
+{
+    const ConfirmRow& row = GetParam();
+    CSmtpServer server({});
+    AddAccount(server.GetPort());
+    m_Options.SetNumber("Email", "SendDeliveryConfirmation", row.option);
+    auto* pAnn = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Ann");
+    pAnn->AddAddress("ann@example.net");
+    pAnn->SetSendConfirmation(static_cast<CEmailContainer::CONFIRMATION_REQUEST>(row.container));
+    auto* pReceived = AddItem<CEmailNode>(pAnn, NT_EMAIL, "Question");
+    pReceived->SetSubject("Question");
+    pReceived->SetFrom(row.from);
+    pReceived->SetReturnReceiptTo("receipts@example.net");
+    pReceived->SetHeaders(row.headers);
+    std::string shown;
+    if (row.answer)
+        m_Prompt.QueueDialogScript([&](CDialog& dialog) {
+            shown = dialog.GetDlgItem(CDeliveryConfirmationDlg::kTextId)->GetWindowText();
+            return row.answer;
+        });
+    EXPECT_EQ(m_pMailer->SendConfirmationMessage(pReceived, nullptr, true), row.bSent);
+    Drain();
+    const std::vector<CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), row.bSent ? 1u : 0u);
+    size_t dialogs = 0;
+    for (const auto& record : m_Prompt.GetRecords())
+        dialogs += record.kind == ui::CHeadlessPrompt::Kind::Dialog;
+    EXPECT_EQ(dialogs, row.answer ? 1u : 0u);
+    if (row.answer) {
+        EXPECT_EQ(shown, "Sender " + row.from +
+                             "\nof message 'Question'\nasks about delivery confirmation\nDo you want to send it?");
+    }
+    EXPECT_EQ(pAnn->GetSendConfirmation(), row.containerAfter);
+    if (row.bSent) {
+        // To the sender, not to the return-receipt address; marked automatic.
+        EXPECT_EQ(received[0].recipients, std::vector<std::string>{"ann@example.net"});
+        const std::string path = testsupport::MakeTempFolder("confirm") + "/got.eml";
+        testsupport::WriteFile(path, received[0].content);
+        auto read = ReadSent(path, {});
+        EXPECT_EQ(read["header:subject"], "Quillbox Delivery Confirmation");
+        EXPECT_NE(read["body:plain"].find("\"Question\""), std::string::npos);
+        EXPECT_NE(read["body:plain"].find("Your message was successfully delivered."), std::string::npos);
+        EXPECT_NE(received[0].content.find("Auto-Submitted: auto-replied"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Confirmations,
+    ::testing::Values(ConfirmRow{"AskingOptionContainerSends", 1, 0, 0, true, 0, "Ann <ann@example.net>", ""},
+                      ConfirmRow{"SendingOptionContainerNever", 0, 2, 0, false, 2, "Ann <ann@example.net>", ""},
+                      ConfirmRow{"NeverOption", 2, 0, 0, false, 0, "Ann <ann@example.net>", ""},
+                      ConfirmRow{"AskedAndSent", 1, 1, IDOK, true, 1, "Ann <ann@example.net>", ""},
+                      ConfirmRow{"AskedAndNotSent", 1, 1, IDCANCEL, false, 1, "Ann <ann@example.net>", ""},
+                      ConfirmRow{"AlwaysSetsTheContainer", 1, 1, CDeliveryConfirmationDlg::kAlwaysSendId, true, 0,
+                                 "Ann <ann@example.net>", ""},
+                      ConfirmRow{"NeverSetsTheContainer", 1, 1, CDeliveryConfirmationDlg::kNeverSendId, false, 2,
+                                 "Ann <ann@example.net>", ""},
+                      ConfirmRow{"AutomaticMessageUnanswered", 0, 0, 0, false, 0, "Ann <ann@example.net>",
+                                 "Auto-Submitted: auto-generated\r\n"},
+                      ConfirmRow{"OwnAddressUnanswered", 0, 0, 0, false, 0, "Me <MARY@example.org>", ""}),
+    [](const ::testing::TestParamInfo<ConfirmRow>& info) { return info.param.name; });
+
+TEST_F(MailerSend, ReadingNotificationsAndAutomaticConfirmationsAnswerTheirAddress)
+{
+    CSmtpServer server({});
+    AddAccount(server.GetPort());
+    m_Options.SetNumber("Email", "SendDeliveryConfirmation", 0);
+    auto* pAnn = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Ann");
+    pAnn->AddAddress("ann@example.net");
+    auto* pReceived = AddItem<CEmailNode>(pAnn, NT_EMAIL, "Read me");
+    pReceived->SetSubject("Read me");
+    pReceived->SetFrom("Ann <ann@example.net>");
+    // No notification address: nothing.
+    EXPECT_FALSE(m_pMailer->SendReadingNotification(pReceived));
+    pReceived->SetReadNotification("readers@example.net");
+    // Shown in its window once read: no notification; shown unread: one.
+    const auto show = [&] {
+        CQBEvent shown(&Doc(), CQBEvent::ET_WINDOW_ACTIVATED, std::make_unique<CQBEvWnd>(nullptr, pReceived), false,
+                       true);
+    };
+    pReceived->SetWasRead(true);
+    show();
+    EXPECT_TRUE(m_pMailer->GetTasks().empty());
+    pReceived->SetWasRead(false);
+    show();
+    EXPECT_TRUE(m_pMailer->SendAutimaticDeliveryConfirmation(pReceived, pAnn));
+    Drain();
+    const std::vector<CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].recipients, std::vector<std::string>{"readers@example.net"});
+    EXPECT_NE(received[0].content.find("Subject: Quillbox Reading Notification"), std::string::npos);
+    EXPECT_NE(received[0].content.find("Your message was read."), std::string::npos);
+    EXPECT_EQ(received[1].recipients, std::vector<std::string>{"ann@example.net"});
+    EXPECT_NE(received[1].content.find("Subject: Read me"), std::string::npos);
+    EXPECT_NE(received[1].content.find("Your message \"Read me\" was received."), std::string::npos);
 }
 
 // --- Results -------------------------------------------------------------------------------------
@@ -707,7 +824,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyRow{"NoBody", "just text", "just text", "[X]"},
                       BodyRow{"Empty", "", "", "[X]"},
                       BodyRow{"UnclosedBody", "<body>open", "open", "<body>[X]"},
-                      BodyRow{"SpacedEndTag", "<body>a< /body>", "a", "<body>[X]< /body>"}),
+                      BodyRow{"SpacedEndTag", "<body>a< /body>", "a", "<body>[X]< /body>"},
+                      // An end tag without a start tag: the whole text is the body, and goes whole.
+                      BodyRow{"EndTagOnly", "abc</body>x", "abc</body>x", "[X]"},
+                      BodyRow{"EndBeforeStart", "</body><body>b", "</body><body>b", "[X]"}),
     [](const ::testing::TestParamInfo<BodyRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The mail encryptor's readers: the own armour (any text, any password)
+// decrypts or leaves the text as it was; letters read back what they wrote;
+// the body finder puts back exactly what it found; the S/MIME reader takes
+// any bytes.
+#include "corestore/mail/EncryptionInfo.h"
+#include "postoffice/Encryptor.h"
+#include "postoffice/HTMLText.h"
+#include "postoffice/SMime.h"
+#include "servers/cipherhost/Cipherhost.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
+{
+    static const bool registered = (RegisterCipherhostClasses(), true);
+    (void)registered;
+    if (size == 0)
+        return 0;
+    // The first byte: how much of the rest is the password (at most 24).
+    const size_t passwordLength = std::min<size_t>(data[0] % 25, size - 1);
+    const std::string password(reinterpret_cast<const char*>(data + 1), passwordLength);
+    const std::string text(reinterpret_cast<const char*>(data + 1 + passwordLength), size - 1 - passwordLength);
+
+    CEncryptor encryptor;
+    CEncryptionInfo settings;
+    settings.SetEncryptionType(CEncryptionInfo::ET_QB);
+    settings.SetQBPassword(password);
+    for (bool bHTML : {false, true}) {
+        std::string work = text;
+        bool bRTF = false;
+        if (!encryptor.Decrypt(work, settings, bRTF, bHTML) && work != text)
+            std::abort();   // a failure changes nothing
+    }
+
+    std::vector<unsigned char> bytes(text.begin(), text.end());
+    std::string letters;
+    CEncryptor::Convert256To32(bytes.data(), bytes.size(), letters);
+    std::vector<unsigned char> back;
+    CEncryptor::Convert32To256(letters, back);
+    if (back != bytes)
+        std::abort();
+
+    CHTMLText page;
+    page.SetHTML(text);
+    page.SetHTMLBody(page.GetHTMLBody());
+    if (page.GetHTML() != text)
+        std::abort();
+
+    CSMime::DecryptSMIMEString(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return 0;
+}
