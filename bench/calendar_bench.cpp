@@ -123,11 +123,8 @@ BENCHMARK(BM_CheckAlarmsRecurring)->Unit(benchmark::kMillisecond)->Iterations(20
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratio of the recurring calendar's check against the simple one's, this run:",
-                          {{"BM_CheckAlarmsRecurring/iterations:20", "BM_CheckAlarmsSimple/iterations:20"}});
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratio of the recurring calendar's check against the simple one's, this run:",
+                              {{"BM_CheckAlarmsRecurring/iterations:20", "BM_CheckAlarmsSimple/iterations:20"}});
+    });
 }

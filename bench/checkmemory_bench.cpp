@@ -83,13 +83,11 @@ int main(int argc, char** argv)
 {
     ui::CScopedHeadlessPrompt prompt;
     MakeFile();
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals("Peak memory, median of this run:",
-                         {{"qbx check of 100,000 topics, bytes of peak memory an item", "BM_CheckPeakMemory", nullptr,
-                           600.0, "bytes_per_item"}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintGoals("Peak memory, median of this run:",
+                             {{"qbx check of 100,000 topics, bytes of peak memory an item", "BM_CheckPeakMemory",
+                               nullptr, 600.0, "bytes_per_item"}});
+    });
     std::filesystem::remove_all(g_Folder);
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

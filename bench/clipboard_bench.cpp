@@ -121,14 +121,12 @@ int main(int argc, char** argv)
 {
     ui::CScopedHeadlessPrompt prompt;
     MakeFile();
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals("Against a complete save and load, medians of this run (" + std::to_string(kNotes) +
-                             " notes):",
-                         {{"copy and paste 10,000 notes / complete save and load", "BM_CopyAndPaste",
-                           "BM_SaveCompleteAndLoad", 1.5}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintGoals("Against a complete save and load, medians of this run (" + std::to_string(kNotes) +
+                                 " notes):",
+                             {{"copy and paste 10,000 notes / complete save and load", "BM_CopyAndPaste",
+                               "BM_SaveCompleteAndLoad", 1.5}});
+    });
     std::filesystem::remove_all(g_Folder);
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -148,13 +148,10 @@ BENCHMARK(BM_WriteAsManyBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratio against std::sort of the same values and one write of as many bytes, this run:",
-                          {{"BM_SortByText", "BM_StdSortTexts"},
-                           {"BM_SortByNumber", "BM_StdSortNumbers"},
-                           {"BM_ExportDBF", "BM_WriteAsManyBytes"}});
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratio against std::sort of the same values and one write of as many bytes, this run:",
+                              {{"BM_SortByText", "BM_StdSortTexts"},
+                               {"BM_SortByNumber", "BM_StdSortNumbers"},
+                               {"BM_ExportDBF", "BM_WriteAsManyBytes"}});
+    });
 }

@@ -168,16 +168,14 @@ int main(int argc, char** argv)
 {
     ui::CScopedHeadlessPrompt prompt;
     MakeFile();
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals(
-        "Against the format's floor, medians of this run (" + std::to_string(kTopics * (kPerTopic + 1)) + " topics):",
-        {{"open, load and close 100,000 topics / inflate and parse TREE", "BM_OpenLoadClose", "BM_InflateAndParseTree",
-          2.0},
-         {"save after 1% changed / compress and write TREE", "BM_SaveOnePercentChanged", "BM_CompressAndWriteTree",
-          1.5}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintGoals("Against the format's floor, medians of this run (" +
+                                 std::to_string(kTopics * (kPerTopic + 1)) + " topics):",
+                             {{"open, load and close 100,000 topics / inflate and parse TREE", "BM_OpenLoadClose",
+                               "BM_InflateAndParseTree", 2.0},
+                              {"save after 1% changed / compress and write TREE", "BM_SaveOnePercentChanged",
+                               "BM_CompressAndWriteTree", 1.5}});
+    });
     std::filesystem::remove_all(g_Folder);
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

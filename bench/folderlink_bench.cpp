@@ -82,13 +82,11 @@ BENCHMARK(BM_ExpandFolderLink)->Unit(benchmark::kMillisecond)->Iterations(1)->Re
 int main(int argc, char** argv)
 {
     ui::CScopedHeadlessPrompt prompt;
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals("Folder links, medians of this run:",
-                         {{"expand a folder link of 20,000 files / readdir of the folder", "BM_ExpandFolderLink",
-                           "BM_ReaddirFolder", 40.0}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintGoals("Folder links, medians of this run:",
+                             {{"expand a folder link of 20,000 files / readdir of the folder", "BM_ExpandFolderLink",
+                               "BM_ReaddirFolder", 40.0}});
+    });
     std::filesystem::remove_all(Folder());
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

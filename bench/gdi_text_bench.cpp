@@ -143,11 +143,9 @@ int main(int argc, char** argv)
 {
     if (!gdi::EnsureGuiApplication(argc, argv))
         return 1;
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratio against QPainter::drawText of the same runs, this run (" + std::to_string(kRuns) +
-                              " runs in " + std::to_string(Fonts().size()) + " fonts)",
-                          {{"BM_GdiTextOut", "BM_QPainterDrawText"}});
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratio against QPainter::drawText of the same runs, this run (" + std::to_string(kRuns) +
+                                  " runs in " + std::to_string(Fonts().size()) + " fonts)",
+                              {{"BM_GdiTextOut", "BM_QPainterDrawText"}});
+    });
 }

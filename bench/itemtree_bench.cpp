@@ -126,13 +126,10 @@ BENCHMARK(BM_ReadTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratios against the message alone, this run (" +
-                              std::to_string(Message().nodes_size()) + " items):",
-                          {{"BM_WriteTree", "BM_SerializeMessageAlone"},
-                          {"BM_ReadTree", "BM_ParseMessageAlone"}});
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratios against the message alone, this run (" +
+                                  std::to_string(Message().nodes_size()) + " items):",
+                              {{"BM_WriteTree", "BM_SerializeMessageAlone"},
+                              {"BM_ReadTree", "BM_ParseMessageAlone"}});
+    });
 }

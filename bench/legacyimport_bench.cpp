@@ -170,14 +170,12 @@ int main(int argc, char** argv)
             std::abort();
         g_ExportedBytes = std::filesystem::file_size(g_Folder + "/exported.wd2");
     }
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratios against the bytes alone, this run (" + std::to_string(kTopics * (kNotesPerTopic + 1)) +
-                              " topics and notes):",
-                          {{"BM_Import/iterations:1", "BM_ReadAndInflate/iterations:10"},
-                           {"BM_Export/iterations:3", "BM_WriteBytes/iterations:10"}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratios against the bytes alone, this run (" +
+                                  std::to_string(kTopics * (kNotesPerTopic + 1)) + " topics and notes):",
+                              {{"BM_Import/iterations:1", "BM_ReadAndInflate/iterations:10"},
+                               {"BM_Export/iterations:3", "BM_WriteBytes/iterations:10"}});
+    });
     std::filesystem::remove_all(g_Folder);
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

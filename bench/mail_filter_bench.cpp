@@ -117,11 +117,8 @@ BENCHMARK(BM_FilterRule)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratio against std::string::find of the same words, this run:",
-                          {{"BM_FilterRule", "BM_FindWordsAlone"}});
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratio against std::string::find of the same words, this run:",
+                              {{"BM_FilterRule", "BM_FindWordsAlone"}});
+    });
 }

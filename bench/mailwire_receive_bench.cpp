@@ -89,12 +89,9 @@ BENCHMARK(BM_ReceiveWithMailwire)->Iterations(1)->Repetitions(5)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals("Against plain libcurl, medians of this run:",
-                         {{"receive 1,000 mails of 20 KB / plain libcurl, one connection", "BM_ReceiveWithMailwire",
-                           "BM_ReceiveWithCurl", 1.1}});
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintGoals("Against plain libcurl, medians of this run:",
+                             {{"receive 1,000 mails of 20 KB / plain libcurl, one connection", "BM_ReceiveWithMailwire",
+                               "BM_ReceiveWithCurl", 1.1}});
+    });
 }

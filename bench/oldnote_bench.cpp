@@ -110,12 +110,9 @@ BENCHMARK(BM_RtfToOld)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratios on the same " + std::to_string(Fixture().sOld.size() >> 20) +
-                              " MB old note, this run:",
-                          {{"BM_OldToRtf", "BM_PlainTextToRtf"}, {"BM_RtfToOld", "BM_TokenizeOnly"}});
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratios on the same " + std::to_string(Fixture().sOld.size() >> 20) +
+                                  " MB old note, this run:",
+                              {{"BM_OldToRtf", "BM_PlainTextToRtf"}, {"BM_RtfToOld", "BM_TokenizeOnly"}});
+    });
 }

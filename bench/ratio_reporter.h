@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -115,3 +116,15 @@ private:
 
     std::map<std::string, Result> m_results;
 };
+
+// The main of every benchmark program: runs the benchmarks named on the
+// command line with the reporter above, then lets print report what it kept.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void(const CRatioReporter&)>& print)
+{
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    print(collector);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -119,14 +119,11 @@ BENCHMARK(BM_EngineReadAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratios against unrtf on the same " + std::to_string(Fixture().sRtf.size() >> 20) +
-                              " MB file, this run:",
-                          {{"BM_EngineRead", "BM_Unrtf"},
-                           {"BM_EngineWrite", "BM_Unrtf"},
-                           {"BM_EngineReadAndWrite", "BM_Unrtf"}});
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratios against unrtf on the same " + std::to_string(Fixture().sRtf.size() >> 20) +
+                                  " MB file, this run:",
+                              {{"BM_EngineRead", "BM_Unrtf"},
+                               {"BM_EngineWrite", "BM_Unrtf"},
+                               {"BM_EngineReadAndWrite", "BM_Unrtf"}});
+    });
 }

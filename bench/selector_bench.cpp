@@ -124,13 +124,11 @@ int main(int argc, char** argv)
 {
     ui::CScopedHeadlessPrompt prompt;
     MakeFile();
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals("Against the model's own load, medians of this run (100,000 notes in 100 topics):",
-                         {{"load, show and expand all 100,000 items / load", "BM_LoadShowAndExpandAll", "BM_Load",
-                           1.5}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintGoals("Against the model's own load, medians of this run (100,000 notes in 100 topics):",
+                             {{"load, show and expand all 100,000 items / load", "BM_LoadShowAndExpandAll", "BM_Load",
+                               1.5}});
+    });
     std::filesystem::remove_all(g_Folder);
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -226,24 +226,22 @@ BENCHMARK(BM_SmallStreamsCommitted)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratios against the plain-file baseline of this run:",
-                          {{"BM_ReadStream", "BM_ReadPlainFile"},
-                           {"BM_WriteStreamDirect", "BM_WritePlainFile"},
-                           {"BM_WriteStreamTransacted", "BM_WritePlainFile"},
-                           {"BM_SmallStreamsCommitted", "BM_SmallDataAsOnePlainFile"}});
-    collector.PrintGoals("Goals, medians of this run:",
-                         {{"write 100 MB to a stream / to a plain file", "BM_WriteStreamDirect", "BM_WritePlainFile",
-                           1.5},
-                          {"grow a stream to 1,600 MiB / to 100 MiB (CPU)", "BM_GrowStream/1600", "BM_GrowStream/100",
-                           20.0, nullptr, true}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratios against the plain-file baseline of this run:",
+                              {{"BM_ReadStream", "BM_ReadPlainFile"},
+                               {"BM_WriteStreamDirect", "BM_WritePlainFile"},
+                               {"BM_WriteStreamTransacted", "BM_WritePlainFile"},
+                               {"BM_SmallStreamsCommitted", "BM_SmallDataAsOnePlainFile"}});
+        collector.PrintGoals(
+            "Goals, medians of this run:",
+            {{"write 100 MB to a stream / to a plain file", "BM_WriteStreamDirect", "BM_WritePlainFile", 1.5},
+             {"grow a stream to 1,600 MiB / to 100 MiB (CPU)", "BM_GrowStream/1600", "BM_GrowStream/100", 20.0, nullptr,
+              true}});
+    });
     std::string folder = Folder();
-    for (const char* name : {"plain.bin", "direct.cfb", "transacted.cfb", "read.bin", "read.cfb", "small.bin",
-                             "small.cfb", "grow.cfb"})
+    for (const char* name :
+         {"plain.bin", "direct.cfb", "transacted.cfb", "read.bin", "read.cfb", "small.bin", "small.cfb", "grow.cfb"})
         std::remove((folder + "/" + name).c_str());
     ::rmdir(folder.c_str());
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

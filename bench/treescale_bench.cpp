@@ -159,15 +159,13 @@ BENCHMARK(BM_ReadDeepChain)->Unit(benchmark::kMillisecond)->Iterations(5)->Repet
 int main(int argc, char** argv)
 {
     ui::CScopedHeadlessPrompt prompt;
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals("Scaling, medians of this run:",
-                         {{"close 99,999 siblings / 9,999 siblings", "BM_CloseSiblings/99999", "BM_CloseSiblings/9999",
-                           12.0},
-                          {"read a chain 1,000 deep / 1,000 items of a shallow tree", "BM_ReadDeepChain",
-                           "BM_ReadShallowTree", 2.0}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintGoals(
+            "Scaling, medians of this run:",
+            {{"close 99,999 siblings / 9,999 siblings", "BM_CloseSiblings/99999", "BM_CloseSiblings/9999", 12.0},
+             {"read a chain 1,000 deep / 1,000 items of a shallow tree", "BM_ReadDeepChain", "BM_ReadShallowTree",
+              2.0}});
+    });
     std::filesystem::remove_all(Folder());
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }
