@@ -1010,7 +1010,7 @@ void CTreeSerializer::Attach(CElement* pItem, SRead* pRead, CNode* pParent, int 
         pRead->nDepth = static_cast<std::int16_t>(nDepth);
         pRead->pParent = pParent;
     }
-    if (auto* pForm = dynamic_cast<CFormBase*>(pParent); pForm && pItem->IsDBField()) {
+    if (auto* pForm = pItem->IsDBField() ? dynamic_cast<CFormBase*>(pParent) : nullptr) {
         // Earlier builds linked a form's fields as its children.
         if (auto* pField = dynamic_cast<CDBField*>(pItem))
             pForm->AppendLoadedField(pField);
@@ -1147,8 +1147,20 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
     }
 }
 
+bool CTreeSerializer::HasBlock(const PBElement& record)
+{
+    return record.has_filedata() || record.has_notedata() || record.has_emaildata() || record.has_attachmentdata() ||
+           record.has_recycle() || record.has_folderlinkdata() || record.has_filelinkdata() ||
+           record.has_deliverydata() || record.has_filterdata() || record.has_reportdata() ||
+           record.has_localmaildata() || record.has_imagedata() || record.has_groupdelivery() ||
+           record.has_calendartask() || record.has_calendartopic() || record.has_database();
+}
+
 void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
 {
+    // Every kind below reads nothing from a record without a block.
+    if (!HasBlock(record))
+        return;
     if (auto* pTopic = dynamic_cast<CCalendarTopicNode*>(pItem)) {
         if (!record.has_calendartopic())
             return;

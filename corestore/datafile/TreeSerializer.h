@@ -101,6 +101,9 @@ public:
     static PBElements DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete = nullptr);
     void ReadTreeMessage(const PBElements& elements, bool bFirstIsFile, bool bFresh);
     void ReadElement(const PBElement& record, CQBX* pQBX, bool bIsRoot, bool bFresh);
+    // Whether the record holds any block besides the data every item has:
+    // most items hold none, and their kind is then not asked for one.
+    static bool HasBlock(const PBElement& record);
     // After a read that failed: every item it made is taken out and deleted,
     // newest first, the summaries above losing what each brought.
     void AbandonAll();

@@ -176,6 +176,25 @@ TEST(TreeGuids, PackAsDataOneDataTwoThreeAndDataFour)
     EXPECT_EQ(CQBXID(CTreeSerializer::GuidFromPB(packed)), id);
 }
 
+// Items of records without a block skip every kind's block reader: a field
+// of the record that the check forgets would never be read.
+TEST(TreeBlocks, EveryFieldBesideTheCommonDataCountsAsABlock)
+{
+    const pb::Descriptor* pRecord = PBElement::descriptor();
+    PBElement bare;
+    bare.mutable_data();
+    EXPECT_FALSE(CTreeSerializer::HasBlock(bare));
+    for (int i = 0; i < pRecord->field_count(); ++i) {
+        const pb::FieldDescriptor* pField = pRecord->field(i);
+        if (pField->name() == "Data")
+            continue;
+        ASSERT_EQ(pField->cpp_type(), pb::FieldDescriptor::CPPTYPE_MESSAGE) << pField->name();
+        PBElement record = bare;
+        record.GetReflection()->MutableMessage(&record, pField);
+        EXPECT_TRUE(CTreeSerializer::HasBlock(record)) << pField->name();
+    }
+}
+
 TEST_F(TreeTest, CaptionsAreStoredAsUtf8WithAZeroByte)
 {
     CElement* pItem = Add(m_pFile, NT_TOPIC, "\xC3\xA9");
