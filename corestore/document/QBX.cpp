@@ -1001,6 +1001,8 @@ void CQBX::OnEventBegin(const CQBEvent* pEvent)
     // receivers after this one find them in m_Released.
     if (CNode* pFile = ReleasedBy(pEvent)) {
         m_Released.clear();
+        if (auto* pTree = dynamic_cast<const CQBEvTree*>(pEvent->GetObj()))
+            m_Released.reserve(pTree->GetTreeSize());
         std::vector<CNode*> walk {pFile};
         while (!walk.empty()) {
             CNode* pNode = walk.back();

@@ -227,8 +227,10 @@ void CDeletionMgr::ReleaseChildren(CNode* pNode)
 {
     corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
     corestore::RaiseUnless(m_pQBX == pNode->GetQBX(), "pQBX == pNode->GetQBX()", kSource);
-    // The items below, parents before children.
-    auto collect = [pNode](bool bEnterFiles) {
+    // The items below, parents before children; bFiles tells whether a data
+    // file was among them.
+    bool bFiles = false;
+    auto collect = [pNode, &bFiles](bool bEnterFiles) {
         std::vector<CNode*> below;
         auto push = [&below](CNode* p) {
             for (int i = p->GetChildrenAllCount() - 1; i >= 0; --i) {
@@ -237,19 +239,27 @@ void CDeletionMgr::ReleaseChildren(CNode* pNode)
                 below.push_back(pChild);
             }
         };
+        bFiles = false;
         push(pNode);
         for (std::size_t i = 0; i < below.size(); ++i) {
-            if (bEnterFiles || !below[i]->IsFile())
+            const bool bFile = below[i]->IsFile() != nullptr;
+            bFiles = bFiles || bFile;
+            if (bEnterFiles || !bFile)
                 push(below[i]);
         }
         return below;
     };
-    // The data files below close first: they let go of their own items.
-    for (CNode* pItem : collect(false)) {
-        if (const CFileNode* pFile = pItem->IsFile())
-            m_pQBX->GetSaveLoadManager().CloseFile(const_cast<CFileNode*>(pFile), false, false, true);
+    // The data files below close first: they let go of their own items, and
+    // the items are gathered again without them. Most trees hold none, and
+    // one walk does.
+    std::vector<CNode*> below = collect(true);
+    if (bFiles) {
+        for (CNode* pItem : collect(false)) {
+            if (const CFileNode* pFile = pItem->IsFile())
+                m_pQBX->GetSaveLoadManager().CloseFile(const_cast<CFileNode*>(pFile), false, false, true);
+        }
+        below = collect(true);
     }
-    const std::vector<CNode*> below = collect(true);
     if (auto* pElement = dynamic_cast<CElement*>(pNode))
         pElement->ForgetDescendants();
     for (unsigned c = 0; c < pNode->GetNumOfChildrenCollections(); ++c)
