@@ -264,8 +264,15 @@ void CDeletionMgr::ReleaseChildren(CNode* pNode)
         pElement->ForgetDescendants();
     for (unsigned c = 0; c < pNode->GetNumOfChildrenCollections(); ++c)
         pNode->GetChildren(c).ForgetAll();
+    // Items and their index entries lie all over memory: the ones a few
+    // steps ahead are asked for early.
+    constexpr std::size_t kAhead = 8;
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
         CNode* pItem = *it;
+        if (static_cast<std::size_t>(below.rend() - it) > 2 * kAhead) {
+            __builtin_prefetch(it[2 * kAhead]);
+            m_pQBX->m_NodeMap.Prefetch(it[kAhead]->GetID());
+        }
         for (unsigned c = 0; c < pItem->GetNumOfChildrenCollections(); ++c)
             pItem->GetChildren(c).ForgetAll();
         if (!pItem->IsFile()) {

@@ -318,9 +318,10 @@ TEST(NodeMap, SettingAnotherItemUnderAnIdentifierAssertsAndReplaces)
     EXPECT_TRUE(log.HasAssertion("!ID.IsNull()"));
 }
 
-// Entries made and removed in any order are found as an ordered map finds
-// them: with few identifiers the table stays small and full, so that entries
-// probe past its end and back to its start.
+// Entries made and removed (by identifier, or by identifier and item) in any
+// order are found as an ordered map finds them: with few identifiers the
+// table stays small and full, so that entries probe past its end and back to
+// its start.
 class NodeMapEntries : public ::testing::TestWithParam<int> {};
 
 TEST_P(NodeMapEntries, AreFoundAsAnOrderedMapFindsThem)
@@ -341,7 +342,7 @@ TEST_P(NodeMapEntries, AreFoundAsAnOrderedMapFindsThem)
     for (int step = 0; step < 20000; ++step) {
         const CQBXID& id = ids[random() % ids.size()];
         CNode* pNode = &items[random() % items.size()];
-        switch (random() % 4) {
+        switch (random() % 5) {
         case 0:
         case 1:
             if (!expected.count(id) || expected[id] == pNode) {
@@ -352,6 +353,12 @@ TEST_P(NodeMapEntries, AreFoundAsAnOrderedMapFindsThem)
         case 2:
             map.RemoveKey(id);
             expected.erase(id);
+            break;
+        case 3:
+            // Removed only when the identifier names that very item.
+            map.RemoveKey(id, pNode);
+            if (expected.count(id) && expected[id] == pNode)
+                expected.erase(id);
             break;
         default:
             if (map.Claim(id)) {

@@ -126,8 +126,19 @@ void CNodeMap::RemoveKey(const CQBXID& id)
 
 void CNodeMap::RemoveKey(const CQBXID& id, const CNode* pNode)
 {
-    if (Lookup(id) == pNode && pNode)
-        RemoveKey(id);
+    if (!pNode)
+        return;
+    if (id.IsNull()) {
+        if (m_bNullKey && m_pNullKeyNode == pNode)
+            RemoveKey(id);
+        return;
+    }
+    if (m_Slots.empty())
+        return;
+    // One probe finds the slot and tells whose it is.
+    std::size_t i = Find(id);
+    if (!m_Slots[i].id.IsNull() && m_Slots[i].pNode == pNode)
+        EraseAt(i);
 }
 
 bool CNodeConversionMap::FindDestinationID(const CQBXID& source, CQBXID& destination) const

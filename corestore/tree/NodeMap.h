@@ -33,6 +33,13 @@ public:
     std::size_t GetCount() const { return m_nCount + (m_bNullKey ? 1 : 0); }
     // Room for that many more entries without growing.
     void Reserve(std::size_t nMore);
+    // Asks the processor for the entry's slot ahead of a lookup or a removal
+    // of it: a walk over many items hides the wait for each slot.
+    void Prefetch(const CQBXID& id) const
+    {
+        if (!m_Slots.empty())
+            __builtin_prefetch(&m_Slots[Home(id)]);
+    }
     // Calls fn (identifier, item) for every entry, in no order.
     template <class F>
     void ForEach(F fn) const
