@@ -172,12 +172,10 @@ int main(int argc, char** argv)
     ui::CScopedHeadlessPrompt prompt;
     g_Folder = xdg::GetPrivateTempFolder() + "/mailer-bench-" + std::to_string(::getpid());
     std::filesystem::create_directories(g_Folder);
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Against plain libcurl over one connection, medians of this run:",
-                          {{"BM_ReceiveFileAndSave", "BM_ReceiveWithCurl"}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Against plain libcurl over one connection, medians of this run:",
+                              {{"BM_ReceiveFileAndSave", "BM_ReceiveWithCurl"}});
+    });
     std::filesystem::remove_all(g_Folder);
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }

@@ -144,14 +144,12 @@ int main(int argc, char** argv)
     g_pDoc = std::make_unique<CDataFileDocument>();
     if (!g_pDoc->Open(g_Path, CDataFileDocument::Questions::DontAsk))
         std::abort();
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals("Against ripgrep over the same texts, medians of this run (100,000 notes):",
-                         {{"search for a word / rg -l -i -F", "BM_SearchWord", "BM_RipgrepWord", 1.0},
-                          {"search for a phrase / rg -l -i -F", "BM_SearchPhrase", "BM_RipgrepPhrase", 1.0}});
+    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintGoals("Against ripgrep over the same texts, medians of this run (100,000 notes):",
+                             {{"search for a word / rg -l -i -F", "BM_SearchWord", "BM_RipgrepWord", 1.0},
+                              {"search for a phrase / rg -l -i -F", "BM_SearchPhrase", "BM_RipgrepPhrase", 1.0}});
+    });
     g_pDoc.reset();
     std::filesystem::remove_all(g_Folder);
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }
