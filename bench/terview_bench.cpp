@@ -116,11 +116,8 @@ BENCHMARK(BM_ViewKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     gdi::EnsureGuiApplication();
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintRatios("Ratios against reading the same 1 MB into the engine alone, this run:",
-                          {{"BM_ViewOpenToFirstPaint", "BM_EngineRead"}, {"BM_ViewKeystroke", "BM_EngineRead"}});
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Ratios against reading the same 1 MB into the engine alone, this run:",
+                              {{"BM_ViewOpenToFirstPaint", "BM_EngineRead"}, {"BM_ViewKeystroke", "BM_EngineRead"}});
+    });
 }
