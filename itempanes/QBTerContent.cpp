@@ -403,6 +403,10 @@ void CQBTer::LoadContent(const CMsgData& data, const CNode* node, CTXAttachments
     std::string text;
     const BYTE* bytes = body.GetBuffer();
     std::size_t size = body.GetBufferSize();
+    // A plain-text body is kept with its terminating zero, which is no
+    // character of the text.
+    while (data.GetType() == CMsgData::MDT_TEXT && size > 0 && bytes[size - 1] == 0)
+        --size;
     if (bSafeMode) {
         data.GetTextData(text);
         if (text.empty() && loadedEmpty)

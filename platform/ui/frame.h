@@ -60,6 +60,12 @@ public:
     virtual bool GetColorButtonColor(UINT id, COLORREF& color) = 0;
     virtual void SetColorButtonColor(UINT id, COLORREF color) = 0;
 
+    // --- Item windows -----------------------------------------------------------------
+    // An item window entered or left edit mode.
+    virtual void NotifyEditMode(bool /*editing*/) {}
+    // A request to edit a read-only item: true when the host takes it over.
+    virtual bool RequestViewEditMode(CNode* /*node*/) { return false; }
+
     // --- Mail ----------------------------------------------------------------------
     // The record of the received message in transfer or being filed (its
     // server ID, sender, subject and ".eml" path), kept by the host so that

@@ -131,16 +131,7 @@ std::vector<std::string> PathsOfDrop(const std::string& bytes)
     HGLOBAL block = BlockOf(bytes);
     if (!block)
         return paths;
-    {
-        const UINT count = DragQueryFileA(block, 0xFFFFFFFF, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            const UINT length = DragQueryFileA(block, i, nullptr, 0);
-            std::string path(length + 1, '\0');
-            DragQueryFileA(block, i, path.data(), length + 1);
-            path.resize(length);
-            paths.push_back(path);
-        }
-    }
+    paths = DragQueryFileNames(block);
     GlobalFree(block);
     return paths;
 }

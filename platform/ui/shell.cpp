@@ -283,6 +283,20 @@ UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size)
     return static_cast<UINT>(name.size());
 }
 
+std::vector<std::string> DragQueryFileNames(HDROP drop)
+{
+    std::vector<std::string> names;
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        std::string name(length + 1, '\0');
+        DragQueryFileA(drop, i, name.data(), length + 1);
+        name.resize(length);
+        names.push_back(name);
+    }
+    return names;
+}
+
 void DragFinish(HDROP drop)
 {
     if (drop)

@@ -106,6 +106,8 @@ using HDROP = HANDLE;
 // a character boundary. 0 for a block that is not a whole list (every
 // offset and name checked against the block's size) or an index outside.
 UINT DragQueryFileA(HDROP drop, UINT index, char* buffer, UINT size);
+// Every name of the list, in order (none for a block that is not a list).
+std::vector<std::string> DragQueryFileNames(HDROP drop);
 // Frees the block of a drop (WM_DROPFILES).
 void DragFinish(HDROP drop);
 // A list of the names in a new block (UTF-16), for tests and drag sources;

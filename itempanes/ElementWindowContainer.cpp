@@ -1,0 +1,635 @@
+#include "itempanes/ElementWindowContainer.h"
+
+#include "itempanes/NoteTxWnd.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/events/QBEvent.h"
+#include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/tree/Element.h"
+#include "corestore/tree/GeneralViewData.h"
+#include "corestore/tree/NodeCollection.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const RECT kDefaultRect{50, 50, 250, 250};
+constexpr DWORD kFrameStyle = WS_BORDER | WS_THICKFRAME;
+
+const CGeneralViewData* ViewDataOf(const CNode* node)
+{
+    const auto* element = dynamic_cast<const CElement*>(node);
+    return element ? &element->GetViewData() : nullptr;
+}
+
+bool IsPinned(const CNode* node)
+{
+    const CGeneralViewData* data = ViewDataOf(node);
+    return data && data->IsPinupMode();
+}
+
+bool IsMaximizedNode(const CNode* node)
+{
+    const CGeneralViewData* data = ViewDataOf(node);
+    return data && data->IsMaximized();
+}
+
+RECT StoredRect(const CNode* node)
+{
+    RECT rect{};
+    if (const CGeneralViewData* data = ViewDataOf(node))
+        data->GetWindowRect(rect);
+    return rect;
+}
+
+bool IsEmpty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+void Offset(RECT& r, int dx, int dy)
+{
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+}
+
+// How far a rectangle lies from a height: 0 when it spans it.
+long DistanceFrom(const RECT& r, long y)
+{
+    if (r.top <= y && y <= r.bottom)
+        return 0;
+    return r.top > y ? r.top - y : y - r.bottom;
+}
+
+}  // namespace
+
+CElementWindowContainer::CElementWindowContainer()
+{
+    MapCommand(ID_MAXIMIZE, [this] { MaximizeActive(); });
+    MapCommand(ID_RESTORE, [this] { RestoreActive(); });
+}
+
+CElementWindowContainer::~CElementWindowContainer()
+{
+    SetQBX(nullptr);
+    DestroyChildWindows();
+}
+
+BOOL CElementWindowContainer::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, (style & ~WS_BORDER) | 0x02000000, "ElementWindowContainer", rect, parent, id);
+}
+
+int CElementWindowContainer::OnCreate(LPCREATESTRUCT create)
+{
+    if (CWnd::OnCreate(create) == -1)
+        return -1;
+    if (m_pCurrentNode)
+        Reset(m_pCurrentNode, false);
+    return 0;
+}
+
+void CElementWindowContainer::SetQBX(CQBX* qbx)
+{
+    if (m_pQBX == qbx)
+        return;
+    if (m_pQBX)
+        m_pQBX->RemoveReceiver(this);
+    m_pQBX = qbx;
+    if (m_pQBX)
+        m_pQBX->AddReceiver(this);
+}
+
+bool CElementWindowContainer::IsShowableNode(const CNode* node)
+{
+    if (!node)
+        return false;
+    switch (node->GetNodeType()) {
+    case 4: case 6: case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 25: case 26: case 37:
+    case 41: case 43: case 44: case 45: case 46: case 47: case 49: case 50: case 52:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- The items shown -------------------------------------------------------------------
+
+void CElementWindowContainer::BuildNodeList()
+{
+    m_nodes.clear();
+    CNode* current = m_pCurrentNode;
+    if (!current || !IsShowableNode(current) || !current->GetParent())
+        return;
+    const bool currentPinned = IsPinned(current);
+    const CNodeCollection& siblings = current->GetParent()->GetChildren(0);
+    const long count = siblings.GetCount();
+    const bool maximized = IsMaximizedNode(current);
+    if (!currentPinned && (maximized || count == 1)) {
+        m_nodes.push_back(current);
+        return;
+    }
+    // A maximised sibling ends the run or starts it again after itself.
+    long first = -1, last = count - 1;
+    bool seen = false;
+    for (long i = 0; i < count; ++i) {
+        CNode* sibling = siblings.GetNode(i);
+        if (IsMaximizedNode(sibling) && !currentPinned && sibling != current) {
+            if (seen) {
+                last = i - 1;
+                break;
+            }
+            first = -1;
+            continue;
+        }
+        if (first < 0)
+            first = i;
+        if (sibling == current)
+            seen = true;
+    }
+    for (long i = std::max(first, 0L); first >= 0 && i <= last; ++i)
+        if (CNode* sibling = siblings.GetNode(i); !IsPinned(sibling))
+            m_nodes.push_back(sibling);
+}
+
+void CElementWindowContainer::LimitNodeList(CNode* activate)
+{
+    auto usable = [](CNode* node) { return node && IsShowableNode(node) && !IsPinned(node); };
+    CNode* target = usable(activate) ? activate : usable(m_pCurrentNode) ? m_pCurrentNode : nullptr;
+    if (!target)
+        for (CNode* node : m_nodes)
+            if (usable(node)) {
+                target = node;
+                break;
+            }
+    if (!target) {
+        QBX_ASSERT(target);
+        return;
+    }
+    const RECT targetRect = StoredRect(target);
+    const long y0 = (targetRect.top + targetRect.bottom) / 2;
+    std::vector<CNode*> sorted(m_nodes.begin(), m_nodes.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [y0](CNode* a, CNode* b) {
+        return DistanceFrom(StoredRect(a), y0) < DistanceFrom(StoredRect(b), y0);
+    });
+    std::vector<CNode*> kept(sorted.begin(), sorted.begin() + static_cast<long>(std::min(kMaxWindows, sorted.size())));
+    if (std::find(kept.begin(), kept.end(), target) == kept.end())
+        kept.push_back(target);
+    long top = StoredRect(kept.front()).top, bottom = StoredRect(kept.front()).bottom;
+    for (CNode* node : kept) {
+        top = std::min<long>(top, StoredRect(node).top);
+        bottom = std::max<long>(bottom, StoredRect(node).bottom);
+    }
+    m_nBandTop = static_cast<int>(top);
+    m_bMoreAbove = m_bMoreBelow = false;
+    for (std::size_t i = kept.size(); i < sorted.size(); ++i) {
+        const RECT r = StoredRect(sorted[i]);
+        if (std::find(kept.begin(), kept.end(), sorted[i]) != kept.end())
+            continue;
+        m_bMoreAbove = m_bMoreAbove || r.top < top;
+        m_bMoreBelow = m_bMoreBelow || r.bottom > bottom;
+    }
+    m_nodes.assign(kept.begin(), kept.end());
+}
+
+bool CElementWindowContainer::IsNodeShown(const CNode* node) const
+{
+    return std::find(m_nodes.begin(), m_nodes.end(), node) != m_nodes.end() ||
+           std::find(m_pinnedNodes.begin(), m_pinnedNodes.end(), node) != m_pinnedNodes.end();
+}
+
+CElementWnd* CElementWindowContainer::FindChildWindow(const CNode* node) const
+{
+    for (CElementWnd* wnd : m_children)
+        if (wnd->GetNode() == node)
+            return wnd;
+    return nullptr;
+}
+
+CElementWnd* CElementWindowContainer::FindNodeWindow(const CNode* node) const
+{
+    if (CElementWnd* wnd = FindChildWindow(node))
+        return wnd;
+    for (CElementWnd* wnd : m_pinned)
+        if (wnd->GetNode() == node)
+            return wnd;
+    return nullptr;
+}
+
+UINT CElementWindowContainer::GetMaxChildrenID() const
+{
+    UINT id = 0;
+    for (CElementWnd* wnd : m_children)
+        id = std::max(id, wnd->GetDlgCtrlID());
+    return id;
+}
+
+// --- Rebuild ----------------------------------------------------------------------------
+
+void CElementWindowContainer::SaveAllContent(CWnd& window)
+{
+    // A copy: a window may go while it saves.
+    const std::vector<CWnd*> children = window.GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        (*it)->SendMessage(WM_QBX_SAVE_CONTENT);
+        SaveAllContent(**it);
+    }
+}
+
+void CElementWindowContainer::DestroyChild(CElementWnd* wnd)
+{
+    if (wnd == m_pActive) {
+        if (wnd->GetSafeHwnd())
+            wnd->SetActive(false);
+        m_pActive = nullptr;
+    }
+    m_children.remove(wnd);
+    if (wnd->GetSafeHwnd())
+        wnd->DestroyWindow();
+    delete wnd;
+}
+
+void CElementWindowContainer::DestroyChildWindows()
+{
+    const std::list<CElementWnd*> children = m_children;
+    for (CElementWnd* wnd : children)
+        if (!wnd->GetSafeHwnd() || wnd->GetParent() == this)
+            DestroyChild(wnd);
+}
+
+void CElementWindowContainer::Reset(CNode* activate, bool recreateAll)
+{
+    if (m_bResetting) {
+        QBX_ASSERT(!"should not happen!");
+        return;
+    }
+    m_bResetting = true;
+    struct CRelease {
+        bool& flag;
+        ~CRelease() { flag = false; }
+    } release{m_bResetting};
+    CQBEvent event(m_pQBX, CQBEvent::ET_WINDOWS_RESET, nullptr, false, true);
+
+    BuildNodeList();
+    if (activate && IsShowableNode(m_pCurrentNode) &&
+        std::find(m_nodes.begin(), m_nodes.end(), activate) == m_nodes.end()) {
+        QBX_ASSERT(!"bInList");
+        return;
+    }
+    m_bPaging = m_nodes.size() > kMaxWindows;
+    if (m_bPaging) {
+        LimitNodeList(activate);
+    } else {
+        // Stored positions of a level that fits are not shifted by the band
+        // of an earlier, larger one.
+        m_nBandTop = 0;
+        m_bMoreAbove = m_bMoreBelow = false;
+    }
+    SaveAllContent(*this);
+    if (recreateAll) {
+        DestroyChildWindows();
+    } else {
+        const std::list<CElementWnd*> children = m_children;
+        for (CElementWnd* wnd : children)
+            if (!IsNodeShown(wnd->GetNode()) && (!wnd->GetSafeHwnd() || wnd->GetParent() == this))
+                DestroyChild(wnd);
+    }
+    m_ScrollOrigin = POINT{};
+    CElementWnd* toActivate = nullptr;
+    CElementWnd* last = nullptr;
+    UINT id = 1;
+    for (CNode* node : m_nodes) {
+        CElementWnd* wnd = FindChildWindow(node);
+        if (wnd) {
+            PlaceWindow(wnd);
+        } else if ((wnd = CreateChildWnd(node, id, nullptr)) != nullptr) {
+            m_children.push_back(wnd);
+        }
+        ++id;
+        if (wnd) {
+            last = wnd;
+            if (node == activate)
+                toActivate = wnd;
+        }
+    }
+    CElementWnd* remembered = toActivate ? toActivate : last;
+    if (remembered && remembered->GetSafeHwnd())
+        SetActiveWindow(remembered);
+}
+
+RECT CElementWindowContainer::PlacementOf(CElementWnd& wnd)
+{
+    CNode* node = wnd.GetNode();
+    RECT rect = kDefaultRect;
+    const bool pinned = IsPinned(node);
+    const bool maximized = IsMaximizedNode(node);
+    if (maximized) {
+        GetClientRect(&rect);
+    } else if (RECT stored = StoredRect(node); !IsEmpty(stored)) {
+        rect = stored;
+    }
+    POINT origin{};
+    if (const CGeneralViewData* data = ViewDataOf(node))
+        data->GetViewOrg(origin);
+    if (!maximized || pinned)
+        Offset(rect, -origin.x, -origin.y);
+    if (!maximized && !pinned)
+        Offset(rect, -m_ScrollOrigin.x, -m_ScrollOrigin.y - m_nBandTop);
+    return rect;
+}
+
+void CElementWindowContainer::PlaceWindow(CElementWnd* wnd)
+{
+    wnd->SetContainer(this);
+    wnd->MoveWindow(PlacementOf(*wnd), TRUE);
+    wnd->ResetWindow();
+}
+
+CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd* parent)
+{
+    if (!node)
+        return nullptr;
+    if (auto* element = dynamic_cast<CElement*>(node); element && !element->MakeSureLoaded()) {
+        MessageBox(GetSafeHwnd(), "Error loading data from file", "Quillbox", MB_OK | MB_ICONSTOP);
+        return nullptr;
+    }
+    if (!parent)
+        parent = this;
+    CNode* shown = node->IsField() ? node->GetParent() : node;
+    if (!shown) {
+        QBX_ASSERT(!"pOwnerNode");
+        return nullptr;
+    }
+    std::unique_ptr<CElementWnd> wnd;
+    switch (shown->GetNodeType()) {
+    case NT_NOTE:
+    case NT_CALENDAR_TOPIC: wnd = std::make_unique<CNoteTxWnd>(); break;
+    case NT_SHORTCUT:
+        if (auto* element = dynamic_cast<CElement*>(shown))
+            element->GetViewData().SetMaximized(false);
+        // The shortcut window comes with its own class.
+        return nullptr;
+    // The windows of e-mail, deliveries, filters, calendars, databases,
+    // records, forms, HTML notes, web pages, images, attachments, folder and
+    // file links, reports and OLE objects come with their own classes.
+    default: return nullptr;
+    }
+    wnd->SetNode(shown);
+    wnd->SetContainer(this);
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    if (!IsMaximizedNode(node))
+        style |= kFrameStyle;
+    const RECT rect = PlacementOf(*wnd);
+    wnd->SetEventOwner(m_pEventOwner);
+    wnd->SetQBXFrame(m_pFrame);
+    if (!wnd->Create(style, 0, rect, parent, id)) {
+        QBX_ASSERT(!"bCreated");
+        return nullptr;
+    }
+    return wnd.release();
+}
+
+CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* parent)
+{
+    CElementWnd* wnd = CreateChildWnd(node, GetMaxChildrenID() + 1, parent);
+    QBX_ASSERT(wnd);
+    if (wnd)
+        m_children.push_back(wnd);
+    return wnd;
+}
+
+// --- Activation -------------------------------------------------------------------------
+
+void CElementWindowContainer::ActivateNode(CNode* node)
+{
+    CElementWnd* wnd = FindNodeWindow(node);
+    if (!wnd)
+        return;
+    m_pCurrentNode = node;
+    ActivateWindow(wnd);
+}
+
+void CElementWindowContainer::ActivateWindow(CElementWnd* wnd)
+{
+    if (!wnd)
+        return;
+    if (m_bPaging && !m_bRepaging && !IsPinned(wnd->GetNode())) {
+        // A window near the band's edge, with items beyond it, brings the
+        // band round it.
+        RECT rect;
+        wnd->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        long height = 0;
+        for (CElementWnd* child : m_children) {
+            RECT r;
+            child->GetWindowRect(&r);
+            ScreenToClient(&r);
+            height = std::max<long>(height, m_ScrollOrigin.y + r.bottom);
+        }
+        const long top = rect.top + m_ScrollOrigin.y, bottom = rect.bottom + m_ScrollOrigin.y;
+        bool rebuild = false;
+        if (top > 0 && height / top < 4)
+            rebuild = !(height > bottom && height / (height - bottom) < 4) && m_bMoreBelow;
+        else
+            rebuild = m_bMoreAbove;
+        if (rebuild) {
+            CNode* node = wnd->GetNode();
+            m_bRepaging = true;
+            m_pCurrentNode = node;
+            Reset(node, false);
+            m_bRepaging = false;
+            if (FindChildWindow(node) != wnd)
+                return;
+        }
+    }
+    SetActiveWindow(wnd);
+}
+
+void CElementWindowContainer::SetActiveWindow(CElementWnd* wnd)
+{
+    if (!wnd)
+        return;
+    if (wnd == m_pActive && wnd->GetSafeHwnd()) {
+        if (wnd->IsActive())
+            EnsureVisible(wnd);
+        return;
+    }
+    CQBEvent activated(m_pQBX, CQBEvent::ET_WINDOW_ACTIVATED, std::make_unique<CQBEvWnd>(wnd, nullptr), false, true);
+    if (CElementWnd* old = m_pActive) {
+        CQBEvent deactivated(m_pQBX, CQBEvent::ET_WINDOW_DEACTIVATED, std::make_unique<CQBEvWnd>(old, nullptr), false,
+                             true);
+        if (old->GetSafeHwnd())
+            old->SetActive(false);
+    }
+    m_pActive = wnd->GetSafeHwnd() ? wnd : nullptr;
+    if (m_pActive)
+        m_pActive->SetActive(true);
+    if (!wnd->IsMaximized()) {
+        QBX_ASSERT(wnd->GetNode());
+        if (CWnd* main = AfxGetMainWnd(); main && wnd->GetNode())
+            main->PostMessage(WM_QBX_MAKE_CURRENTNODE, reinterpret_cast<WPARAM>(wnd->GetNode()));
+    }
+}
+
+void CElementWindowContainer::EnsureVisible(CElementWnd* wnd)
+{
+    if (!wnd || !wnd->GetSafeHwnd() || wnd->GetParent() != this)
+        return;
+    RECT w, c;
+    wnd->GetWindowRect(&w);
+    ScreenToClient(&w);
+    GetClientRect(&c);
+    auto shift = [](long low, long high, long clientLow, long clientHigh) -> long {
+        if (low < clientLow)
+            return low - clientLow - 8;
+        if (high > clientHigh)
+            return std::min(high - clientHigh + 8, low - clientLow);
+        return 0;
+    };
+    const long dx = shift(w.left, w.right, c.left, c.right);
+    const long dy = shift(w.top, w.bottom, c.top, c.bottom);
+    if (dx == 0 && dy == 0)
+        return;
+    m_ScrollOrigin.x += dx;
+    m_ScrollOrigin.y += dy;
+    for (CElementWnd* child : m_children) {
+        RECT r;
+        child->GetWindowRect(&r);
+        ScreenToClient(&r);
+        child->SetWindowPos(nullptr, r.left - dx, r.top - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        StorePosition(child);
+    }
+}
+
+void CElementWindowContainer::StorePosition(CElementWnd* wnd)
+{
+    CElement* element = wnd->GetElement();
+    if (!element || wnd->IsMaximized())
+        return;
+    RECT r;
+    wnd->GetWindowRectToStore(r);
+    ScreenToClient(&r);
+    Offset(r, m_ScrollOrigin.x, m_ScrollOrigin.y + m_nBandTop);
+    element->GetViewData().SetWindowRect(r);
+    element->GetViewData().SetViewOrg(POINT{});
+}
+
+// --- Maximise and restore -----------------------------------------------------------------
+
+void CElementWindowContainer::MaximizeActive()
+{
+    CElementWnd* wnd = m_pActive ? m_pActive->GetTopElementParentWnd() : nullptr;
+    if (!wnd || !wnd->GetSafeHwnd() || wnd->IsMaximized() || IsPinned(wnd->GetNode()))
+        return;
+    wnd->SetMaximized(true);
+    wnd->ResetWindow();
+    RECT client;
+    GetClientRect(&client);
+    Offset(client, -m_ScrollOrigin.x, -m_ScrollOrigin.y);
+    wnd->MoveWindow(client, TRUE);
+}
+
+void CElementWindowContainer::RestoreActive()
+{
+    CElementWnd* wnd = m_pActive ? m_pActive->GetTopElementParentWnd() : nullptr;
+    if (!wnd || !wnd->GetSafeHwnd() || !wnd->IsMaximized() || IsPinned(wnd->GetNode()))
+        return;
+    wnd->SetMaximized(false);
+    if (CElement* element = wnd->GetElement(); element && IsEmpty(StoredRect(element)))
+        element->GetViewData().SetWindowRect(kDefaultRect);
+    CNode* node = wnd->GetNode();
+    Reset(node, false);
+    QBX_ASSERT(FindChildWindow(node));
+}
+
+// --- Messages and events ----------------------------------------------------------------------
+
+LRESULT CElementWindowContainer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != 0 && message == WM_QBX_CHILD_POSITION_CHANGED) {
+        auto* wnd = dynamic_cast<CElementWnd*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)));
+        if (wnd && std::find(m_children.begin(), m_children.end(), wnd) != m_children.end())
+            StorePosition(wnd);
+        return 0;
+    }
+    if (message != 0 && message == WM_QBX_CHILD_POSITION_FIXED)
+        return 0;
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CElementWindowContainer::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    if (m_children.size() == 1 && m_children.front()->IsMaximized()) {
+        RECT client;
+        GetClientRect(&client);
+        m_children.front()->MoveWindow(client, TRUE);
+    }
+}
+
+BOOL CElementWindowContainer::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (m_pActive && m_pActive->GetSafeHwnd() && m_pActive->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    return CWnd::OnCmdMsg(id, code, extra, info);
+}
+
+void CElementWindowContainer::CloseNodeWindow(CNode* node)
+{
+    if (CElementWnd* wnd = FindChildWindow(node))
+        DestroyChild(wnd);
+    m_nodes.remove(node);
+    // The item may be deleted once it has left the tree.
+    if (node == m_pCurrentNode)
+        m_pCurrentNode = nullptr;
+}
+
+void CElementWindowContainer::OnEventBegin(const CQBEvent* event)
+{
+    QBX_ASSERT(event != nullptr);
+    if (!event)
+        return;
+    switch (event->GetType()) {
+    case CQBEvent::ET_NODE_REMOVED:
+        if (auto* payload = dynamic_cast<CQBEvNode*>(event->GetObj())) {
+            const std::vector<CNode*> nodes = payload->GetAllNodes();
+            for (CNode* node : nodes)
+                CloseNodeWindow(node);
+        }
+        break;
+    case CQBEvent::ET_FILE_CLOSING:
+        if (event->HasParent(CQBEvent::ET_ENCLOSING_OPERATION))
+            break;
+        if (CNode* closing = event->ExtractEventNode()) {
+            const CFileNode* file = closing->IsFile();
+            const std::list<CElementWnd*> children = m_children;
+            for (CElementWnd* wnd : children)
+                if (wnd->GetNode() && file && wnd->GetNode()->GetClosestFile(true) == file)
+                    CloseNodeWindow(wnd->GetNode());
+        }
+        break;
+    case CQBEvent::ET_WINDOW_DESTROYED:
+        if (auto* payload = dynamic_cast<CQBEvWnd*>(event->GetObj()); payload && payload->GetWnd() == m_pActive)
+            m_pActive = nullptr;
+        break;
+    case CQBEvent::ET_REBUILD_WINDOWS: Reset(nullptr, true); break;
+    case CQBEvent::ET_DATA_REPLACED:
+        if (CNode* node = event->ExtractEventNode())
+            CloseNodeWindow(node);
+        break;
+    default: break;
+    }
+}
+
+void CElementWindowContainer::OnEventEnd(const CQBEvent* event)
+{
+    if (event && event->GetType() == CQBEvent::ET_DATA_REPLACED)
+        Reset(nullptr, false);
+}

@@ -1,0 +1,410 @@
+#include "itempanes/NoteTxWnd.h"
+
+#include "itempanes/LineSort.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/texts/MsgData.h"
+#include "corestore/texts/TXAttachment.h"
+#include "foundation/QBXException.h"
+#include "plaintools/FileSystem.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/shell.h"
+#include "platform/ter/ter.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace {
+
+constexpr UINT ID_JOIN_PARAGRAPHS = 40286;
+// The commands a read-only note's menu loses: cut, paste, links and
+// formatting.
+constexpr UINT kEditingCommands[] = {40478, 40479, 40463, 40464, 57635, 57637, 40097, 40009,
+                                     42779, 42780, 40594, 40103, 40115, 40137, 40084};
+// The to-do submenu and the commands of an item that cannot take a to-do.
+constexpr UINT kTodoCommands[] = {40411, 40054, 40002, 40212};
+
+}  // namespace
+
+UINT CNoteTxWnd::GetMenuFlags(const CaretSituation& s)
+{
+    UINT flags = 0;
+    if (s.hyperlink)
+        flags = s.hyperlinkIsEmail ? 0x602 : 0x202;
+    else if (s.selection && !s.selectionMultiLine)
+        flags = MF_SELECTION_IN_LINE;
+    if (s.object && s.picture) {
+        if (s.objectHasFile)
+            flags |= MF_ATTACHMENT_FILE | MF_PICTURE;
+        if (!s.pictureIsIcon)
+            flags |= MF_PICTURE_NOT_ICON;
+    }
+    return flags;
+}
+
+std::vector<UINT> CNoteTxWnd::FilterMenuCommands(const std::vector<UINT>& commands, UINT flags, bool readOnly,
+                                                 bool inRecycleBin, bool insideFileManager)
+{
+    std::set<UINT> removed{40013, 40484, 40487, 40463, 40464, 40356, 40462, 57860, 57888};
+    auto removeWhenClear = [&](UINT flag, UINT command) {
+        if (!(flags & flag))
+            removed.insert(command);
+    };
+    removeWhenClear(MF_ATTACHMENT_FILE, 40481);
+    if (!(flags & (MF_ATTACHMENT_FILE | MF_PICTURE)))
+        removed.insert(40482);
+    removeWhenClear(MF_PICTURE, 40460);
+    removeWhenClear(MF_PICTURE_NOT_ICON, 40461);
+    removeWhenClear(MF_HYPERLINK, 40479);
+    removeWhenClear(MF_OPEN_LINK, 40489);
+    removeWhenClear(MF_EMAIL_LINK, 40488);
+    if (insideFileManager || readOnly || inRecycleBin)
+        removed.insert(std::begin(kTodoCommands), std::end(kTodoCommands));
+    if (inRecycleBin)
+        removed.insert(42960);
+    if (readOnly)
+        removed.insert(std::begin(kEditingCommands), std::end(kEditingCommands));
+    std::vector<UINT> kept;
+    for (UINT command : commands)
+        if (!removed.count(command))
+            kept.push_back(command);
+    return kept;
+}
+
+CNoteTxWnd::CNoteTxWnd()
+{
+    MapCommand(ID_SORT_LINES, [this] { OnSort(); });
+}
+
+CNoteTxWnd::~CNoteTxWnd()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+CNoteNode* CNoteTxWnd::GetNoteNode() const
+{
+    return dynamic_cast<CNoteNode*>(GetNode());
+}
+
+bool CNoteTxWnd::IsReadOnly() const
+{
+    QBX_ASSERT(m_pEditor);
+    return m_pEditor && m_pEditor->IsReadOnly();
+}
+
+bool CNoteTxWnd::IsFocused() const
+{
+    if (!m_pEditor)
+        return false;
+    return GetFocus() == m_pEditor || GetFocus() == CWnd::FromHandlePermanent(m_pEditor->GetTerWindow());
+}
+
+bool CNoteTxWnd::CCallbacks::GetDefaultTextFont(LOGFONT* font)
+{
+    QBX_ASSERT(m_pQBX != nullptr);
+    if (m_pQBX && m_pQBX->GetOptions() && font)
+        m_pQBX->GetOptions()->GetDefaultNoteFont(*font);
+    return false;
+}
+
+int CNoteTxWnd::OnCreate(LPCREATESTRUCT create)
+{
+    _brtrace_("\tCreate Note Window: ");
+    if (CElementWnd::OnCreate(create) == -1)
+        return -1;
+    CQBXFrame* frame = GetQBXFrame();
+    QBX_ASSERT(GetQBX() && frame);
+    CTextEditorWindowsManager* pool = frame ? frame->GetEditorWindowsManager() : nullptr;
+    m_pEditor = pool ? pool->AssignEditorWindow(*this) : nullptr;
+    QBX_ASSERT(m_pEditor);
+    if (!m_pEditor)
+        return -1;
+    m_pEditor->SetQBX(GetQBX());
+    m_pEditor->SetAttachmentContainer(this);
+    m_Callbacks.m_pQBX = GetQBX();
+    m_pEditor->SetCallbacks(&m_Callbacks);
+    m_pEditor->SetDlgCtrlID(1);
+    m_pEditor->SetParent(this);
+    m_pEditor->ShowWindow(SW_SHOW);
+    RecalcLayout();
+    try {
+        if (CNode* node = GetNode())
+            frame->SetLoadingItemText(node->GetID().GetIDString().c_str());
+        LoadContent();
+    } catch (...) {
+        frame->SetLoadingItemText(nullptr);
+        return -1;
+    }
+    _brtrace_("Done!\n");
+    return 0;
+}
+
+void CNoteTxWnd::OnDestroy()
+{
+    if (m_pEditor) {
+        CQBXFrame* frame = GetQBXFrame();
+        QBX_ASSERT(frame);
+        CTextEditorWindowsManager* pool = frame ? frame->GetEditorWindowsManager() : nullptr;
+        m_pEditor->SetAttachmentContainer(nullptr);
+        m_pEditor->SetCallbacks(nullptr);
+        if (pool)
+            pool->FreeEditorWindow(*this);
+        m_pEditor = nullptr;
+    }
+    CElementWnd::OnDestroy();
+}
+
+bool CNoteTxWnd::ShouldBeReadOnly() const
+{
+    const CQBX* qbx = GetQBX();
+    const CElement* element = GetElement();
+    if (qbx && qbx->IsReadOnlyMode())
+        return true;
+    if (element && element->GetReadOnly())
+        return true;
+    if (element && element->IsEncrypted() && qbx && qbx->GetOptions() &&
+        qbx->GetOptions()->GetFlag("EditorGroup", "LockEncryptedText"))
+        return true;
+    return false;
+}
+
+void CNoteTxWnd::LoadContent()
+{
+    if (IsUpdateLocked()) {
+        if (m_pEditor)
+            m_pEditor->SetModify(FALSE);
+        return;
+    }
+    {
+        CLock lock(m_nUpdateLock);
+        CNoteNode* note = GetNoteNode();
+        QBX_ASSERT(note);
+        if (note && m_pEditor) {
+            CMsgData& data = note->GetData();
+            if (data.GetType() == CMsgData::MDT_HTML) {
+                _brtrace_("Load HTML in NoteTxWnd\n");
+                data.SetType(CMsgData::MDT_RTF, true);
+                QBX_ASSERT(CMsgData::MDT_RTF == data.GetType());
+            }
+            int firstLoad = 0;
+            m_pEditor->LoadContent(data, note, &note->GetAttachments(), 1, &firstLoad);
+        }
+        if (m_pEditor)
+            m_pEditor->SetReadOnly(ShouldBeReadOnly() ? TRUE : FALSE);
+    }
+    if (m_pEditor)
+        m_pEditor->SetModify(FALSE);
+}
+
+void CNoteTxWnd::SaveContent()
+{
+    if (IsSaveLocked() || !m_pEditor || !m_pEditor->GetModify())
+        return;
+    CLock lock(m_nUpdateLock);
+    CNoteNode* note = GetNoteNode();
+    if (!note)
+        return;
+    CMsgData& data = note->GetData();
+    if (data.GetType() != CMsgData::MDT_RTF) {
+        // An encrypted plain text keeps its kind; any other becomes RTF.
+        const bool keep = data.GetType() == CMsgData::MDT_TEXT && note->IsEncrypted();
+        if (!keep) {
+            const bool converted = data.Convert(CMsgData::MDT_RTF);
+            QBX_ASSERT(converted);
+        }
+    }
+    m_pEditor->SaveContent(&data, note, &note->GetAttachments(), note->IsEncrypted() ? 0 : 1);
+    note->SetDirty(true, true, true);
+    note->SetHasAttachments(note->GetAttachments().Count() > 0);
+    m_pEditor->SetModify(FALSE);
+    SetTraceContentDirty(true);
+}
+
+bool CNoteTxWnd::EnterEditMode(DWORD flags)
+{
+    QBX_ASSERT(m_pEditor);
+    if (!m_pEditor)
+        return false;
+    if (flags & 1)
+        m_pEditor->ClearFilterHighlights(false);
+    m_pEditor->Invalidate(FALSE);
+    return CElementWnd::EnterEditMode(flags);
+}
+
+bool CNoteTxWnd::ExitEditMode()
+{
+    QBX_ASSERT(m_pEditor);
+    if (m_pEditor) {
+        const CElement* element = GetElement();
+        if (m_pEditor->GetModify() || (element && element->IsDirty()))
+            m_pEditor->RemoveTrailingWhiteSpace();
+        m_pEditor->SetSel(-1, 0);
+        m_pEditor->Invalidate(FALSE);
+    }
+    return CElementWnd::ExitEditMode();
+}
+
+bool CNoteTxWnd::SafeSetFocus()
+{
+    if (m_pEditor)
+        m_pEditor->SetFocus();
+    return true;
+}
+
+bool CNoteTxWnd::CanExitEditMode() const
+{
+    if (!IsEditing())
+        return true;
+    return GetSafeHwnd() && IsFocused();
+}
+
+void CNoteTxWnd::OnSetFocus(CWnd* oldFocus)
+{
+    CElementWnd::OnSetFocus(oldFocus);
+    if (m_pEditor)
+        m_pEditor->SetFocus();
+}
+
+void CNoteTxWnd::RecalcLayout()
+{
+    if (!m_pEditor || !m_pEditor->GetSafeHwnd())
+        return;
+    RECT area;
+    GetWorkArea(&area);
+    if (area.right - area.left < 50)
+        area.right = area.left + 50;
+    m_pEditor->MoveWindow(area, TRUE);
+}
+
+std::string CNoteTxWnd::GetSelectedText() const
+{
+    return m_pEditor ? m_pEditor->GetSelectedText() : std::string();
+}
+
+void CNoteTxWnd::OnReadOnlyChanged()
+{
+    if (!m_pEditor)
+        return;
+    m_pEditor->SetReadOnly(ShouldBeReadOnly() ? TRUE : FALSE);
+}
+
+int CNoteTxWnd::GetSelection(long* start, long* end) const
+{
+    QBX_ASSERT(m_pEditor);
+    return m_pEditor ? m_pEditor->GetSelection(start, end) : 0;
+}
+
+int CNoteTxWnd::GetSelection(long* line1, int* column1, long* line2, int* column2) const
+{
+    QBX_ASSERT(m_pEditor);
+    return m_pEditor ? m_pEditor->GetSelection(line1, column1, line2, column2) : 0;
+}
+
+std::string CNoteTxWnd::GetAttachmentFolderPath()
+{
+    std::string folder;
+    if (!GetAttachmentFolder(folder))
+        QBX_ASSERT(!"the note has an attachment folder");
+    return folder;
+}
+
+void CNoteTxWnd::InsertAttachment(const std::string& path, int kind)
+{
+    CLock update(m_nUpdateLock);
+    CLock save(m_nSaveLock);
+    if (!GetNoteNode())
+        CQBXException::RaiseError("No node associated with note", "", __FILE__, __LINE__);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        CQBXException::RaiseError("File does not exist", path.c_str(), __FILE__, __LINE__);
+    std::string folder;
+    const bool pathOk = GetAttachmentFolder(folder);
+    QBX_ASSERT(pathOk);
+    if (!pathOk || !m_pEditor)
+        return;
+    std::string target = (std::filesystem::path(folder) / std::filesystem::path(path).filename()).string();
+    while (std::filesystem::exists(target, error))
+        target = FileSystem::IncrementFileName(target);
+    if (!std::filesystem::copy_file(path, target, std::filesystem::copy_options::none, error))
+        CQBXException::RaiseError("Cannot copy file to the attachment folder", target.c_str(), __FILE__, __LINE__);
+    m_pEditor->InsertAttachment(target.c_str(), kind, true, nullptr);
+}
+
+int CNoteTxWnd::InsertFiles(const std::vector<std::string>& paths)
+{
+    if (!m_pEditor || IsReadOnly())
+        return 0;
+    int inserted = 0;
+    for (const std::string& path : paths) {
+        try {
+            InsertAttachment(path, CTXAttachment::ATT_FILE);
+            ++inserted;
+        } catch (const CQBXException& e) {
+            MessageBox(GetSafeHwnd(), e.GetDescription().c_str(), "Quillbox", MB_OK | MB_ICONSTOP);
+        }
+    }
+    if (inserted)
+        SaveContentAndNode(false);
+    return inserted;
+}
+
+void CNoteTxWnd::OnDropFiles(HANDLE drop)
+{
+    const std::vector<std::string> paths = DragQueryFileNames(drop);
+    DragFinish(drop);
+    InsertFiles(paths);
+}
+
+bool CNoteTxWnd::Paste()
+{
+    if (!m_pEditor || IsReadOnly())
+        return false;
+    CLock update(m_nUpdateLock);
+    CLock save(m_nSaveLock);
+    return m_pEditor->DoPaste() == S_OK;
+}
+
+BOOL CNoteTxWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (id == ID_JOIN_PARAGRAPHS && !IsEditing())
+        return FALSE;
+    if (m_pEditor && m_pEditor->GetSafeHwnd() && m_pEditor->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    return CElementWnd::OnCmdMsg(id, code, extra, info);
+}
+
+void CNoteTxWnd::OnSort()
+{
+    if (!m_pEditor || IsReadOnly())
+        return;
+    std::vector<std::string> before;
+    const long count = m_pEditor->GetLineCount();
+    for (long line = 0; line < count; ++line)
+        before.push_back(m_pEditor->GetLineText(line));
+    CLines lines(before);
+    const CLines::Plan plan = lines.MakePlan();
+    if (!plan.bSort || AfxMessageBox(CLines::Question(plan).c_str(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    lines.Sort(plan);
+    for (long line = plan.nFirst; line <= plan.nLast; ++line)
+        if (lines.Text(line) != before[static_cast<std::size_t>(line)])
+            ReplaceLine(line, lines.Text(line));
+    m_pEditor->Invalidate(FALSE);
+}
+
+void CNoteTxWnd::ReplaceLine(long line, const std::string& text)
+{
+    HWND ter = m_pEditor->GetTerWindow();
+    const int length = m_pEditor->LineLength(line);
+    BOOL ok = length > 0 ? TerSelectBlock(ter, line, 0, line, length, FALSE) : TerSetCursorPos(ter, line, 0, FALSE);
+    if (ok)
+        ok = text.empty() ? TerDeleteSelection(ter, FALSE) : TerInsertText(ter, text.c_str(), FALSE);
+    QBX_ASSERT(ok);
+}

@@ -1,0 +1,130 @@
+// CNoteTxWnd: the window in which a note (and a calendar topic's text) is
+// read and edited. It borrows an editor from the host's pool, loads the
+// note's text into it, switches between viewing and editing, and stores the
+// edited text back into the note when asked to save; the base window then
+// has the host write the item. Two lock counts keep the text from being
+// reloaded (update lock) or stored (save lock) while a command works on it.
+// User-interface thread only.
+#pragma once
+
+#include "itempanes/ElementWnd.h"
+#include "itempanes/QBTer.h"
+#include "itempanes/TextEditorWindowsManager.h"
+
+#include <string>
+#include <vector>
+
+class CNoteNode;
+
+class CNoteTxWnd : public CElementWnd, public CTextEditorWindowOwner, public IAttachmentContainer {
+public:
+    // The note window's context-menu flags.
+    enum MenuFlags : UINT {
+        MF_ATTACHMENT_FILE = 0x1,
+        MF_HYPERLINK = 0x2,
+        MF_SELECTION_IN_LINE = 0x4,
+        MF_PICTURE = 0x10,
+        MF_OPEN_LINK = 0x200,
+        MF_EMAIL_LINK = 0x400,
+        MF_PICTURE_NOT_ICON = 0x800,
+    };
+    // What stands at the caret when the context menu is asked for.
+    struct CaretSituation {
+        bool object = false;
+        bool objectHasFile = false;
+        bool picture = false;
+        bool pictureIsIcon = false;
+        bool selection = false;
+        bool selectionMultiLine = false;
+        bool hyperlink = false;
+        bool hyperlinkIsEmail = false;
+    };
+    static UINT GetMenuFlags(const CaretSituation& situation);
+    // The commands that stay in the note's context menu out of the given
+    // ones, by the flags and the note's state.
+    static std::vector<UINT> FilterMenuCommands(const std::vector<UINT>& commands, UINT flags, bool readOnly,
+                                                bool inRecycleBin, bool insideFileManager);
+
+    // The sort command.
+    static constexpr UINT ID_SORT_LINES = 40107;
+
+    CNoteTxWnd();
+    ~CNoteTxWnd() override;
+
+    CNoteNode* GetNoteNode() const;
+    CQBTer* GetEditorWnd() const { return m_pEditor; }
+    bool IsReadOnly() const;
+    bool IsEditingEnabled() const { return !IsReadOnly(); }
+    bool IsFocused() const;
+    bool IsUpdateLocked() const { return m_nUpdateLock > 0; }
+    bool IsSaveLocked() const { return m_nSaveLock > 0; }
+
+    // CElementWnd
+    bool IsEditable() const override { return true; }
+    bool EnterEditMode(DWORD flags) override;
+    bool ExitEditMode() override;
+    bool SafeSetFocus() override;
+    bool CanExitEditMode() const override;
+    void SaveContent() override;
+    void LoadContent() override;
+    void RecalcLayout() override;
+    std::string GetSelectedText() const override;
+    int GetActivePage() const override { return 1; }
+    void OnReadOnlyChanged() override;
+
+    // CTextEditorWindowOwner
+    int GetSelection(long* start, long* end) const override;
+    int GetSelection(long* line1, int* column1, long* line2, int* column2) const override;
+    // IAttachmentContainer
+    std::string GetAttachmentFolderPath() override;
+
+    // Copies the file into the note's folder (under the next free name when
+    // its own is taken) and puts it in at the caret; raises CQBXException
+    // when the window shows no note, the file does not exist or cannot be
+    // copied.
+    void InsertAttachment(const std::string& path, int kind);
+    // Puts the files in in their order and saves the note once; a read-only
+    // note takes none. The number put in.
+    int InsertFiles(const std::vector<std::string>& paths);
+    // The files of a drop; a read-only note takes none.
+    void OnDropFiles(HANDLE drop) override;
+    // Pastes the clipboard; a read-only note pastes nothing.
+    bool Paste();
+    // Sorts the note's data lines by the column its header marks, once the
+    // user agreed; every line is read whole and goes back to its own line.
+    void OnSort();
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT create) override;
+    void OnDestroy() override;
+    void OnSetFocus(CWnd* oldFocus) override;
+    void OnContextMenu(CWnd*, CPoint) override {}
+
+private:
+    // Raises a count for its lifetime, also when what it guards fails.
+    class CLock {
+    public:
+        explicit CLock(int& count) : m_count(count) { ++m_count; }
+        ~CLock() { --m_count; }
+        CLock(const CLock&) = delete;
+        CLock& operator=(const CLock&) = delete;
+
+    private:
+        int& m_count;
+    };
+    class CCallbacks : public CQBTerCallbacks {
+    public:
+        bool GetDefaultTextFont(LOGFONT* font) override;
+        CQBX* m_pQBX = nullptr;
+    };
+    // The rules by which the note opens read-only.
+    bool ShouldBeReadOnly() const;
+    void ReplaceLine(long line, const std::string& text);
+
+    CQBTer* m_pEditor = nullptr;
+    int m_nUpdateLock = 0;
+    int m_nSaveLock = 0;
+    CCallbacks m_Callbacks;
+};

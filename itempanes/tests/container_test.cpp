@@ -1,0 +1,175 @@
+// The right-hand pane: which siblings a rebuild shows, bands of 40 around
+// the target, saving before the set changes, activation without a rebuild,
+// and the windows of removed items.
+#include "itempanes/ElementFrame.h"
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/tests/editor_fixture.h"
+#include "itempanes/tests/window_fixture.h"
+
+#include "corestore/tree/GeneralViewData.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace itempanes_test;
+
+namespace {
+
+class ContainerTest : public WindowFixture {
+protected:
+    ContainerTest()
+    {
+        m_Pane.SetQBX(&Doc());
+        m_Pane.SetQBXFrame(&m_Frame);
+        m_Pane.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 400}, &m_Main, 7);
+    }
+    ~ContainerTest() override { m_Pane.DestroyWindow(); }
+    // A note in a window of its own place, not maximised.
+    static void Float(CNoteNode* note, int top)
+    {
+        note->GetViewData().SetMaximized(false);
+        note->GetViewData().SetWindowRect(RECT{10, top, 210, top + 80});
+    }
+    CElementWindowContainer& Container() { return m_Pane.GetContainer(); }
+    std::set<const CNode*> Shown()
+    {
+        std::set<const CNode*> out;
+        for (CElementWnd* wnd : Container().GetChildWindows())
+            out.insert(wnd->GetNode());
+        return out;
+    }
+    int Rebuilds() { return static_cast<int>(m_Log.Of({49}).size()) / 2; }
+
+    CElementFrame m_Pane;
+};
+
+TEST_F(ContainerTest, AMaximisedItemIsShownAloneAndSwitchingSavesTheOneBefore)
+{
+    m_pFirst->SetText("first");
+    m_Pane.OnNodeSelected(m_pFirst);
+    ASSERT_EQ(Shown(), (std::set<const CNode*>{m_pFirst}));
+    auto* wnd = dynamic_cast<CNoteTxWnd*>(m_Pane.GetActiveChildWnd());
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_TRUE(wnd->IsActive());
+    ASSERT_TRUE(wnd->EnterEditMode(0));
+    HWND ter = wnd->GetEditorWnd()->GetTerWindow();
+    TerSetCursorPos(ter, -1, 0, FALSE);
+    TerInsertText(ter, " typed", TRUE);
+
+    m_Pane.OnNodeSelected(m_pSecond);
+    EXPECT_EQ(Shown(), (std::set<const CNode*>{m_pSecond}));
+    EXPECT_EQ(m_Main.m_nSaves, 1) << "the first note was saved before its window went";
+    EXPECT_EQ(m_pFirst->GetPlainText(), "first typed");
+    EXPECT_EQ(m_Pool.GetAssignedCount(), 1u);
+}
+
+TEST_F(ContainerTest, SelectingAShownItemActivatesItWithoutARebuild)
+{
+    CNoteNode* third = AddNote("Third");
+    Float(m_pFirst, 0);
+    Float(m_pSecond, 100);
+    Float(third, 200);
+    m_Pane.OnNodeSelected(m_pFirst);
+    EXPECT_EQ(Shown(), (std::set<const CNode*>{m_pFirst, m_pSecond, third}));
+    EXPECT_EQ(Rebuilds(), 1);
+    CElementWnd* before = m_Pane.GetElementWnd(*third);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(m_Pane.GetActiveChildWnd()->GetNode(), m_pFirst);
+
+    m_Pane.OnNodeSelected(third);
+    EXPECT_EQ(Rebuilds(), 1);
+    EXPECT_EQ(m_Pane.GetActiveChildWnd(), before);
+    EXPECT_TRUE(before->IsActive());
+    EXPECT_FALSE(m_Pane.GetElementWnd(*m_pFirst)->IsActive());
+    EXPECT_EQ(m_Log.Of({45, 46}), (std::vector<std::string>{"+45", "-45", "+45", "+46", "-46", "-45"}));
+}
+
+TEST_F(ContainerTest, AMaximisedSiblingEndsTheRun)
+{
+    CNoteNode* third = AddNote("Third");
+    CNoteNode* fourth = AddNote("Fourth");
+    Float(m_pFirst, 0);
+    Float(m_pSecond, 100);
+    third->GetViewData().SetMaximized(true);
+    Float(fourth, 300);
+    m_Pane.OnNodeSelected(m_pSecond);
+    EXPECT_EQ(Shown(), (std::set<const CNode*>{m_pFirst, m_pSecond}));
+    m_Pane.OnNodeSelected(fourth);
+    EXPECT_EQ(Shown(), (std::set<const CNode*>{fourth}));
+}
+
+TEST_F(ContainerTest, MoreThanFortySiblingsPageAroundTheTarget)
+{
+    std::vector<CNoteNode*> notes{m_pFirst, m_pSecond};
+    while (notes.size() < 45)
+        notes.push_back(AddNote("Note " + std::to_string(notes.size())));
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        Float(notes[i], static_cast<int>(i) * 100);
+    m_Pane.OnNodeSelected(notes[0]);
+    EXPECT_EQ(Container().GetChildWindows().size(), 40u);
+    EXPECT_TRUE(Container().IsPaging());
+    EXPECT_TRUE(Container().HasMoreBelow());
+    EXPECT_FALSE(Container().HasMoreAbove());
+    EXPECT_TRUE(Shown().count(notes[0]));
+    EXPECT_FALSE(Shown().count(notes[44]));
+
+    m_Pane.OnNodeSelected(notes[44]);
+    EXPECT_EQ(Container().GetChildWindows().size(), 40u);
+    EXPECT_TRUE(Shown().count(notes[44]));
+    EXPECT_FALSE(Shown().count(notes[0]));
+    EXPECT_TRUE(Container().HasMoreAbove());
+    EXPECT_EQ(Container().GetBandTop(), 500);
+    EXPECT_EQ(m_Pane.GetActiveChildWnd()->GetNode(), notes[44]);
+}
+
+TEST_F(ContainerTest, TheBandOfALargeLevelNoLongerShiftsASmallOne)
+{
+    std::vector<CNoteNode*> notes{m_pFirst, m_pSecond};
+    while (notes.size() < 45)
+        notes.push_back(AddNote("Note " + std::to_string(notes.size())));
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        Float(notes[i], static_cast<int>(i) * 100);
+    m_Pane.OnNodeSelected(notes[44]);
+    ASSERT_EQ(Container().GetBandTop(), 500);
+
+    // A topic of two notes: their windows stand where they were stored.
+    CNode* topic = Doc().CreateNode(NT_TOPIC, true);
+    m_File.GetFileItem()->AddNode(topic);
+    auto* a = dynamic_cast<CNoteNode*>(Doc().CreateNode(NT_NOTE, true));
+    auto* b = dynamic_cast<CNoteNode*>(Doc().CreateNode(NT_NOTE, true));
+    topic->AddNode(a);
+    topic->AddNode(b);
+    Float(a, 20);
+    Float(b, 120);
+    m_Pane.OnNodeSelected(b);
+    EXPECT_EQ(Container().GetBandTop(), 0);
+    RECT r;
+    m_Pane.GetElementWnd(*b)->GetWindowRect(&r);
+    Container().ScreenToClient(&r);
+    EXPECT_EQ(r.top, 120);
+}
+
+TEST_F(ContainerTest, ARemovedItemTakesItsWindowWithIt)
+{
+    Float(m_pFirst, 0);
+    Float(m_pSecond, 100);
+    m_Pane.OnNodeSelected(m_pFirst);
+    ASSERT_EQ(Shown().size(), 2u);
+    m_File.GetFileItem()->RemoveChild(m_pSecond);
+    EXPECT_EQ(Shown(), (std::set<const CNode*>{m_pFirst}));
+    EXPECT_FALSE(m_Pane.IsNodeShown(m_pSecond));
+}
+
+TEST_F(ContainerTest, KindsWithoutAWindowOfTheirOwnYetGetNone)
+{
+    CNode* mail = Doc().CreateNode(NT_EMAIL, true);
+    m_File.GetFileItem()->AddNode(mail);
+    EXPECT_EQ(Container().CreateChildWnd(mail, 1, nullptr), nullptr);
+    std::unique_ptr<CElementWnd> note(Container().CreateChildWnd(m_pFirst, 1, nullptr));
+    EXPECT_NE(dynamic_cast<CNoteTxWnd*>(note.get()), nullptr);
+    EXPECT_TRUE(CElementWindowContainer::IsShowableNode(m_pFirst));
+    EXPECT_FALSE(CElementWindowContainer::IsShowableNode(m_File.GetFileItem()));
+}
+
+}  // namespace
