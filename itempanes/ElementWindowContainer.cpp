@@ -1,6 +1,7 @@
 #include "itempanes/ElementWindowContainer.h"
 
 #include "itempanes/NoteTxWnd.h"
+#include "itempanes/ShortcutWnd.h"
 
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
@@ -374,8 +375,8 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_SHORTCUT:
         if (auto* element = dynamic_cast<CElement*>(shown))
             element->GetViewData().SetMaximized(false);
-        // The shortcut window comes with its own class.
-        return nullptr;
+        wnd = std::make_unique<CShortcutWnd>();
+        break;
     // The windows of e-mail, deliveries, filters, calendars, databases,
     // records, forms, HTML notes, web pages, images, attachments, folder and
     // file links, reports and OLE objects come with their own classes.

@@ -5,6 +5,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/tree/CaptionInfo.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
 #include "foundation/QBXException.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/shell.h"
 #include "platform/ter/ter.h"
+#include "platform/ter/terdocument.h"
+#include "platform/ui/cmdtarget.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +26,47 @@
 namespace {
 
 constexpr UINT ID_JOIN_PARAGRAPHS = 40286;
+
+// A character style: the editor's style bit, the item's property and its
+// caption's style.
+struct CharStyle {
+    UINT id;
+    DWORD terStyle;
+    ELEM_PROPERTY property;
+    bool (CCaptionInfo::*isOn)() const;
+    bool (CCaptionInfo::*set)(bool);
+};
+const CharStyle kCharStyles[] = {
+    {CNoteTxWnd::ID_CHAR_BOLD, ter::TS_BOLD, EP_CAPTION_BOLD, &CCaptionInfo::IsBold,
+     &CCaptionInfo::SetBold},
+    {CNoteTxWnd::ID_CHAR_ITALIC, ter::TS_ITALIC, EP_CAPTION_ITALIC, &CCaptionInfo::IsItalic,
+     &CCaptionInfo::SetItalic},
+    {CNoteTxWnd::ID_CHAR_UNDERLINE, ter::TS_ULINE, EP_CAPTION_UNDERLINE, &CCaptionInfo::IsUnderline,
+     &CCaptionInfo::SetUnderline},
+    {CNoteTxWnd::ID_CHAR_STRIKEOUT, ter::TS_STRIKE, EP_CAPTION_STRIKEOUT, &CCaptionInfo::IsStrikeout,
+     &CCaptionInfo::SetStrikeout},
+};
+
+const CharStyle* FindCharStyle(UINT id)
+{
+    for (const CharStyle& style : kCharStyles)
+        if (style.id == id)
+            return &style;
+    return nullptr;
+}
+
+// The style bits of the selection's first character; 0 without one.
+UINT SelectionStyle(HWND ter)
+{
+    long line1 = 0, column1 = 0, line2 = 0, column2 = 0;
+    if (!TerGetSelection(ter, &line1, &column1, &line2, &column2))
+        return 0;
+    char face[64];
+    int points = 0;
+    UINT style = 0;
+    TerGetFontInfo(ter, TerGetFontId(ter, line1, column1), face, sizeof face, &points, &style);
+    return style;
+}
 // The commands a read-only note's menu loses: cut, paste, links and
 // formatting.
 constexpr UINT kEditingCommands[] = {40478, 40479, 40463, 40464, 57635, 57637, 40097, 40009,
@@ -80,6 +124,10 @@ std::vector<UINT> CNoteTxWnd::FilterMenuCommands(const std::vector<UINT>& comman
 CNoteTxWnd::CNoteTxWnd()
 {
     MapCommand(ID_SORT_LINES, [this] { OnSort(); });
+    for (UINT id : {ID_CHAR_BOLD, ID_CHAR_ITALIC, ID_CHAR_UNDERLINE, ID_CHAR_STRIKEOUT}) {
+        MapCommand(id, [this, id] { OnCharStyle(id); });
+        MapUpdate(id, [this, id](CCmdUI* cmdUI) { OnUpdateCharStyle(id, cmdUI); });
+    }
 }
 
 CNoteTxWnd::~CNoteTxWnd()
@@ -103,7 +151,10 @@ bool CNoteTxWnd::IsFocused() const
 {
     if (!m_pEditor)
         return false;
-    return GetFocus() == m_pEditor || GetFocus() == CWnd::FromHandlePermanent(m_pEditor->GetTerWindow());
+    const CWnd* focus = GetFocus();
+    if (focus && (focus == m_pEditor || m_pEditor->IsChild(focus)))
+        return true;
+    return GetElement() && const_cast<CNoteTxWnd*>(this)->IsPinupMode() && IsEditing();
 }
 
 bool CNoteTxWnd::CCallbacks::GetDefaultTextFont(LOGFONT* font)
@@ -407,4 +458,40 @@ void CNoteTxWnd::ReplaceLine(long line, const std::string& text)
     if (ok)
         ok = text.empty() ? TerDeleteSelection(ter, FALSE) : TerInsertText(ter, text.c_str(), FALSE);
     QBX_ASSERT(ok);
+}
+
+void CNoteTxWnd::OnCharStyle(UINT id)
+{
+    const CharStyle* style = FindCharStyle(id);
+    if (!style)
+        return;
+    if (IsFocused()) {
+        if (IsReadOnly())
+            return;
+        HWND ter = m_pEditor->GetTerWindow();
+        const bool on = (SelectionStyle(ter) & style->terStyle) == 0;
+        TerSetCharStyle(ter, style->terStyle, on ? TRUE : FALSE, TRUE);
+        return;
+    }
+    CElement* element = GetElement();
+    if (!element || !element->CanChangeProperty(style->property))
+        return;
+    CCaptionInfo info = element->GetCaptionInfo();
+    (info.*style->set)(!(info.*style->isOn)());
+    element->SetCaptionInfoWithNotify(info);
+}
+
+void CNoteTxWnd::OnUpdateCharStyle(UINT id, CCmdUI* cmdUI)
+{
+    const CharStyle* style = FindCharStyle(id);
+    if (!style || !cmdUI)
+        return;
+    if (IsFocused()) {
+        cmdUI->Enable(!IsReadOnly());
+        cmdUI->SetCheck((SelectionStyle(m_pEditor->GetTerWindow()) & style->terStyle) ? 1 : 0);
+        return;
+    }
+    const CElement* element = GetElement();
+    cmdUI->Enable(element && element->CanChangeProperty(style->property));
+    cmdUI->SetCheck(element && (element->GetCaptionInfo().*style->isOn)() ? 1 : 0);
 }

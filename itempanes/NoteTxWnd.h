@@ -47,6 +47,12 @@ public:
 
     // The sort command.
     static constexpr UINT ID_SORT_LINES = 40107;
+    // The character styles: of the selected text while the editor has the
+    // focus, else of the note's caption.
+    static constexpr UINT ID_CHAR_BOLD = 40183;
+    static constexpr UINT ID_CHAR_ITALIC = 40190;
+    static constexpr UINT ID_CHAR_UNDERLINE = 40196;
+    static constexpr UINT ID_CHAR_STRIKEOUT = 40192;
 
     CNoteTxWnd();
     ~CNoteTxWnd() override;
@@ -90,6 +96,9 @@ public:
     void OnDropFiles(HANDLE drop) override;
     // Pastes the clipboard; a read-only note pastes nothing.
     bool Paste();
+    // Toggles a character style (ID_CHAR_*) and gives its state.
+    void OnCharStyle(UINT id);
+    void OnUpdateCharStyle(UINT id, CCmdUI* cmdUI);
     // Sorts the note's data lines by the column its header marks, once the
     // user agreed; every line is read whole and goes back to its own line.
     void OnSort();

@@ -1,6 +1,7 @@
 #include "host/quillbox/MainFrame.h"
 
 #include "common/QBXMessageNames.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/OleNode.h"
@@ -390,6 +391,17 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         }
         if (m_pTree && m_pSelectorHost)
             m_pTree->GetSelector().MakeCurrent(node->GetID(), true);
+        return true;
+    }
+    if (message == WM_QBX_SAVE_NODE) {
+        // An item window's changed item goes into its data file in place;
+        // the window tells the user when the answer is 0.
+        auto* node = reinterpret_cast<CNode*>(wParam);
+        if (!node || !IsLiveItem(node) || !node->GetQBX()) {
+            _brtrace_("quillbox: WM_QBX_SAVE_NODE for an item that is gone\n");
+            return true;
+        }
+        result = node->GetQBX()->GetSaveLoadManager().SaveNode(node) ? 1 : 0;
         return true;
     }
     if (message == WM_QBX_GET_AS_DATA_SOURCE) {

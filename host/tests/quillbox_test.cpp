@@ -5,6 +5,7 @@
 // program's options print and end without a window.
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/CalendarOptions.h"
 #include "corestore/tree/Element.h"
 #include "foundation/CrashHandler.h"
@@ -352,6 +353,25 @@ TEST_F(Quillbox, APostedItemIsUsedOnlyWhileItIsAnItemOfTheOpenFile)
                trace.end();
     }));
     EXPECT_EQ(tree->GetSelector().GetCurrentIndex(), 0);
+}
+
+TEST_F(Quillbox, AnItemWindowsSaveRequestWritesTheItemInPlace)
+{
+    CQBX& document = m_app.GetDataFile()->GetDocument();
+    auto* note = dynamic_cast<CNoteNode*>(document.CreateNode(NT_NOTE, true));
+    m_app.GetDataFile()->GetFileItem()->AddNode(note);
+    ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
+    note->SetText("Saved by its window");
+    ASSERT_TRUE(note->IsDirty());
+    HWND main = Frame()->GetSafeHwnd();
+    EXPECT_EQ(SendMessage(main, WM_QBX_SAVE_NODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(note)), 0), 1);
+    EXPECT_FALSE(note->IsDirty());
+
+    // An item of no open file is not saved, and the window hears so.
+    auto other = std::make_unique<CDataFileDocument>(nullptr);
+    auto* stranger = dynamic_cast<CElement*>(other->GetDocument().CreateNode(NT_NOTE, true));
+    other->GetFileItem()->AddNode(stranger);
+    EXPECT_EQ(SendMessage(main, WM_QBX_SAVE_NODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(stranger)), 0), 0);
 }
 
 TEST_F(Quillbox, MessagesNotHandledYetAreTraced)

@@ -278,3 +278,44 @@ TEST(NoteMenuCommands, AReadOnlyNoteLosesCutPasteLinksAndFormatting)
 }
 
 }  // namespace
+
+namespace {
+
+class CUpdate : public CCmdUI {
+public:
+    void Enable(BOOL on) override { m_bEnabled = on != FALSE; }
+    void SetCheck(int check) override { m_nCheck = check; }
+    bool m_bEnabled = false;
+    int m_nCheck = -1;
+};
+
+TEST_F(NoteTxWndTest, StylesGoToTheSelectedTextWithTheFocusElseToTheCaption)
+{
+    m_pFirst->SetText("plain bold");
+    CNoteTxWnd wnd;
+    ASSERT_TRUE(Make(wnd, m_pFirst));
+    // Without the focus: the caption.
+    ASSERT_FALSE(wnd.IsFocused());
+    CUpdate update;
+    wnd.OnUpdateCharStyle(CNoteTxWnd::ID_CHAR_BOLD, &update);
+    EXPECT_EQ(update.m_nCheck, 0);
+    wnd.OnCmdMsg(CNoteTxWnd::ID_CHAR_BOLD, 0, nullptr, nullptr);
+    EXPECT_TRUE(m_pFirst->GetCaptionInfo().IsBold());
+    wnd.OnUpdateCharStyle(CNoteTxWnd::ID_CHAR_BOLD, &update);
+    EXPECT_EQ(update.m_nCheck, 1);
+    EXPECT_TRUE(update.m_bEnabled);
+
+    // With the focus on the editor: the selected text.
+    ASSERT_TRUE(wnd.EnterEditMode(0));
+    ASSERT_TRUE(wnd.IsFocused());
+    HWND ter = wnd.GetEditorWnd()->GetTerWindow();
+    TerSelectBlock(ter, 0, 6, 0, 10, FALSE);
+    wnd.OnCmdMsg(CNoteTxWnd::ID_CHAR_ITALIC, 0, nullptr, nullptr);
+    EXPECT_FALSE(m_pFirst->GetCaptionInfo().IsItalic());
+    wnd.OnUpdateCharStyle(CNoteTxWnd::ID_CHAR_ITALIC, &update);
+    EXPECT_EQ(update.m_nCheck, 1);
+    wnd.ExitEditMode();
+    EXPECT_NE(Body(m_pFirst).find("\\i "), std::string::npos) << Body(m_pFirst);
+}
+
+}  // namespace

@@ -88,30 +88,54 @@ int CListBox::AddString(const char* text)
     return InsertString(-1, text);
 }
 
+namespace {
+
+// A list's items and selection: the new item's index, or -1 for an index
+// outside.
+int InsertItem(std::vector<std::string>& items, int& selected, int index, const char* text)
+{
+    const int count = static_cast<int>(items.size());
+    if (index < -1 || index > count)
+        return -1;
+    if (index == -1)
+        index = count;
+    items.insert(items.begin() + index, text ? text : "");
+    if (selected >= index)
+        ++selected;
+    return index;
+}
+
+// The number of items left, or -1 for an index outside.
+int DeleteItem(std::vector<std::string>& items, int& selected, int index)
+{
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return -1;
+    items.erase(items.begin() + index);
+    if (selected == index)
+        selected = -1;
+    else if (selected > index)
+        --selected;
+    return static_cast<int>(items.size());
+}
+
+}  // namespace
+
 int CListBox::InsertString(int index, const char* text)
 {
-    if (index < -1 || index > GetCount())
+    const int at = InsertItem(m_items, m_nCurSel, index, text);
+    if (at < 0)
         return LB_ERR;
-    if (index == -1)
-        index = GetCount();
-    m_items.insert(m_items.begin() + index, text ? text : "");
-    if (m_nCurSel >= index)
-        ++m_nCurSel;
     NotifyPeer(ui::PeerChange::Content);
-    return index;
+    return at;
 }
 
 int CListBox::DeleteString(int index)
 {
-    if (index < 0 || index >= GetCount())
+    const int left = DeleteItem(m_items, m_nCurSel, index);
+    if (left < 0)
         return LB_ERR;
-    m_items.erase(m_items.begin() + index);
-    if (m_nCurSel == index)
-        m_nCurSel = -1;
-    else if (m_nCurSel > index)
-        --m_nCurSel;
     NotifyPeer(ui::PeerChange::Content);
-    return GetCount();
+    return left;
 }
 
 int CListBox::GetText(int index, std::string& text) const
@@ -145,6 +169,24 @@ int CComboBox::AddString(const char* text)
     m_items.emplace_back(text ? text : "");
     NotifyPeer(ui::PeerChange::Content);
     return static_cast<int>(m_items.size() - 1);
+}
+
+int CComboBox::InsertString(int index, const char* text)
+{
+    const int at = InsertItem(m_items, m_nCurSel, index, text);
+    if (at < 0)
+        return CB_ERR;
+    NotifyPeer(ui::PeerChange::Content);
+    return at;
+}
+
+int CComboBox::DeleteString(int index)
+{
+    const int left = DeleteItem(m_items, m_nCurSel, index);
+    if (left < 0)
+        return CB_ERR;
+    NotifyPeer(ui::PeerChange::Content);
+    return left;
 }
 
 int CComboBox::GetLBText(int index, std::string& text) const

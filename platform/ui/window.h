@@ -58,6 +58,10 @@ public:
     const char* GetWindowClassName() const override { return "ComboBox"; }
     void ResetContent();
     int AddString(const char* text);
+    // As the list box's: the new item's index; the number of items left;
+    // CB_ERR for an index outside.
+    int InsertString(int index, const char* text);
+    int DeleteString(int index);
     int GetCount() const { return static_cast<int>(m_items.size()); }
     int GetLBText(int index, std::string& text) const;
     const std::vector<std::string>& GetItems() const { return m_items; }
