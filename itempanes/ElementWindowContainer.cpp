@@ -1,5 +1,6 @@
 #include "itempanes/ElementWindowContainer.h"
 
+#include "itempanes/ElementPinupWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/ShortcutWnd.h"
 
@@ -81,6 +82,8 @@ CElementWindowContainer::~CElementWindowContainer()
 {
     SetQBX(nullptr);
     DestroyChildWindows();
+    m_pinned.clear();
+    m_bars.clear();
 }
 
 BOOL CElementWindowContainer::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -399,10 +402,56 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
 
 CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* parent)
 {
-    CElementWnd* wnd = CreateChildWnd(node, GetMaxChildrenID() + 1, parent);
-    QBX_ASSERT(wnd);
-    if (wnd)
-        m_children.push_back(wnd);
+    if (!IsPinned(node)) {
+        CElementWnd* wnd = CreateChildWnd(node, GetMaxChildrenID() + 1, nullptr);
+        QBX_ASSERT(wnd);
+        if (wnd)
+            m_children.push_back(wnd);
+        return wnd;
+    }
+    auto* element = dynamic_cast<CElement*>(node);
+    CElementPinupWnd* bar = dynamic_cast<CElementPinupWnd*>(parent);
+    std::unique_ptr<CElementPinupWnd> made;
+    if (!bar) {
+        element->GetViewData().CreatePinupBarId();
+        made = std::make_unique<CElementPinupWnd>();
+        CWnd* main = AfxGetMainWnd();
+        if (!main || !made->Create(element->GetDisplayCaption(false).c_str(), main, 0x50001400,
+                                   element->GetViewData().GetPinupBarId(), CSize(0, 0)))
+            return nullptr;
+        bar = made.get();
+    }
+    CElementWnd* wnd = CreateChildWnd(node, 1, bar);
+    if (!wnd) {
+        if (made)
+            made->DestroyWindow();
+        return nullptr;
+    }
+    bar->SetElementWnd(wnd);
+    m_pinned.push_back(wnd);
+    m_pinnedNodes.push_back(node);
+    RECT rect{};
+    element->GetViewData().GetPinupWindowRect(rect);
+    if (IsEmpty(rect))
+        rect = StoredRect(node);
+    if (IsEmpty(rect))
+        rect = RECT{0, 0, 640, 480};
+    if (rect.top < 0)
+        Offset(rect, 0, -rect.top);
+    if (rect.bottom - rect.top < 50)
+        rect.bottom = rect.top + 50;
+    const int state = element->GetViewData().GetPinupModeState();
+    bar->Reset();
+    bar->FloatControlBar(CRect(rect));
+    // A bar comes back where it was stored.
+    if (state == CElementPinupWnd::kDocked || state == CElementPinupWnd::kAutoHidden)
+        bar->DockToFrame(CBRS_ALIGN_LEFT);
+    if (state == CElementPinupWnd::kAutoHidden)
+        bar->SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT);
+    bar->ShowWindow(SW_SHOW);
+    bar->Created(true);
+    if (made)
+        m_bars.push_back(std::move(made));
     return wnd;
 }
 
@@ -584,8 +633,20 @@ BOOL CElementWindowContainer::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHA
 
 void CElementWindowContainer::CloseNodeWindow(CNode* node)
 {
-    if (CElementWnd* wnd = FindChildWindow(node))
+    if (CElementWnd* wnd = FindChildWindow(node)) {
         DestroyChild(wnd);
+    } else {
+        for (auto it = m_bars.begin(); it != m_bars.end(); ++it)
+            if ((*it)->GetElementWnd() && (*it)->GetElementWnd()->GetNode() == node) {
+                if ((*it)->GetElementWnd() == m_pActive)
+                    m_pActive = nullptr;
+                m_pinned.remove((*it)->GetElementWnd());
+                (*it)->DestroyWindow();
+                m_bars.erase(it);
+                break;
+            }
+        m_pinnedNodes.remove(node);
+    }
     m_nodes.remove(node);
     // The item may be deleted once it has left the tree.
     if (node == m_pCurrentNode)

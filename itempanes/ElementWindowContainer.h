@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class CElementPinupWnd;
 class CElementViewEvents;
 class CNode;
 class CQBX;
@@ -43,8 +44,11 @@ public:
     // The window of the item's kind, created, or null for kinds without one
     // (and for an item whose data cannot be loaded).
     virtual CElementWnd* CreateChildWnd(CNode* node, UINT id, CWnd* parent);
-    // A window for an item outside a rebuild.
+    // A window for an item outside a rebuild: a pinned item's in a pin-up
+    // bar of the main window (or of the bar given as the parent), floating
+    // where it was stored.
     CElementWnd* CreateElementWindow(CNode* node, CWnd* parent);
+    const std::list<CElementWnd*>& GetPinnedWindows() const { return m_pinned; }
 
     // Rebuilds the set around the current node; the item to activate, when
     // given, must be among the items shown.
@@ -100,6 +104,7 @@ private:
 
     std::list<CElementWnd*> m_children;   // owned
     std::list<CElementWnd*> m_pinned;
+    std::list<std::unique_ptr<CElementPinupWnd>> m_bars;   // the bars the container made
     std::list<CNode*> m_nodes;
     std::list<CNode*> m_pinnedNodes;
     CElementWnd* m_pActive = nullptr;

@@ -1,0 +1,132 @@
+// Pinned item windows: a bar floats where its item was stored, records its
+// place and state once set up, changes nothing while locked, and a pinned
+// note comes back where it was after its file is read again.
+#include "itempanes/ElementPinupWnd.h"
+#include "itempanes/ElementWindowContainer.h"
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/tests/window_fixture.h"
+
+#include "corestore/tree/GeneralViewData.h"
+
+#include <gtest/gtest.h>
+
+using namespace itempanes_test;
+
+namespace {
+
+class PinupTest : public WindowFixture {
+protected:
+    PinupTest()
+    {
+        m_Pane.SetQBX(&Doc());
+        m_Pane.SetQBXFrame(&m_Frame);
+        m_Pane.CreateEx(0, WS_CHILD | WS_VISIBLE, "", RECT{0, 0, 600, 400}, &m_Main, 7);
+    }
+    ~PinupTest() override { m_Pane.DestroyWindow(); }
+    CElementPinupWnd* Pin(CNoteNode* note)
+    {
+        note->GetViewData().SetPinupMode(true, 0);
+        CElementWnd* wnd = m_Pane.CreateElementWindow(note, nullptr);
+        return wnd ? dynamic_cast<CElementPinupWnd*>(wnd->GetParent()) : nullptr;
+    }
+    CElementWindowContainer m_Pane;
+};
+
+TEST_F(PinupTest, ANewBarFloatsAtTheItemsWindowRectangleAndRecordsItsStates)
+{
+    m_pFirst->GetViewData().SetWindowRect(RECT{100, 120, 400, 140});
+    m_pFirst->SetDirty(false, false, false);
+    CElementPinupWnd* bar = Pin(m_pFirst);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_NE(dynamic_cast<CNoteTxWnd*>(bar->GetElementWnd()), nullptr);
+    EXPECT_EQ(bar->GetWindowText(), "First");
+    EXPECT_TRUE(m_Pane.IsNodeShown(m_pFirst));
+    EXPECT_EQ(m_Pane.GetPinnedWindows().size(), 1u);
+
+    ASSERT_TRUE(bar->DockToFrame(CBRS_ALIGN_LEFT));
+    EXPECT_EQ(m_pFirst->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+    EXPECT_TRUE(m_pFirst->IsDirty());
+    m_pFirst->SetDirty(false, false, false);
+    bar->SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT);
+    EXPECT_EQ(m_pFirst->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
+    EXPECT_TRUE(m_pFirst->IsDirty());
+
+    // Locked, the bar records nothing.
+    CElementPinupWnd::Lock();
+    bar->SetAutoHideMode(FALSE, CBRS_ALIGN_LEFT);
+    bar->FloatControlBar(CRect(10, 10, 300, 200));
+    CElementPinupWnd::Unlock();
+    EXPECT_EQ(m_pFirst->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
+    bar->SetPinupModeState();
+    EXPECT_EQ(m_pFirst->GetViewData().GetPinupModeState(), CElementPinupWnd::kFloating);
+}
+
+TEST_F(PinupTest, AFloatingBarStoresItsPlaceOnlyOnceItIsSetUp)
+{
+    CElementPinupWnd* bar = Pin(m_pFirst);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->IsFloating());
+    CWnd* frame = bar->GetParent();
+    ASSERT_NE(dynamic_cast<CPinupMiniFrame*>(frame), nullptr);
+    bar->Created(false);
+    RECT before;
+    m_pFirst->GetViewData().GetPinupWindowRect(before);
+    // The user moves the floating frame (the desktop tells the frame).
+    frame->MoveWindow(RECT{200, 200, 500, 400});
+    frame->SendMessage(WM_MOVE, 0, MakePointParam(200, 200));
+    RECT kept;
+    m_pFirst->GetViewData().GetPinupWindowRect(kept);
+    EXPECT_EQ(CRect(kept), CRect(before)) << "a bar not set up records nothing";
+
+    bar->Created(true);
+    frame->MoveWindow(RECT{220, 230, 520, 430});
+    frame->SendMessage(WM_MOVE, 0, MakePointParam(220, 230));
+    RECT stored, barRect;
+    m_pFirst->GetViewData().GetPinupWindowRect(stored);
+    bar->GetWindowRect(&barRect);
+    // Stored widened by the frame's edges (and in dialog units).
+    EXPECT_NEAR(stored.left, barRect.left - 4, 2);
+    EXPECT_NEAR(stored.top, barRect.top - 25, 2);
+    EXPECT_GT(stored.left, 200);
+}
+
+TEST_F(PinupTest, APinnedNoteComesBackWhereItWasAfterItsFileIsReadAgain)
+{
+    CElementPinupWnd* bar = Pin(m_pFirst);
+    ASSERT_NE(bar, nullptr);
+    bar->GetParent()->MoveWindow(RECT{150, 160, 450, 360});
+    bar->GetParent()->SendMessage(WM_MOVE, 0, MakePointParam(150, 160));
+    RECT stored;
+    m_pFirst->GetViewData().GetPinupWindowRect(stored);
+    EXPECT_GT(stored.left, 100) << "the move was stored";
+    ASSERT_TRUE(bar->DockToFrame(CBRS_ALIGN_LEFT));
+    const CQBXID id = m_pFirst->GetID();
+    m_Pane.DestroyWindow();
+    ASSERT_EQ(m_File.Save(CDataFileDocument::Saving::Complete), S_OK);
+    m_File.Close();
+
+    CDataFileDocument again(&m_Options);
+    ASSERT_TRUE(again.Open(m_sPath));
+    auto* note = dynamic_cast<CNoteNode*>(again.Find(id));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->GetViewData().IsPinupMode());
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+    RECT back;
+    note->GetViewData().GetPinupWindowRect(back);
+    EXPECT_EQ(CRect(back), CRect(stored));
+    m_Frame.SetDocument(&again.GetDocument());
+    CElementWindowContainer pane;
+    pane.SetQBX(&again.GetDocument());
+    pane.SetQBXFrame(&m_Frame);
+    pane.CreateEx(0, WS_CHILD | WS_VISIBLE, "", RECT{0, 0, 600, 400}, &m_Main, 8);
+    CElementWnd* wnd = pane.CreateElementWindow(note, nullptr);
+    ASSERT_NE(wnd, nullptr);
+    auto* barAgain = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
+    ASSERT_NE(barAgain, nullptr);
+    EXPECT_TRUE(barAgain->IsDocked());
+    EXPECT_FALSE(barAgain->IsAutoHideMode());
+    pane.DestroyWindow();
+}
+
+}  // namespace
