@@ -2,7 +2,7 @@
 // saves the changed note through the host and loads the other through the
 // editor pool. Against storing and loading the same bodies through the
 // note's body and the off-screen editor alone, with the same item saves.
-// Medians of the repetitions; the goal is printed at the end.
+// Medians of the repetitions; the ratio is printed at the end.
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
@@ -165,13 +165,10 @@ int main(int argc, char** argv)
     ui::CScopedHeadlessPrompt prompt;
     g_Folder = xdg::GetPrivateTempFolder() + "/notewnd-bench-" + std::to_string(::getpid());
     std::filesystem::create_directories(g_Folder);
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    collector.PrintGoals("Against the off-screen editor alone, medians of this run (two notes of 1 MB, 10 switches):",
-                         {{"note window switch / off-screen editor and body", "BM_SwitchInTheNoteWindow",
-                           "BM_SwitchThroughTheOffscreenEditor", 2.0}});
+    const int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+        collector.PrintRatios("Against the off-screen editor alone, medians of this run (two notes of 1 MB, 10 switches):",
+                              {{"BM_SwitchInTheNoteWindow", "BM_SwitchThroughTheOffscreenEditor"}});
+    });
     std::filesystem::remove_all(g_Folder);
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }
