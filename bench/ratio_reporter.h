@@ -46,8 +46,10 @@ public:
             if (!run.run_name.args.empty())
                 key += "/" + run.run_name.args;
             Result& result = m_results[key];
-            result.real = run.GetAdjustedRealTime();
-            result.cpu = run.GetAdjustedCPUTime();
+            // In seconds: two benchmarks of a ratio may report in other units.
+            const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            result.real = run.GetAdjustedRealTime() / perSecond;
+            result.cpu = run.GetAdjustedCPUTime() / perSecond;
             for (const auto& [name, counter] : run.counters)
                 result.counters[name] = counter.value;
         }
