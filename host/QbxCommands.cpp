@@ -1508,6 +1508,9 @@ private:
         const std::string target = GetAssertFileDirectory() + GetIniFileName();
         if (FAILED(converter.LoadINI(document.GetDocument(), path)))
             Fail("Cannot read the settings file " + path);
+        // The old saved searches live only in the settings: the document
+        // that took them in is let go unsaved.
+        hostOptions.WriteFolders(document.GetDocument().GetFolderMgr());
         // A first run has no settings folder yet.
         if (!xdg::MakeFolders(xdg::GetSettingsFolder()) || !hostOptions.Save())
             Fail("Cannot write the settings file " + target);

@@ -41,6 +41,8 @@ CDataFileDocument::CDataFileDocument(CQBXOptions* pOptions, Access access, Repor
     m_pSaveLoad->SetInspectOnly(access == Access::Inspect);
     m_pSaveLoad->SetHeldForWriting(access == Access::Write, GetBusyWait(pOptions));
     m_pSaveLoad->SetTellFailures(reports == Reports::ToPrompt);
+    if (pOptions)
+        pOptions->ReadFolders(m_Doc.GetFolderMgr());
 }
 
 CSaveLoad::Failure CDataFileDocument::GetFailure() const

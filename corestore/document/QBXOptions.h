@@ -13,6 +13,7 @@
 #include <string>
 
 class CCalendarOptions;
+class CFolderMgr;
 
 class CQBXOptions {
 public:
@@ -50,4 +51,8 @@ public:
     // The calendar settings the host keeps; a host that keeps none answers
     // the defaults.
     virtual const CCalendarOptions& GetCalendarOptions() const;
+    // The search folders the settings define, read into a document's
+    // folder manager before its data file opens, so that the file's static
+    // items find their folders; a host that keeps none leaves it empty.
+    virtual void ReadFolders(CFolderMgr&) const {}
 };

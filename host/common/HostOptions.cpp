@@ -22,6 +22,11 @@ CHostOptions::CHostOptions(int pixelsPerInch)
     m_Calendar.Serialize(m_Ini);
 }
 
+void CHostOptions::ReadFolders(CFolderMgr& folders) const
+{
+    folders.ReadWriteINI(m_Ini);
+}
+
 bool CHostOptions::GetFlag(const char* group, const char* key) const
 {
     bool value = false;

@@ -4,6 +4,7 @@
 
 #include "corestore/document/QBXOptions.h"
 #include "corestore/managers/CalendarOptions.h"
+#include "corestore/managers/FolderMgr.h"
 #include "profilestore/IniFile.h"
 
 #include <string>
@@ -37,6 +38,10 @@ public:
     void SetColor(const char* group, const char* key, COLORREF value) override;
     // The section "Calendar" as the settings file held it at construction.
     const CCalendarOptions& GetCalendarOptions() const override { return m_Calendar; }
+    // The "Folders" sections as the settings file held them at construction.
+    void ReadFolders(CFolderMgr& folders) const override;
+    // The folders' definitions go into the settings file at the next Save.
+    void WriteFolders(CFolderMgr& folders) { folders.ReadWriteINI(m_Store); }
     // Writes what was set into the settings file; false when it could not.
     bool Save() { return m_Store.Save(); }
 

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +42,23 @@ Result RunQbx(const std::vector<std::string>& args, const std::string* input = n
     Result r;
     r.code = testsupport::RunProcess(argv, &r.output);
     return r;
+}
+
+// The lines Python's configparser prints for the program, run on the
+// settings file with the loaded parser as "c".
+std::string ReadSettingsWithPython(const std::string& program, std::vector<std::string> args)
+{
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c",
+                                     "import configparser, sys\n"
+                                     "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
+                                     "c.optionxform = str\n"
+                                     "c.read(sys.argv[1], encoding='utf-8')\n" +
+                                         program,
+                                     GetAssertFileDirectory() + GetIniFileName()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string output;
+    EXPECT_EQ(testsupport::RunProcess(argv, &output), 0) << output;
+    return output;
 }
 
 std::string Lower(std::string text)
@@ -279,22 +298,13 @@ TEST(QbxImport, OldSettingsArriveInTheSettingsFile)
                           folder + "/old.ini"});
     Result r = RunQbx({"import", "--settings", folder + "/old.ini"});
     ASSERT_EQ(r.code, 0) << r.output;
-    const std::string ini = GetAssertFileDirectory() + GetIniFileName();
-    std::string output;
-    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
-                                       "import configparser, sys\n"
-                                       "c = configparser.ConfigParser(interpolation=None, strict=False)\n"
-                                       "c.optionxform = str\n"
-                                       "c.read(sys.argv[1], encoding='utf-8')\n"
-                                       "for key in sys.argv[2:]:\n"
-                                       "    group, name = key.split('/')\n"
-                                       "    print(key, c.get(group, name, fallback='-'))\n",
-                                       ini, "EditorGroup/AutoHyperlinking", "AppGroup/AppReadOnlyMode",
-                                       "Update/UpdatesDir", "Image/ThumbnailSize", "Font/NoteFont",
-                                       "Font/NoteTextColor", "Email/EMailSound", "Sync/SyncCheckTicklers"},
-                                      &output),
-              0)
-        << output;
+    const std::string output = ReadSettingsWithPython("for key in sys.argv[2:]:\n"
+                                                      "    group, name = key.split('/')\n"
+                                                      "    print(key, c.get(group, name, fallback='-'))\n",
+                                                      {"EditorGroup/AutoHyperlinking", "AppGroup/AppReadOnlyMode",
+                                                       "Update/UpdatesDir", "Image/ThumbnailSize", "Font/NoteFont",
+                                                       "Font/NoteTextColor", "Email/EMailSound",
+                                                       "Sync/SyncCheckTicklers"});
     EXPECT_EQ(testsupport::SplitLines(output), (std::vector<std::string>{
                                                    "EditorGroup/AutoHyperlinking 0",
                                                    "AppGroup/AppReadOnlyMode 2",
@@ -305,6 +315,31 @@ TEST(QbxImport, OldSettingsArriveInTheSettingsFile)
                                                    "Email/EMailSound <ding>",
                                                    "Sync/SyncCheckTicklers 0",
                                                }));
+}
+
+TEST(QbxImport, OldSavedSearchesArriveInTheSettingsFileBesideTheOnesThere)
+{
+    const std::string folder = testsupport::MakeTempFolder("qbxfolders");
+    const std::string ini = GetAssertFileDirectory() + GetIniFileName();
+    auto write = [](const std::string& path, const std::string& body) {
+        std::ofstream out(path, std::ios::binary);
+        out << body;
+    };
+    // One search folder of this program already; the old file brings another.
+    std::filesystem::create_directories(GetAssertFileDirectory());
+    write(ini, "\r\n[Folder0]\r\nName=<Kept>\r\n\r\n[Folders]\r\nNumberOfFolders=1\r\n");
+    write(folder + "/old.ini", "\r\n[Misc]\r\nAllowJScript=1\r\n\r\n[Folders]\r\nNumberOfFolders=1\r\n\r\n"
+                               "[Folder0]\r\nName=<Invoices>\r\nNumberOfConditions=1\r\n\r\n"
+                               "[Folder0C0]\r\nFlags=9\r\nSearchString=<invoice>\r\nParams=458752\r\nOpMode=13\r\n");
+    Result r = RunQbx({"import", "--settings", folder + "/old.ini"});
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::string output =
+        ReadSettingsWithPython("for i in range(c.getint('Folders', 'NumberOfFolders')):\n"
+                               "    s = 'Folder%d' % i\n"
+                               "    print(c.get(s, 'Name'), c.get(s, 'NumberOfConditions', fallback='0'),\n"
+                               "          c.get(s + 'C0SearchOptions', 'm_sKey', fallback='-'))\n",
+                               {});
+    EXPECT_EQ(testsupport::SplitLines(output), (std::vector<std::string>{"<Kept> 0 -", "<Invoices> 1 <invoice>"}));
 }
 
 TEST(QbxImport, AnUnreadableSettingsFileFailsAndChangesNothing)

@@ -1,0 +1,82 @@
+// The host's options: the search folders the settings file defines are the
+// folders of every document the host opens, so a data file's static items
+// land in them and not among the hidden ones.
+#include "host/common/HostOptions.h"
+
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/managers/FolderMgr.h"
+#include "plaintools/ProgramFolders.h"
+#include "profilestore/IniFile.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string SettingsPath()
+{
+    return GetAssertFileDirectory() + GetIniFileName();
+}
+
+// The settings file as the desktop program would keep it: one folder.
+CQBXID WriteSettingsWithFolder(const std::string& name)
+{
+    std::filesystem::create_directories(GetAssertFileDirectory());
+    CFolderMgr folders;
+    auto* pFolder = new CFolder();
+    pFolder->SetName(name);
+    const CQBXID id = pFolder->GetID();
+    folders.AddVisibleFolder(pFolder);
+    CIniFile out(SettingsPath(), true);
+    folders.ReadWriteINI(out);
+    EXPECT_TRUE(out.Save(SettingsPath()));
+    return id;
+}
+
+TEST(HostOptions, TheSettingsFoldersHoldTheStaticItemsOfAReopenedFile)
+{
+    const CQBXID folderID = WriteSettingsWithFolder("Garden");
+    const std::string path = testsupport::MakeTempFolder("hostfolders") + "/garden.wd3";
+    CQBXID note;
+    {
+        qbxhost::CHostOptions options;
+        CDataFileDocument doc(&options);
+        CFolderMgr& mgr = doc.GetDocument().GetFolderMgr();
+        ASSERT_EQ(mgr.GetVisibleFolderCount(), 1) << "read from the settings before the file opens";
+        EXPECT_EQ(mgr.GetVisibleFolderID(0), folderID);
+        auto* pNote = dynamic_cast<CElement*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        doc.GetFileItem()->AddNode(pNote);
+        note = pNote->GetID();
+        ASSERT_EQ(doc.Create(path), S_OK);
+        CNodeIDArray ids;
+        ids.push_back(note);
+        ASSERT_TRUE(mgr.AddStaticItemsToVisibleFolder(0, ids));
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    qbxhost::CHostOptions options;
+    CDataFileDocument doc(&options);
+    ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk));
+    CFolderMgr& mgr = doc.GetDocument().GetFolderMgr();
+    ASSERT_EQ(mgr.GetVisibleFolderCount(), 1) << "no special folder for hidden ones";
+    CFolder* pFolder = mgr.GetVisibleFolder(0);
+    ASSERT_NE(pFolder, nullptr);
+    EXPECT_EQ(pFolder->GetID(), folderID);
+    EXPECT_FALSE(pFolder->IsHidden());
+    EXPECT_EQ(pFolder->GetName(), "Garden");
+    EXPECT_TRUE(pFolder->Have(note));
+}
+
+TEST(HostOptions, WithoutSettingsADocumentHasNoFolders)
+{
+    std::filesystem::remove(SettingsPath());
+    qbxhost::CHostOptions options;
+    CDataFileDocument doc(&options);
+    EXPECT_EQ(doc.GetDocument().GetFolderMgr().GetVisibleFolderCount(), 0);
+    EXPECT_EQ(doc.GetDocument().GetFolderMgr().GetFolderCount(), 0u);
+}
+
+}  // namespace
