@@ -75,8 +75,12 @@ unsigned CEmailNode::GetSearchEmailConditions() const
     unsigned conditions = 0;
     if (IsIncoming())
         conditions |= 1u << (SET_EMAIL_INCOMING - SET_EMAIL_INCOMING);
+    if (IsWasRead())
+        conditions |= 1u << (SET_EMAIL_READ - SET_EMAIL_INCOMING);
     if (IsWasSent())
         conditions |= 1u << (SET_EMAIL_SENT - SET_EMAIL_INCOMING);
+    if (IsNewMail())
+        conditions |= 1u << (SET_EMAIL_NEW - SET_EMAIL_INCOMING);
     return conditions;
 }
 

@@ -234,7 +234,49 @@ INSTANTIATE_TEST_SUITE_P(
                       EmailScopeCase{"Body", "roses", {}, true},
                       EmailScopeCase{"BodySwitchedOff", "roses", {SET_EMAIL_BODY}, false},
                       EmailScopeCase{"NoEmailTexts", "garden", {SET_EMAIL_ITEMS}, false},
-                      EmailScopeCase{"NotIncoming", "roses", {SET_EMAIL_INCOMING}, false}),
+                      EmailScopeCase{"NotIncomingNorRead", "roses", {SET_EMAIL_INCOMING, SET_EMAIL_READ}, false},
+                      EmailScopeCase{"ReadThoughNotIncoming", "roses", {SET_EMAIL_INCOMING}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An e-mail is searched when one of its states has its condition on.
+struct EmailStateCase {
+    const char* name;
+    bool bIncoming, bRead, bSent, bNew;
+    std::vector<int> on;  // of the four conditions; the others are off
+    bool bFound;
+};
+
+class EmailState : public SearchEngine, public ::testing::WithParamInterface<EmailStateCase> {};
+
+TEST_P(EmailState, OneStateWithItsConditionOnIsEnough)
+{
+    const EmailStateCase& row = GetParam();
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    auto* mail = dynamic_cast<CEmailNode*>(Add(top, NT_EMAIL, "caption"));
+    ASSERT_NE(mail, nullptr);
+    mail->SetBodyAsPlainText("prune the roses");
+    mail->SetIncoming(row.bIncoming);
+    mail->SetWasRead(row.bRead);
+    mail->SetWasSent(row.bSent);
+    mail->SetNewMail(row.bNew);
+    CSearchOptions options = Phrase("roses");
+    options.m_bCaption = false;
+    options.m_bSearchForTypes = true;
+    for (int position : {SET_EMAIL_INCOMING, SET_EMAIL_READ, SET_EMAIL_SENT, SET_EMAIL_NEW})
+        options.m_setSearchForTypes.reset(static_cast<std::size_t>(position));
+    for (int position : row.on)
+        options.m_setSearchForTypes.set(static_cast<std::size_t>(position));
+    EXPECT_EQ(Found(top, options), row.bFound ? std::vector<CQBXID>{mail->GetID()} : std::vector<CQBXID>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EmailState,
+    ::testing::Values(EmailStateCase{"UnreadNewMail", false, false, false, true, {SET_EMAIL_NEW}, true},
+                      EmailStateCase{"NewMailWithoutItsCondition", false, false, false, true, {SET_EMAIL_READ}, false},
+                      EmailStateCase{"Read", false, true, false, false, {SET_EMAIL_READ}, true},
+                      EmailStateCase{"UnreadIsNotRead", true, false, false, false, {SET_EMAIL_READ}, false},
+                      EmailStateCase{"Sent", false, true, true, false, {SET_EMAIL_SENT}, true},
+                      EmailStateCase{"NoConditionOn", true, true, true, true, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
