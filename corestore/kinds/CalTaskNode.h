@@ -53,6 +53,8 @@ public:
     bool CanBeTodo() const override { return false; }
     bool CanBeSentToRecycleBin() const override { return false; }
     int GetSearchElementType() const override { return 19; }
+    // The task's note, memo and location.
+    bool FillSearchKeyBody(CSearchKey& key) override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
     // The begin's time (all-day: the topic's date) by the user's locale;
     // " Untitled" after it for an empty caption.

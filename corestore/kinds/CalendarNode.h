@@ -35,6 +35,8 @@ public:
 
     CNode* Duplicate() const override { return new CCalendarNode(*this); }
     NODETYPE GetNodeType() const override { return NT_CALENDAR; }
+    // Its tasks are loaded before the search enters them.
+    int AddToSearchFilter(CSearchFilter& scope, int parent) override;
     std::string NodeTypeName() const override { return "Calendar"; }
 
     // --- Tasks ---------------------------------------------------------------------------

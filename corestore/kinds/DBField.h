@@ -60,6 +60,10 @@ public:
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
     unsigned GetMemSizeEstimateItself() const override { return sizeof(CDBField); }
+    // The record's value, unless the search skips fields marked so and this
+    // one is; a field as an item offers nothing.
+    using CElement::FillSearchKeyBody;
+    bool FillSearchKeyBody(int iRecord, CSearchKey& key);
 
     static CValueType NodeType2DBValueType(NODETYPE type);
     static NODETYPE DBValueType2NodeType(const CValueType& type) { return type.GetNodeType(); }

@@ -67,6 +67,11 @@ public:
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
     unsigned GetMemSizeEstimateV() const override;
+    // Search: a form offers its one record's values, a database nothing (its
+    // records answer for themselves); both are loaded whole when entered.
+    bool FillSearchKeyBody(CSearchKey& key) override;
+    virtual bool FillSearchKeyBody_ByRecord(int iRecord, CSearchKey& key);
+    int AddToSearchFilter(CSearchFilter& scope, int parent) override;
 
     // --- Fields ------------------------------------------------------------------------
     int GetCountField() const { return static_cast<int>(m_Fields.GetCount()); }
@@ -283,6 +288,8 @@ public:
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
     bool CanBeSentToRecycleBin() const override { return false; }
+    // The values of its row.
+    bool FillSearchKeyBody(CSearchKey& key) override;
     // From a form only: the common data, the caption left empty.
     static FillingType CanFillFrom(const CNode& source);
     bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;

@@ -66,6 +66,9 @@ public:
     virtual void SetSubject(const std::string& text);
 
     std::string GetPlainText() const override;
+    // The body, To, Cc, Bcc, the subject and the marker; loaded when entered.
+    bool FillSearchKeyBody(CSearchKey& key) override;
+    int AddToSearchFilter(CSearchFilter& scope, int parent) override;
     void SetBodyAsPlainText(std::string text) override;
 
     unsigned GetMemSizeEstimateItself() const override { return sizeof(CReportNode); }

@@ -1,7 +1,14 @@
 // How the items offer themselves to a search: the element's walk into the
 // search list and its filling of a key, and the texts each kind offers.
+#include "corestore/Raise_p.h"
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalendarNode.h"
+#include "corestore/kinds/CalendarTask.h"
+#include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/ReportNode.h"
 #include "corestore/mail/DeliveryItemList.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
@@ -142,4 +149,73 @@ bool CEmailFilterNode::FillSearchKeyBody(CSearchKey& key)
 {
     return key.AddSearchText(GetText()) || key.AddSearchText(GetReplyText()) ||
            GetForwardRecipients().FillSearchKeyBody(key);
+}
+
+int CFormBase::AddToSearchFilter(CSearchFilter& scope, int parent)
+{
+    MakeSureLoadedDeep(false, 0);
+    return CElement::AddToSearchFilter(scope, parent);
+}
+
+bool CFormBase::FillSearchKeyBody(CSearchKey& key)
+{
+    MakeSureLoaded();
+    return !IsDatabase() && FillSearchKeyBody_ByRecord(0, key);
+}
+
+bool CFormBase::FillSearchKeyBody_ByRecord(int iRecord, CSearchKey& key)
+{
+    MakeSureLoaded();
+    for (int i = 0; i < GetCountField(); ++i)
+        if (CDBField* pField = GetField(i); pField && pField->FillSearchKeyBody(iRecord, key))
+            return true;
+    return false;
+}
+
+bool CDBRecordNode::FillSearchKeyBody(CSearchKey& key)
+{
+    MakeSureLoaded();
+    CFormBase* pForm = GetForm();
+    return pForm && pForm->FillSearchKeyBody_ByRecord(GetRow(), key);
+}
+
+bool CDBField::FillSearchKeyBody(int iRecord, CSearchKey& key)
+{
+    MakeSureLoaded();
+    if (!key.m_pSearchFilter)
+        corestore::Assert("Key.m_pSearchFilter", "ElementSearch", __LINE__);
+    else if (key.m_pSearchFilter->m_bHonourSkipSearch && GetSkipSearch())
+        return false;
+    return key.AddSearchText(GetDBValue(iRecord).GetCommonValue(false));
+}
+
+int CReportNode::AddToSearchFilter(CSearchFilter& scope, int parent)
+{
+    MakeSureLoaded();
+    return CElement::AddToSearchFilter(scope, parent);
+}
+
+bool CReportNode::FillSearchKeyBody(CSearchKey& key)
+{
+    MakeSureLoaded();
+    for (const std::string& text : {GetPlainText(), GetTo(), GetCC(), GetBCC(), GetSubject(), GetMarker()})
+        if (key.AddSearchText(text))
+            return true;
+    return false;
+}
+
+bool CCalendarTaskNode::FillSearchKeyBody(CSearchKey& key)
+{
+    MakeSureLoaded();
+    const CTask& task = GetTask();
+    for (const std::string* text : {&task.GetNote(), &task.GetMemo(), &task.GetLocation()})
+        if (key.AddSearchText(*text))
+            return true;
+    return false;
+}
+
+int CCalendarNode::AddToSearchFilter(CSearchFilter& scope, int parent)
+{
+    MakeSureLoadedDeep(false, 0);
+    return CElement::AddToSearchFilter(scope, parent);
 }

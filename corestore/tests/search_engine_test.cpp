@@ -1,7 +1,12 @@
 // The search engine over an item tree: the scope and its description, the
 // ranges at their edges, refinement, a query that does not parse, and what
 // the item kinds offer to a key.
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalendarNode.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/ReportNode.h"
 #include "corestore/mail/DeliveryItemList.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
@@ -372,11 +377,17 @@ namespace {
 class SearchMailKinds : public testsupport::ModelTest {
 protected:
     SearchMailKinds() : m_pRoot(m_Doc.GetRootElement()) {}
-    std::vector<CQBXID> Found(const std::string& phrase)
+    // Texts alone, not captions.
+    static CSearchOptions InTexts(const std::string& phrase)
     {
         CSearchOptions options;
         options.m_sKey = phrase;
         options.m_bCaption = false;
+        return options;
+    }
+    std::vector<CQBXID> Found(const std::string& phrase) { return Found(InTexts(phrase)); }
+    std::vector<CQBXID> Found(const CSearchOptions& options)
+    {
         EXPECT_TRUE(m_Search.StartSearch(m_pRoot, options, true));
         EXPECT_TRUE(m_Search.RunSearch());
         std::vector<CQBXID> ids;
@@ -413,6 +424,69 @@ TEST_F(SearchMailKinds, ADeliveryByAnAddressAGroupByAMemberAFilterByItsRule)
     EXPECT_EQ(Found("Gardener"), std::vector<CQBXID>{pGroup->GetID()});
     EXPECT_EQ(Found("tulip"), std::vector<CQBXID>{pFilter->GetID()});
     EXPECT_EQ(Found("bulbs"), std::vector<CQBXID>{pFilter->GetID()});
+}
+
+using SearchItemKinds = SearchMailKinds;
+
+// A database's records answer with their own row's values; its fields and
+// the database itself offer nothing. A field marked to be skipped is skipped
+// only when the search honours the mark.
+TEST_F(SearchItemKinds, ARecordByItsRowAFormByItsValuesAndSkippedFieldsOnlyWhenHonoured)
+{
+    auto* pBase = dynamic_cast<CDataBaseNode*>(Add(m_pRoot, NT_DATABASE, "plants"));
+    ASSERT_NE(pBase, nullptr);
+    CDBField* pName = pBase->AddField(static_cast<NODETYPE>(15));
+    pName->SetCaption("Name");
+    CDBField* pNotes = pBase->AddField(static_cast<NODETYPE>(15));
+    pNotes->SetCaption("Notes");
+    pNotes->SetSkipSearch(true);
+    pBase->AddRecord();
+    pBase->AddRecord();
+    auto set = [](CDBField* pField, int row, const std::string& text) {
+        CDBValue value = pField->GetDBValue(row);
+        value.SetCommonValue(text);
+        pField->SetDBValue(row, value);
+    };
+    set(pName, 0, "crimson rose");
+    set(pName, 1, "amber tulip");
+    set(pNotes, 1, "private remark");
+    auto* pForm = dynamic_cast<CFormNode*>(Add(m_pRoot, NT_FORM, "order"));
+    ASSERT_NE(pForm, nullptr);
+    CDBField* pItem = pForm->AddField(static_cast<NODETYPE>(15));
+    ASSERT_EQ(pItem->GetCountRecord(), 1) << "a form's fields hold one value each";
+    set(pItem, 0, "seed packets");
+
+    EXPECT_EQ(Found("crimson"), std::vector<CQBXID>{pBase->GetRecord(0)->GetID()});
+    EXPECT_EQ(Found("amber"), std::vector<CQBXID>{pBase->GetRecord(1)->GetID()});
+    EXPECT_EQ(Found("seed packets"), std::vector<CQBXID>{pForm->GetID()});
+    EXPECT_EQ(Found("private"), std::vector<CQBXID>{pBase->GetRecord(1)->GetID()});
+    CSearchOptions honouring = InTexts("private");
+    honouring.m_bHonourSkipSearch = true;
+    EXPECT_EQ(Found(honouring), std::vector<CQBXID>{});
+}
+
+TEST_F(SearchItemKinds, AReportByItsBccAndMarkerATaskByItsMemoAndLocation)
+{
+    auto* pReport = dynamic_cast<CReportNode*>(Add(m_pRoot, NT_REPORT, "weekly"));
+    ASSERT_NE(pReport, nullptr);
+    pReport->SetBodyAsPlainText("the body");
+    pReport->SetBCC("hidden@example.org");
+    pReport->SetMarker("<<roses>>");
+    auto* pCalendar = dynamic_cast<CCalendarNode*>(Add(m_pRoot, NT_CALENDAR, "Work"));
+    ASSERT_NE(pCalendar, nullptr);
+    const COleDateTime begin(2024, 5, 6, 9, 0, 0);
+    CTask task(begin, begin + COleDateTimeSpan(0, 0, 30, 0), "Prune", BCGP_PLANNER_DEFAULT_COLOR,
+               BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+    task.SetMemo("bring the shears");
+    task.SetLocation("greenhouse");
+    CCalendarTaskNode* pTask = pCalendar->InsertTask(task);
+    ASSERT_NE(pTask, nullptr);
+
+    EXPECT_EQ(Found("hidden@example.org"), std::vector<CQBXID>{pReport->GetID()});
+    EXPECT_EQ(Found("<<roses>>"), std::vector<CQBXID>{pReport->GetID()});
+    EXPECT_EQ(Found("shears"), std::vector<CQBXID>{pTask->GetID()});
+    EXPECT_EQ(Found("greenhouse"), std::vector<CQBXID>{pTask->GetID()});
+    EXPECT_EQ(Found("Prune"), std::vector<CQBXID>{pTask->GetID()});
 }
 
 }  // namespace
