@@ -1662,6 +1662,41 @@ HRESULT CompoundFile::WipeFree()
         if (FAILED(hr))
             return hr;
     }
+    // A sector taken again keeps what it held past the end of the stream
+    // now in it.
+    for (const Entry& e : m_entries) {
+        if (e.type != kTypeStream || e.chain.empty())
+            continue;
+        const std::uint32_t unit = e.bMini ? kMiniSectorSize : m_nSectorSize;
+        const std::uint32_t used = static_cast<std::uint32_t>(e.size % unit);
+        if (used == 0 || e.chain.size() != (e.size + unit - 1) / unit)
+            continue;
+        std::uint64_t at = 0;
+        if (e.bMini) {
+            const std::size_t index = e.chain.back() / perSector;
+            if (index >= container.chain.size())
+                continue;
+            at = static_cast<std::uint64_t>(container.chain[index] + 1) * m_nSectorSize +
+                 static_cast<std::uint64_t>(e.chain.back() % perSector) * kMiniSectorSize;
+        } else {
+            at = static_cast<std::uint64_t>(e.chain.back() + 1) * m_nSectorSize;
+        }
+        hr = m_pStore->WriteAt(at + used, zeros.data(), unit - used);
+        if (FAILED(hr))
+            return hr;
+    }
+    // A mini stream that shrank keeps its last sector: the bytes past its
+    // new end are what the streams at its end held.
+    const std::uint64_t end = static_cast<std::uint64_t>(m_nMiniCount) * kMiniSectorSize;
+    const std::size_t last = static_cast<std::size_t>(end / m_nSectorSize);
+    const std::uint32_t inLast = static_cast<std::uint32_t>(end % m_nSectorSize);
+    for (std::size_t index = last; index < container.chain.size(); ++index) {
+        const std::uint32_t from = index == last ? inLast : 0;
+        const std::uint64_t at = static_cast<std::uint64_t>(container.chain[index] + 1) * m_nSectorSize + from;
+        hr = m_pStore->WriteAt(at, zeros.data(), m_nSectorSize - from);
+        if (FAILED(hr))
+            return hr;
+    }
     return S_OK;
 }
 

@@ -392,6 +392,7 @@ struct WipeRow {
     Change change;
     bool wipe;
     bool left;   // the old bytes are still in the file afterwards
+    const char* stream = "gone";   // "zz" stands last in the mini stream
 };
 
 class WipeFree : public ::testing::TestWithParam<WipeRow> {};
@@ -403,16 +404,16 @@ TEST_P(WipeFree, LeavesNoOldBytesOfChangedStreams)
     while (secret.size() < row.size)
         secret += "SECRET-" + std::to_string(secret.size()) + ";";
     secret.resize(row.size);
-    const std::string path = MakeFile({{"keep", Pattern(9000, 3)}, {"small", Pattern(100, 4)}, {"gone", secret}},
+    const std::string path = MakeFile({{"keep", Pattern(9000, 3)}, {"small", Pattern(100, 4)}, {row.stream, secret}},
                                       kCreate | row.mode);
     ASSERT_NE(testsupport::ReadFile(path).find("SECRET-"), std::string::npos);
     {
         StoragePtr root;
         ASSERT_EQ(OpenFile(path, kRW | row.mode, &root), S_OK);
         switch (row.change) {
-        case Change::Destroy: ASSERT_EQ(root->DestroyElement(W("gone").c_str()), S_OK); break;
-        case Change::Shorten: WriteStream(root.get(), "gone", "short"); break;
-        case Change::Rewrite: WriteStream(root.get(), "gone", std::string(row.size, 'o')); break;
+        case Change::Destroy: ASSERT_EQ(root->DestroyElement(W(row.stream).c_str()), S_OK); break;
+        case Change::Shorten: WriteStream(root.get(), row.stream, "short"); break;
+        case Change::Rewrite: WriteStream(root.get(), row.stream, std::string(row.size, 'o')); break;
         }
         ASSERT_EQ(root->Commit(row.wipe ? STGC_WIPEFREE : STGC_DEFAULT), S_OK);
     }
@@ -422,9 +423,9 @@ TEST_P(WipeFree, LeavesNoOldBytesOfChangedStreams)
     EXPECT_EQ(contents["keep"], Pattern(9000, 3));
     EXPECT_EQ(contents["small"], Pattern(100, 4));
     if (row.change != Change::Destroy) {
-        EXPECT_EQ(contents["gone"], row.change == Change::Shorten ? std::string("short") : std::string(row.size, 'o'));
+        EXPECT_EQ(contents[row.stream], row.change == Change::Shorten ? std::string("short") : std::string(row.size, 'o'));
     } else {
-        EXPECT_EQ(contents.count("gone"), 0u);
+        EXPECT_EQ(contents.count(row.stream), 0u);
     }
     // And the file stays whole through another change.
     StoragePtr root;
@@ -433,6 +434,36 @@ TEST_P(WipeFree, LeavesNoOldBytesOfChangedStreams)
     ASSERT_EQ(root->Commit(STGC_WIPEFREE), S_OK);
     root.Release();
     EXPECT_EQ(ContentsOf(path)["later"], Pattern(5000, 5));
+}
+
+// A stream written into sectors freed by an earlier commit that did not wipe
+// leaves nothing of their old bytes past its own end.
+TEST(WipeFreeTails, AStreamInReusedSectorsLeavesNothingPastItsEnd)
+{
+    for (std::size_t size : {std::size_t{700}, std::size_t{20000}}) {
+        std::string secret;
+        while (secret.size() < size)
+            secret += "SECRET-" + std::to_string(secret.size()) + ";";
+        secret.resize(size);
+        const std::string path = MakeFile({{"gone", secret}, {"keep", Pattern(9000, 3)}, {"small", Pattern(100, 4)}});
+        {
+            StoragePtr root;
+            ASSERT_EQ(OpenFile(path, kRW | STGM_TRANSACTED, &root), S_OK);
+            ASSERT_EQ(root->DestroyElement(W("gone").c_str()), S_OK);
+            ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+        }
+        ASSERT_NE(testsupport::ReadFile(path).find("SECRET-"), std::string::npos);
+        {
+            StoragePtr root;
+            ASSERT_EQ(OpenFile(path, kRW | STGM_TRANSACTED, &root), S_OK);
+            WriteStream(root.get(), "new", size > 4096 ? std::string(4097, 'n') : std::string("n"));
+            ASSERT_EQ(root->Commit(STGC_WIPEFREE), S_OK);
+        }
+        EXPECT_EQ(testsupport::ReadFile(path).find("SECRET-"), std::string::npos) << size;
+        auto contents = ContentsOf(path);
+        EXPECT_EQ(contents["new"], size > 4096 ? std::string(4097, 'n') : std::string("n"));
+        EXPECT_EQ(contents["keep"], Pattern(9000, 3));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -444,6 +475,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WipeRow{"TransactedMiniRewritten", STGM_TRANSACTED, 700, Change::Rewrite, true, false},
                       WipeRow{"DirectRegularDestroyed", STGM_DIRECT, 20000, Change::Destroy, true, false},
                       WipeRow{"DirectMiniShortened", STGM_DIRECT, 700, Change::Shorten, true, false},
+                      // The mini stream shrinks: its last sector keeps bytes
+                      // past its new end, and a shortened stream past its own.
+                      WipeRow{"TransactedLastMiniDestroyed", STGM_TRANSACTED, 3000, Change::Destroy, true, false, "zz"},
+                      WipeRow{"TransactedLastMiniShortened", STGM_TRANSACTED, 3000, Change::Shorten, true, false, "zz"},
+                      WipeRow{"DirectLastMiniDestroyed", STGM_DIRECT, 3000, Change::Destroy, true, false, "zz"},
+                      WipeRow{"DirectLastMiniShortened", STGM_DIRECT, 3000, Change::Shorten, true, false, "zz"},
+                      WipeRow{"DirectRegularShortened", STGM_DIRECT, 20000, Change::Shorten, true, false},
+                      WipeRow{"DirectRegularShortenedLast", STGM_DIRECT, 20000, Change::Shorten, true, false, "zz"},
+                      WipeRow{"TransactedLastMiniDestroyedUnwiped", STGM_TRANSACTED, 3000, Change::Destroy, false, true, "zz"},
                       // Without the flag the old bytes stay: what the flag is for.
                       WipeRow{"TransactedDestroyedUnwiped", STGM_TRANSACTED, 20000, Change::Destroy, false, true},
                       WipeRow{"TransactedMiniRewrittenUnwiped", STGM_TRANSACTED, 700, Change::Rewrite, false, true}),
