@@ -55,7 +55,12 @@ using testsupport::WriteRawStream;
 
 class DataFileTest : public ::testing::Test {
 protected:
-    DataFileTest() : m_Folder(MakeTempFolder("datafile")), m_Path(m_Folder + "/main.wd3") {}
+    // Each test stands for a program run of its own: no answer about damaged
+    // or uncleanly closed files carries over from the one before.
+    DataFileTest() : m_Folder(MakeTempFolder("datafile")), m_Path(m_Folder + "/main.wd3")
+    {
+        CSaveLoadManager::ResetProcessAnswers();
+    }
 
     // A file with "Grüße" (with "子" under it) and "Two".
     void MakeSample(int nVersion = -1)
