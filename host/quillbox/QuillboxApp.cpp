@@ -5,6 +5,7 @@
 #include "foundation/ApplicationThread.h"
 #include "foundation/CrashHandler.h"
 #include "foundation/QBXException.h"
+#include "host/quillbox/DataFileTimers.h"
 #include "host/quillbox/EndRequest.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxResources.h"
@@ -80,6 +81,8 @@ BOOL CQuillboxApp::InitInstance()
         return FALSE;
     }
     Step("main frame");
+    m_pTimers = std::make_unique<CDataFileTimers>(
+        [this]() -> CSaveLoadManager* { return m_pFile ? &m_pFile->GetDocument().GetSaveLoadManager() : nullptr; });
     return TRUE;
 }
 
@@ -113,6 +116,7 @@ void CQuillboxApp::OpenDefaultDataFile()
 
 int CQuillboxApp::ExitInstance()
 {
+    m_pTimers.reset();
     if (m_pFrame && m_pFrame->GetSafeHwnd())
         m_pFrame->DestroyWindow();
     m_pFrame.reset();

@@ -18,6 +18,7 @@
 namespace quillbox {
 
 class CEndRequest;
+class CDataFileTimers;
 class CMainFrame;
 
 struct StartOptions {
@@ -67,6 +68,7 @@ private:
     std::string m_strPath;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CEndRequest> m_pEndRequest;
+    std::unique_ptr<CDataFileTimers> m_pTimers;   // goes first, before the file
 };
 
 }  // namespace quillbox
