@@ -1433,7 +1433,8 @@ const CCommandDeclaration kRevert {{"revert", "put another file (a backup) in th
                                     MakeCommand<CRevertCommand>}};
 
 // A copy of a data file with every text masked, for sending to someone who
-// looks into its structure: FOLDER/"Tech 0" with the file's extension. The
+// looks into its structure: FOLDER/"Tech 0" with the file's extension, with
+// --nested also "Tech 1", "Tech 2"... of the data files nested in it. The
 // file is saved first and written anew under its own name afterwards.
 class CConfidentialCopyCommand : public CCommand {
 public:
@@ -1441,6 +1442,9 @@ public:
     {
         line.DeclareDataFile(m_File);
         line.GetApp().add_option("FOLDER", m_Folder, "the folder of the copy")->required();
+        line.GetApp().add_flag("--nested", m_bNested,
+                               "also a copy of every data file nested in it, \"Tech 1\", \"Tech 2\"... in the order "
+                               "they are opened");
     }
     int Run() override
     {
@@ -1453,6 +1457,28 @@ public:
             Fail("The copy would replace the data file itself");
         CSession session(path, CDataFileDocument::Access::Write);
         session.Load();
+        if (m_bNested) {
+            OpenNestedFiles(session);
+            // No copy may land on a file of the tree.
+            CElement::TraverseElements(session.GetRoot(), [&folder](CElement* pItem) {
+                auto* pFile = dynamic_cast<CFileNode*>(pItem);
+                std::string file;
+                if (!pFile || (pFile->GetPath(file), file.empty()))
+                    return true;
+                const std::filesystem::path at = std::filesystem::absolute(file).lexically_normal();
+                if (at.parent_path() == folder && at.filename().string().starts_with("Tech "))
+                    Fail("A copy could replace the data file " + at.string() + "; choose another folder");
+                return true;
+            });
+            std::vector<std::string> written;
+            const bool bWhole =
+                session.GetDocument().GetSaveLoadManager().SaveConfidentialAll(folder.string(), 0, &written);
+            for (const std::string& copy : written)
+                std::printf("%s\n", EscapeControls(copy).c_str());
+            if (!bWhole)
+                Fail("The confidential copies of " + path + " and its nested files could not all be written whole");
+            return kExitDone;
+        }
         if (!session.GetSaveLoad().SaveConfidential(target, -1))
             Fail("The confidential copy of " + path + " could not be written whole");
         std::printf("%s\n", EscapeControls(target).c_str());
@@ -1462,6 +1488,7 @@ public:
 private:
     std::string m_File;
     std::string m_Folder;
+    bool m_bNested = false;
 };
 
 const CCommandDeclaration kConfidentialCopy {

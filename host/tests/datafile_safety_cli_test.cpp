@@ -380,7 +380,9 @@ protected:
                           : arg == "NEW"     ? RecoveredPath(f)
                           : arg == "JUNK"    ? f.folder + "/junk.wd3"
                           : arg == "COPIES"  ? f.folder + "/copies"
+                          : arg == "FOLDER"  ? f.folder
                           : arg == "COPY"    ? f.folder + "/copies/Tech 0.wd3"
+                          : arg == "COPY1"   ? f.folder + "/copies/Tech 1.wd3"
                                              : arg);
         return out;
     }
@@ -616,6 +618,46 @@ INSTANTIATE_TEST_SUITE_P(
                        const std::string copy = ReadFile(f.folder + "/copies/Tech 0.wd3");
                        for (const char* word : {"Garden", "Note", "Text of note", "second line"})
                            EXPECT_EQ(copy.find(word), std::string::npos) << word;
+                       ExpectNotesIntact(f);
+                   }},
+        // With --nested the data file nested in it gets a masked copy too,
+        // and a folder holding a file of the tree takes none.
+        SafetyRow {"ConfidentialCopiesOfAFileAndTheOneNestedInIt",
+                   [](Fixture& f) {
+                       {
+                           ui::CScopedHeadlessPrompt prompt;
+                           CDataFileDocument nested;
+                           auto* pNote = dynamic_cast<CNoteNode*>(nested.GetDocument().CreateNode(NT_NOTE, true));
+                           pNote->SetCaption("Cellar");
+                           pNote->SetText("Wine racks along the north wall");
+                           nested.GetFileItem()->AddNode(pNote);
+                           ASSERT_EQ(nested.Create(f.folder + "/Tech 2.wd3"), S_OK);
+                       }
+                       MakeNotes(f, 2, -1, [&f](CDataFileDocument& doc) {
+                           auto* pNested = dynamic_cast<CFileNode*>(doc.GetDocument().CreateNode(NT_FILE, false));
+                           pNested->SetCaption("Storeroom");
+                           pNested->SetFilePath(f.folder + "/Tech 2.wd3");
+                           doc.GetFileItem()->AddNode(pNested);
+                       });
+                       std::filesystem::create_directories(f.folder + "/copies");
+                   },
+                   {{{"confidential-copy", "FILE", "FOLDER", "--nested"},
+                     Exit::NonZero,
+                     "choose another folder"},
+                    {{"confidential-copy", "FILE", "COPIES", "--nested"}, Exit::Zero, "/copies/Tech 1.wd3",
+                     Writes::File},
+                    {{"tree", "COPY1"}, Exit::Zero, "xxxxxx"},
+                    {{"check", "COPY1"}, Exit::Zero, "no damage found"},
+                    {{"check", "COPY"}, Exit::Zero, "no damage found"}},
+                   [](const Fixture& f) {
+                       const std::string copy = ReadFile(f.folder + "/copies/Tech 1.wd3");
+                       EXPECT_FALSE(copy.empty());
+                       for (const char* word : {"Cellar", "Wine", "north wall"})
+                           EXPECT_EQ(copy.find(word), std::string::npos) << word;
+                       const std::string main = ReadFile(f.folder + "/copies/Tech 0.wd3");
+                       for (const char* word : {"Garden", "Storeroom", "Text of note"})
+                           EXPECT_EQ(main.find(word), std::string::npos) << word;
+                       EXPECT_NE(ReadFile(f.folder + "/Tech 2.wd3").find("Wine racks"), std::string::npos);
                        ExpectNotesIntact(f);
                    }},
         // 4: reading a file that was not closed cleanly resets nothing.
