@@ -1,7 +1,9 @@
 #include "host/PasswordSource.h"
 
+#include "host/ConvertOlderFile.h"
 #include "host/TerminalText.h"
 
+#include "corestore/datafile/ConvertWD.h"
 #include "corestore/events/QBXMessages.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/messages.h"
@@ -99,6 +101,8 @@ void ForgetPassword()
 void InstallPasswordHandler()
 {
     HWND hMain = CreateMessageWindow([](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_QBX_CONVERT_WD && wParam)
+            return ConvertOlderFile(*reinterpret_cast<CConvertWDRequest*>(wParam)) ? 1 : 0;
         if (message != WM_QBX_REQUEST_PASSWORD || !wParam || !lParam)
             return 0;
         auto* pText = reinterpret_cast<std::string*>(wParam);

@@ -10,6 +10,7 @@
 #include "host/TerminalText.h"
 
 #include "components/converter/LegacyImport.h"
+#include "corestore/datafile/ConvertWD.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/SecBackupManager.h"
@@ -1515,17 +1516,48 @@ public:
         m_pNew = app.add_option("NEWFILE", m_New, "the data file to make; nothing may be there yet");
         m_pSettings = app.add_option("-s,--settings", m_Settings, "the previous generation's settings file instead")
                           ->type_name("OLDINI");
+        m_pInto = app.add_option("--into", m_Into,
+                                 "insert the old file's items as one topic into this data file instead of making one")
+                      ->type_name("FILE");
+        m_pParent = app.add_option("--parent", m_Parent, "with --into: the item to insert under (default: the file's)")
+                        ->type_name("ID");
     }
     void Check() override
     {
-        if (m_pSettings->count() && (m_pOld->count() || m_pNew->count()))
-            throw CUsageError("--settings takes no OLDFILE or NEWFILE");
-        if (!m_pSettings->count() && !(m_pOld->count() && m_pNew->count()))
+        if (m_pSettings->count() && (m_pOld->count() || m_pNew->count() || m_pInto->count()))
+            throw CUsageError("--settings takes no OLDFILE, NEWFILE or --into");
+        if (m_pInto->count() && (m_pNew->count() || !m_pOld->count()))
+            throw CUsageError("--into takes OLDFILE and no NEWFILE");
+        if (m_pParent->count() && !m_pInto->count())
+            throw CUsageError("--parent goes with --into");
+        if (!m_pSettings->count() && !m_pInto->count() && !(m_pOld->count() && m_pNew->count()))
             throw CUsageError("Missing OLDFILE and NEWFILE (or --settings OLDINI)");
     }
-    int Run() override { return m_pSettings->count() ? RunSettings() : RunFile(); }
+    int Run() override { return m_pSettings->count() ? RunSettings() : m_pInto->count() ? RunInto() : RunFile(); }
 
 private:
+    // The converter answers the document's request for a file of the
+    // previous generation; its items come in as one topic.
+    int RunInto()
+    {
+        const std::string oldFile = std::filesystem::absolute(m_Old).lexically_normal().string();
+        if (!Exists(oldFile))
+            Fail("No file at " + oldFile);
+        if (GetWDGeneration(oldFile, true) != WD_GENERATION_PREVIOUS)
+            Fail(oldFile + " is no data file of the previous generation");
+        const std::string path = ResolveDataFile(m_Into, DefaultFile::Use);
+        CSession session(path, CDataFileDocument::Access::Write);
+        session.Load();
+        CNode* pParent = m_pParent->count() ? session.Find(m_Parent) : session.GetRoot();
+        CNode* pTopic = InsertFileDataInto(pParent, -1, oldFile, "");
+        auto* pElement = dynamic_cast<CElement*>(pTopic);
+        if (!pElement)
+            Fail("The items of " + oldFile + " could not be inserted");
+        session.Save();
+        std::printf("%s\n", pElement->GetID().GetIDString().c_str());
+        return kExitDone;
+    }
+
     int RunSettings()
     {
         CHostOptions hostOptions;
@@ -1603,10 +1635,12 @@ private:
         return kExitDone;
     }
 
-    std::string m_Old, m_New, m_Settings;
+    std::string m_Old, m_New, m_Settings, m_Into, m_Parent;
     CLI::Option* m_pOld = nullptr;
     CLI::Option* m_pNew = nullptr;
     CLI::Option* m_pSettings = nullptr;
+    CLI::Option* m_pInto = nullptr;
+    CLI::Option* m_pParent = nullptr;
 };
 
 const CCommandDeclaration kImport {{"import",

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +244,53 @@ TEST(QbxImport, AFileAtTheNewPathIsRefusedAndKept)
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_TRUE(Contains(r.output, "A file exists already at " + folder + "/new.wd3")) << r.output;
     EXPECT_EQ(testsupport::ReadFile(folder + "/new.wd3"), "mine");
+}
+
+// --into: the document asks the host to convert the old file, and its items
+// arrive as one topic under the parent; the converted copy in the private
+// temporary folder goes.
+TEST(QbxImport, AnOldFileInsertedIntoADataFileArrivesAsOneTopicUnderTheParent)
+{
+    const std::string folder = testsupport::MakeTempFolder("qbxinto");
+    // The test main gives every test process a runtime folder of its own.
+    const std::string temporary = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/Quillbox";
+    auto qbx = [](const std::vector<std::string>& args) { return RunQbx(args); };
+    convtest::BuildOldFile(R"({"version": 93, "root": )" + kSmallTree + "}", folder + "/old.wd2");
+    const std::string target = folder + "/notes.wd3";
+    ASSERT_EQ(qbx({"new", target}).code, 0);
+    Result home = qbx({"add", target, "--kind", "topic", "--caption", "Home"});
+    ASSERT_EQ(home.code, 0) << home.output;
+    std::string homeId = home.output.substr(0, home.output.find('\n'));
+    ASSERT_EQ(qbx({"add", target, "--kind", "topic", "--caption", "After"}).code, 0);
+
+    Result r = qbx({"import", folder + "/old.wd2", "--into", target, "--parent", homeId});
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::string topicId = r.output.substr(0, r.output.find('\n'));
+    Result tree = qbx({"tree", target});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    std::vector<std::string> lines = testsupport::SplitLines(tree.output);
+    std::string outline;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t indent = lines[i].find_first_not_of(' ');
+        const std::size_t kindEnd = lines[i].find(' ', indent);
+        const std::size_t idEnd = lines[i].find(' ', kindEnd + 1);
+        outline += std::string(indent, ' ') + lines[i].substr(idEnd + 1) + "\n";
+    }
+    // The converted file's item has no caption: the topic is "Data".
+    EXPECT_EQ(outline, "  Home\n    Data\n      T\n        N\n      M\n  After\n") << tree.output;
+    EXPECT_TRUE(Contains(tree.output, topicId + " Data")) << tree.output;
+    for (const std::string& place : {folder, temporary})
+        for (const std::string& name : testsupport::ListFolder(place))
+            EXPECT_EQ(name.find("converted"), std::string::npos) << place << "/" << name;
+
+    // Not an old data file, and --into with a NEWFILE: refused, nothing changes.
+    const std::string before = testsupport::ReadFile(target);
+    testsupport::WriteFile(folder + "/plain.wd2", "not an old file");
+    Result refused = qbx({"import", folder + "/plain.wd2", "--into", target});
+    EXPECT_EQ(refused.code, 1) << refused.output;
+    EXPECT_TRUE(Contains(refused.output, "is no data file of the previous generation")) << refused.output;
+    EXPECT_EQ(qbx({"import", folder + "/old.wd2", folder + "/x.wd3", "--into", target}).code, 2);
+    EXPECT_EQ(testsupport::ReadFile(target), before);
 }
 
 TEST(QbxImport, AnItemThatCannotBeConvertedIsListedAndTheRestArrives)
