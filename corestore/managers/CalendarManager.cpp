@@ -13,6 +13,7 @@
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/managers/ViewDataManager.h"
 #include "corestore/Raise_p.h"
 #include "platform/logbook/logbook.h"
 #include "plaintools/StringUtils.h"
@@ -552,7 +553,7 @@ void CCalendarManager::ShowCalendar(CCalendarNode* pCalendar) const
         m_pQBXFrame->ShowNode(pCalendar);
 }
 
-void CCalendarManager::ShowCalendarAndSelectTask(const CQBXID& idTask, const COleDateTime&)
+void CCalendarManager::ShowCalendarAndSelectTask(const CQBXID& idTask, const COleDateTime& odtAlarm)
 {
     CTask* pTask = nullptr;
     CCalendarNode* pCalendar = nullptr;
@@ -562,6 +563,12 @@ void CCalendarManager::ShowCalendarAndSelectTask(const CQBXID& idTask, const COl
     request.m_bShow = 1;
     if (CWnd* pMain = AfxGetMainWnd())
         pMain->SendMessage(GiveCalendarAlarmMessage(), reinterpret_cast<WPARAM>(&request), 0);
+    // The answer may have changed the tree.
+    if (!ID2Task(idTask, pTask, pCalendar))
+        return;
+    CCalendarViewData* pView = m_pQBX->GetViewDataManager().GetCalendarViewData().CreateViewData(pCalendar->GetID());
+    pView->m_CurrentDate = CDate(odtAlarm);
+    pView->m_CurrentTask = idTask;
     ShowCalendar(pCalendar);
     if (CCalendarTaskNode* pTaskNode = pTask->GetTaskNode())
         CQBEvent show(m_pQBX, CQBEvent::ET_SHOW_CALENDAR_TASK, std::make_unique<CQBEvNode>(pTaskNode), false, true);

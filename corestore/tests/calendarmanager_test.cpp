@@ -11,6 +11,7 @@
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/managers/CalendarOptions.h"
+#include "corestore/managers/ViewDataManager.h"
 #include "corestore/tests/support/CalendarSettings.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/ModelFixture.h"
@@ -226,6 +227,24 @@ TEST_F(CalendarManagerTest, TheEarlierOfTwoDueTasksSoundsAndTheClickTurnsItOffAn
     Manager().OnIdleCheckAlarm();
     EXPECT_FALSE(Manager().IsAlarm());
     EXPECT_EQ(Log(), Calls {});
+}
+
+TEST_F(CalendarManagerTest, TheCalendarShownForAnAlarmOpensOnItsDateWithTheTaskCurrent)
+{
+    SetNow(2026, 3, 4, 8, 0);
+    const CQBXID id = File(At(2026, 3, 4, 9, 0), "Review")->GetID();
+    CCalendarViewDataManager& views = m_Doc.GetViewDataManager().GetCalendarViewData();
+    EXPECT_EQ(views.GetViewData(m_pCalendar->GetID()), nullptr);
+    SetNow(2026, 3, 4, 9, 1);
+    Manager().OnIdleCheckAlarm();
+    ASSERT_EQ(Manager().GetAlarmTaskID(), id);
+    const CCalendarViewData* pView = views.GetViewData(m_pCalendar->GetID());
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(pView->m_CurrentDate, CDate(2026, 3, 4));
+    EXPECT_EQ(pView->m_CurrentTask, id);
+    // The window's own switches keep their defaults.
+    EXPECT_TRUE(pView->m_abSwitches[0]);
+    EXPECT_FALSE(pView->m_abSwitches[2]);
 }
 
 TEST_F(CalendarManagerTest, ATaskShownInTheSelectorBecomesATopicAndNothingSounds)
