@@ -6,6 +6,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/OleNode.h"
 #include "corestore/tree/Element.h"
+#include "host/quillbox/CalendarDesk.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
 #include "host/quillbox/SelectorHost.h"
@@ -140,6 +141,7 @@ BOOL CMainFrame::Create()
 
     SetMainWindow(GetSafeHwnd());
     AfxSetMainWnd(this);
+    m_pCalendarDesk = std::make_unique<CCalendarDesk>(*this);
     ShowDataFile();
     ShowWindow(SW_SHOW);
     UpdateCommandStates();
@@ -152,6 +154,8 @@ void CMainFrame::ShowDataFile()
     const std::string& path = m_app.GetDataFilePath();
     SetWindowText(file ? std::string(GetProgramCaption()) + " - " + NameOfPath(path) : GetProgramCaption());
     m_pSelectorHost.reset();
+    if (m_pCalendarDesk)
+        m_pCalendarDesk->Attach(file ? &file->GetDocument() : nullptr);
     if (!m_pTree || !file)
         return;
     m_pSelectorHost = std::make_unique<CSelectorHost>(m_pTree->GetSelector(), file->GetDocument());
@@ -160,6 +164,8 @@ void CMainFrame::ShowDataFile()
 
 void CMainFrame::DetachDataFile()
 {
+    if (m_pCalendarDesk)
+        m_pCalendarDesk->Detach();
     m_pSelectorHost.reset();
     if (m_pTree)
         m_pTree->viewport()->update();
@@ -359,11 +365,26 @@ HMENU CMainFrame::GetMenuForResource(UINT id)
     return menu;
 }
 
+void CMainFrame::ShowNode(CNode* pNode)
+{
+    if (m_pCalendarDesk)
+        m_pCalendarDesk->ShowNode(pNode);
+}
+
+void CMainFrame::SetTrayIcon(int, int, int, UINT periodMs, TrayIconCallback callback, LONG* pCounter,
+                             const std::string& tip)
+{
+    if (m_pCalendarDesk)
+        m_pCalendarDesk->SetTrayIcon(periodMs, callback, pCounter, tip);
+}
+
 // ---- The libraries' messages -------------------------------------------------------------
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
+    if (m_pCalendarDesk && m_pCalendarDesk->OnMessage(message, wParam, lParam, result))
+        return result;
     if (OnLibraryMessage(message, wParam, lParam, result))
         return result;
     return CFrameWnd::WindowProc(message, wParam, lParam);

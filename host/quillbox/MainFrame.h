@@ -22,6 +22,7 @@ class CNode;
 
 namespace quillbox {
 
+class CCalendarDesk;
 class CQuillboxApp;
 class CSelectorHost;
 
@@ -63,6 +64,10 @@ public:
     HMENU GetMenuForResource(UINT id) override;
     bool GetColorButtonColor(UINT id, COLORREF& color) override { return GetCommandColor(id, color); }
     void SetColorButtonColor(UINT id, COLORREF color) override { SetCommandColor(id, color); }
+    void ShowNode(CNode* pNode) override;
+    void SetTrayIcon(int a, int b, int c, UINT periodMs, TrayIconCallback callback, LONG* pCounter,
+                     const std::string& tip) override;
+    CCalendarDesk* GetCalendarDesk() const { return m_pCalendarDesk.get(); }
 
     void GetMessageString(UINT id, std::string& text) const override;
 
@@ -87,6 +92,7 @@ private:
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;
     std::unique_ptr<CSelectorHost> m_pSelectorHost;
+    std::unique_ptr<CCalendarDesk> m_pCalendarDesk;
     QPointer<QProgressBar> m_pProgress;
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;

@@ -1,0 +1,271 @@
+#include "host/quillbox/CalendarDesk.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/CalendarTask.h"
+#include "corestore/managers/CalendarManager.h"
+#include "corestore/managers/TicklerManager.h"
+#include "corestore/tree/Element.h"
+#include "foundation/QBXException.h"
+#include "host/quillbox/MainFrame.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/framewnd.h"
+#include "platform/uiqt/qtpeer.h"
+#include "plaintools/StringResources.h"
+#include "widgetkit/dMessage.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace quillbox {
+
+using Kind = ui::CHeadlessSoundPlayer::Kind;
+
+// ---- The sound player ----------------------------------------------------------------------
+
+bool CDeskSoundPlayer::PlayFile(const std::string& path, DWORD)
+{
+    // No audio library: the caller's fallback beep is what the user hears.
+    return Add(Kind::File, path, false);
+}
+
+bool CDeskSoundPlayer::PlayAlias(const std::string& alias, DWORD)
+{
+    BeepOnDesktop();
+    return Add(Kind::Alias, alias, true);
+}
+
+bool CDeskSoundPlayer::Beep(UINT type)
+{
+    BeepOnDesktop();
+    return Add(Kind::Beep, std::to_string(type), true);
+}
+
+std::vector<CDeskSoundPlayer::Record> CDeskSoundPlayer::GetRecords() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_records;
+}
+
+bool CDeskSoundPlayer::Add(Kind kind, const std::string& name, bool played)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A long-running program keeps only the recent ones.
+    if (m_records.size() >= 1000)
+        m_records.erase(m_records.begin(), m_records.begin() + 500);
+    m_records.push_back({kind, name, played});
+    return played;
+}
+
+void CDeskSoundPlayer::BeepOnDesktop()
+{
+    // Callers on other threads hand the beep to the user-interface thread.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+// ---- The tray icon -----------------------------------------------------------------------------
+
+CAlarmTray::CAlarmTray(std::function<void()> onClick) : m_onClick(std::move(onClick))
+{
+}
+
+CAlarmTray::~CAlarmTray()
+{
+    if (m_nTimer)
+        KillTimer(nullptr, m_nTimer);
+}
+
+void CAlarmTray::Set(UINT periodMs, CQBXFrame::TrayIconCallback callback, LONG* pCounter, const std::string& tip)
+{
+    m_strTip = tip;
+    if (m_nTimer) {
+        KillTimer(nullptr, m_nTimer);
+        m_nTimer = 0;
+    }
+    const bool bWasShown = IsShown();
+    m_callback = callback;
+    m_pCounter = pCounter;
+    if (!callback) {
+        m_nPhase = 0;
+        if (m_pIcon)
+            m_pIcon->hide();
+        return;
+    }
+    if (!bWasShown)
+        m_nPhase = 0;
+    m_nTimer = SetTimer(nullptr, 0, periodMs ? periodMs : 500, [this](HWND, UINT, UINT_PTR, DWORD) { OnPeriod(); });
+    if (!m_pIcon && qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+        QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_pIcon = std::make_unique<QSystemTrayIcon>();
+        QObject::connect(m_pIcon.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason why) {
+            if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick)
+                Click();
+        });
+    }
+    if (m_pIcon) {
+        m_pIcon->setToolTip(QString::fromStdString(m_strTip));
+        ShowPhase();
+        m_pIcon->show();
+    }
+}
+
+void CAlarmTray::Click()
+{
+    if (IsShown() && m_onClick)
+        m_onClick();
+}
+
+void CAlarmTray::OnPeriod()
+{
+    if (!m_callback)
+        return;
+    ++m_nPhase;
+    ShowPhase();
+    // The callback may take the icon down (it plays a sound, nothing more
+    // today, but the icon's owner decides).
+    m_callback(static_cast<WPARAM>(m_nPhase), 0, m_pCounter);
+}
+
+void CAlarmTray::ShowPhase()
+{
+    if (!m_pIcon)
+        return;
+    QStyle* style = QApplication::style();
+    m_pIcon->setIcon(style->standardIcon(m_nPhase % 2 ? QStyle::SP_MessageBoxInformation : QStyle::SP_MessageBoxWarning));
+}
+
+// ---- The desk ---------------------------------------------------------------------------------------
+
+CCalendarDesk::CCalendarDesk(CMainFrame& frame)
+    : m_frame(frame), m_tray([this] {
+          if (m_pDocument)
+              m_pDocument->GetCalendarManager().OnClickAlarmIcon();
+      })
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    m_nIdleTimer = SetTimer(nullptr, 0, kIdlePeriodMs, [this](HWND, UINT, UINT_PTR, DWORD) { OnIdle(); });
+}
+
+CCalendarDesk::~CCalendarDesk()
+{
+    Detach();
+    if (m_nIdleTimer)
+        KillTimer(nullptr, m_nIdleTimer);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+void CCalendarDesk::Attach(CQBX* pDocument)
+{
+    if (pDocument == m_pDocument)
+        return;
+    if (m_pDocument && m_pDocument->GetCalendarManager().GetQBXFrame() == &m_frame) {
+        // The frame goes first: the stop then reaches only this icon, and
+        // not a frame that may be ending.
+        m_pDocument->GetCalendarManager().SetQBXFrame(nullptr);
+        m_pDocument->GetCalendarManager().StopAlarm();
+    }
+    m_tray.Hide();
+    m_pDocument = pDocument;
+    if (m_pDocument)
+        m_pDocument->GetCalendarManager().SetQBXFrame(&m_frame);
+}
+
+void CCalendarDesk::OnIdle()
+{
+    // A dialog's loop is no idle time (and an answer there must not meet a
+    // second alarm's message).
+    if (!m_pDocument || m_bInIdle || QApplication::activeModalWidget())
+        return;
+    m_bInIdle = true;
+    try {
+        m_pDocument->GetTicklerManager().CheckTicklers();
+    } catch (const CQBXException& e) {
+        _brtrace_("quillbox: checking the reminders failed: %s\n", e.GetDescription().c_str());
+    }
+    try {
+        m_pDocument->GetCalendarManager().OnIdleCheckAlarm();
+    } catch (const CQBXException& e) {
+        _brtrace_("quillbox: checking the alarms failed: %s\n", e.GetDescription().c_str());
+    }
+    m_bInIdle = false;
+}
+
+bool CCalendarDesk::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_pDocument && event->type() == QEvent::KeyPress && watched->isWidgetType())
+        m_pDocument->SetWhenLastKeyPressed(COleDateTime::GetCurrentTime());
+    return QObject::eventFilter(watched, event);
+}
+
+void CCalendarDesk::ShowNode(CNode* pNode)
+{
+    CSelectorWidget* pTree = m_frame.GetItemTree();
+    if (!pNode || !pTree || !m_pDocument)
+        return;
+    pTree->GetSelector().MakeCurrent(pNode->GetID(), true);
+}
+
+void CCalendarDesk::BringForward()
+{
+    QWidget* window = uiqt::GetWidget(m_frame);
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool CCalendarDesk::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
+{
+    result = 0;
+    if (message == WM_COMMAND) {
+        if (wParam == CCalendarManager::kAlarmStartedCommand) {
+            const CTask* pTask = m_pDocument ? m_pDocument->GetCalendarManager().GetAlarmTask() : nullptr;
+            if (pTask)
+                m_frame.SetStatusText("Alarm: " + pTask->GetNote(), 0);
+            return true;
+        }
+        if (wParam == CCalendarManager::kAlarmStoppedCommand) {
+            m_frame.SetStatusText(LoadStringA(AFX_IDS_IDLEMESSAGE), 0);
+            return true;
+        }
+        return false;
+    }
+    if (message == CCalendarManager::GiveCalendarAlarmMessage()) {
+        const auto* pRequest = reinterpret_cast<const CCalendarAlarmRequest*>(wParam);
+        if (!pRequest)
+            return true;
+        if (pRequest->m_bShow)
+            BringForward();
+        if (pRequest->m_bBlink) {
+            ++m_nBlinks;
+            if (QWidget* window = uiqt::GetWidget(m_frame))
+                QApplication::alert(window);
+        }
+        return true;
+    }
+    if (message == CCalendarManager::SendSimpleMailMessage()) {
+        if (const auto* pRequest = reinterpret_cast<const CSimpleMailRequest*>(wParam))
+            OnMailRequest(*pRequest);
+        return true;
+    }
+    return false;
+}
+
+void CCalendarDesk::OnMailRequest(const CSimpleMailRequest& request)
+{
+    // The desktop program has no mailer of its own yet: the user learns
+    // that the mail did not go, after the alarm's own handling.
+    MessageInfoThreadSafe("The mail of the task \"" + request.m_strSubject + "\" to " + request.m_strTo +
+                          " was not sent: this program does not send mail from its calendar yet.");
+}
+
+}  // namespace quillbox
