@@ -345,8 +345,14 @@ private:
             pAccount = accounts.FindAccountByName(m_Name);
             if (!pAccount)
                 Fail("No mail account " + m_Name);
-        } else {
-            bool bAny = false;
+        }
+        bool bLocalMail = false;
+        if (!pAccount) {
+            CHostOptions options;
+            std::string stack;
+            options.GetText("LocalMail", "LocalMailStack", stack);
+            bLocalMail = stack.find_first_not_of(" \t") != std::string::npos;
+            bool bAny = bLocalMail;
             for (int i = 0; i < accounts.GetCount(); ++i)
                 bAny = bAny || accounts.GetAccount(i).GetIncludeIntoReceiveAll();
             if (!bAny)
@@ -369,7 +375,7 @@ private:
             if (pAccount)
                 mailer.ReceiveMessages(pAccount, true);
             else
-                mailer.ReceiveAll(&accounts);
+                mailer.ReceiveAll(&accounts, bLocalMail ? 1 : 0);
             Loop([&mailer] { return !mailer.IsReceivingMessages() && mailer.GetTasks().empty(); });
             // What was filed is saved also when a receipt failed part-way;
             // the save drops it from the unsaved logs.

@@ -40,8 +40,9 @@ private:
     int m_nResult = 0;
 };
 
-// One question in transit from the receiving thread to the user-interface
-// thread; shared by both, so that either may go first.
+// One question (or, with a box type, an error report) in transit from the
+// receiving thread to the user-interface thread; shared by both, so that
+// either may go first.
 struct CMailConfirmationRequest {
     CMailConfirmationRequest() : done(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
     ~CMailConfirmationRequest() { CloseHandle(done); }
@@ -50,6 +51,8 @@ struct CMailConfirmationRequest {
 
     std::string text;
     std::atomic<int> answer{CMailReceivingConfirmationDlg::kSkip};
+    // A report's message box type (MB_...); 0 for a download question.
+    UINT boxType = 0;
     HANDLE done;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <memory>
 
 namespace {
 
@@ -78,6 +79,41 @@ void CMailLog::ReadBytes(const std::string& bytes)
         pos = lineEnd + 1;
         (void)end;
     }
+}
+
+bool CMailLog::Append(const std::string& name, const std::string& uid, std::int64_t time) const
+{
+    fsutil::IFileSystem& files = fsutil::GetFileSystem();
+    const std::string path = GetPath(name);
+    std::unique_ptr<fsutil::IFile> pFile;
+    bool bNew = true;
+    int error = files.Create(path, 0600, &pFile);
+    if (error == EEXIST) {
+        bNew = false;
+        error = files.Open(path, fsutil::OpenMode::ReadWrite, &pFile);
+    }
+    if (error != 0)
+        return false;
+    std::uint64_t size = 0;
+    if (pFile->GetSize(&size) != 0 || size > kMaxLogBytes)
+        return false;
+    char last = '\n';
+    std::size_t read = 0;
+    if (size > 0 && (pFile->ReadAt(size - 1, &last, 1, &read) != 0 || read != 1))
+        return false;
+    if (last != '\n') {
+        std::string bytes(size, '\0');
+        if (pFile->ReadAt(0, bytes.data(), bytes.size(), &read) != 0 || read != size)
+            return false;
+        const std::size_t lineEnd = bytes.rfind('\n');
+        size = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+        if (pFile->SetSize(size) != 0)
+            return false;
+    }
+    const std::string line = uid + ' ' + std::to_string(time) + '\n';
+    if (pFile->WriteAt(size, line.data(), line.size()) != 0 || pFile->Sync() != 0)
+        return false;
+    return !bNew || files.SyncFolder(fsutil::FolderOf(path)) == 0;
 }
 
 std::string CMailLog::GetBytes() const

@@ -77,10 +77,7 @@ std::string CMailReceivingThread::GetEmlFileName(const std::string& uid)
 bool CMailReceivingThread::AddToUnsavedLog(const std::string& folder, const std::string& uid)
 {
     std::lock_guard<std::mutex> lock(UnsavedLogMutex());
-    CMailLog unsaved(folder);
-    unsaved.Load("unsaved");
-    unsaved.Add(uid);
-    return unsaved.Save("unsaved");
+    return CMailLog(folder).Append("unsaved", uid, CMailLog::Now());
 }
 
 void CMailReceivingThread::Post(unsigned message, WPARAM wParam, LPARAM lParam) const
@@ -113,7 +110,26 @@ void CMailReceivingThread::ReportError(const std::string& text)
     const std::string message = "Error occured when receiving messages from " + m_settings.server + "\n(Account " +
                                 m_settings.accountName + ")\n" + text;
     _brtrace_("%s\n", message.c_str());
-    ui::GetPrompt().MessageBox(nullptr, message, "Quillbox", MB_OK | MB_ICONSTOP);
+    // Shown by the user-interface thread: an automatic receipt goes on at
+    // once, a user's waits until the box is closed, keeping its session.
+    auto pRequest = std::make_shared<CMailConfirmationRequest>();
+    pRequest->text = message;
+    if (m_settings.automatic != 0) {
+        pRequest->boxType = MB_OK | MB_ICONINFORMATION;
+        auto* pHanded = new std::shared_ptr<CMailConfirmationRequest>(pRequest);
+        if (!IsWindow(m_hNotify) || !PostMessage(m_hNotify, WM_APP + CMailer::kReceivingErrorBox,
+                                                 static_cast<WPARAM>(m_settings.accountId),
+                                                 reinterpret_cast<LPARAM>(pHanded)))
+            delete pHanded;
+        return;
+    }
+    pRequest->boxType = MB_OK | MB_ICONSTOP;
+    if (m_pNoop) {
+        HandOver(CMailer::kReceivingErrorBox, pRequest, *m_pNoop);
+    } else {
+        CNoopWnd idle(nullptr);   // no session to keep alive yet
+        HandOver(CMailer::kReceivingErrorBox, pRequest, idle);
+    }
 }
 
 bool CMailReceivingThread::IsDeletedByRule(const std::string& uid) const
@@ -313,6 +329,8 @@ void CMailReceivingThread::RunTransfer()
             return;
         }
         CNoopWnd noop(pSession.get());
+        m_pNoop = &noop;
+        const std::unique_ptr<CNoopWnd*, void (*)(CNoopWnd**)> forgetNoop(&m_pNoop, [](CNoopWnd** p) { *p = nullptr; });
         pSession->put_StoreMimeMessage(true);
         long count = 0;
         if (FAILED(pSession->get_CountOfMessages(count))) {

@@ -109,6 +109,8 @@ private:
     CMailLog m_unsavedLog;
     std::vector<CServerMessageInfo> m_reviewList;
     bool m_bError = false;
+    // The open session's keep-alive window, while there is one.
+    CNoopWnd* m_pNoop = nullptr;
 };
 
 class CMailRestoringThread : public CWinThread {

@@ -15,6 +15,7 @@
 #include "corestore/mail/InboxNode.h"
 #include "corestore/mail/QBXMailAccount.h"
 #include "corestore/texts/TXAttachment.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/mailwire/mailwire.h"
 #include "platform/ui/frame.h"
@@ -30,7 +31,9 @@
 #include "postoffice/MessageListDialog.h"
 #include "postoffice/MailerNotificationWnd.h"
 #include "postoffice/MessageDate.h"
+#include "postoffice/SMime.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -182,7 +185,7 @@ void CMailer::ReceiveMessages(CQBXMailAccount* pAccount, bool bByUser)
         ProcessNextTask();
 }
 
-void CMailer::ReceiveAll(CQBXMailAccountCollection* pAccounts)
+void CMailer::ReceiveAll(CQBXMailAccountCollection* pAccounts, int withLocalMail)
 {
     QBX_ASSERT(pAccounts);
     if (!pAccounts)
@@ -190,6 +193,17 @@ void CMailer::ReceiveAll(CQBXMailAccountCollection* pAccounts)
     for (int i = 0; i < pAccounts->GetCount(); ++i)
         if (pAccounts->GetAccount(i).GetIncludeIntoReceiveAll())
             ReceiveMessages(&pAccounts->GetAccount(i), true);
+    if (withLocalMail != 0)
+        AddLocalMailTask(0);
+}
+
+void CMailer::AddLocalMailTask(int automatic)
+{
+    CMailingTask* pTask = FindMailingTask(-1, true);
+    pTask->state = CMailingTask::LocalMail;
+    pTask->automatic = automatic;
+    if (!IsTransferringMessages())
+        ProcessNextTask();
 }
 
 void CMailer::ReceiveMailByTimer()
@@ -227,8 +241,9 @@ void CMailer::ProcessNextTask()
         CMailingTask& task = *m_tasks.front();
         CQBXMailAccount* pAccount = FindAccount(task.accountId);
         if (task.state == CMailingTask::LocalMail) {
-            // Local mail is not received here; the task only leaves the queue.
+            const int automatic = task.automatic;
             m_tasks.pop_front();
+            ProcessLocalMail(0, automatic);
             bAgain = true;
         } else if (!pAccount) {
             QBX_ASSERT(pAccount);
@@ -428,15 +443,20 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
         SetEvent((*pRequest)->done);
         break;
     }
-    case kConfirmDownload: {
-        // The receiving thread waits (keeping its session alive) for this
-        // answer.
+    case kConfirmDownload:
+    case kReceivingErrorBox: {
+        // A user's receiving thread waits (keeping its session alive) for
+        // this answer; an automatic one only hands its error over.
         std::unique_ptr<std::shared_ptr<CMailConfirmationRequest>> pRequest(
             reinterpret_cast<std::shared_ptr<CMailConfirmationRequest>*>(lParam));
         if (!pRequest || !*pRequest)
             break;
-        CMailReceivingConfirmationDlg dialog((*pRequest)->text);
-        (*pRequest)->answer = dialog.DoModal();
+        if (message == WM_APP + kReceivingErrorBox) {
+            ui::GetPrompt().MessageBox(nullptr, (*pRequest)->text, "Quillbox", (*pRequest)->boxType);
+        } else {
+            CMailReceivingConfirmationDlg dialog((*pRequest)->text);
+            (*pRequest)->answer = dialog.DoModal();
+        }
         SetEvent((*pRequest)->done);
         break;
     }
@@ -825,6 +845,8 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
     if (!m_pDocument)
         return nullptr;
     const CQBXOptions* pOptions = m_pDocument->GetOptions();
+    if (bOuter)
+        DecodeMIMEMessage(message);
 
     const std::string rtf = message.get_RtfBody();
     std::string html = rtf.empty() ? message.get_HtmlBody() : std::string();
@@ -942,6 +964,60 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
     if (!message.get_ID().empty())
         m_filedUnsaved[FileItemOf(pItem)].insert({accountId, message.get_ID()});
     return pItem;
+}
+
+bool CMailer::DecodeMIMEMessage(CBRnMessage& message)
+{
+    CBRnAttachmentCollection& parts = message.get_Attachments();
+    const CBRnAttachment* pEnvelope = nullptr;
+    const auto isEnvelope = [](const std::string& type) {
+        const std::string_view key = "pkcs7-mime";
+        return std::search(type.begin(), type.end(), key.begin(), key.end(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == b;
+               }) != type.end();
+    };
+    for (long i = 1; i <= parts.get_Count() && !pEnvelope; ++i)
+        if (const CBRnAttachment* pPart = parts.get_Item(i); pPart && isEnvelope(pPart->get_ContentSubType()))
+            pEnvelope = pPart;
+    if (!pEnvelope)
+        return false;
+    std::error_code ec;
+    std::string enveloped;
+    const std::string temp = FileSystem::GetTempFileNameA();
+    const bool bRead = !temp.empty() && SUCCEEDED(pEnvelope->SaveToFile(temp)) &&
+                       fsutil::ReadFile(temp, &enveloped, 64ull << 20) == 0;
+    if (!temp.empty())
+        fs::remove(temp, ec);
+    if (!bRead || enveloped.empty())
+        return false;
+    const std::string clear =
+        CSMime::DecryptSMIMEString(reinterpret_cast<const unsigned char*>(enveloped.data()), enveloped.size());
+    if (clear.empty())
+        return false;   // not for this user's key: it stays a file
+    const std::string inner = FileSystem::GetTempFileNameA();
+    CBRnMessage decrypted;
+    const bool bLoaded = !inner.empty() && fsutil::ReplaceFile(inner, clear) == 0 &&
+                         SUCCEEDED(decrypted.LoadFromFile(inner));
+    if (!inner.empty())
+        fs::remove(inner, ec);
+    if (!bLoaded)
+        return false;
+    // An envelope of the content alone leaves the addressing outside it.
+    for (const char* header : {"From", "To", "Cc", "Reply-To", "Subject", "Date", "Message-ID"})
+        if (decrypted.Get(header).empty() && !message.Get(header).empty())
+            decrypted.Set(header, message.Get(header));
+    const std::string id = message.get_ID();
+    const std::string path = message.get_FilePath();
+    std::string mime;
+    if (FAILED(decrypted.get_MimeString(mime)) || mime.empty())
+        return false;
+    const std::string merged = FileSystem::GetTempFileNameA();
+    const bool bMerged = !merged.empty() && fsutil::ReplaceFile(merged, mime) == 0 && SUCCEEDED(message.LoadFromFile(merged));
+    if (!merged.empty())
+        fs::remove(merged, ec);
+    message.put_ID(id);
+    message.put_FilePath(path);
+    return bMerged;
 }
 
 void CMailer::DecryptOnReceipt(CEmailNode& item)
@@ -1299,4 +1375,5 @@ void CMailer::OnEventEnd(const CQBEvent* pEvent)
         if (pItem && pItem->GetID() == pTree->GetID())
             pFile = pItem;
     RemoveUnsavedLogs(pFile);
+    OnLocalMailInboxSaved(pTree->GetID());
 }

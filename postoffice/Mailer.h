@@ -32,6 +32,7 @@ class CEmailContainer;
 class CEmailFilterNode;
 class CEMailMessagesDialog;
 class CEmailNode;
+class CFileNode;
 class CInboxNode;
 class CMailerNotificationWnd;
 class CMailReceivingThread;
@@ -93,6 +94,7 @@ public:
         kRestoringExited = 316,
         kConfirmDownload = 317,
         kReviewList = 318,
+        kReceivingErrorBox = 319,
     };
     // Works the review dialog over a list of server messages on the
     // user-interface thread (the face's window, or a script); true for OK.
@@ -117,7 +119,12 @@ public:
 
     // --- Queueing -----------------------------------------------------------------
     void ReceiveMessages(CQBXMailAccount* pAccount, bool bByUser);
-    void ReceiveAll(CQBXMailAccountCollection* pAccounts);
+    // Every receive-all account; with withLocalMail also the local-mail
+    // check, as the user's.
+    void ReceiveAll(CQBXMailAccountCollection* pAccounts, int withLocalMail = 0);
+    // Queues the local-mail check (automatic: 1 from a timer or the host).
+    void AddLocalMailTask(int automatic);
+    void AutoCheckForLocalMail() { AddLocalMailTask(1); }
     void ReceiveMailByTimer();
     // Stops the running transfer and drops the queue; with bWait waits up to
     // ten seconds (on the installed clock) for the thread to confirm, still
@@ -187,6 +194,21 @@ public:
     // Runs the reviewer over the list; false when cancelled or none is set.
     bool ReviewMessages(std::vector<CServerMessageInfo>& list);
 
+    // --- Local mail --------------------------------------------------------------------
+    // Whether the stack at the path holds mail (1; the file item is given,
+    // open in the document), holds none (0) or cannot be read (-1). With
+    // bDeleteItem the caller deletes the item once done, with bDeleteFile
+    // also the file at its path (a converted copy). Items the mailer took
+    // from the stack and whose Inbox is not saved yet are not given again.
+    int CheckLocalMail(const std::string& path, CFileNode*& pFile, bool bReceive, bool& bDeleteItem,
+                       bool& bDeleteFile);
+    // Moves the stack's items to the top of the Inbox, in the stack's
+    // order, as unread new mail of to-do level 2. 1 when anything moved.
+    int ReceiveLocalMail(CFileNode* pFile);
+    bool IsLocalMailWaiting() const { return m_bLocalMailWaiting; }
+    // Items taken from current-format stacks and not yet dropped from them.
+    std::size_t GetTakenLocalMailCount() const;
+
     // --- Unsaved mail ---------------------------------------------------------------
     // Starts a restoring thread for every account folder with "unsaved.log".
     void ProcessUnsavedLogs();
@@ -249,6 +271,9 @@ public:
 
 protected:
     void ProcessNextTask();
+    // The whole local-mail check (automatic: only report waiting mail when
+    // "AutoGetLocalMail" is off; task: queued without the user).
+    void ProcessLocalMail(int automaticCheck, int automaticTask);
     void OnMailReceivingCompleted();
     void ProcessReceivingThreadExitedResult(int accountId, int result);
     void SetCrashMail(const CBRnMessage& message);
@@ -272,6 +297,19 @@ protected:
     static std::string LogStamp();
 
 private:
+    // Items taken from a current-format local-mail stack: they leave it
+    // (under the lock appenders share) once the data file holding the Inbox
+    // is saved, so that a crash before loses nothing.
+    struct CTakenLocalMail {
+        std::string stack;
+        CQBXID inboxFile;
+        std::set<CQBXID> items;
+    };
+    // Opens the stack in a document of its own and drops the items that
+    // answer true; saves when any went. False when it cannot. The caller
+    // holds the stack's lock.
+    bool DropFromLocalMailStack(const std::string& stack, const std::function<bool(const CQBXID&)>& drop) const;
+    void OnLocalMailInboxSaved(const CQBXID& fileId);
     CQBXMailAccount* FindAccount(int accountId) const;
     bool GetOptionFlag(const char* key, bool bDefault = false) const;
     // A part marked "x-quillbox-data": the data file's items become the
@@ -285,6 +323,11 @@ private:
                                                           const std::string& subject, const std::string& body);
     bool QueueAnswer(const CMessage& received, const std::string& to, const std::string& subject,
                      const std::string& body);
+    // A message enveloped by S/MIME (its first pkcs7-mime part) for the
+    // user's own key becomes what the envelope holds, with the outer
+    // addressing where the inner message has none; false (unchanged) when
+    // there is no such part or it does not decrypt here.
+    bool DecodeMIMEMessage(CBRnMessage& message);
     // Decrypts a received item by the encryption of the delivery it went
     // into; an item left encrypted is marked so.
     void DecryptOnReceipt(CEmailNode& item);
@@ -320,6 +363,10 @@ private:
     std::function<void(const std::string&)> m_filedListener;
     MessageListReviewer m_reviewer;
     int m_nRecursion = 0;
+    bool m_bLocalMailWaiting = false;
+    std::vector<CTakenLocalMail> m_takenLocalMail;
+    // The items the check just opened came from this stack.
+    std::string m_sLocalMailStack;
     // The messages filed from the unsaved logs, by the data file they went
     // into: (account, UID). Saving that file drops them from the logs.
     std::map<const CNode*, std::set<std::pair<int, std::string>>> m_filedUnsaved;

@@ -67,8 +67,10 @@ void CMailerNotificationWnd::OnTimer(UINT_PTR id)
         const long minutes = pOptions->GetNumber("LocalMail", "CheckLocalMail");
         if (!bOn)
             m_nLocalMailMinutes = 0;
-        else if (minutes <= m_nLocalMailMinutes)
-            m_nLocalMailMinutes = 0;   // the local-mail check itself comes with local mail
+        else if (minutes <= m_nLocalMailMinutes) {
+            m_nLocalMailMinutes = 0;
+            m_pMailer->AutoCheckForLocalMail();
+        }
     }
 }
 

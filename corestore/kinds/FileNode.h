@@ -24,6 +24,7 @@ public:
     static constexpr unsigned long FF_CLOSE_ON_LOAD = 0x6000002;
     static constexpr unsigned long FF_ENCRYPTED = 0x6000004;
     static constexpr unsigned long FF_SHARED = 0x6000008;
+    static constexpr unsigned long FF_LOCAL_MAIL = 0x6000010;
     static constexpr unsigned long FF_SAVE_IN_PREVIOUS_VERSION = 0x6000020;
     static constexpr unsigned long FF_AUTO_ARCHIVE = 0x6000040;
     static constexpr unsigned long FF_COMPRESSED = 0x6000080;
@@ -135,6 +136,10 @@ public:
     bool IsShared() const { return m_FileFlags.IsFlagOn(FF_SHARED); }
     // In the flag word and in the copy the own file holds.
     void SetShared(bool b);
+    // The data file is a local-mail file: one that others append items to.
+    bool IsLocalMail() const { return m_FileFlags.IsFlagOn(FF_LOCAL_MAIL); }
+    // In the flag word and in the copy the own file holds.
+    void SetLocalMail(bool b) { SetFileFlagAndCopy(FF_LOCAL_MAIL, b); }
     bool IsSaveInPreviousVersion() const { return m_FileFlags.IsFlagOn(FF_SAVE_IN_PREVIOUS_VERSION); }
     void SetSaveInPreviousVersion(bool b) { SetFileFlag(FF_SAVE_IN_PREVIOUS_VERSION, b); }
     // The password of an encrypted data file while it is open; never stored,

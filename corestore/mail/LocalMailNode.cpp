@@ -9,6 +9,7 @@
 #include "corestore/mail/MailEvent_p.h"
 #include "corestore/Raise_p.h"
 #include "plaintools/FileSystem.h"
+#include "platform/fsutil/fsutil.h"
 #include "plaintools/StringUtils.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/messages.h"
@@ -78,6 +79,7 @@ bool CLocalMailNode::AppendToClosedFile(const CNodeVector& nodes)
             bResult = hMain && SendMessage(hMain, WM_QBX_SEND_LOCAL_MAIL, reinterpret_cast<WPARAM>(&copies),
                                            reinterpret_cast<LPARAM>(&target)) != 0;
         } else {
+            fsutil::CFileLock lock(GetStackLockPath(path));
             bResult = pQBX->GetSaveLoadManager().AppendToClosedFile(path, copies);
         }
     }

@@ -42,7 +42,7 @@ public:
     // Appends copies of the items to the local-mail file: a file of the
     // previous generation ("wd2") through the host (WM_QBX_SEND_LOCAL_MAIL to
     // the main window, success a non-zero answer), any other through the
-    // document's register of data files. With the option "LocalMailStack" of
+    // document's register of data files, under the stack's lock. With the option "LocalMailStack" of
     // "LocalMail" set, each copy's caption ends with "[" + that file's name
     // + "]". The copies never stay in the document. True on success.
     bool AppendToClosedFile(const CNodeVector& nodes);
@@ -56,6 +56,10 @@ public:
     unsigned GetMemSizeEstimateV() const override;
     void SaveCommonExtraData(CQBXStreamHelper& sh) override;
     void LoadCommonExtraData(CQBXStreamHelper& sh) override;
+
+    // The lock file that appenders and the receiving program hold while
+    // they change or read the stack at the path.
+    static std::string GetStackLockPath(const std::string& path) { return path + ".lock"; }
 
     // The path as the item tree stores it, put in place silently.
     void SetStoredFilePath(const std::string& path) { m_csFilePath = path; }

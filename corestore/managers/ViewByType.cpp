@@ -66,8 +66,7 @@ bool CViewByType::TypeBits(const CNode* pNode, bool& wholeSubtree) const
     }
     case NT_FILE: {
         const auto* pFile = dynamic_cast<const CFileNode*>(pNode);
-        // A data-file item holding local mail is not told apart yet.
-        return any({{7, true}, {8, pFile && pFile->IsOpen()}});
+        return any({{7, true}, {8, pFile && pFile->IsOpen()}, {11, pFile && pFile->IsLocalMail()}});
     }
     case NT_LOCAL_MAIL:
         return any({{11, true}});

@@ -1,5 +1,6 @@
 // Item categories: which items a chosen set matches, and the filter of a
 // subtree they give, through a search folder's item-type condition too.
+#include "corestore/kinds/FileNode.h"
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/ViewByType.h"
 #include "corestore/mail/EMailNode.h"
@@ -47,6 +48,13 @@ TEST_F(ViewByType, EachCategoryMatchesItsItems)
     CElement* pTopic = Add(m_pRoot, NT_TOPIC, "topic");
     CEmailNode* pUnread = Mail(m_pRoot, true, false);
     CEmailNode* pRead = Mail(m_pRoot, false, true);
+    CElement* pLocalMail = Add(m_pRoot, NT_LOCAL_MAIL, "local mail");
+    auto* pPlainFile = dynamic_cast<CFileNode*>(Add(m_pRoot, NT_FILE, "data file"));
+    auto* pStackFile = dynamic_cast<CFileNode*>(Add(m_pRoot, NT_FILE, "stack file"));
+    ASSERT_TRUE(pPlainFile && pStackFile);
+    pStackFile->SetLocalMail(true);
+    EXPECT_TRUE(pStackFile->IsLocalMail());
+    EXPECT_FALSE(pPlainFile->IsLocalMail());
     struct Row {
         std::initializer_list<unsigned> bits;
         const CElement* pNode;
@@ -64,6 +72,10 @@ TEST_F(ViewByType, EachCategoryMatchesItsItems)
         {{26}, pUnread, true, false},    // incoming
         {{28}, pRead, true, false},      // neither incoming nor sent
         {{28}, pUnread, false, false},
+        {{11}, pLocalMail, true, false},   // local mail: the item
+        {{11}, pStackFile, true, false},   // and a data file marked as one
+        {{11}, pPlainFile, false, false},
+        {{7}, pStackFile, true, false},
         {{3, 4, 22, 23, 24, 42}, pImage, false, false},  // bits that select nothing
     };
     for (const Row& row : rows) {

@@ -8,7 +8,9 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/mail/InboxNode.h"
 #include "corestore/tests/support/FakeOptions.h"
+#include "corestore/tests/support/LocalMailDrop.h"
 #include "host/common/MailCrashRecord.h"
 #include "platform/mailwire/tests/servers.h"
 #include "tests/support/testfolders.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -256,6 +259,39 @@ TEST_F(QbxMailReceive, MailThatALastRunLeftUnsavedIsFiledOnceAndDroppedFromTheLo
     EXPECT_NE(tree.output.find("Letter 5"), std::string::npos) << tree.output;
 }
 
+TEST_F(QbxMailReceive, RunsKilledAtAnyMomentLeaveEveryMessageOnceAfterTheNextRuns)
+{
+    ASSERT_EQ(AddAccount("Home").code, 0);
+    for (int n = 1; n <= 9; ++n)
+        s_server->AddMessage(m_sUser, Message(n));
+    // Killed before its first line and after its first, third... filed
+    // message: wherever that finds it (receiving, filing, saving).
+    for (int lines : {0, 1, 3, 0, 2, 5, 1}) {
+        testsupport::CChildProcess run({QBX_PROGRAM, "mail", "receive"});
+        for (int i = 0; i < lines; ++i)
+            if (run.ReadLine().empty())
+                break;
+        run.Kill(SIGKILL);
+        run.Wait();
+    }
+    // A message a run was killed in is skipped and reported once, and comes
+    // with the run after.
+    for (int i = 0; i < 2; ++i) {
+        Result last = Qbx({"mail", "receive"});
+        EXPECT_EQ(last.code, 0) << last.output;
+    }
+    EXPECT_TRUE(s_server->GetMessages(m_sUser).empty());
+    Result tree = Qbx({"tree"});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    for (int n = 1; n <= 9; ++n) {
+        const std::string subject = "Letter " + std::to_string(n);
+        EXPECT_NE(tree.output.find(subject), std::string::npos) << subject << "\n" << tree.output;
+        EXPECT_EQ(tree.output.find(subject), tree.output.rfind(subject)) << subject << "\n" << tree.output;
+    }
+    Result check = Qbx({"check"});
+    EXPECT_EQ(check.code, 0) << check.output;
+}
+
 TEST_F(QbxMailReceive, TlsTrustsTheCAFileGiven)
 {
     const std::string port = std::to_string(s_server->GetTlsPort());
@@ -424,6 +460,72 @@ TEST_F(QbxMailSend, AnEMailItemAndANoteInADeliveryGoToTheServerAndEndSentInTheSa
     Result unknown = Qbx({"mail", "send", "--file", path, "{00000000-0000-0000-0000-000000000001}"});
     EXPECT_NE(unknown.code, 0);
     EXPECT_EQ(server.GetReceived().size(), 2u);
+}
+
+// Local mail between two processes: this one drops notes on its local-mail
+// item for the user's stack, qbx mail receive (no account) takes them.
+class QbxLocalMail : public ::testing::Test {
+protected:
+    QbxLocalMail()
+    {
+        fs::create_directories(m_sRoot + "/config/Quillbox");
+        fs::create_directories(m_sRoot + "/shared");
+        testsupport::WriteFile(m_sRoot + "/config/Quillbox/Quillbox.ini",
+                               "[LocalMail]\nLocalMailStack=<" + m_sStack + ">\n");
+        CDataFileDocument stack(nullptr);
+        EXPECT_EQ(stack.Create(m_sStack), S_OK);
+        CDataFileDocument mine(nullptr);
+        EXPECT_EQ(mine.Create(m_sFile), S_OK);
+    }
+    void Drop(const std::vector<std::string>& captions)
+    {
+        ASSERT_TRUE(testsupport::DropOnLocalMail(m_sStack, captions));
+    }
+    int StackCount()
+    {
+        CDataFileDocument stack(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+        EXPECT_TRUE(stack.Open(m_sStack)) << stack.GetFailureText();
+        return stack.GetFileItem()->GetChildrenCount();
+    }
+
+    std::string m_sRoot = UseFreshFolders();
+    std::string m_sStack = m_sRoot + "/shared/stack.wd3";
+    std::string m_sFile = m_sRoot + "/mine.wd3";
+};
+
+TEST_F(QbxLocalMail, WhatAnotherProcessDropsArrivesOnceAtopTheInboxAndLeavesTheStack)
+{
+    Drop({"Minutes", "Agenda"});
+    EXPECT_EQ(StackCount(), 2);
+    Result first = Qbx({"mail", "receive", "--file", m_sFile});
+    ASSERT_EQ(first.code, 0) << first.output;
+    EXPECT_NE(first.output.find("Local mail: Minutes[ann]"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("Local mail: Agenda[ann]"), std::string::npos) << first.output;
+    EXPECT_EQ(StackCount(), 0);
+
+    Drop({"Later"});
+    Result second = Qbx({"mail", "receive", "--file", m_sFile});
+    ASSERT_EQ(second.code, 0) << second.output;
+    EXPECT_EQ(second.output, "Local mail: Later[ann]\n");
+    Result third = Qbx({"mail", "receive", "--file", m_sFile});
+    ASSERT_EQ(third.code, 0) << third.output;
+    EXPECT_EQ(third.output.find("Local mail"), std::string::npos) << third.output;
+
+    CDataFileDocument mine(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(mine.Open(m_sFile)) << mine.GetFailureText();
+    CInboxNode* pInbox = mine.GetDocument().GetInbox();
+    ASSERT_NE(pInbox, nullptr);
+    std::vector<std::string> notes;
+    for (int i = 0; i < pInbox->GetChildrenCount(); ++i) {
+        auto* pItem = dynamic_cast<CElement*>(pInbox->GetChildren(0).GetNode(i));
+        if (pItem->GetNodeType() != NT_NOTE)
+            continue;
+        notes.push_back(pItem->GetCaption());
+        EXPECT_EQ(pItem->GetTodoLevel(), 2) << pItem->GetCaption();
+        EXPECT_TRUE(pItem->IsNewMail()) << pItem->GetCaption();
+        EXPECT_FALSE(pItem->IsWasRead()) << pItem->GetCaption();
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"Later[ann]", "Minutes[ann]", "Agenda[ann]"}));
 }
 
 }  // namespace

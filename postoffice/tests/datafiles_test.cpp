@@ -4,6 +4,7 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/tests/support/DataFileItems.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/mailwire/tests/servers.h"
 #include "platform/xdg/xdgdirs.h"
@@ -55,16 +56,7 @@ protected:
         return pItem;
     }
     // The captions below the root of the data file at the path.
-    std::vector<std::string> ReadBack(const std::string& path)
-    {
-        CDataFileDocument file(&m_Options, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
-        EXPECT_TRUE(file.Open(path)) << file.GetFailureText();
-        std::vector<std::string> captions;
-        CFileNode* pRoot = file.GetFileItem();
-        for (int i = 0; pRoot && i < pRoot->GetChildrenCount(); ++i)
-            captions.push_back(dynamic_cast<CElement*>(pRoot->GetChildren(0).GetNode(i))->GetCaption());
-        return captions;
-    }
+    std::vector<std::string> ReadBack(const std::string& path) { return testsupport::RootCaptions(path, &m_Options); }
 
     testsupport::CFakeOptions m_Options;
     CDataFileDocument m_File{&m_Options};

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -82,6 +83,33 @@ TEST_F(MailLogFile, EntriesAreWrittenInByteOrderAndReadBack)
     CMailLog again(m_sFolder);
     ASSERT_TRUE(again.Load("unsaved"));
     EXPECT_EQ(again.GetEntries(), log.GetEntries());
+}
+
+TEST_F(MailLogFile, AppendingAddsALineAndCutsOffOneACrashLeftShort)
+{
+    const std::string path = m_sFolder + "unsaved.log";
+    CMailLog log(m_sFolder);
+    ASSERT_TRUE(log.Append("unsaved", "b", 2));
+    ASSERT_TRUE(log.Append("unsaved", "a", 1));
+    EXPECT_EQ(testsupport::ReadFile(path), "b 2\na 1\n");
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The same UID again: the later line wins when read.
+    ASSERT_TRUE(log.Append("unsaved", "b", 7));
+    CMailLog back(m_sFolder);
+    ASSERT_TRUE(back.Load("unsaved"));
+    EXPECT_EQ(back.GetEntries(), (std::map<std::string, std::int64_t>{{"a", 1}, {"b", 7}}));
+    // A line the crash cut short would have made one UID of two.
+    WriteBytes(path, "a 1\nhalf-written-ui");
+    ASSERT_TRUE(log.Append("unsaved", "c", 3));
+    EXPECT_EQ(testsupport::ReadFile(path), "a 1\nc 3\n");
+    WriteBytes(path, "torn");
+    ASSERT_TRUE(log.Append("unsaved", "d", 4));
+    EXPECT_EQ(testsupport::ReadFile(path), "d 4\n");
+    // A log that is a folder cannot be appended to.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(log.Append("unsaved", "e", 5));
 }
 
 TEST_F(MailLogFile, AddingTwiceKeepsOneEntryWithTheLaterTime)

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <atomic>
 #include <filesystem>
 #include <map>
@@ -438,9 +440,26 @@ TEST_F(MailerReceive, AUsersReceiptThatBringsNothingSaysSoAndAnAutomaticOneDoesN
     EXPECT_EQ(Mail().size(), 1u);
 }
 
+// Where and when an error box runs.
+class CThreadNotingPrompt : public ui::CScopedHeadlessPrompt {
+public:
+    explicit CThreadNotingPrompt(const CMailer& mailer) : m_mailer(mailer) {}
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override
+    {
+        threads.push_back(std::this_thread::get_id());
+        receiving.push_back(m_mailer.IsReceivingMessages());
+        return CHeadlessPrompt::MessageBox(owner, text, caption, type);
+    }
+    std::vector<std::thread::id> threads;
+    std::vector<bool> receiving;
+
+private:
+    const CMailer& m_mailer;
+};
+
 TEST_F(MailerReceive, AWrongPasswordEndsWithTheServersReasonAndNoPassword)
 {
-    ui::CScopedHeadlessPrompt prompt;
+    CThreadNotingPrompt prompt(*m_pMailer);
     Account().SetIncomingPassword("Wrong-Secret-77");
     s_server->AddMessage(m_sUser, (*s_messages)[0]);
     m_pMailer->ReceiveMessages(&Account(), true);
@@ -454,6 +473,10 @@ TEST_F(MailerReceive, AWrongPasswordEndsWithTheServersReasonAndNoPassword)
               std::string::npos)
         << records[0].text;
     EXPECT_EQ(records[0].text.find("Wrong-Secret-77"), std::string::npos);
+    EXPECT_EQ(records[0].type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+    // Shown by the user-interface thread while the user's receipt waited.
+    EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(prompt.receiving, std::vector<bool>{true});
 }
 
 // --- Ask first -------------------------------------------------------------------------------

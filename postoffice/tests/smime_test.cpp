@@ -219,4 +219,46 @@ TEST_F(MailSMime, WhatOpenSSLEncryptedForTheUserDecryptsByteForByte)
     EXPECT_EQ(CSMime::DecryptSMIMEString(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), "");
 }
 
+TEST_F(MailSMime, MailEnvelopedForTheUserIsFiledAsWhatTheEnvelopeHolds)
+{
+    const std::string& f = *s_folder;
+    CMailer mailer(&Doc());
+    // What this program sends to Bob, as the server hands it over.
+    std::unique_ptr<CBRnMessage> pSent = mailer.CreateMessageObject(AddMail("bob@example.net"), &m_Accounts.GetAccount(0));
+    ASSERT_TRUE(pSent);
+    std::string mime;
+    ASSERT_EQ(pSent->get_MimeString(mime), S_OK);
+    WriteFile(f + "/ours.eml", mime);
+    CBRnMessage ours;
+    ASSERT_EQ(ours.LoadFromFile(f + "/ours.eml"), S_OK);
+    ours.put_ID("uid-ours");
+    CEmailNode* pItem = mailer.ReceiveAndSortMessage(ours, m_Accounts.GetAccount(0).GetAccountID(), nullptr);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->GetSubject(), "Enveloped");
+    // The RTF item went as plain and HTML text: an HTML item here.
+    ASSERT_EQ(pItem->GetNodeType(), NT_EMAIL_10);
+    std::string html;
+    pItem->GetData().GetHTMLData(html);
+    EXPECT_NE(html.find("SECRET"), std::string::npos) << html;
+    EXPECT_FALSE(pItem->HasAttachments());
+    EXPECT_EQ(ours.get_ID(), "uid-ours");
+
+    // What another program enveloped: the content only, the addressing
+    // outside.
+    WriteFile(f + "/entity.txt", "Content-Type: text/plain; charset=us-ascii\r\n\r\nThe openssl secret\r\n");
+    ASSERT_EQ(RunProcess({kOpenSSL, "cms", "-encrypt", "-aes256", "-in", f + "/entity.txt", "-out",
+                          f + "/entity.smime", f + "/certs/bob.pem"}),
+              0);
+    WriteFile(f + "/theirs.eml", "From: Ann <ann@example.net>\r\nTo: bob@example.net\r\nSubject: From outside\r\n"
+                                 "Message-ID: <outside@example.net>\r\n" +
+                                     ReadFile(f + "/entity.smime"));
+    CBRnMessage theirs;
+    ASSERT_EQ(theirs.LoadFromFile(f + "/theirs.eml"), S_OK);
+    pItem = mailer.ReceiveAndSortMessage(theirs, m_Accounts.GetAccount(0).GetAccountID(), nullptr);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->GetSubject(), "From outside");
+    EXPECT_NE(pItem->GetFrom().find("ann@example.net"), std::string::npos) << pItem->GetFrom();
+    EXPECT_NE(pItem->GetPlainText().find("The openssl secret"), std::string::npos) << pItem->GetPlainText();
+}
+
 }  // namespace

@@ -979,6 +979,8 @@ HRESULT CFileData::ConvertOut(CQBX& doc, CElement* pNode)
     pFile->SetFilePathWD2(MakeFullPath());
     pFile->SetEncrypted(m_bEncrypted);
     pFile->SetShared(m_bShared || Bit(m_dwFileFlags, 4));
+    if (Bit(m_dwFileFlags, 4))
+        pFile->SetLocalMail(true);
     if (m_nReleaseIdleMethod > 2) {
         QBX_CONVLOG("Unknown ReleaseIdleMethod");
         QBX_ASSERT(false);

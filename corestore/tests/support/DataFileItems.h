@@ -8,6 +8,7 @@
 #include "corestore/kinds/TopicNode.h"
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -39,6 +40,21 @@ inline std::string Outline(const CNode* p)
 inline std::string Outline(const CDataFileDocument& doc)
 {
     return Outline(doc.GetFileItem());
+}
+
+// The captions of the items right below the root of the data file at the
+// path, read by a document of its own; one text saying why when the file
+// does not open, so that a comparison fails.
+inline std::vector<std::string> RootCaptions(const std::string& path, CQBXOptions* pOptions = nullptr)
+{
+    CDataFileDocument file(pOptions, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    if (!file.Open(path))
+        return {"<cannot open: " + file.GetFailureText() + ">"};
+    std::vector<std::string> captions;
+    CFileNode* pRoot = file.GetFileItem();
+    for (int i = 0; pRoot && i < pRoot->GetChildrenCount(); ++i)
+        captions.push_back(dynamic_cast<CElement*>(pRoot->GetChildren(0).GetNode(i))->GetCaption());
+    return captions;
 }
 
 }  // namespace testsupport
