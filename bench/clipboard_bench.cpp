@@ -1,12 +1,15 @@
 // 10,000 notes below one topic, copied through the clipboard as a compound
 // file in memory and pasted back as new items, against a complete save of
-// the same data file and its load into a new document, in the same run.
-// Every pair is the median of its repetitions; the goal is printed at the end.
+// the same data file and its load into a new document, in the same run; and
+// the undo of their deletion against the deletion itself. Every pair is the
+// median of its repetitions; the goals are printed at the end.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/ClipboardManager.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/managers/UndoManager.h"
 #include "platform/ui/oledata.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
@@ -110,6 +113,54 @@ void BM_SaveCompleteAndLoad(benchmark::State& state)
     }
 }
 
+// The notes below the topic, deleted into the recycle bin as one undo step.
+bool DeleteNotes(CDataFileDocument& doc)
+{
+    CNode* pTopic = doc.GetFileItem()->GetNode(0, 0);
+    CNodeVector notes;
+    for (int i = 0; i < pTopic->GetChildrenCount(0); ++i)
+        notes.push_back(pTopic->GetNode(i, 0));
+    return doc.GetDocument().GetDeletionMgr()->DeleteNodes(&notes, false, false, static_cast<Undo::UndoAction>(1));
+}
+
+void BM_DeleteNotes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto doc = LoadUnmeasured(state);
+        if (!doc)
+            break;
+        state.ResumeTiming();
+        if (!DeleteNotes(*doc))
+            state.SkipWithError("delete failed");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The deletion is unmeasured; its undo puts every note back in its place.
+void BM_UndoDeleteNotes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto doc = LoadUnmeasured(state);
+        if (!doc)
+            break;
+        if (!DeleteNotes(*doc))
+            state.SkipWithError("delete failed");
+        state.ResumeTiming();
+        if (!doc->GetDocument().GetUndoManager().Undo(true) ||
+            doc->GetFileItem()->GetNode(0, 0)->GetChildrenCount(0) != kNotes)
+            state.SkipWithError("undo failed");
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_DeleteNotes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_UndoDeleteNotes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_CopyAndPaste)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveCompleteAndLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
@@ -126,6 +177,8 @@ int main(int argc, char** argv)
                                  " notes):",
                              {{"copy and paste 10,000 notes / complete save and load", "BM_CopyAndPaste",
                                "BM_SaveCompleteAndLoad", 1.5}});
+        collector.PrintRatios("Undoing the deletion of the notes against deleting them, medians of this run:",
+                              {{"BM_UndoDeleteNotes", "BM_DeleteNotes"}});
     });
     std::filesystem::remove_all(g_Folder);
     return status;

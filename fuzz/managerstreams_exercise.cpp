@@ -4,7 +4,9 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/QBX.h"
 #include "corestore/managers/AutoSortManager.h"
+#include "corestore/kinds/RecycleBinNode.h"
 #include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/managers/LinkMgr.h"
 #include "foundation/QBXException.h"
 #include "fuzz/memory_stream.h"
@@ -18,7 +20,7 @@ bool ExerciseManagerStreams(const std::uint8_t* data, std::size_t size)
     CQBX doc;
     CSaveLoad file(nullptr, nullptr, false, true);
     CQBXStreamHelper in(&file, StreamOf(data + 1, size - 1));
-    switch (data[0] % 3) {
+    switch (data[0] % 5) {
     case 0:
         try {
             doc.GetLinkMgr().LoadRecords(file, in);
@@ -38,6 +40,48 @@ bool ExerciseManagerStreams(const std::uint8_t* data, std::size_t size)
         } catch (const CQBXException&) {
         }
         return true;
+    case 3: {
+        // A document context's stream: what reads is written and reads the same.
+        CQBXContext read(&doc);
+        try {
+            read.Load(in, false, true);
+        } catch (const CQBXException&) {
+            return true;
+        }
+        CQBXStreamHelper out(&file, StreamOf(nullptr, 0));
+        out.SetStreamVersion(1104);
+        read.Save(out, true, false);
+        const std::vector<BYTE> bytes = BytesOf(out.GetStream());
+        CQBXStreamHelper again(&file, StreamOf(bytes.data(), bytes.size()));
+        CQBXContext back(&doc);
+        try {
+            back.Load(again, false, true);
+        } catch (const CQBXException&) {
+            return false;
+        }
+        return back.GetName() == read.GetName() && back.GetSelectorRecordCount() == read.GetSelectorRecordCount() &&
+               back.GetFlags() == read.GetFlags() && back.GetAutosortMgr().GetMap().size() == read.GetAutosortMgr().GetMap().size();
+    }
+    case 4: {
+        // A recycle bin's records.
+        CRecycleBinNode::CRecycleMap records;
+        try {
+            records.Load(in);
+        } catch (const CQBXException&) {
+            return true;
+        }
+        CQBXStreamHelper out(&file, StreamOf(nullptr, 0));
+        records.Save(out);
+        const std::vector<BYTE> bytes = BytesOf(out.GetStream());
+        CQBXStreamHelper again(&file, StreamOf(bytes.data(), bytes.size()));
+        CRecycleBinNode::CRecycleMap back;
+        try {
+            back.Load(again);
+        } catch (const CQBXException&) {
+            return false;
+        }
+        return back.size() == records.size();
+    }
     default: {
         CAutoSortManager read;
         try {

@@ -69,6 +69,7 @@ class CQBXStreamHelper;
 
 #include "corestore/tree/NodeVector.h"
 
+class CQBXContext;
 class CSaveLoad : public CQBXObjBase {
 public:
     // Where the items of a load come from.
@@ -355,6 +356,11 @@ public:
     // One item of the node-stream family with its subtree.
     CNode* LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bFileRoot);
     void LoadManagers(bool bAdditional, int nRoot);
+    // The document context of that identifier (made when the document has
+    // none) read from its stream of root n; a new one whose stream is
+    // missing goes again (null). bFull: an existing context is read whole,
+    // not only its records. Read errors raise.
+    CQBXContext* LoadContext(const CQBXID& id, bool b, unsigned n, bool bFull);
     // Reads every content not read yet, then closes the storage.
     void EnsureLoadedDeep();
     bool ReadFileFlags(CFileNode* pFile, int& nVersion);
@@ -393,6 +399,11 @@ public:
     // (ET_NODE_SAVED; ET_NODE_SAVED_TO_CLIPBOARD for the clipboard).
     void SetSaveEventType(CQBEvent::Type type) { m_eSaveEventType = type; }
     bool SaveManagers(bool bAll, unsigned long nRoot);
+    // The document context's stream of root n, written when forced or
+    // dirty; nothing without such a context.
+    void SaveContext(const CQBXID& id, bool bForce, bool bTailOnly, unsigned n);
+    // The identifier leaves the stream map (its streams are gone).
+    void ForgetStreamName(const CQBXID& id) { m_StreamNames.ClearStreamName(id); }
     CQBXID PrepareSavingFile();
     void CommitChanges();
     bool CanCommit();
@@ -557,7 +568,7 @@ private:
     CNode* RecoverTree(const CQBXID& headerRoot, CNode* pLoaded);
     // Counts (and notes as damage) the items the stream-name map names that
     // the load did not bring into the document.
-    void CountMissingItems();
+    void CountMissingItems(int nRoots);
     // The item of the document that an identifier of the file names.
     CNode* FindLoaded(const CQBXID& id) const;
     bool ShouldRemapIDs() const;

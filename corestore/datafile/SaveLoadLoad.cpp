@@ -1,6 +1,7 @@
 // CSaveLoad: loading the items of a data file (both format families) and the
 // streams of the document's managers.
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/managers/ContextMgr.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FormBase.h"
 
@@ -204,11 +205,16 @@ std::string CSaveLoad::DescribeDamage() const
     return text;
 }
 
-void CSaveLoad::CountMissingItems()
+void CSaveLoad::CountMissingItems(int nRoots)
 {
     m_nMissingItems = 0;
+    std::set<CQBXID> contexts;
+    for (unsigned n = 1; n <= static_cast<unsigned>(nRoots); ++n) {
+        for (const CQBXID& id : CContextMgr::ReadStoredIDs(*this, n))
+            contexts.insert(id);
+    }
     for (const auto& [id, number] : m_StreamNames.GetEntries()) {
-        if (!FindLoaded(id))
+        if (!FindLoaded(id) && !contexts.count(id))
             ++m_nMissingItems;
     }
     if (m_nMissingItems > 0)
@@ -221,7 +227,7 @@ int CSaveLoad::LoadMultipleNodes(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE
 {
     int nRoots = LoadRoots(bLazy, nodes, mode, bRecover, nMaxRoots, bAdditional);
     if (nRoots > 0 && m_bFile && mode == LNM_FILE)
-        CountMissingItems();
+        CountMissingItems(nRoots);
     return nRoots;
 }
 
@@ -941,7 +947,33 @@ void CSaveLoad::LoadManagers(bool bAdditional, int nRoot)
         } catch (const CQBXException& e) {
             unread(filters, e, "Failed to load filters");
         }
+        // Contexts name filters: they come after them.
+        CContextMgr& contexts = pQBX->GetContextManager();
+        if (bAdditional)
+            contexts.LoadAdditional(this, static_cast<unsigned>(nRoot), false);
+        else
+            contexts.Load(this, static_cast<unsigned>(nRoot), false);
     }
+}
+
+CQBXContext* CSaveLoad::LoadContext(const CQBXID& id, bool b, unsigned n, bool bFull)
+{
+    _brtrace_("CSaveLoad::LoadContext\n");
+    CQBX* pQBX = GetQBX();
+    if (!pQBX)
+        return nullptr;
+    CContextMgr& contexts = pQBX->GetContextManager();
+    CQBXContext* pContext = contexts.GetContext(id);
+    const bool bNew = pContext == nullptr;
+    CComPtr<IStream> pStream = CheckStreamName(id) ? OpenStreamByGUID(id, false, n) : CComPtr<IStream>();
+    if (!pStream)
+        return pContext;
+    if (bNew)
+        pContext = contexts.CreateContext(id, -1);
+    CQBXStreamHelper sh(this, pStream);
+    sh.SetStreamVersion(GetStreamVersion());
+    pContext->Load(sh, b, bNew || bFull);
+    return pContext;
 }
 
 void CSaveLoad::EnsureLoadedDeep()

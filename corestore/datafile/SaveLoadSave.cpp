@@ -1,6 +1,7 @@
 // CSaveLoad: saving a data file in place or completely, the dirty tests and
 // the writing of items and streams.
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/managers/ContextMgr.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
 
 #include "corestore/events/EventScope_p.h"
@@ -137,6 +138,8 @@ bool CSaveLoad::HaveDataToSave(const CNodeVector* pRoots)
                 if (pManager != &pQBX->GetRubberStamps() && pManager->IsFileDirty(pRoot->GetID()))
                     return true;
             }
+            if (pQBX->GetContextManager().ShouldSave(*this, pRoot))
+                return true;
         }
     }
     return false;
@@ -568,9 +571,26 @@ bool CSaveLoad::SaveManagers(bool bAll, unsigned long nRoot)
                 pFile->SetAndroidFileDirty(true);
         }
     }
-    if (!m_bFile || m_pNode == pQBX->GetRootElement())
+    if (!m_bFile || m_pNode == pQBX->GetRootElement()) {
         save(pQBX->GetFilterManager());
+        bWritten = pQBX->GetContextManager().Save(this, static_cast<unsigned>(nRoot), bAll) || bWritten;
+    }
     return bWritten;
+}
+
+void CSaveLoad::SaveContext(const CQBXID& id, bool bForce, bool bTailOnly, unsigned n)
+{
+    CQBX* pQBX = GetQBX();
+    CQBXContext* pContext = pQBX ? pQBX->GetContextManager().GetContext(id) : nullptr;
+    if (!pContext || (!bForce && !pContext->IsContextDirty()))
+        return;
+    CComPtr<IStream> pStream = OpenStreamByGUID(id, true, n);
+    corestore::RaiseUnless(pStream != nullptr, "pStream!=NULL", kSource);
+    CQBXStreamHelper sh(this, pStream);
+    sh.SetStreamVersion(m_nSavingVersion);
+    pContext->Save(sh, bForce, bTailOnly);
+    pContext->SetContextDirty(false);
+    SetStorageDirty(true);
 }
 
 bool CSaveLoad::SaveNodesV11(bool bAll, bool, const CNodeVector* pRoots, bool)

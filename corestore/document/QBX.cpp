@@ -458,6 +458,14 @@ CNode* CQBX::GetNodeByID(const CQBXID& id, bool bInTreeOnly, bool bSilent) const
     return pNode;
 }
 
+void CQBX::ClearFilters()
+{
+    std::set<CQBXID> used;
+    for (int i = 0; i < m_pContextMgr->GetContextCount(); ++i)
+        used.insert(m_pContextMgr->GetContext(i)->GetFilterID());
+    m_pFilterMgr->ClearFilters(used);
+}
+
 bool CQBX::PathExists(const CNodePath& path) const
 {
     return m_NodeMap.Lookup(path.GetTargetNodeID()) != nullptr;

@@ -240,6 +240,8 @@ public:
     // --- Clearing ----------------------------------------------------------
     // Unless the application is closing, drops the root with its tree.
     void Clear();
+    // Drops every filter that no context of the document applies.
+    void ClearFilters();
 
     // --- Creating items ----------------------------------------------------
     // ET_NODE_CREATED around the factory; the new item, or null.

@@ -505,7 +505,7 @@ bool CFormBase::SetRecordMode(bool bOn, bool)
     if (IsForm() && bOn)
         return false;
     CQBX* pQBX = GetQBX();
-    if (!pQBX || !pQBX->GetContextManager().GetDefaultContext())
+    if (!pQBX || !pQBX->GetContextManager().FindDefaultContext())
         return false;
     m_bRecordMode = bOn;
     return m_bRecordMode;

@@ -629,7 +629,7 @@ std::string CDeliveryNode::GetTextForDisplayCaption(bool) const
         caption += m_csLastName;
     }
     CQBX* pQBX = GetQBX();
-    CQBXContext* pContext = pQBX ? pQBX->GetContextManager().GetDefaultContext() : nullptr;
+    CQBXContext* pContext = pQBX ? pQBX->GetContextManager().FindDefaultContext() : nullptr;
     if (pContext) {
         // A context that shows the delivery expanded lists its messages.
         return caption;

@@ -159,15 +159,35 @@ bool CElementPropertyManager::WriteKeptStream(CSaveLoad& p, unsigned n)
 
 std::vector<BYTE> CElementPropertyManager::MakeStreamHeader(int savingVersion) const
 {
-    std::vector<BYTE> header;
     if (savingVersion <= 1)
-        return header;
-    std::string name = GetStreamName();
-    header.assign(name.begin(), name.end());
+        return {};
+    return MakeNamedHeader(GetStreamName(), savingVersion);
+}
+
+std::vector<BYTE> CElementPropertyManager::MakeNamedHeader(const std::string& name, int version)
+{
+    std::vector<BYTE> header(name.begin(), name.end());
     header.push_back(0);
     for (int i = 0; i < 4; ++i)
-        header.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(savingVersion) >> (8 * i)));
+        header.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(version) >> (8 * i)));
     return header;
+}
+
+int CElementPropertyManager::ReadNamedHeader(const std::string& name, CQBXStreamHelper& sh, int defaultVersion)
+{
+    const DWORD start = sh.GetPos();
+    const std::size_t nHeader = name.size() + 1 + 4;
+    if (sh.GetRemaining() < nHeader)
+        return defaultVersion;
+    std::vector<BYTE> head = sh.ReadBlock(nHeader, "nRead == nHeader");
+    if (!std::equal(name.begin(), name.end(), head.begin()) || head[name.size()] != 0) {
+        sh.Seek(start);
+        return defaultVersion;
+    }
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(head[name.size() + 1 + static_cast<std::size_t>(i)]) << (8 * i);
+    return static_cast<int>(v);
 }
 
 int CElementPropertyManager::LoadStreamVersion(const std::vector<BYTE>& stream, std::size_t& offset,

@@ -133,6 +133,13 @@ public:
     bool SaveEndsEarly(CSaveLoad& p, unsigned n, bool bForce, bool& bWritten);
     // The header of a stream written at that saving version (empty at 1 or below).
     std::vector<BYTE> MakeStreamHeader(int savingVersion) const;
+    // The same header for any base name (the name's bytes, a zero byte, the
+    // version as int32).
+    static std::vector<BYTE> MakeNamedHeader(const std::string& name, int version);
+    // Reads such a header at the helper's position: its version, the
+    // position behind it; without one the position stays and the default
+    // version is the answer.
+    static int ReadNamedHeader(const std::string& name, CQBXStreamHelper& sh, int defaultVersion);
     // Reads the header at the offset: the version it holds, the offset moved
     // behind it; a short or foreign start leaves the offset and gives the
     // default version (1, or the file's lower stream version). The version

@@ -24,10 +24,9 @@ constexpr std::size_t kRecordBlock = 64;
 
 // The default context knows which items are shown expanded; without one no
 // item counts as expanded.
-bool IsExpandedInDefaultContext(CQBX*, const CQBXID&)
+bool IsExpandedInDefaultContext(CQBX* pQBX, const CQBXID& id)
 {
-    // The document keeps no default context yet (GetDefaultContext is null).
-    return false;
+    return pQBX && pQBX->GetContextManager().IsExpandedInDefaultContext(id);
 }
 }  // namespace
 
@@ -830,8 +829,13 @@ bool CUndoBatch::Execute(bool bUndo, bool bKeepOpposite)
     selection.m_nValue5 = 0x1000000;
     bool bResult = false;
     std::vector<CUndo*> opposite;
+    CQBXID folder;
     while (CUndo* pRecord = PopFront()) {
         std::unique_ptr<CUndo> record(pRecord);
+        if (pRecord->GetAction() == 59 || pRecord->GetAction() == 60) {
+            if (const auto* pFilterRecord = dynamic_cast<const CUndoFilter*>(pRecord))
+                folder = pFilterRecord->GetFilter();
+        }
         if (pRecord->Execute(opposite)) {
             for (CUndo* pOpposite : opposite) {
                 if (bKeepOpposite)
@@ -863,8 +867,11 @@ bool CUndoBatch::Execute(bool bUndo, bool bKeepOpposite)
             m_Records.push_back(pOpposite);
     }
     if (bResult) {
-        // A folder shown by the default context would be redrawn here; the
-        // document keeps no contexts yet.
+        // The folder the default context shows is drawn again.
+        CQBXID active;
+        const CQBXContext* pContext = m_pQBX->GetContextManager().FindDefaultContext();
+        if (!folder.IsNull() && pContext && pContext->GetActiveFolderID(active) && active == folder)
+            CQBEvent(m_pQBX, CQBEvent::ET_UNDO_STEP_DONE, std::make_unique<CQBEvFolder>(folder), false, true);
         if (m_Action >= 57 && m_Action <= 60)
             selection.m_nValue5 &= ~0x1000000;
         if (m_bCurrentRemembered) {
@@ -908,7 +915,7 @@ void CUndoBatch::RememberCurrentItem()
         return;
     m_bCurrentRemembered = true;
     m_Current = current;
-    if (m_pQBX->GetContextManager().GetDefaultContext()) {
+    if (m_pQBX->GetContextManager().FindDefaultContext()) {
         m_bExpandedKnown = true;
         m_bExpanded = IsExpandedInDefaultContext(m_pQBX, current);
     }

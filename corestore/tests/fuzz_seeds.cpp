@@ -12,6 +12,8 @@
 #include "corestore/kinds/CalendarTask.h"
 #include "corestore/kinds/CalendarViewData.h"
 #include "corestore/managers/AutoSortManager.h"
+#include "corestore/managers/QBXContext.h"
+#include "corestore/kinds/RecycleBinNode.h"
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/managers/LinkMgr.h"
@@ -636,6 +638,20 @@ void ManagerSeeds()
         sorts.SetAutoSortData(pTopic->GetID(), CAutoSortData(by, by != CAutoSortData::SB_CAPTION, true));
     }
     Put("managerstreams", "sort-settings", seed(2, {}, [&](CQBXStreamHelper& sh) { sh << sorts; }));
+    CQBXContext context(&doc);
+    context.SetName("Work");
+    context.SetManual(true);
+    CNodePath path(pRoot->GetNode(0));
+    context.CreateSelectorContextData(path)->m_nState = SELECTOR_CONTEXT::kExpanded;
+    context.SetCurrentNodePath(path);
+    context.GetAutosortMgr() = sorts;
+    Put("managerstreams", "context", seed(3, {}, [&](CQBXStreamHelper& sh) {
+            sh.SetStreamVersion(1104);
+            context.Save(sh, true, false);
+        }));
+    CRecycleBinNode::CRecycleMap records;
+    records[a].CreateForNode(*pRoot->GetNode(1));
+    Put("managerstreams", "recycle-records", seed(4, {}, [&](CQBXStreamHelper& sh) { records.Save(sh); }));
 }
 
 // The clipboard's own writers, each input behind the byte that chooses its

@@ -19,21 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string Self()
-{
-    std::string path(PATH_MAX, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return path;
-}
 
 std::string RunPython(const std::string& program, const std::vector<std::string>& args)
 {
@@ -185,7 +175,7 @@ protected:
     {
         std::string output;
         int rc = testsupport::RunProcess(
-            {"/usr/bin/env", "QBX_LINKS_FILE=" + m_Path, Self(), "--gtest_filter=LinksFileReader.DumpsTheManagersOfTheFile"},
+            {"/usr/bin/env", "QBX_LINKS_FILE=" + m_Path, testsupport::SelfPath(), "--gtest_filter=LinksFileReader.DumpsTheManagersOfTheFile"},
             &output);
         EXPECT_EQ(rc, 0) << output;
         return testsupport::ReadFile(m_Path + ".dump");

@@ -1241,11 +1241,11 @@ CNode* CElement::AcceptNode(CNode* pSrc, InsertPos pos, unsigned long effect, CO
         int nCount = GetChildrenCount(0);
         return AcceptNodeFrom(nCount > 0 ? nCount : -1, pSrc, effect, pInfo);
     }
-    // By the view: only a plain position asks whether the item is shown
-    // expanded (then the first child); the document keeps no default
-    // context yet, so no item counts as expanded.
-    if (pos == 0 && !GetQBX()->GetContextManager().GetDefaultContext())
-        _brassert_("pContext != NULL", kSource, __LINE__);
+    // By the view: a plain position onto an item shown expanded in the
+    // default context makes the first child. A document without contexts
+    // shows nothing expanded.
+    if (pos == 0 && GetQBX()->GetContextManager().IsExpandedInDefaultContext(GetID()))
+        return AcceptNodeFrom(0, pSrc, effect, pInfo);
     if (pParent && !(pos & IP_HOT_SPOT))
         return AcceptAfter(pSrc, pos & ~InsertPos(0xFFFFFF), effect, pInfo, kActiveCollection);
     return AcceptNodeFrom(0, pSrc, effect, pInfo);

@@ -1,6 +1,7 @@
 #include "tests/support/testprocess.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -127,6 +128,14 @@ int RunProcess(const std::vector<std::string>& argv, std::string* output)
     if (output)
         *output = all;
     return child.Wait();
+}
+
+std::string SelfPath()
+{
+    std::string path(PATH_MAX, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path;
 }
 
 }  // namespace testsupport

@@ -40,4 +40,7 @@ private:
 // Runs a program to its end; its output goes to output when given.
 int RunProcess(const std::vector<std::string>& argv, std::string* output = nullptr);
 
+// The path of the running test program, to run it again in a fresh process.
+std::string SelfPath();
+
 }  // namespace testsupport
