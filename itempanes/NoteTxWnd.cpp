@@ -128,6 +128,7 @@ CNoteTxWnd::CNoteTxWnd()
         MapCommand(id, [this, id] { OnCharStyle(id); });
         MapUpdate(id, [this, id](CCmdUI* cmdUI) { OnUpdateCharStyle(id, cmdUI); });
     }
+    MapFontCommands();
 }
 
 CNoteTxWnd::~CNoteTxWnd()

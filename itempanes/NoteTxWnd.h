@@ -103,6 +103,46 @@ public:
     // user agreed; every line is read whole and goes back to its own line.
     void OnSort();
 
+    // --- Fonts, remove formatting, stamps and symbols (NoteTxWndFonts.cpp) ---------
+    static constexpr UINT ID_FONT_NAME_BOX = 40187;
+    static constexpr UINT ID_FONT_SIZE_BOX = 40188;
+    static constexpr UINT ID_FONT_SIZE_UP = 40189;
+    static constexpr UINT ID_FONT_SIZE_DOWN = 40191;
+    static constexpr UINT ID_REMOVE_FORMAT = 40115;
+    // The host's text stamps 40111 to 40114 and the sum stamp.
+    static constexpr UINT ID_STAMP_FIRST = 40111;
+    static constexpr UINT ID_STAMP_SUM = 42920;
+    static constexpr UINT ID_INSERT_SYMBOL = 40274;
+    void OnFontSize(int step);
+    // The font boxes' notifications, handed to the editor.
+    void OnGetCharFormat(NMHDR* header, LRESULT* result);
+    void OnSetCharFormat(NMHDR* header, LRESULT* result);
+    // The Remove Formatting dialog on the selection, its choice kept in the
+    // options.
+    void OnRemoveFormat();
+    void OnUpdateRemoveFormat(CCmdUI* cmdUI);
+    // The stamp's text at the caret: the host's for 40111 to 40114, the sum
+    // (on a line of its own after a selection) for the sum stamp.
+    void OnStamp(UINT id);
+    // The Symbol dialog's characters in place of the selection.
+    void OnInsertSymbol();
+    // Lists: bullets on or off, the multi-level palette's choice (item 0 or
+    // none: off; 1 to 3 the outline, legal and bullet styles; a selection's
+    // paragraphs take levels by the rank of their left indents), and
+    // indenting, which moves a paragraph of a nested list between levels.
+    static constexpr UINT ID_BULLET = 40270;
+    static constexpr UINT ID_BULLET_MULTI = 40249;
+    static constexpr UINT ID_BULLET_PALETTE_MULTI = 42781;
+    static constexpr UINT ID_INDENT_LEFT = 40245;
+    static constexpr UINT ID_INDENT_RIGHT = 40246;
+    void OnBullet();
+    void SetListPaletteChoice(int item) { m_nListPaletteItem = item; }
+    void OnListPalette();
+    void OnIndent(int delta);
+    // Find and replace in the note's text: replace all from the start (or
+    // the end, backward), the other modes from the caret or selection.
+    bool Find(CSearchFind& request) override;
+
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
 protected:
@@ -128,6 +168,7 @@ private:
         bool GetDefaultTextFont(LOGFONT* font) override;
         CQBX* m_pQBX = nullptr;
     };
+    void MapFontCommands();
     // The rules by which the note opens read-only.
     bool ShouldBeReadOnly() const;
     void ReplaceLine(long line, const std::string& text);
@@ -136,4 +177,5 @@ private:
     int m_nUpdateLock = 0;
     int m_nSaveLock = 0;
     CCallbacks m_Callbacks;
+    int m_nListPaletteItem = -1;
 };

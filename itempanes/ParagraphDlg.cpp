@@ -1,5 +1,7 @@
 #include "itempanes/ParagraphDlg.h"
 
+#include "itempanes/DialogTemplates.h"
+
 #include "platform/ui/controls.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/resources.h"
@@ -18,16 +20,7 @@ constexpr double kMinTab = 0.01;
 constexpr double kMaxTab = 9.99;
 constexpr UINT kHelpId = 57670;
 
-DialogTemplate Modal(int cx, int cy, const char* caption)
-{
-    DialogTemplate dialog;
-    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    dialog.cx = cx;
-    dialog.cy = cy;
-    dialog.caption = caption;
-    dialog.fontFace = "MS Shell Dlg";
-    return dialog;
-}
+using itempanes::ModalTemplate;
 
 void AddButtons(DialogTemplate& dialog, int x, int y)
 {
@@ -38,7 +31,7 @@ void AddButtons(DialogTemplate& dialog, int x, int y)
 
 DialogTemplate ParagraphTemplate()
 {
-    DialogTemplate dialog = Modal(190, 100, "Paragraph");
+    DialogTemplate dialog = ModalTemplate(190, 100, "Paragraph");
     dialog.items.emplace_back("Button", "Indent", 0xFFFF, kChild | BS_GROUPBOX, 4, 4, 74, 64);
     const char* labels[] = {"Lef&t:", "R&ight:", "&First Line:"};
     for (int i = 0; i < 3; ++i) {
@@ -58,7 +51,7 @@ DialogTemplate ParagraphTemplate()
 
 DialogTemplate TabsTemplate()
 {
-    DialogTemplate dialog = Modal(190, 140, "Tabulation");
+    DialogTemplate dialog = ModalTemplate(190, 140, "Tabulation");
     dialog.items.emplace_back("Static", "&Tab positions:", 0xFFFF, kChild, 6, 6, 60, 8);
     dialog.items.emplace_back("Static", "(inches)", 5143, kChild, 6, 16, 60, 8);
     dialog.items.emplace_back("ComboBox", "", CTabsDlg::kPositionsId, kChild | WS_TABSTOP | WS_VSCROLL | 0x1, 6, 26,
@@ -145,9 +138,8 @@ std::string RangeMessage(double low, double high)
 void RegisterTemplates()
 {
     static const bool registered = [] {
-        HMODULE module = RegisterModule("itempanes");
-        RegisterDialogTemplate(module, MAKEINTRESOURCE(CParagraphDlg::kTemplateId), ParagraphTemplate());
-        RegisterDialogTemplate(module, MAKEINTRESOURCE(CTabsDlg::kTemplateId), TabsTemplate());
+        itempanes::RegisterTemplate(CParagraphDlg::kTemplateId, ParagraphTemplate());
+        itempanes::RegisterTemplate(CTabsDlg::kTemplateId, TabsTemplate());
         return true;
     }();
     (void)registered;

@@ -8,6 +8,7 @@
 #include "itempanes/Ter.h"
 #include "platform/wintypes/logfont.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +22,9 @@ class CElement;
 class CTXAttachments;
 class CQBXFrame;
 class CImageData;
+class CRowBytes;
+class CSearchFind;
+struct NMHDR;
 
 // What the owner window does for its editor.
 class CQBTerCallbacks {
@@ -202,6 +206,54 @@ public:
     // Blank lines at the end go, and the blanks that end the last line.
     void RemoveTrailingWhiteSpace();
 
+    // --- Fonts, sums and find (QBTerFonts.cpp) -------------------------------------
+    // Changes the selection's point size by points (negative shrinks) from
+    // the size of the caret's font; a font of unknown size is left alone.
+    void IncreaseFontSize(int points);
+    // The font boxes' notifications (an NMCHARFORMAT, CharFormat.h): the
+    // caret's face and size into the record; the record's face and size
+    // (by its mask) onto the selection. The result is 1.
+    void OnGetCharFormat(NMHDR* header, LRESULT* result);
+    void OnSetCharFormat(NMHDR* header, LRESULT* result);
+    // The selection in the font: face, size, the old style bits off and the
+    // font's own on. The block form selects the block first.
+    void SetFont(const LOGFONT& font, UINT oldStyle);
+    void SetFont(long line1, int column1, long line2, int column2, const LOGFONT& font, UINT oldStyle);
+    // Every character in oldFont (face without regard to case, size and
+    // style bits; pictures and objects never) takes newFont; the caret and
+    // the absence of a selection stay.
+    void ChangeFont(const LOGFONT& oldFont, const LOGFONT& newFont);
+    // The whole RTF in the font, through this thread's off-screen editor;
+    // E_FAIL (the buffer unchanged) without one, for RTF that does not load
+    // or holds no text.
+    static HRESULT ApplyFontToRTF(CRowBytes& rtf, const LOGFONT& font);
+    // The total of the selection's numbers, or of the column of numbers above
+    // the caret, once the user agreed: the total and a space; empty when the
+    // user declined.
+    std::string CalculateStampSum();
+    // The number written around (line, column): digits and "$-+." on both
+    // sides; false when there is none.
+    bool GetDoubleAtPos(const long& line, const int& column, double& value);
+    // Finds the request's term from the caret, the selection or an end of the
+    // text, and selects, replaces or replaces all by the request's mode;
+    // the outcome goes into the request. A paragraph end counts as one CR.
+    bool Find(CSearchFind& request, bool fromCaret);
+    // The list override a paragraph names for list style i (0 outline,
+    // 1 legal, 2 bullets); the three lists go into the text's list table at
+    // the first call (a saved text's lists of their names are redefined);
+    // -1 for another index.
+    int GetNumberedListId(int i);
+    // Whether the list an override names has more than one level.
+    bool IsNestedList(int listId) const;
+    // The list and level of the caret's paragraph; false outside lists.
+    bool GetParagraphList(int& listId, int& level) const;
+    // The selection's paragraphs (or the caret's) into a list at level 0, or
+    // out of lists with 0; one step of undo.
+    bool ApplyList(int listId);
+    // The caret's paragraph one or more levels down (or up) its list, within
+    // levels 0 to 8.
+    bool ChangeListLevel(int delta);
+
     // Editor notifications.
     LRESULT OnEditorModified(WPARAM wParam, LPARAM lParam);
     // Through the container: a new block with the object's full file name
@@ -220,6 +272,9 @@ private:
     long WordStartAt(long pos) const;
     bool UpperCaseWordStarts(bool onlySentenceStarts);
     bool InsertPastedRtf(const std::string& rtf);
+    void CreateNumberedLists();
+    // The labels of the paragraphs in the three lists, as the view shows them.
+    void UpdateListLabels();
     // The font pasted text takes; false when there is none to take.
     bool GetPasteFont(LOGFONT& font);
 
@@ -236,6 +291,8 @@ private:
     bool m_bHaveDefaultFont = false;
     // The objects the user put in (their file paths may be read).
     std::set<int> m_userObjects;
+    // The override numbers of the three list styles, once made.
+    std::vector<std::int32_t> m_vNumberedListIds;
 };
 
 // Editor notification: the full file name of an embedded object.

@@ -63,6 +63,20 @@ public:
     // At the item where the find began: its caption is not searched again.
     bool m_bStartCaptionDone = false;
 
+    // One find or replace in an editor's text.
+    enum EEditorMode : std::int32_t { ModeFind = 0, ModeReplace = 1, ModeReplaceAll = 2, ModeReplaceAllExact = 3,
+                                      ModeFindNext = 4 };
+    enum EEditorResult : std::int32_t { ResultNone = 0, ResultNotFound = 1, ResultReplaced = 2, ResultSelected = 3 };
+    std::int32_t m_nMode = ModeFind;
+    // The next find starts at the caret instead of the selection; flips on
+    // every miss, cleared on every hit.
+    bool m_bRestart = false;
+    bool m_bFound = false;
+    bool m_bBackward = false;
+    std::int32_t m_nReplaceCount = 0;
+    std::string m_sReplacement;
+    std::int32_t m_nResult = ResultNone;
+
 private:
     CSearchSubKey m_Term;
     CSearchBoolProcessing m_BoolProcessing;

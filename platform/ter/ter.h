@@ -133,6 +133,8 @@ int TerGetCaretFontId(HWND window);
 // Face (into a buffer of bufferSize bytes, cut on a character), points and
 // style bits of a font id; FALSE for an unknown id.
 BOOL TerGetFontInfo(HWND window, int fontId, char* face, int bufferSize, int* points, UINT* style);
+// The size of a font id in twips (half points kept); 0 for an unknown id.
+int TerGetFontTwips(HWND window, int fontId);
 
 // ---- text ----
 

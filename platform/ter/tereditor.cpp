@@ -312,6 +312,30 @@ bool CEditor::SetColor(std::size_t from, std::size_t to, COLORREF color)
     return true;
 }
 
+bool CEditor::SetBackColor(std::size_t from, std::size_t to, COLORREF color)
+{
+    if (m_bReadOnly || from >= to)
+        return false;
+    int index = m_doc.FindOrAddColor(color);
+    CEdit edit(*this, from, to);
+    m_doc.ChangeFormats(from, to, [&](CCharFormat& f) {
+        f.nBackColor = index;
+        f.nHighlight = 0;
+    });
+    edit.Commit(m_nCaret, true);
+    return true;
+}
+
+bool CEditor::ChangeParagraphs(std::size_t from, std::size_t to, const std::function<void(CParaFormat&)>& change)
+{
+    if (m_bReadOnly)
+        return false;
+    CEdit edit(*this, from, to);
+    m_doc.ChangeParaFormats(from, to, change);
+    edit.Commit(m_nCaret, true);
+    return true;
+}
+
 bool CEditor::ChangeObject(std::uint32_t id, const std::function<void(CEmbeddedObject&)>& change)
 {
     CEmbeddedObject* object = m_doc.GetObjectById(id);

@@ -75,6 +75,11 @@ public:
     bool SetFontFace(std::size_t from, std::size_t to, const std::string& face);
     bool SetPointSize(std::size_t from, std::size_t to, int points);
     bool SetColor(std::size_t from, std::size_t to, COLORREF color);
+    // The background colour of a range's characters.
+    bool SetBackColor(std::size_t from, std::size_t to, COLORREF color);
+    // Applies a change to the paragraph formats of the paragraphs that hold
+    // from..to, as one step of undo.
+    bool ChangeParagraphs(std::size_t from, std::size_t to, const std::function<void(CParaFormat&)>& change);
     // Changes an object's size or file path. Not an undo step: the object
     // keeps its id, which callers hold. Marks the text modified.
     bool ChangeObject(std::uint32_t id, const std::function<void(CEmbeddedObject&)>& change);

@@ -513,6 +513,17 @@ BOOL TerGetFontInfo(HWND window, int fontId, char* face, int bufferSize, int* po
     return TRUE;
 }
 
+int TerGetFontTwips(HWND window, int fontId)
+{
+    CTerWindow* w = Find(window);
+    if (!w || fontId < 0)
+        return 0;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    if (static_cast<std::size_t>(fontId) >= doc.GetFormatCount())
+        return 0;
+    return doc.GetFormat(static_cast<std::uint32_t>(fontId)).nHalfPoints * 10;
+}
+
 BOOL TerInsertText(HWND window, const char* text, BOOL)
 {
     CTerWindow* w = Find(window);

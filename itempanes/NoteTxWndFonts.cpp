@@ -1,0 +1,247 @@
+// The note window's font, remove-formatting, stamp and symbol commands.
+#include "itempanes/CharFormat.h"
+#include "itempanes/FormatDialogs.h"
+#include "itempanes/NoteTxWnd.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/search/SearchFind.h"
+#include "corestore/tree/Element.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ui/cmdtarget.h"
+#include "wintools/DrawHelpers.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+// Where the host keeps the last choice of the Remove Formatting dialog and
+// the colour text takes back.
+constexpr const char* kEditorGroup = "EditorGroup";
+constexpr const char* kRemoveFormattingKey = "RemoveFormatting";
+constexpr const char* kDefaultTextColorKey = "DefaultTextColor";
+
+constexpr UINT kResetPointSize = 0x40;
+constexpr UINT kResetFontName = 0x80;
+constexpr UINT kResetColor = 0x100;
+constexpr UINT kResetBackColor = 0x200;
+constexpr UINT kResetIndentation = 0x400;
+// Bold, underline, italics, strikeout, subscript and superscript: the
+// editor's own style bits.
+constexpr UINT kResetStyles = 0x3F;
+
+}  // namespace
+
+void CNoteTxWnd::MapFontCommands()
+{
+    auto edit = [this](CCmdUI* cmdUI) { cmdUI->Enable(m_pEditor && !IsReadOnly()); };
+    MapCommand(ID_FONT_SIZE_UP, [this] { OnFontSize(1); });
+    MapCommand(ID_FONT_SIZE_DOWN, [this] { OnFontSize(-1); });
+    for (UINT id : {ID_FONT_SIZE_UP, ID_FONT_SIZE_DOWN, ID_FONT_NAME_BOX, ID_FONT_SIZE_BOX, ID_STAMP_SUM,
+                    ID_STAMP_FIRST, ID_STAMP_FIRST + 1, ID_STAMP_FIRST + 2, ID_STAMP_FIRST + 3})
+        MapUpdate(id, edit);
+    MapCommand(ID_REMOVE_FORMAT, [this] { OnRemoveFormat(); });
+    MapUpdate(ID_REMOVE_FORMAT, [this](CCmdUI* cmdUI) { OnUpdateRemoveFormat(cmdUI); });
+    MapCommandRange(ID_STAMP_FIRST, ID_STAMP_FIRST + 3, [this](UINT id) { OnStamp(id); });
+    MapCommand(ID_STAMP_SUM, [this] { OnStamp(ID_STAMP_SUM); });
+    MapCommand(ID_INSERT_SYMBOL, [this] { OnInsertSymbol(); });
+    MapCommand(ID_BULLET, [this] { OnBullet(); });
+    MapCommand(ID_BULLET_MULTI, [this] { OnListPalette(); });
+    MapCommand(ID_BULLET_PALETTE_MULTI, [this] { OnListPalette(); });
+    MapCommand(ID_INDENT_LEFT, [this] { OnIndent(-1); });
+    MapCommand(ID_INDENT_RIGHT, [this] { OnIndent(1); });
+    for (UINT id : {ID_BULLET, ID_BULLET_MULTI, ID_INDENT_LEFT, ID_INDENT_RIGHT})
+        MapUpdate(id, edit);
+}
+
+void CNoteTxWnd::OnFontSize(int step)
+{
+    if (m_pEditor)
+        m_pEditor->IncreaseFontSize(step);
+}
+
+void CNoteTxWnd::OnGetCharFormat(NMHDR* header, LRESULT* result)
+{
+    if (m_pEditor)
+        m_pEditor->OnGetCharFormat(header, result);
+}
+
+void CNoteTxWnd::OnSetCharFormat(NMHDR* header, LRESULT* result)
+{
+    if (m_pEditor)
+        m_pEditor->OnSetCharFormat(header, result);
+}
+
+void CNoteTxWnd::OnUpdateRemoveFormat(CCmdUI* cmdUI)
+{
+    const CElement* element = GetElement();
+    long start = 0, end = 0;
+    if (m_pEditor)
+        m_pEditor->GetSel(start, end);
+    cmdUI->Enable(m_pEditor && !(element && element->GetReadOnly()) && end > start);
+}
+
+void CNoteTxWnd::OnRemoveFormat()
+{
+    if (!m_pEditor)
+        return;
+    CQBX* qbx = GetQBX();
+    CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
+    UINT mask = options ? static_cast<UINT>(options->GetNumber(kEditorGroup, kRemoveFormattingKey)) : 0;
+    CDefaultAttributesDlg dialog(mask, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    mask = dialog.GetMask();
+    if (options)
+        options->SetInt(kEditorGroup, kRemoveFormattingKey, static_cast<long>(mask));
+
+    HWND ter = m_pEditor->GetTerWindow();
+    ter::CEditor* editor = TerGetEditor(ter);
+    if (!editor)
+        return;
+    std::size_t from = 0, to = 0;
+    editor->GetSelection(from, to);
+    if ((mask & (kResetPointSize | kResetFontName | kResetColor)) && options) {
+        LOGFONTA font = options->GetTextFont();
+        if (mask & kResetPointSize)
+            TerSetPointSize(ter, PixY2Pts(font.lfHeight), FALSE);
+        if (mask & kResetFontName)
+            TerSetFontFace(ter, GetLogFontFaceName(font).c_str(), FALSE);
+        if (mask & kResetColor)
+            editor->SetColor(from, to, static_cast<COLORREF>(options->GetNumber(kEditorGroup, kDefaultTextColorKey)));
+    }
+    if (mask & kResetBackColor)
+        editor->SetBackColor(from, to, 0xFFFFFF);
+    if (mask & kResetIndentation)
+        editor->ChangeParagraphs(from, to, [](ter::CParaFormat& format) {
+            format.nLeft = format.nRight = format.nFirst = 0;
+        });
+    // One call for the styles, also when none is chosen.
+    TerSetCharStyle(ter, mask & kResetStyles, FALSE, TRUE);
+}
+
+void CNoteTxWnd::OnStamp(UINT id)
+{
+    if (!m_pEditor)
+        return;
+    CQBX* qbx = GetQBX();
+    if (!qbx)
+        return;
+    std::string text;
+    if (id == ID_STAMP_SUM) {
+        text = m_pEditor->CalculateStampSum();
+    } else if (CQBXOptions* options = qbx->GetOptions()) {
+        text = options->GetCommandText(id);
+    } else {
+        QBX_ASSERT(!"pOptions != NULL");
+    }
+    if (text.empty())
+        return;
+    HWND ter = m_pEditor->GetTerWindow();
+    long line1 = 0, column1 = 0, line2 = 0, column2 = 0;
+    if (TerGetSelection(ter, &line1, &column1, &line2, &column2) && (line1 != line2 || column1 != column2)) {
+        if (id == ID_STAMP_SUM) {
+            // The numbers stay; the sum goes on a line of its own after them.
+            TerDeselect(ter, FALSE);
+            TerSetCursorPos(ter, line2, column2, FALSE);
+            text = column2 > 0 ? "\r\n" + text : text + "\r\n";
+        } else {
+            m_pEditor->TerMenu(ID_TER_DELETE);
+        }
+    }
+    TerInsertText(ter, text.c_str(), TRUE);
+}
+
+void CNoteTxWnd::OnInsertSymbol()
+{
+    if (!m_pEditor || IsReadOnly())
+        return;
+    CInsertSymbolDlg dialog(this);
+    if (dialog.DoModal() != IDOK || dialog.GetSymbols().empty())
+        return;
+    TerInsertText(m_pEditor->GetTerWindow(), dialog.GetSymbols().c_str(), TRUE);
+}
+
+bool CNoteTxWnd::Find(CSearchFind& request)
+{
+    if (!m_pEditor)
+        return false;
+    return m_pEditor->Find(request, request.m_nMode != CSearchFind::ModeReplaceAll);
+}
+
+void CNoteTxWnd::OnBullet()
+{
+    if (!m_pEditor)
+        return;
+    int listId = 0, level = 0;
+    if (m_pEditor->GetParagraphList(listId, level))
+        m_pEditor->ApplyList(0);
+    else
+        m_pEditor->ApplyList(m_pEditor->GetNumberedListId(2));
+}
+
+void CNoteTxWnd::OnListPalette()
+{
+    if (!m_pEditor)
+        return;
+    if (m_nListPaletteItem <= 0) {
+        m_pEditor->ApplyList(0);
+        return;
+    }
+    const int listId = m_pEditor->GetNumberedListId(m_nListPaletteItem - 1);
+    if (listId <= 0)
+        return;
+    ter::CEditor* editor = TerGetEditor(m_pEditor->GetTerWindow());
+    std::size_t from = 0, to = 0;
+    editor->GetSelection(from, to);
+    if (from == to) {
+        m_pEditor->ApplyList(listId);
+        return;
+    }
+    // Each paragraph of the selection takes the rank of its left indent
+    // among the selection's indents as its level, or keeps its level when
+    // it is in a list already.
+    const ter::CDocument& doc = editor->GetDocument();
+    const std::size_t first = doc.Locate(from).nPara, last = doc.Locate(to).nPara;
+    std::vector<int> levels;
+    std::set<int> indents;
+    for (std::size_t p = first; p <= last; ++p)
+        indents.insert(doc.GetParaFormat(doc.m_vParas[p].nParaFormat).nLeft);
+    for (std::size_t p = first; p <= last; ++p) {
+        const ter::CParaFormat& format = doc.GetParaFormat(doc.m_vParas[p].nParaFormat);
+        int rank = static_cast<int>(std::distance(indents.begin(), indents.find(format.nLeft)));
+        levels.push_back(format.nList > 0 ? std::max(0, format.nLevel) : std::min(rank, 8));
+    }
+    m_pEditor->ApplyList(listId);
+    for (std::size_t p = first; p <= last; ++p) {
+        int level = levels[p - first];
+        if (level <= 0)
+            continue;
+        editor->SetCaret(editor->GetDocument().GetParaStart(p));
+        m_pEditor->ChangeListLevel(level);
+    }
+    editor->Select(editor->GetDocument().GetParaStart(first),
+                   editor->GetDocument().GetParaStart(last) + editor->GetDocument().m_vParas[last].GetLength());
+}
+
+void CNoteTxWnd::OnIndent(int delta)
+{
+    if (!m_pEditor)
+        return;
+    int listId = 0, level = 0;
+    if (m_pEditor->GetParagraphList(listId, level) && m_pEditor->IsNestedList(listId)) {
+        m_pEditor->ChangeListLevel(delta);   // nothing past level 0 or 8
+        return;
+    }
+    // The editor's own indent steps: half an inch, never below 0.
+    ter::CEditor* editor = TerGetEditor(m_pEditor->GetTerWindow());
+    std::size_t from = 0, to = 0;
+    editor->GetSelection(from, to);
+    editor->ChangeParagraphs(from, to, [delta](ter::CParaFormat& format) {
+        format.nLeft = std::max(0, format.nLeft + 720 * delta);
+    });
+}
