@@ -8,12 +8,6 @@
 #include "platform/wintypes/messages.h"
 #include "platform/wintypes/wintypes.h"
 
-struct NMHDR {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    UINT code = 0;
-};
-
 struct CHARFORMATA {
     UINT cbSize = sizeof(CHARFORMATA);
     DWORD dwMask = 0;

@@ -129,6 +129,7 @@ CNoteTxWnd::CNoteTxWnd()
         MapUpdate(id, [this, id](CCmdUI* cmdUI) { OnUpdateCharStyle(id, cmdUI); });
     }
     MapFontCommands();
+    MapLinkCommands();
 }
 
 CNoteTxWnd::~CNoteTxWnd()
@@ -284,6 +285,8 @@ bool CNoteTxWnd::EnterEditMode(DWORD flags)
     QBX_ASSERT(m_pEditor);
     if (!m_pEditor)
         return false;
+    CQBXOptions* options = m_pEditor->GetQBX() ? m_pEditor->GetQBX()->GetOptions() : nullptr;
+    m_pEditor->ShowMisspelledMarks(options && options->GetFlag("Spelling", "HighlightMisspelledWords"));
     if (flags & 1)
         m_pEditor->ClearFilterHighlights(false);
     m_pEditor->Invalidate(FALSE);
@@ -297,6 +300,7 @@ bool CNoteTxWnd::ExitEditMode()
         const CElement* element = GetElement();
         if (m_pEditor->GetModify() || (element && element->IsDirty()))
             m_pEditor->RemoveTrailingWhiteSpace();
+        m_pEditor->ShowMisspelledMarks(false);
         m_pEditor->SetSel(-1, 0);
         m_pEditor->Invalidate(FALSE);
     }

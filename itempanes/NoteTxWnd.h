@@ -145,6 +145,25 @@ public:
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
+    // --- Links (NoteTxWndLinks.cpp) -------------------------------------------------
+    static constexpr UINT ID_CONVERT_TO_HYPERLINK = 40478;
+    static constexpr UINT ID_EDIT_LINK = 40479;
+    static constexpr UINT ID_ADD_TO_ADDRESS_BOOK = 40488;
+    static constexpr UINT ID_OPEN_IN_NEW_WINDOW = 40489;
+    // The selection becomes a link typed in the edit-hyperlink dialog (a
+    // selection over lines opens it empty and puts nothing in).
+    void OnConvertToHyperlink();
+    // Edits the link at the caret in the dialog: a field in place, an address
+    // of plain text becomes a field.
+    void OnEditLink();
+    // Opens the link at the caret in a new browser window (web and mail
+    // addresses only).
+    void OnOpenInNewWindow();
+    // Posts WM_QBX_ADD_TO_ADDRESS_BOOK to the main window with a new
+    // std::string of the mail address at the caret as lParam, which the
+    // receiver deletes; nothing for a web address.
+    void OnAddToAddressBook();
+
 protected:
     int OnCreate(LPCREATESTRUCT create) override;
     void OnDestroy() override;
@@ -169,6 +188,7 @@ private:
         CQBX* m_pQBX = nullptr;
     };
     void MapFontCommands();
+    void MapLinkCommands();
     // The rules by which the note opens read-only.
     bool ShouldBeReadOnly() const;
     void ReplaceLine(long line, const std::string& text);

@@ -36,8 +36,6 @@ CQBTer::CQBTer()
     CreateCommandMap();
 }
 
-CQBTer::~CQBTer() = default;
-
 BOOL CQBTer::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     BOOL bRet = CTer::Create(style, rect, parent, id);
@@ -57,6 +55,7 @@ void CQBTer::Initialize()
     m_pQBX = nullptr;
     m_bWarnMisspelled = false;
     m_userObjects.clear();
+    ReleaseSnippets();
 }
 
 bool CQBTer::CreateCommandMap()
@@ -312,6 +311,7 @@ LRESULT CQBTer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case TER_MODIFIED: return OnEditorModified(wParam, lParam);
     case TER_GET_ATTACHMENT_FILENAME: return OnGetAttachmentFullFilename(wParam, lParam);
+    case TER_HYPERLINK_CLICKED: return OnHyperlinkClick(wParam, lParam);
     case WM_SETFOCUS:
         m_bActivateByMouse = false;
         if (m_nSavedCaretPos != -1 && GetTerWindow()) {

@@ -9,7 +9,9 @@
 #include "platform/wintypes/logfont.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ class CImageData;
 class CRowBytes;
 class CSearchFind;
 struct NMHDR;
+class CSnipperMgr;
+class CSpeller;
 
 // What the owner window does for its editor.
 class CQBTerCallbacks {
@@ -254,6 +258,79 @@ public:
     // levels 0 to 8.
     bool ChangeListLevel(int delta);
 
+    // --- Quick text, keys, spelling and links (QBTerSpell.cpp) -----------------------
+    // The quick-text manager, made on first use; null (after telling the user)
+    // when it cannot be made.
+    CSnipperMgr* GetSnippetsMgrPtr();
+    // Whether the manager's pop-up is shown.
+    bool SnippetsDlgActive();
+    // Closes the pop-up with its selected phrase (Closed brings it).
+    void ApplySnippets();
+    // The manager's Closed event: inserts the phrase's rest.
+    BOOL SNDialogClosed(const char* phrase);
+    // Inserts what follows the typed prefix of the phrase at the prefix's end.
+    void FinishSnippets(const char* phrase);
+    // Completes the typed prefix: one phrase goes in at once, several open the
+    // pop-up under the caret.
+    void FinishSnippets();
+    // Opens the pop-up for a typed character; narrows an open one to the text
+    // typed since the prefix's start.
+    void ShowSnippets(const std::string& typed);
+    void UpdateSnippets();
+    // The keyboard paths: TRUE when the message was consumed.
+    BOOL PreTranslateMessage(MSG* message) override;
+    void OnChar(UINT character, UINT repeat, UINT flags) override;
+    void OnKillFocus(CWnd* newFocus) override;
+    // The view's marks under the words the speller does not know.
+    void ShowMisspelledMarks(bool show);
+    bool AreMisspelledMarksShown() const;
+    // The selection's text, else the word's characters before the caret.
+    std::string GetCurrentTextStart() const;
+    // The caret's place in the editor window (pixels) and its line's height;
+    // the view tells them, else a layout of the window's width does.
+    bool GetCaretPoint(POINT& point, int& lineHeight) const;
+    void SetCaretLocator(std::function<bool(long, POINT&, int&)> locator) { m_caretLocator = std::move(locator); }
+    // The speller of auto-correction and of the spell check: the frame's.
+    CSpeller* GetSpeller() const;
+    // The interactive check of the whole text from its start: each word the
+    // speller does not know is selected and offered in the speller's
+    // correction dialog; a cancel stops. The number of words changed; the
+    // user is told when the check is done.
+    int SpellCheck();
+    int OnSpellcheck() { return SpellCheck(); }
+    // The link at the caret: a hyperlink field's address and shown text, or
+    // an address in plain text (selected then) as both.
+    bool GetCurrentHyperlink(std::string& address, std::string& text);
+    // The editor's link click: lParam points to a record whose address text
+    // begins four bytes in. Returns 0.
+    LRESULT OnHyperlinkClick(WPARAM wParam, LPARAM lParam);
+    // Opens a link through QBUtils::LaunchBrowserEx when it is a web or mail
+    // address (http, https, mailto, or one without a scheme that reads as a
+    // web or mail address); false (nothing opened) for anything else.
+    static bool LaunchBrowserEx(const std::string& address, bool newWindow);
+
+protected:
+    // Checks the word before the caret and offers its correction.
+    void AutoCorrectMisspelled();
+
+private:
+    class CSnippetsSink;
+    void ReleaseSnippets();
+    // Inserts text at the caret in the caret's font.
+    bool InsertAtCaret(const std::string& text);
+
+    // Deletes where the types are complete (QBTerSpell.cpp).
+    struct CSnippetsDeleter {
+        void operator()(CSnipperMgr* manager) const;
+        void operator()(CSnippetsSink* sink) const;
+    };
+    std::unique_ptr<CSnipperMgr, CSnippetsDeleter> m_pSnippets;
+    std::unique_ptr<CSnippetsSink, CSnippetsDeleter> m_pSnippetsSink;
+    DWORD m_dwSnippetsCookie = 0;
+    std::function<bool(long, POINT&, int&)> m_caretLocator;
+    bool m_bSnippetsFailed = false;   // the user was told; not tried again until Initialize
+
+public:
     // Editor notifications.
     LRESULT OnEditorModified(WPARAM wParam, LPARAM lParam);
     // Through the container: a new block with the object's full file name

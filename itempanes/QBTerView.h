@@ -48,6 +48,8 @@ public:
 
 protected:
     bool RunTerCommand(UINT command) override;
+    // Keys go through the wrapper's keyboard paths first.
+    void keyPressEvent(QKeyEvent* event) override;
     bool InsertDroppedFiles(const QStringList& paths) override;
 
 private:

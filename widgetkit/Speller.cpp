@@ -1,11 +1,14 @@
 #include "widgetkit/Speller.h"
 
+#include "widgetkit/SpellCorrectionDlg.h"
+
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "plaintools/FileSystem.h"
 #include "wintools/TempListInstance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -315,7 +318,38 @@ void CSpeller::SaveNewWordsToActiveDictionary()
 
 int CSpeller::SpellWord(const char* word, UINT mode, HWND owner, StrStResult* result)
 {
-    return SpellCheckWord(word, mode, owner, result);
+    StrStResult local;
+    StrStResult& out = result ? *result : local;
+    const std::string text = word ? word : "";
+    if (SpellCheckWord(word, 0, owner, &out))
+        return 1;
+    if (m_ignored.count(text)) {
+        out.dwFlags |= SPELL_WORD_IGNORED;
+        return 0;
+    }
+    if ((mode & kOfferCorrections) == 0)
+        return 0;
+    CSpellCorrectionDlg dialog(text, SpellSuggestWords(word));
+    switch (dialog.DoModal()) {
+    case IDOK: {
+        const std::string& replacement = dialog.GetReplacement();
+        std::size_t n = std::min(replacement.size(), static_cast<std::size_t>(kSpellMaxWord - 1));
+        while (n > 0 && n < replacement.size() && (static_cast<unsigned char>(replacement[n]) & 0xC0) == 0x80)
+            --n;
+        replacement.copy(out.szReplacement, n);
+        out.szReplacement[n] = '\0';
+        break;
+    }
+    case CSpellCorrectionDlg::kIgnored:
+        m_ignored.insert(text);
+        out.dwFlags |= SPELL_WORD_IGNORED;
+        break;
+    case CSpellCorrectionDlg::kAdded:
+        ToUserDict(word);
+        break;
+    default: out.dwFlags |= SPELL_CHECK_CANCELLED; break;
+    }
+    return 0;
 }
 
 int CSpeller::ParseLine(const char* line, char* word, int* position, int* length, int lineLength)

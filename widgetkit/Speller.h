@@ -9,6 +9,7 @@
 
 #include "platform/spell32/spell32.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,12 @@ public:
     const std::string& GetActiveDictionary() const { return m_strActiveDictionary; }
     const std::string& GetMergedDictionary() const { return m_strMergedDictionary; }
 
+    // Mode bit kOfferCorrections: a wrong word goes to the correction
+    // dialog (CSpellCorrectionDlg), whose choice comes back in the result:
+    // the replacement, SPELL_WORD_IGNORED (every later check of the word
+    // this session sets it too), nothing after the word went to the user
+    // dictionary, SPELL_CHECK_CANCELLED. Non-zero when the word is correct.
+    static constexpr UINT kOfferCorrections = 0x2;
     int SpellWord(const char* word, UINT mode, HWND owner, StrStResult* result);
     int ParseLine(const char* line, char* word, int* position, int* length, int lineLength);
     // Adds the word to the active dictionary, the snapshot and the merged
@@ -113,4 +120,5 @@ private:
     std::string m_strMergedDictionary;
     std::string m_strSnapshot;
     std::string m_strActiveDictionary;
+    std::set<std::string> m_ignored;   // words the user ignored this session
 };

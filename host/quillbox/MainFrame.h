@@ -10,6 +10,7 @@
 #include "platform/ui/framewnd.h"
 #include "platform/ui/frame.h"
 #include "selector/SelectorWidget.h"
+#include "widgetkit/Speller.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -70,6 +71,8 @@ public:
     CCalendarDesk* GetCalendarDesk() const { return m_pCalendarDesk.get(); }
 
     void GetMessageString(UINT id, std::string& text) const override;
+    // The application's speller: the editors' auto-correction and spell check.
+    CSpeller* GetSpeller() override { return &m_speller; }
 
 protected:
     BOOL CanClose() override;
@@ -98,6 +101,7 @@ private:
     bool m_bEndRequested = false;
     std::string m_strLoading;
     std::map<UINT, HMENU> m_menus;   // GetMenuForResource's, owned
+    CSpeller m_speller;
 };
 
 }  // namespace quillbox

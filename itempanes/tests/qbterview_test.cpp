@@ -11,6 +11,8 @@
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terlayout.h"
+#include "platform/spell32/spell32.h"
+#include "platform/ui/opener.h"
 
 #include <QApplication>
 #include <QTest>
@@ -128,6 +130,79 @@ TEST_F(QBTerView, AWrapperThatGoesLeavesTheViewEmpty)
     QTest::keyClicks(m_view.get(), "y");
     EXPECT_FALSE(m_view->RunCommand(57643));
     m_view->viewport()->repaint();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QBTerView, TypedKeysTakeTheWrappersPathsOfTheInputModes)
+{
+    m_ter.SetInputFormat(CQBTer::CurrencyField);
+    QTest::keyClicks(m_view.get(), "1.234x");
+    EXPECT_EQ(Text(), "1.23");
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    EXPECT_EQ(m_ter.GetLineCount(), 1);
+    QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+    EXPECT_EQ(Text(), "1.2");
+    m_ter.SetInputFormat(CQBTer::FreeText);
+    QTest::keyClick(m_view.get(), Qt::Key_Return);
+    EXPECT_EQ(m_ter.GetLineCount(), 2);
+}
+
+TEST_F(QBTerView, ALinkOpensOnCtrlClickWhileEditingAndOnAClickWhileReading)
+{
+    ui::CScopedRecordingOpener opener;
+    itempanes_test::Load(m_ter, "{\\rtf1\\ansi go {\\field{\\*\\fldinst HYPERLINK \"http://example.org/\"}{\\fldrslt "
+                                "there}} now}");
+    m_view->Reload();
+    const QPoint inLink = m_view->PositionRect(5).center() + QPoint(2, 0);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, inLink);
+    EXPECT_TRUE(opener.GetTargets().empty());
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ControlModifier, inLink);
+    EXPECT_EQ(opener.GetTargets(), std::vector<std::string>{"http://example.org/"});
+    m_view->SetReadOnly(true);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, inLink);
+    EXPECT_EQ(opener.GetTargets().size(), 2u);
+    const QPoint outside = m_view->PositionRect(1).center();
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, outside);
+    EXPECT_EQ(opener.GetTargets().size(), 2u);
+}
+
+int RedPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+        }
+    return n;
+}
+
+TEST_F(QBTerView, MisspelledWordsAreMarkedWhileTheFlagIsSet)
+{
+    if (SpellGetMainDictionary().empty())
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    itempanes_test::Load(m_ter, "good words only");
+    m_view->Reload();
+    m_ter.ShowMisspelledMarks(true);
+    m_view->viewport()->update();
+    EXPECT_EQ(RedPixels(m_view->viewport()->grab().toImage()), 0);
+    itempanes_test::Load(m_ter, "good helo words");
+    m_view->Reload();
+    m_ter.ShowMisspelledMarks(false);
+    EXPECT_FALSE(m_ter.AreMisspelledMarksShown());
+    m_view->viewport()->update();
+    EXPECT_EQ(RedPixels(m_view->viewport()->grab().toImage()), 0);
+    m_ter.ShowMisspelledMarks(true);
+    EXPECT_TRUE(m_ter.AreMisspelledMarksShown());
+    m_view->viewport()->update();
+    const QImage marked = m_view->viewport()->grab().toImage();
+    EXPECT_GT(RedPixels(marked), 5);
+    // Only under the wrong word: nothing red left of its first letter.
+    const int wordLeft = m_view->PositionRect(5).left();
+    EXPECT_EQ(RedPixels(marked.copy(0, 0, wordLeft - 1, marked.height())), 0);
 }
 
 }  // namespace

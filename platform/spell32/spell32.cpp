@@ -267,6 +267,32 @@ int SpellCheckWord(const char* word, UINT, HWND, StrStResult* result)
     return correct ? 1 : 0;
 }
 
+std::vector<std::string> SpellSuggestWords(const char* word, std::size_t maxCount)
+{
+    std::vector<std::string> out;
+    std::string text = word ? word : "";
+    if (text.empty() || !IsValidUtf8(text) || text.size() >= static_cast<size_t>(kSpellMaxWord))
+        return out;
+    SState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    LoadMain(state);
+    if (!state.main)
+        return out;
+    const bool utf8 = IsUtf8Name(state.mainEncoding);
+    std::string asked = text;
+    if (!utf8 && !Convert(text, "UTF-8", state.mainEncoding.c_str(), asked))
+        return out;
+    for (const std::string& hit : state.main->suggest(asked)) {
+        std::string shown = hit;
+        if (!utf8 && !Convert(hit, state.mainEncoding.c_str(), "UTF-8", shown))
+            continue;
+        if (out.size() >= maxCount)
+            break;
+        out.push_back(shown);
+    }
+    return out;
+}
+
 int SpellSelectUserDictionary(const char* path, std::string* previous)
 {
     SState& state = State();

@@ -18,7 +18,9 @@
 
 #include "platform/wintypes/messages.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // The longest word handed out, with its terminating zero.
 constexpr int kSpellMaxWord = 256;
@@ -34,12 +36,21 @@ struct StrStResult {
 
 // Set by a check that found the word wrong.
 constexpr DWORD SPELL_WORD_WRONG = 0x0001;
+// The user chose to ignore the word (for the rest of the session): set by
+// the correction and by every later check of the word.
+constexpr DWORD SPELL_WORD_IGNORED = 0x0010;
+// The user closed the correction without a choice.
+constexpr DWORD SPELL_CHECK_CANCELLED = 0x0020;
 
 // Checks the word (UTF-8). Mode 0 checks quietly; the library offers no
 // interactive correction here, so every mode checks quietly. The owner is
 // not used. Non-zero when the word is correct; otherwise 0 with
 // SPELL_WORD_WRONG in the result's flags. The result may be null.
 int SpellCheckWord(const char* word, UINT mode, HWND owner, StrStResult* result);
+
+// The main dictionary's corrections of a word, best first, at most
+// maxCount; none without a main dictionary.
+std::vector<std::string> SpellSuggestWords(const char* word, std::size_t maxCount = 10);
 
 // Selects the user dictionary that SpellAddWord and SpellDeleteWord work on
 // and SpellCheckWord consults; null or empty deselects. With previous, the

@@ -26,6 +26,9 @@ class CEditor;
 
 // Notifications to the parent window.
 constexpr UINT TER_MODIFIED = 0xAA5;
+// A view's click on a hyperlink: wParam the editor window, lParam a record
+// whose zero-terminated address text begins four bytes in.
+constexpr UINT TER_HYPERLINK_CLICKED = 0xAA6;
 
 // Commands (WM_COMMAND, low word of wParam) the editor carries out.
 constexpr UINT ID_TER_DELETE = 606;
@@ -39,6 +42,8 @@ constexpr UINT ID_TER_REDO = 747;
 
 // Flags of the first flag word (TerSetFlags).
 constexpr DWORD TFLAG_NO_OLE = 0x10000000;   // objects may not be put in
+// Of the third flag word: a view marks the words the speller does not know.
+constexpr DWORD TER_FLAG3_MARK_MISSPELLED = 0x100;
 
 // Output formats of TerGetBuffer.
 constexpr int TER_FORMAT_TEXT = 1;
@@ -182,6 +187,24 @@ BOOL TerFindNextStyle(HWND window, DWORD mask, long* line, long* column, long* p
 // SRCH_REPLACE replaces start..end (end included) by the replacement,
 // giving start or -1.
 long TerSearchReplace(HWND window, const char* find, const char* replacement, UINT flags, long start, long end);
+
+// ---- links ----
+
+// The hyperlink field at a position (or ending at it): its shown text and
+// its address; FALSE when there is none.
+BOOL TerGetHyperlink(HWND window, long pos, std::string& text, std::string& address);
+// A web or mail address written in plain text that covers the line and
+// column (a scheme such as "http://" or "mailto:", "www." or name@domain,
+// up to a blank, quote or bracket, without the punctuation that ends it):
+// TRUE with its first column and its length in positions.
+BOOL TerLocateUrl(HWND window, long line, long column, long* firstColumn, long* length);
+// Puts a hyperlink with the shown text (the address when it is empty) in
+// place of the selection or at the caret; FALSE for an empty address or a
+// read-only editor.
+BOOL TerInsertHyperlink(HWND window, const char* label, const char* address, BOOL bRepaint);
+// Replaces the hyperlink at the caret by one with the new shown text and
+// address; FALSE when there is none at the caret.
+BOOL TerSetHyperlink(HWND window, const char* label, const char* address, BOOL bRepaint);
 
 // ---- highlight blocks ----
 

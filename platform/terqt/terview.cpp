@@ -1,6 +1,7 @@
 #include "platform/terqt/terview.h"
 
 #include "platform/gdi/gdiqt.h"
+#include "platform/spell32/spell32.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terlayout.h"
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QUrl>
@@ -373,6 +375,42 @@ void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, c
     }
 }
 
+// Marks the words of a line that the speller does not know with a wavy
+// red line under them.
+void PaintMisspelled(QPainter& painter, const SPaintContext& ctx, const SLayoutLine& line,
+                     const std::vector<SGlyph>& glyphs)
+{
+    std::string text;
+    std::vector<std::size_t> columnOfByte;
+    for (std::size_t k = 0; k < line.nLength && line.nStart + k < glyphs.size(); ++k) {
+        const SGlyph& g = glyphs[line.nStart + k];
+        const std::size_t before = text.size();
+        AppendUtf8(text, g.bObject || g.c < 0x20 ? U' ' : g.c);
+        columnOfByte.resize(text.size(), k);
+        (void)before;
+    }
+    columnOfByte.push_back(line.nLength);
+    const double baseline = Px(line.nTop + line.nAscent) - ctx.dY;
+    char word[kSpellMaxWord];
+    int position = 0, length = 0;
+    while (SpellParseLine(text.c_str(), word, &position, &length, static_cast<int>(text.size())) > 0) {
+        if (!SpellCheckWord(word, 0, nullptr, nullptr)) {
+            const std::size_t from = columnOfByte[static_cast<std::size_t>(position)];
+            const std::size_t to = columnOfByte[static_cast<std::size_t>(position + length)];
+            const double x0 = Px(line.vX[from]) - ctx.dX;
+            const double x1 = Px(line.vX[std::min(to, line.vX.size() - 1)]) - ctx.dX;
+            QPainterPath wave;
+            const double y = baseline + 2;
+            wave.moveTo(x0, y);
+            for (double x = x0; x < x1; x += 2)
+                wave.lineTo(std::min(x + 2, x1), y + ((static_cast<int>((x - x0) / 2) % 2) ? 0 : 2));
+            painter.setPen(QPen(QColor(220, 0, 0), 1));
+            painter.drawPath(wave);
+        }
+        position += length;
+    }
+}
+
 }  // namespace
 
 CTerView::CTerView(QWidget* parent)
@@ -568,6 +606,8 @@ void CTerView::paintEvent(QPaintEvent*)
     const int top = std::max(scrollY, 0) * kTwipsPerPixel;
     const int bottom = (scrollY + viewport()->height()) * kTwipsPerPixel;
 
+    // The third flag word's misspelled-word marking.
+    const bool bMarkMisspelled = (TerSetFlagWord(m_hTer, 3, TRUE, 0) & TER_FLAG3_MARK_MISSPELLED) != 0;
     std::size_t glyphsPara = SIZE_MAX;
     std::vector<SGlyph> glyphs;
     for (std::size_t index = m_pLayout->LineAt(top); index < lines.size() && lines[index].nTop < bottom; ++index) {
@@ -577,6 +617,8 @@ void CTerView::paintEvent(QPaintEvent*)
             glyphsPara = line.nPara;
         }
         PaintLine(painter, ctx, line, glyphs);
+        if (bMarkMisspelled)
+            PaintMisspelled(painter, ctx, line, glyphs);
     }
 
     const std::size_t caret = editor->GetCaret();
@@ -925,7 +967,19 @@ void CTerView::mousePressEvent(QMouseEvent* event)
     }
     setFocus(Qt::MouseFocusReason);
     m_nWantedX = -1;
-    MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    const std::size_t pos = PositionAt(event->position().toPoint());
+    MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
+    // A link opens on a click while reading, on Ctrl+click while editing;
+    // the editor's parent decides what opening means.
+    std::string text, address;
+    if ((GetEditor()->IsReadOnly() || (event->modifiers() & Qt::ControlModifier)) &&
+        !(event->modifiers() & Qt::ShiftModifier) && TerGetHyperlink(m_hTer, static_cast<long>(pos), text, address)) {
+        std::vector<char> record(4 + address.size() + 1, '\0');
+        std::memcpy(record.data() + 4, address.c_str(), address.size());
+        if (HWND parent = TerGetParentWindow(m_hTer))
+            SendMessage(parent, TER_HYPERLINK_CLICKED, reinterpret_cast<WPARAM>(m_hTer),
+                        reinterpret_cast<LPARAM>(record.data()));
+    }
 }
 
 void CTerView::mouseMoveEvent(QMouseEvent* event)

@@ -17,6 +17,7 @@
 class CNode;
 class CQBX;
 class CTextEditorWindowsManager;
+class CSpeller;
 struct HMENU__;
 using HMENU = HMENU__*;
 
@@ -65,6 +66,8 @@ public:
     virtual void NotifyEditMode(bool /*editing*/) {}
     // A request to edit a read-only item: true when the host takes it over.
     virtual bool RequestViewEditMode(CNode* /*node*/) { return false; }
+    // The application's speller; null when the host has none.
+    virtual CSpeller* GetSpeller() { return nullptr; }
 
     // --- Mail ----------------------------------------------------------------------
     // The record of the received message in transfer or being filed (its

@@ -34,6 +34,33 @@ SHORT GetKeyState(int virtualKey)
     return g_keysDown[static_cast<std::size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : 0;
 }
 
+UINT MapVirtualKey(UINT code, UINT mapType)
+{
+    if (mapType != MAPVK_VK_TO_CHAR)
+        return 0;
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z'))
+        return code;
+    switch (code) {
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    case VK_SPACE: return ' ';
+    case 0xBA: return ';';
+    case 0xBB: return '=';
+    case 0xBC: return ',';
+    case 0xBD: return '-';
+    case 0xBE: return '.';
+    case 0xBF: return '/';
+    case 0xC0: return '`';
+    case 0xDB: return '[';
+    case 0xDC: return '\\';
+    case 0xDD: return ']';
+    case 0xDE: return '\'';
+    default: return 0;
+    }
+}
+
 void SetKeyDown(int virtualKey, bool down)
 {
     if (virtualKey >= 0 && virtualKey <= 255)

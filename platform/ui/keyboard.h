@@ -56,6 +56,11 @@ SHORT GetKeyState(int virtualKey);
 // The realiser (or a test) tells which keys are down.
 void SetKeyDown(int virtualKey, bool down);
 
+// MapVirtualKey's MAPVK_VK_TO_CHAR on a US keyboard: the unshifted
+// character of a key (letters in capitals), 0 for a key without one.
+constexpr UINT MAPVK_VK_TO_CHAR = 2;
+UINT MapVirtualKey(UINT code, UINT mapType);
+
 // ---- Accelerators -----------------------------------------------------------
 
 constexpr BYTE FVIRTKEY = 0x01;
