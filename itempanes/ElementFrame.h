@@ -35,6 +35,7 @@ public:
     CElementWnd* GetView(CNode* node) const { return m_Container.FindNodeWindow(node); }
     bool IsNodeShown(CNode* node) const { return m_Container.IsNodeShown(node); }
     CElementWindowContainer& GetContainer() { return m_Container; }
+    const CElementWindowContainer& GetContainer() const { return m_Container; }
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 

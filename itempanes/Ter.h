@@ -20,8 +20,12 @@
 
 class CTer : public CWnd {
 public:
+    // The class of the window: the desktop gives it the editor's view.
+    static constexpr const char* kWindowClassName = "QuillboxTextEditor";
+
     CTer() = default;
     ~CTer() override;
+    const char* GetWindowClassName() const override { return kWindowClassName; }
 
     // The window and its editor. A style of 0 takes DefaultEditStyles.
     virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);

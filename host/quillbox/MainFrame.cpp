@@ -7,6 +7,8 @@
 #include "corestore/kinds/OleNode.h"
 #include "corestore/tree/Element.h"
 #include "host/quillbox/CalendarDesk.h"
+#include "host/quillbox/ItemPane.h"
+#include "itempanes/ElementWnd.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
 #include "host/quillbox/SelectorHost.h"
@@ -83,6 +85,11 @@ CMainFrame::CMainFrame(CQuillboxApp& app) : m_app(app)
     MapCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
     MapCommand(ID_APP_EXIT, [this] { SendMessage(WM_CLOSE); });
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    // After Esc left an item window's edit mode the keys go to the Selector.
+    MapCommand(CElementWnd::ID_ELEMENT_ESCAPED, [this] {
+        if (m_pTree)
+            m_pTree->setFocus(Qt::OtherFocusReason);
+    });
     MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
     MapCommand(ID_VIEW_STATUS_BAR, [this] { ToggleBar(m_wndStatusBar); });
     auto whenOpen = [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() != nullptr); };
@@ -94,6 +101,7 @@ CMainFrame::CMainFrame(CQuillboxApp& app) : m_app(app)
 
 CMainFrame::~CMainFrame()
 {
+    m_pPane.reset();
     if (GetSafeHwnd())
         DestroyWindow();
     for (auto& [id, menu] : m_menus)
@@ -128,12 +136,10 @@ BOOL CMainFrame::Create()
             const bool isFile = m_app.GetDataFile() && &node == m_app.GetDataFile()->GetFileItem();
             return pElement ? RowText(*pElement, m_app.GetDataFilePath(), isFile).toStdString() : std::string();
         });
-        auto* right = new QLabel(split);
-        right->setObjectName(QStringLiteral("qbxItemPane"));
-        right->setAutoFillBackground(true);
-        right->setBackgroundRole(QPalette::Base);
         split->addWidget(m_pTree);
-        split->addWidget(right);
+        m_pPane = std::make_unique<CItemPane>(*this);
+        if (!m_pPane->Create(*this, *split))
+            return FALSE;
         split->setStretchFactor(1, 3);
         split->setSizes({260, 740});
         layout->addWidget(split);
@@ -153,12 +159,16 @@ void CMainFrame::ShowDataFile()
     CDataFileDocument* file = m_app.GetDataFile();
     const std::string& path = m_app.GetDataFilePath();
     SetWindowText(file ? std::string(GetProgramCaption()) + " - " + NameOfPath(path) : GetProgramCaption());
+    if (m_pPane)
+        m_pPane->Detach();
     m_pSelectorHost.reset();
     if (m_pCalendarDesk)
         m_pCalendarDesk->Attach(file ? &file->GetDocument() : nullptr);
     if (!m_pTree || !file)
         return;
     m_pSelectorHost = std::make_unique<CSelectorHost>(m_pTree->GetSelector(), file->GetDocument());
+    if (m_pPane)
+        m_pPane->Attach(file->GetDocument(), m_pTree->GetSelector());
     m_pTree->viewport()->update();
 }
 
@@ -166,6 +176,8 @@ void CMainFrame::DetachDataFile()
 {
     if (m_pCalendarDesk)
         m_pCalendarDesk->Detach();
+    if (m_pPane)
+        m_pPane->Detach();
     m_pSelectorHost.reset();
     if (m_pTree)
         m_pTree->viewport()->update();
@@ -173,6 +185,9 @@ void CMainFrame::DetachDataFile()
 
 bool CMainFrame::AskToClose()
 {
+    // What the windows show goes into the items first.
+    if (m_pPane)
+        m_pPane->SaveContent();
     if (!m_app.IsDataFileModified())
         return true;
     if (m_bEndRequested) {
@@ -343,6 +358,11 @@ void CMainFrame::EndWaitCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
+CTextEditorWindowsManager* CMainFrame::GetEditorWindowsManager()
+{
+    return m_pPane ? &m_pPane->GetEditorPool() : nullptr;
+}
+
 CQBX* CMainFrame::GetDocument()
 {
     CDataFileDocument* file = m_app.GetDataFile();
@@ -410,6 +430,8 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             _brtrace_("quillbox: WM_QBX_MAKE_CURRENTNODE for an item that is gone\n");
             return true;
         }
+        if (m_pPane && m_pPane->IsOutdatedActivation(node))
+            return true;
         if (m_pTree && m_pSelectorHost)
             m_pTree->GetSelector().MakeCurrent(node->GetID(), true);
         return true;
@@ -423,6 +445,14 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             return true;
         }
         result = node->GetQBX()->GetSaveLoadManager().SaveNode(node) ? 1 : 0;
+        // The tree keeps what the item's record says of its text (its
+        // plain copy, whether it has any): without it a crash now would
+        // leave a file that opens with the old text.
+        std::string error;
+        if (result && m_app.IsDataFileModified() && !m_app.SaveDataFile(error)) {
+            _brtrace_("quillbox: saving the tree after an item failed: %s\n", error.c_str());
+            result = 0;
+        }
         return true;
     }
     if (message == WM_QBX_GET_AS_DATA_SOURCE) {

@@ -24,6 +24,7 @@ class CNode;
 namespace quillbox {
 
 class CCalendarDesk;
+class CItemPane;
 class CQuillboxApp;
 class CSelectorHost;
 
@@ -46,6 +47,8 @@ public:
     void EndOnRequest();
 
     CSelectorWidget* GetItemTree() const { return m_pTree.data(); }
+    // The right-hand pane: the element frame and its editors.
+    CItemPane* GetItemPane() const { return m_pPane.get(); }
     // The Selector lets go of the shown file, which is about to close.
     void DetachDataFile();
 
@@ -58,7 +61,7 @@ public:
     void RestoreWaitCursor() override;
     void EndWaitCursor() override;
     CQBX* GetDocument() override;
-    CTextEditorWindowsManager* GetEditorWindowsManager() override { return nullptr; }
+    CTextEditorWindowsManager* GetEditorWindowsManager() override;
     void SetLoadingItemText(const char* idText) override;
     void UpdatePageNumber() override {}
     void OnFindStarted() override {}
@@ -96,6 +99,7 @@ private:
     QPointer<CSelectorWidget> m_pTree;
     std::unique_ptr<CSelectorHost> m_pSelectorHost;
     std::unique_ptr<CCalendarDesk> m_pCalendarDesk;
+    std::unique_ptr<CItemPane> m_pPane;
     QPointer<QProgressBar> m_pProgress;
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;

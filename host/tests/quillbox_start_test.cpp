@@ -5,6 +5,7 @@
 // files closed cleanly. A screenshot of the window goes to the screenshots
 // folder of the build.
 #include "host/common/HostOptions.h"
+#include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
 #include "host/tests/selectorrows.h"
 #include "host/quillbox/MainFrame.h"
@@ -34,37 +35,8 @@
 
 namespace {
 
-// The pixels within the rectangle that stand out from its background (its
-// most common colour): the ink of text drawn on a plain or selected row.
-int InkIn(const QImage& picture, const QRect& wanted)
-{
-    const QRect area = wanted.intersected(picture.rect());
-    std::map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    if (counts.empty())
-        return 0;
-    const QRgb background =
-        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-    int ink = 0;
-    for (auto& [colour, count] : counts) {
-        int distance = std::abs(qRed(colour) - qRed(background)) + std::abs(qGreen(colour) - qGreen(background)) +
-                       std::abs(qBlue(colour) - qBlue(background));
-        if (distance > 120)
-            ink += count;
-    }
-    return ink;
-}
-
-QAction* ActionOf(QMainWindow* window, UINT id)
-{
-    for (QAction* action : window->findChildren<QAction*>()) {
-        if (action->data().toUInt() == id)
-            return action;
-    }
-    return nullptr;
-}
+using hosttest::ActionOf;
+using hosttest::InkIn;
 
 TEST(DesktopStart, MakesTheDefaultDataFileShowsItAndWritesANewOneThatClosesCleanly)
 {

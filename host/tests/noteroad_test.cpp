@@ -1,0 +1,448 @@
+// The main road of the desktop program, offscreen in fresh folders: a user
+// picks a note in the Selector, types, leaves with Esc, switches notes and
+// quits; the text is then in the data file for qbx in a fresh process, for
+// Debian's olefile and unrtf, and for a second start of the program. A kill
+// right after Esc saved leaves a file that qbx opens with the text in it.
+// Screenshots go to the screenshots folder of the build.
+#include "host/common/HostOptions.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/hostprocess.h"
+#include "host/tests/selectorrows.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/QBTerView.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ui/framewnd.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <list>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using hosttest::ActionOf;
+using hosttest::InkIn;
+
+constexpr char kFirstLine[] = "Grüße aus Köln";
+constexpr char kSecondLine[] = "zweite Zeile";
+constexpr char kOtherText[] = "Zettel für Bäcker";
+
+std::string AddedID(const std::vector<std::string>& argv)
+{
+    const std::string out = RunProgram(argv);
+    EXPECT_EQ(out.rfind("0:", 0), 0u) << out;
+    const std::size_t open = out.find('{');
+    return open == std::string::npos ? std::string() : out.substr(open, 38);
+}
+
+// The default data file with two notes made by qbx; their identifiers.
+std::vector<std::string> MakeTwoNotes()
+{
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    EXPECT_EQ(RunProgram({QBX_PROGRAM, "new", file}).rfind("0:", 0), 0u);
+    return {AddedID({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", "Erste", "--text", ""}),
+            AddedID({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", "Zweite", "--text", ""})};
+}
+
+void SaveScreenshot(QWidget& widget, const char* name)
+{
+    QDir().mkpath(QBX_SCREENSHOT_DIR);
+    EXPECT_TRUE(widget.grab().save(QString::fromUtf8(QBX_SCREENSHOT_DIR "/") + name));
+}
+
+// Key presses with the characters' text, as a keyboard layout gives them
+// (QTest's own clicks know only ASCII).
+void TypeKeys(QWidget& widget, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&widget, &release);
+    }
+}
+
+// One run of the program on the default data file.
+class CSession {
+public:
+    CSession() : m_app(quillbox::StartOptions{false})
+    {
+        m_bStarted = m_app.InitInstance() != FALSE;
+        if (!m_bStarted)
+            return;
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_app.GetMainFrame()));
+        m_pWindow->resize(1000, 640);
+        m_pWindow->show();
+        QCoreApplication::processEvents();
+    }
+
+    bool IsStarted() const { return m_bStarted && m_pWindow; }
+    quillbox::CQuillboxApp& App() { return m_app; }
+    QMainWindow& Window() { return *m_pWindow; }
+    CSelectorWidget& Tree() { return *m_app.GetMainFrame()->GetItemTree(); }
+    quillbox::CItemPane& Pane() { return *m_app.GetMainFrame()->GetItemPane(); }
+
+    // Makes the row current with the keys, as a user does.
+    void Pick(int row)
+    {
+        Tree().setFocus();
+        // The loop runs between keys, as it does between a user's.
+        for (int i = Tree().GetSelector().GetCurrentIndex(); i < row; ++i) {
+            QTest::keyClick(&Tree(), Qt::Key_Down);
+            QCoreApplication::processEvents();
+        }
+        for (int i = Tree().GetSelector().GetCurrentIndex(); i > row; --i) {
+            QTest::keyClick(&Tree(), Qt::Key_Up);
+            QCoreApplication::processEvents();
+        }
+    }
+    CNode* Current() { return Tree().GetSelector().GetCurrentNode(); }
+    CNoteTxWnd* NoteWindow(CNode* node)
+    {
+        return node ? dynamic_cast<CNoteTxWnd*>(Pane().GetFrame().GetElementWnd(*node)) : nullptr;
+    }
+    CQBTerView* EditorView(CNode* node)
+    {
+        CNoteTxWnd* wnd = NoteWindow(node);
+        CQBTer* editor = wnd ? wnd->GetEditorWnd() : nullptr;
+        return editor ? dynamic_cast<CQBTerView*>(uiqt::GetWidget(*editor)) : nullptr;
+    }
+    // Clicks into the note's text and types the lines.
+    void Type(CQBTerView& view, const std::vector<std::string>& lines)
+    {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(view.viewport()->width() - 5, 8));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(&view, Qt::Key_Return);
+            TypeKeys(view, QString::fromUtf8(lines[i].c_str()));
+        }
+    }
+    // Opens another data file, as File Open does.
+    bool Open(const std::string& path)
+    {
+        std::string error;
+        if (!m_app.OpenDataFile(path, error))
+            return false;
+        m_app.GetMainFrame()->ShowDataFile();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    void Quit()
+    {
+        QTimer::singleShot(0, m_pWindow, [this] { ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(m_app.GetMainFrame()->GetSafeHwnd(), nullptr);
+        m_app.ExitInstance();
+    }
+
+private:
+    quillbox::CQuillboxApp m_app;
+    bool m_bStarted = false;
+    QMainWindow* m_pWindow = nullptr;
+};
+
+std::string EngineText(CQBTerView& view)
+{
+    return view.GetEditor() ? view.GetEditor()->GetDocument().GetPlainText() : std::string("<no editor>");
+}
+
+// Each note's stored RTF by olefile (the stream the stream map names for
+// its identifier), written as <folder>/<id>.rtf.
+std::string WriteStoredRtf(const std::string& file, const std::string& folder)
+{
+    return RunProgram({QBX_PYTHON3, "-c",
+                       "import olefile, struct, sys, uuid\n"
+                       "ole = olefile.OleFileIO(sys.argv[1])\n"
+                       "m = ole.openstream('StreamMap').read()\n"
+                       "n = struct.unpack_from('<I', m, 0)[0]\n"
+                       "for i in range(n):\n"
+                       "    at = 4 + 20 * i\n"
+                       "    item = '{' + str(uuid.UUID(bytes_le=m[at:at + 16])).upper() + '}'\n"
+                       "    stream = str(struct.unpack_from('<I', m, at + 16)[0])\n"
+                       "    data = ole.openstream(stream).read()\n"
+                       "    start = data.find(b'{\\\\rtf')\n"
+                       "    if start < 0:\n"
+                       "        continue\n"
+                       "    end = data.rfind(b'}') + 1\n"
+                       "    open(sys.argv[2] + '/' + item + '.rtf', 'wb').write(data[start:end])\n"
+                       "    print(item)\n",
+                       file, folder});
+}
+
+TEST(NoteRoad, TypedNotesAreInTheDataFileForQbxOlefileUnrtfAndASecondStart)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    const std::vector<std::string> ids = MakeTwoNotes();
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string file = qbxhost::GetDefaultDataFile();
+    {
+        uiqt::CQtFace face;
+        ui::CScopedHeadlessPrompt prompt;
+        CSession session;
+        ASSERT_TRUE(session.IsStarted());
+        using Rows = std::vector<std::string>;
+        ASSERT_EQ(hosttest::SelectorRows(session.Tree()), (Rows{"Quillbox.wd3", "  Erste", "  Zweite"}));
+
+        // The first note: two lines, Esc.
+        session.Pick(1);
+        CNode* first = session.Current();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetID().GetIDString(), ids[0]);
+        CQBTerView* view = session.EditorView(first);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->isVisible());
+        session.Type(*view, {kFirstLine, kSecondLine});
+        EXPECT_TRUE(session.NoteWindow(first)->IsEditing());
+        SaveScreenshot(session.Window(), "noteroad_typed.png");
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(session.NoteWindow(first)->IsEditing());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(session.Window().focusWidget(), &session.Tree());
+        // Esc saved the note in place: qbx in another process reads it now.
+        const std::string shownNow = RunProgram({QBX_PROGRAM, "show", file, ids[0]});
+        EXPECT_NE(shownNow.find(kSecondLine), std::string::npos) << shownNow;
+
+        // The second: picked, typed; then the first again.
+        session.Pick(2);
+        CNode* second = session.Current();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->GetID().GetIDString(), ids[1]);
+        CQBTerView* otherView = session.EditorView(second);
+        ASSERT_NE(otherView, nullptr);
+        session.Type(*otherView, {kOtherText});
+        session.Pick(1);
+        EXPECT_EQ(session.Current(), first);
+        ASSERT_NE(session.EditorView(first), nullptr);
+        EXPECT_EQ(EngineText(*session.EditorView(first)), std::string(kFirstLine) + "\r\n" + kSecondLine);
+        SaveScreenshot(session.Window(), "noteroad_switched.png");
+        session.Quit();
+        for (const auto& record : prompt.GetRecords())
+            EXPECT_EQ(record.text.find("was not saved"), std::string::npos) << record.text;
+    }
+
+    // A fresh process reads both texts.
+    const std::string shownFirst = RunProgram({QBX_PROGRAM, "show", file, ids[0]});
+    EXPECT_EQ(shownFirst, std::string("0:Erste\n") + kFirstLine + "\n" + kSecondLine + "\n");
+    const std::string shownSecond = RunProgram({QBX_PROGRAM, "show", file, ids[1]});
+    EXPECT_EQ(shownSecond, std::string("0:Zweite\n") + kOtherText + "\n");
+    const std::string checked = RunProgram({QBX_PROGRAM, "check", file});
+    EXPECT_NE(checked.find("no damage found"), std::string::npos) << checked;
+    EXPECT_EQ(checked.find("not closed cleanly"), std::string::npos) << checked;
+
+    // Debian's olefile finds each note's stream, unrtf the words in its RTF.
+    const std::string folder = testsupport::MakeTempFolder("rtf");
+    const std::string listed = WriteStoredRtf(file, folder);
+    ASSERT_EQ(listed.rfind("0:", 0), 0u) << listed;
+    const std::map<std::string, std::vector<std::string>> words = {
+        {ids[0], {"Gr", "aus", "zweite", "Zeile"}}, {ids[1], {"Zettel", "cker"}}};
+    for (const auto& [id, expected] : words) {
+        EXPECT_NE(listed.find(id), std::string::npos) << listed;
+        const std::string text = RunProgram({"/usr/bin/unrtf", "--text", folder + "/" + id + ".rtf"});
+        ASSERT_EQ(text.rfind("0:", 0), 0u) << text;
+        for (const std::string& word : expected)
+            EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+    }
+
+    // A second start, in a process of its own, shows the text again.
+    const std::string again = RunProgram({"/usr/bin/env", "QBX_NOTEROAD_FILE=" + file,
+                                          std::filesystem::read_symlink("/proc/self/exe").string(),
+                                          "--gtest_also_run_disabled_tests",
+                                          "--gtest_filter=NoteRoadAgain.DISABLED_TheFirstNoteShowsItsText"});
+    EXPECT_EQ(again.rfind("0:", 0), 0u) << again;
+    EXPECT_NE(again.find("[  PASSED  ] 1 test"), std::string::npos) << again;
+}
+
+// The second start of the test above, run by it alone.
+TEST(NoteRoadAgain, DISABLED_TheFirstNoteShowsItsText)
+{
+    const char* file = std::getenv("QBX_NOTEROAD_FILE");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    ASSERT_TRUE(session.Open(file));
+    session.Pick(1);
+    CQBTerView* view = session.EditorView(session.Current());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(EngineText(*view), std::string(kFirstLine) + "\r\n" + kSecondLine);
+    QCoreApplication::processEvents();
+    const QImage picture = view->viewport()->grab().toImage();
+    const QRect line = view->PositionRect(0);
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_GT(InkIn(picture, QRect(0, line.top(), picture.width(), line.height())), 30);
+    // The line below the text is blank.
+    EXPECT_EQ(InkIn(picture, QRect(0, line.top() + 3 * line.height(), picture.width(), line.height())), 0);
+    SaveScreenshot(session.Window(), "noteroad_second_start.png");
+    session.Quit();
+}
+
+// Esc saved; then the program is killed at once, no Quit, no file save.
+TEST(NoteRoadKill, AKillRightAfterEscLeavesAFileThatQbxOpensWithTheText)
+{
+    const std::vector<std::string> ids = MakeTwoNotes();
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string file = qbxhost::GetDefaultDataFile();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child reports only by how it ends: killed means it got there.
+        if (!gdi::EnsureGuiApplication())
+            _exit(2);
+        uiqt::CQtFace face;
+        ui::CScopedHeadlessPrompt prompt;
+        CSession session;
+        if (!session.IsStarted())
+            _exit(3);
+        session.Pick(1);
+        CQBTerView* view = session.EditorView(session.Current());
+        if (!view)
+            _exit(4);
+        session.Type(*view, {kFirstLine, kSecondLine});
+        QTest::keyClick(view, Qt::Key_Escape);
+        raise(SIGKILL);
+        _exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    const std::string checked = RunProgram({QBX_PROGRAM, "check", file});
+    EXPECT_NE(checked.find("no damage found"), std::string::npos) << checked;
+    const std::string shown = RunProgram({QBX_PROGRAM, "show", file, ids[0]});
+    EXPECT_EQ(shown, std::string("0:Erste\n") + kFirstLine + "\n" + kSecondLine + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The items of the open file, not maximised, side by side in bands.
+std::vector<CNoteNode*> AddNotes(quillbox::CQuillboxApp& app, int count)
+{
+    std::vector<CNoteNode*> notes;
+    CQBX& doc = app.GetDataFile()->GetDocument();
+    for (int i = 0; i < count; ++i) {
+        auto* note = dynamic_cast<CNoteNode*>(doc.CreateNode(NT_NOTE, true));
+        note->SetCaption("Notiz " + std::to_string(i));
+        note->GetViewData().SetMaximized(false);
+        note->GetViewData().SetWindowRect(RECT{10 + 20 * (i % 10), 10 + 30 * i, 210 + 20 * (i % 10), 40 + 30 * i});
+        app.GetDataFile()->GetFileItem()->AddNode(note);
+        notes.push_back(note);
+    }
+    app.GetMainFrame()->ShowDataFile();
+    return notes;
+}
+
+std::vector<CNode*> ShownNodes(quillbox::CItemPane& pane)
+{
+    std::vector<CNode*> shown;
+    for (CElementWnd* wnd : pane.GetFrame().GetContainer().GetChildWindows())
+        shown.push_back(wnd->GetNode());
+    return shown;
+}
+
+bool Has(const std::vector<CNode*>& nodes, const CNode* node)
+{
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+}  // namespace
+
+// The workspace in the program: a level of 45 shows 40 around the item the
+// user picked, an item already shown becomes active without a rebuild, and
+// a maximised one shows alone.
+TEST(NoteRoadPane, FortyOfFortyFiveAroundThePickedItemAShownOneActivatedAndAMaximisedOneAlone)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    MakeTwoNotes();
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    {
+        CSession session;
+        ASSERT_TRUE(session.IsStarted());
+        quillbox::CQuillboxApp& app = session.App();
+        // The two of qbx first, then 45 more: 47 siblings.
+        const std::vector<CNoteNode*> notes = AddNotes(app, 45);
+        CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
+
+        session.Pick(3 + 40);   // "Notiz 40", near the end
+        ASSERT_EQ(session.Current(), notes[40]);
+        std::vector<CNode*> shown = ShownNodes(session.Pane());
+        EXPECT_EQ(shown.size(), CElementWindowContainer::kMaxWindows);
+        EXPECT_TRUE(Has(shown, notes[40]));
+        EXPECT_TRUE(Has(shown, notes[44]));
+        EXPECT_FALSE(Has(shown, notes[0]));
+        EXPECT_TRUE(container.HasMoreAbove());
+        ASSERT_NE(container.GetActiveWindow(), nullptr);
+        EXPECT_EQ(container.GetActiveWindow()->GetNode(), notes[40]);
+        SaveScreenshot(session.Window(), "noteroad_forty_windows.png");
+
+        // Another shown item: the same windows, the new one active.
+        const std::list<CElementWnd*> before = container.GetChildWindows();
+        session.Pick(3 + 20);
+        EXPECT_EQ(session.Current(), notes[20]);
+        EXPECT_EQ(container.GetChildWindows(), before);
+        ASSERT_NE(container.GetActiveWindow(), nullptr);
+        EXPECT_EQ(container.GetActiveWindow()->GetNode(), notes[20]);
+
+        // An item outside the band: a new band around it.
+        session.Pick(3 + 0);
+        shown = ShownNodes(session.Pane());
+        EXPECT_EQ(shown.size(), CElementWindowContainer::kMaxWindows);
+        EXPECT_TRUE(Has(shown, notes[0]));
+        EXPECT_FALSE(Has(shown, notes[44]));
+
+        // Maximised, an item covers the workspace; a maximised sibling ends
+        // the run of the others, and picked again it shows alone.
+        session.Pick(3 + 5);
+        ASSERT_EQ(container.GetActiveWindow()->GetNode(), notes[5]);
+        container.MaximizeActive();
+        EXPECT_TRUE(notes[5]->GetViewData().IsMaximized());
+        CRect client, covered;
+        container.GetClientRect(&client);
+        container.GetActiveWindow()->GetWindowRect(&covered);
+        container.ScreenToClient(&covered);
+        EXPECT_EQ(covered.Width(), client.Width());
+        EXPECT_EQ(covered.Height(), client.Height());
+        // The two of qbx are maximised too: alone each, and the run of
+        // notes 0 to 4 lies between the second of them and note 5.
+        session.Pick(2);
+        EXPECT_EQ(ShownNodes(session.Pane()), std::vector<CNode*>{session.Current()});
+        session.Pick(3 + 2);
+        EXPECT_EQ(ShownNodes(session.Pane()), (std::vector<CNode*>{notes[0], notes[1], notes[2], notes[3], notes[4]}));
+        session.Pick(3 + 5);
+        EXPECT_EQ(ShownNodes(session.Pane()), std::vector<CNode*>{notes[5]});
+        SaveScreenshot(session.Window(), "noteroad_maximised.png");
+        session.Quit();
+    }
+}
