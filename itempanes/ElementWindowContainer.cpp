@@ -268,6 +268,13 @@ void CElementWindowContainer::DestroyChildWindows()
             DestroyChild(wnd);
 }
 
+void CElementWindowContainer::DestroyPinnedWindows()
+{
+    const std::list<CNode*> nodes = m_pinnedNodes;
+    for (CNode* node : nodes)
+        CloseNodeWindow(node);
+}
+
 void CElementWindowContainer::Reset(CNode* activate, bool recreateAll)
 {
     if (m_bResetting) {
@@ -410,6 +417,16 @@ CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* par
         return wnd;
     }
     auto* element = dynamic_cast<CElement*>(node);
+    RECT rect{};
+    element->GetViewData().GetPinupWindowRect(rect);
+    if (IsEmpty(rect))
+        rect = StoredRect(node);
+    if (IsEmpty(rect))
+        rect = RECT{0, 0, 640, 480};
+    if (rect.top < 0)
+        Offset(rect, 0, -rect.top);
+    if (rect.bottom - rect.top < 50)
+        rect.bottom = rect.top + 50;
     CElementPinupWnd* bar = dynamic_cast<CElementPinupWnd*>(parent);
     std::unique_ptr<CElementPinupWnd> made;
     if (!bar) {
@@ -417,7 +434,8 @@ CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* par
         made = std::make_unique<CElementPinupWnd>();
         CWnd* main = AfxGetMainWnd();
         if (!main || !made->Create(element->GetDisplayCaption(false).c_str(), main, 0x50001400,
-                                   element->GetViewData().GetPinupBarId(), CSize(0, 0)))
+                                   element->GetViewData().GetPinupBarId(),
+                                   CSize(rect.right - rect.left, rect.bottom - rect.top)))
             return nullptr;
         bar = made.get();
     }
@@ -430,16 +448,6 @@ CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* par
     bar->SetElementWnd(wnd);
     m_pinned.push_back(wnd);
     m_pinnedNodes.push_back(node);
-    RECT rect{};
-    element->GetViewData().GetPinupWindowRect(rect);
-    if (IsEmpty(rect))
-        rect = StoredRect(node);
-    if (IsEmpty(rect))
-        rect = RECT{0, 0, 640, 480};
-    if (rect.top < 0)
-        Offset(rect, 0, -rect.top);
-    if (rect.bottom - rect.top < 50)
-        rect.bottom = rect.top + 50;
     const int state = element->GetViewData().GetPinupModeState();
     bar->Reset();
     bar->FloatControlBar(CRect(rect));

@@ -49,6 +49,8 @@ public:
     // where it was stored.
     CElementWnd* CreateElementWindow(CNode* node, CWnd* parent);
     const std::list<CElementWnd*>& GetPinnedWindows() const { return m_pinned; }
+    // Closes the pinned windows and their bars (their file closes).
+    void DestroyPinnedWindows();
 
     // Rebuilds the set around the current node; the item to activate, when
     // given, must be among the items shown.

@@ -141,6 +141,7 @@ void CItemPane::Detach()
     if (m_pDoc && m_Frame.GetSafeHwnd()) {
         SaveContent();
         m_Frame.DestroyElementWindows();
+        m_Frame.GetContainer().DestroyPinnedWindows();
     }
     m_Frame.SetQBX(nullptr);
     m_pDoc = nullptr;

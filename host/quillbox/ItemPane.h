@@ -31,6 +31,8 @@ public:
     // splitter's right side, and prepares the editors.
     bool Create(CWnd& mainWindow, QSplitter& splitter);
     // Shows the document's items as the Selector makes them current.
+    // Pinned items get their bars only when pinned in this run: the frame
+    // does not yet lay its client out beside docked bars.
     void Attach(CQBX& doc, CSelectorWnd& selector);
     // Saves every window and closes them; the document may go then.
     void Detach();

@@ -13,6 +13,7 @@
 #include "host/tests/selectorrows.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "itempanes/ElementPinupWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/QBTerView.h"
 #include "platform/gdi/gdi.h"
@@ -196,6 +197,33 @@ std::string WriteStoredRtf(const std::string& file, const std::string& folder)
                        file, folder});
 }
 
+// Runs one of the NoteRoadAgain cases in a process of its own (a second
+// start of the program) on the file; it must pass.
+void ExpectAgainPasses(const std::string& file, const char* name)
+{
+    const std::string again = RunProgram({"/usr/bin/env", "QBX_NOTEROAD_FILE=" + file,
+                                          std::filesystem::read_symlink("/proc/self/exe").string(),
+                                          "--gtest_also_run_disabled_tests",
+                                          std::string("--gtest_filter=NoteRoadAgain.") + name});
+    EXPECT_EQ(again.rfind("0:", 0), 0u) << again;
+    EXPECT_NE(again.find("[  PASSED  ] 1 test"), std::string::npos) << again;
+}
+
+// A second start of the program on the file a test above left.
+class NoteRoadAgain : public ::testing::Test {
+protected:
+    bool Started()
+    {
+        const char* file = std::getenv("QBX_NOTEROAD_FILE");
+        return file && m_bGui && session.IsStarted() && session.Open(file);
+    }
+
+    bool m_bGui = gdi::EnsureGuiApplication();
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+};
+
 TEST(NoteRoad, TypedNotesAreInTheDataFileForQbxOlefileUnrtfAndASecondStart)
 {
     ASSERT_TRUE(gdi::EnsureGuiApplication());
@@ -271,25 +299,13 @@ TEST(NoteRoad, TypedNotesAreInTheDataFileForQbxOlefileUnrtfAndASecondStart)
     }
 
     // A second start, in a process of its own, shows the text again.
-    const std::string again = RunProgram({"/usr/bin/env", "QBX_NOTEROAD_FILE=" + file,
-                                          std::filesystem::read_symlink("/proc/self/exe").string(),
-                                          "--gtest_also_run_disabled_tests",
-                                          "--gtest_filter=NoteRoadAgain.DISABLED_TheFirstNoteShowsItsText"});
-    EXPECT_EQ(again.rfind("0:", 0), 0u) << again;
-    EXPECT_NE(again.find("[  PASSED  ] 1 test"), std::string::npos) << again;
+    ExpectAgainPasses(file, "DISABLED_TheFirstNoteShowsItsText");
 }
 
 // The second start of the test above, run by it alone.
-TEST(NoteRoadAgain, DISABLED_TheFirstNoteShowsItsText)
+TEST_F(NoteRoadAgain, DISABLED_TheFirstNoteShowsItsText)
 {
-    const char* file = std::getenv("QBX_NOTEROAD_FILE");
-    ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(gdi::EnsureGuiApplication());
-    uiqt::CQtFace face;
-    ui::CScopedHeadlessPrompt prompt;
-    CSession session;
-    ASSERT_TRUE(session.IsStarted());
-    ASSERT_TRUE(session.Open(file));
+    ASSERT_TRUE(Started());
     session.Pick(1);
     CQBTerView* view = session.EditorView(session.Current());
     ASSERT_NE(view, nullptr);
@@ -445,4 +461,74 @@ TEST(NoteRoadPane, FortyOfFortyFiveAroundThePickedItemAShownOneActivatedAndAMaxi
         SaveScreenshot(session.Window(), "noteroad_maximised.png");
         session.Quit();
     }
+}
+
+// A pinned note in the program: its bar floats, docks as wide as the note
+// was, hides itself and docks again; after a restart the note is stored
+// pinned and docked with its text, and its bar comes back docked.
+TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackDockedAfterARestart)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    const std::string file = qbxhost::GetDefaultDataFile();
+    {
+        uiqt::CQtFace face;
+        ui::CScopedHeadlessPrompt prompt;
+        CSession session;
+        ASSERT_TRUE(session.IsStarted());
+        session.Pick(1);
+        auto* note = dynamic_cast<CElement*>(session.Current());
+        ASSERT_NE(note, nullptr);
+        // What the pin command does: the item's window in a bar of its own.
+        note->GetViewData().SetPinupMode(true, 0);
+        CElementWnd* wnd = session.Pane().GetFrame().GetContainer().CreateElementWindow(note, nullptr);
+        ASSERT_NE(wnd, nullptr);
+        auto* bar = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->IsFloating());
+        auto* pinned = dynamic_cast<CNoteTxWnd*>(wnd);
+        ASSERT_NE(pinned, nullptr);
+        auto* view = dynamic_cast<CQBTerView*>(uiqt::GetWidget(*pinned->GetEditorWnd()));
+        ASSERT_NE(view, nullptr);
+        session.Type(*view, {kFirstLine});
+        QTest::keyClick(view, Qt::Key_Escape);
+
+        ASSERT_TRUE(bar->DockToFrame(CBRS_ALIGN_LEFT));
+        EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        bar->SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT);
+        EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
+        bar->SetAutoHideMode(FALSE, CBRS_ALIGN_LEFT);
+        EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        // Docked, the bar keeps the width of the note's window.
+        CRect docked;
+        bar->GetWindowRect(&docked);
+        EXPECT_GT(docked.Width(), 100);
+        SaveScreenshot(session.Window(), "noteroad_pinned_docked.png");
+        session.Quit();
+    }
+    ExpectAgainPasses(file, "DISABLED_ThePinnedNoteIsStoredDockedWithItsText");
+}
+
+// The restart of the test above, run by it alone: the note's stored state.
+TEST_F(NoteRoadAgain, DISABLED_ThePinnedNoteIsStoredDockedWithItsText)
+{
+    ASSERT_TRUE(Started());
+    session.Pick(1);
+    auto* note = dynamic_cast<CNoteNode*>(session.Current());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetCaption(), "Erste");
+    EXPECT_TRUE(note->GetViewData().IsPinupMode());
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+    EXPECT_EQ(note->GetTextLines(), std::vector<std::string>{kFirstLine});
+    // Its bar comes back docked, as wide as it was.
+    CElementWnd* wnd = session.Pane().GetFrame().GetContainer().CreateElementWindow(note, nullptr);
+    ASSERT_NE(wnd, nullptr);
+    auto* bar = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsDocked());
+    EXPECT_FALSE(bar->IsAutoHideMode());
+    CRect docked;
+    bar->GetWindowRect(&docked);
+    EXPECT_GT(docked.Width(), 100);
+    session.Quit();
 }
