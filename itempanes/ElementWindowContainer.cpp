@@ -1,6 +1,9 @@
 #include "itempanes/ElementWindowContainer.h"
 
+#include "itempanes/AttachmentWnd.h"
 #include "itempanes/ElementPinupWnd.h"
+#include "itempanes/FileLinkWnd.h"
+#include "itempanes/FolderLinkWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/ShortcutWnd.h"
 
@@ -382,14 +385,18 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     switch (shown->GetNodeType()) {
     case NT_NOTE:
     case NT_CALENDAR_TOPIC: wnd = std::make_unique<CNoteTxWnd>(); break;
+    case NT_ATTACHMENT: wnd = std::make_unique<CAttachmentWnd>(); break;
+    case NT_FOLDER_LINK:
+    case NT_FILE_MANAGER: wnd = std::make_unique<CFolderLinkWnd>(); break;
+    case NT_FILE_LINK: wnd = std::make_unique<CFileLinkWnd>(); break;
     case NT_SHORTCUT:
         if (auto* element = dynamic_cast<CElement*>(shown))
             element->GetViewData().SetMaximized(false);
         wnd = std::make_unique<CShortcutWnd>();
         break;
     // The windows of e-mail, deliveries, filters, calendars, databases,
-    // records, forms, HTML notes, web pages, images, attachments, folder and
-    // file links, reports and OLE objects come with their own classes.
+    // records, forms, HTML notes, web pages, images, reports and OLE objects
+    // come with their own classes.
     default: return nullptr;
     }
     wnd->SetNode(shown);

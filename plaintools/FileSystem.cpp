@@ -741,6 +741,16 @@ int FileSystem::RemoveFile(const char* path)
     return path && fsutil::ToNativePath(path, native) && ::unlink(native.c_str()) == 0 ? 1 : 0;
 }
 
+int FileSystem::MoveToTrash(const char* path)
+{
+    std::string native;
+    struct stat st {};
+    return path && fsutil::ToNativePath(path, native) && ::lstat(native.c_str(), &st) == 0 &&
+                   fsutil::MoveToTrash(native)
+               ? 1
+               : 0;
+}
+
 std::string FileSystem::GetTempFileNameA()
 {
     std::string folder;

@@ -131,6 +131,9 @@ public:
     static int RemoveCurrentFolder();
     // Deletes a file (not a folder); non-zero on success.
     static int RemoveFile(const char* path);
+    // Moves a file or folder into the desktop's trash (links are moved, not
+    // followed); non-zero on success.
+    static int MoveToTrash(const char* path);
     // Creates a new empty file "QB….tmp" in the private temporary folder and
     // returns its path; empty when it cannot.
     static std::string GetTempFileNameA();

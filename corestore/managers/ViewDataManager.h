@@ -42,6 +42,38 @@ private:
 
 using CCalendarViewDataManager = CViewDataManagerTemplate<CCalendarViewData>;
 
+
+// How attachment windows show their files: as a picture (0x01), as a
+// thumbnail of it (0x02); an item without a record shows its icon. Kept
+// while the document is open (the stream's records are not read into it).
+class CAttachmentViewDataManager {
+public:
+    static constexpr unsigned char kViewAsImage = 0x01;
+    static constexpr unsigned char kViewAsThumbnail = 0x02;
+
+    bool IsViewAsImage(const CQBXID& id) const { return (Flags(id) & kViewAsImage) != 0; }
+    bool IsViewAsThumbnail(const CQBXID& id) const { return (Flags(id) & kViewAsThumbnail) != 0; }
+    void SetViewAsImage(const CQBXID& id, bool on) { Set(id, kViewAsImage, on); }
+    void SetViewAsThumbnail(const CQBXID& id, bool on) { Set(id, kViewAsThumbnail, on); }
+
+private:
+    unsigned char Flags(const CQBXID& id) const
+    {
+        auto found = m_Data.find(id);
+        return found == m_Data.end() ? 0 : found->second;
+    }
+    // A record equal to the default goes.
+    void Set(const CQBXID& id, unsigned char flag, bool on)
+    {
+        const unsigned char flags = on ? (Flags(id) | flag) : (Flags(id) & ~flag);
+        if (flags == 0)
+            m_Data.erase(id);
+        else
+            m_Data[id] = flags;
+    }
+    std::map<CQBXID, unsigned char> m_Data;
+};
+
 class CViewDataManager : public CContentOwner, public CKeptStreamManager {
 public:
     CViewDataManager() : CKeptStreamManager(SP_PARENT_FILE, "ViewData") {}
@@ -49,7 +81,9 @@ public:
 
     CCalendarViewDataManager& GetCalendarViewData() { return m_Calendar; }
     const CCalendarViewDataManager& GetCalendarViewData() const { return m_Calendar; }
+    CAttachmentViewDataManager& GetAttachmentViewDataManager() { return m_Attachments; }
 
 private:
     CCalendarViewDataManager m_Calendar;
+    CAttachmentViewDataManager m_Attachments;
 };

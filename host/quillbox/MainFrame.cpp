@@ -9,6 +9,7 @@
 #include "host/quillbox/CalendarDesk.h"
 #include "host/quillbox/ItemPane.h"
 #include "itempanes/ElementWnd.h"
+#include "host/quillbox/ItemFileCommands.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
 #include "host/quillbox/SelectorHost.h"
@@ -89,6 +90,10 @@ CMainFrame::CMainFrame(CQuillboxApp& app) : m_app(app)
     MapCommand(CElementWnd::ID_ELEMENT_ESCAPED, [this] {
         if (m_pTree)
             m_pTree->setFocus(Qt::OtherFocusReason);
+    });
+    MapCommand(ID_OPEN_CURRENT_ITEM_FILE, [this] {
+        if (m_pTree)
+            OpenItemFile(m_pTree->GetSelector().GetCurrentNode());
     });
     MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
     MapCommand(ID_VIEW_STATUS_BAR, [this] { ToggleBar(m_wndStatusBar); });
@@ -367,6 +372,11 @@ CQBX* CMainFrame::GetDocument()
 {
     CDataFileDocument* file = m_app.GetDataFile();
     return file ? &file->GetDocument() : nullptr;
+}
+
+bool CMainFrame::SelectNode(const CQBXID& id)
+{
+    return m_pTree && m_pSelectorHost && m_pTree->GetSelector().MakeCurrent(id, true) >= 0;
 }
 
 void CMainFrame::SetLoadingItemText(const char* idText)

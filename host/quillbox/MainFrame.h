@@ -72,6 +72,8 @@ public:
     void SetTrayIcon(int a, int b, int c, UINT periodMs, TrayIconCallback callback, LONG* pCounter,
                      const std::string& tip) override;
     CCalendarDesk* GetCalendarDesk() const { return m_pCalendarDesk.get(); }
+    // The Selector makes the item current; false when it cannot.
+    bool SelectNode(const CQBXID& id) override;
 
     void GetMessageString(UINT id, std::string& text) const override;
     // The application's speller: the editors' auto-correction and spell check.

@@ -632,3 +632,25 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
 // number x numerator / denominator, rounded half away from zero; -1 for a
 // denominator of 0 or a result beyond 32 bits.
 int MulDiv(int number, int numerator, int denominator);
+
+// ---- Formatted text ---------------------------------------------------------------
+
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_WORDBREAK = 0x0010;
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+
+// Draws the text (count bytes, -1: up to its zero) into the rectangle in
+// the DC's font, a line per CR, LF or CR LF unless DT_SINGLELINE; with
+// DT_WORDBREAK lines break at blanks to fit the rectangle's width (a word
+// wider than it stands alone on its line). Each line goes left, centred
+// (DT_CENTER) or right (DT_RIGHT); lines are the font's height apart.
+// Without DT_NOPREFIX "&&" shows one '&' and a single '&' is left out.
+// DT_CALCRECT draws nothing and sets the rectangle's right to its left
+// plus the widest line and its bottom to its top plus the lines' height
+// (none for an empty text). Returns that height, 0 for a DC that is not one.
+int DrawTextA(HDC dc, const char* text, int count, RECT* rect, UINT format);

@@ -16,6 +16,8 @@
 
 class CNode;
 class CQBX;
+class CQBXContext;
+class CQBXID;
 class CTextEditorWindowsManager;
 class CSpeller;
 struct HMENU__;
@@ -68,6 +70,11 @@ public:
     virtual bool RequestViewEditMode(CNode* /*node*/) { return false; }
     // The application's speller; null when the host has none.
     virtual CSpeller* GetSpeller() { return nullptr; }
+    // Makes the item of that identifier current (the host shows it in the
+    // Selector and the pane); false when the host takes no such request.
+    virtual bool SelectNode(const CQBXID& /*id*/) { return false; }
+    // The document context the host shows; null while there is none.
+    virtual CQBXContext* GetCurrentContext() { return nullptr; }
 
     // --- Mail ----------------------------------------------------------------------
     // The record of the received message in transfer or being filed (its

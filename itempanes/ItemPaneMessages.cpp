@@ -1,0 +1,6 @@
+#include "itempanes/ItemPaneMessages.h"
+
+#include "platform/wintypes/messages.h"
+
+UINT WM_QB_POST_RESIZE = RegisterWindowMessageA("WM_QB_POST_RESIZE");
+UINT WM_QB_FOLDERLINK_DOWN = RegisterWindowMessageA("WM_QB_FOLDERLINK_DOWN");
