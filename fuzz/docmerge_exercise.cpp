@@ -8,6 +8,20 @@
 #include <set>
 #include <string>
 
+namespace {
+
+// The merged document travels as rich text, which keeps no control
+// characters but the tab: lines are compared without them.
+std::string WithoutControls(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(),
+                              [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }),
+               text.end());
+    return text;
+}
+
+}  // namespace
+
 bool ExerciseDocumentMerge(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -42,7 +56,7 @@ bool ExerciseDocumentMerge(const std::uint8_t* data, std::size_t size)
             for (long line = 0; line < editor.GetLineCount(); ++line) {
                 std::string text;
                 editor.GetLine(static_cast<int>(line), text);
-                lines.insert(text);
+                lines.insert(WithoutControls(text));
             }
         }
         if (calls > lines.size() + 2)
@@ -59,7 +73,7 @@ bool ExerciseDocumentMerge(const std::uint8_t* data, std::size_t size)
         }
         for (std::size_t from = 0;;) {
             std::size_t end = out.find('\r', from);
-            if (!lines.count(out.substr(from, end == std::string::npos ? std::string::npos : end - from)))
+            if (!lines.count(WithoutControls(out.substr(from, end == std::string::npos ? std::string::npos : end - from))))
                 return false;
             if (end == std::string::npos)
                 break;
