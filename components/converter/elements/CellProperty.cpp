@@ -151,9 +151,14 @@ void CCellProperty::CValueType::Serialize(CArchive& ar)
         } else {
             const bool combo = Is(cpvtCombo);
             if (combo && (m_wSwitch & VT_COMBO_LIST)) {
-                m_ComboList.assign(ar.ReadCount(), std::string());
-                for (std::string& entry : m_ComboList)
+                // Grown as the entries come: a count beyond the bytes runs short first.
+                const DWORD n = ar.ReadCount();
+                m_ComboList.clear();
+                for (DWORD i = 0; i < n; ++i) {
+                    std::string entry;
                     ar >> entry;
+                    m_ComboList.push_back(std::move(entry));
+                }
             }
             if (combo && (m_wSwitch & VT_COMBO_DEFAULT))
                 ar >> m_nComboDefault;
