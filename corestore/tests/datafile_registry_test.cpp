@@ -45,35 +45,10 @@ protected:
     {
     }
 
-    void Write()
-    {
-        {
-            CDataFileDocument nested;
-            AddTopic(nested, nullptr, "Inside");
-            ASSERT_EQ(nested.Create(m_Nested), S_OK);
-        }
-        CDataFileDocument doc;
-        AddTopic(doc, nullptr, "Outside");
-        auto* pNested = dynamic_cast<CFileNode*>(doc.GetDocument().CreateNode(NT_FILE, false));
-        pNested->SetCaption("nested");
-        pNested->SetFilePath(m_Nested);
-        doc.GetFileItem()->AddNode(pNested);
-        ASSERT_EQ(doc.Create(m_Main), S_OK);
-    }
+    void Write() { ASSERT_TRUE(testsupport::WriteWithNested(m_Main, m_Nested)); }
 
     // Opens the main file and loads the nested one; the nested item.
-    CFileNode* Open(CDataFileDocument& doc)
-    {
-        EXPECT_TRUE(doc.Open(m_Main, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
-        for (int i = 0; i < doc.GetFileItem()->GetChildrenCount(0); ++i) {
-            if (auto* pNested = dynamic_cast<CFileNode*>(doc.GetFileItem()->GetNode(i))) {
-                EXPECT_TRUE(Manager(doc).LoadFile(pNested, m_Nested.c_str(), false, false, nullptr, false));
-                return pNested;
-            }
-        }
-        ADD_FAILURE() << "no nested file";
-        return nullptr;
-    }
+    CFileNode* Open(CDataFileDocument& doc) { return testsupport::OpenWithNested(doc, m_Main, m_Nested); }
 
     static CSaveLoadManager& Manager(CDataFileDocument& doc) { return doc.GetDocument().GetSaveLoadManager(); }
 

@@ -28,31 +28,10 @@ protected:
     DataFileTimers()
         : m_Root(testsupport::MakeTempFolder("timers")), m_Main(m_Root + "/main.wd3"), m_Nested(m_Root + "/nested.wd3")
     {
-        {
-            CDataFileDocument nested;
-            AddTopic(nested, nullptr, "Inside");
-            EXPECT_EQ(nested.Create(m_Nested), S_OK);
-        }
-        CDataFileDocument doc;
-        AddTopic(doc, nullptr, "Outside");
-        auto* pNested = dynamic_cast<CFileNode*>(doc.GetDocument().CreateNode(NT_FILE, false));
-        pNested->SetCaption("nested");
-        pNested->SetFilePath(m_Nested);
-        doc.GetFileItem()->AddNode(pNested);
-        EXPECT_EQ(doc.Create(m_Main), S_OK);
+        EXPECT_TRUE(testsupport::WriteWithNested(m_Main, m_Nested));
     }
 
-    CFileNode* OpenWithNested()
-    {
-        EXPECT_TRUE(m_Doc.Open(m_Main, CDataFileDocument::Questions::DontAsk)) << m_Doc.GetFailureText();
-        for (int i = 0; i < m_Doc.GetFileItem()->GetChildrenCount(0); ++i)
-            if (auto* pNested = dynamic_cast<CFileNode*>(m_Doc.GetFileItem()->GetNode(i))) {
-                EXPECT_TRUE(Manager().LoadFile(pNested, m_Nested.c_str(), false, false, nullptr, false));
-                return pNested;
-            }
-        ADD_FAILURE() << "no nested file";
-        return nullptr;
-    }
+    CFileNode* OpenWithNested() { return testsupport::OpenWithNested(m_Doc, m_Main, m_Nested); }
 
     CSaveLoadManager& Manager() { return m_Doc.GetDocument().GetSaveLoadManager(); }
 

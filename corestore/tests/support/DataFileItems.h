@@ -3,9 +3,12 @@
 // after the file went to disk and came back. Main thread of the test only.
 #pragma once
 
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/TopicNode.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +23,43 @@ inline CTopicNode* AddTopic(CDataFileDocument& doc, CNode* pParent, const std::s
     pTopic->SetCaption(caption);
     (pParent ? pParent : doc.GetFileItem())->AddNode(pTopic);
     return pTopic;
+}
+
+// Writes a main file holding a topic "Outside" and a nested data file item
+// "nested" whose file holds a topic "Inside"; false when either is not created.
+inline bool WriteWithNested(const std::string& main, const std::string& nested)
+{
+    {
+        CDataFileDocument inner;
+        AddTopic(inner, nullptr, "Inside");
+        if (inner.Create(nested) != S_OK)
+            return false;
+    }
+    CDataFileDocument doc;
+    AddTopic(doc, nullptr, "Outside");
+    auto* pNested = dynamic_cast<CFileNode*>(doc.GetDocument().CreateNode(NT_FILE, false));
+    pNested->SetCaption("nested");
+    pNested->SetFilePath(nested);
+    doc.GetFileItem()->AddNode(pNested);
+    return doc.Create(main) == S_OK;
+}
+
+// Opens the main file written by WriteWithNested and loads its nested file;
+// the nested item, or null (with a failure said) when either does not open.
+inline CFileNode* OpenWithNested(CDataFileDocument& doc, const std::string& main, const std::string& nested)
+{
+    if (!doc.Open(main, CDataFileDocument::Questions::DontAsk)) {
+        ADD_FAILURE() << doc.GetFailureText();
+        return nullptr;
+    }
+    for (int i = 0; i < doc.GetFileItem()->GetChildrenCount(0); ++i)
+        if (auto* pNested = dynamic_cast<CFileNode*>(doc.GetFileItem()->GetNode(i))) {
+            if (!doc.GetDocument().GetSaveLoadManager().LoadFile(pNested, nested.c_str(), false, false, nullptr, false))
+                ADD_FAILURE() << "the nested file does not load";
+            return pNested;
+        }
+    ADD_FAILURE() << "no nested file";
+    return nullptr;
 }
 
 // "caption(child,child...)" of the items below the node, depth first.
