@@ -1,6 +1,7 @@
 // Address lists, free text and web addresses from outside (mail headers,
 // item texts): the readers must stop inside the text, and a display name
 // written by CreateEMailReference must read back as one recipient.
+#include "fuzz/fuzz_check.h"
 #include "plaintools/EMailUtils.h"
 
 #include <cstddef>
@@ -10,12 +11,6 @@
 #include <string>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void ReadList(const std::string& text)
 {

@@ -1,6 +1,7 @@
 // List tables of RTF headers from outside (files, mail): the reader stays
 // inside the text, every list it gives lies within it, and a list written
 // into the table reads back with its name, id and nine levels.
+#include "fuzz/fuzz_check.h"
 #include "itempanes/ListTable.h"
 
 #include <cstddef>
@@ -8,16 +9,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,7 @@
 // Typed numbers and numbers at a cursor from outside (forms, grids, older
 // files): the readers must stay inside the text and give either their
 // "no number" result or a value that writes back to itself.
+#include "fuzz/fuzz_check.h"
 #include "plaintools/NumberUtils.h"
 
 #include <cmath>
@@ -11,12 +12,6 @@
 #include <string>
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void ScanEverywhere(std::string text)
 {

@@ -1,5 +1,6 @@
 // Escaped texts read from settings files: unescaping never grows a text,
 // and every text without zero bytes survives writing and reading back.
+#include "fuzz/fuzz_check.h"
 #include "plaintools/IniEscape.h"
 
 #include <cstddef>
@@ -7,16 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

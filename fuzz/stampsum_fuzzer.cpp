@@ -1,6 +1,7 @@
 // The sum stamp's number reading over any text (a selection may hold
 // received mail): every value read is what the token's digits say, the
 // reader stays inside its token, and the total formats to a number.
+#include "fuzz/fuzz_check.h"
 #include "itempanes/StampSum.h"
 
 #include <charconv>
@@ -10,16 +11,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
