@@ -121,6 +121,10 @@ BOOL CMainFrame::Create()
     SetTitle(GetProgramCaption());
     if (!LoadFrame(IDR_MAINFRAME))
         return FALSE;
+    // The windows made below (the editors of the item pane among them) are
+    // parented to the main window.
+    SetMainWindow(GetSafeHwnd());
+    AfxSetMainWnd(this);
     if (!m_wndToolBar.Create(this) || !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
         return FALSE;
     const UINT indicators[] = {ID_SEPARATOR};
@@ -150,8 +154,6 @@ BOOL CMainFrame::Create()
         layout->addWidget(split);
     }
 
-    SetMainWindow(GetSafeHwnd());
-    AfxSetMainWnd(this);
     m_pCalendarDesk = std::make_unique<CCalendarDesk>(*this);
     ShowDataFile();
     ShowWindow(SW_SHOW);

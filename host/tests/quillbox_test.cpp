@@ -9,8 +9,11 @@
 #include "corestore/managers/CalendarOptions.h"
 #include "corestore/tree/Element.h"
 #include "foundation/CrashHandler.h"
+#include "itempanes/QBTer.h"
+#include "itempanes/TextEditorWindowsManager.h"
 #include "platform/xdg/xdgdirs.h"
 #include "host/common/HostOptions.h"
+#include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
@@ -18,6 +21,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
+#include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "tests/support/rows.h"
@@ -168,6 +172,27 @@ TEST_F(Quillbox, QuitWithAChangedFileThatIsCancelledKeepsTheWindow)
     EXPECT_NE(Frame()->GetSafeHwnd(), nullptr);
     EXPECT_NE(m_app.GetDataFile(), nullptr);
     EXPECT_EQ(prompt.GetRecords().size(), 1u);
+}
+
+// The item pane prepares its editors while the frame is made: they are the
+// frame's children, also when the program runs again in the same process
+// after its first frame went.
+TEST_F(Quillbox, TheItemPanesEditorsAreChildrenOfTheFrameOfEachRun)
+{
+    const auto expectEditorsOfFrame = [this] {
+        ASSERT_NE(Frame()->GetItemPane(), nullptr);
+        const std::vector<CQBTer*> editors = Frame()->GetItemPane()->GetEditorPool().GetFreeEditors();
+        ASSERT_FALSE(editors.empty());
+        for (CQBTer* editor : editors)
+            EXPECT_EQ(editor->GetParent(), Frame());
+    };
+    expectEditorsOfFrame();
+    m_app.ExitInstance();
+    MSG quit;
+    PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    ASSERT_TRUE(m_app.InitInstance());
+    expectEditorsOfFrame();
 }
 
 TEST_F(Quillbox, OpenShowsTheItemsOfTheFileChosenAndAFileThatFailsBringsTheLastOneBack)

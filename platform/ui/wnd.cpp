@@ -68,6 +68,10 @@ CWnd::~CWnd()
     }
     for (CWnd* child : m_children)
         child->m_pParent = nullptr;
+    // A program that makes a new main window after this one (a second
+    // frame, another run in the same process) must not reach the old one.
+    if (AfxGetMainWnd() == this)
+        AfxSetMainWnd(nullptr);
 }
 
 void CWnd::DropPeer()

@@ -1,6 +1,7 @@
 #include "platform/ui/bcgp.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/textmeasure.h"
+#include "platform/ui/window.h"
 #include "platform/ui/wnd.h"
 #include "platform/wintypes/sysmetrics.h"
 
@@ -198,6 +199,24 @@ TEST(Wnd, DestroyingReachesChildrenFirstAndForgetsTheHandle)
     EXPECT_EQ(CWnd::GetFocus(), nullptr);
     EXPECT_EQ(parent.GetDlgItem(1), nullptr);
     EXPECT_FALSE(parent.DestroyWindow());
+}
+
+TEST(Wnd, AMainWindowThatGoesIsNoLongerTheMainWindow)
+{
+    {
+        CWnd frame;
+        frame.CreateEx(0, WS_POPUP, "", CRect(0, 0, 10, 10), nullptr, 0);
+        AfxSetMainWnd(&frame);
+        EXPECT_EQ(AfxGetMainWnd(), &frame);
+    }
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    CWnd other;
+    AfxSetMainWnd(&other);
+    {
+        CWnd passing;
+    }
+    EXPECT_EQ(AfxGetMainWnd(), &other);
+    AfxSetMainWnd(nullptr);
 }
 
 // A child whose end ends (and deletes) a sibling, as a docking bar takes
