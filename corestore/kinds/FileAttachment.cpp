@@ -157,7 +157,10 @@ void CFileAttachment::SetStoredNames(const std::string& displayName, const std::
 
 void CFileAttachment::SetLoadedNames(const std::string& path, const std::string& diskName)
 {
-    m_csFileName = FileSystem::ExtractFile(path);
+    // An older record holds the file's path; ours hold the shown name, which
+    // may start like a drive ("C:x" is a file name here): only a path is cut,
+    // so that the name reads back as it was written.
+    m_csFileName = path.find_first_of("\\/") != std::string::npos ? FileSystem::ExtractFile(path) : path;
     m_csDisplayName = ShownName(m_csFileName);
     m_csDiskFileName = diskName;
     m_bLost = false;

@@ -108,6 +108,40 @@ INSTANTIATE_TEST_SUITE_P(Families, AttachmentFile,
                          ::testing::Values(FamilyCase {"node_streams_1102", 1102}, FamilyCase {"item_tree_1104", 1104}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The node-stream family keeps the shown name in the record: a name that
+// starts like a drive letter is a file name here and must not lose its start
+// on each load.
+TEST(AttachmentNode, AShownNameThatStartsLikeADriveComesBackWholeFromEachLoad)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    const std::string folder = testsupport::MakeTempFolder("att-drive");
+    testsupport::WriteFile(folder + "/C:C:notes.txt", "bytes");
+    testsupport::CFakeOptions options;
+    options.SetText("SavingGroup", "SavingTempAttachmentsLocation", folder + "/att");
+    CQBXID id;
+    {
+        CDataFileDocument doc(&options);
+        auto* pItem = dynamic_cast<CAttachmentNode*>(doc.GetDocument().CreateNode(NT_ATTACHMENT, false));
+        ASSERT_NE(pItem, nullptr);
+        ASSERT_TRUE(pItem->Create(folder + "/C:C:notes.txt"));
+        EXPECT_EQ(pItem->GetDisplayName(), "C:C:notes.txt");
+        doc.GetFileItem()->AddNode(pItem);
+        id = pItem->GetID();
+        ASSERT_EQ(doc.Create(folder + "/one.wd3", 1102), S_OK);
+    }
+    // Each file is read and written again as the next one.
+    const std::vector<std::string> files = {"/one.wd3", "/two.wd3", "/three.wd3"};
+    for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+        CDataFileDocument doc(&options);
+        ASSERT_TRUE(doc.Open(folder + files[i]));
+        auto* pItem = dynamic_cast<CAttachmentNode*>(doc.Find(id));
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->GetDisplayName(), "C:C:notes.txt") << files[i];
+        EXPECT_EQ(Text(pItem->GetBytes()), "bytes");
+        ASSERT_EQ(doc.Create(folder + files[i + 1], 1102), S_OK);
+    }
+}
+
 // --- Paths a data file names stay inside their folders --------------------
 
 struct DiskNameCase {
