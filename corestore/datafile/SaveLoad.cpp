@@ -112,6 +112,7 @@ CSaveLoad::~CSaveLoad()
 {
     // What was written and not yet committed reaches the file.
     m_StreamNames.Clear();
+    m_DeletedStreams.clear();
     CloseStorage();
 }
 

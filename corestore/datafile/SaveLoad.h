@@ -449,7 +449,16 @@ public:
     bool SaveNode(const CQBXID& id, CNode* pNode, bool bAll, unsigned long parts, bool bWithoutLoading);
     bool SaveNode(CNode* pNode, bool bAll, unsigned long parts);
     bool DeleteNodeStream(const CQBXID& id, unsigned nIndex);
+    // The stream of an item that left the file goes with the next save of the
+    // tree, in its transaction: a file closed or committed before then still
+    // holds the content of every item its stored tree lists.
     void DeleteStream(const CQBXID& id);
+    std::size_t GetDeletedStreamCount() const { return m_DeletedStreams.size(); }
+    // Destroys the streams of the items gone that did not come back, or
+    // only forgets their names (a complete save writes a file without them).
+    void DestroyDeletedStreams();
+    void ForgetDeletedStreams();
+    std::vector<CQBXID> TakeDeletedStreams();
 
     // --- Closing --------------------------------------------------------------
     // Saves first when asked (a failed save leaves the file open: false),
@@ -605,6 +614,7 @@ private:
     bool m_bCompleteSaving = false;
     bool m_bClosedProperly = true;
     bool m_bCommitPending = false;
+    std::set<CQBXID> m_DeletedStreams;   // items gone since the tree was saved
     bool m_bConsolidateOnClose = false;
     bool m_bPersistentStorage = false;
     bool m_bBackupOnSave = false;

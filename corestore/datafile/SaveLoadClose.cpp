@@ -102,6 +102,7 @@ bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
         m_nStreamVersion = -1;
         m_nSavingVersion = SV_MaxSupported;
         m_StreamNames.Clear();
+        m_DeletedStreams.clear();
         CloseStorage();
         if (pQBX && !pQBX->GetDeleteNodesOnClose()) {
             for (int i = 0; i < pFile->GetChildrenCount(0); ++i) {

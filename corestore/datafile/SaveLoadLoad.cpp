@@ -483,6 +483,7 @@ int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
         // The items then take fresh identifiers.
         faults.push_back("its stream map cannot be read (" + e.GetErrorMessage() + ")");
         m_StreamNames.Clear();
+        m_DeletedStreams.clear();
     }
     std::map<std::uint32_t, std::string> streams;
     for (CStorageElementItr it(pStorage); it.IsValid(); it.Next()) {

@@ -120,8 +120,10 @@ void CSaveLoad::Init(bool bClearNames)
     m_bForceCompleteSave = false;
     m_nStreamVersion = -1;
     m_nSavingVersion = SV_MaxSupported;
-    if (bClearNames)
+    if (bClearNames) {
         m_StreamNames.Clear();
+        m_DeletedStreams.clear();
+    }
     CloseStorage();
 }
 

@@ -196,6 +196,9 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
             corestore::Assert("len > 0", kSource, __LINE__);
             return E_FAIL;
         }
+        // A complete save writes the tree's items only: the names of the
+        // items gone must not be written with them.
+        ForgetDeletedStreams();
         HRESULT hr = SaveComplete(target.c_str(), nVersion);
         if (SUCCEEDED(hr))
             m_bForceCompleteSave = false;
@@ -203,6 +206,7 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
     }
     m_nStreamVersion = m_nSavingVersion;
     m_bCompleteSaving = false;
+    DestroyDeletedStreams();
     if (m_nSavingVersion <= SV_1102)
         SaveNodesV10(false, false, nullptr, false);
     else
@@ -750,22 +754,53 @@ bool CSaveLoad::DeleteNodeStream(const CQBXID& id, unsigned nIndex)
 void CSaveLoad::DeleteStream(const CQBXID& id)
 {
     std::string name;
+    if (m_StreamNames.GetExistingStreamName(name, id) && !m_bInspectOnly)
+        m_DeletedStreams.insert(id);
+    else
+        m_StreamNames.ClearStreamName(id);
+}
+
+std::vector<CQBXID> CSaveLoad::TakeDeletedStreams()
+{
+    std::vector<CQBXID> gone;
+    CQBX* pQBX = GetQBX();
+    const CFileNode* pFile = GetFileNode();
+    for (const CQBXID& id : m_DeletedStreams) {
+        // An item put back (an undone deletion) keeps its stream.
+        const CNode* pBack = pQBX ? pQBX->GetNodeByID(id, true, true) : nullptr;
+        if (!pBack || pBack->GetClosestFile(false) != pFile)
+            gone.push_back(id);
+    }
+    m_DeletedStreams.clear();
+    return gone;
+}
+
+void CSaveLoad::ForgetDeletedStreams()
+{
+    for (const CQBXID& id : TakeDeletedStreams())
+        m_StreamNames.ClearStreamName(id);
+}
+
+void CSaveLoad::DestroyDeletedStreams()
+{
+    if (m_DeletedStreams.empty())
+        return;
+    const std::vector<CQBXID> gone = TakeDeletedStreams();
     // A storage let go after loading is opened again: the item's stream must
     // leave the file with the item, or its bytes stay behind in it.
-    IStorage* pStorage = nullptr;
-    if (m_StreamNames.GetExistingStreamName(name, id) && !m_bInspectOnly)
-        pStorage = ReopenedStorage();
-    if (pStorage) {
-        std::u16string wide = Utf8ToUtf16(name);
-        HRESULT hr = pStorage->DestroyElement(wide.c_str());
-        if (FAILED(hr)) {
-            _brtrace_("\nDestroyElement failed, hr=%x\n", static_cast<unsigned>(hr));
-        } else {
-            SetStorageDirty(true);
-            m_bCommitPending = true;
+    IStorage* pStorage = gone.empty() ? nullptr : ReopenedStorage();
+    for (const CQBXID& id : gone) {
+        std::string name;
+        if (pStorage && m_StreamNames.GetExistingStreamName(name, id)) {
+            std::u16string wide = Utf8ToUtf16(name);
+            HRESULT hr = pStorage->DestroyElement(wide.c_str());
+            if (FAILED(hr))
+                _brtrace_("\nDestroyElement failed, hr=%x\n", static_cast<unsigned>(hr));
+            else
+                SetStorageDirty(true);
         }
+        m_StreamNames.ClearStreamName(id);
     }
-    m_StreamNames.ClearStreamName(id);
 }
 
 // --- Appending to a closed data file ---------------------------------------------------

@@ -1,0 +1,105 @@
+// An item deleted for good leaves the file's storage with the next save of
+// the tree, in the same transaction: a file closed without saving, or whose
+// waiting changes were committed, still holds the content of every item its
+// stored tree lists, and a deletion undone before the save keeps the content
+// of an item that was never loaded.
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/UndoManager.h"
+
+#include "corestore/tests/support/DataFileItems.h"
+#include "platform/ui/prompt.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using testsupport::AddTopic;
+using testsupport::Outline;
+
+enum class After { CloseWithoutSaving, CommitWaitingChanges, Save, UndoThenSave };
+
+struct DeletedRow {
+    const char* name;
+    After after;
+    bool noteStays;   // the note is in the file read afterwards
+};
+
+class DeletedStreams : public ::testing::TestWithParam<DeletedRow> {
+protected:
+    DeletedStreams() : m_Folder(testsupport::MakeTempFolder("deletedstreams")), m_Path(m_Folder + "/main.wd3") {}
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder;
+    std::string m_Path;
+};
+
+TEST_P(DeletedStreams, TheStoredTreesItemsKeepTheirContent)
+{
+    const DeletedRow& row = GetParam();
+    const std::string text = "The ledger of the north shed, page one.";
+    CQBXID note;
+    {
+        CDataFileDocument doc;
+        AddTopic(doc, nullptr, "Stays");
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        pNote->SetCaption("Ledger");
+        pNote->SetText(text);
+        doc.GetFileItem()->AddNode(pNote);
+        note = pNote->GetID();
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+    }
+    {
+        // The note is not loaded: its content lives in its stream only.
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        const bool undoable = row.after == After::UndoThenSave;
+        ASSERT_TRUE(doc.GetDocument().DeleteNode(note, false, true, static_cast<Undo::UndoAction>(undoable ? 1 : 0)));
+        // An undoable deletion keeps the item, and so its stream, with its step.
+        EXPECT_EQ(doc.GetSaveLoad().GetDeletedStreamCount(), undoable ? 0u : 1u);
+        switch (row.after) {
+        case After::CloseWithoutSaving:
+            break;
+        case After::CommitWaitingChanges:
+            doc.GetDocument().GetSaveLoadManager().CommitPendingChanges();
+            doc.GetSaveLoad().CommitChanges();
+            break;
+        case After::Save:
+            ASSERT_EQ(doc.Save(), S_OK);
+            EXPECT_EQ(doc.GetSaveLoad().GetDeletedStreamCount(), 0u);
+            break;
+        case After::UndoThenSave:
+            ASSERT_TRUE(doc.GetDocument().GetUndoManager().Undo(false));
+            ASSERT_EQ(doc.Save(), S_OK);
+            break;
+        }
+        doc.Close();
+    }
+    CDataFileDocument again(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_TRUE(again.CheckContents().empty());
+    EXPECT_EQ(Outline(again), row.noteStays ? "Stays,Ledger" : "Stays");
+    std::string name;
+    EXPECT_EQ(again.GetSaveLoad().GetStreamNameDispatcher().GetExistingStreamName(name, note), row.noteStays);
+    if (row.noteStays) {
+        auto* pNote = dynamic_cast<CNoteNode*>(again.Find(note));
+        ASSERT_NE(pNote, nullptr);
+        ASSERT_TRUE(pNote->MakeSureLoaded());
+        EXPECT_EQ(pNote->GetPlainText(), text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeletedStreams,
+                         ::testing::Values(DeletedRow{"CloseWithoutSaving", After::CloseWithoutSaving, true},
+                                           DeletedRow{"CommitWaitingChanges", After::CommitWaitingChanges, true},
+                                           DeletedRow{"Save", After::Save, false},
+                                           DeletedRow{"UndoThenSave", After::UndoThenSave, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
