@@ -789,11 +789,11 @@ FillingType CQBX::CanFillNodeFrom(NODETYPE type, const CNode* pSource)
     case NT_ATTACHMENT: return CAttachmentNode::CanFillFrom(*pSource);
     case NT_FORM: return CFormBase::CanFillFrom(*pSource);
     case NT_DB_RECORD: return CDBRecordNode::CanFillFrom(*pSource);
+    case NT_DATABASE: return CDataBaseNode::CanFillFrom(*pSource);
     case NT_NOTE:
     case NT_EMAIL:
     case NT_EMAIL_10:
     case NT_EMAIL_11:
-    case NT_DATABASE:
     case NT_LOCAL_MAIL:
         // These kinds cannot be made from another kind yet.
         return FT_NONE;

@@ -422,10 +422,8 @@ FillingType CFormBase::CanFillFrom(const CNode& source)
     }
 }
 
-bool CFormBase::FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions)
+bool CFormBase::FillFrom(const CNode& source, const CCopyingNodesOptions*)
 {
-    if (IsDatabase())
-        return CElement::FillFrom(source, pOptions);
     if (CanFillFrom(source) == FT_NONE) {
         corestore::Assert("bRes", kFormSource, __LINE__);
         return false;
@@ -484,8 +482,11 @@ bool CFormBase::CopyFormBaseData(const CFormBase& source)
     // The rows the copy takes: a database target every record not passed
     // over; a form one, the source's current record among them (the first
     // when none is current), so that each field keeps one value.
+    // A form's one row is its fields' value 0, with or without a record item.
     std::vector<int> rows;
-    for (int r = 0; r < source.GetCountRecord(); ++r) {
+    if (source.IsForm())
+        rows.push_back(0);
+    for (int r = 0; r < source.GetCountRecord() && source.IsDatabase(); ++r) {
         const CDBRecordNode* pRecord = source.GetRecord(r);
         if (pRecord && !pRecord->GetBlockFromCopy1Time())
             rows.push_back(r);
@@ -497,7 +498,8 @@ bool CFormBase::CopyFormBaseData(const CFormBase& source)
     }
     if (IsDatabase()) {
         CElement::CopyNodeData(source, nullptr);
-    } else if (rows.empty() || !CElement::CopyNodeData(*source.GetRecord(rows.front()), nullptr)) {
+    } else if (const CDBRecordNode* pRecord = rows.empty() ? nullptr : source.GetRecord(rows.front());
+               !pRecord || !CElement::CopyNodeData(*pRecord, nullptr)) {
         corestore::Assert("bRes", kFormSource, __LINE__);
     }
     m_nSyncState = 0;
@@ -547,6 +549,34 @@ bool CFormBase::CopyFormBaseData(const CFormBase& source)
         GetField(f)->AdjustSize(GetCountRecord());
     m_nSyncState = 2;
     return true;
+}
+
+FillingType CDataBaseNode::CanFillFrom(const CNode& source)
+{
+    switch (source.GetNodeType()) {
+    case NT_NOTE:
+    case NT_DATABASE:
+    case NT_FORM: return FT_FULL;
+    default: return FT_NONE;
+    }
+}
+
+bool CDataBaseNode::FillFrom(const CNode& source, const CCopyingNodesOptions*)
+{
+    if (CanFillFrom(source) == FT_NONE) {
+        corestore::Assert("bRes", kFormSource, __LINE__);
+        return false;
+    }
+    if (source.GetNodeType() == NT_NOTE) {
+        corestore::RaiseUnless(dynamic_cast<const CElement*>(&source) != nullptr, "NULL != pSrc", kFormSource);
+        return CopyNoteData(source, false);
+    }
+    const auto* pFormBase = dynamic_cast<const CFormBase*>(&source);
+    if (!pFormBase) {
+        corestore::Assert("pFormBase", kFormSource, __LINE__);
+        return false;
+    }
+    return CopyFormBaseData(*pFormBase);
 }
 
 FillingType CDBRecordNode::CanFillFrom(const CNode& source)

@@ -129,9 +129,9 @@ public:
     // --- Changing another item into a form ----------------------------------------
     // Forms, databases and database records; a note is no source (there is
     // no member that fills a form from one).
-    // (A database is filled by no member yet: it raises "FALSE".) The
-    // common copy stays CElement's, as undo uses it; the fill members copy
-    // the fields and records after it.
+    // (A database has its own FillFrom, below.) The common copy stays
+    // CElement's, as undo uses it; the fill members copy the fields and
+    // records after it.
     static FillingType CanFillFrom(const CNode& source);
     bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
     // A form takes the fields with one record's values: a database's
@@ -268,6 +268,11 @@ public:
     // A new database of the fields and records in the two ranges (inclusive).
     CDataBaseNode* CopyRangeToNewDB(int nFirstField, int nLastField, int nFirstRecord, int nLastRecord);
     std::string GetCaptionSuffix() const override;
+
+    // Made from a note (its lines as comma-separated records, no header
+    // line), a database or a form (their fields and rows).
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
 };
 
 class CDBRecordNode : public CElement {

@@ -79,6 +79,7 @@ const TargetRow kTargets[] = {
     {"Image", NT_IMAGE, {NT_IMAGE}, {}},
     {"Attachment", NT_ATTACHMENT, {NT_NOTE, NT_IMAGE, NT_ATTACHMENT, NT_FILE_LINK}, {}},
     {"Form", NT_FORM, {NT_DATABASE, NT_FORM}, {}},
+    {"Database", NT_DATABASE, {NT_NOTE, NT_DATABASE, NT_FORM}, {}},
     {"Report", NT_REPORT, {}, {}},
 };
 
@@ -522,6 +523,70 @@ TEST_F(FormsChangeInto, AFormGivesARecordWithoutCaptionAndANoteNoForm)
     ASSERT_NE(pRecord, nullptr);
     EXPECT_EQ(pRecord->GetCaption(), "");
     EXPECT_EQ(CQBX::CanFillNodeFrom(NT_FORM, Make(NT_NOTE, "n")), FT_NONE);
+}
+
+TEST_F(FormsChangeInto, ADatabaseGivesADatabaseOfAllItsRowsAndItsCurrentRecord)
+{
+    CDataBaseNode* pBase = Books({{"Emma", "1815"}, {"Ulysses", "1922"}, {"Dubliners", "1914"}});
+    pBase->SetCurRecord(2);
+    pBase->SetCurField(1);
+    // A database made from a database is a duplicate; the fill is reached
+    // on an existing one.
+    auto* pCopy = static_cast<CDataBaseNode*>(Make(NT_DATABASE, "Empty"));
+    ASSERT_TRUE(m_Doc.FillNode(pCopy, pBase, nullptr));
+    EXPECT_EQ(pCopy->GetCaption(), "Books");
+    ASSERT_EQ(pCopy->GetCountRecord(), 3);
+    ASSERT_EQ(pCopy->GetCountField(), 2);
+    for (int f = 0; f < 2; ++f) {
+        EXPECT_NE(pCopy->GetField(f), pBase->GetField(f));
+        ASSERT_EQ(pCopy->GetField(f)->GetCountRecord(), 3);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(pCopy->GetField(f)->GetDBValue(r).GetCommonValue(false),
+                      pBase->GetField(f)->GetDBValue(r).GetCommonValue(false));
+    }
+    EXPECT_EQ(pCopy->GetCurRecordI(), 2);
+    EXPECT_EQ(pCopy->GetCurFieldI(), 1);
+    EXPECT_EQ(pBase->GetCountRecord(), 3);
+}
+
+TEST_F(FormsChangeInto, AFormGivesADatabaseOfOneRecord)
+{
+    CDataBaseNode* pBase = Books({{"Emma", "1815"}, {"Ulysses", "1922"}});
+    auto* pForm = dynamic_cast<CFormBase*>(m_Doc.CreateNode(NT_FORM, pBase->GetRecord(1), nullptr));
+    ASSERT_NE(pForm, nullptr);
+    auto* pCopy = dynamic_cast<CDataBaseNode*>(m_Doc.CreateNode(NT_DATABASE, pForm, nullptr));
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetCountRecord(), 1);
+    EXPECT_EQ(Values(*pCopy), "Title=Ulysses,Year=1922");
+}
+
+TEST_F(FormsChangeInto, AFormWithoutARecordItemGivesADatabaseOfItsOneRow)
+{
+    auto* pForm = static_cast<CFormBase*>(Make(NT_FORM, "Card"));
+    Set(pForm->AddField(static_cast<NODETYPE>(15)), 0, "Ann");
+    ASSERT_EQ(pForm->GetCountRecord(), 0) << "a form made new has no record item";
+    auto* pBase = dynamic_cast<CDataBaseNode*>(m_Doc.CreateNode(NT_DATABASE, pForm, nullptr));
+    ASSERT_NE(pBase, nullptr);
+    ASSERT_EQ(pBase->GetCountRecord(), 1);
+    EXPECT_EQ(pBase->GetField(0)->GetDBValue(0).GetCommonValue(false), "Ann");
+    auto* pCopy = dynamic_cast<CFormBase*>(m_Doc.CreateNode(NT_FORM, pBase, nullptr));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(Values(*pCopy), "=Ann");
+}
+
+TEST_F(FormsChangeInto, ANoteGivesADatabaseOfItsCommaSeparatedLines)
+{
+    CElement* pNote = Make(NT_NOTE, "Reading list");
+    pNote->SetBodyAsPlainText("Emma,1815\r\n\"Ulysses, 1st\",1922");
+    auto* pBase = dynamic_cast<CDataBaseNode*>(m_Doc.CreateNode(NT_DATABASE, pNote, nullptr));
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_EQ(pBase->GetCaption(), "Reading list");
+    ASSERT_EQ(pBase->GetCountField(), 2);
+    EXPECT_EQ(pBase->GetField(0)->GetCaption(), "") << "the first line is a record, not a header";
+    ASSERT_EQ(pBase->GetCountRecord(), 2);
+    EXPECT_EQ(pBase->GetField(0)->GetDBValue(1).GetCommonValue(false), "Ulysses, 1st");
+    EXPECT_EQ(pBase->GetField(1)->GetDBValue(0).GetCommonValue(false), "1815");
+    EXPECT_EQ(CQBX::CanFillNodeFrom(NT_DATABASE, pBase->GetRecord(0)), FT_NONE);
 }
 
 }  // namespace
