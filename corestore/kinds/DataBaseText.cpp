@@ -3,6 +3,7 @@
 #include "corestore/Raise_p.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/ExportDBF.h"
+#include "corestore/managers/FilterMgr.h"
 
 #include <cstdio>
 
@@ -29,20 +30,27 @@ namespace forms {
 
 void ExportToText(const CElement& dataBase, std::string& text, char cSeparator)
 {
-    const std::vector<CDBField*> fields = GetFields(dataBase);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    // Under a filter a field left out still leaves its separator behind
+    // every field after the database's first.
+    const CQBFilter* pFilter = GetDefaultFilter(dataBase);
+    std::vector<std::pair<std::size_t, CDBField*>> fields;
+    const std::vector<CDBField*> all = GetFields(dataBase);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!pFilter || pFilter->IsInFilter(all[i]->GetID()))
+            fields.emplace_back(i, all[i]);
+    }
+    for (const auto& [i, pField] : fields) {
         if (i > 0)
             text.push_back(cSeparator);
-        text += Quoted(fields[i]->GetCaption(), cSeparator);
+        text += Quoted(pField->GetCaption(), cSeparator);
     }
-    const int nRecords = GetRecordCount(dataBase);
-    for (int row = 0; row < nRecords; ++row) {
+    for (int row : GetExportRows(dataBase)) {
         text += "\r\n";
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (const auto& [i, pField] : fields) {
             if (i > 0)
                 text.push_back(cSeparator);
             std::string value;
-            fields[i]->GetDBValue(row).GetValue(value);
+            pField->GetDBValue(row).GetValue(value);
             std::string kept;
             for (char c : value) {
                 if (c != '\r')

@@ -3,6 +3,10 @@
 #include "corestore/Raise_p.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/document/QBX.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/tree/NodeCollection.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/codepage.h"
@@ -89,6 +93,30 @@ int GetRecordCount(const CElement& form)
 {
     const auto* pForm = dynamic_cast<const CFormBase*>(&form);
     return pForm && pForm->IsDatabase() ? pForm->GetCountRecord() : 0;
+}
+
+const CQBFilter* GetDefaultFilter(const CElement& item)
+{
+    CQBX* pQBX = item.GetQBX();
+    const CQBXContext* pContext = pQBX ? pQBX->GetContextManager().FindDefaultContext() : nullptr;
+    if (!pContext || !pContext->IsFiltering())
+        return nullptr;
+    const CQBFilter* pFilter = pQBX->GetFilterManager().GetFilter(pContext->GetFilterID());
+    return pFilter && pFilter->GetType() == CQBFilter::FT_FOLDER ? pFilter : nullptr;
+}
+
+std::vector<int> GetExportRows(const CElement& form)
+{
+    const auto* pForm = dynamic_cast<const CFormBase*>(&form);
+    const int nRecords = GetRecordCount(form);
+    const CQBFilter* pFilter = GetDefaultFilter(form);
+    std::vector<int> rows;
+    for (int row = 0; row < nRecords; ++row) {
+        const CDBRecordNode* pRecord = pForm->GetRecord(row);
+        if (!pFilter || (pRecord && pFilter->IsInFilter(pRecord->GetID())))
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 }  // namespace forms
@@ -277,7 +305,7 @@ void CExportDBF::ExportHeader()
     m_Header[1] = static_cast<std::uint8_t>(today.GetYear() - 1900);
     m_Header[2] = static_cast<std::uint8_t>(today.GetMonth());
     m_Header[3] = static_cast<std::uint8_t>(today.GetDay());
-    PutLE(m_Header + 4, static_cast<std::uint32_t>(forms::GetRecordCount(*m_pDataBase)), 4);
+    PutLE(m_Header + 4, static_cast<std::uint32_t>(forms::GetExportRows(*m_pDataBase).size()), 4);
     PutLE(m_Header + 8, static_cast<std::uint32_t>(32 * m_Descriptors.size() + 33), 2);
     PutLE(m_Header + 10, m_nRecordLength, 2);
     Write(m_Header, sizeof m_Header);
@@ -318,8 +346,7 @@ void CExportDBF::ExportRecords()
 {
     Write("\x0D", 1);
     m_nNextMemoBlock = 1;
-    const int nRecords = forms::GetRecordCount(*m_pDataBase);
-    for (int row = 0; row < nRecords; ++row) {
+    for (int row : forms::GetExportRows(*m_pDataBase)) {
         Write(" ", 1);
         for (const Descriptor& d : m_Descriptors) {
             const CDBValue& value = d.pField->GetDBValue(row);

@@ -26,6 +26,7 @@
 
 class CElement;
 class CDBField;
+class CQBFilter;
 
 namespace forms {
 
@@ -33,6 +34,11 @@ namespace forms {
 // order.
 std::vector<CDBField*> GetFields(const CElement& form);
 int GetRecordCount(const CElement& form);
+// The filter of the document's default context while it shows a search
+// folder; null otherwise. Exports write only what it holds.
+const CQBFilter* GetDefaultFilter(const CElement& item);
+// The rows an export writes: every record, or those the filter holds.
+std::vector<int> GetExportRows(const CElement& form);
 
 }  // namespace forms
 

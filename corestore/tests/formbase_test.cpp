@@ -6,7 +6,11 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/ExportDBF.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeVector.h"
 #include "platform/ui/prompt.h"
@@ -21,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -654,6 +659,64 @@ TEST_F(FormTables, TheExportQuotesValuesWithTheSeparatorAndDoublesQuotes)
     std::string text;
     pBase->ExportToText(text, ',');
     EXPECT_EQ(text, "A,B\r\n\"x,y\",plain\r\n\"say \"\"hi\"\"\",\"two\nlines\"");
+}
+
+// The default context shows a search folder holding the items.
+void ShowFolderOf(CQBX& doc, const std::vector<const CNode*>& items)
+{
+    CQBFilter* pFilter = doc.GetFilterManager().CreateFilter();
+    for (const CNode* pItem : items)
+        pFilter->AddNode(pItem->GetID());
+    // (An added item makes a filter manual.)
+    pFilter->SetType(CQBFilter::FT_FOLDER);
+    CQBXContext* pContext = doc.GetContextManager().GetDefaultContext();
+    pContext->SetFilterID(pFilter->GetID());
+    pContext->SetFiltering(true);
+}
+
+TEST_F(FormTables, UnderTheDefaultContextsFolderTheExportsWriteOnlyWhatItHolds)
+{
+    CDataBaseNode* pBase = Table({"A", "B", "C"}, {{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}});
+    std::string all;
+    pBase->ExportToText(all, ';');
+    ShowFolderOf(m_Doc, {pBase, pBase->GetRecord(0), pBase->GetRecord(2), pBase->GetField(1), pBase->GetField(2)});
+    ASSERT_NE(forms::GetDefaultFilter(*pBase), nullptr);
+    std::string text;
+    pBase->ExportToText(text, ';');
+    // A field left out keeps the separator of the fields after it.
+    EXPECT_EQ(text, ";B;C\r\n;b1;c1\r\n;b3;c3");
+
+    const std::string path = testsupport::MakeTempFolder("dbffilter") + "/t.dbf";
+    ui::CScopedHeadlessPrompt prompt;
+    ASSERT_TRUE(CExportDBF(pBase, path).Export());
+    std::string table;
+    {
+        std::FILE* pFile = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(pFile, nullptr);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;)
+            table.append(buffer, n);
+        std::fclose(pFile);
+    }
+    ASSERT_GE(table.size(), 12u);
+    EXPECT_EQ(static_cast<unsigned char>(table[4]), 2u) << "the header counts the records written";
+    const std::size_t nHeader = static_cast<unsigned char>(table[8]) | static_cast<unsigned char>(table[9]) << 8;
+    const std::size_t nRecord = static_cast<unsigned char>(table[10]) | static_cast<unsigned char>(table[11]) << 8;
+    ASSERT_EQ(table.size(), nHeader + 2 * nRecord);
+    EXPECT_EQ(table.substr(nHeader, nRecord).substr(0, 3), " a1");
+    EXPECT_EQ(table.substr(nHeader + nRecord, nRecord).substr(0, 3), " a3");
+
+    // A filter that is switched off, or of a search, limits nothing.
+    CQBXContext* pContext = m_Doc.GetContextManager().GetDefaultContext();
+    pContext->SetFiltering(false);
+    text.clear();
+    pBase->ExportToText(text, ';');
+    EXPECT_EQ(text, all);
+    pContext->SetFiltering(true);
+    m_Doc.GetFilterManager().GetFilter(pContext->GetFilterID())->SetType(CQBFilter::FT_SEARCH);
+    text.clear();
+    pBase->ExportToText(text, ';');
+    EXPECT_EQ(text, all);
 }
 
 struct ImportRow {
