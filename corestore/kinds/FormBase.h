@@ -72,6 +72,9 @@ public:
     bool FillSearchKeyBody(CSearchKey& key) override;
     virtual bool FillSearchKeyBody_ByRecord(int iRecord, CSearchKey& key);
     int AddToSearchFilter(CSearchFilter& scope, int parent) override;
+    // The fields join a search's filter; a database found by a search
+    // shows its records in the default context.
+    void OnAddToFilterViaSearch(CQBFilter* pFilter) override;
 
     // --- Fields ------------------------------------------------------------------------
     int GetCountField() const { return static_cast<int>(m_Fields.GetCount()); }

@@ -15,6 +15,11 @@
 #include "corestore/mail/EmailFilterNode.h"
 #include "corestore/mail/GroupDeliveryNode.h"
 #include "corestore/mail/LocalMailNode.h"
+#include "corestore/document/QBX.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/NodeContext.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/search/SearchFilter.h"
 #include "corestore/search/SearchKey.h"
 #include "corestore/tree/Element.h"
@@ -170,6 +175,29 @@ bool CFormBase::FillSearchKeyBody_ByRecord(int iRecord, CSearchKey& key)
         if (CDBField* pField = GetField(i); pField && pField->FillSearchKeyBody(iRecord, key))
             return true;
     return false;
+}
+
+void CFormBase::OnAddToFilterViaSearch(CQBFilter* pFilter)
+{
+    if (!pFilter)
+        return;
+    const CFilterData data(0);
+    for (int i = 0; i < GetCountField(); ++i)
+        if (const CDBField* pField = GetField(i))
+            pFilter->AddNode(pField->GetID(), &data, true);
+    CQBX* pQBX = GetQBX();
+    if (!IsDatabase() || !pQBX || pQBX->GetContextManager().GetContextCount() == 0)
+        return;
+    m_bRecordMode = true;
+    CQBXContext* pContext = pQBX->GetContextManager().FindDefaultContext();
+    if (!pContext) {
+        corestore::Assert("pContext != nullptr", "FormBase", __LINE__);
+        return;
+    }
+    if (CSelectorContext* pSelector = pContext->GetSelectorContext(this)) {
+        pSelector->SetActiveChildrenCollection(0);
+        pContext->ReleaseContext(pSelector);
+    }
 }
 
 bool CDBRecordNode::FillSearchKeyBody(CSearchKey& key)

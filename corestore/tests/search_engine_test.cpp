@@ -12,7 +12,10 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EmailFilterNode.h"
 #include "corestore/mail/GroupDeliveryNode.h"
+#include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/NodeContext.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/search/Search.h"
 #include "foundation/QBXException.h"
 #include "corestore/tests/support/ModelFixture.h"
@@ -463,6 +466,37 @@ TEST_F(SearchItemKinds, ARecordByItsRowAFormByItsValuesAndSkippedFieldsOnlyWhenH
     CSearchOptions honouring = InTexts("private");
     honouring.m_bHonourSkipSearch = true;
     EXPECT_EQ(Found(honouring), std::vector<CQBXID>{});
+}
+
+TEST_F(SearchItemKinds, AcceptingAFoundRecordPutsItsDatabasesFieldsInTheFilterAndShowsTheRecords)
+{
+    auto* pBase = dynamic_cast<CDataBaseNode*>(Add(m_pRoot, NT_DATABASE, "plants"));
+    ASSERT_NE(pBase, nullptr);
+    CDBField* pName = pBase->AddField(static_cast<NODETYPE>(15));
+    CDBField* pColour = pBase->AddField(static_cast<NODETYPE>(15));
+    pBase->AddRecord();
+    CDBValue value = pName->GetDBValue(1);
+    value.SetCommonValue("crimson rose");
+    pName->SetDBValue(1, value);
+    CQBXContext* pContext = m_Doc.GetContextManager().GetDefaultContext();
+    CSelectorContext* pSelector = pContext->GetSelectorContext(pBase);
+    ASSERT_NE(pSelector, nullptr);
+    pSelector->SetActiveChildrenCollection(1);
+    pContext->ReleaseContext(pSelector);
+
+    CQBFilter* pFilter = m_Doc.GetFilterManager().CreateFilter();
+    ASSERT_EQ(Found("crimson"), std::vector<CQBXID>{pBase->GetRecord(1)->GetID()});
+    ASSERT_TRUE(m_Search.AcceptSearch(pFilter));
+    CFilterData data;
+    for (const CDBField* pField : {pName, pColour}) {
+        ASSERT_TRUE(pFilter->GetFilterData(pField->GetID(), data));
+        EXPECT_EQ(data.GetWord(), 0u);
+    }
+    EXPECT_FALSE(pFilter->IsInFilter(pBase->GetRecord(0)->GetID()));
+    EXPECT_TRUE(pBase->GetRecordModeByte());
+    pSelector = pContext->GetSelectorContext(pBase);
+    EXPECT_EQ(pSelector->GetActiveChildrenCollectionIdx(), 0u);
+    pContext->ReleaseContext(pSelector);
 }
 
 TEST_F(SearchItemKinds, AReportByItsBccAndMarkerATaskByItsMemoAndLocation)
