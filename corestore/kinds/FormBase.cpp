@@ -10,6 +10,7 @@
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBImageField.h"
 #include "corestore/kinds/DataBaseText.h"
+#include "corestore/managers/ClipboardManager.h"
 #include "corestore/managers/ContextMgr.h"
 #include "plaintools/Date.h"
 #include "corestore/tree/NodeMap.h"
@@ -699,6 +700,33 @@ CNode* CFormBase::InsertNodeWithUndo(int i, CNode* pNode, unsigned collection, b
         return InsertDatabase(i, pSource, bAppend, bWithUndo);
     corestore::Assert("false", kSource, __LINE__);
     return nullptr;
+}
+
+CNode* CFormBase::AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, COleDragInfo*)
+{
+    if (!IsExpandable())
+        corestore::Assert("IsExpandable ()", kSource, __LINE__);
+    if (IsReadOnly()) {
+        corestore::Assert("!IsReadOnly ()", kSource, __LINE__);
+        return nullptr;
+    }
+    CQBX* pQBX = GetQBX();
+    if (!pSrc || !pQBX)
+        return nullptr;
+    CNode* pNode = pSrc;
+    const bool bRow = pSrc->IsDBField() || pSrc->GetNodeType() == NT_DB_RECORD;
+    if (bRow && dynamic_cast<CFormBase*>(pSrc->GetParent())) {
+        if (effect == DROPEFFECT_MOVE)
+            return nullptr;
+        pNode = pQBX->CreateNode(pSrc->IsDBField() ? pSrc->GetNodeType() : NT_FORM, pSrc, nullptr);
+        if (!pNode)
+            return nullptr;
+    }
+    CNode* pInserted = InsertNodeWithUndo(index, pNode, GetActiveChildrenCollection(), true);
+    if (pNode != pSrc && pInserted != pNode)
+        pQBX->DeleteNodeRaw(pNode, false, true);
+    pQBX->GetClipboardManager().WasDropTargetNode();
+    return pInserted;
 }
 
 CNode* CFormBase::InsertDatabase(int i, const CFormBase* pSource, bool bIntoRecords, bool bWithUndo)

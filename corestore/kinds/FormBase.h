@@ -180,6 +180,11 @@ public:
     // Into the records: the source's rows at i (negative: the end), fields
     // matched by unique caption, unmatched ones added empty.
     CNode* InsertDatabase(int i, const CFormBase* pSource, bool bIntoRecords, bool bWithUndo);
+    // A drop or paste: through InsertNodeWithUndo into the shown collection.
+    // A field or record that still stands in a form base is copied (a record
+    // as a form of its values); moving one out of its table is refused, as
+    // its values would stay behind.
+    CNode* AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, COleDragInfo* pInfo) override;
     // A copied selection: selected fields give an item of this kind with
     // those fields (a database keeps its rows), one record a form holding
     // its values, several records a database with those rows. With

@@ -719,6 +719,35 @@ TEST_F(FormTables, UnderTheDefaultContextsFolderTheExportsWriteOnlyWhatItHolds)
     EXPECT_EQ(text, all);
 }
 
+TEST_F(FormTables, DropsCopyFieldsAndRecordsFromOtherTablesAndRefuseMovingThemOut)
+{
+    CDataBaseNode* pTarget = Table({"Name", "City"}, {{"Ann", "Rome"}});
+    CDataBaseNode* pSource = Table({"City", "Name", "Phone"}, {{"Oslo", "Bob", "55"}, {"Riga", "Cid", "66"}});
+
+    // A record arrives as a row, its values matched by caption.
+    CNode* pRow = pTarget->AcceptNodeFrom(1, pSource->GetRecord(1), DROPEFFECT_COPY, nullptr);
+    ASSERT_NE(pRow, nullptr);
+    EXPECT_EQ(pRow->GetNodeType(), NT_DB_RECORD);
+    ASSERT_EQ(pTarget->GetCountField(), 3) << "the unmatched field arrives empty";
+    EXPECT_EQ(Rows(*pTarget), (std::vector<std::vector<std::string>> {{"Ann", "Rome", ""}, {"Cid", "Riga", "66"}}));
+
+    // A field arrives, shown with the records, after the last field.
+    CNode* pField = pTarget->AcceptNodeFrom(1, pSource->GetField(2), DROPEFFECT_COPY, nullptr);
+    ASSERT_NE(pField, nullptr);
+    EXPECT_NE(pField, pSource->GetField(2));
+    EXPECT_EQ(pField->GetParent(), pTarget);
+    EXPECT_EQ(pTarget->GetCountField(), 4);
+    EXPECT_EQ(pTarget->GetField(3), pField);
+    EXPECT_EQ(pTarget->GetField(3)->GetCountRecord(), 2) << "every field keeps a value per record";
+
+    // Moving one out would leave its values behind.
+    EXPECT_EQ(pTarget->AcceptNodeFrom(0, pSource->GetRecord(0), DROPEFFECT_MOVE, nullptr), nullptr);
+    EXPECT_EQ(pTarget->AcceptNodeFrom(0, pSource->GetField(0), DROPEFFECT_MOVE, nullptr), nullptr);
+    EXPECT_EQ(pTarget->GetCountRecord(), 2);
+    EXPECT_EQ(pTarget->GetCountField(), 4);
+    EXPECT_EQ(Rows(*pSource), (std::vector<std::vector<std::string>> {{"Oslo", "Bob", "55"}, {"Riga", "Cid", "66"}}));
+}
+
 struct ImportRow {
     const char* name;
     int nFields;
