@@ -799,7 +799,13 @@ CNode* CFormBase::InsertDatabase(int i, const CFormBase* pSource, bool bIntoReco
     for (int r = 0; r < nSourceRecords; ++r) {
         const int row = (bGainedOne ? 0 : at) + r;
         if (!(r == 0 && bGainedOne)) {
-            auto* pNewRecord = dynamic_cast<CDBRecordNode*>(pQBX->CreateNode(NT_DB_RECORD, true));
+            // A form's row becomes a record made from the form (its item
+            // data); a database's a duplicate of its record.
+            const CDBRecordNode* pSourceRecord = pSource->IsForm() ? nullptr : pSource->GetRecord(r);
+            CNode* pMade = pSource->IsForm() ? pQBX->CreateNode(NT_DB_RECORD, pSource, nullptr)
+                           : pSourceRecord   ? pQBX->CreateTreeDuplicate(*pSourceRecord, nullptr, nullptr)
+                                             : nullptr;
+            auto* pNewRecord = dynamic_cast<CDBRecordNode*>(pMade);
             if (!pNewRecord) {
                 corestore::Assert("pNewRecord", kSource, __LINE__);
                 continue;

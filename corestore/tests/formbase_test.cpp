@@ -565,10 +565,14 @@ TEST_F(FormTables, AFormMergedIntoADatabaseAppendsOneRecordAndAnUnmatchedFieldAr
     pForm->AddField(static_cast<NODETYPE>(15))->SetCaption("Phone");
     Set(pForm->GetField(0), 0, "Lima");
     Set(pForm->GetField(1), 0, "555");
+    pForm->SetTodoLevel(2);
     m_Checker.ClearJournal();
     CNode* pNew = pBase->InsertNodeWithUndo(2, pForm, 1, true);
     ASSERT_NE(pNew, nullptr);
     EXPECT_EQ(pNew, pBase->GetRecord(2));
+    // The record is made from the form: its item data, not its caption.
+    EXPECT_EQ(pBase->GetRecord(2)->GetTodoLevel(), 2);
+    EXPECT_EQ(pBase->GetRecord(2)->GetCaption(), "");
     ASSERT_EQ(pBase->GetCountField(), 3);
     EXPECT_EQ(pBase->GetField(2)->GetCaption(), "Phone");
     EXPECT_EQ(Rows(*pBase), (std::vector<std::vector<std::string>> {{"Ann", "Rome", ""}, {"Bob", "Oslo", ""},
@@ -583,6 +587,8 @@ TEST_F(FormTables, ADatabaseMergedIntoAnEmptyOneUsesTheRecordItsFirstFieldBrough
     CDataBaseNode* pTarget = Table({}, {});
     pTarget->InsertDatabase(-1, pSource, true, false);
     EXPECT_EQ(Rows(*pTarget), Rows(*pSource));
+    EXPECT_NE(pTarget->GetRecord(1), pSource->GetRecord(1)) << "a database's records arrive as duplicates";
+    EXPECT_EQ(pSource->GetCountRecord(), 2);
     CDataBaseNode* pFields = Table({"X"}, {{"x"}});
     pFields->InsertDatabase(0, pSource, false, false);
     ASSERT_EQ(pFields->GetCountField(), 3);
