@@ -2,6 +2,7 @@
 
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FormBase.h"
 #include "foundation/QBXException.h"
 #include "fuzz/memory_stream.h"
 #include "platform/com/com.h"
@@ -43,10 +44,18 @@ struct Record {
                 f.SaveContent(out);
                 break;
             }
-            default: {
+            case 3: {
                 CDBField f;
                 f.LoadCommonExtraData(in);
                 f.SaveCommonExtraData(out);
+                break;
+            }
+            default: {
+                // Without a data file the listed fields are not found: a
+                // database writes back its settings and no field.
+                CDataBaseNode d;
+                d.LoadCommonExtraData(in);
+                d.SaveCommonExtraData(out);
                 break;
             }
             }
@@ -65,7 +74,7 @@ bool ExerciseDBRecords(const std::uint8_t* data, std::size_t size)
     if (size == 0)
         return true;
     static constexpr int kVersions[] = {1100, 1101, 1102, 1104};
-    const Record record {data[0] & 3, kVersions[(data[0] >> 2) & 3]};
+    const Record record {(data[0] & 0x10) ? 4 : data[0] & 3, kVersions[(data[0] >> 2) & 3]};
     std::vector<BYTE> first;
     if (!record.Read(std::vector<BYTE>(data + 1, data + size), first))
         return true;

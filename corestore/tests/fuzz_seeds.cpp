@@ -558,7 +558,8 @@ void CalendarSeeds()
 }
 
 // The stored records of forms, one selector byte before each (see
-// fuzz/dbrecords_exercise.h): record kind in bits 0-1, version in 2-3.
+// fuzz/dbrecords_exercise.h): record kind in bits 0-1 (bit 4 a form
+// base), version in 2-3.
 void DBRecordSeeds()
 {
     auto seed = [](int kind, int version, const std::function<void(CQBXStreamHelper&)>& write) {
@@ -594,6 +595,13 @@ void DBRecordSeeds()
     field.GetaDBValue()[2].SetCommonValue("b");
     Put("dbrecords", "field-content-1104", seed(2, 3, [&](CQBXStreamHelper& sh) { field.SaveContent(sh); }));
     Put("dbrecords", "field-extra-1101", seed(3, 1, [&](CQBXStreamHelper& sh) { field.SaveCommonExtraData(sh); }));
+    CQBX doc;
+    auto* pBase = dynamic_cast<CDataBaseNode*>(doc.CreateNode(NT_DATABASE, true));
+    pBase->AddField(static_cast<NODETYPE>(15));
+    pBase->AddField(static_cast<NODETYPE>(16));
+    pBase->SetCurField(1);
+    pBase->SetGridMode(true);
+    Put("dbrecords", "formbase-extra-1102", seed(0x10, 2, [&](CQBXStreamHelper& sh) { pBase->SaveCommonExtraData(sh); }));
 }
 
 // The link and bookmark streams by their tables (a header, then the
