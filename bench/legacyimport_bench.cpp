@@ -14,6 +14,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
 
+#include "bench/oldfile_import.h"
 #include "bench/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -102,26 +103,7 @@ void BM_ReadAndInflate(benchmark::State& state)
     }
 }
 
-void BM_Import(benchmark::State& state)
-{
-    int round = 0;
-    for (auto _ : state) {
-        const std::string target = g_Folder + "/imported" + std::to_string(round++) + ".wd3";
-        CDataFileDocument doc;
-        if (FAILED(doc.Create(target))) {
-            state.SkipWithError("create failed");
-            break;
-        }
-        doc.GetFileItem()->SetFilePathWD2(g_OldFile);
-        CLegacyImport converter;
-        if (converter.Load(doc.GetDocument(), nullptr) != S_OK || FAILED(doc.Save()) ||
-            doc.GetFileItem()->GetChildrenCount(0) != kTopics)
-            state.SkipWithError("import failed");
-        state.PauseTiming();
-        std::filesystem::remove(target);
-        state.ResumeTiming();
-    }
-}
+void BM_Import(benchmark::State& state) { ImportOldFile(state, g_Folder, g_OldFile, kTopics); }
 
 void BM_WriteBytes(benchmark::State& state)
 {
@@ -173,8 +155,8 @@ int main(int argc, char** argv)
     int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
         collector.PrintRatios("Ratios against the bytes alone, this run (" +
                                   std::to_string(kTopics * (kNotesPerTopic + 1)) + " topics and notes):",
-                              {{"BM_Import/iterations:1", "BM_ReadAndInflate/iterations:10"},
-                               {"BM_Export/iterations:3", "BM_WriteBytes/iterations:10"}});
+                              {{"BM_Import", "BM_ReadAndInflate"},
+                               {"BM_Export", "BM_WriteBytes"}});
     });
     std::filesystem::remove_all(g_Folder);
     return status;
