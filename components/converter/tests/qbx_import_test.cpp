@@ -69,36 +69,70 @@ std::string Lower(std::string text)
     return text;
 }
 
-// The tree of a data file as the builder's lines, read by "qbx tree" and a
-// "qbx show" of every note, each in a process of its own.
-std::string TreeThroughQbx(const std::string& path)
+// A line of "qbx tree": its indent, kind, identifier and caption.
+struct TreeLine {
+    std::size_t indent = 0;
+    std::string kind;   // lower case
+    std::string id;
+    std::string caption;
+};
+
+// The lines of "qbx tree" after the data file's own, each parsed.
+std::vector<TreeLine> TreeLines(const std::string& path)
 {
     Result tree = RunQbx({"tree", path});
     EXPECT_EQ(tree.code, 0) << tree.output;
     std::vector<std::string> lines = testsupport::SplitLines(tree.output);
-    std::string out;
-    // The first line is the data file's item itself.
+    std::vector<TreeLine> out;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const std::size_t indent = line.find_first_not_of(' ');
-        const std::size_t kindEnd = line.find(' ', indent);
-        const std::size_t idEnd = line.find(' ', kindEnd + 1);
-        if (indent == std::string::npos || kindEnd == std::string::npos || idEnd == std::string::npos) {
+        const std::size_t idStart = indent == std::string::npos ? indent : line.find(" {", indent);
+        const std::size_t idEnd = idStart == std::string::npos ? idStart : line.find("} ", idStart);
+        if (idEnd == std::string::npos) {
             ADD_FAILURE() << "unexpected line " << line;
             continue;
         }
-        const std::string pad((indent - 2), ' ');
-        const std::string kind = Lower(line.substr(indent, kindEnd - indent));
-        const std::string id = line.substr(kindEnd + 1, idEnd - kindEnd - 1);
-        out += pad + kind + " " + line.substr(idEnd + 1) + "\n";
-        if (kind == "note") {
-            Result show = RunQbx({"show", path, id});
-            EXPECT_EQ(show.code, 0) << show.output;
-            std::vector<std::string> shown = testsupport::SplitLines(show.output);
-            // The caption, then the text's lines.
-            for (std::size_t k = 1; k < shown.size(); ++k)
-                out += pad + "| " + shown[k] + "\n";
-        }
+        out.push_back({indent, Lower(line.substr(indent, idStart - indent)), line.substr(idStart + 1, idEnd - idStart),
+                       line.substr(idEnd + 2)});
+    }
+    return out;
+}
+
+// What "qbx show" prints of an item after its caption, as lines under pad.
+std::string ShownLines(const std::string& path, const std::string& id, const std::string& pad)
+{
+    Result show = RunQbx({"show", path, id});
+    EXPECT_EQ(show.code, 0) << show.output;
+    std::vector<std::string> shown = testsupport::SplitLines(show.output);
+    std::string out;
+    for (std::size_t k = 1; k < shown.size(); ++k)
+        out += pad + "| " + shown[k] + "\n";
+    return out;
+}
+
+// The tree of a data file as the builder's lines, read by "qbx tree" and a
+// "qbx show" of every note, each in a process of its own.
+std::string TreeThroughQbx(const std::string& path)
+{
+    std::string out;
+    for (const TreeLine& line : TreeLines(path)) {
+        const std::string pad(line.indent - 2, ' ');
+        out += pad + line.kind + " " + line.caption + "\n";
+        if (line.kind == "note")
+            out += ShownLines(path, line.id, pad);
+    }
+    return out;
+}
+
+// Every item of a data file as "kind caption" under its parent, each
+// followed by what "qbx show" prints after the caption, one process each.
+std::string ItemsThroughQbx(const std::string& path)
+{
+    std::string out;
+    for (const TreeLine& line : TreeLines(path)) {
+        const std::string pad(line.indent - 2, ' ');
+        out += pad + line.kind + " " + line.caption + "\n" + ShownLines(path, line.id, pad);
     }
     return out;
 }
@@ -186,6 +220,61 @@ std::vector<QbxImportRow> QbxRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, QbxImportVersions, ::testing::ValuesIn(QbxRows()), RowName<QbxImportRow>);
+
+struct QbxKindRow {
+    std::string name;
+    int version;
+    std::string item;       // the root's one child in the builder's recipe
+    std::string expected;   // ItemsThroughQbx of the new file
+};
+
+class QbxImportKinds : public ::testing::TestWithParam<QbxKindRow> {};
+
+TEST_P(QbxImportKinds, TheConvertedItemComesBackInFreshProcesses)
+{
+    const QbxKindRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("qbxkinds");
+    convtest::BuildOldFile("{\"version\": " + std::to_string(row.version) +
+                               ", \"root\": {\"caption\": \"R\", \"children\": [" + row.item + "]}}",
+                           folder + "/old.wd2");
+    Result imported = RunQbx({"import", folder + "/old.wd2", folder + "/new.wd3"});
+    ASSERT_EQ(imported.code, 0) << imported.output;
+    EXPECT_EQ(ItemsThroughQbx(folder + "/new.wd3"), row.expected);
+}
+
+const char kTwoColumns[] = R"("children": [
+    {"kind": "column", "caption": "Name", "column_kind": 2, "cell": {"switch": 128, "type": 1}, "cells": [
+        {"switch": 640, "type": 1, "text": "Ann", "formula": "Ann"}, {"switch": 640, "type": 1, "text": "Bob", "formula": "Bob"}]},
+    {"kind": "column", "caption": "Age", "column_kind": 3, "cell": {"switch": 128, "type": 4}, "cells": [
+        {"switch": 640, "type": 4, "number": 31}, {"switch": 640, "type": 4, "number": 42.5}], "size": 88}],
+    "records": [{"folders": "", "link": 0}, {"folders": "", "link": 0}])";
+
+std::vector<QbxKindRow> QbxKindRows()
+{
+    // Records are listed as the old database maps them: the last stored first.
+    const std::string database = std::string(R"({"kind": "database", "caption": "People", )") + kTwoColumns + "}";
+    const std::string databaseLines =
+        "database People\n| Name,Age\n| Bob,42.5\n| Ann,31\n  database record Bob\n  database record Ann\n";
+    std::string odbc = std::string(R"({"kind": "odbc", "caption": "Shop", )") + kTwoColumns +
+                       R"(, "source": "Sales", "user": "clerk", "statement": "SELECT * FROM orders", "password": "pw"})";
+    return {
+        {"DatabaseV93", 93, database, databaseLines},
+        {"DatabaseV55", 55, database, databaseLines},
+        {"OdbcV93", 93, odbc, "topic Shop\n  note ODBC Data\n  | Data Source: Sales\n  | User: clerk\n"
+                              "  | SQL Statement: SELECT * FROM orders\n"
+                              "  database Shop\n  | Name,Age\n  | Bob,42.5\n  | Ann,31\n"
+                              "    database record Bob\n    database record Ann\n"},
+        {"CalendarV93", 93,
+         R"({"kind": "calendar", "caption": "Kalender", "tasks": [{"note": "Termin", "begin": 1614846600, "end": 1614852000}]})",
+         "calendar Kalender\n  calendar topic 2021\n    calendar topic March\n      calendar topic 04, Thursday\n"
+         "        calendar task Termin\n"},
+        {"FileLinkV72", 72, R"({"kind": "filelink", "caption": "link", "path": "/home/u/a b.txt"})", "file link link\n"},
+        {"ShortcutV80", 80, R"({"kind": "shortcut", "caption": "sc", "path": "prog.exe"})", "topic Unsupported shortcut\n"},
+        {"DividerV93", 93, R"({"kind": "divider", "caption": "d"})", "divider d\n"},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, QbxImportKinds, ::testing::ValuesIn(QbxKindRows()), RowName<QbxKindRow>);
 
 const std::string kSmallTree = R"({"caption": "R", "children": [
     {"kind": "topic", "caption": "T", "children": [{"kind": "note", "caption": "N", "text": "some text to fill"}]},
