@@ -252,6 +252,7 @@ void CCellProperty::Serialize(CArchive& ar)
             common.m_ValueType.m_dwPacked &= ~0x0Fu;
             common.m_strText.clear();
             common.m_strFormula.clear();
+            common.m_Image.Destroy();
             common.Store(ar, v);
         } else if (v < 88) {
             CCellProperty adapted(*this);
@@ -307,9 +308,7 @@ void CCellProperty::SerializeValue(CArchive& ar, bool bFourByteDate, int type, b
             Exchange(ar, m_nCombo);
         break;
     case cpvtImage:
-        // Only an empty image is written (none is ever read).
-        if (ar.IsLoading())
-            RaiseUnreadablePart("image value", "CCellProperty::Serialize");
+        m_Image.Serialize(ar);
         break;
     default:
         break;
@@ -330,7 +329,7 @@ void CCellProperty::Store(CArchive& ar, int v) const
     if (v >= 85) {
         if (!IsFormula() && m_strFormula != "@d")
             flags |= kNoFormula;
-        if (type == cpvtImage)
+        if (type == cpvtImage && m_Image.IsEmpty())
             flags |= kNoValue;
         ar << flags;
     }
@@ -828,6 +827,12 @@ HRESULT CCellProperty::ConvertOut(CQBX&, CDBValue& value) const
         QBX_CONVLOG("Failed CCellProperty::ConvertOut");
         return hr;
     }
+    // A picture that does not decode is a fault of the cell, not an empty
+    // image.
+    if (FAILED(m_Image.ConvertOut(value.GetImageValue()))) {
+        QBX_CONVLOG("Failed CCellProperty::ConvertOut");
+        return E_FAIL;
+    }
     QBX_CONVLOG("Finished CCellProperty::ConvertOut");
     return S_OK;
 }
@@ -864,6 +869,10 @@ HRESULT CCellProperty::ConvertIn(const CDBValue& value)
         m_strText = text;
     }
     QBX_CONVLOG("CCellProperty::ConvertInDoc Ok");
+    if (FAILED(m_Image.ConvertIn(value.GetImageValue()))) {
+        QBX_CONVLOG("CCellProperty::ConvertIn Failed");
+        return E_FAIL;
+    }
     QBX_CONVLOG("CCellProperty::ConvertIn Ok");
     return S_OK;
 }

@@ -20,11 +20,12 @@
 // | image zoom            | 4     | an image cell with switch bit 13                |
 // | extra number          | 4     | switch bit 14                                   |
 //
-// An image value (the old compressed image) is not read: such a record
-// fails the read clearly. Writing for a version below 88 writes image cells
+// An image value is the old compressed image; an empty one is not stored
+// (record flags bit 1). Writing for a version below 88 writes image cells
 // as empty common cells and lookup combos as plain combos.
 #pragma once
 
+#include "components/converter/elements/ImageData.h"
 #include "platform/mfcfile/afxarchive.h"
 #include "plaintools/Date.h"
 #include "platform/wintypes/hresult.h"
@@ -117,7 +118,7 @@ public:
     bool HasValueType() const { return (m_dwSwitch & PS_VALUE_TYPE) && m_ValueType.IncludesType(); }
 
     // The cell into the current value: switches, value word bits 0-10,
-    // the value type, the slots, the text as an RTF body.
+    // the value type, the slots, the text as an RTF body, the image.
     HRESULT ConvertOut(CQBX& doc, CDBValue& value) const;
     // The current value into the cell; an RTF body comes back as old text.
     HRESULT ConvertIn(const CDBValue& value);
@@ -137,6 +138,7 @@ public:
     LONG m_nMaxLength = -1;
     LONG m_nImageZoom = 0;
     DWORD m_dwExtraNumber = 0;
+    CCompressedImage m_Image;
 
 private:
     void Store(CArchive& ar, int version) const;

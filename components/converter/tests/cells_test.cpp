@@ -6,16 +6,21 @@
 #include "components/converter/LegacyImport.h"
 #include "components/converter/elements/CellProperty.h"
 #include "components/converter/tests/converter_support.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/CompressedImage.h"
+#include "corestore/kinds/DBValue.h"
 #include "plaintools/NumberUtils.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/mfcfile/afxfile.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -312,13 +317,91 @@ INSTANTIATE_TEST_SUITE_P(
                                       "max": 40, "extra_number": 9})"}),
     RowName<BuiltRow>);
 
-TEST(OldCellImage, AnImageValueInARecordFailsTheRead)
+// A picture Pillow (python3-pil) writes, in the format named.
+std::vector<BYTE> PillowPicture(const std::string& format)
 {
+    const std::string path = testsupport::MakeTempFolder("cellimage") + "/picture";
+    std::string output;
+    EXPECT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys\nfrom PIL import Image\n"
+                                       "im = Image.new('RGB', (3, 2), (200, 40, 10))\n"
+                                       "im.putpixel((1, 1), (0, 90, 255))\n"
+                                       "im.save(sys.argv[1], sys.argv[2])\n",
+                                       path, format},
+                                      &output),
+              0)
+        << output;
+    const std::string bytes = testsupport::ReadFile(path);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+struct ImageCellRow {
+    std::string name;
+    std::string format;   // Pillow's
+    LONG type;
+};
+
+class OldCellImage : public ::testing::TestWithParam<ImageCellRow> {};
+
+// An image cell keeps its picture's bytes and encoding through the record
+// and into the current value and back; the record of an empty image stores
+// no value.
+TEST_P(OldCellImage, KeepsItsPictureThroughTheRecordAndTheCurrentValue)
+{
+    const ImageCellRow& row = GetParam();
+    const std::vector<BYTE> picture = PillowPicture(row.format);
     CLegacyImport converter;
-    // Switch: type and value; value word without record flags; type 7.
-    std::string bytes("\x80\x02\x00\x00" "\x00\x00\x00\x00" "\x01\x00" "\x07\x00\x00\x00" "\x00\x00\x00\x00", 18);
-    CCellProperty cell;
-    EXPECT_THROW(Read(cell, bytes, 93), CArchiveException);
+    CCellProperty cell = Typed(CCellProperty::cpvtImage);
+    cell.m_dwSwitch |= CCellProperty::PS_IMAGE_ZOOM;
+    cell.m_nImageZoom = 150;
+    ASSERT_TRUE(cell.m_Image.SetData(picture, row.type));
+    const std::string written = Write(cell, 93);
+    // Switch, value word, flags, value type (2 + 4), encoding, count, bytes,
+    // zoom (no formula: the flags say so).
+    EXPECT_EQ(written.size(), 4 + 4 + 4 + 6 + 1 + 4 + picture.size() + 4);
+    CCellProperty read;
+    Read(read, written, 93);
+    EXPECT_EQ(read.m_Image.GetType(), row.type);
+    EXPECT_EQ(read.m_Image.GetData(), picture);
+    EXPECT_EQ(read.m_nImageZoom, 150);
+    EXPECT_EQ(Write(read, 93), written);
+
+    CQBX doc;
+    CDBValue value;
+    ASSERT_EQ(read.ConvertOut(doc, value), S_OK);
+    EXPECT_EQ(value.GetImageValue().GetData(), picture);
+    EXPECT_EQ(static_cast<LONG>(value.GetImageValue().GetType()), row.type);
+    CCellProperty back = Typed(CCellProperty::cpvtImage);
+    ASSERT_EQ(back.ConvertIn(value), S_OK);
+    EXPECT_EQ(back.m_Image.GetData(), picture);
+    EXPECT_EQ(back.m_Image.GetType(), row.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OldCellImage,
+                         ::testing::Values(ImageCellRow{"Png", "PNG", old_qb::CCompressedImage::PNG_IMAGE},
+                                           ImageCellRow{"Jpeg", "JPEG", old_qb::CCompressedImage::JPEG_IMAGE}),
+                         RowName<ImageCellRow>);
+
+// A stored picture whose bytes do not decode reads (the record is whole)
+// but fails the conversion: it is a fault of the cell, not an empty image.
+TEST(OldCellImageDamaged, APictureThatDoesNotDecodeFailsTheConversion)
+{
+    const std::vector<BYTE> picture = PillowPicture("PNG");
+    CLegacyImport converter;
+    CCellProperty cell = Typed(CCellProperty::cpvtImage);
+    ASSERT_TRUE(cell.m_Image.SetData(picture, old_qb::CCompressedImage::PNG_IMAGE));
+    std::string written = Write(cell, 93);
+    // Past the PNG signature and the header chunk's length and name.
+    const std::size_t at = 4 + 4 + 4 + 6 + 1 + 4 + 16;
+    for (std::size_t i = at; i < at + 8; ++i)
+        written[i] = '\x5A';
+    CCellProperty read;
+    Read(read, written, 93);
+    EXPECT_EQ(read.m_Image.GetData().size(), picture.size());
+    CQBX doc;
+    CDBValue value;
+    EXPECT_EQ(read.ConvertOut(doc, value), E_FAIL);
+    EXPECT_TRUE(value.GetImageValue().GetData().empty());
 }
 
 TEST(OldCellList, HoldsItsCellsByClassTagBelow85AndAsRecordsFrom85)
