@@ -10,6 +10,7 @@
 #include "corestore/kinds/CalendarViewData.h"
 #include "corestore/managers/CalendarManager.h"
 #include "corestore/managers/TicklerManager.h"
+#include "corestore/managers/ViewDataManager.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
 #include "platform/mfcfile/afxarchive.h"
@@ -168,7 +169,7 @@ bool ExerciseCalendar(const std::uint8_t* data, std::size_t size)
     if (size < 1)
         return true;
     const Bytes rest(data + 1, data + size);
-    switch (data[0] % 7) {
+    switch (data[0] % 8) {
     case 0: {
         CTask task;
         return Settles(
@@ -231,9 +232,13 @@ bool ExerciseCalendar(const std::uint8_t* data, std::size_t size)
         return ExerciseManagerStream(
             data + 1, size - 1, NT_NOTE, [](CQBX& doc) -> CElementPropertyManager& { return doc.GetTicklerManager(); },
             u"TICKLER1");
-    default:
+    case 6:
         return ExerciseManagerStream(
             data + 1, size - 1, NT_CALENDAR,
             [](CQBX& doc) -> CElementPropertyManager& { return doc.GetCalendarManager(); }, u"CALENDAR_MANAGER1");
+    default:
+        return ExerciseManagerStream(
+            data + 1, size - 1, NT_CALENDAR,
+            [](CQBX& doc) -> CElementPropertyManager& { return doc.GetViewDataManager(); }, u"ViewData1");
     }
 }

@@ -10,6 +10,8 @@
 //      n 16-byte identifiers of notes the data file holds
 //   6  a "CALENDAR_MANAGER" stream, behind a count byte n (at most 4) and n
 //      16-byte identifiers of calendars the data file holds
+//   7  a "ViewData" stream (the four blocks), behind the same count byte
+//      and identifiers of calendars
 // What reads is written again; that must read, and write the same bytes a
 // second time. Damaged input must end in a clean error. False only when the
 // program misbehaved. One thread; nothing is kept between calls.

@@ -857,11 +857,12 @@ CNode* CQBX::CreateNodeFromTemplate(const CNode& templ)
 
 bool CQBX::DuplicateManagerProperties(const CNode& source, CNode& copy, const CCopyingNodesOptions* pOptions)
 {
-    // A copy joins the search folders of its source; of the other per-item
-    // properties only the template registration is held item by item yet
-    // (contexts, view data, numbers, bookmarks, links and reminders keep no
-    // records of their own to carry over).
+    // A copy joins the search folders of its source and takes its view
+    // data; of the other per-item properties only the template
+    // registration is held item by item yet (contexts, numbers, bookmarks,
+    // links and reminders keep no records of their own to carry over).
     m_pFolderMgr->CreateDuplicates(copy.GetID(), source.GetID());
+    m_pViewDataMgr->CreateDuplicates(copy.GetID(), source.GetID());
     if (pOptions && pOptions->m_bKeepTemplate && m_pTemplates && m_pTemplates->IsTemplate(source.GetID()))
         m_pTemplates->AddTemplate(copy.GetID());
     return true;

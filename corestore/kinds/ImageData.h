@@ -107,12 +107,15 @@ private:
 };
 
 // The zoom of an image window: the low 16 bits of one word, signed, -1 by
-// default; stored as one int32.
+// default; bit 16 shows it as a thumbnail; stored as one int32.
 class CImageViewData {
 public:
+    static constexpr std::uint32_t kThumbnail = 0x10000;
     short GetZoom() const { return static_cast<short>(m_dwData & 0xFFFF); }
-    void SetZoom(short nZoom) { m_dwData = static_cast<std::uint16_t>(nZoom); }
-    bool IsDefault() const { return GetZoom() == -1; }
+    void SetZoom(short nZoom) { m_dwData = (m_dwData & ~0xFFFFu) | static_cast<std::uint16_t>(nZoom); }
+    bool IsViewAsThumbnail() const { return (m_dwData & kThumbnail) != 0; }
+    void SetViewAsThumbnail(bool on) { m_dwData = on ? (m_dwData | kThumbnail) : (m_dwData & ~kThumbnail); }
+    bool IsDefault() const { return m_dwData == 0xFFFF; }
     void Load(CQBXStreamHelper& sh, int nVersion);
     void Save(CQBXStreamHelper& sh, int nVersion) const;
 

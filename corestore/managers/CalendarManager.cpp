@@ -566,9 +566,12 @@ void CCalendarManager::ShowCalendarAndSelectTask(const CQBXID& idTask, const COl
     // The answer may have changed the tree.
     if (!ID2Task(idTask, pTask, pCalendar))
         return;
-    CCalendarViewData* pView = m_pQBX->GetViewDataManager().GetCalendarViewData().CreateViewData(pCalendar->GetID());
+    CCalendarViewDataManager& views = m_pQBX->GetViewDataManager().GetCalendarViewData();
+    const bool bCreated = !views.Have(pCalendar->GetID());
+    CCalendarViewData* pView = views.CreateViewData(pCalendar->GetID());
     pView->m_CurrentDate = CDate(odtAlarm);
     pView->m_CurrentTask = idTask;
+    views.Notify(pCalendar->GetID(), bCreated);
     ShowCalendar(pCalendar);
     if (CCalendarTaskNode* pTaskNode = pTask->GetTaskNode())
         CQBEvent show(m_pQBX, CQBEvent::ET_SHOW_CALENDAR_TASK, std::make_unique<CQBEvNode>(pTaskNode), false, true);

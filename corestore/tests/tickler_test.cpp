@@ -11,6 +11,7 @@
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/CalendarManager.h"
+#include "corestore/tests/support/OlefileStreams.h"
 #include "corestore/tests/support/PythonRun.h"
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/ModelFixture.h"
@@ -381,27 +382,6 @@ for i in range(count):
 assert pos == len(data), (pos, len(data))
 )";
 
-// Replaces the bytes at the offset of the file's "TICKLER" stream (the
-// stream keeps its size).
-const char kPatch[] = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1], write_mode=True)
-name = [e for e in ole.listdir() if e[-1].startswith('TICKLER')][0]
-data = bytearray(ole.openstream(name).read())
-off = int(sys.argv[2]) % len(data)
-patch = bytes.fromhex(sys.argv[3])
-data[off:off + len(patch)] = patch
-ole.write_stream(name, bytes(data))
-ole.close()
-)";
-
-const char kRaw[] = R"(
-import sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-name = [e for e in ole.listdir() if e[-1].startswith('TICKLER')][0]
-print(ole.openstream(name).read().hex())
-)";
-
 std::string DueText(const COleDateTime& t)
 {
     char buffer[32];
@@ -409,10 +389,7 @@ std::string DueText(const COleDateTime& t)
     return buffer;
 }
 
-struct FileVersion {
-    const char* name;
-    int version;
-};
+using testsupport::FileVersion;
 
 class TicklerFile : public ::testing::TestWithParam<FileVersion> {
 protected:
@@ -523,7 +500,7 @@ TEST_P(TicklerFile, RecordsOfItemsNotInTheFileAreSkipped)
     }
     const bool bHeader = GetParam().version < 0 || GetParam().version > 1;
     const int offset = (bHeader ? 12 : 0) + 4 + 16 + 4;
-    RunPython(kPatch, {m_Path, std::to_string(offset), hex});
+    testsupport::OlefilePatchStream(QBX_PYTHON3, m_Path, "TICKLER", offset, hex);
     const CQBXID first = std::min(m_A, m_B);
     const CQBXID second = std::max(m_A, m_B);
 
@@ -541,8 +518,8 @@ TEST_P(TicklerFile, ADamagedStreamIsReportedAndGoesBackUnchanged)
     ASSERT_NO_FATAL_FAILURE(Write());
     const bool bHeader = GetParam().version < 0 || GetParam().version > 1;
     // A count far beyond the stream.
-    RunPython(kPatch, {m_Path, std::to_string((bHeader ? 12 : 0) + 4 + 16), "ffffff7f"});
-    const std::string damaged = RunPython(kRaw, {m_Path});
+    testsupport::OlefilePatchStream(QBX_PYTHON3, m_Path, "TICKLER", (bHeader ? 12 : 0) + 4 + 16, "ffffff7f");
+    const std::string damaged = testsupport::OlefileStreamHex(QBX_PYTHON3, m_Path, "TICKLER");
     {
         testsupport::CLogCapture log;
         CDataFileDocument doc;
@@ -559,7 +536,7 @@ TEST_P(TicklerFile, ADamagedStreamIsReportedAndGoesBackUnchanged)
         doc.GetFileItem()->AddNode(pNote);
         ASSERT_EQ(doc.Save(CDataFileDocument::Saving::Complete), S_OK);
     }
-    EXPECT_EQ(RunPython(kRaw, {m_Path}), damaged) << "what did not read is not lost";
+    EXPECT_EQ(testsupport::OlefileStreamHex(QBX_PYTHON3, m_Path, "TICKLER"), damaged) << "what did not read is not lost";
 }
 
 // The main calendar's stream: header, flags 1 and the identifier as Python
@@ -606,8 +583,6 @@ TEST_P(TicklerFile, TheMainCalendarIsStoredByItsFileAndComesBack)
     EXPECT_EQ(RunPython(kDecodeMain, {m_Path}), "none\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, TicklerFile,
-                         ::testing::Values(FileVersion {"ItemTree", -1}, FileVersion {"NodeStreams", 1102}),
-                         RowName<FileVersion>);
+INSTANTIATE_TEST_SUITE_P(Versions, TicklerFile, testsupport::BothFileFamilies(), RowName<FileVersion>);
 
 }  // namespace
