@@ -28,8 +28,8 @@ using Kind = ui::CHeadlessSoundPlayer::Kind;
 
 bool CDeskSoundPlayer::PlayFile(const std::string& path, DWORD)
 {
-    // No audio library: the caller's fallback beep is what the user hears.
-    return Add(Kind::File, path, false);
+    // Always asynchronous: the user-interface thread plays it.
+    return Add(Kind::File, path, m_file.Play(path));
 }
 
 bool CDeskSoundPlayer::PlayAlias(const std::string& alias, DWORD)

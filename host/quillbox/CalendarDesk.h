@@ -7,6 +7,7 @@
 // User-interface thread only, except the sound player (any thread).
 #pragma once
 
+#include "host/quillbox/AlarmSoundFile.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/sound.h"
 #include "platform/wintypes/messages.h"
@@ -28,8 +29,8 @@ namespace quillbox {
 
 class CMainFrame;
 
-// The program's player. Without an audio library in the build, sound files
-// are not played (the answer is false, so the caller falls back to a beep);
+// The program's player: sound files through CAlarmSoundFile (WAV files
+// only; another file answers false, so the caller falls back to a beep);
 // system sounds and message beeps are the desktop's beep. Every call is
 // kept for whoever asks what was played.
 class CDeskSoundPlayer : public ui::ISoundPlayer {
@@ -48,10 +49,13 @@ public:
     bool PlayAlias(const std::string& alias, DWORD flags) override;
     bool Beep(UINT type) override;
     std::vector<Record> GetRecords() const;
+    const CAlarmSoundFile& GetFilePlayer() const { return m_file; }
 
 private:
     bool Add(ui::CHeadlessSoundPlayer::Kind kind, const std::string& name, bool played);
     static void BeepOnDesktop();
+
+    CAlarmSoundFile m_file {&CDeskSoundPlayer::BeepOnDesktop};
 
     mutable std::mutex m_mutex;   // guards m_records
     std::vector<Record> m_records;

@@ -3,8 +3,9 @@
 // forward, the calendar becomes current, the tray icon goes up and beeps,
 // the status bar names the task) and a click on the icon turns it off; a
 // reminder falls due; typing is noted; closing the file takes the icon
-// down; the mail of a task that the program cannot send is told; the tray
-// icon's model on its own.
+// down; the mail of a task that the program cannot send is told; an alarm's
+// sound file is played when it is a WAV file; the tray icon's model on its
+// own.
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalendarNode.h"
@@ -23,6 +24,8 @@
 #include "platform/wintypes/messages.h"
 #include "plaintools/StringResources.h"
 #include "tests/support/qtwait.h"
+#include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
 #include "tests/support/timetest.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +36,10 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -184,6 +190,97 @@ TEST_F(CalendarDesk, AnAlarmComesAtItsTimeAndAClickOnTheIconTurnsItOff)
         Pass(quillbox::CCalendarDesk::kIdlePeriodMs);
     EXPECT_FALSE(Desk()->GetTray().IsShown());
     EXPECT_EQ(Aliases("SystemExclamation"), 3);
+}
+
+// A sound file of the row's kind in a fresh folder: its path.
+enum class SoundFile { Wave, OtherFormat, TooShort, Missing, Folder };
+
+std::string MakeSoundFile(SoundFile kind)
+{
+    const std::string path = testsupport::MakeTempFolder("alarmsound") + "/alarm.wav";
+    std::string bytes;
+    auto le = [&](std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    switch (kind) {
+    case SoundFile::Wave:
+        // A tenth of a second of 8-bit mono silence at 8000 Hz.
+        bytes = "RIFF";
+        le(36 + 800, 4);
+        bytes += "WAVEfmt ";
+        le(16, 4);
+        le(1, 2);
+        le(1, 2);
+        le(8000, 4);
+        le(8000, 4);
+        le(1, 2);
+        le(8, 2);
+        bytes += "data";
+        le(800, 4);
+        bytes.append(800, static_cast<char>(0x80));
+        break;
+    case SoundFile::OtherFormat: {
+        static const char kMp3[] = "ID3\x04\0\0\0\0\0\0 an mp3 named .wav";
+        bytes.assign(kMp3, sizeof kMp3 - 1);
+        break;
+    }
+    case SoundFile::TooShort:
+        bytes = "RIFF";
+        break;
+    case SoundFile::Missing:
+        return path;
+    case SoundFile::Folder:
+        std::filesystem::create_directory(path);
+        return path;
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+struct SoundCase {
+    const char* name;
+    SoundFile file;
+    bool played;
+};
+
+class CalendarDeskSound : public CalendarDesk, public ::testing::WithParamInterface<SoundCase> {};
+
+// The alarm's sound file reaches the player as the calendar manager plays
+// it; what the effect cannot take is refused at once, so that the manager
+// beeps instead.
+TEST_P(CalendarDeskSound, AWaveFileIsPlayedAndAnythingElseRefused)
+{
+    const std::string path = MakeSoundFile(GetParam().file);
+    EXPECT_EQ(PlaySoundA(path.c_str(), nullptr, SND_ASYNC | SND_NODEFAULT | SND_FILENAME) != FALSE,
+              GetParam().played);
+    const auto records = Desk()->GetSoundPlayer().GetRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().kind, Kind::File);
+    EXPECT_EQ(records.back().name, path);
+    EXPECT_EQ(records.back().played, GetParam().played);
+    EXPECT_EQ(Desk()->GetSoundPlayer().GetFilePlayer().GetSource().toStdString(),
+              GetParam().played ? path : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CalendarDeskSound,
+                         ::testing::Values(SoundCase {"AWaveFile", SoundFile::Wave, true},
+                                           SoundCase {"AnotherFormatNamedWav", SoundFile::OtherFormat, false},
+                                           SoundCase {"TooShortForAHeader", SoundFile::TooShort, false},
+                                           SoundCase {"Missing", SoundFile::Missing, false},
+                                           SoundCase {"AFolder", SoundFile::Folder, false}),
+                         RowName<SoundCase>);
+
+TEST_F(CalendarDesk, ASoundFilePlayedFromAnotherThreadStartsOnTheWindowsThread)
+{
+    const std::string path = MakeSoundFile(SoundFile::Wave);
+    bool bAnswer = false;
+    std::thread other([&] { bAnswer = PlaySoundA(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME) != FALSE; });
+    other.join();
+    EXPECT_TRUE(bAnswer);
+    EXPECT_TRUE(Desk()->GetSoundPlayer().GetFilePlayer().GetSource().isEmpty()) << "not on the caller's thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Desk()->GetSoundPlayer().GetFilePlayer().GetSource().toStdString(), path);
 }
 
 TEST_F(CalendarDesk, AReminderFallsDueOnIdle)
