@@ -361,13 +361,13 @@ constexpr std::size_t kMaxNodeStreams = 16;
 
 // Loads the data file of the storage into the document; the number of items
 // in the data file, or 0 when the load failed cleanly.
-std::size_t LoadNodeStreams(CDocument& doc, IStorage* pStorage, bool& bTree)
+std::size_t LoadNodeStreams(CDocument& doc, IStorage* pStorage, bool& bTree, bool bRecover)
 {
     bTree = true;
     doc.m_pSaveLoad->SetStorage(pStorage);
     CNodeVector nodes;
     try {
-        if (doc.m_pSaveLoad->LoadMultipleNodes(false, nodes, CSaveLoad::LNM_FILE, false, 1, false) != 1)
+        if (doc.m_pSaveLoad->LoadMultipleNodes(false, nodes, CSaveLoad::LNM_FILE, bRecover, 1, false) != 1)
             return 0;
     } catch (const CQBXException&) {
         return 0;
@@ -421,13 +421,23 @@ bool ExerciseItemText(const std::uint8_t* data, std::size_t size)
     }
 }
 
-bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size)
+namespace {
+
+struct NodeStreamRecord {
+    CQBXID id;
+    std::vector<BYTE> bytes;
+};
+
+// The records of the node-stream layout (a count byte, then per record a
+// 16-byte identifier, a 16-bit length and the bytes); at most
+// kMaxNodeStreams, cut where the data ends.
+std::vector<NodeStreamRecord> ReadNodeStreamRecords(const std::uint8_t* data, std::size_t size)
 {
+    std::vector<NodeStreamRecord> streams;
     if (size < 1)
-        return true;
+        return streams;
     std::size_t nCount = std::min<std::size_t>(data[0], kMaxNodeStreams);
     std::size_t at = 1;
-    std::vector<std::pair<CQBXID, std::vector<BYTE>>> streams;
     for (std::size_t i = 0; i < nCount; ++i) {
         if (size - at < 18)
             break;
@@ -435,49 +445,52 @@ bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size)
         std::size_t nLength = static_cast<std::size_t>(data[at + 16]) | (static_cast<std::size_t>(data[at + 17]) << 8);
         at += 18;
         nLength = std::min(nLength, size - at);
-        streams.emplace_back(id, std::vector<BYTE>(data + at, data + at + nLength));
+        streams.push_back({id, std::vector<BYTE>(data + at, data + at + nLength)});
         at += nLength;
     }
-    if (streams.empty())
-        return true;
+    return streams;
+}
 
+// A data file of the older family in memory: "MAIN" naming the first record
+// the root, each record in the stream 1 + i * nStride, the stream map
+// holding the records whose bit of nMapped is set. Null when it cannot be
+// made.
+CComPtr<IStorage> MakeNodeStreamFile(const std::vector<NodeStreamRecord>& streams, std::uint32_t nStride,
+                                     std::uint32_t nMapped)
+{
     CComPtr<IStorage> pStorage = NewMemoryStorage();
-    if (!pStorage)
-        return true;
-    {
-        CSaveLoad header(nullptr, nullptr, false, true);
-        header.SetStorage(pStorage);
-        header.SetSavingVersion(CSaveLoad::SV_1102);
-        try {
-            CComPtr<IStream> pMain = header.OpenMainStream();
-            header.WriteMainStreamHeader(pMain);
-            header.WriteMainGuids(pMain, {streams.front().first});
-            CQBXStreamNameDispatcher& names = header.GetStreamNameDispatcher();
-            for (std::size_t i = 0; i < streams.size(); ++i) {
-                std::string name = std::to_string(i + 1);
-                if (!names.AssingName(streams[i].first, name))
-                    continue;
-                std::u16string wide(name.begin(), name.end());
-                PutStream(pStorage, wide.c_str(), streams[i].second.data(), streams[i].second.size());
-            }
-            names.SaveNames(true);
-        } catch (const CQBXException&) {
-            return true;
+    if (!pStorage || streams.empty())
+        return {};
+    CSaveLoad header(nullptr, nullptr, false, true);
+    header.SetStorage(pStorage);
+    header.SetSavingVersion(CSaveLoad::SV_1102);
+    try {
+        CComPtr<IStream> pMain = header.OpenMainStream();
+        header.WriteMainStreamHeader(pMain);
+        header.WriteMainGuids(pMain, {streams.front().id});
+        CQBXStreamNameDispatcher& names = header.GetStreamNameDispatcher();
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            std::string name = std::to_string(1 + i * nStride);
+            if ((nMapped >> i & 1) && !names.AssingName(streams[i].id, name))
+                continue;
+            std::u16string wide(name.begin(), name.end());
+            PutStream(pStorage, wide.c_str(), streams[i].bytes.data(), streams[i].bytes.size());
         }
+        names.SaveNames(true);
+    } catch (const CQBXException&) {
+        return {};
     }
+    return pStorage;
+}
 
-    CDocument first;
-    bool bTree = true;
-    std::size_t nFirst = LoadNodeStreams(first, pStorage, bTree);
-    if (!bTree)
-        return false;
-    if (nFirst == 0)
-        return true;
-    // What was read writes again in the same layout and reads the same.
+// The data file read into a document writes again in the same layout, as a
+// complete save does (a new file, every stream renumbered), and reads back
+// with as many items; below a nested data file nothing is written.
+bool WritesBackAndReadsTheSame(CDocument& first)
+{
     CComPtr<IStorage> pWritten = NewMemoryStorage();
     if (!pWritten)
         return true;
-    // As a complete save does: a new file with every stream renumbered.
     first.m_pSaveLoad->SetStorage(pWritten);
     first.m_pSaveLoad->GetStreamNameDispatcher().ReorderNames();
     first.m_pSaveLoad->SetSavingVersion(CSaveLoad::SV_1102);
@@ -488,10 +501,74 @@ bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size)
         return false;
     }
     CDocument second;
-    std::size_t nSecond = LoadNodeStreams(second, pWritten, bTree);
-    // Items below a nested data file belong to that file and are not
-    // written here; everything else must come back.
+    bool bTree = true;
+    std::size_t nSecond = LoadNodeStreams(second, pWritten, bTree, false);
     return bTree && nSecond > 0 && CountWritten(second.m_pFile) == CountWritten(first.m_pFile);
+}
+
+}  // namespace
+
+bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<NodeStreamRecord> streams = ReadNodeStreamRecords(data, size);
+    CComPtr<IStorage> pStorage = MakeNodeStreamFile(streams, 1, ~0u);
+    if (!pStorage)
+        return true;
+    CDocument first;
+    bool bTree = true;
+    std::size_t nFirst = LoadNodeStreams(first, pStorage, bTree, false);
+    if (!bTree)
+        return false;
+    if (nFirst == 0)
+        return true;
+    return WritesBackAndReadsTheSame(first);
+}
+
+bool ExerciseRecovery(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 4)
+        return true;
+    const std::uint8_t flags = data[0];
+    const std::uint32_t nStride = 1 + data[1] % 64;
+    const std::uint32_t nMapped = data[2] | (static_cast<std::uint32_t>(data[3]) << 8);
+    std::vector<NodeStreamRecord> streams = ReadNodeStreamRecords(data + 4, size - 4);
+    CComPtr<IStorage> pStorage = MakeNodeStreamFile(streams, nStride, nMapped);
+    if (!pStorage)
+        return true;
+    CDocument first;
+    bool bTree = true;
+    std::size_t nFirst = LoadNodeStreams(first, pStorage, bTree, (flags & 1) != 0);
+    if (!bTree)
+        return false;
+    // A rebuilt tree holds each stream's item at most once, besides the
+    // file's item and the topic the loose items go to.
+    if (nFirst > streams.size() + 2)
+        return false;
+    if (nFirst > 0 && !WritesBackAndReadsTheSame(first))
+        return false;
+    if (!(flags & 2))
+        return true;
+    // Salvaging the streams into a topic of another file, as a check's
+    // recovery does: one item per stream at most, and a tree.
+    CDocument into;
+    auto* pTopic = dynamic_cast<CElement*>(into.m_Doc.CreateNode(NT_TOPIC, true));
+    if (!pTopic)
+        return true;
+    into.m_pFile->AddNode(pTopic);
+    CSaveLoad source(nullptr, nullptr, false, true);
+    source.SetStorage(pStorage);
+    std::vector<std::string> faults;
+    int nMade = 0;
+    try {
+        nMade = source.RecoverItems(*pTopic, faults);
+    } catch (const CQBXException&) {
+        return true;
+    } catch (const std::runtime_error&) {
+        return true;
+    }
+    std::size_t nItems = 0;
+    return nMade >= 0 && static_cast<std::size_t>(nMade) <= streams.size() &&
+           IsATree(into.m_Doc.GetRootElement(), nItems);
 }
 
 bool ExerciseAndroidCopy(const std::uint8_t* data, std::size_t size)

@@ -41,6 +41,16 @@ bool ExerciseItemText(const std::uint8_t* data, std::size_t size);
 // trees, of the same number of items.
 bool ExerciseNodeStreams(const std::uint8_t* data, std::size_t size);
 
+// The bytes as a damaged data file of the older family, read as recovery
+// does: a byte of flags (bit 0 forces the rebuild of the tree from the node
+// streams, bit 1 also salvages the streams into a topic of another file), a
+// stride byte (stream i is named 1 + i * (1 + stride % 64)), a 16-bit mask of
+// the records the stream map keeps, then the records as above. The rebuilt
+// tree must be a tree of no more items than streams (and the file and the
+// "Recovered Data" topic), and write back and read the same; the salvage
+// must give a tree and no more items than streams.
+bool ExerciseRecovery(const std::uint8_t* data, std::size_t size);
+
 // The bytes as a phone copy (FILE.wda): either refused with a reason and no
 // marks, or read whole with a mark for every record, the first the file's.
 bool ExerciseAndroidCopy(const std::uint8_t* data, std::size_t size);

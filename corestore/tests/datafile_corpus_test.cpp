@@ -20,7 +20,7 @@ namespace {
 
 using testsupport::CorpusFile;
 
-constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "itemtext",
+constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "recovery", "itemtext",
                                     "compressedimage", "dbrecords", "filerecords", "dbimport", "managerstreams", "clipboard"};
 
 std::vector<CorpusFile> Files()
@@ -53,6 +53,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseFileRecords(data, bytes.size()));
     else if (f.target == "managerstreams")
         EXPECT_TRUE(ExerciseManagerStreams(data, bytes.size()));
+    else if (f.target == "recovery")
+        EXPECT_TRUE(ExerciseRecovery(data, bytes.size()));
     else if (f.target == "treereader")
         EXPECT_TRUE(ExerciseTreeReader(data, bytes.size()));
     else
