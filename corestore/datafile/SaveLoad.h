@@ -467,6 +467,10 @@ public:
     bool Close(bool bSave, bool bBackupOnExit);
     // Commits and releases the storage; nothing leaves it.
     void CloseStorage();
+    // Drops what was written since the last commit: the storage (and its
+    // attachment storage) reverted and released without a commit, so that
+    // a close after a failed commit does not make the change after all.
+    void DiscardChanges();
     bool ReleaseStorage(bool bTestOnly);
     // Commits the attachment storage and lets go of it (it is opened again
     // from the root when next asked for).

@@ -168,6 +168,17 @@ void CSaveLoad::CloseStorage()
     }
 }
 
+void CSaveLoad::DiscardChanges()
+{
+    m_AttachmentStorage.Release();
+    if (m_Storage.IsValid()) {
+        m_Storage.Get()->Revert();
+        m_Storage.Release();
+    }
+    m_csReopenPath.clear();
+    m_bStorageDirty = false;
+}
+
 bool CSaveLoad::ReleaseStorage(bool bTestOnly)
 {
     if (bTestOnly)

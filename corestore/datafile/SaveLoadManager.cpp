@@ -510,6 +510,10 @@ bool CSaveLoadManager::AppendToClosedFile(const std::string& path, const CNodeVe
                 _brtrace_("Cannot append to %s: %s\n", path.c_str(), e.GetErrorMessage().c_str());
                 bResult = false;
             }
+            // A failed commit is not made by the close after all: the
+            // caller is told nothing was appended, and may try again.
+            if (!bResult)
+                p->DiscardChanges();
             CloseFile(pFile, false, false, true);
             if (!copies.empty())
                 pQBX->DeleteNodes(&copies, false, true, static_cast<Undo::UndoAction>(0), false);

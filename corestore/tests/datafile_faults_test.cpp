@@ -70,6 +70,14 @@ std::string OutlineA()
     return Outline(doc.GetFileItem());
 }
 
+// The old state with the new topic appended to the closed file: first.
+std::string OutlineAppended()
+{
+    CDataFileDocument doc;
+    AddStateBOnA(doc);
+    return Outline(doc.GetFileItem()) + "," + OutlineA();
+}
+
 std::string OutlineB()
 {
     CDataFileDocument doc;
@@ -117,7 +125,8 @@ enum class EOperation {
     Backup,        // a rotating backup over an older one
     Revert,        // another file takes the file's place
     RevertKeeping,  // the two change places
-    ConfidentialCopy
+    ConfidentialCopy,
+    AppendToClosed  // items appended to the file while no document has it open
 };
 
 struct FaultCase {
@@ -126,6 +135,7 @@ struct FaultCase {
     EFailure failure;
     bool bAgain;   // after a failure the operation is done again, and must succeed
     bool bEncrypted = false;   // the file saved is an encrypted one
+    testsupport::EFileStep counted = testsupport::EFileStep::All;   // the steps that fail in turn
 };
 
 // The operations on an encrypted file: those whose old file is one.
@@ -247,6 +257,15 @@ protected:
             if (!bAgain)
                 AddStateBOnA(doc);
             return doc.GetSaveLoad().SaveConfidential(Copy(), -1) ? S_OK : E_FAIL;
+        case EOperation::AppendToClosed: {
+            // The items come from another document, here the loop's own
+            // (which has no file open).
+            if (!bAgain)
+                AddStateBOnA(doc);
+            CNodeVector items;
+            items.push_back(doc.GetFileItem()->GetNode(0, 0));
+            return doc.GetDocument().GetSaveLoadManager().AppendToClosedFile(path, items) ? S_OK : E_FAIL;
+        }
         case EOperation::Revert:
         case EOperation::RevertKeeping:
             return doc.GetDocument().GetSaveLoadManager().RevertFile(doc.GetFileItem(), Source().c_str(),
@@ -364,6 +383,15 @@ protected:
             }
             EXPECT_EQ(version, 1104) << "run " << n;
             break;
+        case EOperation::AppendToClosed:
+            EXPECT_FALSE(bEncrypted) << "run " << n;
+            if (outcome.bSucceeded) {
+                EXPECT_EQ(seen, m_OutlineAppended) << "run " << n << ": reported done, yet not appended (" << outcome.error << ")";
+            } else {
+                EXPECT_TRUE(seen == m_OutlineA || seen == m_OutlineAppended) << "run " << n << ": " << seen;
+            }
+            EXPECT_EQ(version, 1104) << "run " << n;
+            break;
         case EOperation::ConfidentialCopy: {
             EXPECT_TRUE(seen == m_OutlineA || seen == m_OutlineB) << "run " << n << ": " << seen;
             if (outcome.bSucceeded) {
@@ -463,6 +491,7 @@ protected:
     std::string m_StateB;
     const std::string m_OutlineA = OutlineA();
     const std::string m_OutlineB = OutlineB();
+    const std::string m_OutlineAppended = OutlineAppended();
 };
 
 TEST_P(DataFileFaultLoop, EveryRunEndsInSuccessOrACleanErrorWithTheOldOrTheNewFileWhole)
@@ -487,7 +516,7 @@ TEST_P(DataFileFaultLoop, EveryRunEndsInSuccessOrACleanErrorWithTheOldOrTheNewFi
             EXPECT_TRUE(outcome.bSucceeded) << "run " << n << " met no failure, yet: " << outcome.error;
         }
         CheckTheDisk(n, outcome);
-    });
+    }, GetParam().counted);
     // A backup writes one new file: fewer steps than a save.
     EXPECT_GT(runs, GetParam().operation == EOperation::Backup ? 5 : 10);
     EXPECT_GT(failedRuns, 0);
@@ -523,7 +552,17 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RevertKeepingOnce", EOperation::RevertKeeping, EFailure::Once, false},
         FaultCase{"RevertKeepingForGood", EOperation::RevertKeeping, EFailure::ForGood, false},
         FaultCase{"ConfidentialCopyOnce", EOperation::ConfidentialCopy, EFailure::Once, false},
-        FaultCase{"ConfidentialCopyForGood", EOperation::ConfidentialCopy, EFailure::ForGood, false}),
+        FaultCase{"ConfidentialCopyForGood", EOperation::ConfidentialCopy, EFailure::ForGood, false},
+        FaultCase{"AppendToClosedOnce", EOperation::AppendToClosed, EFailure::Once, false},
+        // A failed flush after the header was written leaves the items in
+        // the file while the append is reported failed (bytes written cannot
+        // be taken back), so that a second attempt appends them twice: this
+        // row fails every step but the flushes of the file.
+        FaultCase{"AppendToClosedOnceThenAgain", EOperation::AppendToClosed, EFailure::Once, true, false,
+                  testsupport::EFileStep::Write | testsupport::EFileStep::Resize | testsupport::EFileStep::SetMode |
+                      testsupport::EFileStep::Lock | testsupport::EFileStep::Rename |
+                      testsupport::EFileStep::SyncFolder | testsupport::EFileStep::Create},
+        FaultCase{"AppendToClosedForGood", EOperation::AppendToClosed, EFailure::ForGood, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -54,10 +54,10 @@ std::vector<std::string> WithPassword(std::vector<std::string> args)
 }
 
 // The whole command line of a child that is killed.
-std::vector<std::string> Command(const Files& f, const std::vector<std::string>& args)
+std::vector<std::string> Command(const Files& f, const std::string& program, const std::vector<std::string>& args)
 {
     std::vector<std::string> argv = Prefix(f);
-    argv.push_back(QBX_PROGRAM);
+    argv.push_back(program);
     for (const std::string& arg : WithPassword(args))
         argv.push_back(arg);
     return argv;
@@ -92,6 +92,8 @@ struct KillRow {
     std::vector<std::string> args;
     // Checks the files after a round; false ends the test.
     std::function<void(const Files&, int round)> check;
+    // What runs the save: qbx, or a program of the test's own.
+    const char* program = QBX_PROGRAM;
 };
 
 void MakeFile(Files& f, const std::string& path, const std::string& caption, bool bEncrypt)
@@ -102,6 +104,14 @@ void MakeFile(Files& f, const std::string& path, const std::string& caption, boo
     if (bEncrypt) {
         ASSERT_EQ(Qbx(f, {"encrypt", path}).code, 0);
     }
+}
+
+// The starting file of the older or newer family, made by the appending
+// program (qbx makes the newer only).
+void MakeFileOfVersion(Files& f, const std::string& version)
+{
+    Result made = qbxtest::RunProgram(QBX_APPEND_CHILD, {"new", f.path, "Old", version}, Prefix(f));
+    ASSERT_EQ(made.code, 0) << made.output;
 }
 
 void ExpectOldOrNew(const Files& f, const std::string& path, const std::string& oldOne, const std::string& newOne,
@@ -149,7 +159,7 @@ TEST_P(KillDuringEverySave, LeavesEachFileOldOrNew)
     // How long one whole run takes, to spread the kills over it; the outcome
     // checked does not depend on where they fall.
     auto begin = std::chrono::steady_clock::now();
-    Result whole = Qbx(f, args);
+    Result whole = qbxtest::RunProgram(GetParam().program, WithPassword(args), Prefix(f));
     auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
     ASSERT_EQ(whole.code, 0) << whole.output;
     GetParam().check(f, 0);
@@ -158,7 +168,7 @@ TEST_P(KillDuringEverySave, LeavesEachFileOldOrNew)
     int nKilled = 0;
     for (int round = 1; round <= 40 && !HasFailure(); ++round) {
         reset();
-        testsupport::CChildProcess child(Command(f, args));
+        testsupport::CChildProcess child(Command(f, GetParam().program, args));
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         child.Kill(SIGKILL);
         nKilled += child.Wait() == 128 + SIGKILL ? 1 : 0;
@@ -219,6 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(Captions(f, f.source), "New") << "round " << round;
                      }
                  }},
+        // Appended items go first in both families.
+        KillRow {"AppendToAClosedFileOfNodeStreams", [](Files& f) { MakeFileOfVersion(f, "1102"); },
+                 {"append", "FILE", "New"},
+                 [](const Files& f, int round) { ExpectOldOrNew(f, f.path, "Old", "New,Old", round); },
+                 QBX_APPEND_CHILD},
+        KillRow {"AppendToAClosedFileOfAnItemTree", [](Files& f) { MakeFileOfVersion(f, "1104"); },
+                 {"append", "FILE", "New"},
+                 [](const Files& f, int round) { ExpectOldOrNew(f, f.path, "Old", "New,Old", round); },
+                 QBX_APPEND_CHILD},
         KillRow {"RevertKeeping",
                  [](Files& f) {
                      MakeFile(f, f.path, "Old", false);

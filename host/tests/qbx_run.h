@@ -15,17 +15,24 @@ struct Result {
     std::string output;   // standard output and standard error together
 };
 
-// QBX_PROGRAM with the arguments, behind the words of `prefix` (none: as
+// The program with the arguments, behind the words of `prefix` (none: as
 // the test's own user, in its environment).
-inline Result RunQbx(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {})
+inline Result RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& prefix = {})
 {
     std::vector<std::string> argv = prefix;
-    for (const char* word : {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", QBX_PROGRAM})
+    for (const std::string& word : {std::string("/bin/sh"), std::string("-c"), std::string("exec \"$0\" \"$@\" 2>&1"), program})
         argv.push_back(word);
     argv.insert(argv.end(), args.begin(), args.end());
     Result r;
     r.code = testsupport::RunProcess(argv, &r.output);
     return r;
+}
+
+// QBX_PROGRAM with the arguments, as above.
+inline Result RunQbx(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {})
+{
+    return RunProgram(QBX_PROGRAM, args, prefix);
 }
 
 // The text without its line ends at the end.
