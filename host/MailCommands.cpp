@@ -15,20 +15,17 @@
 #include "corestore/mail/QBXMailAccount.h"
 #include "foundation/QBXException.h"
 #include "host/common/HostOptions.h"
-#include "host/common/MailCrashRecord.h"
+#include "host/common/MailHost.h"
 #include "plaintools/ProgramFolders.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/messages.h"
-#include "platform/xdg/xdgdirs.h"
 #include "postoffice/Mailer.h"
-#include "profilestore/IniFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 namespace qbxhost {
@@ -42,69 +39,12 @@ constexpr const char* kSource = "qbx";
     CQBXException::RaiseError(text.c_str(), nullptr, kSource, -1);
 }
 
-std::string GetSettingsPath()
-{
-    return GetAssertFileDirectory() + GetIniFileName();
-}
-
-// The accounts of the settings file (a missing file holds none).
-void LoadAccounts(CQBXMailAccountCollection& accounts)
-{
-    CIniFile ini(GetSettingsPath(), false);
-    ini.Load(GetSettingsPath());
-    accounts.Serialize(ini);
-}
-
 // Writes the accounts into the settings file; its other sections stay.
 void SaveAccounts(CQBXMailAccountCollection& accounts)
 {
-    CIniFile ini(GetSettingsPath(), true);
-    ini.Load(GetSettingsPath());
-    accounts.Serialize(ini);
-    // A first run has no settings folder yet.
-    if (!xdg::MakeFolders(xdg::GetSettingsFolder()) || !ini.Save())
-        Fail("Cannot write the settings file " + GetSettingsPath());
+    if (!SaveMailAccounts(accounts))
+        Fail("Cannot write the settings file " + GetMailSettingsPath());
 }
-
-// The frame of a run without a window: nothing to draw; the record of the
-// message in transfer goes into the data folder's file as well.
-class CConsoleFrame : public CQBXFrame {
-public:
-    explicit CConsoleFrame(CQBX* pDocument) : m_pDocument(pDocument), m_sRecordPath(GetMailCrashRecordPath())
-    {
-        const CMailCrashRecord record = ReadMailCrashRecord(m_sRecordPath);
-        CQBXFrame::SetReceivingMessage(record.id, record.from, record.subject, record.path);
-    }
-
-    void SetReceivingMessage(const std::string& id, const std::string& from, const std::string& subject,
-                             const std::string& path) override
-    {
-        std::lock_guard<std::mutex> lock(m_fileMutex);
-        CQBXFrame::SetReceivingMessage(id, from, subject, path);
-        WriteMailCrashRecord(m_sRecordPath, {id, from, subject, path});
-    }
-
-    void SetStatusText(const std::string&, int) override {}
-    void StartProgress(UINT, int) override {}
-    void EndProgress(int) override {}
-    void StepProgress(int) override {}
-    void BeginWaitCursor() override {}
-    void RestoreWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CQBX* GetDocument() override { return m_pDocument; }
-    CTextEditorWindowsManager* GetEditorWindowsManager() override { return nullptr; }
-    void SetLoadingItemText(const char*) override {}
-    void UpdatePageNumber() override {}
-    void OnFindStarted() override {}
-    HMENU GetMenuForResource(UINT) override { return nullptr; }
-    bool GetColorButtonColor(UINT, COLORREF&) override { return false; }
-    void SetColorButtonColor(UINT, COLORREF) override {}
-
-private:
-    CQBX* m_pDocument;
-    std::string m_sRecordPath;
-    std::mutex m_fileMutex;   // keeps the file's writes in the order of the records
-};
 
 constexpr const char* kTlsModes[] = {"by-port", "implicit", "starttls"};
 // The account's "SMTPAuth" kinds, by number.
@@ -121,7 +61,7 @@ void CheckAccountName(const std::string& name)
 }
 
 // A data file opened for the mailer of one run, with the accounts attached
-// while it is open, its console frame and the mailer.
+// while it is open, its frame (no window) and the mailer.
 struct CMailFile {
     CMailFile(const std::string& path, CQBXMailAccountCollection& accounts)
         : file(&options, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller)
@@ -131,7 +71,7 @@ struct CMailFile {
         if (file.GetFileItem()->IsFileReadOnly())
             Fail("The data file " + path + " cannot be written");
         file.GetDocument().SetMailAccounts(&accounts);
-        frame = std::make_unique<CConsoleFrame>(&file.GetDocument());
+        frame = std::make_unique<CRecordingMailFrame>(&file.GetDocument());
     }
     ~CMailFile()
     {
@@ -148,7 +88,7 @@ struct CMailFile {
 
     CHostOptions options;
     CDataFileDocument file;
-    std::unique_ptr<CConsoleFrame> frame;
+    std::unique_ptr<CRecordingMailFrame> frame;
     std::unique_ptr<CMailer> mailer;
 };
 
@@ -265,7 +205,7 @@ private:
     int RunAdd()
     {
         CQBXMailAccountCollection accounts;
-        LoadAccounts(accounts);
+        LoadMailAccounts(accounts);
         if (accounts.FindAccountByName(m_Name))
             Fail("There is a mail account " + m_Name + " already");
         auto pAccount = std::make_unique<CQBXMailAccount>();
@@ -315,7 +255,7 @@ private:
     int RunList()
     {
         CQBXMailAccountCollection accounts;
-        LoadAccounts(accounts);
+        LoadMailAccounts(accounts);
         const CQBXMailAccount* pDefault = accounts.GetDefaultAccount();
         for (int i = 0; i < accounts.GetCount(); ++i) {
             const CQBXMailAccount& account = accounts.GetAccount(i);
@@ -339,7 +279,7 @@ private:
     int RunReceive()
     {
         CQBXMailAccountCollection accounts;
-        LoadAccounts(accounts);
+        LoadMailAccounts(accounts);
         CQBXMailAccount* pAccount = nullptr;
         if (!m_Name.empty()) {
             pAccount = accounts.FindAccountByName(m_Name);
@@ -394,7 +334,7 @@ private:
     int RunSend()
     {
         CQBXMailAccountCollection accounts;
-        LoadAccounts(accounts);
+        LoadMailAccounts(accounts);
         std::vector<CQBXID> ids;
         for (const std::string& text : m_Ids) {
             CQBXID id;

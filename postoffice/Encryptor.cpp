@@ -893,6 +893,56 @@ void CEncryptor::ReadWriteIni(CIniFile& ini)
     ini.Serialize("PGPSign", m_bPGPSign, false);
 }
 
+long CEncryptor::AnswerRequest(CEncryptRequest& request) const
+{
+    // Automatic means nobody is asked: only the own method with a stored
+    // password qualifies (PGP would ask for a pass phrase and keys).
+    if (m_bUsePGP || m_sPassword.empty())
+        return request.m_nMode == CEncryptRequest::ER_ASK ? 1 : 0;
+    if (request.m_nMode == CEncryptRequest::ER_ASK) {
+        request.m_csAnswer = m_sPassword;
+        return 1;
+    }
+    CEncryptionInfo settings;
+    settings.SetEncryptionType(CEncryptionInfo::ET_QB);
+    settings.SetQBPassword(m_sPassword);
+    const bool bDecrypt = request.m_nMode == CEncryptRequest::ER_DECRYPT;
+    if (!bDecrypt && request.m_nMode != CEncryptRequest::ER_ENCRYPT)
+        return 0;
+    std::string text;
+    if (request.m_pSource && request.m_pDestination)
+        text = *request.m_pSource;
+    else if (request.m_pSourceData && request.m_pDestinationData)
+        text = request.m_pSourceData->GetPlainText();
+    else
+        return 0;
+    bool bIsRTF = false;
+    bool bDone = false;
+    if (bDecrypt) {
+        bDone = IsTextEncrypted_QB(text.c_str()) && Decrypt(text, settings, bIsRTF, false);
+    } else {
+        bDone = Encrypt(text, settings);
+    }
+    if (!bDone) {
+        ui::ClearSecret(text);
+        return 0;
+    }
+    if (request.m_pDestination) {
+        *request.m_pDestination = text;
+    } else if (bIsRTF) {
+        request.m_pDestinationData->SetRTFData(reinterpret_cast<const BYTE*>(text.data()),
+                                               static_cast<DWORD>(text.size()), std::string(), true, true);
+    } else {
+        request.m_pDestinationData->SetTextData(text.c_str(), true, true);
+    }
+    ui::ClearSecret(text);
+    if (bDecrypt) {
+        request.m_bResult1 = true;
+        request.m_bResult2 = bIsRTF;
+    }
+    return 1;
+}
+
 void CEncryptor::InitDialogData(CEncryptOptionsDlg& dialog, bool bToDialog) const
 {
     if (bToDialog) {

@@ -26,6 +26,7 @@ class CMessage;
 class CMsgData;
 class CNoteNode;
 class CQBX;
+struct CEncryptRequest;
 
 class CEncryptor {
 public:
@@ -118,6 +119,13 @@ public:
     static std::string GetPasswordFileKey();
     // Resets the stored settings to their first values.
     static void ResetStoredSettings();
+
+    // The host's answer to an automatic-encryption request: set up when
+    // the own method is chosen and a password is stored (the answer is
+    // that password); decrypt and encrypt then work by it without asking.
+    // Item texts are processed as their plain text. Non-zero when done;
+    // a decryption's first flag tells success, the second an RTF result.
+    long AnswerRequest(CEncryptRequest& request) const;
 
     void InitDialogData(CEncryptOptionsDlg& dialog, bool bToDialog) const;
     // Lets the user choose the PGP keys (the settings' keys chosen first).

@@ -6,6 +6,7 @@
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
+#include "host/quillbox/MailDesk.h"
 #include "host/quillbox/MainFrame.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/framewnd.h"
@@ -262,10 +263,8 @@ bool CCalendarDesk::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& resu
 
 void CCalendarDesk::OnMailRequest(const CSimpleMailRequest& request)
 {
-    // The desktop program has no mailer of its own yet: the user learns
-    // that the mail did not go, after the alarm's own handling.
-    MessageInfoThreadSafe("The mail of the task \"" + request.m_strSubject + "\" to " + request.m_strTo +
-                          " was not sent: this program does not send mail from its calendar yet.");
+    if (CMailDesk* pMail = m_frame.GetMailDesk())
+        pMail->SendSimpleMail(request);
 }
 
 }  // namespace quillbox

@@ -7,6 +7,7 @@
 #include "corestore/kinds/OleNode.h"
 #include "corestore/tree/Element.h"
 #include "host/quillbox/CalendarDesk.h"
+#include "host/quillbox/MailDesk.h"
 #include "host/quillbox/ItemPane.h"
 #include "itempanes/ElementWnd.h"
 #include "host/quillbox/ItemFileCommands.h"
@@ -155,6 +156,7 @@ BOOL CMainFrame::Create()
     }
 
     m_pCalendarDesk = std::make_unique<CCalendarDesk>(*this);
+    m_pMailDesk = std::make_unique<CMailDesk>();
     ShowDataFile();
     ShowWindow(SW_SHOW);
     UpdateCommandStates();
@@ -171,6 +173,8 @@ void CMainFrame::ShowDataFile()
     m_pSelectorHost.reset();
     if (m_pCalendarDesk)
         m_pCalendarDesk->Attach(file ? &file->GetDocument() : nullptr);
+    if (m_pMailDesk)
+        m_pMailDesk->Attach(file ? &file->GetDocument() : nullptr);
     if (!m_pTree || !file)
         return;
     m_pSelectorHost = std::make_unique<CSelectorHost>(m_pTree->GetSelector(), file->GetDocument());
@@ -183,6 +187,8 @@ void CMainFrame::DetachDataFile()
 {
     if (m_pCalendarDesk)
         m_pCalendarDesk->Detach();
+    if (m_pMailDesk)
+        m_pMailDesk->Detach();
     if (m_pPane)
         m_pPane->Detach();
     m_pSelectorHost.reset();
@@ -416,6 +422,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
     if (m_pCalendarDesk && m_pCalendarDesk->OnMessage(message, wParam, lParam, result))
+        return result;
+    if (m_pMailDesk && m_pMailDesk->OnMessage(message, wParam, lParam, result))
         return result;
     if (OnLibraryMessage(message, wParam, lParam, result))
         return result;

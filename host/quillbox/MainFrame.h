@@ -25,6 +25,7 @@ namespace quillbox {
 
 class CCalendarDesk;
 class CItemPane;
+class CMailDesk;
 class CQuillboxApp;
 class CSelectorHost;
 
@@ -72,6 +73,7 @@ public:
     void SetTrayIcon(int a, int b, int c, UINT periodMs, TrayIconCallback callback, LONG* pCounter,
                      const std::string& tip) override;
     CCalendarDesk* GetCalendarDesk() const { return m_pCalendarDesk.get(); }
+    CMailDesk* GetMailDesk() const { return m_pMailDesk.get(); }
     // The Selector makes the item current; false when it cannot.
     bool SelectNode(const CQBXID& id) override;
 
@@ -101,6 +103,7 @@ private:
     QPointer<CSelectorWidget> m_pTree;
     std::unique_ptr<CSelectorHost> m_pSelectorHost;
     std::unique_ptr<CCalendarDesk> m_pCalendarDesk;
+    std::unique_ptr<CMailDesk> m_pMailDesk;
     std::unique_ptr<CItemPane> m_pPane;
     QPointer<QProgressBar> m_pProgress;
     int m_nWaitCursors = 0;

@@ -9,6 +9,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/events/QBXMessages.h"
 #include "corestore/mail/EncryptionInfo.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/texts/MsgData.h"
@@ -16,6 +17,7 @@
 #include "platform/tripledes/tripledes.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompt.h"
+#include "platform/wintypes/messages.h"
 #include "profilestore/IniFile.h"
 #include "servers/cipherhost/Cipherhost.h"
 #include "tests/support/rows.h"
@@ -495,6 +497,93 @@ TEST_F(Encryptor, TheStoredPasswordGoesToTheSecretStoreElseEncipheredUnderTheFil
     write();
     EXPECT_EQ(ReadFile(path).find("\nPwd="), std::string::npos);
     EXPECT_EQ(CEncryptor::GetStoredQBPassword(), "");
+}
+
+// --- The host's answer to automatic encryption --------------------------------------------------
+
+// A main window that answers as the desktop does, asked through the model's
+// own AutoEncrypt and AutoDecrypt.
+class HostAnswer : public Encryptor {
+protected:
+    void SetUp() override
+    {
+        Encryptor::SetUp();
+        m_hMain = CreateMessageWindow([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+            if (message != WM_QBX_ENCRYPT_REQUEST)
+                return 0;
+            return m_encryptor.AnswerRequest(*reinterpret_cast<CEncryptRequest*>(wParam));
+        });
+        SetMainWindow(m_hMain);
+    }
+    void TearDown() override
+    {
+        SetMainWindow(nullptr);
+        DestroyWindow(m_hMain);
+        Encryptor::TearDown();
+    }
+    CEncryptor m_encryptor;
+    HWND m_hMain = nullptr;
+};
+
+TEST_F(HostAnswer, NothingIsEncryptedWithoutAStoredOwnPassword)
+{
+    std::string out = "untouched";
+    EXPECT_FALSE(AutoEncrypt(std::string("Meet at noon"), out));
+    EXPECT_EQ(out, "untouched");
+    // PGP would have to ask: not automatic, even with a password kept.
+    CEncryptor::m_sPassword = "KEPT";
+    CEncryptor::m_bUsePGP = true;
+    EXPECT_FALSE(AutoEncrypt(std::string("Meet at noon"), out));
+    bool b1 = true, bDecrypted = true, b2 = true;
+    AutoDecrypt(std::string("x"), out, b1, bDecrypted, b2);
+    EXPECT_FALSE(b1 || bDecrypted || b2);
+    EXPECT_EQ(out, "untouched");
+}
+
+TEST_F(HostAnswer, TheStoredPasswordEncryptsAndDecryptsTextsAndItemTexts)
+{
+    CEncryptor::m_sPassword = "TOPSECRET";
+    std::string armour;
+    ASSERT_TRUE(AutoEncrypt(std::string("Meet at noon\r\nby the gate"), armour));
+    EXPECT_TRUE(CEncryptor::IsTextEncrypted_QB(armour.c_str())) << armour;
+    EXPECT_EQ(armour.find("noon"), std::string::npos);
+    // The armour opens with the password, by the encryptor on its own too.
+    std::string opened = armour;
+    bool bIsRTF = true;
+    CEncryptionInfo settings = OwnSettings("TOPSECRET");
+    ASSERT_TRUE(m_encryptor.Decrypt(opened, settings, bIsRTF, false));
+    EXPECT_EQ(opened, "Meet at noon\r\nby the gate");
+
+    std::string clear;
+    bool b1 = false, bDecrypted = false, b2 = true;
+    AutoDecrypt(armour, clear, b1, bDecrypted, b2);
+    EXPECT_TRUE(bDecrypted);
+    EXPECT_TRUE(b1);
+    EXPECT_FALSE(b2) << "a plain text is no RTF";
+    EXPECT_EQ(clear, "Meet at noon\r\nby the gate");
+
+    // Item texts go as their plain text.
+    CMsgData source;
+    source.SetTextData("Item body", true, true);
+    CMsgData encrypted;
+    ASSERT_TRUE(AutoEncrypt(source, encrypted));
+    EXPECT_TRUE(CEncryptor::IsTextEncrypted(&encrypted));
+    CMsgData back;
+    b1 = bDecrypted = false;
+    AutoDecrypt(encrypted, back, b1, bDecrypted);
+    EXPECT_TRUE(bDecrypted);
+    EXPECT_EQ(back.GetPlainText(), "Item body");
+
+    // Another password's armour, or a clear text, is no success.
+    CEncryptor::m_sPassword = "OTHER";
+    clear = "untouched";
+    b1 = bDecrypted = b2 = false;
+    AutoDecrypt(armour, clear, b1, bDecrypted, b2);
+    EXPECT_FALSE(bDecrypted || b1 || b2);
+    EXPECT_EQ(clear, "untouched");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string> {kWrongPassword});
+    AutoDecrypt(std::string("not armoured"), clear, b1, bDecrypted, b2);
+    EXPECT_FALSE(bDecrypted);
 }
 
 // --- The options dialog -----------------------------------------------------------------------

@@ -1,0 +1,47 @@
+#include "host/common/MailHost.h"
+
+#include "corestore/mail/QBXMailAccount.h"
+#include "host/common/MailCrashRecord.h"
+#include "plaintools/ProgramFolders.h"
+#include "platform/xdg/xdgdirs.h"
+#include "profilestore/IniFile.h"
+
+namespace qbxhost {
+
+std::string GetMailSettingsPath()
+{
+    return GetAssertFileDirectory() + GetIniFileName();
+}
+
+void LoadMailAccounts(CQBXMailAccountCollection& accounts)
+{
+    CIniFile ini(GetMailSettingsPath(), false);
+    ini.Load(GetMailSettingsPath());
+    accounts.Serialize(ini);
+}
+
+bool SaveMailAccounts(CQBXMailAccountCollection& accounts)
+{
+    CIniFile ini(GetMailSettingsPath(), true);
+    ini.Load(GetMailSettingsPath());
+    accounts.Serialize(ini);
+    // A first run has no settings folder yet.
+    return xdg::MakeFolders(xdg::GetSettingsFolder()) && ini.Save();
+}
+
+CRecordingMailFrame::CRecordingMailFrame(CQBX* pDocument)
+    : m_pDocument(pDocument), m_sRecordPath(GetMailCrashRecordPath())
+{
+    const CMailCrashRecord record = ReadMailCrashRecord(m_sRecordPath);
+    CQBXFrame::SetReceivingMessage(record.id, record.from, record.subject, record.path);
+}
+
+void CRecordingMailFrame::SetReceivingMessage(const std::string& id, const std::string& from,
+                                              const std::string& subject, const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    CQBXFrame::SetReceivingMessage(id, from, subject, path);
+    WriteMailCrashRecord(m_sRecordPath, {id, from, subject, path});
+}
+
+}  // namespace qbxhost

@@ -1,0 +1,55 @@
+// What both faces need to run the mailer: the mail accounts of the settings
+// file, and a frame that keeps the record of the received message in
+// transfer in the data folder's file (MailCrashRecord) as well.
+#pragma once
+
+#include "platform/ui/frame.h"
+
+#include <mutex>
+#include <string>
+
+class CQBXMailAccountCollection;
+
+namespace qbxhost {
+
+// The settings file the accounts live in.
+std::string GetMailSettingsPath();
+// The accounts of the settings file (a missing file holds none).
+void LoadMailAccounts(CQBXMailAccountCollection& accounts);
+// Writes the accounts into the settings file, its other sections kept;
+// false when it cannot be written.
+bool SaveMailAccounts(CQBXMailAccountCollection& accounts);
+
+// The mailer's frame where no window draws: the window parts do nothing;
+// it starts with the record the file holds (what the last run left) and
+// writes every change through. The record methods may be called from any
+// thread.
+class CRecordingMailFrame : public CQBXFrame {
+public:
+    explicit CRecordingMailFrame(CQBX* pDocument);
+    void SetReceivingMessage(const std::string& id, const std::string& from, const std::string& subject,
+                             const std::string& path) override;
+
+    void SetStatusText(const std::string&, int) override {}
+    void StartProgress(UINT, int) override {}
+    void EndProgress(int) override {}
+    void StepProgress(int) override {}
+    void BeginWaitCursor() override {}
+    void RestoreWaitCursor() override {}
+    void EndWaitCursor() override {}
+    CQBX* GetDocument() override { return m_pDocument; }
+    CTextEditorWindowsManager* GetEditorWindowsManager() override { return nullptr; }
+    void SetLoadingItemText(const char*) override {}
+    void UpdatePageNumber() override {}
+    void OnFindStarted() override {}
+    HMENU GetMenuForResource(UINT) override { return nullptr; }
+    bool GetColorButtonColor(UINT, COLORREF&) override { return false; }
+    void SetColorButtonColor(UINT, COLORREF) override {}
+
+private:
+    CQBX* m_pDocument;
+    std::string m_sRecordPath;
+    std::mutex m_fileMutex;   // keeps the file's writes in the order of the records
+};
+
+}  // namespace qbxhost

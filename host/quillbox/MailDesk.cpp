@@ -1,0 +1,160 @@
+#include "host/quillbox/MailDesk.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/events/QBXMessages.h"
+#include "corestore/mail/EncryptionInfo.h"
+#include "corestore/mail/QBXMailAccount.h"
+#include "corestore/managers/CalendarManager.h"
+#include "plaintools/ProgramFolders.h"
+#include "widgetkit/dMessage.h"
+#include "postoffice/Encryptor.h"
+#include "postoffice/Mailer.h"
+#include "postoffice/MailerNotificationWnd.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QSystemTrayIcon>
+
+namespace quillbox {
+
+// ---- The tray icons ---------------------------------------------------------------------------------
+
+CMailTrayIcon::CMailTrayIcon(std::function<void()> onClick) : m_onClick(std::move(onClick)) {}
+
+CMailTrayIcon::~CMailTrayIcon() = default;
+
+void CMailTrayIcon::Show(bool bShow, const std::string& tip)
+{
+    m_bShown = bShow;
+    m_strTip = tip;
+    if (!bShow) {
+        if (m_pIcon)
+            m_pIcon->hide();
+        return;
+    }
+    if (!m_pIcon && qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+        QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_pIcon = std::make_unique<QSystemTrayIcon>();
+        m_pIcon->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation));
+        QObject::connect(m_pIcon.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason why) {
+            if (why == QSystemTrayIcon::Trigger)
+                Click();
+        });
+    }
+    if (m_pIcon) {
+        m_pIcon->setToolTip(QString::fromStdString(m_strTip));
+        m_pIcon->show();
+    }
+}
+
+void CMailTrayIcon::Click()
+{
+    if (m_bShown && m_onClick)
+        m_onClick();
+}
+
+// ---- The mailer's frame -------------------------------------------------------------------------------
+
+// What the mailer reaches of the frame: the record of the message in
+// transfer (kept in the data folder's file), the icons and the indicator.
+class CMailDesk::CFrame : public qbxhost::CRecordingMailFrame {
+public:
+    CFrame(CMailDesk& desk, CQBX* pDocument) : CRecordingMailFrame(pDocument), m_desk(desk) {}
+
+    void ShowTrayIcon(int id, bool bShow, const std::string& tip) override { m_desk.GetTrayIcon(id).Show(bShow, tip); }
+    void SetMailStatusIcon(int, int icon, const std::string& tip) override
+    {
+        m_desk.m_nStatusIcon = icon;
+        m_desk.m_strStatusTip = tip;
+    }
+
+private:
+    CMailDesk& m_desk;
+};
+
+// ---- The desk -----------------------------------------------------------------------------------------
+
+CMailDesk::CMailDesk()
+{
+    m_icons[0] = std::make_unique<CMailTrayIcon>([this] { OnTrayClick(kNewMailIcon); });
+    m_icons[1] = std::make_unique<CMailTrayIcon>([this] { OnTrayClick(kListIcon); });
+}
+
+CMailDesk::~CMailDesk()
+{
+    Detach();
+}
+
+void CMailDesk::Attach(CQBX* pDocument)
+{
+    if (pDocument == m_pDocument)
+        return;
+    if (m_pMailer) {
+        // The threads confirm before the mailer goes.
+        m_pMailer->AbortMailTransfer(true);
+        m_pMailer->OnAppExit();
+        m_pMailer.reset();
+    }
+    if (m_pDocument)
+        m_pDocument->SetMailAccounts(nullptr);
+    m_pFrame.reset();
+    m_pAccounts.reset();
+    for (auto& icon : m_icons)
+        icon->Show(false, icon->GetTip());
+    m_nStatusIcon = 0;
+    m_strStatusTip.clear();
+    m_pDocument = pDocument;
+    if (!pDocument)
+        return;
+    m_pAccounts = std::make_unique<CQBXMailAccountCollection>();
+    qbxhost::LoadMailAccounts(*m_pAccounts);
+    pDocument->SetMailAccounts(m_pAccounts.get());
+    m_pFrame = std::make_unique<CFrame>(*this, pDocument);
+    m_pMailer = std::make_unique<CMailer>(pDocument);
+    m_pMailer->SetDataDirectory(GetProgramSettingsDirectory());
+    m_pMailer->SetQBXFrame(m_pFrame.get());
+}
+
+void CMailDesk::OnTrayClick(int id)
+{
+    // As the shell calls back: the notification window takes the click.
+    CMailerNotificationWnd* pWnd = m_pMailer ? m_pMailer->GetNotificationWnd() : nullptr;
+    if (pWnd)
+        SendMessage(pWnd->GetHandle(), WM_APP + CMailer::kTrayCallback, static_cast<WPARAM>(id), WM_LBUTTONUP);
+}
+
+bool CMailDesk::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
+{
+    result = 0;
+    if (message == WM_QBX_ENCRYPT_REQUEST) {
+        if (auto* pRequest = reinterpret_cast<CEncryptRequest*>(wParam)) {
+            CEncryptor encryptor;
+            encryptor.SetQBX(m_pDocument);
+            result = encryptor.AnswerRequest(*pRequest);
+        }
+        return true;
+    }
+    if (message == CCalendarManager::SendSimpleMailMessage()) {
+        if (const auto* pRequest = reinterpret_cast<const CSimpleMailRequest*>(wParam))
+            SendSimpleMail(*pRequest);
+        return true;
+    }
+    return false;
+}
+
+bool CMailDesk::SendSimpleMail(const CSimpleMailRequest& request)
+{
+    const CQBXMailAccount* pAccount = m_pAccounts ? m_pAccounts->GetDefaultAccount() : nullptr;
+    const std::string what = "The mail \"" + request.m_strSubject + "\" to " + request.m_strTo;
+    if (!m_pMailer || !pAccount || pAccount->GetOutgoingServer().empty()) {
+        MessageInfoThreadSafe(what + " was not sent: no mail account with an outgoing server is set up.");
+        return false;
+    }
+    if (!m_pMailer->SendMailMessage(pAccount, request.m_strTo, request.m_strSubject, request.m_strBody)) {
+        MessageInfoThreadSafe(what + " was not sent.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quillbox

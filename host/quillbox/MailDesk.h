@@ -1,0 +1,95 @@
+// The desktop's side of the mailer: a mailer for the open data file with the
+// accounts of the settings file, its two tray icons (new mail, the list of
+// new messages), the status bar's mail indicator, the record of the message
+// in transfer kept in the data folder, and the answers to the libraries'
+// mail requests sent to the main window: a task's simple mail goes through
+// the mailer, automatic encryption through the encryptor. The main frame
+// owns one. User-interface thread only, except the record of the message in
+// transfer (any thread).
+#pragma once
+
+#include "host/common/MailHost.h"
+#include "platform/wintypes/messages.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMailer;
+class CQBX;
+class CQBXMailAccountCollection;
+class QSystemTrayIcon;
+struct CSimpleMailRequest;
+
+namespace quillbox {
+
+// One of the mailer's tray icons. On a desktop with a system tray it is a
+// QSystemTrayIcon; elsewhere only this model holds it. A click reaches the
+// handler given at construction.
+class CMailTrayIcon {
+public:
+    explicit CMailTrayIcon(std::function<void()> onClick);
+    ~CMailTrayIcon();
+    CMailTrayIcon(const CMailTrayIcon&) = delete;
+    CMailTrayIcon& operator=(const CMailTrayIcon&) = delete;
+
+    void Show(bool bShow, const std::string& tip);
+    bool IsShown() const { return m_bShown; }
+    const std::string& GetTip() const { return m_strTip; }
+    bool HasSystemIcon() const { return m_pIcon != nullptr; }
+    // The user clicked the icon (ignored while it is down).
+    void Click();
+
+private:
+    std::function<void()> m_onClick;
+    bool m_bShown = false;
+    std::string m_strTip;
+    std::unique_ptr<QSystemTrayIcon> m_pIcon;
+};
+
+class CMailDesk {
+public:
+    // The tray icons by the mailer's numbers.
+    static constexpr int kNewMailIcon = 1;
+    static constexpr int kListIcon = 2;
+
+    CMailDesk();
+    ~CMailDesk();
+    CMailDesk(const CMailDesk&) = delete;
+    CMailDesk& operator=(const CMailDesk&) = delete;
+
+    // The open file's document gets a mailer and the accounts (read from
+    // the settings file now); null or Detach ends them (the icons come
+    // down, a running transfer is aborted).
+    void Attach(CQBX* pDocument);
+    void Detach() { Attach(nullptr); }
+    CMailer* GetMailer() const { return m_pMailer.get(); }
+    CQBXMailAccountCollection* GetAccounts() const { return m_pAccounts.get(); }
+
+    // A task's mail from the default account; false (the user told) when
+    // no account can send it.
+    bool SendSimpleMail(const CSimpleMailRequest& request);
+    // The mail requests of the libraries; true when the message was one.
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    CMailTrayIcon& GetTrayIcon(int id) { return *m_icons[id == kListIcon ? 1 : 0]; }
+    // The status bar's mail indicator: its icon (9 new mail, 7 none; 0
+    // before the mailer set one) and tip.
+    int GetStatusIcon() const { return m_nStatusIcon; }
+    const std::string& GetStatusTip() const { return m_strStatusTip; }
+
+private:
+    class CFrame;
+    void OnTrayClick(int id);
+
+    std::unique_ptr<CFrame> m_pFrame;
+    std::unique_ptr<CQBXMailAccountCollection> m_pAccounts;
+    std::unique_ptr<CMailer> m_pMailer;
+    CQBX* m_pDocument = nullptr;
+    std::array<std::unique_ptr<CMailTrayIcon>, 2> m_icons;
+    int m_nStatusIcon = 0;
+    std::string m_strStatusTip;
+};
+
+}  // namespace quillbox

@@ -1,0 +1,162 @@
+// The desktop's mailer offscreen: new mail puts the tray icon up with its
+// tip and the status indicator, a click on it makes the waiting message
+// current and takes the icon down; a task's mail reaches a real SMTP server
+// through the mailer; automatic encryption is answered by the stored own
+// password; closing the file takes the icons down.
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EncryptionInfo.h"
+#include "corestore/mail/QBXMailAccount.h"
+#include "corestore/managers/CalendarManager.h"
+#include "host/quillbox/MailDesk.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mailwire/tests/servers.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "platform/wintypes/messages.h"
+#include "postoffice/Encryptor.h"
+#include "postoffice/Mailer.h"
+#include "tests/support/qtwait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class MailDesk : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.InitInstance());
+        ASSERT_NE(m_app.GetDataFile(), nullptr);
+        ASSERT_NE(Desk(), nullptr);
+        ASSERT_NE(Desk()->GetMailer(), nullptr);
+        // The desktop's windows are Qt's.
+        ASSERT_NE(uiqt::GetWidget(*Frame()), nullptr);
+        ASSERT_NE(Frame()->GetItemTree(), nullptr);
+    }
+    void TearDown() override
+    {
+        CEncryptor::ResetStoredSettings();
+        m_app.ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+
+    quillbox::CMainFrame* Frame() const { return m_app.GetMainFrame(); }
+    quillbox::CMailDesk* Desk() const { return Frame()->GetMailDesk(); }
+    CQBX& Document() const { return m_app.GetDataFile()->GetDocument(); }
+    CElement* Root() const { return m_app.GetDataFile()->GetFileItem(); }
+    CEmailNode* Mail(const std::string& subject)
+    {
+        auto* pMail = dynamic_cast<CEmailNode*>(Document().CreateNode(NT_EMAIL, true));
+        pMail->SetCaption(subject);
+        pMail->SetWasRead(false);   // as received mail is
+        Root()->AddNode(pMail);
+        return pMail;
+    }
+    void Pump()
+    {
+        QCoreApplication::processEvents();
+        wintypes::PumpMessages();
+        QCoreApplication::processEvents();
+    }
+
+    uiqt::CQtFace m_face;
+    quillbox::CQuillboxApp m_app {quillbox::StartOptions {false}};
+};
+
+TEST_F(MailDesk, NewMailPutsTheIconUpAndItsClickMakesTheMessageCurrent)
+{
+    quillbox::CMailTrayIcon& icon = Desk()->GetTrayIcon(quillbox::CMailDesk::kNewMailIcon);
+    EXPECT_FALSE(icon.IsShown());
+    CEmailNode* pFirst = Mail("First");
+    CEmailNode* pSecond = Mail("Second");
+    CMailer& mailer = *Desk()->GetMailer();
+    mailer.OnMessageReceived(nullptr, pFirst);
+    mailer.OnMessageReceived(nullptr, pSecond);
+    EXPECT_TRUE(icon.IsShown());
+    EXPECT_EQ(icon.GetTip(), "New Mail");
+    EXPECT_EQ(Desk()->GetStatusIcon(), 9);
+    EXPECT_EQ(Desk()->GetStatusTip(), "Click this icon to view unread e-mail messages.");
+    EXPECT_FALSE(Desk()->GetTrayIcon(quillbox::CMailDesk::kListIcon).IsShown());
+
+    icon.Click();
+    ASSERT_TRUE(testsupport::RunQtUntil([&] {
+        CQBXID current;
+        return Frame()->GetItemTree()->GetSelector().GetCurrentNodeID(current) && current == pFirst->GetID();
+    }));
+    EXPECT_FALSE(icon.IsShown());
+    EXPECT_EQ(Desk()->GetStatusIcon(), 7);
+    // A click on an icon that is down does nothing.
+    icon.Click();
+    Pump();
+    CQBXID current;
+    ASSERT_TRUE(Frame()->GetItemTree()->GetSelector().GetCurrentNodeID(current));
+    EXPECT_EQ(current, pFirst->GetID());
+}
+
+TEST_F(MailDesk, ClosingTheFileTakesTheIconDownAndOpeningGivesAFreshMailer)
+{
+    CMailer* pBefore = Desk()->GetMailer();
+    pBefore->OnMessageReceived(nullptr, Mail("Waiting"));
+    ASSERT_TRUE(Desk()->GetTrayIcon(quillbox::CMailDesk::kNewMailIcon).IsShown());
+    m_app.CloseDataFile();
+    Frame()->ShowDataFile();
+    EXPECT_FALSE(Desk()->GetTrayIcon(quillbox::CMailDesk::kNewMailIcon).IsShown());
+    EXPECT_EQ(Desk()->GetMailer(), nullptr);
+    EXPECT_EQ(Desk()->GetStatusIcon(), 0);
+}
+
+TEST_F(MailDesk, ATasksMailGoesThroughTheMailerToTheServer)
+{
+    mailtest::CSmtpServer server({});
+    auto pAccount = std::make_unique<CQBXMailAccount>();
+    pAccount->SetName("work");
+    pAccount->SetAddress("mary@example.org");
+    pAccount->SetOutgoingServer("127.0.0.1");
+    pAccount->SetOutgoingPort(server.GetPort());
+    CQBXMailAccountCollection& accounts = *Desk()->GetAccounts();
+    accounts.AddAccount(std::move(pAccount));
+    accounts.SetDefaultAccountIndex(accounts.GetCount() - 1);
+
+    CSimpleMailRequest request {"boss@example.org", "Quillbox task: Standup", "Standup at 9:00\r"};
+    SendMessage(Frame()->GetSafeHwnd(), CCalendarManager::SendSimpleMailMessage(), reinterpret_cast<WPARAM>(&request),
+                0);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !server.GetReceived().empty(); }));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !Desk()->GetMailer()->IsTransferringMessages(); }));
+    const std::vector<mailtest::CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].recipients, std::vector<std::string> {"boss@example.org"});
+    EXPECT_NE(received[0].content.find("Subject: Quillbox task: Standup"), std::string::npos) << received[0].content;
+    EXPECT_NE(received[0].content.find("Standup at 9:00"), std::string::npos) << received[0].content;
+}
+
+TEST_F(MailDesk, AutomaticEncryptionIsAnsweredByTheStoredOwnPassword)
+{
+    std::string armour = "untouched";
+    EXPECT_FALSE(AutoEncrypt(std::string("Pay the rent"), armour)) << "no password stored: not set up";
+    EXPECT_EQ(armour, "untouched");
+
+    CEncryptor::m_sPassword = "SESAME";
+    ASSERT_TRUE(AutoEncrypt(std::string("Pay the rent"), armour));
+    EXPECT_TRUE(CEncryptor::IsTextEncrypted_QB(armour.c_str())) << armour;
+    EXPECT_EQ(armour.find("rent"), std::string::npos);
+    std::string clear;
+    bool bFlag1 = false, bDecrypted = false, bRTF = true;
+    AutoDecrypt(armour, clear, bFlag1, bDecrypted, bRTF);
+    EXPECT_TRUE(bDecrypted);
+    EXPECT_FALSE(bRTF);
+    EXPECT_EQ(clear, "Pay the rent");
+}
+
+}  // namespace
