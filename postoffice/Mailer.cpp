@@ -942,7 +942,8 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
         pItem->SetTodoLevel(2);
 
     std::string savedNames;
-    SaveAttachments(message, *pItem, accountId, html, bHtmlAsAttachment, savedNames);
+    std::string dataPassword;
+    SaveAttachments(message, *pItem, accountId, html, bHtmlAsAttachment, savedNames, dataPassword);
     if (!savedNames.empty() && GetOptionFlag("IncludeAttachmentAsText")) {
         if (pItem->GetNodeType() == NT_EMAIL_10) {
             std::string list = savedNames;
@@ -956,7 +957,8 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
             pItem->GetData().SetTextData(text.c_str(), true, false);
         }
     }
-    DecryptOnReceipt(*pItem);
+    DecryptOnReceipt(*pItem, dataPassword);
+    ui::ClearSecret(dataPassword);
     if (pItem->GetNodeType() == NT_EMAIL && GetOptionFlag("MoveAtachmentToSelectorInTextEMail"))
         pItem->MoveAttachmentsToSelector(false);
 
@@ -1020,19 +1022,30 @@ bool CMailer::DecodeMIMEMessage(CBRnMessage& message)
     return bMerged;
 }
 
-void CMailer::DecryptOnReceipt(CEmailNode& item)
+void CMailer::DecryptOnReceipt(CEmailNode& item, const std::string& dataPassword)
 {
-    if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(item.GetParent())) {
+    CEncryptor encryptor;
+    encryptor.SetQBX(m_pDocument);
+    const auto decrypt = [&](const CEncryptionInfo& settings) {
+        if (CEncryptor::IsMessageEncrypted(&item) && encryptor.Decrypt(static_cast<CMessage*>(&item), settings)) {
+            item.SetIsEncrypted(false);
+            item.SetAutoDecrypted(true);
+        }
+    };
+    // The password that opened the message's data file opens its body too.
+    CEncryptionInfo tried;
+    if (!dataPassword.empty()) {
+        tried.SetEncryptionType(CEncryptionInfo::ET_QB);
+        tried.SetQBPassword(dataPassword);
+        decrypt(tried);
+    }
+    if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(item.GetParent()); pDelivery && !item.IsAutoDecrypted()) {
         pDelivery->MakeSureLoaded();
         const CEncryptionInfo& settings = pDelivery->GetEncryptionInfo();
-        if (settings.HasEncryptionSettings() && CEncryptor::IsMessageEncrypted(&item)) {
-            CEncryptor encryptor;
-            encryptor.SetQBX(m_pDocument);
-            if (encryptor.Decrypt(static_cast<CMessage*>(&item), settings)) {
-                item.SetIsEncrypted(false);
-                item.SetAutoDecrypted(true);
-            }
-        }
+        const bool bTried = tried.IsQBEncription() && settings.IsQBEncription() &&
+                            settings.GetQBPassword() == tried.GetQBPassword();
+        if (settings.HasEncryptionSettings() && !bTried)
+            decrypt(settings);
     }
     if (!item.IsAutoDecrypted() && CEncryptor::IsMessageEncrypted(&item)) {
         item.SetIsEncrypted(true);
@@ -1041,25 +1054,50 @@ void CMailer::DecryptOnReceipt(CEmailNode& item)
     }
 }
 
-bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item)
+bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item, std::string& password)
 {
     // Only the program's own data files are read here, by the checked
-    // reader; anything else (an encrypted ".pgp" one too) stays a file.
+    // reader; anything else stays a file. A ".pgp" one is read once the
+    // delivery's settings decrypt it.
     const std::string name = SafePartName(part.get_FileName());
-    const std::string temp = GetTempQbDataFileName(name.empty() ? nullptr : name.c_str());
+    std::string temp = GetTempQbDataFileName(name.empty() ? nullptr : name.c_str());
     const std::string extension = fs::path(temp).extension().string();
-    if (!EqualsNoCase(extension, ".wd3") && !EqualsNoCase(extension, ".wd2"))
+    const bool bPgp = EqualsNoCase(extension, ".pgp");
+    if (bPgp)
+        temp += ".pgp";
+    else if (!EqualsNoCase(extension, ".wd3") && !EqualsNoCase(extension, ".wd2"))
         return false;
-    if (FAILED(part.SaveToFile(temp)))
+    if (temp.size() <= extension.size() || FAILED(part.SaveToFile(temp)))
         return false;
     std::error_code ec;
-    auto* pFile = dynamic_cast<CFileNode*>(m_pDocument->CreateNode(NT_FILE, false));
     std::string path = temp;
-    std::string password;
+    std::string decrypted;
+    auto* pDelivery = dynamic_cast<CDeliveryNode*>(item.GetParent());
+    if (pDelivery)
+        pDelivery->MakeSureLoaded();
+    if ((bPgp || EqualsNoCase(extension, ".wd3")) && pDelivery) {
+        CEncryptionInfo settings = pDelivery->GetEncryptionInfo();
+        CEncryptor encryptor;
+        encryptor.SetQBX(m_pDocument);
+        if (encryptor.DecryptAttachment(temp, settings, decrypted) && !decrypted.empty())
+            path = decrypted;
+    }
+    const auto cleanUp = [&](const std::string& converted) {
+        for (const std::string& file : {temp, decrypted, converted})
+            if (!file.empty())
+                fs::remove(file, ec);
+    };
+    if (bPgp && path == temp) {
+        cleanUp({});
+        return false;   // not decrypted: the sender's file as it came
+    }
+    password = pDelivery ? pDelivery->GetEncryptionInfo().GetQBPassword() : std::string();
+    auto* pFile = dynamic_cast<CFileNode*>(m_pDocument->CreateNode(NT_FILE, false));
+    const std::string loaded = path;
     bool bHandled = false;
     try {
         CSaveLoadManager& manager = m_pDocument->GetSaveLoadManager();
-        if (pFile && ConvertFileToMostRecentVersion(path, m_pDocument, false, "", &password) &&
+        if (pFile && ConvertFileToMostRecentVersion(path, m_pDocument, false, password.c_str(), &password) &&
             manager.LoadFile(pFile, path.c_str(), false, false, password.c_str(), false)) {
             // Last first, each to the front: they keep their order.
             bHandled = true;
@@ -1077,14 +1115,12 @@ bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item)
     }
     if (pFile)
         m_pDocument->DeleteNodeRaw(pFile, false, true);
-    fs::remove(temp, ec);
-    if (path != temp)
-        fs::remove(path, ec);
+    cleanUp(path != loaded ? path : std::string());
     return bHandled;
 }
 
 void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accountId, std::string& html,
-                              bool bHtmlAsAttachment, std::string& savedNames)
+                              bool bHtmlAsAttachment, std::string& savedNames, std::string& dataPassword)
 {
     CBRnAttachmentCollection& parts = message.get_Attachments();
     if (parts.get_Count() == 0 && !bHtmlAsAttachment)
@@ -1111,7 +1147,7 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
         }
         if (EqualsNoCase(minor, "ms-tnef"))
             continue;
-        if (!pPart->Get("x-quillbox-data").empty() && FileItemsOfDataPart(*pPart, item))
+        if (!pPart->Get("x-quillbox-data").empty() && FileItemsOfDataPart(*pPart, item, dataPassword))
             continue;
         const std::string name = SafePartName(pPart->get_FileName());
         if (name.empty())

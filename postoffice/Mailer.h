@@ -315,7 +315,9 @@ private:
     // A part marked "x-quillbox-data": the data file's items become the
     // item's children, in their order. False (nothing filed) when it is no
     // data file of the program or cannot be read; it is then a file.
-    bool FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item);
+    // The password the file was read with goes to password (empty without a
+    // delivery parent).
+    bool FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item, std::string& password);
     // Queues a plain answer from the default account, marked automatic;
     // none to an automatic message or to one of the user's own addresses.
     // A plain message from the account.
@@ -328,11 +330,13 @@ private:
     // addressing where the inner message has none; false (unchanged) when
     // there is no such part or it does not decrypt here.
     bool DecodeMIMEMessage(CBRnMessage& message);
-    // Decrypts a received item by the encryption of the delivery it went
-    // into; an item left encrypted is marked so.
-    void DecryptOnReceipt(CEmailNode& item);
+    // Decrypts a received item by the own password its data-file part was
+    // read with, else by the encryption of the delivery it went into; an
+    // item left encrypted is marked so.
+    void DecryptOnReceipt(CEmailNode& item, const std::string& dataPassword);
+    // dataPassword: that of the last data-file part read.
     void SaveAttachments(CBRnMessage& message, CEmailNode& item, int accountId, std::string& html,
-                         bool bHtmlAsAttachment, std::string& savedNames);
+                         bool bHtmlAsAttachment, std::string& savedNames, std::string& dataPassword);
     // Whether the message of the account was filed in this run and its data
     // file not saved since: restoring the same folder twice files it once.
     bool IsFiledUnsaved(int accountId, const std::string& uid) const;

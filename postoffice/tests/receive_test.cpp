@@ -767,4 +767,74 @@ TEST_F(MailerReceive, MailInADeliveryWithTheOwnPasswordArrivesDecryptedElseMarke
     EXPECT_NE(pSecond->GetPlainText().find("Meet at noon."), std::string::npos) << pSecond->GetPlainText();
 }
 
+
+TEST_F(MailerReceive, AnEncryptedDataFilePartOpensWithTheDeliverysPasswordAndSoDoesTheBody)
+{
+    RegisterCipherhostClasses();
+    m_Options.SetFlag("Email", "SortIntoDeliveries", true);
+    CEncryptionInfo own;
+    own.SetEncryptionType(CEncryptionInfo::ET_QB);
+    own.SetQBPassword("shared");
+    // The sender's items in a data file enciphered as sending does.
+    const auto encryptedItems = [](const CEncryptionInfo& settings, const char* caption) {
+        std::string dataFile;
+        testsupport::CFakeOptions options;
+        options.SetNumber("Email", "SendInVersion", 11);   // the own method enciphers current files
+        CDataFileDocument sender(&options);
+        auto* pMail = dynamic_cast<CEmailNode*>(sender.GetDocument().CreateNode(NT_EMAIL, false));
+        sender.GetFileItem()->AddNode(pMail);
+        auto* pNote = dynamic_cast<CNoteNode*>(sender.GetDocument().CreateNode(NT_NOTE, true));
+        pNote->SetCaption(caption);
+        pNote->GetData().SetType(CMsgData::MDT_TEXT, true);
+        pNote->GetData().SetTextData("SECRET-NOTE-TEXT", true, false);
+        pMail->AddNode(pNote);
+        EXPECT_TRUE(CreateItemsDataFile(&sender.GetDocument(), pMail, dataFile, nullptr));
+        std::string result;
+        EXPECT_TRUE(CEncryptor().EncryptAttachment(dataFile, settings, result));
+        EXPECT_EQ(result, dataFile);
+        EXPECT_EQ(testsupport::ReadFile(dataFile).find("SECRET-NOTE-TEXT"), std::string::npos);
+        return dataFile;
+    };
+    CEncryptionInfo other = own;
+    other.SetQBPassword("another");
+    const std::string shared = encryptedItems(own, "Shared plan");
+    const std::string foreign = encryptedItems(other, "Foreign plan");
+    std::string armour = "Body under the same password.";
+    ASSERT_TRUE(CEncryptor().Encrypt(armour, own));
+
+    auto* pAnn = AddItem<CDeliveryNode>(Root(), NT_DELIVERY, "Ann");
+    pAnn->AddAddress("ann@example.org");
+    pAnn->GetEncryptionInfo() = own;
+    // The body's armour stands in the message, beside the data part.
+    std::string withItems = MessageWithDataPart("Encrypted items", shared, "items.wd3");
+    const size_t body = withItems.find("Items for you");
+    ASSERT_NE(body, std::string::npos);
+    withItems.replace(body, std::string("Items for you").size(), armour);
+    s_server->AddMessage(m_sUser, withItems);
+    s_server->AddMessage(m_sUser, MessageWithDataPart("Foreign items", foreign, "items.wd3"));
+    Receive();
+
+    std::map<std::string, CEmailNode*> mail = Mail();
+    ASSERT_TRUE(mail.count("Encrypted items") && mail.count("Foreign items"));
+    CEmailNode* pWith = mail["Encrypted items"];
+    EXPECT_EQ(pWith->GetParent(), pAnn);
+    ASSERT_EQ(pWith->GetChildrenCount(), 1);
+    auto* pNote = dynamic_cast<CElement*>(pWith->GetChildren(0).GetNode(0));
+    EXPECT_EQ(pNote->GetCaption(), "Shared plan");
+    EXPECT_EQ(pNote->GetPlainText(), "SECRET-NOTE-TEXT");
+    EXPECT_EQ(pWith->GetAttachments().Count(), 0);
+    EXPECT_TRUE(pWith->IsAutoDecrypted());
+    EXPECT_FALSE(pWith->IsEncrypted());
+    EXPECT_NE(pWith->GetPlainText().find("Body under the same password."), std::string::npos) << pWith->GetPlainText();
+
+    // Another password's file does not open: it stays the file that came.
+    CEmailNode* pForeign = mail["Foreign items"];
+    EXPECT_EQ(pForeign->GetChildrenCount(), 0);
+    ASSERT_EQ(pForeign->GetAttachments().Count(), 1);
+    const std::string folder = m_pFile->GetSaveLoad().GetNodeAttachmentFolder(pForeign);
+    EXPECT_EQ(testsupport::ReadFile(folder + "/items.wd3"), testsupport::ReadFile(foreign));
+    fs::remove(shared);
+    fs::remove(foreign);
+}
+
 }  // namespace
