@@ -81,7 +81,7 @@ void CMailLog::ReadBytes(const std::string& bytes)
     }
 }
 
-bool CMailLog::Append(const std::string& name, const std::string& uid, std::int64_t time) const
+bool CMailLog::Append(const std::string& name, const std::string& uid, std::int64_t time, bool bSync) const
 {
     fsutil::IFileSystem& files = fsutil::GetFileSystem();
     const std::string path = GetPath(name);
@@ -111,9 +111,9 @@ bool CMailLog::Append(const std::string& name, const std::string& uid, std::int6
             return false;
     }
     const std::string line = uid + ' ' + std::to_string(time) + '\n';
-    if (pFile->WriteAt(size, line.data(), line.size()) != 0 || pFile->Sync() != 0)
+    if (pFile->WriteAt(size, line.data(), line.size()) != 0 || (bSync && pFile->Sync() != 0))
         return false;
-    return !bNew || files.SyncFolder(fsutil::FolderOf(path)) == 0;
+    return !bSync || !bNew || files.SyncFolder(fsutil::FolderOf(path)) == 0;
 }
 
 std::string CMailLog::GetBytes() const

@@ -27,11 +27,12 @@ public:
     // Writes the file beside itself and renames it over the old one, so a
     // cut-short save leaves the last good log. False when it cannot.
     bool Save(const std::string& name) const;
-    // Adds the entry to the file's end and makes it durable, without
-    // rewriting the rest: a later line wins when the file is read. A last
-    // line a crash cut short (no line feed) is cut off first, so that it
-    // cannot run into the new one. False when it cannot.
-    bool Append(const std::string& name, const std::string& uid, std::int64_t time) const;
+    // Adds the entry to the file's end and makes it durable (unless the
+    // caller flushes later, bSync false), without rewriting the rest: a
+    // later line wins when the file is read. A last line a crash cut short
+    // (no line feed) is cut off first, so that it cannot run into the new
+    // one. False when it cannot.
+    bool Append(const std::string& name, const std::string& uid, std::int64_t time, bool bSync = true) const;
     // The entries of a log file's bytes, and the bytes of the entries.
     void ReadBytes(const std::string& bytes);
     std::string GetBytes() const;

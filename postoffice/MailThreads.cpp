@@ -74,10 +74,10 @@ std::string CMailReceivingThread::GetEmlFileName(const std::string& uid)
     return name + ".eml";
 }
 
-bool CMailReceivingThread::AddToUnsavedLog(const std::string& folder, const std::string& uid)
+bool CMailReceivingThread::AddToUnsavedLog(const std::string& folder, const std::string& uid, bool bSync)
 {
     std::lock_guard<std::mutex> lock(UnsavedLogMutex());
-    return CMailLog(folder).Append("unsaved", uid, CMailLog::Now());
+    return CMailLog(folder).Append("unsaved", uid, CMailLog::Now(), bSync);
 }
 
 void CMailReceivingThread::Post(unsigned message, WPARAM wParam, LPARAM lParam) const
@@ -152,10 +152,14 @@ std::string CMailReceivingThread::SaveMessageFile(CBRnMessage& message, const st
     if (FAILED(message.get_MimeString(mime)))
         return {};
     const std::string path = m_settings.folder + GetEmlFileName(uid);
-    // The server's bytes, as they came.
-    if (fsutil::ReplaceFile(path, mime) != 0)
+    // The server's bytes, as they came. They and the unsaved log are made
+    // durable once, before anything is deleted or logged as received.
+    fsutil::SaveOptions options;
+    options.bDeferSync = true;
+    if (fsutil::ReplaceFile(path, mime, options) != 0)
         return {};
-    AddToUnsavedLog(m_settings.folder, uid);
+    m_bUnsynced = true;
+    AddToUnsavedLog(m_settings.folder, uid, false);
     m_unsavedLog.Add(uid);
     return path;
 }
@@ -445,6 +449,14 @@ void CMailReceivingThread::RunTransfer()
             }
         }
         pSession->SetMailTransferProgressBar(nullptr);
+        // A message is deleted from the server, or logged as received, only
+        // once its file is safe here.
+        if (m_bUnsynced && fsutil::SyncFileSystem(m_settings.folder) != 0) {
+            ReportError("The received messages could not be stored safely in " + m_settings.folder +
+                        "; they stay on the server.");
+            return;
+        }
+        m_bUnsynced = false;
         if (!bReadFailed) {
             _brtrace_("\n  REMOVING MESSAGES ...");
             for (auto it = toDelete.rbegin(); it != toDelete.rend(); ++it)

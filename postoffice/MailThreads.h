@@ -76,8 +76,9 @@ public:
     static std::string GetEmlFileName(const std::string& uid);
     // Guards every read-change-write of an "unsaved.log" in this process.
     static std::mutex& UnsavedLogMutex();
-    // Adds the UID to the folder's unsaved log and saves it.
-    static bool AddToUnsavedLog(const std::string& folder, const std::string& uid);
+    // Adds the UID to the folder's unsaved log and saves it (flushed unless
+    // bSync is false).
+    static bool AddToUnsavedLog(const std::string& folder, const std::string& uid, bool bSync = true);
 
 private:
     enum class Download { Done, Skipped, Failed };
@@ -107,6 +108,8 @@ private:
     CQBXFrame* m_pFrame;
     CMailLog m_mailLog;
     CMailLog m_unsavedLog;
+    // Message files or unsaved-log lines written and not yet flushed.
+    bool m_bUnsynced = false;
     std::vector<CServerMessageInfo> m_reviewList;
     bool m_bError = false;
     // The open session's keep-alive window, while there is one.

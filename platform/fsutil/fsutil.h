@@ -39,7 +39,15 @@ struct SaveOptions {
     // The target must not exist: Commit fails with EEXIST, and removes the
     // new file, instead of replacing one that does.
     bool bKeepExisting = false;
+    // The caller makes the new file durable later, with others at once
+    // (SyncFileSystem): neither it nor its folder is flushed here. The
+    // rename still puts it in place whole.
+    bool bDeferSync = false;
 };
+
+// Flushes everything written to the file system that holds the path (the
+// one flush for files saved with bDeferSync); 0 or an errno.
+int SyncFileSystem(const std::string& path);
 
 // Gives a file the owner and group of the status; 0 when they are the same
 // already, EPERM when this user may not give them.

@@ -120,6 +120,19 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+int SyncFileSystem(const std::string& path)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return errno;
+    const int result = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
 int SyncFolder(const std::string& folder)
 {
     int fd;
@@ -233,7 +246,7 @@ bool CSaveFile::Commit()
         if (int error = GiveEntry(*m_pTarget, *m_pFile); error != 0)
             Fail(error);
     }
-    if (!m_nError) {
+    if (!m_nError && !m_options.bDeferSync) {
         if (int error = m_pFile->Sync(); error != 0)
             Fail(error);
     }
@@ -250,6 +263,8 @@ bool CSaveFile::Commit()
         return false;
     }
     m_strTemp.clear();
+    if (m_options.bDeferSync)
+        return true;
     // The new file is in place; a folder that cannot be flushed still fails
     // the save, as it may not survive a crash.
     if (int error = fs.SyncFolder(FolderOf(m_strTarget)); error != 0)

@@ -9,6 +9,7 @@
 #include "postoffice/MailThreads.h"
 #include "postoffice/Mailer.h"
 #include "postoffice/MessageDate.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,22 @@ TEST_F(MailLogFile, AppendingAddsALineAndCutsOffOneACrashLeftShort)
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
     EXPECT_FALSE(log.Append("unsaved", "e", 5));
+}
+
+TEST_F(MailLogFile, AnAppendLeftForALaterFlushFlushesNothing)
+{
+    const std::string path = m_sFolder + "unsaved.log";
+    CMailLog log(m_sFolder);
+    // Every flush fails: only the appends that flush meet one.
+    testsupport::CFailingFileSystem fs(1, testsupport::EFailure::ForGood,
+                                       testsupport::EFileStep::Sync | testsupport::EFileStep::SyncFolder);
+    testsupport::CInstalledFileSystem installed(fs);
+    ASSERT_TRUE(log.Append("unsaved", "a", 1, false));
+    ASSERT_TRUE(log.Append("unsaved", "b", 2, false));
+    EXPECT_EQ(fs.GetCount(), 0);
+    EXPECT_EQ(testsupport::ReadFile(path), "a 1\nb 2\n");
+    EXPECT_FALSE(log.Append("unsaved", "c", 3));
+    EXPECT_GE(fs.GetCount(), 1);
 }
 
 TEST_F(MailLogFile, AddingTwiceKeepsOneEntryWithTheLaterTime)

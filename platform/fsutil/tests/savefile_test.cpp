@@ -289,6 +289,36 @@ TEST(FsFolderOf, BareNamesAndTheRoot)
     EXPECT_EQ(fsutil::FolderOf("a/name"), "a");
 }
 
+TEST(FsSaveFile, ADeferredSyncFlushesNothingButStillReplacesTheFileWhole)
+{
+    const std::string folder = MakeTempFolder();
+    WriteFile(folder + "/target", "old");
+    // Every flush fails: the deferred save does not meet one, the plain
+    // one does and keeps the old file.
+    testsupport::CFailingFileSystem fs(1, testsupport::EFailure::ForGood,
+                                       testsupport::EFileStep::Sync | testsupport::EFileStep::SyncFolder);
+    testsupport::CInstalledFileSystem installed(fs);
+    EXPECT_NE(fsutil::ReplaceFile(folder + "/target", "plain"), 0);
+    EXPECT_EQ(ReadFile(folder + "/target"), "old");
+    const int flushes = fs.GetCount();
+    EXPECT_GE(flushes, 1);
+    fsutil::SaveOptions deferred;
+    deferred.bDeferSync = true;
+    EXPECT_EQ(fsutil::ReplaceFile(folder + "/target", "deferred", deferred), 0);
+    EXPECT_EQ(fs.GetCount(), flushes) << "a deferred save flushes nothing";
+    EXPECT_EQ(ReadFile(folder + "/target"), "deferred");
+    EXPECT_EQ(ListFolder(folder), (std::set<std::string>{"target"}));
+}
+
+TEST(FsSyncFileSystem, FlushesThroughAnyPathOfItAndGivesTheErrorOfOneThatCannotBeOpened)
+{
+    const std::string folder = MakeTempFolder();
+    WriteFile(folder + "/plain", "x");
+    EXPECT_EQ(fsutil::SyncFileSystem(folder), 0);
+    EXPECT_EQ(fsutil::SyncFileSystem(folder + "/plain"), 0);
+    EXPECT_EQ(fsutil::SyncFileSystem(folder + "/missing"), ENOENT);
+}
+
 TEST(FsSyncFolder, GivesTheErrorOfAFolderThatCannotBeOpened)
 {
     std::string folder = MakeTempFolder();
