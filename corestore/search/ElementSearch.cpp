@@ -50,15 +50,16 @@ int CElement::AddToSearchFilter(CSearchFilter& scope, int parent)
     bool bBase = parent == -1;
     bool bSearched = bBase || scope.IsInSearchFilter(*this);
     bool bInside = bBase || scope.IsSearchInside(*this);
-    if (!bSearched && !bInside)
+    const int children = GetChildrenAllCount();
+    // An item outside the scope is entered only as the way to its children.
+    if (!bSearched && !(bInside && children > 0))
         return 0;
     int entry = scope.Add(parent, *this, bSearched);
     int count = 1;
     if (!bInside)
         return count;
-    const CNodeCollection& children = GetChildren(0);
-    for (long i = 0; i < children.GetCount(); ++i)
-        if (auto* child = dynamic_cast<CElement*>(children.GetNode(i)))
+    for (int i = 0; i < children; ++i)
+        if (auto* child = dynamic_cast<CElement*>(GetNodeAll(i)))
             count += child->AddToSearchFilter(scope, entry);
     return count;
 }

@@ -47,21 +47,37 @@ public:
     // Both parts of the next item start again.
     void MoveToNextItem(CNode* node);
 
-    std::int32_t m_nValue = 0;
+    // How a replace in an item's caption goes: 1, 3 and 4 ask the item's
+    // window first, any other value replaces without asking.
+    std::int32_t m_nReplaceMode = 0;
     // The windows' switches; the sixth starts true.
     std::array<bool, 13> m_abSwitches {false, false, false, false, false, true, false, false, false, false, false, false, false};
     std::string m_sText;
     bool m_bSwitch14 = false;
     bool m_bSwitch15 = false;
-    std::int32_t m_nValue2 = 0;
+    // Set to kReplaceAsking before a window is asked about a caption; the
+    // window answers kReplaceEverywhere to replace every occurrence in it.
+    static constexpr std::int32_t kReplaceAsking = 1;
+    static constexpr std::int32_t kReplaceEverywhere = 5;
+    std::int32_t m_nReplaceStatus = 0;
     // Where the find stands in the current item's caption and body: an offset,
     // kNotStarted or kNotSearched.
     std::int32_t m_nCaptionState = kNotStarted;
     std::int32_t m_nBodyState = kNotStarted;
     CNode* m_pNode = nullptr;
     CNode* m_pStartNode = nullptr;
-    // At the item where the find began: its caption is not searched again.
+    // The walk came back to the item where the find began: its caption is
+    // not searched again.
     bool m_bStartCaptionDone = false;
+
+    // The walk through the tree (CElement::Find): what it searches, and
+    // whether it stays at one item (answering m_bOnlyThisItemAnswer there).
+    bool m_bSearchCaptions = true;
+    bool m_bSearchBodies = true;
+    bool m_bOnlyThisItem = false;
+    bool m_bOnlyThisItemAnswer = false;
+    // The user pressed Escape: every later step answers false.
+    bool m_bStopped = false;
 
     // One find or replace in an editor's text.
     enum EEditorMode : std::int32_t { ModeFind = 0, ModeReplace = 1, ModeReplaceAll = 2, ModeReplaceAllExact = 3,

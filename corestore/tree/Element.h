@@ -63,6 +63,7 @@ struct CSubtreeSummary {
 
 class CSearchKey;
 class CSearchFilter;
+class CSearchFind;
 
 class CElement : public CNode {
 public:
@@ -372,6 +373,30 @@ public:
     // scope's search list below the entry `parent` (-1 for the base); the
     // number of entries made.
     virtual int AddToSearchFilter(CSearchFilter& scope, int parent);
+    // One step of Find and Replace from this item on: from is the child the
+    // walk comes back from (null: it starts here and stays in the subtree;
+    // this item: it starts here and goes on to the rest of the tree). True
+    // when a window showed a hit; each hit goes to the main window of the
+    // thread, which answers through the find state.
+    virtual bool Find(CElement* from, CSearchFind& find);
+    // Replaces the term in the caption (every occurrence, or as the window
+    // answers), else asks the window about the body; true when a hit waits.
+    virtual bool ReplaceInCaption(CSearchFind& find);
+    // The maintenance filters over the children of collection 0, depth first,
+    // not into data files below this item: items of the type whose streams
+    // do not read back, or whose plain text is empty, go into the filter.
+    void FilterCorruptedItems(NODETYPE type, CQBFilter* pFilter, int& count, int& found) const;
+    void FilterEmptyItems(NODETYPE type, CQBFilter* pFilter, int& count, int& found) const;
+    // Similar items among the children (deep: the whole subtree) into the
+    // filter: those like pElem, or both members of every similar pair.
+    void SearchDulpicates(CQBFilter* pFilter, const CElement* pElem, bool bDeep, bool bSimilarDeep,
+                          bool bStrict) const;
+    // The first item with new mail (bSelf: this one first), depth first.
+    const CElement* FindNewMail(bool bSelf) const;
+    // The first item at the to-do level (0: at any level above 0).
+    const CElement* FindTodoLevel(TodoLevel level, bool bSelf) const;
+    // Every item of the subtree leaves the to-do list.
+    void RemoveTodoLevel();
     virtual void ProcessTemplateStamps() {}
     // The item and its subtree as indented text: body, then the children
     // one level deeper.
@@ -510,6 +535,10 @@ public:
 protected:
     CElement();
     explicit CElement(const CQBXID& id);
+    // The term in the caption, shown by the main window; its found flag.
+    virtual bool FindInCaption(CSearchFind& find) const;
+    // The term in the body (FillSearchKeyBody), shown by the main window.
+    virtual bool FindInBody(CSearchFind& find);
     // The node's copy, then background, flag word, to-do level, print
     // environment, caption, a deep copy of the grid header and the view
     // data; new times, zero counters.
