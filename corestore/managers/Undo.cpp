@@ -6,7 +6,11 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/DefaultTemplates.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/FolderMgr.h"
 #include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/Templates.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/GridHeader.h"
@@ -301,7 +305,7 @@ CNode* CUndoRemove::Init(const CQBXID* pID1, const CQBXID* pID2)
     CNode* pItem = CUndoBaseMove::Init(pID1, pID2);
     if (!pItem)
         return nullptr;
-    m_bDefaultTemplate = false;
+    m_bDefaultTemplate = m_pQBX->GetDefaultTemplates().IsDefaultTemplate(pItem->GetID());
     CNode* pParent = pItem->GetParent();
     if (pParent && pParent->IsConvertOnCopyChild()) {
         CNodeVector one;
@@ -355,6 +359,8 @@ bool CUndoRemove::Execute(std::vector<CUndo*>& opposite)
     } else if (!bFallback) {
         SetTime(targetID, m_ParentTime);
     }
+    if (m_bDefaultTemplate)
+        m_pQBX->GetDefaultTemplates().SetDefaultTemplate(pItem, true);
     opposite.push_back(pOpposite);
     return true;
 }
@@ -516,6 +522,7 @@ CNode* CUndoExternal::Init(const CQBXID* pID1, const CQBXID* pID2)
     if (!pItem)
         return nullptr;
     m_bBookmark = m_pQBX->GetBookmarkMgr().HaveBookmark(m_Item);
+    m_bTemplate = m_pQBX->GetTemplates().IsTemplate(m_Item);
     m_Chain = m_pQBX->GetLinkMgr().GetChainOf(m_Item);
     m_bLinked = !m_Chain.IsNull();
     const CTicklerData* pTickler = m_pQBX->GetTicklerManager().GetTickler(m_Item);
@@ -539,6 +546,11 @@ CNode* CUndoExternal::Apply(CNode* pItem)
         bookmarks.AddBookmark(m_Item);
     else if (bookmarks.HaveBookmark(m_Item))
         bookmarks.RemoveBookmark(m_Item);
+    CTemplates& templates = m_pQBX->GetTemplates();
+    if (m_bTemplate)
+        templates.AddTemplate(m_Item);
+    else if (templates.IsTemplate(m_Item))
+        templates.RemoveTemplate(m_Item);
     CLinkMgr& links = m_pQBX->GetLinkMgr();
     if (links.GetChainOf(m_Item) != m_Chain) {
         links.RemoveLink(m_Item, false);
@@ -781,9 +793,31 @@ CNode* CUndoFilter::Init(const CQBXID* pID1, const CQBXID* pID2)
 
 CNode* CUndoFilter::Apply(CNode* pItem)
 {
-    // The document keeps no filters or visible folders of its own yet, so
-    // there is nothing the items could be taken out of or put back into.
-    return CUndo::Apply(pItem);
+    if (!pItem && !m_Item.IsNull())
+        pItem = CUndo::Apply(pItem);
+    if (m_Items.empty())
+        return pItem;
+    if (m_Action == Undo::UA_ADD_TO_FILTER || m_Action == Undo::UA_REMOVE_FROM_FILTER) {
+        CQBFilter* pFilter = m_pQBX->GetFilterManager().GetFilter(m_Filter);
+        for (const CQBXID& id : m_Items) {
+            if (!pFilter)
+                break;
+            if (m_Action == Undo::UA_ADD_TO_FILTER)
+                pFilter->RemoveNode(id);
+            else
+                pFilter->AddNode(id);
+        }
+        return pItem;
+    }
+    CFolderMgr& folders = m_pQBX->GetFolderMgr();
+    const int position = folders.GetVisibleFolderPosition(m_Filter);
+    if (position < 0)
+        return pItem;
+    if (m_Action == Undo::UA_ADD_TO_FOLDER)
+        folders.RemoveStaticItemsFromVisibleFolder(position, m_Items);
+    else if (m_Action == Undo::UA_REMOVE_FROM_FOLDER)
+        folders.AddStaticItemsToVisibleFolder(position, m_Items);
+    return pItem;
 }
 
 bool CUndoFilter::OnNodeDeleted(const CQBXID& id)

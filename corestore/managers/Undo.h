@@ -267,6 +267,7 @@ public:
 
 private:
     bool m_bBookmark = false;
+    bool m_bTemplate = false;
     bool m_bLinked = false;
     CQBXID m_Chain;
     bool m_bTickler = false;

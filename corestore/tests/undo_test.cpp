@@ -6,7 +6,10 @@
 
 #include "corestore/kinds/RecycleBinNode.h"
 #include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/DefaultTemplates.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/Templates.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/SortData.h"
 
@@ -102,6 +105,16 @@ std::string TicklerOf(UndoFixture& f, CNode* pItem)
     return pTickler ? "due " + std::to_string(static_cast<DATE>(pTickler->GetDueTime())) + " every " +
                           std::to_string(pTickler->GetRecurDays())
                     : "none";
+}
+
+// The captions of the only filter's items, in identifier order.
+std::string FilterMembers(UndoFixture& f)
+{
+    std::string out;
+    for (const auto& [id, data] : f.m_Doc.GetFilterManager().GetFilters().begin()->second->GetMap())
+        if (const auto* pItem = dynamic_cast<const CElement*>(f.m_Doc.GetNodeByID(id, false, true)))
+            out += pItem->GetCaption() + " ";
+    return out;
 }
 
 class UndoRedoActions : public UndoFixture, public ::testing::WithParamInterface<ActionRow> {};
@@ -222,6 +235,31 @@ const ActionRow kActionRows[] = {
                 " chain " + links.GetChainOf(f.m_pA->GetID()).GetIDString() + " of " +
                 std::to_string(links.GetChainSize(links.GetChainOf(f.m_pB->GetID())));
      }},
+    {"Template", "Template", nullptr,
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_TEMPLATE, f.m_pA,
+                    [&f] { ASSERT_TRUE(f.m_Doc.GetTemplates().AddTemplate(f.m_pA->GetID())); });
+     },
+     [](UndoFixture& f) { return std::string(f.m_Doc.GetTemplates().IsTemplate(f.m_pA->GetID()) ? "template" : "plain"); }},
+    {"RemoveDefaultTemplate", "Delete",
+     [](UndoFixture& f) { f.m_Doc.GetDefaultTemplates().SetDefaultTemplate(f.m_pA, true); },
+     [](UndoFixture& f) { EXPECT_TRUE(f.m_Doc.DeleteNode(f.m_pA->GetID(), false, true, Undo::UA_DELETE)); },
+     [](UndoFixture& f) { return f.m_Doc.GetDefaultTemplates().GetTemplateID(NT_NOTE).GetIDString(); }},
+    {"AddToFilter", "Add to Filter",
+     // A filter that holds x already: undo takes out only what was added.
+     [](UndoFixture& f) { f.m_Doc.GetFilterManager().CreateFilter()->AddNode(f.m_pX->GetID()); },
+     [](UndoFixture& f) {
+         CQBFilter* pFilter = f.m_Doc.GetFilterManager().GetFilters().begin()->second.get();
+         const CQBXID filter = pFilter->GetID();
+         const CQBXID first = f.m_pA->GetID();
+         f.m_Undo.Start(Undo::UA_ADD_TO_FILTER, true, false);
+         EXPECT_TRUE(f.m_Undo.Add(Undo::UA_ADD_TO_FILTER, &first, &filter));
+         pFilter->AddNode(f.m_pA->GetID());
+         pFilter->AddNode(f.m_pB->GetID());
+         pFilter->AddNode(f.m_pX->GetID());
+         f.m_Undo.End(false);
+     },
+     [](UndoFixture& f) { return FilterMembers(f); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, UndoRedoActions, ::testing::ValuesIn(kActionRows),
@@ -352,6 +390,26 @@ TEST_F(UndoManagerTest, AnItemDeletedForGoodLeavesTheRecordsAndEmptyOlderBatches
     EXPECT_TRUE(m_Undo.GetUndoList().front()->IsEmpty());
     EXPECT_FALSE(m_Undo.Undo(true)) << "a batch without records fails";
     EXPECT_FALSE(m_Undo.IsUndoAvailable());
+}
+
+TEST_F(UndoManagerTest, AnAddToFilterGoesWhenOneOfItsItemsGoesForGood)
+{
+    CQBFilter* pFilter = m_Doc.GetFilterManager().CreateFilter();
+    const CQBXID filter = pFilter->GetID();
+    const CQBXID first = m_pA->GetID();
+    m_Undo.Start(Undo::UA_ADD_TO_FILTER, true, false);
+    ASSERT_TRUE(m_Undo.Add(Undo::UA_ADD_TO_FILTER, &first, &filter));
+    pFilter->AddNode(m_pA->GetID());
+    pFilter->AddNode(m_pB->GetID());
+    m_Undo.End(false);
+    ASSERT_EQ(m_Undo.GetUndoList().size(), 1u);
+
+    // Leaving the filter changes it: the step no longer fits what is there.
+    const CQBXID b = m_pB->GetID();
+    ASSERT_TRUE(m_Doc.DeleteNode(b, false, true, Undo::UA_NONE));
+    EXPECT_FALSE(pFilter->IsInFilter(b));
+    EXPECT_TRUE(m_Undo.GetUndoList().empty());
+    EXPECT_TRUE(pFilter->IsInFilter(m_pA->GetID()));
 }
 
 TEST_F(UndoManagerTest, DescriptionsAndTheirLongest)
