@@ -402,22 +402,29 @@ bool CQBTer::Find(CSearchFind& request, bool fromCaret)
             request.m_nResult = CSearchFind::ResultSelected;
             break;
         }
-        // Hits are found in the text as it was; d moves them to the editor's.
-        // One edit for each hit, made on the engine at once: selecting and
-        // typing over each would be three.
-        for (long d = 0; p >= 0;) {
-            editor->Replace(static_cast<std::size_t>(p + d), static_cast<std::size_t>(p + d + k), editorReplacement);
-            ++request.m_nReplaceCount;
-            if (backward) {
-                if (p - k < 0)
-                    break;
-                p = findFrom(p - k);
-            } else {
-                d += r - k;
-                if (p + 2 * k > n)
-                    break;
-                p = findFrom(p + k);
+        {
+            // Hits are found in the text as it was and replaced in one edit
+            // of the engine, one step of undo: text put in is not searched.
+            std::vector<std::pair<std::size_t, std::size_t>> hits;
+            while (p >= 0) {
+                hits.emplace_back(static_cast<std::size_t>(p), static_cast<std::size_t>(p + k));
+                if (backward) {
+                    if (p - k < 0)
+                        break;
+                    p = findFrom(p - k);
+                } else {
+                    if (p + 2 * k > n)
+                        break;
+                    p = findFrom(p + k);
+                }
             }
+            if (backward)
+                std::reverse(hits.begin(), hits.end());
+            editor->ReplaceRanges(hits, editorReplacement);
+            request.m_nReplaceCount += static_cast<std::int32_t>(hits.size());
+            // Going up, the caret stays after the first of them.
+            if (backward)
+                editor->SetCaret(hits.front().first + static_cast<std::size_t>(r));
         }
         request.m_nResult = CSearchFind::ResultReplaced;
         break;

@@ -128,6 +128,31 @@ bool CTermMatcher::RuledOut(std::string_view text, std::size_t from, std::size_t
     return false;
 }
 
+namespace {
+
+// The first position from `from` of either byte, or the text's size.
+std::size_t NearerByte(std::string_view text, std::size_t from, char one, char other)
+{
+    // Both byte forms are looked for a piece at a time: a form the text
+    // lacks is then never looked for to the end, once per hit of the other.
+    constexpr std::size_t kPiece = 4096;
+    for (std::size_t at = from; at < text.size(); at += kPiece) {
+        const std::size_t size = std::min(kPiece, text.size() - at);
+        const char* piece = text.data() + at;
+        const auto* first = static_cast<const char*>(std::memchr(piece, one, size));
+        if (other != one) {
+            const std::size_t before = first ? static_cast<std::size_t>(first - piece) : size;
+            if (const auto* hit = static_cast<const char*>(std::memchr(piece, other, before)))
+                return at + static_cast<std::size_t>(hit - piece);
+        }
+        if (first)
+            return at + static_cast<std::size_t>(first - piece);
+    }
+    return text.size();
+}
+
+}  // namespace
+
 template <class F>
 void CTermMatcher::Scan(std::string_view text, std::size_t from, F onMatch) const
 {
@@ -155,8 +180,6 @@ void CTermMatcher::Scan(std::string_view text, std::size_t from, F onMatch) cons
     std::size_t count = 0;  // characters read
     bool bPending = false;   // some bit of state is set
     std::size_t pos = from;
-    std::size_t nextFirst[2] = {0, 0};
-    bool bHaveNext[2] = {false, false};
     while (pos < text.size()) {
         if (!bPending && m_cSkip[0] != 0 && !m_bWholeWords) {
             // Skip to the nearer byte form of the skip character, which stands
@@ -168,18 +191,7 @@ void CTermMatcher::Scan(std::string_view text, std::size_t from, F onMatch) cons
             for (;;) {
                 if (look >= text.size())
                     return;
-                best = text.size();
-                for (int k = 0; k < 2; ++k) {
-                    if (k == 1 && m_cSkip[1] == m_cSkip[0])
-                        break;
-                    if (!bHaveNext[k] || nextFirst[k] < look) {
-                        const void* hit = std::memchr(text.data() + look, m_cSkip[k], text.size() - look);
-                        nextFirst[k] = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
-                                           : text.size();
-                        bHaveNext[k] = true;
-                    }
-                    best = std::min(best, nextFirst[k]);
-                }
+                best = NearerByte(text, look, m_cSkip[0], m_cSkip[1]);
                 if (best >= text.size())
                     return;
                 if (!RuledOut(text, pos, best))

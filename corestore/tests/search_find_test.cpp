@@ -48,6 +48,30 @@ TEST(SearchFind, TheTermIsSearchedAsOneTextFromTheStart)
     EXPECT_EQ(find.m_nBodyState, CSearchFind::kNotStarted);
 }
 
+// A case-blind term finds each hit in whichever case it stands, also where
+// only one case of its letters occurs in the text and the hits sit far
+// apart, on both sides of the 4 KB pieces the matcher reads ahead in.
+TEST(SearchFind, ACaseBlindTermFindsHitsFarApartInEitherCase)
+{
+    std::string text(4090, 'x');
+    const std::vector<std::size_t> at = {4090, 4200, 12000, 12290};
+    text += "LOREM";                           // upper case only, across the first piece's end
+    text.resize(4200, 'y');
+    text += "lorem";
+    text.resize(12000, 'z');
+    text += "Lorem";
+    text.resize(12290, 'w');
+    text += "lOReM";
+    text += std::string(9000, 'v');
+    const CSearchSubKey term = Term("lorem");
+    std::vector<std::size_t> found;
+    for (long long from = 0, hit; (hit = term.Find(text, from, false)) >= 0; from = hit + 1)
+        found.push_back(static_cast<std::size_t>(hit));
+    EXPECT_EQ(found, at);
+    EXPECT_EQ(term.Find(text, static_cast<long long>(text.size()), true), 12290);
+    EXPECT_EQ(term.Find(text, 12289, true), 12000);
+}
+
 // A dialog of five controls: 1, 3 and 5 tab stops, 2 a static text, 4 a
 // disabled tab stop.
 class NearestControl : public ::testing::Test {

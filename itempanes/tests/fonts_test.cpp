@@ -384,6 +384,16 @@ protected:
         return term;
     }
     std::string Text() { return Engine().GetDocument().GetPlainText(); }
+    // Replace All from the text's start; the number replaced.
+    std::int32_t ReplaceAll(const std::string& what, const std::string& with)
+    {
+        CSearchFind find(Term(what));
+        find.m_nMode = CSearchFind::ModeReplaceAll;
+        find.m_sReplacement = with;
+        EXPECT_TRUE(m_ter.Find(find, false));
+        EXPECT_EQ(find.m_nResult, CSearchFind::ResultReplaced);
+        return find.m_nReplaceCount;
+    }
     std::pair<long, long> Sel()
     {
         long start = 0, end = 0;
@@ -452,13 +462,19 @@ TEST_F(EditorFind, ReplaceSelectsFirstThenReplacesTheSelectedHit)
 TEST_F(EditorFind, ReplaceAllDoesNotSearchWhatItInserted)
 {
     Load(m_ter, "ab ab");
-    CSearchFind find(Term("ab"));
-    find.m_nMode = CSearchFind::ModeReplaceAll;
-    find.m_sReplacement = "abab";
-    EXPECT_TRUE(m_ter.Find(find, false));
-    EXPECT_EQ(find.m_nReplaceCount, 2);
-    EXPECT_EQ(find.m_nResult, CSearchFind::ResultReplaced);
+    EXPECT_EQ(ReplaceAll("ab", "abab"), 2);
     EXPECT_EQ(Text(), "abab abab");
+}
+
+TEST_F(EditorFind, ReplaceAllIsOneStepOfUndoWithTheCaretAfterTheLastHit)
+{
+    Load(m_ter, "{\\rtf1 a cat\\par {\\b cat} and cat\\par dog}");
+    EXPECT_EQ(ReplaceAll("cat", "tiger"), 3);
+    EXPECT_EQ(Text(), "a tiger\r\ntiger and tiger\r\ndog");
+    EXPECT_EQ(m_ter.GetCurPos(), 23);
+    ASSERT_TRUE(Engine().Undo());
+    EXPECT_EQ(Text(), "a cat\r\ncat and cat\r\ndog");
+    EXPECT_FALSE(Engine().CanUndo());
 }
 
 TEST_F(EditorFind, ReplaceAllBackwardStopsAtTheFirstHit)

@@ -422,6 +422,12 @@ bool CEditor::Replace(std::size_t from, std::size_t to, std::string_view text)
     to = std::min(to, m_doc.GetLength());
     from = std::min(from, to);
     CEdit edit(*this, from, to);
+    edit.Commit(from + ReplaceText(from, to, text));
+    return true;
+}
+
+std::size_t CEditor::ReplaceText(std::size_t from, std::size_t to, std::string_view text)
+{
     std::uint32_t format = from < to ? m_doc.GetFormatAt(from) : m_doc.GetInsertFormat(from);
     if (m_doc.GetFormat(format).nObject >= 0)
         format = m_doc.GetInsertFormat(from);
@@ -443,7 +449,149 @@ bool CEditor::Replace(std::size_t from, std::size_t to, std::string_view text)
     m_doc.Delete(from, to);
     std::size_t before = m_doc.GetLength();
     m_doc.InsertText(from, text, format, field);
-    edit.Commit(from + (m_doc.GetLength() - before));
+    return m_doc.GetLength() - before;
+}
+
+bool CEditor::ReplaceInParagraph(std::size_t para, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                                 std::string_view text, std::size_t textChars)
+{
+    CParagraph& paragraph = m_doc.m_vParas[para];
+    // Each range's look: the text run that holds its first character. An
+    // object there, or a row's first cell, takes Replace's longer way.
+    std::vector<const CRun*> looks;
+    looks.reserve(spans.size());
+    {
+        std::size_t offset = 0, h = 0;
+        for (const CRun& run : paragraph.vRuns) {
+            for (; h < spans.size() && spans[h].first < offset + run.nChars; ++h) {
+                if (run.eKind != ERunKind::Text || spans[h].first < offset)
+                    return false;
+                looks.push_back(&run);
+            }
+            offset += run.nChars;
+        }
+        if (h < spans.size())
+            return false;
+    }
+    if ((paragraph.eEnd == EParaEnd::Row || paragraph.eEnd == EParaEnd::NestRow) && spans.front().first == 0)
+        return false;
+
+    // As Delete and InsertText would leave it: runs of no positions at a
+    // range's start stay, after the new text; those inside the range go.
+    std::vector<CRun> out;
+    out.reserve(paragraph.vRuns.size() + 2 * spans.size());
+    std::size_t h = 0;
+    bool placed = false;   // spans[h]'s new text is out
+    auto place = [&]() {
+        if (!placed && !text.empty()) {
+            CRun run;
+            run.nFormat = looks[h]->nFormat;
+            run.nField = looks[h]->nField;
+            run.sText = std::string(text);
+            run.nChars = static_cast<std::uint32_t>(textChars);
+            out.push_back(std::move(run));
+        }
+        placed = true;
+    };
+    std::size_t offset = 0;
+    for (CRun& run : paragraph.vRuns) {
+        const std::size_t end = offset + run.nChars;
+        if (run.nChars == 0) {
+            if (h < spans.size() && spans[h].first == offset)
+                place();
+            if (!(h < spans.size() && spans[h].first < offset && offset < spans[h].second))
+                out.push_back(std::move(run));
+            continue;
+        }
+        // Cut the run at the ranges' edges, keeping what lies outside them.
+        std::size_t at = offset;
+        while (at < end) {
+            if (h < spans.size() && spans[h].first <= at) {
+                place();
+                at = std::min(end, spans[h].second);
+                if (at == spans[h].second) {
+                    ++h;
+                    placed = false;
+                }
+                continue;
+            }
+            const std::size_t stop = h < spans.size() ? std::min(end, spans[h].first) : end;
+            CRun piece = run;
+            if (at != offset || stop != end) {
+                const std::size_t bs = detail::ByteOffset(run.sText, at - offset, run.nChars);
+                const std::size_t be = detail::ByteOffset(run.sText, stop - offset, run.nChars);
+                piece.sText = run.sText.substr(bs, be - bs);
+                piece.nChars = static_cast<std::uint32_t>(stop - at);
+            }
+            out.push_back(std::move(piece));
+            at = stop;
+        }
+        offset = end;
+    }
+    paragraph.vRuns = std::move(out);
+    m_doc.MergeRuns(para);
+    return true;
+}
+
+bool CEditor::ReplaceRanges(const std::vector<std::pair<std::size_t, std::size_t>>& ranges, std::string_view text)
+{
+    if (m_bReadOnly)
+        return false;
+    if (ranges.empty())
+        return true;
+    const std::size_t length = m_doc.GetLength();
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        if (ranges[i].first >= ranges[i].second || ranges[i].second > length ||
+            (i > 0 && ranges[i].first < ranges[i - 1].second))
+            return false;
+    const bool oneParagraphText = text.find_first_of("\r\n") == std::string_view::npos;
+    const std::size_t textChars = detail::CountChars(text);
+
+    CEdit edit(*this, ranges.front().first, ranges.back().second);
+    // Where every range lies, read once: working from the last range back,
+    // an edit never moves what comes before it.
+    std::vector<std::pair<SLocation, SLocation>> where;
+    where.reserve(ranges.size());
+    for (const auto& range : ranges)
+        where.emplace_back(m_doc.Locate(range.first), m_doc.Locate(range.second));
+
+    // Paragraphs rewritten in place but not yet recounted: [dirtyFrom, dirtyTo).
+    std::size_t dirtyFrom = SIZE_MAX, dirtyTo = 0;
+    auto recount = [&]() {
+        if (dirtyFrom < dirtyTo)
+            m_doc.Invalidate(dirtyFrom, dirtyTo);
+        dirtyFrom = SIZE_MAX;
+        dirtyTo = 0;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t i = ranges.size(); i > 0;) {
+        // The ranges of one paragraph, i.e. [j, i).
+        std::size_t j = i - 1;
+        const std::size_t para = where[j].first.nPara;
+        if (oneParagraphText && where[j].second.nPara == para) {
+            while (j > 0 && where[j - 1].first.nPara == para && where[j - 1].second.nPara == para)
+                --j;
+            spans.clear();
+            for (std::size_t r = j; r < i; ++r)
+                spans.emplace_back(where[r].first.nOffset, where[r].second.nOffset);
+            if (ReplaceInParagraph(para, spans, text, textChars)) {
+                dirtyFrom = std::min(dirtyFrom, para);
+                dirtyTo = std::max(dirtyTo, para + 1);
+                i = j;
+                continue;
+            }
+            j = i - 1;
+        }
+        // The longer way, through the document's edits: they need its
+        // positions, so the paragraphs changed so far are recounted first.
+        recount();
+        ReplaceText(ranges[j].first, ranges[j].second, text);
+        i = j;
+    }
+    recount();
+    // Nothing after the last range moved: its new text ends where that
+    // range ended, moved by what the whole text grew or shrank.
+    edit.Commit(ranges.back().second + m_doc.GetLength() - length);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ter {
@@ -93,6 +94,12 @@ public:
     // Replaces from..to (to excluded) by text in the look of the first
     // replaced character.
     bool Replace(std::size_t from, std::size_t to, std::string_view text);
+    // Replaces each range (ascending, not overlapping, from..to with to
+    // excluded) by text as Replace would, as one step of undo; the caret
+    // ends after the last range's new text. Ranges inside one paragraph are
+    // rewritten in one pass over it, so that a thousand hits cost no more
+    // than one walk of the text.
+    bool ReplaceRanges(const std::vector<std::pair<std::size_t, std::size_t>>& ranges, std::string_view text);
 
     bool CanUndo() const { return !m_vUndo.empty(); }
     bool CanRedo() const { return !m_vRedo.empty(); }
@@ -137,6 +144,13 @@ private:
 
     void Changed();
     void Apply(SStep& step);
+    // Replace's edit of the document, without the undo step; the number of
+    // positions put in.
+    std::size_t ReplaceText(std::size_t from, std::size_t to, std::string_view text);
+    // ReplaceRanges' rewrite of one paragraph, given its ranges as offsets;
+    // false (nothing changed) where the one pass cannot stand for Replace.
+    bool ReplaceInParagraph(std::size_t para, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                            std::string_view text, std::size_t textChars);
     void NoteChange(SChange change)
     {
         change.nRevision = m_lastChange.nRevision + 1;

@@ -199,6 +199,84 @@ TEST_F(Editor, ReplaceInsideALinkStaysInTheLink)
         << WriteRtf(m_editor.GetDocument());
 }
 
+// Replacing many ranges at once gives what replacing them one by one from
+// the last gives, and undoes as one step.
+struct RangesCase {
+    const char* name;
+    const char* rtf;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    const char* text;
+};
+
+class ReplaceRanges : public ::testing::TestWithParam<RangesCase> {};
+
+TEST_P(ReplaceRanges, GivesWhatReplacingEachFromTheLastGives)
+{
+    const RangesCase& c = GetParam();
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf(c.rtf, doc));
+    auto body = [](const CEditor& e) {
+        std::string rtf = WriteRtf(e.GetDocument());
+        return rtf.substr(rtf.find("\\sectd"));
+    };
+    CEditor one;
+    one.SetDocument(doc);
+    // Where the last range's new text ends once every range is replaced.
+    std::size_t lastEnd = 0, lengthThen = 0;
+    for (std::size_t i = c.ranges.size(); i-- > 0;) {
+        ASSERT_TRUE(one.Replace(c.ranges[i].first, c.ranges[i].second, c.text));
+        if (i + 1 == c.ranges.size()) {
+            lastEnd = one.GetCaret();
+            lengthThen = one.GetDocument().GetLength();
+        }
+    }
+    lastEnd += one.GetDocument().GetLength() - lengthThen;
+    CEditor all;
+    all.SetDocument(doc);
+    const std::string original = body(all);
+    ASSERT_TRUE(all.ReplaceRanges(c.ranges, c.text));
+    EXPECT_EQ(all.GetDocument().GetPlainText(), one.GetDocument().GetPlainText());
+    EXPECT_EQ(body(all), body(one));
+    EXPECT_EQ(all.GetDocument().GetLength(), one.GetDocument().GetLength());
+    EXPECT_EQ(all.GetDocument().GetLineCount(), one.GetDocument().GetLineCount());
+    EXPECT_EQ(all.GetCaret(), lastEnd);
+    ASSERT_TRUE(all.Undo());
+    EXPECT_EQ(body(all), original);
+    EXPECT_FALSE(all.CanUndo());
+    ASSERT_TRUE(all.Redo());
+    EXPECT_EQ(body(all), body(one));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReplaceRanges,
+    ::testing::Values(
+        RangesCase{"plainInOneParagraph", "{\\rtf1 ab ab ab}", {{0, 2}, {3, 5}, {6, 8}}, "xyz"},
+        RangesCase{"acrossRunsOfTwoLooks", "{\\rtf1 a{\\b bc}d {\\i ab}cd}", {{1, 3}, {5, 7}}, "Q"},
+        RangesCase{"manyParagraphs", "{\\rtf1 one two\\par two\\par\\par x two}", {{4, 7}, {8, 11}, {15, 18}}, "2"},
+        RangesCase{"emptyText", "{\\rtf1 aXbXc\\par X}", {{1, 2}, {3, 4}, {6, 7}}, ""},
+        RangesCase{"acrossAParagraphEnd", "{\\rtf1 ab\\par cd ab\\par cd}", {{1, 5}, {7, 11}}, "-"},
+        RangesCase{"textWithALineEnd", "{\\rtf1 a;b;c}", {{1, 2}, {3, 4}}, "\r\n"},
+        RangesCase{"insideALink", "{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://a\"}{\\fldrslt old}} old}",
+                   {{4, 7}, {8, 11}}, "new"},
+        RangesCase{"nextToAnObject", "{\\rtf1 ab{\\object\\objemb{\\*\\objdata 01}}ab}", {{0, 2}, {3, 5}}, "c"},
+        RangesCase{"inTableCells", "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl ab\\cell ab\\cell\\row\\pard ab}",
+                   {{0, 2}, {3, 5}, {7, 9}}, "z"},
+        RangesCase{"utf8", "{\\rtf1 \\u233?t\\u233? \\u233?}", {{0, 1}, {2, 3}, {4, 5}}, "\xC3\xA8\xC3\xA8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Editor, ReplaceRangesRefusesRangesOutOfOrderOrOutsideTheText)
+{
+    m_editor.InsertText(0, "abcdef");
+    EXPECT_FALSE(m_editor.ReplaceRanges({{3, 4}, {1, 2}}, "x"));
+    EXPECT_FALSE(m_editor.ReplaceRanges({{1, 3}, {2, 4}}, "x"));
+    EXPECT_FALSE(m_editor.ReplaceRanges({{4, 9}}, "x"));
+    EXPECT_FALSE(m_editor.ReplaceRanges({{2, 2}}, "x"));
+    EXPECT_EQ(Text(), "abcdef");
+    m_editor.SetReadOnly(true);
+    EXPECT_FALSE(m_editor.ReplaceRanges({{0, 1}}, "x"));
+    EXPECT_EQ(Text(), "abcdef");
+}
+
 TEST_F(Editor, TextTypedAtARowEndGoesIntoTheLastCell)
 {
     CDocument doc;
