@@ -17,6 +17,7 @@
 #include "plaintools/UserLocale.h"
 #include "servers/automation/Automation.h"
 #include "servers/cipherhost/Cipherhost.h"
+#include "servers/snippets/SnippetsMgr.h"
 #include "widgetkit/dMessage.h"
 #include "wintools/DrawHelpers.h"
 #include "wintools/TempListInstance.h"
@@ -68,6 +69,7 @@ BOOL CQuillboxApp::InitInstance()
     }
     RegisterAutomationClasses();
     RegisterCipherhostClasses();
+    RegisterSnippetsClasses();
     Step("component classes");
     SetRegistryKey(GetQBKey());
     SetWorkspace(this);

@@ -5,6 +5,7 @@
 #include "itempanes/QBTer.h"
 #include "itempanes/SnippetsMgr.h"
 #include "itempanes/tests/editor_fixture.h"
+#include "servers/snippets/SnippetsMgr.h"
 
 #include "corestore/document/QBX.h"
 #include "corestore/tests/support/FakeOptions.h"
@@ -139,6 +140,21 @@ public:
         *phrase = SysAllocStringUtf8(m_vCandidates.empty() ? std::string() : m_vCandidates.front());
         return S_OK;
     }
+    // The wrapper does not use these.
+    HRESULT GoTop() override { return E_NOTIMPL; }
+    HRESULT GoBottom() override { return E_NOTIMPL; }
+    HRESULT GetCurrentPhrase(BSTR*) override { return E_NOTIMPL; }
+    HRESULT AddPhrase(BSTR) override { return E_NOTIMPL; }
+    HRESULT get_Filter(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_WindowTop(long*) override { return E_NOTIMPL; }
+    HRESULT get_WindowRight(long*) override { return E_NOTIMPL; }
+    HRESULT put_WindowRight(long) override { return E_NOTIMPL; }
+    HRESULT get_WindowBottom(long*) override { return E_NOTIMPL; }
+    HRESULT put_WindowBottom(long) override { return E_NOTIMPL; }
+    HRESULT get_WindowLeft(long*) override { return E_NOTIMPL; }
+    HRESULT IsSNDialogActive(BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetPhrasesCount(unsigned long*) override { return E_NOTIMPL; }
+    HRESULT get_LineHeight(unsigned long*) override { return E_NOTIMPL; }
     HRESULT Advise(_ISnippetsMgrEvents* sink, DWORD* cookie) override
     {
         m_pSink = sink;
@@ -490,3 +506,60 @@ TEST_F(QuickText, BackspaceIsNeverRefusedAndEnterMakesNoLineInTheModes)
 }
 
 }  // namespace
+
+// The same paths with the snippets server itself in the class table: its
+// pop-up is a window under the caret, and its close arrives through the loop.
+class QuickTextServer : public QuickText {
+protected:
+    void SetUp() override
+    {
+        QuickText::SetUp();
+        RegisterSnippetsClasses();
+    }
+    HWND Popup()
+    {
+        CSnipperMgr* manager = m_ter.GetSnippetsMgrPtr();
+        return manager && manager->HasInterface() ? manager->GetHwnd() : nullptr;
+    }
+};
+
+TEST_F(QuickTextServer, ThePopupOpensUnderTheCaretAndDownEnterInsertsTheRest)
+{
+    Type("say he");
+    AltShift(VK_END);
+    ASSERT_TRUE(m_ter.SnippetsDlgActive());
+    const HWND popup = Popup();
+    ASSERT_TRUE(IsWindow(popup));
+    POINT caret{};
+    int height = 0;
+    ASSERT_TRUE(m_ter.GetCaretPoint(caret, height));
+    m_ter.ClientToScreen(&caret);
+    RECT placed{};
+    CWnd::FromHandlePermanent(popup)->GetWindowRect(&placed);
+    EXPECT_EQ(placed.left, caret.x);
+    EXPECT_EQ(placed.top, caret.y + height);
+    EXPECT_EQ(m_nCreated, 0);   // the server, not the double
+    EXPECT_TRUE(KeyDown(VK_DOWN));
+    EXPECT_TRUE(KeyDown(VK_RETURN));
+    wintypes::PumpMessages();
+    EXPECT_FALSE(IsWindow(popup));
+    EXPECT_FALSE(m_ter.SnippetsDlgActive());
+    EXPECT_EQ(Text(), "say help");
+    EXPECT_EQ(m_ter.GetCurPos(), 8);
+}
+
+TEST_F(QuickTextServer, ASinglePhraseGoesInAtOnceAndEscapeClosesThePopup)
+{
+    Type("say wo");
+    AltShift(VK_END);
+    EXPECT_FALSE(m_ter.SnippetsDlgActive());
+    EXPECT_EQ(Text(), "say world");   // the typed letters stay as typed
+    Type(" he");
+    AltShift(VK_END);
+    ASSERT_TRUE(m_ter.SnippetsDlgActive());
+    m_ter.SendMessage(WM_CHAR, 27, 1);
+    wintypes::PumpMessages();
+    EXPECT_FALSE(m_ter.SnippetsDlgActive());
+    EXPECT_EQ(Text(), "say world he");
+    EXPECT_TRUE(m_owner.m_commands.empty());
+}
