@@ -7,6 +7,7 @@
 #include "corestore/kinds/OleNode.h"
 #include "corestore/tree/Element.h"
 #include "host/quillbox/CalendarDesk.h"
+#include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/MailDesk.h"
 #include "host/quillbox/ItemPane.h"
 #include "itempanes/ElementWnd.h"
@@ -103,6 +104,8 @@ CMainFrame::CMainFrame(CQuillboxApp& app) : m_app(app)
     MapUpdate(ID_FILE_CLOSE, whenOpen);
     MapUpdate(ID_VIEW_TOOLBAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndToolBar.IsWindowVisible() ? 1 : 0); });
     MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndStatusBar.IsWindowVisible() ? 1 : 0); });
+    for (SFrameCommand& command : FindCommands(*this))
+        MapCommand(command.id, std::move(command.handler)), MapUpdate(command.id, std::move(command.update));
 }
 
 CMainFrame::~CMainFrame()

@@ -1,5 +1,7 @@
 #include "host/quillbox/QuillboxResources.h"
 
+#include "host/quillbox/EditFindCommands.h"
+
 #include "plaintools/StringResources.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/resources.h"
@@ -78,14 +80,15 @@ void RegisterResources()
                             {"&Close", ID_FILE_CLOSE},
                             {"", 0, MF_SEPARATOR},
                             {"&Quit", ID_APP_EXIT}}},
+                          {"&Edit", 0, MF_POPUP, FindMenuRows()},
                           {"&View", 0, MF_POPUP, {{"&Tool Bar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}}},
                           {"&Help", 0, MF_POPUP, {{"&About Quillbox...", ID_APP_ABOUT}}}});
-    RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
+    RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME), WithFindAccelerators(
                                 {{FVIRTKEY | FCONTROL, 'N', static_cast<WORD>(ID_FILE_NEW)},
                                  {FVIRTKEY | FCONTROL, 'O', static_cast<WORD>(ID_FILE_OPEN)},
                                  {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(ID_FILE_SAVE)},
                                  {FVIRTKEY | FCONTROL, 'W', static_cast<WORD>(ID_FILE_CLOSE)},
-                                 {FVIRTKEY | FCONTROL, 'Q', static_cast<WORD>(ID_APP_EXIT)}});
+                                 {FVIRTKEY | FCONTROL, 'Q', static_cast<WORD>(ID_APP_EXIT)}}));
     RegisterToolBarTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
                             ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE}});
     // The pictures as PNG files of our own, transparent where they show '.'.

@@ -111,19 +111,7 @@ public:
     quillbox::CItemPane& Pane() { return *m_app.GetMainFrame()->GetItemPane(); }
 
     // Makes the row current with the keys, as a user does.
-    void Pick(int row)
-    {
-        Tree().setFocus();
-        // The loop runs between keys, as it does between a user's.
-        for (int i = Tree().GetSelector().GetCurrentIndex(); i < row; ++i) {
-            QTest::keyClick(&Tree(), Qt::Key_Down);
-            QCoreApplication::processEvents();
-        }
-        for (int i = Tree().GetSelector().GetCurrentIndex(); i > row; --i) {
-            QTest::keyClick(&Tree(), Qt::Key_Up);
-            QCoreApplication::processEvents();
-        }
-    }
+    void Pick(int row) { hosttest::PickRow(Tree(), row); }
     CNode* Current() { return Tree().GetSelector().GetCurrentNode(); }
     CNoteTxWnd* NoteWindow(CNode* node)
     {

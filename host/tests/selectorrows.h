@@ -5,6 +5,9 @@
 #include "selector/SelectorItem.h"
 #include "selector/SelectorWidget.h"
 
+#include <QCoreApplication>
+#include <QtTest/QTest>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +33,21 @@ inline std::vector<std::string> SelectorRows(CSelectorWidget& widget)
 inline std::string CurrentRow(CSelectorWidget& widget)
 {
     return RowCaption(widget, widget.GetSelector().GetCurrentIndex());
+}
+
+// Makes the row current with the keys, as a user does; the loop runs
+// between keys, as it does between a user's.
+inline void PickRow(CSelectorWidget& widget, int row)
+{
+    widget.setFocus();
+    for (int i = widget.GetSelector().GetCurrentIndex(); i < row; ++i) {
+        QTest::keyClick(&widget, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    for (int i = widget.GetSelector().GetCurrentIndex(); i > row; --i) {
+        QTest::keyClick(&widget, Qt::Key_Up);
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace hosttest

@@ -1,0 +1,207 @@
+// The Edit menu's Find and Replace and Spelling in the desktop program,
+// offscreen on the default data file with two notes made by qbx: the
+// dialog works on the note the Selector made current, its replacements
+// reach the data file for qbx in a fresh process, and the spell check puts
+// the correction dialog's word in place of a misspelled one.
+#include "host/common/HostOptions.h"
+#include "host/quillbox/EditFindCommands.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/hostprocess.h"
+#include "host/tests/selectorrows.h"
+#include "itempanes/FindReplaceDlg.h"
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/QBTer.h"
+#include "platform/gdi/gdi.h"
+#include "platform/spell32/spell32.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "widgetkit/SpellCorrectionDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosttest::ActionOf;
+
+std::string AddNote(const std::string& file, const char* caption, const char* text)
+{
+    const std::string out = RunProgram({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", caption, "--text", text});
+    EXPECT_EQ(out.rfind("0:", 0), 0u) << out;
+    const std::size_t open = out.find('{');
+    return open == std::string::npos ? std::string() : out.substr(open, 38);
+}
+
+class QuillboxFind : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gdi::EnsureGuiApplication());
+        m_sFile = qbxhost::GetDefaultDataFile();
+        std::filesystem::create_directories(std::filesystem::path(m_sFile).parent_path());
+        ASSERT_EQ(RunProgram({QBX_PROGRAM, "new", m_sFile}).rfind("0:", 0), 0u);
+        m_ids = {AddNote(m_sFile, "First", "alpha beta gamma beta"),
+                 AddNote(m_sFile, "Second", "one beta two; a speling mistake")};
+        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
+        ASSERT_TRUE(m_pApp->InitInstance());
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));
+        ASSERT_NE(m_pWindow, nullptr);
+        m_pWindow->resize(1000, 640);
+        m_pWindow->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (!m_pWindow)
+            return;
+        QTimer::singleShot(0, m_pWindow, [this] { ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        m_pApp->ExitInstance();
+    }
+
+    CSelectorWidget& Tree() { return *m_pApp->GetMainFrame()->GetItemTree(); }
+    void Pick(int row) { hosttest::PickRow(Tree(), row); }
+    CNoteTxWnd* Note()
+    {
+        CNode* node = Tree().GetSelector().GetCurrentNode();
+        return node ? dynamic_cast<CNoteTxWnd*>(m_pApp->GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*node))
+                    : nullptr;
+    }
+    std::string Text(CNoteTxWnd& note)
+    {
+        return TerGetEditor(note.GetEditorWnd()->GetTerWindow())->GetDocument().GetPlainText();
+    }
+    // As opening the Edit menu does: its rows' states are brought up to date.
+    void OpenEditMenu()
+    {
+        for (QMenu* menu : m_pWindow->findChildren<QMenu*>())
+            if (menu->title().remove('&') == "Edit")
+                Q_EMIT menu->aboutToShow();
+    }
+    bool Enabled(UINT id)
+    {
+        QAction* action = ActionOf(m_pWindow, id);
+        if (!action)
+            return false;
+        OpenEditMenu();
+        return action->isEnabled();
+    }
+    void Trigger(UINT id)
+    {
+        QAction* action = ActionOf(m_pWindow, id);
+        ASSERT_NE(action, nullptr);
+        OpenEditMenu();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+    // Runs Find and Replace from the menu: the script fills and presses.
+    void FindAndReplace(const std::string& find, const std::string& replace,
+                        const std::function<void(CFindReplaceDlg&)>& script)
+    {
+        prompt.QueueDialogScript([&](CDialog& shown) {
+            auto& dialog = dynamic_cast<CFindReplaceDlg&>(shown);
+            dialog.SetDlgItemText(CFindReplaceDlg::kFindWhatId, find.c_str());
+            dialog.SetDlgItemText(CFindReplaceDlg::kReplaceWithId, replace.c_str());
+            script(dialog);
+            return IDCANCEL;
+        });
+        Trigger(quillbox::ID_EDIT_FIND_REPLACE);
+    }
+
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    std::string m_sFile;
+    std::vector<std::string> m_ids;
+    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
+    QMainWindow* m_pWindow = nullptr;
+};
+
+TEST_F(QuillboxFind, FindAndReplaceWorksOnTheCurrentNoteAndItsChangesAreSaved)
+{
+    Pick(1);
+    CNoteTxWnd* first = Note();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetEditorWnd(), nullptr);
+    FindAndReplace("beta", "BETA", [&](CFindReplaceDlg& dialog) {
+        EXPECT_TRUE(dialog.OnFindNext());
+        EXPECT_EQ(first->GetEditorWnd()->GetSelectedText(), "beta");
+        EXPECT_TRUE(dialog.OnReplaceAll());
+        EXPECT_EQ(dialog.GetStatus(), "2 replacements made.");
+        EXPECT_FALSE(dialog.OnFindNext());
+        EXPECT_EQ(dialog.GetStatus(), "Cannot find \"beta\".");
+    });
+    EXPECT_EQ(Text(*first), "alpha BETA gamma BETA");
+    // One step of undo takes both back; the next Replace All puts them again.
+    ASSERT_TRUE(TerGetEditor(first->GetEditorWnd()->GetTerWindow())->Undo());
+    EXPECT_EQ(Text(*first), "alpha beta gamma beta");
+    FindAndReplace("beta", "BETA", [&](CFindReplaceDlg& dialog) { EXPECT_TRUE(dialog.OnReplaceAll()); });
+    EXPECT_EQ(Text(*first), "alpha BETA gamma BETA");
+
+    // The other note: the dialog now searches it, and only it.
+    Pick(2);
+    CNoteTxWnd* second = Note();
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->GetNode(), Tree().GetSelector().GetCurrentNode());
+    FindAndReplace("beta", "", [&](CFindReplaceDlg& dialog) {
+        EXPECT_TRUE(dialog.OnFindNext());
+        EXPECT_EQ(second->GetEditorWnd()->GetSelectedText(), "beta");
+        EXPECT_FALSE(dialog.OnFindNext());
+    });
+    EXPECT_EQ(Text(*second), "one beta two; a speling mistake");
+
+    // The replacements are in the file once the program quit.
+    TearDown();
+    m_pWindow = nullptr;
+    const std::string shown = RunProgram({QBX_PROGRAM, "show", m_sFile, m_ids[0]});
+    EXPECT_EQ(shown, "0:First\nalpha BETA gamma BETA\n");
+}
+
+TEST_F(QuillboxFind, SpellingPutsTheCorrectionInPlaceOfTheMisspelledWord)
+{
+    if (SpellGetMainDictionary().empty())
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    Pick(2);
+    CNoteTxWnd* note = Note();
+    ASSERT_NE(note, nullptr);
+    std::vector<std::string> asked;
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        auto& correction = dynamic_cast<CSpellCorrectionDlg&>(dialog);
+        asked.push_back(correction.GetWord());
+        dialog.SetDlgItemText(CSpellCorrectionDlg::kChangeToId, "spelling");
+        return IDOK;
+    });
+    Trigger(quillbox::ID_EDIT_SPELLING);
+    EXPECT_EQ(asked, (std::vector<std::string>{"speling"}));
+    EXPECT_EQ(Text(*note), "one beta two; a spelling mistake");
+}
+
+TEST_F(QuillboxFind, CommandsOffWithoutANote)
+{
+    Pick(0);   // the file's root: no note window is active
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Enabled(quillbox::ID_EDIT_FIND_REPLACE));
+    EXPECT_FALSE(Enabled(quillbox::ID_EDIT_SPELLING));
+    Pick(1);
+    EXPECT_TRUE(Enabled(quillbox::ID_EDIT_FIND_REPLACE));
+    EXPECT_TRUE(Enabled(quillbox::ID_EDIT_SPELLING));
+}
+
+}  // namespace
