@@ -39,7 +39,9 @@ void Load(CQBTer& ter, const std::string& text)
     GlobalFree(block);
 }
 
-void BM_ReplaceAllThroughFind(benchmark::State& state)
+// The replacement: plain words, or words around a line end, which splits
+// the paragraph at every hit.
+void ReplaceAllThroughFind(benchmark::State& state, const char* replacement)
 {
     CQBTer ter;
     ter.Create(0, RECT{0, 0, 400, 300}, nullptr, 1);
@@ -51,12 +53,22 @@ void BM_ReplaceAllThroughFind(benchmark::State& state)
         Load(ter, Note());
         CSearchFind find(term);
         find.m_nMode = CSearchFind::ModeReplaceAll;
-        find.m_sReplacement = "ipsum lorem";
+        find.m_sReplacement = replacement;
         state.ResumeTiming();
         ter.Find(find, false);
         replaced = find.m_nReplaceCount;
     }
     state.counters["replaced"] = replaced;
+}
+
+void BM_ReplaceAllThroughFind(benchmark::State& state)
+{
+    ReplaceAllThroughFind(state, "ipsum lorem");
+}
+
+void BM_ReplaceAllWithALineEndThroughFind(benchmark::State& state)
+{
+    ReplaceAllThroughFind(state, "ipsum\r\nlorem");
 }
 
 void BM_ReplaceAllInString(benchmark::State& state)
@@ -77,6 +89,7 @@ void BM_ReplaceAllInString(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReplaceAllThroughFind)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReplaceAllWithALineEndThroughFind)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReplaceAllInString)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
@@ -85,6 +98,7 @@ int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
         collector.PrintRatios("Replace all over 1 MB: the editor's Find against std::string, this run:",
-                              {{"BM_ReplaceAllThroughFind", "BM_ReplaceAllInString"}});
+                              {{"BM_ReplaceAllThroughFind", "BM_ReplaceAllInString"},
+                               {"BM_ReplaceAllWithALineEndThroughFind", "BM_ReplaceAllInString"}});
     });
 }

@@ -452,10 +452,10 @@ std::size_t CEditor::ReplaceText(std::size_t from, std::size_t to, std::string_v
     return m_doc.GetLength() - before;
 }
 
-bool CEditor::ReplaceInParagraph(std::size_t para, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
-                                 std::string_view text, std::size_t textChars)
+bool CEditor::RewriteParagraph(const CParagraph& paragraph,
+                               const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                               const std::vector<std::string_view>& lines, std::vector<CParagraph>& out)
 {
-    CParagraph& paragraph = m_doc.m_vParas[para];
     // Each range's look: the text run that holds its first character. An
     // object there, or a row's first cell, takes Replace's longer way.
     std::vector<const CRun*> looks;
@@ -477,30 +477,47 @@ bool CEditor::ReplaceInParagraph(std::size_t para, const std::vector<std::pair<s
         return false;
 
     // As Delete and InsertText would leave it: runs of no positions at a
-    // range's start stay, after the new text; those inside the range go.
-    std::vector<CRun> out;
-    out.reserve(paragraph.vRuns.size() + 2 * spans.size());
+    // range's start stay, after the new text; those inside the range go; a
+    // line end of the new text ends the paragraph there, the rest going on
+    // in a new one of the same format that takes the old one's end.
+    CParagraph current = paragraph;
+    current.vRuns.clear();
+    current.vRuns.reserve(paragraph.vRuns.size() + 2 * spans.size());
     std::size_t h = 0;
     bool placed = false;   // spans[h]'s new text is out
     auto place = [&]() {
-        if (!placed && !text.empty()) {
+        if (placed)
+            return;
+        placed = true;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                current.eEnd = EParaEnd::Par;
+                current.nRowDef = -1;
+                out.push_back(std::move(current));
+                current = CParagraph{};
+                current.nParaFormat = paragraph.nParaFormat;
+                current.eEnd = paragraph.eEnd;
+                current.nRowDef = paragraph.nRowDef;
+                current.nSection = paragraph.nSection;
+            }
+            if (lines[i].empty())
+                continue;
             CRun run;
             run.nFormat = looks[h]->nFormat;
             run.nField = looks[h]->nField;
-            run.sText = std::string(text);
-            run.nChars = static_cast<std::uint32_t>(textChars);
-            out.push_back(std::move(run));
+            run.sText = std::string(lines[i]);
+            run.nChars = static_cast<std::uint32_t>(detail::CountChars(lines[i]));
+            current.vRuns.push_back(std::move(run));
         }
-        placed = true;
     };
     std::size_t offset = 0;
-    for (CRun& run : paragraph.vRuns) {
+    for (const CRun& run : paragraph.vRuns) {
         const std::size_t end = offset + run.nChars;
         if (run.nChars == 0) {
             if (h < spans.size() && spans[h].first == offset)
                 place();
             if (!(h < spans.size() && spans[h].first < offset && offset < spans[h].second))
-                out.push_back(std::move(run));
+                current.vRuns.push_back(run);
             continue;
         }
         // Cut the run at the ranges' edges, keeping what lies outside them.
@@ -523,13 +540,12 @@ bool CEditor::ReplaceInParagraph(std::size_t para, const std::vector<std::pair<s
                 piece.sText = run.sText.substr(bs, be - bs);
                 piece.nChars = static_cast<std::uint32_t>(stop - at);
             }
-            out.push_back(std::move(piece));
+            current.vRuns.push_back(std::move(piece));
             at = stop;
         }
         offset = end;
     }
-    paragraph.vRuns = std::move(out);
-    m_doc.MergeRuns(para);
+    out.push_back(std::move(current));
     return true;
 }
 
@@ -544,8 +560,15 @@ bool CEditor::ReplaceRanges(const std::vector<std::pair<std::size_t, std::size_t
         if (ranges[i].first >= ranges[i].second || ranges[i].second > length ||
             (i > 0 && ranges[i].first < ranges[i - 1].second))
             return false;
-    const bool oneParagraphText = text.find_first_of("\r\n") == std::string_view::npos;
-    const std::size_t textChars = detail::CountChars(text);
+    // The text's lines: CR, LF or CR LF end one, as InsertText reads them.
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0;;) {
+        const std::size_t end = text.find_first_of("\r\n", from);
+        lines.push_back(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+        if (end == std::string_view::npos)
+            break;
+        from = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
 
     CEdit edit(*this, ranges.front().first, ranges.back().second);
     // Where every range lies, read once: working from the last range back,
@@ -564,17 +587,53 @@ bool CEditor::ReplaceRanges(const std::vector<std::pair<std::size_t, std::size_t
         dirtyTo = 0;
     };
     std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::vector<CParagraph> rewritten;
+    // Every range inside one paragraph: the paragraphs from the first
+    // range's to the last one's are made anew in one walk and put in place
+    // at once, however many paragraphs the text's line ends make.
+    const bool inParagraphs = std::all_of(where.begin(), where.end(), [](const auto& w) {
+        return w.first.nPara == w.second.nPara;
+    });
+    if (inParagraphs) {
+        const std::size_t first = where.front().first.nPara, last = where.back().first.nPara;
+        bool done = true;
+        for (std::size_t p = first, r = 0; p <= last && done; ++p) {
+            spans.clear();
+            for (; r < where.size() && where[r].first.nPara == p; ++r)
+                spans.emplace_back(where[r].first.nOffset, where[r].second.nOffset);
+            if (spans.empty())
+                rewritten.push_back(m_doc.m_vParas[p]);
+            else
+                done = RewriteParagraph(m_doc.m_vParas[p], spans, lines, rewritten);
+        }
+        if (done) {
+            const auto at = m_doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(first);
+            m_doc.m_vParas.erase(at, m_doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+            m_doc.m_vParas.insert(m_doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(first),
+                                  std::make_move_iterator(rewritten.begin()), std::make_move_iterator(rewritten.end()));
+            for (std::size_t p = first; p < first + rewritten.size(); ++p)
+                m_doc.MergeRuns(p);
+            m_doc.Invalidate(first, first + rewritten.size());
+            edit.Commit(ranges.back().second + m_doc.GetLength() - length);
+            return true;
+        }
+    }
+    // Else from the last range back: a paragraph's ranges in one pass where
+    // the text is one line, the others through the document's edits.
     for (std::size_t i = ranges.size(); i > 0;) {
         // The ranges of one paragraph, i.e. [j, i).
         std::size_t j = i - 1;
         const std::size_t para = where[j].first.nPara;
-        if (oneParagraphText && where[j].second.nPara == para) {
+        if (lines.size() == 1 && where[j].second.nPara == para) {
             while (j > 0 && where[j - 1].first.nPara == para && where[j - 1].second.nPara == para)
                 --j;
             spans.clear();
             for (std::size_t r = j; r < i; ++r)
                 spans.emplace_back(where[r].first.nOffset, where[r].second.nOffset);
-            if (ReplaceInParagraph(para, spans, text, textChars)) {
+            rewritten.clear();
+            if (RewriteParagraph(m_doc.m_vParas[para], spans, lines, rewritten)) {
+                m_doc.m_vParas[para] = std::move(rewritten.front());
+                m_doc.MergeRuns(para);
                 dirtyFrom = std::min(dirtyFrom, para);
                 dirtyTo = std::max(dirtyTo, para + 1);
                 i = j;
@@ -582,8 +641,8 @@ bool CEditor::ReplaceRanges(const std::vector<std::pair<std::size_t, std::size_t
             }
             j = i - 1;
         }
-        // The longer way, through the document's edits: they need its
-        // positions, so the paragraphs changed so far are recounted first.
+        // The document's edits need its positions, so the paragraphs
+        // changed so far are recounted first.
         recount();
         ReplaceText(ranges[j].first, ranges[j].second, text);
         i = j;

@@ -147,10 +147,12 @@ private:
     // Replace's edit of the document, without the undo step; the number of
     // positions put in.
     std::size_t ReplaceText(std::size_t from, std::size_t to, std::string_view text);
-    // ReplaceRanges' rewrite of one paragraph, given its ranges as offsets;
-    // false (nothing changed) where the one pass cannot stand for Replace.
-    bool ReplaceInParagraph(std::size_t para, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
-                            std::string_view text, std::size_t textChars);
+    // ReplaceRanges' rewrite of one paragraph, given its ranges as offsets
+    // and the new text's lines: the paragraphs it becomes go to out. False
+    // (out untouched) where the one pass cannot stand for Replace.
+    static bool RewriteParagraph(const CParagraph& paragraph,
+                                 const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                                 const std::vector<std::string_view>& lines, std::vector<CParagraph>& out);
     void NoteChange(SChange change)
     {
         change.nRevision = m_lastChange.nRevision + 1;
