@@ -9,6 +9,7 @@
 #include "corestore/tree/Element.h"
 #include "corestore/tree/GeneralViewData.h"
 #include "foundation/QBXException.h"
+#include "itempanes/PaneDrawing.h"
 #include "plaintools/FileSystem.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/frame.h"
@@ -296,7 +297,30 @@ void CElementWnd::UpdateCaption()
 void CElementWnd::OnPaint()
 {
     CPaintDC dc(this);
+    PaintFrame(&dc);
     PaintClient(&dc);
+}
+
+void CElementWnd::PaintFrame(CDC* dc)
+{
+    if (!dc || !dc->GetSafeHdc() || IsMaximized())
+        return;
+    HDC hdc = dc->GetSafeHdc();
+    if (m_bResizable && IsActive()) {
+        CRect resizable;
+        GetResizableRect(resizable);
+        DrawFocusRect(hdc, &resizable);
+    }
+    RECT caption;
+    GetCaptionRect(&caption);
+    RECT button{caption.right, caption.top, caption.right, caption.bottom};
+    if (m_bHasCaptionButton)
+        GetCaptionButtonRect(&button);
+    const CElement* element = GetElement();
+    const std::string text = element ? element->GetDisplayCaption(false) : GetWindowText();
+    itempanes::DrawCaptionBar(hdc, caption, text, button.left, IsActive(), m_bVerticalCaption);
+    if (m_bHasCaptionButton)
+        itempanes::DrawCaptionButton(hdc, button, !m_bCaptionButtonUp);
 }
 
 void CElementWnd::OnSize(UINT type, int cx, int cy)

@@ -180,6 +180,10 @@ public:
     virtual void OnCaptionPosChanged() {}
     virtual void OnReadOnlyChanged() {}
     virtual void PaintClient(CDC*) {}
+    // The frame the window paints before its client: the caption bar with
+    // the item's caption, the caption button (pushed while held) and, for
+    // an active resizable window, a focus frame; nothing while maximised.
+    void PaintFrame(CDC* dc);
 
     // CQBXMenuOwner
     BOOL CreatePopupMenu(CMenu&) override { return FALSE; }
