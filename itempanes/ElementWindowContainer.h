@@ -51,6 +51,8 @@ public:
     const std::list<CElementWnd*>& GetPinnedWindows() const { return m_pinned; }
     // Closes the pinned windows and their bars (their file closes).
     void DestroyPinnedWindows();
+    // Closes the item's window: its workspace window, or its pin-up bar.
+    void CloseNodeWindow(CNode* node);
 
     // Rebuilds the set around the current node; the item to activate, when
     // given, must be among the items shown.
@@ -101,7 +103,6 @@ private:
     RECT PlacementOf(CElementWnd& wnd);
     void SaveAllContent(CWnd& window);
     void DestroyChild(CElementWnd* wnd);
-    void CloseNodeWindow(CNode* node);
     void StorePosition(CElementWnd* wnd);
 
     std::list<CElementWnd*> m_children;   // owned

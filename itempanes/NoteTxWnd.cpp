@@ -130,6 +130,7 @@ CNoteTxWnd::CNoteTxWnd()
     }
     MapFontCommands();
     MapLinkCommands();
+    MapPropertyCommands();
 }
 
 CNoteTxWnd::~CNoteTxWnd()
@@ -393,14 +394,14 @@ void CNoteTxWnd::InsertAttachment(const std::string& path, int kind)
     m_pEditor->InsertAttachment(target.c_str(), kind, true, nullptr);
 }
 
-int CNoteTxWnd::InsertFiles(const std::vector<std::string>& paths)
+int CNoteTxWnd::InsertFiles(const std::vector<std::string>& paths, int kind)
 {
     if (!m_pEditor || IsReadOnly())
         return 0;
     int inserted = 0;
     for (const std::string& path : paths) {
         try {
-            InsertAttachment(path, CTXAttachment::ATT_FILE);
+            InsertAttachment(path, kind);
             ++inserted;
         } catch (const CQBXException& e) {
             MessageBox(GetSafeHwnd(), e.GetDescription().c_str(), "Quillbox", MB_OK | MB_ICONSTOP);

@@ -91,7 +91,7 @@ public:
     void InsertAttachment(const std::string& path, int kind);
     // Puts the files in in their order and saves the note once; a read-only
     // note takes none. The number put in.
-    int InsertFiles(const std::vector<std::string>& paths);
+    int InsertFiles(const std::vector<std::string>& paths, int kind = 1);
     // The files of a drop; a read-only note takes none.
     void OnDropFiles(HANDLE drop) override;
     // Pastes the clipboard; a read-only note pastes nothing.
@@ -145,6 +145,35 @@ public:
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
+    // --- Attaching and the item's properties (NoteTxWndProperties.cpp) -------------
+    static constexpr UINT ID_ATTACH_FILES = 40247;
+    static constexpr UINT ID_INSERT_PICTURE = 40468;
+    // What the host does when the note is not being typed in: it attaches
+    // to the current item itself.
+    static constexpr UINT ID_HOST_ATTACH_FILES = 42918;
+    static constexpr UINT ID_HOST_INSERT_PICTURE = 42919;
+    // The property commands, each handed to the host as its own command.
+    static constexpr UINT ID_TODO_LEVEL_FIRST = 42783;
+    static constexpr UINT ID_SET_CHECK_MARK = 42787;
+    static constexpr UINT ID_SET_HOT_SPOT = 42788;
+    static constexpr UINT ID_SET_PIN_UP = 42789;
+    static constexpr UINT ID_ITEM_PROPERTIES = 42791;
+    static constexpr UINT ID_SET_READ_ONLY = 42793;
+    static constexpr UINT ID_SET_TICKLER = 42794;
+    static constexpr UINT ID_ENCRYPT = 42953;
+    static constexpr UINT ID_DECRYPT = 42954;
+    // The host command a property command becomes; 0 for another id.
+    static UINT GetPropertyHostCommand(UINT id);
+    // Attach files / insert a picture: the chosen files in their order at the
+    // caret, one save; the host's command when the note is not focused.
+    void OnAttachment() { InsertChosenFiles(false); }
+    void OnInsertImageFromFile() { InsertChosenFiles(true); }
+    // Sends the property's host command to the main window.
+    void OnProperty(UINT id);
+    // The files the user picks through the file query, in the order picked:
+    // one picture, or several files of any kind; none when cancelled.
+    static std::vector<std::string> AskForFiles(bool pictures, CWnd* owner);
+
     // --- Links (NoteTxWndLinks.cpp) -------------------------------------------------
     static constexpr UINT ID_CONVERT_TO_HYPERLINK = 40478;
     static constexpr UINT ID_EDIT_LINK = 40479;
@@ -189,6 +218,10 @@ private:
     };
     void MapFontCommands();
     void MapLinkCommands();
+    void MapPropertyCommands();
+    void InsertChosenFiles(bool pictures);
+    // Whether the note's text may be encrypted (or decrypted) now.
+    bool CanCrypt(bool encrypt) const;
     // The rules by which the note opens read-only.
     bool ShouldBeReadOnly() const;
     void ReplaceLine(long line, const std::string& text);

@@ -1,5 +1,7 @@
 #include "host/quillbox/ItemPane.h"
 
+#include "host/quillbox/PinnedItems.h"
+
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBXMessages.h"
 #include "foundation/QBXException.h"
@@ -129,6 +131,8 @@ void CItemPane::Attach(CQBX& doc, CSelectorWnd& selector)
     m_pSelector = &selector;
     m_Frame.SetQBX(&doc);
     selector.AddEventRecipient(this);
+    if (CElement* root = doc.GetRootElement())
+        ShowPinnedItems(*this, *root);
     if (CNode* current = selector.GetCurrentNode())
         m_Frame.OnNodeSelected(current);
 }

@@ -30,9 +30,8 @@ public:
     // Makes the element frame, a child of the main window shown as the
     // splitter's right side, and prepares the editors.
     bool Create(CWnd& mainWindow, QSplitter& splitter);
-    // Shows the document's items as the Selector makes them current.
-    // Pinned items get their bars only when pinned in this run: the frame
-    // does not yet lay its client out beside docked bars.
+    // Shows the document's items as the Selector makes them current; its
+    // pinned items get their bars back.
     void Attach(CQBX& doc, CSelectorWnd& selector);
     // Saves every window and closes them; the document may go then.
     void Detach();

@@ -8,8 +8,10 @@
 #include "corestore/tree/Element.h"
 #include "host/quillbox/CalendarDesk.h"
 #include "host/quillbox/EditFindCommands.h"
+#include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/MailDesk.h"
 #include "host/quillbox/ItemPane.h"
+#include "host/quillbox/PinnedItems.h"
 #include "itempanes/ElementWnd.h"
 #include "host/quillbox/ItemFileCommands.h"
 #include "host/quillbox/QuillboxApp.h"
@@ -80,7 +82,11 @@ const char* NameOfMessage(UINT message)
 
 }  // namespace
 
-CMainFrame::CMainFrame(CQuillboxApp& app) : m_app(app)
+CMainFrame::CMainFrame(CQuillboxApp& app)
+    : m_app(app),
+      m_pItemCommands(std::make_unique<CItemCommands>(
+          [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
+          [this] { return m_pPane.get(); }))
 {
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -156,6 +162,8 @@ BOOL CMainFrame::Create()
         split->setStretchFactor(1, 3);
         split->setSizes({260, 740});
         layout->addWidget(split);
+        // The panes lie beside the docked bars (the client widget owns it).
+        new CDockedLayout(*this, *client);
     }
 
     m_pCalendarDesk = std::make_unique<CCalendarDesk>(*this);
@@ -319,6 +327,16 @@ void CMainFrame::GetMessageString(UINT id, std::string& text) const
 {
     if (!LoadString(id, text))
         text.clear();
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    // The active item window first, then the frame, then the current item's.
+    if (m_pPane && m_pPane->GetFrame().GetSafeHwnd() && m_pPane->GetFrame().OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    if (CFrameWnd::OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    return m_pItemCommands->OnCmdMsg(id, code, extra, info);
 }
 
 // ---- The frame interface ---------------------------------------------------------------

@@ -24,6 +24,7 @@ class CNode;
 namespace quillbox {
 
 class CCalendarDesk;
+class CItemCommands;
 class CItemPane;
 class CMailDesk;
 class CQuillboxApp;
@@ -84,6 +85,7 @@ public:
 protected:
     BOOL CanClose() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
 private:
     void OnFileNew();
@@ -98,6 +100,7 @@ private:
     bool IsLiveItem(const CNode* node) const;
 
     CQuillboxApp& m_app;
+    std::unique_ptr<CItemCommands> m_pItemCommands;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;

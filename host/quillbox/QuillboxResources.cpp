@@ -1,6 +1,7 @@
 #include "host/quillbox/QuillboxResources.h"
 
 #include "host/quillbox/EditFindCommands.h"
+#include "host/quillbox/ItemCommands.h"
 
 #include "plaintools/StringResources.h"
 #include "platform/ui/framewnd.h"
@@ -80,7 +81,7 @@ void RegisterResources()
                             {"&Close", ID_FILE_CLOSE},
                             {"", 0, MF_SEPARATOR},
                             {"&Quit", ID_APP_EXIT}}},
-                          {"&Edit", 0, MF_POPUP, FindMenuRows()},
+                          GetEditMenu(),
                           {"&View", 0, MF_POPUP, {{"&Tool Bar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}}},
                           {"&Help", 0, MF_POPUP, {{"&About Quillbox...", ID_APP_ABOUT}}}});
     RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME), WithFindAccelerators(

@@ -7,6 +7,7 @@
 #include "host/common/HostOptions.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
+#include "host/quillbox/PinnedItems.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
@@ -14,6 +15,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "itempanes/ElementPinupWnd.h"
+#include "itempanes/ElementWindowContainer.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/QBTerView.h"
 #include "platform/gdi/gdi.h"
@@ -451,9 +453,34 @@ TEST(NoteRoadPane, FortyOfFortyFiveAroundThePickedItemAShownOneActivatedAndAMaxi
     }
 }
 
-// A pinned note in the program: its bar floats, docks as wide as the note
-// was, hides itself and docks again; after a restart the note is stored
-// pinned and docked with its text, and its bar comes back docked.
+// A widget's rectangle in the main window's coordinates.
+QRect PlaceIn(QWidget& window, QWidget& widget)
+{
+    return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+}
+
+// Whether a docked bar leaves the Selector and the workspace uncovered.
+void ExpectPanesBeside(CSession& session, CElementPinupWnd& bar)
+{
+    QWidget* barWidget = uiqt::GetWidget(bar);
+    QWidget* pane = uiqt::GetWidget(session.Pane().GetFrame());
+    ASSERT_NE(barWidget, nullptr);
+    ASSERT_NE(pane, nullptr);
+    QCoreApplication::processEvents();
+    const QRect barPlace = PlaceIn(session.Window(), *barWidget);
+    EXPECT_GT(barPlace.width(), 100);
+    EXPECT_FALSE(barPlace.intersects(PlaceIn(session.Window(), session.Tree())))
+        << "bar " << barPlace.x() << "+" << barPlace.width();
+    EXPECT_FALSE(barPlace.intersects(PlaceIn(session.Window(), *pane)));
+    EXPECT_GT(session.Tree().width(), 50);
+}
+
+// The pin command in the program: the current note's window leaves the
+// workspace for a floating bar, which docks as wide as the note was (beside
+// the Selector, not over it), hides itself and docks again; after a restart
+// the note is stored pinned and docked with its text, its bar is back docked
+// when the file opens, and the pin command takes the note back into the
+// workspace.
 TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackDockedAfterARestart)
 {
     ASSERT_TRUE(gdi::EnsureGuiApplication());
@@ -467,10 +494,15 @@ TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackDockedAfterARestart)
         session.Pick(1);
         auto* note = dynamic_cast<CElement*>(session.Current());
         ASSERT_NE(note, nullptr);
-        // What the pin command does: the item's window in a bar of its own.
-        note->GetViewData().SetPinupMode(true, 0);
-        CElementWnd* wnd = session.Pane().GetFrame().GetContainer().CreateElementWindow(note, nullptr);
-        ASSERT_NE(wnd, nullptr);
+        CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
+        ASSERT_NE(container.FindChildWindow(note), nullptr);
+        session.App().GetMainFrame()->SendMessage(WM_COMMAND, quillbox::ID_PIN_CURRENT_ITEM);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(note->GetViewData().IsPinupMode());
+        EXPECT_EQ(container.FindChildWindow(note), nullptr);
+        ASSERT_EQ(container.GetPinnedWindows().size(), 1u);
+        CElementWnd* wnd = container.GetPinnedWindows().front();
+        EXPECT_EQ(wnd->GetNode(), note);
         auto* bar = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->IsFloating());
@@ -483,40 +515,66 @@ TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackDockedAfterARestart)
 
         ASSERT_TRUE(bar->DockToFrame(CBRS_ALIGN_LEFT));
         EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        ExpectPanesBeside(session, *bar);
         bar->SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT);
         EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
         bar->SetAutoHideMode(FALSE, CBRS_ALIGN_LEFT);
         EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
-        // Docked, the bar keeps the width of the note's window.
-        CRect docked;
-        bar->GetWindowRect(&docked);
-        EXPECT_GT(docked.Width(), 100);
+        ExpectPanesBeside(session, *bar);
         SaveScreenshot(session.Window(), "noteroad_pinned_docked.png");
         session.Quit();
     }
     ExpectAgainPasses(file, "DISABLED_ThePinnedNoteIsStoredDockedWithItsText");
+    // The pin command took it back: a third start shows it in the workspace.
+    ExpectAgainPasses(file, "DISABLED_TheUnpinnedNoteIsBackInTheWorkspace");
 }
 
-// The restart of the test above, run by it alone: the note's stored state.
+// The restart of the test above, run by it alone: the note's stored state,
+// its bar made when the file opened; then it is unpinned.
 TEST_F(NoteRoadAgain, DISABLED_ThePinnedNoteIsStoredDockedWithItsText)
 {
     ASSERT_TRUE(Started());
-    session.Pick(1);
-    auto* note = dynamic_cast<CNoteNode*>(session.Current());
+    CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
+    ASSERT_EQ(container.GetPinnedWindows().size(), 1u);
+    CElementWnd* wnd = container.GetPinnedWindows().front();
+    auto* note = dynamic_cast<CNoteNode*>(wnd->GetNode());
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->GetCaption(), "Erste");
     EXPECT_TRUE(note->GetViewData().IsPinupMode());
     EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
     EXPECT_EQ(note->GetTextLines(), std::vector<std::string>{kFirstLine});
-    // Its bar comes back docked, as wide as it was.
-    CElementWnd* wnd = session.Pane().GetFrame().GetContainer().CreateElementWindow(note, nullptr);
-    ASSERT_NE(wnd, nullptr);
     auto* bar = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->IsDocked());
     EXPECT_FALSE(bar->IsAutoHideMode());
-    CRect docked;
-    bar->GetWindowRect(&docked);
-    EXPECT_GT(docked.Width(), 100);
+    ExpectPanesBeside(session, *bar);
+    SaveScreenshot(session.Window(), "noteroad_pinned_again.png");
+
+    // Picked in the Selector, the pinned note is current in its bar.
+    session.Pick(1);
+    EXPECT_EQ(session.Current(), note);
+    EXPECT_EQ(container.FindChildWindow(note), nullptr);
+    session.App().GetMainFrame()->SendMessage(WM_COMMAND, quillbox::ID_PIN_CURRENT_ITEM);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(note->GetViewData().IsPinupMode());
+    EXPECT_TRUE(container.GetPinnedWindows().empty());
+    EXPECT_NE(container.FindChildWindow(note), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session.Pane().GetFrame().GetContainer().GetActiveWindow(), container.FindChildWindow(note));
+    session.Quit();
+}
+
+// The third start: the unpinned note has no bar and shows in the workspace.
+TEST_F(NoteRoadAgain, DISABLED_TheUnpinnedNoteIsBackInTheWorkspace)
+{
+    ASSERT_TRUE(Started());
+    CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
+    EXPECT_TRUE(container.GetPinnedWindows().empty());
+    session.Pick(1);
+    auto* note = dynamic_cast<CNoteNode*>(session.Current());
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->GetViewData().IsPinupMode());
+    ASSERT_NE(session.EditorView(note), nullptr);
+    EXPECT_EQ(EngineText(*session.EditorView(note)), kFirstLine);
     session.Quit();
 }

@@ -218,6 +218,9 @@ public:
 
     // The keyboard focus is in the bar (the bar or a window inside it).
     virtual BOOL IsActive() const;
+    // Places a docked bar (and its slider and strip) at its edge again: the
+    // frame calls it when its client area changed size.
+    void PlaceDocked();
     CBCGPSlider* GetDefaultSlider() const { return m_pSlider.get(); }
     // The tip of the caption buttons: shown at the screen point, hidden; the
     // window, null until it was first shown.
@@ -260,8 +263,6 @@ protected:
 private:
     friend class CBCGPTabbedControlBar;
     friend class CBCGPMiniFrameWnd;
-    // The bar's place at its edge of the frame, and its slider's.
-    void PlaceDocked();
     // Takes the bar out of its mini frame or tabbed bar.
     void Detach();
     void LeaveAutoHide();

@@ -1,0 +1,202 @@
+#include "host/quillbox/ItemCommands.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/ImageNode.h"
+#include "corestore/texts/TXAttachment.h"
+#include "corestore/tree/Element.h"
+#include "foundation/QBXException.h"
+#include "host/quillbox/EditFindCommands.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/PinnedItems.h"
+#include "itempanes/NoteTxWnd.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+#include "plaintools/FileSystem.h"
+#include "widgetkit/dMessage.h"
+
+#include <QTimer>
+
+namespace quillbox {
+namespace {
+
+CElement* ElementOf(CNode* node)
+{
+    return dynamic_cast<CElement*>(node);
+}
+
+// The host commands that later work gives a face; traced until then.
+constexpr UINT kTracedCommands[] = {40097, 40450, 40002, 40360, 40137, 40084};
+
+}  // namespace
+
+CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CItemPane*()> pane)
+    : m_current(std::move(current)), m_pane(std::move(pane))
+{
+    for (int level = 0; level < 4; ++level) {
+        const UINT id = ID_ITEM_TODO_LEVEL_FIRST + static_cast<UINT>(level);
+        MapCommand(id, [this, level] { OnTodoLevel(level); });
+        MapUpdate(id, [this, level](CCmdUI* ui) {
+            CElement* element = ElementOf(m_current());
+            ui->Enable(element && element->CanChangeProperty(EP_TODO_LEVEL) ? TRUE : FALSE);
+            ui->SetCheck(element && static_cast<int>(element->GetTodoLevel()) == level ? 1 : 0);
+        });
+    }
+    MapCommand(ID_ITEM_CHECK_MARK, [this] {
+        if (CElement* element = ElementOf(m_current()); element && element->CanChangeProperty(EP_CHECK_MARK))
+            element->SetCheckMark(!element->IsCheckMark());
+    });
+    MapUpdate(ID_ITEM_CHECK_MARK, [this](CCmdUI* ui) {
+        CElement* element = ElementOf(m_current());
+        ui->Enable(element && element->CanChangeProperty(EP_CHECK_MARK) ? TRUE : FALSE);
+        ui->SetCheck(element && element->IsCheckMark() ? 1 : 0);
+    });
+    MapCommand(ID_ITEM_HOT_SPOT, [this] {
+        CElement* element = ElementOf(m_current());
+        if (element && dynamic_cast<CElement*>(element->GetParent()) && element->CanChangeProperty(EP_HOT_SPOT))
+            element->SetHotSpot(!element->IsHotSpot());
+    });
+    MapUpdate(ID_ITEM_HOT_SPOT, [this](CCmdUI* ui) {
+        CElement* element = ElementOf(m_current());
+        const bool under = element && dynamic_cast<CElement*>(element->GetParent());
+        ui->Enable(under && element->CanChangeProperty(EP_HOT_SPOT) ? TRUE : FALSE);
+        ui->SetCheck(element && element->IsHotSpot() ? 1 : 0);
+    });
+    MapCommand(ID_ITEM_READ_ONLY, [this] {
+        // Only the item's own flag: an item read-only by its parent stays so.
+        if (CElement* element = ElementOf(m_current()); element && element->CanChangeProperty(EP_READ_ONLY))
+            element->SetReadOnly(element->GetReadOnly() != element);
+    });
+    MapUpdate(ID_ITEM_READ_ONLY, [this](CCmdUI* ui) {
+        CElement* element = ElementOf(m_current());
+        ui->Enable(element && element->CanChangeProperty(EP_READ_ONLY) ? TRUE : FALSE);
+        ui->SetCheck(element && element->GetReadOnly() == element ? 1 : 0);
+    });
+    MapCommand(ID_PIN_CURRENT_ITEM, [this] {
+        // The item's window may be the sender, still on the stack: its move
+        // waits for the loop, and then only for the item still current.
+        CNode* node = m_current();
+        if (!node)
+            return;
+        QTimer::singleShot(0, &m_guard, [this, id = node->GetID()] {
+            CNode* current = m_current();
+            if (CItemPane* pane = m_pane(); pane && current && current->GetID() == id)
+                TogglePin(*pane, current);
+        });
+    });
+    MapUpdate(ID_PIN_CURRENT_ITEM, [this](CCmdUI* ui) {
+        CElement* element = ElementOf(m_current());
+        ui->Enable(element && element->CanBePinUp() && m_pane() ? TRUE : FALSE);
+        ui->SetCheck(element && element->GetViewData().IsPinupMode() ? 1 : 0);
+    });
+    // The Edit menu's entries too, when no note window took them first.
+    auto whenItem = [this](CCmdUI* ui) {
+        CElement* element = ElementOf(m_current());
+        ui->Enable(element && !element->GetReadOnly() ? TRUE : FALSE);
+    };
+    for (UINT id : {ID_ITEM_ATTACH_FILES, CNoteTxWnd::ID_ATTACH_FILES}) {
+        MapCommand(id, [this] { OnAttach(false); });
+        MapUpdate(id, whenItem);
+    }
+    for (UINT id : {ID_ITEM_INSERT_PICTURE, CNoteTxWnd::ID_INSERT_PICTURE}) {
+        MapCommand(id, [this] { OnAttach(true); });
+        MapUpdate(id, whenItem);
+    }
+    for (UINT id : kTracedCommands)
+        MapCommand(id, [id] { _brtrace_("quillbox: command %u on the current item not handled yet\n", id); });
+}
+
+void CItemCommands::OnTodoLevel(int level)
+{
+    CElement* element = ElementOf(m_current());
+    if (element && element->CanChangeProperty(EP_TODO_LEVEL))
+        element->SetTodoLevel(static_cast<TodoLevel>(level));
+}
+
+void CItemCommands::OnAttach(bool pictures)
+{
+    CNode* node = m_current();
+    CElement* element = ElementOf(node);
+    if (!element || element->GetReadOnly())
+        return;
+    CItemPane* pane = m_pane();
+    auto* note = pane ? dynamic_cast<CNoteTxWnd*>(pane->GetFrame().GetView(node)) : nullptr;
+    const std::vector<std::string> paths = CNoteTxWnd::AskForFiles(pictures, note);
+    if (paths.empty())
+        return;
+    // A note shown takes them at its caret, as typing in it would.
+    if (note && note->GetEditorWnd()) {
+        note->InsertFiles(paths, pictures ? CTXAttachment::ATT_PICTURE : CTXAttachment::ATT_FILE);
+        return;
+    }
+    AttachBelow(*node, paths, pictures);
+}
+
+int CItemCommands::AttachBelow(CNode& item, const std::vector<std::string>& paths, bool pictures)
+{
+    CQBX* qbx = item.GetQBX();
+    const NODETYPE type = pictures ? NT_IMAGE : NT_ATTACHMENT;
+    if (!qbx)
+        return 0;
+    if (const char* refused = item.CanAccept(type)) {
+        MessageStop(std::string("The item takes no ") + (pictures ? "picture" : "attachment") + ": " + refused);
+        return 0;
+    }
+    int made = 0;
+    for (const std::string& path : paths) {
+        // The document keeps what it made; one never placed goes with it.
+        CNode* node = qbx->CreateNode(type, true);
+        auto* element = dynamic_cast<CElement*>(node);
+        auto* attachment = dynamic_cast<CAttachmentNode*>(node);
+        auto* image = dynamic_cast<CImageNode*>(node);
+        const bool taken = (attachment && attachment->Create(path)) || (image && image->CreateFromFile(path.c_str()));
+        if (!element || !taken) {
+            MessageStop("Cannot take " + path + (pictures ? ": it is no picture this program reads" : ""));
+            continue;
+        }
+        element->SetCaption(FileSystem::ExtractFile(path));
+        item.AddNode(node);
+        ++made;
+    }
+    return made;
+}
+
+MenuTemplate GetEditMenu()
+{
+    std::vector<MenuTemplate> items = {
+        {"&Attach Files...", CNoteTxWnd::ID_ATTACH_FILES},
+        {"Insert &Picture...", CNoteTxWnd::ID_INSERT_PICTURE},
+        {"", 0, MF_SEPARATOR},
+        {"&Bold", CNoteTxWnd::ID_CHAR_BOLD},
+        {"&Italic", CNoteTxWnd::ID_CHAR_ITALIC},
+        {"&Underline", CNoteTxWnd::ID_CHAR_UNDERLINE},
+        {"S&trikeout", CNoteTxWnd::ID_CHAR_STRIKEOUT},
+        {"&Remove Formatting...", CNoteTxWnd::ID_REMOVE_FORMAT},
+        {"Bullet &List", CNoteTxWnd::ID_BULLET},
+        {"Decrease Indent", CNoteTxWnd::ID_INDENT_LEFT},
+        {"Increase Indent", CNoteTxWnd::ID_INDENT_RIGHT},
+        {"Insert S&ymbol...", CNoteTxWnd::ID_INSERT_SYMBOL},
+        {"Make a &Hyperlink...", CNoteTxWnd::ID_CONVERT_TO_HYPERLINK},
+        {"S&ort Lines", CNoteTxWnd::ID_SORT_LINES},
+        {"", 0, MF_SEPARATOR},
+        {"To-Do &Level",
+         0,
+         MF_POPUP,
+         {{"&None", ID_ITEM_TODO_LEVEL_FIRST},
+          {"&1", ID_ITEM_TODO_LEVEL_FIRST + 1},
+          {"&2", ID_ITEM_TODO_LEVEL_FIRST + 2},
+          {"&3", ID_ITEM_TODO_LEVEL_FIRST + 3}}},
+        {"Check &Mark", ID_ITEM_CHECK_MARK},
+        {"Hot &Spot", ID_ITEM_HOT_SPOT},
+        {"Rea&d-Only", ID_ITEM_READ_ONLY},
+        {"Pi&n Up", ID_PIN_CURRENT_ITEM},
+    };
+    // Further entries of other desktop files, one line each.
+    for (MenuTemplate& row : FindMenuRows())
+        items.push_back(std::move(row));
+    return MenuTemplate("&Edit", 0, MF_POPUP, std::move(items));
+}
+
+}  // namespace quillbox

@@ -1,0 +1,55 @@
+// The desktop program's commands on the current item: its to-do level,
+// check mark, hot spot, read-only flag and pin-up (the item windows hand
+// their property commands on as these), and attaching files or a picture
+// to it through the file query when its window is not being typed in (a
+// note takes them at its caret, another item as attachment or picture
+// items below it). The host commands of later work (properties dialog,
+// tickler, encryption...) are traced. The Edit menu shows them with the
+// note window's own commands. User-interface thread only.
+#pragma once
+
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/resources.h"
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CNode;
+
+namespace quillbox {
+
+class CItemPane;
+
+// The host commands.
+constexpr UINT ID_ITEM_TODO_LEVEL_FIRST = 40405;   // levels 0 to 3: 40405 to 40408
+constexpr UINT ID_ITEM_CHECK_MARK = 40054;
+constexpr UINT ID_ITEM_HOT_SPOT = 40212;
+constexpr UINT ID_ITEM_READ_ONLY = 42960;
+constexpr UINT ID_ITEM_ATTACH_FILES = 42918;
+constexpr UINT ID_ITEM_INSERT_PICTURE = 42919;
+
+class CItemCommands : public CCmdTarget {
+public:
+    // current: the Selector's current item, or null.
+    CItemCommands(std::function<CNode*()> current, std::function<CItemPane*()> pane);
+
+    // Files attached to the item that is not a note: an attachment item (a
+    // picture item for pictures) below it for each, in order; the number made.
+    static int AttachBelow(CNode& item, const std::vector<std::string>& paths, bool pictures);
+
+private:
+    void OnTodoLevel(int level);
+    void OnAttach(bool pictures);
+
+    std::function<CNode*()> m_current;
+    std::function<CItemPane*()> m_pane;
+    QObject m_guard;   // what the loop runs later goes with the commands
+};
+
+// The Edit menu: the note window's commands and the current item's.
+MenuTemplate GetEditMenu();
+
+}  // namespace quillbox

@@ -1,0 +1,208 @@
+// The desktop program's commands on the current item: the property commands
+// the item windows hand on (and the Edit menu shows, checked by the item's
+// state), and attaching files or a picture to an item whose window is not
+// being typed in: a note takes them at its caret, another item gets
+// attachment or picture items below it.
+#include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/texts/TXAttachment.h"
+#include "host/quillbox/ItemCommands.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "itempanes/NoteTxWnd.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QuillboxItemCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.InitInstance());
+        m_sSource = testsupport::MakeTempFolder("itemcommands");
+    }
+    void TearDown() override
+    {
+        m_app.ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    quillbox::CMainFrame* Frame() const { return m_app.GetMainFrame(); }
+    CElement* Add(NODETYPE type, const std::string& caption)
+    {
+        CQBX& document = m_app.GetDataFile()->GetDocument();
+        auto* item = dynamic_cast<CElement*>(document.CreateNode(type, true));
+        item->SetCaption(caption);
+        m_app.GetDataFile()->GetFileItem()->AddNode(item);
+        return item;
+    }
+    // Shows the file and makes the item current.
+    void Pick(CElement* item)
+    {
+        Frame()->ShowDataFile();
+        ASSERT_TRUE(Frame()->SelectNode(item->GetID()));
+        QCoreApplication::processEvents();
+    }
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id); }
+    const CommandState* State(UINT id)
+    {
+        Frame()->UpdateCommandStates();
+        return Frame()->GetCommandState(id);
+    }
+    std::string Source(const std::string& name)
+    {
+        const std::string path = m_sSource + "/" + name;
+        testsupport::WriteFile(path, "bytes of " + name);
+        return path;
+    }
+    std::vector<std::string> ChildCaptions(CElement& item)
+    {
+        std::vector<std::string> captions;
+        for (int i = 0; i < item.GetChildrenCount(0); ++i) {
+            if (auto* child = dynamic_cast<CElement*>(item.GetNode(i, 0)))
+                captions.push_back(child->GetCaption() + (child->GetNodeType() == NT_ATTACHMENT ? "" : "?"));
+        }
+        return captions;
+    }
+
+    uiqt::CQtFace m_face;
+    ui::CScopedHeadlessPrompt m_prompt;
+    ui::CScopedHeadlessFileDialog m_files;
+    quillbox::CQuillboxApp m_app{quillbox::StartOptions{false}};
+    std::string m_sSource;
+};
+
+struct PropertyRow {
+    const char* name;
+    UINT id;
+    bool (*isOn)(const CElement&);
+    bool toggles;   // a second command takes it back
+};
+
+bool IsTodoTwo(const CElement& item)
+{
+    return item.GetTodoLevel() == 2;
+}
+bool IsCheckMark(const CElement& item)
+{
+    return item.IsCheckMark();
+}
+bool IsHotSpot(const CElement& item)
+{
+    return item.IsHotSpot();
+}
+bool IsOwnReadOnly(const CElement& item)
+{
+    return item.GetReadOnly() == &item;
+}
+
+class CurrentItemProperty : public QuillboxItemCommands, public ::testing::WithParamInterface<PropertyRow> {};
+
+TEST_P(CurrentItemProperty, ChangesTheCurrentItemAndTheMenuShowsIt)
+{
+    CElement* note = Add(NT_NOTE, "Merkzettel");
+    Pick(note);
+    const PropertyRow& row = GetParam();
+    ASSERT_FALSE(row.isOn(*note));
+    ASSERT_NE(State(row.id), nullptr) << "the Edit menu shows it";
+    EXPECT_TRUE(State(row.id)->enabled);
+    EXPECT_EQ(State(row.id)->check, 0);
+    Command(row.id);
+    EXPECT_TRUE(row.isOn(*note));
+    EXPECT_EQ(State(row.id)->check, 1);
+    Command(row.id);
+    EXPECT_EQ(row.isOn(*note), !row.toggles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CurrentItemProperty,
+                         ::testing::Values(PropertyRow{"todoLevel2", quillbox::ID_ITEM_TODO_LEVEL_FIRST + 2, IsTodoTwo, false},
+                                           PropertyRow{"checkMark", quillbox::ID_ITEM_CHECK_MARK, IsCheckMark, true},
+                                           PropertyRow{"hotSpot", quillbox::ID_ITEM_HOT_SPOT, IsHotSpot, true},
+                                           PropertyRow{"readOnly", quillbox::ID_ITEM_READ_ONLY, IsOwnReadOnly, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The note window's own property command reaches the host's through the
+// main window: the current note becomes read-only, and its window with it.
+TEST_F(QuillboxItemCommands, TheNoteWindowsPropertyCommandReachesTheItem)
+{
+    auto* note = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Merkzettel"));
+    Pick(note);
+    auto* wnd = dynamic_cast<CNoteTxWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*note));
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(wnd->IsEditingEnabled());
+    Command(CNoteTxWnd::ID_SET_READ_ONLY);
+    EXPECT_EQ(note->GetReadOnly(), note);
+    EXPECT_FALSE(wnd->IsEditingEnabled());
+    EXPECT_FALSE(State(CNoteTxWnd::ID_ATTACH_FILES)->enabled);
+}
+
+TEST_F(QuillboxItemCommands, FilesAttachedToAnItemThatIsNoNoteBecomeItemsBelowItInOrder)
+{
+    CElement* topic = Add(NT_TOPIC, "Reise");
+    Pick(topic);
+    // The Edit menu's entry, which no note window takes here.
+    ASSERT_NE(State(CNoteTxWnd::ID_ATTACH_FILES), nullptr);
+    EXPECT_TRUE(State(CNoteTxWnd::ID_ATTACH_FILES)->enabled);
+    m_files.QueueAnswer(ui::FileDialogAnswer{{Source("plan.txt"), Source("karte.pdf")}});
+    Command(CNoteTxWnd::ID_ATTACH_FILES);
+    EXPECT_EQ(ChildCaptions(*topic), (std::vector<std::string>{"plan.txt", "karte.pdf"}));
+    auto* first = dynamic_cast<CAttachmentNode*>(topic->GetNode(0, 0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetFileName(), "plan.txt");
+    // A file that is no picture is refused as one, and said so.
+    m_files.QueueAnswer(ui::FileDialogAnswer{{Source("notes.txt")}});
+    Command(quillbox::ID_ITEM_INSERT_PICTURE);
+    EXPECT_EQ(topic->GetChildrenCount(0), 2);
+    ASSERT_FALSE(m_prompt.GetRecords().empty());
+    EXPECT_NE(m_prompt.GetRecords().back().text.find("no picture"), std::string::npos);
+}
+
+TEST_F(QuillboxItemCommands, FilesAttachedToANoteNotTypedInGoInAtItsCaret)
+{
+    auto* note = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Merkzettel"));
+    Pick(note);
+    auto* wnd = dynamic_cast<CNoteTxWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*note));
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_FALSE(wnd->IsFocused());
+    m_files.QueueAnswer(ui::FileDialogAnswer{{Source("a.txt"), Source("b.txt")}});
+    // What the window does when it is not focused: the host's command.
+    Frame()->SetFocus();
+    wnd->OnCmdMsg(CNoteTxWnd::ID_ATTACH_FILES, 0, nullptr, nullptr);
+    EXPECT_EQ(note->GetAttachments().Count(), 2);
+    EXPECT_EQ(note->GetChildrenCount(0), 0);
+    EXPECT_FALSE(note->IsDirty()) << "saved in place";
+}
+
+TEST_F(QuillboxItemCommands, AReadOnlyItemTakesNoFiles)
+{
+    CElement* topic = Add(NT_TOPIC, "Archiv");
+    topic->SetReadOnly(true);
+    Pick(topic);
+    ASSERT_NE(State(CNoteTxWnd::ID_ATTACH_FILES), nullptr);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_ATTACH_FILES)->enabled);
+    m_files.QueueAnswer(ui::FileDialogAnswer{{Source("a.txt")}});
+    Command(CNoteTxWnd::ID_ATTACH_FILES);
+    EXPECT_EQ(topic->GetChildrenCount(0), 0);
+    EXPECT_TRUE(m_files.GetRecords().empty());
+}
+
+}  // namespace
