@@ -307,6 +307,11 @@ TEST_F(NoteRoadAgain, DISABLED_TheFirstNoteShowsItsText)
     EXPECT_GT(InkIn(picture, QRect(0, line.top(), picture.width(), line.height())), 30);
     // The line below the text is blank.
     EXPECT_EQ(InkIn(picture, QRect(0, line.top() + 3 * line.height(), picture.width(), line.height())), 0);
+    // What the user sees: the main window's picture shows the line too.
+    const QImage shown = session.Window().grab().toImage();
+    const QPoint at = view->viewport()->mapTo(&session.Window(), QPoint(0, line.top()));
+    EXPECT_GT(InkIn(shown, QRect(at.x(), at.y(), view->viewport()->width(), line.height())), 30)
+        << "at " << at.x() << "," << at.y();
     SaveScreenshot(session.Window(), "noteroad_second_start.png");
     session.Quit();
 }
