@@ -42,6 +42,7 @@ bool ExerciseDocumentMerge(const std::uint8_t* data, std::size_t size)
     CDocumentMergeContext context(*s_pParent, marker.c_str(), source);
     std::set<std::string> lines{""};
     std::size_t limit = 1;
+    std::size_t lineCount = 0;
     std::size_t merged = 0;
     for (std::size_t calls = 0; context.HaveMoreDocs(); ++calls) {
         CMsgData form(CMsgData::MDT_TEXT);
@@ -50,6 +51,7 @@ bool ExerciseDocumentMerge(const std::uint8_t* data, std::size_t size)
         if (calls == 0) {
             // The source as its editor reads it.
             CQBTer& editor = context.Source();
+            lineCount = static_cast<std::size_t>(editor.GetLineCount());
             // Each record follows a line of its own that holds the marker.
             if (!marker.empty())
                 limit = static_cast<std::size_t>(editor.GetLineCount());
@@ -59,8 +61,10 @@ bool ExerciseDocumentMerge(const std::uint8_t* data, std::size_t size)
                 lines.insert(WithoutControls(text));
             }
         }
-        if (calls > lines.size() + 2)
-            return false;   // never ends
+        // A record follows each marker line, and lines may repeat: more
+        // documents than the source has lines never end.
+        if (calls > lineCount + 2)
+            return false;
         if (!ok)
             break;
         ++merged;
