@@ -1,4 +1,5 @@
-// Internal to CDIBitmap (DIB.cpp and DIBEdit.cpp): the heap blocks and their
+// Internal to CDIBitmap (DIB.cpp and DIBEdit.cpp; OleHelpers.cpp sizes a
+// metafile's bitmap by it): the heap blocks and their
 // failure hook for tests, the checks of a header, and the copying of pixel
 // bits at any bit offset.
 #pragma once

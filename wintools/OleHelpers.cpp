@@ -4,6 +4,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/shell.h"
 #include "platform/wintypes/unicode.h"
+#include "wintools/DIB_p.h"
 
 #include <cstring>
 #include <string>
@@ -45,12 +46,12 @@ bool TakeBitmap(CDIBitmap& bitmap, const METARECORD* record, std::size_t word)
     if (header.biSize < sizeof header || header.biSize > available || header.biWidth < 1 || header.biPlanes != 1 ||
         header.biBitCount == 0 || header.biBitCount > 32 || header.biHeight == 0)
         return false;
-    const unsigned long long colours =
-        header.biClrUsed ? header.biClrUsed : header.biBitCount <= 8 ? (1ull << header.biBitCount) : 0;
-    const unsigned long long masks = header.biCompression == BI_BITFIELDS && header.biSize == 40 ? 12 : 0;
-    const unsigned long long rows = static_cast<unsigned long long>(header.biHeight < 0 ? -static_cast<long long>(header.biHeight) : header.biHeight);
-    const unsigned long long stride = ((static_cast<unsigned long long>(header.biWidth) * header.biBitCount + 31) / 32) * 4;
-    const unsigned long long needed = header.biSize + masks + colours * 4 + stride * rows;
+    // The bitmap reads what its own sizes say: the record must hold that.
+    if (!dib::IsAcceptedHeader(header))
+        return false;
+    std::size_t info = 0, bits = 0;
+    dib::SizesOf(header, info, bits);
+    const unsigned long long needed = static_cast<unsigned long long>(info) + bits;
     if (needed > available)
         return false;
     // A copy on a 4-byte boundary, as the header is read in place.
