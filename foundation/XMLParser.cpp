@@ -313,6 +313,10 @@ bool CXMLParser::Parse()
         const std::size_t gt = doc.find('>', lt + 1);
         if (gt == std::string_view::npos)
             return Fail("End of tag not found", 0);
+        // "//>": a child added later opens the element at its last "/" and
+        // the other would close it again.
+        if (doc[gt - 1] == '/' && doc[gt - 2] == '/')
+            return Fail("Empty element tag not completed", 0);
         const int elem = NewElem();
         const int parent = open.empty() ? 0 : open.back().elem;
         ElemPos& e = Elem(elem);

@@ -41,6 +41,7 @@ const ParseCase kParseCases[] = {
     {"openCdata", "<r><![CDATA[ x </r>", false, "Invalid node", ""},
     {"openDeclaration", "<!DOCTYPE r [ <!ELEMENT r ANY> ><r/>", false, "Invalid node", ""},
     {"startTagWithoutEnd", "<r x=\"1\"", false, "End of tag not found", ""},
+    {"emptyElementWithTwoSlashes", "<r x='s'//>", false, "Empty element tag not completed", ""},
     {"missingEndTagNamesInnermost", "<r><a>text", false, "End tag of a element not found", ""},
     {"mismatchedEndTag", "<r><a></b></r>", false, "End tag does not correspond to a", ""},
     {"endTagWithoutName", "<r></>", false, "End tag does not correspond to r", ""},
