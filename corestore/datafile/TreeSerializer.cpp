@@ -980,6 +980,11 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
         } else if (nDepth > kMaxDepth) {
             why = "would lie deeper than the " + std::to_string(kMaxDepth) + " levels a data file keeps";
             pParent = nullptr;
+        } else if (dynamic_cast<const CFolderLinkNode*>(pParent)) {
+            // What lies below a folder link is listed from the disk and never
+            // saved: an item kept there would be lost by the next save.
+            why = "names a folder link as its parent, whose items are listed from its folder";
+            pParent = nullptr;
         }
     }
     if (!pParent) {
