@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -144,6 +145,24 @@ TEST(AttachmentNode, AShownNameThatStartsLikeADriveComesBackWholeFromEachLoad)
 
 // --- Paths a data file names stay inside their folders --------------------
 
+// A new data file whose attachment folder is `inside`, holding one attachment
+// item that the test names.
+struct AttachmentInNewFile {
+    AttachmentInNewFile(const std::string& file, const std::string& inside)
+    {
+        m_Options.SetText("SavingGroup", "SavingTempAttachmentsLocation", inside);
+        m_Doc = std::make_unique<CDataFileDocument>(&m_Options);
+        EXPECT_EQ(m_Doc->Create(file, 1104), S_OK);
+        m_pItem = dynamic_cast<CAttachmentNode*>(m_Doc->GetDocument().CreateNode(NT_ATTACHMENT, false));
+        if (m_pItem)
+            m_Doc->GetFileItem()->AddNode(m_pItem);
+    }
+
+    testsupport::CFakeOptions m_Options;
+    std::unique_ptr<CDataFileDocument> m_Doc;
+    CAttachmentNode* m_pItem = nullptr;
+};
+
 struct DiskNameCase {
     const char* name;
     // The stored disk file name; "@" stands for the attachment folder, "~"
@@ -172,13 +191,9 @@ TEST_P(AttachmentDiskName, OnlyAFileInsideTheAttachmentFolderIsRead)
         stored = inside + stored.substr(1);
     else if (stored[0] == '~')
         stored = outside + stored.substr(1);
-    testsupport::CFakeOptions options;
-    options.SetText("SavingGroup", "SavingTempAttachmentsLocation", inside);
-    CDataFileDocument doc(&options);
-    ASSERT_EQ(doc.Create(folder + "/file.wd3", 1104), S_OK);
-    auto* pItem = dynamic_cast<CAttachmentNode*>(doc.GetDocument().CreateNode(NT_ATTACHMENT, false));
+    AttachmentInNewFile file(folder + "/file.wd3", inside);
+    CAttachmentNode* pItem = file.m_pItem;
     ASSERT_NE(pItem, nullptr);
-    doc.GetFileItem()->AddNode(pItem);
     pItem->SetStoredNames("shown", stored, "shown");
     EXPECT_EQ(pItem->GetAttachment()->IsDiskFileLost(), !GetParam().readable);
     EXPECT_EQ(Text(pItem->GetBytes()), GetParam().readable ? "inside bytes" : "");
@@ -206,13 +221,10 @@ TEST(AttachmentPaths, ALinkInTheAttachmentFolderToAFileOutsideIsNotFollowed)
     ASSERT_EQ(::mkdir(inside.c_str(), 0700), 0);
     testsupport::WriteFile(folder + "/secret", "outside bytes");
     ASSERT_EQ(::symlink((folder + "/secret").c_str(), (inside + "/link.bin").c_str()), 0);
-    testsupport::CFakeOptions options;
-    options.SetText("SavingGroup", "SavingTempAttachmentsLocation", inside);
     ui::CScopedHeadlessPrompt prompt;
-    CDataFileDocument doc(&options);
-    ASSERT_EQ(doc.Create(folder + "/file.wd3", 1104), S_OK);
-    auto* pItem = dynamic_cast<CAttachmentNode*>(doc.GetDocument().CreateNode(NT_ATTACHMENT, false));
-    doc.GetFileItem()->AddNode(pItem);
+    AttachmentInNewFile file(folder + "/file.wd3", inside);
+    CAttachmentNode* pItem = file.m_pItem;
+    ASSERT_NE(pItem, nullptr);
     pItem->SetStoredNames("link.bin", inside + "/link.bin", "link.bin");
     EXPECT_TRUE(pItem->GetAttachment()->IsDiskFileLost());
     EXPECT_TRUE(pItem->GetBytes().empty());
