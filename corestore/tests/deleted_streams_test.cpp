@@ -3,6 +3,7 @@
 // waiting changes were committed, still holds the content of every item its
 // stored tree lists, and a deletion undone before the save keeps the content
 // of an item that was never loaded.
+#include "corestore/datafile/QBXStorage.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
@@ -11,19 +12,46 @@
 #include "corestore/managers/UndoManager.h"
 
 #include "corestore/tests/support/DataFileItems.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
+#include "platform/wintypes/unicode.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 using testsupport::AddTopic;
 using testsupport::Outline;
 
-enum class After { CloseWithoutSaving, CommitWaitingChanges, Save, UndoThenSave };
+enum class After { CloseWithoutSaving, CommitWaitingChanges, Save, UndoThenSave, ConfidentialCopy };
+
+// The names of the item streams in the file's storage that its stream map
+// does not hand to any item: bytes no reader reaches again.
+std::vector<std::string> OrphanItemStreams(CDataFileDocument& doc, const std::string& path)
+{
+    std::set<std::string> named;
+    for (const auto& [id, number] : doc.GetSaveLoad().GetStreamNameDispatcher().GetEntries())
+        named.insert(CQBXStreamNameDispatcher::FormatName(number));
+    const std::u16string wide = Utf8ToUtf16(path);
+    IStorage* pRaw = nullptr;
+    if (FAILED(StgOpenStorage(wide.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &pRaw)))
+        return {"(the file cannot be opened)"};
+    CComPtr<IStorage> pStorage;
+    pStorage.Attach(pRaw);
+    std::vector<std::string> orphans;
+    for (CStorageElementItr it(pStorage); it.IsValid(); it.Next()) {
+        const std::string name = it.GetName();
+        if (it.GetType() == STGTY_STREAM && !name.empty() &&
+            name.find_first_not_of("0123456789") == std::string::npos && !named.count(name))
+            orphans.push_back(name);
+    }
+    return orphans;
+}
 
 struct DeletedRow {
     const char* name;
@@ -78,12 +106,17 @@ TEST_P(DeletedStreams, TheStoredTreesItemsKeepTheirContent)
             ASSERT_TRUE(doc.GetDocument().GetUndoManager().Undo(false));
             ASSERT_EQ(doc.Save(), S_OK);
             break;
+        case After::ConfidentialCopy:
+            ASSERT_TRUE(doc.GetDocument().GetSaveLoadManager().SaveConfidentialFileAs(doc.GetFileItem(),
+                                                                                     m_Folder + "/copy.wd3", -1));
+            break;
         }
         doc.Close();
     }
     CDataFileDocument again(nullptr, CDataFileDocument::Access::Inspect);
     ASSERT_TRUE(again.Open(m_Path));
     EXPECT_TRUE(again.CheckContents().empty());
+    EXPECT_EQ(OrphanItemStreams(again, m_Path), std::vector<std::string>{});
     EXPECT_EQ(Outline(again), row.noteStays ? "Stays,Ledger" : "Stays");
     std::string name;
     EXPECT_EQ(again.GetSaveLoad().GetStreamNameDispatcher().GetExistingStreamName(name, note), row.noteStays);
@@ -99,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, DeletedStreams,
                          ::testing::Values(DeletedRow{"CloseWithoutSaving", After::CloseWithoutSaving, true},
                                            DeletedRow{"CommitWaitingChanges", After::CommitWaitingChanges, true},
                                            DeletedRow{"Save", After::Save, false},
-                                           DeletedRow{"UndoThenSave", After::UndoThenSave, true}),
+                                           DeletedRow{"UndoThenSave", After::UndoThenSave, true},
+                                           DeletedRow{"ConfidentialCopy", After::ConfidentialCopy, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
