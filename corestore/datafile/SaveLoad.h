@@ -458,6 +458,9 @@ public:
     // only forgets their names (a complete save writes a file without them).
     void DestroyDeletedStreams();
     void ForgetDeletedStreams();
+    // Before a complete save: the file's items go under their identifiers
+    // in the document, whatever the file held them under.
+    void ForgetRemappedIDs();
     std::vector<CQBXID> TakeDeletedStreams();
 
     // --- Closing --------------------------------------------------------------

@@ -394,10 +394,15 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
                 queue.pop_front();
                 if (!pItem || !seen.insert(pItem).second)
                     continue;
+                // The data file's own item keeps its identifier in the
+                // document; the file's root, under which its streams name
+                // it, is the internal identifier the reader replaced.
+                const bool bOwnFile = pItem == m_pNode && pItem->IsFile() && GetFileNode();
+                const CQBXID given = bOwnFile ? GetFileNode()->GetInternalFileID() : pItem->GetID();
                 CQBXID original;
-                if (reader.FindOriginalID(pItem->GetID(), original)) {
+                if (reader.FindOriginalID(given, original)) {
                     m_LoadingRemap[original] = pItem->GetID();
-                    m_SavingRemap[pItem->GetID()] = original;
+                    m_SavingRemap[pItem->GetID()] = given;
                     if (pItem->HasContent() && !pItem->IsFile()) {
                         CQBXStreamHelper sh;
                         if (OpenNodeStream(original, false, sh, 0))

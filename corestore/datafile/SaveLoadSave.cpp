@@ -267,6 +267,9 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     CComPtr<IStorage> pOld(bHadFile ? ReopenedStorage() : nullptr);
     if (auto* pElement = dynamic_cast<CElement*>(m_pNode))
         pElement->MakeSureLoadedDeep(false, 0);
+    // A file read under new identifiers is written anew under them, and
+    // opens the next time as a file of its own.
+    ForgetRemappedIDs();
     if (nVersion >= 0)
         m_nSavingVersion = static_cast<int>(nVersion);
     m_StreamNames.ReorderNames();
@@ -779,6 +782,21 @@ void CSaveLoad::ForgetDeletedStreams()
 {
     for (const CQBXID& id : TakeDeletedStreams())
         m_StreamNames.ClearStreamName(id);
+}
+
+void CSaveLoad::ForgetRemappedIDs()
+{
+    // Whatever the file named under an identifier that its item no longer
+    // has in the document is written under the new one: the old names go,
+    // and only the root keeps a translation.
+    const CFileNode* pFile = GetFileNode();
+    const CQBXID internal = pFile ? pFile->GetInternalFileID() : CQBXID();
+    for (const auto& [inFile, inDocument] : m_LoadingRemap) {
+        if (inFile != inDocument && inFile != internal)
+            m_StreamNames.ClearStreamName(inFile);
+    }
+    m_LoadingRemap.clear();
+    PrepareSavingFile();
 }
 
 void CSaveLoad::DestroyDeletedStreams()

@@ -12,6 +12,7 @@
 #include "corestore/tree/Element.h"
 
 #include "corestore/tests/support/PythonRun.h"
+#include "corestore/tests/support/RawStreams.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -67,13 +68,19 @@ for e in sorted(ole.listdir()):
 )";
 
 // The managers as captions: each chain's name and its items' captions, then
-// the bookmarked captions, sorted.
+// the bookmarked captions, sorted. An item of a data file nested in the main
+// one is named "caption@file", so that two copies of one item stay apart.
 std::string Dump(CDataFileDocument& doc)
 {
     CQBX& qbx = doc.GetDocument();
-    auto caption = [&qbx](const CQBXID& id) {
+    auto caption = [&qbx, &doc](const CQBXID& id) -> std::string {
         auto* pElement = dynamic_cast<CElement*>(qbx.GetNodeByID(id, true, true));
-        return pElement ? pElement->GetCaption() : "<gone>";
+        if (!pElement)
+            return "<gone>";
+        const CFileNode* pFile = pElement->GetParentFile();
+        if (!pFile)
+            return pElement->GetCaption() + "@<no file>";
+        return pFile == doc.GetFileItem() ? pElement->GetCaption() : pElement->GetCaption() + "@" + pFile->GetCaption();
     };
     std::string out;
     const CLinkMgr& links = qbx.GetLinkMgr();
@@ -115,7 +122,8 @@ void OpenWithNestedFiles(CDataFileDocument& doc, const std::string& path)
             continue;
         std::string nested;
         pNested->GetPath(nested);
-        ASSERT_TRUE(doc.GetDocument().GetSaveLoadManager().LoadFile(pNested, nested.c_str(), false, false, nullptr, false));
+        ASSERT_TRUE(doc.GetDocument().GetSaveLoadManager().LoadFile(pNested, nested.c_str(), false, false, nullptr, false))
+            << nested << ": " << doc.GetFailureText();
     }
 }
 
@@ -171,6 +179,17 @@ protected:
         ASSERT_EQ(doc.Create(m_Path), S_OK);
     }
 
+    // A data-file item "copy" below the main file's item for the path, not
+    // yet loaded.
+    static CFileNode* AddCopy(CDataFileDocument& doc, const std::string& path)
+    {
+        auto* pCopy = dynamic_cast<CFileNode*>(doc.GetDocument().CreateNode(NT_FILE, false));
+        pCopy->SetCaption("copy");
+        pCopy->SetFilePath(path);
+        doc.GetFileItem()->AddNode(pCopy);
+        return pCopy;
+    }
+
     std::string DumpInFreshProcess()
     {
         std::string output;
@@ -190,7 +209,7 @@ protected:
 TEST_F(LinksFile, AChainAcrossANestedFileAndItsBookmarksComeBackInAFreshProcess)
 {
     ASSERT_NO_FATAL_FAILURE(Write());
-    EXPECT_EQ(DumpInFreshProcess(), "chain Alpha: Alpha Beta\nbookmarks: Alpha Beta\n");
+    EXPECT_EQ(DumpInFreshProcess(), "chain Alpha: Alpha Beta@nested\nbookmarks: Alpha Beta@nested\n");
 
     // Each file stores its own items: the main file the chain with Alpha
     // (which named it), the nested one the chain with Beta and no name item.
@@ -221,6 +240,70 @@ TEST_F(LinksFile, UnlinkedAndUnmarkedItemsLeaveNoStreams)
     EXPECT_EQ(RunPython(kDecode, {m_Path}), "");
     EXPECT_EQ(RunPython(kDecode, {m_NestedPath}), "");
     EXPECT_EQ(DumpInFreshProcess(), "bookmarks:\n");
+}
+
+// A copy of the nested file loaded as a second data-file item below the main
+// one: its items get new identifiers, and the chain and bookmarks its streams
+// hold come back on the copy's items, beside those of the first file, both
+// now and after a save in a fresh process.
+TEST_F(LinksFile, ARemappedSecondCopyOfTheNestedFileKeepsItsLinksAndBookmarks)
+{
+    ASSERT_NO_FATAL_FAILURE(Write());
+    const std::string copyPath = m_Path.substr(0, m_Path.rfind('/')) + "/copy.wd3";
+    testsupport::WriteFile(copyPath, testsupport::ReadFile(m_NestedPath));
+    CQBXID copyOfB;
+    {
+        CDataFileDocument doc;
+        ASSERT_NO_FATAL_FAILURE(OpenWithNestedFiles(doc, m_Path));
+        CQBX& qbx = doc.GetDocument();
+        CFileNode* pCopy = AddCopy(doc, copyPath);
+        ASSERT_TRUE(qbx.GetSaveLoadManager().LoadFile(pCopy, copyPath.c_str(), false, false, nullptr, false))
+            << doc.GetFailureText();
+        ASSERT_EQ(pCopy->GetChildrenCount(0), 1);
+        copyOfB = pCopy->GetNode(0)->GetID();
+        EXPECT_NE(copyOfB, m_B);
+        EXPECT_TRUE(qbx.GetLinkMgr().GetChainsCount() == 1);
+        EXPECT_EQ(Dump(doc), "chain Alpha: Alpha Beta@copy Beta@nested\nbookmarks: Alpha Beta@copy Beta@nested\n");
+        ASSERT_TRUE(qbx.GetSaveLoadManager().SaveAllFiles(false, nullptr, -1, false, false));
+    }
+    EXPECT_EQ(DumpInFreshProcess(), "chain Alpha: Alpha Beta@copy Beta@nested\nbookmarks: Alpha Beta@copy Beta@nested\n");
+    // Saved, the copy is a file of its own under the identifiers its items
+    // got: it opens without a new remapping, its streams name them, and
+    // the file it came from is untouched.
+    const std::string chain = m_Chain.GetIDString();
+    const std::string null = CQBXID().GetIDString();
+    EXPECT_EQ(RunPython(kDecode, {copyPath}), "BOOKMARKS1 | " + copyOfB.GetIDString() + "\nLINKS1 | " + chain + " " +
+                                                  null + " Alpha " + copyOfB.GetIDString() + "\n");
+    EXPECT_EQ(RunPython(kDecode, {m_NestedPath}), "BOOKMARKS1 | " + m_B.GetIDString() + "\nLINKS1 | " + chain + " " +
+                                                      null + " Alpha " + m_B.GetIDString() + "\n");
+}
+
+// Remapping hides no damage: a copy whose stream map names an item it does
+// not hold is refused as the first file would be, and left as it is.
+TEST_F(LinksFile, ASecondCopyWhoseStreamMapNamesAnItemItLacksIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(Write());
+    const std::string copyPath = m_Path.substr(0, m_Path.rfind('/')) + "/copy.wd3";
+    testsupport::WriteFile(copyPath, testsupport::ReadFile(m_NestedPath));
+    std::string map = testsupport::ReadRawStream(copyPath, "StreamMap");
+    map = testsupport::PutInt32(map, 0, testsupport::Int32At(map, 0) + 1);
+    map.append(16, '\xFF');
+    map += testsupport::PutInt32(std::string(4, '\0'), 0, 999);
+    testsupport::WriteRawStream(copyPath, "StreamMap", map);
+    const std::string before = testsupport::ReadFile(copyPath);
+
+    CDataFileDocument doc;
+    ASSERT_NO_FATAL_FAILURE(OpenWithNestedFiles(doc, m_Path));
+    CQBX& qbx = doc.GetDocument();
+    CFileNode* pCopy = AddCopy(doc, copyPath);
+    EXPECT_FALSE(qbx.GetSaveLoadManager().LoadFile(pCopy, copyPath.c_str(), false, false, nullptr, false));
+    std::shared_ptr<CSaveLoad> pFile = qbx.GetSaveLoadManager().GetSaveLoad(pCopy, true);
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_NE(pFile->GetFailureText().find("1 of the items its stream map names cannot be read"), std::string::npos)
+        << pFile->GetFailureText();
+    EXPECT_EQ(pCopy->GetChildrenCount(0), 0);
+    EXPECT_EQ(testsupport::ReadFile(copyPath), before);
+    EXPECT_EQ(Dump(doc), "chain Alpha: Alpha Beta@nested\nbookmarks: Alpha Beta@nested\n");
 }
 
 }  // namespace
