@@ -65,8 +65,20 @@ CFormBase::~CFormBase()
 
 unsigned CFormBase::GetActiveChildrenCollection() const
 {
-    // Without contexts a database shows its records.
-    return ChildrenCollectionIdxByDefault();
+    if (IsForm())
+        return 1;
+    // Without contexts a database shows its records; with them what it
+    // shows lives in the default context.
+    CQBX* pQBX = GetQBX();
+    if (!pQBX || pQBX->GetContextManager().GetContextCount() == 0)
+        return ChildrenCollectionIdxByDefault();
+    CQBXContext* pContext = pQBX->GetContextManager().FindDefaultContext();
+    if (!pContext) {
+        corestore::Assert("pContext != NULL", kSource, __LINE__);
+        return ChildrenCollectionIdxByDefault();
+    }
+    CSelectorContextKeeper selector(pContext, this);
+    return selector.HaveContext() ? selector->GetActiveChildrenCollectionIdx() : ChildrenCollectionIdxByDefault();
 }
 
 CNodeCollection& CFormBase::GetChildren(unsigned index)
@@ -500,16 +512,40 @@ bool CFormBase::GetRecordMode() const
     return IsDatabase() && GetActiveChildrenCollection() == 0;
 }
 
-bool CFormBase::SetRecordMode(bool bOn, bool)
+bool CFormBase::SetRecordMode(bool bOn, bool bSilent)
 {
     // A form has no records, and without contexts the mode has nowhere to live.
     if (IsForm() && bOn)
         return false;
     CQBX* pQBX = GetQBX();
-    if (!pQBX || !pQBX->GetContextManager().FindDefaultContext())
+    if (!pQBX || pQBX->GetContextManager().GetContextCount() == 0)
         return false;
     m_bRecordMode = bOn;
+    ShowCollectionInDefaultContext(bOn ? 0 : 1);
+    if (!bSilent) {
+        CNode* pShown = this;
+        if (!bOn) {
+            if (m_nCurField == GetSelFieldI() && GetCurField())
+                pShown = GetCurField();
+        } else if (CNode* pRecord = GetCurRecord()) {
+            pShown = pRecord;
+        }
+        RaiseNodeEvent(this, pShown, CQBEvent::ET_RECORD_MODE_CHANGED);
+    }
     return m_bRecordMode;
+}
+
+void CFormBase::ShowCollectionInDefaultContext(unsigned index)
+{
+    CQBX* pQBX = GetQBX();
+    CQBXContext* pContext = pQBX ? pQBX->GetContextManager().FindDefaultContext() : nullptr;
+    if (!pContext) {
+        corestore::Assert("pContext != nullptr", kSource, __LINE__);
+        return;
+    }
+    CSelectorContextKeeper selector(pContext, this);
+    if (selector.HaveContext())
+        selector->SetActiveChildrenCollection(index);
 }
 
 void CFormBase::SwitchRecordMode()

@@ -10,8 +10,10 @@
 // come and go alone), 1 after copying or reading (records attached then
 // bring no values; the first one beyond the fields' values switches to 2).
 //
-// The document has no contexts yet: a database always shows its records in
-// collection 0 and SetRecordMode answers false. The model's thread uses forms.
+// A form shows its fields (collection 1). What a database shows, its
+// records (0, record mode) or its fields (1), lives in its selector context
+// of the document's default context; without contexts it shows its records
+// and SetRecordMode answers false. The model's thread uses forms.
 #pragma once
 
 #include "corestore/tree/Element.h"
@@ -217,6 +219,8 @@ private:
     void RefreshFieldUniqueCaption() const;
     void SetFormFlag(unsigned long flag, bool on) { on ? m_FormFlags.SetFlagOn(flag) : m_FormFlags.SetFlagOff(flag); }
     void RecordModeStep();
+    // The collection the default context shows of this item (no event).
+    void ShowCollectionInDefaultContext(unsigned index);
 
     CFormFlags m_FormFlags;
     std::int32_t m_nHeightInGrid = 0;

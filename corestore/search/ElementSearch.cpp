@@ -190,15 +190,7 @@ void CFormBase::OnAddToFilterViaSearch(CQBFilter* pFilter)
     if (!IsDatabase() || !pQBX || pQBX->GetContextManager().GetContextCount() == 0)
         return;
     m_bRecordMode = true;
-    CQBXContext* pContext = pQBX->GetContextManager().FindDefaultContext();
-    if (!pContext) {
-        corestore::Assert("pContext != nullptr", "FormBase", __LINE__);
-        return;
-    }
-    if (CSelectorContext* pSelector = pContext->GetSelectorContext(this)) {
-        pSelector->SetActiveChildrenCollection(0);
-        pContext->ReleaseContext(pSelector);
-    }
+    ShowCollectionInDefaultContext(0);
 }
 
 bool CDBRecordNode::FillSearchKeyBody(CSearchKey& key)

@@ -10,6 +10,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/NodeContext.h"
 #include "corestore/managers/QBXContext.h"
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeVector.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -169,6 +171,115 @@ INSTANTIATE_TEST_SUITE_P(Rows, CurrentFieldAfterRemoval,
                                            RemovalRow {"one_after_keeps_the_same", 3, 0, 2, "F0"},
                                            RemovalRow {"the_only_field", 1, 0, 0, ""}),
                          RowName<RemovalRow>);
+
+// The items that each record-mode event names, by caption.
+class CRecordModeEvents : public CQBEventReceiver {
+public:
+    explicit CRecordModeEvents(CQBX& doc) : m_Doc(doc) { m_Doc.AddReceiver(this); }
+    ~CRecordModeEvents() { m_Doc.RemoveReceiver(this); }
+    void OnEventBegin(const CQBEvent*) override {}
+    void OnEventEnd(const CQBEvent* pEvent) override
+    {
+        if (pEvent->GetType() != CQBEvent::ET_RECORD_MODE_CHANGED)
+            return;
+        const auto* pItem = dynamic_cast<const CElement*>(pEvent->ExtractEventNode());
+        m_Shown.push_back(!pItem ? "<none>" : pItem->GetNodeType() == NT_DB_RECORD ? "record" : pItem->GetCaption());
+    }
+    std::vector<std::string> Take() { return std::exchange(m_Shown, {}); }
+
+private:
+    CQBX& m_Doc;
+    std::vector<std::string> m_Shown;
+};
+
+TEST_F(FormBaseTest, WithoutContextsADatabaseShowsItsRecordsAndKeepsItsMode)
+{
+    CDataBaseNode* pBase = Filled({"a", "b"});
+    CRecordModeEvents events(m_Doc);
+    EXPECT_FALSE(pBase->SetRecordMode(false, false));
+    EXPECT_EQ(pBase->GetActiveChildrenCollection(), 0u);
+    EXPECT_TRUE(pBase->GetRecordMode());
+    EXPECT_TRUE(events.Take().empty());
+}
+
+// The default context keeps what a database shows: its records (collection
+// 0) or its fields (1); every switch names what the window shows next.
+TEST_F(FormBaseTest, WithContextsTheDefaultContextKeepsWhetherADatabaseShowsRecordsOrFields)
+{
+    CDataBaseNode* pBase = Filled({"a", "b"});
+    pBase->GetField(0)->SetCaption("Name");
+    CQBXContext* pDefault = m_Doc.GetContextManager().GetDefaultContext();
+    ASSERT_NE(pDefault, nullptr);
+    EXPECT_TRUE(pBase->GetRecordMode()) << "a database starts with its records";
+    CRecordModeEvents events(m_Doc);
+
+    EXPECT_FALSE(pBase->SetRecordMode(false, false));
+    EXPECT_EQ(pBase->GetActiveChildrenCollection(), 1u);
+    EXPECT_FALSE(pBase->GetRecordMode());
+    EXPECT_FALSE(pBase->GetRecordModeByte());
+    EXPECT_EQ(events.Take(), std::vector<std::string>{"Name"}) << "the current field is shown";
+    {
+        CSelectorContextKeeper selector(pDefault, pBase);
+        ASSERT_TRUE(selector.HaveContext());
+        EXPECT_EQ(selector->GetActiveChildrenCollectionIdx(), 1u);
+    }
+
+    EXPECT_TRUE(pBase->SetRecordMode(true, false));
+    EXPECT_EQ(pBase->GetActiveChildrenCollection(), 0u);
+    EXPECT_TRUE(pBase->GetRecordModeByte());
+    EXPECT_EQ(events.Take(), std::vector<std::string>{"record"}) << "the current record is shown";
+
+    // Silent switches raise nothing; a switch toggles; so does a double
+    // click on a record.
+    EXPECT_FALSE(pBase->SetRecordMode(false, true));
+    EXPECT_TRUE(events.Take().empty());
+    pBase->SwitchRecordMode();
+    EXPECT_TRUE(pBase->GetRecordMode());
+    EXPECT_TRUE(pBase->GetRecord(1)->OnDblClickInSelector());
+    EXPECT_FALSE(pBase->GetRecordMode());
+    EXPECT_EQ(events.Take(), (std::vector<std::string>{"record", "Name"}));
+
+    // A field added while the records are shown switches to the fields.
+    EXPECT_TRUE(pBase->SetRecordMode(true, true));
+    ASSERT_NE(pBase->AddField(static_cast<NODETYPE>(16)), nullptr);
+    EXPECT_FALSE(pBase->GetRecordMode());
+    EXPECT_EQ(events.Take().size(), 1u);
+
+    // Another context keeps its own: a fresh one shows the records.
+    CQBXContext* pOther = m_Doc.GetContextManager().CreateContext(-1);
+    CSelectorContextKeeper other(pOther, pBase);
+    ASSERT_TRUE(other.HaveContext());
+    EXPECT_EQ(other->GetActiveChildrenCollectionIdx(), 0u);
+}
+
+// While a database shows its fields, what the generic paths insert into its
+// shown collection still goes where its kind belongs.
+TEST_F(FormBaseTest, InsertsIntoADatabaseShowingItsFieldsGoWhereTheirKindBelongs)
+{
+    CDataBaseNode* pBase = Filled({"a", "b"});
+    m_Doc.GetContextManager().GetDefaultContext();
+    pBase->SetRecordMode(false, true);
+    ASSERT_EQ(pBase->GetActiveChildrenCollection(), 1u);
+
+    auto* pRecord = dynamic_cast<CDBRecordNode*>(Make(NT_DB_RECORD));
+    ASSERT_NE(pBase->InsertNode(1, pRecord, pBase->GetActiveChildrenCollection()), nullptr);
+    EXPECT_EQ(pBase->GetCountRecord(), 3);
+    EXPECT_EQ(pBase->GetCountField(), 1);
+    EXPECT_EQ(pBase->GetField(0)->GetCountRecord(), 3);
+
+    auto* pField = dynamic_cast<CDBField*>(Make(static_cast<NODETYPE>(16), "Amount"));
+    ASSERT_NE(pBase->InsertNode(0, pField, pBase->GetActiveChildrenCollection()), nullptr);
+    EXPECT_EQ(pBase->GetFieldIndex(pField), 0);
+    EXPECT_EQ(pBase->GetCountRecord(), 3);
+    EXPECT_EQ(pField->GetCountRecord(), 3);
+
+    // A copy of a field dropped at a place of the shown fields lands there.
+    CNode* pDropped = pBase->AcceptNodeFrom(1, pField, DROPEFFECT_COPY, nullptr);
+    ASSERT_NE(pDropped, nullptr);
+    EXPECT_EQ(pBase->GetFieldIndex(dynamic_cast<CDBField*>(pDropped)), 1);
+    EXPECT_EQ(pBase->GetCountField(), 3);
+    EXPECT_EQ(pBase->GetCountRecord(), 3);
+}
 
 TEST_F(FormBaseTest, ARecordInsertedInTheMiddleMovesTheValuesAndItsRemovalClosesTheGap)
 {
