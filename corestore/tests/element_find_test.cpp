@@ -8,10 +8,16 @@
 #include "corestore/search/SearchKey.h"
 #include "platform/wintypes/messages.h"
 
+#include "corestore/document/DataFileDocument.h"
+
+#include "corestore/tests/support/DataFileItems.h"
 #include "corestore/tests/support/ModelFixture.h"
+#include "corestore/tests/support/RawStreams.h"
+#include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,6 +309,62 @@ TEST_F(FindHost, ToDoLevelsAndNewMailAreFoundDepthFirst)
     pLater->SetNewMail(true);
     EXPECT_EQ(pRoot->FindNewMail(false), pLater);
     EXPECT_EQ(pLater->FindNewMail(false), nullptr);
+}
+
+// A damaged item is one whose stream its open data file no longer names:
+// only such an item, not yet read, is reported; one read already is whole.
+TEST(CorruptedItems, AnItemWhoseStreamTheFileNoLongerNamesIsReported)
+{
+    const std::string path = testsupport::MakeTempFolder("corrupted") + "/main.wd3";
+    CQBXID lost;
+    {
+        CDataFileDocument doc;
+        CTopicNode* pTopic = testsupport::AddTopic(doc, nullptr, "t");
+        for (const char* caption : {"lost", "kept", "read"}) {
+            auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+            pNote->SetCaption(caption);
+            pNote->SetPlainText(std::string("text of ") + caption);
+            pTopic->AddNode(pNote);
+            if (std::string(caption) == "lost")
+                lost = pNote->GetID();
+        }
+        ASSERT_EQ(doc.Create(path), S_OK);
+    }
+    // The stream map: a count, then an identifier and a number per item.
+    const std::string map = testsupport::ReadRawStream(path, "StreamMap");
+    ASSERT_GE(map.size(), 4u);
+    const std::int32_t nCount = testsupport::Int32At(map, 0);
+    ASSERT_EQ(map.size(), 4u + 20u * static_cast<std::size_t>(nCount));
+    std::string kept = testsupport::PutInt32(std::string(4, '\0'), 0, nCount - 1);
+    for (std::int32_t i = 0; i < nCount; ++i) {
+        const std::string entry = map.substr(4 + 20 * static_cast<std::size_t>(i), 20);
+        GUID guid;
+        std::memcpy(&guid, entry.data(), sizeof guid);
+        if (CQBXID(guid) != lost)
+            kept += entry;
+    }
+    ASSERT_EQ(kept.size(), map.size() - 20) << "the lost note's entry is in the map";
+    testsupport::WriteRawStream(path, "StreamMap", kept);
+
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
+    auto* pTopic = dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(0));
+    ASSERT_NE(pTopic, nullptr);
+    ASSERT_EQ(pTopic->GetChildrenCount(0), 3);
+    auto* pRead = dynamic_cast<CElement*>(pTopic->GetNode(2));
+    ASSERT_TRUE(pRead->MakeSureLoaded());
+    CQBFilter filter;
+    int count = 0;
+    int found = 0;
+    doc.GetFileItem()->FilterCorruptedItems(NT_NOTE, &filter, count, found);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(filter.IsInFilter(lost));
+    EXPECT_EQ(filter.GetSize(), 1u);
+    count = found = 0;
+    doc.GetFileItem()->FilterCorruptedItems(NT_TOPIC, nullptr, count, found);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(found, 0) << "a topic has no content of its own to lose";
 }
 
 }  // namespace
