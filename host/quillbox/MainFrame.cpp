@@ -5,6 +5,7 @@
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/OleNode.h"
+#include "corestore/search/SearchFind.h"
 #include "corestore/tree/Element.h"
 #include "host/quillbox/CalendarDesk.h"
 #include "host/quillbox/EditFindCommands.h"
@@ -502,6 +503,13 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         result = request && COleNode::PutOnDataSource(*request) ? 1 : 0;
         return true;
     }
+    if (message == WM_QBX_FIND_IN_ELEMENT_CAPTION || message == WM_QBX_FIND_IN_ELEMENT_VIEW) {
+        auto* find = reinterpret_cast<CSearchFind*>(lParam);
+        if (find)
+            find->m_bFound = ShowFindHit(reinterpret_cast<CElement*>(wParam), *find,
+                                         message == WM_QBX_FIND_IN_ELEMENT_CAPTION);
+        return true;
+    }
     if (message == WM_QBX_INSUFFICIENT_MEMORY) {
         MessageStop("There is not enough memory to go on. Save your work and close other programs.");
         return true;
@@ -512,6 +520,28 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         return true;
     }
     return false;
+}
+
+bool CMainFrame::ShowFindHit(CElement* item, CSearchFind& find, bool caption)
+{
+    if (!item || !IsLiveItem(item) || !m_pTree || !m_pSelectorHost)
+        return false;
+    m_pTree->GetSelector().MakeCurrent(item->GetID(), true);
+    if (caption) {
+        // A replace that asks: Yes replaces every occurrence in the caption,
+        // No goes on to the item's text.
+        const std::int32_t mode = find.m_nReplaceMode;
+        if ((mode == 1 || mode == 3 || mode == 4) && find.m_nReplaceStatus == CSearchFind::kReplaceAsking) {
+            if (YesNoEscMessageQuestion("Replace \"" + find.GetSearchSubKey().m_sKey + "\" in the caption \"" +
+                                        item->GetCaption() + "\"?") == 1)
+                find.m_nReplaceStatus = CSearchFind::kReplaceEverywhere;
+            return false;
+        }
+        return true;
+    }
+    // The item's window searches its own text, and selects the hit there.
+    CElementWnd* window = m_pPane ? m_pPane->GetFrame().GetElementWnd(*item) : nullptr;
+    return window && window->Find(find);
 }
 
 bool CMainFrame::IsLiveItem(const CNode* node) const

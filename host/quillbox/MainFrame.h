@@ -19,7 +19,9 @@
 #include <memory>
 #include <string>
 
+class CElement;
 class CNode;
+class CSearchFind;
 
 namespace quillbox {
 
@@ -98,6 +100,9 @@ private:
     bool OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // Whether the pointer is an item of the open data file now.
     bool IsLiveItem(const CNode* node) const;
+    // A hit of the walk through the items: the item becomes current, and
+    // its caption is shown or its window finds the term in its text.
+    bool ShowFindHit(CElement* item, CSearchFind& find, bool caption);
 
     CQuillboxApp& m_app;
     std::unique_ptr<CItemCommands> m_pItemCommands;

@@ -3,6 +3,9 @@
 // dialog works on the note the Selector made current, its replacements
 // reach the data file for qbx in a fresh process, and the spell check puts
 // the correction dialog's word in place of a misspelled one.
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/search/SearchFind.h"
 #include "host/common/HostOptions.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/ItemPane.h"
@@ -202,6 +205,54 @@ TEST_F(QuillboxFind, CommandsOffWithoutANote)
     Pick(1);
     EXPECT_TRUE(Enabled(quillbox::ID_EDIT_FIND_REPLACE));
     EXPECT_TRUE(Enabled(quillbox::ID_EDIT_SPELLING));
+}
+
+// The walk of Find through the items asks the program to show each hit:
+// a hit in a note's text makes it current and selects the term in its
+// window, a hit in a caption makes the item current, and a replace in a
+// caption that asks replaces only on Yes.
+TEST_F(QuillboxFind, TheWalkThroughTheItemsShowsItsHitsInTheProgram)
+{
+    CElement* root = m_pApp->GetDataFile()->GetFileItem();
+    auto term = [](const char* text) {
+        CSearchSubKey key;
+        key.CreateTextSubKey(text, false, false, true, true);
+        return key;
+    };
+    auto current = [this]() -> std::string {
+        auto* item = dynamic_cast<CElement*>(Tree().GetSelector().GetCurrentNode());
+        return item ? item->GetCaption() : "<none>";
+    };
+
+    CSearchFind inText(term("gamma"));
+    ASSERT_TRUE(root->Find(nullptr, inText));
+    EXPECT_TRUE(inText.m_bFound);
+    EXPECT_EQ(current(), "First");
+    ASSERT_NE(Note(), nullptr);
+    EXPECT_EQ(Note()->GetEditorWnd()->GetSelectedText(), "gamma");
+
+    CSearchFind inCaption(term("Second"));
+    ASSERT_TRUE(root->Find(nullptr, inCaption));
+    EXPECT_EQ(current(), "Second");
+
+    CSearchFind nowhere(term("delta"));
+    EXPECT_FALSE(root->Find(nullptr, nowhere));
+
+    auto* second = dynamic_cast<CElement*>(Tree().GetSelector().GetCurrentNode());
+    ASSERT_NE(second, nullptr);
+    // "Sec" by "2nd " with the question answered by the button: the count.
+    auto replaceAnswering = [&](UINT button) {
+        CSearchFind replace(term("Sec"));
+        replace.m_nReplaceMode = 3;
+        replace.m_sReplacement = "2nd ";
+        prompt.QueuePress(button);
+        EXPECT_FALSE(second->ReplaceInCaption(replace));
+        return replace.m_nReplaceCount;
+    };
+    EXPECT_EQ(replaceAnswering(IDCANCEL), 0);
+    EXPECT_EQ(second->GetCaption(), "Second");
+    EXPECT_EQ(replaceAnswering(IDYES), 1);
+    EXPECT_EQ(second->GetCaption(), "2nd ond");
 }
 
 }  // namespace
