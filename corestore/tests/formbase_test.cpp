@@ -252,6 +252,32 @@ TEST_F(FormBaseTest, WithContextsTheDefaultContextKeepsWhetherADatabaseShowsReco
     EXPECT_EQ(other->GetActiveChildrenCollectionIdx(), 0u);
 }
 
+// What a database shows is kept with the main file's contexts and comes
+// back with them.
+TEST(RecordModeFile, WhatADatabaseShowsComesBackWithTheContexts)
+{
+    const std::string path = testsupport::MakeTempFolder("recordmode") + "/main.wd3";
+    {
+        CDataFileDocument doc;
+        auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().CreateNode(NT_DATABASE, true));
+        ASSERT_NE(pBase, nullptr);
+        doc.GetFileItem()->AddNode(pBase);
+        ASSERT_NE(pBase->AddField(static_cast<NODETYPE>(15)), nullptr);
+        ASSERT_NE(doc.GetDocument().GetContextManager().GetDefaultContext(), nullptr);
+        pBase->SetRecordMode(false, true);
+        ASSERT_EQ(doc.Create(path), S_OK);
+    }
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
+    auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetFileItem()->GetNode(0));
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_EQ(doc.GetDocument().GetContextManager().GetContextCount(), 1);
+    EXPECT_EQ(pBase->GetActiveChildrenCollection(), 1u);
+    EXPECT_FALSE(pBase->GetRecordMode());
+    EXPECT_FALSE(pBase->GetRecordModeByte());
+    EXPECT_EQ(pBase->GetCountRecord(), 1);
+}
+
 // While a database shows its fields, what the generic paths insert into its
 // shown collection still goes where its kind belongs.
 TEST_F(FormBaseTest, InsertsIntoADatabaseShowingItsFieldsGoWhereTheirKindBelongs)
