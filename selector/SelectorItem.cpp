@@ -42,4 +42,7 @@ void CSelectorItem::ReplaceID(const CQBXID& oldID, const CQBXID& newID)
         m_id = newID;
         SetModified();
     }
+    for (CQBXID& id : m_hotSpots)
+        if (id == oldID)
+            id = newID;
 }

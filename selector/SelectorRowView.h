@@ -84,6 +84,9 @@ public:
     virtual void KillTimer(unsigned /*nID*/) {}
     // The system's double-click time in milliseconds.
     virtual unsigned GetDoubleClickTime() const { return 500; }
+    // The rows have a new height (a new font): the list measures them
+    // again.
+    virtual void OnFontChanged(int /*nRowHeight*/, bool /*bRedraw*/) {}
 
 protected:
     virtual void OnTopChanged() {}

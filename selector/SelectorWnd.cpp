@@ -67,6 +67,15 @@ CSelectorWnd::~CSelectorWnd()
     m_view.SetNotify(nullptr);
     SetDocument(nullptr);
     m_items.clear();
+    DeleteBitmaps();
+    if (m_hAttributeFont)
+        DeleteObject(m_hAttributeFont);
+    if (m_hMeasureDC) {
+        SelectObject(m_hMeasureDC, m_hMeasureOldFont);
+        DeleteDC(m_hMeasureDC);
+    }
+    if (m_hFont)
+        DeleteObject(m_hFont);
 }
 
 // ---- binding ----------------------------------------------------------------
@@ -84,6 +93,7 @@ void CSelectorWnd::SetDocument(CQBXDocument* pDoc)
         m_pDoc->AddEventRecipient(this);
     if (m_pQBX)
         m_pQBX->AddReceiver(this);
+    OnSetSelectorFont();
 }
 
 bool CSelectorWnd::IsExpanded(const CQBXID& id) const

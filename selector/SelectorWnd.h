@@ -280,6 +280,103 @@ public:
     void EndDrag();
     int GetDragOrigin() const { return m_nDragOrigin; }
 
+    // ---- fonts, colours and row metrics ----
+    // The Selector font; every row is re-measured and re-laid out.
+    void SetFont(const LOGFONTA& font, bool bRedraw);
+    // The font the options name (group "Font", "SelectorFont"); 1.
+    int OnSetSelectorFont();
+    const LOGFONTA& GetCharLogFont() const { return m_logFont; }
+    HFONT GetCharFont() const { return m_hFont; }
+    int GetCharHeight() const { return m_nCharHeight; }
+    int GetExternalLeading() const { return m_nExternalLeading; }
+    int GetCellWidth() const { return m_nCellWidth; }
+    int GetCellHeight() const { return m_nCellHeight; }
+    // Pixels per tree level.
+    int GetIndent() const { return m_nIndent; }
+    int GetSizeBarWidth() const { return m_nSizeBarWidth; }
+    // The row gap and the larger of the text and the icon cell.
+    int GetItemHeight() const;
+    COLORREF GetForegroundColor() const;
+    COLORREF GetHighlightColor() const;
+    COLORREF GetHighlightTextColor() const;
+    COLORREF GetBackgroundColor() const;
+    COLORREF GetBorderColor() const;
+    // The window's width, as the last OnSize told it.
+    int GetClientWidth() const { return m_nClientWidth; }
+    // Size bars depend on the width; dividers span it.
+    void OnSize(int cx, int cy);
+    // The font for caption attribute bits (kept until other bits are asked
+    // for); the Selector font for 0.
+    HFONT GetAttributeFont(unsigned bits);
+    // A DC that measures text, the Selector font selected.
+    HDC GetMeasureDC();
+    // A flag option of the document's options; false without them.
+    bool GetBoolOption(const char* group, const char* key) const;
+    // The data file's item is open (its file loaded).
+    bool IsOpenInSelector(const CNode& fileItem) const;
+
+    // ---- the icon strip ----
+    static constexpr UINT kIconStripResource = 3000;
+    // Cuts the strip into icons and masks once; inverted on a dark
+    // background.
+    bool LoadBitmaps(UINT id);
+    void DeleteBitmaps();
+    int GetIconCount() const { return m_nIcons; }
+    bool IconsInverted() const { return m_bIconsInverted; }
+    // The DCs holding every cell side by side (cell n at x = n * 16): the
+    // colour images and the masks (white where transparent); null before
+    // LoadBitmaps.
+    HDC GetIconDC() const { return m_hIconDC; }
+    HDC GetMaskDC() const { return m_hMaskDC; }
+
+    // ---- painting ----
+    // The off-screen row a row is painted into before it is copied once.
+    class CRowPaintBuffer {
+    public:
+        CRowPaintBuffer() = default;
+        ~CRowPaintBuffer();
+        CRowPaintBuffer(const CRowPaintBuffer&) = delete;
+        CRowPaintBuffer& operator=(const CRowPaintBuffer&) = delete;
+        bool Create(int width, int height);
+        // Grows, never shrinks.
+        void EnsureSize(int width, int height);
+        void CopyTo(HDC dc, int x, int y, int width, int height, int xSrc) const;
+        HDC GetDC() const { return m_hDC; }
+        int GetWidth() const { return m_nWidth; }
+        int GetHeight() const { return m_nHeight; }
+
+    private:
+        HDC m_hDC = nullptr;
+        HBITMAP m_hBitmap = nullptr;
+        HGDIOBJ m_hOld = nullptr;
+        int m_nWidth = 0;
+        int m_nHeight = 0;
+    };
+    CRowPaintBuffer& GetRowBuffer() { return m_rowBuffer; }
+    // Paints the row into the DC at the rectangle through the row buffer;
+    // the width copied (0 when nothing was painted).
+    int DrawItem(HDC dc, int nRow, const RECT& rcItem, bool bFocus);
+    void DrawFocus(HDC dc, const RECT& rc, bool bSelected, bool bFocus) const;
+    // Lays out the row now (before it is painted), so that its caption's
+    // place is known.
+    void UpdateRow(int nRow);
+    // The row's item when a size bar goes beside it: the current row's
+    // siblings only, no fields, dividers or rows under folder links.
+    const CNode* CanHaveSizeBar(const CSelectorItem* pRow) const;
+    // The grid column the current row's cell highlight is on.
+    int GetCurrentColumn() const { return m_nCurrentColumn; }
+    void SetCurrentColumn(int nColumn) { m_nCurrentColumn = nColumn; }
+
+    // ---- icons and tips ----
+    int GetElementIcon(const CElement* pElem) const;
+    std::string GetSelectorIconTip(int nIcon, const CElement* pElem) const;
+    std::string GetReadOnlyTip(const CElement* pElem) const;
+    std::string GetFileTipName(const CElement* pElem) const;
+    // The tip of the painted row at x (when "SelectorShowIconTips" is on):
+    // the icon's, else the whole caption of a row wider than the window;
+    // empty for none.
+    std::string GetTipAt(int nRow, int x) const;
+
     // ---- browse history ----
     void AddToBrowseUndo(const CQBXID& id);
     void AddToBrowseRedo(const CQBXID& id);
@@ -344,8 +441,32 @@ private:
     static constexpr int kBrowseRanOut = -2;
     int BrowseTo(std::vector<CQBXID>& list);
 
+    void ResetMetrics();
+
     CSelectorRowView& m_view;
     std::vector<std::unique_ptr<CSelectorItem>> m_items;
+    LOGFONTA m_logFont{};
+    HFONT m_hFont = nullptr;
+    HFONT m_hAttributeFont = nullptr;
+    unsigned m_nAttributeBits = 0;
+    HDC m_hMeasureDC = nullptr;
+    HGDIOBJ m_hMeasureOldFont = nullptr;
+    int m_nCellWidth = 16;
+    int m_nCellHeight = 16;
+    int m_nCharHeight = 16;
+    int m_nExternalLeading = 0;
+    int m_nRowGap = 1;
+    int m_nIndent = 10;
+    int m_nSizeBarWidth = 100;
+    int m_nClientWidth = 0;
+    int m_nCurrentColumn = 0;
+    int m_nIcons = 0;
+    bool m_bIconsInverted = false;
+    HDC m_hIconDC = nullptr;
+    HDC m_hMaskDC = nullptr;
+    HGDIOBJ m_hIconOld = nullptr;
+    HGDIOBJ m_hMaskOld = nullptr;
+    CRowPaintBuffer m_rowBuffer;
     int m_nAnchor = -1;
     int m_nRangeEnd = -1;
     CQBXID m_idContext;

@@ -30,6 +30,8 @@ public:
     // The fonts of note text and of forms.
     virtual LOGFONTA GetTextFont() const = 0;
     virtual LOGFONTA GetFormFont() const = 0;
+    // The Selector's font; false when the host keeps none.
+    virtual bool GetSelectorFont(LOGFONTA&) const { return false; }
 
     // Setting a key replaces its value, whatever its type was: one key may
     // be set as a flag and then as a number.

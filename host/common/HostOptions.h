@@ -29,6 +29,11 @@ public:
     void GetDefaultNoteFont(LOGFONTA&) const override {}
     LOGFONTA GetTextFont() const override { return GetFontOption("NoteFont", 10); }
     LOGFONTA GetFormFont() const override { return GetFontOption("FormFont", 8); }
+    bool GetSelectorFont(LOGFONTA& out) const override
+    {
+        out = GetFontOption("SelectorFont", 9);
+        return true;
+    }
 
     void SetBool(const char* group, const char* key, bool value) override;
     void SetInt(const char* group, const char* key, long value) override;
