@@ -1,6 +1,7 @@
 #include "selector/SelectorWidget.h"
 
 #include "corestore/tree/Element.h"
+#include "platform/gdi/gdiqt.h"
 #include "platform/ui/mimeformats.h"
 #include "platform/uiqt/qtconvert.h"
 #include "selector/SelectorEdit.h"
@@ -80,6 +81,15 @@ void CSelectorWidget::CQtRowView::OnTopChanged()
     m_widget.SyncScrollBar();
     if (m_widget.m_bEditShown)
         m_widget.PlaceEditor(m_widget.m_wnd.GetItemIndexByNodeID(m_widget.m_wnd.GetEditedID()));
+}
+
+void CSelectorWidget::CQtRowView::OnFontChanged(int nRowHeight, bool bRedraw)
+{
+    SetCountPerPage(std::max(m_widget.viewport()->height() / std::max(nRowHeight, 1), 1));
+    m_widget.m_wnd.SetRowMetrics(m_widget.RowMetrics());
+    m_widget.SyncScrollBar();
+    if (bRedraw)
+        m_widget.viewport()->update();
 }
 
 void CSelectorWidget::CQtRowView::OnEditOpened(int nRow, CSelectorEdit& edit)
@@ -198,8 +208,13 @@ void CSelectorWidget::ModelToEdit(const CSelectorEdit& edit)
 
 int CSelectorWidget::GetCaptionLeft(int nRow) const
 {
-    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
-    return pRow ? Indent(pRow->GetIndent()) + kCell + 2 : 0;
+    CSelectorItem* pRow = m_wnd.GetItem(nRow);
+    if (!pRow)
+        return 0;
+    // Laid out now when it was not painted yet; the text follows the
+    // caption area's leading space.
+    const_cast<CSelectorWnd&>(m_wnd).UpdateRow(nRow);
+    return pRow->GetLayoutCaptionX() + 3;
 }
 
 void CSelectorWidget::PlaceEditor(int nRow)
@@ -230,7 +245,18 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
         m_wnd.OnTimer(CSelectorWnd::kDelayedEditTimer);
         AfterInput();
     });
-    m_wnd.SetRowMetrics({GetRowHeight(), Indent(0), kCell, kCell});
+    m_tip.Create(viewport());
+    m_tip.On(true);
+    viewport()->setMouseTracking(true);
+    m_wnd.GetMeasureDC();  // the default font until the document names one
+    m_wnd.SetRowMetrics(RowMetrics());
+}
+
+CSelectorWnd::CRowMetrics CSelectorWidget::RowMetrics() const
+{
+    // The caption of a row with one icon: the icon, its gap, and the gap
+    // before the caption less the two pixels the drop positions count.
+    return {GetRowHeight(), 1, m_wnd.GetIndent(), kCell + 1 + 7 - 2};
 }
 
 CSelectorWidget::~CSelectorWidget()
@@ -241,8 +267,7 @@ CSelectorWidget::~CSelectorWidget()
 
 int CSelectorWidget::GetRowHeight() const
 {
-    // The taller of the text and an icon cell, and a gap of one pixel.
-    return std::max(fontMetrics().height(), kCell) + 1;
+    return m_wnd.GetItemHeight();
 }
 
 std::string CSelectorWidget::GetRowText(int nRow) const
@@ -254,7 +279,7 @@ std::string CSelectorWidget::GetRowText(int nRow) const
 
 int CSelectorWidget::Indent(int nLevel) const
 {
-    return 4 + nLevel * kCell;
+    return 1 + nLevel * m_wnd.GetIndent();
 }
 
 QRect CSelectorWidget::GetRowRect(int nRow) const
@@ -271,8 +296,8 @@ QRect CSelectorWidget::GetExpanderRect(int nRow) const
     const CSelectorItem* pRow = m_wnd.GetItem(nRow);
     if (row.isEmpty() || !pRow)
         return {};
-    const int side = 9;
-    return QRect(Indent(pRow->GetIndent()) + (kCell - side) / 2, row.top() + (row.height() - side) / 2, side, side);
+    // The expander is the row's first icon.
+    return QRect(Indent(pRow->GetIndent()), row.top() + (row.height() - kCell) / 2, kCell, kCell);
 }
 
 int CSelectorWidget::RowAt(const QPoint& point) const
@@ -292,34 +317,19 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
     const int nFirst = nTop + std::max(dirty.top(), 0) / h;
     const int nLast = std::min(nTop + dirty.bottom() / h, m_wnd.GetCount() - 1);
     const QPalette& pal = palette();
-    for (int i = nFirst; i <= nLast; ++i) {
-        const CSelectorItem* pRow = m_wnd.GetItem(i);
-        if (!pRow)
-            continue;
-        ++m_nRowsPainted;
-        const QRect row = GetRowRect(i);
-        if (HasExpander(*pRow)) {
-            const QRect box = GetExpanderRect(i);
-            painter.setPen(pal.color(QPalette::Mid));
-            painter.drawRect(box.adjusted(0, 0, -1, -1));
-            painter.setPen(pal.color(QPalette::Text));
-            const int cy = box.center().y();
-            painter.drawLine(box.left() + 2, cy, box.right() - 2, cy);
-            if (!pRow->IsExpanded())
-                painter.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+    {
+        // Each row through the window's off-screen row, copied once.
+        HDC dc = gdi::CreatePainterDC(&painter, RECT{dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1});
+        const int nCurrent = m_wnd.GetCurrentIndex();
+        for (int i = nFirst; i <= nLast; ++i) {
+            if (!m_wnd.GetItem(i))
+                continue;
+            ++m_nRowsPainted;
+            const QRect row = GetRowRect(i);
+            m_wnd.DrawItem(dc, i, RECT{row.left(), row.top(), row.right() + 1, row.bottom() + 1},
+                           hasFocus() && i == nCurrent);
         }
-        const QString text = QString::fromUtf8(GetRowText(i).c_str());
-        const QRect textRect(GetCaptionLeft(i), row.top(), fontMetrics().horizontalAdvance(text) + 4, h);
-        const bool bSelected = m_wnd.IsSelected(i);
-        if (bSelected) {
-            const bool bActive = hasFocus();
-            painter.fillRect(textRect, pal.color(bActive ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-            painter.setPen(pal.color(bActive ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
-        } else {
-            painter.setPen(pal.color(QPalette::Text));
-        }
-        painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
-        const_cast<CSelectorItem*>(pRow)->SetDrawWidth(textRect.right());
+        DeleteDC(dc);
     }
     // The drop mark over its row; repainting the row takes it away.
     int nMarkRow = -1, xBar = 0;
@@ -329,8 +339,8 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
         if (!row.isEmpty()) {
             painter.setPen(pal.color(QPalette::Text));
             if (bArrows) {
-                const int left = GetCaptionLeft(nMarkRow);
-                const int right = left + fontMetrics().horizontalAdvance(QString::fromUtf8(GetRowText(nMarkRow).c_str())) + 4;
+                const int left = GetCaptionLeft(nMarkRow) - 3;
+                const int right = std::max(m_wnd.GetItem(nMarkRow)->GetSelectorTextEndPos(false), left + 4);
                 const int cy = row.center().y();
                 painter.drawLine(left, cy, left + 9, cy);
                 painter.drawLine(left + 9, cy, left + 6, cy - 3);
@@ -349,7 +359,8 @@ void CSelectorWidget::resizeEvent(QResizeEvent* pEvent)
 {
     QAbstractScrollArea::resizeEvent(pEvent);
     m_view.SetCountPerPage(std::max(viewport()->height() / GetRowHeight(), 1));
-    m_wnd.SetRowMetrics({GetRowHeight(), Indent(0), kCell, kCell});
+    m_wnd.SetRowMetrics(RowMetrics());
+    m_wnd.OnSize(viewport()->width(), viewport()->height());
     SyncScrollBar();
 }
 
@@ -386,6 +397,7 @@ void CSelectorWidget::AfterInput()
 
 void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
 {
+    m_tip.Hide();
     // The edit commands' usual keys.
     const bool bCopy = pEvent->matches(QKeySequence::Copy), bCut = pEvent->matches(QKeySequence::Cut);
     if (bCopy || bCut) {
@@ -412,6 +424,7 @@ void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
 
 void CSelectorWidget::mousePressEvent(QMouseEvent* pEvent)
 {
+    m_tip.Hide();
     const bool bFocusBefore = hasFocus();
     setFocus(Qt::MouseFocusReason);
     const QPoint at = pEvent->position().toPoint();
@@ -491,6 +504,13 @@ void CSelectorWidget::mouseMoveEvent(QMouseEvent* pEvent)
     // around the press.
     if (!(pEvent->buttons() & Qt::LeftButton) || m_nPressRow < 0 || m_bDragging) {
         QAbstractScrollArea::mouseMoveEvent(pEvent);
+        const QPoint at = pEvent->position().toPoint();
+        const int nRow = RowAt(at);
+        if (nRow >= 0) {
+            const std::string tip = m_wnd.GetTipAt(nRow, at.x());
+            if (!tip.empty())
+                m_tip.Set(at, tip);
+        }
         return;
     }
     const QPoint delta = pEvent->position().toPoint() - m_pressPos;

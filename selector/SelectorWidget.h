@@ -1,11 +1,12 @@
 // CSelectorWidget: the Selector on screen. A scroll area whose rows are the
-// Selector's virtual rows: only the rows in view are painted, each as its
-// indentation, an expander for an item that can have children, and its
-// caption, the current row on the highlight band. Keys and clicks go to the
+// Selector's virtual rows: only the rows in view are painted, each by the
+// window's own painting through its off-screen row (indentation, icons,
+// caption, the current row's caption on the highlight band). Keys and clicks go to the
 // window's logic (CSelectorWnd); a bar of the main frame can hold the widget
 // like any other. User-interface thread only.
 #pragma once
 
+#include "selector/DataTip.h"
 #include "selector/SelectorRowView.h"
 #include "selector/SelectorWnd.h"
 
@@ -44,8 +45,9 @@ public:
     long GetRowsPainted() const { return m_nRowsPainted; }
     // The caption editor's line edit; shown only while the Selector edits.
     QLineEdit* GetCaptionEditor() const { return m_pLineEdit; }
-    // Where a row's caption starts in the viewport.
+    // Where a row's caption text starts in the viewport.
     int GetCaptionLeft(int nRow) const;
+    TFXDataTip& GetDataTip() { return m_tip; }
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -71,6 +73,7 @@ private:
 
     protected:
         void OnTopChanged() override;
+        void OnFontChanged(int nRowHeight, bool bRedraw) override;
 
         void OnEditOpened(int nRow, CSelectorEdit& edit) override;
         void OnEditClosed() override;
@@ -105,6 +108,7 @@ private:
     void ShowDragStatus();
     void StartDrag();
 
+    CSelectorWnd::CRowMetrics RowMetrics() const;
     void SyncScrollBar();
     void AfterInput();
     int Indent(int nLevel) const;
@@ -124,5 +128,6 @@ private:
     CSelectorWnd m_wnd;
     std::function<std::string(const CNode&)> m_captionSource;
     long m_nRowsPainted = 0;
+    TFXDataTip m_tip;
     bool m_bSyncing = false;
 };

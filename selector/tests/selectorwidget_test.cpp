@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QtTest/QTest>
 
 namespace selectortest {
 namespace {
@@ -47,6 +48,51 @@ TEST_F(SelectorWidgetRows, ScrollingAPageOfAHundredThousandRowsPaintsOnlyTheRows
               pTopic->GetNode(nPage - 2)->GetID())
         << "the top row follows the scroll bar";
     widget.GetSelector().SetDocument(nullptr);
+}
+
+}  // namespace
+}  // namespace selectortest
+
+namespace selectortest {
+namespace {
+
+// The mouse stands where the test puts it.
+class CTestTip : public TFXDataTip {
+public:
+    QPoint m_cursor;
+    int m_nDisplayed = 0;
+
+protected:
+    QPoint CursorPos() const override { return m_cursor; }
+    void Display() override { ++m_nDisplayed; }
+};
+
+TEST(DataTip, ShownOnlyWhenTheMouseStillRestsOnTheSpot)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    QWidget owner;
+    owner.resize(200, 100);
+    TFXDataTip::SetDelay(5);
+    CTestTip tip;
+    tip.Create(&owner);
+    tip.Set(QPoint(10, 10), "off");
+    EXPECT_FALSE(tip.IsPending()) << "tips are off at first";
+    tip.On(true);
+    tip.Set(QPoint(300, 10), "outside");
+    EXPECT_FALSE(tip.IsPending());
+    tip.m_cursor = owner.mapToGlobal(QPoint(10, 10));
+    tip.Set(QPoint(10, 10), "one");
+    ASSERT_TRUE(tip.IsPending());
+    tip.Set(QPoint(10, 10), "again");   // the same point changes nothing
+    EXPECT_EQ(tip.GetText(), "one");
+    QTest::qWait(40);
+    EXPECT_EQ(tip.m_nDisplayed, 1);
+    // Moved by a pixel before the delay ends: nothing is shown.
+    tip.Set(QPoint(20, 20), "two");
+    tip.m_cursor = owner.mapToGlobal(QPoint(21, 20));
+    QTest::qWait(40);
+    EXPECT_EQ(tip.m_nDisplayed, 1);
+    TFXDataTip::SetDelay(500);
 }
 
 }  // namespace
