@@ -11,6 +11,8 @@
 #include <vector>
 
 class CSelectorEdit;
+struct HMENU__;
+using HMENU = HMENU__*;
 
 constexpr unsigned LVIS_FOCUSED = 0x0001;
 constexpr unsigned LVIS_SELECTED = 0x0002;
@@ -84,6 +86,9 @@ public:
     virtual void KillTimer(unsigned /*nID*/) {}
     // The system's double-click time in milliseconds.
     virtual unsigned GetDoubleClickTime() const { return 500; }
+    // Shows the context menu at the window's point; the face routes the
+    // command picked.
+    virtual void ShowPopupMenu(HMENU /*menu*/, int /*x*/, int /*y*/) {}
     // The rows have a new height (a new font): the list measures them
     // again.
     virtual void OnFontChanged(int /*nRowHeight*/, bool /*bRedraw*/) {}

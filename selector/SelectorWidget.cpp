@@ -2,13 +2,16 @@
 
 #include "corestore/tree/Element.h"
 #include "platform/gdi/gdiqt.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/mimeformats.h"
+#include "platform/ui/window.h"
 #include "platform/uiqt/qtconvert.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorItem.h"
 
 #include <QApplication>
 #include <QDrag>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -90,6 +93,18 @@ void CSelectorWidget::CQtRowView::OnFontChanged(int nRowHeight, bool bRedraw)
     m_widget.SyncScrollBar();
     if (bRedraw)
         m_widget.viewport()->update();
+}
+
+void CSelectorWidget::CQtRowView::ShowPopupMenu(HMENU menu, int x, int y)
+{
+    // Shown for the main window, whose command states it takes; the
+    // command picked goes on once the menu has closed.
+    CWnd* pMain = AfxGetMainWnd();
+    const QPoint screen = m_widget.viewport()->mapToGlobal(QPoint(x, y));
+    const UINT nCommand = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x(), screen.y(), 0,
+                                           pMain ? pMain->GetSafeHwnd() : nullptr, nullptr);
+    if (nCommand != 0)
+        QTimer::singleShot(0, &m_widget, [widget = &m_widget, nCommand] { widget->OnMenuCommand(nCommand); });
 }
 
 void CSelectorWidget::CQtRowView::OnEditOpened(int nRow, CSelectorEdit& edit)
@@ -517,6 +532,52 @@ void CSelectorWidget::mouseMoveEvent(QMouseEvent* pEvent)
     if (std::abs(delta.x()) * 2 < GetRowHeight() && std::abs(delta.y()) * 2 < GetRowHeight())
         return;
     StartDrag();
+}
+
+void CSelectorWidget::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    m_tip.Hide();
+    const bool bKeyboard = pEvent->reason() == QContextMenuEvent::Keyboard;
+    const QPoint at = pEvent->pos();
+    if (!bKeyboard) {
+        const int nRow = RowAt(at);
+        if (nRow >= 0 && !m_wnd.IsSelected(nRow))
+            m_wnd.MakeCurrent(nRow);
+    }
+    m_wnd.OnContextMenu(bKeyboard ? -1 : at.x(), bKeyboard ? -1 : at.y());
+    AfterInput();
+}
+
+void CSelectorWidget::OnMenuCommand(UINT nCommand)
+{
+    switch (nCommand) {
+    case CSelectorWnd::kCmdCopy:
+    case CSelectorWnd::kCmdCut:
+        if (m_wnd.CanCopyCut(nCommand == CSelectorWnd::kCmdCut))
+            m_wnd.OnCopyCut(nCommand == CSelectorWnd::kCmdCut);
+        break;
+    case CSelectorWnd::kCmdPaste:
+        if (m_wnd.CanPaste(nCommand))
+            m_wnd.Paste(nCommand);
+        break;
+    case CSelectorWnd::kCmdUpperCase:
+    case CSelectorWnd::kCmdLowerCase:
+        if (m_wnd.GetCurrentItem())
+            m_wnd.UpperLowerCase(nCommand == CSelectorWnd::kCmdLowerCase);
+        break;
+    case CSelectorWnd::kCmdTextColor:
+        if (m_wnd.GetCurrentItem() && m_wnd.CanTextColor())
+            m_wnd.OnTextColor();
+        break;
+    case CSelectorWnd::kCmdExpandCollapseAll:
+        m_wnd.OnExpandCollapseAll();
+        break;
+    default:
+        if (m_commandSink)
+            m_commandSink(nCommand);
+        break;
+    }
+    AfterInput();
 }
 
 void CSelectorWidget::StartDrag()

@@ -48,6 +48,11 @@ public:
     // Where a row's caption text starts in the viewport.
     int GetCaptionLeft(int nRow) const;
     TFXDataTip& GetDataTip() { return m_tip; }
+    // Where the context menu's commands go that the Selector does not
+    // answer itself (by default nowhere).
+    void SetCommandSink(std::function<void(UINT)> sink) { m_commandSink = std::move(sink); }
+    // A command of the context menu: the Selector's own or the sink's.
+    void OnMenuCommand(UINT nCommand);
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -57,6 +62,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
@@ -74,6 +80,7 @@ private:
     protected:
         void OnTopChanged() override;
         void OnFontChanged(int nRowHeight, bool bRedraw) override;
+        void ShowPopupMenu(HMENU menu, int x, int y) override;
 
         void OnEditOpened(int nRow, CSelectorEdit& edit) override;
         void OnEditClosed() override;
@@ -129,5 +136,6 @@ private:
     std::function<std::string(const CNode&)> m_captionSource;
     long m_nRowsPainted = 0;
     TFXDataTip m_tip;
+    std::function<void(UINT)> m_commandSink;
     bool m_bSyncing = false;
 };

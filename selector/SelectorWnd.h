@@ -24,10 +24,18 @@
 #include "selector/SelectorRowView.h"
 
 #include <memory>
+
+// The e-mail kinds (plain, HTML, rich text).
+constexpr bool SelectorIsEMailKind(NODETYPE type)
+{
+    return type == NT_EMAIL || type == NT_EMAIL_10 || type == NT_EMAIL_11;
+}
 #include <string>
 #include <vector>
 
+class CMenu;
 class CQBX;
+class CQBXFrame;
 class CNode;
 class CSelectorItem;
 class CSelectorEdit;
@@ -377,6 +385,36 @@ public:
     // empty for none.
     std::string GetTipAt(int nRow, int x) const;
 
+    // ---- context menu and the commands on the current row ----
+    static constexpr UINT kCmdUpperCase = 42796;
+    static constexpr UINT kCmdLowerCase = 42797;
+    static constexpr UINT kCmdTextColor = 40490;
+    static constexpr UINT kCmdExpandCollapseAll = 42948;
+    // The host's frame, whose menus the context menu is made of.
+    void SetFrame(CQBXFrame* pFrame) { m_pFrame = pFrame; }
+    CQBXFrame* GetFrame() const { return m_pFrame; }
+    // The right click (or, at -1, -1, the menu key on the current row) at
+    // a point of the window: the menu is shown through the row view unless
+    // the point lies more than 100 pixels into its column and right of it;
+    // whether it was shown.
+    bool OnContextMenu(int x, int y);
+    // The row and grid column a menu is built for.
+    void SetMenuLocation(int nRow, int nColumn)
+    {
+        m_nMenuRow = nRow;
+        m_nMenuColumn = nColumn;
+    }
+    // The base menu with the kind's menus before and after it, pruned for
+    // the row's item; FALSE without frame, row or item.
+    BOOL CreatePopupMenu(CMenu& menu);
+    // The caption colour the frame's colour button holds, as the nearest
+    // standard colour (white-less "none" clears it).
+    void OnTextColor();
+    bool CanTextColor() const;
+    // The current row and its whole subtree opened, or closed when open.
+    void OnExpandCollapseAll();
+    bool CanExpandCollapseAll() const;
+
     // ---- browse history ----
     void AddToBrowseUndo(const CQBXID& id);
     void AddToBrowseRedo(const CQBXID& id);
@@ -442,6 +480,7 @@ private:
     int BrowseTo(std::vector<CQBXID>& list);
 
     void ResetMetrics();
+    HMENU LoadHostMenu(UINT id) const;
 
     CSelectorRowView& m_view;
     std::vector<std::unique_ptr<CSelectorItem>> m_items;
@@ -467,6 +506,9 @@ private:
     HGDIOBJ m_hIconOld = nullptr;
     HGDIOBJ m_hMaskOld = nullptr;
     CRowPaintBuffer m_rowBuffer;
+    CQBXFrame* m_pFrame = nullptr;
+    int m_nMenuRow = -1;
+    int m_nMenuColumn = 0;
     int m_nAnchor = -1;
     int m_nRangeEnd = -1;
     CQBXID m_idContext;
