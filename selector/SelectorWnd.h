@@ -18,6 +18,7 @@
 #include "corestore/managers/Undo.h"
 #include "corestore/tree/Node.h"
 #include "corestore/tree/NodeVector.h"
+#include "plaintools/TimeTypes.h"
 #include "platform/ui/dataobject.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorEvents.h"
@@ -427,6 +428,12 @@ public:
     // The entries of the history dialog: each item visited that still
     // exists, once, the most recent visit first.
     std::vector<CQBXID> GetBrowseHistory() const;
+    // The history dialog; the item picked is made current.
+    void OnBrowseHistory();
+    bool CanBrowseHistory() const { return m_lockExternalEvents == 0; }
+    // Changed after the window was made (the history's changed-only box).
+    bool IsChangedSinceCreated(const CElement& elem) const;
+    void SetTimeCreated(const COleDateTime& time) { m_timeCreated = time; }
 
 protected:
     // A key that cannot act.
@@ -509,6 +516,7 @@ private:
     CQBXFrame* m_pFrame = nullptr;
     int m_nMenuRow = -1;
     int m_nMenuColumn = 0;
+    COleDateTime m_timeCreated = COleDateTime::GetCurrentTime();
     int m_nAnchor = -1;
     int m_nRangeEnd = -1;
     CQBXID m_idContext;

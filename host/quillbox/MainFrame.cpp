@@ -10,6 +10,7 @@
 #include "host/quillbox/CalendarDesk.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/ItemCommands.h"
+#include "host/quillbox/SelectorCommands.h"
 #include "host/quillbox/MailDesk.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/PinnedItems.h"
@@ -87,7 +88,9 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     : m_app(app),
       m_pItemCommands(std::make_unique<CItemCommands>(
           [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
-          [this] { return m_pPane.get(); }))
+          [this] { return m_pPane.get(); })),
+      m_pSelectorCommands(std::make_unique<CSelectorCommands>(
+          [this] { return m_pTree && m_pSelectorHost ? m_pTree : nullptr; }))
 {
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -156,6 +159,10 @@ BOOL CMainFrame::Create()
             const bool isFile = m_app.GetDataFile() && &node == m_app.GetDataFile()->GetFileItem();
             return pElement ? RowText(*pElement, m_app.GetDataFilePath(), isFile).toStdString() : std::string();
         });
+        // The context menu is made of the frame's menus; what the Selector
+        // does not answer goes through the frame's commands.
+        m_pTree->GetSelector().SetFrame(this);
+        m_pTree->SetCommandSink([this](UINT id) { SendMessage(WM_COMMAND, id, 0); });
         split->addWidget(m_pTree);
         m_pPane = std::make_unique<CItemPane>(*this);
         if (!m_pPane->Create(*this, *split))
@@ -337,7 +344,9 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
         return TRUE;
     if (CFrameWnd::OnCmdMsg(id, code, extra, info))
         return TRUE;
-    return m_pItemCommands->OnCmdMsg(id, code, extra, info);
+    if (m_pItemCommands->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    return m_pSelectorCommands->OnCmdMsg(id, code, extra, info);
 }
 
 // ---- The frame interface ---------------------------------------------------------------

@@ -27,6 +27,7 @@ namespace quillbox {
 
 class CCalendarDesk;
 class CItemCommands;
+class CSelectorCommands;
 class CItemPane;
 class CMailDesk;
 class CQuillboxApp;
@@ -106,6 +107,7 @@ private:
 
     CQuillboxApp& m_app;
     std::unique_ptr<CItemCommands> m_pItemCommands;
+    std::unique_ptr<CSelectorCommands> m_pSelectorCommands;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;

@@ -2,6 +2,7 @@
 
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/ItemCommands.h"
+#include "host/quillbox/SelectorCommands.h"
 
 #include "plaintools/StringResources.h"
 #include "platform/ui/framewnd.h"
@@ -66,6 +67,14 @@ COLORREF ColourOf(char c)
     }
 }
 
+MenuTemplate ViewMenu()
+{
+    std::vector<MenuTemplate> items = {{"&Tool Bar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}};
+    for (MenuTemplate& row : GetBrowseMenuRows())
+        items.push_back(std::move(row));
+    return MenuTemplate("&View", 0, MF_POPUP, std::move(items));
+}
+
 }  // namespace
 
 void RegisterResources()
@@ -82,14 +91,17 @@ void RegisterResources()
                             {"", 0, MF_SEPARATOR},
                             {"&Quit", ID_APP_EXIT}}},
                           GetEditMenu(),
-                          {"&View", 0, MF_POPUP, {{"&Tool Bar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}}},
+                          ViewMenu(),
                           {"&Help", 0, MF_POPUP, {{"&About Quillbox...", ID_APP_ABOUT}}}});
     RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME), WithFindAccelerators(
                                 {{FVIRTKEY | FCONTROL, 'N', static_cast<WORD>(ID_FILE_NEW)},
                                  {FVIRTKEY | FCONTROL, 'O', static_cast<WORD>(ID_FILE_OPEN)},
                                  {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(ID_FILE_SAVE)},
                                  {FVIRTKEY | FCONTROL, 'W', static_cast<WORD>(ID_FILE_CLOSE)},
-                                 {FVIRTKEY | FCONTROL, 'Q', static_cast<WORD>(ID_APP_EXIT)}}));
+                                 {FVIRTKEY | FCONTROL, 'Q', static_cast<WORD>(ID_APP_EXIT)},
+                                 {FVIRTKEY | FALT, VK_LEFT, static_cast<WORD>(ID_BROWSE_BACK)},
+                                 {FVIRTKEY | FALT, VK_RIGHT, static_cast<WORD>(ID_BROWSE_FORWARD)}}));
+    RegisterSelectorMenus(module);
     RegisterToolBarTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
                             ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE}});
     // The pictures as PNG files of our own, transparent where they show '.'.

@@ -16,6 +16,7 @@
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "host/quillbox/SelectorCommands.h"
 #include "host/quillbox/QuillboxResources.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
@@ -37,6 +38,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
@@ -46,9 +48,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <csignal>
@@ -306,6 +310,57 @@ TEST_F(Quillbox, CopyAndPasteKeysInTheSelectorCopyAnItemUnderTheCurrentOne)
     EXPECT_EQ(selector.GetCurrentIndex(), 3);
     ASSERT_TRUE(m_app.GetDataFile()->GetDocument().GetUndoManager().Undo(false));
     EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Compost", "  Shed"}));
+}
+
+TEST_F(Quillbox, BackForwardAndTheContextMenuWorkOnTheSelector)
+{
+    AddTopic("Compost");
+    AddTopic("Shed");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    m_pWindow->resize(800, 500);
+    m_pWindow->show();
+    QCoreApplication::processEvents();
+    tree->GetSelector().MakeCurrent(1);
+    tree->GetSelector().MakeCurrent(2);
+    // As opening the View menu does: its rows' states come up to date.
+    auto openMenus = [this] {
+        for (QMenu* menu : m_pWindow->findChildren<QMenu*>())
+            Q_EMIT menu->aboutToShow();
+    };
+    openMenus();
+    for (QAction* action : m_pWindow->findChildren<QAction*>()) {
+        if (action->data().toUInt() == quillbox::ID_BROWSE_FORWARD) {
+            EXPECT_FALSE(action->isEnabled()) << "nothing to go forward to";
+        }
+    }
+    Trigger(quillbox::ID_BROWSE_BACK);
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "  Compost");
+    openMenus();
+    Trigger(quillbox::ID_BROWSE_FORWARD);
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "  Shed");
+
+    // A right click on Shed's caption: the menu holds the base menu's rows;
+    // Upper Case is picked.
+    QCoreApplication::processEvents();
+    QStringList texts;
+    QTimer::singleShot(50, [&texts] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            if (action->data().toUInt() == CSelectorWnd::kCmdUpperCase)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at(tree->GetCaptionLeft(2) + 5, tree->GetRowRect(2).center().y());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    QTest::qWait(50);
+    EXPECT_TRUE(texts.contains("&Copy")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("&Upper Case"));
+    EXPECT_EQ(hosttest::CurrentRow(*tree), "  SHED");
 }
 
 TEST_F(Quillbox, TextDraggedOverTheSelectorMarksItsPlaceAndDropsAsAnItemThere)

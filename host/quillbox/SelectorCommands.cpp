@@ -1,0 +1,99 @@
+#include "host/quillbox/SelectorCommands.h"
+
+#include "host/quillbox/ItemCommands.h"
+#include "platform/ui/framewnd.h"
+#include "platform/ui/menu.h"
+#include "selector/SelectorWidget.h"
+#include "selector/SelectorWnd.h"
+
+namespace quillbox {
+
+CSelectorCommands::CSelectorCommands(std::function<CSelectorWidget*()> selector) : m_selector(std::move(selector))
+{
+    auto wnd = [this]() -> CSelectorWnd* {
+        CSelectorWidget* pWidget = m_selector();
+        return pWidget ? &pWidget->GetSelector() : nullptr;
+    };
+    MapCommand(ID_BROWSE_BACK, [wnd] {
+        if (CSelectorWnd* p = wnd(); p && p->CanBrowseUndo())
+            p->OnBrowseUndo();
+    });
+    MapUpdate(ID_BROWSE_BACK, [wnd](CCmdUI* ui) {
+        CSelectorWnd* p = wnd();
+        ui->Enable(p && p->GetBrowseBack().size() > 1 && p->CanBrowseUndo() ? TRUE : FALSE);
+    });
+    MapCommand(ID_BROWSE_FORWARD, [wnd] {
+        if (CSelectorWnd* p = wnd(); p && p->CanBrowseRedo())
+            p->OnBrowseRedo();
+    });
+    MapUpdate(ID_BROWSE_FORWARD, [wnd](CCmdUI* ui) {
+        CSelectorWnd* p = wnd();
+        ui->Enable(p && p->CanBrowseRedo() ? TRUE : FALSE);
+    });
+    MapCommand(ID_BROWSE_HISTORY, [wnd] {
+        if (CSelectorWnd* p = wnd(); p && p->CanBrowseHistory())
+            p->OnBrowseHistory();
+    });
+    MapUpdate(ID_BROWSE_HISTORY, [wnd](CCmdUI* ui) {
+        CSelectorWnd* p = wnd();
+        ui->Enable(p && p->GetQBX() && p->CanBrowseHistory() ? TRUE : FALSE);
+    });
+    for (UINT id : {CSelectorWnd::kCmdUpperCase, CSelectorWnd::kCmdLowerCase}) {
+        MapCommand(id, [wnd, id] {
+            if (CSelectorWnd* p = wnd(); p && p->GetCurrentItem())
+                p->UpperLowerCase(id == CSelectorWnd::kCmdLowerCase);
+        });
+        MapUpdate(id, [wnd](CCmdUI* ui) {
+            CSelectorWnd* p = wnd();
+            ui->Enable(p && p->CanEditCaption() ? TRUE : FALSE);
+        });
+    }
+    MapCommand(CSelectorWnd::kCmdExpandCollapseAll, [wnd] {
+        if (CSelectorWnd* p = wnd())
+            p->OnExpandCollapseAll();
+    });
+    MapUpdate(CSelectorWnd::kCmdExpandCollapseAll, [wnd](CCmdUI* ui) {
+        CSelectorWnd* p = wnd();
+        ui->Enable(p && p->CanExpandCollapseAll() ? TRUE : FALSE);
+    });
+}
+
+std::vector<MenuTemplate> GetBrowseMenuRows()
+{
+    return {{"", 0, MF_SEPARATOR},
+            {"&Back\tAlt+Left", ID_BROWSE_BACK},
+            {"&Forward\tAlt+Right", ID_BROWSE_FORWARD},
+            {"Browse &History...", ID_BROWSE_HISTORY}};
+}
+
+void RegisterSelectorMenus(HMODULE module)
+{
+    // The base menu of every row; the Selector takes out what does not fit
+    // the row's item.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(620),
+                         {{"Cu&t", CSelectorWnd::kCmdCut},
+                          {"&Copy", CSelectorWnd::kCmdCopy},
+                          {"&Paste", CSelectorWnd::kCmdPaste},
+                          {"", 0, MF_SEPARATOR},
+                          {"To-Do &Level", 40411},
+                          {"Check &Mark", ID_ITEM_CHECK_MARK},
+                          {"Hot &Spot", ID_ITEM_HOT_SPOT},
+                          {"Rea&d-Only", ID_ITEM_READ_ONLY},
+                          {"", 0, MF_SEPARATOR},
+                          {"&Upper Case", CSelectorWnd::kCmdUpperCase},
+                          {"&Lower Case", CSelectorWnd::kCmdLowerCase},
+                          {"&Expand or Collapse All", CSelectorWnd::kCmdExpandCollapseAll},
+                          {"", 0, MF_SEPARATOR},
+                          {"&Back", ID_BROWSE_BACK},
+                          {"&Forward", ID_BROWSE_FORWARD},
+                          {"Browse &History...", ID_BROWSE_HISTORY}});
+    // A note's first menu: attaching files and a picture.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(627),
+                         {{"&Attach Files...", ID_ITEM_ATTACH_FILES},
+                          {"Insert &Picture...", ID_ITEM_INSERT_PICTURE},
+                          {"", 0, MF_SEPARATOR}});
+    // A data file's second menu.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(605), {{"", 0, MF_SEPARATOR}, {"&Close", ID_FILE_CLOSE}});
+}
+
+}  // namespace quillbox
