@@ -1,6 +1,8 @@
 #include "host/quillbox/SelectorHost.h"
 
 #include "corestore/document/QBX.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/NodeContext.h"
 #include "corestore/managers/Undo.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
@@ -14,7 +16,7 @@ namespace quillbox {
 CSelectorHost::CSelectorHost(CSelectorWnd& selector, CQBX& doc) : m_selector(selector), m_doc(doc)
 {
     if (CNode* pRoot = m_doc.GetRootElement())
-        m_expanded.insert(pRoot->GetID());
+        SetNodeExpanded(pRoot, true);
     m_selector.SetDocument(this);
     m_selector.AddEventRecipient(this);
     m_selector.RebuildAll(true);
@@ -36,16 +38,17 @@ bool CSelectorHost::SetNodeExpanded(CNode* pNode, bool bExpand)
 {
     if (!pNode)
         return false;
-    if (bExpand)
-        m_expanded.insert(pNode->GetID());
-    else
-        m_expanded.erase(pNode->GetID());
+    // Kept in the document's default context, which the data file stores.
+    CSelectorContextKeeper keeper(m_doc.GetContextManager().GetDefaultContext(), pNode);
+    if (!keeper.HaveContext())
+        return false;
+    keeper->SetExpanded(bExpand);
     return true;
 }
 
 bool CSelectorHost::IsNodeExpanded(const CQBXID& id) const
 {
-    return m_expanded.count(id) != 0;
+    return m_doc.GetContextManager().IsExpandedInDefaultContext(id);
 }
 
 CNode* CSelectorHost::InsertNodeAt(CNode* pNode, CNode* pParent, int nIndex, int)

@@ -7,7 +7,6 @@
 #include "corestore/document/QBXDocument.h"
 #include "selector/SelectorEvents.h"
 
-#include <set>
 
 class CSelectorWnd;
 
@@ -52,7 +51,6 @@ public:
 private:
     CSelectorWnd& m_selector;
     CQBX& m_doc;
-    std::set<CQBXID> m_expanded;
 };
 
 }  // namespace quillbox

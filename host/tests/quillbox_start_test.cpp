@@ -216,4 +216,35 @@ TEST(SelectorOffscreen, ShowsTheTreeOfAFileMadeByQbxAndOpensAndClosesItsRows)
     app.ExitInstance();
 }
 
+TEST(SelectorOffscreen, OpenedRowsAreOpenAgainInTheNextRunAfterASave)
+{
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::filesystem::remove(file);  // a file of its own, also after the test before it
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "new", file}).rfind("0:", 0), 0u);
+    const std::string garden = AddedID({QBX_PROGRAM, "add", file, "--kind", "topic", "--caption", "Garten"});
+    AddedID({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", "Rosen", "--text", "x", "--parent", garden});
+    AddedID({QBX_PROGRAM, "add", file, "--kind", "topic", "--caption", "Keller"});
+    using Rows = std::vector<std::string>;
+    uiqt::CQtFace face;
+    {
+        quillbox::CQuillboxApp app(quillbox::StartOptions{false});
+        ASSERT_TRUE(app.InitInstance());
+        CSelectorWidget* tree = app.GetMainFrame()->GetItemTree();
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(hosttest::SelectorRows(*tree), (Rows{"Quillbox.wd3", "  Garten", "  Keller"}));
+        tree->GetSelector().Expand(1, true);
+        std::string error;
+        ASSERT_TRUE(app.SaveDataFile(error)) << error;
+        app.GetMainFrame()->DestroyWindow();
+        app.ExitInstance();
+    }
+    quillbox::CQuillboxApp again(quillbox::StartOptions{false});
+    ASSERT_TRUE(again.InitInstance());
+    EXPECT_EQ(hosttest::SelectorRows(*again.GetMainFrame()->GetItemTree()),
+              (Rows{"Quillbox.wd3", "  Garten", "    Rosen", "  Keller"}));
+    again.GetMainFrame()->DestroyWindow();
+    again.ExitInstance();
+}
+
 }  // namespace
