@@ -5,6 +5,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/mail/Message.h"
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/DefaultTemplates.h"
 #include "corestore/managers/LinkMgr.h"
@@ -209,9 +210,21 @@ int CSelectorItem::AddKindIcons(const CElement& elem, const CSelectorWnd& wnd, C
     case NT_DELIVERY: icon = 55; break;
     case NT_GROUP_DELIVERY: icon = 76; break;
     case NT_EMAIL_FILTER: icon = 58; break;
-    case NT_EMAIL: case NT_EMAIL_10: case NT_EMAIL_11:
-        icon = type == NT_EMAIL_10 ? 95 : 34;
+    case NT_EMAIL: case NT_EMAIL_10: case NT_EMAIL_11: {
+        const bool bHtml = type == NT_EMAIL_10;
+        const auto* pMessage = dynamic_cast<const CMessage*>(&elem);
+        if (pMessage && pMessage->IsSendingFailed())
+            icon = 112;
+        else if (pMessage && pMessage->IsSending())
+            icon = 44;
+        else if (pMessage && pMessage->IsWasSent())
+            icon = bHtml ? 96 : 36;
+        else if (pMessage && pMessage->IsIncoming())
+            icon = bHtml ? 114 : 113;
+        else
+            icon = bHtml ? 95 : 34;
         break;
+    }
     case NT_CALENDAR: icon = 7; break;
     case NT_CALENDAR_TASK: icon = 100; break;
     case 15: icon = 8; break;

@@ -3,6 +3,7 @@
 // buffer into memory DCs, and the icons' tips.
 #include "SelectorFixture.h"
 
+#include "corestore/mail/Message.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "foundation/QBXException.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -226,6 +227,26 @@ TEST_F(SelectorLookTest, StateIconsByTodoLevel)
         m_wnd.GetItem(Row(m_pRoses))->SetModified();
         EXPECT_EQ(Icons(RowOf(m_pRoses)), (std::vector<long>{4, c.icon})) << c.level;
     }
+}
+
+TEST_F(SelectorLookTest, EMailIconsByTheirState)
+{
+    CElement* pMail = Add(m_pKitchen, NT_EMAIL, "Hello");
+    auto* pMessage = dynamic_cast<CMessage*>(pMail);
+    ASSERT_NE(pMessage, nullptr);
+    m_wnd.RebuildAll(false);
+    // An e-mail can hold attachments: its expander (empty, closed) first.
+    auto icons = [&] {
+        m_wnd.GetItem(Row(pMail))->SetModified();
+        return Icons(RowOf(pMail));
+    };
+    EXPECT_EQ(icons(), (std::vector<long>{10, 34}));
+    pMessage->SetIncoming(true);
+    EXPECT_EQ(icons(), (std::vector<long>{10, 113}));
+    pMessage->SetSending(true);
+    EXPECT_EQ(icons(), (std::vector<long>{10, 44}));
+    pMessage->SetSendingFailed(true);
+    EXPECT_EQ(icons(), (std::vector<long>{10, 112}));
 }
 
 TEST_F(SelectorLookTest, ACollapsedRowHasNoColumnInformation)
