@@ -5,19 +5,29 @@
 
 #include <gmime/gmime.h>
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace mailwire::detail {
 
 namespace {
 
+// Eight bytes a step: a body of a mail is mostly ASCII, and this runs over
+// every received byte.
 bool IsAscii(std::string_view bytes)
 {
-    for (unsigned char c : bytes) {
-        if (c >= 0x80)
-            return false;
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    std::uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
     }
-    return true;
+    for (; n > 0; ++p, --n)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -30,7 +40,11 @@ void EnsureGMime()
 
 std::string CharsetToUtf8(std::string_view bytes, const std::string& charset)
 {
-    if (!charset.empty() && !(IsAscii(bytes) && g_ascii_strcasecmp(charset.c_str(), "us-ascii") == 0)) {
+    const bool ascii = IsAscii(bytes);
+    // ASCII is UTF-8 as it stands.
+    if (ascii && (charset.empty() || g_ascii_strcasecmp(charset.c_str(), "us-ascii") == 0))
+        return std::string(bytes);
+    if (!charset.empty()) {
         EnsureGMime();
         const char* name = g_mime_charset_iconv_name(charset.c_str());
         gsize written = 0;

@@ -407,6 +407,27 @@ TEST(LoadedMessage, TextWithoutCharsetIsUtf8OrElseWindows1252)
     EXPECT_EQ(rawHeaders.get_From(), "Jörg <j@example.org>");
 }
 
+TEST(LoadedMessage, AnEightBitByteAnywhereInAnAsciiBodyIsConverted)
+{
+    // The body is checked a word at a time: a byte with the high bit at any
+    // offset, in a whole word or in the tail, is still found.
+    const std::string plain = "abcdefghijklmnopqrstuvw";
+    for (size_t at = 0; at < plain.size(); ++at) {
+        std::string body = plain;
+        body[at] = '\xF6';
+        CBRnMessage message;
+        ASSERT_EQ(MessageAccess::Load(message, "Content-Type: text/plain; charset=us-ascii\r\n\r\n" + body, true),
+                  S_OK);
+        std::string expected = plain;
+        expected.replace(at, 1, "\xC3\xB6");
+        EXPECT_EQ(message.get_Body(), expected) << "at " << at;
+    }
+    // ASCII bytes of a charset that is not ASCII's are still decoded.
+    CBRnMessage utf7;
+    ASSERT_EQ(MessageAccess::Load(utf7, "Content-Type: text/plain; charset=utf-7\r\n\r\nCaf+AOk-", true), S_OK);
+    EXPECT_EQ(utf7.get_Body(), "Caf\xC3\xA9");
+}
+
 TEST(LoadedMessage, BytesThatAreNotUtf8FollowTheLegacyCodePage)
 {
     UINT before = GetLegacyCodePage();
