@@ -120,6 +120,9 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
 
 CMainFrame::~CMainFrame()
 {
+    // The client widget may go later than this frame (Qt deletes it when
+    // its loop next runs); the layout that names the frame goes now.
+    delete m_pDockedLayout.data();
     m_pPane.reset();
     if (GetSafeHwnd())
         DestroyWindow();
@@ -171,7 +174,7 @@ BOOL CMainFrame::Create()
         split->setSizes({260, 740});
         layout->addWidget(split);
         // The panes lie beside the docked bars (the client widget owns it).
-        new CDockedLayout(*this, *client);
+        m_pDockedLayout = new CDockedLayout(*this, *client);
     }
 
     m_pCalendarDesk = std::make_unique<CCalendarDesk>(*this);

@@ -116,6 +116,7 @@ private:
     std::unique_ptr<CMailDesk> m_pMailDesk;
     std::unique_ptr<CItemPane> m_pPane;
     QPointer<QProgressBar> m_pProgress;
+    QPointer<QObject> m_pDockedLayout;   // the CDockedLayout of the client widget
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;
     std::string m_strLoading;
