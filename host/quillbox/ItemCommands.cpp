@@ -4,6 +4,8 @@
 #include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ImageNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/EMailNode.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
@@ -14,10 +16,13 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
+#include "postoffice/Encryptor.h"
 #include "plaintools/FileSystem.h"
 #include "widgetkit/dMessage.h"
 
 #include <QTimer>
+
+#include <optional>
 
 namespace quillbox {
 namespace {
@@ -28,7 +33,18 @@ CElement* ElementOf(CNode* node)
 }
 
 // The host commands that later work gives a face; traced until then.
-constexpr UINT kTracedCommands[] = {40097, 40450, 40002, 40360, 40137, 40084};
+constexpr UINT kTracedCommands[] = {40097, 40450, 40002, 40360};
+
+// Whether the item's body holds an armour (own or PGP); nullopt for an item
+// that has no body to encrypt.
+std::optional<bool> BodyEncrypted(CNode* node)
+{
+    if (auto* email = dynamic_cast<CEmailNode*>(node))
+        return CEncryptor::IsMessageEncrypted(email);
+    if (auto* note = dynamic_cast<CNoteNode*>(node))
+        return CEncryptor::IsTextEncrypted(&note->GetData());
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -104,6 +120,18 @@ CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CIte
         MapCommand(id, [this] { OnAttach(true); });
         MapUpdate(id, whenItem);
     }
+    // The note window being typed in takes its own entries first (it saves
+    // what was typed, then hands the host command on).
+    for (const UINT id : {ID_ITEM_ENCRYPT, ID_ITEM_DECRYPT, CNoteTxWnd::ID_ENCRYPT, CNoteTxWnd::ID_DECRYPT}) {
+        const bool encrypt = id == ID_ITEM_ENCRYPT || id == CNoteTxWnd::ID_ENCRYPT;
+        MapCommand(id, [this, encrypt] { OnCrypt(encrypt); });
+        MapUpdate(id, [this, encrypt](CCmdUI* ui) {
+            CNode* node = m_current();
+            CElement* element = ElementOf(node);
+            const std::optional<bool> encrypted = BodyEncrypted(node);
+            ui->Enable(element && !element->GetReadOnly() && encrypted && *encrypted != encrypt ? TRUE : FALSE);
+        });
+    }
     for (UINT id : kTracedCommands)
         MapCommand(id, [id] { _brtrace_("quillbox: command %u on the current item not handled yet\n", id); });
 }
@@ -113,6 +141,22 @@ void CItemCommands::OnTodoLevel(int level)
     CElement* element = ElementOf(m_current());
     if (element && element->CanChangeProperty(EP_TODO_LEVEL))
         element->SetTodoLevel(static_cast<TodoLevel>(level));
+}
+
+void CItemCommands::OnCrypt(bool encrypt)
+{
+    CNode* node = m_current();
+    CElement* element = ElementOf(node);
+    const std::optional<bool> encrypted = BodyEncrypted(node);
+    if (!element || element->GetReadOnly() || !encrypted || *encrypted == encrypt)
+        return;
+    // The encryptor asks for the method and password (the options dialog).
+    CEncryptor encryptor;
+    encryptor.SetQBX(node->GetQBX());
+    if (auto* email = dynamic_cast<CEmailNode*>(node))
+        encrypt ? encryptor.Encrypt(static_cast<CMessage*>(email)) : encryptor.Decrypt(static_cast<CMessage*>(email));
+    else if (auto* note = dynamic_cast<CNoteNode*>(node))
+        encrypt ? encryptor.Encrypt(note) : encryptor.Decrypt(note);
 }
 
 void CItemCommands::OnAttach(bool pictures)
@@ -192,6 +236,9 @@ MenuTemplate GetEditMenu()
         {"Hot &Spot", ID_ITEM_HOT_SPOT},
         {"Rea&d-Only", ID_ITEM_READ_ONLY},
         {"Pi&n Up", ID_PIN_CURRENT_ITEM},
+        {"", 0, MF_SEPARATOR},
+        {"&Encrypt...", CNoteTxWnd::ID_ENCRYPT},
+        {"De&crypt...", CNoteTxWnd::ID_DECRYPT},
     };
     // Further entries of other desktop files, one line each.
     for (MenuTemplate& row : FindMenuRows())

@@ -3,8 +3,9 @@
 // their property commands on as these), and attaching files or a picture
 // to it through the file query when its window is not being typed in (a
 // note takes them at its caret, another item as attachment or picture
-// items below it). The host commands of later work (properties dialog,
-// tickler, encryption...) are traced. The Edit menu shows them with the
+// items below it), and encrypting or decrypting the body of the current
+// note or e-mail item (the encryptor asks for method and password). The host
+// commands of later work (properties dialog, tickler...) are traced. The Edit menu shows them with the
 // note window's own commands. User-interface thread only.
 #pragma once
 
@@ -30,6 +31,8 @@ constexpr UINT ID_ITEM_HOT_SPOT = 40212;
 constexpr UINT ID_ITEM_READ_ONLY = 42960;
 constexpr UINT ID_ITEM_ATTACH_FILES = 42918;
 constexpr UINT ID_ITEM_INSERT_PICTURE = 42919;
+constexpr UINT ID_ITEM_ENCRYPT = 40137;
+constexpr UINT ID_ITEM_DECRYPT = 40084;
 
 class CItemCommands : public CCmdTarget {
 public:
@@ -43,6 +46,7 @@ public:
 private:
     void OnTodoLevel(int level);
     void OnAttach(bool pictures);
+    void OnCrypt(bool encrypt);
 
     std::function<CNode*()> m_current;
     std::function<CItemPane*()> m_pane;

@@ -18,15 +18,26 @@
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "postoffice/EncryptOptionsDlg.h"
+#include "postoffice/Encryptor.h"
+#include "servers/cipherhost/Cipherhost.h"
+#include "servers/cipherhost/IBRPGPCryptoProvider.h"
+#include "servers/cipherhost/tests/gnupg_home.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QMainWindow>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,6 +214,163 @@ TEST_F(QuillboxItemCommands, AReadOnlyItemTakesNoFiles)
     Command(CNoteTxWnd::ID_ATTACH_FILES);
     EXPECT_EQ(topic->GetChildrenCount(0), 0);
     EXPECT_TRUE(m_files.GetRecords().empty());
+}
+
+
+// ---- Encrypting the current item through the options dialog ------------------------------
+
+// What the options dialog shows, read off its Qt widgets when it opens.
+struct CryptDialogView {
+    std::string title;
+    bool usePGPEnabled = false;
+    std::vector<bool> editsEnabled;   // password, confirmation
+    std::vector<bool> editsVisible;
+    bool pgpEncryptEnabled = false;
+    bool pgpSignEnabled = false;
+};
+
+QWidget* WidgetOf(CDialog& dialog, UINT id)
+{
+    CWnd* control = dialog.GetDlgItem(id);
+    return control ? uiqt::GetWidget(*control) : nullptr;
+}
+
+CryptDialogView Look(CDialog& dialog)
+{
+    CryptDialogView view;
+    QWidget* window = uiqt::GetWidget(dialog);
+    view.title = window->windowTitle().toStdString();
+    view.usePGPEnabled = WidgetOf(dialog, CEncryptOptionsDlg::kUsePGPId)->isEnabled();
+    for (UINT id : {CEncryptOptionsDlg::kPasswordId, CEncryptOptionsDlg::kConfirmationId}) {
+        QWidget* edit = WidgetOf(dialog, id);
+        view.editsEnabled.push_back(edit->isEnabled());
+        view.editsVisible.push_back(edit->isVisibleTo(window));
+    }
+    view.pgpEncryptEnabled = WidgetOf(dialog, CEncryptOptionsDlg::kPGPEncryptId)->isEnabled();
+    view.pgpSignEnabled = WidgetOf(dialog, CEncryptOptionsDlg::kPGPSignId)->isEnabled();
+    return view;
+}
+
+class QuillboxCrypt : public QuillboxItemCommands {
+protected:
+    // The next dialog takes the step (its answer); what it showed on
+    // opening is kept.
+    void WhenDialogOpens(std::function<int(CDialog&)> step)
+    {
+        m_prompt.QueueDialogScript([this, step](CDialog& dialog) {
+            m_bDialogSeen = true;
+            m_view = Look(dialog);
+            return step(dialog);
+        });
+    }
+    static int Type(CDialog& dialog, const std::string& password)
+    {
+        for (UINT id : {CEncryptOptionsDlg::kPasswordId, CEncryptOptionsDlg::kConfirmationId})
+            dialog.SetDlgItemText(id, password.c_str());
+        return IDOK;
+    }
+    std::string Body(CNoteNode& note) { return note.GetData().GetPlainText(); }
+
+    bool m_bDialogSeen = false;
+    CryptDialogView m_view;
+};
+
+TEST_F(QuillboxCrypt, TheEditMenuEncryptsTheCurrentNoteThroughTheDialogAndDecryptsItBack)
+{
+    auto* note = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Geheim"));
+    note->GetData().SetTextData("The safe's code is 4711.", true, true);
+    CElement* other = Add(NT_NOTE, "Offen");
+    Pick(note);
+    ASSERT_NE(State(CNoteTxWnd::ID_ENCRYPT), nullptr) << "the Edit menu shows it";
+    EXPECT_TRUE(State(CNoteTxWnd::ID_ENCRYPT)->enabled);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_DECRYPT)->enabled);
+
+    WhenDialogOpens([](CDialog& dialog) { return Type(dialog, "sesame"); });
+    Command(CNoteTxWnd::ID_ENCRYPT);
+    ASSERT_TRUE(m_bDialogSeen);
+    // The own method only: no PGP provider answers here.
+    EXPECT_EQ(m_view.title, "Encrypt");
+    EXPECT_FALSE(m_view.usePGPEnabled);
+    EXPECT_EQ(m_view.editsEnabled, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(m_view.pgpEncryptEnabled);
+    EXPECT_FALSE(m_view.pgpSignEnabled);
+    EXPECT_TRUE(CEncryptor::IsTextEncrypted(Body(*note)));
+    EXPECT_EQ(Body(*note).find("4711"), std::string::npos);
+    EXPECT_TRUE(note->IsEncrypted());
+    // Its window shows the armour and keeps it: going elsewhere saves
+    // nothing of the clear text back.
+    Pick(dynamic_cast<CElement*>(other));
+    Pick(note);
+    EXPECT_TRUE(CEncryptor::IsTextEncrypted(Body(*note)));
+    EXPECT_FALSE(State(CNoteTxWnd::ID_ENCRYPT)->enabled);
+    EXPECT_TRUE(State(CNoteTxWnd::ID_DECRYPT)->enabled);
+
+    WhenDialogOpens([](CDialog& dialog) { return Type(dialog, "sesame"); });
+    Command(CNoteTxWnd::ID_DECRYPT);
+    ASSERT_TRUE(m_bDialogSeen);
+    // The decryption form: no confirmation.
+    EXPECT_EQ(m_view.title, "Decrypt");
+    EXPECT_EQ(m_view.editsVisible, (std::vector<bool>{true, false}));
+    EXPECT_NE(Body(*note).find("The safe's code is 4711."), std::string::npos);
+    EXPECT_FALSE(note->IsEncrypted());
+}
+
+TEST_F(QuillboxCrypt, CancelLeavesTheNoteAndAReadOnlyNoteIsNotOffered)
+{
+    auto* note = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Geheim"));
+    note->GetData().SetTextData("clear words", true, true);
+    Pick(note);
+    WhenDialogOpens([](CDialog&) { return IDCANCEL; });
+    Command(CNoteTxWnd::ID_ENCRYPT);
+    ASSERT_TRUE(m_bDialogSeen);
+    EXPECT_EQ(Body(*note), "clear words");
+    EXPECT_FALSE(note->IsEncrypted());
+
+    note->SetReadOnly(true);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_ENCRYPT)->enabled);
+    m_bDialogSeen = false;
+    WhenDialogOpens([](CDialog&) { return IDCANCEL; });
+    Command(CNoteTxWnd::ID_ENCRYPT);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_bDialogSeen);
+    EXPECT_EQ(Body(*note), "clear words");
+}
+
+TEST_F(QuillboxCrypt, WithAPGPProviderTheDialogEnablesByTheMethodChosen)
+{
+    gnupgtest::CGnuPGHome home;
+    RegisterCipherhostClasses();
+    CLSID clsid;
+    ASSERT_EQ(CLSIDFromProgID(kPGPCryptoProviderProgId, &clsid), S_OK);
+    IBRPGPCryptoProvider* provider = nullptr;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBRPGPCryptoProvider,
+                               reinterpret_cast<void**>(&provider)),
+              S_OK);
+    ASSERT_EQ(provider->IsPGPAvailable(), S_OK);
+    CQBX& document = m_app.GetDataFile()->GetDocument();
+    document.SetPGPProvider(provider);
+    auto* note = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Geheim"));
+    note->GetData().SetTextData("clear words", true, true);
+    Pick(note);
+    CryptDialogView afterPGP;
+    WhenDialogOpens([&afterPGP](CDialog& dialog) {
+        qobject_cast<QAbstractButton*>(WidgetOf(dialog, CEncryptOptionsDlg::kUsePGPId))->click();
+        afterPGP = Look(dialog);
+        return IDCANCEL;
+    });
+    Command(CNoteTxWnd::ID_ENCRYPT);
+    document.SetPGPProvider(nullptr);
+    provider->Release();
+    ASSERT_TRUE(m_bDialogSeen);
+    // Opened on the own method, PGP offered.
+    EXPECT_TRUE(m_view.usePGPEnabled);
+    EXPECT_EQ(m_view.editsEnabled, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(m_view.pgpEncryptEnabled);
+    // PGP chosen: the password's controls off, PGP's on.
+    EXPECT_EQ(afterPGP.editsEnabled, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(afterPGP.pgpEncryptEnabled);
+    EXPECT_TRUE(afterPGP.pgpSignEnabled);
+    EXPECT_EQ(Body(*note), "clear words");
 }
 
 }  // namespace
