@@ -4,6 +4,8 @@
 // stands (connecting, waiting for an answer, receiving).
 #include "platform/mailwire/transfer_p.h"
 
+#include "platform/mailwire/mime_p.h"
+
 #include "platform/logbook/logbook.h"
 
 #include <curl/curl.h>
@@ -13,9 +15,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace mailwire::detail {
@@ -26,6 +34,9 @@ constexpr long kDefaultTimeoutMs = 60000;
 constexpr int kPollMs = 50;
 constexpr std::size_t kMaxServerLines = 2000;
 constexpr std::size_t kMaxServerLineBytes = 2000;
+// Longer than any answer line RFC 1939 allows, with room for careless servers.
+constexpr std::size_t kMaxAnswerLineBytes = 64 * 1024;
+constexpr std::size_t kReceiveChunk = 256 * 1024;
 
 void Wipe(std::string& text)
 {
@@ -238,6 +249,17 @@ struct CCurlLink::Impl {
 
     std::vector<std::string> openingLines;
     std::vector<curl_socket_t> sockets;
+    long long maxReceiveSpeed = 0;
+
+    // POP3 after the login, spoken here: what came and is not yet read, and
+    // whether each command sent and not yet answered is answered with data.
+    bool raw = false;
+    bool pipelining = false;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    std::string in;
+    std::size_t inStart = 0;
+    std::deque<bool> pending;
+
     bool opened = false;
     bool refusedConnection = false;
     bool aborted = false;
@@ -246,7 +268,15 @@ struct CCurlLink::Impl {
 
     long EffectivePort() const;
     bool UsesStartTls() const;
-    HRESULT Run(bool opening);
+    HRESULT Run(bool opening, bool keepHandle = false);
+    std::string Where() const { return settings.server + ":" + std::to_string(EffectivePort()); }
+    HRESULT Refuse();
+    HRESULT Lose(HRESULT hr, std::string text);
+    HRESULT WaitFor(short events, std::chrono::steady_clock::time_point deadline);
+    HRESULT SendRaw(const std::string& bytes);
+    HRESULT ReceiveMore();
+    HRESULT ReadLine(std::string& line);
+    HRESULT ReadData(std::string& data, std::size_t limit);
     std::string Describe(CURLcode code) const;
     void ScrubSecrets(std::string& text) const;
     void CutOff();
@@ -432,7 +462,7 @@ void CCurlLink::Impl::Cleanup()
     }
 }
 
-HRESULT CCurlLink::Impl::Run(bool opening)
+HRESULT CCurlLink::Impl::Run(bool opening, bool keepHandle)
 {
     errorBuffer[0] = '\0';
     serverLines.clear();
@@ -482,7 +512,10 @@ HRESULT CCurlLink::Impl::Run(bool opening)
         errorText = "The transfer was aborted.";
         return E_ABORT;
     }
-    curl_multi_remove_handle(multi, easy);
+    // A connection made for our own commands stays with the handle's multi,
+    // where curl_easy_send and curl_easy_recv find it.
+    if (!(keepHandle && result == CURLE_OK))
+        curl_multi_remove_handle(multi, easy);
     long connects = 0;
     curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
     if (result == CURLE_OK && !opening && connects > 0) {
@@ -507,6 +540,246 @@ HRESULT CCurlLink::Impl::Run(bool opening)
         return E_FAIL;
     }
 }
+
+
+// ---------------------------------------------------------------- POP3 spoken here
+
+HRESULT CCurlLink::Impl::Refuse()
+{
+    if (aborted || CMailAborter::IsProcessAborted()) {
+        aborted = true;
+        CutOff();
+        errorText = "The transfer was aborted.";
+        return E_ABORT;
+    }
+    if (closed || lost) {
+        if (errorText.rfind("The session has ended", 0) != 0)
+            errorText = "The session has ended: " +
+                        (errorText.empty() ? std::string("its connection is closed.") : errorText);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT CCurlLink::Impl::Lose(HRESULT hr, std::string text)
+{
+    // Answers may be missing or out of step now: nothing more goes on this
+    // connection.
+    lost = true;
+    pending.clear();
+    CutOff();
+    ScrubSecrets(text);
+    errorText = std::move(text);
+    _brtrace_("mailwire: %s\n", errorText.c_str());
+    return hr;
+}
+
+HRESULT CCurlLink::Impl::WaitFor(short events, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        if (CMailAborter::IsProcessAborted()) {
+            aborted = true;
+            CutOff();
+            errorText = "The transfer was aborted.";
+            return E_ABORT;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return Lose(HRESULT_FROM_WIN32(ERROR_TIMEOUT), "The server " + Where() + " failed: no answer in time.");
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        pollfd watched{socket, events, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left, kPollMs)));
+        if (ready > 0)
+            return S_OK;
+        if (ready < 0 && errno != EINTR)
+            return Lose(E_FAIL, "The server " + Where() + " failed: " + std::strerror(errno));
+    }
+}
+
+HRESULT CCurlLink::Impl::SendRaw(const std::string& bytes)
+{
+    std::size_t sent = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.timeoutMs);
+    while (sent < bytes.size()) {
+        std::size_t n = 0;
+        const CURLcode code = curl_easy_send(easy, bytes.data() + sent, bytes.size() - sent, &n);
+        if (code == CURLE_OK) {
+            sent += n;
+            continue;
+        }
+        if (code != CURLE_AGAIN)
+            return Lose(E_FAIL, "The server " + Where() + " failed: " + curl_easy_strerror(code));
+        if (HRESULT hr = WaitFor(POLLOUT, deadline); FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CCurlLink::Impl::ReceiveMore()
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(settings.timeoutMs);
+    if (inStart > 0 && inStart * 2 >= in.size()) {
+        in.erase(0, inStart);
+        inStart = 0;
+    }
+    std::size_t chunk = kReceiveChunk;
+    if (maxReceiveSpeed > 0)
+        chunk = static_cast<std::size_t>(std::max<long long>(1, maxReceiveSpeed / 20));
+    const std::size_t before = in.size();
+    in.resize(before + chunk);
+    for (;;) {
+        std::size_t n = 0;
+        const CURLcode code = curl_easy_recv(easy, in.data() + before, chunk, &n);
+        if (code == CURLE_OK) {
+            in.resize(before + n);
+            if (n == 0)
+                return Lose(E_FAIL, "The connection to " + Where() + " was lost; a session does not connect again.");
+            break;
+        }
+        if (code != CURLE_AGAIN) {
+            in.resize(before);
+            return Lose(E_FAIL, "The server " + Where() + " failed: " + curl_easy_strerror(code));
+        }
+        if (HRESULT hr = WaitFor(POLLIN, deadline); FAILED(hr)) {
+            in.resize(before);
+            return hr;
+        }
+    }
+    if (maxReceiveSpeed > 0) {
+        // A test's slow line: each chunk takes its share of a second.
+        const auto due = start + std::chrono::milliseconds(1000 / 20);
+        while (std::chrono::steady_clock::now() < due) {
+            if (CMailAborter::IsProcessAborted()) {
+                aborted = true;
+                CutOff();
+                errorText = "The transfer was aborted.";
+                return E_ABORT;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CCurlLink::Impl::ReadLine(std::string& line)
+{
+    for (;;) {
+        const char* begin = in.data() + inStart;
+        const std::size_t available = in.size() - inStart;
+        if (const void* eol = std::memchr(begin, '\n', available)) {
+            std::size_t length = static_cast<const char*>(eol) - begin;
+            inStart += length + 1;
+            if (length > 0 && begin[length - 1] == '\r')
+                --length;
+            line.assign(begin, length);
+            return S_OK;
+        }
+        if (available > kMaxAnswerLineBytes)
+            return Lose(E_FAIL, "The server " + Where() + " failed: an answer line is too long.");
+        if (HRESULT hr = ReceiveMore(); FAILED(hr))
+            return hr;
+    }
+}
+
+// The lines of a data answer up to the line of one dot, dot-stuffing taken
+// off (RFC 1939, 3), line ends as they came.
+HRESULT CCurlLink::Impl::ReadData(std::string& data, std::size_t limit)
+{
+    bool lineStart = true;
+    std::uint64_t reported = 0;
+    for (;;) {
+        while (inStart < in.size()) {
+            const char* p = in.data() + inStart;
+            std::size_t available = in.size() - inStart;
+            if (lineStart && p[0] == '.') {
+                if (available < 3 && !(available == 2 && p[1] == '\n'))
+                    break;   // the rest decides
+                if (p[1] == '\n' || (p[1] == '\r' && p[2] == '\n')) {
+                    inStart += p[1] == '\n' ? 2 : 3;
+                    if (expected > 0)
+                        ProgressAccess::Report(bar, received, expected);
+                    return S_OK;
+                }
+                ++inStart;
+                ++p;
+                --available;
+            }
+            const void* eol = std::memchr(p, '\n', available);
+            const std::size_t take = eol ? static_cast<const char*>(eol) - p + 1 : available;
+            if (data.size() + take > limit) {
+                overflow = true;
+                return Lose(E_FAIL, "The server " + Where() + " sent more data than a message may hold.");
+            }
+            data.append(p, take);
+            inStart += take;
+            received += take;
+            lineStart = eol != nullptr;
+        }
+        if (expected > 0 && received != reported) {
+            ProgressAccess::Report(bar, received, expected);
+            reported = received;
+        }
+        if (HRESULT hr = ReceiveMore(); FAILED(hr))
+            return hr;
+    }
+}
+
+HRESULT CCurlLink::Send(const std::string& command, bool multiLine)
+{
+    Impl& impl = *m_pImpl;
+    if (HRESULT hr = impl.Refuse(); FAILED(hr))
+        return hr;
+    if (HRESULT hr = impl.SendRaw(command + "\r\n"); FAILED(hr))
+        return hr;
+    impl.pending.push_back(multiLine);
+    return S_OK;
+}
+
+HRESULT CCurlLink::ReadAnswer(std::string* data, std::size_t limit, std::uint64_t expected)
+{
+    Impl& impl = *m_pImpl;
+    if (data)
+        data->clear();
+    if (HRESULT hr = impl.Refuse(); FAILED(hr))
+        return hr;
+    if (impl.pending.empty() || impl.pending.front() != (data != nullptr))
+        return impl.Lose(E_UNEXPECTED, "The session read an answer it did not ask for.");
+    impl.pending.pop_front();
+    impl.serverLines.clear();
+    impl.overflow = false;
+    impl.received = 0;
+    std::string status;
+    if (HRESULT hr = impl.ReadLine(status); FAILED(hr))
+        return hr;
+    if (status.rfind("+OK", 0) != 0) {
+        std::string line = status.substr(0, kMaxServerLineBytes);
+        impl.serverLines.push_back(line);
+        return impl.Lose(E_FAIL, "The server " + impl.Where() + " failed: the command was refused. The server answered: " +
+                                     line);
+    }
+    if (!data)
+        return S_OK;
+    impl.expected = expected;
+    impl.limit = limit;
+    HRESULT hr = impl.ReadData(*data, limit);
+    impl.expected = 0;
+    if (FAILED(hr))
+        data->clear();
+    return hr;
+}
+
+std::size_t CCurlLink::GetPendingAnswers() const
+{
+    return m_pImpl->pending.size();
+}
+
+bool CCurlLink::CanPipeline() const
+{
+    return m_pImpl->raw && m_pImpl->pipelining;
+}
+
+// ---------------------------------------------------------------- the link's face
 
 CCurlLink::CCurlLink(ServerSettings settings) : m_pImpl(std::make_unique<Impl>())
 {
@@ -544,6 +817,7 @@ CCurlLink::CCurlLink(ServerSettings settings) : m_pImpl(std::make_unique<Impl>()
         curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &impl);
     }
     long timeoutMs = s.timeoutMs > 0 ? s.timeoutMs : kDefaultTimeoutMs;
+    impl.settings.timeoutMs = timeoutMs;
     long timeoutSeconds = std::max(1L, (timeoutMs + 999) / 1000);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeoutSeconds);
@@ -573,6 +847,8 @@ CCurlLink::~CCurlLink()
 HRESULT CCurlLink::Open()
 {
     Impl& impl = *m_pImpl;
+    if (impl.settings.protocol == Protocol::Pop3)
+        return OpenPop3();
     // Connecting and logging in happen before the first command; NOOP is
     // that command, answered by one line.
     curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, "NOOP");
@@ -586,9 +862,54 @@ HRESULT CCurlLink::Open()
     return hr;
 }
 
+HRESULT CCurlLink::OpenPop3()
+{
+    Impl& impl = *m_pImpl;
+    // libcurl connects, secures and logs in, and leaves the connection to us.
+    curl_easy_setopt(impl.easy, CURLOPT_CONNECT_ONLY, 1L);
+    HRESULT hr = impl.Run(true, true);
+    impl.openingLines = impl.serverLines;
+    if (FAILED(hr))
+        return hr;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(impl.easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
+        impl.lost = true;
+        impl.errorText = "Cannot connect to " + impl.Where() + ": the connection is not there after the login.";
+        return E_FAIL;
+    }
+    impl.socket = socket;
+    impl.raw = true;
+    impl.opened = true;
+    // Whether commands may go ahead of answers; a server without CAPA
+    // takes them one by one.
+    std::string status, capabilities;
+    if (FAILED(hr = impl.SendRaw("CAPA\r\n")) || FAILED(hr = impl.ReadLine(status)))
+        return hr;
+    if (status.rfind("+OK", 0) == 0 && FAILED(hr = impl.ReadData(capabilities, kMaxServerLines * kMaxServerLineBytes)))
+        return hr;
+    for (size_t pos = 0; pos < capabilities.size();) {
+        size_t eol = capabilities.find('\n', pos);
+        std::string line = capabilities.substr(pos, (eol == std::string::npos ? capabilities.size() : eol) - pos);
+        pos = eol == std::string::npos ? capabilities.size() : eol + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.size() == 10 && strncasecmp(line.c_str(), "PIPELINING", 10) == 0)
+            impl.pipelining = true;
+    }
+    // The first command of the session proper, as a server sees it.
+    hr = Command("NOOP");
+    if (SUCCEEDED(hr))
+        _brtrace_("mailwire: connected to %s%s\n", impl.url.c_str(), impl.pipelining ? " (pipelining)" : "");
+    return hr;
+}
+
 HRESULT CCurlLink::Command(const std::string& command)
 {
     Impl& impl = *m_pImpl;
+    if (impl.raw) {
+        HRESULT hr = Send(command, false);
+        return SUCCEEDED(hr) ? ReadAnswer(nullptr, 0, 0) : hr;
+    }
     curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
     curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 1L);
     return impl.Run(false);
@@ -598,6 +919,14 @@ HRESULT CCurlLink::Fetch(const std::string& command, std::string& data, std::siz
 {
     Impl& impl = *m_pImpl;
     data.clear();
+    if (impl.raw) {
+        HRESULT hr = Send(command, true);
+        if (SUCCEEDED(hr))
+            hr = ReadAnswer(&data, limit, expected);
+        if (SUCCEEDED(hr) && expected > 0)
+            ProgressAccess::Report(impl.bar, 1, 1);
+        return hr;
+    }
     curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
     curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 0L);
     impl.sink = &data;
@@ -645,6 +974,12 @@ void CCurlLink::Close()
     Impl& impl = *m_pImpl;
     if (impl.closed)
         return;
+    // Answers still to come are read first: QUIT's answer is the last.
+    while (impl.raw && IsUsable() && !CMailAborter::IsProcessAborted() && !impl.pending.empty()) {
+        std::string ignored;
+        if (FAILED(ReadAnswer(impl.pending.front() ? &ignored : nullptr, kMaxMessageBytes, 0)))
+            break;
+    }
     if (IsUsable() && !CMailAborter::IsProcessAborted()) {
         if (FAILED(Command("QUIT")))
             _brtrace_("mailwire: QUIT failed: %s\n", impl.errorText.c_str());
@@ -713,5 +1048,6 @@ void CCurlLink::SetProgressBar(CMailTransferProgressBarGeneric* bar)
 
 void CCurlLink::SetMaxReceiveSpeed(long long bytesPerSecond)
 {
+    m_pImpl->maxReceiveSpeed = bytesPerSecond;
     curl_easy_setopt(m_pImpl->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(bytesPerSecond));
 }

@@ -1,6 +1,9 @@
 // Implementation only, not part of mailwire's face: one connection to a
 // POP3 or SMTP server over libcurl, which the receiving and the sending
-// session are built on. The link makes exactly one connection: once it is
+// session are built on. libcurl connects, secures and logs in; after that a
+// POP3 link speaks the protocol itself on libcurl's connection, so that
+// commands may go ahead of their answers (RFC 2449 pipelining) when the
+// server offers it. The link makes exactly one connection: once it is
 // open, any attempt of libcurl to connect again is refused and the link is
 // lost. Every transfer watches the process-wide aborter; an abort cuts the
 // connection off at once, so that nothing more reaches the server (no QUIT).
@@ -50,6 +53,17 @@ public:
     // A command answered with data (LIST, UIDL, TOP, RETR); more than limit
     // bytes fail. The bytes count towards the progress bar against expected.
     HRESULT Fetch(const std::string& command, std::string& data, std::size_t limit, std::uint64_t expected);
+
+    // POP3 only: a command sent now whose answer is read later, in the order
+    // sent, by ReadAnswer (multiLine: answered with data).
+    HRESULT Send(const std::string& command, bool multiLine);
+    // The answer to the oldest command sent and not yet answered; data null
+    // for a one-line answer.
+    HRESULT ReadAnswer(std::string* data, std::size_t limit, std::uint64_t expected);
+    // How many sent commands wait for their answers.
+    std::size_t GetPendingAnswers() const;
+    // Whether the server takes commands ahead of their answers.
+    bool CanPipeline() const;
     // One mail transaction (SMTP).
     HRESULT SendMail(const std::string& sender, const std::vector<std::string>& recipients,
                      const std::string& data);
@@ -77,6 +91,8 @@ public:
     void SetMaxReceiveSpeed(long long bytesPerSecond);
 
 private:
+    HRESULT OpenPop3();
+
     struct Impl;
     std::unique_ptr<Impl> m_pImpl;
 };
