@@ -1,6 +1,6 @@
 // Receiving a mailbox of 1,000 messages of 20 KB from a local dovecot: the
-// receiving session (list, unique IDs, every message fetched and read as
-// MIME) against libcurl alone fetching the same messages over one
+// receiving session (list, unique IDs, every message fetched, its commands
+// ahead of the answers as dovecot allows, and read as MIME) against libcurl alone fetching the same messages over one
 // connection, measured in the same run. The median times of the repetitions
 // are given with their ratio against the goal at the end.
 #include "platform/mailwire/mailwire.h"
@@ -15,6 +15,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,12 @@ std::uint64_t ReceiveWithMailwire(int port)
     session->put_StoreMimeMessage(true);
     long count = 0;
     session->get_CountOfMessages(count);
+    // As the mailer does: every message is fetched, in order.
+    std::vector<std::pair<long, CBRnFetch>> plan;
+    for (long n = 1; n <= count; ++n)
+        plan.emplace_back(n, CBRnFetch::WholeMessage);
+    if (FAILED(session->PlanFetches(plan)))
+        throw std::runtime_error(session->get_LastErrorText());
     std::uint64_t total = 0;
     for (long n = 1; n <= count; ++n) {
         std::string uid;

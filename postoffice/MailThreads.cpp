@@ -304,6 +304,27 @@ bool CMailReceivingThread::ReviewList(CNoopWnd& noop)
     return true;
 }
 
+void CMailReceivingThread::PlanDownloads(CBRnReceivingSession& session, long count)
+{
+    // What the loop will fetch without asking: each new message's headers,
+    // then the whole of it. One whose download ended the program last time
+    // is not fetched. A plan that turns out otherwise only costs time.
+    std::string crashed, from, subject, path;
+    m_pFrame->GetReceivingMessage(crashed, from, subject, path);
+    std::vector<std::pair<long, CBRnFetch>> plan;
+    for (long n = 1; n <= count; ++n) {
+        std::string uid;
+        if (FAILED(session.GetMessageUID(n, uid)))
+            break;
+        if (m_mailLog.Contains(uid) || m_unsavedLog.Contains(uid) || uid == crashed)
+            continue;
+        plan.emplace_back(n, CBRnFetch::HeadersOnly);
+        plan.emplace_back(n, CBRnFetch::WholeMessage);
+    }
+    if (!plan.empty())
+        session.PlanFetches(plan);
+}
+
 void CMailReceivingThread::RunTransfer()
 {
     if (m_settings.accountId == 0 || !m_hNotify) {
@@ -399,6 +420,8 @@ void CMailReceivingThread::RunTransfer()
             }
             m_reviewList = m_settings.knownMessages;
         }
+        if (!m_settings.fromChoice && !m_settings.askFirst)
+            PlanDownloads(*pSession, count);
         for (long n = 1; n <= count && !m_settings.fromChoice; ++n) {
             const long i = n - 1;
             progress.SetSubStepCount(i * 1024, 1024);
@@ -459,9 +482,7 @@ void CMailReceivingThread::RunTransfer()
         m_bUnsynced = false;
         if (!bReadFailed) {
             _brtrace_("\n  REMOVING MESSAGES ...");
-            for (auto it = toDelete.rbegin(); it != toDelete.rend(); ++it)
-                if (FAILED(pSession->DeleteMessage(*it)))
-                    break;
+            pSession->DeleteMessages(std::vector<long>(toDelete.rbegin(), toDelete.rend()));
         }
         pSession.reset();
         // Only a listing of every message may drop UIDs from the log: an

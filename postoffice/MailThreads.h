@@ -96,6 +96,8 @@ private:
     // A user's review of the listed messages on the user-interface thread;
     // true for OK, with the marks in the review list.
     bool ReviewList(CNoopWnd& noop);
+    // Announces the downloads the receipt will make without asking.
+    void PlanDownloads(CBRnReceivingSession& session, long count);
     void RunTransfer();
     Download DownloadMessage(CBRnReceivingSession& session, long number, const std::string& uid);
     std::string SaveMessageFile(CBRnMessage& message, const std::string& uid);

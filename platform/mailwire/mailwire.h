@@ -21,6 +21,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CBRnMessage;
@@ -158,9 +159,19 @@ public:
     HRESULT GetMessageSize(long number, long& size);
     // A new message: the whole message, or its header block only (TOP n 0).
     HRESULT GetMailMessage(long number, CBRnFetch fetch, std::unique_ptr<CBRnMessage>& message);
+    // The fetches the caller asks for next, in this order. Where the server
+    // takes commands ahead of their answers (RFC 2449 PIPELINING), a few of
+    // them go ahead at a time, so that the server's answers follow one
+    // another without a wait. Asking for anything else first drops what is
+    // left of the plan: answers already under way are read and dropped.
+    HRESULT PlanFetches(const std::vector<std::pair<long, CBRnFetch>>& plan);
     // Marks the message for deletion; the server deletes it when the
     // session ends with QUIT. A message marked once cannot be marked again.
     HRESULT DeleteMessage(long number);
+    // Marks the messages for deletion in this order, as DeleteMessage each,
+    // their commands ahead of their answers where the server takes that;
+    // the first failure stops, the ones before it stay marked.
+    HRESULT DeleteMessages(const std::vector<long>& numbers);
     HRESULT Noop();
     std::string get_LastErrorText() const;
     // Borrowed; it must outlive the session or be replaced by null first.

@@ -8,6 +8,7 @@
 #include "platform/mailwire/transfer_p.h"
 
 #include <charconv>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -17,6 +18,13 @@ namespace {
 
 constexpr std::size_t kMaxListingBytes = 64u * 1024 * 1024;
 constexpr std::size_t kMaxHeaderBytes = 8u * 1024 * 1024;
+// What may be under way ahead of the answer being read: enough to keep the
+// server busy while a message is read, little enough for the socket buffers.
+constexpr std::uint64_t kAheadBytes = 512u * 1024;
+constexpr std::size_t kAheadCommands = 32;
+constexpr std::uint64_t kHeaderGuess = 4096;
+// DELE commands sent before their answers are read.
+constexpr std::size_t kDeletionBatch = 100;
 
 // The lines of a listing: "number value", CR LF or LF ended.
 template <class Take>
@@ -68,6 +76,10 @@ struct CBRnReceivingSession::Impl {
     std::map<long, std::string> uids;
     std::set<long> deleted;
     std::string lastError;
+    // Fetches planned and not yet sent, and those sent whose answers wait.
+    std::deque<std::pair<long, CBRnFetch>> plan;
+    std::deque<std::pair<long, CBRnFetch>> ahead;
+    std::uint64_t aheadBytes = 0;
 
     HRESULT Fail(HRESULT hr, std::string text)
     {
@@ -81,14 +93,65 @@ struct CBRnReceivingSession::Impl {
     HRESULT LoadListing();
     HRESULT LoadUids();
     HRESULT CheckNumber(long number);
+
+    static std::string FetchCommand(long number, CBRnFetch fetch)
+    {
+        return fetch == CBRnFetch::WholeMessage ? "RETR " + std::to_string(number)
+                                                : "TOP " + std::to_string(number) + " 0";
+    }
+    std::uint64_t Expected(long number, CBRnFetch fetch) const
+    {
+        auto it = sizes.find(number);
+        const std::uint64_t size = it == sizes.end() ? 0 : static_cast<std::uint64_t>(it->second);
+        return fetch == CBRnFetch::WholeMessage ? size : std::min(size, kHeaderGuess);
+    }
+    // Sends planned commands while the window has room.
+    HRESULT SendAhead();
+    // Reads and drops every answer under way; forgets the plan.
+    HRESULT DropPlan();
 };
+
+HRESULT CBRnReceivingSession::Impl::SendAhead()
+{
+    if (!link->CanPipeline())
+        return S_OK;
+    while (!plan.empty() && ahead.size() < kAheadCommands && (ahead.empty() || aheadBytes < kAheadBytes)) {
+        const auto next = plan.front();
+        plan.pop_front();
+        HRESULT hr = link->Send(FetchCommand(next.first, next.second), true);
+        if (FAILED(hr))
+            return FromLink(hr);
+        ahead.push_back(next);
+        aheadBytes += Expected(next.first, next.second);
+    }
+    return S_OK;
+}
+
+HRESULT CBRnReceivingSession::Impl::DropPlan()
+{
+    plan.clear();
+    while (!ahead.empty()) {
+        std::string ignored;
+        HRESULT hr = link->ReadAnswer(&ignored, kMaxMessageBytes, 0);
+        ahead.pop_front();
+        if (FAILED(hr)) {
+            ahead.clear();
+            aheadBytes = 0;
+            return FromLink(hr);
+        }
+    }
+    aheadBytes = 0;
+    return S_OK;
+}
 
 HRESULT CBRnReceivingSession::Impl::LoadListing()
 {
     if (haveListing)
         return S_OK;
     std::string data;
-    HRESULT hr = link->Fetch("LIST", data, kMaxListingBytes, 0);
+    HRESULT hr = DropPlan();
+    if (SUCCEEDED(hr))
+        hr = link->Fetch("LIST", data, kMaxListingBytes, 0);
     if (FAILED(hr))
         return FromLink(hr);
     ForEachListingLine(data, [&](long number, std::string_view value) {
@@ -106,7 +169,9 @@ HRESULT CBRnReceivingSession::Impl::LoadUids()
     if (haveUids)
         return S_OK;
     std::string data;
-    HRESULT hr = link->Fetch("UIDL", data, kMaxListingBytes, 0);
+    HRESULT hr = DropPlan();
+    if (SUCCEEDED(hr))
+        hr = link->Fetch("UIDL", data, kMaxListingBytes, 0);
     if (FAILED(hr))
         return FromLink(hr);
     ForEachListingLine(data, [&](long number, std::string_view uid) {
@@ -189,13 +254,28 @@ HRESULT CBRnReceivingSession::GetMailMessage(long number, CBRnFetch fetch, std::
     HRESULT hr = impl.CheckNumber(number);
     if (FAILED(hr))
         return hr;
-    bool whole = fetch == CBRnFetch::WholeMessage;
-    std::string command = (whole ? "RETR " : "TOP ") + std::to_string(number) + (whole ? "" : " 0");
+    const bool whole = fetch == CBRnFetch::WholeMessage;
+    const std::size_t limit = whole ? kMaxMessageBytes : kMaxHeaderBytes;
+    const std::uint64_t expected = whole ? static_cast<std::uint64_t>(impl.sizes[number]) : 0;
     std::string data;
-    hr = impl.link->Fetch(command, data, whole ? kMaxMessageBytes : kMaxHeaderBytes,
-                          whole ? static_cast<std::uint64_t>(impl.sizes[number]) : 0);
+    if (!impl.ahead.empty() && impl.ahead.front() == std::make_pair(number, fetch)) {
+        impl.aheadBytes -= std::min(impl.aheadBytes, impl.Expected(number, fetch));
+        impl.ahead.pop_front();
+        hr = impl.link->ReadAnswer(&data, limit, expected);
+        if (SUCCEEDED(hr) && whole)
+            impl.link->ReportDone();
+    } else {
+        if (!impl.plan.empty() && impl.plan.front() == std::make_pair(number, fetch) && impl.ahead.empty())
+            impl.plan.pop_front();   // a server without pipelining: the plan is kept in step
+        else if (FAILED(hr = impl.DropPlan()))
+            return hr;
+        hr = impl.link->Fetch(Impl::FetchCommand(number, fetch), data, limit, expected);
+    }
     if (FAILED(hr))
         return impl.FromLink(hr);
+    // The server goes on with the next while this one is read.
+    if (FAILED(hr = impl.SendAhead()))
+        return hr;
     auto result = std::make_unique<CBRnMessage>();
     hr = MessageAccess::Load(*result, std::move(data), impl.storeMime);
     if (FAILED(hr))
@@ -204,22 +284,70 @@ HRESULT CBRnReceivingSession::GetMailMessage(long number, CBRnFetch fetch, std::
     return S_OK;
 }
 
-HRESULT CBRnReceivingSession::DeleteMessage(long number)
+HRESULT CBRnReceivingSession::PlanFetches(const std::vector<std::pair<long, CBRnFetch>>& plan)
 {
     Impl& impl = *m_pImpl;
-    HRESULT hr = impl.CheckNumber(number);
+    HRESULT hr = impl.Enter();
+    if (SUCCEEDED(hr))
+        hr = impl.LoadListing();
+    if (SUCCEEDED(hr))
+        hr = impl.DropPlan();
     if (FAILED(hr))
         return hr;
-    hr = impl.link->Command("DELE " + std::to_string(number));
-    if (FAILED(hr))
-        return impl.FromLink(hr);
-    impl.deleted.insert(number);
+    for (const auto& step : plan) {
+        if (impl.sizes.find(step.first) == impl.sizes.end() || impl.deleted.count(step.first))
+            return impl.Fail(E_INVALIDARG, "The server has no message " + std::to_string(step.first) + " to fetch.");
+    }
+    impl.plan.assign(plan.begin(), plan.end());
+    return impl.SendAhead();
+}
+
+HRESULT CBRnReceivingSession::DeleteMessage(long number)
+{
+    return DeleteMessages({number});
+}
+
+HRESULT CBRnReceivingSession::DeleteMessages(const std::vector<long>& numbers)
+{
+    Impl& impl = *m_pImpl;
+    for (size_t first = 0; first < numbers.size();) {
+        // Each is checked before its command goes; the batch ends before a
+        // number that fails the check, so the ones before it still go.
+        const size_t batch = impl.link->CanPipeline() ? kDeletionBatch : 1;
+        std::vector<long> sent;
+        std::set<long> marking;
+        HRESULT check = S_OK;
+        for (size_t i = first; i < numbers.size() && sent.size() < batch; ++i) {
+            check = impl.CheckNumber(numbers[i]);
+            if (SUCCEEDED(check) && marking.count(numbers[i]))
+                check = impl.Fail(E_INVALIDARG, "Message " + std::to_string(numbers[i]) + " is marked for deletion.");
+            if (FAILED(check))
+                break;
+            marking.insert(numbers[i]);
+            sent.push_back(numbers[i]);
+        }
+        HRESULT hr = impl.DropPlan();
+        for (size_t i = 0; SUCCEEDED(hr) && i < sent.size(); ++i)
+            hr = impl.link->Send("DELE " + std::to_string(sent[i]), false);
+        for (size_t i = 0; SUCCEEDED(hr) && i < sent.size(); ++i) {
+            hr = impl.link->ReadAnswer(nullptr, 0, 0);
+            if (SUCCEEDED(hr))
+                impl.deleted.insert(sent[i]);
+        }
+        if (FAILED(hr))
+            return impl.FromLink(hr);
+        if (FAILED(check))
+            return check;
+        first += sent.size();
+    }
     return S_OK;
 }
 
 HRESULT CBRnReceivingSession::Noop()
 {
     HRESULT hr = m_pImpl->Enter();
+    if (SUCCEEDED(hr))
+        hr = m_pImpl->DropPlan();
     if (FAILED(hr))
         return hr;
     return m_pImpl->FromLink(m_pImpl->link->Command("NOOP"));

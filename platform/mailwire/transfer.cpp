@@ -769,6 +769,11 @@ HRESULT CCurlLink::ReadAnswer(std::string* data, std::size_t limit, std::uint64_
     return hr;
 }
 
+void CCurlLink::ReportDone()
+{
+    ProgressAccess::Report(m_pImpl->bar, 1, 1);
+}
+
 std::size_t CCurlLink::GetPendingAnswers() const
 {
     return m_pImpl->pending.size();

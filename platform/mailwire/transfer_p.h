@@ -60,6 +60,8 @@ public:
     // The answer to the oldest command sent and not yet answered; data null
     // for a one-line answer.
     HRESULT ReadAnswer(std::string* data, std::size_t limit, std::uint64_t expected);
+    // Moves the progress bar to the end of the message just read.
+    void ReportDone();
     // How many sent commands wait for their answers.
     std::size_t GetPendingAnswers() const;
     // Whether the server takes commands ahead of their answers.

@@ -13,13 +13,17 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -413,6 +417,21 @@ TEST_F(Pop3Dovecot, LostConnectionIsNotReplacedAndDeletesNothing)
     EXPECT_EQ(s_server->CountLogins(m_sUser), 1);
 }
 
+// A listening socket on 127.0.0.1, at a port the system chose.
+int ListenOnLoopback(int& port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    ::listen(listener, 8);
+    return listener;
+}
+
 // A POP3 server that follows a script: it logs any user in, answers NOOP
 // and LIST, and after the first NOOP closes the connection without a word,
 // as a server that restarts does. It counts the connections made to it.
@@ -420,15 +439,7 @@ class CVanishingServer {
 public:
     CVanishingServer()
     {
-        m_nListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_nListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(m_nListener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_nPort = ntohs(address.sin_port);
-        ::listen(m_nListener, 8);
+        m_nListener = ListenOnLoopback(m_nPort);
         m_thread = std::thread([this] { Serve(); });
     }
     ~CVanishingServer()
@@ -632,6 +643,194 @@ TEST(Pop3Account, RefusesValuesThatCannotBeRight)
     noUser.put_Server("127.0.0.1");
     EXPECT_EQ(noUser.StartSession(session), E_INVALIDARG);
     EXPECT_FALSE(noUser.get_ConnectionError().empty());
+}
+
+// A POP3 server of three messages whose answers come in awkward pieces: a
+// dot at a line's start apart from the rest of its line, the end line cut
+// in two, bare LF line ends. It offers pipelining or not, answers each
+// fetch a little late so that a client sending ahead is seen doing so, and
+// logs the commands after the login.
+class CPiecemealServer {
+public:
+    explicit CPiecemealServer(bool pipelining) : m_bPipelining(pipelining)
+    {
+        m_nListener = ListenOnLoopback(m_nPort);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CPiecemealServer()
+    {
+        ::shutdown(m_nListener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_nListener);
+    }
+    int GetPort() const { return m_nPort; }
+    // Commands after LIST, in the order they came.
+    std::vector<std::string> GetCommands()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_commands;
+    }
+    // How many commands had come before the answer to the one before was sent.
+    int GetCommandsAhead() const { return m_nAhead.load(); }
+
+    static const std::map<std::string, std::vector<std::string>>& Answers()
+    {
+        static const std::map<std::string, std::vector<std::string>> answers = {
+            {"RETR 1",
+             {"+OK 40 octets\r\n", "Subject: dots\r\n\r\n", ".", ".line one\r\n", "..\r\n", "plain\r", "\n.\r", "\n"}},
+            {"TOP 2 0", {"+OK\r\nSubject: two\r\n\r\n.\r\n"}},
+            {"RETR 2", {"+OK\r\nSubject: two\r\n\r\nbody two\r\n.\r\n"}},
+            {"RETR 3", {"+OK\r\n", "Subject: three\n\nbare line ends\n", ".\n"}},
+        };
+        return answers;
+    }
+
+private:
+    void Serve()
+    {
+        int fd = ::accept4(m_nListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        Talk(fd);
+        ::close(fd);
+    }
+    static void Send(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    void Talk(int fd)
+    {
+        Send(fd, "+OK ready\r\n");
+        std::string pending;
+        char buffer[512];
+        bool listed = false;
+        for (;;) {
+            size_t eol;
+            while ((eol = pending.find("\r\n")) == std::string::npos) {
+                ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                pending.append(buffer, static_cast<size_t>(n));
+            }
+            const std::string line = pending.substr(0, eol);
+            pending.erase(0, eol + 2);
+            if (listed) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_commands.push_back(line);
+            }
+            const auto answer = Answers().find(line);
+            if (line == "CAPA") {
+                Send(fd, std::string("+OK\r\nUSER\r\nUIDL\r\nTOP\r\n") + (m_bPipelining ? "PIPELINING\r\n" : "") + ".\r\n");
+            } else if (line == "LIST") {
+                listed = true;
+                Send(fd, "+OK\r\n1 40\r\n2 30\r\n3 30\r\n.\r\n");
+            } else if (answer != Answers().end()) {
+                // Late, so that what a client sends ahead is here first.
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                if (pending.find("\r\n") != std::string::npos || Readable(fd))
+                    ++m_nAhead;
+                for (const std::string& piece : answer->second) {
+                    Send(fd, piece);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            } else if (line == "QUIT") {
+                Send(fd, "+OK bye\r\n");
+                return;
+            } else {
+                if (line.rfind("DELE", 0) == 0 &&
+                    (pending.find("\r\n") != std::string::npos || Readable(fd)))
+                    ++m_nAhead;
+                Send(fd, "+OK\r\n");
+            }
+        }
+    }
+    static bool Readable(int fd)
+    {
+        char byte;
+        return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    }
+
+    bool m_bPipelining;
+    int m_nListener = -1;
+    int m_nPort = 0;
+    std::atomic<int> m_nAhead{0};
+    std::mutex m_mutex;
+    std::vector<std::string> m_commands;
+    std::thread m_thread;
+};
+
+std::unique_ptr<CBRnReceivingSession> StartOn(int port)
+{
+    CMailAborter::ResetAborter();
+    CBRnPOP3Account account;
+    account.put_Server("127.0.0.1");
+    account.put_Port(port);
+    account.put_UserName("someone");
+    account.put_Password("secret");
+    account.put_ConnectionTimeout(10000);
+    std::unique_ptr<CBRnReceivingSession> session;
+    EXPECT_EQ(account.StartSession(session), S_OK) << account.get_ConnectionError();
+    if (session)
+        session->put_StoreMimeMessage(true);
+    return session;
+}
+
+std::string Fetched(CBRnReceivingSession& session, long number, CBRnFetch fetch)
+{
+    std::unique_ptr<CBRnMessage> message;
+    std::string mime;
+    if (FAILED(session.GetMailMessage(number, fetch, message)) || FAILED(message->get_MimeString(mime)))
+        return "(failed: " + session.get_LastErrorText() + ")";
+    return mime;
+}
+
+const char kDotted[] = "Subject: dots\r\n\r\n.line one\r\n.\r\nplain\r\n";
+
+class Pop3Pieces : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Pop3Pieces, AnswersInPiecesReadAsSentAndCommandsGoAheadOnlyWhereOffered)
+{
+    const bool pipelining = GetParam();
+    CPiecemealServer server(pipelining);
+    auto session = StartOn(server.GetPort());
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->PlanFetches({{1, CBRnFetch::WholeMessage},
+                                    {2, CBRnFetch::HeadersOnly},
+                                    {2, CBRnFetch::WholeMessage},
+                                    {3, CBRnFetch::WholeMessage}}),
+              S_OK);
+    EXPECT_EQ(Fetched(*session, 1, CBRnFetch::WholeMessage), kDotted);
+    EXPECT_EQ(Fetched(*session, 2, CBRnFetch::HeadersOnly), "Subject: two\r\n\r\n");
+    EXPECT_EQ(Fetched(*session, 2, CBRnFetch::WholeMessage), "Subject: two\r\n\r\nbody two\r\n");
+    EXPECT_EQ(Fetched(*session, 3, CBRnFetch::WholeMessage), "Subject: three\n\nbare line ends\n");
+    EXPECT_EQ(session->DeleteMessages({3, 1}), S_OK);
+    EXPECT_EQ(session->DeleteMessage(1), E_INVALIDARG) << "marked once only";
+    session.reset();
+    EXPECT_EQ(server.GetCommands(),
+              (std::vector<std::string>{"RETR 1", "TOP 2 0", "RETR 2", "RETR 3", "DELE 3", "DELE 1", "QUIT"}));
+    if (pipelining)
+        EXPECT_GE(server.GetCommandsAhead(), 3);
+    else
+        EXPECT_EQ(server.GetCommandsAhead(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, Pop3Pieces, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Pipelining" : "OneByOne"; });
+
+TEST(Pop3Pieces, AFetchOutsideThePlanDropsWhatCameAheadAndStillGetsItsMessage)
+{
+    CPiecemealServer server(true);
+    auto session = StartOn(server.GetPort());
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->PlanFetches({{1, CBRnFetch::WholeMessage}, {2, CBRnFetch::WholeMessage}}), S_OK);
+    EXPECT_EQ(Fetched(*session, 3, CBRnFetch::WholeMessage), "Subject: three\n\nbare line ends\n");
+    EXPECT_EQ(Fetched(*session, 1, CBRnFetch::WholeMessage), kDotted);
+    EXPECT_EQ(session->PlanFetches({{4, CBRnFetch::WholeMessage}}), E_INVALIDARG);
+    // Deleting after a plan: its answers are read first, then the DELE's.
+    ASSERT_EQ(session->PlanFetches({{2, CBRnFetch::WholeMessage}}), S_OK);
+    EXPECT_EQ(session->DeleteMessages({2, 9, 3}), E_INVALIDARG);
+    session.reset();
+    const std::vector<std::string> commands = server.GetCommands();
+    EXPECT_EQ(commands, (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "RETR 1", "RETR 2", "DELE 2", "QUIT"}));
 }
 
 }  // namespace
