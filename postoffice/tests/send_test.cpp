@@ -74,6 +74,34 @@ public:
         m_open.wait(lock, [this] { return m_bOpen; });
         return 1;
     }
+    // Armed, the thread also waits at the first move of the bar into the
+    // second message's steps (the second message is half sent) until the
+    // gates open.
+    void SetProgressPos(int bar, int position) override
+    {
+        ui::CRecordingFrame::SetProgressPos(bar, position);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_bHoldMidway || position <= 1024 || position >= 2048)
+            return;
+        m_bHoldMidway = false;
+        m_bArrived = true;
+        m_arrived.notify_all();
+        m_open.wait(lock, [this] { return m_bMidwayOpen; });
+    }
+    void HoldMidway()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bHoldMidway = true;
+        m_bMidwayOpen = false;
+        m_bArrived = false;
+    }
+    // Lets the thread start, leaving the half-way gate as it is.
+    void OpenStart()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bOpen = true;
+        m_open.notify_all();
+    }
     void Close()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -89,6 +117,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bOpen = true;
+        m_bMidwayOpen = true;
         m_open.notify_all();
     }
 
@@ -97,6 +126,8 @@ private:
     std::condition_variable m_open, m_arrived;
     bool m_bOpen = true;
     bool m_bArrived = false;
+    bool m_bHoldMidway = false;
+    bool m_bMidwayOpen = true;
 };
 
 class MailerSend : public ::testing::Test {
@@ -323,6 +354,43 @@ TEST_F(MailerSend, AnAbortBeforeTheSessionTouchesNothingFreedAndLeavesNoFailure)
     EXPECT_FALSE(pMail->IsSending());
     EXPECT_FALSE(pMail->IsSendingFailed());
     EXPECT_FALSE(pMail->IsWasSent());
+}
+
+TEST_F(MailerSend, AnAbortHalfWayThroughAMessageTouchesNothingFreedAndSendsNoMore)
+{
+    CSmtpServer server({});
+    AddAccount(server.GetPort());
+    CEmailNode* pFirst = AddMail(NT_EMAIL, "First");
+    CEmailNode* pLarge = AddMail(NT_EMAIL, "Large");
+    std::string body;
+    while (body.size() < 600 * 1024)
+        body += "A line of a message long enough to go in many pieces.\r\n";
+    pLarge->GetData().SetTextData(body.c_str(), false, true);
+    CEmailNode* pThird = AddMail(NT_EMAIL, "Third");
+    // All three in the thread's one run: it waits at its start meanwhile.
+    m_Frame.Close();
+    for (CEmailNode* pMail : {pFirst, pLarge, pThird})
+        ASSERT_TRUE(m_pMailer->SendMailMessage(*pMail, nullptr, true));
+    m_Frame.WaitArrived();
+    m_Frame.HoldMidway();
+    m_Frame.OpenStart();
+    m_Frame.WaitArrived();
+    // The first one's result is handled as the loop goes on.
+    ASSERT_TRUE(wintypes::PumpUntil([pFirst] { return pFirst->IsWasSent(); }, 20000));
+    // The user's abort while the thread holds the large message: the tasks
+    // and their queue go now, the thread ends later.
+    m_pMailer->AbortMailTransfer(false);
+    EXPECT_TRUE(m_pMailer->GetTasks().empty());
+    m_Frame.Open();
+    Drain();
+    const std::vector<CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_NE(received[0].content.find("Body of First"), std::string::npos);
+    for (CEmailNode* pMail : {pLarge, pThird}) {
+        EXPECT_FALSE(pMail->IsWasSent()) << pMail->GetSubject();
+        EXPECT_FALSE(pMail->IsSending()) << pMail->GetSubject();
+        EXPECT_FALSE(pMail->IsSendingFailed()) << pMail->GetSubject();
+    }
 }
 
 TEST_F(MailerSend, ASimpleMessageGoesFromTheDefaultAccount)
