@@ -18,6 +18,7 @@
 #include "postoffice/Mailer.h"
 
 #include "bench/mail_fixtures.h"
+#include "bench/mailer_fixtures.h"
 #include "bench/ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -60,24 +61,32 @@ std::string g_Folder;
 
 // A data file of the deliveries and filters, and the mailer that receives
 // into it.
-struct CReceipt {
+std::unique_ptr<CQBXMailAccount> MakeAccount(const std::string& user)
+{
+    auto pAccount = std::make_unique<CQBXMailAccount>();
+    pAccount->SetName("Bench");
+    pAccount->SetIncomingServer("127.0.0.1");
+    pAccount->SetIncomingPort(GetServer().GetPort());
+    pAccount->SetIncomingLogin(user);
+    pAccount->SetIncomingPassword(kPassword);
+    pAccount->SetRememberIncomingPassword(true);
+    pAccount->SetTimeout(60000);
+    return pAccount;
+}
+
+struct CReceipt : benchmail::CMailerRound {
     explicit CReceipt(const std::string& user, int round)
+        : CMailerRound(g_Folder + "/round" + std::to_string(round), MakeAccount(user))
     {
         m_Options.SetFlag("Email", "SortIntoDeliveries", true);
         m_Options.SetFlag("Email", "SaveMailSorting", true);
         m_Options.SetText("SavingGroup", "SavingTempAttachmentsLocation", g_Folder + "/attachments");
-        const std::string data = g_Folder + "/round" + std::to_string(round);
-        std::filesystem::create_directories(data);
-        m_pFile = std::make_unique<CDataFileDocument>(&m_Options, CDataFileDocument::Access::Edit,
-                                                      CDataFileDocument::Reports::ToCaller);
-        if (FAILED(m_pFile->Create(data + "/Mail.wd3")))
-            std::abort();
-        CQBX& doc = m_pFile->GetDocument();
+        CQBX& doc = Doc();
         for (int n = 1; n <= kMessages; ++n) {
             auto* pDelivery = dynamic_cast<CDeliveryNode*>(doc.CreateNode(NT_DELIVERY, true));
             pDelivery->SetCaption("Sender " + std::to_string(n));
             pDelivery->AddAddress(Sender(n));
-            m_pFile->GetFileItem()->AddNode(pDelivery);
+            Root()->AddNode(pDelivery);
         }
         for (int f = 0; f < kFilters; ++f) {
             auto* pFilter = dynamic_cast<CEmailFilterNode*>(doc.CreateNode(NT_EMAIL_FILTER, true));
@@ -85,35 +94,14 @@ struct CReceipt {
             pFilter->SetText("NEVER SEEN " + std::to_string(f));
             pFilter->SetFilterFlag(CEmailFilterNode::FF_TEST_SUBJECT, true);
             pFilter->SetFilterFlag(CEmailFilterNode::FF_ACCEPT_ON_TRUE, true);
-            m_pFile->GetFileItem()->AddNode(pFilter);
+            Root()->AddNode(pFilter);
         }
-        auto pAccount = std::make_unique<CQBXMailAccount>();
-        pAccount->SetName("Bench");
-        pAccount->SetIncomingServer("127.0.0.1");
-        pAccount->SetIncomingPort(GetServer().GetPort());
-        pAccount->SetIncomingLogin(user);
-        pAccount->SetIncomingPassword(kPassword);
-        pAccount->SetRememberIncomingPassword(true);
-        pAccount->SetTimeout(60000);
-        m_Accounts.AddAccount(std::move(pAccount));
-        doc.SetMailAccounts(&m_Accounts);
-        m_pMailer = std::make_unique<CMailer>(&doc);
-        m_pMailer->SetDataDirectory(data + "/");
-        m_pMailer->SetQBXFrame(&m_Frame);
-    }
-    ~CReceipt()
-    {
-        m_pMailer.reset();
-        m_pFile->GetDocument().SetMailAccounts(nullptr);
     }
     // Receives to the end and saves; false when not every message was filed.
     bool ReceiveAndSave()
     {
-        m_pMailer->ReceiveMessages(&m_Accounts.GetAccount(0), false);
-        if (!wintypes::PumpUntil([this] { return !m_pMailer->IsReceivingMessages(); }, 600000))
-            return false;
-        wintypes::PumpMessages();
-        return SUCCEEDED(m_pFile->Save());
+        m_pMailer->ReceiveMessages(&Account(), false);
+        return WaitIdle() && SUCCEEDED(m_pFile->Save());
     }
     int CountMail() const
     {
@@ -128,12 +116,6 @@ struct CReceipt {
         }
         return count;
     }
-
-    testsupport::CFakeOptions m_Options;
-    std::unique_ptr<CDataFileDocument> m_pFile;
-    CQBXMailAccountCollection m_Accounts;
-    ui::CRecordingFrame m_Frame;
-    std::unique_ptr<CMailer> m_pMailer;
 };
 
 void BM_ReceiveWithCurl(benchmark::State& state)
