@@ -259,6 +259,7 @@ struct CCurlLink::Impl {
     std::string in;
     std::size_t inStart = 0;
     std::deque<bool> pending;
+    char receiveBuffer[64 * 1024];
 
     bool opened = false;
     bool refusedConnection = false;
@@ -626,25 +627,20 @@ HRESULT CCurlLink::Impl::ReceiveMore()
     std::size_t chunk = kReceiveChunk;
     if (maxReceiveSpeed > 0)
         chunk = static_cast<std::size_t>(std::max<long long>(1, maxReceiveSpeed / 20));
-    const std::size_t before = in.size();
-    in.resize(before + chunk);
+    chunk = std::min(chunk, sizeof(receiveBuffer));
     for (;;) {
         std::size_t n = 0;
-        const CURLcode code = curl_easy_recv(easy, in.data() + before, chunk, &n);
+        const CURLcode code = curl_easy_recv(easy, receiveBuffer, chunk, &n);
         if (code == CURLE_OK) {
-            in.resize(before + n);
             if (n == 0)
                 return Lose(E_FAIL, "The connection to " + Where() + " was lost; a session does not connect again.");
+            in.append(receiveBuffer, n);
             break;
         }
-        if (code != CURLE_AGAIN) {
-            in.resize(before);
+        if (code != CURLE_AGAIN)
             return Lose(E_FAIL, "The server " + Where() + " failed: " + curl_easy_strerror(code));
-        }
-        if (HRESULT hr = WaitFor(POLLIN, deadline); FAILED(hr)) {
-            in.resize(before);
+        if (HRESULT hr = WaitFor(POLLIN, deadline); FAILED(hr))
             return hr;
-        }
     }
     if (maxReceiveSpeed > 0) {
         // A test's slow line: each chunk takes its share of a second.
@@ -705,8 +701,23 @@ HRESULT CCurlLink::Impl::ReadData(std::string& data, std::size_t limit)
                 ++p;
                 --available;
             }
-            const void* eol = std::memchr(p, '\n', available);
-            const std::size_t take = eol ? static_cast<const char*>(eol) - p + 1 : available;
+            // Whole lines up to the next one that starts with a dot (or
+            // the end of what came) go at once.
+            const char* end = p + available;
+            const char* run = end;
+            bool atLineStart = false;
+            for (const char* q = p;;) {
+                const void* eol = std::memchr(q, '\n', static_cast<std::size_t>(end - q));
+                if (!eol)
+                    break;
+                q = static_cast<const char*>(eol) + 1;
+                if (q == end || *q == '.') {
+                    run = q;
+                    atLineStart = true;
+                    break;
+                }
+            }
+            const std::size_t take = static_cast<std::size_t>(run - p);
             if (data.size() + take > limit) {
                 overflow = true;
                 return Lose(E_FAIL, "The server " + Where() + " sent more data than a message may hold.");
@@ -714,7 +725,7 @@ HRESULT CCurlLink::Impl::ReadData(std::string& data, std::size_t limit)
             data.append(p, take);
             inStart += take;
             received += take;
-            lineStart = eol != nullptr;
+            lineStart = atLineStart;
         }
         if (expected > 0 && received != reported) {
             ProgressAccess::Report(bar, received, expected);
@@ -762,6 +773,8 @@ HRESULT CCurlLink::ReadAnswer(std::string* data, std::size_t limit, std::uint64_
         return S_OK;
     impl.expected = expected;
     impl.limit = limit;
+    if (expected > 0 && expected < limit)
+        data->reserve(static_cast<std::size_t>(expected) + 2);
     HRESULT hr = impl.ReadData(*data, limit);
     impl.expected = 0;
     if (FAILED(hr))
