@@ -9,6 +9,7 @@
 #include "corestore/Raise_p.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr char kSource[] = "DeletionMgr";
@@ -267,6 +268,11 @@ void CDeletionMgr::ReleaseChildren(CNode* pNode)
     // Items and their index entries lie all over memory: the ones a few
     // steps ahead are asked for early.
     constexpr std::size_t kAhead = 8;
+    // Tombstones swept in one pass over the index pay when the items are
+    // a good part of it; a few items leave their entries one by one.
+    std::optional<CNodeMap::CBulkRemoval> bulk;
+    if (below.size() * 4 >= m_pQBX->m_NodeMap.GetCount())
+        bulk.emplace(m_pQBX->m_NodeMap);
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
         CNode* pItem = *it;
         if (static_cast<std::size_t>(below.rend() - it) > 2 * kAhead) {

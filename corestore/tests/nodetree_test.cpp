@@ -319,9 +319,10 @@ TEST(NodeMap, SettingAnotherItemUnderAnIdentifierAssertsAndReplaces)
 }
 
 // Entries made and removed (by identifier, or by identifier and item) in any
-// order are found as an ordered map finds them: with few identifiers the
-// table stays small and full, so that entries probe past its end and back to
-// its start.
+// order, inside bulk removals and outside, are found as an ordered map finds
+// them, also right after a bulk removal's tombstones were swept: with few
+// identifiers the table stays small and full, so that entries probe past its
+// end and back to its start.
 class NodeMapEntries : public ::testing::TestWithParam<int> {};
 
 TEST_P(NodeMapEntries, AreFoundAsAnOrderedMapFindsThem)
@@ -339,10 +340,31 @@ TEST_P(NodeMapEntries, AreFoundAsAnOrderedMapFindsThem)
     }
     CNodeMap map;
     std::map<CQBXID, CNode*> expected;
+    bool bBulk = false;
+    auto lookUpAll = [&] {
+        for (const CQBXID& each : ids) {
+            auto it = expected.find(each);
+            ASSERT_EQ(map.Lookup(each), it == expected.end() ? nullptr : it->second);
+        }
+    };
     for (int step = 0; step < 20000; ++step) {
         const CQBXID& id = ids[random() % ids.size()];
         CNode* pNode = &items[random() % items.size()];
-        switch (random() % 5) {
+        const unsigned what = random() % 6;
+        if (what == 5) {
+            if (random() % 8 != 0)
+                continue;
+            if (bBulk) {
+                map.EndBulkRemoval();
+                ASSERT_EQ(map.GetCount(), expected.size());
+                lookUpAll();
+            } else {
+                map.BeginBulkRemoval();
+            }
+            bBulk = !bBulk;
+            continue;
+        }
+        switch (what) {
         case 0:
         case 1:
             if (!expected.count(id) || expected[id] == pNode) {
@@ -370,12 +392,8 @@ TEST_P(NodeMapEntries, AreFoundAsAnOrderedMapFindsThem)
             }
         }
         ASSERT_EQ(map.GetCount(), expected.size());
-        if (step % 1000 == 0 || ids.size() < 100) {
-            for (const CQBXID& each : ids) {
-                auto it = expected.find(each);
-                ASSERT_EQ(map.Lookup(each), it == expected.end() ? nullptr : it->second);
-            }
-        }
+        if (step % 1000 == 0 || ids.size() < 100)
+            lookUpAll();
     }
     std::size_t visited = 0;
     map.ForEach([&](const CQBXID& id, CNode* pNode) {

@@ -27,14 +27,16 @@ void CNodeMap::Grow(std::size_t nEntries)
     std::size_t nSlots = m_Slots.empty() ? kMinSlots : m_Slots.size();
     while (nEntries * kLoadDenominator > nSlots * kLoadNumerator)
         nSlots *= 2;
-    if (nSlots == m_Slots.size())
+    // Tombstones take room as entries do until they are swept.
+    if (nSlots == m_Slots.size() && (nEntries + m_nGone) * kLoadDenominator <= nSlots * kLoadNumerator)
         return;
     std::vector<Slot> old(nSlots);
     old.swap(m_Slots);
     for (const Slot& slot : old) {
-        if (!slot.id.IsNull())
+        if (IsLive(slot))
             m_Slots[Find(slot.id)] = slot;
     }
+    m_nGone = 0;
 }
 
 void CNodeMap::Reserve(std::size_t nMore)
@@ -49,15 +51,24 @@ CNodeMap::Slot& CNodeMap::Insert(const CQBXID& id)
     if (slot.id.IsNull()) {
         slot.id = id;
         ++m_nCount;
+    } else if (slot.pNode == kGone) {
+        slot.pNode = nullptr;
+        --m_nGone;
+        ++m_nCount;
     }
     return slot;
 }
 
 void CNodeMap::EraseAt(std::size_t i)
 {
+    --m_nCount;
+    if (m_nBulk > 0) {
+        m_Slots[i].pNode = kGone;
+        ++m_nGone;
+        return;
+    }
     const std::size_t mask = m_Slots.size() - 1;
     m_Slots[i] = Slot();
-    --m_nCount;
     // The entries behind that probed past the freed slot move back into it.
     for (std::size_t j = (i + 1) & mask; !m_Slots[j].id.IsNull(); j = (j + 1) & mask) {
         const std::size_t home = Home(m_Slots[j].id);
@@ -67,6 +78,40 @@ void CNodeMap::EraseAt(std::size_t i)
         m_Slots[i] = m_Slots[j];
         m_Slots[j] = Slot();
         i = j;
+    }
+}
+
+void CNodeMap::EndBulkRemoval()
+{
+    if (m_nBulk > 0 && --m_nBulk == 0 && m_nGone > 0)
+        Sweep();
+}
+
+void CNodeMap::Sweep()
+{
+    // The runs are walked from a slot that was empty before the sweep: no
+    // entry probed past it. Each entry, in order, moves to the first empty
+    // slot from its home: those before it stand where they belong by then,
+    // and its own slot is free.
+    const std::size_t nSlots = m_Slots.size();
+    const std::size_t mask = nSlots - 1;
+    std::size_t start = 0;
+    while (start < nSlots && !m_Slots[start].id.IsNull())
+        ++start;
+    for (Slot& slot : m_Slots) {
+        if (slot.pNode == kGone && !slot.id.IsNull())
+            slot = Slot();
+    }
+    m_nGone = 0;
+    if (start == nSlots)
+        return;   // no slot was empty: never so below the load limit
+    for (std::size_t k = 1; k < nSlots; ++k) {
+        const std::size_t i = (start + k) & mask;
+        if (m_Slots[i].id.IsNull())
+            continue;
+        Slot entry = m_Slots[i];
+        m_Slots[i] = Slot();
+        m_Slots[Find(entry.id)] = entry;
     }
 }
 
@@ -86,7 +131,7 @@ void CNodeMap::SetAt(const CQBXID& id, CNode* pNode)
 
 bool CNodeMap::Claim(const CQBXID& id)
 {
-    if (id.IsNull() || (!m_Slots.empty() && !m_Slots[Find(id)].id.IsNull()))
+    if (id.IsNull() || (!m_Slots.empty() && IsLive(m_Slots[Find(id)])))
         return false;
     Insert(id).pNode = nullptr;
     return true;
@@ -96,7 +141,7 @@ void CNodeMap::Fill(const CQBXID& id, CNode* pNode)
 {
     if (!m_Slots.empty()) {
         Slot& slot = m_Slots[Find(id)];
-        if (slot.id == id)
+        if (slot.id == id && slot.pNode != kGone)
             slot.pNode = pNode;
     }
 }
@@ -107,7 +152,8 @@ CNode* CNodeMap::Lookup(const CQBXID& id) const
         return m_bNullKey ? m_pNullKeyNode : nullptr;
     if (m_Slots.empty())
         return nullptr;
-    return m_Slots[Find(id)].pNode;
+    CNode* pNode = m_Slots[Find(id)].pNode;
+    return pNode == kGone ? nullptr : pNode;
 }
 
 void CNodeMap::RemoveKey(const CQBXID& id)
@@ -120,7 +166,7 @@ void CNodeMap::RemoveKey(const CQBXID& id)
     if (m_Slots.empty())
         return;
     std::size_t i = Find(id);
-    if (!m_Slots[i].id.IsNull())
+    if (IsLive(m_Slots[i]))
         EraseAt(i);
 }
 

@@ -33,6 +33,22 @@ public:
     std::size_t GetCount() const { return m_nCount + (m_bNullKey ? 1 : 0); }
     // Room for that many more entries without growing.
     void Reserve(std::size_t nMore);
+    // Between the two (nested, counted) a removal leaves a tombstone in its
+    // slot instead of moving the entries behind back; the end sweeps them
+    // once. Many items let go of at once (a data file's close) each cost
+    // one touch of their slot so.
+    void BeginBulkRemoval() { ++m_nBulk; }
+    void EndBulkRemoval();
+    class CBulkRemoval {
+    public:
+        explicit CBulkRemoval(CNodeMap& map) : m_Map(map) { m_Map.BeginBulkRemoval(); }
+        ~CBulkRemoval() { m_Map.EndBulkRemoval(); }
+        CBulkRemoval(const CBulkRemoval&) = delete;
+        CBulkRemoval& operator=(const CBulkRemoval&) = delete;
+
+    private:
+        CNodeMap& m_Map;
+    };
     // Asks the processor for the entry's slot ahead of a lookup or a removal
     // of it: a walk over many items hides the wait for each slot.
     void Prefetch(const CQBXID& id) const
@@ -47,7 +63,7 @@ public:
         if (m_bNullKey)
             fn(CQBXID(), m_pNullKeyNode);
         for (const Slot& slot : m_Slots) {
-            if (!slot.id.IsNull())
+            if (IsLive(slot))
                 fn(slot.id, slot.pNode);
         }
     }
@@ -55,22 +71,30 @@ public:
 private:
     // Open addressing with linear probing: the entries stand in one array,
     // an empty slot holds the null identifier (whose entry, asserted, is
-    // kept aside), and a removal shifts the entries behind it back, so no
-    // slot is ever a tombstone.
+    // kept aside), and a removal shifts the entries behind it back; only a
+    // bulk removal leaves tombstones (the identifier kept, the item kGone)
+    // until it ends.
     struct Slot {
         CQBXID id;
         CNode* pNode = nullptr;
     };
+    static inline CNode* const kGone = reinterpret_cast<CNode*>(alignof(std::max_align_t));
+    static bool IsLive(const Slot& slot) { return !slot.id.IsNull() && slot.pNode != kGone; }
     std::size_t Home(const CQBXID& id) const { return CQBXIDHash()(id) & (m_Slots.size() - 1); }
     // The slot of the identifier, or the empty slot where it would go.
     std::size_t Find(const CQBXID& id) const;
     void Grow(std::size_t nEntries);
+    // Empties the slot: a tombstone while a bulk removal lasts.
     void EraseAt(std::size_t i);
+    // Moves the entries back over the tombstones, in place.
+    void Sweep();
     // The slot of a new entry, the table grown first when needed.
     Slot& Insert(const CQBXID& id);
 
     std::vector<Slot> m_Slots;
-    std::size_t m_nCount = 0;
+    std::size_t m_nCount = 0;    // live entries
+    std::size_t m_nGone = 0;     // tombstones
+    int m_nBulk = 0;
     bool m_bNullKey = false;
     CNode* m_pNullKeyNode = nullptr;
 };
