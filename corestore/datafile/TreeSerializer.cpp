@@ -698,6 +698,7 @@ void CTreeSerializer::ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile
     std::size_t nSize = 0;
     const BYTE* pBytes = Inflate(bytes, inflated, nSize);
     const CTreeLayout layout = ScanTree(pBytes, nSize);
+    const CElement::CStampScope stamp;
     // One record at a time, each parsed into the same message on an arena.
     pb::Arena arena;
     auto* pRecord = pb::Arena::CreateMessage<PBElement>(&arena);

@@ -1043,8 +1043,8 @@ void CQBX::OnEventEnd(const CQBEvent* pEvent)
     if (pEvent->GetType() == CQBEvent::ET_FILE_LOADING) {
         // A data file's items loaded without an event each are announced by
         // the end of its loading: the file's item and everything below it.
-        if (CNode* pFile = pEvent->ExtractEventNode())
-            KeepInLists(CNodeVector(*pFile), true);
+        if (const std::vector<CNode*>* pItems = pEvent->ExtractEventSubtree())
+            KeepInLists(*pItems, true);
         return;
     }
     bool bInserted = pEvent->GetType() == CQBEvent::ET_NODE_INSERTED;

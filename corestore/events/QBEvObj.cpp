@@ -36,6 +36,18 @@ void CQBEvNode::SetNode(CNode* pNode)
         m_NodePath.CreateNodePath(pNode);
 }
 
+const std::vector<CNode*>& CQBEvNode::GetSubtree()
+{
+    if (!m_pSubtree) {
+        m_pSubtree = std::make_unique<std::vector<CNode*>>();
+        if (m_pNode)
+            *m_pSubtree = CNodeVector(*m_pNode);
+        else
+            _brassert_("m_pNode", kSource, __LINE__);
+    }
+    return *m_pSubtree;
+}
+
 const std::vector<CNode*>& CQBEvNode::GetAllNodes()
 {
     if (!m_pAllNodes) {

@@ -163,6 +163,9 @@ public:
     // the main node and its whole subtree in pre-order; else only the node
     // ("m_pNode" asserted when there is none). Kept until the payload goes.
     const std::vector<CNode*>& GetAllNodes();
+    // The node and its whole subtree in pre-order, made on the first call
+    // (the node asserted) and kept until the payload goes.
+    const std::vector<CNode*>& GetSubtree();
 
     // The changed properties (ET_PROPERTY_CHANGED); made empty on the first call and
     // kept until the payload is destroyed.
@@ -175,6 +178,7 @@ private:
     CNode* m_pMainNode;
     CNode* m_pMainParentNode;
     std::unique_ptr<std::vector<CNode*>> m_pAllNodes;
+    std::unique_ptr<std::vector<CNode*>> m_pSubtree;
     CNodePath m_NodePath;
     std::unique_ptr<CPropertyList<ELEM_PROPERTY>> m_pPropertyList;
 };

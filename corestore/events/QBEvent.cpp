@@ -117,6 +117,14 @@ CNode* CQBEvent::ExtractEventNode() const
     return nullptr;
 }
 
+const std::vector<CNode*>* CQBEvent::ExtractEventSubtree() const
+{
+    if (!m_pObj || m_pObj->GetType() != CQBEvObj::EOT_NODE)
+        return nullptr;
+    auto* pObj = static_cast<CQBEvNode*>(m_pObj.get());
+    return pObj->GetNode() ? &pObj->GetSubtree() : nullptr;
+}
+
 CQBXID CQBEvent::ExtractEventNodeID() const
 {
     if (!m_pObj)

@@ -149,6 +149,11 @@ public:
 
     // The item of an item payload, null for anything else.
     CNode* ExtractEventNode() const;
+    // The item of an item payload and its whole subtree in pre-order,
+    // gathered on the first call and kept with the payload for the
+    // receivers after; null for anything else. The end of a data file's
+    // loading announces its items so, walked once for every receiver.
+    const std::vector<CNode*>* ExtractEventSubtree() const;
     // Item payload: its path's target; link payload: its item; identifier
     // payload (EOT_ID): its identifier; anything else the null identifier.
     CQBXID ExtractEventNodeID() const;

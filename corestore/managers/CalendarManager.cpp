@@ -201,8 +201,8 @@ void CCalendarManager::OnEventEnd(const CQBEvent* pEvent)
     if (pEvent->GetType() == CQBEvent::ET_FILE_LOADING) {
         // The items of a loaded data file come without an insertion event
         // each; its own stream has named its main calendar by now.
-        if (CNode* pFile = pEvent->ExtractEventNode())
-            AddCalendars(CNodeVector(*pFile), false);
+        if (const std::vector<CNode*>* pItems = pEvent->ExtractEventSubtree())
+            AddCalendars(*pItems, false);
         return;
     }
     if (pEvent->GetType() != CQBEvent::ET_NODE_INSERTED)

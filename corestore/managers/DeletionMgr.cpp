@@ -37,8 +37,8 @@ void CDeletionMgr::OnEventEnd(const CQBEvent* pEvent)
     if (pEvent->GetType() == CQBEvent::ET_FILE_LOADING) {
         // A data file's items loaded without an event each are announced by
         // the end of its loading.
-        if (CNode* pFile = pEvent->ExtractEventNode())
-            KeepRecycleBins(CNodeVector(*pFile), true);
+        if (const std::vector<CNode*>* pItems = pEvent->ExtractEventSubtree())
+            KeepRecycleBins(*pItems, true);
         return;
     }
     if (pEvent->GetType() != CQBEvent::ET_NODE_INSERTED && pEvent->GetType() != CQBEvent::ET_NODE_REMOVED)

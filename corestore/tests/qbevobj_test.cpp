@@ -123,6 +123,25 @@ TEST(Payload, AllNodesOfAMainNodeAreItsSubtreeInPreorder)
     EXPECT_TRUE(log.HasAssertion("m_pNode"));
 }
 
+TEST(Payload, TheSubtreeOfAnItemPayloadIsGatheredOnceForEveryReceiver)
+{
+    testsupport::CTestElement top, first, grandchild, second;
+    top.AdoptChild(&first);
+    first.AdoptChild(&grandchild);
+    CQBEvent event(nullptr, CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(&top), false, true);
+    const std::vector<CNode*>* pItems = event.ExtractEventSubtree();
+    ASSERT_NE(pItems, nullptr);
+    EXPECT_EQ(*pItems, (std::vector<CNode*>{&top, &first, &grandchild}));
+    // A later receiver gets the same list, not a walk of its own.
+    top.AdoptChild(&second);
+    EXPECT_EQ(event.ExtractEventSubtree(), pItems);
+    EXPECT_EQ(pItems->size(), 3u);
+    CQBEvent other(nullptr, CQBEvent::ET_TREE_RELEASING, std::make_unique<CQBEvTree>(kItem, 12u), false, true);
+    EXPECT_EQ(other.ExtractEventSubtree(), nullptr);
+    CQBEvent empty(nullptr, CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(), false, true);
+    EXPECT_EQ(empty.ExtractEventSubtree(), nullptr);
+}
+
 TEST(Payload, PropertyListIsMadeOnceAndKeepsOrderAndRepeats)
 {
     CQBEvNode payload(kNodeA);

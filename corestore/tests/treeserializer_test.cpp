@@ -10,6 +10,7 @@
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tree/ModelCounters_p.h"
 #include "corestore/tests/support/ModelFixture.h"
+#include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -607,6 +608,41 @@ TEST_F(TreeTest, ItemsReadFromAFileAreMadeUnderTheirIdentifiersWithoutDrawingNew
     EXPECT_EQ(corestore::GetModelCounters().m_nIdentifiersDrawn.load(), before);
     for (const CQBXID& id : ids)
         EXPECT_NE(Item(id), nullptr);
+}
+
+// A wall clock that moves on by a second at every reading of it.
+class CTickingClock : public wintypes::IClock {
+public:
+    std::uint64_t NowMs() const override { return 1000; }
+    std::uint64_t NowUtcTicks() const override { return m_nTicks += 10000000ull; }
+
+private:
+    mutable std::uint64_t m_nTicks = wintypes::CManualClock::kStartUtcTicks;
+};
+
+TEST_F(TreeTest, AReadingStampsItsItemsWithOneMomentAndKeepsTheStoredTimes)
+{
+    PBElements tree;
+    CQBXID f = NewID();
+    AddRecord(tree, f, NT_FILE, CQBXID(), "F");
+    std::vector<CQBXID> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(NewID());
+        AddRecord(tree, ids.back(), NT_TOPIC, f, "item");
+    }
+    CTickingClock clock;
+    wintypes::SetClock(&clock);
+    Read(tree, true, false);
+    CElement* pAfter = Add(m_pFile, NT_TOPIC, "made after the reading");
+    wintypes::SetClock(nullptr);
+    const COleDateTime stamp = Item(ids[0])->GetAccessTime();
+    for (const CQBXID& id : ids) {
+        EXPECT_EQ(Item(id)->GetAccessTime(), stamp);
+        EXPECT_EQ(Item(id)->GetCreationTime().m_dt, 45000.25);
+        EXPECT_EQ(Item(id)->GetModificationTime().m_dt, 45001.5);
+    }
+    // The moment of the reading is not kept past it.
+    EXPECT_GT(pAfter->GetAccessTime(), stamp);
 }
 
 TEST_F(TreeTest, AFirstRecordThatIsNoFileIsRefused)

@@ -103,6 +103,20 @@ CElement::CElement(const CElement& other) : CNode(other)
 
 CElement::~CElement() = default;
 
+namespace {
+thread_local const COleDateTime* t_pStamp = nullptr;
+}  // namespace
+
+CElement::CStampScope::CStampScope() : m_Now(COleDateTime::GetCurrentTime()), m_pOuter(t_pStamp)
+{
+    t_pStamp = &m_Now;
+}
+
+CElement::CStampScope::~CStampScope()
+{
+    t_pStamp = m_pOuter;
+}
+
 void CElement::Initialize()
 {
     m_CaptionInfo.SetOwner(this);
@@ -117,7 +131,7 @@ void CElement::Initialize()
     m_nBackgroundIndex = OC_DEFAULT;
     m_nPrintEnvironment = 0;
     m_pGridHeader.reset();
-    m_CreationTime = m_ModificationTime = m_AccessTime = COleDateTime::GetCurrentTime();
+    m_CreationTime = m_ModificationTime = m_AccessTime = t_pStamp ? *t_pStamp : COleDateTime::GetCurrentTime();
 }
 
 void CElement::Copy(const CElement& other)

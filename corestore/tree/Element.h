@@ -574,6 +574,19 @@ private:
     // The item tree reads an element's parts as stored, without the events
     // of the notifying setters.
     friend class CTreeSerializer;
+    // While one stands, the items made are stamped with the moment it was
+    // made instead of reading the clock each: a reading of many items.
+    class CStampScope {
+    public:
+        CStampScope();
+        ~CStampScope();
+        CStampScope(const CStampScope&) = delete;
+        CStampScope& operator=(const CStampScope&) = delete;
+
+    private:
+        COleDateTime m_Now;
+        const COleDateTime* m_pOuter;
+    };
     void Initialize();
     void Copy(const CElement& other);
     void SetGridHeader(const CGridHeader* pHeader);
