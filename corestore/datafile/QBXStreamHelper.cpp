@@ -458,6 +458,8 @@ std::vector<BYTE> CQBXStreamHelper::ReadBlock(std::uint64_t nSize, const char* p
     if (nSize > nRemaining)
         Fail(pExpression, std::to_string(nSize) + " bytes announced, " + std::to_string(nRemaining) + " left");
     std::vector<BYTE> bytes;
+    // What the stream holds bounds the size: room for all of it at once.
+    bytes.reserve(static_cast<std::size_t>(nSize));
     while (bytes.size() < nSize) {
         std::uint64_t nWant = std::min<std::uint64_t>(nSize - bytes.size(), kReadChunk);
         std::size_t nHave = bytes.size();

@@ -384,7 +384,7 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
     CTreeSerializer reader(this);
     CCreatedItems created(GetQBX());
     try {
-        reader.ReadTree(buffer, mode == LNM_FILE, bRemap);
+        reader.ReadTree(std::move(buffer), mode == LNM_FILE, bRemap);
         roots = reader.GetElements();
         if (bRemap) {
             std::deque<CElement*> queue(roots.begin(), roots.end());

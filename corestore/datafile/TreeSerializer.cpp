@@ -697,6 +697,21 @@ void CTreeSerializer::ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile
     CRowBytes inflated;
     std::size_t nSize = 0;
     const BYTE* pBytes = Inflate(bytes, inflated, nSize);
+    ReadInflated(pBytes, nSize, bFirstIsFile, bFresh);
+}
+
+void CTreeSerializer::ReadTree(std::vector<BYTE>&& bytes, bool bFirstIsFile, bool bFresh)
+{
+    CRowBytes inflated;
+    std::size_t nSize = 0;
+    const BYTE* pBytes = Inflate(bytes, inflated, nSize);
+    if (pBytes != bytes.data())
+        std::vector<BYTE>().swap(bytes);
+    ReadInflated(pBytes, nSize, bFirstIsFile, bFresh);
+}
+
+void CTreeSerializer::ReadInflated(const BYTE* pBytes, std::size_t nSize, bool bFirstIsFile, bool bFresh)
+{
     const CTreeLayout layout = ScanTree(pBytes, nSize);
     const CElement::CStampScope stamp;
     // One record at a time, each parsed into the same message on an arena.

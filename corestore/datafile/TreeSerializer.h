@@ -96,6 +96,9 @@ public:
     // end inside a record mark the data file damaged; the records before the
     // cut are read.
     void ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile, bool bFresh);
+    // The same, letting go of zipped bytes once they are inflated: a large
+    // tree's stored form is not held beside its items.
+    void ReadTree(std::vector<BYTE>&& bytes, bool bFirstIsFile, bool bFresh);
     // Unzips when zipped and parses as far as the bytes go; *pComplete tells
     // whether they parsed to their end.
     static PBElements DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete = nullptr);
@@ -136,6 +139,7 @@ private:
     // The bytes, inflated when zipped; raises "Cannot unzip tree buffer".
     static const BYTE* Inflate(const std::vector<BYTE>& bytes, CRowBytes& inflated, std::size_t& nSize);
     static void DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete);
+    void ReadInflated(const BYTE* pBytes, std::size_t nSize, bool bFirstIsFile, bool bFresh);
     // Reads the records that recordAt (i) answers until it answers null.
     template <class TRecordAt>
     void ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, bool bFirstIsFile, bool bFresh);
