@@ -24,11 +24,13 @@
 #include "corestore/managers/CalendarManager.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/DataBaseText.h"
 #include "corestore/kinds/ExportDBF.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FolderLinkNode.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/remote/RemoteFile.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/ItemKinds.h"
@@ -1140,7 +1142,10 @@ public:
         session.Load();
         CElement* pItem = session.Find(m_Item);
         const Output output = m_bRaw ? Output::Raw : Output::Escaped;
-        std::printf("%s\n", Shown(pItem->GetCaption(), output).c_str());
+        // A record's caption is the one its database gives its row.
+        const std::string caption =
+            pItem->GetNodeType() == NT_DB_RECORD ? pItem->GetTextForDisplayCaption(false) : pItem->GetCaption();
+        std::printf("%s\n", Shown(caption, output).c_str());
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
             for (const std::string& line : pNote->GetTextLines())
                 std::printf("%s\n", Shown(line, output, LineBreaks::Keep).c_str());
@@ -1148,6 +1153,19 @@ public:
             std::string text;
             forms::ExportToText(*pItem, text, ',');
             std::printf("%s\n", Shown(SubStringReplace(text, "\r\n", "\n"), output, LineBreaks::Keep).c_str());
+        } else if (auto* pRecord = dynamic_cast<CDBRecordNode*>(pItem)) {
+            // Its row: a line per field of its database.
+            const CFormBase* pForm = pRecord->GetForm();
+            const int row = pRecord->GetRow();
+            for (int k = 0; pForm && row >= 0 && k < pForm->GetCountField(); ++k) {
+                const CDBField* pField = pForm->GetField(k);
+                if (!pField || row >= pField->GetCountRecord())
+                    continue;
+                std::string value;
+                pField->GetDBValue(row).GetValue(value);
+                std::printf("%s: %s\n", Shown(pField->GetCaption(), output).c_str(),
+                            Shown(SubStringReplace(value, "\r\n", "\n"), output, LineBreaks::Keep).c_str());
+            }
         } else if (auto* pMail = dynamic_cast<CMessage*>(pItem)) {
             // The information is made for the item window, with its line ends.
             std::printf("%s\n", Shown(SubStringReplace(pMail->GetItemInfo(), "\r\n", "\n"), output,

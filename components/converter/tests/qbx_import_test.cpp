@@ -100,11 +100,13 @@ std::vector<TreeLine> TreeLines(const std::string& path)
 }
 
 // What "qbx show" prints of an item after its caption, as lines under pad.
-std::string ShownLines(const std::string& path, const std::string& id, const std::string& pad)
+std::string ShownLines(const std::string& path, const TreeLine& line, const std::string& pad)
 {
-    Result show = RunQbx({"show", path, id});
+    Result show = RunQbx({"show", path, line.id});
     EXPECT_EQ(show.code, 0) << show.output;
     std::vector<std::string> shown = testsupport::SplitLines(show.output);
+    // The caption the tree shows comes first.
+    EXPECT_TRUE(!shown.empty() && shown[0] == line.caption) << line.caption << "\n" << show.output;
     std::string out;
     for (std::size_t k = 1; k < shown.size(); ++k)
         out += pad + "| " + shown[k] + "\n";
@@ -120,7 +122,7 @@ std::string TreeThroughQbx(const std::string& path)
         const std::string pad(line.indent - 2, ' ');
         out += pad + line.kind + " " + line.caption + "\n";
         if (line.kind == "note")
-            out += ShownLines(path, line.id, pad);
+            out += ShownLines(path, line, pad);
     }
     return out;
 }
@@ -132,7 +134,7 @@ std::string ItemsThroughQbx(const std::string& path)
     std::string out;
     for (const TreeLine& line : TreeLines(path)) {
         const std::string pad(line.indent - 2, ' ');
-        out += pad + line.kind + " " + line.caption + "\n" + ShownLines(path, line.id, pad);
+        out += pad + line.kind + " " + line.caption + "\n" + ShownLines(path, line, pad);
     }
     return out;
 }
@@ -254,7 +256,8 @@ std::vector<QbxKindRow> QbxKindRows()
     // Records are listed as the old database maps them: the last stored first.
     const std::string database = std::string(R"({"kind": "database", "caption": "People", )") + kTwoColumns + "}";
     const std::string databaseLines =
-        "database People\n| Name,Age\n| Bob,42.5\n| Ann,31\n  database record Bob\n  database record Ann\n";
+        "database People\n| Name,Age\n| Bob,42.5\n| Ann,31\n  database record Bob\n  | Name: Bob\n  | Age: 42.5\n"
+        "  database record Ann\n  | Name: Ann\n  | Age: 31\n";
     std::string odbc = std::string(R"({"kind": "odbc", "caption": "Shop", )") + kTwoColumns +
                        R"(, "source": "Sales", "user": "clerk", "statement": "SELECT * FROM orders", "password": "pw"})";
     return {
@@ -263,7 +266,8 @@ std::vector<QbxKindRow> QbxKindRows()
         {"OdbcV93", 93, odbc, "topic Shop\n  note ODBC Data\n  | Data Source: Sales\n  | User: clerk\n"
                               "  | SQL Statement: SELECT * FROM orders\n"
                               "  database Shop\n  | Name,Age\n  | Bob,42.5\n  | Ann,31\n"
-                              "    database record Bob\n    database record Ann\n"},
+                              "    database record Bob\n    | Name: Bob\n    | Age: 42.5\n"
+                              "    database record Ann\n    | Name: Ann\n    | Age: 31\n"},
         {"CalendarV93", 93,
          R"({"kind": "calendar", "caption": "Kalender", "tasks": [{"note": "Termin", "begin": 1614846600, "end": 1614852000}]})",
          "calendar Kalender\n  calendar topic 2021\n    calendar topic March\n      calendar topic 04, Thursday\n"
