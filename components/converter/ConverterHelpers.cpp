@@ -102,6 +102,13 @@ bool ReplaceCommentCommands(std::string& text)
     return found;
 }
 
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 bool TestFlagPair(std::uint32_t flag, std::uint32_t first, std::uint32_t second)
 {
     if (flag == 0x80040000u)

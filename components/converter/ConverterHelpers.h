@@ -12,6 +12,7 @@
 
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace old_qb {
@@ -76,6 +77,8 @@ inline void PutLe32(BYTE* p, std::uint32_t v)
 // byte 0x17 go, a comment command leaves its description; true when a
 // command was found.
 bool ReplaceCommentCommands(std::string& text);
+// Equal but for the case of ASCII letters.
+bool EqualsNoCase(std::string_view a, std::string_view b);
 // 0x80040000 is always set; a flag without the top bit is tested in the
 // first word, one with it (without the bit) in the second.
 bool TestFlagPair(std::uint32_t flag, std::uint32_t first, std::uint32_t second);

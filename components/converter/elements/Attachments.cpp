@@ -526,7 +526,7 @@ namespace {
 
 // A new "Attachments" topic under the note, or under its parent when the
 // note holds no children; null without either.
-CElement* GetAttachmentsTopic(CQBX& doc, CNoteNode& note)
+CElement* GetAttachmentsTopic(CQBX& doc, CElement& note)
 {
     CNode* pReceiver = note.IsExpandable() ? static_cast<CNode*>(&note) : note.GetParent();
     if (!pReceiver)
@@ -540,7 +540,7 @@ CElement* GetAttachmentsTopic(CQBX& doc, CNoteNode& note)
     return pTopic;
 }
 
-HRESULT ConvertElemAttachment(CQBX& doc, CNoteNode& note, CElemAttachment& attachment)
+HRESULT ConvertElemAttachment(CQBX& doc, CElement& note, CElemAttachment& attachment)
 {
     CElementData* pOld = attachment.m_pElem.get();
     if (!pOld)
@@ -570,7 +570,7 @@ HRESULT ConvertElemAttachment(CQBX& doc, CNoteNode& note, CElemAttachment& attac
 
 }  // namespace
 
-HRESULT ConvertAttachmentsOut(CQBX& doc, CNoteNode& note, const std::vector<CAttachment*>& attachments)
+HRESULT ConvertAttachmentsOut(CQBX& doc, CElement& note, CMsgData& data, const std::vector<CAttachment*>& attachments)
 {
     QBX_CONVLOG("Started CAttachments::ConvertOut");
     QBX_CONVLOG("Number of attachments is " << attachments.size());
@@ -590,8 +590,8 @@ HRESULT ConvertAttachmentsOut(CQBX& doc, CNoteNode& note, const std::vector<CAtt
                 continue;
             }
             QBX_CONVLOG("File attachment import OK");
-            object->SetObjectId(note.GetData().GetNextAttID());
-            note.GetAttachments().Add(object.release());
+            object->SetObjectId(data.GetNextAttID());
+            data.GetAttachments().Add(object.release());
         } else if (auto* pElem = dynamic_cast<CElemAttachment*>(pAttachment)) {
             QBX_CONVLOG("Element attachment...");
             if (SUCCEEDED(ConvertElemAttachment(doc, note, *pElem)))

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class CMsgData;
 class CNoteNode;
 class CTXAttachment;
 
@@ -186,6 +187,6 @@ public:
 
 // Converts the attachments a note's text referred to, in order: files into
 // embedded objects of the note, items under "Attachments" topics. S_OK.
-HRESULT ConvertAttachmentsOut(CQBX& doc, CNoteNode& note, const std::vector<CAttachment*>& attachments);
+HRESULT ConvertAttachmentsOut(CQBX& doc, CElement& owner, CMsgData& data, const std::vector<CAttachment*>& attachments);
 
 }  // namespace old_qb

@@ -8,6 +8,7 @@
 #include "components/converter/elements/DeliveryData.h"
 #include "components/converter/elements/DividerData.h"
 #include "components/converter/elements/DocData.h"
+#include "components/converter/elements/EMailData.h"
 #include "components/converter/elements/FileData.h"
 #include "components/converter/elements/HtmlData.h"
 #include "components/converter/elements/ImageData.h"
@@ -475,6 +476,14 @@ CElementData* CreateElement(BYTE code)
         return new CComboBoxField;
     case ET_CHECK_BOX_FIELD:
         return new CCheckBoxField;
+    case ET_EMAIL:
+        return new CEMailData;
+    case ET_HTML_FIELD:
+        return new CHTMLField;
+    case ET_NEWSGROUP:
+        return new CNewsgroupData;
+    case ET_NEWS_ARTICLE:
+        return new CNewsArticleData;
     default:
         QBX_CONVLOG("Converter unable to create element of type " << static_cast<int>(code));
         _brtrace_("\nConverter unable to create element of type %i\n", static_cast<int>(code));
@@ -499,6 +508,10 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CCalendarData;
     case NT_DELIVERY:
         return new CDeliveryData;
+    case NT_EMAIL:
+    case NT_EMAIL_10:
+    case NT_EMAIL_11:
+        return new CEMailData;
     case NT_WEB_PAGE:
         return new CHtmlData;
     case NT_IMAGE:

@@ -60,6 +60,10 @@ enum EElementType {
     ET_CURRENCY_FIELD = 25,
     ET_COMBO_BOX_FIELD = 26,
     ET_CHECK_BOX_FIELD = 27,
+    ET_EMAIL = 6,
+    ET_NEWSGROUP = 28,
+    ET_NEWS_ARTICLE = 29,
+    ET_HTML_FIELD = 44,
 };
 
 // The child array: owns what it holds.

@@ -1,5 +1,6 @@
 #include "components/converter/elements/DeliveryData.h"
 
+#include "components/converter/ConverterHelpers.h"
 #include "components/converter/ConverterLog.h"
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/QuillboxArchive.h"
@@ -30,13 +31,6 @@ bool Bit(DWORD word, int bit)
 void SetBit(DWORD& word, int bit, bool on)
 {
     word = on ? (word | (1u << bit)) : (word & ~(1u << bit));
-}
-
-bool EqualsNoCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace

@@ -241,7 +241,18 @@ HRESULT CDocData::ConvertOut(CQBX& doc, CElement* pNode)
         QBX_CONVLOG("Failed CDocData::ConvertOutNoteData");
         return hr;
     }
-    CMsgData& data = pNote->GetData();
+    hr = ConvertTextOut(doc, *pNote, pNote->GetData(), CString());
+    if (FAILED(hr)) {
+        QBX_CONVLOG("Failed CDocData::ConvertOutNoteData");
+        return hr;
+    }
+    pNote->SetFormReply(Bit(m_nNoteFlags, 4));
+    QBX_CONVLOG((SUCCEEDED(hr) ? "Finished CDocData::ConvertOutNoteData" : "Failed CDocData::ConvertOutNoteData"));
+    return hr;
+}
+
+HRESULT CDocData::ConvertTextOut(CQBX& doc, CElement& owner, CMsgData& data, const CString& prefix)
+{
     QBX_CONVLOG("Old note format to RTF...");
     // Stored bytes that are not UTF-8 are the legacy code page's; the
     // commands are ASCII and survive the decoding.
@@ -273,16 +284,12 @@ HRESULT CDocData::ConvertOut(CQBX& doc, CElement* pNode)
         info.nKind = pFile->m_bViewAsImage ? 1 : 11;
         return true;
     });
-    hr = OldTextToBody(toRtf, GetText(), data);
-    if (FAILED(hr)) {
-        QBX_CONVLOG("Failed CDocData::ConvertOutNoteData");
+    HRESULT hr = OldTextToBody(toRtf, prefix + GetText(), data);
+    if (FAILED(hr))
         return hr;
-    }
-    pNote->SetFormReply(Bit(m_nNoteFlags, 4));
     QBX_CONVLOG("Converting attachments...");
-    hr = ConvertAttachmentsOut(doc, *pNote, referred);
+    hr = ConvertAttachmentsOut(doc, owner, data, referred);
     QBX_CONVLOG((SUCCEEDED(hr) ? "OK" : "Failed"));
-    QBX_CONVLOG((SUCCEEDED(hr) ? "Finished CDocData::ConvertOutNoteData" : "Failed CDocData::ConvertOutNoteData"));
     return hr;
 }
 

@@ -82,6 +82,10 @@ public:
     // plain text given; bytes the old format takes for commands as blanks.
     static CString BodyToOldText(const CMsgData& data, const CString& plainText, bool& bRtf);
 
+    // The stored text, after the prefix (old text too), into the body of
+    // the owner as RTF, the attachments it refers to converted with it.
+    HRESULT ConvertTextOut(CQBX& doc, CElement& owner, CMsgData& data, const CString& prefix);
+
     // The other note's base part and text taken over; its attachment list
     // stays with it.
     void TakeNote(CDocData& from);

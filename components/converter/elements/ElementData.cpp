@@ -84,18 +84,6 @@ LONG SecondsOfLocalOleTime(const COleDateTime& value)
     return static_cast<LONG>(t);
 }
 
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void RaiseUnreadablePart(const char* part, const char* where)

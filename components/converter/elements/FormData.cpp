@@ -2,6 +2,7 @@
 
 #include "components/converter/ConverterLog.h"
 #include "components/converter/ConverterParameters.h"
+#include "components/converter/elements/EMailData.h"
 #include "components/converter/elements/ImageData.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/DBField.h"
@@ -77,11 +78,16 @@ void CFieldData::Serialize(CArchive& ar)
     QBX_CONVLOG("Starting CFieldData::Serialize");
     CDocData::Serialize(ar);
     if (ar.IsStoring()) {
-        if (GetConverterParameters().WriteArchiveVersion >= 83) {
-            // No old e-mail item is written, so a field always keeps its cell.
-            DWORD flags = 0;
+        const int v = GetConverterParameters().WriteArchiveVersion;
+        if (v >= 83) {
+            // A header or body field of an e-mail keeps its text alone.
+            const bool onlyText = v >= 86 && IsEMailParent();
+            const DWORD flags = onlyText ? kOnlyText : 0;
             ar << flags;
-            m_Cell.Serialize(ar);
+            if (onlyText)
+                ar << GetText();
+            else
+                m_Cell.Serialize(ar);
         }
     } else if (GetConverterParameters().CurrentArchiveVersion >= 83) {
         DWORD flags = 0;
@@ -103,9 +109,17 @@ void CFieldData::Serialize(CArchive& ar)
     QBX_CONVLOG("Finished CFieldData::Serialize");
 }
 
+bool CFieldData::IsEMailParent() const
+{
+    return dynamic_cast<const CEMailData*>(parent) != nullptr;
+}
+
 HRESULT CFieldData::CreateCurrentElement(CQBX&, CElement*& pNode)
 {
     pNode = nullptr;
+    // The e-mail takes its fields itself; a form makes its fields.
+    if (IsEMailParent())
+        return S_OK;
     QBX_ASSERT(FALSE);
     return E_FAIL;
 }

@@ -36,6 +36,8 @@ public:
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
     HRESULT ConvertOut(CQBX& doc, CElement* pNode) override;
     HRESULT ConvertIn(CQBX& doc, CNode* pNode) override;
+    // Under an old e-mail (Serialize, the conversion).
+    bool IsEMailParent() const;
 
     CCellProperty m_Cell;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sys/stat.h>
 
 namespace convtest {
@@ -66,6 +67,25 @@ std::string TreeOfRecipe(const std::string& recipeJson)
     std::string output;
     int code = testsupport::RunProcess({"/usr/bin/python3", "-c", script, recipe, folder}, &output);
     EXPECT_EQ(code, 0) << output;
+    return output;
+}
+
+std::string GetAddresses(const std::string& header)
+{
+    const std::string folder = testsupport::MakeTempFolder("getaddresses");
+    {
+        std::ofstream out(folder + "/list.txt", std::ios::binary);
+        out << header;
+    }
+    std::string output;
+    EXPECT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys, email.utils\n"
+                                       "text = open(sys.argv[1], encoding='utf-8', newline='').read()\n"
+                                       "for n, a in email.utils.getaddresses([text]):\n"
+                                       "    print(n + '|' + a)\n",
+                                       folder + "/list.txt"},
+                                      &output),
+              0);
     return output;
 }
 

@@ -38,6 +38,9 @@ std::string Hex(const std::string& bytes);
 std::string TreeOfOldFile(const std::string& path, const std::string& password = {});
 // A recipe's tree in the same lines (the builder computes them).
 std::string TreeOfRecipe(const std::string& recipeJson);
+// "name|address" lines of Python's email.utils.getaddresses over the
+// header text; a failed run fails the test.
+std::string GetAddresses(const std::string& header);
 // The three keys (hex, blank-separated) the builder makes from the bytes.
 std::string BuilderKeys(const std::string& passwordBytes);
 

@@ -109,20 +109,7 @@ TEST_P(OldAddressList, BecomesTheCurrentListThatPythonReadsBack)
     const AddressRow& row = GetParam();
     const std::string converted = old_qb::ConvertAddressList(row.oldText);
     EXPECT_EQ(converted, row.converted);
-    const std::string folder = testsupport::MakeTempFolder("addresses");
-    {
-        std::ofstream out(folder + "/list.txt", std::ios::binary);
-        out << converted;
-    }
-    std::string output;
-    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
-                                       "import sys, email.utils\n"
-                                       "text = open(sys.argv[1], encoding='utf-8', newline='').read()\n"
-                                       "for n, a in email.utils.getaddresses([text]):\n"
-                                       "    print(n + '|' + a)\n",
-                                       folder + "/list.txt"},
-                                      &output),
-              0);
+    const std::string output = convtest::GetAddresses(converted);
     std::string expected;
     for (const auto& [name, address] : row.parsed)
         expected += name + "|" + address + "\n";

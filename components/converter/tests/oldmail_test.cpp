@@ -1,0 +1,254 @@
+// Old e-mails, news articles and newsgroups built by the independent
+// builder at the versions where their records change, imported into
+// current items: headers read back by Python's email.utils.getaddresses,
+// bodies as RTF or HTML with their files, notes of what has no current
+// kind; e-mails exported again and decoded by the builder.
+#include "components/converter/tests/converter_support.h"
+
+#include "components/converter/LegacyImport.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/texts/MsgData.h"
+#include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A comment command: 01 'C' type, one byte, the hidden fields (tab
+// separated), 03, the shown text, 02; as JSON text.
+std::string CommentJson(char type, const std::string& hidden, const std::string& shown)
+{
+    return std::string("\\u0001C") + type + "0" + hidden + "\\u0003" + shown + "\\u0002";
+}
+
+// A text field of an e-mail; from 83 it keeps only its text (the record
+// written for a field of an e-mail from 86).
+std::string Field(const std::string& caption, const std::string& textJson, int v)
+{
+    return R"({"kind": "textfield", "caption": ")" + caption + R"(", "text": ")" + textJson + "\"" +
+           (v >= 83 ? R"(, "only_text": true})" : "}");
+}
+
+std::string MailRecipe(int v, const std::string& children)
+{
+    return convtest::RootRecipe(v, children);
+}
+
+CNode* FirstItem(convtest::CImport& import)
+{
+    return import.File().GetFileItem()->GetNode(0, 0);
+}
+
+// ---- The e-mail ladder -------------------------------------------------------------------
+
+struct EMailRow {
+    std::string name;
+    int version;
+};
+
+class OldEMailLadder : public ::testing::TestWithParam<EMailRow> {};
+
+TEST_P(OldEMailLadder, ReadsWhatItsVersionHoldsAndTheExportReadsBack)
+{
+    const int v = GetParam().version;
+    const std::string folder = testsupport::MakeTempFolder("email");
+    // Fields stand in the record last first: "Message" ends the list shown.
+    const std::string to = CommentJson('H', "Anna Berg\\tmailto:anna@x.org", "Anna") + "; bo@y.org";
+    const std::string email =
+        R"({"kind": "email", "caption": "ignored", "read": true, "report": true, "time": 1300000000,
+        "codepage": "iso-8859-1", "spare1": "s1", "spare3": "s3", "spare2": "s2", "children": [)" +
+        Field("To", to, v) + "," + Field("Cc", "Carl <carl@z.org>", v) + "," +
+        Field("From", "Dora <dora@w.org>", v) + "," +
+        Field("Subject", "Hello " + CommentJson('H', "site\\thttp://x.org", "there"), v) + "," +
+        Field("Message", "line one\\nline two", v) + "]}";
+    convtest::BuildOldFile(MailRecipe(v, email), folder + "/old.wd2");
+
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    auto* pMail = dynamic_cast<CEmailNode*>(FirstItem(import));
+    ASSERT_NE(pMail, nullptr);
+    pMail->MakeSureLoaded();
+    EXPECT_EQ(pMail->GetNodeType(), NT_EMAIL_11);
+    EXPECT_TRUE(pMail->IsWasRead());
+    EXPECT_TRUE(pMail->IsDeliveryReport());
+    EXPECT_FALSE(pMail->IsWasSent());
+    // No list of senders: a received message, though its bit is clear.
+    EXPECT_TRUE(pMail->IsIncoming());
+    EXPECT_EQ(pMail->GetTime().GetTime(), v >= 81 ? 1300000000 : 0);
+    EXPECT_EQ(pMail->GetDefCodePage(), v >= 83 ? "iso-8859-1" : "");
+    EXPECT_EQ(convtest::GetAddresses(pMail->GetTo()), "Anna Berg|anna@x.org\n|bo@y.org\n");
+    EXPECT_EQ(convtest::GetAddresses(pMail->GetCC()), "Carl|carl@z.org\n");
+    EXPECT_EQ(convtest::GetAddresses(pMail->GetFrom()), "Dora|dora@w.org\n");
+    EXPECT_EQ(pMail->GetSubject(), "Hello there");
+    EXPECT_EQ(pMail->GetData().GetType(), CMsgData::MDT_RTF);
+    EXPECT_NE(pMail->GetPlainText().find("line one"), std::string::npos) << pMail->GetPlainText();
+    EXPECT_NE(pMail->GetPlainText().find("line two"), std::string::npos) << pMail->GetPlainText();
+    // The fields make no items of their own.
+    EXPECT_EQ(pMail->GetChildrenCount(0), 0);
+
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    const std::string json = convtest::RunBuilder({"read", folder + "/out.wd2"});
+    EXPECT_NE(json.find("\"kind\": \"email\""), std::string::npos) << json;
+    EXPECT_NE(json.find(std::string("\"time\": ") + (v >= 81 ? "1300000000" : "0")), std::string::npos) << json;
+    // Read, delivery report and incoming; the kept texts of 93 are empty.
+    EXPECT_NE(json.find("\"flags_mail\": 74"), std::string::npos) << json;
+    // A received message's time goes under "Sent"; the fields in the
+    // order the export makes them.
+    const std::vector<std::string> order = {"\"To\"", "\"Cc\"", "\"Bcc\"", "\"From\"", "\"Subject\"", "\"Sent\"",
+                                            "\"Message\""};
+    std::size_t at = 0;
+    for (const std::string& caption : order) {
+        const std::size_t found = json.find("\"caption\": " + caption, at);
+        ASSERT_NE(found, std::string::npos) << caption << " " << json;
+        at = found;
+    }
+    EXPECT_EQ(json.find("\"caption\": \"Reply-To\""), std::string::npos) << json;
+
+    convtest::CImport again;
+    ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
+    auto* pBack = dynamic_cast<CEmailNode*>(FirstItem(again));
+    ASSERT_NE(pBack, nullptr);
+    pBack->MakeSureLoaded();
+    EXPECT_EQ(convtest::GetAddresses(pBack->GetTo()), "Anna Berg|anna@x.org\n|bo@y.org\n");
+    EXPECT_EQ(pBack->GetSubject(), "Hello there");
+    EXPECT_NE(pBack->GetPlainText().find("line two"), std::string::npos) << pBack->GetPlainText();
+    EXPECT_TRUE(pBack->IsWasRead());
+    EXPECT_TRUE(pBack->IsIncoming());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OldEMailLadder,
+                         ::testing::Values(EMailRow{"V65", 65}, EMailRow{"V66", 66}, EMailRow{"V80", 80},
+                                           EMailRow{"V81", 81}, EMailRow{"V83", 83}, EMailRow{"V86", 86},
+                                           EMailRow{"V87", 87}, EMailRow{"V88", 88}, EMailRow{"V89", 89},
+                                           EMailRow{"V90", 90}, EMailRow{"V93", 93}),
+                         RowName<EMailRow>);
+
+TEST(OldEMailTime, AReadableTimeTextWinsOverTheRecordAndTimeOverSent)
+{
+    const std::string folder = testsupport::MakeTempFolder("emailtime");
+    const std::string email = R"({"kind": "email", "caption": "", "time": 1300000000, "children": [)" +
+                              Field("Sent", "01/02/2010 at 09:30AM", 93) + "," +
+                              Field("Time", "03/05/2011 at 02:07PM", 93) + "," + Field("Message", "b", 93) + "]}";
+    convtest::BuildOldFile(MailRecipe(93, email), folder + "/old.wd2");
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    auto* pMail = dynamic_cast<CEmailNode*>(FirstItem(import));
+    ASSERT_NE(pMail, nullptr);
+    const CTime& t = pMail->GetTime();
+    EXPECT_EQ(t.GetYear(), 2011);
+    EXPECT_EQ(t.GetHour(), 14);
+    EXPECT_EQ(t.GetMinute(), 7);
+
+    // A text that does not read leaves the record's time.
+    const std::string unread = R"({"kind": "email", "caption": "", "time": 1300000000, "children": [)" +
+                               Field("Time", "soon", 93) + "]}";
+    convtest::BuildOldFile(MailRecipe(93, unread), folder + "/old2.wd2");
+    convtest::CImport second;
+    ASSERT_EQ(second.Run(folder + "/old2.wd2", folder + "/new2.wd3"), S_OK) << second.ErrorMessage();
+    auto* pSecond = dynamic_cast<CEmailNode*>(FirstItem(second));
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->GetTime().GetTime(), 1300000000);
+    // Without "Message" an e-mail is an HTML one with an empty body.
+    EXPECT_EQ(pSecond->GetNodeType(), NT_EMAIL_10);
+}
+
+TEST(OldEMailHtml, AnHtmlBodyKeepsItsFilesInTheAttachmentFolderAndTheExportPutsTheMarkerBack)
+{
+    const std::string folder = testsupport::MakeTempFolder("emailhtml");
+    const std::string email =
+        R"({"kind": "email", "caption": "", "children": [{"kind": "htmlfield", "caption": "Message",
+        "html": "<p>Hi <img src=\"QB_TMP/pic.png\"></p>", "stored": 1, "attachments": [
+        {"kind": "attachment", "caption": "pic", "file": {"name": "pic.png", "data": "PNGBYTES", "id": 7}},
+        {"kind": "attachment", "caption": "up", "file": {"name": "../up.txt", "data": "UP", "id": 8}}]}]})";
+    convtest::BuildOldFile(MailRecipe(93, email), folder + "/old.wd2");
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    auto* pMail = dynamic_cast<CEmailNode*>(FirstItem(import));
+    ASSERT_NE(pMail, nullptr);
+    pMail->MakeSureLoaded();
+    EXPECT_EQ(pMail->GetNodeType(), NT_EMAIL_10);
+    ASSERT_EQ(pMail->GetData().GetType(), CMsgData::MDT_HTML);
+    std::string html;
+    pMail->GetData().GetHTMLData(html);
+    EXPECT_EQ(html.find("QB_TMP"), std::string::npos) << html;
+    const std::size_t src = html.find("src=\"");
+    ASSERT_NE(src, std::string::npos) << html;
+    const std::size_t end = html.find("/pic.png\"", src);
+    ASSERT_NE(end, std::string::npos) << html;
+    const std::string attachmentFolder = html.substr(src + 5, end - src - 5);
+    std::ifstream in(attachmentFolder + "/pic.png", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), "PNGBYTES");
+    // A name that climbs out of the folder is written inside it.
+    EXPECT_FALSE(std::ifstream(attachmentFolder + "/../up.txt").good());
+    int objects = 0;
+    for (CTXAttachments::Itr it(&pMail->GetData().GetAttachments()); it.IsValid(); it.Next())
+        ++objects;
+    EXPECT_EQ(objects, 2);
+
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    const std::string json = convtest::RunBuilder({"read", folder + "/out.wd2"});
+    EXPECT_NE(json.find("\"kind\": \"htmlfield\""), std::string::npos) << json;
+    EXPECT_NE(json.find("QB_TMP/pic.png"), std::string::npos) << json;
+    EXPECT_EQ(json.find(attachmentFolder), std::string::npos) << json;
+}
+
+// ---- News ---------------------------------------------------------------------------------
+
+TEST(OldNews, AnArticleBecomesATopicWhoseLastChildIsANoteWithTheHeadersAndTheBody)
+{
+    const std::string folder = testsupport::MakeTempFolder("news");
+    const std::string article =
+        R"({"kind": "newsarticle", "caption": "Re: build", "value": 3, "flag": 1, "texts": ["a", "b", "c"],
+        "children": [)" +
+        Field("To", "group@news.org", 93) + "," + Field("Cc", "cc@x.org", 93) + "," + Field("Bcc", "bcc@x.org", 93) +
+        "," + Field("Subject", "Re: build", 93) + "," + Field("Message", "the body text", 93) + "]}";
+    const std::string group =
+        R"({"kind": "newsgroup", "caption": "comp", "account": "acc", "group": "comp.lang", "description": "talk",
+        "value": 2, "flag": 1, "children": [)" +
+        article + "]}";
+    convtest::BuildOldFile(MailRecipe(93, group), folder + "/old.wd2");
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CNode* pGroup = FirstItem(import);
+    ASSERT_NE(pGroup, nullptr);
+    EXPECT_EQ(pGroup->GetNodeType(), NT_TOPIC);
+    ASSERT_EQ(pGroup->GetChildrenCount(0), 2);
+    auto* pGroupNote = dynamic_cast<CNoteNode*>(pGroup->GetNode(0, 0));
+    ASSERT_NE(pGroupNote, nullptr);
+    EXPECT_EQ(pGroupNote->GetCaption(), "Newsgroup \"comp\" - unconverted data");
+    pGroupNote->MakeSureLoaded();
+    EXPECT_EQ(pGroupNote->GetPlainText().rfind("Account name:acc", 0), 0u) << pGroupNote->GetPlainText();
+    EXPECT_NE(pGroupNote->GetPlainText().find("Newsgroup description:talk"), std::string::npos);
+
+    CNode* pArticle = pGroup->GetNode(1, 0);
+    ASSERT_NE(pArticle, nullptr);
+    EXPECT_EQ(pArticle->GetNodeType(), NT_TOPIC);
+    ASSERT_GE(pArticle->GetChildrenCount(0), 1);
+    auto* pNote = dynamic_cast<CNoteNode*>(pArticle->GetNode(pArticle->GetChildrenCount(0) - 1, 0));
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetCaption(), "NewsArticle \"Re: build\" - unconverted data");
+    pNote->MakeSureLoaded();
+    const std::string text = pNote->GetPlainText();
+    EXPECT_NE(text.find("[Incoming]"), std::string::npos) << text;
+    EXPECT_NE(text.find("To: <group@news.org>"), std::string::npos) << text;
+    // The headers as the e-mail names them are found.
+    EXPECT_NE(text.find("CC: <cc@x.org>"), std::string::npos) << text;
+    EXPECT_NE(text.find("BCC: <bcc@x.org>"), std::string::npos) << text;
+    EXPECT_NE(text.find("Subject: Re: build"), std::string::npos) << text;
+    EXPECT_NE(text.find("Body: the body text"), std::string::npos) << text;
+}
+
+}  // namespace
