@@ -10,6 +10,7 @@
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/EMailData.h"
 #include "components/converter/elements/FileData.h"
+#include "components/converter/elements/FilterData.h"
 #include "components/converter/elements/HtmlData.h"
 #include "components/converter/elements/ImageData.h"
 #include "components/converter/elements/LinkData.h"
@@ -484,6 +485,12 @@ CElementData* CreateElement(BYTE code)
         return new CNewsgroupData;
     case ET_NEWS_ARTICLE:
         return new CNewsArticleData;
+    case ET_EMAIL_FILTER:
+        return new CEMailFilterData;
+    case ET_GROUP_DELIVERY:
+        return new CGroupDeliveryData;
+    case ET_GRID_HEADER:
+        return new CGridHeaderData;
     default:
         QBX_CONVLOG("Converter unable to create element of type " << static_cast<int>(code));
         _brtrace_("\nConverter unable to create element of type %i\n", static_cast<int>(code));
@@ -508,6 +515,10 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CCalendarData;
     case NT_DELIVERY:
         return new CDeliveryData;
+    case NT_GROUP_DELIVERY:
+        return new CGroupDeliveryData;
+    case NT_EMAIL_FILTER:
+        return new CEMailFilterData;
     case NT_EMAIL:
     case NT_EMAIL_10:
     case NT_EMAIL_11:
@@ -727,9 +738,35 @@ HRESULT CCollectionData::ConvertInRecycleInfo(CNode*)
     return S_OK;
 }
 
-HRESULT CCollectionData::ConvertOutReferences(CQBX&)
+namespace {
+
+// Depth first, the collection before its children, the file's order; false
+// at the first element whose references failed.
+bool WalkReferences(CQBX& doc, CElementData& element)
+{
+    if (element.ConvertOutElementReferences(doc) == 0) {
+        GetConverterParameters().ConvertMgr.AddFault(&element, CConvertMgr::PhaseReferences);
+        return false;
+    }
+    if (auto* pCollection = dynamic_cast<CCollectionData*>(&element)) {
+        for (int i = pCollection->GetChildCount() - 1; i >= 0; --i) {
+            CElementData* child = pCollection->GetChild(i);
+            if (child && !WalkReferences(doc, *child))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HRESULT CCollectionData::ConvertOutReferences(CQBX& doc)
 {
     QBX_CONVLOG("Starting CCollectionData::ConvertOutReferences");
+    if (!WalkReferences(doc, *this)) {
+        QBX_CONVLOG("Failed CCollectionData::ConvertOutReferences");
+        return E_FAIL;
+    }
     QBX_CONVLOG("Finished CCollectionData::ConvertOutReferences");
     return S_OK;
 }

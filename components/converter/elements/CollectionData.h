@@ -61,9 +61,12 @@ enum EElementType {
     ET_COMBO_BOX_FIELD = 26,
     ET_CHECK_BOX_FIELD = 27,
     ET_EMAIL = 6,
+    ET_EMAIL_FILTER = 21,
     ET_NEWSGROUP = 28,
     ET_NEWS_ARTICLE = 29,
+    ET_GROUP_DELIVERY = 31,
     ET_HTML_FIELD = 44,
+    ET_GRID_HEADER = 47,
 };
 
 // The child array: owns what it holds.

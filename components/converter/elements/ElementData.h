@@ -156,6 +156,9 @@ public:
     // A new current node of the item's kind (not yet in the tree); the
     // base makes none (asserting) and gives E_FAIL.
     virtual HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode);
+    // The reference phase: links to other converted items, made once every
+    // item exists; 1 to go on, 0 when it failed. The base has none.
+    virtual int ConvertOutElementReferences(CQBX&) { return 1; }
 
     // The table of default elements (of the converting thread's conversion).
     bool IsDefault() const;

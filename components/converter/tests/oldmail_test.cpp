@@ -1,14 +1,20 @@
-// Old e-mails, news articles and newsgroups built by the independent
-// builder at the versions where their records change, imported into
-// current items: headers read back by Python's email.utils.getaddresses,
-// bodies as RTF or HTML with their files, notes of what has no current
-// kind; e-mails exported again and decoded by the builder.
+// Old e-mails, news articles, newsgroups, e-mail filters, group deliveries
+// and grid headers built by the independent builder at the versions where
+// their records change, imported into current items: headers read back by
+// Python's email.utils.getaddresses, bodies as RTF or HTML with their
+// files, notes of what has no current kind, delivery items linked in the
+// reference phase; e-mails exported again and decoded by the builder.
 #include "components/converter/tests/converter_support.h"
 
 #include "components/converter/LegacyImport.h"
+#include "components/converter/elements/FilterData.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/DeliveryItemList.h"
+#include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
+#include "corestore/mail/GroupDeliveryNode.h"
 #include "corestore/texts/MsgData.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
@@ -250,5 +256,187 @@ TEST(OldNews, AnArticleBecomesATopicWhoseLastChildIsANoteWithTheHeadersAndTheBod
     EXPECT_NE(text.find("Subject: Re: build"), std::string::npos) << text;
     EXPECT_NE(text.find("Body: the body text"), std::string::npos) << text;
 }
+
+// ---- E-mail filters ----------------------------------------------------------------------
+
+struct FilterRow {
+    std::string name;
+    int version;
+    int schema;
+    int packed;
+    int expectedAction;   // the current action
+    int expectedPriority;
+    int expectedTodo;
+};
+
+class OldEMailFilterLadder : public ::testing::TestWithParam<FilterRow> {};
+
+TEST_P(OldEMailFilterLadder, ReadsWhatItsVersionAndSchemaHoldAndLinksItsRecipients)
+{
+    const FilterRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("filter");
+    const std::string delivery =
+        R"({"kind": "delivery", "caption": "Eva", "first": "Eva", "addresses": ["eva@x.org"], "default": "eva@x.org"})";
+    // Parts To, Subject and the body; reply; action 1 stored from 81.
+    const std::string filter = R"({"kind": "emailfilter", "caption": "F", "schema": )" + std::to_string(row.schema) +
+                               R"(, "parts": 37, "packed": )" + std::to_string(row.packed) +
+                               R"(, "rule": "urgent", "replyforward": 1, "reply": "Later",
+        "recipients": "eva@x.org; Fred <fred@y.org>", "action": 1, "flag2": 1, "todo": 6, "confirmation": 2,
+        "autoconfirm": 1, "sound": "ding.wav"})";
+    convtest::BuildOldFile(MailRecipe(row.version, delivery + "," + filter), folder + "/old.wd2");
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CNode* pFileItem = import.File().GetFileItem();
+    CEmailFilterNode* pFilter = nullptr;
+    CNode* pDelivery = nullptr;
+    for (int i = 0; i < pFileItem->GetChildrenCount(0); ++i) {
+        CNode* pChild = pFileItem->GetNode(i, 0);
+        if (auto* p = dynamic_cast<CEmailFilterNode*>(pChild))
+            pFilter = p;
+        else if (dynamic_cast<CDeliveryNode*>(pChild))
+            pDelivery = pChild;
+    }
+    ASSERT_NE(pFilter, nullptr);
+    ASSERT_NE(pDelivery, nullptr);
+    pFilter->MakeSureLoaded();
+    EXPECT_EQ(pFilter->GetText(), "urgent");
+    const bool schema1 = row.schema >= 1;
+    EXPECT_EQ(pFilter->GetReplyText(), schema1 ? "Later" : "");
+    EXPECT_EQ(pFilter->GetReplyAction(), schema1);
+    EXPECT_EQ(pFilter->GetMatchType(), row.packed & 0xFF);
+    EXPECT_TRUE(pFilter->IsFilterFlag(CEmailFilterNode::FF_TEST_TO));
+    EXPECT_TRUE(pFilter->IsFilterFlag(CEmailFilterNode::FF_TEST_SUBJECT));
+    EXPECT_TRUE(pFilter->IsFilterFlag(CEmailFilterNode::FF_TEST_BODY));
+    EXPECT_FALSE(pFilter->IsFilterFlag(CEmailFilterNode::FF_TEST_FROM));
+    EXPECT_EQ(static_cast<int>(pFilter->GetActionForNewMessages()), row.expectedAction);
+    EXPECT_EQ(pFilter->GetSortingPriority(), row.expectedPriority);
+    EXPECT_EQ(pFilter->GetTodoTimeout(), row.expectedTodo);
+    EXPECT_EQ(static_cast<int>(pFilter->GetSendConfirmation()), row.version >= 82 ? 2 : 1);
+    EXPECT_EQ(pFilter->IsAutoConfirmDelivery(), row.version >= 88);
+    // The recipients become delivery items once every delivery exists.
+    const CDeliveryItemList& items = pFilter->GetForwardRecipients();
+    if (!schema1) {
+        EXPECT_TRUE(items.empty());
+        return;
+    }
+    // The address of a delivery the document keeps becomes that delivery's
+    // entry; another stays a bare address with its name.
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ((*items.begin())->GetKind(), static_cast<int>(NT_DELIVERY));
+    EXPECT_EQ((*items.begin())->GetEmail(), "eva@x.org");
+    EXPECT_EQ((*items.begin())->GetName(), static_cast<CDeliveryNode*>(pDelivery)->GetName());
+    EXPECT_EQ((*(items.begin() + 1))->GetKind(), 0);
+    EXPECT_EQ((*(items.begin() + 1))->GetEmail(), "fred@y.org");
+    EXPECT_EQ((*(items.begin() + 1))->GetName(), "Fred");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldEMailFilterLadder,
+    ::testing::Values(
+        // Schema 0 has neither reply nor recipients; schema 1 no action in P.
+        FilterRow{"V78Schema0", 78, 0, 0x0000, 1, 5, 0}, FilterRow{"V78Schema1", 78, 1, 0x8000, 1, 5, 0},
+        // Schema 2: 0x8000 is action 3, 0x0200 action 0, neither action 2.
+        FilterRow{"V78Schema2Action3", 78, 2, 0x8000, 4, 5, 0}, FilterRow{"V78Schema2Action0", 78, 2, 0x0200, 1, 5, 0},
+        FilterRow{"V78Schema2Action2", 78, 2, 0x0000, 3, 5, 0},
+        // Schema 3 adds the priority; 79 the flag and timeout; 80 neither.
+        FilterRow{"V79Schema3", 79, 3, 0x2400 | 0x0001, 3, 9, 6}, FilterRow{"V80Schema3", 80, 3, 0x2400, 3, 9, 0},
+        FilterRow{"V81", 81, 3, 0x8000, 2, 0, 6}, FilterRow{"V82", 82, 3, 0x0200, 2, 0, 6},
+        FilterRow{"V88", 88, 3, 0x2400, 2, 9, 6}, FilterRow{"V93", 93, 3, 0x2400, 2, 9, 6}),
+    RowName<FilterRow>);
+
+TEST(OldEMailFilterDamaged, AnUnknownMatchTypeOrActionIsAFaultNotASuccess)
+{
+    for (const std::string& bad : {std::string(R"("packed": 2)"), std::string(R"("action": 7)")}) {
+        const std::string folder = testsupport::MakeTempFolder("filterbad");
+        const std::string filter = R"({"kind": "emailfilter", "caption": "Bad", )" + bad + "}";
+        convtest::BuildOldFile(MailRecipe(93, filter), folder + "/old.wd2");
+        convtest::CImport import;
+        import.Run(folder + "/old.wd2", folder + "/new.wd3");
+        EXPECT_EQ(import.File().GetFileItem()->GetChildrenCount(0), 0) << bad;
+        old_qb::CItemFaultInfoList faults;
+        import.Converter().GetFaults(faults);
+        EXPECT_EQ(faults.size(), 1u) << bad;
+    }
+}
+
+// ---- Group deliveries and grid headers ------------------------------------------------------
+
+struct GroupRow {
+    std::string name;
+    int version;
+};
+
+class OldGroupDelivery : public ::testing::TestWithParam<GroupRow> {};
+
+TEST_P(OldGroupDelivery, MembersLinkToTheDeliveriesOfTheirAddressesInTheReferencePhase)
+{
+    const int v = GetParam().version;
+    const std::string folder = testsupport::MakeTempFolder("group");
+    // Two deliveries list ann@x.org; the second has it as its default.
+    const std::string first =
+        R"({"kind": "delivery", "caption": "One", "first": "One", "addresses": ["one@x.org", "ann@x.org"],
+        "default": "one@x.org"})";
+    const std::string second =
+        R"({"kind": "delivery", "caption": "Ann", "first": "Ann", "addresses": ["ann@x.org"], "default": "ann@x.org"})";
+    std::string group = R"({"kind": "groupdelivery", "caption": "Team", "first": "Team", "notes": "n",
+        "w": 5, "members": "Ann <ann@x.org>", "single": 1)";
+    group += v < 77 ? R"(, "members2": "", "members3": "stranger@z.org"})" : R"(})";
+    convtest::BuildOldFile(MailRecipe(v, first + "," + second + "," + group), folder + "/old.wd2");
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CNode* pFileItem = import.File().GetFileItem();
+    ASSERT_EQ(pFileItem->GetChildrenCount(0), 3);
+    CNode* pAnn = pFileItem->GetNode(1, 0);
+    auto* pGroup = dynamic_cast<CGroupDeliveryNode*>(pFileItem->GetNode(2, 0));
+    ASSERT_NE(pGroup, nullptr);
+    pGroup->MakeSureLoaded();
+    EXPECT_EQ(pGroup->GetName(), "Team");
+    EXPECT_TRUE(pGroup->GetSingleMessageFlag());
+    const CDeliveryItemList& members = pGroup->GetRecipients();
+    ASSERT_EQ(members.size(), v < 77 ? 2u : 1u);
+    const CDeliveryItem& ann = **members.begin();
+    EXPECT_EQ(ann.GetEmail(), "ann@x.org");
+    EXPECT_EQ(ann.GetName(), "Ann");
+    EXPECT_EQ(ann.GetItemID(), pAnn->GetID());
+    EXPECT_EQ(ann.GetKind(), static_cast<int>(NT_DELIVERY));
+    if (v < 77) {
+        const CDeliveryItem& stranger = **(members.begin() + 1);
+        EXPECT_EQ(stranger.GetEmail(), "stranger@z.org");
+        EXPECT_EQ(stranger.GetKind(), 0);
+        EXPECT_TRUE(stranger.GetItemID().IsNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OldGroupDelivery,
+                         ::testing::Values(GroupRow{"V76", 76}, GroupRow{"V77", 77}, GroupRow{"V88", 88},
+                                           GroupRow{"V93", 93}),
+                         RowName<GroupRow>);
+
+struct GridRow {
+    std::string name;
+    std::string caption;
+    std::string column;
+    bool shown;
+};
+
+class OldGridHeaderCaption : public ::testing::TestWithParam<GridRow> {};
+
+TEST_P(OldGridHeaderCaption, ShowsAColumnOnlyForAWholeEntryAndMinusHidesIt)
+{
+    const GridRow& row = GetParam();
+    EXPECT_EQ(old_qb::GridCaptionShowsColumn(row.caption, row.column), row.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldGridHeaderCaption,
+    ::testing::Values(GridRow{"Plus", "+Subject|+From|-Cc", "From", true},
+                      GridRow{"Minus", "+Subject|+From|-Cc", "Cc", false},
+                      GridRow{"Bare", "Subject\tTo", "To", true},
+                      GridRow{"PartOfAnEntry", "+Subject|+Reply To", "To", false},
+                      GridRow{"PartOfAWord", "+Subjects", "Subject", false},
+                      GridRow{"Blanks", " + Time | -Sent ", "Time", false},
+                      GridRow{"BlanksAroundEntry", " +Time | -Sent ", "Time", true},
+                      GridRow{"NotNamed", "+Subject", "From", false}, GridRow{"EmptyName", "+|", "", false}),
+    RowName<GridRow>);
 
 }  // namespace
