@@ -16,6 +16,7 @@
 #include "corestore/mail/EmailFilterNode.h"
 #include "corestore/mail/GroupDeliveryNode.h"
 #include "corestore/texts/MsgData.h"
+#include "corestore/texts/TXAttachment.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 
@@ -209,6 +210,32 @@ TEST(OldEMailHtml, AnHtmlBodyKeepsItsFilesInTheAttachmentFolderAndTheExportPutsT
     EXPECT_NE(json.find("\"kind\": \"htmlfield\""), std::string::npos) << json;
     EXPECT_NE(json.find("QB_TMP/pic.png"), std::string::npos) << json;
     EXPECT_EQ(json.find(attachmentFolder), std::string::npos) << json;
+}
+
+TEST(OldEMailRtf, AFileTheBodyRefersToBecomesAnEmbeddedFileOfTheMessage)
+{
+    const std::string folder = testsupport::MakeTempFolder("emailrtf");
+    const std::string email = R"({"kind": "email", "caption": "", "children": [{"kind": "textfield",
+        "caption": "Message", "text": "see \u0001A01\u0002 here", "only_text": true, "attachments": [
+        {"kind": "file", "id": 1, "name": "a.txt", "data": "attached bytes"}]}]})";
+    convtest::BuildOldFile(MailRecipe(93, email), folder + "/old.wd2");
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    auto* pMail = dynamic_cast<CEmailNode*>(FirstItem(import));
+    ASSERT_NE(pMail, nullptr);
+    pMail->MakeSureLoaded();
+    EXPECT_EQ(pMail->GetNodeType(), NT_EMAIL_11);
+    std::vector<const CTXAttachment*> objects;
+    for (CTXAttachments::Itr it(&pMail->GetData().GetAttachments()); it.IsValid(); it.Next())
+        objects.push_back(it.Current());
+    ASSERT_EQ(objects.size(), 1u);
+    const auto* pFile = dynamic_cast<const CTXFileAttachment*>(objects[0]);
+    ASSERT_NE(pFile, nullptr);
+    std::ifstream in(pFile->GetFilePath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), "attached bytes");
+    EXPECT_NE(pMail->GetPlainText().find("see"), std::string::npos) << pMail->GetPlainText();
 }
 
 // ---- News ---------------------------------------------------------------------------------
