@@ -456,6 +456,20 @@ TEST_P(OldNoteText, BecomesRtfThatShowsItsTextAndGoesOutAsItCame)
             header = false;
     }
     EXPECT_EQ(shown, row.plain);
+    // LibreOffice opens it and finds the same text (its profile lives under
+    // the private HOME of the test main).
+    ASSERT_EQ(testsupport::RunProcess({"/bin/sh", "-c",
+                                       "cd \"$0\" && timeout 300 soffice --headless --convert-to "
+                                       "'txt:Text (encoded):UTF8' --outdir lo body.rtf >/dev/null 2>&1",
+                                       folder}),
+              0);
+    std::string lo = testsupport::ReadFile(folder + "/lo/body.txt");
+    if (lo.rfind("\xEF\xBB\xBF", 0) == 0)
+        lo.erase(0, 3);
+    lo = CNoteNode::UniformLineEnds(lo, "\n");
+    while (!lo.empty() && lo.back() == '\n')
+        lo.pop_back();
+    EXPECT_EQ(lo, row.plain);
 
     // Written again, the old text holds its commands as they came.
     CLegacyImport writer;
