@@ -58,9 +58,10 @@ public:
     CString GetPlainText() const;
 
     // One step of the conversion of the oldest generation's text into the
-    // old note format, at source[at]: CR for 0x01, the old font and dot
-    // commands left out (their font, print and layout commands are not made
-    // yet), other bytes copied. Advances at past what it took; false, taking
+    // old note format, at source[at]: CR for 0x01, an old font command
+    // (0x02 and a character) as a font command, a dot command at the start
+    // (".E", ".I", ".P", ".L margin") as a print or layout command, other
+    // bytes copied. Advances at past what it took; false, taking
     // nothing, once the destination holds kMaxConvertedText bytes.
     static bool ConvertOldStyleCommands(CString& destination, const BYTE* source, std::size_t size, std::size_t& at);
     static constexpr std::size_t kMaxConvertedText = 102336;

@@ -6,15 +6,69 @@
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
 #include "platform/logbook/logbook.h"
+#include "platform/rtfshift/oldnote.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace old_qb {
 namespace {
+
+// The font command of an old-style one: the font of the text's last font
+// command (the default before any) with the colour or style it names.
+std::string OldFontCommand(const CString& text, char name)
+{
+    rtf_shift::CFontCmd font;
+    const std::size_t last = text.rfind("\x01" "F");
+    if (last != CString::npos) {
+        const std::size_t end = text.find('\x02', last);
+        if (end != CString::npos)
+            font.SetCmd(std::string_view(text).substr(last, end - last + 1));
+    }
+    static const std::pair<char, char> kColors[] = {{'1', 'M'}, {'2', 'C'}, {'3', 'O'}, {'4', 'J'},
+                                                     {'5', 'N'}, {'6', 'L'}, {'H', 'K'}};
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(name)));
+    for (const auto& [key, color] : kColors) {
+        if (upper == key) {
+            font.SetColor(color, 0);
+            return font.GetCmd();
+        }
+    }
+    if (upper == 'B') {
+        font.SetBold(true);
+        font.SetUnderline(false);
+    } else if (upper == 'U') {
+        font.SetUnderline(true);
+        font.SetBold(false);
+    } else {
+        font.SetDefault(rtf_shift::CFontCmd::kAll);
+    }
+    return font.GetCmd();
+}
+
+// The print or layout command of a dot command; none for another letter.
+std::string DotCommand(char letter, std::string_view arguments)
+{
+    rtf_shift::CPrintCmd print;
+    switch (letter) {
+    case 'E': print.Eject(); return print.GetCmd();
+    case 'I': print.Off(); return print.GetCmd();
+    case 'P': print.On(); return print.GetCmd();
+    case 'L': {
+        rtf_shift::CLayoutCmd layout;
+        layout.SetLeftMargin(arguments);
+        return layout.GetCmd();
+    }
+    default:
+        QBX_ASSERT(false);
+        return {};
+    }
+}
+
 
 constexpr std::size_t kHeaderBytes = 33;
 constexpr std::size_t kNameBytes = 9;
@@ -137,7 +191,10 @@ bool CDocData::ConvertOldStyleCommands(CString& destination, const BYTE* source,
         return true;
     }
     if (b == 0x02) {
-        // An old font command: the byte and the character that names it.
+        // An old font command: the byte and the character that names it,
+        // changing the font the text has so far.
+        if (at + 1 < size)
+            destination += OldFontCommand(destination, static_cast<char>(source[at + 1]));
         at = std::min(at + 2, size);
         return true;
     }
@@ -150,6 +207,8 @@ bool CDocData::ConvertOldStyleCommands(CString& destination, const BYTE* source,
             while (end < size && source[end] != '\r' && source[end] != 0)
                 ++end;
         }
+        const std::string_view arguments(reinterpret_cast<const char*>(source) + at + 2, end - at - 2);
+        destination += DotCommand(static_cast<char>(std::toupper(source[at + 1])), arguments);
         at = std::min(end + 1, size);
         return true;
     }

@@ -1,15 +1,20 @@
 // Note files of the oldest generation (".wd"), built by the builder: notes
 // numbered in file order, a note cut at the converter's size, topics once a
-// topic's limit is passed, runs of zero bytes, and short headers refused.
+// topic's limit is passed, runs of zero bytes, and short headers refused;
+// the older text's font and dot commands made into the note format's.
 #include "components/converter/tests/converter_support.h"
 
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
+#include "platform/rtfshift/oldnote.h"
+#include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,5 +123,76 @@ TEST_F(WdFiles, AnImportOfANoteFileGivesItsNotes)
     // index comes first in the tree.
     EXPECT_EQ(import.Tree(), "note \n| beta\nnote \n| alpha\n");
 }
+
+
+struct OldStyleRow {
+    std::string name;
+    std::string source;     // the oldest generation's text
+    std::string expected;   // the old note text it becomes
+};
+
+// The font command of the default font with the changes applied in order.
+std::string Font(const std::vector<std::function<void(rtf_shift::CFontCmd&)>>& changes)
+{
+    rtf_shift::CFontCmd font;
+    for (const auto& change : changes)
+        change(font);
+    return font.GetCmd();
+}
+
+std::function<void(rtf_shift::CFontCmd&)> Color(char letter)
+{
+    return [letter](rtf_shift::CFontCmd& f) { f.SetColor(letter, 0); };
+}
+
+const std::function<void(rtf_shift::CFontCmd&)> kBold = [](rtf_shift::CFontCmd& f) {
+    f.SetBold(true);
+    f.SetUnderline(false);
+};
+const std::function<void(rtf_shift::CFontCmd&)> kUnderline = [](rtf_shift::CFontCmd& f) {
+    f.SetUnderline(true);
+    f.SetBold(false);
+};
+
+class OldStyleCommands : public ::testing::TestWithParam<OldStyleRow> {};
+
+TEST_P(OldStyleCommands, BecomeTheNoteFormatsCommands)
+{
+    const OldStyleRow& row = GetParam();
+    old_qb::CString text;
+    const auto* source = reinterpret_cast<const BYTE*>(row.source.data());
+    for (std::size_t at = 0; at < row.source.size();)
+        ASSERT_TRUE(CDocData::ConvertOldStyleCommands(text, source, row.source.size(), at));
+    EXPECT_EQ(convtest::Hex(text), convtest::Hex(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldStyleCommands,
+    ::testing::Values(
+        OldStyleRow{"LineEnd", "a\x01" "b", "a\rb"},
+        OldStyleRow{"Colour1", "\x02" "1red", Font({Color('M')}) + "red"},
+        OldStyleRow{"Colour2", "\x02" "2x", Font({Color('C')}) + "x"},
+        OldStyleRow{"Colour3", "\x02" "3x", Font({Color('O')}) + "x"},
+        OldStyleRow{"Colour4", "\x02" "4x", Font({Color('J')}) + "x"},
+        OldStyleRow{"Colour5", "\x02" "5x", Font({Color('N')}) + "x"},
+        OldStyleRow{"Colour6", "\x02" "6x", Font({Color('L')}) + "x"},
+        OldStyleRow{"ColourH", "\x02" "hx", Font({Color('K')}) + "x"},
+        // A style keeps the colour set before it; another letter is the
+        // default font again.
+        OldStyleRow{"BoldAfterColour", "\x02" "1a\x02" "Bb", Font({Color('M')}) + "a" + Font({Color('M'), kBold}) + "b"},
+        OldStyleRow{"UnderlineEndsBold", "\x02" "Ba\x02" "Ub", Font({kBold}) + "a" + Font({kBold, kUnderline}) + "b"},
+        OldStyleRow{"OtherIsDefault", "\x02" "1a\x02" "Zb", Font({Color('M')}) + "a" + rtf_shift::CFontCmd::DefaultCmd + "b"},
+        OldStyleRow{"Eject", ".E\rtext", std::string("\x01" "PE" "\x02") + "text"},
+        OldStyleRow{"PrintOff", ".I \rtext", std::string("\x01" "PF" "\x02") + "text"},
+        OldStyleRow{"PrintOn", ".p\rtext", std::string("\x01" "PN" "\x02") + "text"},
+        OldStyleRow{"LeftMargin", ".L 2.5\rtext",
+                    [] {
+                        rtf_shift::CLayoutCmd layout;
+                        layout.SetLeftMargin(" 2.5");
+                        return layout.GetCmd();
+                    }() + "text"},
+        // Only at the start of the text is a dot a command.
+        OldStyleRow{"DotLater", "a.E\r", "a.E\r"}),
+    RowName<OldStyleRow>);
 
 }  // namespace
