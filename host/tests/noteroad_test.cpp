@@ -177,6 +177,9 @@ std::string WriteStoredRtf(const std::string& file, const std::string& folder)
                        "    at = 4 + 20 * i\n"
                        "    item = '{' + str(uuid.UUID(bytes_le=m[at:at + 16])).upper() + '}'\n"
                        "    stream = str(struct.unpack_from('<I', m, at + 16)[0])\n"
+                       // A context has no stream of its own name, only ones numbered after it.
+                       "    if not ole.exists(stream):\n"
+                       "        continue\n"
                        "    data = ole.openstream(stream).read()\n"
                        "    start = data.find(b'{\\\\rtf')\n"
                        "    if start < 0:\n"
