@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -208,16 +210,29 @@ TEST_F(RemoteFileTest, CredentialsGoToTheServerNeverToTheUrlOrTheLog)
     EXPECT_EQ(logged.find("kept-pw"), std::string::npos);
 }
 
-// pyftpdlib on 127.0.0.1, user "anna".
+// pyftpdlib on 127.0.0.1, user "anna"; with a certificate it offers AUTH
+// TLS, or in the implicit mode speaks TLS from the first byte.
 class CFtpServer {
 public:
-    CFtpServer(const std::string& folder, const std::string& log) : m_Log(log)
+    enum class Tls { kNone, kExplicit, kImplicit };
+
+    CFtpServer(const std::string& folder, const std::string& log, Tls tls = Tls::kNone,
+               const std::string& certificate = {}, const std::string& key = {})
+        : m_Log(log)
     {
-        m_pProcess = std::make_unique<testsupport::CChildProcess>(
-            std::vector<std::string> {QBX_PYTHON3, QBX_FTP_SERVER, folder, log, "ftp-pw"});
+        std::vector<std::string> argv {QBX_PYTHON3, QBX_FTP_SERVER, folder, log, "ftp-pw"};
+        if (tls != Tls::kNone) {
+            argv.push_back(certificate);
+            argv.push_back(key);
+            argv.push_back(tls == Tls::kImplicit ? "implicit" : "explicit");
+        }
+        m_pProcess = std::make_unique<testsupport::CChildProcess>(argv);
         m_Port = m_pProcess->ReadLine();
     }
-    std::string Url(const std::string& path) const { return "ftp://127.0.0.1:" + m_Port + path; }
+    std::string Url(const std::string& path, const std::string& scheme = "ftp") const
+    {
+        return scheme + "://127.0.0.1:" + m_Port + path;
+    }
     std::string GetLog() const { return testsupport::FileExists(m_Log) ? testsupport::ReadFile(m_Log) : ""; }
 
 private:
@@ -329,6 +344,138 @@ TEST_F(RemoteFileFtp, ALockRecordBesideTheFileNamesWhoHasItOpenForHalfAnHour)
     EXPECT_EQ(pRequest->CheckAccessLog(m_Server.Url("/report.txt"), now + 31 * 60, who), 1);
     EXPECT_EQ(testsupport::ListFolder(m_Local), std::set<std::string> {"report.txt"});
 }
+
+// The FTP servers over TLS, each with its own log beside the local folder.
+class RemoteFileFtpTls : public RemoteFileTest {
+protected:
+    RemoteFileFtpTls() : m_Certs(mailtest::CTestCertificates::Get())
+    {
+        testsupport::WriteFile(m_Local + "/report.txt", m_Bytes);
+    }
+    ~RemoteFileFtpTls() override
+    {
+        for (const std::string& log : m_Logs)
+            fs::remove(log);
+    }
+
+    std::unique_ptr<CFtpServer> Start(CFtpServer::Tls tls, bool bOtherHost = false)
+    {
+        m_Logs.push_back(m_Local + "/../ftps-" + std::to_string(::getpid()) + "-" + std::to_string(m_Logs.size()) +
+                         ".log");
+        return std::make_unique<CFtpServer>(m_Served, m_Logs.back(), tls,
+                                            bOtherHost ? m_Certs.otherCert : m_Certs.serverCert,
+                                            bOtherHost ? m_Certs.otherKey : m_Certs.serverKey);
+    }
+    static CRemoteFile MakeFile(const std::string& url)
+    {
+        CRemoteFile file;
+        EXPECT_TRUE(file.ParseUrl(url));
+        file.SetUserID("anna");
+        file.SetPassword("ftp-pw");
+        file.SetFlag(CRemoteFile::kSavePassword, true);
+        return file;
+    }
+    // The commands the server was sent, one a line.
+    static std::vector<std::string> Commands(const CFtpServer& server)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(server.GetLog());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static std::size_t Find(const std::vector<std::string>& lines, const std::string& prefix)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].rfind(prefix, 0) == 0)
+                return i;
+        }
+        return std::string::npos;
+    }
+
+    const mailtest::CTestCertificates& m_Certs;
+    std::vector<std::string> m_Logs;
+};
+
+TEST_F(RemoteFileFtpTls, AnFtpUrlMovesToTlsBeforeTheUserIsNamedWhenTheServerOffersIt)
+{
+    std::unique_ptr<CFtpServer> server = Start(CFtpServer::Tls::kExplicit);
+    CRemoteFileRequest::SetTrustedAuthorities(m_Certs.caFile);
+    CRemoteFile file = MakeFile(server->Url("/tls/report.txt"));
+    file.SetLocalFileName(m_Local + "/report.txt");
+    ASSERT_TRUE(file.Upload(false, false, true, true, false, false));
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/tls/report.txt"), m_Bytes);
+    std::string local = m_Local + "/back.bin";
+    ASSERT_TRUE(file.Download(local, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+    const std::vector<std::string> lines = Commands(*server);
+    const std::size_t auth = Find(lines, "AUTH ");
+    const std::size_t user = Find(lines, "USER anna");
+    ASSERT_NE(auth, std::string::npos) << server->GetLog();
+    ASSERT_NE(user, std::string::npos) << server->GetLog();
+    EXPECT_LT(auth, user);
+    // The data connections are private too.
+    EXPECT_NE(Find(lines, "PROT P"), std::string::npos) << server->GetLog();
+    EXPECT_EQ(server->GetLog().find("ftp-pw"), std::string::npos);
+}
+
+TEST_F(RemoteFileFtpTls, AnFtpsUrlSpeaksTlsFromTheFirstByte)
+{
+    std::unique_ptr<CFtpServer> server = Start(CFtpServer::Tls::kImplicit);
+    CRemoteFileRequest::SetTrustedAuthorities(m_Certs.caFile);
+    CRemoteFile file = MakeFile(server->Url("/report.txt", "ftps"));
+    file.SetLocalFileName(m_Local + "/report.txt");
+    ASSERT_TRUE(file.Upload(false, false, true, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), m_Bytes);
+    std::string local = m_Local + "/back.bin";
+    ASSERT_TRUE(file.Download(local, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+    const std::vector<std::string> lines = Commands(*server);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "TLS established");
+}
+
+// Where TLS cannot be had as the URL or the server asks, nothing is sent:
+// no user is named, no file written or left behind.
+struct FtpsRefusal {
+    const char* name;
+    CFtpServer::Tls tls;
+    const char* scheme;
+    bool bTrustCa;
+    bool bOtherHost;
+};
+
+class RemoteFileFtpsRefused : public RemoteFileFtpTls, public ::testing::WithParamInterface<FtpsRefusal> {};
+
+TEST_P(RemoteFileFtpsRefused, NeitherTheUserNorTheFileCrossesInTheClear)
+{
+    const FtpsRefusal& c = GetParam();
+    std::unique_ptr<CFtpServer> server = Start(c.tls, c.bOtherHost);
+    if (c.bTrustCa)
+        CRemoteFileRequest::SetTrustedAuthorities(m_Certs.caFile);
+    testsupport::WriteFile(m_Served + "/data.bin", m_Bytes);
+    CRemoteFile file = MakeFile(server->Url("/data.bin", c.scheme));
+    std::string local = m_Local + "/copy.bin";
+    EXPECT_FALSE(file.Download(local, false, false, false));
+    EXPECT_FALSE(testsupport::FileExists(local));
+    file.SetLocalFileName(m_Local + "/report.txt");
+    file.SetUrl(server->Url("/sent.txt", c.scheme));
+    EXPECT_FALSE(file.Upload(false, false, true, false, false, false));
+    EXPECT_TRUE(file.IsFlag(CRemoteFile::kTransferError));
+    EXPECT_FALSE(fs::exists(m_Served + "/sent.txt"));
+    EXPECT_EQ(Find(Commands(*server), "USER"), std::string::npos) << server->GetLog();
+    EXPECT_EQ(testsupport::ListFolder(m_Local), std::set<std::string> {"report.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tls, RemoteFileFtpsRefused,
+    ::testing::Values(
+        FtpsRefusal {"ftpsToAPlainServer", CFtpServer::Tls::kNone, "ftps", true, false},
+        FtpsRefusal {"ftpsWithAnUntrustedCa", CFtpServer::Tls::kImplicit, "ftps", false, false},
+        FtpsRefusal {"ftpsToAnotherHostsCertificate", CFtpServer::Tls::kImplicit, "ftps", true, true},
+        FtpsRefusal {"offeredTlsWithAnUntrustedCa", CFtpServer::Tls::kExplicit, "ftp", false, false},
+        FtpsRefusal {"offeredTlsWithAnotherHostsCertificate", CFtpServer::Tls::kExplicit, "ftp", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoteFileNames, TheLockRecordIsTheFilesNameWithLogAsItsExtension)
 {
