@@ -224,10 +224,49 @@ bool CRemoteFileRequest::Run()
             ::AfxMessageBox("Please specify a valid URL");
             return false;
         }
+        if (m_bAccessCheck && m_nService == kFtp && !IsFreeToEdit(entry.url))
+            return false;
         if (!GetFile(entry))
             return false;
     }
     return true;
+}
+
+namespace {
+
+std::string FileNameOf(const std::string& url)
+{
+    return url.substr(url.rfind('/') + 1);
+}
+
+std::string ServerErrorSentence(const std::string& name)
+{
+    return "Due to a server error, the edit privileges of the " + name + " file are currently unknown.";
+}
+
+std::string ServerErrorQuestion(const std::string& name)
+{
+    return ServerErrorSentence(name) + "\n" + "Do you want to save your data with a possible risk of overwriting?\n" +
+           "changes made by another user of this file?\n" + "If not, your changes will be lost.\n" +
+           "The safest action is to copy your changes to Notepad;\n" + "choose No; and add your changes later.";
+}
+
+}  // namespace
+
+bool CRemoteFileRequest::IsFreeToEdit(const std::string& url)
+{
+    // A file fetched for editing is fetched only while nobody else has it
+    // open; otherwise nothing is transferred and the user is told why.
+    std::string who;
+    const int nState = CheckAccessLog(url, std::time(nullptr), who);
+    if (nState == 1)
+        return true;
+    const std::string name = FileNameOf(url);
+    if (nState == 0)
+        ::AfxMessageBox(("The file " + name + " is in use by " + who + ".").c_str(), MB_OK | MB_ICONWARNING);
+    else
+        ::AfxMessageBox(ServerErrorSentence(name).c_str(), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 bool CRemoteFileRequest::GetFile(Request& entry)
@@ -466,7 +505,9 @@ bool CRemoteFileRequest::UploadFile(const Request& entry)
                 return false;
         } else if (std::abs(serverTime.m_dt - m_WriteTime.m_dt) * 86400.0 >= 0.5 ||
                    serverTime.GetStatus() != m_WriteTime.GetStatus()) {
-            if (::AfxMessageBox("File on the Remote Site was changed by another user.\nOverwrite it?",
+            // With the access check the server-error question below asks it.
+            if (!m_bAccessCheck &&
+                ::AfxMessageBox("File on the Remote Site was changed by another user.\nOverwrite it?",
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return false;
         }
@@ -475,6 +516,9 @@ bool CRemoteFileRequest::UploadFile(const Request& entry)
         _brtrace_("Access to the file is denied.\u00a0The file is probably in use\n");
         return false;
     }
+    if (m_bAccessCheck &&
+        ::AfxMessageBox(ServerErrorQuestion(name).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
     std::FILE* pLocal = std::fopen(entry.localFile.c_str(), "rb");
     if (!pLocal) {
         _brtrace_("The local file of the upload does not exist\n");

@@ -60,6 +60,9 @@ public:
     std::uint64_t GetTransferredBytes() const { return m_nTransferred; }
     COleDateTime GetWriteTime() const { return m_WriteTime; }
     void SetWriteTime(const COleDateTime& t) { m_WriteTime = t; }
+    // An FTP download then transfers only a file no lock record marks in
+    // use; an upload asks first whether to risk overwriting another user's
+    // changes.
     void SetAccessCheck(bool b) { m_bAccessCheck = b; }
     void Abort() { m_bAbort = true; }
 
@@ -87,6 +90,9 @@ private:
     CRemoteFileRequest() = default;
     bool Run();
     bool GetFile(Request& entry);
+    // The access check of a download: true when the lock record says the
+    // file is free; else the user is told it is in use or unknown.
+    bool IsFreeToEdit(const std::string& url);
     bool UploadFile(const Request& entry);
     // The server's size and last-write time of the URL; false when it has none.
     bool LookUp(const std::string& url, unsigned short port, std::int64_t& size, COleDateTime& time);

@@ -345,6 +345,59 @@ TEST_F(RemoteFileFtp, ALockRecordBesideTheFileNamesWhoHasItOpenForHalfAnHour)
     EXPECT_EQ(testsupport::ListFolder(m_Local), std::set<std::string> {"report.txt"});
 }
 
+TEST_F(RemoteFileFtp, WithTheAccessCheckADownloadWaitsForTheLockRecordToGo)
+{
+    testsupport::WriteFile(m_Served + "/data.bin", m_Bytes);
+    CRemoteFile file = MakeFile("/data.bin");
+    file.SetFlag(CRemoteFile::kSavePassword, true);
+    std::string local = m_Local + "/copy.bin";
+    // No record: fetched.
+    ASSERT_TRUE(file.Download(local, false, true, false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+    fs::remove(local);
+    // Someone has it open: nothing is fetched, and the user is told who.
+    testsupport::WriteFile(m_Served + "/data.log", "bert@desk\r\n");
+    const std::size_t nLogged = m_Server.GetLog().size();
+    EXPECT_FALSE(file.Download(local, false, true, false));
+    EXPECT_FALSE(testsupport::FileExists(local));
+    ASSERT_EQ(m_Prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(m_Prompt.GetRecords()[0].text, "The file data.bin is in use by bert@desk.");
+    EXPECT_NE(m_Server.GetLog().find("RETR data.log", nLogged), std::string::npos) << m_Server.GetLog();
+    EXPECT_EQ(m_Server.GetLog().find("RETR data.bin", nLogged), std::string::npos) << m_Server.GetLog();
+    // Without the check the record does not matter.
+    ASSERT_TRUE(file.Download(local, false, false, false));
+    fs::remove(local);
+    // A record past its half hour no longer holds the file.
+    fs::last_write_time(m_Served + "/data.log", fs::last_write_time(m_Served + "/data.log") - std::chrono::minutes(31));
+    ASSERT_TRUE(file.Download(local, false, true, false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+    EXPECT_EQ(m_Prompt.GetRecords().size(), 1u);
+}
+
+TEST_F(RemoteFileFtp, WithTheAccessCheckAnUploadAsksWhetherToRiskAnotherUsersChanges)
+{
+    testsupport::WriteFile(m_Served + "/report.txt", "theirs");
+    std::string local = m_Local + "/report.txt";
+    for (const int answer : {IDNO, IDYES}) {
+        std::unique_ptr<CRemoteFileRequest> pRequest =
+            CRemoteFileRequest::CreateRequest(m_Server.Url("/report.txt"), "anna", "ftp-pw", local, 0, true, false, false);
+        ASSERT_NE(pRequest, nullptr);
+        pRequest->SetAccessCheck(true);
+        pRequest->SetCheckChanges(true);   // the time differs: asked once, in the server-error words
+        m_Prompt.QueueAnswer(answer);
+        EXPECT_EQ(pRequest->Upload(false, false, false, false), answer == IDYES);
+        EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), answer == IDYES ? m_Bytes : "theirs");
+    }
+    ASSERT_EQ(m_Prompt.GetRecords().size(), 2u);
+    const std::string question = m_Prompt.GetRecords()[0].text;
+    EXPECT_EQ(question.rfind("Due to a server error, the edit privileges of the report.txt file are currently "
+                             "unknown.\nDo you want to save your data with a possible risk of overwriting?\n",
+                             0),
+              0u)
+        << question;
+    EXPECT_NE(question.find("choose No; and add your changes later."), std::string::npos);
+}
+
 // The FTP servers over TLS, each with its own log beside the local folder.
 class RemoteFileFtpTls : public RemoteFileTest {
 protected:
