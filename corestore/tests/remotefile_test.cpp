@@ -4,6 +4,9 @@
 // another host refused, the abort switch, and credentials kept out of URLs
 // and logs. The URL forms as a table.
 #include "corestore/remote/RemoteFile.h"
+#include "corestore/kinds/AttachmentNode.h"
+#include "corestore/remote/AttachmentSaveAs.h"
+#include "platform/ui/filedialog.h"
 #include "fuzz/ftplock_exercise.h"
 #include "platform/logbook/logbook.h"
 #include "platform/mailwire/tests/servers.h"
@@ -529,6 +532,104 @@ INSTANTIATE_TEST_SUITE_P(
         FtpsRefusal {"offeredTlsWithAnUntrustedCa", CFtpServer::Tls::kExplicit, "ftp", false, false},
         FtpsRefusal {"offeredTlsWithAnotherHostsCertificate", CFtpServer::Tls::kExplicit, "ftp", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The attachment's Save As: the file query's proposal and filters, the
+// extension added to a name without one, cancelling, and a remote target.
+class AttachmentSaveAs : public RemoteFileFtp {
+protected:
+    std::unique_ptr<CAttachmentNode> MakeAttachment(const std::string& name)
+    {
+        testsupport::WriteFile(m_Local + "/" + name, m_Bytes);
+        auto pItem = std::make_unique<CAttachmentNode>();
+        EXPECT_TRUE(pItem->Create(m_Local + "/" + name));
+        fs::remove(m_Local + "/" + name);
+        return pItem;
+    }
+
+    ui::CScopedHeadlessFileDialog m_Dialog;
+};
+
+TEST_F(AttachmentSaveAs, TheQueryProposesTheFileNameWithItsTypeAndANameWithoutExtensionTakesIt)
+{
+    std::unique_ptr<CAttachmentNode> pItem = MakeAttachment("report.doc");
+    pItem->SetDisplayName("");
+    ui::FileDialogAnswer answer;
+    answer.paths = {m_Local + "/summary"};
+    answer.filterIndex = 2;
+    m_Dialog.QueueAnswer(answer);
+    std::string path;
+    std::unique_ptr<CRemoteFile> remote;
+    ASSERT_TRUE(kinds::SaveAttachmentAs(*pItem, path, remote));
+    EXPECT_EQ(path, m_Local + "/summary.doc");
+    EXPECT_EQ(testsupport::ReadFile(m_Local + "/summary.doc"), m_Bytes);
+    EXPECT_EQ(remote, nullptr);
+    const std::vector<ui::FileDialogRequest> asked = m_Dialog.GetRecords();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].save);
+    EXPECT_EQ(asked[0].title, "Save Attachment  As");
+    // The query shows the name without the extension it adds by default.
+    EXPECT_EQ(asked[0].fileName, "report");
+    EXPECT_EQ(asked[0].defaultExtension, "doc");
+    EXPECT_EQ(asked[0].flags & 6u, 6u);
+    ASSERT_EQ(asked[0].filters.size(), 2u);
+    EXPECT_EQ(asked[0].filters[0].second, "*.*");
+    EXPECT_EQ(asked[0].filters[1], (std::pair<std::string, std::string> {"DOC file (*.doc)", "*.doc"}));
+    EXPECT_EQ(asked[0].filterIndex, 2);
+    EXPECT_TRUE(m_Prompt.GetRecords().empty());
+}
+
+TEST_F(AttachmentSaveAs, ADataFileIsOfferedOnlyAsADataFileAndCancellingWritesNothing)
+{
+    std::unique_ptr<CAttachmentNode> pItem = MakeAttachment("backup.wd3");
+    m_Dialog.QueueAnswer(std::nullopt);
+    std::string path;
+    std::unique_ptr<CRemoteFile> remote;
+    EXPECT_FALSE(kinds::SaveAttachmentAs(*pItem, path, remote));
+    EXPECT_EQ(path, "");
+    EXPECT_EQ(remote, nullptr);
+    const std::vector<ui::FileDialogRequest> asked = m_Dialog.GetRecords();
+    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked[0].filters.size(), 1u);
+    EXPECT_EQ(asked[0].filters[0].second, "*.wd3");
+    EXPECT_TRUE(testsupport::ListFolder(m_Local).count("report.txt"));
+    EXPECT_EQ(testsupport::ListFolder(m_Local).size(), 1u);
+    EXPECT_TRUE(m_Prompt.GetRecords().empty());
+}
+
+TEST_F(AttachmentSaveAs, ARemoteTargetIsSentFromAPrivateCopyThatDoesNotStay)
+{
+    std::unique_ptr<CAttachmentNode> pItem = MakeAttachment("sent.doc");
+    auto remote = std::make_unique<CRemoteFile>(MakeFile("/out/sent.doc"));
+    std::string path;
+    ASSERT_TRUE(kinds::SaveAttachmentAs(*pItem, path, remote));
+    EXPECT_EQ(remote, nullptr);
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/out/sent.doc"), m_Bytes);
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(xdg::GetPrivateTempFolder()));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(m_Dialog.GetRecords().empty());
+    // There now: without overwrite the user is asked, and No is a failure told.
+    remote = std::make_unique<CRemoteFile>(MakeFile("/out/sent.doc"));
+    m_Prompt.QueueAnswer(IDNO);
+    path.clear();
+    EXPECT_FALSE(kinds::SaveAttachmentAs(*pItem, path, remote));
+    EXPECT_EQ(remote, nullptr);
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_EQ(m_Prompt.GetRecords().size(), 2u);
+    EXPECT_EQ(m_Prompt.GetRecords()[0].text.rfind("The file /out/sent.doc", 0), 0u);
+    EXPECT_EQ(m_Prompt.GetRecords()[1].text.rfind("File could not be saved.\n", 0), 0u);
+}
+
+TEST_F(AttachmentSaveAs, AnAttachmentWithoutDataIsToldAndNothingIsAsked)
+{
+    CAttachmentNode empty;
+    std::unique_ptr<CRemoteFile> remote = std::make_unique<CRemoteFile>();
+    std::string path;
+    EXPECT_FALSE(kinds::SaveAttachmentAs(empty, path, remote));
+    EXPECT_EQ(remote, nullptr);
+    ASSERT_EQ(m_Prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(m_Prompt.GetRecords()[0].text, "This attachment does not contain any data.");
+    EXPECT_TRUE(m_Dialog.GetRecords().empty());
+}
 
 TEST(RemoteFileNames, TheLockRecordIsTheFilesNameWithLogAsItsExtension)
 {
