@@ -485,6 +485,16 @@ CFileManagerNode::CFileManagerNode(const CFileManagerNode& other)
 CFileManagerNode::~CFileManagerNode()
 {
     Unwatch();
+    SetHeldInterface(nullptr);
+}
+
+void CFileManagerNode::SetHeldInterface(IUnknown* pHeld)
+{
+    // The same object again brings a reference of its own: one goes.
+    IUnknown* pOld = m_pHeld;
+    m_pHeld = pHeld;
+    if (pOld)
+        pOld->Release();
 }
 
 void CFileManagerNode::Unwatch()

@@ -161,6 +161,12 @@ public:
     void SetFolderSettings(const FOLDERSETTINGS& settings);
     int GetHandle() const { return m_hNotification; }
 
+    // An object the window that shows the file manager keeps with the item:
+    // the item takes over the reference and releases it when it goes (or a
+    // new one comes). A copy holds none.
+    void SetHeldInterface(IUnknown* pHeld);
+    IUnknown* GetHeldInterface() const { return m_pHeld; }
+
 private:
     void Unwatch();
     void StartWatch();
@@ -168,4 +174,5 @@ private:
     static CFileSystemNotificationController s_fsnc;
     FOLDERSETTINGS m_FolderSettings;
     int m_hNotification = -1;
+    IUnknown* m_pHeld = nullptr;
 };

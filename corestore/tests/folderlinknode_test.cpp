@@ -391,6 +391,45 @@ TEST_F(FileManagerWatch, PastSixtyFourManagersTheRestAreNotWatched)
     EXPECT_TRUE(m_Watcher.m_Open.empty());
 }
 
+// Counts its references; the test keeps one of its own.
+class CCountedObject : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_nRefs; }
+    ULONG Release() override { return --m_nRefs; }
+
+    ULONG m_nRefs = 1;
+};
+
+TEST_F(FileManagerWatch, AHeldObjectIsReleasedOnceWhenTheItemGoesOrAnotherComes)
+{
+    CCountedObject first, second;
+    {
+        CFileManagerNode manager;
+        EXPECT_EQ(manager.GetHeldInterface(), nullptr);
+        first.AddRef();
+        manager.SetHeldInterface(&first);
+        EXPECT_EQ(manager.GetHeldInterface(), &first);
+        // The same object handed over again with a new reference.
+        first.AddRef();
+        manager.SetHeldInterface(&first);
+        EXPECT_EQ(first.m_nRefs, 2u);
+        // A copy holds none, so going it releases nothing.
+        { CFileManagerNode copy(manager); EXPECT_EQ(copy.GetHeldInterface(), nullptr); }
+        EXPECT_EQ(first.m_nRefs, 2u);
+        second.AddRef();
+        manager.SetHeldInterface(&second);
+        EXPECT_EQ(first.m_nRefs, 1u);
+        EXPECT_EQ(second.m_nRefs, 2u);
+    }
+    EXPECT_EQ(first.m_nRefs, 1u);
+    EXPECT_EQ(second.m_nRefs, 1u);
+}
+
 // The real watch: a file made three folders deep shows up in the listed
 // folder link after the notification. The test waits on the inotify
 // descriptor, bounded, never on a clock.
