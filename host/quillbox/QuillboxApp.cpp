@@ -6,6 +6,7 @@
 #include "foundation/CrashHandler.h"
 #include "foundation/QBXException.h"
 #include "host/quillbox/DataFileTimers.h"
+#include "host/quillbox/FolderWatchTimer.h"
 #include "host/quillbox/EndRequest.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxResources.h"
@@ -83,6 +84,7 @@ BOOL CQuillboxApp::InitInstance()
         return FALSE;
     }
     Step("main frame");
+    m_pFolderWatch = std::make_unique<CFolderWatchTimer>();
     m_pTimers = std::make_unique<CDataFileTimers>(
         [this]() -> CSaveLoadManager* { return m_pFile ? &m_pFile->GetDocument().GetSaveLoadManager() : nullptr; });
     return TRUE;
@@ -119,6 +121,7 @@ void CQuillboxApp::OpenDefaultDataFile()
 int CQuillboxApp::ExitInstance()
 {
     m_pTimers.reset();
+    m_pFolderWatch.reset();
     if (m_pFrame && m_pFrame->GetSafeHwnd())
         m_pFrame->DestroyWindow();
     m_pFrame.reset();

@@ -19,6 +19,7 @@ namespace quillbox {
 
 class CEndRequest;
 class CDataFileTimers;
+class CFolderWatchTimer;
 class CMainFrame;
 
 struct StartOptions {
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CEndRequest> m_pEndRequest;
     std::unique_ptr<CDataFileTimers> m_pTimers;   // goes first, before the file
+    std::unique_ptr<CFolderWatchTimer> m_pFolderWatch;
 };
 
 }  // namespace quillbox
