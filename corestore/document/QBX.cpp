@@ -6,6 +6,7 @@
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalTopicNode.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/DefaultTemplates.h"
@@ -790,7 +791,7 @@ FillingType CQBX::CanFillNodeFrom(NODETYPE type, const CNode* pSource)
     case NT_FORM: return CFormBase::CanFillFrom(*pSource);
     case NT_DB_RECORD: return CDBRecordNode::CanFillFrom(*pSource);
     case NT_DATABASE: return CDataBaseNode::CanFillFrom(*pSource);
-    case NT_NOTE:
+    case NT_NOTE: return CNoteNode::CanFillFrom(*pSource);
     case NT_EMAIL:
     case NT_EMAIL_10:
     case NT_EMAIL_11:

@@ -16,11 +16,24 @@
 #include "corestore/texts/ExternalData.h"
 #include "corestore/tree/Flags.h"
 #include "corestore/texts/MsgData.h"
+#include "corestore/tree/CopyingOptions.h"
+#include "corestore/tree/NodeVector.h"
 
 #include <string>
 #include <vector>
 
 class CQBXStreamHelper;
+class CAttachmentNode;
+class CCalendarTaskNode;
+class CDeliveryNode;
+class CEmailFilterNode;
+class CEmailNode;
+class CFormBase;
+class CGroupDeliveryNode;
+class CImageNode;
+class CReportNode;
+class CRTFFontCommand;
+class CWebPageNode;
 using HGLOBAL = HANDLE;
 
 class CNoteNode : public CElement, public CDocDataOwner {
@@ -114,10 +127,11 @@ public:
     // The RTF body (format 0 or the RTF format) and the text (0 or CF_TEXT);
     // true when anything was put.
     bool GetAsDataSourceRaw(COleDataSource* pSource, CLIPFORMAT format) const;
-    bool GetAsDataSource(COleDataSource* pSource, CLIPFORMAT format) override
-    {
-        return GetAsDataSourceRaw(pSource, format);
-    }
+    // Through the host, a temporary note of the caption with the body one
+    // level deeper; without a rich-text service the note's own formats.
+    bool GetAsDataSource(COleDataSource* pSource, CLIPFORMAT format) override;
+    // The caption line and the plain text, indented by the level.
+    std::string GetAsText_Body(int level) const override;
     // The registered number of "Rich Text Format".
     static CLIPFORMAT GetRTFFormat();
 
@@ -153,6 +167,57 @@ public:
     static bool CanCopyNodeData(const CNode* pNode);
     // The item's disk estimate less the body's.
     unsigned GetDiskSizeEstimateWithoutMsgData(bool bUnused) const;
+
+    // --- Changing items into a note ---------------------------------------------------------
+    // A readable rendering of the source and, for containers, of its
+    // descendants goes into the body: on an RTF body through the host's
+    // rich-text build (without a host a fresh body is made plain text), on a
+    // plain body as indented lines. An HTML body takes nothing.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    // One item at the level (-1: the item the note is made of, whose
+    // caption is the note's); the progress is stepped after it.
+    virtual bool Append(const CNode& item, int nLevel, const CCopyingNodesOptions* pOptions);
+    // The items and their descendants (one level deeper each), skipping the
+    // kinds that cannot be appended; folder links, databases and forms give
+    // their own rendering only.
+    virtual bool AppendNodes(const CNodeVector& items, int nLevel, const CCopyingNodesOptions* pOptions);
+    virtual bool AppendChildren(const CNode& item, int nLevel, const CCopyingNodesOptions* pOptions);
+    // Several items at level 0 in one rich-text build (the clipboard's note).
+    bool FillByNodes(const CNodeVector& items);
+
+    virtual bool AppendTopic(const CElement& topic, int nLevel);
+    // Data-file items, calendars, calendar topics and recycle bins.
+    virtual bool AppendFile(const CElement& item, int nLevel);
+    virtual bool AppendNote(const CNoteNode& note, int nLevel);
+    virtual bool AppendDivider(const CElement& divider, int nLevel);
+    virtual bool AppendDelivery(const CDeliveryNode& delivery, int nLevel);
+    virtual bool AppendGroupDelivery(const CGroupDeliveryNode& group, int nLevel);
+    virtual bool AppendEmailFilter(const CEmailFilterNode& filter, int nLevel);
+    virtual bool AppendEMail(const CEmailNode& email, int nLevel, const CCopyingNodesOptions* pOptions);
+    virtual bool AppendCalendarTask(const CCalendarTaskNode& task, int nLevel);
+    virtual bool AppendImage(const CImageNode& image, int nLevel);
+    virtual bool AppendAttachment(const CAttachmentNode& attachment, int nLevel);
+    virtual bool AppendDB(const CFormBase& database, int nLevel);
+    virtual bool AppendForm(const CFormBase& form, int nLevel);
+    virtual bool AppendWebPage(const CWebPageNode& page, int nLevel);
+    virtual bool AppendReport(const CReportNode& report, int nLevel);
+
+    // --- Assembling the body -------------------------------------------------------------------
+    // Lone carriage returns get their line feeds. RTF: the host appends it
+    // (code 2); plain: indented by level tabs and put on a line of its own.
+    bool AppendText(const std::string& text, int nLevel, const CRTFFontCommand* pFont);
+    // A text without line ends whose tabs separate cells (code 9 on RTF).
+    bool AppendTableRow(const std::string& text, int nLevel, const CRTFFontCommand* pFont);
+    // AppendText in a rich-text build of its own.
+    bool SingleAppendText(const std::string& text, int nLevel, int nLevelCount, const CRTFFontCommand* pFont);
+    // Another body: merged by the host on RTF, its plain text less one
+    // trailing line end on plain.
+    bool AppendMsgData(const CMsgData& data, int nLevel);
+    // The element's caption in its caption's look, as a table row when it
+    // holds a tab.
+    bool AppendCaption(const CElement& element, int nLevel);
 
     // --- Comparison, sizes, loading ---------------------------------------------------------
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
@@ -205,6 +270,17 @@ public:
     static std::string UniformLineEnds(const std::string& text, const char* pLineEnd = "\r\n");
 
 private:
+    // The level a step uses: none on a delimited note.
+    int BuildLevel(int nLevel) const;
+    bool IsSummaryCaptionsOnly() const;
+    // The "NoteDelimiter" line on a delimited note; nothing on another.
+    bool AppendDelimiter(int nLevel);
+    // The caption rule and the labelled lines of deliveries and filters.
+    bool AppendFieldList(const CElement& item, int nLevel, std::string text);
+    // The caption, then on RTF the object itself for the host to place.
+    bool AppendCaptionedObject(const CElement& item, int nLevel, std::int32_t nCode, const void* pObject);
+    bool AppendTable(const CFormBase& form, int nLevel, bool bHasParts);
+
     void Construct();
     // The form-reply flag of a note read from a stream joins the reply notes.
     void RegisterFormReply();

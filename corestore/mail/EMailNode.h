@@ -57,6 +57,9 @@ public:
     // The kept plain text (the copy while the body is not loaded).
     const std::string& GetBodyPtr() const { return m_csPlainText; }
     std::string GetPlainText() const override;
+    // The caption line, then the header lines, the body label and the plain
+    // text, indented by the level.
+    std::string GetAsText_Body(int level) const override;
     void SetPlainText(const std::string& text);
     void SetBodyAsPlainText(std::string text) override;
     bool IsNeedCheckPlainText() const override;

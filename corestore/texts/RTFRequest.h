@@ -7,9 +7,11 @@
 #pragma once
 
 #include "corestore/tree/QBXID.h"
+#include "platform/wintypes/logfont.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <cstdint>
+#include <memory>
 
 struct CRTFRequest {
     enum Code : std::int32_t {
@@ -37,3 +39,29 @@ struct CRTFRequest {
 // Sends the request to the calling thread's main window and gives its
 // answer; 0 when the thread has none.
 LRESULT SendRTFRequest(CRTFRequest& request);
+
+// A character style switched on or off; style 2 marks labels and captions.
+struct CRTFCharStyle {
+    std::int32_t m_nStyle = 0;
+    bool m_bOn = false;
+};
+
+// The look of a text of codes 2 and 9: a style, a colour (-1: none) and a
+// font, each optional.
+class CRTFFontCommand {
+public:
+    CRTFFontCommand() = default;
+    CRTFFontCommand(const CRTFFontCommand&) = delete;
+    CRTFFontCommand& operator=(const CRTFFontCommand&) = delete;
+    virtual ~CRTFFontCommand() = default;
+
+    void SetCharStyle(std::int32_t nStyle, bool bOn)
+    {
+        m_pRTFCharStyle = std::make_unique<CRTFCharStyle>(CRTFCharStyle {nStyle, bOn});
+    }
+    void SetFont(const LOGFONTA& font) { m_pLogfont = std::make_unique<LOGFONTA>(font); }
+
+    std::unique_ptr<CRTFCharStyle> m_pRTFCharStyle;
+    COLORREF m_Color = static_cast<COLORREF>(-1);
+    std::unique_ptr<LOGFONTA> m_pLogfont;
+};

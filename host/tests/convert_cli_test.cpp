@@ -78,6 +78,23 @@ TEST_F(ConvertCli, ANoteOutlineBecomesATopicTreeAndThatTopicADataFile)
     EXPECT_EQ(RunQbx({"check", m_Path}).code, 0);
 }
 
+TEST_F(ConvertCli, ATopicTreeBecomesANoteAndThatNoteATopicTreeAgain)
+{
+    qbxtest::Result topic = RunQbx({"convert", m_Path, m_Note, "--kind", "topic"});
+    ASSERT_EQ(topic.code, 0) << topic.output;
+    qbxtest::Result note = RunQbx({"convert", m_Path, Trim(topic.output), "--kind", "note"});
+    ASSERT_EQ(note.code, 0) << note.output;
+    const std::string id = Trim(note.output);
+    // Without the desktop program the note is plain text: the outline by tabs.
+    qbxtest::Result shown = RunQbx({"show", m_Path, id});
+    ASSERT_EQ(shown.code, 0) << shown.output;
+    EXPECT_NE(shown.output.find("first\n\tsecond\nthird"), std::string::npos) << shown.output;
+    qbxtest::Result back = RunQbx({"convert", m_Path, id, "--kind", "topic"});
+    ASSERT_EQ(back.code, 0) << back.output;
+    EXPECT_EQ(Outline(Trim(back.output)), "Plan(first(second),third)");
+    EXPECT_EQ(RunQbx({"check", m_Path}).code, 0);
+}
+
 TEST_F(ConvertCli, APartialChangeSaysSo)
 {
     qbxtest::Result db = RunQbx({"add", m_Path, "--kind", "database", "--caption", "Books"});

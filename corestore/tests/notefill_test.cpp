@@ -1,0 +1,363 @@
+// Changing items into notes: which kinds a note can be made of, the plain
+// renderings of each kind compared exactly, the appending steps' edge cases,
+// and on an RTF body the requests that go to a recording host.
+#include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/FormBase.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/ReportNode.h"
+#include "corestore/kinds/WebPageNode.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/MailText_p.h"
+#include "corestore/texts/RTFRequest.h"
+#include "corestore/tests/support/FakeOptions.h"
+#include "corestore/tests/support/ModelFixture.h"
+#include "foundation/QBXException.h"
+#include "platform/ui/datasource.h"
+#include "platform/wintypes/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ModelTest;
+
+class NoteFill : public ModelTest {
+protected:
+    NoteFill() { m_Doc.SetOptions(&m_Options); }
+
+    // A note made of the item by the document (no host: a plain body).
+    CNoteNode* MakeNote(CElement* pSource)
+    {
+        CNode* pMade = m_Doc.CreateNode(NT_NOTE, pSource, nullptr);
+        EXPECT_NE(pMade, nullptr);
+        return static_cast<CNoteNode*>(pMade);
+    }
+    // A plain-bodied note filled from the item directly.
+    CNoteNode* PlainNote(bool bDelimited = false)
+    {
+        auto* pNote = static_cast<CNoteNode*>(Make(NT_NOTE));
+        pNote->GetData().SetType(CMsgData::MDT_TEXT, false);
+        pNote->SetNoteDelimited(bDelimited);
+        return pNote;
+    }
+    static std::string Body(CNoteNode* pNote) { return pNote ? pNote->GetData().GetPlainText() : "<none>"; }
+
+    testsupport::CFakeOptions m_Options;
+};
+
+TEST_F(NoteFill, ATopicGivesItsChildrenAsLinesAndTheirChildrenIndented)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Trip");
+    Add(Add(pTopic, NT_TOPIC, "Day 1"), NT_TOPIC, "Bus");
+    Add(pTopic, NT_TOPIC, "Day 2");
+    Add(Add(pTopic, NT_TOPIC, "Day 3"), NT_DIVIDER, "");
+    CNoteNode* pNote = MakeNote(pTopic);
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetCaption(), "Trip");
+    // Without a host the body is put together as text and kept as RTF.
+    EXPECT_EQ(pNote->GetData().GetType(), CMsgData::MDT_RTF);
+    // A divider is never indented.
+    EXPECT_EQ(Body(pNote), "Day 1\r\n\tBus\r\nDay 2\r\nDay 3\r\n----------");
+    // The source is as it was.
+    EXPECT_EQ(pTopic->GetChildrenCount(0), 3);
+    EXPECT_EQ(Body(MakeNote(Make(NT_TOPIC, "Alone"))), "");
+}
+
+TEST_F(NoteFill, KindsRenderAsThePartSays)
+{
+    struct Case {
+        const char* name;
+        std::string expected;
+        CElement* pSource;
+    };
+    std::vector<Case> cases;
+
+    auto* pOne = static_cast<CDeliveryNode*>(Make(NT_DELIVERY, "Dana"));
+    pOne->AddAddress("dana@example.org");
+    // A delivery's caption is its first name.
+    cases.push_back({"deliveryWithOneAddress", "First Name:  Dana\r\nE-Mail Address: dana@example.org\r\n", pOne});
+
+    auto* pTwo = static_cast<CDeliveryNode*>(Make(NT_DELIVERY, "Eli"));
+    pTwo->AddAddress("eli@work.example");
+    pTwo->AddAddress("eli@home.example");
+    pTwo->SetDefaultAddress("eli@home.example");
+    cases.push_back({"deliveryWithTwoAddresses",
+                     "First Name:  Eli\r\nE-Mail Addresses:\r\n\teli@work.example\r\n\teli@home.example "
+                     "(default)\r\n",
+                     pTwo});
+
+    CElement* pEmpty = Make(NT_DELIVERY);
+    cases.push_back({"emptyDeliveryGivesItsCaption", pEmpty->GetNotEmptyCaption(), pEmpty});
+
+    CElement* pDivider = Make(NT_DIVIDER, "Part two");
+    cases.push_back({"dividerWithCaption", "----- Part two -----", pDivider});
+
+    auto* pPage = static_cast<CWebPageNode*>(Make(NT_WEB_PAGE, "Docs"));
+    pPage->SetLocationURL("https://docs.example/");
+    CElement* pPages = Make(NT_TOPIC, "Pages");
+    pPages->AddNode(pPage);
+    auto* pBare = static_cast<CWebPageNode*>(Make(NT_WEB_PAGE));
+    pBare->SetLocationURL("https://bare.example/");
+    pPages->AddNode(pBare);
+    // Without a caption the link text is the address itself: the caption line.
+    cases.push_back({"webPagesInATopic", "Docs <https://docs.example/>\r\n" + pBare->GetNotEmptyCaption(), pPages});
+
+    CElement* pNotes = Make(NT_TOPIC, "Notes");
+    auto* pInner = static_cast<CNoteNode*>(Add(pNotes, NT_NOTE, "Memo"));
+    pInner->SetBodyAsPlainText("first\rsecond\r\n");
+    cases.push_back({"noteInATopic", "Memo\r\n\tfirst\r\n\tsecond", pNotes});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CNoteNode::CanFillFrom(*c.pSource), FT_FULL);
+        EXPECT_EQ(Body(MakeNote(c.pSource)), c.expected);
+    }
+}
+
+TEST_F(NoteFill, AnEMailGivesItsHeaderLinesTheBodyLabelAndItsTextOneLevelDeeper)
+{
+    auto* pMail = static_cast<CEmailNode*>(Make(NT_EMAIL, "Hello"));
+    pMail->SetTo("ann@example.org");
+    pMail->SetSubject("Hello");
+    pMail->SetBodyAsPlainText("line one\rline two");
+    CElement* pInbox = Make(NT_TOPIC, "Inbox");
+    pInbox->AddNode(pMail);
+    using mailitems::EMailFieldName;
+    EXPECT_EQ(Body(MakeNote(pInbox)), "Hello\r\n\t" + EMailFieldName(2) + ": ann@example.org\r\n\t" +
+                                          EMailFieldName(0) + ": Hello\r\n\t" + EMailFieldName(9) +
+                                          ":\r\n\t\tline one\r\n\t\tline two");
+    // Made of the e-mail itself: the header at level 0; captions only gives just the caption.
+    EXPECT_EQ(Body(MakeNote(pMail)), EMailFieldName(2) + ": ann@example.org\r\n" + EMailFieldName(0) +
+                                         ": Hello\r\n" + EMailFieldName(9) + ":\r\n\tline one\r\n\tline two");
+    CCopyingNodesOptions options;
+    options.m_bCaptionsOnly = true;
+    auto* pCaptionOnly = static_cast<CNoteNode*>(m_Doc.CreateNode(NT_NOTE, pMail, &options));
+    EXPECT_EQ(Body(pCaptionOnly), "Hello");
+}
+
+TEST_F(NoteFill, SummaryCaptionsOnlyGivesCaptionLinesAndADelimitedNoteIndentsNothing)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Tree");
+    CElement* pSub = Add(pTopic, NT_TOPIC, "Sub");
+    auto* pNote = static_cast<CNoteNode*>(Add(pSub, NT_NOTE, "Memo"));
+    pNote->SetBodyAsPlainText("text");
+    auto* pDelivery = static_cast<CDeliveryNode*>(Add(pTopic, NT_DELIVERY, "Dana"));
+    pDelivery->AddAddress("dana@example.org");
+    m_Options.SetFlag("Summary", "SummaryCaptionsOnly", true);
+    EXPECT_EQ(Body(MakeNote(pTopic)), "Sub\r\n\tMemo\r\nDana");
+    m_Options.SetFlag("Summary", "SummaryCaptionsOnly", false);
+    m_Options.SetText("EditorGroup", "NoteDelimiter", "--");
+    CNoteNode* pDelimited = PlainNote(true);
+    ASSERT_TRUE(pDelimited->FillFrom(*pTopic, nullptr));
+    // Before each topic and note; a delivery gives its caption only.
+    EXPECT_EQ(Body(pDelimited), "--\r\nSub\r\n--\r\nMemo\r\ntext\r\nDana");
+}
+
+TEST_F(NoteFill, TheAppendingStepsOnAPlainBody)
+{
+    CNoteNode* pNote = PlainNote();
+    ASSERT_TRUE(pNote->AppendText("one", 0, nullptr));
+    ASSERT_TRUE(pNote->AppendText("two\rthree", 0, nullptr));
+    EXPECT_EQ(Body(pNote), "one\r\ntwo\r\nthree");
+    ASSERT_TRUE(pNote->AppendText("a\r\nb", 2, nullptr));
+    EXPECT_EQ(Body(pNote), "one\r\ntwo\r\nthree\r\n\t\ta\r\n\t\tb");
+    // A line after a bare line feed is not indented.
+    CNoteNode* pBare = PlainNote();
+    ASSERT_TRUE(pBare->AppendText("x\ny", 1, nullptr));
+    EXPECT_EQ(Body(pBare), "\tx\ny");
+    EXPECT_FALSE(pBare->AppendTableRow("cell\nnext", 0, nullptr));
+    EXPECT_EQ(Body(pBare), "\tx\ny");
+    CNoteNode* pDelimited = PlainNote(true);
+    ASSERT_TRUE(pDelimited->AppendText("a\rb", 3, nullptr));
+    EXPECT_EQ(Body(pDelimited), "a\r\nb");
+    // One trailing line end of another body goes.
+    for (const auto& [text, expected] : std::vector<std::pair<std::string, std::string>> {
+             {"ends\r\n", "ends"}, {"two\n\n", "two\n"}, {"none", "none"}}) {
+        CMsgData other;
+        other.SetTextData(text.c_str(), false, true);
+        CNoteNode* pTarget = PlainNote();
+        ASSERT_TRUE(pTarget->AppendMsgData(other, 0));
+        EXPECT_EQ(Body(pTarget), expected) << text;
+    }
+    // An HTML body takes nothing.
+    auto* pHtml = static_cast<CNoteNode*>(Make(NT_NOTE));
+    pHtml->GetData().SetHTMLData("<p>x</p>", false);
+    EXPECT_FALSE(pHtml->AppendText("y", 0, nullptr));
+}
+
+TEST_F(NoteFill, WhatANoteCanBeMadeOf)
+{
+    CElement* pReport = Make(NT_REPORT, "Report");
+    EXPECT_EQ(CNoteNode::CanFillFrom(*pReport), FT_PARTIAL);
+    Add(pReport, NT_SHORTCUT, "To somewhere");
+    EXPECT_EQ(CNoteNode::CanFillFrom(*pReport), FT_NONE);
+    EXPECT_EQ(CNoteNode::CanFillFrom(*Make(NT_OLE, "Object")), FT_PARTIAL);
+    EXPECT_EQ(CNoteNode::CanFillFrom(*Make(NT_FILE, "Closed")), FT_NONE);
+    EXPECT_EQ(CNoteNode::CanFillFrom(*Make(NT_HTML_NOTE, "Page")), FT_NONE);
+    EXPECT_EQ(CQBX::CanFillNodeFrom(NT_NOTE, Make(NT_CALENDAR_TASK, "Task")), FT_FULL);
+    // An HTML note below a topic is not looked for, but no note is made.
+    CElement* pTopic = Make(NT_TOPIC, "Holds HTML");
+    Add(pTopic, NT_HTML_NOTE, "Page");
+    EXPECT_EQ(CNoteNode::CanFillFrom(*pTopic), FT_FULL);
+    const std::size_t nMapped = m_Doc.GetNodeMapCount();
+    EXPECT_EQ(m_Doc.CreateNode(NT_NOTE, pTopic, nullptr), nullptr);
+    EXPECT_EQ(m_Doc.GetNodeMapCount(), nMapped);
+}
+
+TEST_F(NoteFill, TextExportsOfANoteAndAnEMail)
+{
+    auto* pNote = static_cast<CNoteNode*>(Make(NT_NOTE, "Memo"));
+    EXPECT_EQ(pNote->GetAsText(1), "\tMemo\r\n");
+    pNote->SetBodyAsPlainText("one\rtwo");
+    EXPECT_EQ(pNote->GetAsText(1), "\tMemo\r\n\tone\r\n\ttwo\r\n");
+    auto* pMail = static_cast<CEmailNode*>(Make(NT_EMAIL, "Hi"));
+    pMail->SetTo("ann@example.org");
+    using mailitems::EMailFieldName;
+    // An empty text ends with the body label.
+    EXPECT_EQ(pMail->GetAsText(0), "Hi\r\n" + EMailFieldName(2) + ": ann@example.org\r\n" + EMailFieldName(9) + ":\r\n");
+    pMail->SetBodyAsPlainText("see you");
+    EXPECT_EQ(pMail->GetAsText(1), "\tHi\r\n\t" + EMailFieldName(2) + ": ann@example.org\r\n\t" + EMailFieldName(9) +
+                                      ":\r\n\tsee you\r\n");
+}
+
+// --- The RTF build through a recording host -------------------------------------------
+
+struct Request {
+    std::int32_t nCode;
+    std::int32_t nLevel;
+    std::string text;
+};
+
+class NoteFillHost : public NoteFill {
+protected:
+    NoteFillHost()
+        : m_hMain(CreateMessageWindow([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+              if (message != WM_QBX_RTF_REQUEST)
+                  return 0;
+              auto& request = *reinterpret_cast<CRTFRequest*>(wParam);
+              Request seen {request.m_nCode, request.m_nLevel, {}};
+              if (request.m_nCode == CRTFRequest::kText || request.m_nCode == CRTFRequest::kTableRow ||
+                  request.m_nCode == CRTFRequest::kHyperlink)
+                  seen.text = static_cast<const char*>(request.m_pArg1);
+              if (request.m_nCode == CRTFRequest::kMsgData)
+                  seen.text = static_cast<const CMsgData*>(request.m_pArg1)->GetPlainText();
+              m_Requests.push_back(seen);
+              return request.m_nCode == m_nRefused ? 0 : 1;
+          }))
+    {
+        SetMainWindow(m_hMain);
+    }
+    ~NoteFillHost() override
+    {
+        SetMainWindow(nullptr);
+        DestroyWindow(m_hMain);
+    }
+
+    std::string Codes() const
+    {
+        std::string out;
+        for (const Request& r : m_Requests)
+            out += (out.empty() ? "" : " ") + std::to_string(r.nCode) + "@" + std::to_string(r.nLevel);
+        return out;
+    }
+
+    HWND m_hMain;
+    std::vector<Request> m_Requests;
+    std::int32_t m_nRefused = -1;
+};
+
+TEST_F(NoteFillHost, ATopicTreeIsOneBuildOfCaptionsBodiesAndObjects)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Trip");
+    CElement* pDay = Add(pTopic, NT_TOPIC, "Day 1");
+    auto* pMemo = static_cast<CNoteNode*>(Add(pDay, NT_NOTE, "Memo"));
+    pMemo->SetBodyAsPlainText("pack");
+    Add(pTopic, NT_IMAGE, "Map");
+    Add(pTopic, NT_DATABASE, "Costs");
+    CNoteNode* pNote = MakeNote(pTopic);
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetData().GetType(), CMsgData::MDT_RTF);
+    // Begin with the levels below the topic, the captions and the memo's
+    // body one level deeper each, the picture and the table under their
+    // captions, stored, ended.
+    EXPECT_EQ(Codes(), "0@2 2@0 2@1 3@2 2@0 4@1 2@0 5@1 11@-1 1@-1");
+    ASSERT_EQ(m_Requests.size(), 10u);
+    EXPECT_EQ(m_Requests[1].text, "Day 1");
+    EXPECT_EQ(m_Requests[2].text, "Memo");
+    EXPECT_EQ(m_Requests[3].text, "pack");
+    EXPECT_EQ(m_Requests[6].text, "Costs");
+}
+
+TEST_F(NoteFillHost, AStoreTheHostRefusesFailsTheChangeAndEveryBuildIsEnded)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Trip");
+    Add(pTopic, NT_TOPIC, "Day 1");
+    m_nRefused = CRTFRequest::kStore;
+    const std::size_t nMapped = m_Doc.GetNodeMapCount();
+    EXPECT_EQ(m_Doc.CreateNode(NT_NOTE, pTopic, nullptr), nullptr);
+    EXPECT_EQ(m_Doc.GetNodeMapCount(), nMapped);
+    EXPECT_EQ(Codes(), "0@1 2@0 11@-1 1@-1");
+    // A window that does not begin builds (no rich-text service): the note
+    // is put together as text and kept as RTF.
+    m_Requests.clear();
+    m_nRefused = CRTFRequest::kBegin;
+    CNoteNode* pPlainMade = MakeNote(pTopic);
+    ASSERT_NE(pPlainMade, nullptr);
+    EXPECT_EQ(pPlainMade->GetData().GetType(), CMsgData::MDT_RTF);
+    EXPECT_EQ(Body(pPlainMade), "Day 1");
+    EXPECT_EQ(Codes(), "0@1 1@-1");
+    // Several items for the clipboard: a build the host does not begin is not ended.
+    m_Requests.clear();
+    m_nRefused = CRTFRequest::kBegin;
+    auto* pClip = static_cast<CNoteNode*>(Make(NT_NOTE));
+    CNodeVector items;
+    items.push_back(pTopic);
+    EXPECT_FALSE(pClip->FillByNodes(items));
+    EXPECT_EQ(Codes(), "0@1");
+    m_Requests.clear();
+    m_nRefused = -1;
+    ASSERT_TRUE(pClip->FillByNodes(items));
+    EXPECT_EQ(Codes(), "0@1 2@0 2@1 11@-1 1@-1");
+}
+
+TEST_F(NoteFillHost, ACaptionWithATabIsATableRowAndAWebPageALink)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Table");
+    Add(pTopic, NT_TOPIC, "left\tright");
+    auto* pPage = static_cast<CWebPageNode*>(Add(pTopic, NT_WEB_PAGE, "Docs"));
+    pPage->SetLocationURL("https://docs.example/");
+    ASSERT_NE(MakeNote(pTopic), nullptr);
+    EXPECT_EQ(Codes(), "0@1 9@0 8@0 11@-1 1@-1");
+    EXPECT_EQ(m_Requests[1].text, "left\tright");
+    EXPECT_EQ(m_Requests[2].text, "Docs");
+}
+
+TEST_F(NoteFillHost, ANoteOnTheClipboardStartsWithItsCaptionAndItsBodyOneLevelDeeper)
+{
+    auto* pNote = static_cast<CNoteNode*>(Make(NT_NOTE, "Memo"));
+    pNote->SetBodyAsPlainText("body");
+    COleDataSource source;
+    const std::size_t nMapped = m_Doc.GetNodeMapCount();
+    pNote->GetAsDataSource(&source, 0);
+    EXPECT_EQ(Codes(), "0@1 2@0 3@1 11@-1 1@-1");
+    ASSERT_EQ(m_Requests.size(), 5u);
+    EXPECT_EQ(m_Requests[1].text, "Memo");
+    EXPECT_EQ(m_Requests[2].text, "body");
+    // The temporary note is gone again.
+    EXPECT_EQ(m_Doc.GetNodeMapCount(), nMapped);
+    // A window without the rich-text service: the note's own formats.
+    m_Requests.clear();
+    m_nRefused = CRTFRequest::kBegin;
+    COleDataSource own;
+    EXPECT_TRUE(pNote->GetAsDataSource(&own, 0));
+    EXPECT_EQ(Codes(), "0@1");
+    EXPECT_EQ(m_Doc.GetNodeMapCount(), nMapped);
+}
+
+}  // namespace
