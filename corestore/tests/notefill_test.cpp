@@ -7,6 +7,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/ReportNode.h"
+#include "corestore/kinds/Summary.h"
 #include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
@@ -224,6 +225,71 @@ TEST_F(NoteFill, TextExportsOfANoteAndAnEMail)
     pMail->SetBodyAsPlainText("see you");
     EXPECT_EQ(pMail->GetAsText(1), "\tHi\r\n\t" + EMailFieldName(2) + ": ann@example.org\r\n\t" + EMailFieldName(9) +
                                       ":\r\n\tsee you\r\n");
+}
+
+// --- Summaries ---------------------------------------------------------------------------
+
+TEST_F(NoteFill, ASummaryTakesCaptionsAndTheLinesAroundAMarker)
+{
+    auto* pNote = static_cast<CNoteNode*>(Make(NT_NOTE, "Log TODO"));
+    pNote->SetBodyAsPlainText("a TODO one\rplain\rb todo two\rafter\rlast");
+    CSummaryOptions options;
+    options.m_Marker = "TODO";
+    options.m_bCaption = true;
+    options.m_bBodyLines = true;
+    options.m_bUseMarker = true;
+    // Every line that holds the marker (any case), the marker cut out.
+    CNoteNode* pOut = PlainNote();
+    kinds::AppendSummary(*pNote, *pOut, options, 0);
+    // The caption after its marker is empty: an empty line, nothing on an empty body.
+    EXPECT_EQ(Body(pOut), "a  one\r\nb  two");
+    options.m_bKeepMarker = true;
+    pOut = PlainNote();
+    kinds::AppendSummary(*pNote, *pOut, options, 0);
+    EXPECT_EQ(Body(pOut), "TODO\r\na TODO one\r\nb todo two");
+    // The second and third lines counted from a marker's line; the walk
+    // goes on behind them.
+    options.m_bCaption = false;
+    options.m_nFirstLine = 2;
+    options.m_nLastLine = 3;
+    pOut = PlainNote();
+    kinds::AppendSummary(*pNote, *pOut, options, 0);
+    EXPECT_EQ(Body(pOut), "plain\r\nb todo two");
+    // A caption without the marker gives an empty line; no lines at all for
+    // a last line before the first (and the walk ends).
+    options.m_bCaption = true;
+    options.m_nFirstLine = 2;
+    options.m_nLastLine = 1;
+    pOut = PlainNote();
+    auto* pOther = static_cast<CNoteNode*>(Make(NT_NOTE, "Plain"));
+    pOther->SetBodyAsPlainText("TODO x\rTODO y");
+    kinds::AppendSummary(*pOther, *pOut, options, 0);
+    EXPECT_EQ(Body(pOut), "");
+    // A body that starts with the end-of-text character gives no lines.
+    options = CSummaryOptions();
+    options.m_bBodyLines = true;
+    options.m_nLastLine = 5;
+    pOther->SetBodyAsPlainText(std::string(1, '\x17') + "hidden");
+    pOut = PlainNote();
+    kinds::AppendSummary(*pOther, *pOut, options, 0);
+    EXPECT_EQ(Body(pOut), "");
+}
+
+TEST_F(NoteFill, ATopicsSummaryDescendsToTheDepthLimit)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Top");
+    CElement* pChild = Add(pTopic, NT_TOPIC, "Child");
+    Add(pChild, NT_TOPIC, "Grandchild");
+    auto* pNote = static_cast<CNoteNode*>(Add(pTopic, NT_NOTE, "Memo"));
+    pNote->SetBodyAsPlainText("first\rsecond");
+    CSummaryOptions options;
+    options.m_bCaption = true;
+    options.m_bBodyLines = true;
+    options.m_nDepthLimit = 1;
+    options.m_nLastLine = 1;
+    CNoteNode* pOut = PlainNote();
+    kinds::AppendSummary(*pTopic, *pOut, options, 0);
+    EXPECT_EQ(Body(pOut), "Top\r\n\tChild\r\n\t" + pNote->GetTextForDisplayCaption(true) + "\r\n\tfirst");
 }
 
 // --- The RTF build through a recording host -------------------------------------------
