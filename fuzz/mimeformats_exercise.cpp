@@ -69,5 +69,13 @@ bool ExerciseMimeFormats(const std::uint8_t* data, std::size_t size)
     if (!file.empty() && (file.size() != size + 14 || file.compare(0, 2, "BM") != 0 || file.compare(14, std::string::npos, dib) != 0))
         return false;
     const ui::MimeEntries picture = ui::MimeFromFormats({{CF_DIB, dib}});
-    return picture.size() == (file.empty() ? 0u : 1u) && (file.empty() || picture[0].second == file);
+    if (picture.size() != (file.empty() ? 0u : 1u) || (!file.empty() && picture[0].second != file))
+        return false;
+    // The same bytes as another program's BMP file: a block that goes out
+    // as a file reading back to the same block, or nothing.
+    const std::string block = ui::DibOfBmpFile(dib);
+    if (block.empty())
+        return true;
+    const std::string out = ui::BmpFileOfDib(block);
+    return !out.empty() && ui::DibOfBmpFile(out) == block && block.size() < size;
 }

@@ -146,12 +146,22 @@ bool IsType(const std::string& mime, const char* type)
 
 }  // namespace
 
-std::string BmpFileOfDib(const std::string& dib)
+namespace {
+
+constexpr std::size_t kBmpFileHeader = 14;
+
+// Where a device-independent bitmap's pixels begin and how many bytes they
+// take, from its header alone; nullopt for a header we do not read.
+struct DibLayout {
+    std::uint64_t pixelsAt;
+    std::uint64_t pixelBytes;
+};
+
+std::optional<DibLayout> LayoutOfDib(const std::string& dib)
 {
-    constexpr std::size_t kFileHeader = 14;
     constexpr std::size_t kInfoHeader = 40;
-    if (dib.size() < kInfoHeader || dib.size() > 0xFFFFFFFFu - kFileHeader)
-        return std::string();
+    if (dib.size() < kInfoHeader || dib.size() > 0xFFFFFFFFu - kBmpFileHeader)
+        return std::nullopt;
     const std::uint32_t headerSize = Le32(dib, 0);
     const auto width = static_cast<std::int32_t>(Le32(dib, 4));
     const auto height = static_cast<std::int32_t>(Le32(dib, 8));
@@ -163,28 +173,58 @@ std::string BmpFileOfDib(const std::string& dib)
                              headerSize == 124;
     const bool knownBits = bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
     // Plain pixels or bit-field masks; run-length and embedded pictures are
-    // not offered (their sizes cannot be checked against the block).
+    // not taken (their sizes cannot be checked against the block).
     if (!knownHeader || headerSize > dib.size() || width <= 0 || height == 0 || height == INT32_MIN || planes != 1 ||
         !knownBits || (compression != 0 && compression != 3) || (compression == 3 && bits != 16 && bits != 32))
-        return std::string();
+        return std::nullopt;
     std::uint64_t colors = colorsUsed;
     if (colors == 0 && bits <= 8)
         colors = 1u << bits;
     if (colors > 256 && bits <= 8)
-        return std::string();
+        return std::nullopt;
     const std::uint64_t masks = (compression == 3 && headerSize == kInfoHeader) ? 12 : 0;
-    const std::uint64_t pixelsAt = headerSize + masks + colors * 4;
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
     const std::uint64_t rows = height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(height))
                                           : static_cast<std::uint64_t>(height);
-    if (pixelsAt > dib.size() || stride * rows > dib.size() - pixelsAt)
+    return DibLayout{headerSize + masks + colors * 4, stride * rows};
+}
+
+bool HoldsItsPixels(const std::string& dib, const DibLayout& layout)
+{
+    return layout.pixelsAt <= dib.size() && layout.pixelBytes <= dib.size() - layout.pixelsAt;
+}
+
+}  // namespace
+
+std::string BmpFileOfDib(const std::string& dib)
+{
+    const std::optional<DibLayout> layout = LayoutOfDib(dib);
+    if (!layout || !HoldsItsPixels(dib, *layout))
         return std::string();
     std::string file = "BM";
-    PutLe32(file, static_cast<std::uint32_t>(kFileHeader + dib.size()));
+    PutLe32(file, static_cast<std::uint32_t>(kBmpFileHeader + dib.size()));
     PutLe32(file, 0);
-    PutLe32(file, static_cast<std::uint32_t>(kFileHeader + pixelsAt));
+    PutLe32(file, static_cast<std::uint32_t>(kBmpFileHeader + layout->pixelsAt));
     file += dib;
     return file;
+}
+
+std::string DibOfBmpFile(const std::string& file)
+{
+    if (file.size() < kBmpFileHeader || file.compare(0, 2, "BM") != 0)
+        return std::string();
+    const std::uint32_t pixelsAt = Le32(file, 10);
+    std::string dib = file.substr(kBmpFileHeader);
+    const std::optional<DibLayout> layout = LayoutOfDib(dib);
+    // The pixels may lie after a gap, never inside the header or colours.
+    if (!layout || layout->pixelsAt > dib.size() || pixelsAt < kBmpFileHeader + layout->pixelsAt ||
+        pixelsAt > file.size())
+        return std::string();
+    dib.resize(static_cast<std::size_t>(layout->pixelsAt));
+    dib.append(file, pixelsAt, std::string::npos);
+    if (!HoldsItsPixels(dib, *layout))
+        return std::string();
+    return dib;
 }
 
 std::string MimeTypeOfFormat(CLIPFORMAT format)
@@ -246,6 +286,7 @@ FormatBlocks FormatsFromMime(const MimeEntries& mime)
     const std::size_t prefix = std::strlen(kQuillboxMimePrefix);
     bool text = false;
     bool files = false;
+    bool picture = false;
     for (const auto& [type, bytes] : mime) {
         if (!text && IsType(type, "text/plain")) {
             // Another program's text: whatever it holds, it goes on as UTF-8.
@@ -270,6 +311,12 @@ FormatBlocks FormatsFromMime(const MimeEntries& mime)
                 GlobalFree(block);
             }
             files = true;
+        } else if (!picture && (IsType(type, kBmpMime) || IsType(type, "image/x-bmp"))) {
+            std::string dib = DibOfBmpFile(bytes);
+            if (dib.empty())
+                continue;
+            Cache(source, CF_DIB, std::move(dib));
+            picture = true;
         } else if (type.size() > prefix && strncasecmp(type.c_str(), kQuillboxMimePrefix, prefix) == 0) {
             std::optional<std::string> name = UnescapeName(type.substr(prefix));
             if (!name)

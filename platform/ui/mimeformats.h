@@ -1,9 +1,8 @@
 // Clipboard formats as the desktop's MIME data and back, for the clipboard
 // and drag and drop of the desktop face: text as "text/plain;charset=utf-8"
 // (CF_TEXT, CF_UNICODETEXT), file lists as "text/uri-list" (CF_HDROP),
-// pictures (CF_DIB) as "image/bmp" (offered only, and only a block that
-// reads as one), and
-// each registered format as "application/x-quillbox-<name>", its bytes as
+// pictures (CF_DIB) as "image/bmp" (only a block or file that reads as
+// one), and each registered format as "application/x-quillbox-<name>", its bytes as
 // they are (a name's bytes outside letters, digits, "+", "-", "." and "_"
 // escaped as %XX). Other programs' MIME data is outside input: a type or
 // list that does not read is left out, never trusted. Any thread.
@@ -31,7 +30,7 @@ MimeEntries MimeFromFormats(const FormatBlocks& blocks);
 MimeEntries MimeFromDataSource(const COleDataSource& source);
 // Puts what the MIME data holds on the source: text as CF_UNICODETEXT and
 // CF_TEXT (UTF-8), local files of a URI list as CF_HDROP, our own types
-// under their registered formats.
+// under their registered formats, the first BMP file that reads as CF_DIB.
 FormatBlocks FormatsFromMime(const MimeEntries& mime);
 void DataSourceFromMime(const MimeEntries& mime, COleDataSource& source);
 
@@ -39,6 +38,10 @@ void DataSourceFromMime(const MimeEntries& mime, COleDataSource& source);
 // its pixels) as a BMP file; empty for a block whose header does not read
 // or whose pixels it does not hold.
 std::string BmpFileOfDib(const std::string& dib);
+// A BMP file as the block of CF_DIB (header, colours or masks, pixels, with
+// no gap between them); empty for a file whose header does not read as
+// BmpFileOfDib reads it, or that is short of its pixels.
+std::string DibOfBmpFile(const std::string& file);
 
 // The local paths of a URI list (RFC 2483: lines ending in CRLF or LF,
 // "#" comments); addresses that are not "file:" ones, or name another host,

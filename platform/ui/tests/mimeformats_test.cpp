@@ -2,8 +2,9 @@
 // URI lists (only local files taken from outside, comments and other hosts
 // left out), our registered formats under "application/x-quillbox-<name>"
 // with their names escaped, and types of ours that do not read refused;
-// pictures go out as BMP files that PIL reads, a picture block that does
-// not hold what its header says not at all.
+// pictures go out as BMP files that PIL reads and come in from BMP files
+// that PIL writes, a picture that does not hold what its header says
+// neither way.
 #include "platform/ui/mimeformats.h"
 
 #include "platform/ui/clipboard.h"
@@ -208,6 +209,118 @@ const DibRow kDibRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, Pictures, ::testing::ValuesIn(kDibRows), RowName<DibRow>);
+
+std::uint32_t Le32Of(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+std::string FileHeader(std::size_t fileSize, std::size_t pixelsAt)
+{
+    std::string header = "BM";
+    Put32(header, static_cast<std::uint32_t>(fileSize));
+    Put32(header, 0);
+    Put32(header, static_cast<std::uint32_t>(pixelsAt));
+    return header;
+}
+
+TEST_P(Pictures, ComeInFromABmpFileOnlyWhenTheFileHoldsWhatItsHeaderSays)
+{
+    const std::string dib = MakeDib(GetParam().shape);
+    std::string file = ui::BmpFileOfDib(dib);
+    if (file.empty()) {
+        // Another program's file of the same block with the offset its
+        // header gives: still no picture.
+        const DibShape& shape = GetParam().shape;
+        std::size_t colors = shape.colorsUsed;
+        if (colors == 0 && shape.bits <= 8)
+            colors = std::size_t{1} << shape.bits;
+        const std::size_t pixelsAt =
+            shape.headerSize + (shape.compression == 3 && shape.headerSize == 40 ? 12 : 0) + colors * 4;
+        file = FileHeader(dib.size() + 14, 14 + std::min(pixelsAt, dib.size())) + dib;
+    }
+    ui::FormatBlocks taken = ui::FormatsFromMime({{"image/bmp", file}});
+    if (!GetParam().offered) {
+        EXPECT_TRUE(ui::DibOfBmpFile(file).empty());
+        EXPECT_TRUE(taken.empty());
+        return;
+    }
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].first, CF_DIB);
+    EXPECT_EQ(taken[0].second, dib);
+}
+
+TEST(MimeFormats, ABmpFilesPixelsAfterAGapArePackedBehindItsColours)
+{
+    const std::string dib = MakeDib({.width = 2, .height = 1, .bits = 8, .colorsUsed = 2});
+    const std::size_t pixelsAt = 40 + 2 * 4;
+    const std::string gap = "GAP!";
+    std::string file = FileHeader(14 + dib.size() + gap.size(), 14 + pixelsAt + gap.size()) +
+                       dib.substr(0, pixelsAt) + gap + dib.substr(pixelsAt);
+    EXPECT_EQ(ui::DibOfBmpFile(file), dib);
+
+    struct Bad {
+        const char* name;
+        std::string file;
+    };
+    const Bad bad[] = {
+        {"pixelsInsideTheColours", FileHeader(14 + dib.size(), 14 + pixelsAt - 4) + dib},
+        {"pixelsBeyondTheEnd", FileHeader(14 + dib.size(), 14 + dib.size() + 1) + dib},
+        {"noFileMark", "BA" + file.substr(2)},
+        {"onlyTheFileHeader", file.substr(0, 14)},
+        {"empty", ""},
+    };
+    for (const Bad& row : bad) {
+        EXPECT_TRUE(ui::DibOfBmpFile(row.file).empty()) << row.name;
+        EXPECT_TRUE(ui::FormatsFromMime({{"image/bmp", row.file}}).empty()) << row.name;
+    }
+    // The first picture that reads is taken, after one that does not.
+    ui::FormatBlocks taken = ui::FormatsFromMime({{"image/bmp", bad[0].file}, {"image/x-bmp", file},
+                                                  {"image/bmp", ui::BmpFileOfDib(MakeDib({}))}});
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].second, dib);
+}
+
+TEST(MimeFormats, BmpFilesThatPilWritesComeInWithTheirSizeAndColours)
+{
+    // PIL's own BMP writer: true colour, a palette and an alpha channel.
+    const std::string folder = testsupport::MakeTempFolder("bmpin");
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys;from PIL import Image\n"
+                                       "i=Image.new('RGB',(3,2),(10,20,30));i.putpixel((2,0),(200,100,50))\n"
+                                       "i.save(sys.argv[1]+'/rgb.bmp')\n"
+                                       "i.convert('P',palette=Image.ADAPTIVE,colors=4).save(sys.argv[1]+'/p.bmp')\n"
+                                       "i.convert('RGBA').save(sys.argv[1]+'/rgba.bmp')\n",
+                                       folder},
+                                      &output),
+              0)
+        << output;
+    for (const char* name : {"rgb.bmp", "p.bmp", "rgba.bmp"}) {
+        SCOPED_TRACE(name);
+        ui::FormatBlocks taken = ui::FormatsFromMime({{"image/bmp", testsupport::ReadFile(folder + "/" + name)}});
+        ASSERT_EQ(taken.size(), 1u);
+        ASSERT_EQ(taken[0].first, CF_DIB);
+        const std::string& dib = taken[0].second;
+        ASSERT_GE(dib.size(), 40u);
+        EXPECT_EQ(Le32Of(dib, 4), 3u);
+        EXPECT_EQ(Le32Of(dib, 8), 2u);
+        // Back out as a file, PIL sees the same picture.
+        const std::string again = folder + "/again_" + name;
+        testsupport::WriteFile(again, ui::BmpFileOfDib(dib));
+        ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                           "import sys;from PIL import Image;i=Image.open(sys.argv[1]).convert('RGB');"
+                                           "print(i.size, i.getpixel((0,0)), i.getpixel((2,0)))",
+                                           again},
+                                          &output),
+                  0)
+            << output;
+        EXPECT_EQ(output, "(3, 2) (10, 20, 30) (200, 100, 50)\n");
+    }
+}
 
 TEST(MimeFormats, APictureAsOfferedReadsInPilWithItsSizeAndColours)
 {
