@@ -1,7 +1,7 @@
 // The process's clipboard beside the desktop's, through QClipboard: what the
 // program puts there goes out as MIME data rendered only when another
 // program asks for a type; another program's data comes in when the
-// program next opens its clipboard.
+// program next opens its clipboard, its picture in any type Qt reads.
 #include "platform/ui/mimeformats.h"
 #include "platform/uiqt/qtclipboard_p.h"
 #include "platform/uiqt/qtface_p.h"
@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QImageReader>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -119,12 +120,56 @@ std::optional<std::vector<std::pair<UINT, std::string>>> CQtClipboard::TakeForei
     return taken;
 }
 
+namespace {
+
+std::string BmpFileOf(const QImage& picture)
+{
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP"))
+        return std::string();
+    return std::string(bmp.constData(), static_cast<std::size_t>(bmp.size()));
+}
+
+// Another program's picture in a type of its own (PNG, JPEG, GIF, or a BMP
+// we do not read ourselves), decoded by Qt's readers into a BMP file;
+// empty when none decodes. Qt's readers refuse pictures beyond their
+// allocation limit.
+std::string DecodedPicture(const QMimeData& data, const ui::MimeEntries& entries)
+{
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    for (const auto& [type, bytes] : entries) {
+        const QByteArray mime = QByteArray::fromStdString(type).split(';').first().trimmed().toLower();
+        if (!mime.startsWith("image/") || !readable.contains(mime))
+            continue;
+        QImage picture;
+        if (picture.loadFromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))))
+            return BmpFileOf(picture);
+    }
+    if (data.hasImage())
+        return BmpFileOf(qvariant_cast<QImage>(data.imageData()));
+    return std::string();
+}
+
+}  // namespace
+
 ui::MimeEntries MimeEntriesOf(const QMimeData& data)
 {
     ui::MimeEntries entries;
+    bool picture = false;
     for (const QString& type : data.formats()) {
+        // Qt's own image type is no bytes; the picture is taken below.
+        if (type == QStringLiteral("application/x-qt-image"))
+            continue;
         QByteArray bytes = data.data(type);
         entries.emplace_back(type.toStdString(), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if ((type == QStringLiteral("image/bmp") || type == QStringLiteral("image/x-bmp")) &&
+            !ui::DibOfBmpFile(entries.back().second).empty())
+            picture = true;
+    }
+    if (!picture) {
+        if (std::string bmp = DecodedPicture(data, entries); !bmp.empty())
+            entries.emplace_back("image/bmp", std::move(bmp));
     }
     return entries;
 }

@@ -26,6 +26,8 @@ private:
     std::atomic<bool> m_bForeign{true};
 };
 
+// A picture in any type Qt reads comes as an "image/bmp" entry too, unless
+// a BMP file of the data reads as it stands.
 ui::MimeEntries MimeEntriesOf(const QMimeData& data);
 
 }  // namespace uiqt

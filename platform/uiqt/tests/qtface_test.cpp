@@ -17,6 +17,7 @@
 #include "platform/ui/shell.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/mimeformats.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
@@ -24,6 +25,7 @@
 #include "platform/wintypes/sysmetrics.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -899,5 +901,79 @@ TEST_F(QtFace, ARegisteredFormatCrossesTheDesktopClipboardAndBack)
     DragQueryFileA(drop, 0, path, sizeof(path));
     EXPECT_STREQ(path, "/home/u/a b.txt");
     EXPECT_EQ(GetClipboardOwner(), nullptr);
+    CloseClipboard();
+}
+
+// Another program's pictures, written by PIL, arrive as CF_DIB whatever
+// type they come in; bytes that do not decode bring no picture.
+TEST_F(QtFace, AnotherProgramsPictureArrivesAsADibInEachTypeItComesIn)
+{
+    const std::string folder = testsupport::MakeTempFolder("picin");
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys;from PIL import Image\n"
+                                       "i=Image.new('RGB',(4,3),(0,0,255));i.putpixel((3,0),(255,0,0))\n"
+                                       "for f in ('png','gif','bmp'): i.save(sys.argv[1]+'/p.'+f)\n"
+                                       "Image.new('RGB',(4,3),(0,0,255)).save(sys.argv[1]+'/p.jpeg',quality=95)\n",
+                                       folder},
+                                      &output),
+              0)
+        << output;
+    struct Row {
+        const char* type;
+        QByteArray bytes;
+        bool exact;   // lossless: the red corner is there
+    };
+    auto file = [&folder](const char* name) {
+        return QByteArray::fromStdString(testsupport::ReadFile(folder + "/" + name));
+    };
+    const Row rows[] = {
+        {"image/png", file("p.png"), true},
+        {"image/gif", file("p.gif"), true},
+        {"image/bmp", file("p.bmp"), true},
+        {"image/jpeg", file("p.jpeg"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        auto* foreign = new QMimeData;
+        foreign->setData(row.type, row.bytes);
+        QGuiApplication::clipboard()->setMimeData(foreign);
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        const std::string dib = BlockBytes(CF_DIB);
+        CloseClipboard();
+        QImage picture = QImage::fromData(QByteArray::fromStdString(ui::BmpFileOfDib(dib)), "BMP");
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size(), QSize(4, 3));
+        if (row.exact) {
+            EXPECT_EQ(picture.pixelColor(0, 0), QColor(0, 0, 255));
+            EXPECT_EQ(picture.pixelColor(3, 0), QColor(255, 0, 0));
+            EXPECT_EQ(picture.pixelColor(3, 2), QColor(0, 0, 255));
+        } else {
+            EXPECT_GT(picture.pixelColor(1, 1).blue(), 230);
+            EXPECT_LT(picture.pixelColor(1, 1).red(), 25);
+        }
+    }
+
+    // A picture put as Qt's own image, as a program on Qt puts one.
+    QImage own(2, 2, QImage::Format_RGB32);
+    own.fill(QColor(0, 128, 0));
+    QGuiApplication::clipboard()->setImage(own);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    QImage back = QImage::fromData(QByteArray::fromStdString(ui::BmpFileOfDib(BlockBytes(CF_DIB))), "BMP");
+    CloseClipboard();
+    EXPECT_EQ(back.size(), QSize(2, 2));
+    EXPECT_EQ(back.pixelColor(1, 1), QColor(0, 128, 0));
+
+    // Bytes that only say they are a picture: the text comes, no picture.
+    auto* damaged = new QMimeData;
+    damaged->setData("image/png", file("p.png").left(40));
+    damaged->setData("image/bmp", QByteArray("BM\x10\0\0\0\0\0\0\0\x36\0\0\0", 14));
+    damaged->setText("caption");
+    QGuiApplication::clipboard()->setMimeData(damaged);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(BlockBytes(CF_DIB), "<none>");
+    EXPECT_EQ(BlockBytes(CF_TEXT), std::string("caption\0", 8));
     CloseClipboard();
 }
