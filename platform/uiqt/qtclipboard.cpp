@@ -1,17 +1,23 @@
 // The process's clipboard beside the desktop's, through QClipboard: what the
 // program puts there goes out as MIME data rendered only when another
 // program asks for a type; another program's data comes in when the
-// program next opens its clipboard, its picture in any type Qt reads.
+// program next opens its clipboard, its picture in any type Qt reads. A
+// drag the program starts offers its data the same way, through QDrag.
 #include "platform/ui/mimeformats.h"
 #include "platform/uiqt/qtclipboard_p.h"
+#include "platform/uiqt/qtdrag.h"
 #include "platform/uiqt/qtface_p.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCursor>
+#include <QDrag>
 #include <QImage>
 #include <QImageReader>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QWidget>
 
 namespace uiqt {
 namespace {
@@ -172,6 +178,58 @@ ui::MimeEntries MimeEntriesOf(const QMimeData& data)
             entries.emplace_back("image/bmp", std::move(bmp));
     }
     return entries;
+}
+
+Qt::DropActions ActionsOfEffects(DROPEFFECT allowed)
+{
+    Qt::DropActions actions;
+    if (allowed & DROPEFFECT_COPY)
+        actions |= Qt::CopyAction;
+    if (allowed & DROPEFFECT_MOVE)
+        actions |= Qt::MoveAction;
+    if (allowed & DROPEFFECT_LINK)
+        actions |= Qt::LinkAction;
+    return actions;
+}
+
+DROPEFFECT EffectOfAction(Qt::DropAction action)
+{
+    switch (action) {
+    case Qt::CopyAction: return DROPEFFECT_COPY;
+    case Qt::MoveAction: return DROPEFFECT_MOVE;
+    case Qt::LinkAction: return DROPEFFECT_LINK;
+    default: return DROPEFFECT_NONE;
+    }
+}
+
+DROPEFFECT CQtDragSource::DoDragDrop(const COleDataSource& data, DROPEFFECT allowed)
+{
+    const Qt::DropActions supported = ActionsOfEffects(allowed);
+    if (!supported)
+        return DROPEFFECT_NONE;
+    ui::FormatBlocks blocks;
+    for (CLIPFORMAT format : data.GetFormats())
+        blocks.emplace_back(format, data.GetBytes(format));
+    auto mime = std::make_unique<CFormatMimeData>(std::move(blocks));
+    if (mime->formats().isEmpty())
+        return DROPEFFECT_NONE;
+    // Qt's drag takes the pointer itself; a capture of ours would keep the
+    // user's input from the drop targets.
+    if (CWnd::GetCapture())
+        ReleaseCapture();
+    QObject* from = QApplication::widgetAt(QCursor::pos());
+    if (!from)
+        from = QApplication::activeWindow();
+    if (!from)
+        from = QCoreApplication::instance();
+    QDrag drag(from);
+    drag.setMimeData(mime.release());
+    const Qt::DropAction proposed = (supported & Qt::MoveAction)   ? Qt::MoveAction
+                                    : (supported & Qt::CopyAction) ? Qt::CopyAction
+                                                                   : Qt::LinkAction;
+    const Qt::DropAction taken = m_runner ? m_runner(drag, supported, proposed) : drag.exec(supported, proposed);
+    // A target may only take what the drag allowed.
+    return supported.testFlag(taken) ? EffectOfAction(taken) : DROPEFFECT_NONE;
 }
 
 }  // namespace uiqt

@@ -5,6 +5,7 @@
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtclipboard_p.h"
 #include "platform/uiqt/qtdialogs_p.h"
+#include "platform/uiqt/qtdrag.h"
 #include "platform/uiqt/qtface_p.h"
 #include "platform/uiqt/qtkinds_p.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -125,6 +126,7 @@ struct CQtFace::Impl {
     CQtColorDialog colorDialog;
     CQtFontDialog fontDialog;
     CQtClipboard clipboard;
+    CQtDragSource dragSource;
     std::unique_ptr<CMessagePump> pump;
     LONG savedUnits = 0;
 };
@@ -144,6 +146,7 @@ CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
     ui::SetColorDialog(&impl.colorDialog);
     ui::SetFontDialog(&impl.fontDialog);
     ui::SetDesktopClipboard(&impl.clipboard);
+    ui::SetDragSource(&impl.dragSource);
     impl.pump = std::make_unique<CMessagePump>();
 }
 
@@ -152,6 +155,8 @@ CQtFace::~CQtFace()
     Impl& impl = *m_pImpl;
     impl.pump.reset();
     ui::SetDesktopClipboard(nullptr);
+    if (&ui::GetDragSource() == &impl.dragSource)
+        ui::SetDragSource(nullptr);
     if (&ui::GetPrompt() == &impl.prompt)
         ui::SetPrompt(nullptr);
     if (&ui::GetFileDialog() == &impl.fileDialog)

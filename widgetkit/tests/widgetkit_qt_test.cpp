@@ -10,6 +10,7 @@
 #include "platform/ui/bcgp.h"
 #include "platform/ui/opener.h"
 #include "platform/ui/window.h"
+#include "platform/uiqt/qtdrag.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/clock.h"
@@ -38,6 +39,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDrag>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -617,9 +619,9 @@ public:
 // Sends a drag event at the widget's point; answers the action taken, or
 // IgnoreAction when refused.
 Qt::DropAction SendDrag(QWidget* widget, QEvent::Type type, QPoint at, const QMimeData* data,
-                        Qt::KeyboardModifiers keys)
+                        Qt::KeyboardModifiers keys,
+                        Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
 {
-    const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     if (type == QEvent::Drop) {
         QDropEvent drop(QPointF(at), possible, data, Qt::LeftButton, keys);
         QApplication::sendEvent(widget, &drop);
@@ -674,6 +676,124 @@ TEST_F(WidgetKitQt, DragEventsGiveTheEffectsOfTheKeysScrollAtTheEdgeAndADropTooS
     EXPECT_EQ(SendDrag(widget, QEvent::Drop, middle, &data, Qt::ControlModifier), Qt::CopyAction);
     EXPECT_EQ(window.dropped, std::vector<DROPEFFECT>{DROPEFFECT_COPY});
     EXPECT_EQ(window.droppedText, "dropped text");
+}
+
+// The drag seam's Qt face, its drag played onto one of our windows by a
+// runner: the drop gets the data as the MIME data rendered on demand, the
+// keys choose the effect among those allowed, and the guard after the
+// start holds for our own drags too.
+class CScopedDragSource {
+public:
+    explicit CScopedDragSource(ui::IDragSource& source) : m_previous(ui::GetDragSource())
+    {
+        ui::SetDragSource(&source);
+    }
+    ~CScopedDragSource() { ui::SetDragSource(&m_previous); }
+
+private:
+    ui::IDragSource& m_previous;
+};
+
+TEST_F(WidgetKitQt, ADragWeStartRunsAsAQDragWhoseDropTakesItsDataAndEffect)
+{
+    EXPECT_NE(dynamic_cast<uiqt::CQtDragSource*>(&ui::GetDragSource()), nullptr) << "the face's drag source";
+    wintypes::CScopedManualClock clock;
+    CQtDropWindow window;
+    QWidget* widget = uiqt::GetWidget(window);
+    ASSERT_NE(widget, nullptr);
+    const UINT link = RegisterClipboardFormatA("Link Source");
+
+    uiqt::CQtDragSource drags;
+    CScopedDragSource installed(drags);
+    Qt::KeyboardModifiers keys = Qt::ShiftModifier;
+    struct Seen {
+        QStringList types;
+        Qt::DropActions supported;
+        Qt::DropAction proposed = Qt::IgnoreAction;
+    } seen;
+    drags.SetRunner([&](QDrag& drag, Qt::DropActions supported, Qt::DropAction proposed) {
+        seen = Seen{drag.mimeData()->formats(), supported, proposed};
+        const QPoint middle(100, 50);
+        SendDrag(widget, QEvent::DragEnter, middle, drag.mimeData(), keys, supported);
+        SendDrag(widget, QEvent::DragMove, middle, drag.mimeData(), keys, supported);
+        clock.Advance(250);
+        return SendDrag(widget, QEvent::Drop, middle, drag.mimeData(), keys, supported);
+    });
+    auto makeSource = [link](const char* text) {
+        auto source = std::make_unique<CDndDataSource>();
+        const std::string bytes = std::string(text) + '\0';
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+        GlobalUnlock(block);
+        source->CacheGlobalData(CF_TEXT, block);
+        HGLOBAL linked = GlobalAlloc(GMEM_MOVEABLE, 4);
+        std::memcpy(GlobalLock(linked), "node", 4);
+        GlobalUnlock(linked);
+        source->CacheGlobalData(static_cast<CLIPFORMAT>(link), linked);
+        return source;
+    };
+
+    // Shift moves.
+    CDnd::dwStartDrag = GetTickCount();
+    auto source = makeSource("dragged text");
+    EXPECT_EQ(source->StartDrag(DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_MOVE);
+    EXPECT_TRUE(seen.types.contains("text/plain;charset=utf-8"));
+    EXPECT_TRUE(seen.types.contains("application/x-quillbox-Link%20Source"));
+    EXPECT_EQ(seen.supported, Qt::CopyAction | Qt::MoveAction);
+    EXPECT_EQ(seen.proposed, Qt::MoveAction);
+    EXPECT_EQ(window.dropped, std::vector<DROPEFFECT>{DROPEFFECT_MOVE});
+    EXPECT_EQ(window.droppedText, "dragged text");
+
+    // Ctrl copies.
+    keys = Qt::ControlModifier;
+    CDnd::dwStartDrag = GetTickCount();
+    EXPECT_EQ(makeSource("copied")->StartDrag(DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_COPY);
+    EXPECT_EQ(window.droppedText, "copied");
+
+    // A link the drag does not allow: the window's answer is no possible
+    // action, the drag ends with none.
+    keys = Qt::ControlModifier | Qt::ShiftModifier;
+    window.dropped.clear();
+    CDnd::dwStartDrag = GetTickCount();
+    EXPECT_EQ(makeSource("linked")->StartDrag(DROPEFFECT_COPY), DROPEFFECT_NONE);
+    EXPECT_EQ(seen.supported, Qt::CopyAction);
+    EXPECT_EQ(seen.proposed, Qt::CopyAction);
+    EXPECT_EQ(window.dropped, std::vector<DROPEFFECT>{}) << "dropped as " << window.dropped.front();
+
+    // Dropped back within 200 ms of the start: refused, nothing dropped.
+    keys = Qt::NoModifier;
+    window.dropped.clear();
+    drags.SetRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
+        CDnd::dwStartDrag = GetTickCount();
+        SendDrag(widget, QEvent::DragEnter, QPoint(100, 50), drag.mimeData(), keys);
+        clock.Advance(100);
+        return SendDrag(widget, QEvent::Drop, QPoint(100, 50), drag.mimeData(), keys);
+    });
+    EXPECT_EQ(makeSource("too soon")->StartDrag(DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_NONE);
+    EXPECT_TRUE(window.dropped.empty());
+
+    // Nothing allowed, or nothing another program could take: no drag.
+    int runs = 0;
+    drags.SetRunner([&runs](QDrag&, Qt::DropActions, Qt::DropAction) {
+        ++runs;
+        return Qt::CopyAction;
+    });
+    EXPECT_EQ(makeSource("x")->StartDrag(DROPEFFECT_NONE), DROPEFFECT_NONE);
+    CDndDataSource empty;
+    EXPECT_EQ(empty.StartDrag(DROPEFFECT_COPY), DROPEFFECT_NONE);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(QtDragEffects, MapBothWaysAndATargetsOwnMoveLeavesTheSourceNothingToDelete)
+{
+    EXPECT_EQ(uiqt::ActionsOfEffects(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK | DROPEFFECT_SCROLL),
+              Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    EXPECT_EQ(uiqt::ActionsOfEffects(DROPEFFECT_NONE), Qt::DropActions());
+    EXPECT_EQ(uiqt::EffectOfAction(Qt::CopyAction), DROPEFFECT_COPY);
+    EXPECT_EQ(uiqt::EffectOfAction(Qt::MoveAction), DROPEFFECT_MOVE);
+    EXPECT_EQ(uiqt::EffectOfAction(Qt::LinkAction), DROPEFFECT_LINK);
+    EXPECT_EQ(uiqt::EffectOfAction(Qt::TargetMoveAction), DROPEFFECT_NONE);
+    EXPECT_EQ(uiqt::EffectOfAction(Qt::IgnoreAction), DROPEFFECT_NONE);
 }
 
 // ---- The static link --------------------------------------------------------------------
