@@ -227,6 +227,67 @@ const CRuntimeClass* CBCGPDockingControlBar::GetMiniFrameRTC() const
     return m_pMiniFrameRTC ? m_pMiniFrameRTC : RUNTIME_CLASS(CBCGPMiniFrameWnd);
 }
 
+void CBCGPSlider::OnLButtonDown(UINT, CPoint point)
+{
+    if (!(m_bar.GetControlBarStyle() & CBRS_BCGP_RESIZE) || !m_bar.IsDocked() || m_bar.IsAutoHideMode())
+        return;
+    ClientToScreen(&point);
+    m_start = point;
+    const CSize size = m_bar.GetDockedSize();
+    m_nStartSize = IsSide(m_bar.GetCurrentAlignment()) ? size.cx : size.cy;
+    m_bTracking = true;
+}
+
+void CBCGPSlider::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_bTracking)
+        return;
+    // The button came up where we did not see it.
+    if (!(flags & MK_LBUTTON) || !m_bar.IsDocked() || m_bar.IsAutoHideMode()) {
+        m_bTracking = false;
+        return;
+    }
+    ClientToScreen(&point);
+    const DWORD edge = m_bar.GetCurrentAlignment() & CBRS_ALIGN_ANY;
+    const bool side = IsSide(edge);
+    int moved = side ? point.x - m_start.x : point.y - m_start.y;
+    // The edge of a bar at the right or the bottom moves the other way.
+    if (edge == CBRS_ALIGN_RIGHT || edge == CBRS_ALIGN_BOTTOM)
+        moved = -moved;
+    CRect client;
+    if (CWnd* site = m_bar.GetDockSite())
+        site->GetClientRect(&client);
+    const int room = (side ? client.Width() : client.Height()) - kThickness;
+    const int across = std::max(kMinBarSize, std::min(m_nStartSize + moved, room));
+    CSize size = m_bar.GetDockedSize();
+    (side ? size.cx : size.cy) = across;
+    m_bar.SetDockedSize(size);
+}
+
+void CBCGPSlider::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (!m_bTracking)
+        return;
+    OnMouseMove(flags | MK_LBUTTON, point);
+    m_bTracking = false;
+}
+
+BOOL CBCGPSlider::OnSetCursor(CWnd*, UINT, UINT)
+{
+    if (!(m_bar.GetControlBarStyle() & CBRS_BCGP_RESIZE))
+        return FALSE;
+    SetCursor(LoadStandardCursor(IsSide(m_bar.GetCurrentAlignment()) ? IDC_SIZEWE : IDC_SIZENS));
+    return TRUE;
+}
+
+void CBCGPDockingControlBar::SetDockedSize(const CSize& size)
+{
+    if (size == m_size)
+        return;
+    m_size = size;
+    PlaceDocked();
+}
+
 void CBCGPDockingControlBar::PlaceDocked()
 {
     if (!m_pDockSite || !IsDocked() || !GetSafeHwnd())

@@ -44,15 +44,28 @@ constexpr UINT ID_BCGBARRES_HIDE = static_cast<UINT>(-105);
 class CBCGPDockingControlBar;
 
 // The band beside a docked bar (a child of the frame) that stands for the
-// bar's inner edge.
+// bar's inner edge. Dragged with the left button it resizes a bar that may
+// be resized: the edge follows the pointer, the bar kept at least
+// kMinBarSize across and leaving the band inside the frame's client area.
 class CBCGPSlider : public CWnd {
 public:
     explicit CBCGPSlider(CBCGPDockingControlBar& bar) : m_bar(bar) {}
     CBCGPDockingControlBar& GetBar() const { return m_bar; }
     static constexpr int kThickness = 4;
+    static constexpr int kMinBarSize = 20;
+
+protected:
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    // The resize cursor across the band.
+    BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
 
 private:
     CBCGPDockingControlBar& m_bar;
+    bool m_bTracking = false;
+    CPoint m_start;          // where the press was, in screen coordinates
+    int m_nStartSize = 0;    // the bar's size across then
 };
 
 // A bar's tool tip (the tips of its caption buttons): a top-level window
@@ -182,6 +195,9 @@ public:
     // CBRS_ALIGN_... of the edge it docks at (the last one while it floats).
     DWORD GetCurrentAlignment() const { return m_dwAlignment; }
     CSize GetDockedSize() const { return m_size; }
+    // The size it docks with (the width for a side, the height for the top
+    // or the bottom counts), placed again when docked.
+    void SetDockedSize(const CSize& size);
 
     // Docks the bar at the frame's edge (out of a mini frame or a tabbed
     // bar), then OnAfterDock. FALSE for no edge.

@@ -744,7 +744,7 @@ thread_local HCURSOR t_cursor = nullptr;
 // A standard cursor's handle is its id: nothing to load or free.
 HCURSOR LoadStandardCursor(UINT id)
 {
-    if (id != IDC_ARROW && id != IDC_HAND)
+    if (id != IDC_ARROW && id != IDC_HAND && id != IDC_SIZEWE && id != IDC_SIZENS)
         return nullptr;
     return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(id));
 }

@@ -96,6 +96,9 @@ struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
 constexpr UINT IDC_ARROW = 32512;
 constexpr UINT IDC_HAND = 32649;
+// The pointer that resizes across (west-east) and up and down.
+constexpr UINT IDC_SIZEWE = 32644;
+constexpr UINT IDC_SIZENS = 32645;
 // Null for an id that is not a standard cursor.
 HCURSOR LoadStandardCursor(UINT id);
 // The id of a standard cursor; 0 for none.

@@ -283,8 +283,7 @@ public:
                 // The window may set its own cursor; else the label's stays.
                 if (Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(window->GetSafeHwnd()),
                          MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
-                    m_pLabel->setCursor(GetStandardCursorId(::GetCursor()) == IDC_HAND ? Qt::PointingHandCursor
-                                                                                       : Qt::ArrowCursor);
+                    m_pLabel->setCursor(CursorShapeOf(GetStandardCursorId(::GetCursor())));
             } else if (event->type() == QEvent::MouseButtonRelease &&
                        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                        m_pLabel->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()) &&

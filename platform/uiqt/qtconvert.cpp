@@ -1,6 +1,7 @@
 #include "platform/uiqt/qtconvert.h"
 
 #include "platform/gdi/gdiqt.h"
+#include "platform/ui/wnd.h"
 
 #include <QImage>
 
@@ -69,6 +70,16 @@ QPixmap PixmapOfIcon(HICON icon, int size)
     QPixmap pixmap = QPixmap::fromImage(image);
     return pixmap.size() == QSize(size, size) ? pixmap
                                               : pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+Qt::CursorShape CursorShapeOf(UINT standardCursor)
+{
+    switch (standardCursor) {
+    case IDC_HAND: return Qt::PointingHandCursor;
+    case IDC_SIZEWE: return Qt::SizeHorCursor;
+    case IDC_SIZENS: return Qt::SizeVerCursor;
+    default: return Qt::ArrowCursor;
+    }
 }
 
 }  // namespace uiqt

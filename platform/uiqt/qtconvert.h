@@ -1,5 +1,5 @@
 // Conversions between the window layer's values and Qt's: texts (UTF-8 and
-// the program's CR LF line ends), colours, icons, keys. User-interface
+// the program's CR LF line ends), colours, icons, cursors, keys. User-interface
 // thread only.
 #pragma once
 
@@ -27,6 +27,8 @@ COLORREF FromQColor(const QColor& color);
 QPixmap PixmapOfIcon(HICON icon, int size);
 // The virtual key of a Qt key, 0 for one without.
 UINT VirtualKeyOf(int key);
+// Qt's shape of a standard cursor (ui's IDC_...); the arrow for another.
+Qt::CursorShape CursorShapeOf(UINT standardCursor);
 // Tells the window layer which shift keys are down.
 void NoteModifiers(Qt::KeyboardModifiers modifiers);
 

@@ -423,6 +423,11 @@ bool CQtPeer::TranslateEvent(QEvent* event)
         Send(message, flags, point);
         return true;
     }
+    case QEvent::Enter:
+        // The window may set its own cursor over itself.
+        if (m_pWidget && Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))
+            m_pWidget->setCursor(CursorShapeOf(GetStandardCursorId(::GetCursor())));
+        return false;
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         NoteModifiers(wheel->modifiers());

@@ -2,8 +2,9 @@
 // in (a row per reason to stay out, each told apart from the toolkit's own
 // rule where it differs), staying out while its own menu is open, the
 // tabbed bars and mini frames made from our classes, the tabbed bar's menu
-// without "Hide" for a pinned tab only, and the bars' moves between edge,
-// mini frame and tabs ending cleanly.
+// without "Hide" for a pinned tab only, the bars' moves between edge,
+// mini frame and tabs ending cleanly, and a docked bar resized by dragging
+// its slider.
 #include "widgetkit/DockBars.h"
 
 #include "platform/wintypes/messages.h"
@@ -366,6 +367,99 @@ TEST_F(DockBars, TheLastTabLeavingEndsTheTabbedBarAndTheFrameEndsBarsInTabs)
     EXPECT_EQ(second.GetSafeHwnd(), nullptr);
     EXPECT_EQ(third.GetSafeHwnd(), nullptr);
     EXPECT_EQ(third.GetAutoHideToolBar(), nullptr);
+}
+
+// ---- Resizing by the slider ----------------------------------------------------------------
+
+struct SliderRow {
+    const char* name;
+    DWORD edge;
+    DWORD controlBarStyle;
+    CSize drag;            // how far the pointer goes from the band's middle
+    bool buttonHeld;       // the move comes with the left button down
+    int across;            // the bar's size across after the drag
+};
+
+class SliderDrag : public DockBars, public ::testing::WithParamInterface<SliderRow> {};
+
+// Sends a mouse message at the screen point to the window, in its client
+// coordinates as the window is now.
+void SendMouse(CWnd& window, UINT message, UINT flags, CPoint screen)
+{
+    window.ScreenToClient(&screen);
+    window.SendMessage(message, flags, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+}
+
+TEST_P(SliderDrag, TheBarsEdgeFollowsThePointerWithinTheFrame)
+{
+    const SliderRow& row = GetParam();
+    CPinnedBar bar;
+    ASSERT_TRUE(bar.Create("Resized", &m_frame, CSize(200, 150), TRUE, 102, WS_CHILD | WS_VISIBLE,
+                           CBRS_BCGP_REGULAR_TABS, row.controlBarStyle));
+    ASSERT_TRUE(bar.DockToFrame(row.edge));
+    CBCGPSlider& slider = *bar.GetDefaultSlider();
+    const CPoint from = Centre(slider);
+    const CPoint to(from.x + row.drag.cx, from.y + row.drag.cy);
+    SendMouse(slider, WM_LBUTTONDOWN, MK_LBUTTON, from);
+    // Half way first: the edge follows each move, not only the last.
+    SendMouse(slider, WM_MOUSEMOVE, row.buttonHeld ? MK_LBUTTON : 0,
+              CPoint(from.x + row.drag.cx / 2, from.y + row.drag.cy / 2));
+    SendMouse(slider, WM_MOUSEMOVE, row.buttonHeld ? MK_LBUTTON : 0, to);
+    if (row.buttonHeld)
+        SendMouse(slider, WM_LBUTTONUP, 0, to);
+    const bool side = row.edge == CBRS_ALIGN_LEFT || row.edge == CBRS_ALIGN_RIGHT;
+    EXPECT_EQ(side ? bar.GetDockedSize().cx : bar.GetDockedSize().cy, row.across);
+    EXPECT_EQ(side ? bar.GetDockedSize().cy : bar.GetDockedSize().cx, side ? 150 : 200) << "the other way stays";
+
+    // The bar and its band lie at the edge with the new size.
+    CRect client, place, band;
+    m_frame.GetWindowRect(&client);
+    bar.GetWindowRect(&place);
+    slider.GetWindowRect(&band);
+    EXPECT_EQ(side ? place.Width() : place.Height(), row.across);
+    switch (row.edge) {
+    case CBRS_ALIGN_LEFT: EXPECT_EQ(band.left, place.right); EXPECT_EQ(place.left, client.left); break;
+    case CBRS_ALIGN_RIGHT: EXPECT_EQ(band.right, place.left); EXPECT_EQ(place.right, client.right); break;
+    case CBRS_ALIGN_TOP: EXPECT_EQ(band.top, place.bottom); EXPECT_EQ(place.top, client.top); break;
+    default: EXPECT_EQ(band.bottom, place.top); EXPECT_EQ(place.bottom, client.bottom); break;
+    }
+    EXPECT_TRUE(client.left <= band.left && band.right <= client.right && client.top <= band.top &&
+                band.bottom <= client.bottom);
+
+    // After the release a move with the button up changes nothing.
+    const CSize after = bar.GetDockedSize();
+    SendMouse(slider, WM_MOUSEMOVE, MK_LBUTTON, CPoint(to.x + 30, to.y + 30));
+    EXPECT_EQ(bar.GetDockedSize(), after);
+}
+
+constexpr DWORD kResizable = CBRS_BCGP_FLOAT | CBRS_BCGP_AUTOHIDE | CBRS_BCGP_RESIZE | CBRS_BCGP_CLOSE;
+
+// The frame's client area is 800 x 600; the band is 4 across.
+const SliderRow kSliderRows[] = {
+    {"leftWider", CBRS_ALIGN_LEFT, kResizable, {50, 7}, true, 250},
+    {"leftNarrower", CBRS_ALIGN_LEFT, kResizable, {-80, 0}, true, 120},
+    {"rightWiderToTheLeft", CBRS_ALIGN_RIGHT, kResizable, {-50, 0}, true, 250},
+    {"topTaller", CBRS_ALIGN_TOP, kResizable, {9, 30}, true, 180},
+    {"bottomTallerUpwards", CBRS_ALIGN_BOTTOM, kResizable, {0, -30}, true, 180},
+    {"neverBelowTheLeast", CBRS_ALIGN_LEFT, kResizable, {-500, 0}, true, CBCGPSlider::kMinBarSize},
+    {"leavesTheBandInTheFrame", CBRS_ALIGN_LEFT, kResizable, {1000, 0}, true, 800 - CBCGPSlider::kThickness},
+    {"bottomAtMostTheFramesHeight", CBRS_ALIGN_BOTTOM, kResizable, {0, -900}, true, 600 - CBCGPSlider::kThickness},
+    {"aBarThatMayNotBeResized", CBRS_ALIGN_LEFT, CBRS_BCGP_FLOAT | CBRS_BCGP_CLOSE, {50, 0}, true, 200},
+    {"movedWithTheButtonUp", CBRS_ALIGN_LEFT, kResizable, {50, 0}, false, 200},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SliderDrag, ::testing::ValuesIn(kSliderRows), RowName<SliderRow>);
+
+TEST_F(DockBars, TheSliderShowsTheResizeCursorOfItsEdge)
+{
+    CBCGPSlider& slider = *m_bar.GetDefaultSlider();
+    SetCursor(nullptr);
+    EXPECT_TRUE(slider.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(slider.GetSafeHwnd()),
+                                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetStandardCursorId(GetCursor()), IDC_SIZEWE);
+    ASSERT_TRUE(m_bar.DockToFrame(CBRS_ALIGN_BOTTOM));
+    slider.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(slider.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetStandardCursorId(GetCursor()), IDC_SIZENS);
 }
 
 }  // namespace

@@ -987,14 +987,50 @@ public:
     int m_nChecks = 0;
 };
 
+// The frame at (50, 50), 600 x 400, with the bar docked at its left edge,
+// 200 wide.
+void MakeFrameWithBar(CFrame& frame, CCountingBar& bar)
+{
+    ASSERT_TRUE(frame.CreateEx(0, WS_POPUP | WS_VISIBLE, "Quillbox", CRect(50, 50, 650, 450), nullptr, 0));
+    ASSERT_TRUE(bar.Create("Pinned note", &frame, CSize(200, 150), TRUE, 101, WS_CHILD | WS_VISIBLE));
+}
+
 }  // namespace pinned
+
+TEST_F(WidgetKitQt, DraggingTheSliderWithTheMouseResizesTheDockedBarAndItShowsTheResizeCursor)
+{
+    pinned::CFrame frame;
+    pinned::CCountingBar bar;
+    ASSERT_NO_FATAL_FAILURE(pinned::MakeFrameWithBar(frame, bar));
+    QWidget* widget = uiqt::GetWidget(bar);
+    QWidget* band = uiqt::GetWidget(*bar.GetDefaultSlider());
+    ASSERT_NE(widget, nullptr);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(widget->width(), 200);
+    EXPECT_EQ(band->geometry().left(), widget->geometry().right() + 1);
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(band, &enter);
+    EXPECT_EQ(band->cursor().shape(), Qt::SizeHorCursor);
+
+    // The points stay where they are on the screen while the band moves
+    // under them.
+    const QPoint start = band->mapToGlobal(QPoint(band->width() / 2, band->height() / 2));
+    QTest::mousePress(band, Qt::LeftButton, {}, band->mapFromGlobal(start));
+    QTest::mouseMove(band, band->mapFromGlobal(start + QPoint(40, 0)));
+    QTest::mouseMove(band, band->mapFromGlobal(start + QPoint(60, 5)));
+    QTest::mouseRelease(band, Qt::LeftButton, {}, band->mapFromGlobal(start + QPoint(60, 5)));
+    EXPECT_EQ(bar.GetDockedSize().cx, 260);
+    EXPECT_EQ(widget->width(), 260);
+    EXPECT_EQ(band->geometry().left(), widget->geometry().right() + 1) << "the band moved with the edge";
+    frame.DestroyWindow();
+}
 
 TEST_F(WidgetKitQt, AnAutoHiddenBarComesOutByItsButtonStaysOutWhileItsMenuIsOpenAndSlidesInAfter)
 {
     pinned::CFrame frame;
-    ASSERT_TRUE(frame.CreateEx(0, WS_POPUP | WS_VISIBLE, "Quillbox", CRect(50, 50, 650, 450), nullptr, 0));
     pinned::CCountingBar bar;
-    ASSERT_TRUE(bar.Create("Pinned note", &frame, CSize(200, 150), TRUE, 101, WS_CHILD | WS_VISIBLE));
+    ASSERT_NO_FATAL_FAILURE(pinned::MakeFrameWithBar(frame, bar));
     QWidget* widget = uiqt::GetWidget(bar);
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(widget->isVisible());
