@@ -9,7 +9,8 @@ program stays up, draws its window (a screenshot of the window taken with
 ImageMagick's import has the light background of its panes and the ink of
 their text), makes the default data file, quits on the Ctrl+Q that xdotool
 types, and leaves the file closed cleanly for qbx; and that without a display
-the same launch says so and shows the command-line face.
+the same launch says so and shows the command-line face. Without xvfb-run
+the X server half is skipped, saying why.
 """
 
 import os
@@ -24,6 +25,9 @@ from PIL import Image
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(TOP, "build")
 SHOTS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(BUILD, "screenshots")
+
+# Why the X server half cannot run.
+XVFB_MISSING = "xvfb-run is not installed (Debian package xvfb, see scripts/debian-packages)"
 
 # What runs under the X server: the program, the window it shows, whether it
 # is still up, its pictures, the quit key, and how it ended.
@@ -66,6 +70,7 @@ class DesktopUnderXvfb(unittest.TestCase):
         path = os.path.join(self.root, "out", name)
         return open(path, encoding="utf-8").read().strip() if os.path.exists(path) else None
 
+    @unittest.skipUnless(shutil.which("xvfb-run"), XVFB_MISSING)
     def test_ProgramStaysUpDrawsItsWindowAndMakesTheDefaultDataFile(self):
         out = os.path.join(self.root, "out")
         inner = os.path.join(self.root, "inner.sh")
@@ -111,4 +116,9 @@ class DesktopUnderXvfb(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    # CTest marks the test skipped on this line, which comes only when the
+    # rest passed: a failure stays a failure without xvfb-run too.
+    if result.wasSuccessful() and any(reason == XVFB_MISSING for _, reason in result.skipped):
+        print("desktop_xvfb_start skipped: " + XVFB_MISSING)
+    sys.exit(0 if result.wasSuccessful() else 1)
