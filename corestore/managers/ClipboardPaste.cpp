@@ -425,7 +425,7 @@ CNode* CClipboardManager::PasteAsSingleNode(COleDataObject* pData, CNode* pParen
             HGLOBAL hBitmap = pData->GetGlobalData(CF_DIB);
             if (hBitmap) {
                 auto* pImage = dynamic_cast<CImageNode*>(NewNode(NT_IMAGE, true, "pNode != NULL"));
-                if (pImage && !pImage->CreateFromHandle(hBitmap, CCompressedImage::PNG_IMAGE, 100, true)) {
+                if (pImage && !pImage->CreateFromHandle(hBitmap, CCompressedImage::PNG_IMAGE, 100, false)) {
                     DeleteTemporary(pImage);
                     pImage = nullptr;
                 }

@@ -345,6 +345,38 @@ TEST_F(Clipboard, AFileDroppedForAMoveGoesOnlyOnceItsAttachmentIsInTheTree)
     EXPECT_TRUE(testsupport::FileExists(folder + "/kept.txt"));
 }
 
+// A picture on the clipboard is a packed bitmap (no file header), as other
+// programs, the desktop face and our own image items put it there; it
+// became no item at all while a file header was required.
+TEST_F(Clipboard, APastedBitmapBecomesAnImageItemWithOrWithoutAFileHeader)
+{
+    std::string dib;
+    for (std::uint32_t field : {40u, 3u, 2u})
+        PutU32(dib, field);
+    PutU32(dib, 1u | (24u << 16));
+    for (int i = 0; i < 6; ++i)
+        PutU32(dib, 0);
+    for (int row = 0; row < 2; ++row)
+        dib += std::string("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00\0\0\0", 12);
+    std::string file = "BM";
+    PutU32(file, static_cast<std::uint32_t>(14 + dib.size()));
+    PutU32(file, 0);
+    PutU32(file, 54);
+    for (const std::string& block : {dib, file + dib}) {
+        SCOPED_TRACE(block.size());
+        COleDataSource source;
+        source.CacheGlobalData(CF_DIB, Block(block));
+        COleDataObject data;
+        data.Attach(&source);
+        CNodeVector nodes;
+        ASSERT_EQ(m_Clip.PasteAsNodes(&data, m_pRoot, nodes, false, 0), 1);
+        auto* image = dynamic_cast<CImageNode*>(nodes.front());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetImageData().GetDimensions(), CSize(3, 2));
+        m_pRoot->AddNode(image);
+    }
+}
+
 TEST_F(Clipboard, AFileListPastedIntoAFolderCopiesOrMovesUnderFreeNames)
 {
     const std::string from = testsupport::MakeTempFolder("from");
