@@ -6,6 +6,7 @@
 #include "platform/ui/mimeformats.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtconvert.h"
+#include "platform/uiqt/qtmime.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorItem.h"
 
@@ -609,14 +610,7 @@ COleDataObject& CSelectorWidget::DropData(const QMimeData* pMime)
     if (pMime != m_pDropMime) {
         m_dropData.Release();
         m_dropSource.Empty();
-        ui::MimeEntries entries;
-        if (pMime) {
-            for (const QString& format : pMime->formats()) {
-                const QByteArray bytes = pMime->data(format);
-                entries.emplace_back(format.toStdString(), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-            }
-        }
-        ui::DataSourceFromMime(entries, m_dropSource);
+        ui::DataSourceFromMime(pMime ? uiqt::MimeEntriesOf(*pMime) : ui::MimeEntries(), m_dropSource);
         m_dropData.Attach(&m_dropSource);
         m_pDropMime = pMime;
     }

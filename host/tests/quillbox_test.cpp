@@ -5,6 +5,7 @@
 // program's options print and end without a window.
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/CalendarOptions.h"
 #include "corestore/tree/Element.h"
@@ -398,6 +399,38 @@ TEST_F(Quillbox, TextDraggedOverTheSelectorMarksItsPlaceAndDropsAsAnItemThere)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetCaption(), "Buy seeds");
     EXPECT_EQ(hosttest::CurrentRow(*tree), "  Compost");
+}
+
+TEST_F(Quillbox, APictureAnotherProgramDropsOnTheSelectorAsPngBecomesAnImageItem)
+{
+    CElement* compost = AddTopic("Compost");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    const std::string folder = testsupport::MakeTempFolder("droppng");
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys;from PIL import Image;"
+                                       "Image.new('RGB',(7,5),(0,128,0)).save(sys.argv[1]+'/p.png')",
+                                       folder},
+                                      &output),
+              0)
+        << output;
+    QMimeData mime;
+    mime.setData("image/png", QByteArray::fromStdString(testsupport::ReadFile(folder + "/p.png")));
+    const QRect row = tree->GetRowRect(1);
+    const QPoint inside(tree->GetCaptionLeft(1) + 10, row.center().y());
+    // Ctrl copies (what is neither text nor an item of ours links by default).
+    const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(inside, possible, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(inside), possible, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    ASSERT_EQ(compost->GetChildrenCount(0), 1);
+    auto* image = dynamic_cast<CImageNode*>(compost->GetNode(0, 0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetImageData().GetDimensions(), CSize(7, 5));
 }
 
 // ---- The libraries' messages ----------------------------------------------------------------

@@ -1,15 +1,12 @@
-// Implementation only: the desktop's clipboard the face installs, and the
-// MIME data of a drag or clipboard as (type, bytes).
+// Implementation only: the desktop's clipboard the face installs.
 #pragma once
 
 #include "platform/ui/clipboard.h"
-#include "platform/ui/mimeformats.h"
+#include "platform/uiqt/qtmime.h"
 
 #include <QObject>
 
 #include <atomic>
-
-class QMimeData;
 
 namespace uiqt {
 
@@ -25,9 +22,5 @@ private:
     // Another program's data has come since we last offered or took.
     std::atomic<bool> m_bForeign{true};
 };
-
-// A picture in any type Qt reads comes as an "image/bmp" entry too, unless
-// a BMP file of the data reads as it stands.
-ui::MimeEntries MimeEntriesOf(const QMimeData& data);
 
 }  // namespace uiqt

@@ -6,7 +6,7 @@
 #include "platform/ui/shell.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
-#include "platform/uiqt/qtclipboard_p.h"
+#include "platform/uiqt/qtmime.h"
 #include "platform/uiqt/qtconvert.h"
 
 #include <QContextMenuEvent>
