@@ -16,6 +16,27 @@ using namespace itempanes_test;
 
 namespace {
 
+// The lines of LibreOffice's text export of a file, without their
+// indentation, the byte order mark and carriage returns; with skipEmpty,
+// blank lines are left out.
+std::vector<std::string> TextLines(const std::string& path, bool skipEmpty)
+{
+    std::istringstream text(testsupport::ReadFile(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos)
+            lines.push_back(line.substr(first));
+        else if (!skipEmpty)
+            lines.emplace_back();
+    }
+    return lines;
+}
+
 class Lists : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_ter.Create(0, RECT{0, 0, 400, 300}, nullptr, 1)); }
@@ -141,16 +162,7 @@ TEST_F(Lists, LibreOfficeShowsTheOutlineLegalAndBulletNumbers)
                            " lists.rtf >/dev/null 2>&1")
                               .c_str()),
               0);
-    std::istringstream text(testsupport::ReadFile(folder + "/lists.txt"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(text, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("\xEF\xBB\xBF", 0) == 0)
-            line.erase(0, 3);
-        std::size_t first = line.find_first_not_of(" \t");
-        lines.push_back(first == std::string::npos ? "" : line.substr(first));
-    }
+    const std::vector<std::string> lines = TextLines(folder + "/lists.txt", false);
     ASSERT_EQ(lines.size(), 7u) << testsupport::ReadFile(folder + "/lists.txt");
     EXPECT_EQ(lines[0].substr(0, 2), "I.") << lines[0];
     EXPECT_EQ(lines[1].substr(0, 2), "A.") << lines[1];
@@ -169,6 +181,73 @@ TEST_F(Lists, LibreOfficeShowsTheOutlineLegalAndBulletNumbers)
     const std::string fodt = testsupport::ReadFile(folder + "/lists.fodt");
     EXPECT_NE(fodt.find("text:bullet-char=\"\xE2\x97\x8F\""), std::string::npos);
     EXPECT_NE(fodt.find("text:bullet-char=\"\xE2\x96\xA0\""), std::string::npos);
+}
+
+// What LibreOffice and unrtf make of a text the editor built with its own
+// commands: an outline of three levels, a bullet list, a link, a table and
+// a page break.
+TEST_F(Lists, LibreOfficeAndUnrtfReadTheListsLinkTableAndPageBreakTheEditorMade)
+{
+    const HWND window = m_ter.GetTerWindow();
+    Load(m_ter, "{\\rtf1 first\\par second\\par third\\par dot\\par see \\par cellar}");
+    Put(0, m_ter.GetNumberedListId(0), 0);
+    Put(1, m_ter.GetNumberedListId(0), 1);
+    Put(2, m_ter.GetNumberedListId(0), 2);
+    Put(3, m_ter.GetNumberedListId(2), 0);
+    TerSetCursorPos(window, 4, 4, FALSE);
+    ASSERT_TRUE(TerInsertHyperlink(window, "Quillbox", "https://example.org/q?a=1&b=2", FALSE));
+    TerSetCursorPos(window, 5, 0, FALSE);
+    ASSERT_TRUE(TerInsertTable(window, 1, 2, FALSE));
+    ASSERT_TRUE(TerInsertText(window, "north", FALSE));
+    TerSetCaretPos(window, TerGetCaretPos(window) + 1);
+    ASSERT_TRUE(TerInsertText(window, "south", FALSE));
+    // The page break goes before the last paragraph, through the wrapper's map.
+    TerSetCursorPos(window, -1, 0, FALSE);
+    TerSetCaretPos(window, TerGetCaretPos(window) - 6);
+    ASSERT_TRUE(m_ter.OnTerCommand(42988));
+    std::vector<std::string> labels = Labels();
+    ASSERT_GE(labels.size(), 4u);
+    const std::string rtf = ter::WriteRtf(Engine().GetDocument());
+
+    if (std::system("test -x /usr/bin/soffice") != 0)
+        GTEST_FAIL() << "libreoffice-writer-nogui is not installed";
+    const std::string folder = testsupport::MakeTempFolder("listsall");
+    testsupport::WriteFile(folder + "/made.rtf", rtf);
+    ASSERT_EQ(std::system(("cd " + folder + " && HOME=" + folder +
+                           " timeout 300 soffice --headless --convert-to \"txt:Text (encoded):UTF8\" made.rtf >/dev/null 2>&1"
+                           " && HOME=" + folder + " timeout 300 soffice --headless --convert-to fodt made.rtf >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::vector<std::string> lines = TextLines(folder + "/made.txt", true);
+    const std::string all = testsupport::ReadFile(folder + "/made.txt");
+    ASSERT_GE(lines.size(), 7u) << all;
+    // The three levels carry the labels the editor shows, the bullet its mark.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(labels[i].empty());
+        EXPECT_EQ(lines[i].rfind(labels[i], 0), 0u) << lines[i] << " vs " << labels[i];
+    }
+    EXPECT_EQ(lines[0].rfind("I.", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("A.", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[3].rfind("\xE2\x80\xA2", 0), 0u) << lines[3];
+    EXPECT_NE(lines[4].find("see Quillbox"), std::string::npos) << all;
+    EXPECT_NE(all.find("north"), std::string::npos);
+    EXPECT_NE(all.find("south"), std::string::npos);
+    EXPECT_EQ(lines.back(), "cellar") << all;
+
+    const std::string fodt = testsupport::ReadFile(folder + "/made.fodt");
+    EXPECT_NE(fodt.find("xlink:href=\"https://example.org/q?a=1&amp;b=2\""), std::string::npos);
+    EXPECT_NE(fodt.find("<table:table-cell"), std::string::npos);
+    EXPECT_NE(fodt.find("fo:break-before=\"page\""), std::string::npos);
+
+    ASSERT_EQ(std::system(("cd " + folder + " && unrtf --text made.rtf > unrtf.txt 2>/dev/null").c_str()), 0);
+    const std::string unrtf = testsupport::ReadFile(folder + "/unrtf.txt");
+    std::size_t at = 0;
+    for (const char* word : {"first", "second", "third", "dot", "see", "Quillbox", "north", "south", "cellar"}) {
+        const std::size_t hit = unrtf.find(word, at);
+        EXPECT_NE(hit, std::string::npos) << word << " in\n" << unrtf;
+        if (hit != std::string::npos)
+            at = hit;
+    }
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SCommandRow{41750, false, false}, SCommandRow{41748, false, false},
                       SCommandRow{41751, false, false}, SCommandRow{42812, false, false},
                       SCommandRow{42813, false, false}, SCommandRow{42814, false, false},
-                      SCommandRow{42956, false, false}, SCommandRow{42988, false, false},
+                      SCommandRow{42956, false, false}, SCommandRow{42988, true, false},
                       SCommandRow{42990, false, false}, SCommandRow{43089, false, false},
                       SCommandRow{43087, false, false}, SCommandRow{43088, false, false}),
     [](const auto& info) { return std::to_string(info.param.program); });

@@ -34,6 +34,7 @@ constexpr UINT TER_HYPERLINK_CLICKED = 0xAA6;
 constexpr UINT ID_TER_DELETE = 606;
 constexpr UINT ID_TER_DELETE_LINE = 617;
 constexpr UINT ID_TER_SELECT_ALL = 625;
+constexpr UINT ID_TER_PAGE_BREAK = 670;    // a new page from the caret on
 constexpr UINT ID_TER_CUT = 628;
 constexpr UINT ID_TER_COPY = 629;
 constexpr UINT ID_TER_PASTE = 630;
@@ -202,9 +203,26 @@ BOOL TerLocateUrl(HWND window, long line, long column, long* firstColumn, long* 
 // place of the selection or at the caret; FALSE for an empty address or a
 // read-only editor.
 BOOL TerInsertHyperlink(HWND window, const char* label, const char* address, BOOL bRepaint);
+// A HYPERLINK field as an RTF document of its own: the address quoted with
+// its quotes and backslashes escaped as the field's argument reader
+// expects, the shown text (the address when empty) as its result.
+std::string TerHyperlinkRtf(const std::string& label, const std::string& address);
 // Replaces the hyperlink at the caret by one with the new shown text and
 // address; FALSE when there is none at the caret.
 BOOL TerSetHyperlink(HWND window, const char* label, const char* address, BOOL bRepaint);
+
+// ---- tables ----
+
+// A table of empty cells at the caret (see CEditor::InsertTable): rows of
+// columns cells. FALSE in a table, in a read-only editor or for sizes
+// outside 1..CEditor's limits.
+BOOL TerInsertTable(HWND window, int rows, int columns, BOOL bRepaint);
+// The cell of its row that the caret stands in, from 0; -1 outside a table
+// (or on a row's end).
+int TerGetTableCell(HWND window);
+// Selects the table row the caret stands in, its end included; FALSE
+// outside a table.
+BOOL TerSelectTableRow(HWND window, BOOL bRepaint);
 
 // ---- highlight blocks ----
 
@@ -259,3 +277,5 @@ public:
 // Installs a clipboard (which must outlive its use); null gives back the
 // program's. Any thread.
 void TerSetClipboard(ITerClipboard* clipboard);
+// The clipboard installed (the program's unless another was).
+ITerClipboard& TerGetClipboard();

@@ -227,6 +227,75 @@ bool CEditor::InsertRtf(std::size_t pos, std::string_view rtf)
     return true;
 }
 
+bool CEditor::InsertTable(std::size_t pos, int rows, int columns)
+{
+    if (m_bReadOnly || rows < 1 || columns < 1 || rows > kMaxTableRows || columns > kMaxTableColumns)
+        return false;
+    pos = m_doc.GetInsertPosition(pos);
+    SLocation at = m_doc.Locate(pos);
+    if (m_doc.GetParaFormat(m_doc.m_vParas[at.nPara].nParaFormat).bInTable)
+        return false;
+    CEdit edit(*this, pos, pos);
+    const std::uint32_t look = m_doc.GetInsertFormat(pos);
+    if (at.nOffset > 0) {
+        m_doc.InsertText(pos, "\r", look);
+        at = m_doc.Locate(++pos);
+    }
+    CParaFormat cellFormat = m_doc.GetParaFormat(m_doc.m_vParas[at.nPara].nParaFormat);
+    cellFormat.bInTable = true;
+    cellFormat.nList = 0;
+    cellFormat.nLevel = -1;
+    cellFormat.bPageBreakBefore = false;
+    const std::uint32_t cellIndex = m_doc.InternParaFormat(cellFormat);
+
+    const CDocFormat& page = m_doc.m_format;
+    const long long width = std::max(page.nPaperW - page.nMargL - page.nMargR, 1440 * 2);
+    CRowDef def;
+    def.sRaw = "\\trowd\\trgaph108";
+    for (int c = 1; c <= columns; ++c) {
+        const int right = static_cast<int>(width * c / columns);
+        def.sRaw += "\\cellx" + std::to_string(right);
+        def.vCellRight.push_back(right);
+    }
+    const int defIndex = static_cast<int>(m_doc.m_vRowDefs.size());
+    m_doc.m_vRowDefs.push_back(std::move(def));
+
+    std::vector<CParagraph> table;
+    table.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns + 1));
+    CParagraph cell;
+    cell.nParaFormat = cellIndex;
+    cell.nSection = m_doc.m_vParas[at.nPara].nSection;
+    cell.vRuns.push_back(CRun{ERunKind::Text, look, -1, std::string(), 0});
+    cell.eEnd = EParaEnd::Cell;
+    CParagraph rowEnd = cell;
+    rowEnd.eEnd = EParaEnd::Row;
+    rowEnd.nRowDef = defIndex;
+    for (int r = 0; r < rows; ++r) {
+        table.insert(table.end(), static_cast<std::size_t>(columns), cell);
+        table.push_back(rowEnd);
+    }
+    m_doc.m_vParas.insert(m_doc.m_vParas.begin() + static_cast<std::ptrdiff_t>(at.nPara), table.begin(), table.end());
+    m_doc.Invalidate(at.nPara, m_doc.m_vParas.size());
+    edit.Commit(pos);
+    return true;
+}
+
+bool CEditor::InsertPageBreak(std::size_t pos)
+{
+    if (m_bReadOnly)
+        return false;
+    pos = m_doc.GetInsertPosition(pos);
+    CEdit edit(*this, pos, pos);
+    if (m_doc.Locate(pos).nOffset > 0) {
+        const std::uint32_t look = m_doc.GetInsertFormat(pos);
+        m_doc.InsertText(pos, "\r", look);
+        ++pos;
+    }
+    m_doc.ChangeParaFormats(pos, pos, [](CParaFormat& f) { f.bPageBreakBefore = true; });
+    edit.Commit(pos);
+    return true;
+}
+
 bool CEditor::DeleteRange(std::size_t from, std::size_t to)
 {
     if (m_bReadOnly)
@@ -322,6 +391,16 @@ bool CEditor::SetBackColor(std::size_t from, std::size_t to, COLORREF color)
         f.nBackColor = index;
         f.nHighlight = 0;
     });
+    edit.Commit(m_nCaret, true);
+    return true;
+}
+
+bool CEditor::ChangeCharacters(std::size_t from, std::size_t to, const std::function<void(CCharFormat&)>& change)
+{
+    if (m_bReadOnly || from >= to)
+        return false;
+    CEdit edit(*this, from, to);
+    m_doc.ChangeFormats(from, to, change);
     edit.Commit(m_nCaret, true);
     return true;
 }

@@ -44,6 +44,9 @@ public:
         NoteChange(SChange{});
         return m_doc;
     }
+    // The document for adding looks, fonts and colours that an edit will
+    // use; its text and runs must not change through it.
+    CDocument& GetDocumentForLooks() { return m_doc; }
     // Takes a new document: caret at 0, no selection, no undo, not modified.
     void SetDocument(CDocument doc);
     void Reset();
@@ -69,6 +72,18 @@ public:
     bool InsertRtf(std::size_t pos, std::string_view rtf);
     bool DeleteRange(std::size_t from, std::size_t to);
     bool DeleteSelection();
+    // A table of empty cells of even widths across the text's width, before
+    // the paragraph of the position (which is split there first); the caret
+    // goes into its first cell. Not inside a table, and not more than
+    // kMaxTableRows rows of kMaxTableColumns cells.
+    static constexpr int kMaxTableRows = 1000;
+    static constexpr int kMaxTableColumns = 63;
+    bool InsertTable(std::size_t pos, int rows, int columns);
+    // A page break before the paragraph of the position, which is split
+    // there first; the caret goes to the new page's start. A paragraph
+    // property rather than a character, since other readers drop a page
+    // character that follows a table.
+    bool InsertPageBreak(std::size_t pos);
     // Objects: the new object's id (above 0), 0 in a read-only editor.
     std::uint32_t InsertObject(std::size_t pos, CEmbeddedObject object);
     // Character formats of a range.
@@ -78,6 +93,9 @@ public:
     bool SetColor(std::size_t from, std::size_t to, COLORREF color);
     // The background colour of a range's characters.
     bool SetBackColor(std::size_t from, std::size_t to, COLORREF color);
+    // Applies a change to the character formats of from..to (objects keep
+    // theirs) as one step of undo.
+    bool ChangeCharacters(std::size_t from, std::size_t to, const std::function<void(CCharFormat&)>& change);
     // Applies a change to the paragraph formats of the paragraphs that hold
     // from..to, as one step of undo.
     bool ChangeParagraphs(std::size_t from, std::size_t to, const std::function<void(CParaFormat&)>& change);

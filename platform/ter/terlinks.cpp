@@ -206,9 +206,9 @@ std::string RtfText(const std::string& utf8)
     return out;
 }
 
-// A HYPERLINK field as RTF; the address is quoted with its quotes and
-// backslashes escaped as the field's argument reader expects.
-std::string HyperlinkRtf(const std::string& label, const std::string& address)
+}  // namespace
+
+std::string TerHyperlinkRtf(const std::string& label, const std::string& address)
 {
     std::string quoted;
     for (char c : address) {
@@ -220,8 +220,6 @@ std::string HyperlinkRtf(const std::string& label, const std::string& address)
            RtfText(label.empty() ? address : label) + "}}}";
 }
 
-}  // namespace
-
 BOOL TerInsertHyperlink(HWND window, const char* label, const char* address, BOOL)
 {
     ter::CEditor* editor = TerGetEditor(window);
@@ -229,7 +227,7 @@ BOOL TerInsertHyperlink(HWND window, const char* label, const char* address, BOO
         return FALSE;
     if (editor->HasSelection() && !editor->DeleteSelection())
         return FALSE;
-    return editor->InsertRtf(editor->GetCaret(), HyperlinkRtf(label ? label : "", address)) ? TRUE : FALSE;
+    return editor->InsertRtf(editor->GetCaret(), TerHyperlinkRtf(label ? label : "", address)) ? TRUE : FALSE;
 }
 
 BOOL TerSetHyperlink(HWND window, const char* label, const char* address, BOOL)
@@ -242,5 +240,5 @@ BOOL TerSetHyperlink(HWND window, const char* label, const char* address, BOOL)
         return FALSE;
     if (!editor->DeleteRange(from, to))
         return FALSE;
-    return editor->InsertRtf(from, HyperlinkRtf(label ? label : "", address)) ? TRUE : FALSE;
+    return editor->InsertRtf(from, TerHyperlinkRtf(label ? label : "", address)) ? TRUE : FALSE;
 }

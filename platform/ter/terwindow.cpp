@@ -144,6 +144,10 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
         return e.DeleteRange(start, std::min(end, doc.GetLength()));
     }
     case ID_TER_SELECT_ALL: e.Select(0, doc.GetLength()); return 1;
+    case ID_TER_PAGE_BREAK:
+        if (e.HasSelection())
+            e.ClearSelection();
+        return e.InsertPageBreak(e.GetCaret());
     case ID_TER_COPY:
     case ID_TER_CUT: {
         std::size_t from, to;
@@ -412,6 +416,68 @@ BOOL TerDeleteContents(HWND window)
     if (length == 0)
         return TRUE;
     return e.DeleteRange(0, length);
+}
+
+namespace {
+
+// The paragraphs of the table row that holds a paragraph: first..last, the
+// row's end last; false outside a table.
+bool RowAround(const ter::CDocument& doc, std::size_t para, std::size_t& first, std::size_t& last)
+{
+    const auto& paras = doc.m_vParas;
+    if (!doc.GetParaFormat(paras[para].nParaFormat).bInTable)
+        return false;
+    first = para;
+    while (first > 0 && doc.GetParaFormat(paras[first - 1].nParaFormat).bInTable &&
+           paras[first - 1].eEnd != ter::EParaEnd::Row)
+        --first;
+    last = para;
+    while (last + 1 < paras.size() && paras[last].eEnd != ter::EParaEnd::Row)
+        ++last;
+    return paras[last].eEnd == ter::EParaEnd::Row;
+}
+
+}  // namespace
+
+BOOL TerInsertTable(HWND window, int rows, int columns, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    CEditor& e = w->editor;
+    if (e.HasSelection())
+        e.ClearSelection();
+    return e.InsertTable(e.GetCaret(), rows, columns);
+}
+
+int TerGetTableCell(HWND window)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return -1;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    const std::size_t para = doc.Locate(w->editor.GetCaret()).nPara;
+    std::size_t first = 0, last = 0;
+    if (!RowAround(doc, para, first, last) || para == last)
+        return -1;
+    int cell = 0;
+    for (std::size_t p = first; p < para; ++p)
+        cell += doc.m_vParas[p].eEnd == ter::EParaEnd::Cell;
+    return cell;
+}
+
+BOOL TerSelectTableRow(HWND window, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    std::size_t first = 0, last = 0;
+    if (!RowAround(doc, doc.Locate(w->editor.GetCaret()).nPara, first, last))
+        return FALSE;
+    const std::size_t end = doc.GetParaStart(last) + doc.m_vParas[last].GetLength() + 1;
+    w->editor.Select(doc.GetParaStart(first), std::min(end, doc.GetLength()));
+    return TRUE;
 }
 
 BOOL TerSetCharStyle(HWND window, DWORD bits, BOOL bOn, BOOL)
@@ -946,6 +1012,7 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_DELETE: return e.HasSelection() && bWritable ? 0 : 1;
     case ID_TER_DELETE_LINE: return bWritable ? 0 : 1;
     case ID_TER_SELECT_ALL: return 0;
+    case ID_TER_PAGE_BREAK: return bWritable ? 0 : 1;
     case ID_TER_COPY: return e.HasSelection() && g_pClipboard.load() ? 0 : 1;
     case ID_TER_CUT: return e.HasSelection() && bWritable && g_pClipboard.load() ? 0 : 1;
     case ID_TER_PASTE: return bWritable && g_pClipboard.load() ? 0 : 1;
@@ -958,4 +1025,9 @@ int TerCommandState(HWND window, UINT command)
 void TerSetClipboard(ITerClipboard* clipboard)
 {
     g_pClipboard.store(clipboard ? clipboard : &ter::detail::SystemClipboard());
+}
+
+ITerClipboard& TerGetClipboard()
+{
+    return *g_pClipboard.load();
 }

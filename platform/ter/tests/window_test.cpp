@@ -2,6 +2,7 @@
 
 #include "platform/rtfshift/rtfshift.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ter/terrtf.h"
 #include "platform/ter/tests/testimages.h"
 #include "platform/ui/clipboard.h"
 #include "tests/support/testfolders.h"
@@ -407,3 +408,103 @@ TEST_F(TerWindow, ClosedEditorIsGone)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<ter::EParaEnd> Ends(HWND ter)
+{
+    std::vector<ter::EParaEnd> ends;
+    for (const ter::CParagraph& para : TerGetEditor(ter)->GetDocument().m_vParas)
+        ends.push_back(para.eEnd);
+    return ends;
+}
+
+}  // namespace
+
+TEST_F(TerWindow, ATableGoesBetweenTheCaretsTwoHalvesWithTheCaretInItsFirstCell)
+{
+    Load("{\\rtf1\\paperw12240\\margl1440\\margr1440 before after}");
+    ASSERT_TRUE(TerSetCaretPos(m_hTer, 7));
+    ASSERT_TRUE(TerInsertTable(m_hTer, 2, 3, FALSE));
+    using E = ter::EParaEnd;
+    EXPECT_EQ(Ends(m_hTer), (std::vector<E>{E::Par, E::Cell, E::Cell, E::Cell, E::Row, E::Cell, E::Cell, E::Cell,
+                                            E::Row, E::None}));
+    EXPECT_EQ(TerGetCaretPos(m_hTer), 8);
+    EXPECT_EQ(TerGetTableCell(m_hTer), 0);
+    ASSERT_TRUE(TerInsertText(m_hTer, "x", FALSE));
+    TerSetCaretPos(m_hTer, 11);
+    EXPECT_EQ(TerGetTableCell(m_hTer), 2);
+    TerSetCaretPos(m_hTer, 12);
+    EXPECT_EQ(TerGetTableCell(m_hTer), -1) << "a row's end is no cell";
+    // A table in a table is refused; so is one in a read-only editor.
+    TerSetCaretPos(m_hTer, 9);
+    EXPECT_FALSE(TerInsertTable(m_hTer, 1, 1, FALSE));
+
+    // The written row names its cells across the text's width, and reads back.
+    const std::string rtf = ter::WriteRtf(TerGetEditor(m_hTer)->GetDocument());
+    EXPECT_NE(rtf.find("\\cellx3120\\cellx6240\\cellx9360"), std::string::npos) << rtf;
+    ter::CDocument back;
+    ASSERT_TRUE(ter::ReadRtf(rtf, back));
+    EXPECT_EQ(back.GetPlainText(ter::SPlainTextOptions{"|"}), "before |x||||||||after");
+
+    // One undo takes the whole table away.
+    ASSERT_TRUE(TerGetEditor(m_hTer)->Undo());
+    ASSERT_TRUE(TerGetEditor(m_hTer)->Undo());
+    EXPECT_EQ(Ends(m_hTer), (std::vector<E>{E::None}));
+    EXPECT_EQ(TerGetEditor(m_hTer)->GetDocument().GetPlainText(), "before after");
+    TerSetReadOnly(m_hTer, TRUE);
+    EXPECT_FALSE(TerInsertTable(m_hTer, 1, 1, FALSE));
+}
+
+TEST_F(TerWindow, TableSizesOutsideTheLimitsAreRefused)
+{
+    struct Size {
+        int rows, columns;
+        bool bTaken;
+    };
+    for (const Size& size : {Size{0, 1, false}, Size{1, 0, false}, Size{-1, 3, false}, Size{1, 63, true},
+                             Size{1, 64, false}, Size{1001, 1, false}}) {
+        Load("a");
+        EXPECT_EQ(TerInsertTable(m_hTer, size.rows, size.columns, FALSE) != FALSE, size.bTaken)
+            << size.rows << " x " << size.columns;
+    }
+}
+
+TEST_F(TerWindow, ATableAtAParagraphsStartSplitsNothingAndItsRowIsSelectedWhole)
+{
+    Load("{\\rtf1 one\\par two}");
+    TerSetCaretPos(m_hTer, 4);
+    ASSERT_TRUE(TerInsertTable(m_hTer, 1, 2, FALSE));
+    EXPECT_EQ(TerGetEditor(m_hTer)->GetDocument().GetPlainText(ter::SPlainTextOptions{"|"}), "one||||two");
+    EXPECT_TRUE(TerSelectTableRow(m_hTer, FALSE));
+    std::size_t from = 0, to = 0;
+    TerGetEditor(m_hTer)->GetSelection(from, to);
+    EXPECT_EQ(from, 4u);
+    EXPECT_EQ(to, 7u);
+    TerSetCaretPos(m_hTer, 0);
+    EXPECT_FALSE(TerSelectTableRow(m_hTer, FALSE));
+    EXPECT_EQ(TerGetTableCell(m_hTer), -1);
+}
+
+TEST_F(TerWindow, APageBreakStartsTheCaretsParagraphOnANewPage)
+{
+    Load("{\\rtf1 onetwo\\par three}");
+    for (long caret : {3L, 4L}) {
+        TerSetCaretPos(m_hTer, caret);
+        EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PAGE_BREAK), 0);
+        ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_PAGE_BREAK, 0), 0);
+    }
+    // The first splits "onetwo", the second stands at a paragraph's start
+    // and splits nothing.
+    const std::string rtf = ter::WriteRtf(TerGetEditor(m_hTer)->GetDocument());
+    EXPECT_NE(rtf.find("\\pard\\pagebb\\plain{two}"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("pagebb"), rtf.rfind("pagebb")) << rtf;
+    EXPECT_EQ(TerGetEditor(m_hTer)->GetDocument().GetPlainText(ter::SPlainTextOptions{"|"}), "one|two|three");
+    EXPECT_EQ(TerGetCaretPos(m_hTer), 4);
+    ASSERT_TRUE(TerGetEditor(m_hTer)->Undo());
+    ASSERT_TRUE(TerGetEditor(m_hTer)->Undo());
+    EXPECT_EQ(Rtf().find("pagebb"), std::string::npos);
+    EXPECT_EQ(TerGetEditor(m_hTer)->GetDocument().GetPlainText(ter::SPlainTextOptions{"|"}), "onetwo|three");
+    TerSetReadOnly(m_hTer, TRUE);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PAGE_BREAK), 1);
+}
