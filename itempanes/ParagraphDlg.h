@@ -6,34 +6,11 @@
 // default tab width. User-interface thread only.
 #pragma once
 
+#include "platform/richedit/richedit.h"
 #include "platform/ui/window.h"
 
 #include <string>
 #include <vector>
-
-// The rich-edit paragraph format record, as far as the dialogs use it.
-struct PARAFORMAT2 {
-    static constexpr int kMaxTabStops = 32;
-    UINT cbSize = sizeof(PARAFORMAT2);
-    DWORD dwMask = 0;
-    WORD wNumbering = 0;
-    WORD wEffects = 0;
-    LONG dxStartIndent = 0;
-    LONG dxRightIndent = 0;
-    LONG dxOffset = 0;
-    WORD wAlignment = 0;
-    short cTabCount = 0;
-    LONG rgxTabs[kMaxTabStops] = {};
-};
-
-constexpr DWORD PFM_STARTINDENT = 0x1;
-constexpr DWORD PFM_RIGHTINDENT = 0x2;
-constexpr DWORD PFM_OFFSET = 0x4;
-constexpr DWORD PFM_ALIGNMENT = 0x8;
-constexpr DWORD PFM_TABSTOPS = 0x10;
-constexpr WORD PFA_LEFT = 1;
-constexpr WORD PFA_RIGHT = 2;
-constexpr WORD PFA_CENTER = 3;
 
 namespace paragraphs {
 // Inches as the dialogs show them ("%01.2f").
