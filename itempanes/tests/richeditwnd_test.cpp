@@ -4,6 +4,7 @@
 // the stream buffer.
 #include "itempanes/RichEditWnd.h"
 
+#include "fuzz/richedit_exercise.h"
 #include "itempanes/StreamCallback.h"
 #include "itempanes/tests/editor_fixture.h"
 
@@ -12,6 +13,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/opener.h"
 #include "platform/wintypes/clock.h"
+#include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -391,5 +393,27 @@ TEST_F(RichEditWndTest, RtfStreamsThroughTheBufferPast512KiBInStepsOfAtLeastThat
     EXPECT_EQ(Visible(), "start xab end");
     EXPECT_EQ(m_wnd.CountLinks(), 1);
 }
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kCorpusTargets[] = {"richedit"};
+
+std::vector<testsupport::CorpusFile> CorpusFiles()
+{
+    return testsupport::CorpusFiles(QBX_FUZZ_CORPUS_DIR, kCorpusTargets);
+}
+
+class RichEditCorpus : public ::testing::TestWithParam<testsupport::CorpusFile> {};
+
+TEST_P(RichEditCorpus, ReadsCleanly)
+{
+    const testsupport::CorpusFile& f = GetParam();
+    const std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/" + f.target + "/" + f.name);
+    EXPECT_TRUE(ExerciseRichEdit(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RichEditCorpus, ::testing::ValuesIn(CorpusFiles()), testsupport::CorpusFileName());
 
 }  // namespace
