@@ -131,6 +131,7 @@ CNoteTxWnd::CNoteTxWnd()
     MapFontCommands();
     MapLinkCommands();
     MapPropertyCommands();
+    MapTableCommands();
 }
 
 CNoteTxWnd::~CNoteTxWnd()

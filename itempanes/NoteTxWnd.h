@@ -47,6 +47,11 @@ public:
 
     // The sort command.
     static constexpr UINT ID_SORT_LINES = 40107;
+    // Tables: a table of 3 by 3 at the caret; the host's size picker (whose
+    // choice comes as WM_QBX_INSERT_TABLE); the row at the caret selected.
+    static constexpr UINT ID_INSERT_TABLE = 41744;
+    static constexpr UINT ID_INSERT_TABLE_SIZE = 41745;
+    static constexpr UINT ID_TABLE_SELECT_ROW = 42811;
     // The character styles: of the selected text while the editor has the
     // focus, else of the note's caption.
     static constexpr UINT ID_CHAR_BOLD = 40183;
@@ -102,6 +107,10 @@ public:
     // Sorts the note's data lines by the column its header marks, once the
     // user agreed; every line is read whole and goes back to its own line.
     void OnSort();
+    // Not in a table: a table of the two sizes (rows, then cells) at the
+    // caret.
+    void OnInsertTable();
+    LRESULT OnInsertTableSize(WPARAM wParam, LPARAM lParam);
 
     // --- Fonts, remove formatting, stamps and symbols (NoteTxWndFonts.cpp) ---------
     static constexpr UINT ID_FONT_NAME_BOX = 40187;
@@ -219,6 +228,8 @@ private:
     void MapFontCommands();
     void MapLinkCommands();
     void MapPropertyCommands();
+    void MapTableCommands();
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void InsertChosenFiles(bool pictures);
     // Whether the note's text may be encrypted (or decrypted) now.
     bool CanCrypt(bool encrypt) const;

@@ -4,8 +4,11 @@
 #include "itempanes/tests/editor_fixture.h"
 #include "itempanes/tests/window_fixture.h"
 
+#include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/CompressedImage.h"
 #include "corestore/texts/TXAttachment.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
 #include "platform/ui/filedialog.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +192,39 @@ TEST_F(NoteProperties, WithoutTheFocusTheHostAttaches)
     EXPECT_TRUE(Command(CNoteTxWnd::ID_INSERT_PICTURE));
     EXPECT_EQ(m_Main.m_commands, (std::vector<UINT>{CNoteTxWnd::ID_HOST_ATTACH_FILES, CNoteTxWnd::ID_HOST_INSERT_PICTURE}));
     EXPECT_TRUE(m_Files.GetRecords().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NoteProperties, TablesGoInOnlyOutsideATableAndTheirRowIsSelected)
+{
+    Focus();
+    HWND ter = m_wnd.GetEditorWnd()->GetTerWindow();
+    ASSERT_TRUE(TerSetCaretPos(ter, 0));
+    EXPECT_TRUE(State(CNoteTxWnd::ID_INSERT_TABLE_SIZE).enabled);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_TABLE_SELECT_ROW).enabled);
+    const std::size_t before = TerGetEditor(ter)->GetDocument().m_vParas.size();
+    EXPECT_TRUE(Command(CNoteTxWnd::ID_INSERT_TABLE));
+    // Three rows of three cells and a row end each.
+    EXPECT_EQ(TerGetEditor(ter)->GetDocument().m_vParas.size(), before + 12);
+    EXPECT_EQ(TerGetTableCell(ter), 0);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_INSERT_TABLE_SIZE).enabled);
+    EXPECT_TRUE(State(CNoteTxWnd::ID_TABLE_SELECT_ROW).enabled);
+    // In a table neither the command nor the host's picker adds one.
+    EXPECT_TRUE(Command(CNoteTxWnd::ID_INSERT_TABLE));
+    m_wnd.SendMessage(WM_QBX_INSERT_TABLE, 0, MAKELPARAM(2, 4));
+    EXPECT_EQ(TerGetEditor(ter)->GetDocument().m_vParas.size(), before + 12);
+    EXPECT_TRUE(Command(CNoteTxWnd::ID_TABLE_SELECT_ROW));
+    long from = 0, to = 0;
+    m_wnd.GetEditorWnd()->GetSel(from, to);
+    EXPECT_EQ(to - from, 4);
+    // Outside it the picker's sizes are rows, then cells.
+    TerSetCursorPos(ter, -1, 0, FALSE);
+    ASSERT_TRUE(TerInsertText(ter, "x", FALSE));
+    m_wnd.SendMessage(WM_QBX_INSERT_TABLE, 0, MAKELPARAM(2, 4));
+    EXPECT_EQ(TerGetEditor(ter)->GetDocument().m_vParas.size(), before + 12 + 1 + 10);
 }
 
 }  // namespace

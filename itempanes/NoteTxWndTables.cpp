@@ -1,0 +1,45 @@
+// The note window's table commands.
+#include "itempanes/NoteTxWnd.h"
+
+#include "corestore/events/QBXMessages.h"
+#include "platform/ter/ter.h"
+#include "platform/ui/cmdtarget.h"
+
+void CNoteTxWnd::MapTableCommands()
+{
+    MapCommand(ID_INSERT_TABLE, [this] { OnInsertTable(); });
+    MapUpdate(ID_INSERT_TABLE_SIZE, [this](CCmdUI* cmdUI) {
+        if (m_pEditor && m_pEditor->GetTerWindow())
+            cmdUI->Enable(TerGetTableCell(m_pEditor->GetTerWindow()) < 0);
+    });
+    MapCommand(ID_TABLE_SELECT_ROW, [this] {
+        if (m_pEditor && m_pEditor->GetTerWindow())
+            TerSelectTableRow(m_pEditor->GetTerWindow(), TRUE);
+    });
+    MapUpdate(ID_TABLE_SELECT_ROW, [this](CCmdUI* cmdUI) {
+        if (m_pEditor && m_pEditor->GetTerWindow())
+            cmdUI->Enable(TerGetTableCell(m_pEditor->GetTerWindow()) >= 0);
+    });
+}
+
+void CNoteTxWnd::OnInsertTable()
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow() || TerGetTableCell(m_pEditor->GetTerWindow()) >= 0)
+        return;
+    TerInsertTable(m_pEditor->GetTerWindow(), 3, 3, TRUE);
+}
+
+LRESULT CNoteTxWnd::OnInsertTableSize(WPARAM, LPARAM lParam)
+{
+    if (m_pEditor && m_pEditor->GetTerWindow())
+        TerInsertTable(m_pEditor->GetTerWindow(), LOWORD(static_cast<std::uintptr_t>(lParam)),
+                       HIWORD(static_cast<std::uintptr_t>(lParam)), TRUE);
+    return 0;
+}
+
+LRESULT CNoteTxWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != 0 && message == WM_QBX_INSERT_TABLE)
+        return OnInsertTableSize(wParam, lParam);
+    return CElementWnd::WindowProc(message, wParam, lParam);
+}
