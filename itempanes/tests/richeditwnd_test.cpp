@@ -3,12 +3,14 @@
 // copy that other programs read as HYPERLINK fields, and text as RTF through
 // the stream buffer.
 #include "itempanes/RichEditWnd.h"
+#include "itempanes/RichEditWndEx.h"
 
 #include "fuzz/richedit_exercise.h"
 #include "itempanes/StreamCallback.h"
 #include "itempanes/tests/editor_fixture.h"
 
 #include "platform/ter/ter.h"
+#include "platform/ui/cmdtarget.h"
 #include "platform/ter/terrtf.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/opener.h"
@@ -415,5 +417,159 @@ TEST_P(RichEditCorpus, ReadsCleanly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RichEditCorpus, ::testing::ValuesIn(CorpusFiles()), testsupport::CorpusFileName());
+
+}  // namespace
+
+namespace {
+
+class CEscapeParent : public CWnd {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        m_vCommands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    std::vector<UINT> m_vCommands;
+};
+
+class RichEditCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_parent.CreateEx(0, 0, "", RECT{0, 0, 400, 300}, nullptr, 0));
+        ASSERT_TRUE(m_box.Create(ES_MULTILINE, RECT{0, 0, 300, 60}, &m_parent, 262));
+    }
+    void TearDown() override
+    {
+        m_box.DestroyWindow();
+        m_parent.DestroyWindow();
+    }
+    BOOL Command(UINT id) { return m_box.OnCmdMsg(id, 0, nullptr, nullptr); }
+    CommandState State(UINT id)
+    {
+        CCmdUI ui;
+        ui.Reset(id);
+        ui.DoUpdate(&m_box, FALSE);
+        return ui.GetState();
+    }
+    CHARFORMAT2 Format(long from, long to)
+    {
+        m_box.SetSel(from, to);
+        CHARFORMAT2 format;
+        m_box.GetSelectionCharFormat(format);
+        return format;
+    }
+    CEscapeParent m_parent;
+    CRichEditWndEx m_box;
+};
+
+TEST_F(RichEditCommands, EffectsToggleWhereTheSelectionAgreesAndAreSetWhereItMixes)
+{
+    m_box.SetText("plain bold");
+    m_box.SetSel(6, 10);
+    EXPECT_EQ(State(CRichEditWndEx::ID_BOLD).check, 0);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_BOLD));
+    EXPECT_EQ(State(CRichEditWndEx::ID_BOLD).check, 1);
+    m_box.SetSel(0, 10);
+    EXPECT_EQ(State(CRichEditWndEx::ID_BOLD).check, 2) << "mixed";
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_BOLD));
+    EXPECT_TRUE(Format(0, 10).dwEffects & CFE_BOLD);
+    EXPECT_TRUE(Format(0, 10).dwMask & CFM_BOLD);
+    m_box.SetSel(0, 10);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_BOLD));
+    EXPECT_FALSE(Format(0, 10).dwEffects & CFE_BOLD);
+    // Subscript and superscript exclude each other.
+    m_box.SetSel(0, 5);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_SUBSCRIPT));
+    EXPECT_EQ(Format(0, 5).dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT), CFE_SUBSCRIPT);
+    m_box.SetSel(0, 5);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_SUPERSCRIPT));
+    EXPECT_EQ(Format(0, 5).dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT), CFE_SUPERSCRIPT);
+    m_box.SetSel(0, 5);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_SUPERSCRIPT));
+    EXPECT_EQ(Format(0, 5).dwEffects & (CFE_SUBSCRIPT | CFE_SUPERSCRIPT), 0u);
+}
+
+TEST_F(RichEditCommands, TheFontShrinksByAPointDownToThreePoints)
+{
+    m_box.SetText("small");
+    m_box.SetSel(0, 5);
+    CHARFORMAT2 size;
+    size.dwMask = CFM_SIZE;
+    size.yHeight = 100;
+    m_box.SetSelectionCharFormat(size);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_FONT_GROW));
+    EXPECT_EQ(Format(0, 5).yHeight, 120);
+    for (int i = 0; i < 5; ++i) {
+        m_box.SetSel(0, 5);
+        Command(CRichEditWndEx::ID_FONT_SHRINK);
+    }
+    EXPECT_EQ(Format(0, 5).yHeight, 60);
+    EXPECT_FALSE(State(CRichEditWndEx::ID_FONT_SHRINK).enabled);
+}
+
+TEST_F(RichEditCommands, IndentsMoveEachParagraphAndNeverBelowTheMargin)
+{
+    m_box.SetText("one\rtwo");
+    m_box.SetSel(4, 4);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_INDENT_MORE));
+    m_box.SetSel(0, 7);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_INDENT_MORE));
+    const ter::CDocument& doc = m_box.GetEngine().GetDocument();
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).nLeft, 360);
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[1].nParaFormat).nLeft, 720);
+    m_box.SetSel(0, 0);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_INDENT_LESS));
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).nLeft, 0);
+    EXPECT_FALSE(State(CRichEditWndEx::ID_INDENT_LESS).enabled);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_INDENT_LESS));
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).nLeft, 0);
+    EXPECT_TRUE(State(CRichEditWndEx::ID_INDENT_MORE).enabled);
+}
+
+TEST_F(RichEditCommands, AlignmentIsMarkedAndMixedAlignmentIsIndeterminate)
+{
+    m_box.SetText("one\rtwo");
+    m_box.SetSel(5, 5);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_ALIGN_CENTER));
+    EXPECT_EQ(State(CRichEditWndEx::ID_ALIGN_CENTER).check, 1);
+    EXPECT_EQ(State(CRichEditWndEx::ID_ALIGN_LEFT).check, 0);
+    m_box.SetSel(0, 6);
+    EXPECT_EQ(State(CRichEditWndEx::ID_ALIGN_CENTER).check, 2);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_ALIGN_RIGHT));
+    EXPECT_EQ(State(CRichEditWndEx::ID_ALIGN_RIGHT).check, 1);
+}
+
+TEST_F(RichEditCommands, APageBreakGoesBeforeTheSelectionsParagraphWhichStaysSelected)
+{
+    m_box.SetText("one\rtwo three");
+    m_box.SetSel(12, 6);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_PAGE_BREAK));
+    const ter::CDocument& doc = m_box.GetEngine().GetDocument();
+    EXPECT_FALSE(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).bPageBreakBefore);
+    EXPECT_TRUE(doc.GetParaFormat(doc.m_vParas[1].nParaFormat).bPageBreakBefore);
+    long a = 0, b = 0;
+    m_box.GetSel(a, b);
+    EXPECT_EQ(a, 6);
+    EXPECT_EQ(b, 12);
+    EXPECT_EQ(m_box.GetCaret(), 6);
+}
+
+TEST_F(RichEditCommands, EscapeGoesToTheParentAndUndoTakesALinkBackWhole)
+{
+    m_box.SetText("see it");
+    m_box.SendMessage(WM_CHAR, 27, 0);
+    EXPECT_EQ(m_parent.m_vCommands, std::vector<UINT>{CRichEditWndEx::ID_ESCAPE});
+    EXPECT_EQ(m_box.GetText(), "see it");
+    ASSERT_TRUE(m_box.InsertLink(4, 6, "http://example.org", "it"));
+    EXPECT_TRUE(State(CRichEditWndEx::ID_EDIT_UNDO).enabled);
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_EDIT_UNDO));
+    EXPECT_EQ(m_box.GetText(), "see it");
+    ASSERT_TRUE(Command(CRichEditWndEx::ID_EDIT_REDO));
+    EXPECT_EQ(m_box.CountLinks(), 1);
+    m_box.SetReadOnly(TRUE);
+    EXPECT_FALSE(State(CRichEditWndEx::ID_PAGE_BREAK).enabled);
+    EXPECT_FALSE(State(CRichEditWndEx::ID_EDIT_PASTE).enabled);
+}
 
 }  // namespace

@@ -1,0 +1,49 @@
+// CRichEditWndEx: the command set of the small rich-text fields, which their
+// owners route to the focused field first: the clipboard, select all,
+// grouped undo and redo, character effects (toggled where the selection
+// agrees, set where it mixes), sub- and superscript, font size by a point,
+// indents, alignment and the page break. Escape goes to the parent as
+// command 42798 instead of reaching the field. User-interface thread only.
+#pragma once
+
+#include "itempanes/RichEditWnd.h"
+
+class CRichEditWndEx : public CRichEditWnd {
+public:
+    static constexpr UINT ID_EDIT_COPY = 57634;
+    static constexpr UINT ID_EDIT_CUT = 57635;
+    static constexpr UINT ID_EDIT_PASTE = 57637;
+    static constexpr UINT ID_EDIT_PASTE_PLAIN = 42958;
+    static constexpr UINT ID_EDIT_SELECT_ALL = 57642;
+    static constexpr UINT ID_EDIT_UNDO = 57643;
+    static constexpr UINT ID_EDIT_REDO = 57644;
+    static constexpr UINT ID_BOLD = 40183;
+    static constexpr UINT ID_ITALIC = 40190;
+    static constexpr UINT ID_STRIKEOUT = 40192;
+    static constexpr UINT ID_UNDERLINE = 40196;
+    static constexpr UINT ID_SUBSCRIPT = 40193;
+    static constexpr UINT ID_SUPERSCRIPT = 40194;
+    static constexpr UINT ID_FONT_GROW = 40189;
+    static constexpr UINT ID_FONT_SHRINK = 40191;
+    static constexpr UINT ID_INDENT_LESS = 40245;
+    static constexpr UINT ID_INDENT_MORE = 40246;
+    static constexpr UINT ID_ALIGN_LEFT = 40345;
+    static constexpr UINT ID_ALIGN_RIGHT = 40346;
+    static constexpr UINT ID_ALIGN_CENTER = 40344;
+    static constexpr UINT ID_PAGE_BREAK = 40108;
+    static constexpr UINT ID_ESCAPE = 42798;
+    static constexpr LONG kIndentStep = 360;
+    static constexpr LONG kSmallestHeight = 60;
+
+    CRichEditWndEx();
+
+protected:
+    void OnChar(UINT character, UINT repeat, UINT flags) override;
+
+private:
+    void ToggleEffect(DWORD mask, DWORD effect);
+    void UpdateEffect(CCmdUI* cmdUI, DWORD mask, DWORD effect);
+    void ChangeSize(LONG delta);
+    void Indent(LONG delta);
+    void Align(WORD alignment);
+};
