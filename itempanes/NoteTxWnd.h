@@ -52,6 +52,9 @@ public:
     static constexpr UINT ID_INSERT_TABLE = 41744;
     static constexpr UINT ID_INSERT_TABLE_SIZE = 41745;
     static constexpr UINT ID_TABLE_SELECT_ROW = 42811;
+    static constexpr UINT ID_PARA_LEFT = 40345;
+    static constexpr UINT ID_PARA_CENTER = 40344;
+    static constexpr UINT ID_PARA_RIGHT = 40346;
     // The character styles: of the selected text while the editor has the
     // focus, else of the note's caption.
     static constexpr UINT ID_CHAR_BOLD = 40183;

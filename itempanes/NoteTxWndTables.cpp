@@ -1,4 +1,4 @@
-// The note window's table commands.
+// The note window's table and alignment commands.
 #include "itempanes/NoteTxWnd.h"
 
 #include "corestore/events/QBXMessages.h"
@@ -20,6 +20,20 @@ void CNoteTxWnd::MapTableCommands()
         if (m_pEditor && m_pEditor->GetTerWindow())
             cmdUI->Enable(TerGetTableCell(m_pEditor->GetTerWindow()) >= 0);
     });
+    struct SAlignment {
+        UINT id, editorCommand;
+    };
+    for (const SAlignment& a : {SAlignment{ID_PARA_LEFT, ID_TER_PARA_LEFT}, SAlignment{ID_PARA_CENTER, ID_TER_PARA_CENTER},
+                                SAlignment{ID_PARA_RIGHT, ID_TER_PARA_RIGHT}}) {
+        MapCommand(a.id, [this, a] {
+            if (m_pEditor)
+                m_pEditor->TerMenu(a.editorCommand);
+        });
+        MapUpdate(a.id, [this, a](CCmdUI* cmdUI) {
+            cmdUI->Enable(m_pEditor && m_pEditor->MenuEnable(a.editorCommand));
+            cmdUI->SetCheck(m_pEditor && m_pEditor->MenuSelect(a.editorCommand) ? 1 : 0);
+        });
+    }
 }
 
 void CNoteTxWnd::OnInsertTable()

@@ -404,9 +404,9 @@ BOOL CTer::MenuEnable(UINT command) const
     return m_hTer && TerCommandState(m_hTer, command) == 0;
 }
 
-BOOL CTer::MenuSelect(UINT) const
+BOOL CTer::MenuSelect(UINT command) const
 {
-    return FALSE;
+    return m_hTer && TerCommandChecked(m_hTer, command) == 1;
 }
 
 BOOL CTer::TerMenu(UINT command)

@@ -86,7 +86,8 @@ public:
 
     // Command states of the library's commands.
     BOOL MenuEnable(UINT command) const;
-    // The library's commands have no checked state: always false.
+    // Whether a library command shows checked (the alignments; false for
+    // the commands without a checked state).
     BOOL MenuSelect(UINT command) const;
     // Runs the command when it is enabled; false otherwise.
     BOOL TerMenu(UINT command);

@@ -227,4 +227,25 @@ TEST_F(NoteProperties, TablesGoInOnlyOutsideATableAndTheirRowIsSelected)
     EXPECT_EQ(TerGetEditor(ter)->GetDocument().m_vParas.size(), before + 12 + 1 + 10);
 }
 
+TEST_F(NoteProperties, AlignmentCommandsAlignTheSelectionsParagraphsAndShowWhichHolds)
+{
+    Focus();
+    HWND ter = m_wnd.GetEditorWnd()->GetTerWindow();
+    TerSetCursorPos(ter, -1, 0, FALSE);
+    ASSERT_TRUE(TerInsertText(ter, "\rsecond", FALSE));
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_LEFT).check, 1);
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_CENTER).check, 0);
+    ASSERT_TRUE(Command(CNoteTxWnd::ID_PARA_CENTER));
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_CENTER).check, 1);
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_LEFT).check, 0);
+    // A selection over a centred and a left paragraph shows neither.
+    m_wnd.GetEditorWnd()->SetSel(0, -1);
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_CENTER).check, 0);
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_LEFT).check, 0);
+    ASSERT_TRUE(Command(CNoteTxWnd::ID_PARA_RIGHT));
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_RIGHT).check, 1);
+    m_wnd.GetEditorWnd()->SetReadOnly(TRUE);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_PARA_RIGHT).enabled);
+}
+
 }  // namespace

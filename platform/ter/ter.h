@@ -35,6 +35,9 @@ constexpr UINT ID_TER_DELETE = 606;
 constexpr UINT ID_TER_DELETE_LINE = 617;
 constexpr UINT ID_TER_SELECT_ALL = 625;
 constexpr UINT ID_TER_PAGE_BREAK = 670;    // a new page from the caret on
+constexpr UINT ID_TER_PARA_CENTER = 657;   // the selection's paragraphs centred
+constexpr UINT ID_TER_PARA_RIGHT = 658;
+constexpr UINT ID_TER_PARA_LEFT = 772;
 constexpr UINT ID_TER_CUT = 628;
 constexpr UINT ID_TER_COPY = 629;
 constexpr UINT ID_TER_PASTE = 630;
@@ -261,6 +264,9 @@ int TerGetPictType(HWND window, int objectId);
 // 0 when the command can run now; 1 when it cannot; -1 for one the editor
 // does not know.
 int TerCommandState(HWND window, UINT command);
+// 1 when a command shows checked now (the alignments: every paragraph of
+// the selection so aligned), 0 when not, -1 for one without a checked state.
+int TerCommandChecked(HWND window, UINT command);
 
 // What the editor reads and writes for cut, copy and paste: the program's
 // clipboard (RTF under "Rich Text Format", and the plain text) unless

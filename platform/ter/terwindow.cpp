@@ -121,6 +121,13 @@ void Notify(CTerWindow& w)
         PostMessage(w.hParent, TER_MODIFIED, reinterpret_cast<WPARAM>(w.hWnd), 0);
 }
 
+ter::EAlign AlignOf(UINT command)
+{
+    return command == ID_TER_PARA_CENTER ? ter::EAlign::Center
+           : command == ID_TER_PARA_RIGHT ? ter::EAlign::Right
+                                          : ter::EAlign::Left;
+}
+
 std::string SelectionRtf(CTerWindow& w)
 {
     std::size_t from, to;
@@ -144,6 +151,14 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
         return e.DeleteRange(start, std::min(end, doc.GetLength()));
     }
     case ID_TER_SELECT_ALL: e.Select(0, doc.GetLength()); return 1;
+    case ID_TER_PARA_LEFT:
+    case ID_TER_PARA_RIGHT:
+    case ID_TER_PARA_CENTER: {
+        const ter::EAlign align = AlignOf(command);
+        std::size_t from, to;
+        e.GetSelection(from, to);
+        return e.ChangeParagraphs(from, to, [align](ter::CParaFormat& f) { f.eAlign = align; });
+    }
     case ID_TER_PAGE_BREAK:
         if (e.HasSelection())
             e.ClearSelection();
@@ -1012,7 +1027,10 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_DELETE: return e.HasSelection() && bWritable ? 0 : 1;
     case ID_TER_DELETE_LINE: return bWritable ? 0 : 1;
     case ID_TER_SELECT_ALL: return 0;
-    case ID_TER_PAGE_BREAK: return bWritable ? 0 : 1;
+    case ID_TER_PAGE_BREAK:
+    case ID_TER_PARA_LEFT:
+    case ID_TER_PARA_RIGHT:
+    case ID_TER_PARA_CENTER: return bWritable ? 0 : 1;
     case ID_TER_COPY: return e.HasSelection() && g_pClipboard.load() ? 0 : 1;
     case ID_TER_CUT: return e.HasSelection() && bWritable && g_pClipboard.load() ? 0 : 1;
     case ID_TER_PASTE: return bWritable && g_pClipboard.load() ? 0 : 1;
@@ -1020,6 +1038,23 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_REDO: return e.CanRedo() && bWritable ? 0 : 1;
     default: return -1;
     }
+}
+
+int TerCommandChecked(HWND window, UINT command)
+{
+    CTerWindow* w = Find(window);
+    if (!w || (command != ID_TER_PARA_LEFT && command != ID_TER_PARA_RIGHT && command != ID_TER_PARA_CENTER))
+        return -1;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    std::size_t from, to;
+    w->editor.GetSelection(from, to);
+    const std::size_t last = doc.Locate(to).nPara;
+    for (std::size_t p = doc.Locate(from).nPara; p <= last; ++p) {
+        const ter::EAlign align = doc.GetParaFormat(doc.m_vParas[p].nParaFormat).eAlign;
+        if (align != AlignOf(command))
+            return 0;
+    }
+    return 1;
 }
 
 void TerSetClipboard(ITerClipboard* clipboard)

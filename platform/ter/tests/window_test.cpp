@@ -508,3 +508,29 @@ TEST_F(TerWindow, APageBreakStartsTheCaretsParagraphOnANewPage)
     TerSetReadOnly(m_hTer, TRUE);
     EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PAGE_BREAK), 1);
 }
+
+TEST_F(TerWindow, AlignmentCommandsShowCheckedWhenEveryParagraphOfTheSelectionHoldsThem)
+{
+    Load("{\\rtf1 one\\par\\qc two\\par\\qj three}");
+    struct Case {
+        long from, to;
+        int left, center, right;
+    };
+    for (const Case& c : {Case{0, 0, 1, 0, 0}, Case{5, 5, 0, 1, 0}, Case{9, 9, 0, 0, 0}, Case{0, 6, 0, 0, 0}}) {
+        TerGetEditor(m_hTer)->Select(static_cast<std::size_t>(c.from), static_cast<std::size_t>(c.to));
+        EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_PARA_LEFT), c.left) << c.from;
+        EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_PARA_CENTER), c.center) << c.from;
+        EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_PARA_RIGHT), c.right) << c.from;
+    }
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_UNDO), -1);
+    TerGetEditor(m_hTer)->Select(0, 6);
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_PARA_RIGHT, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_PARA_RIGHT), 1);
+    TerSetCaretPos(m_hTer, 9);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_PARA_RIGHT), 0) << "the third paragraph kept its own";
+    ASSERT_TRUE(TerGetEditor(m_hTer)->Undo());
+    TerSetCaretPos(m_hTer, 5);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_PARA_CENTER), 1);
+    TerSetReadOnly(m_hTer, TRUE);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PARA_LEFT), 1);
+}
