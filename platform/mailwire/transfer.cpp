@@ -470,18 +470,8 @@ HRESULT CCurlLink::Impl::Run(bool opening, bool keepHandle)
     partialLine.clear();
     overflow = false;
     received = 0;
-    if (aborted || CMailAborter::IsProcessAborted()) {
-        aborted = true;
-        CutOff();
-        errorText = "The transfer was aborted.";
-        return E_ABORT;
-    }
-    if (closed || lost) {
-        if (errorText.rfind("The session has ended", 0) != 0)
-            errorText = "The session has ended: " +
-                        (errorText.empty() ? std::string("its connection is closed.") : errorText);
-        return E_FAIL;
-    }
+    if (HRESULT refused = Refuse(); refused != S_OK)
+        return refused;
     curl_multi_add_handle(multi, easy);
     CURLcode result = CURLE_OK;
     bool done = false;
