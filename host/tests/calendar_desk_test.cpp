@@ -36,9 +36,12 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -388,5 +391,30 @@ TEST(AlarmTray, CallsItsCallbackEveryPeriodWhileUpAndTakesClicksOnlyThen)
     wintypes::PumpMessages();
     EXPECT_EQ(g_phases.back(), 1u);
 }
+
+// Qt Multimedia's audio system, once an effect has played, can hang in its
+// global teardown after main() on a busy machine (seen after every test had
+// passed). The program ends here, its result printed and its folders gone,
+// without that teardown.
+class EndWithoutGlobalTeardown : public ::testing::EmptyTestEventListener {
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override
+    {
+        // The last listener added hears the end first: the summary is
+        // printed here, before the end.
+        if (auto* pPrinter = ::testing::UnitTest::GetInstance()->listeners().default_result_printer())
+            pPrinter->OnTestProgramEnd(unit);
+        std::fflush(nullptr);
+        if (!std::getenv("QBX_KEEP_TEST_FOLDERS")) {
+            std::error_code ignored;
+            std::filesystem::remove_all(testsupport::GetTestRoot(), ignored);
+        }
+        std::_Exit(unit.Passed() ? 0 : 1);
+    }
+};
+
+const bool g_bEndsWithoutGlobalTeardown = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndWithoutGlobalTeardown);
+    return true;
+}();
 
 }  // namespace
