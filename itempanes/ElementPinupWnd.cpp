@@ -1,5 +1,7 @@
 #include "itempanes/ElementPinupWnd.h"
 
+#include "itempanes/ElementWindowContainer.h"
+
 #include "corestore/tree/Element.h"
 #include "corestore/tree/GeneralViewData.h"
 #include "platform/ui/menu.h"
@@ -148,6 +150,12 @@ void CElementPinupWnd::OnMove(int x, int y)
 void CElementPinupWnd::OnDestroy()
 {
     m_bCreated = false;
+    // Closed by the user (its frame's or its own close): the pane no longer
+    // has the window.
+    if (m_pElementWnd) {
+        if (auto* container = dynamic_cast<CElementWindowContainer*>(m_pElementWnd->GetContainer()))
+            container->ForgetPinnedWindow(m_pElementWnd.get());
+    }
     if (m_pElementWnd && m_pElementWnd->GetSafeHwnd())
         m_pElementWnd->DestroyWindow();
     m_pElementWnd.reset();

@@ -278,6 +278,21 @@ void CElementWindowContainer::DestroyPinnedWindows()
         CloseNodeWindow(node);
 }
 
+void CElementWindowContainer::ForgetPinnedWindow(CElementWnd* wnd)
+{
+    // The two lists go in step.
+    auto node = m_pinnedNodes.begin();
+    for (auto it = m_pinned.begin(); it != m_pinned.end() && node != m_pinnedNodes.end(); ++it, ++node) {
+        if (*it != wnd)
+            continue;
+        if (m_pActive == wnd)
+            m_pActive = nullptr;
+        m_pinned.erase(it);
+        m_pinnedNodes.erase(node);
+        return;
+    }
+}
+
 void CElementWindowContainer::Reset(CNode* activate, bool recreateAll)
 {
     if (m_bResetting) {
@@ -424,8 +439,9 @@ CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* par
         return wnd;
     }
     auto* element = dynamic_cast<CElement*>(node);
+    // The bar's own rectangle (the stored one holds its frame too).
     RECT rect{};
-    element->GetViewData().GetPinupWindowRect(rect);
+    element->GetViewData().GetPinupBarRect(rect);
     if (IsEmpty(rect))
         rect = StoredRect(node);
     if (IsEmpty(rect))
@@ -456,14 +472,20 @@ CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* par
     m_pinned.push_back(wnd);
     m_pinnedNodes.push_back(node);
     const int state = element->GetViewData().GetPinupModeState();
+    // The edge and docked size of the bar's last run, when it had one.
+    if (made)
+        bar->LoadState();
     bar->Reset();
     bar->FloatControlBar(CRect(rect));
     // A bar comes back where it was stored.
+    const DWORD edge = bar->GetCurrentAlignment();
     if (state == CElementPinupWnd::kDocked || state == CElementPinupWnd::kAutoHidden)
-        bar->DockToFrame(CBRS_ALIGN_LEFT);
+        bar->DockToFrame(edge);
+    // An auto-hidden bar waits behind its button.
     if (state == CElementPinupWnd::kAutoHidden)
-        bar->SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT);
-    bar->ShowWindow(SW_SHOW);
+        bar->SetAutoHideMode(TRUE, edge);
+    else
+        bar->ShowWindow(SW_SHOW);
     bar->Created(true);
     if (made)
         m_bars.push_back(std::move(made));

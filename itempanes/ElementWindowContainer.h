@@ -51,6 +51,9 @@ public:
     const std::list<CElementWnd*>& GetPinnedWindows() const { return m_pinned; }
     // Closes the pinned windows and their bars (their file closes).
     void DestroyPinnedWindows();
+    // A pinned window whose bar is closing leaves the container's lists
+    // (the bar keeps its item pinned).
+    void ForgetPinnedWindow(CElementWnd* wnd);
     // Closes the item's window: its workspace window, or its pin-up bar.
     void CloseNodeWindow(CNode* node);
 

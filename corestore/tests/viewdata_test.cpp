@@ -92,6 +92,11 @@ TEST(GeneralViewData, PinUpRectangleIsWidenedByItsFrame)
     RECT rect;
     view.GetPinupWindowRect(rect);
     EXPECT_EQ(rect, (RECT {96, 75, 204, 204}));
+    view.GetPinupBarRect(rect);
+    EXPECT_EQ(rect, (RECT {100, 100, 200, 200})) << "the window's own rectangle again";
+    CGeneralViewData unset;
+    unset.GetPinupBarRect(rect);
+    EXPECT_EQ(rect, (RECT {0, 0, 0, 0})) << "nothing stored stays nothing";
     SetDialogBaseUnits(8, 16);
 }
 

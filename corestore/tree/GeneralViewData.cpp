@@ -106,9 +106,17 @@ void CGeneralViewData::GetWindowRect(RECT& out) const
     out = FromDialogUnits(m_WindowRect);
 }
 
+namespace {
+
+// The frame around a pin-up window that its stored rectangle takes in.
+constexpr LONG kPinupEdge = 4;
+constexpr LONG kPinupCaption = 25;
+
+}  // namespace
+
 void CGeneralViewData::SetPinupWindowRect(const RECT& rect)
 {
-    RECT widened {rect.left - 4, rect.top - 25, rect.right + 4, rect.bottom + 4};
+    RECT widened {rect.left - kPinupEdge, rect.top - kPinupCaption, rect.right + kPinupEdge, rect.bottom + kPinupEdge};
     RECT converted = ToDialogUnits(widened);
     if (!(converted == m_PinupRect)) {
         m_PinupRect = converted;
@@ -119,6 +127,14 @@ void CGeneralViewData::SetPinupWindowRect(const RECT& rect)
 void CGeneralViewData::GetPinupWindowRect(RECT& out) const
 {
     out = FromDialogUnits(m_PinupRect);
+}
+
+void CGeneralViewData::GetPinupBarRect(RECT& out) const
+{
+    GetPinupWindowRect(out);
+    if (out.left == 0 && out.top == 0 && out.right == 0 && out.bottom == 0)
+        return;
+    out = RECT{out.left + kPinupEdge, out.top + kPinupCaption, out.right - kPinupEdge, out.bottom - kPinupEdge};
 }
 
 void CGeneralViewData::SetViewOrg(const POINT& point)

@@ -55,6 +55,8 @@ public:
     // the top before conversion.
     void SetPinupWindowRect(const RECT& rect);
     void GetPinupWindowRect(RECT& out) const;
+    // The rectangle the pin-up window had: the stored one less the widening.
+    void GetPinupBarRect(RECT& out) const;
     // Reports 42 when the converted origin changed.
     void SetViewOrg(const POINT& point);
     void GetViewOrg(POINT& out) const;

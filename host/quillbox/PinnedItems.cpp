@@ -66,13 +66,18 @@ QMargins CDockedLayout::GetDockedMargins() const
         child->GetWindowRect(&rect);
         m_frame.ScreenToClient(&rect);
         if (auto* strip = dynamic_cast<CBCGPAutoHideToolBar*>(child)) {
-            take(strip->GetBar().GetCurrentAlignment(), rect);
+            // A strip just made has no place yet.
+            if (!rect.IsRectEmpty())
+                take(strip->GetBar().GetCurrentAlignment(), rect);
             continue;
         }
         // A bar that slid out lies over the panes for a while; only a
         // docked one takes their room.
         auto* bar = dynamic_cast<CBCGPDockingControlBar*>(child);
         if (!bar || !bar->IsDocked() || bar->IsAutoHideMode())
+            continue;
+        // A bar in the main window's dock area has its own room there.
+        if (QWidget* widget = uiqt::GetWidget(*bar); widget && widget->parentWidget() != m_pClient)
             continue;
         take(bar->GetCurrentAlignment(), rect);
         if (CBCGPSlider* slider = bar->GetDefaultSlider(); slider && slider->GetSafeHwnd()) {

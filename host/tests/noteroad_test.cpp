@@ -21,10 +21,12 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ui/dockbars.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QTimer>
@@ -192,9 +195,13 @@ std::string WriteStoredRtf(const std::string& file, const std::string& folder)
 
 // Runs one of the NoteRoadAgain cases in a process of its own (a second
 // start of the program) on the file; it must pass.
-void ExpectAgainPasses(const std::string& file, const char* name)
+void ExpectAgainPasses(const std::string& file, const char* name, bool sameSettings = false)
 {
+    // A user's next start reads the settings the last one left.
+    const char* settings = std::getenv("XDG_CONFIG_HOME");
+    const std::string carried = sameSettings && settings ? settings : "";
     const std::string again = RunProgram({"/usr/bin/env", "QBX_NOTEROAD_FILE=" + file,
+                                          "QBX_NOTEROAD_SETTINGS=" + carried,
                                           std::filesystem::read_symlink("/proc/self/exe").string(),
                                           "--gtest_also_run_disabled_tests",
                                           std::string("--gtest_filter=NoteRoadAgain.") + name});
@@ -210,7 +217,15 @@ protected:
         const char* file = std::getenv("QBX_NOTEROAD_FILE");
         return file && m_bGui && session.IsStarted() && session.Open(file);
     }
+    // The settings folder of the start before, when the test carries it over.
+    static bool TakeSettings()
+    {
+        if (const char* settings = std::getenv("QBX_NOTEROAD_SETTINGS"); settings && *settings)
+            ::setenv("XDG_CONFIG_HOME", settings, 1);
+        return true;
+    }
 
+    bool m_bSettings = TakeSettings();
     bool m_bGui = gdi::EnsureGuiApplication();
     uiqt::CQtFace face;
     ui::CScopedHeadlessPrompt prompt;
@@ -483,13 +498,50 @@ void ExpectPanesBeside(CSession& session, CElementPinupWnd& bar)
     EXPECT_GT(session.Tree().width(), 50);
 }
 
+// The dock widget the user drags the bar by.
+QDockWidget* ShellOf(CElementPinupWnd& bar)
+{
+    QWidget* widget = uiqt::GetWidget(bar);
+    return widget ? qobject_cast<QDockWidget*>(widget->parentWidget()) : nullptr;
+}
+
+// Drags the shell by its title through the screen points and lets go.
+void DragByTitle(QDockWidget& shell, const std::vector<QPoint>& through)
+{
+    const QPoint grip(shell.width() / 2, 6);
+    QTest::mousePress(&shell, Qt::LeftButton, {}, grip);
+    for (const QPoint& point : through) {
+        QTest::mouseMove(&shell, shell.mapFromGlobal(point));
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(&shell, Qt::LeftButton, {}, shell.mapFromGlobal(through.back()));
+    QCoreApplication::processEvents();
+}
+
+// The only pinned bar of the session.
+CElementPinupWnd* PinnedBar(CSession& session)
+{
+    CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
+    if (container.GetPinnedWindows().size() != 1)
+        return nullptr;
+    return dynamic_cast<CElementPinupWnd*>(container.GetPinnedWindows().front()->GetParent());
+}
+
+// Where the pinned bar is docked, how wide, and where it floats between the
+// starts of the test below.
+constexpr int kPinnedWidth = 300;
+const QPoint kFloatingAt(333, 222);
+// The stored place is kept in dialog units: a few pixels apart at most.
+constexpr int kDialogUnitStep = 3;
+
 // The pin command in the program: the current note's window leaves the
-// workspace for a floating bar, which docks as wide as the note was (beside
-// the Selector, not over it), hides itself and docks again; after a restart
-// the note is stored pinned and docked with its text, its bar is back docked
-// when the file opens, and the pin command takes the note back into the
-// workspace.
-TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackDockedAfterARestart)
+// workspace for a floating bar, which docks (beside the Selector, not over
+// it), is dragged by its title to the right edge, where it docks, is made
+// wider by Qt's handle, hides itself and docks again. Each later start finds
+// the bar where the one before left it: docked at the right edge as wide as
+// it was, then auto-hidden there, then floating where it was let go; then the
+// pin command takes the note back into the workspace.
+TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackWhereItWasAfterEachRestart)
 {
     ASSERT_TRUE(gdi::EnsureGuiApplication());
     ASSERT_EQ(MakeTwoNotes().size(), 2u);
@@ -514,6 +566,10 @@ TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackDockedAfterARestart)
         auto* bar = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->IsFloating());
+        QDockWidget* shell = ShellOf(*bar);
+        ASSERT_NE(shell, nullptr);
+        EXPECT_TRUE(shell->isFloating());
+        EXPECT_EQ(shell->windowTitle(), QStringLiteral("Erste"));
         auto* pinned = dynamic_cast<CNoteTxWnd*>(wnd);
         ASSERT_NE(pinned, nullptr);
         auto* view = dynamic_cast<CQBTerView*>(uiqt::GetWidget(*pinned->GetEditorWnd()));
@@ -523,44 +579,153 @@ TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackDockedAfterARestart)
 
         ASSERT_TRUE(bar->DockToFrame(CBRS_ALIGN_LEFT));
         EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        EXPECT_EQ(session.Window().dockWidgetArea(shell), Qt::LeftDockWidgetArea);
         ExpectPanesBeside(session, *bar);
-        bar->SetAutoHideMode(TRUE, CBRS_ALIGN_LEFT);
-        EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
-        bar->SetAutoHideMode(FALSE, CBRS_ALIGN_LEFT);
+
+        // Dragged by its title to the right edge, it docks there.
+        QWidget* pane = uiqt::GetWidget(session.Pane().GetFrame());
+        ASSERT_NE(pane, nullptr);
+        const QPoint rightEdge = pane->mapToGlobal(QPoint(pane->width() - 3, pane->height() / 2));
+        const QPoint grip = shell->mapToGlobal(QPoint(shell->width() / 2, 6));
+        DragByTitle(*shell, {grip + QPoint(30, 10), rightEdge - QPoint(40, 0), rightEdge});
+        ASSERT_FALSE(shell->isFloating());
+        EXPECT_EQ(session.Window().dockWidgetArea(shell), Qt::RightDockWidgetArea);
+        EXPECT_EQ(bar->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
         EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        session.Window().resizeDocks({shell}, {kPinnedWidth}, Qt::Horizontal);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->GetDockedSize().cx, kPinnedWidth);
+        ExpectPanesBeside(session, *bar);
+
+        bar->SetAutoHideMode(TRUE, CBRS_ALIGN_RIGHT);
+        EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
+        bar->SetAutoHideMode(FALSE, CBRS_ALIGN_RIGHT);
+        EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        EXPECT_EQ(session.Window().dockWidgetArea(shell), Qt::RightDockWidgetArea);
         ExpectPanesBeside(session, *bar);
         SaveScreenshot(session.Window(), "noteroad_pinned_docked.png");
         session.Quit();
     }
-    ExpectAgainPasses(file, "DISABLED_ThePinnedNoteIsStoredDockedWithItsText");
-    // The pin command took it back: a third start shows it in the workspace.
-    ExpectAgainPasses(file, "DISABLED_TheUnpinnedNoteIsBackInTheWorkspace");
+    ExpectAgainPasses(file, "DISABLED_ThePinnedNoteIsStoredDockedWithItsText", true);
+    ExpectAgainPasses(file, "DISABLED_TheAutoHiddenNoteIsBackBehindItsButton", true);
+    ExpectAgainPasses(file, "DISABLED_TheFloatingNoteIsBackWhereItWasLetGo", true);
+    // The pin command took it back: the last start shows it in the workspace.
+    ExpectAgainPasses(file, "DISABLED_TheUnpinnedNoteIsBackInTheWorkspace", true);
 }
 
-// The restart of the test above, run by it alone: the note's stored state,
-// its bar made when the file opened; then it is unpinned.
+// The restarts of the test above, run by it alone. Here: the note's stored
+// state and text, its bar made docked at the right edge as wide as it was
+// when the file opened; then it is auto-hidden.
 TEST_F(NoteRoadAgain, DISABLED_ThePinnedNoteIsStoredDockedWithItsText)
 {
     ASSERT_TRUE(Started());
-    CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
-    ASSERT_EQ(container.GetPinnedWindows().size(), 1u);
-    CElementWnd* wnd = container.GetPinnedWindows().front();
-    auto* note = dynamic_cast<CNoteNode*>(wnd->GetNode());
+    CElementPinupWnd* bar = PinnedBar(session);
+    ASSERT_NE(bar, nullptr);
+    auto* note = dynamic_cast<CNoteNode*>(bar->GetElementWnd()->GetNode());
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->GetCaption(), "Erste");
     EXPECT_TRUE(note->GetViewData().IsPinupMode());
     EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
     EXPECT_EQ(note->GetTextLines(), std::vector<std::string>{kFirstLine});
-    auto* bar = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
-    ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->IsDocked());
     EXPECT_FALSE(bar->IsAutoHideMode());
+    EXPECT_EQ(bar->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
+    QDockWidget* shell = ShellOf(*bar);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(session.Window().dockWidgetArea(shell), Qt::RightDockWidgetArea);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(uiqt::GetWidget(*bar)->width(), kPinnedWidth);
     ExpectPanesBeside(session, *bar);
     SaveScreenshot(session.Window(), "noteroad_pinned_again.png");
 
-    // Picked in the Selector, the pinned note is current in its bar.
+    ASSERT_TRUE(bar->RunControlBarCommand(ID_BCGBARRES_AUTOHIDE));
+    EXPECT_TRUE(bar->IsAutoHideMode());
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
+    session.Quit();
+}
+
+// Then: auto-hidden behind its button at the right edge; its button slides
+// it out; docked again and dragged away from the edges it floats, and is let
+// go at a place of the screen.
+TEST_F(NoteRoadAgain, DISABLED_TheAutoHiddenNoteIsBackBehindItsButton)
+{
+    ASSERT_TRUE(Started());
+    CElementPinupWnd* bar = PinnedBar(session);
+    ASSERT_NE(bar, nullptr);
+    CElement* note = bar->GetElementWnd()->GetElement();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
+    EXPECT_TRUE(bar->IsAutoHideMode());
+    EXPECT_EQ(bar->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
+    QWidget* widget = uiqt::GetWidget(*bar);
+    ASSERT_NE(widget, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(widget->isVisible());
+    ASSERT_NE(bar->GetAutoHideToolBar(), nullptr);
+    QWidget* strip = uiqt::GetWidget(*bar->GetAutoHideToolBar());
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(strip->parentWidget(), nullptr);
+    EXPECT_EQ(strip->geometry().right(), strip->parentWidget()->width() - 1) << "the button is at the right edge";
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2, strip->height() / 2));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->IsSlidOut());
+    EXPECT_TRUE(widget->isVisible());
+    EXPECT_EQ(widget->width(), kPinnedWidth);
+
+    ASSERT_TRUE(bar->RunControlBarCommand(ID_BCGBARRES_AUTOHIDE));
+    EXPECT_FALSE(bar->IsAutoHideMode());
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+    QDockWidget* shell = ShellOf(*bar);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(session.Window().dockWidgetArea(shell), Qt::RightDockWidgetArea);
+    QWidget* pane = uiqt::GetWidget(session.Pane().GetFrame());
+    ASSERT_NE(pane, nullptr);
+    const QPoint middle = pane->mapToGlobal(QPoint(pane->width() / 2, pane->height() / 2));
+    const QPoint grip = shell->mapToGlobal(QPoint(shell->width() / 2, 6));
+    DragByTitle(*shell, {grip - QPoint(30, 10), middle, middle + QPoint(5, 5)});
+    ASSERT_TRUE(shell->isFloating());
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kFloating);
+    shell->move(shell->pos() + kFloatingAt - widget->mapToGlobal(QPoint(0, 0)));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        CRect place;
+        bar->GetWindowRect(&place);
+        return place.left == kFloatingAt.x() && place.top == kFloatingAt.y();
+    })) << "the bar is where its shell was let go";
+    RECT stored{};
+    note->GetViewData().GetPinupBarRect(stored);
+    EXPECT_NEAR(stored.left, kFloatingAt.x(), kDialogUnitStep);
+    EXPECT_NEAR(stored.top, kFloatingAt.y(), kDialogUnitStep);
+    session.Quit();
+}
+
+// Then: floating where it was let go; picked in the Selector it is current
+// in its bar, and the pin command takes it back into the workspace.
+TEST_F(NoteRoadAgain, DISABLED_TheFloatingNoteIsBackWhereItWasLetGo)
+{
+    ASSERT_TRUE(Started());
+    CElementPinupWnd* bar = PinnedBar(session);
+    ASSERT_NE(bar, nullptr);
+    auto* note = dynamic_cast<CNoteNode*>(bar->GetElementWnd()->GetNode());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kFloating);
+    EXPECT_TRUE(bar->IsFloating());
+    QDockWidget* shell = ShellOf(*bar);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->isFloating());
+    QCoreApplication::processEvents();
+    CRect place;
+    bar->GetWindowRect(&place);
+    EXPECT_NEAR(place.left, kFloatingAt.x(), kDialogUnitStep);
+    EXPECT_NEAR(place.top, kFloatingAt.y(), kDialogUnitStep);
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        return uiqt::GetWidget(*bar)->mapToGlobal(QPoint(0, 0)) == QPoint(place.left, place.top);
+    })) << "the shell shows it there";
+    SaveScreenshot(*shell, "noteroad_pinned_floating.png");
+
     session.Pick(1);
     EXPECT_EQ(session.Current(), note);
+    CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
     EXPECT_EQ(container.FindChildWindow(note), nullptr);
     session.App().GetMainFrame()->SendMessage(WM_COMMAND, quillbox::ID_PIN_CURRENT_ITEM);
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // Pinned item windows: a bar floats where its item was stored, records its
-// place and state once set up, changes nothing while locked, and a pinned
-// note comes back where it was after its file is read again.
+// place and state once set up, changes nothing while locked, leaves the pane
+// when it is closed, and a pinned note comes back where it was after its
+// file is read again.
 #include "itempanes/ElementPinupWnd.h"
 #include "itempanes/ElementWindowContainer.h"
 #include "itempanes/NoteTxWnd.h"
@@ -60,6 +61,25 @@ TEST_F(PinupTest, ANewBarFloatsAtTheItemsWindowRectangleAndRecordsItsStates)
     EXPECT_EQ(m_pFirst->GetViewData().GetPinupModeState(), CElementPinupWnd::kAutoHidden);
     bar->SetPinupModeState();
     EXPECT_EQ(m_pFirst->GetViewData().GetPinupModeState(), CElementPinupWnd::kFloating);
+}
+
+TEST_F(PinupTest, ClosingAPinnedBarTakesItsWindowOutOfThePane)
+{
+    CElementPinupWnd* bar = Pin(m_pFirst);
+    ASSERT_NE(bar, nullptr);
+    CElementWnd* wnd = bar->GetElementWnd();
+    m_Pane.ActivateNode(m_pFirst);
+    ASSERT_EQ(m_Pane.GetPinnedWindows().size(), 1u);
+    // The user closes the floating frame: the bar and its window go.
+    bar->GetParent()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(bar->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(m_Pane.GetPinnedWindows().empty());
+    EXPECT_EQ(m_Pane.FindNodeWindow(m_pFirst), nullptr);
+    EXPECT_NE(m_Pane.GetActiveWindow(), wnd);
+    EXPECT_FALSE(m_Pane.IsNodeShown(m_pFirst));
+    EXPECT_TRUE(m_pFirst->GetViewData().IsPinupMode()) << "closing keeps the item pinned";
+    // The pane's own end after that closes nothing twice.
+    m_Pane.DestroyPinnedWindows();
 }
 
 TEST_F(PinupTest, AFloatingBarStoresItsPlaceOnlyOnceItIsSetUp)

@@ -1,5 +1,8 @@
 #include "platform/ui/dockbars.h"
 
+#include "platform/registry/registry.h"
+#include "platform/ui/bcgp.h"
+
 #include <algorithm>
 
 QBX_IMPLEMENT_DYNCREATE(CBCGPMiniFrameWnd, CObject)
@@ -99,6 +102,19 @@ void CBCGPMiniFrameWnd::OnSize(UINT, int cx, int cy)
 {
     if (m_pBar && m_pBar->GetSafeHwnd())
         m_pBar->MoveWindow(0, 0, cx, cy);
+}
+
+CRect CBCGPMiniFrameWnd::GetRectAround(const CRect& screenRect) const
+{
+    CRect window, client;
+    GetWindowRect(&window);
+    GetClientRect(&client);
+    POINT origin{0, 0};
+    ClientToScreen(&origin);
+    const int left = origin.x - window.left;
+    const int top = origin.y - window.top;
+    return CRect(screenRect.left - left, screenRect.top - top, screenRect.right + window.Width() - client.Width() - left,
+                 screenRect.bottom + window.Height() - client.Height() - top);
 }
 
 void CBCGPMiniFrameWnd::PostNcDestroy()
@@ -398,6 +414,9 @@ BOOL CBCGPDockingControlBar::FloatControlBar(const CRect& screenRect)
     if (!frame->CreateEx(WS_EX_TOOLWINDOW, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, GetWindowText(),
                          screenRect, nullptr, 0))
         return FALSE;
+    // The rectangle is the bar's: the frame lies around it.
+    frame->MoveWindow(frame->GetRectAround(screenRect), FALSE);
+    CRect client;
     Detach();
     LeaveAutoHide();
     m_pMiniFrame = frame;
@@ -405,7 +424,6 @@ BOOL CBCGPDockingControlBar::FloatControlBar(const CRect& screenRect)
     SetParent(frame);
     if (m_pSlider && m_pSlider->GetSafeHwnd())
         m_pSlider->ShowWindow(SW_HIDE);
-    CRect client;
     frame->GetClientRect(&client);
     MoveWindow(client);
     ShowWindow(SW_SHOW);
@@ -441,8 +459,8 @@ CBCGPTabbedControlBar* CBCGPDockingControlBar::AttachToTabWnd(CBCGPDockingContro
                         target->m_dwTabbedStyle, target->m_dwControlBarStyle))
         return nullptr;
     CRect targetRect;
-    if (CBCGPMiniFrameWnd* frame = target->m_pMiniFrame) {
-        frame->GetWindowRect(&targetRect);
+    if (target->m_pMiniFrame) {
+        target->GetWindowRect(&targetRect);
         tabbed->FloatControlBar(targetRect);
     } else {
         tabbed->DockToFrame(target->m_dwAlignment);
@@ -656,6 +674,67 @@ BOOL CBCGPDockingControlBar::ShowControlBarMenu(CPoint screenPoint)
     return TRUE;
 }
 
+std::string CBCGPDockingControlBar::StatePath(const char* profileName, int index, UINT id) const
+{
+    CBCGPWorkspace* workspace = GetWorkspace();
+    if (id == static_cast<UINT>(-1))
+        id = GetSafeHwnd() ? static_cast<UINT>(GetDlgCtrlID()) : 0;
+    if (!workspace || id == 0 || id == static_cast<UINT>(-1))
+        return std::string();
+    std::string section = "DockingBar-" + std::to_string(id);
+    if (index >= 0)
+        section += "-" + std::to_string(index);
+    std::string profile = profileName && *profileName ? std::string(profileName) + "\\" + section : section;
+    return workspace->GetRegSectionPath(profile.c_str());
+}
+
+BOOL CBCGPDockingControlBar::SaveState(const char* profileName, int index, UINT id)
+{
+    const std::string path = StatePath(profileName, index, id);
+    if (path.empty())
+        return FALSE;
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    auto put = [key](const char* name, DWORD value) {
+        return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+               ERROR_SUCCESS;
+    };
+    const bool saved = put("Alignment", m_dwAlignment & CBRS_ALIGN_ANY) &&
+                       put("DockedWidth", static_cast<DWORD>(std::max(0L, static_cast<long>(m_size.cx)))) &&
+                       put("DockedHeight", static_cast<DWORD>(std::max(0L, static_cast<long>(m_size.cy))));
+    RegCloseKey(key);
+    return saved ? TRUE : FALSE;
+}
+
+BOOL CBCGPDockingControlBar::LoadState(const char* profileName, int index, UINT id)
+{
+    const std::string path = StatePath(profileName, index, id);
+    HKEY key = nullptr;
+    if (path.empty() || RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return FALSE;
+    auto get = [key](const char* name, DWORD& value) {
+        DWORD type = 0;
+        DWORD size = sizeof value;
+        return RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+               type == REG_DWORD && size == sizeof value;
+    };
+    DWORD alignment = 0, width = 0, height = 0;
+    const bool read = get("Alignment", alignment) && get("DockedWidth", width) && get("DockedHeight", height);
+    RegCloseKey(key);
+    // One edge, and sizes a bar can have; anything else was not ours.
+    const bool oneEdge = alignment == CBRS_ALIGN_LEFT || alignment == CBRS_ALIGN_TOP || alignment == CBRS_ALIGN_RIGHT ||
+                         alignment == CBRS_ALIGN_BOTTOM;
+    auto fits = [](DWORD size) { return size >= CBCGPSlider::kMinBarSize && size <= kMaxStoredSize; };
+    if (!read || !oneEdge || !fits(width) || !fits(height))
+        return FALSE;
+    m_dwAlignment = alignment;
+    m_size = CSize(static_cast<int>(width), static_cast<int>(height));
+    PlaceDocked();
+    return TRUE;
+}
+
 void CBCGPDockingControlBar::OnAfterDock(CBCGPDockingControlBar*, const RECT*, int) {}
 
 void CBCGPDockingControlBar::OnAfterFloat() {}
@@ -701,6 +780,8 @@ void CBCGPDockingControlBar::OnPaint()
 void CBCGPDockingControlBar::OnDestroy()
 {
     KillTimer(kAutoHideTimerId);
+    // The next run's bar of the same id comes back at this edge and size.
+    SaveState();
     if (CBCGPMiniFrameWnd* frame = m_pMiniFrame) {
         // The frame may be going already (it is the parent); a post to a
         // window that is gone goes nowhere.

@@ -113,6 +113,9 @@ class CBCGPMiniFrameWnd : public CWnd {
     QBX_DECLARE_DYNCREATE(CBCGPMiniFrameWnd)
 public:
     CBCGPDockingControlBar* GetControlBar() const { return m_pBar; }
+    // The frame's window rectangle whose client area is the screen
+    // rectangle (where its bar lies).
+    CRect GetRectAround(const CRect& screenRect) const;
 
 protected:
     // Closing the mini frame closes its bar; without one it goes itself.
@@ -202,7 +205,8 @@ public:
     // Docks the bar at the frame's edge (out of a mini frame or a tabbed
     // bar), then OnAfterDock. FALSE for no edge.
     BOOL DockToFrame(DWORD alignment);
-    // Puts the bar in a new mini frame at the screen rectangle, then
+    // Puts the bar in a new mini frame, the bar at the screen rectangle
+    // (the frame around it), then
     // OnAfterFloat. FALSE when the bar may not float or no mini frame could
     // be made.
     BOOL FloatControlBar(const CRect& screenRect);
@@ -255,6 +259,16 @@ public:
     // or not possible now.
     BOOL RunControlBarCommand(UINT id);
 
+    // The bar's place kept across runs in the workspace's part of the
+    // registry, section "<profile>\DockingBar-<id>[-<index>]" (the id
+    // given, else the bar's own): the edge it docks at and its docked size.
+    // Loading takes them (a docked bar is placed again) and leaves the rest
+    // as it is. FALSE without a workspace or an id, or when nothing
+    // readable was stored.
+    virtual BOOL SaveState(const char* profileName = nullptr, int index = -1, UINT id = static_cast<UINT>(-1));
+    virtual BOOL LoadState(const char* profileName = nullptr, int index = -1, UINT id = static_cast<UINT>(-1));
+    static constexpr int kMaxStoredSize = 16384;
+
     // After the bar was docked (bar: the bar it docked to, null for the
     // frame) and after it floated.
     virtual void OnAfterDock(CBCGPDockingControlBar* bar, const RECT* rect, int method);
@@ -281,6 +295,8 @@ private:
     friend class CBCGPMiniFrameWnd;
     // Takes the bar out of its mini frame or tabbed bar.
     void Detach();
+    // The registry path of the bar's state; empty without a workspace or id.
+    std::string StatePath(const char* profileName, int index, UINT id) const;
     void LeaveAutoHide();
 
     CWnd* m_pDockSite = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/bcgp.h"
+#include "platform/ui/dockbars.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtpeer.h"
@@ -24,6 +25,9 @@ std::unique_ptr<CQtPeer> MakeToolBarPeer(CToolBar& bar, QWidget* parent);
 std::unique_ptr<CQtPeer> MakeStatusBarPeer(CStatusBar& bar, QWidget* parent);
 std::unique_ptr<CQtPeer> MakeDialogPeer(CDialog& dialog, QWidget* parent);
 std::unique_ptr<CQtPeer> MakePopupPeer(CBCGPPopupWindow& popup);
+// A docking bar: docked in a main window's dock area or floating, inside a
+// QDockWidget that the user drags.
+std::unique_ptr<CQtPeer> MakeDockBarPeer(CBCGPDockingControlBar& bar, QWidget* parent);
 // The peer of a standard control (by class name), null for any other.
 std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent);
 // A window of its own drawing.

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QThread>
 
@@ -39,6 +40,17 @@ std::unique_ptr<ui::IWindowPeer> CQtRealiser::Realise(CWnd& window)
         return MakePopupPeer(*popup);
     if (auto* dialog = dynamic_cast<CDialog*>(&window))
         return MakeDialogPeer(*dialog, parent);
+    if (auto* bar = dynamic_cast<CBCGPDockingControlBar*>(&window))
+        return MakeDockBarPeer(*bar, parent);
+    // A floating bar's shell is its frame; in a main window Qt's own handle
+    // between the dock area and the rest resizes a docked bar.
+    if (dynamic_cast<CBCGPMiniFrameWnd*>(&window))
+        return nullptr;
+    if (auto* slider = dynamic_cast<CBCGPSlider*>(&window)) {
+        CWnd* site = slider->GetBar().GetDockSite();
+        if (site && qobject_cast<QMainWindow*>(GetWidget(*site)))
+            return nullptr;
+    }
     if (auto* bar = dynamic_cast<CToolBar*>(&window))
         return MakeToolBarPeer(*bar, parent);
     if (auto* bar = dynamic_cast<CStatusBar*>(&window))

@@ -3,10 +3,12 @@
 // rule where it differs), staying out while its own menu is open, the
 // tabbed bars and mini frames made from our classes, the tabbed bar's menu
 // without "Hide" for a pinned tab only, the bars' moves between edge,
-// mini frame and tabs ending cleanly, and a docked bar resized by dragging
-// its slider.
+// mini frame and tabs ending cleanly, a docked bar resized by dragging
+// its slider, and the edge and size a bar keeps across runs.
 #include "widgetkit/DockBars.h"
 
+#include "platform/registry/registry.h"
+#include "platform/ui/bcgp.h"
 #include "platform/wintypes/messages.h"
 #include "tests/support/rows.h"
 
@@ -340,6 +342,26 @@ TEST_F(DockBars, TheMenusCommandsMoveTheBarAndAFloatingBarClosesWithItsFrame)
     EXPECT_EQ(CWnd::FromHandlePermanent(frameWindow), nullptr);
 }
 
+TEST_F(DockBars, AFloatingBarLiesAtItsRectangleWithItsFrameAroundAndFloatsWhereItWasDocked)
+{
+    CRect docked;
+    m_bar.GetWindowRect(&docked);
+    ASSERT_TRUE(m_bar.RunControlBarCommand(ID_BCGBARRES_FLOATING));
+    CRect place;
+    m_bar.GetWindowRect(&place);
+    EXPECT_EQ(place, docked) << "the bar did not move as it floated";
+    ASSERT_TRUE(m_bar.DockToFrame(CBRS_ALIGN_LEFT));
+
+    const CRect given(300, 300, 500, 450);
+    ASSERT_TRUE(m_bar.FloatControlBar(given));
+    m_bar.GetWindowRect(&place);
+    EXPECT_EQ(place, given);
+    CRect frame;
+    m_bar.GetParentMiniFrame()->GetWindowRect(&frame);
+    EXPECT_LT(frame.top, given.top) << "the frame's caption lies above the bar";
+    EXPECT_TRUE(frame.left <= given.left && frame.right >= given.right && frame.bottom >= given.bottom);
+}
+
 TEST_F(DockBars, TheLastTabLeavingEndsTheTabbedBarAndTheFrameEndsBarsInTabs)
 {
     CPinnedBar second;
@@ -461,5 +483,112 @@ TEST_F(DockBars, TheSliderShowsTheResizeCursorOfItsEdge)
     slider.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(slider.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetStandardCursorId(GetCursor()), IDC_SIZENS);
 }
+
+// ---- The bar's state across runs ---------------------------------------------------------
+
+class BarState : public DockBars {
+protected:
+    void SetUp() override
+    {
+        DockBars::SetUp();
+        m_workspace.SetRegistryKey("Software\\Brelmont\\Quillbox test");
+        SetWorkspace(&m_workspace);
+    }
+    void TearDown() override
+    {
+        SetWorkspace(nullptr);
+        DockBars::TearDown();
+    }
+    CBCGPWorkspace m_workspace;
+};
+
+TEST_F(BarState, ABarThatGoesComesBackAtItsEdgeAndSizeInTheNextBarOfItsId)
+{
+    ASSERT_TRUE(m_bar.DockToFrame(CBRS_ALIGN_RIGHT));
+    m_bar.SetDockedSize(CSize(260, 150));
+    m_bar.DestroyWindow();
+
+    CPinnedBar next;
+    ASSERT_TRUE(MakeBar(next, "Pinned note", 101));
+    EXPECT_EQ(next.GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_LEFT);
+    ASSERT_TRUE(next.LoadState());
+    EXPECT_EQ(next.GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
+    EXPECT_EQ(next.GetDockedSize(), CSize(260, 150));
+    CRect client, place;
+    m_frame.GetClientRect(&client);
+    next.GetWindowRect(&place);
+    m_frame.ScreenToClient(&place);
+    EXPECT_EQ(place.right, client.right) << "placed at its edge again";
+    EXPECT_EQ(place.Width(), 260);
+
+    // Another id has a state of its own; none was kept for it.
+    CPinnedBar other;
+    ASSERT_TRUE(MakeBar(other, "Other", 102));
+    EXPECT_FALSE(other.LoadState());
+    EXPECT_EQ(other.GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_LEFT);
+}
+
+TEST_F(BarState, NothingIsKeptWithoutAWorkspaceOrAnId)
+{
+    SetWorkspace(nullptr);
+    EXPECT_FALSE(m_bar.SaveState());
+    EXPECT_FALSE(m_bar.LoadState());
+    SetWorkspace(&m_workspace);
+    CPinnedBar noId;
+    ASSERT_TRUE(MakeBar(noId, "No id", 0));
+    EXPECT_FALSE(noId.SaveState());
+    EXPECT_TRUE(m_bar.SaveState());
+    EXPECT_TRUE(m_bar.LoadState());
+}
+
+struct StoredRow {
+    const char* name;
+    DWORD alignment, width, height;
+    bool asText;   // the edge stored as text, not a number
+    bool taken;
+};
+
+class StoredState : public BarState, public ::testing::WithParamInterface<StoredRow> {};
+
+TEST_P(StoredState, OnlyAStateABarCanHaveIsTaken)
+{
+    const StoredRow& row = GetParam();
+    const std::string path = m_workspace.GetRegSectionPath("DockingBar-101");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    auto put = [key](const char* name, DWORD value) {
+        RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    };
+    if (row.asText)
+        RegSetValueEx(key, "Alignment", 0, REG_SZ, reinterpret_cast<const BYTE*>("right"), 6);
+    else
+        put("Alignment", row.alignment);
+    put("DockedWidth", row.width);
+    put("DockedHeight", row.height);
+    RegCloseKey(key);
+
+    EXPECT_EQ(m_bar.LoadState() != FALSE, row.taken);
+    if (row.taken) {
+        EXPECT_EQ(m_bar.GetCurrentAlignment() & CBRS_ALIGN_ANY, row.alignment);
+        EXPECT_EQ(m_bar.GetDockedSize(), CSize(static_cast<int>(row.width), static_cast<int>(row.height)));
+    } else {
+        EXPECT_EQ(m_bar.GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_LEFT);
+        EXPECT_EQ(m_bar.GetDockedSize(), CSize(200, 150));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoredState,
+    ::testing::Values(StoredRow{"bottom", CBRS_ALIGN_BOTTOM, 300, 120, false, true},
+                      StoredRow{"smallestSize", CBRS_ALIGN_TOP, CBCGPSlider::kMinBarSize, CBCGPSlider::kMinBarSize,
+                                false, true},
+                      StoredRow{"twoEdges", CBRS_ALIGN_LEFT | CBRS_ALIGN_TOP, 300, 120, false, false},
+                      StoredRow{"noEdge", 0, 300, 120, false, false},
+                      StoredRow{"tooNarrow", CBRS_ALIGN_RIGHT, CBCGPSlider::kMinBarSize - 1, 120, false, false},
+                      StoredRow{"tooLarge", CBRS_ALIGN_RIGHT, 300, CBCGPDockingControlBar::kMaxStoredSize + 1,
+                                false, false},
+                      StoredRow{"edgeAsText", CBRS_ALIGN_RIGHT, 300, 120, true, false}),
+    RowName<StoredRow>);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/gdi/gdiqt.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/bcgp.h"
+#include "platform/ui/framewnd.h"
 #include "platform/ui/opener.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtdrag.h"
@@ -39,10 +40,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QDrag>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -50,6 +53,7 @@
 #include <QMenu>
 #include <QListView>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1076,14 +1080,132 @@ TEST_F(WidgetKitQt, AnAutoHiddenBarComesOutByItsButtonStaysOutWhileItsMenuIsOpen
     ASSERT_TRUE(testsupport::RunQtUntil([&] { return !widget->isVisible(); }));
     EXPECT_FALSE(bar.IsSlidOut());
 
-    // Floating, the bar's widget moves into its mini frame's; docked, back.
+    // Floating, the bar's widget moves into a floating shell that shows its
+    // title (the mini frame has no window of its own); docked, back.
     ASSERT_TRUE(bar.RunControlBarCommand(ID_BCGBARRES_FLOATING));
     ASSERT_NE(bar.GetParentMiniFrame(), nullptr);
-    EXPECT_EQ(widget->window(), uiqt::GetWidget(*bar.GetParentMiniFrame()));
+    auto* shell = qobject_cast<QDockWidget*>(widget->window());
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->isFloating());
+    EXPECT_EQ(shell->windowTitle(), QStringLiteral("Pinned note"));
+    EXPECT_EQ(uiqt::GetWidget(*bar.GetParentMiniFrame()), nullptr);
     EXPECT_TRUE(widget->isVisible());
     ASSERT_TRUE(bar.RunControlBarCommand(ID_BCGBARRES_DOCKING));
     EXPECT_EQ(widget->window(), uiqt::GetWidget(frame));
     EXPECT_TRUE(widget->isVisible());
+    frame.DestroyWindow();
+}
+
+namespace pinned {
+
+class CMainFrame : public CFrameWnd {};
+
+// Drags the shell by its title through the screen points and lets go.
+void DragByTitle(QDockWidget* shell, const std::vector<QPoint>& through)
+{
+    const QPoint grip(shell->width() / 2, 6);
+    QTest::mousePress(shell, Qt::LeftButton, {}, grip);
+    for (const QPoint& point : through) {
+        QTest::mouseMove(shell, shell->mapFromGlobal(point));
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(shell, Qt::LeftButton, {}, shell->mapFromGlobal(through.back()));
+    QCoreApplication::processEvents();
+}
+
+// The widget's rectangle on the screen.
+CRect OnScreen(const QWidget& widget)
+{
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    return CRect(origin.x(), origin.y(), origin.x() + widget.width(), origin.y() + widget.height());
+}
+
+}  // namespace pinned
+
+TEST_F(WidgetKitQt, ABarOfAMainWindowLiesInItsDockAreaAndFloatsAndDocksAtAnotherEdgeByDraggingItsTitle)
+{
+    pinned::CMainFrame frame;
+    frame.SetTitle("Quillbox");
+    ASSERT_TRUE(frame.LoadFrame(0));
+    frame.ShowWindow(SW_SHOW);
+    auto* main = qobject_cast<QMainWindow*>(uiqt::GetWidget(frame));
+    ASSERT_NE(main, nullptr);
+    pinned::CCountingBar bar;
+    ASSERT_TRUE(bar.Create("Pinned note", &frame, CSize(200, 150), TRUE, 101, WS_CHILD | WS_VISIBLE));
+    QWidget* widget = uiqt::GetWidget(bar);
+    ASSERT_NE(widget, nullptr);
+    auto* shell = qobject_cast<QDockWidget*>(widget->parentWidget());
+    ASSERT_NE(shell, nullptr) << "the bar's widget is inside a dock widget";
+    EXPECT_EQ(shell->windowTitle(), QStringLiteral("Pinned note"));
+    EXPECT_EQ(main->dockWidgetArea(shell), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(uiqt::GetWidget(*bar.GetDefaultSlider()), nullptr) << "Qt's handle resizes it";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget->width(), 200);
+    EXPECT_LE(shell->geometry().right(), main->centralWidget()->geometry().left()) << "the client lies beside it";
+    CRect place;
+    bar.GetWindowRect(&place);
+    EXPECT_EQ(place, pinned::OnScreen(*widget)) << "the bar is where Qt put it";
+
+    // Qt's handle beside the dock area resizes the bar: its docked size
+    // follows.
+    const QPoint handle((shell->geometry().right() + main->centralWidget()->geometry().left()) / 2 + 1,
+                        shell->geometry().center().y());
+    auto send = [main](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(main->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(main, &event);
+        // Qt moves the handle on its next round.
+        QCoreApplication::processEvents();
+    };
+    send(QEvent::MouseMove, handle, Qt::NoButton);
+    EXPECT_EQ(main->cursor().shape(), Qt::SplitHCursor);
+    send(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    send(QEvent::MouseMove, handle + QPoint(30, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, handle + QPoint(60, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, handle + QPoint(60, 0), Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget->width(), 260);
+    EXPECT_EQ(bar.GetDockedSize().cx, 260);
+    bar.GetWindowRect(&place);
+    EXPECT_EQ(place, pinned::OnScreen(*widget));
+
+    // Dragged by its title to the right edge of the main window, it docks
+    // there (it floats while it is dragged).
+    const CRect client = pinned::OnScreen(*main->centralWidget());
+    const QPoint grip = shell->mapToGlobal(QPoint(shell->width() / 2, 6));
+    const QPoint rightEdge(client.right - 3, (client.top + client.bottom) / 2);
+    pinned::DragByTitle(shell, {grip + QPoint(30, 10), rightEdge - QPoint(40, 0), rightEdge});
+    ASSERT_FALSE(shell->isFloating());
+    EXPECT_EQ(main->dockWidgetArea(shell), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(bar.IsDocked());
+    EXPECT_EQ(bar.GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
+    EXPECT_EQ(bar.GetParentMiniFrame(), nullptr);
+    QCoreApplication::processEvents();
+    bar.GetWindowRect(&place);
+    EXPECT_EQ(place, pinned::OnScreen(*widget));
+    EXPECT_GE(shell->geometry().left(), main->centralWidget()->geometry().right());
+
+    // Dragged away from the edges, the bar floats where it was let go.
+    const CRect inner = pinned::OnScreen(*main->centralWidget());
+    const QPoint middle((inner.left + inner.right) / 2, (inner.top + inner.bottom) / 2);
+    const QPoint start = shell->mapToGlobal(QPoint(shell->width() / 2, 6));
+    pinned::DragByTitle(shell, {start - QPoint(30, 10), middle, middle + QPoint(5, 5)});
+    ASSERT_TRUE(shell->isFloating());
+    EXPECT_TRUE(bar.IsFloating());
+    ASSERT_NE(bar.GetParentMiniFrame(), nullptr);
+    EXPECT_TRUE(widget->isVisible());
+    bar.GetWindowRect(&place);
+    EXPECT_EQ(place, pinned::OnScreen(*widget)) << "the floating bar's place is its shell's";
+
+    // Moving the floating shell moves the bar; docking it by its menu puts
+    // the shell back at the edge it last docked at.
+    shell->move(shell->pos() + QPoint(17, 9));
+    QCoreApplication::processEvents();
+    bar.GetWindowRect(&place);
+    EXPECT_EQ(place, pinned::OnScreen(*widget));
+    ASSERT_TRUE(bar.RunControlBarCommand(ID_BCGBARRES_DOCKING));
+    EXPECT_FALSE(shell->isFloating());
+    EXPECT_EQ(main->dockWidgetArea(shell), Qt::RightDockWidgetArea);
     frame.DestroyWindow();
 }
 

@@ -1,0 +1,425 @@
+// The peer of a docking bar. The bar's own widget shows what the bar draws
+// and holds its children; a QDockWidget around it (the shell) is what the
+// user drags: docked at an edge of a main window, the shell lies in the
+// main window's dock area of that edge, and floating, the shell is a window
+// of its own. The user's drags of the shell come back to the bar as the
+// toolkit's own moves (FloatControlBar, DockToFrame, the docked size), so
+// the bar's state is the same whichever way it moved. Where Qt cannot dock
+// (a dock site that is no main window), in auto-hide mode and as a tab the
+// bar's widget is a plain child, placed by the bar. A bar's floating frame
+// has no window of its own: the floating shell is it.
+#include "platform/uiqt/qtkinds_p.h"
+
+#include "platform/ui/dockbars.h"
+#include "platform/uiqt/qtconvert.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace uiqt {
+namespace {
+
+Qt::DockWidgetArea AreaOf(DWORD alignment)
+{
+    switch (alignment & CBRS_ALIGN_ANY) {
+    case CBRS_ALIGN_RIGHT: return Qt::RightDockWidgetArea;
+    case CBRS_ALIGN_TOP: return Qt::TopDockWidgetArea;
+    case CBRS_ALIGN_BOTTOM: return Qt::BottomDockWidgetArea;
+    default: return Qt::LeftDockWidgetArea;
+    }
+}
+
+DWORD AlignmentOf(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::RightDockWidgetArea: return CBRS_ALIGN_RIGHT;
+    case Qt::TopDockWidgetArea: return CBRS_ALIGN_TOP;
+    case Qt::BottomDockWidgetArea: return CBRS_ALIGN_BOTTOM;
+    case Qt::LeftDockWidgetArea: return CBRS_ALIGN_LEFT;
+    default: return 0;
+    }
+}
+
+bool IsSide(DWORD alignment)
+{
+    return (alignment & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) != 0;
+}
+
+// A widget's rectangle on the screen.
+CRect ScreenRectOf(const QWidget& widget)
+{
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    return CRect(origin.x(), origin.y(), origin.x() + widget.width(), origin.y() + widget.height());
+}
+
+// The bar's own widget: Qt docks it first at the bar's docked size.
+class CBarWidget : public QWidget {
+public:
+    CBarWidget(CBCGPDockingControlBar& bar, QWidget* parent) : QWidget(parent), m_hBar(bar.GetSafeHwnd()) {}
+
+    QSize sizeHint() const override
+    {
+        auto* bar = dynamic_cast<CBCGPDockingControlBar*>(CWnd::FromHandlePermanent(m_hBar));
+        if (!bar)
+            return QWidget::sizeHint();
+        const CSize size = bar->GetDockedSize();
+        return QSize(size.cx, size.cy);
+    }
+
+private:
+    HWND m_hBar;
+};
+
+class CDockBarPeer : public CQtPeer {
+public:
+    enum class Mode { Plain, Docked, Floating };
+
+    CDockBarPeer(CBCGPDockingControlBar& bar, QWidget* content) : CQtPeer(bar, content, true), m_pShell(new QDockWidget)
+    {
+        m_pShell->setObjectName(QStringLiteral("qbxDockBar"));
+        m_pShell->setAttribute(Qt::WA_DeleteOnClose, false);
+        QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable;
+        if (bar.GetControlBarStyle() & CBRS_BCGP_FLOAT)
+            features |= QDockWidget::DockWidgetFloatable;
+        if (bar.GetControlBarStyle() & CBRS_BCGP_CLOSE)
+            features |= QDockWidget::DockWidgetClosable;
+        m_pShell->setFeatures(features);
+        m_pShell->installEventFilter(this);
+        QObject::connect(m_pShell.data(), &QDockWidget::topLevelChanged, this, [this](bool floating) {
+            OnShellFloatingChanged(floating);
+        });
+        QObject::connect(m_pShell.data(), &QDockWidget::dockLocationChanged, this,
+                         [this](Qt::DockWidgetArea area) { OnShellAreaChanged(area); });
+        m_bShowing = true;
+        ShowText();
+        ShowDockState();
+        m_bShowing = false;
+    }
+
+    ~CDockBarPeer() override
+    {
+        QDockWidget* shell = m_pShell.data();
+        if (!shell)
+            return;
+        shell->removeEventFilter(this);
+        // The bar's widget goes with the base (later); the shell goes too.
+        if (QWidget* content = GetWidget(); content && content->parentWidget() == shell) {
+            shell->setWidget(nullptr);
+            content->setParent(nullptr);
+        }
+        if (auto* main = qobject_cast<QMainWindow*>(shell->parentWidget()))
+            main->removeDockWidget(shell);
+        shell->hide();
+        shell->deleteLater();
+    }
+
+    void OnChanged(ui::PeerChange change) override
+    {
+        switch (change) {
+        case ui::PeerChange::Parent:
+        case ui::PeerChange::Visibility:
+        case ui::PeerChange::Place:
+            if (CWnd* window = GetWindow(); window && GetWidget() && m_pShell) {
+                const bool saved = m_bShowing;
+                m_bShowing = true;
+                ShowDockState();
+                if (m_mode == Mode::Plain)
+                    CQtPeer::OnChanged(change);
+                else if (change == ui::PeerChange::Place)
+                    ShowPlace();
+                m_bShowing = saved;
+            }
+            return;
+        default: CQtPeer::OnChanged(change); return;
+        }
+    }
+
+protected:
+    void ShowText() override
+    {
+        if (CWnd* window = GetWindow(); window && m_pShell)
+            m_pShell->setWindowTitle(ToQString(window->GetWindowText()));
+    }
+
+    void ShowPlace() override
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        QWidget* content = GetWidget();
+        if (!bar || !content || !m_pShell)
+            return;
+        switch (m_mode) {
+        case Mode::Plain: CQtPeer::ShowPlace(); return;
+        case Mode::Docked: {
+            // Qt places the docked shell; the bar's size across it follows,
+            // once Qt has laid the shell out.
+            CRect place;
+            bar->GetWindowRect(&place);
+            const bool side = IsSide(bar->GetCurrentAlignment());
+            const int across = side ? place.Width() : place.Height();
+            const int now = side ? content->width() : content->height();
+            // The bar placed again at the size it has asks nothing new.
+            const bool asks = across > 0 && across != now && across != m_nAcross && !m_bFromUser;
+            if (asks)
+                m_nAcross = across;
+            if (!m_bSizePending) {
+                m_bSizePending = asks;
+                QTimer::singleShot(0, this, [this, asks] {
+                    if (asks)
+                        m_bSizePending = false;
+                    ShowDockedSize(asks);
+                });
+            }
+            return;
+        }
+        case Mode::Floating: {
+            if (m_bFromUser)
+                return;
+            CRect place;
+            bar->GetWindowRect(&place);
+            if (place.IsRectEmpty())
+                return;
+            // The bar's rectangle is the shell's content; its title lies above.
+            if (QLayout* layout = m_pShell->layout())
+                layout->activate();
+            const QPoint offset = content->mapTo(m_pShell.data(), QPoint(0, 0));
+            const QSize extra = m_pShell->size() - content->size();
+            m_pShell->setGeometry(place.left - offset.x(), place.top - offset.y(), place.Width() + extra.width(),
+                                  place.Height() + extra.height());
+            return;
+        }
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_pShell.data()) {
+            if (type == QEvent::Close) {
+                // The bar decides, as with its menu or its frame's button.
+                event->ignore();
+                Send(WM_CLOSE);
+                return true;
+            }
+            if ((type == QEvent::Move || type == QEvent::Resize) && !m_bShowing)
+                TakeShellPlace();
+            return false;
+        }
+        if (watched == GetWidget() && m_mode != Mode::Plain && (type == QEvent::Move || type == QEvent::Resize)) {
+            if (!m_bShowing)
+                TakeShellPlace();
+            if (type == QEvent::Resize && GetWidget()) {
+                const QSize size = GetWidget()->size();
+                Send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(size.width()), static_cast<WORD>(size.height())));
+            }
+            return false;
+        }
+        return CQtPeer::eventFilter(watched, event);
+    }
+
+private:
+    CBCGPDockingControlBar* Bar() const { return dynamic_cast<CBCGPDockingControlBar*>(GetWindow()); }
+
+    QMainWindow* MainWindow() const
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        CWnd* site = bar ? bar->GetDockSite() : nullptr;
+        return site ? qobject_cast<QMainWindow*>(uiqt::GetWidget(*site)) : nullptr;
+    }
+
+    Mode ModeOfBar() const
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        if (!bar)
+            return Mode::Plain;
+        if (bar->IsFloating())
+            return Mode::Floating;
+        if (bar->IsDocked() && !bar->IsAutoHideMode() && bar->GetParent() == bar->GetDockSite() && MainWindow())
+            return Mode::Docked;
+        return Mode::Plain;
+    }
+
+    // Puts the bar's widget where the bar now is: into the shell (docked in
+    // the main window or floating) or out of it, a child of its parent's.
+    void ShowDockState()
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        QWidget* content = GetWidget();
+        QDockWidget* shell = m_pShell.data();
+        if (!bar || !content || !shell)
+            return;
+        const Mode mode = ModeOfBar();
+        const bool visible = bar->IsWindowVisible() != FALSE;
+        QMainWindow* main = MainWindow();
+        if (mode == Mode::Plain) {
+            if (content->parentWidget() == shell) {
+                shell->setWidget(nullptr);
+                if (auto* owner = qobject_cast<QMainWindow*>(shell->parentWidget()))
+                    owner->removeDockWidget(shell);
+                shell->hide();
+            }
+            if (QWidget* parent = uiqt::GetClientWidget(bar->GetParent()); parent && content->parentWidget() != parent)
+                content->setParent(parent);
+            m_mode = mode;
+            CQtPeer::ShowPlace();
+            content->setVisible(visible);
+            return;
+        }
+        if (content->parentWidget() != shell)
+            shell->setWidget(content);
+        content->show();
+        if (mode == Mode::Docked) {
+            const Qt::DockWidgetArea area = AreaOf(bar->GetCurrentAlignment());
+            if (shell->isFloating() && !m_bFromUser)
+                shell->setFloating(false);
+            if (main->dockWidgetArea(shell) != area || shell->parentWidget() != main) {
+                // Tabs come from the toolkit's own tabbed bars, not Qt's.
+                main->setDockOptions(main->dockOptions() & ~(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks));
+                main->addDockWidget(area, shell);
+            }
+        } else {
+            // A floating shell stays the main window's, to be docked again by
+            // a drag; without a main window it floats over the dock site.
+            QWidget* owner = main;
+            if (!owner) {
+                CWnd* site = bar->GetDockSite();
+                owner = site ? uiqt::GetWidget(*site) : nullptr;
+            }
+            if (main && shell->parentWidget() != main)
+                main->addDockWidget(AreaOf(bar->GetCurrentAlignment()), shell);
+            else if (!main && owner && shell->parentWidget() != owner)
+                shell->setParent(owner);
+            if (!shell->isFloating())
+                shell->setFloating(true);
+        }
+        m_mode = mode;
+        shell->setVisible(visible);
+    }
+
+    void ShowDockedSize(bool asked)
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        QWidget* content = GetWidget();
+        QMainWindow* main = MainWindow();
+        if (!bar || !content || !main || !m_pShell || ModeOfBar() != Mode::Docked)
+            return;
+        const bool side = IsSide(bar->GetCurrentAlignment());
+        const int now = side ? content->width() : content->height();
+        if (asked && m_nAcross > 0 && m_nAcross != now) {
+            const int frame = side ? m_pShell->width() - content->width() : m_pShell->height() - content->height();
+            main->resizeDocks({m_pShell.data()}, {m_nAcross + frame}, side ? Qt::Horizontal : Qt::Vertical);
+        }
+        // The bar was placed where the toolkit would dock it; it is where Qt
+        // put it.
+        TakeDockedPlace();
+    }
+
+    // The user moved or resized the shell (or Qt laid it out): the bar is
+    // where its widget is.
+    void TakeShellPlace()
+    {
+        if (m_mode == Mode::Docked)
+            TakeDockedPlace();
+        else if (m_mode == Mode::Floating)
+            TakeFloatingPlace();
+    }
+
+    void TakeDockedPlace()
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        QWidget* content = GetWidget();
+        CWnd* site = bar ? bar->GetDockSite() : nullptr;
+        if (!bar || !content || !site || ModeOfBar() != Mode::Docked || !content->isVisible())
+            return;
+        CRect place = ScreenRectOf(*content);
+        site->ScreenToClient(&place);
+        CWnd::CPeerUpdate fromPeer(*bar);
+        // Until Qt has the size the bar asked for, its layout is not the
+        // user's choice.
+        if (!m_bSizePending) {
+            const bool side = IsSide(bar->GetCurrentAlignment());
+            CSize size = bar->GetDockedSize();
+            (side ? size.cx : size.cy) = side ? place.Width() : place.Height();
+            m_nAcross = side ? size.cx : size.cy;
+            bar->SetDockedSize(size);
+        }
+        CRect before;
+        bar->GetWindowRect(&before);
+        site->ScreenToClient(&before);
+        if (before != place) {
+            bar->MoveWindow(place, FALSE);
+            bar->SendMessage(WM_MOVE, 0, MakePointParam(place.left, place.top));
+        }
+    }
+
+    void TakeFloatingPlace()
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        QWidget* content = GetWidget();
+        CBCGPMiniFrameWnd* frame = bar ? bar->GetParentMiniFrame() : nullptr;
+        if (!bar || !content || !frame)
+            return;
+        const CRect place = ScreenRectOf(*content);
+        // The frame's client area is the shell's content.
+        const CRect moved = frame->GetRectAround(place);
+        CRect window;
+        frame->GetWindowRect(&window);
+        if (moved == window)
+            return;
+        CWnd::CPeerUpdate fromPeer(*bar);
+        frame->MoveWindow(moved, FALSE);
+        bar->MoveWindow(0, 0, place.Width(), place.Height(), FALSE);
+        frame->SendMessage(WM_MOVE, 0, MakePointParam(place.left, place.top));
+    }
+
+    // The user dragged the shell out of its dock area, or back into one.
+    void OnShellFloatingChanged(bool floating)
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        QWidget* content = GetWidget();
+        if (m_bShowing || !bar || !content || !m_pShell)
+            return;
+        m_bFromUser = true;
+        if (floating && !bar->IsFloating()) {
+            bar->FloatControlBar(ScreenRectOf(*content));
+        } else if (!floating && bar->IsFloating()) {
+            if (QMainWindow* main = MainWindow()) {
+                if (DWORD alignment = AlignmentOf(main->dockWidgetArea(m_pShell.data())))
+                    bar->DockToFrame(alignment);
+            }
+        }
+        m_bFromUser = false;
+        TakeShellPlace();
+    }
+
+    void OnShellAreaChanged(Qt::DockWidgetArea area)
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        const DWORD alignment = AlignmentOf(area);
+        if (m_bShowing || !bar || !m_pShell || m_pShell->isFloating() || !alignment)
+            return;
+        if (bar->IsDocked() && (bar->GetCurrentAlignment() & CBRS_ALIGN_ANY) == alignment)
+            return;
+        m_bFromUser = true;
+        bar->DockToFrame(alignment);
+        m_bFromUser = false;
+        TakeShellPlace();
+    }
+
+    QPointer<QDockWidget> m_pShell;
+    Mode m_mode = Mode::Plain;
+    bool m_bFromUser = false;   // the shell moved by the user's drag: the bar follows it
+    int m_nAcross = 0;          // the docked size across the edge last asked of Qt, or taken from it
+    bool m_bSizePending = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CQtPeer> MakeDockBarPeer(CBCGPDockingControlBar& bar, QWidget* parent)
+{
+    return std::make_unique<CDockBarPeer>(bar, new CBarWidget(bar, parent));
+}
+
+}  // namespace uiqt
