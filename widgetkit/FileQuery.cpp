@@ -342,3 +342,29 @@ bool CFileQuery::CurrentFilenameIsLast() const
 {
     return m_bNextStarted && m_NamesLeft.empty();
 }
+
+namespace {
+
+// Whether a text set now is dropped; the flag turns either way.
+bool DropsText(bool& dropNext)
+{
+    const bool drop = dropNext;
+    dropNext = !dropNext;
+    return drop;
+}
+
+}  // namespace
+
+LRESULT CFileComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT && DropsText(m_bDropNextText))
+        return 1;
+    return CComboBox::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CFileEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT && DropsText(m_bDropNextText))
+        return 1;
+    return CEdit::WindowProc(message, wParam, lParam);
+}

@@ -6,7 +6,9 @@
 // share its dialog. User-interface thread only.
 #pragma once
 
+#include "platform/ui/controls.h"
 #include "platform/ui/filedialog.h"
+#include "platform/ui/window.h"
 
 #include <memory>
 #include <optional>
@@ -18,6 +20,26 @@ class CWnd;
 
 // What a query is for; kept and copied, the dialog does not use it.
 enum class FILEQUERYTYPE { Default = 0 };
+
+// The file dialog's name box as a combo box and as an edit: of two texts
+// set on it in a row (WM_SETTEXT) the first is taken and the second
+// dropped (answered 1), so the dialog's own echo of a name does not
+// replace the one just put there.
+class CFileComboBox : public CComboBox {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool m_bDropNextText = false;
+};
+
+class CFileEdit : public CEdit {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool m_bDropNextText = false;
+};
 
 // The program's file dialog: a save dialog or an open one, with a line that
 // shows the current folder, type-ahead selection in the file list (an open

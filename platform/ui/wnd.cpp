@@ -701,6 +701,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
         return 0;
     case WM_CLOSE: OnClose(); return 0;
+    case WM_SETTEXT:
+        SetWindowText(lParam ? reinterpret_cast<const char*>(lParam) : "");
+        return TRUE;
     case WM_SETCURSOR:
         return OnSetCursor(FromHandlePermanent(reinterpret_cast<HWND>(wParam)),
                            LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam)));

@@ -5,7 +5,7 @@
 // cancelling, and a result too big for the buffer asked again. The dialog's
 // additions on a scripted view: the folder line, type-ahead in the file list,
 // the OK button taking the selected name, and save names longer than their
-// volume allows.
+// volume allows; the name box's controls dropping the second of two texts.
 #include "widgetkit/FileQuery.h"
 
 #include "platform/ui/prompt.h"
@@ -352,6 +352,63 @@ TEST(XFileDialog, ANameOnAVolumeThatCannotTellIsNotRefused)
     const std::string folder = testsupport::MakeTempFolder("names");
     shown.view.selected = {0};
     EXPECT_TRUE(shown.dialog.OnFileOk(shown.view, folder + "/" + std::string(400, 'n')));
+}
+
+// ---- The name box's controls -------------------------------------------------------------
+
+struct NameBoxRow {
+    const char* name;
+    std::vector<const char*> sent;      // the texts set in a row
+    std::vector<LRESULT> answers;
+    std::vector<std::string> shown;      // the box's text after each
+};
+
+class NameBoxText : public ::testing::TestWithParam<NameBoxRow> {};
+
+template <class Box>
+void ExpectNameBoxRow(const NameBoxRow& row)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP, "Open", CRect(0, 0, 300, 200), nullptr, 0));
+    Box box;
+    ASSERT_TRUE(box.CreateEx(0, WS_CHILD | WS_VISIBLE, "start", CRect(10, 10, 200, 30), &parent, 1148));
+    for (std::size_t i = 0; i < row.sent.size(); ++i) {
+        EXPECT_EQ(box.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(row.sent[i])), row.answers[i]) << i;
+        EXPECT_EQ(box.GetWindowText(), row.shown[i]) << i;
+    }
+    parent.DestroyWindow();
+}
+
+TEST_P(NameBoxText, OfTwoTextsInARowTheSecondIsDropped)
+{
+    ExpectNameBoxRow<CFileComboBox>(GetParam());
+    ExpectNameBoxRow<CFileEdit>(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NameBoxText,
+    ::testing::Values(NameBoxRow{"firstTaken", {"report.txt"}, {TRUE}, {"report.txt"}},
+                      NameBoxRow{"secondDropped", {"rep", "report.txt"}, {TRUE, 1}, {"rep", "rep"}},
+                      NameBoxRow{"thirdTakenAgain", {"a", "b", "c", "d"}, {TRUE, 1, TRUE, 1}, {"a", "a", "c", "c"}},
+                      NameBoxRow{"emptyCounts", {"", "x"}, {TRUE, 1}, {"", ""}}),
+    RowName<NameBoxRow>);
+
+TEST(NameBox, TheControlsOwnTextSetsAreNotCountedAndAPlainWindowTakesEveryText)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP, "Open", CRect(0, 0, 300, 200), nullptr, 0));
+    CFileEdit box;
+    ASSERT_TRUE(box.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(10, 10, 200, 30), &parent, 1148));
+    box.SetWindowText("typed");
+    EXPECT_EQ(box.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("first")), TRUE);
+    EXPECT_EQ(box.GetWindowText(), "first");
+    // A plain window takes every text it is sent.
+    CWnd plain;
+    ASSERT_TRUE(plain.CreateEx(0, WS_CHILD, "", CRect(0, 0, 10, 10), &parent, 2));
+    plain.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("one"));
+    plain.SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("two"));
+    EXPECT_EQ(plain.GetWindowText(), "two");
+    parent.DestroyWindow();
 }
 
 }  // namespace
