@@ -55,6 +55,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -1206,6 +1207,16 @@ TEST_F(WidgetKitQt, ABarOfAMainWindowLiesInItsDockAreaAndFloatsAndDocksAtAnother
     ASSERT_TRUE(bar.RunControlBarCommand(ID_BCGBARRES_DOCKING));
     EXPECT_FALSE(shell->isFloating());
     EXPECT_EQ(main->dockWidgetArea(shell), Qt::RightDockWidgetArea);
+
+    // The shell's close button closes the bar, as its menu's or its frame's.
+    QPointer<QDockWidget> closing(shell);
+    EXPECT_FALSE(shell->close()) << "the bar decides, and goes";
+    EXPECT_EQ(bar.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(!closing || !closing->isVisible()) << "the shell goes with the bar";
+    EXPECT_EQ(main->findChildren<QDockWidget*>().size(), closing ? 1 : 0);
+    if (closing) {
+        EXPECT_EQ(main->dockWidgetArea(closing), Qt::NoDockWidgetArea);
+    }
     frame.DestroyWindow();
 }
 
