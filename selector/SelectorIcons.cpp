@@ -6,6 +6,7 @@
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FolderLinkNode.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/tree/Element.h"
 #include "plaintools/FileSystem.h"
 #include "platform/logbook/logbook.h"
@@ -203,7 +204,7 @@ std::string CSelectorWnd::GetSelectorIconTip(int nIcon, const CElement* pElem) c
                                                   : "File Link: shortcut to file on disk.";
         }
         return {};
-    case 72: return "Topic that automatically sorts its contents.";
+    case 72: return GetAutoSortTip(pElem);
     case 73: case 74: return "Item is a checkmark";
     case 75:
         return FieldTip("Dropdown Field: a field on a Form, Grid, or Database for storing multiple values. "
@@ -248,6 +249,29 @@ std::string CSelectorWnd::GetSelectorIconTip(int nIcon, const CElement* pElem) c
     default:
         return {};
     }
+}
+
+std::string CSelectorWnd::GetAutoSortTip(const CElement* pElem) const
+{
+    const CQBXContext* pContext = GetContext();
+    if (!pContext)
+        return "Topic that automatically sorts its contents.";
+    std::string tip = "The items in Topic are autosorted";
+    if (!pElem || !pContext->GetAutosortMgr().HaveAutoSort(pElem->GetID()))
+        return tip + ".";
+    const CAutoSortData& data = pContext->GetAutosortMgr().GetAutoSortData(pElem->GetID());
+    switch (data.GetSortBy()) {
+    case CAutoSortData::SB_CAPTION: tip += " by caption"; break;
+    case CAutoSortData::SB_TREE_SIZE: tip += " by size"; break;
+    case CAutoSortData::SB_MODIFICATION_TIME: tip += " by date"; break;
+    case CAutoSortData::SB_NODE_TYPE: tip += " by type"; break;
+    case CAutoSortData::SB_TICKLER_DUE_TIME: tip += " by Tickler Due Date"; break;
+    default: break;
+    }
+    tip += data.GetDescending() ? " in descending order" : " in ascending order";
+    if (data.GetExcludeFirstItem())
+        tip += ", first item excluded";
+    return tip + ".";
 }
 
 std::string CSelectorWnd::GetTipAt(int nRow, int x) const

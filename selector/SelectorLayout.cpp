@@ -4,8 +4,18 @@
 #include "selector/SelectorItem.h"
 
 #include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/FormBase.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/OleNode.h"
+#include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/Message.h"
+#include "corestore/managers/QBXContext.h"
+#include "corestore/texts/ExternalData.h"
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/DefaultTemplates.h"
 #include "corestore/managers/LinkMgr.h"
@@ -19,6 +29,8 @@
 #include "platform/logbook/logbook.h"
 #include "selector/SelectorColors.h"
 #include "selector/SelectorWnd.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,6 +88,19 @@ std::string CutText(const std::string& text, int nKeep)
             ++i;
     }
     return text.substr(0, i) + "...";
+}
+
+// The data file on disk is larger than the size the user is warned at.
+bool FileAboveSizeWarning(const CFileNode& file, const CQBXOptions* pOptions)
+{
+    QBX_ASSERT(pOptions);
+    if (!pOptions)
+        return false;
+    const long long limit = static_cast<long long>(pOptions->GetNumber("SavingGroup", "SavingMaxFileLengthMeasure")) *
+                            pOptions->GetNumber("SavingGroup", "SavingMaxFileLength");
+    struct stat st {};
+    const std::string path = file.GetFilePath();
+    return limit > 0 && !path.empty() && ::stat(path.c_str(), &st) == 0 && static_cast<long long>(st.st_size) > limit;
 }
 
 int CharCount(const std::string& text)
@@ -225,8 +250,16 @@ int CSelectorItem::AddKindIcons(const CElement& elem, const CSelectorWnd& wnd, C
             icon = bHtml ? 95 : 34;
         break;
     }
-    case NT_CALENDAR: icon = 7; break;
-    case NT_CALENDAR_TASK: icon = 100; break;
+    case NT_CALENDAR: {
+        const auto* pCalendar = dynamic_cast<const CCalendarNode*>(&elem);
+        icon = pCalendar && pCalendar->IsMainCalendar() ? 91 : 7;
+        break;
+    }
+    case NT_CALENDAR_TASK: {
+        const auto* pTask = dynamic_cast<const CCalendarTaskNode*>(&elem);
+        icon = pTask && pTask->GetTask().IsAlarmed(CDate()) ? 101 : 100;
+        break;
+    }
     case 15: icon = 8; break;
     case 16: icon = 22; break;
     case 17: icon = 48; break;
@@ -236,7 +269,11 @@ int CSelectorItem::AddKindIcons(const CElement& elem, const CSelectorWnd& wnd, C
     case 21: icon = 25; break;
     case 24: icon = 99; break;
     case NT_DB_RECORD: icon = 6; break;
-    case NT_DATABASE: icon = 5; break;
+    case NT_DATABASE: {
+        const auto* pForm = dynamic_cast<const CFormBase*>(&elem);
+        icon = pForm && pForm->GetGridMode() ? 29 : 5;
+        break;
+    }
     case NT_DATABASE_27: icon = 60; break;
     case NT_FORM: icon = 3; break;
     case NT_HTML_NOTE: icon = 118; break;
@@ -246,7 +283,11 @@ int CSelectorItem::AddKindIcons(const CElement& elem, const CSelectorWnd& wnd, C
     case NT_ATTACHMENT: icon = 35; break;
     case NT_FILE_LINK: icon = 67; break;
     case NT_REPORT: icon = 24; break;
-    case NT_OLE: icon = 27; break;
+    case NT_OLE: {
+        const auto* pOle = dynamic_cast<const COleNode*>(&elem);
+        icon = pOle && pOle->GetOleObjectType() == OT_LINK ? 30 : 27;
+        break;
+    }
     case NT_SHORTCUT: icon = 32; break;
     case 53: icon = 37; break;
     case NT_INBOX: icon = 40; break;
@@ -288,6 +329,10 @@ int CSelectorItem::AddStateIcons(const CElement& elem, const CSelectorWnd& wnd, 
     case NT_FILE:
     case NT_ROOT:
         if (const CFileNode* pFile = elem.IsFile()) {
+            if (FileAboveSizeWarning(*pFile, pQBX->GetOptions()))
+                add(116);
+            if (pFile->IsAndroidFile())
+                add(pFile->IsLocalMail() ? 85 : 143);
             if (pFile->IsShared())
                 add(pFile->IsLocalMail() ? 85 : 62);
             if (pFile->IsEncrypted())
@@ -296,13 +341,32 @@ int CSelectorItem::AddStateIcons(const CElement& elem, const CSelectorWnd& wnd, 
         n += AddOutboundMailIcon(elem, wnd, pRow);
         break;
     case NT_NOTE:
+        if (const auto* pNote = dynamic_cast<const CNoteNode*>(&elem); pNote && pNote->IsFormReply())
+            add(61);
         if (elem.HasAttachments())
             add(35);
         break;
-    case NT_EMAIL: case NT_EMAIL_10: case NT_EMAIL_11:
+    case NT_EMAIL: case NT_EMAIL_10: case NT_EMAIL_11: {
+        const auto* pMessage = dynamic_cast<const CMessage*>(&elem);
+        if (pMessage && pMessage->HasQuillboxAttachments())
+            add(56);
         if (elem.HasAttachments())
             add(35);
+        if (pMessage && pMessage->IsDeliveryReport())
+            add(63);
+        if (pMessage && !elem.IsEncrypted()) {
+            if (pMessage->IsAutoEncrypted())
+                add(107);
+            else if (pMessage->IsAutoDecrypted())
+                add(64);
+        }
         n += AddOutboundMailIcon(elem, wnd, pRow);
+        break;
+    }
+    case NT_DATABASE:
+        if (!bCollapsed)
+            if (const auto* pForm = dynamic_cast<const CFormBase*>(&elem))
+                add(pForm->GetRecordMode() ? 98 : 97);
         break;
     default:
         break;
@@ -346,6 +410,9 @@ int CSelectorItem::AddStateIcons(const CElement& elem, const CSelectorWnd& wnd, 
         add(119);
     if (pQBX->GetLinkMgr().HaveLink(id))
         add(13);
+    // A document without contexts sorts nothing by itself.
+    if (const CQBXContext* pContext = wnd.GetContext(); pContext && pContext->GetAutosortMgr().HaveAutoSort(id))
+        add(72);
     return n;
 }
 
@@ -484,6 +551,25 @@ void CSelectorItem::DoSecondaryText(const CElement& elem, CSelectorWnd& wnd, lon
                                      : FileSystem::ExtractFile(elem.GetFilePath());
         if (!wnd.IsOpenInSelector(elem))
             color = -1;
+        break;
+    case NT_NOTE:
+    case NT_IMAGE:
+        if (elem.IsExternalData())
+            if (const CExternalData* pData = elem.GetExternalData())
+                text = pData->GetExtFileName();
+        break;
+    case NT_WEB_PAGE:
+        if (auto* pPage = dynamic_cast<CWebPageNode*>(const_cast<CElement*>(&elem))) {
+            text = pPage->GetURL();
+            if (text.empty())
+                text = pPage->GetLocationURL();
+        }
+        if (elem.GetDisplayCaption(false).empty())
+            color = -1;
+        break;
+    case NT_ATTACHMENT:
+        if (const auto* pAttachment = dynamic_cast<const CAttachmentNode*>(&elem))
+            text = pAttachment->GetDisplayName();
         break;
     case NT_FOLDER_LINK:
     case NT_FILE_MANAGER:

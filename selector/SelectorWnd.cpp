@@ -3,6 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEvent.h"
+#include "corestore/managers/ContextMgr.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
@@ -103,6 +104,16 @@ bool CSelectorWnd::IsExpanded(const CQBXID& id) const
         return false;
     }
     return m_pDoc->IsNodeExpanded(id);
+}
+
+CQBXContext* CSelectorWnd::GetContext() const
+{
+    if (!m_pQBX)
+        return nullptr;
+    const CContextMgr& contexts = m_pQBX->GetContextManager();
+    if (CQBXContext* pContext = m_idContext.IsNull() ? nullptr : contexts.GetContext(m_idContext))
+        return pContext;
+    return contexts.FindDefaultContext();
 }
 
 // ---- rows -------------------------------------------------------------------

@@ -36,6 +36,7 @@ constexpr bool SelectorIsEMailKind(NODETYPE type)
 
 class CMenu;
 class CQBX;
+class CQBXContext;
 class CQBXFrame;
 class CNode;
 class CSelectorItem;
@@ -58,6 +59,9 @@ public:
     CQBX* GetQBX() const { return m_pQBX; }
     void SetContextID(const CQBXID& id) { m_idContext = id; }
     const CQBXID& GetContextID() const { return m_idContext; }
+    // The window's context, else the document's default one; null for a
+    // document without contexts.
+    CQBXContext* GetContext() const;
     // The recorded expanded state; false for an identifier without item.
     bool IsExpanded(const CQBXID& id) const;
     // The filters of the contexts are not built: nothing is filtered.
@@ -381,6 +385,8 @@ public:
     std::string GetSelectorIconTip(int nIcon, const CElement* pElem) const;
     std::string GetReadOnlyTip(const CElement* pElem) const;
     std::string GetFileTipName(const CElement* pElem) const;
+    // The tip of the auto-sort icon: how the item sorts its children.
+    std::string GetAutoSortTip(const CElement* pElem) const;
     // The tip of the painted row at x (when "SelectorShowIconTips" is on):
     // the icon's, else the whole caption of a row wider than the window;
     // empty for none.

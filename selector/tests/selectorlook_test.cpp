@@ -3,7 +3,17 @@
 // buffer into memory DCs, and the icons' tips.
 #include "SelectorFixture.h"
 
+#include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/FormBase.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/OleNode.h"
+#include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/Message.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/QBXContext.h"
+#include "corestore/texts/ExternalData.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "foundation/QBXException.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -15,6 +25,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
 
 using namespace selectortest;
@@ -247,6 +259,123 @@ TEST_F(SelectorLookTest, EMailIconsByTheirState)
     EXPECT_EQ(icons(), (std::vector<long>{10, 44}));
     pMessage->SetSendingFailed(true);
     EXPECT_EQ(icons(), (std::vector<long>{10, 112}));
+}
+
+TEST_F(SelectorLookTest, KindAndStateIconsOfItemsInTheirStates)
+{
+    CElement* pMail = Add(m_pKitchen, NT_EMAIL, "Hello");
+    CElement* pNote = Add(m_pKitchen, NT_NOTE, "Reply");
+    CElement* pTask = Add(m_pKitchen, NT_CALENDAR_TASK, "Call");
+    CElement* pOle = Add(m_pKitchen, NT_OLE, "Sheet");
+    CElement* pBase = Add(m_pKitchen, NT_DATABASE, "Stock");
+    auto* pMessage = dynamic_cast<CMessage*>(pMail);
+    ASSERT_TRUE(pMessage && pTask && pOle && pBase);
+    m_wnd.RebuildAll(false);
+    auto icons = [&](const CElement* p) {
+        m_wnd.GetItem(Row(p))->SetModified();
+        return Icons(RowOf(p));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const CElement* item;
+        std::vector<long> icons;
+    } cases[] = {
+        {"form reply", [&] { dynamic_cast<CNoteNode*>(pNote)->SetFormReply(true); }, pNote, {4, 61}},
+        {"delivery report", [&] { pMessage->SetDeliveryReport(true); }, pMail, {10, 34, 63}},
+        {"sent encrypted", [&] { pMessage->SetAutoEncrypted(true); }, pMail, {10, 34, 63, 107}},
+        {"decrypted", [&] { pMessage->SetAutoEncrypted(false), pMessage->SetAutoDecrypted(true); }, pMail,
+         {10, 34, 63, 64}},
+        {"task", [] {}, pTask, {100}},
+        {"task with alarm",
+         [&] { dynamic_cast<CCalendarTaskNode*>(pTask)->GetTask().SetAlarmDate(CDate(2026, 3, 5), CDate()); }, pTask,
+         {101}},
+        {"OLE object", [] {}, pOle, {27}},
+        {"OLE link",
+         [&] { dynamic_cast<COleNode*>(pOle)->GetOleObjectData().SetType(OT_LINK); }, pOle, {30}},
+        {"grid database", [&] { dynamic_cast<CFormBase*>(pBase)->SetGridMode(true); }, pBase, {10, 29}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(icons(c.item), c.icons) << c.name;
+    }
+    // An open database shows whether it lists records or fields.
+    m_wnd.Expand(Row(pBase), false);
+    EXPECT_EQ(icons(pBase), (std::vector<long>{11, 29, dynamic_cast<CFormBase*>(pBase)->GetRecordMode() ? 98L : 97L}));
+}
+
+TEST_F(SelectorLookTest, ADataFileAboveTheSizeWarningAndAnAndroidFile)
+{
+    auto* pFile = dynamic_cast<CFileNode*>(m_pRoot);
+    ASSERT_NE(pFile, nullptr);
+    const std::string path = testing::TempDir() + "selector_size_warning.qbx";
+    std::ofstream(path, std::ios::binary) << std::string(3000, 'x');
+    pFile->SetFilePath(path);
+    auto icons = [&] {
+        m_wnd.GetItem(Row(m_pRoot))->SetModified();
+        std::vector<long> all = Icons(RowOf(m_pRoot));
+        return std::vector<long>(all.begin() + 2, all.end());  // behind the expander and the kind icon
+    };
+    m_options.SetNumber("SavingGroup", "SavingMaxFileLengthMeasure", 1024);
+    m_options.SetNumber("SavingGroup", "SavingMaxFileLength", 3);
+    EXPECT_EQ(icons(), (std::vector<long>{}));  // 3000 bytes are not above 3 KB
+    m_options.SetNumber("SavingGroup", "SavingMaxFileLength", 2);
+    EXPECT_EQ(icons(), (std::vector<long>{116}));
+    pFile->SetAndroidFile(true);
+    EXPECT_EQ(icons(), (std::vector<long>{116, 143}));
+    EXPECT_EQ(m_wnd.GetSelectorIconTip(116, m_pRoot).rfind("The size of this file is large.", 0), 0u);
+    std::remove(path.c_str());
+}
+
+TEST_F(SelectorLookTest, AutoSortedTopicsByTheContext)
+{
+    // Without contexts nothing sorts.
+    EXPECT_EQ(Icons(RowOf(m_pKitchen)), (std::vector<long>{9}));
+    EXPECT_EQ(m_wnd.GetSelectorIconTip(72, m_pKitchen), "Topic that automatically sorts its contents.");
+    CQBXContext* pContext = m_Doc.GetContextManager().GetDefaultContext();
+    ASSERT_NE(pContext, nullptr);
+    pContext->GetAutosortMgr().SetQBX(&m_Doc);
+    const struct {
+        CAutoSortData data;
+        const char* tip;
+    } cases[] = {
+        {{CAutoSortData::SB_CAPTION, false, false}, "The items in Topic are autosorted by caption in ascending order."},
+        {{CAutoSortData::SB_MODIFICATION_TIME, true, true},
+         "The items in Topic are autosorted by date in descending order, first item excluded."},
+        {{CAutoSortData::SB_CAPTION_AS_NUMBER, false, false}, "The items in Topic are autosorted in ascending order."},
+    };
+    for (const auto& c : cases) {
+        pContext->GetAutosortMgr().SetAutoSortData(m_pKitchen->GetID(), c.data);
+        EXPECT_EQ(m_wnd.GetSelectorIconTip(72, m_pKitchen), c.tip);
+    }
+    m_wnd.GetItem(Row(m_pKitchen))->SetModified();
+    EXPECT_EQ(Icons(RowOf(m_pKitchen)), (std::vector<long>{9, 72}));
+}
+
+TEST_F(SelectorLookTest, SecondaryTextsOfTheKinds)
+{
+    CElement* pPage = Add(m_pKitchen, NT_WEB_PAGE, "Recipes");
+    CElement* pAttachment = Add(m_pKitchen, NT_ATTACHMENT, "Scan");
+    CElement* pNote = Add(m_pKitchen, NT_NOTE, "Outside");
+    ASSERT_TRUE(pPage && pAttachment && pNote);
+    dynamic_cast<CWebPageNode*>(pPage)->SetLocationURL("https://example.org/bread");
+    dynamic_cast<CAttachmentNode*>(pAttachment)->SetDisplayName("scan-01.pdf");
+    CExternalData* pData = pNote->GetExternalData();
+    ASSERT_NE(pData, nullptr);
+    pData->SetExtFileName("outside.txt");
+    pData->SetExfExternal(true);
+    m_wnd.RebuildAll(false);
+    auto labels = [&](const CElement* p) {
+        std::vector<std::string> out;
+        for (const CDrawCmd& cmd : RowOf(p).GetDrawCmdArray())
+            if (cmd.cmdCode == CDrawCmd::DCC_LABEL)
+                out.push_back(cmd.GetText());
+        return out;
+    };
+    EXPECT_EQ(labels(pPage), (std::vector<std::string>{" - https://example.org/bread"}));
+    EXPECT_EQ(labels(pAttachment), (std::vector<std::string>{" - scan-01.pdf"}));
+    EXPECT_EQ(labels(pNote), (std::vector<std::string>{" - outside.txt"}));
+    EXPECT_EQ(labels(m_pRoses), (std::vector<std::string>{}));
 }
 
 TEST_F(SelectorLookTest, ACollapsedRowHasNoColumnInformation)
