@@ -39,6 +39,14 @@ public:
 
     bool IsReadOnly() const { return m_bReadOnly; }
     void SetReadOnly(bool bReadOnly) { m_bReadOnly = bReadOnly; }
+    // Checks the words of the selection, or of the whole text, through the
+    // host frame's speller, which offers corrections of a wrong word; with
+    // a summary the counts are shown at the end. False without a speller.
+    bool SpellCheck(bool bShowSummary, long* pChecked = nullptr, long* pIncorrect = nullptr);
+    // Whether the word at nStart belongs to a web address or is an inner
+    // part of a dotted name; then nPos is where checking goes on.
+    static bool IsAddressWord(const std::string& text, const std::string& word, int nStart, int& nPos);
+
     bool IsModified() const { return m_bModified; }
     void SetModified(bool bModified = true) { m_bModified = bModified; }
 

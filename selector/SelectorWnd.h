@@ -180,6 +180,13 @@ public:
     void ExitEditMode(bool bCancel);
     bool InEditMode() const { return m_pEdit != nullptr; }
     CSelectorEdit* GetSelectorEditCtrl() const { return m_pEdit.get(); }
+    // The open editor's text or selection was changed by the logic: the
+    // screen face shows it.
+    void OnEditChangedBy(CSelectorEdit& edit)
+    {
+        if (m_pEdit.get() == &edit)
+            m_view.OnEditChanged(edit);
+    }
     const CQBXID& GetEditedID() const { return m_idEdited; }
     // A key pressed in the editor: false when the Selector consumed it,
     // true when the editor should process it.
@@ -397,6 +404,8 @@ public:
     static constexpr UINT kCmdLowerCase = 42797;
     static constexpr UINT kCmdTextColor = 40490;
     static constexpr UINT kCmdExpandCollapseAll = 42948;
+    static constexpr UINT kCmdSpelling = 40369;
+    static constexpr UINT kCmdSwitchWorkspace = 42800;
     // The host's frame, whose menus the context menu is made of.
     void SetFrame(CQBXFrame* pFrame) { m_pFrame = pFrame; }
     CQBXFrame* GetFrame() const { return m_pFrame; }
@@ -421,6 +430,14 @@ public:
     // The current row and its whole subtree opened, or closed when open.
     void OnExpandCollapseAll();
     bool CanExpandCollapseAll() const;
+    // The spelling of the current caption, checked in place as the options
+    // of topic and document captions say; true when the command is done
+    // here, false when it goes on to the item's window (a topic, note or
+    // e-mail, which the host is asked to show).
+    bool OnSpellcheck();
+    bool CanSpellcheck() const;
+    // The current item's window is shown.
+    void OnSwitchSelectorWorkspace();
 
     // ---- browse history ----
     void AddToBrowseUndo(const CQBXID& id);

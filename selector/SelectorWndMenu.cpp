@@ -362,3 +362,46 @@ bool CSelectorWnd::CanExpandCollapseAll() const
     const CSelectorItem* pRow = GetCurrentItem();
     return pRow && pRow->IsExpandable();
 }
+
+bool CSelectorWnd::OnSpellcheck()
+{
+    QBX_ASSERT(!InEditMode());
+    const auto* pElem = dynamic_cast<const CElement*>(GetCurrentNode());
+    if (!pElem)
+        return false;
+    QBX_ASSERT(m_pQBX);
+    QBX_ASSERT(m_pQBX && m_pQBX->GetOptions());
+    const NODETYPE type = pElem->GetNodeType();
+    const bool bDocument = type == NT_NOTE || type == NT_EMAIL || type == NT_EMAIL_11;
+    bool bCheck = true;
+    if (type == NT_TOPIC)
+        bCheck = GetBoolOption("Spelling", "SpellingCheckTopicCaptions");
+    else if (bDocument)
+        bCheck = GetBoolOption("Spelling", "SpellingCheckDocCaptions");
+    if (bCheck) {
+        const bool bOpened = EnterEditMode();
+        QBX_ASSERT(bOpened && m_pEdit);
+        if (bOpened && m_pEdit)
+            m_pEdit->SpellCheck(false);
+    }
+    if (type != NT_TOPIC && !bDocument)
+        return true;
+    // The item's own window checks its text next.
+    if (InEditMode())
+        ExitEditMode(false);
+    if (m_pDoc)
+        m_pDoc->GoToElementView();
+    return false;
+}
+
+bool CSelectorWnd::CanSpellcheck() const
+{
+    QBX_ASSERT(m_pQBX);
+    return m_lockExternalEvents == 0 && m_pQBX && !m_pQBX->IsReadOnlyMode();
+}
+
+void CSelectorWnd::OnSwitchSelectorWorkspace()
+{
+    if (m_pDoc)
+        m_pDoc->GoToElementView();
+}

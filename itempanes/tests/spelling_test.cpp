@@ -10,6 +10,7 @@
 #include "platform/spell32/spell32.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/spellscript.h"
 #include "widgetkit/SpellCorrectionDlg.h"
 #include "widgetkit/Speller.h"
 
@@ -21,12 +22,6 @@
 using namespace itempanes_test;
 
 namespace {
-
-class CSpellingFrame : public ui::CRecordingFrame {
-public:
-    CSpeller* GetSpeller() override { return m_pSpeller; }
-    CSpeller* m_pSpeller = nullptr;
-};
 
 class Spelling : public ::testing::Test {
 protected:
@@ -54,22 +49,12 @@ protected:
     // The next correction dialog changes the word to the text.
     void ChangeTo(const std::string& word)
     {
-        m_prompt.QueueDialogScript([this, word](CDialog& dialog) {
-            auto& correction = dynamic_cast<CSpellCorrectionDlg&>(dialog);
-            m_asked.push_back(correction.GetWord());
+        testsupport::QueueSpellChange(m_prompt, m_asked, word, [this](CSpellCorrectionDlg& correction) {
             m_suggestions = correction.GetSuggestions();
             m_selected = m_ter.GetSelectedText();
-            dialog.SetDlgItemText(CSpellCorrectionDlg::kChangeToId, word.c_str());
-            return IDOK;
         });
     }
-    void Answer(int button)
-    {
-        m_prompt.QueueDialogScript([this, button](CDialog& dialog) {
-            m_asked.push_back(dynamic_cast<CSpellCorrectionDlg&>(dialog).GetWord());
-            return button;
-        });
-    }
+    void Answer(int button) { testsupport::QueueSpellAnswer(m_prompt, m_asked, button); }
     int Dialogs()
     {
         int n = 0;
@@ -80,7 +65,7 @@ protected:
 
     ui::CScopedHeadlessPrompt m_prompt;
     CSpeller m_speller;
-    CSpellingFrame m_frame;
+    testsupport::CSpellingFrame m_frame;
     testsupport::CFakeOptions m_options;
     CQBX m_qbx;
     CQBTer m_ter;
