@@ -6,6 +6,11 @@
 
 namespace quillbox {
 
+bool HasItemFile(const CNode* node)
+{
+    return dynamic_cast<const CAttachmentNode*>(node) || dynamic_cast<const CFileLinkNode*>(node);
+}
+
 bool OpenItemFile(CNode* node)
 {
     if (auto* attachment = dynamic_cast<CAttachmentNode*>(node)) {

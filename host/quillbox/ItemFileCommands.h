@@ -16,5 +16,7 @@ constexpr UINT ID_OPEN_CURRENT_ITEM_FILE = 40459;
 // Opens the item's file; false for an item of another kind, or when nothing
 // was handed on.
 bool OpenItemFile(CNode* node);
+// Whether the item is one whose file OpenItemFile opens.
+bool HasItemFile(const CNode* node);
 
 }  // namespace quillbox

@@ -107,6 +107,9 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
         if (m_pTree)
             OpenItemFile(m_pTree->GetSelector().GetCurrentNode());
     });
+    MapUpdate(ID_OPEN_CURRENT_ITEM_FILE, [this](CCmdUI* ui) {
+        ui->Enable(m_pTree && HasItemFile(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
+    });
     MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
     MapCommand(ID_VIEW_STATUS_BAR, [this] { ToggleBar(m_wndStatusBar); });
     auto whenOpen = [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() != nullptr); };
@@ -200,6 +203,10 @@ void CMainFrame::ShowDataFile()
     if (!m_pTree || !file)
         return;
     m_pSelectorHost = std::make_unique<CSelectorHost>(m_pTree->GetSelector(), file->GetDocument());
+    m_pSelectorHost->SetGoToView([this] {
+        if (CElementWnd* pWnd = m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr)
+            pWnd->SafeSetFocus();
+    });
     if (m_pPane)
         m_pPane->Attach(file->GetDocument(), m_pTree->GetSelector());
     m_pTree->viewport()->update();
@@ -340,8 +347,33 @@ void CMainFrame::GetMessageString(UINT id, std::string& text) const
         text.clear();
 }
 
+bool CMainFrame::SelectorTakesSpelling() const
+{
+    if (!m_pTree || !m_pSelectorHost || !m_pTree->hasFocus())
+        return false;
+    const auto* pElement = dynamic_cast<const CElement*>(m_pTree->GetSelector().GetCurrentNode());
+    if (!pElement)
+        return false;
+    // Topics, notes and e-mails go on to their windows; of the other items
+    // only a caption holds words to check.
+    const NODETYPE type = pElement->GetNodeType();
+    return type == NT_TOPIC || type == NT_NOTE || type == NT_EMAIL || type == NT_EMAIL_11 ||
+           !pElement->GetCaption().empty();
+}
+
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
+    // The spelling of the focused Selector's caption comes first; the
+    // Selector hands a topic, note or e-mail on to its window.
+    if (id == ID_EDIT_SPELLING && SelectorTakesSpelling()) {
+        CSelectorWnd& selector = m_pTree->GetSelector();
+        if (code == CN_UPDATE_COMMAND_UI && extra) {
+            static_cast<CCmdUI*>(extra)->Enable(selector.CanSpellcheck() ? TRUE : FALSE);
+            return TRUE;
+        }
+        if (code == CN_COMMAND && !info && selector.CanSpellcheck() && selector.OnSpellcheck())
+            return TRUE;
+    }
     // The active item window first, then the frame, then the current item's.
     if (m_pPane && m_pPane->GetFrame().GetSafeHwnd() && m_pPane->GetFrame().OnCmdMsg(id, code, extra, info))
         return TRUE;

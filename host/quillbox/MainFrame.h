@@ -89,6 +89,8 @@ protected:
     BOOL CanClose() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+    // Whether the spelling command goes to the focused Selector first.
+    bool SelectorTakesSpelling() const;
 
 private:
     void OnFileNew();

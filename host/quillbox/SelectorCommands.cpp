@@ -1,6 +1,7 @@
 #include "host/quillbox/SelectorCommands.h"
 
 #include "host/quillbox/ItemCommands.h"
+#include "host/quillbox/ItemFileCommands.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
 #include "selector/SelectorWidget.h"
@@ -48,6 +49,10 @@ CSelectorCommands::CSelectorCommands(std::function<CSelectorWidget*()> selector)
             ui->Enable(p && p->CanEditCaption() ? TRUE : FALSE);
         });
     }
+    MapCommand(CSelectorWnd::kCmdSwitchWorkspace, [wnd] {
+        if (CSelectorWnd* p = wnd())
+            p->OnSwitchSelectorWorkspace();
+    });
     MapCommand(CSelectorWnd::kCmdExpandCollapseAll, [wnd] {
         if (CSelectorWnd* p = wnd())
             p->OnExpandCollapseAll();
@@ -92,6 +97,16 @@ void RegisterSelectorMenus(HMODULE module)
                          {{"&Attach Files...", ID_ITEM_ATTACH_FILES},
                           {"Insert &Picture...", ID_ITEM_INSERT_PICTURE},
                           {"", 0, MF_SEPARATOR}});
+    // A note's second menu and an e-mail's: the body encrypted or decrypted.
+    for (int id : {628, 625})
+        RegisterMenuTemplate(module, MAKEINTRESOURCE(id),
+                             {{"", 0, MF_SEPARATOR},
+                              {"&Encrypt...", ID_ITEM_ENCRYPT},
+                              {"&Decrypt...", ID_ITEM_DECRYPT}});
+    // The first menu of a file link, an attachment and a picture: the file opened.
+    for (int id : {630, 42964})
+        RegisterMenuTemplate(module, MAKEINTRESOURCE(id),
+                             {{"&Open File", ID_OPEN_CURRENT_ITEM_FILE}, {"", 0, MF_SEPARATOR}});
     // A data file's second menu.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(605), {{"", 0, MF_SEPARATOR}, {"&Close", ID_FILE_CLOSE}});
 }

@@ -1,7 +1,9 @@
 // The desktop program's commands on the Selector: Back, Forward and the
-// browse history, the case of the current caption and opening or closing a
-// whole subtree, with their states; and the Selector's context menus as
-// resource tables (the base menu and the menus of notes and data files).
+// browse history, the case of the current caption, opening or closing a
+// whole subtree and showing the current item's window, with their states;
+// and the Selector's context menus as resource tables (the base menu and
+// the menus of notes, e-mails, file links, attachments, pictures and data
+// files).
 // User-interface thread only.
 #pragma once
 

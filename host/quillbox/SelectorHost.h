@@ -7,6 +7,8 @@
 #include "corestore/document/QBXDocument.h"
 #include "selector/SelectorEvents.h"
 
+#include <functional>
+#include <utility>
 
 class CSelectorWnd;
 
@@ -32,7 +34,13 @@ public:
     void SwitchFilter(bool) override {}
     bool OpenFileNode(CFileNode*&, bool, bool, bool, bool, bool, bool) override { return false; }
     CNode* GetInsertionParent() override;
-    void GoToElementView() override {}
+    // The current item's window takes the keys (the frame says how).
+    void GoToElementView() override
+    {
+        if (m_goToView)
+            m_goToView();
+    }
+    void SetGoToView(std::function<void()> goToView) { m_goToView = std::move(goToView); }
     void OnSelectorFocus() override {}
     void UpdateNodeViews(const CQBXID&) override {}
     CNode* GetEditNode(CNode*, bool) override { return nullptr; }
@@ -51,6 +59,7 @@ public:
 private:
     CSelectorWnd& m_selector;
     CQBX& m_doc;
+    std::function<void()> m_goToView;
 };
 
 }  // namespace quillbox

@@ -3,12 +3,16 @@
 // window's open command opens the current item's file through the opener
 // seam, never straight from the data file.
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemFileCommands.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/selectorrows.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/opener.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/wintypes/messages.h"
@@ -18,6 +22,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 namespace {
@@ -41,6 +46,36 @@ protected:
         attachment->SetCaption("Letter");
         m_app.GetDataFile()->GetFileItem()->AddNode(attachment);
         return attachment;
+    }
+
+    CElement* AddItem(NODETYPE type, const std::string& caption)
+    {
+        CQBX& document = m_app.GetDataFile()->GetDocument();
+        auto* item = dynamic_cast<CElement*>(document.CreateNode(type, true));
+        item->SetCaption(caption);
+        m_app.GetDataFile()->GetFileItem()->AddNode(item);
+        return item;
+    }
+    // The commands of the Selector's context menu on the item's row.
+    std::set<UINT> MenuOf(const CElement* item)
+    {
+        CSelectorWnd& selector = Frame()->GetItemTree()->GetSelector();
+        selector.SetMenuLocation(selector.GetItemIndexByNodeID(item->GetID()), 0);
+        CMenu menu;
+        EXPECT_TRUE(selector.CreatePopupMenu(menu));
+        std::set<UINT> ids;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (const UINT id = GetMenuItemID(menu, i); id != 0 && id != static_cast<UINT>(-1))
+                ids.insert(id);
+        menu.DestroyMenu();
+        return ids;
+    }
+    bool Enabled(UINT id)
+    {
+        CCmdUI ui;
+        ui.Reset(id);
+        ui.DoUpdate(Frame(), TRUE);
+        return ui.GetState().enabled;
     }
 
     uiqt::CQtFace m_face;
@@ -79,3 +114,48 @@ TEST_F(QuillboxItemFiles, AnItemOutsideTheFileIsNotMadeCurrentAndAnotherKindOpen
 }
 
 }  // namespace
+
+TEST_F(QuillboxItemFiles, TheSelectorsMenusOfEachKindOfferItsFileAndBodyCommands)
+{
+    CAttachmentNode* attachment = AddAttachment("letter.txt", "Dear reader,\n");
+    const std::string path = testing::TempDir() + "quillbox_linked.txt";
+    std::ofstream(path) << "linked";
+    auto* link = dynamic_cast<CFileLinkNode*>(AddItem(NT_FILE_LINK, "Linked"));
+    ASSERT_NE(link, nullptr);
+    link->SetFilePath(path);
+    auto* broken = dynamic_cast<CFileLinkNode*>(AddItem(NT_FILE_LINK, "Gone"));
+    broken->SetFilePath(testing::TempDir() + "quillbox_no_such_file.txt");
+    CElement* note = AddItem(NT_NOTE, "Plan");
+    CElement* picture = AddItem(NT_IMAGE, "Photo");
+    CElement* topic = AddItem(NT_TOPIC, "Shed");
+    Frame()->ShowDataFile();
+
+    const UINT open = quillbox::ID_OPEN_CURRENT_ITEM_FILE;
+    const struct {
+        const char* name;
+        const CElement* item;
+        bool opens;
+        bool crypts;
+    } cases[] = {
+        {"attachment", attachment, true, false}, {"file link", link, true, false},
+        {"broken file link", broken, false, false}, {"note", note, false, true},
+        {"picture", picture, true, false},        {"topic", topic, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::set<UINT> ids = MenuOf(c.item);
+        EXPECT_EQ(ids.count(open), c.opens ? 1u : 0u) << c.name;
+        EXPECT_EQ(ids.count(quillbox::ID_ITEM_ENCRYPT), c.crypts ? 1u : 0u) << c.name;
+        EXPECT_EQ(ids.count(quillbox::ID_ITEM_DECRYPT), c.crypts ? 1u : 0u) << c.name;
+        EXPECT_EQ(ids.count(CSelectorWnd::kCmdCopy), 1u) << c.name << ": the base menu";
+    }
+    // Opening is offered where the current item has a file to open.
+    const struct {
+        const CElement* item;
+        bool enabled;
+    } states[] = {{attachment, true}, {link, true}, {picture, false}, {note, false}};
+    for (const auto& c : states) {
+        ASSERT_TRUE(Frame()->SelectNode(c.item->GetID()));
+        EXPECT_EQ(Enabled(open), c.enabled) << c.item->GetCaption();
+    }
+    std::remove(path.c_str());
+}

@@ -21,7 +21,9 @@
 #include "host/quillbox/QuillboxResources.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
+#include "platform/spell32/spell32.h"
 #include "platform/ui/filedialog.h"
+#include "platform/ui/prompt.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
@@ -33,6 +35,7 @@
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
+#include "tests/support/spellscript.h"
 #include "widgetkit/dMessage.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +365,38 @@ TEST_F(Quillbox, BackForwardAndTheContextMenuWorkOnTheSelector)
     EXPECT_TRUE(texts.contains("&Copy")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("&Upper Case"));
     EXPECT_EQ(hosttest::CurrentRow(*tree), "  SHED");
+}
+
+TEST_F(Quillbox, SpellingInTheFocusedSelectorChecksTheCurrentCaptionInPlace)
+{
+    if (SpellGetMainDictionary().empty())
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    CQBX& document = m_app.GetDataFile()->GetDocument();
+    auto* page = dynamic_cast<CElement*>(document.CreateNode(NT_WEB_PAGE, true));
+    ASSERT_NE(page, nullptr);
+    page->SetCaption("Recipse");
+    m_app.GetDataFile()->GetFileItem()->AddNode(page);
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    CSelectorWnd& selector = tree->GetSelector();
+    m_pWindow->show();
+    QApplication::setActiveWindow(m_pWindow);
+    tree->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    selector.MakeCurrent(1);
+
+    ui::CScopedHeadlessPrompt prompt;
+    std::vector<std::string> asked;
+    testsupport::QueueSpellChange(prompt, asked, "Recipes");
+    Frame()->SendMessage(WM_COMMAND, CSelectorWnd::kCmdSpelling, 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Recipse"}));
+    // The correction shows in the open editor and is stored when it closes.
+    ASSERT_TRUE(selector.InEditMode());
+    EXPECT_EQ(tree->GetCaptionEditor()->text(), QStringLiteral("Recipes"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(tree->GetCaptionEditor(), &enter);
+    EXPECT_FALSE(selector.InEditMode());
+    EXPECT_EQ(page->GetCaption(), "Recipes");
 }
 
 TEST_F(Quillbox, TextDraggedOverTheSelectorMarksItsPlaceAndDropsAsAnItemThere)
