@@ -3,6 +3,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
+#include "platform/uiqt/qtpeer.h"
+#include "selector/SelectorIconStrip.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QListWidget>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cctype>
@@ -48,6 +55,24 @@ bool CaselessLess(const std::string& a, const std::string& b)
     });
 }
 
+// The strip's cell of the icon number, its colour key transparent; a null
+// icon for a number outside the strip.
+QIcon StripIcon(int nIcon)
+{
+    using namespace selectoricons;
+    if (nIcon < 1 || nIcon > kCells)
+        return {};
+    static const std::vector<COLORREF> strip = MakeIconStrip();
+    QImage image(kCellSize, kCellSize, QImage::Format_ARGB32);
+    for (int y = 0; y < kCellSize; ++y) {
+        for (int x = 0; x < kCellSize; ++x) {
+            const COLORREF c = strip[static_cast<std::size_t>(y * kCells * kCellSize + (nIcon - 1) * kCellSize + x)];
+            image.setPixel(x, y, c == kTransparent ? 0u : qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    }
+    return QIcon(QPixmap::fromImage(image));
+}
+
 }  // namespace
 
 CBrowseHistoryDlg::CBrowseHistoryDlg(CWnd* pParent) : CFixPosDialog(kTemplateId, pParent)
@@ -85,6 +110,13 @@ void CBrowseHistoryDlg::FillList()
     pList->ResetContent();
     for (int n : m_shown)
         pList->AddString(m_captions[static_cast<std::size_t>(n)].c_str());
+    // On screen each line shows its item's icon.
+    if (auto* pWidget = qobject_cast<QListWidget*>(uiqt::GetWidget(*pList))) {
+        for (int i = 0; i < pWidget->count() && i < static_cast<int>(m_shown.size()); ++i) {
+            const std::size_t n = static_cast<std::size_t>(m_shown[static_cast<std::size_t>(i)]);
+            pWidget->item(i)->setIcon(StripIcon(n < m_icons.size() ? m_icons[n] : 0));
+        }
+    }
 }
 
 void CBrowseHistoryDlg::OnOK()

@@ -2,7 +2,8 @@
 // pick one to go back to; only those changed since the Selector was made,
 // or sorted by caption, as its two boxes say. The caller fills the three
 // lists in parallel (entry n of each is one item) and reads the chosen
-// entry after OK. It opens where the user last left it. User-interface
+// entry after OK; on screen each line shows its item's icon from the
+// Selector's strip. It opens where the user last left it. User-interface
 // thread only; it runs through the prompt seam like every dialog.
 #pragma once
 
