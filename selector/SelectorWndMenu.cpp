@@ -265,8 +265,12 @@ BOOL CSelectorWnd::CreatePopupMenu(CMenu& menu)
         Remove(base, {40365});
     if (!(pRow->IsExpandable() && pElem->FindTodoLevel(0, true)))
         Remove(base, {40355});
-    // No command target is offered to the Selector's "send to" command.
-    Remove(base, {40489});
+    std::string target;
+    int nTarget = 0;
+    if (!m_pFrame->GetCommandTarget(target, nTarget)) {
+        const bool bRemoved = !Has(base, 40489) || DeleteMenu(base, 40489, MF_BYCOMMAND);
+        QBX_ASSERT(bRemoved);
+    }
 
     CMenu first_, second_;
     if (a) {

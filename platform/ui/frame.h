@@ -62,6 +62,9 @@ public:
     // none.
     virtual bool GetColorButtonColor(UINT id, COLORREF& color) = 0;
     virtual void SetColorButtonColor(UINT id, COLORREF color) = 0;
+    // Where the Selector's "send to" command would send an item (a text and
+    // a number of the host's); false when the host offers no such target.
+    virtual bool GetCommandTarget(std::string& /*text*/, int& /*number*/) { return false; }
 
     // --- Item windows -----------------------------------------------------------------
     // An item window entered or left edit mode.

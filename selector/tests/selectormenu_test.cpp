@@ -124,6 +124,25 @@ TEST_F(SelectorMenuTest, ANoteGetsItsKindMenusAroundTheBaseMenu)
     EXPECT_TRUE(ContainsNone(ids, {40365, 40355, 40489}));
 }
 
+TEST_F(SelectorMenuTest, TheSendToCommandStaysWhereTheFrameOffersATarget)
+{
+    class CTargetFrame : public ui::CRecordingFrame {
+    public:
+        bool GetCommandTarget(std::string& text, int& number) override
+        {
+            text = "Archive";
+            number = 2;
+            return true;
+        }
+    } frame;
+    for (const auto& [id, menu] : std::initializer_list<std::pair<UINT, std::size_t>>{{620, 0}, {627, 1}, {628, 2}})
+        frame.SetMenuForResource(id, m_menus[menu]);
+    m_wnd.SetFrame(&frame);
+    EXPECT_TRUE(MenuFor(m_pRoses).count(40489));
+    m_wnd.SetFrame(&m_frame);
+    EXPECT_FALSE(MenuFor(m_pRoses).count(40489));
+}
+
 TEST_F(SelectorMenuTest, AnOpenTopicWithToDosOffersItsSubtreeCommands)
 {
     m_pSpade->SetTodoLevel(2);
