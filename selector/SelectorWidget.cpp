@@ -530,6 +530,8 @@ void CSelectorWidget::mouseMoveEvent(QMouseEvent* pEvent)
         return;
     }
     const QPoint delta = pEvent->position().toPoint() - m_pressPos;
+    if (m_wnd.RefuseDragWhileBusy(delta.x(), delta.y()))
+        return;
     if (std::abs(delta.x()) * 2 < GetRowHeight() && std::abs(delta.y()) * 2 < GetRowHeight())
         return;
     StartDrag();

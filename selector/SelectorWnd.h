@@ -298,6 +298,12 @@ public:
     unsigned long GetAllowedDragEffects(int nRow) const;
     COleDataSource* BeginDragOf(int nRow);
     void EndDrag();
+    // A move with the left button down, dx and dy from the press, while the
+    // document is busy: no drag can start; past 5 pixels the user is told
+    // why, the first time and then at most once a minute. False while the
+    // document is idle.
+    bool RefuseDragWhileBusy(int dx, int dy);
+    static constexpr ULONGLONG kDragAlertPeriodMs = 60 * 1000;
     int GetDragOrigin() const { return m_nDragOrigin; }
 
     // ---- fonts, colours and row metrics ----
@@ -566,6 +572,8 @@ private:
     bool m_bDelayedEdit = false;
     CQBXID m_idClicked;
     std::unique_ptr<CSelectorEdit> m_pEdit;
+    bool m_bDragAlertShown = false;
+    ULONGLONG m_nLastDragAlert = 0;   // when the busy alert was last shown
     CQBXID m_idEdited;
     std::string m_textBeforeEdit;
 };

@@ -10,9 +10,13 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/sound.h"
 #include "platform/ui/window.h"
+#include "platform/wintypes/clock.h"
 #include "platform/wintypes/messages.h"
 #include "selector/SelectorItem.h"
 #include "selector/SelectorWnd.h"
+#include "wintools/WndUtils.h"
+
+#include <cmath>
 
 namespace {
 
@@ -477,4 +481,20 @@ void CSelectorWnd::EndDrag()
     m_nDragOrigin = -1;
     if (m_pQBX)
         m_pQBX->GetClipboardManager().StopDragNode();
+}
+
+bool CSelectorWnd::RefuseDragWhileBusy(int dx, int dy)
+{
+    if (!m_pQBX || m_pQBX->GetState().IsIdle())
+        return false;
+    if (std::hypot(static_cast<double>(dx), static_cast<double>(dy)) > 5.0) {
+        const ULONGLONG now = GetTickCount64();
+        if (!m_bDragAlertShown || now - m_nLastDragAlert > kDragAlertPeriodMs) {
+            m_bDragAlertShown = true;
+            m_nLastDragAlert = now;
+            WndUtils::ShowAlert(WndUtils::Warning, "Drag and Drop operations are temporaly disabled\nbecause of "
+                                                   "background processes\nPlease try again later.");
+        }
+    }
+    return true;
 }

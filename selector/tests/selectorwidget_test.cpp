@@ -2,6 +2,8 @@
 #include "selector/tests/SelectorFixture.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/prompt.h"
+#include "platform/wintypes/clock.h"
 #include "selector/SelectorWidget.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +95,57 @@ TEST(DataTip, ShownOnlyWhenTheMouseStillRestsOnTheSpot)
     QTest::qWait(40);
     EXPECT_EQ(tip.m_nDisplayed, 1);
     TFXDataTip::SetDelay(500);
+}
+
+// A drag out of a busy document is refused with an alert, shown the first
+// time and then only after a minute; while idle a drag starts as usual.
+TEST_F(SelectorWidgetRows, ADragWhileTheDocumentIsBusyAlertsAtMostOnceAMinute)
+{
+    CElement* pRoot = m_Doc.GetRootElement();
+    Add(pRoot, NT_NOTE, "Roses");
+    Add(pRoot, NT_NOTE, "Bread");
+    CFakeHostDocument host(m_Doc);
+    host.m_expanded = {pRoot->GetID()};
+    CSelectorWidget widget;
+    widget.resize(300, 200);
+    widget.GetSelector().SetDocument(&host);
+    widget.GetSelector().RebuildAll(true);
+    widget.show();
+    wintypes::CScopedManualClock clock;
+    ui::CScopedHeadlessPrompt prompt;
+    auto alerts = [&] {
+        int n = 0;
+        for (const auto& record : prompt.GetRecords())
+            n += record.kind == ui::CHeadlessPrompt::Kind::Popup && record.popup &&
+                 record.popup->text.rfind("Drag and Drop operations are temporaly disabled", 0) == 0;
+        return n;
+    };
+    const QPoint press(widget.GetCaptionLeft(1) + 4, widget.GetRowRect(1).center().y());
+    m_Doc.GetState().SetWord(1);  // busy
+    const struct {
+        unsigned advanceMs;
+        int dx;
+        int alerts;
+    } moves[] = {
+        {0, 3, 0},                                   // within 5 pixels
+        {0, 6, 1},                                   // the first alert
+        {1000, 12, 1},                               // a second later: nothing new
+        {CSelectorWnd::kDragAlertPeriodMs - 1000, 14, 1},   // exactly a minute: still nothing
+        {1, 16, 2},                                  // past the minute
+    };
+    QTest::mousePress(widget.viewport(), Qt::LeftButton, {}, press);
+    for (const auto& move : moves) {
+        clock.Advance(move.advanceMs);
+        QMouseEvent event(QEvent::MouseMove, QPointF(press + QPoint(move.dx, 0)),
+                          widget.viewport()->mapToGlobal(QPointF(press + QPoint(move.dx, 0))), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.viewport(), &event);
+        EXPECT_EQ(alerts(), move.alerts) << move.dx;
+    }
+    QTest::mouseRelease(widget.viewport(), Qt::LeftButton, {}, press);
+    EXPECT_EQ(widget.GetSelector().GetCurrentIndex(), 1) << "the press still made the row current";
+    m_Doc.GetState().SetWord(0);
+    widget.GetSelector().SetDocument(nullptr);
 }
 
 }  // namespace
