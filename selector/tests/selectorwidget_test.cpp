@@ -148,5 +148,126 @@ TEST_F(SelectorWidgetRows, ADragWhileTheDocumentIsBusyAlertsAtMostOnceAMinute)
     widget.GetSelector().SetDocument(nullptr);
 }
 
+// Keys and clicks reach the rows through the widget as a user gives them.
+class SelectorWidgetInput : public testsupport::ModelTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    SelectorWidgetInput() : m_host(m_Doc)
+    {
+        CElement* pRoot = m_Doc.GetRootElement();
+        CElement* pGarden = Add(pRoot, NT_TOPIC, "Garden");
+        Add(pGarden, NT_NOTE, "Roses");
+        CElement* pBeds = Add(pGarden, NT_TOPIC, "Beds");
+        Add(pBeds, NT_NOTE, "North");
+        Add(pGarden, NT_NOTE, "Tools");
+        CElement* pKitchen = Add(pRoot, NT_TOPIC, "Kitchen");
+        Add(pKitchen, NT_NOTE, "Bread");
+        m_host.m_expanded = {pRoot->GetID(), pGarden->GetID(), pKitchen->GetID()};
+        m_widget.resize(300, 300);
+        m_widget.GetSelector().SetDocument(&m_host);
+        m_widget.GetSelector().RebuildAll(true);
+        m_widget.show();
+    }
+    ~SelectorWidgetInput() override { m_widget.GetSelector().SetDocument(nullptr); }
+    // The captions of the current row and of the selected rows.
+    std::string Caption(int nRow)
+    {
+        const CSelectorItem* pRow = m_widget.GetSelector().GetItem(nRow);
+        const auto* pElement = pRow ? dynamic_cast<const CElement*>(pRow->GetNode()) : nullptr;
+        return pElement ? (pElement->GetCaption().empty() ? "root" : pElement->GetCaption()) : "-";
+    }
+    std::string Selection()
+    {
+        std::string out;
+        for (int i = 0; i < m_widget.GetSelector().GetCount(); ++i)
+            if (m_widget.GetSelector().IsSelected(i))
+                out += (out.empty() ? "" : ",") + Caption(i);
+        return out;
+    }
+    int RowOf(const std::string& caption)
+    {
+        for (int i = 0; i < m_widget.GetSelector().GetCount(); ++i)
+            if (Caption(i) == caption)
+                return i;
+        return -1;
+    }
+    void Click(const std::string& caption, Qt::KeyboardModifiers mods = {})
+    {
+        const int nRow = RowOf(caption);
+        QTest::mouseClick(m_widget.viewport(), Qt::LeftButton, mods,
+                          QPoint(m_widget.GetCaptionLeft(nRow) + 4, m_widget.GetRowRect(nRow).center().y()));
+    }
+
+    CFakeHostDocument m_host;
+    CSelectorWidget m_widget;
+};
+
+TEST_F(SelectorWidgetInput, KeysMoveTheCurrentRowOpenAndCloseRowsAndExtendTheSelection)
+{
+    // Rows: root, Garden, Roses, Beds, Tools, Kitchen, Bread.
+    const struct {
+        const char* start;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* current;
+        const char* selection;
+    } cases[] = {
+        {"Garden", Qt::Key_Down, {}, "Roses", "Roses"},
+        {"Kitchen", Qt::Key_Up, {}, "Tools", "Tools"},
+        {"Beds", Qt::Key_Right, {}, "Beds", "Beds"},          // opens: North follows
+        {"Beds", Qt::Key_Down, {}, "North", "North"},
+        {"North", Qt::Key_Left, {}, "Beds", "Beds"},          // a leaf goes to its parent
+        {"Beds", Qt::Key_Left, {}, "Beds", "Beds"},           // closes
+        {"Tools", Qt::Key_Home, {}, "Roses", "Roses"},
+        {"Roses", Qt::Key_End, {}, "Tools", "Tools"},
+        {"Bread", Qt::Key_Home, Qt::ControlModifier, "root", "root"},
+        {"Roses", Qt::Key_Down, Qt::ShiftModifier, "Beds", "Roses,Beds"},
+    };
+    for (const auto& c : cases) {
+        m_widget.GetSelector().MakeCurrent(RowOf(c.start));
+        QTest::keyClick(&m_widget, c.key, c.mods);
+        EXPECT_EQ(Caption(m_widget.GetSelector().GetCurrentIndex()), c.current) << c.start << " " << c.key;
+        EXPECT_EQ(Selection(), c.selection) << c.start << " " << c.key;
+    }
+    EXPECT_EQ(RowOf("North"), -1) << "Beds closed again";
+}
+
+TEST_F(SelectorWidgetInput, ClicksSelectShiftRangesOverTheAnchorAndControlTogglesARow)
+{
+    const struct {
+        const char* row;
+        Qt::KeyboardModifiers mods;
+        const char* current;
+        const char* selection;
+    } clicks[] = {
+        {"Beds", {}, "Beds", "Beds"},
+        {"Tools", Qt::ShiftModifier, "Tools", "Beds,Tools"},
+        {"Roses", Qt::ShiftModifier, "Roses", "Roses,Beds"},       // back over the anchor: from it again
+        {"Tools", Qt::ControlModifier, "Tools", "Roses,Beds,Tools"},  // added, and current as in a list
+        {"Beds", Qt::ControlModifier, "Tools", "Roses,Tools"},        // taken out again
+        {"Bread", Qt::ControlModifier, "Bread", "Bread"},          // another parent's: a new selection
+    };
+    for (const auto& c : clicks) {
+        Click(c.row, c.mods);
+        EXPECT_EQ(Caption(m_widget.GetSelector().GetCurrentIndex()), c.current) << c.row;
+        EXPECT_EQ(Selection(), c.selection) << c.row;
+    }
+}
+
+TEST_F(SelectorWidgetInput, BackspaceAndShiftBackspaceWalkTheBrowseHistory)
+{
+    Click("Roses");
+    Click("Bread");
+    Click("Tools");
+    const struct {
+        Qt::KeyboardModifiers mods;
+        const char* current;
+    } steps[] = {{{}, "Bread"}, {{}, "Roses"}, {Qt::ShiftModifier, "Bread"}, {Qt::ShiftModifier, "Tools"}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&m_widget, Qt::Key_Backspace, step.mods);
+        EXPECT_EQ(Caption(m_widget.GetSelector().GetCurrentIndex()), step.current);
+    }
+}
+
 }  // namespace
 }  // namespace selectortest
