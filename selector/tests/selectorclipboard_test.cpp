@@ -130,5 +130,69 @@ TEST_F(SelectorClipboardTest, TabsInAPastedCaptionBecomeBlanksUnlessTheAnswerIsN
     EXPECT_FALSE(m_wnd.CheckTab(pTabbed, m_pKitchen));
 }
 
+// A second data file with its own Selector.
+class SelectorTwoDocumentsTest : public SelectorClipboardTest {
+protected:
+    SelectorTwoDocumentsTest() : m_otherHost(m_other), m_otherWnd(m_otherView)
+    {
+        m_other.SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        m_otherHost.m_expanded.insert(m_other.GetRootElement()->GetID());
+        m_otherView.SetCountPerPage(50);
+        m_otherWnd.SetDocument(&m_otherHost);
+        m_otherWnd.RebuildAll(true);
+    }
+    ~SelectorTwoDocumentsTest() override { m_otherWnd.SetDocument(nullptr); }
+    std::vector<std::string> OtherRows() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < m_otherWnd.GetCount(); ++i) {
+            const CSelectorItem* pRow = m_otherWnd.GetItem(i);
+            const auto* pElement = dynamic_cast<const CElement*>(pRow->GetNode());
+            out.push_back(std::string(static_cast<std::size_t>(2 * pRow->GetIndent()), ' ') +
+                          (pElement && !pElement->GetCaption().empty() ? pElement->GetCaption() : "root"));
+        }
+        return out;
+    }
+
+    CQBX m_other;
+    CRecordingRowView m_otherView;
+    CFakeHostDocument m_otherHost;
+    CSelectorWnd m_otherWnd;
+};
+
+TEST_F(SelectorTwoDocumentsTest, ItemsCopiedOrCutInOneDocumentArePastedWithTheirChildrenIntoTheOther)
+{
+    // Beds with its child North, copied: the first file keeps it.
+    Current(m_pBeds);
+    m_wnd.OnCopyCut(false);
+    ASSERT_GE(m_otherWnd.MakeCurrent(0), 0);
+    ASSERT_TRUE(m_otherWnd.CanPaste(CSelectorWnd::kCmdPaste));
+    EXPECT_EQ(m_otherWnd.Paste(CSelectorWnd::kCmdPaste), 1);
+    CElement* pOtherRoot = m_other.GetRootElement();
+    ASSERT_EQ(pOtherRoot->GetChildrenCount(0), 1);
+    const auto* pCopy = dynamic_cast<const CElement*>(pOtherRoot->GetNode(0, 0));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->GetCaption(), "Beds");
+    ASSERT_EQ(pCopy->GetChildrenCount(0), 1);
+    EXPECT_EQ(dynamic_cast<const CElement*>(pCopy->GetNode(0, 0))->GetCaption(), "North");
+    EXPECT_EQ(m_pBeds->GetParent(), m_pGarden);
+    EXPECT_EQ(OtherRows(), (RowList{"root", "  Beds"}));
+
+    // Bread cut: it leaves the first file in one step and arrives in the other.
+    Current(m_pBread);
+    const std::size_t nSteps = Steps();
+    m_wnd.OnCopyCut(true);
+    EXPECT_EQ(m_pKitchen->GetChildrenCount(0), 0);
+    EXPECT_EQ(Steps(), nSteps + 1);
+    ASSERT_GE(m_otherWnd.MakeCurrent(0), 0);
+    EXPECT_EQ(m_otherWnd.Paste(CSelectorWnd::kCmdPaste), 1);
+    EXPECT_EQ(pOtherRoot->GetChildrenCount(0), 2);
+    EXPECT_EQ(OtherRows(), (RowList{"root", "  Bread", "  Beds"}));
+    // Undone in the other file, the paste goes; the first file's cut stays.
+    ASSERT_TRUE(m_other.GetUndoManager().Undo(true));
+    EXPECT_EQ(pOtherRoot->GetChildrenCount(0), 1);
+    EXPECT_EQ(m_pKitchen->GetChildrenCount(0), 0);
+}
+
 }  // namespace
 }  // namespace selectortest
