@@ -89,6 +89,20 @@ public:
     int m_nGoTo = 0;
 };
 
+// The captions of the window's rows, each indented by two spaces per level
+// (the root's empty caption as "root").
+inline std::vector<std::string> RowTexts(const CSelectorWnd& wnd)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < wnd.GetCount(); ++i) {
+        const CSelectorItem* pRow = wnd.GetItem(i);
+        const auto* pElement = dynamic_cast<const CElement*>(pRow->GetNode());
+        out.push_back(std::string(static_cast<std::size_t>(2 * pRow->GetIndent()), ' ') +
+                      (pElement ? (pElement->GetCaption().empty() ? "root" : pElement->GetCaption()) : "?"));
+    }
+    return out;
+}
+
 // root
 //   Garden (topic, expanded)
 //     Roses (note)
@@ -120,18 +134,7 @@ protected:
     }
     ~SelectorTest() override { m_wnd.SetDocument(nullptr); }
 
-    // The captions of the rows, each indented by two spaces per level.
-    std::vector<std::string> Rows() const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < m_wnd.GetCount(); ++i) {
-            const CSelectorItem* pRow = m_wnd.GetItem(i);
-            const auto* pElement = dynamic_cast<const CElement*>(pRow->GetNode());
-            out.push_back(std::string(static_cast<std::size_t>(2 * pRow->GetIndent()), ' ') +
-                          (pElement ? (pElement->GetCaption().empty() ? "root" : pElement->GetCaption()) : "?"));
-        }
-        return out;
-    }
+    std::vector<std::string> Rows() const { return RowTexts(m_wnd); }
     CElement* ByCaption(const std::string& caption) const
     {
         if (caption == "root")

@@ -142,17 +142,7 @@ protected:
         m_otherWnd.RebuildAll(true);
     }
     ~SelectorTwoDocumentsTest() override { m_otherWnd.SetDocument(nullptr); }
-    std::vector<std::string> OtherRows() const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < m_otherWnd.GetCount(); ++i) {
-            const CSelectorItem* pRow = m_otherWnd.GetItem(i);
-            const auto* pElement = dynamic_cast<const CElement*>(pRow->GetNode());
-            out.push_back(std::string(static_cast<std::size_t>(2 * pRow->GetIndent()), ' ') +
-                          (pElement && !pElement->GetCaption().empty() ? pElement->GetCaption() : "root"));
-        }
-        return out;
-    }
+    std::vector<std::string> OtherRows() const { return RowTexts(m_otherWnd); }
 
     CQBX m_other;
     CRecordingRowView m_otherView;
