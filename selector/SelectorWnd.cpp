@@ -4,6 +4,7 @@
 #include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
@@ -32,16 +33,6 @@ private:
 
 // The children of an item as the Selector shows them: its active children
 // collection in its order.
-std::vector<CNode*> ShownChildren(CNode& node)
-{
-    std::vector<CNode*> out;
-    const unsigned collection = node.GetActiveChildrenCollection();
-    const int n = node.GetChildrenCount(collection);
-    out.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i)
-        out.push_back(node.GetNode(i, collection));
-    return out;
-}
 
 }  // namespace
 
@@ -269,7 +260,7 @@ int CSelectorWnd::InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int 
 
 void CSelectorWnd::CollectChildRows(CSelectorItem* pRow, CNode& node, std::vector<std::unique_ptr<CSelectorItem>>& out)
 {
-    for (CNode* pChild : ShownChildren(node)) {
+    for (CNode* pChild : GetSortedChildren(node)) {
         QBX_ASSERT(pChild != nullptr);
         if (!pChild)
             continue;
@@ -889,7 +880,24 @@ void CSelectorWnd::OnReplaceID(const CQBXID& oldID, const CQBXID& newID)
 
 bool CSelectorWnd::AutoSorted(const CSelectorItem& row) const
 {
-    return row.GetNodeType() == NT_FOLDER_LINK || row.GetNodeType() == NT_FILE_MANAGER;
+    if (row.GetNodeType() == NT_FOLDER_LINK || row.GetNodeType() == NT_FILE_MANAGER)
+        return true;
+    const CQBXContext* pContext = GetContext();
+    return pContext && pContext->IsAutosorted(row.GetNodeID());
+}
+
+CNodeVector CSelectorWnd::GetSortedChildren(CNode& node) const
+{
+    CNodeVector children;
+    const unsigned collection = node.GetActiveChildrenCollection();
+    const int n = node.GetChildrenCount(collection);
+    children.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        children.push_back(node.GetNode(i, collection));
+    const CQBXContext* pContext = GetContext();
+    if (pContext && !IsAutoSortDisabled() && pContext->IsAutosorted(node.GetID()))
+        children.Sort(pContext->GetAutosortMgr().GetAutoSortData(node.GetID()));
+    return children;
 }
 
 int CSelectorWnd::OnIdle(long nCount)

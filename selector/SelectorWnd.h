@@ -131,8 +131,13 @@ public:
     void OnAfterElemPropertyChangedExt(const CQBXID& id, bool bWholeCollection);
     void OnNodeIDChanged(const CQBXID& oldID, const CQBXID& newID);
     void OnReplaceID(const CQBXID& oldID, const CQBXID& newID);
-    // Rows of folder links and file managers keep their children sorted.
+    // Rows of folder links and file managers, and those the context sorts
+    // automatically, keep their children sorted.
     bool AutoSorted(const CSelectorItem& row) const;
+    // The item's children in the order the rows show them: the active
+    // collection, sorted when the context sorts the item automatically
+    // (and sorting is not suspended).
+    CNodeVector GetSortedChildren(CNode& node) const;
     // Count 1 or 3 scrolls the current row into view (3 also forgets the
     // wish); 1.
     int OnIdle(long nCount);

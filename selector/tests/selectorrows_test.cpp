@@ -4,6 +4,8 @@
 #include "selector/tests/SelectorFixture.h"
 
 #include "corestore/events/QBEvObj.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/QBXContext.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,30 @@ TEST_F(SelectorTest, AnInsertionLandsBehindTheEarlierSiblingsDescendants)
     EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Roses", "    Beds", "    Tools", "      Spade", "    Shed",
                              "  Kitchen", "    Bread"}));
     ExpectCountsAgree();
+}
+
+TEST_F(SelectorTest, AnInsertionUnderAnAutoSortedParentTakesItsPlaceInTheSortedOrder)
+{
+    CQBXContext* pContext = m_Doc.GetContextManager().GetDefaultContext();
+    ASSERT_NE(pContext, nullptr);
+    pContext->GetAutosortMgr().SetQBX(&m_Doc);
+    pContext->GetAutosortMgr().SetAutoSortData(m_pGarden->GetID(),
+                                               CAutoSortData(CAutoSortData::SB_CAPTION, true, false));
+    m_wnd.RebuildAll(false);
+    EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Tools", "      Spade", "    Roses", "    Beds", "  Kitchen",
+                             "    Bread"}));
+    // Added last in the model, shown where the order puts it.
+    Add(m_pGarden, NT_NOTE, "Shed");
+    EXPECT_EQ(Rows(), (RowList {"root", "  Garden", "    Tools", "      Spade", "    Shed", "    Roses", "    Beds",
+                             "  Kitchen", "    Bread"}));
+    ExpectCountsAgree();
+    // Its rows cannot be moved among each other by hand.
+    ASSERT_GE(m_wnd.MakeCurrent(Row(m_pBeds)), 0);
+    EXPECT_FALSE(m_wnd.CanMove(CSelectorWnd::MoveCommand::Up));
+    EXPECT_FALSE(m_wnd.CanMove(CSelectorWnd::MoveCommand::Top));
+    // An unsorted parent keeps the model's order.
+    Add(m_pKitchen, NT_NOTE, "Apples");
+    EXPECT_EQ(Rows().back(), "    Apples");
 }
 
 TEST_F(SelectorTest, DeletingRowsHoldingTheAnchorForgetsItAndRowsBeforeItMoveItUp)
