@@ -132,6 +132,14 @@ std::string GetProgramSettingsDirectory()
     return folder.empty() ? xdg::GetDataFolder() + "/" : folder;
 }
 
+std::string GetMailBackupFolder(const std::string& dataFolder)
+{
+    const size_t slash = dataFolder.find_last_of('/');
+    if (dataFolder.empty() || dataFolder.front() != '/' || slash == std::string::npos)
+        return {};
+    return dataFolder.substr(0, slash + 1) + "E-mail backup/";
+}
+
 std::string GetPriorVersionSettingsDirectory()
 {
     return SettingsDirectoryOf(GetPriorVersionQBKey());

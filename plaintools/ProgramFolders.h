@@ -15,6 +15,10 @@
 // when it is there, else the data folder ($XDG_DATA_HOME/Quillbox); always
 // with a trailing separator. Not created.
 std::string GetProgramSettingsDirectory();
+// The folder that holds the mail accounts' ".eml" backups: "E-mail backup/"
+// in the data folder's own folder (the data folder itself when it ends in a
+// separator). Empty for a folder that is not absolute. Not created.
+std::string GetMailBackupFolder(const std::string& dataFolder);
 // The previous version's "DataPath" with a trailing separator; empty when
 // that value is not there.
 std::string GetPriorVersionSettingsDirectory();

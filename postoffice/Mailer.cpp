@@ -24,6 +24,7 @@
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "plaintools/FileSystem.h"
+#include "plaintools/ProgramFolders.h"
 #include "postoffice/DataFileFunctions.h"
 #include "postoffice/Encryptor.h"
 #include "postoffice/MailConfirmation.h"
@@ -633,12 +634,11 @@ std::string CMailer::GetAccountFolderPart(int accountId) const
 
 std::string CMailer::GetAccountFolder(int accountId)
 {
-    const size_t slash = m_sDataDirectory.find_last_of('/');
-    if (m_sDataDirectory.empty() || m_sDataDirectory.front() != '/' || slash == std::string::npos) {
+    std::string folder = GetMailBackupFolder(m_sDataDirectory);
+    if (folder.empty()) {
         QBX_ASSERT(!m_sDataDirectory.empty() && m_sDataDirectory.front() == '/');
         return {};
     }
-    std::string folder = m_sDataDirectory.substr(0, slash + 1) + "E-mail backup/";
     std::error_code ec;
     fs::create_directory(folder, ec);
     folder += GetAccountFolderPart(accountId) + "/";

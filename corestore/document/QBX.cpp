@@ -794,9 +794,9 @@ FillingType CQBX::CanFillNodeFrom(NODETYPE type, const CNode* pSource)
     case NT_NOTE: return CNoteNode::CanFillFrom(*pSource);
     case NT_EMAIL:
     case NT_EMAIL_10:
-    case NT_EMAIL_11:
+    case NT_EMAIL_11: return CEmailNode::CanFillFrom(*pSource);
     case NT_LOCAL_MAIL:
-        // These kinds cannot be made from another kind yet.
+        // Local mail cannot be made from another kind yet.
         return FT_NONE;
     case NT_REPORT: return FT_NONE;
     default: break;

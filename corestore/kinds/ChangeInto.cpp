@@ -551,6 +551,39 @@ bool CFormBase::CopyFormBaseData(const CFormBase& source)
     return true;
 }
 
+std::string CFormBase::GetAsText_Body_ByRecord(int level, int nRecord) const
+{
+    std::string line;
+    for (int f = 0; f < GetCountField(); ++f) {
+        const CDBField* pField = GetField(f);
+        std::string cell;
+        if (pField && nRecord < 0)
+            cell = pField->GetCaption();
+        else if (pField)
+            pField->GetDBValue(nRecord).GetValue(cell);
+        std::replace_if(cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\r'; }, ' ');
+        line += (f > 0 ? "\t" : "") + cell;
+    }
+    return GetAsText_Text(line + "\r\n", level);
+}
+
+std::string CFormBase::GetAsText_Body(int level) const
+{
+    std::string text = CElement::GetAsText_Body(level) + GetAsText_Body_ByRecord(level, -1);
+    // A form's one row of values (the captions would only be repeated).
+    if (IsForm())
+        text += GetAsText_Body_ByRecord(level, GetCurRow());
+    return text;
+}
+
+std::string CDBRecordNode::GetAsText_Body(int level) const
+{
+    const CFormBase* pForm = GetForm();
+    if (!pForm)
+        return CElement::GetAsText_Body(level);
+    return pForm->GetAsText_Body_ByRecord(std::max(level - 1, 0), pForm->GetRecordIndex(this));
+}
+
 FillingType CDataBaseNode::CanFillFrom(const CNode& source)
 {
     switch (source.GetNodeType()) {

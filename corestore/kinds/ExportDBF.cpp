@@ -5,6 +5,7 @@
 #include "corestore/kinds/FormBase.h"
 #include "corestore/document/QBX.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/DefaultFilter.h"
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/QBXContext.h"
 #include "corestore/tree/NodeCollection.h"
@@ -97,12 +98,7 @@ int GetRecordCount(const CElement& form)
 
 const CQBFilter* GetDefaultFilter(const CElement& item)
 {
-    CQBX* pQBX = item.GetQBX();
-    const CQBXContext* pContext = pQBX ? pQBX->GetContextManager().FindDefaultContext() : nullptr;
-    if (!pContext || !pContext->IsFiltering())
-        return nullptr;
-    const CQBFilter* pFilter = pQBX->GetFilterManager().GetFilter(pContext->GetFilterID());
-    return pFilter && pFilter->GetType() == CQBFilter::FT_FOLDER ? pFilter : nullptr;
+    return contexts::GetDefaultFolderFilter(item.GetQBX());
 }
 
 std::vector<int> GetExportRows(const CElement& form)

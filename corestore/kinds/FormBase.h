@@ -146,6 +146,12 @@ public:
     // The fields of the record's form with that record's values.
     virtual bool FillFromRecord(const CDBRecordNode& record);
     virtual bool CopyRecordData(const CDBRecordNode& record);
+    // One line at the level: the fields' captions (record -1) or one
+    // record's values, joined by tabs; tabs and carriage returns inside
+    // become blanks.
+    virtual std::string GetAsText_Body_ByRecord(int level, int nRecord) const;
+    // The caption line and the captions' line; a form adds its values' line.
+    std::string GetAsText_Body(int level) const override;
     // A new field with the source field's data, not placed; null for a
     // missing field and for one marked to be passed over once (its mark
     // cleared).
@@ -321,6 +327,8 @@ public:
     CFormBase* GetForm() { return dynamic_cast<CFormBase*>(GetParent()); }
     const CFormBase* GetForm() const { return dynamic_cast<const CFormBase*>(GetParent()); }
     int GetRow() const;
+    // The values' line from the form, one level less (not below 0).
+    std::string GetAsText_Body(int level) const override;
     // The value of field iField in this record's row (asserts on a bad index).
     const CDBValue* GetDBValue(int iField) const;
     // Values of the source's row, field by field through the map (source

@@ -4,6 +4,8 @@
 // rich-text requests.
 #include "corestore/kinds/NoteNode.h"
 
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/AttachmentNode.h"
@@ -18,6 +20,8 @@
 #include "corestore/kinds/NoteText_p.h"
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/kinds/WebPageNode.h"
+#include "corestore/managers/DefaultFilter.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EmailFilterNode.h"
@@ -25,13 +29,16 @@
 #include "corestore/mail/MailText_p.h"
 #include "corestore/Raise_p.h"
 #include "corestore/texts/RTFRequest.h"
+#include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/tree/OurColor.h"
+#include "plaintools/FileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -75,19 +82,6 @@ private:
     CNoteNode& m_Note;
     CRTFRequest m_Request;
 };
-
-// Every lone carriage return gets its line feed.
-std::string ReturnsWithLineFeeds(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        out += text[i];
-        if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
-            out += '\n';
-    }
-    return out;
-}
 
 // A labelled line: "label:" and the value after blanks, or in block form
 // the value's lines under the label, each indented by a tab.
@@ -169,18 +163,14 @@ int CNoteNode::BuildLevel(int nLevel) const
 
 bool CNoteNode::AppendText(const std::string& text, int nLevel, const CRTFFontCommand* pFont)
 {
-    const std::string uniform = ReturnsWithLineFeeds(text);
+    const std::string uniform = notetext::ReturnsWithLineFeeds(text);
     CMsgData& body = GetData();
     if (body.GetType() == CMsgData::MDT_RTF) {
         CBuild build(*this);
         return build.Send(CRTFRequest::kText, uniform.c_str(), pFont, BuildLevel(nLevel)) != 0;
     }
     if (body.GetType() == CMsgData::MDT_TEXT) {
-        std::string indented = uniform;
-        notetext::IndentLines(indented, BuildLevel(nLevel));
-        if (!body.IsEmpty())
-            indented.insert(0, "\r\n");
-        body.AppendText(indented);
+        notetext::AppendIndented(body, uniform, BuildLevel(nLevel));
         return true;
     }
     corestore::Assert("0", kSource, __LINE__);
@@ -232,18 +222,33 @@ bool CNoteNode::AppendMsgData(const CMsgData& data, int nLevel)
         return false;
     }
     if (body.GetType() == CMsgData::MDT_TEXT) {
-        std::string text = data.GetPlainText();
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        const bool bResult = AppendText(text, nLevel, nullptr);
+        const bool bResult = AppendText(notetext::WithoutOneLineEnd(data.GetPlainText()), nLevel, nullptr);
         if (!bResult)
             corestore::Assert("bRes", kSource, __LINE__);
         return bResult;
     }
     corestore::Assert("0", kSource, __LINE__);
     return false;
+}
+
+bool CNoteNode::CopyDocAttachments(const CMsgData& source, bool)
+{
+    if (source.GetAttachments().IsEmpty())
+        return true;
+    const std::string folder = CTXAttachment::MakeAttachmentFolderOf(*this);
+    CMsgData& body = GetData();
+    body.PrependStringToRTF("\r\n");
+    for (CTXAttachments::Itr it(&source.GetAttachments()); it.IsValid(); it.Next()) {
+        const CTXAttachment* pSource = it.Current();
+        auto pCopy = std::make_unique<CTXFileAttachment>(this, pSource->GetObjectId(), pSource->CopyFileInto(folder));
+        long nLine = 0;
+        long nColumn = 0;
+        pSource->GetTextPosition(nLine, nColumn);
+        pCopy->SetTextPosition(nLine, nColumn);
+        pCopy->SetAbsTextPosition(pSource->GetAbsTextPosition());
+        body.GetAttachments().Add(pCopy.release());
+    }
+    return true;
 }
 
 bool CNoteNode::AppendCaption(const CElement& element, int nLevel)
@@ -474,9 +479,12 @@ bool CNoteNode::Append(const CNode& item, int nLevel, const CCopyingNodesOptions
 
 bool CNoteNode::AppendNodes(const CNodeVector& items, int nLevel, const CCopyingNodesOptions* pOptions)
 {
+    // Items the default context's search folder does not hold are left
+    // out with their descendants.
+    const CQBFilter* pFilter = contexts::GetDefaultFolderFilter(GetQBX());
     for (const CNode* pItem : items) {
         corestore::RaiseUnless(pItem != nullptr, "NULL != pNode", kSource);
-        if (!CanAppend(pItem))
+        if ((pFilter && !pFilter->IsInFilter(pItem->GetID())) || !CanAppend(pItem))
             continue;
         if (!Append(*pItem, nLevel, pOptions)) {
             corestore::Assert("bOk", kSource, __LINE__);

@@ -218,6 +218,11 @@ public:
     // The element's caption in its caption's look, as a table row when it
     // holds a tab.
     bool AppendCaption(const CElement& element, int nLevel);
+    // The embedded files of another body copied into the note's attachment
+    // folder (never over a file there) and added to its body at their own
+    // places, behind a line end put before the RTF. Raises "pSL!=NULL"
+    // outside a data file and "Cannot copy file to the attachment folder".
+    bool CopyDocAttachments(const CMsgData& source, bool bUnused);
 
     // --- Comparison, sizes, loading ---------------------------------------------------------
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;

@@ -297,19 +297,9 @@ bool CEmailNode::CopyTXAttachments(const CMsgData& source, bool bAppend)
         }
         if (source.GetAttachments().IsEmpty())
             return true;
-        CQBX* pQBX = GetQBX();
-        std::shared_ptr<CSaveLoad> pSL = pQBX ? pQBX->GetSaveLoadManager().GetSaveLoad(this, false) : nullptr;
-        corestore::RaiseUnless(pSL != nullptr, "pSL!=NULL", kSource);
-        const std::string folder = pSL->GetNodeAttachmentFolder(this);
-        FileSystem::MakePath(folder.c_str());
-        for (CTXAttachments::Itr it(&source.GetAttachments()); it.IsValid(); it.Next()) {
-            const std::string from = it.Current()->GetFilePath();
-            std::string to = folder + "/" + CTXAttachment::SafeFileName(from);
-            while (PathExists(to))
-                to = FileSystem::IncrementFileName(to);
-            if (CTXAttachment::SafeFileName(from).empty() || fsutil::CopyFile(from, to) != 0)
-                corestore::Raise("Cannot copy file to the attachment folder", nullptr, kSource, __LINE__);
-        }
+        const std::string folder = CTXAttachment::MakeAttachmentFolderOf(*this);
+        for (CTXAttachments::Itr it(&source.GetAttachments()); it.IsValid(); it.Next())
+            it.Current()->CopyFileInto(folder);
         return true;
     } catch (const CQBXException&) {
         // Reported where it was raised; the caller learns that not every
@@ -467,15 +457,6 @@ unsigned CEmailNode::GetDiskSizeEstimateV() const
 unsigned CEmailNode::GetContentDiskSize() const
 {
     return CElement::GetContentDiskSize() + (IsFullyLoaded() ? m_Data.GetDiskSizeEstimate() : 0);
-}
-
-bool CEmailNode::CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions)
-{
-    if (!CMessage::CopyNodeData(source, pOptions))
-        return false;
-    if (const auto* pEmail = dynamic_cast<const CEmailNode*>(&source))
-        SetStoredEmailFlags(pEmail->m_EmailFlags.GetFlags());
-    return true;
 }
 
 // --- Node stream -------------------------------------------------------------------------------------------

@@ -14,11 +14,15 @@
 
 #include "corestore/mail/Message.h"
 #include "corestore/texts/MsgData.h"
+#include "corestore/tree/CopyingOptions.h"
 #include "corestore/tree/Flags.h"
 
 #include <string>
 
+class CAttachmentNode;
+class CImageNode;
 class CIniFile;
+class CNoteNode;
 
 class CEmailNode : public CMessage {
 public:
@@ -114,6 +118,40 @@ public:
     void SaveContent(CQBXStreamHelper& sh) override;
     void LoadContent(CQBXStreamHelper& sh) override;
 
+    // --- Changing another item into an e-mail -------------------------------------------
+    // Topics and their special kinds, the recycle bin, notes, e-mails,
+    // images and attachments. Except from an e-mail the item keeps its own
+    // caption; the source's caption becomes the recipient or the subject.
+    static FillingType CanFillFrom(const CNode& source);
+    bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;
+    virtual bool FillFromEmail(const CEmailNode& email, const CCopyingNodesOptions* pOptions);
+    // The kind follows the source's.
+    virtual bool CopyEmailData(const CEmailNode& email, const CCopyingNodesOptions* pOptions);
+    virtual bool FillFromNote(const CNoteNode& note, const CCopyingNodesOptions* pOptions);
+    // The note's text, converted back to the e-mail's own form.
+    virtual bool CopyNoteData(const CNoteNode& note, const CCopyingNodesOptions* pOptions);
+    virtual bool FillFromAttachment(const CAttachmentNode& attachment);
+    // An RTF e-mail embeds the file in its text, another takes a copy of
+    // the item as a child.
+    virtual bool CopyAttachmentData(const CAttachmentNode& attachment);
+    virtual bool FillFromImage(const CImageNode& image);
+    virtual bool CopyImageData(const CImageNode& image);
+    virtual bool FillFromCollection(const CElement& collection);
+    // The source's children become the e-mail's.
+    virtual bool CopyCollectionData(const CElement& collection);
+    // A text with "@" becomes the recipient, any other the subject.
+    void SetToOrSubject(const std::string& text);
+
+    // --- Appending -------------------------------------------------------------------------
+    // An item text or a text indented by the level: the host builds an RTF
+    // body; a plain body is appended to here; an HTML body gives false.
+    bool AppendMsgData(const CMsgData& data, int nLevel);
+    bool AppendText(const std::string& text, int nLevel);
+    // An empty plain-text e-mail with its mail fields; the ".eml" source
+    // becomes an attachment child, but only from inside the program's
+    // mail folders. Always true.
+    bool ConvertToSafeRepresentation() override;
+
     // The kept plain text as the item tree stores it.
     void SetKeptPlainText(const std::string& text) { m_csPlainText = text; }
 
@@ -123,6 +161,15 @@ protected:
 private:
     void Construct();
     static CMsgData::Type BodyTypeOf(NODETYPE type);
+    // The test and the copy of every fill member; a failure raises "bRes".
+    bool FillByCopy(const CNode& source);
+    // The common data, the mail fields and the text of the source with
+    // the e-mail's own caption kept; the source's caption goes to the
+    // recipient or the subject.
+    void CopyCommonDataKeepingCaption(const CElement& source, const CCopyingNodesOptions* pOptions);
+    // An RTF e-mail takes the attachment or picture as an object of its
+    // text, through a note; another a copy of the item as a child.
+    bool EmbedOrAddCopy(const CElement& source, bool bPicture);
     // The item's attachment folder, set on the body for a change of form.
     std::string AttachmentFolder() const;
 

@@ -1,5 +1,8 @@
 // Changing an item into another kind: which kinds can be made from which,
 // what the new item holds, and that the source stays as it was.
+#include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/TreeSerializer.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FormBase.h"
@@ -14,6 +17,7 @@
 #include "corestore/mail/EmailFilterNode.h"
 #include "corestore/mail/GroupDeliveryNode.h"
 
+#include "corestore/tests/support/MemoryStreams.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "foundation/QBXException.h"
 #include "tests/support/testfolders.h"
@@ -80,12 +84,28 @@ const TargetRow kTargets[] = {
     {"Attachment", NT_ATTACHMENT, {NT_NOTE, NT_IMAGE, NT_ATTACHMENT, NT_FILE_LINK}, {}},
     {"Form", NT_FORM, {NT_DATABASE, NT_FORM}, {}},
     {"Database", NT_DATABASE, {NT_NOTE, NT_DATABASE, NT_FORM}, {}},
+    {"Email", NT_EMAIL, {NT_TOPIC, NT_NOTE, NT_EMAIL, NT_IMAGE, NT_ATTACHMENT, NT_TRANSPORTER}, {}},
+    {"RtfEmail", NT_EMAIL_11, {NT_TOPIC, NT_NOTE, NT_EMAIL, NT_IMAGE, NT_ATTACHMENT, NT_TRANSPORTER}, {}},
     {"Report", NT_REPORT, {}, {}},
     {"Note", NT_NOTE,
      {NT_TOPIC, NT_NOTE, NT_DIVIDER, NT_DELIVERY, NT_GROUP_DELIVERY, NT_EMAIL_FILTER, NT_EMAIL, NT_CALENDAR,
       NT_DATABASE, NT_FORM, NT_WEB_PAGE, NT_IMAGE, NT_ATTACHMENT, NT_FOLDER_LINK, NT_FILE_LINK, NT_TRANSPORTER},
      {}},
 };
+
+// What a data file keeps of the item: its node stream (at a version below
+// the item tree) and its item-tree record.
+std::vector<BYTE> StoredBytes(CElement& item)
+{
+    CSaveLoad file(nullptr, nullptr, false, true);
+    CQBXStreamHelper sh(&file, testsupport::NewMemoryStream());
+    sh.SetStreamVersion(1102);
+    item.Save(sh, true);
+    std::vector<BYTE> bytes = testsupport::BytesOf(sh.GetStream());
+    const std::vector<BYTE> tree = CTreeSerializer({&item}, &file).WriteTree();
+    bytes.insert(bytes.end(), tree.begin(), tree.end());
+    return bytes;
+}
 
 class ChangeIntoKinds : public ModelTest, public ::testing::WithParamInterface<TargetRow> {
 protected:
@@ -110,6 +130,8 @@ TEST_P(ChangeIntoKinds, AnswerAsTheTableAndNeverAlterTheSource)
             continue;
         const CNode* pBefore = m_Doc.CreateNode(type, pSource, nullptr);
         ASSERT_NE(pBefore, nullptr);
+        const std::vector<BYTE> stored = StoredBytes(*pSource);
+        ASSERT_FALSE(stored.empty());
         const std::size_t nMapped = m_Doc.GetNodeMapCount();
         CNode* pMade = nullptr;
         bool bRaised = false;
@@ -119,7 +141,10 @@ TEST_P(ChangeIntoKinds, AnswerAsTheTableAndNeverAlterTheSource)
             bRaised = true;
         }
         if (pMade) {
-            EXPECT_EQ(pMade->GetNodeType(), row.target);
+            // An e-mail made from an e-mail takes the source's kind.
+            const bool bEmails = row.target >= NT_EMAIL && row.target <= NT_EMAIL_11 && type >= NT_EMAIL &&
+                                 type <= NT_EMAIL_11;
+            EXPECT_EQ(pMade->GetNodeType(), bEmails ? type : row.target);
             EXPECT_NE(pMade->GetID(), pSource->GetID());
             EXPECT_EQ(m_Doc.GetNodeByID(pMade->GetID(), false, true), pMade);
             EXPECT_GT(m_Doc.GetNodeMapCount(), nMapped);
@@ -135,6 +160,7 @@ TEST_P(ChangeIntoKinds, AnswerAsTheTableAndNeverAlterTheSource)
         else
             EXPECT_TRUE(pSource->IsDataEqual(pBefore, true));
         EXPECT_EQ(pSource->GetChildrenCount(0), pBefore->GetChildrenCount(0));
+        EXPECT_EQ(StoredBytes(*pSource), stored);
     }
 }
 
@@ -488,6 +514,44 @@ protected:
         return out;
     }
 };
+
+TEST_F(FormsChangeInto, InAPlainNoteADatabaseGivesCommaLinesAndAFormLabelledValues)
+{
+    CDataBaseNode* pBase = Books({{"Emma", "1815"}, {"Ulysses", "1922"}});
+    CElement* pShelf = Make(NT_TOPIC, "Shelf");
+    pShelf->AddNode(pBase);
+    CNode* pForm = m_Doc.CreateNode(NT_FORM, pBase, nullptr);
+    ASSERT_NE(pForm, nullptr);
+    static_cast<CFormBase*>(pForm)->SetCaption("Card");
+    Set(static_cast<CFormBase*>(pForm)->GetField(1), 0, "1815\r\nreprinted");
+    pShelf->AddNode(pForm);
+    auto* pNote = dynamic_cast<CNoteNode*>(m_Doc.CreateNode(NT_NOTE, pShelf, nullptr));
+    ASSERT_NE(pNote, nullptr);
+    // The table under its caption, then the form's values; a value of two
+    // lines in block form.
+    EXPECT_EQ(pNote->GetData().GetPlainText(),
+              "Books\r\n\tTitle,Year\r\n\tEmma,1815\r\n\tUlysses,1922\r\n"
+              "Card\r\n\tTitle: Emma\r\n\tYear:\r\n\t\t1815\r\n\t\treprinted");
+}
+
+TEST_F(FormsChangeInto, TextBodiesGiveTheCaptionsLineAndTheValuesLine)
+{
+    CDataBaseNode* pBase = Books({{"Emma", "1815"}, {"Ul\tysses", "19\r22"}});
+    // A database: its caption and the captions' line; its records their values.
+    EXPECT_EQ(pBase->GetAsText_Body(1), "\tBooks\r\n\tTitle\tYear\r\n");
+    const CDBRecordNode* pSecond = pBase->GetRecord(1);
+    ASSERT_NE(pSecond, nullptr);
+    // Tabs and carriage returns inside a value become blanks; one level less.
+    EXPECT_EQ(pSecond->GetAsText_Body(2), "\tUl ysses\t19 22\r\n");
+    EXPECT_EQ(pSecond->GetAsText_Body(0), "Ul ysses\t19 22\r\n");
+    // A form: its values follow the captions.
+    auto* pForm = dynamic_cast<CFormBase*>(m_Doc.CreateNode(NT_FORM, pBase, nullptr));
+    ASSERT_NE(pForm, nullptr);
+    pForm->SetCaption("Card");
+    EXPECT_EQ(pForm->GetAsText_Body(0), "Card\r\nTitle\tYear\r\nEmma\t1815\r\n");
+    // The whole database as text: the records under it, each its line.
+    EXPECT_EQ(pBase->GetAsText(0), "Books\r\nTitle\tYear\r\nEmma\t1815\r\nUl ysses\t19 22\r\n");
+}
 
 TEST_F(FormsChangeInto, ADatabaseGivesAFormOfItsCurrentRecord)
 {

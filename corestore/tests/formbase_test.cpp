@@ -18,6 +18,7 @@
 #include "plaintools/Date.h"
 
 #include "corestore/tests/support/DecodedTree.h"
+#include "corestore/tests/support/DefaultFolder.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "tests/support/rows.h"
@@ -804,18 +805,7 @@ TEST_F(FormTables, TheExportQuotesValuesWithTheSeparatorAndDoublesQuotes)
     EXPECT_EQ(text, "A,B\r\n\"x,y\",plain\r\n\"say \"\"hi\"\"\",\"two\nlines\"");
 }
 
-// The default context shows a search folder holding the items.
-void ShowFolderOf(CQBX& doc, const std::vector<const CNode*>& items)
-{
-    CQBFilter* pFilter = doc.GetFilterManager().CreateFilter();
-    for (const CNode* pItem : items)
-        pFilter->AddNode(pItem->GetID());
-    // (An added item makes a filter manual.)
-    pFilter->SetType(CQBFilter::FT_FOLDER);
-    CQBXContext* pContext = doc.GetContextManager().GetDefaultContext();
-    pContext->SetFilterID(pFilter->GetID());
-    pContext->SetFiltering(true);
-}
+using testsupport::ShowFolderOf;
 
 TEST_F(FormTables, UnderTheDefaultContextsFolderTheExportsWriteOnlyWhatItHolds)
 {

@@ -2,6 +2,7 @@
 // renderings of each kind compared exactly, the appending steps' edge cases,
 // and on an RTF body the requests that go to a recording host.
 #include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FileNode.h"
@@ -13,11 +14,17 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/MailText_p.h"
 #include "corestore/texts/RTFRequest.h"
+#include "corestore/texts/TXAttachment.h"
+#include "corestore/tests/support/AttachmentFixture.h"
+#include "corestore/tests/support/DefaultFolder.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/ModelFixture.h"
+#include "corestore/tests/support/RecordingRtfHost.h"
 #include "foundation/QBXException.h"
 #include "platform/ui/datasource.h"
 #include "platform/wintypes/messages.h"
+#include "plaintools/FileSystem.h"
+#include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +120,21 @@ TEST_F(NoteFill, KindsRenderAsThePartSays)
     auto* pInner = static_cast<CNoteNode*>(Add(pNotes, NT_NOTE, "Memo"));
     pInner->SetBodyAsPlainText("first\rsecond\r\n");
     cases.push_back({"noteInATopic", "Memo\r\n\tfirst\r\n\tsecond", pNotes});
+
+    CElement* pDay = Make(NT_TOPIC, "Monday");
+    auto* pReview = static_cast<CCalendarTaskNode*>(Add(pDay, NT_CALENDAR_TASK, "Review"));
+    CTask review(COleDateTime(2024, 3, 4, 9, 0, 0), COleDateTime(2024, 3, 4, 10, 30, 0), "bring slides",
+                 BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+    review.SetIsDone(true, CDate());
+    pReview->SetTask(review);
+    pReview->SetCaption("Review");
+    auto* pLunch = static_cast<CCalendarTaskNode*>(Add(pDay, NT_CALENDAR_TASK, "Lunch"));
+    CTask lunch(COleDateTime(2024, 3, 4, 12, 5, 0), COleDateTime(2024, 3, 4, 13, 0, 0), "",
+                BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+    pLunch->SetTask(lunch);
+    pLunch->SetCaption("Lunch");
+    cases.push_back({"calendarTasksInATopic",
+                     "Review\r\n\t09:00 - 10:30, done\r\n\tbring slides\r\nLunch\r\n\t12:05 - 13:00", pDay});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,51 +314,30 @@ TEST_F(NoteFill, ATopicsSummaryDescendsToTheDepthLimit)
     EXPECT_EQ(Body(pOut), "Top\r\n\tChild\r\n\t" + pNote->GetTextForDisplayCaption(true) + "\r\n\tfirst");
 }
 
+TEST_F(NoteFill, TheDefaultContextsFolderLimitsWhatIsRenderedAndCopied)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Trip");
+    CElement* pDay1 = Add(pTopic, NT_TOPIC, "Day 1");
+    Add(pDay1, NT_TOPIC, "Bus");
+    CElement* pDay2 = Add(pTopic, NT_TOPIC, "Day 2");
+    CElement* pTrain = Add(pDay2, NT_TOPIC, "Train");
+    Add(pTopic, NT_TOPIC, "Day 3");
+    // Day 2 lies outside the folder: it goes with its train, though the
+    // folder holds the train.
+    testsupport::ShowFolderOf(m_Doc, {pTopic, pDay1, pTrain});
+    EXPECT_EQ(Body(MakeNote(pTopic)), "Day 1");
+    CNode* pCopy = m_Doc.CreateNode(NT_EMAIL, pTopic, nullptr);
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_EQ(pCopy->GetChildrenCount(0), 1);
+    EXPECT_EQ(static_cast<const CElement*>(pCopy->GetNode(0, 0))->GetCaption(), "Day 1");
+    // A copied child takes its whole subtree.
+    EXPECT_EQ(pCopy->GetNode(0, 0)->GetChildrenCount(0), 1);
+    EXPECT_EQ(pTopic->GetChildrenCount(0), 3);
+}
+
 // --- The RTF build through a recording host -------------------------------------------
 
-struct Request {
-    std::int32_t nCode;
-    std::int32_t nLevel;
-    std::string text;
-};
-
-class NoteFillHost : public NoteFill {
-protected:
-    NoteFillHost()
-        : m_hMain(CreateMessageWindow([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
-              if (message != WM_QBX_RTF_REQUEST)
-                  return 0;
-              auto& request = *reinterpret_cast<CRTFRequest*>(wParam);
-              Request seen {request.m_nCode, request.m_nLevel, {}};
-              if (request.m_nCode == CRTFRequest::kText || request.m_nCode == CRTFRequest::kTableRow ||
-                  request.m_nCode == CRTFRequest::kHyperlink)
-                  seen.text = static_cast<const char*>(request.m_pArg1);
-              if (request.m_nCode == CRTFRequest::kMsgData)
-                  seen.text = static_cast<const CMsgData*>(request.m_pArg1)->GetPlainText();
-              m_Requests.push_back(seen);
-              return request.m_nCode == m_nRefused ? 0 : 1;
-          }))
-    {
-        SetMainWindow(m_hMain);
-    }
-    ~NoteFillHost() override
-    {
-        SetMainWindow(nullptr);
-        DestroyWindow(m_hMain);
-    }
-
-    std::string Codes() const
-    {
-        std::string out;
-        for (const Request& r : m_Requests)
-            out += (out.empty() ? "" : " ") + std::to_string(r.nCode) + "@" + std::to_string(r.nLevel);
-        return out;
-    }
-
-    HWND m_hMain;
-    std::vector<Request> m_Requests;
-    std::int32_t m_nRefused = -1;
-};
+class NoteFillHost : public NoteFill, public testsupport::CRecordingRtfHost {};
 
 TEST_F(NoteFillHost, ATopicTreeIsOneBuildOfCaptionsBodiesAndObjects)
 {
@@ -424,6 +425,88 @@ TEST_F(NoteFillHost, ANoteOnTheClipboardStartsWithItsCaptionAndItsBodyOneLevelDe
     EXPECT_TRUE(pNote->GetAsDataSource(&own, 0));
     EXPECT_EQ(Codes(), "0@1");
     EXPECT_EQ(m_Doc.GetNodeMapCount(), nMapped);
+}
+
+// --- Embedded files of another body ------------------------------------------------------------
+
+class NoteDocAttachments : public testsupport::AttachmentTest {
+protected:
+    CNoteNode* NoteInTheFile()
+    {
+        auto* pNote = static_cast<CNoteNode*>(m_Doc.CreateNode(NT_NOTE, false));
+        m_pFile->AddNode(pNote);
+        return pNote;
+    }
+    std::string NoteFolder(const CNoteNode* pNote) const
+    {
+        return m_pSaveLoad->GetNodeAttachmentFolder(pNote);
+    }
+    // A file outside every attachment folder, embedded at line 2, column 3.
+    CTXFileAttachment* Embedded(CNode* pOwner, const std::string& name, const std::string& bytes, long nId)
+    {
+        const std::string path = testsupport::MakeTempFolder("src") + "/" + name;
+        testsupport::WriteFile(path, bytes);
+        auto* pObject = new CTXFileAttachment(pOwner, nId, path);
+        pObject->SetTextPosition(2, 3);
+        pObject->SetAbsTextPosition(40 + nId);
+        return pObject;
+    }
+};
+
+TEST_F(NoteDocAttachments, FilesAreCopiedUnderFreeNamesAndPlacedWhereTheyWere)
+{
+    CNoteNode* pNote = NoteInTheFile();
+    FileSystem::MakePath(NoteFolder(pNote).c_str());
+    testsupport::WriteFile(NoteFolder(pNote) + "/plan.txt", "already here");
+    CMsgData source;
+    source.SetType(CMsgData::MDT_RTF, false);
+    source.GetAttachments().Add(Embedded(nullptr, "plan.txt", "the plan", 1));
+    source.GetAttachments().Add(Embedded(nullptr, "map.png", "a map", 2));
+
+    ASSERT_TRUE(pNote->CopyDocAttachments(source, false));
+    const CTXAttachments& copied = pNote->GetData().GetAttachments();
+    ASSERT_EQ(copied.Count(), 2);
+    std::vector<std::string> names;
+    for (CTXAttachments::Itr it(&copied); it.IsValid(); it.Next()) {
+        const CTXAttachment* p = it.Current();
+        EXPECT_EQ(p->GetType(), CTXAttachment::ATT_FILE);
+        EXPECT_EQ(FileSystem::ExtractPath(p->GetFilePath()), FileSystem::ExtractPath(NoteFolder(pNote) + "/x"));
+        long nLine = 0;
+        long nColumn = 0;
+        p->GetTextPosition(nLine, nColumn);
+        EXPECT_EQ(nLine, 2);
+        EXPECT_EQ(nColumn, 3);
+        EXPECT_EQ(p->GetAbsTextPosition(), 40 + p->GetObjectId());
+        names.push_back(p->GetFileName());
+    }
+    // The taken name gets a raised number; the file that held it stays.
+    EXPECT_NE(names[0], "plan.txt");
+    EXPECT_EQ(testsupport::ReadFile(NoteFolder(pNote) + "/" + names[0]), "the plan");
+    EXPECT_EQ(names[1], "map.png");
+    EXPECT_EQ(testsupport::ReadFile(NoteFolder(pNote) + "/map.png"), "a map");
+    EXPECT_EQ(testsupport::ReadFile(NoteFolder(pNote) + "/plan.txt"), "already here");
+    // The source keeps its own objects.
+    EXPECT_EQ(source.GetAttachments().Count(), 2);
+}
+
+TEST_F(NoteDocAttachments, NothingToCopyChangesNothingAndFailuresRaise)
+{
+    CNoteNode* pNote = NoteInTheFile();
+    pNote->SetBodyAsPlainText("text");
+    const std::string before = pNote->GetData().GetPlainText();
+    CMsgData empty;
+    EXPECT_TRUE(pNote->CopyDocAttachments(empty, false));
+    EXPECT_EQ(pNote->GetData().GetPlainText(), before);
+    EXPECT_TRUE(pNote->GetData().GetAttachments().IsEmpty());
+
+    CMsgData missing;
+    missing.GetAttachments().Add(new CTXFileAttachment(nullptr, 1, m_csRoot + "/gone.txt"));
+    EXPECT_THROW(pNote->CopyDocAttachments(missing, false), CQBXException);
+
+    CMsgData one;
+    one.GetAttachments().Add(Embedded(nullptr, "plan.txt", "the plan", 1));
+    auto* pLoose = static_cast<CNoteNode*>(m_Doc.CreateNode(NT_NOTE, false));
+    EXPECT_THROW(pLoose->CopyDocAttachments(one, false), CQBXException);
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "plaintools/FileSystem.h"
+#include "platform/fsutil/fsutil.h"
 
 #include <algorithm>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +66,29 @@ std::string CTXAttachment::SafeFileName(const std::string& path)
     if (name == "." || name == "..")
         return {};
     return name;
+}
+
+std::string CTXAttachment::CopyFileInto(const std::string& folder) const
+{
+    const std::string from = GetFilePath();
+    const std::string name = SafeFileName(from);
+    std::string to = folder + "/" + name;
+    struct stat st {};
+    while (::lstat(to.c_str(), &st) == 0)
+        to = FileSystem::IncrementFileName(to);
+    if (name.empty() || fsutil::CopyFile(from, to) != 0)
+        corestore::Raise("Cannot copy file to the attachment folder", nullptr, "TXAttachment", __LINE__);
+    return to;
+}
+
+std::string CTXAttachment::MakeAttachmentFolderOf(const CNode& item)
+{
+    CQBX* pQBX = item.GetQBX();
+    std::shared_ptr<CSaveLoad> pSL = pQBX ? pQBX->GetSaveLoadManager().GetSaveLoad(&item, false) : nullptr;
+    corestore::RaiseUnless(pSL != nullptr, "pSL!=NULL", "TXAttachment");
+    const std::string folder = pSL->GetNodeAttachmentFolder(&item);
+    FileSystem::MakePath(folder.c_str());
+    return folder;
 }
 
 void CTXAttachment::SetFilePath(const std::string& path)

@@ -107,6 +107,14 @@ public:
     static std::string SafeFileName(const std::string& path);
     // ASCII letters lower-cased, as names compare without regard to case.
     static std::string Lower(std::string text);
+    // Copies the object's file into the folder under its own name, the
+    // number at the end raised while that name is taken (nothing is
+    // overwritten), and gives the new path. A failure raises "Cannot copy
+    // file to the attachment folder".
+    std::string CopyFileInto(const std::string& folder) const;
+    // The attachment folder of the item's data file, created; raises
+    // "pSL!=NULL" for an item in no data file.
+    static std::string MakeAttachmentFolderOf(const CNode& item);
 
 protected:
     EType m_eType = ATT_NONE;

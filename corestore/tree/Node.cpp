@@ -1,7 +1,9 @@
 #include "corestore/tree/Node.h"
 
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/DefaultFilter.h"
 #include "corestore/managers/DeletionMgr.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/tree/Element.h"
 #include "corestore/events/EventScope_p.h"
 #include "corestore/tree/NodeMap.h"
@@ -182,12 +184,14 @@ bool CNode::FillFrom(const CNode&, const CCopyingNodesOptions*)
 bool CNode::AppendChildren(const CNode& source, const CCopyingNodesOptions* pOptions)
 {
     corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
-    // A search folder shown by the default context would limit the copy;
-    // the document has no context that shows one.
+    // A search folder shown by the default context limits the copy.
+    const CQBFilter* pFilter = contexts::GetDefaultFolderFilter(m_pQBX);
     const CNodeCollection& children = source.GetChildren(0);
     for (long i = 0; i < children.GetCount(); ++i) {
         const CNode* pChild = children.GetNode(i);
         corestore::RaiseUnless(pChild != nullptr, "NULL != pChild", kSource);
+        if (pFilter && !pFilter->IsInFilter(pChild->GetID()))
+            continue;
         CNode* pNewChild = m_pQBX->CreateTreeDuplicate(*pChild, nullptr, pOptions);
         corestore::RaiseUnless(pNewChild != nullptr, "NULL != pNewChild", kSource);
         m_Children.Add(pNewChild);
