@@ -31,6 +31,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FolderLinkNode.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/managers/UserRequestMgr.h"
 #include "corestore/remote/RemoteFile.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/ItemKinds.h"
@@ -430,10 +431,24 @@ bool IsRemoteUrl(const std::string& path)
     return false;
 }
 
+// The document's credentials request answered from the terminal (unechoed)
+// or --password-fd: the user name stays as the URL gave it.
+class CTerminalCredentials final : public CRemoteFileUserRequestClient {
+public:
+    explicit CTerminalCredentials(std::string shown) : m_Shown(std::move(shown)) {}
+    bool ConfirmAuthentication(std::string& user, bool&, std::string& password) override
+    {
+        return ReadPassword("Password for " + user + " at " + m_Shown + ":", password);
+    }
+
+private:
+    std::string m_Shown;
+};
+
 // Takes the URL into the remote file and answers it as shown, without its
 // credentials. A user named before an '@' without a password is asked for
-// one (the terminal, or --password-fd).
-std::string PrepareRemote(CRemoteFile& remote, const std::string& url)
+// one through the document's request manager.
+std::string PrepareRemote(CRemoteFile& remote, const std::string& url, CQBX& doc)
 {
     if (!remote.ParseUrl(url))
         Fail("The URL is not an ftp, ftps, http or https one");
@@ -447,19 +462,29 @@ std::string PrepareRemote(CRemoteFile& remote, const std::string& url)
         remote.SetUrl(shown);
     }
     if (!remote.GetUserID().empty() && remote.GetPassword().empty()) {
+        CTerminalCredentials terminal(shown);
+        CUserRequestMgr& requests = doc.GetRequestMgr();
+        CRemoteFileUserRequestClient* pBefore = requests.GetRemoteFileUserRequestClient();
+        requests.SetRemoteFileUserRequestClient(&terminal);
+        std::string user = remote.GetUserID();
         std::string password;
-        if (!ReadPassword("Password for " + remote.GetUserID() + " at " + shown + ":", password))
+        bool bKeep = false;
+        const bool bGiven = requests.FireConfirmAuthentication(user, bKeep, password);
+        requests.SetRemoteFileUserRequestClient(pBefore);
+        if (!bGiven)
             Fail("No password was given for " + shown);
+        remote.SetUserID(user);
         remote.SetPassword(password);
+        remote.SetFlag(CRemoteFile::kSavePassword, bKeep);
         std::fill(password.begin(), password.end(), '\0');
     }
     return shown;
 }
 
 // Downloads the URL into a new private temporary file and answers its name.
-std::string DownloadRemote(CRemoteFile& remote, const std::string& url)
+std::string DownloadRemote(CRemoteFile& remote, const std::string& url, CQBX& doc)
 {
-    const std::string shown = PrepareRemote(remote, url);
+    const std::string shown = PrepareRemote(remote, url, doc);
     std::string local;
     if (!remote.Download(local, false, false, false))
         Fail("Cannot download " + shown + " (the server refused it, it is not there, or its certificate is not trusted)");
@@ -599,7 +624,7 @@ public:
         if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
             if (IsRemoteUrl(m_Path)) {
                 CRemoteFile remote;
-                const std::string local = DownloadRemote(remote, m_Path);
+                const std::string local = DownloadRemote(remote, m_Path, session.GetDocument());
                 const bool bTaken = pImage->CreateFromFile(local.c_str());
                 std::filesystem::remove(local);
                 if (!bTaken)
@@ -804,7 +829,7 @@ private:
         if (pAttachment && pAttachment->GetAttachment()->IsDiskFileLost())
             Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
         CRemoteFile remote;
-        const std::string shown = PrepareRemote(remote, m_Out);
+        const std::string shown = PrepareRemote(remote, m_Out, *pItem->GetQBX());
         if (!remote.IsFtpSite())
             Fail("Files are sent to ftp:// and ftps:// servers only, not to " + shown);
         const std::string local = CRemoteFileRequest::GetTempFileName(shown);
