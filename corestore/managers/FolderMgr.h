@@ -88,8 +88,10 @@ public:
     void LoadRecords(CSaveLoad* pSaveLoad, CQBXStreamHelper& sh, int fileVersion, bool bOpenFile,
                      const CQBXID& file);
 
-protected:
+    // Takes ownership; the folder is hidden from the list of folders.
     void AddHiddenFolder(CFolder* pFolder);
+
+protected:
     bool AddSingleStaticItemToFolder(CFolder* pFolder, const CQBXID& id, bool bLast);
     bool RemoveSingleStaticItemFromFolder(CFolder* pFolder, const CQBXID& id, bool bLast);
     void ClearFolders();

@@ -24,6 +24,8 @@
 #include "components/converter/elements/FormData.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/NodeCollection.h"
 #include "platform/logbook/logbook.h"
@@ -672,16 +674,46 @@ HRESULT CCollectionData::ConvertChildrenIn(CQBX& doc, CNode* pNode)
 
 HRESULT CCollectionData::ConvertOutContexts(CQBX& doc)
 {
-    // The old items of this model read no contexts: nothing to convert.
+    HRESULT hr = CElementData::ConvertOutContexts(doc);
+    if (FAILED(hr))
+        return hr;
     QBX_CONVLOG("Starting CCollectionData::ConvertChildrenContextsOut");
     QBX_CONVLOG("Contexts number is" << GetChildCount());
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         QBX_CONVLOG("Converting context #" << i);
-        if (auto* child = dynamic_cast<CCollectionData*>(m_children.GetAt(i)))
-            child->ConvertOutContexts(doc);
+        CElementData* child = m_children.GetAt(i);
+        if (!child) {
+            QBX_ASSERT(child);
+            break;
+        }
+        if (FAILED(child->ConvertOutContexts(doc))) {
+            // The item that failed stays the conversion's current element.
+            GetConverterParameters().ConvertMgr.AddFault(child, CConvertMgr::PhaseContexts);
+            break;
+        }
     }
     QBX_CONVLOG("Finished CCollectionData::ConvertChildrenContextsOut");
     return S_OK;
+}
+
+std::unique_ptr<CElementContext> CCollectionData::NewContext() const
+{
+    return std::make_unique<CCollectionContext>();
+}
+
+CElementData* CCollectionData::FindByNumber(DWORD number, bool bIncludeRecycleBin)
+{
+    if (!bIncludeRecycleBin && dynamic_cast<CRecycleBin*>(this))
+        return nullptr;
+    if (CElementData* p = CElementData::FindByNumber(number, bIncludeRecycleBin))
+        return p;
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        if (CElementData* child = m_children.GetAt(i)) {
+            if (CElementData* p = child->FindByNumber(number, bIncludeRecycleBin))
+                return p;
+        }
+    }
+    return nullptr;
 }
 
 bool CCollectionData::MapSortKey(BYTE key, CAutoSortData::ESortBy& sortBy)
@@ -713,6 +745,17 @@ HRESULT CCollectionData::ConvertOutAutoSort(CQBX& doc)
             QBX_ASSERT(false);
             return E_FAIL;
         }
+        CQBXID id;
+        params.ConvertMap.GetNodeID(this, id);
+        CContextMgr& contexts = doc.GetContextManager();
+        for (int i = 0; i < contexts.GetContextCount(); ++i) {
+            CQBXContext* pContext = contexts.GetContext(i);
+            if (!pContext) {
+                QBX_ASSERT(pContext);
+                return E_FAIL;
+            }
+            pContext->GetAutosortMgr().SetAutoSortData(id, CAutoSortData(sortBy, m_bSortDescending, m_bExcludeFirst));
+        }
     }
     for (int i = GetChildCount() - 1; i >= 0; --i) {
         if (auto* child = dynamic_cast<CCollectionData*>(m_children.GetAt(i))) {
@@ -724,16 +767,61 @@ HRESULT CCollectionData::ConvertOutAutoSort(CQBX& doc)
     return S_OK;
 }
 
-HRESULT CCollectionData::ConvertOutRecycleInfo(CQBX&)
+namespace {
+
+// The walk of the recycle phases: depth first, the collection before its
+// children, the file's order (children from the last index); with bStop
+// the walk ends at the first element that answers 0 and gives it.
+template <class Step>
+CElementData* WalkSubtree(CElementData& element, int depth, bool bStop, Step step)
+{
+    if (step(element, depth) == 0 && (bStop || depth > 0))
+        return &element;
+    auto* pCollection = dynamic_cast<CCollectionData*>(&element);
+    if (!pCollection)
+        return nullptr;
+    for (int i = pCollection->GetChildCount() - 1; i >= 0; --i) {
+        if (i >= pCollection->GetChildCount())
+            continue;
+        CElementData* child = pCollection->GetChild(i);
+        if (!child)
+            continue;
+        CElementData* pStopped = nullptr;
+        if (dynamic_cast<CCollectionData*>(child))
+            pStopped = WalkSubtree(*child, depth + 1, bStop, step);
+        else if (step(*child, depth + 1) == 0)
+            pStopped = child;
+        if (pStopped && bStop)
+            return pStopped;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HRESULT CCollectionData::ConvertOutRecycleInfo(CQBX& doc)
 {
     QBX_CONVLOG("Starting CCollectionData::ConvertOutRecycleInfo");
+    CElementData* pFailed = WalkSubtree(*this, 0, true, [&doc](CElementData& e, int depth) {
+        return e.ConvertOutRecycleInfo(doc, depth);
+    });
+    if (pFailed) {
+        GetConverterParameters().ConvertMgr.AddFault(pFailed, CConvertMgr::PhaseRecycleInfo);
+        QBX_CONVLOG("Failed CCollectionData::ConvertOutRecycleInfo");
+        return E_FAIL;
+    }
     QBX_CONVLOG("Finished CCollectionData::ConvertOutRecycleInfo");
     return S_OK;
 }
 
-HRESULT CCollectionData::ConvertInRecycleInfo(CNode*)
+HRESULT CCollectionData::ConvertInRecycleInfo(CNode* pNode)
 {
     QBX_CONVLOG("CCollectionData::ConvertInRecycleInfo");
+    WalkSubtree(*this, 0, false, [pNode](CElementData& e, int depth) {
+        const int answer = e.ConvertInRecycleInfo(pNode, depth);
+        QBX_ASSERT(answer != 0);
+        return 1;
+    });
     QBX_CONVLOG("CCollectionData::ConvertInRecycleInfo Ok");
     return S_OK;
 }

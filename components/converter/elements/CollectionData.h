@@ -146,12 +146,18 @@ public:
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
 
     // The later phases over the subtree.
-    virtual HRESULT ConvertOutContexts(CQBX& doc);
+    HRESULT ConvertOutContexts(CQBX& doc) override;
+    std::unique_ptr<CElementContext> NewContext() const override;
+    CElementData* FindByNumber(DWORD number, bool bIncludeRecycleBin) override;
     // Phase 4: an auto-sorted collection's order; a sort key the current
     // program has no order for (4, 6, 7) fails the phase.
     virtual HRESULT ConvertOutAutoSort(CQBX& doc);
     // The current order of an old sort key; false for 4, 6 and 7.
     static bool MapSortKey(BYTE key, CAutoSortData::ESortBy& sortBy);
+    // Phases 5 (recycle information) and its export, over the subtree: the
+    // walk stops at the first item whose recycle information fails.
+    using CElementData::ConvertInRecycleInfo;
+    using CElementData::ConvertOutRecycleInfo;
     HRESULT ConvertOutRecycleInfo(CQBX& doc);
     HRESULT ConvertInRecycleInfo(CNode* pNode);
     HRESULT ConvertOutReferences(CQBX& doc);

@@ -180,8 +180,11 @@ void CRecordData::ReadRecord(CArchive& ar)
             QBX_ASSERT(FALSE);
             Skip(ar, 16);
         }
-        if (Bit(r, 8) || Bit(r, 9))
-            RaiseUnreadablePart("record contexts", "CRecordData::ReadRecord");
+        m_Contexts.m_Records.clear();
+        if (Bit(r, 8))
+            m_Contexts.Serialize(ar, *this, v);
+        if (Bit(r, 9))
+            ReadContextIDs(ar, v);
     }
     if (v >= 92) {
         GUID id{};

@@ -6,10 +6,21 @@
 #include "components/converter/elements/Attachments.h"
 #include "components/converter/elements/CollectionData.h"
 #include "components/converter/elements/ElemTickler.h"
+#include "components/converter/elements/FileData.h"
 #include "components/converter/elements/PalmData.h"
 #include "components/converter/elements/SyncData.h"
+#include "components/converter/elements/RecycleBinData.h"
 #include "corestore/document/QBX.h"
+#include "corestore/kinds/RecycleBinNode.h"
+#include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FolderMgr.h"
+#include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/NodeContext.h"
+#include "corestore/managers/QBXContext.h"
+#include "corestore/managers/Templates.h"
 #include "corestore/managers/TicklerManager.h"
+#include "corestore/search/Folder.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/OurColor.h"
 #include "platform/logbook/logbook.h"
@@ -46,21 +57,6 @@ void AssignBits(DWORD& word, DWORD mask, int shift, DWORD value)
     word = (word & ~mask) | ((value << shift) & mask);
 }
 
-GUID ReadGuid(CArchive& ar)
-{
-    BYTE bytes[16];
-    if (ar.Read(bytes, sizeof bytes) != sizeof bytes)
-        throw CArchiveException(CArchiveException::endOfFile);
-    return GUID::FromBytes(bytes);
-}
-
-void WriteGuid(CArchive& ar, const GUID& guid)
-{
-    BYTE bytes[16];
-    guid.ToBytes(bytes);
-    ar.Write(bytes, sizeof bytes);
-}
-
 void ReadShortRect(CArchive& ar, RECT& rect)
 {
     SHORT l = 0, t = 0, r = 0, b = 0;
@@ -85,6 +81,21 @@ LONG SecondsOfLocalOleTime(const COleDateTime& value)
 }
 
 }  // namespace
+
+GUID ReadGuid(CArchive& ar)
+{
+    BYTE bytes[16];
+    if (ar.Read(bytes, sizeof bytes) != sizeof bytes)
+        throw CArchiveException(CArchiveException::endOfFile);
+    return GUID::FromBytes(bytes);
+}
+
+void WriteGuid(CArchive& ar, const GUID& guid)
+{
+    BYTE bytes[16];
+    guid.ToBytes(bytes);
+    ar.Write(bytes, sizeof bytes);
+}
 
 void RaiseUnreadablePart(const char* part, const char* where)
 {
@@ -252,6 +263,14 @@ void CElementData::Store(CArchive& ar)
         w |= 0x0800;
     if (m_dwRefNumber != 0)
         w |= 0x0400;
+    // The number goes with the record whenever it is set: recycle
+    // information names former parents by it.
+    if (m_dwNumber != 0)
+        w |= 0x8000;
+    if (!m_RecycleInfo.empty())
+        w |= 0x0020;
+    if (!m_Contexts.IsEmpty())
+        w |= 0x0002;
     CFileAttachment* pAttach = GetAttachment();
     if (pAttach)
         w |= 0x0008;
@@ -278,8 +297,14 @@ void CElementData::Store(CArchive& ar)
         ar.WriteObject(m_pTickler.get());
     if (w & 0x0400)
         ar << m_dwRefNumber;
+    if (w & 0x8000)
+        ar << m_dwNumber;
+    if (w & 0x0020)
+        SerializeRecycleInfo(ar, m_RecycleInfo);
     if (m_dwFlagsC & FC_EXTERNAL_PART)
         ar << m_strExternalFile << m_byExternalKind;
+    if (w & 0x0002)
+        m_Contexts.Serialize(ar, *this, GetVersion(ar));
     if (w & 0x0008)
         pAttach->Serialize(ar);
 }
@@ -390,8 +415,9 @@ void CElementData::LoadCurrent(CArchive& ar, int v)
         ar >> m_dwRefNumber;
     if (Bit(w, 15))
         ar >> m_dwNumber;
+    m_RecycleInfo.clear();
     if (Bit(w, 5))
-        RaiseUnreadablePart("recycle information", "CElementData::Serialize");
+        SerializeRecycleInfo(ar, m_RecycleInfo);
     if (m_dwFlagsC & FC_EXTERNAL_PART) {
         ar >> m_strExternalFile >> m_byExternalKind;
         m_dwFlagsD &= ~(FD_EXTERNAL_LOADED | FD_EXTERNAL_LOAD_FAILED | FD_EXTERNAL_CLEARED | FD_EXTERNAL_MODIFIED);
@@ -410,10 +436,11 @@ void CElementData::LoadCurrent(CArchive& ar, int v)
     }
     if (m_dwFlagsC & FC_UNSUPPORTED_PART)
         RaiseUnreadablePart("announced by flag word C bit 2", "CElementData::Serialize");
+    m_Contexts.m_Records.clear();
     if (Bit(w, 1))
-        RaiseUnreadablePart("contexts", "CElementData::Serialize");
+        m_Contexts.Serialize(ar, *this, v);
     if (Bit(w, 2))
-        RaiseUnreadablePart("context identifiers", "CElementData::Serialize");
+        ReadContextIDs(ar, v);
     if (Bit(w, 3))
         ReadOwnAttachment(ar);
 }
@@ -565,8 +592,9 @@ void CElementData::Load49To89(CArchive& ar, int v)
     if (v >= 73) {
         if (v < 88 || Bit(d2, 5))
             ar >> m_dwNumber;
+        m_RecycleInfo.clear();
         if (Bit(d1, 31))
-            RaiseUnreadablePart("recycle information", "CElementData::Serialize");
+            SerializeRecycleInfo(ar, m_RecycleInfo);
     }
     if (Bit(b3, 5)) {
         ar >> m_strExternalFile >> m_byExternalKind;
@@ -611,10 +639,11 @@ void CElementData::LoadCommonTail(CArchive& ar, int v, DWORD d2, BYTE b3)
         m_tStamp64 = stamp;
     }
     Assign<WORD>(m_wFlagsA, FA_KEPT_7, Bit(d2, 15));
+    m_Contexts.m_Records.clear();
     if (Bit(d2, 13))
-        RaiseUnreadablePart("contexts", "CElementData::Serialize");
+        m_Contexts.Serialize(ar, *this, v);
     if (Bit(d2, 14))
-        RaiseUnreadablePart("context identifiers", "CElementData::Serialize");
+        ReadContextIDs(ar, v);
     if (v >= 88) {
         Assign<DWORD>(m_dwFlagsB, FB_BOOKMARKED, Bit(d2, 10));
         if (Bit(d2, 16)) {
@@ -670,6 +699,9 @@ HRESULT CElementData::ConvertOut(CQBX& doc, CElement* pNode)
         QBX_ASSERT(m_nLockIndex != 0);
         pNode->SetLockedForDelete(true);
     }
+    const HRESULT memberships = ConvertOutMemberships(doc, *pNode);
+    if (FAILED(memberships))
+        return memberships;
     pNode->SetHotSpot(Bit(m_dwFlagsB, 15));
     pNode->SetSearchBarrier(Bit(m_dwFlagsB, 22));
     pNode->SetPUModified(Bit(m_dwFlagsB, 24));
@@ -683,6 +715,7 @@ HRESULT CElementData::ConvertOut(CQBX& doc, CElement* pNode)
     const int captionColor = static_cast<int>((m_dwFlagsB & FB_CAPTION_COLOR) >> 8);
     if (captionColor != OC_DEFAULT)
         pNode->SetCaptionColor(static_cast<OURCOLOR>(ConvertCaptionColor(captionColor)));
+    ConvertOutFolders(doc, *pNode);
     if (!params.ConvertMap.Contains(this) && !params.ConvertMap.Add(this, pNode->GetID())) {
         QBX_ASSERT(false);
         QBX_CONVLOG("ID Fault");
@@ -719,6 +752,240 @@ HRESULT CElementData::ConvertIn(CQBX&, CNode* pNode)
     return S_OK;
 }
 
+HRESULT CElementData::ConvertOutMemberships(CQBX& doc, CElement& node)
+{
+    if (Bit(m_dwFlagsB, 7))
+        doc.GetBookmarkMgr().AddBookmark(node.GetID());
+    if (Bit(m_dwFlagsB, 14)) {
+        QBX_ASSERT((m_dwFlagsC & FC_LINK_ID) != 0 || GetConverterParameters().CurrentArchiveVersion < 88);
+        if (m_dwLinkID == 0) {
+            QBX_ASSERT(m_dwLinkID);
+            QBX_CONVLOG("Link ID fault");
+        } else {
+            CLinkMgr& links = doc.GetLinkMgr();
+            auto& chains = GetConverterParameters().LinkChainMap;
+            auto it = chains.find(m_dwLinkID);
+            CQBXID chain;
+            if (it != chains.end()) {
+                chain = it->second;
+            } else {
+                links.CreateNewChain(chain);
+                if (chain.IsNull()) {
+                    QBX_ASSERT(!chain.IsNull());
+                    QBX_CONVLOG("Link chain ID Fault");
+                    return E_FAIL;
+                }
+                links.SetChainName(chain, links.GenerateChainName(&node), node.GetID());
+                chains.emplace(m_dwLinkID, chain);
+            }
+            links.AddLink(node.GetID(), chain);
+        }
+    }
+    if (Bit(m_dwFlagsB, 23))
+        doc.GetTemplates().AddTemplate(node.GetID());
+    return S_OK;
+}
+
+void CElementData::ConvertOutFolders(CQBX& doc, CElement& node)
+{
+    CFolderMgr& folders = doc.GetFolderMgr();
+    std::size_t start = 0;
+    while (start <= m_strFolders.size()) {
+        std::size_t end = m_strFolders.find('\x01', start);
+        if (end == CString::npos)
+            end = m_strFolders.size();
+        const std::string name = StoredBytesToUtf8(std::string_view(m_strFolders).substr(start, end - start));
+        start = end + 1;
+        if (name.empty())
+            continue;
+        CFolder* pFolder = folders.FindFolderByName(name);
+        if (!pFolder) {
+            auto pNew = std::make_unique<CFolder>(CFolder::SFT_NORMAL);
+            pNew->SetName(name);
+            const CQBXID id = pNew->GetID();
+            folders.AddHiddenFolder(pNew.release());
+            pFolder = folders.GetFolder(id);
+        }
+        if (!pFolder) {
+            QBX_ASSERT(pFolder);
+            continue;
+        }
+        if (!pFolder->Have(node.GetID())) {
+            const bool added = pFolder->Add(node.GetID());
+            QBX_ASSERT(added);
+        }
+    }
+}
+
+void CElementData::ReadContextIDs(CArchive& ar, int v)
+{
+    QBX_ASSERT(FALSE);
+    if (!m_pContextIDs)
+        m_pContextIDs = std::make_unique<CContextIDs>();
+    m_pContextIDs->Serialize(ar, v);
+}
+
+std::unique_ptr<CElementContext> CElementData::NewContext() const
+{
+    return std::make_unique<CElementContext>();
+}
+
+CElementData* CElementData::FindByNumber(DWORD number, bool)
+{
+    return m_dwNumber == number ? this : nullptr;
+}
+
+CRecycleBin* CElementData::GetRecycleBin() const
+{
+    for (CCollectionData* p = parent; p; p = p->parent) {
+        if (auto* pBin = dynamic_cast<CRecycleBin*>(p))
+            return pBin;
+    }
+    return nullptr;
+}
+
+HRESULT CElementData::ConvertOutContexts(CQBX& doc)
+{
+    QBX_CONVLOG("Starting CElementData::ConvertOutContexts");
+    CConverterParameters& params = GetConverterParameters();
+    params.ConvertMgr.SetCurrentElement(this, CConvertMgr::PhaseContexts);
+    CQBXID id;
+    if (!params.ConvertMap.GetNodeID(this, id)) {
+        QBX_CONVLOG("Finished CElementData::ConvertOutContexts");
+        return S_OK;
+    }
+    if (id.IsNull())
+        return S_OK;
+    // An item whose conversion failed is out of the tree and a fault
+    // already: it has no view state to give.
+    auto* pNode = dynamic_cast<CElement*>(doc.GetNodeByID(id, true, true));
+    if (!pNode) {
+        QBX_CONVLOG("Finished CElementData::ConvertOutContexts");
+        return S_OK;
+    }
+    auto* pFile = dynamic_cast<CFileData*>(GetRoot());
+    for (std::size_t i = 0; i < m_Contexts.m_Records.size(); ++i) {
+        if (!pFile) {
+            QBX_ASSERT(pFile);
+            continue;
+        }
+        const CContextID* pDefinition = pFile->GetContextAt(static_cast<int>(i));
+        if (!pDefinition)
+            continue;
+        auto it = params.QBXContextConvertMap.find(pDefinition->m_uuid);
+        if (it == params.QBXContextConvertMap.end()) {
+            QBX_ASSERT(false);
+            continue;
+        }
+        CQBXContext* pContext = doc.GetContextManager().GetContext(it->second);
+        if (!pContext)
+            continue;
+        CSelectorContext* pSelector = pContext->GetSelectorContext(pNode);
+        if (!pSelector) {
+            QBX_ASSERT(pSelector);
+            QBX_CONVLOG("Failed CElementData::ConvertOutContexts");
+            return E_FAIL;
+        }
+        const HRESULT hr = m_Contexts.m_Records[i]->ConvertOut(*this, *pContext, *pSelector);
+        pContext->ReleaseContext(pSelector);
+        if (FAILED(hr)) {
+            QBX_CONVLOG("Failed CElementData::ConvertOutContexts");
+            return hr;
+        }
+    }
+    QBX_CONVLOG("Finished CElementData::ConvertOutContexts");
+    return S_OK;
+}
+
+int CElementData::ConvertOutRecycleInfo(CQBX& doc, int)
+{
+    CConverterParameters& params = GetConverterParameters();
+    params.ConvertMgr.SetCurrentElement(this, CConvertMgr::PhaseRecycleInfo);
+    CRecycleBin* pOldBin = GetRecycleBin();
+    if (!pOldBin)
+        return 1;
+    CQBXID binID, nodeID;
+    if (!params.ConvertMap.GetNodeID(pOldBin, binID) || binID.IsNull()) {
+        QBX_ASSERT(false);
+        return 0;
+    }
+    // An item (or bin) whose conversion failed is out of the tree and a
+    // fault already: its former places have nowhere to go.
+    if (!params.ConvertMap.GetNodeID(this, nodeID) || nodeID.IsNull())
+        return 1;
+    auto* pBin = dynamic_cast<CRecycleBinNode*>(doc.GetNodeByID(binID, true, true));
+    CNode* pNode = doc.GetNodeByID(nodeID, true, true);
+    if (!pBin || !pNode)
+        return 1;
+    QBX_CONVLOG("Starting CElementData::ConvertOutRecycleInfo");
+    if (!m_RecycleInfo.empty()) {
+        pBin->ClearRecycleInfo(nodeID);
+        QBX_CONVLOG("Recyle info size is" << m_RecycleInfo.size());
+        CElementData* pRoot = GetRoot();
+        for (std::size_t i = 0; i < m_RecycleInfo.size(); ++i) {
+            QBX_CONVLOG("Converting recyle data #" << i);
+            const CRecycleInfo& info = m_RecycleInfo[i];
+            CQBXID parentID;
+            if (i + 1 < m_RecycleInfo.size() && pRoot) {
+                if (CElementData* pParent = pRoot->FindByNumber(info.m_dwParentNumber, false))
+                    params.ConvertMap.GetNodeID(pParent, parentID);
+            }
+            pBin->PushBackRecycleInfo(nodeID, parentID, static_cast<long>(info.m_nIndex),
+                                      StoredBytesToUtf8(info.m_strCaption));
+        }
+    }
+    QBX_CONVLOG("Finished CElementData::ConvertOutRecycleInfo");
+    return 1;
+}
+
+int CElementData::ConvertInRecycleInfo(CNode* pStart, int)
+{
+    CRecycleBin* pOldBin = GetRecycleBin();
+    if (!pOldBin)
+        return 1;
+    CConverterParameters& params = GetConverterParameters();
+    CQBXID binID, nodeID;
+    if (!params.ConvertMap.GetNodeID(pOldBin, binID) || !params.ConvertMap.GetNodeID(this, nodeID) ||
+        binID.IsNull() || nodeID.IsNull()) {
+        QBX_ASSERT(false);
+        return 1;
+    }
+    CQBX* pQBX = pStart ? pStart->GetQBX() : nullptr;
+    auto* pBin = pQBX ? dynamic_cast<CRecycleBinNode*>(pQBX->GetNodeByID(binID, false, true)) : nullptr;
+    QBX_CONVLOG("CElementData::ConvertInRecycleInfo");
+    if (!pBin) {
+        QBX_ASSERT(pBin);
+        return 1;
+    }
+    m_RecycleInfo.clear();
+    const int n = pBin->GetRecycleInfoSize(nodeID);
+    for (int k = 0; k < n; ++k) {
+        CRecycleBinNode::CRecycleLink link;
+        if (!pBin->GetRecycleLink(nodeID, link, k)) {
+            QBX_ASSERT(false);
+            continue;
+        }
+        CRecycleInfo info;
+        info.m_nIndex = static_cast<DWORD>(link.GetIndexInParent());
+        if (k + 1 < n) {
+            info.m_strCaption = link.GetCaption();
+            // A former parent that was not exported leaves the place without
+            // a parent instead of failing the whole export.
+            auto* pParent = const_cast<CElementData*>(params.ConvertMap.FindElement(link.GetParentID()));
+            if (pParent) {
+                if (pParent->m_dwNumber == 0)
+                    pParent->m_dwNumber = static_cast<DWORD>(NewAttachmentID());
+                info.m_dwParentNumber = pParent->m_dwNumber;
+            } else {
+                QBX_CONVLOG("Former parent not exported");
+            }
+        }
+        m_RecycleInfo.push_back(std::move(info));
+    }
+    QBX_CONVLOG("CElementData::ConvertInRecycleInfo End");
+    return 1;
+}
+
 void CElementData::TakeItemBase(CElementData& from)
 {
     m_strCaption = from.m_strCaption;
@@ -745,6 +1012,9 @@ void CElementData::TakeItemBase(CElementData& from)
     m_tStamp64 = from.m_tStamp64;
     m_pTickler = std::move(from.m_pTickler);
     m_pSync = std::move(from.m_pSync);
+    m_Contexts = std::move(from.m_Contexts);
+    m_pContextIDs = std::move(from.m_pContextIDs);
+    m_RecycleInfo = std::move(from.m_RecycleInfo);
 }
 
 }  // namespace old_qb

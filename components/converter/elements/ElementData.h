@@ -1,10 +1,8 @@
 // CElementData: the base of every item of the previous generation's data
 // files, with the item base record that opens every item's record in the
 // archive. Reading accepts every archive version (the three layouts: below
-// 49, 49 to 89, from 90); writing writes version 93. Parts of the record
-// that this model does not hold yet (contexts, context identifiers,
-// recycle information) and parts of
-// unknown length make the read fail clearly (CArchiveException) instead of
+// 49, 49 to 89, from 90); writing writes version 93. Parts of unknown
+// length make the read fail clearly (CArchiveException) instead of
 // misreading what follows. Runs on the converting thread, whose conversion
 // parameters give the archive version in force.
 //
@@ -27,11 +25,15 @@
 // | alarm (archive object)      | var   | W bit 9                 |
 // | reference number            | 4     | W bit 10                |
 // | number                      | 4     | W bit 15                |
+// | recycle information         | var   | W bit 5 (ContextData.h) |
 // | external file, kind         | var   | C bit 3                 |
+// | contexts                    | var   | W bit 1 (ContextData.h) |
+// | context definitions (read)  | var   | W bit 2                 |
 // | the item's own file         | var   | W bit 3 (Attachments.h) |
 // | Palm preferences            | 36    | W bit 6 (read, dropped) |
 #pragma once
 
+#include "components/converter/elements/ContextData.h"
 #include "corestore/tree/NodeType.h"
 #include "platform/mfcfile/afxarchive.h"
 #include "platform/wintypes/geometry.h"
@@ -40,6 +42,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CElement;
 class CNode;
@@ -49,6 +52,7 @@ class CQBX;
 namespace old_qb {
 
 class CCollectionData;
+class CRecycleBin;
 class CElemTickler;
 class CFileAttachment;
 class COldSyncItem;
@@ -159,6 +163,22 @@ public:
     // The reference phase: links to other converted items, made once every
     // item exists; 1 to go on, 0 when it failed. The base has none.
     virtual int ConvertOutElementReferences(CQBX&) { return 1; }
+    // The contexts phase: the item's context records into the document's
+    // contexts made from the file's definitions. S_OK or E_FAIL.
+    virtual HRESULT ConvertOutContexts(CQBX& doc);
+    // A new, empty context record of the item's kind.
+    virtual std::unique_ptr<CElementContext> NewContext() const;
+    // The recycle phase: a recycled item's former places into its current
+    // recycle bin; 1 to go on, 0 when it failed (the walk stops here).
+    virtual int ConvertOutRecycleInfo(CQBX& doc, int depth);
+    // Export: the former places the current bin keeps for the item's node
+    // into its recycle information; always 1.
+    virtual int ConvertInRecycleInfo(CNode* pNode, int depth);
+    // The item when its number is the one asked (a recycle bin only with
+    // the flag); collections search their subtree.
+    virtual CElementData* FindByNumber(DWORD number, bool bIncludeRecycleBin);
+    // The nearest ancestor that is an old recycle bin, or null.
+    CRecycleBin* GetRecycleBin() const;
 
     // The table of default elements (of the converting thread's conversion).
     bool IsDefault() const;
@@ -212,6 +232,12 @@ public:
     // The synchronisation record, kept as it was read; none for a current
     // item exported.
     std::unique_ptr<COldSyncItem> m_pSync;
+    // The item's view state per context of the file, owned.
+    CContexts m_Contexts;
+    // Context definitions an item record carries (read and kept), owned.
+    std::unique_ptr<CContextIDs> m_pContextIDs;
+    // The former places of a recycled item, the last without a parent.
+    std::vector<CRecycleInfo> m_RecycleInfo;
 
 protected:
     // The other item's base part, its alarm and sync record taken over (for
@@ -236,6 +262,11 @@ protected:
     void ReadSyncRecord(CArchive& ar);
     // The item's own file: its record read into a new file on the list.
     void ReadOwnAttachment(CArchive& ar);
+    // The context definitions an item record carries.
+    void ReadContextIDs(CArchive& ar, int v);
+    // Steps of ConvertOut: bookmark, link chain, template and folders.
+    HRESULT ConvertOutMemberships(CQBX& doc, CElement& node);
+    void ConvertOutFolders(CQBX& doc, CElement& node);
     static LONG NewAttachmentID();
     // The rectangle the old program could not place.
     void CheckWindowRect();
@@ -250,6 +281,10 @@ void ArchiveExchange(CArchive& ar, T& value)
     else
         ar >> value;
 }
+
+// A GUID in its 16 bytes of memory layout.
+GUID ReadGuid(CArchive& ar);
+void WriteGuid(CArchive& ar, const GUID& guid);
 
 // The compact rectangle and point of old records (SmartSerializeRect and
 // SmartSerializePoint of wintools).

@@ -8,6 +8,8 @@
 #include "components/converter/elements/ZFile.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/kinds/FileNode.h"
 #include "platform/fsutil/filesystem.h"
 #include "platform/fsutil/fsutil.h"
@@ -875,10 +877,7 @@ void CFileData::Serialize(CArchive& ar)
             DWORD kept = 0;
             ar >> kept;
             m_wKept = static_cast<WORD>(kept & 0xFFFF);
-            DWORD count = 0;
-            ar >> count;
-            if (count)
-                RaiseUnreadablePart("context definitions", "CFileData::Serialize");
+            m_ContextIDs.Serialize(ar, v);
         }
         if (v >= 64)
             AssignBit(m_dwFileFlags, 1, Bit(w, 4));
@@ -899,8 +898,7 @@ void CFileData::SerializeData(CArchive& ar)
         ar << m_nAutoArchiveSize << m_nAutoArchiveDeadline << m_nAutoArchivePeriod;
         ar << m_strArchiveLocation;
         ar << m_wKept;
-        // The file's context definitions: this model holds none.
-        ar << static_cast<WORD>(0);
+        m_ContextIDs.Serialize(ar, v);
     } else {
         ar >> m_dwLastArchiveTime;
         if (v >= 91) {
@@ -928,19 +926,9 @@ void CFileData::SerializeData(CArchive& ar)
             ar >> kept;
             m_wKept = static_cast<WORD>(kept & 0xFFFF);
         }
-        if (v >= 88) {
-            DWORD count = 0;
-            if (v >= 90) {
-                WORD small = 0;
-                ar >> small;
-                count = small;
-            } else {
-                ar >> count;
-            }
-            QBX_CONVLOG("IDs number is " << count);
-            if (count)
-                RaiseUnreadablePart("context definitions", "CFileData::SerializeData");
-        }
+        m_ContextIDs.m_IDs.clear();
+        if (v >= 88)
+            m_ContextIDs.Serialize(ar, v);
     }
     QBX_CONVLOG("Finished CFileData::SerializeData");
 }
@@ -997,12 +985,45 @@ HRESULT CFileData::ConvertOutContexts(CQBX& doc)
     return CCollectionData::ConvertOutContexts(doc);
 }
 
-HRESULT CFileData::ConvertOutContextsIDs(CQBX&)
+HRESULT CFileData::ConvertOutContextsIDs(CQBX& doc)
 {
-    // The file's context definitions: none are read by this model.
-    QBX_CONVLOG("Context IDs number is" << 0);
+    CConverterParameters& params = GetConverterParameters();
+    const int count = m_ContextIDs.GetCount();
+    QBX_CONVLOG("Context IDs number is" << count);
+    HRESULT hr = S_OK;
+    for (int i = 0; i < count; ++i) {
+        QBX_CONVLOG("Converting context ID #" << i);
+        const CContextID* pContextID = GetContextAt(i);
+        if (!pContextID) {
+            QBX_ASSERT(pContextID);
+            QBX_CONVLOG("Can't get ContextID");
+            return E_FAIL;
+        }
+        QBX_ASSERT(!pContextID->m_uuid.IsNull());
+        if (params.QBXContextConvertMap.count(pContextID->m_uuid))
+            continue;
+        CQBXContext* pQBXContext = doc.GetContextManager().CreateContext(-1);
+        if (!pQBXContext) {
+            QBX_ASSERT(pQBXContext);
+            QBX_CONVLOG("Can't get pQBXContext");
+            QBX_CONVLOG("Failed CFileData::ConvertOutContextsIDs");
+            return E_FAIL;
+        }
+        hr = pContextID->ConvertOut(doc, *pQBXContext);
+        if (FAILED(hr)) {
+            QBX_ASSERT(SUCCEEDED(hr));
+            QBX_CONVLOG("Unable to import ContextID");
+            return hr;
+        }
+        params.QBXContextConvertMap.emplace(pContextID->m_uuid, pQBXContext->GetID());
+    }
     QBX_CONVLOG("Finished CFileData::ConvertOutContextsIDs");
-    return S_OK;
+    return hr;
+}
+
+std::unique_ptr<CElementContext> CFileData::NewContext() const
+{
+    return std::make_unique<CFileContext>();
 }
 
 HRESULT CFileData::ConvertIn(CQBX&, CNode* pNode)

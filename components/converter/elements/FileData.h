@@ -165,7 +165,16 @@ public:
     virtual HRESULT ConvertInRoot(CQBX& doc, CNode* pNode);
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
     HRESULT ConvertOutContexts(CQBX& doc) override;
+    // A current context for each of the file's definitions (one for each
+    // identifier), filled from the definition.
     virtual HRESULT ConvertOutContextsIDs(CQBX& doc);
+    std::unique_ptr<CElementContext> NewContext() const override;
+    // The file's context definition at the index, or null outside the list.
+    const CContextID* GetContextAt(int index) const { return m_ContextIDs.GetAt(index); }
+
+    // The file's context definitions (root data from 88, the nested
+    // record at 88 only).
+    CContextIDs m_ContextIDs;
     // The release-idle defaults of records below version 61.
     void ResetOldDefaults();
 

@@ -1,6 +1,7 @@
 #include "components/converter/tests/converter_support.h"
 
 #include "components/converter/ConverterLog.h"
+#include "components/converter/ConverterParameters.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "tests/support/testfolders.h"
@@ -218,6 +219,26 @@ std::string RootRecipe(int version, const std::string& children)
 {
     return "{\"version\": " + std::to_string(version) + ", \"root\": {\"caption\": \"R\", \"children\": [" +
            children + "]}}";
+}
+
+std::string WriteRecord(const std::function<void(CArchive&)>& write, int version)
+{
+    old_qb::GetConverterParameters().WriteArchiveVersion = version;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        write(ar);
+        ar.Close();
+    }
+    return BytesOf(file);
+}
+
+void ReadRecord(const std::function<void(CArchive&)>& read, std::string bytes, int version)
+{
+    old_qb::GetConverterParameters().CurrentArchiveVersion = version;
+    CMemFile file(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    read(ar);
 }
 
 std::string BytesOf(CMemFile& file)

@@ -7,8 +7,10 @@
 #include "components/converter/LegacyImport.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBXOptions.h"
+#include "platform/mfcfile/afxarchive.h"
 #include "platform/mfcfile/afxfile.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +34,11 @@ std::string NestedTreeJson(int version);
 std::string RootRecipe(int version, const std::string& children);
 // Everything the memory file holds.
 std::string BytesOf(CMemFile& file);
+// The bytes the function writes into an archive at the version (the
+// converter's parameters must be published).
+std::string WriteRecord(const std::function<void(CArchive&)>& write, int version);
+// The function reads the bytes from an archive of the version.
+void ReadRecord(const std::function<void(CArchive&)>& read, std::string bytes, int version);
 // The bytes as lower-case hex digits.
 std::string Hex(const std::string& bytes);
 // The builder's lines for the tree of an old file the program wrote.

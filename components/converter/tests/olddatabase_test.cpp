@@ -162,7 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DatabaseRow{"V47", 47, "", kFileOrder, 2}, DatabaseRow{"V45", 45, "", kFileOrder, 2},
                       // A map that is not the identity: the records and their values follow it.
                       DatabaseRow{"ReorderedMap", 93, R"(, "map": [0, 2, 1], "current": 1)", {"Bob", "Cy", "Ann"}, 1},
-                      DatabaseRow{"CurrentPosition", 93, R"(, "current": 2)", kFileOrder, 0}),
+                      DatabaseRow{"CurrentPosition", 93, R"(, "current": 2)", kFileOrder, 0},
+                      // Records with their view state in the file's contexts read through it.
+                      DatabaseRow{"RecordContextsV93", 93,
+                                  R"(, "records": [{"contexts": [{"flags": 16, "point": [1, 2]}]}, {},
+                                     {"contexts": [{"flags": 0, "x": true}, {"flags": 1}]}])",
+                                  kFileOrder, 2},
+                      DatabaseRow{"RecordContextsV88", 88, R"(, "records": [{}, {"contexts": [{"flags": 16}]}, {}])",
+                                  kFileOrder, 2}),
     RowName<DatabaseRow>);
 
 TEST(OldDatabaseDamaged, AMapNamingNoRecordIsAFault)
