@@ -490,9 +490,13 @@ DWORD CElemAttachment::LoadStorage(CArchive& ar)
 
 // ---- COleAttachment ------------------------------------------------------------------
 
-void COleAttachment::Serialize(CArchive&)
+void COleAttachment::Serialize(CArchive& ar)
 {
-    RaiseUnreadablePart("OLE attachment", "COleAttachment::Serialize");
+    QBX_CONVLOG("Starting COleAttachment::Serialize");
+    CContained::Serialize(ar);
+    COldOleObject::Serialize(ar);
+    SerializeRaw(ar);
+    QBX_CONVLOG("Finished COleAttachment::Serialize");
 }
 
 // ---- Lists and the note's conversion ------------------------------------------------------

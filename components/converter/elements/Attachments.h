@@ -27,6 +27,7 @@
 #include "components/converter/ConverterHelpers.h"
 #include "components/converter/elements/Containers.h"
 #include "components/converter/elements/ElementData.h"
+#include "components/converter/elements/OleData.h"
 
 #include <memory>
 #include <string>
@@ -161,8 +162,10 @@ public:
     std::unique_ptr<CElementData> m_pElem;
 };
 
-// Its OLE object part is not read: the record fails the read clearly.
-class COleAttachment : public CAttachment {
+// An OLE object in a note: its identifier, the object's record (the
+// storage kept as read, no server loaded) and the attachment's view data.
+// It is not carried into the current note.
+class COleAttachment : public CAttachment, public COldOleObject {
     QBX_DECLARE_SERIAL(COleAttachment)
 public:
     void Serialize(CArchive& ar) override;

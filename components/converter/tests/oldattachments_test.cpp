@@ -180,17 +180,35 @@ TEST(OldElementAttachment, NotReferredFromTheTextIsNotConverted)
     EXPECT_EQ(import.Tree(), "note n\n| none  here\n");
 }
 
-TEST(OldOleAttachment, FailsTheReadClearly)
+// A gsf-written storage in an OLE attachment is read and kept; the note
+// leaves it out with a log line and gets its file and element attachments.
+TEST(OldOleAttachment, IsLeftOutWhileTheFileAndTheElementComeOver)
 {
     const std::string folder = testsupport::MakeTempFolder("oldattach");
-    const std::string note = R"({"kind": "note", "caption": "n", "text": "\u0001A01\u0002",
-        "attachments": [{"kind": "ole", "id": 1, "hex": "00000000"}]})";
-    convtest::BuildOldFile(RootRecipe(93, note), folder + "/old.wd2");
-    const std::uint64_t logStart = convtest::LogSize();
-    CImport import;
-    EXPECT_NE(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK);
-    EXPECT_NE(convtest::LogSince(logStart).find("Unreadable part OLE attachment in COleAttachment::Serialize"),
-              std::string::npos);
+    testsupport::WriteFile(folder + "/CONTENTS", "the object's own bytes");
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/bin/sh", "-c", "cd \"$0\" && exec gsf createole object.ole CONTENTS", folder},
+                                      &output),
+              0)
+        << output;
+    const std::string note = R"({"kind": "note", "caption": "n", "text": "a \u0001A01\u0002 b \u0001A02\u0002 c \u0001A03\u0002",
+        "attachments": [{"kind": "file", "id": 1, "name": "a.bin", "data_hex": ")" + Hex(kBytes) + R"("},
+        {"kind": "ole", "id": 2, "storage": ")" + folder + R"(/object.ole", "view": [10, 20]},
+        {"kind": "element", "id": 3, "item": {"kind": "note", "caption": "carried", "text": "x"}}]})";
+    for (int version : {74, 93}) {
+        SCOPED_TRACE(version);
+        convtest::BuildOldFile(RootRecipe(version, note), folder + "/old.wd2");
+        const std::uint64_t logStart = convtest::LogSize();
+        CImport import;
+        ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+        EXPECT_EQ(import.Tree(), "note n\n| a  b  c \ntopic Attachments\n  note carried\n  | x\n");
+        ASSERT_NE(NoteAt(import, 0), nullptr);
+        EXPECT_EQ(NoteAt(import, 0)->GetAttachments().Count(), 1);
+        EXPECT_EQ(AttachmentStreams(folder + "/new.wd3"), std::vector<std::string>{"a.bin " + Hex(kBytes)});
+        EXPECT_NE(convtest::LogSince(logStart).find("OLE attachment - import not implemented"), std::string::npos);
+        ::unlink((folder + "/new.wd3").c_str());
+        ::unlink((folder + "/new.wd3.bak").c_str());
+    }
 }
 
 struct LinkRow {
