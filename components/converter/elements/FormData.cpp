@@ -36,7 +36,8 @@ void SetFieldValue(CDBField& field, const CDBValue& value)
         field.SetDefaultDBValue(value);
 }
 
-// The cell into a fresh current value that becomes the field's value.
+}  // namespace
+
 HRESULT ConvertCellOut(CQBX& doc, const CCellProperty& cell, CDBField& field)
 {
     CDBValue value;
@@ -44,8 +45,6 @@ HRESULT ConvertCellOut(CQBX& doc, const CCellProperty& cell, CDBField& field)
     SetFieldValue(field, value);
     return hr;
 }
-
-}  // namespace
 
 NODETYPE FieldKindOfTypeCode(int code)
 {
@@ -380,7 +379,8 @@ HRESULT CFormData::ConvertChildrenOut(CQBX& doc, CElement* pNode)
         params.ConvertMgr.SetCurrentElement(child, CConvertMgr::PhaseConverting);
         const NODETYPE kind = FieldKindOfTypeCode(child->GetTypeCode());
         const bool isField = kind != 0 && (dynamic_cast<CFieldData*>(child) || dynamic_cast<CCheckBoxField*>(child) ||
-                                           dynamic_cast<CComboBoxField*>(child) || typeid(*child) == typeid(CDocData));
+                                           dynamic_cast<CComboBoxField*>(child) || dynamic_cast<CImageData*>(child) ||
+                                           typeid(*child) == typeid(CDocData));
         if (!isField) {
             QBX_CONVLOG("A child of the form is no field");
             params.ConvertMgr.AddFault(child, CConvertMgr::PhaseConverting);
@@ -445,6 +445,7 @@ HRESULT CFormData::ConvertChildrenIn(CQBX& doc, CNode* pNode)
         case 15: pItem = new CStringField; break;
         case 16: pItem = new CNumericField; break;
         case 17: pItem = new CCurrencyField; break;
+        case 18: pItem = new CImageData; break;
         case 19: pItem = new CComboBoxField; break;
         case 20: pItem = new CCheckBoxField; break;
         case 21: pItem = new CDateField; break;

@@ -23,6 +23,9 @@ namespace old_qb {
 
 // The field kind a form makes for an old type code, or 0 for none.
 NODETYPE FieldKindOfTypeCode(int code);
+// The cell into a fresh current value that becomes the field's value (the
+// form's row when it has one, else the default).
+HRESULT ConvertCellOut(CQBX& doc, const CCellProperty& cell, CDBField& field);
 
 // Label positions 0, 1, 2 go to the field; 3 asserts.
 void ConvertLabelPositionOut(DWORD flagsB, CDBField& field);

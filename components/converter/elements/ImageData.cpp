@@ -3,6 +3,9 @@
 #include "components/converter/ConverterLog.h"
 #include "components/converter/elements/CollectionData.h"
 #include "components/converter/elements/Containers.h"
+#include "components/converter/elements/FormData.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/CompressedImage.h"
 #include "corestore/kinds/ImageNode.h"
 #include "platform/gdi/imagecodec.h"
@@ -225,8 +228,44 @@ HRESULT CImageData::CreateCurrentElement(CQBX& doc, CElement*& pNode)
     return CreateCurrentNode(doc, NT_IMAGE, pNode);
 }
 
+namespace {
+
+// The image field kind of forms and databases.
+constexpr NODETYPE kImageField = static_cast<NODETYPE>(18);
+
+}  // namespace
+
+CCellProperty CImageData::MakeImageCell() const
+{
+    CCellProperty cell;
+    cell.m_dwSwitch = CCellProperty::PS_VALUE_TYPE | CCellProperty::PS_VALUE;
+    cell.m_ValueType.m_wSwitch = CCellProperty::VT_TYPE;
+    cell.m_ValueType.m_dwPacked = CCellProperty::cpvtImage;
+    cell.m_Image = m_Picture;
+    if (m_nZoom != kNoZoom) {
+        cell.m_dwSwitch |= CCellProperty::PS_IMAGE_ZOOM;
+        cell.m_nImageZoom = m_nZoom;
+    }
+    return cell;
+}
+
 HRESULT CImageData::ConvertOut(CQBX& doc, CElement* pNode)
 {
+    if (pNode && pNode->GetNodeType() == kImageField) {
+        // An image field of a form or database: the picture is its value.
+        auto* pField = dynamic_cast<CDBField*>(pNode);
+        if (!pField) {
+            QBX_CONVLOG("dynamic_cast failed in CImageData::ConvertOut for NT_DB_IMAGEFIELD");
+            QBX_ASSERT(pField);
+            return E_FAIL;
+        }
+        HRESULT hr = CElementData::ConvertOut(doc, pNode);
+        if (FAILED(hr)) {
+            QBX_ASSERT(SUCCEEDED(hr));
+            return hr;
+        }
+        return old_qb::ConvertCellOut(doc, MakeImageCell(), *pField);
+    }
     auto* pImage = dynamic_cast<CImageNode*>(pNode);
     if (!pImage) {
         QBX_CONVLOG("Unknown node type in CImageData::ConvertOut: "
@@ -248,8 +287,19 @@ HRESULT CImageData::ConvertIn(CQBX& doc, CNode* pNode)
     QBX_CONVLOG("CImageData::ConvertIn");
     HRESULT hr = E_FAIL;
     auto* pImage = dynamic_cast<CImageNode*>(pNode);
-    QBX_ASSERT(pImage != nullptr);
-    if (pImage) {
+    auto* pField = dynamic_cast<CDBField*>(pNode);
+    QBX_ASSERT(pImage != nullptr || pField != nullptr);
+    if (pField && pField->GetNodeType() == kImageField) {
+        hr = CElementData::ConvertIn(doc, pNode);
+        QBX_ASSERT(SUCCEEDED(hr));
+        CCellProperty cell;
+        if (SUCCEEDED(hr))
+            hr = cell.ConvertIn(pField->GetDBValue(0));
+        if (SUCCEEDED(hr)) {
+            m_Picture = cell.m_Image;
+            m_nZoom = (cell.m_dwSwitch & CCellProperty::PS_IMAGE_ZOOM) ? static_cast<SHORT>(cell.m_nImageZoom) : kNoZoom;
+        }
+    } else if (pImage) {
         hr = CElementData::ConvertIn(doc, pNode);
         QBX_ASSERT(SUCCEEDED(hr));
         if (SUCCEEDED(hr))

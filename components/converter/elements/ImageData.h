@@ -20,6 +20,8 @@ class CDIBitmap;
 
 namespace old_qb {
 
+class CCellProperty;
+
 class CCompressedImage {
 public:
     enum : LONG { UNKNOWN_IMAGE = 0, JPEG_IMAGE = 1, PNG_IMAGE = 2 };
@@ -87,6 +89,8 @@ public:
 
     // The picture of an external item: a 1 by 1 JPEG.
     virtual void MakePlaceholder();
+    // The picture and zoom as the image value of a cell (an image field's).
+    CCellProperty MakeImageCell() const;
 
     CCompressedImage m_Picture;
     // Percent; kNoZoom when none is set.

@@ -289,6 +289,104 @@ TEST(OldFormChildren, AChildThatIsNoFieldIsAFaultAndANoteIsATextField)
     EXPECT_EQ(faults.front().GetItemCaption(), "Site");
 }
 
+// The 1 by 1 PNG of the picture tests, as hex and as bytes.
+const char kPngHex[] = "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c4944415478"
+                       "9c63e0e4600700003600196eb52a2a0000000049454e44ae426082";
+
+std::vector<BYTE> PngBytes()
+{
+    const std::string hex = kPngHex;
+    std::vector<BYTE> out;
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        out.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// An image column through a whole file: the pictures are the values of
+// their records, an empty cell stays empty, and the column goes out as an
+// image column with the same bytes.
+TEST(OldDatabaseImageColumn, ThePicturesAreTheRecordsValuesAndGoOutAgain)
+{
+    const std::string picture = std::string(R"({"switch": 8832, "type": 7, "zoom": 150, "picture": {"type": 2, "hex": ")") +
+                                kPngHex + "\"}}";
+    const std::string photos = Column("Photo", 11, R"({"switch": 128, "type": 7})", {picture, "{}", picture});
+    auto pictureOf = [](CDataBaseNode* pDb, int record) {
+        return pDb->GetField(2)->GetDBValue(record).GetImageValue().GetData();
+    };
+    for (int version : {88, 93}) {
+        SCOPED_TRACE(version);
+        const std::string folder = testsupport::MakeTempFolder("olddbimage");
+        std::string recipe = RootRecipe(version, Database(3, ""));
+        recipe.insert(recipe.find("], \"records\""), ", " + photos);
+        convtest::BuildOldFile(recipe, folder + "/old.wd2");
+        CImport import;
+        ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+        CDataBaseNode* pDb = DatabaseAt(import, 0);
+        ASSERT_NE(pDb, nullptr) << import.Tree();
+        ASSERT_EQ(pDb->GetCountField(), 3);
+        EXPECT_EQ(pDb->GetField(2)->GetCaption(), "Photo");
+        ASSERT_EQ(pDb->GetCountRecord(), 3);
+        // Cells from the last: records 0 and 2 hold the picture, 1 none.
+        EXPECT_EQ(pictureOf(pDb, 0), PngBytes());
+        EXPECT_TRUE(pictureOf(pDb, 1).empty());
+        EXPECT_EQ(pictureOf(pDb, 2), PngBytes());
+        EXPECT_EQ(static_cast<int>(pDb->GetField(2)->GetDBValue(0).GetImageValue().GetType()), 2);
+
+        CLegacyImport writer;
+        ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+        CImport again;
+        ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
+        CDataBaseNode* pBack = DatabaseAt(again, 0);
+        ASSERT_NE(pBack, nullptr) << again.Tree();
+        ASSERT_EQ(pBack->GetCountField(), 3);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(pictureOf(pBack, r), pictureOf(pDb, r)) << r;
+        EXPECT_EQ(static_cast<int>(pBack->GetField(2)->GetDBValue(0).GetImageValue().GetType()), 2);
+    }
+}
+
+// An image among a form's children is the form's image field, its picture
+// the field's value; exported, the form lists it again with the same bytes.
+TEST(OldFormImageField, ThePictureIsTheFieldsValueAndGoesOutAgain)
+{
+    const std::string pngHex = kPngHex;
+    const std::vector<BYTE> png = PngBytes();
+    auto pictureOf = [](CFormNode* pForm, int field) {
+        const CDBField* pField = pForm->GetField(field);
+        return pField ? pField->GetDBValue(0).GetImageValue().GetData() : std::vector<BYTE>();
+    };
+    for (int version : {74, 93}) {
+        SCOPED_TRACE(version);
+        const std::string folder = testsupport::MakeTempFolder("oldformimage");
+        convtest::BuildOldFile(RootRecipe(version, R"({"kind": "form", "caption": "Card", "children": [
+            {"kind": "image", "caption": "Photo", "picture": {"type": 2, "hex": ")" + pngHex + R"("}},
+            {"kind": "checkbox", "caption": "Paid", "cell": {"switch": 640, "type": 6}}]})"),
+                               folder + "/old.wd2");
+        CImport import;
+        ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+        CFormNode* pForm = FormAt(import, 0);
+        ASSERT_NE(pForm, nullptr) << import.Tree();
+        ASSERT_EQ(pForm->GetCountField(), 2);
+        EXPECT_EQ(pForm->GetField(0)->GetCaption(), "Photo");
+        EXPECT_EQ(static_cast<int>(pForm->GetField(0)->GetNodeType()), 18);
+        EXPECT_EQ(pictureOf(pForm, 0), png);
+        EXPECT_EQ(static_cast<int>(pForm->GetField(0)->GetDBValue(0).GetImageValue().GetType()), 2);
+        old_qb::CItemFaultInfoList faults;
+        import.Converter().GetFaults(faults);
+        EXPECT_TRUE(faults.empty());
+
+        CLegacyImport writer;
+        ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+        CImport again;
+        ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
+        CFormNode* pBack = FormAt(again, 0);
+        ASSERT_NE(pBack, nullptr) << again.Tree();
+        ASSERT_EQ(pBack->GetCountField(), 2);
+        EXPECT_EQ(pBack->GetField(0)->GetCaption(), "Photo");
+        EXPECT_EQ(pictureOf(pBack, 0), png);
+    }
+}
+
 }  // namespace
 
 namespace {
