@@ -273,10 +273,9 @@ void CDeliveryData::Store(CArchive& ar, int v)
 {
     CCollectionData::Serialize(ar);
     QBX_CONVLOG("Starting CDeliveryData::Serialize");
-    CStringList list;
-    list.m_texts.assign(m_Addresses.begin(), m_Addresses.end());
+    m_WrittenAddresses.m_texts.assign(m_Addresses.begin(), m_Addresses.end());
     ar << m_strFirstName << m_strLastName;
-    ar.WriteObject(&list);
+    ar.WriteObject(&m_WrittenAddresses);
     ar << GetDefaultAddress() << EncodeStoredPassword(m_strAutoEncryptPassword, StoredPasswordKey(nullptr))
        << std::string() << m_strNotes << OptionWord() << std::string() << std::string();
     if (v >= 78 && v != 80)

@@ -89,6 +89,10 @@ private:
     void Load(CArchive& ar, int v);
     void Store(CArchive& ar, int v);
     DWORD OptionWord() const;
+
+    // The address list as written: the archive knows the objects it wrote
+    // by their address, so each delivery writes a list of its own.
+    CStringList m_WrittenAddresses;
 };
 
 }  // namespace old_qb

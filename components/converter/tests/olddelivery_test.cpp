@@ -111,4 +111,31 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldDeliveryLadder,
                                            DeliveryRow{"V91", 91, 7}, DeliveryRow{"V93", 93, 7}),
                          RowName<DeliveryRow>);
 
+// Each delivery writes its address list as an object of its own: two in a
+// file both read back with their own addresses (the archive had taken the
+// second list, written from the same place in memory, for the first).
+TEST(OldDeliveryLists, TwoDeliveriesWriteTwoAddressListsThatReadBack)
+{
+    const std::string folder = testsupport::MakeTempFolder("olddeliveries");
+    convtest::BuildOldFile(convtest::RootRecipe(93, R"(
+        {"kind": "delivery", "caption": "A", "first": "Anna", "addresses": ["anna@x.org"], "default": "anna@x.org"},
+        {"kind": "delivery", "caption": "B", "first": "Ben", "addresses": ["ben@y.org", "b@z.org"], "default": "b@z.org"})"),
+                           folder + "/old.wd2");
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    const std::string json = convtest::RunBuilder({"deliveries", folder + "/out.wd2"});
+    EXPECT_NE(json.find("\"addresses\": [\"anna@x.org\"]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"addresses\": [\"ben@y.org\", \"b@z.org\"]"), std::string::npos) << json;
+    convtest::CImport again;
+    ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
+    CFileNode* pRoot = again.File().GetFileItem();
+    ASSERT_EQ(pRoot->GetChildrenCount(0), 2);
+    auto* pBen = dynamic_cast<CDeliveryNode*>(pRoot->GetNode(1, 0));
+    ASSERT_NE(pBen, nullptr);
+    EXPECT_EQ(pBen->GetFirstName(), "Ben");
+    EXPECT_EQ(pBen->GetAddresses().GetStrings().size(), 2u);
+}
+
 }  // namespace
