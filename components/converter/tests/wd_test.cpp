@@ -4,6 +4,7 @@
 // the older text's font and dot commands made into the note format's.
 #include "components/converter/tests/converter_support.h"
 
+#include "components/converter/LegacyImport.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/FileData.h"
 #include "platform/rtfshift/oldnote.h"
@@ -194,5 +195,61 @@ INSTANTIATE_TEST_SUITE_P(
         // Only at the start of the text is a dot a command.
         OldStyleRow{"DotLater", "a.E\r", "a.E\r"}),
     RowName<OldStyleRow>);
+
+struct NoteFromTextRow {
+    std::string name;
+    std::string block;
+    bool added;
+    std::string caption;
+    bool form;              // a template with note flag bit 0
+    std::string text;       // the stored text, 0x17 at its end
+};
+
+class OldNoteFromText : public ::testing::TestWithParam<NoteFromTextRow> {};
+
+// A text block of the oldest generation fills a new note: the old
+// program's own lists are no notes, "[FORM:" makes a template, line ends
+// become CR and the text ends with one 0x17.
+TEST_P(OldNoteFromText, FillsANoteAsItsHeaderSays)
+{
+    const NoteFromTextRow& row = GetParam();
+    CLegacyImport converter;   // publishes the parameters
+    CCollectionData topic;
+    const BYTE attributes[3] = {40, 7, 0};
+    EXPECT_EQ(topic.AddNoteFromText(row.block, "old.wd", 12, attributes), row.added);
+    if (!row.added) {
+        EXPECT_EQ(topic.GetChildCount(), 0);
+        return;
+    }
+    ASSERT_EQ(topic.GetChildCount(), 1);
+    auto* pNote = dynamic_cast<CDocData*>(topic.GetChild(0));
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->m_strCaption, row.caption);
+    EXPECT_EQ((pNote->m_dwFlagsB & CDocData::FB_TEMPLATE) != 0, row.form);
+    EXPECT_EQ((pNote->m_nNoteFlags & 1) != 0, row.form);
+    EXPECT_EQ(convtest::Hex(pNote->GetText()), convtest::Hex(row.text));
+    EXPECT_EQ(pNote->m_wFlagsA & CDocData::FA_MAXIMIZED, 0);
+    EXPECT_EQ(pNote->m_rcWindow.right, 44);
+    EXPECT_EQ(pNote->m_rcWindow.bottom, 14);
+    EXPECT_EQ(pNote->m_dwNumber, 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldNoteFromText,
+    ::testing::Values(
+        NoteFromTextRow{"PlainLines", "one\ntwo", true, "", false, "one\rtwo\x17"},
+        NoteFromTextRow{"EndMarkInsideIsABlank", "a\x17" "b\x17", true, "", false, "a b\x17"},
+        NoteFromTextRow{"Empty", "", true, "", false, "\x17"},
+        NoteFromTextRow{"FormWithClosingBracket", "[form:Card] x\rbody\nmore", true, "Card", true, "body\rmore\x17"},
+        NoteFromTextRow{"FormUpToTheLineEnd", "[FORM:Card\rbody", true, "Card", true, "body\x17"},
+        NoteFromTextRow{"FormWithoutBody", "[FORM:Card", true, "Card", true, "\x17"},
+        NoteFromTextRow{"FormAfterCommandsAndBlanks", "\x01" "B\x02  [FORM:K]\rz", true, "K", true, "z\x17"},
+        NoteFromTextRow{"FormMenuIsNoNote", "[FORMMENU]\rx", false, "", false, ""},
+        NoteFromTextRow{"StackNamesIsNoNote", " [stacknames]", false, "", false, ""},
+        NoteFromTextRow{"LinkNamesIsNoNote", "[LINKNAMES]", false, "", false, ""},
+        NoteFromTextRow{"PointersIsNoNote", "[POINTERS]", false, "", false, ""},
+        // Only the first 12 bytes after the commands make the header.
+        NoteFromTextRow{"ListPastTheHeaderIsText", "0123456789[POINTERS]", true, "", false, "0123456789[POINTERS]\x17"}),
+    RowName<NoteFromTextRow>);
 
 }  // namespace
