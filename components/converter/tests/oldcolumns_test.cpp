@@ -10,6 +10,7 @@
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/NoteNode.h"
+#include "plaintools/UserLocale.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/mfcfile/afxfile.h"
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -331,6 +333,64 @@ TEST(OldCellSetters, APlainlessTextLeavesAnEmptyExtraText)
     EXPECT_EQ(cell.m_strExtraText, "");
     EXPECT_EQ(cell.GetCommonValue(true), "x");
 }
+
+class OldCellTextsByLocale : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        m_pLocale = std::make_unique<CSystemUserLocale>(GetParam());
+        ASSERT_TRUE(m_pLocale->GetDecimalSeparator().has_value()) << GetParam() << " is not installed";
+        SetUserLocale(m_pLocale.get());
+    }
+    void TearDown() override { SetUserLocale(nullptr); }
+
+    std::unique_ptr<CSystemUserLocale> m_pLocale;
+};
+
+// The value texts and setters follow the user's locale: its separator for
+// numbers without one of their own, its short date for dates; currency
+// signs before or after the amount, other words after it failing.
+TEST_P(OldCellTextsByLocale, FollowTheUsersLocale)
+{
+    CLegacyImport converter;
+    const std::string sep = *m_pLocale->GetDecimalSeparator();
+    ASSERT_EQ(sep.size(), 1u);
+    const bool german = std::string(GetParam()).rfind("de_DE", 0) == 0;
+    EXPECT_EQ(sep, german ? "," : ".");
+
+    EXPECT_EQ(CCellProperty::NumberText(CCellProperty::kNoNumber, 0), "");
+    EXPECT_EQ(CCellProperty::NumberText(1234.5, 0), "1234" + sep + "5");
+    EXPECT_EQ(CCellProperty::NumberText(2, 0), "2");
+    // A cell's own separator wins over the locale's.
+    EXPECT_EQ(CCellProperty::NumberText(1234.5, '.'), "1234.5");
+
+    CCellProperty currency;
+    currency.SetValueTypeAll(CColumnData::ValueTypeOfKind(CColumnData::kCurrency), false);
+    currency.SetCommonValue("$12" + sep + "50", true);
+    EXPECT_EQ(currency.m_dNumber, 12.5);
+    EXPECT_EQ(currency.m_ValueType.m_dwCurrencySymbol, 1u);
+    currency.SetCommonValue("12" + sep + "50$", true);
+    EXPECT_EQ(currency.m_dNumber, 12.5);
+    EXPECT_EQ(currency.m_ValueType.m_dwCurrencySymbol, 2u);
+    currency.SetCommonValue("12" + sep + "50 apples", true);
+    EXPECT_EQ(currency.m_dwSwitch & CCellProperty::PS_VALUE, 0u);
+
+    CCellProperty date;
+    date.SetValueTypeAll(CColumnData::ValueTypeOfKind(CColumnData::kDate), false);
+    const std::string text = WinDateTime::GetDate(CDate(2001, 2, 3), 0);
+    EXPECT_NE(text.find(german ? "03.02.2001" : "02/03/01"), std::string::npos) << "[" << text << "]";
+    date.SetCommonValue(text + "  \x17", true);
+    EXPECT_TRUE(date.m_Date == CDate(2001, 2, 3));
+    EXPECT_EQ(date.GetCommonValue(true), text);
+    date.SetCommonValue(text + " later", true);
+    EXPECT_EQ(date.m_dwSwitch & CCellProperty::PS_VALUE, 0u);
+    EXPECT_TRUE(date.m_Date.IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, OldCellTextsByLocale, ::testing::Values("C", "de_DE.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[0] == 'C' ? "C" : "de_DE");
+                         });
 
 // ---- Into current values and fields ----------------------------------------------------------
 
