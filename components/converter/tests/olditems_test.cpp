@@ -8,6 +8,7 @@
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/elements/DocData.h"
 #include "components/converter/elements/ElemTickler.h"
+#include "components/converter/elements/FileData.h"
 #include "components/converter/elements/ShortcutData.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
@@ -82,6 +83,47 @@ std::vector<LadderRow> LadderRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, OldRecordLadder, ::testing::ValuesIn(LadderRows()), RowName<LadderRow>);
+
+// A file of only what the writer writes: loaded as an old file and saved
+// again it is the same byte for byte, but for the save counter (the four
+// bytes after the header's flags byte).
+TEST(OldWriterFile, LoadsAndSavesByteForByteButTheSaveCounter)
+{
+    const std::string folder = testsupport::MakeTempFolder("writerfile");
+    convtest::BuildOldFile(RootRecipe(93, R"(
+        {"kind": "note", "caption": "Notiz", "text": "zwei\nZeilen", "alarm": {"due": 1300000000},
+         "attachments": [{"kind": "file", "id": 1, "name": "a.bin", "data": "bytes"}]},
+        {"kind": "topic", "caption": "Thema", "children": [{"kind": "divider", "caption": "Linie"},
+           {"kind": "note", "caption": "innen", "text": "x"}]},
+        {"kind": "recyclebin", "caption": "Bin", "active": true,
+         "children": [{"kind": "note", "caption": "weg", "text": "w"}]},
+        {"kind": "shortcut", "caption": "s", "path": "x.exe"})"),
+                           folder + "/old.wd2");
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CLegacyImport writer;
+    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/written.wd2", false), S_OK);
+
+    CLegacyImport converter;
+    old_qb::CConverterParameters& params = old_qb::GetConverterParameters();
+    old_qb::CFileData root;
+    params.OldRoot = &root;
+    root.SetPath(folder + "/written.wd2");
+    ASSERT_EQ(root.LoadByKind(1), 0);
+    root.CloseFile();
+    root.SetPath(folder + "/again.wd2");
+    ASSERT_EQ(root.SaveWD2(), 0);
+    params.OldRoot = nullptr;
+
+    std::string written = testsupport::ReadFile(folder + "/written.wd2");
+    std::string again = testsupport::ReadFile(folder + "/again.wd2");
+    ASSERT_EQ(written.size(), again.size());
+    ASSERT_GT(written.size(), 19u);
+    EXPECT_NE(written.substr(15, 4), again.substr(15, 4));
+    written.replace(15, 4, 4, '\0');
+    again.replace(15, 4, 4, '\0');
+    EXPECT_EQ(convtest::Hex(written), convtest::Hex(again));
+}
 
 const CElement* ChildAt(CImport& import, int index)
 {
