@@ -221,6 +221,23 @@ std::string RootRecipe(int version, const std::string& children)
            children + "]}}";
 }
 
+std::string UnrtfText(const std::string& rtf, const std::string& folder)
+{
+    testsupport::WriteFile(folder + "/body.rtf", rtf);
+    std::string out;
+    EXPECT_EQ(testsupport::RunProcess({"/usr/bin/unrtf", "--text", folder + "/body.rtf"}, &out), 0) << out;
+    // Its header ends with a line of dashes.
+    std::string shown;
+    bool header = true;
+    for (const std::string& line : testsupport::SplitLines(out)) {
+        if (!header)
+            shown += (shown.empty() ? "" : "\n") + line;
+        else if (line.rfind("-----", 0) == 0)
+            header = false;
+    }
+    return shown;
+}
+
 std::string WriteRecord(const std::function<void(CArchive&)>& write, int version)
 {
     old_qb::GetConverterParameters().WriteArchiveVersion = version;

@@ -48,6 +48,9 @@ std::string TreeOfRecipe(const std::string& recipeJson);
 // "name|address" lines of Python's email.utils.getaddresses over the
 // header text; a failed run fails the test.
 std::string GetAddresses(const std::string& header);
+// The text unrtf --text shows of the RTF (written into the folder), its
+// lines joined by LF; a failed run fails the test.
+std::string UnrtfText(const std::string& rtf, const std::string& folder);
 // The three keys (hex, blank-separated) the builder makes from the bytes.
 std::string BuilderKeys(const std::string& passwordBytes);
 

@@ -9,10 +9,14 @@
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBValue.h"
+#include "corestore/datafile/RowBytes.h"
 #include "corestore/kinds/NoteNode.h"
 #include "plaintools/UserLocale.h"
+#include "platform/rtfshift/oldnote.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/mfcfile/afxfile.h"
+
+#include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
@@ -415,6 +419,27 @@ TEST(OldCellConversion, ATextCellBecomesAnRtfValueAndComesBack)
     EXPECT_EQ(back.m_dwSwitch & 0x1FFF, cell.m_dwSwitch & 0x1FFF);
     EXPECT_EQ(back.m_ValueType.m_wSwitch, cell.m_ValueType.m_wSwitch);
     EXPECT_EQ(back.m_strText, cell.m_strText);
+}
+
+// The RTF a text cell becomes shows its text to an outside reader too.
+TEST(OldCellConversion, ATextCellsRtfShowsItsTextInUnrtf)
+{
+    CLegacyImport converter;
+    CQBX doc;
+    rtf_shift::CFontCmd red;
+    red.SetColor('M', 0);
+    red.SetBold(true);
+    CCellProperty cell;
+    cell.SetValueTypeAll(CColumnData::ValueTypeOfKind(CColumnData::kText), false);
+    cell.SetCommonValue("plain " + red.GetCmd() + "red word\x17", false);
+    CDBValue value;
+    ASSERT_EQ(cell.ConvertOut(doc, value), S_OK);
+    ASSERT_EQ(value.GetMsgValue().GetType(), CMsgData::MDT_RTF);
+    CRowBytes bytes;
+    value.GetMsgValue().GetBuffer(bytes);
+    const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
+    EXPECT_EQ(value.GetMsgValue().GetPlainText(), "plain red word");
+    EXPECT_EQ(convtest::UnrtfText(rtf, testsupport::MakeTempFolder("cellrtf")), "plain red word") << rtf;
 }
 
 TEST(OldCellConversion, ANumberAndACheckCarryTheirSlots)

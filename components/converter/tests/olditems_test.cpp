@@ -485,19 +485,8 @@ TEST_P(OldNoteText, BecomesRtfThatShowsItsTextAndGoesOutAsItCame)
     pNote->GetData().GetBuffer(bytes);
     const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
     EXPECT_EQ(CNoteNode::UniformLineEnds(rtf_shift::RtfToPlainText(rtf), "\n"), row.plain);
-    // unrtf reads the same text (its header ends with a line of dashes).
-    testsupport::WriteFile(folder + "/body.rtf", rtf);
-    std::string out;
-    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/unrtf", "--text", folder + "/body.rtf"}, &out), 0);
-    std::string shown;
-    bool header = true;
-    for (const std::string& line : testsupport::SplitLines(out)) {
-        if (!header)
-            shown += (shown.empty() ? "" : "\n") + line;
-        else if (line.rfind("-----", 0) == 0)
-            header = false;
-    }
-    EXPECT_EQ(shown, row.plain);
+    // unrtf reads the same text.
+    EXPECT_EQ(convtest::UnrtfText(rtf, folder), row.plain);
     // LibreOffice opens it and finds the same text (its profile lives under
     // the private HOME of the test main).
     ASSERT_EQ(testsupport::RunProcess({"/bin/sh", "-c",
