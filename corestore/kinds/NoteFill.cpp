@@ -61,20 +61,19 @@ bool IsKindOf(NODETYPE type, std::initializer_list<NODETYPE> kinds)
     return false;
 }
 
-// Carries the build's identifier (written by the host at code 0) from one
-// request to the next.
+// A request of the note's build: every one carries the note's identifier,
+// the one its build was begun with, since each step sends its own.
 class CBuild {
 public:
     explicit CBuild(CNoteNode& note) : m_Note(note) {}
 
     LRESULT Send(std::int32_t nCode, const void* pArg1 = nullptr, const void* pArg2 = nullptr, int nLevel = -1)
     {
+        m_Request.m_ID = m_Note.GetID();
         m_Request.m_nCode = nCode;
         m_Request.m_pArg1 = pArg1;
         m_Request.m_pArg2 = pArg2;
         m_Request.m_nLevel = nLevel;
-        if (nCode == CRTFRequest::kBegin)
-            m_Request.m_ID = m_Note.GetID();
         return SendRTFRequest(m_Request);
     }
 

@@ -359,6 +359,9 @@ TEST_F(NoteFillHost, ATopicTreeIsOneBuildOfCaptionsBodiesAndObjects)
     EXPECT_EQ(m_Requests[2].text, "Memo");
     EXPECT_EQ(m_Requests[3].text, "pack");
     EXPECT_EQ(m_Requests[6].text, "Costs");
+    // Each step sends its own request: every one names the note's build.
+    for (const Request& r : m_Requests)
+        EXPECT_EQ(r.id, pNote->GetID()) << r.nCode;
 }
 
 TEST_F(NoteFillHost, AStoreTheHostRefusesFailsTheChangeAndEveryBuildIsEnded)
