@@ -1,5 +1,7 @@
 #include "host/PasswordSource.h"
 
+#include "host/common/RTFService.h"
+
 #include "host/ConvertOlderFile.h"
 #include "host/TerminalText.h"
 
@@ -101,6 +103,9 @@ void ForgetPassword()
 void InstallPasswordHandler()
 {
     HWND hMain = CreateMessageWindow([](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        LRESULT result = 0;
+        if (AnswerRTFRequest(message, wParam, result))
+            return result;
         if (message == WM_QBX_CONVERT_WD && wParam)
             return ConvertOlderFile(*reinterpret_cast<CConvertWDRequest*>(wParam)) ? 1 : 0;
         if (message != WM_QBX_REQUEST_PASSWORD || !wParam || !lParam)

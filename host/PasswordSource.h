@@ -20,7 +20,8 @@ bool ReadPassword(const std::string& prompt, std::string& password);
 // terminal; false at the end of input with nothing read.
 bool ReadTerminalLine(std::string& line, bool masked);
 // Answers WM_QBX_REQUEST_PASSWORD from the document through a message
-// window that becomes the main window.
+// window that becomes the main window; it answers the rich-text requests
+// and the conversion of older files too.
 void InstallPasswordHandler();
 // Overwrites the kept password.
 void ForgetPassword();

@@ -7,11 +7,13 @@
 #pragma once
 
 #include "corestore/tree/QBXID.h"
+#include "platform/storage/storage.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct CRTFRequest {
     enum Code : std::int32_t {
@@ -26,7 +28,10 @@ struct CRTFRequest {
         kHyperlink = 8,       // link text (const char*), m_pArg2 the URL (const char*)
         kTableRow = 9,        // one table row, cells separated by tabs
         kLoad = 10,           // an item text (CMsgData*) into the build
-        kStore = 11           // the build into an item text (CMsgData*), m_pArg2 the item or null
+        kStore = 11,          // the build into an item text (CMsgData*), m_pArg2 the item or null
+        kAttachmentCount = 12,  // the loaded text's embedded files: m_pArg1 an std::int32_t* for the count
+        kFirstAttachment = 13,  // its first embedded file: m_pArg1 a CRTFAttachmentAnswer*
+        kFirstPicture = 14      // its first picture: m_pArg1 a CRTFPictureAnswer*
     };
 
     CQBXID m_ID;
@@ -34,6 +39,17 @@ struct CRTFRequest {
     const void* m_pArg1 = nullptr;
     const void* m_pArg2 = nullptr;
     std::int32_t m_nLevel = -1;
+};
+
+// What codes 13 and 14 fill: the name of the file, and a new stream of its
+// bytes that the asker releases; for an embedded file also whether the
+// text shows it as a picture rather than as an icon.
+struct CRTFPictureAnswer {
+    std::string m_csName;
+    IStream** m_ppStream = nullptr;
+};
+struct CRTFAttachmentAnswer : CRTFPictureAnswer {
+    bool m_bShownAsPicture = false;
 };
 
 // Sends the request to the calling thread's main window and gives its

@@ -7,6 +7,7 @@
 #include "corestore/kinds/OleNode.h"
 #include "corestore/search/SearchFind.h"
 #include "corestore/tree/Element.h"
+#include "host/common/RTFService.h"
 #include "host/quillbox/CalendarDesk.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/ItemCommands.h"
@@ -541,6 +542,9 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         }
         return true;
     }
+    // Rich text put together for the item kinds and the clipboard.
+    if (qbxhost::AnswerRTFRequest(message, wParam, result))
+        return true;
     if (message == WM_QBX_GET_AS_DATA_SOURCE) {
         // An OLE object for the clipboard: its storage goes on the data source.
         const auto* request = reinterpret_cast<const CGetAsDataSourceRequest*>(wParam);

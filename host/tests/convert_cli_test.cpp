@@ -5,6 +5,8 @@
 
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/texts/MsgData.h"
 #include "corestore/tree/Element.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/testfolders.h"
@@ -85,7 +87,7 @@ TEST_F(ConvertCli, ATopicTreeBecomesANoteAndThatNoteATopicTreeAgain)
     qbxtest::Result note = RunQbx({"convert", m_Path, Trim(topic.output), "--kind", "note"});
     ASSERT_EQ(note.code, 0) << note.output;
     const std::string id = Trim(note.output);
-    // Without the desktop program the note is plain text: the outline by tabs.
+    // qbx's rich-text service builds the note; its text shows the outline by tabs.
     qbxtest::Result shown = RunQbx({"show", m_Path, id});
     ASSERT_EQ(shown.code, 0) << shown.output;
     EXPECT_NE(shown.output.find("first\n\tsecond\nthird"), std::string::npos) << shown.output;
@@ -93,6 +95,32 @@ TEST_F(ConvertCli, ATopicTreeBecomesANoteAndThatNoteATopicTreeAgain)
     ASSERT_EQ(back.code, 0) << back.output;
     EXPECT_EQ(Outline(Trim(back.output)), "Plan(first(second),third)");
     EXPECT_EQ(RunQbx({"check", m_Path}).code, 0);
+}
+
+TEST_F(ConvertCli, QbxBuildsTheRichTextOfANoteItMakes)
+{
+    qbxtest::Result topic = RunQbx({"add", m_Path, "--kind", "topic", "--caption", "Costs"});
+    ASSERT_EQ(topic.code, 0) << topic.output;
+    const std::string costs = Trim(topic.output);
+    ASSERT_EQ(RunQbx({"add", m_Path, "--kind", "topic", "--caption", "tent\t120", "--parent", costs}).code, 0);
+    ASSERT_EQ(RunQbx({"add", m_Path, "--kind", "topic", "--caption", "stove", "--parent", costs}).code, 0);
+    qbxtest::Result note = RunQbx({"convert", m_Path, costs, "--kind", "note"});
+    ASSERT_EQ(note.code, 0) << note.output;
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path, CDataFileDocument::Questions::DontAsk));
+    CQBXID id;
+    ASSERT_TRUE(id.SetIDString(Trim(note.output)));
+    auto* pNote = dynamic_cast<CNoteNode*>(doc.Find(id));
+    ASSERT_NE(pNote, nullptr);
+    ASSERT_EQ(pNote->GetData().GetType(), CMsgData::MDT_RTF);
+    CRowBytes bytes;
+    pNote->GetData().GetBuffer(bytes);
+    const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
+    // A caption with a tab is a table row of two cells: text alone would not be.
+    EXPECT_NE(rtf.find("\\trowd"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{tent}\\cell"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{120}\\cell"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("stove"), std::string::npos) << rtf;
 }
 
 TEST_F(ConvertCli, APartialChangeSaysSo)
