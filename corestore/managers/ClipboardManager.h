@@ -130,6 +130,16 @@ public:
     // The bytes of one format (global memory, a file or a stream); false
     // when none were read.
     static bool GetDataFromClipboard(COleDataObject* pData, CLIPFORMAT cf, std::string& bytes);
+    // Whether the data's RTF carries an embedded file.
+    bool IsAttachment(COleDataObject& data);
+    // The first embedded file of an RTF text: its name, a new stream of its
+    // bytes (the caller releases it) and whether the text shows it as a
+    // picture, with the number of embedded files; asked of the host's
+    // rich-text service. False when there is none or no host answers.
+    static bool GetAttachment(const std::string& rtf, int& nAttachments, std::string& name, IStream** ppStream,
+                              bool& bShownAsPicture);
+    // The first picture of an RTF text, likewise.
+    static bool GetPictureFile(const std::string& rtf, std::string& name, IStream** ppStream);
     // The HTML between the fragment markers of CF_HTML (all of it without
     // them) and the source address.
     static void GetHTMLTextFromClipboardData(const std::string& bytes, std::string& html, std::string& sourceURL);
@@ -166,6 +176,11 @@ protected:
     int PasteAsMultiSelection(COleDataObject* pData, CNode* pParent, CNodeVector& nodes);
     CNode* PasteAsSingleNode(COleDataObject* pData, CNode* pParent, CLIPFORMAT cf);
     CNode* PasteNodeFromData(const std::string& data, CLIPFORMAT cf, bool bHasAttachments, const char* pszText);
+    // A pasted note whose text is an embedded file: that file's name.
+    bool PasteAsAttachment(CNode& node, std::string& path);
+    // An image item (a file shown as a picture with a picture's name) or an
+    // attachment item of an embedded file; releases the stream.
+    CNode* NodeOfEmbeddedFile(const std::string& name, IStream* pStream, bool bShownAsPicture);
     int PasteAsHDropNodes(COleDataObject* pData, bool bFilesAsAttachments, CNodeVector& nodes);
     int PasteAsFileContentsNodes(COleDataObject* pData, CNodeVector& nodes);
     int PasteAsFileContents(COleDataObject* pData, const std::string& folder);

@@ -18,15 +18,19 @@
 #include "corestore/Raise_p.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/RTFHtmlConverter.h"
+#include "corestore/texts/RTFRequest.h"
 #include "foundation/HTML2Text.h"
 #include "foundation/QBXException.h"
 #include "plaintools/EMailUtils.h"
+#include "plaintools/FileSystem.h"
+#include "wintools/TextHelpers.h"
 #include "platform/rtfshift/rtfshift.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -415,7 +419,24 @@ CNode* CClipboardManager::PasteAsSingleNode(COleDataObject* pData, CNode* pParen
                 IStorage* pStorage = medium.pstg;
                 pStorage->AddRef();
                 ReleaseStgMedium(&medium);
-                return GetQBX()->GetSaveLoadManager().LoadFromStorage(pStorage, pParent);
+                CNode* pItem = GetQBX()->GetSaveLoadManager().LoadFromStorage(pStorage, pParent);
+                std::string path;
+                if (pItem && PasteAsAttachment(*pItem, path)) {
+                    // A note that is only its file gives way to an attachment of it.
+                    if (!FileSystem::IsFullPath(path)) {
+                        std::string folder;
+                        GetQBX()->GetSaveLoadManager().GetNodeAttachmentFolder(folder, pItem);
+                        path = FileSystem::CreateFilePath(folder.c_str(), SafeFileName(path).c_str());
+                    }
+                    auto* pAttachment = dynamic_cast<CAttachmentNode*>(NewNode(NT_ATTACHMENT, true, "pNode"));
+                    if (pAttachment && pAttachment->Create(path)) {
+                        DeleteTemporary(pItem);
+                        return pAttachment;
+                    }
+                    if (pAttachment)
+                        DeleteTemporary(pAttachment);
+                }
+                return pItem;
             }
             corestore::Assert("TYMED_ISTORAGE == StgMedium.tymed", kSource, __LINE__);
             ReleaseStgMedium(&medium);
@@ -446,9 +467,15 @@ CNode* CClipboardManager::PasteAsSingleNode(COleDataObject* pData, CNode* pParen
         }
         if (offered(GetFormat(CF_QBX_RTF)) && pData->IsDataAvailable(GetFormat(CF_QBX_RTF))) {
             std::string rtf;
-            if (GetDataFromClipboard(pData, GetFormat(CF_QBX_RTF), rtf))
-                return PasteNodeFromData(rtf, GetFormat(CF_QBX_RTF), false, bText ? text.c_str() : nullptr);
-            return nullptr;
+            if (!GetDataFromClipboard(pData, GetFormat(CF_QBX_RTF), rtf))
+                return nullptr;
+            int nAttachments = 0;
+            std::string name;
+            IStream* pStream = nullptr;
+            bool bShownAsPicture = false;
+            if (GetAttachment(rtf, nAttachments, name, &pStream, bShownAsPicture))
+                return NodeOfEmbeddedFile(name, pStream, bShownAsPicture);
+            return PasteNodeFromData(rtf, GetFormat(CF_QBX_RTF), nAttachments != 0, bText ? text.c_str() : nullptr);
         }
         if (offered(GetFormat(CF_QBX_URL)) && pData->IsDataAvailable(GetFormat(CF_QBX_URL))) {
             std::string url;
@@ -553,6 +580,199 @@ CNode* CClipboardManager::PasteNodeFromData(const std::string& data, CLIPFORMAT 
         msg.SetImportedFromOldVer(true);
     }
     return pNoteNode;
+}
+
+namespace {
+
+// The bytes of a stream from where it stands, at most the limit.
+bool ReadWholeStream(IStream* pStream, std::vector<BYTE>& bytes, std::uint64_t nLimit)
+{
+    bytes.clear();
+    if (!pStream)
+        return false;
+    BYTE chunk[65536];
+    for (;;) {
+        ULONG nRead = 0;
+        const HRESULT hr = pStream->Read(chunk, sizeof chunk, &nRead);
+        if (FAILED(hr))
+            return false;
+        if (nRead == 0)
+            return true;
+        if (bytes.size() + nRead > nLimit)
+            return false;
+        bytes.insert(bytes.end(), chunk, chunk + nRead);
+    }
+}
+
+// A rich-text context of the host, opened on an item text and closed again
+// whatever happens in between.
+class CRTFContext {
+public:
+    explicit CRTFContext(const CMsgData& text)
+    {
+        m_Request.m_nCode = CRTFRequest::kBegin;
+        m_bOpen = SendRTFRequest(m_Request) == 1;
+        if (!m_bOpen)
+            return;
+        if (Send(CRTFRequest::kMsgData, &text) != 1)
+            corestore::Assert("1 == lRes", kSource, __LINE__);
+    }
+    ~CRTFContext()
+    {
+        if (m_bOpen && Send(CRTFRequest::kEnd, nullptr) != 1)
+            corestore::Assert("1 == lRes", kSource, __LINE__);
+    }
+    CRTFContext(const CRTFContext&) = delete;
+    CRTFContext& operator=(const CRTFContext&) = delete;
+
+    bool IsOpen() const { return m_bOpen; }
+    LRESULT Send(std::int32_t nCode, const void* pArg)
+    {
+        m_Request.m_nCode = nCode;
+        m_Request.m_pArg1 = pArg;
+        m_Request.m_pArg2 = nullptr;
+        m_Request.m_nLevel = -1;
+        return SendRTFRequest(m_Request);
+    }
+
+private:
+    CRTFRequest m_Request;
+    bool m_bOpen = false;
+};
+
+CMsgData RTFText(const std::string& rtf)
+{
+    CMsgData text;
+    const std::string bytes = rtf.substr(0, rtf.find('\0'));
+    text.SetRTFData(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), std::string(), true,
+                    true);
+    return text;
+}
+
+// The first embedded file of a text through an open context.
+bool FirstAttachment(CRTFContext& context, std::string& name, IStream** ppStream, bool& bShownAsPicture)
+{
+    CRTFAttachmentAnswer answer;
+    IStream* pStream = nullptr;
+    answer.m_ppStream = &pStream;
+    const bool bOk = context.Send(CRTFRequest::kFirstAttachment, &answer) == 1 && !answer.m_csName.empty();
+    if (!bOk || !ppStream) {
+        if (pStream)
+            pStream->Release();
+    } else {
+        *ppStream = pStream;
+    }
+    if (bOk) {
+        name = answer.m_csName;
+        bShownAsPicture = answer.m_bShownAsPicture;
+    }
+    return bOk;
+}
+
+}  // namespace
+
+bool CClipboardManager::GetAttachment(const std::string& rtf, int& nAttachments, std::string& name,
+                                      IStream** ppStream, bool& bShownAsPicture)
+{
+    nAttachments = 0;
+    const CMsgData text = RTFText(rtf);
+    CRTFContext context(text);
+    if (!context.IsOpen())
+        return false;
+    const bool bFound = FirstAttachment(context, name, ppStream, bShownAsPicture);
+    std::int32_t nCount = 0;
+    if (context.Send(CRTFRequest::kAttachmentCount, &nCount) == 1)
+        nAttachments = nCount;
+    return bFound;
+}
+
+bool CClipboardManager::GetPictureFile(const std::string& rtf, std::string& name, IStream** ppStream)
+{
+    const CMsgData text = RTFText(rtf);
+    CRTFContext context(text);
+    if (!context.IsOpen())
+        return false;
+    CRTFPictureAnswer answer;
+    IStream* pStream = nullptr;
+    answer.m_ppStream = &pStream;
+    const bool bOk = context.Send(CRTFRequest::kFirstPicture, &answer) == 1 && !answer.m_csName.empty();
+    if (bOk && ppStream) {
+        *ppStream = pStream;
+        name = answer.m_csName;
+    } else if (pStream) {
+        pStream->Release();
+    }
+    return bOk;
+}
+
+bool CClipboardManager::IsAttachment(COleDataObject& data)
+{
+    const CLIPFORMAT cf = GetFormat(CF_QBX_RTF);
+    std::string rtf;
+    if (!data.IsDataAvailable(cf) || !GetDataFromClipboard(&data, cf, rtf))
+        return false;
+    int nAttachments = 0;
+    std::string name;
+    bool bShownAsPicture = false;
+    return GetAttachment(rtf, nAttachments, name, nullptr, bShownAsPicture);
+}
+
+bool CClipboardManager::PasteAsAttachment(CNode& node, std::string& path)
+{
+    auto* pNote = dynamic_cast<CNoteNode*>(&node);
+    if (!pNote)
+        return false;
+    CRTFContext context(pNote->GetData());
+    if (!context.IsOpen())
+        return false;
+    std::string name;
+    bool bShownAsPicture = false;
+    if (!FirstAttachment(context, name, nullptr, bShownAsPicture))
+        return false;
+    // Only a note that is nothing but its file gives way to it: a note that
+    // has words of its own beside the file stays a note.
+    std::string words;
+    for (char c : pNote->GetPlainText()) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            words.push_back(c);
+    }
+    std::string bare;
+    for (char c : SafeFileName(name)) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            bare.push_back(c);
+    }
+    if (!words.empty() && words != bare)
+        return false;
+    path = name;
+    return true;
+}
+
+CNode* CClipboardManager::NodeOfEmbeddedFile(const std::string& name, IStream* pStream, bool bShownAsPicture)
+{
+    CNode* pNode = nullptr;
+    const std::string fileName = SafeFileName(name);
+    if (bShownAsPicture && IsImageFile(fileName)) {
+        auto* pImage = dynamic_cast<CImageNode*>(NewNode(NT_IMAGE, true, "pNode != NULL"));
+        if (pImage && !pImage->CreateFromStream(fileName.c_str(), pStream)) {
+            DeleteTemporary(pImage);
+            pImage = nullptr;
+        }
+        pNode = pImage;
+    } else {
+        auto* pAttachment = dynamic_cast<CAttachmentNode*>(NewNode(NT_ATTACHMENT, true, "pNode"));
+        std::vector<BYTE> bytes;
+        if (pAttachment && !fileName.empty() && ReadWholeStream(pStream, bytes, CFileAttachment::kMaxFileSize)) {
+            pAttachment->GetAttachment()->Create(fileName, std::move(bytes));
+            pNode = pAttachment;
+        } else {
+            corestore::Assert("bOk", kSource, __LINE__);
+            if (pAttachment)
+                DeleteTemporary(pAttachment);
+        }
+    }
+    if (pStream)
+        pStream->Release();
+    return pNode;
 }
 
 int CClipboardManager::PasteAsHDropNodes(COleDataObject* pData, bool bFilesAsAttachments, CNodeVector& nodes)
