@@ -144,8 +144,9 @@ protected:
     LinksFile() : m_Path(testsupport::MakeTempFolder("links") + "/main.wd3") {}
 
     // "Alpha" and "Gamma" in the main file, "Beta" in a nested one; Alpha
-    // and Beta linked in a chain named after Alpha, and bookmarked.
-    void Write()
+    // and Beta linked in a chain named after Alpha, and bookmarked. The
+    // nested file in the version given (-1: the saving version).
+    void Write(int nNestedVersion = -1)
     {
         CDataFileDocument doc;
         CQBX& qbx = doc.GetDocument();
@@ -175,7 +176,7 @@ protected:
         pNested->SetFilePath(m_NestedPath);
         std::shared_ptr<CSaveLoad> pNestedFile = qbx.GetSaveLoadManager().CreateSaveLoad(pNested);
         ASSERT_NE(pNestedFile, nullptr);
-        ASSERT_EQ(pNestedFile->Save(true, false, -1, m_NestedPath.c_str(), false), S_OK);
+        ASSERT_EQ(pNestedFile->Save(true, false, nNestedVersion, m_NestedPath.c_str(), false), S_OK);
         ASSERT_EQ(doc.Create(m_Path), S_OK);
     }
 
@@ -245,10 +246,18 @@ TEST_F(LinksFile, UnlinkedAndUnmarkedItemsLeaveNoStreams)
 // A copy of the nested file loaded as a second data-file item below the main
 // one: its items get new identifiers, and the chain and bookmarks its streams
 // hold come back on the copy's items, beside those of the first file, both
-// now and after a save in a fresh process.
-TEST_F(LinksFile, ARemappedSecondCopyOfTheNestedFileKeepsItsLinksAndBookmarks)
+// now and after a save in a fresh process. The nested file in the item-tree
+// family and in the older one of a stream per item.
+class LinksFileFamilies : public LinksFile, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinksFileFamilies, ARemappedSecondCopyOfTheNestedFileKeepsItsLinksAndBookmarks)
 {
-    ASSERT_NO_FATAL_FAILURE(Write());
+    const int nVersion = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Write(nVersion));
+    if (nVersion > 0) {
+        ASSERT_EQ(testsupport::Int32At(testsupport::ReadRawStream(m_NestedPath, "MAIN"), 0), nVersion);
+        EXPECT_EQ(testsupport::ReadRawStream(m_NestedPath, "TREE"), "<missing>") << "a file of a stream per item";
+    }
     const std::string copyPath = m_Path.substr(0, m_Path.rfind('/')) + "/copy.wd3";
     testsupport::WriteFile(copyPath, testsupport::ReadFile(m_NestedPath));
     CQBXID copyOfB;
@@ -277,6 +286,11 @@ TEST_F(LinksFile, ARemappedSecondCopyOfTheNestedFileKeepsItsLinksAndBookmarks)
     EXPECT_EQ(RunPython(kDecode, {m_NestedPath}), "BOOKMARKS1 | " + m_B.GetIDString() + "\nLINKS1 | " + chain + " " +
                                                       null + " Alpha " + m_B.GetIDString() + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, LinksFileFamilies, ::testing::Values(-1, CSaveLoad::SV_1102),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0 ? std::string("ItemTree") : "NodeStreams" + std::to_string(info.param);
+                         });
 
 // Remapping hides no damage: a copy whose stream map names an item it does
 // not hold is refused as the first file would be, and left as it is.
