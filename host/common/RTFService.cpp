@@ -1,5 +1,6 @@
 #include "host/common/RTFService.h"
 
+#include "corestore/document/QBX.h"
 #include "corestore/events/QBXMessages.h"
 #include "foundation/QBXException.h"
 #include "corestore/kinds/AttachmentNode.h"
@@ -124,10 +125,13 @@ struct CRTFService::CContext {
     // Files written for attachment items, in the order they went in.
     std::vector<std::string> madeFiles;
     std::string folder;
+    // The files went into a stored text: the document removes them when
+    // it ends, after its data file has taken their bytes.
+    bool bFolderHandedOver = false;
 
     ~CContext()
     {
-        if (!folder.empty()) {
+        if (!folder.empty() && !bFolderHandedOver) {
             std::error_code error;
             std::filesystem::remove_all(folder, error);
         }
@@ -356,6 +360,10 @@ LRESULT CRTFService::Answer(CRTFRequest& request)
                 auto pObject = std::make_unique<CTXFileAttachment>(pItem, pData->GetNextAttID(), path);
                 pObject->SetOriginalFilePath(path);
                 pData->GetAttachments().Add(pObject.release());
+            }
+            if (!context.madeFiles.empty() && pItem && pItem->GetQBX()) {
+                pItem->GetQBX()->ClearTmpFolderOnExit(context.folder);
+                context.bFolderHandedOver = true;
             }
             return 1;
         }

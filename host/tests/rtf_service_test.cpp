@@ -3,6 +3,7 @@
 // back by unrtf and LibreOffice, texts are joined.
 #include "host/common/RTFService.h"
 
+#include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/CompressedImage.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBValue.h"
@@ -12,6 +13,7 @@
 #include "corestore/kinds/WebPageNode.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/texts/MsgData.h"
+#include "corestore/texts/TXAttachment.h"
 #include "host/common/RTFBuild.h"
 #include "host/tests/rtfhost.h"
 #include "platform/ter/terhtml.h"
@@ -250,6 +252,31 @@ TEST_F(RTFHost, ATopicWithNotesAPictureADatabaseAndAWebPageBecomesARichNoteOther
     EXPECT_EQ(nImages, 2u) << "the picture item and the one in the sketch";
     const std::string link = Between(html, "<a href=\"", "\"");
     EXPECT_EQ(link, "https://docs.example/");
+}
+
+TEST_F(RTFHost, AnAttachmentBecomesAFileObjectWhoseFileTheNoteKeeps)
+{
+    CElement* pTopic = Make(NT_TOPIC, "Papers");
+    auto* pAttachment = static_cast<CAttachmentNode*>(Add(pTopic, NT_ATTACHMENT, "Ticket"));
+    const std::string bytes("PDF-ish\0bytes", 13);
+    pAttachment->GetAttachment()->Create("ticket.pdf", std::vector<BYTE>(bytes.begin(), bytes.end()));
+    auto* pNote = dynamic_cast<CNoteNode*>(m_Doc.CreateNode(NT_NOTE, pTopic, nullptr));
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(CRTFService::ForThread().GetOpenCount(), 0u);
+    // The text shows the file as an object of that file; the note's embedded
+    // files hold it, still there after the build ended, for its data file.
+    ter::CDocument doc;
+    ASSERT_TRUE(ter::ReadRtf(Rtf(pNote->GetData()), doc));
+    ASSERT_EQ(doc.m_vObjects.size(), 1u);
+    const ter::CEmbeddedObject& object = doc.m_vObjects[0];
+    EXPECT_TRUE(object.bAsIcon);
+    EXPECT_EQ(object.sFilePath.substr(object.sFilePath.rfind('/') + 1), "ticket.pdf");
+    const CTXAttachments& files = pNote->GetData().GetAttachments();
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_EQ(files.GetAt(0)->GetType(), CTXAttachment::ATT_FILE);
+    EXPECT_EQ(files.GetAt(0)->GetFilePath(), object.sFilePath);
+    EXPECT_EQ(testsupport::ReadFile(object.sFilePath), bytes);
+    EXPECT_NE(pNote->GetPlainText().find("ticket.pdf"), std::string::npos) << pNote->GetPlainText();
 }
 
 TEST_F(RTFHost, ANoteOnTheClipboardStartsWithItsCaptionItsBodyADeeperLevel)
