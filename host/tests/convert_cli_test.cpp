@@ -2,11 +2,11 @@
 // topic a data file of its own beside the file; refusals leave the file's
 // bytes as they were. The files are read back in this process and by qbx.
 #include "host/tests/qbx_run.h"
+#include "host/tests/textbytes.h"
 
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/NoteNode.h"
-#include "corestore/texts/MsgData.h"
 #include "corestore/tree/Element.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/testfolders.h"
@@ -113,9 +113,7 @@ TEST_F(ConvertCli, QbxBuildsTheRichTextOfANoteItMakes)
     auto* pNote = dynamic_cast<CNoteNode*>(doc.Find(id));
     ASSERT_NE(pNote, nullptr);
     ASSERT_EQ(pNote->GetData().GetType(), CMsgData::MDT_RTF);
-    CRowBytes bytes;
-    pNote->GetData().GetBuffer(bytes);
-    const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
+    const std::string rtf = qbxtest::TextBytes(pNote->GetData());
     // A caption with a tab is a table row of two cells: text alone would not be.
     EXPECT_NE(rtf.find("\\trowd"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("{tent}\\cell"), std::string::npos) << rtf;

@@ -31,6 +31,7 @@
 #include "tests/support/rows.h"
 #include "host/tests/hostprocess.h"
 #include "host/tests/selectorrows.h"
+#include "host/tests/textbytes.h"
 #include "corestore/managers/UndoManager.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
@@ -520,6 +521,26 @@ TEST_F(Quillbox, AnItemWindowsSaveRequestWritesTheItemInPlace)
     auto* stranger = dynamic_cast<CElement*>(other->GetDocument().CreateNode(NT_NOTE, true));
     other->GetFileItem()->AddNode(stranger);
     EXPECT_EQ(SendMessage(main, WM_QBX_SAVE_NODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(stranger)), 0), 0);
+}
+
+TEST_F(Quillbox, ANoteMadeOfATopicIsBuiltByTheFramesRichTextService)
+{
+    CElement* topic = AddTopic("Costs");
+    CQBX& document = m_app.GetDataFile()->GetDocument();
+    for (const char* caption : {"tent\t120", "stove"}) {
+        auto* child = dynamic_cast<CElement*>(document.CreateNode(NT_TOPIC, true));
+        child->SetCaption(caption);
+        topic->AddNode(child);
+    }
+    auto* note = dynamic_cast<CNoteNode*>(document.CreateNode(NT_NOTE, topic, nullptr));
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(note->GetData().GetType(), CMsgData::MDT_RTF);
+    const std::string rtf = qbxtest::TextBytes(note->GetData());
+    // A caption with a tab is a table row: the main frame built the text.
+    EXPECT_NE(rtf.find("\\trowd"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{tent}\\cell"), std::string::npos) << rtf;
+    EXPECT_NE(note->GetPlainText().find("stove"), std::string::npos);
+    m_app.GetDataFile()->GetFileItem()->AddNode(note);
 }
 
 TEST_F(Quillbox, MessagesNotHandledYetAreTraced)

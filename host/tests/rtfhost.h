@@ -8,6 +8,7 @@
 #include "corestore/tests/support/ModelFixture.h"
 #include "corestore/texts/MsgData.h"
 #include "host/common/RTFService.h"
+#include "host/tests/textbytes.h"
 #include "platform/ter/terhtml.h"
 #include "platform/ter/terrtf.h"
 #include "platform/wintypes/messages.h"
@@ -38,12 +39,7 @@ protected:
         DestroyWindow(m_hMain);
     }
 
-    static std::string Rtf(const CMsgData& data)
-    {
-        CRowBytes bytes;
-        data.GetBuffer(bytes);
-        return std::string(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
-    }
+    static std::string Rtf(const CMsgData& data) { return TextBytes(data); }
     static std::string Png(int width, int height)
     {
         CCompressedImage picture;
