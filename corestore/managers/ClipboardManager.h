@@ -178,6 +178,9 @@ protected:
     CNode* PasteNodeFromData(const std::string& data, CLIPFORMAT cf, bool bHasAttachments, const char* pszText);
     // A pasted note whose text is an embedded file: that file's name.
     bool PasteAsAttachment(CNode& node, std::string& path);
+    // An image item of the first picture of an HTML fragment (the one being
+    // pasted, not whatever the system clipboard holds); null without one.
+    CNode* GetImageFromHTML(const std::string& html);
     // An image item (a file shown as a picture with a picture's name) or an
     // attachment item of an embedded file; releases the stream.
     CNode* NodeOfEmbeddedFile(const std::string& name, IStream* pStream, bool bShownAsPicture);

@@ -518,12 +518,15 @@ CNode* CClipboardManager::PasteNodeFromData(const std::string& data, CLIPFORMAT 
     std::string text, fragment, sourceURL;
     if (cf == html)
         GetHTMLTextFromClipboardData(data, fragment, sourceURL);
+    CNode* pImage = nullptr;
     if (pszText) {
         text = pszText;
     } else if (cf == CF_TEXT) {
         text = data.substr(0, data.find('\0'));
     } else if (cf == html) {
-        HTML2Text(fragment, text);
+        // A fragment of no words may be a picture.
+        if (!HTML2Text(fragment, text))
+            pImage = GetImageFromHTML(fragment);
     } else {
         rtf_shift::CBytePtrRTFToPlainTextPtrParser parser(reinterpret_cast<const BYTE*>(data.data()), data.size());
         bool bMore = true;
@@ -533,6 +536,10 @@ CNode* CClipboardManager::PasteNodeFromData(const std::string& data, CLIPFORMAT 
             text.resize(data.size());
     }
 
+    if (pImage && !bNote)
+        return pImage;
+    if (pImage)
+        DeleteTemporary(pImage);
     const bool bLineFeed = text.find('\n') != std::string::npos;
     if (!bNote && !bLineFeed) {
         int nLength = 0;
@@ -745,6 +752,30 @@ bool CClipboardManager::PasteAsAttachment(CNode& node, std::string& path)
         return false;
     path = name;
     return true;
+}
+
+CNode* CClipboardManager::GetImageFromHTML(const std::string& html)
+{
+    CRowBytes bytes;
+    CRTFHtmlConverter converter;
+    if (!converter.HTMLToRtf(html.c_str(), bytes, nullptr) || bytes.GetBufferSize() == 0)
+        return nullptr;
+    const std::string rtf(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
+    std::string name;
+    IStream* pStream = nullptr;
+    if (!GetPictureFile(rtf, name, &pStream))
+        return nullptr;
+    const std::string fileName = SafeFileName(name);
+    CImageNode* pImage = nullptr;
+    if (IsImageFile(fileName)) {
+        pImage = dynamic_cast<CImageNode*>(NewNode(NT_IMAGE, true, "pNode != NULL"));
+        if (pImage && !pImage->CreateFromStream(fileName.c_str(), pStream)) {
+            DeleteTemporary(pImage);
+            pImage = nullptr;
+        }
+    }
+    pStream->Release();
+    return pImage;
 }
 
 CNode* CClipboardManager::NodeOfEmbeddedFile(const std::string& name, IStream* pStream, bool bShownAsPicture)

@@ -4,6 +4,7 @@
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "host/tests/rtfhost.h"
+#include "platform/ter/tests/testimages.h"
 #include "platform/ui/oledata.h"
 #include "tests/support/testfolders.h"
 
@@ -140,6 +141,49 @@ TEST_F(RTFHost, PastedRtfWithoutAFileOrWithOneThatIsGoneIsANote)
     ASSERT_TRUE(CClipboardManager::GetPictureFile(RtfWithPicture("a picture ", png), name, &pStream));
     EXPECT_EQ(name, "picture.png");
     EXPECT_EQ(TakeBytes(pStream), png);
+}
+
+TEST_F(RTFHost, PastedHtmlOfAPictureAloneIsAnImageItemUnlessNotesAreAsked)
+{
+    const std::string png = Png(24, 18);
+    const std::string html = "Version:0.9\r\nSourceURL:http://example.com/\r\n<html><body><!--StartFragment-->"
+                             "<img src=\"data:image/png;base64," + testimages::Base64(png) +
+                             "\"><!--EndFragment--></body></html>";
+    CClipboardManager& clip = m_Doc.GetClipboardManager();
+    // A paste adds the one item it gives, and nothing else: the picture made
+    // on the way to a note goes again. (The document's first paste makes
+    // an item of its own once: one is made before.)
+    {
+        COleDataSource source;
+        source.CacheGlobalData(CF_TEXT, Block(std::string("first\0", 6)));
+        COleDataObject data;
+        data.Attach(&source);
+        CNodeVector pasted;
+        ASSERT_EQ(clip.PasteAsNodes(&data, m_Doc.GetRootElement(), pasted, false, 0), 1);
+        m_Doc.GetRootElement()->AddNode(pasted.front());
+    }
+    std::vector<std::size_t> added;
+    for (bool bAlwaysNote : {false, true}) {
+        m_Options.SetFlag("EditorGroup", "AlwaysPasteAsNote", bAlwaysNote);
+        COleDataSource source;
+        source.CacheGlobalData(clip.GetFormat(CClipboardManager::CF_QBX_HTML), Block(html + '\0'));
+        COleDataObject data;
+        data.Attach(&source);
+        const std::size_t nMapped = m_Doc.GetNodeMapCount();
+        CNodeVector pasted;
+        ASSERT_EQ(clip.PasteAsNodes(&data, m_Doc.GetRootElement(), pasted, false, 0), 1);
+        added.push_back(m_Doc.GetNodeMapCount() - nMapped);
+        if (bAlwaysNote) {
+            EXPECT_EQ(pasted.front()->GetNodeType(), NT_NOTE);
+        } else {
+            auto* pImage = dynamic_cast<CImageNode*>(pasted.front());
+            ASSERT_NE(pImage, nullptr);
+            const std::vector<BYTE>& kept = pImage->GetContent().GetData();
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), png);
+        }
+        m_Doc.GetRootElement()->AddNode(pasted.front());
+    }
+    EXPECT_EQ(added, (std::vector<std::size_t> {1, 1}));
 }
 
 }  // namespace
