@@ -280,6 +280,7 @@ std::string CSelectorWnd::GetTipAt(int nRow, int x) const
     if (!pRow || !GetBoolOption("SelectorGroup", "SelectorShowIconTips"))
         return {};
     const auto* pElem = dynamic_cast<const CElement*>(pRow->GetNode());
+    x += GetHScrollPos();
     std::string tip;
     for (const CDrawCmd& cmd : pRow->GetDrawCmdArray()) {
         if (cmd.cmdCode == CDrawCmd::DCC_BITMAP && cmd.startX != CDrawCmd::kUnpainted && x >= cmd.startX &&

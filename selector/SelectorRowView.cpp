@@ -128,3 +128,38 @@ void CSelectorRowView::ClampTop()
 {
     m_nTop = std::clamp(m_nTop, 0, std::max(GetItemCount() - m_nPerPage, 0));
 }
+
+void CSelectorRowView::SetColumnWidth(int nWidth)
+{
+    m_nColumnWidth = std::max(nWidth, 0);
+    SetHPos(m_nHPos);
+}
+
+void CSelectorRowView::SetClientWidth(int nWidth)
+{
+    m_nClientWidth = std::max(nWidth, 0);
+    SetHPos(m_nHPos);
+}
+
+bool CSelectorRowView::GetHScrollRange(int& nMin, int& nMax, int& nPage) const
+{
+    nMin = 0;
+    nPage = m_nClientWidth;
+    nMax = m_nColumnWidth > m_nClientWidth ? m_nColumnWidth - 1 : 0;
+    return nMax > 0;
+}
+
+void CSelectorRowView::ScrollHorizontal(int dx)
+{
+    SetHPos(m_nHPos + dx);
+}
+
+void CSelectorRowView::SetHPos(int nPos)
+{
+    nPos = std::clamp(nPos, 0, std::max(m_nColumnWidth - m_nClientWidth, 0));
+    if (nPos == m_nHPos)
+        return;
+    m_nHPos = nPos;
+    Invalidate();
+    OnHScrollChanged();
+}

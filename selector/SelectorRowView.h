@@ -66,6 +66,22 @@ public:
     // Scrolls the least that shows the row whole.
     void EnsureVisible(int nRow);
 
+    // The single column's width and the client width: the column scrolls
+    // horizontally when it is the wider. The position runs from 0 to the
+    // column width less the client width; the range is empty (0 to 0) when
+    // the column fits.
+    int GetColumnWidth() const { return m_nColumnWidth; }
+    void SetColumnWidth(int nWidth);
+    int GetClientWidth() const { return m_nClientWidth; }
+    // The realiser sets it from the window's width.
+    void SetClientWidth(int nWidth);
+    // The bar's range as the list gives it: minimum 0, maximum the column
+    // width - 1, page the client width; false when the column fits.
+    bool GetHScrollRange(int& nMin, int& nMax, int& nPage) const;
+    int GetHScrollPos() const { return m_nHPos; }
+    // Scrolls by pixels, keeping the position inside the range.
+    void ScrollHorizontal(int dx);
+
     void SetRedraw(bool bOn);
     bool IsRedrawOn() const { return m_bRedraw; }
 
@@ -78,6 +94,8 @@ public:
     // The caption editor opened over the row, or closed; the face shows it.
     virtual void OnEditOpened(int /*nRow*/, CSelectorEdit& /*edit*/) {}
     virtual void OnEditClosed() {}
+    // The open editor's place changed (the column width or the edited row).
+    virtual void OnEditMoved() {}
     // The Selector changed the open editor's text or caret.
     virtual void OnEditChanged(CSelectorEdit& /*edit*/) {}
     // A timer of the window: the face calls CSelectorWnd::OnTimer when it
@@ -95,13 +113,20 @@ public:
 
 protected:
     virtual void OnTopChanged() {}
+    virtual void OnHScrollChanged() {}
 
 private:
     void ClampTop();
+    void SetHPos(int nPos);
 
     std::vector<std::uint8_t> m_States;
     ISelectorRowNotify* m_pNotify = nullptr;
     int m_nTop = 0;
     int m_nPerPage = 20;
     bool m_bRedraw = true;
+    // Until the realiser tells the width, the window is as wide as its
+    // first column.
+    int m_nColumnWidth = 200;
+    int m_nClientWidth = 200;
+    int m_nHPos = 0;
 };

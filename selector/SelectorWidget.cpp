@@ -87,6 +87,20 @@ void CSelectorWidget::CQtRowView::OnTopChanged()
         m_widget.PlaceEditor(m_widget.m_wnd.GetItemIndexByNodeID(m_widget.m_wnd.GetEditedID()));
 }
 
+void CSelectorWidget::CQtRowView::OnHScrollChanged()
+{
+    m_widget.SyncScrollBar();
+    m_widget.viewport()->update();
+    if (m_widget.m_bEditShown)
+        m_widget.PlaceEditor(m_widget.m_wnd.GetItemIndexByNodeID(m_widget.m_wnd.GetEditedID()));
+}
+
+void CSelectorWidget::CQtRowView::OnEditMoved()
+{
+    if (m_widget.m_bEditShown)
+        m_widget.PlaceEditor(m_widget.m_wnd.GetItemIndexByNodeID(m_widget.m_wnd.GetEditedID()));
+}
+
 void CSelectorWidget::CQtRowView::OnFontChanged(int nRowHeight, bool bRedraw)
 {
     SetCountPerPage(std::max(m_widget.viewport()->height() / std::max(nRowHeight, 1), 1));
@@ -230,7 +244,7 @@ int CSelectorWidget::GetCaptionLeft(int nRow) const
     // Laid out now when it was not painted yet; the text follows the
     // caption area's leading space.
     const_cast<CSelectorWnd&>(m_wnd).UpdateRow(nRow);
-    return pRow->GetLayoutCaptionX() + 3;
+    return pRow->GetLayoutCaptionX() + 3 - m_wnd.GetHScrollPos();
 }
 
 void CSelectorWidget::PlaceEditor(int nRow)
@@ -240,8 +254,10 @@ void CSelectorWidget::PlaceEditor(int nRow)
         m_pLineEdit->move(0, -GetRowHeight() * 2);  // out of view until its row scrolls back
         return;
     }
-    const int left = GetCaptionLeft(nRow);
-    m_pLineEdit->setGeometry(left, row.top(), std::max(viewport()->width() - left, kCell * 4), row.height());
+    int left = 0, right = 0;
+    if (!m_wnd.GetEditRect(nRow, left, right))
+        return;
+    m_pLineEdit->setGeometry(left, row.top(), std::max(right - left, kCell * 4), row.height());
 }
 
 CSelectorWidget::CSelectorWidget(QWidget* pParent)
@@ -252,6 +268,7 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(kCell);
     m_pLineEdit = new CCaptionLineEdit(*this);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -313,7 +330,7 @@ QRect CSelectorWidget::GetExpanderRect(int nRow) const
     if (row.isEmpty() || !pRow)
         return {};
     // The expander is the row's first icon.
-    return QRect(Indent(pRow->GetIndent()), row.top() + (row.height() - kCell) / 2, kCell, kCell);
+    return QRect(Indent(pRow->GetIndent()) - m_wnd.GetHScrollPos(), row.top() + (row.height() - kCell) / 2, kCell, kCell);
 }
 
 int CSelectorWidget::RowAt(const QPoint& point) const
@@ -337,15 +354,26 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
         // Each row through the window's off-screen row, copied once.
         HDC dc = gdi::CreatePainterDC(&painter, RECT{dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1});
         const int nCurrent = m_wnd.GetCurrentIndex();
+        // Rows span the whole column, shifted by the horizontal scroll.
+        const int left = -m_wnd.GetHScrollPos();
+        const int right = left + std::max(m_view.GetColumnWidth(), viewport()->width());
         for (int i = nFirst; i <= nLast; ++i) {
             if (!m_wnd.GetItem(i))
                 continue;
             ++m_nRowsPainted;
             const QRect row = GetRowRect(i);
-            m_wnd.DrawItem(dc, i, RECT{row.left(), row.top(), row.right() + 1, row.bottom() + 1},
-                           hasFocus() && i == nCurrent);
+            m_wnd.DrawItem(dc, i, RECT{left, row.top(), right, row.bottom() + 1}, hasFocus() && i == nCurrent);
         }
         DeleteDC(dc);
+    }
+    // The column is fitted to the rows just painted once painting is over.
+    if (!m_bFitPending) {
+        m_bFitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bFitPending = false;
+            m_wnd.OnIdle(0);
+            SyncScrollBar();
+        });
     }
     // The drop mark over its row; repainting the row takes it away.
     int nMarkRow = -1, xBar = 0;
@@ -356,7 +384,8 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
             painter.setPen(pal.color(QPalette::Text));
             if (bArrows) {
                 const int left = GetCaptionLeft(nMarkRow) - 3;
-                const int right = std::max(m_wnd.GetItem(nMarkRow)->GetSelectorTextEndPos(false), left + 4);
+                const int right = std::max(
+                    m_wnd.GetItem(nMarkRow)->GetSelectorTextEndPos(false) - m_wnd.GetHScrollPos(), left + 4);
                 const int cy = row.center().y();
                 painter.drawLine(left, cy, left + 9, cy);
                 painter.drawLine(left + 9, cy, left + 6, cy - 3);
@@ -389,6 +418,10 @@ void CSelectorWidget::SyncScrollBar()
     pBar->setRange(0, std::max(m_wnd.GetCount() - m_view.GetCountPerPage(), 0));
     pBar->setPageStep(m_view.GetCountPerPage());
     pBar->setValue(m_view.GetTopIndex());
+    QScrollBar* pHBar = horizontalScrollBar();
+    pHBar->setRange(0, std::max(m_view.GetColumnWidth() - m_view.GetClientWidth(), 0));
+    pHBar->setPageStep(std::max(m_view.GetClientWidth(), 1));
+    pHBar->setValue(m_view.GetHScrollPos());
     m_bSyncing = false;
 }
 
@@ -398,6 +431,8 @@ void CSelectorWidget::scrollContentsBy(int, int)
         return;
     m_bSyncing = true;
     m_view.ScrollRows(verticalScrollBar()->value() - m_view.GetTopIndex());
+    if (horizontalScrollBar()->value() != m_view.GetHScrollPos())
+        m_wnd.OnHScroll(horizontalScrollBar()->value() - m_view.GetHScrollPos());
     m_bSyncing = false;
     viewport()->update();
 }

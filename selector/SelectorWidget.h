@@ -35,7 +35,9 @@ public:
     // The text the row shows; empty for no row.
     std::string GetRowText(int nRow) const;
     int GetRowHeight() const;
-    // The rectangle of a row in the viewport; empty when out of view.
+    // The rectangle of a row in the viewport (its visible part); empty when
+    // out of view. The row itself starts at the horizontal scroll position's
+    // left.
     QRect GetRowRect(int nRow) const;
     // The expander's square of a row in the viewport.
     QRect GetExpanderRect(int nRow) const;
@@ -45,7 +47,8 @@ public:
     long GetRowsPainted() const { return m_nRowsPainted; }
     // The caption editor's line edit; shown only while the Selector edits.
     QLineEdit* GetCaptionEditor() const { return m_pLineEdit; }
-    // Where a row's caption text starts in the viewport.
+    // Where a row's caption text starts in the viewport (after the
+    // horizontal scroll).
     int GetCaptionLeft(int nRow) const;
     TFXDataTip& GetDataTip() { return m_tip; }
     // Where the context menu's commands go that the Selector does not
@@ -79,6 +82,8 @@ private:
 
     protected:
         void OnTopChanged() override;
+        void OnHScrollChanged() override;
+        void OnEditMoved() override;
         void OnFontChanged(int nRowHeight, bool bRedraw) override;
         void ShowPopupMenu(HMENU menu, int x, int y) override;
 
@@ -138,4 +143,5 @@ private:
     TFXDataTip m_tip;
     std::function<void(UINT)> m_commandSink;
     bool m_bSyncing = false;
+    bool m_bFitPending = false;
 };

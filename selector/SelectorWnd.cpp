@@ -910,7 +910,106 @@ int CSelectorWnd::OnIdle(long nCount)
             m_bEnsureVisible = false;
         return 1;
     }
+    const int nClient = m_view.GetClientWidth();
+    const int nCount0 = GetCount();
+    const int nTop = m_view.GetTopIndex();
+    const int nLastVisible = std::min(nTop + m_view.GetCountPerPage(), nCount0);
+    int w = 0;
+    for (int i = nTop; i < nLastVisible; ++i)
+        w = std::max(w, GetItem(i)->GetDrawWidth());
+    // A row partly hidden under the bottom edge (or under the horizontal
+    // bar) counts too.
+    if (w <= nClient && nLastVisible < nCount0 && m_metrics.nRowHeight > 0) {
+        const int nBelow = m_nClientHeight - (nLastVisible - nTop) * m_metrics.nRowHeight;
+        const int nMore = std::max((nBelow + m_metrics.nRowHeight - 1) / m_metrics.nRowHeight, 0);
+        for (int i = nLastVisible; i < std::min(nLastVisible + nMore, nCount0); ++i)
+            w = std::max(w, GetItem(i)->GetDrawWidth());
+    }
+    const int nWidth = std::max(w, nClient) & 0xFFFF;
+    const bool bChanged = nWidth != m_view.GetColumnWidth();
+    if (bChanged) {
+        m_view.SetColumnWidth(nWidth);
+        if (m_nPendingHScroll >= 0) {
+            m_view.ScrollHorizontal(m_nPendingHScroll);
+            m_nPendingHScroll = -1;
+        }
+    }
+    const CQBXID idEdited = m_pEdit ? m_idEdited : CQBXID();
+    if (m_pEdit && (bChanged || idEdited != m_idLastIdleEdited))
+        m_view.OnEditMoved();
+    m_idLastIdleEdited = idEdited;
     return 0;
+}
+
+// ---- horizontal scrolling ---------------------------------------------------
+
+int CSelectorWnd::GetHScrollPos() const
+{
+    int nMin = 0, nMax = 0, nPage = 0;
+    if (!m_view.GetHScrollRange(nMin, nMax, nPage))
+        return 0;
+    return m_view.GetHScrollPos() - nMin;
+}
+
+bool CSelectorWnd::GetHScrollInfo(int& nMin, int& nMax, int& nPage, int& nPos) const
+{
+    const bool bRange = m_view.GetHScrollRange(nMin, nMax, nPage);
+    nPos = m_view.GetHScrollPos();
+    return bRange;
+}
+
+void CSelectorWnd::OnHScroll(int dx)
+{
+    ExitEditMode(false);
+    m_view.ScrollHorizontal(dx);
+}
+
+void CSelectorWnd::SetCurrentColumn(int nColumn, bool bScroll, bool bClampToGrid)
+{
+    CSelectorItem* pRow = GetCurrentItem();
+    if (bClampToGrid && pRow && pRow->GetParent()) {
+        CSelectorItem* pParent = pRow->GetParent();
+        if (pParent->IsModified())
+            UpdateRow(GetIndexOf(pParent));
+        nColumn = std::clamp(nColumn, 0, std::max(pParent->GetNumberOfColumns() - 1, 0));
+    } else {
+        QBX_ASSERT(nColumn >= 0);
+    }
+    m_nCurrentColumn = std::max(nColumn, 0);
+    if (!pRow)
+        return;
+    const int nRow = GetIndexOf(pRow);
+    if (bScroll) {
+        UpdateRow(nRow);
+        int left = 0, right = 0;
+        pRow->GetColumnBoundaries(m_nCurrentColumn, left, right);
+        if (left != 0 && right != 0) {
+            const int pos = GetHScrollPos(), client = m_view.GetClientWidth();
+            int dx = 0;
+            if (m_nCurrentColumn == 0 || left < pos || right - left > client)
+                dx = (m_nCurrentColumn == 0 ? 0 : left) - pos;
+            else if (right > pos + client)
+                dx = right - (pos + client);
+            if (right <= m_view.GetColumnWidth())
+                m_view.ScrollHorizontal(dx);
+            else
+                m_nPendingHScroll = dx;
+        }
+    }
+    UpdateItem(nRow, true);
+}
+
+bool CSelectorWnd::GetEditRect(int nRow, int& left, int& right)
+{
+    CSelectorItem* pRow = GetItem(nRow);
+    if (!pRow || !pRow->GetNode())
+        return false;
+    UpdateRow(nRow);
+    const int pos = GetHScrollPos();
+    // The text follows the caption area's leading space.
+    left = pRow->GetLayoutCaptionX() + 3 - pos;
+    right = std::max(m_view.GetColumnWidth(), m_view.GetClientWidth()) - pos;
+    return true;
 }
 
 // ---- current item and selection ---------------------------------------------
@@ -1367,6 +1466,10 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             break;
         if (bControl)
             FireCommand(SEL_CONTROL_LEFT);
+        else if (m_nCurrentColumn > 0)
+            SetCurrentColumn(m_nCurrentColumn - 1, true, true);
+        else if (m_view.GetColumnWidth() > m_view.GetClientWidth() && GetHScrollPos() > 0)
+            m_view.ScrollHorizontal(-m_view.GetClientWidth());
         else if (pRow->IsExpanded())
             Collapse(nCurrent, true);
         else if (pRow->GetParent())
@@ -1381,9 +1484,13 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             FireCommand(SEL_CONTROL_RIGHT);
         else if (!pRow->IsExpanded() && pRow->IsExpandable())
             Expand(nCurrent, true);
-        else if (IsValidIndex(nCurrent + 1))
+        else if (m_view.GetColumnWidth() > m_view.GetClientWidth() &&
+                 GetHScrollPos() + m_view.GetClientWidth() < m_view.GetColumnWidth())
+            m_view.ScrollHorizontal(m_view.GetClientWidth());
+        else if (IsValidIndex(nCurrent + 1)) {
             MakeCurrent(nCurrent + 1);
-        else
+            SetCurrentColumn(0, true, false);
+        } else
             Beep();
         break;
     case VK_UP:

@@ -139,8 +139,27 @@ public:
     // (and sorting is not suspended).
     CNodeVector GetSortedChildren(CNode& node) const;
     // Count 1 or 3 scrolls the current row into view (3 also forgets the
-    // wish); 1.
+    // wish); 1. Any other count fits the column to the widest painted row
+    // in view (at least the client width), applies a waiting horizontal
+    // scroll and moves the caption editor; 0.
     int OnIdle(long nCount);
+
+    // ---- horizontal scrolling ----
+    // The position within the column; 0 when the column fits.
+    int GetHScrollPos() const;
+    // The bar's minimum, maximum, page and position; false when the column
+    // fits the client area.
+    bool GetHScrollInfo(int& nMin, int& nMax, int& nPage, int& nPos) const;
+    // The horizontal bar moved the view by dx pixels: editing ends first,
+    // keeping the text.
+    void OnHScroll(int dx);
+    // The scroll the idle pass applies once the column is wide enough; -1
+    // for none.
+    int GetPendingHScroll() const { return m_nPendingHScroll; }
+    // Where the caption editor of the row goes, in client x: from the
+    // caption's start to the row's right end, both less the scroll
+    // position. False for no row.
+    bool GetEditRect(int nRow, int& left, int& right);
 
     // ---- current item and selection ----
     int GetCurrentIndex() const;
@@ -397,6 +416,11 @@ public:
     // The grid column the current row's cell highlight is on.
     int GetCurrentColumn() const { return m_nCurrentColumn; }
     void SetCurrentColumn(int nColumn) { m_nCurrentColumn = nColumn; }
+    // With bScroll the view scrolls so that the current row's column is
+    // seen (column 0: back to the left edge); a column past the column
+    // width waits for the idle pass. bClampToGrid keeps it within the
+    // parent's columns.
+    void SetCurrentColumn(int nColumn, bool bScroll, bool bClampToGrid);
 
     // ---- icons and tips ----
     int GetElementIcon(const CElement* pElem) const;
@@ -539,7 +563,10 @@ private:
     int m_nIndent = 10;
     int m_nSizeBarWidth = 100;
     int m_nClientWidth = 0;
+    int m_nClientHeight = 0;
     int m_nCurrentColumn = 0;
+    int m_nPendingHScroll = -1;
+    CQBXID m_idLastIdleEdited;
     int m_nIcons = 0;
     bool m_bIconsInverted = false;
     HDC m_hIconDC = nullptr;

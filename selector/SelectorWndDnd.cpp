@@ -141,6 +141,7 @@ InsertPos CSelectorWnd::DndGetDropPosition(int nRow, int x, int y) const
 
 CSelectorItem* CSelectorWnd::DndHelper(int x, int y, int& nRow, InsertPos& pos, CSelectorItem*& pParent) const
 {
+    x += GetHScrollPos();  // rows are laid out from the column's left edge
     nRow = RowFromPoint(y);
     pParent = nullptr;
     if (nRow < 0)
@@ -346,7 +347,7 @@ bool CSelectorWnd::GetDndMark(int& nRow, int& xBar, bool& bArrows) const
         return false;
     bArrows = (m_dndPos & kInside) != 0 && TakesChildren(*m_pDndRow);
     const int nLevel = m_pDndParent ? m_pDndParent->GetIndent() + 1 : m_pDndRow->GetIndent();
-    xBar = m_metrics.nIndentBase + nLevel * m_metrics.nIndentStep;
+    xBar = m_metrics.nIndentBase + nLevel * m_metrics.nIndentStep - GetHScrollPos();
     return true;
 }
 

@@ -65,6 +65,7 @@ bool CSelectorWnd::EnterEditMode(bool bSelectAll)
     bool bAll = bSelectAll;
     if (!bSelectAll && pElement->IsVirtualEditCaption())
         text = pElement->GetEditCaption();
+    SetCurrentColumn(m_nCurrentColumn, true, false);  // the caption in view
     auto pEdit = std::make_unique<CSelectorEdit>(this);
     if (!pEdit->Create(text, bAll))
         return false;

@@ -134,9 +134,11 @@ COLORREF CSelectorWnd::GetBorderColor() const
     return GetSysColor(COLOR_GRAYTEXT);
 }
 
-void CSelectorWnd::OnSize(int cx, int)
+void CSelectorWnd::OnSize(int cx, int cy)
 {
     m_nClientWidth = cx;
+    m_nClientHeight = cy;
+    m_view.SetClientWidth(cx);
     if (GetCount() == 0)
         return;
     if (GetBoolOption("SelectorGroup", "SelectorShowSizeBar")) {

@@ -296,7 +296,7 @@ bool CSelectorWnd::OnContextMenu(int x, int y)
             return false;
         int left = 0, right = 0;
         GetItem(nRow)->GetColumnBoundaries(m_nCurrentColumn, left, right);
-        x = (left + right) / 2;
+        x = (left + right) / 2 - GetHScrollPos();
         y = GetRowTop(nRow) + m_metrics.nRowHeight / 2;
     } else {
         nRow = RowFromPoint(y);
@@ -309,7 +309,7 @@ bool CSelectorWnd::OnContextMenu(int x, int y)
     int left = 0, right = 0;
     pRow->GetColumnBoundaries(m_nCurrentColumn, left, right);
     right = std::max(right, left + 100);
-    if (x > right)
+    if (x + GetHScrollPos() > right)
         return false;
     CMenu menu;
     if (!CreatePopupMenu(menu))

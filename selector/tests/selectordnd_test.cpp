@@ -54,20 +54,36 @@ struct PointCase {
     InsertPos pos;
 };
 
-class SelectorDropPoints : public SelectorDndTest, public ::testing::WithParamInterface<PointCase> {};
+class SelectorDropPoints : public SelectorDndTest, public ::testing::WithParamInterface<PointCase> {
+protected:
+    // The case's point, dx pixels further left on screen.
+    void Check(int dx)
+    {
+        const PointCase& c = GetParam();
+        int nRow = -1;
+        InsertPos pos = 0;
+        CSelectorItem* pParent = nullptr;
+        const CSelectorItem* pRow = m_wnd.DndHelper(c.x - dx, Y(ByCaption(c.over), c.dy), nRow, pos, pParent);
+        EXPECT_EQ(Caption(pRow), c.row);
+        if (pRow) {
+            EXPECT_EQ(Caption(pParent), c.parent);
+            EXPECT_EQ(pos, c.pos);
+        }
+    }
+};
 
 TEST_P(SelectorDropPoints, ResolveToARowAPositionAndAParent)
 {
-    const PointCase& c = GetParam();
-    int nRow = -1;
-    InsertPos pos = 0;
-    CSelectorItem* pParent = nullptr;
-    const CSelectorItem* pRow = m_wnd.DndHelper(c.x, Y(ByCaption(c.over), c.dy), nRow, pos, pParent);
-    EXPECT_EQ(Caption(pRow), c.row);
-    if (pRow) {
-        EXPECT_EQ(Caption(pParent), c.parent);
-        EXPECT_EQ(pos, c.pos);
-    }
+    Check(0);
+}
+
+TEST_P(SelectorDropPoints, ResolveAlikeWhereTheRowsAreWhenTheViewIsScrolledRight)
+{
+    m_view.SetClientWidth(100);
+    m_view.SetColumnWidth(400);
+    m_view.ScrollHorizontal(30);
+    ASSERT_EQ(m_wnd.GetHScrollPos(), 30);
+    Check(30);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,6 +154,11 @@ TEST_F(SelectorDndTest, TheMarkIsShownOverTheDropRowAndGoneWhenTheDragLeaves)
     EXPECT_EQ(nRow, Row(m_pBeds));
     EXPECT_FALSE(bArrows);
     EXPECT_EQ(xBar, 4 + 2 * 16);  // at the level of the rows under Garden
+    m_view.SetClientWidth(100);
+    m_view.SetColumnWidth(400);
+    m_view.ScrollHorizontal(30);
+    ASSERT_TRUE(m_wnd.GetDndMark(nRow, xBar, bArrows));
+    EXPECT_EQ(xBar, 4 + 2 * 16 - 30) << "drawn where the row is now";
     m_view.m_redraws.clear();
     m_wnd.DndLeave();
     EXPECT_FALSE(m_wnd.GetDndMark(nRow, xBar, bArrows));

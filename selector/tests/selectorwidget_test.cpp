@@ -52,6 +52,41 @@ TEST_F(SelectorWidgetRows, ScrollingAPageOfAHundredThousandRowsPaintsOnlyTheRows
     widget.GetSelector().SetDocument(nullptr);
 }
 
+TEST_F(SelectorWidgetRows, AWideRowBringsTheBarAndTheRowsCaptionAndExpanderMoveWithIt)
+{
+    CElement* pRoot = m_Doc.GetRootElement();
+    CElement* pTopic = Add(pRoot, NT_TOPIC, "Deep");
+    CElement* pWide = Add(pTopic, NT_TOPIC, std::string(120, 'M'));
+    Add(pWide, NT_NOTE, "leaf");
+    CFakeHostDocument host(m_Doc);
+    host.m_expanded = {pRoot->GetID(), pTopic->GetID()};
+
+    CSelectorWidget widget;
+    widget.resize(250, 200);
+    widget.GetSelector().SetDocument(&host);
+    widget.GetSelector().RebuildAll(true);
+    widget.show();
+    widget.viewport()->grab();
+    QApplication::processEvents();  // the fit after painting
+    QScrollBar* pBar = widget.horizontalScrollBar();
+    const int nRow = widget.GetSelector().GetItemIndexByNodeID(pWide->GetID());
+    ASSERT_GE(nRow, 0);
+    ASSERT_GT(pBar->maximum(), 0) << "the wide caption is not cut off";
+    EXPECT_EQ(pBar->maximum(), widget.GetSelector().GetItem(nRow)->GetDrawWidth() - widget.viewport()->width());
+
+    const int nCaption = widget.GetCaptionLeft(nRow);
+    const QRect expander = widget.GetExpanderRect(nRow);
+    pBar->setValue(60);
+    EXPECT_EQ(widget.GetSelector().GetHScrollPos(), 60);
+    EXPECT_EQ(widget.GetCaptionLeft(nRow), nCaption - 60);
+    EXPECT_EQ(widget.GetExpanderRect(nRow), expander.translated(-60, 0));
+
+    // A click where the expander now is opens the row.
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, Qt::NoModifier, widget.GetExpanderRect(nRow).center());
+    EXPECT_TRUE(widget.GetSelector().GetItem(nRow)->IsExpanded());
+    widget.GetSelector().SetDocument(nullptr);
+}
+
 }  // namespace
 }  // namespace selectortest
 
