@@ -25,6 +25,7 @@
 #include "platform/wintypes/kernelobjects.h"
 #include "plaintools/FileSystem.h"
 #include "plaintools/ProgramFolders.h"
+#include "postoffice/AccountDialogs.h"
 #include "postoffice/DataFileFunctions.h"
 #include "postoffice/Encryptor.h"
 #include "postoffice/MailConfirmation.h"
@@ -248,6 +249,11 @@ void CMailer::ProcessNextTask()
             bAgain = true;
         } else if (!pAccount) {
             QBX_ASSERT(pAccount);
+        } else if (task.state == CMailingTask::Receive && !pAccount->GetRememberIncomingPassword() &&
+                   pAccount->GetIncomingPassword().empty() && !AskAccountPassword(*pAccount)) {
+            m_bReportNoMessages = false;
+            m_tasks.pop_front();
+            bAgain = true;
         } else if (task.state == CMailingTask::Receive) {
             QBX_ASSERT(!m_pReceivingThread);
             CMailReceivingThread::Settings settings;
@@ -304,7 +310,12 @@ void CMailer::ProcessNextTask()
                 }
             }
         } else if (task.state == CMailingTask::Send) {
+            const int authentication = pAccount->GetAuthenticationType();
             if (task.queue->IsEmpty()) {
+                m_tasks.pop_front();
+                bAgain = true;
+            } else if ((authentication == 1 || authentication == 2) && pAccount->GetIncomingPassword().empty() &&
+                       !AskAccountPassword(*pAccount)) {
                 m_tasks.pop_front();
                 bAgain = true;
             } else if (!m_pSendingThread) {
@@ -317,6 +328,16 @@ void CMailer::ProcessNextTask()
     }
     if (bAgain)
         ProcessNextTask();
+}
+
+bool CMailer::AskAccountPassword(CQBXMailAccount& account)
+{
+    CAskAccountPassword dialog;
+    dialog.m_sAccountName = account.GetName();
+    if (dialog.DoModal() != IDOK)
+        return false;
+    account.SetIncomingPassword(dialog.m_sPassword);
+    return true;
 }
 
 void CMailer::ProcessReceivingThreadExitedResult(int accountId, int result)

@@ -311,6 +311,9 @@ private:
     bool DropFromLocalMailStack(const std::string& stack, const std::function<bool(const CQBXID&)>& drop) const;
     void OnLocalMailInboxSaved(const CQBXID& fileId);
     CQBXMailAccount* FindAccount(int accountId) const;
+    // Asks for the account's incoming password (the password prompt); true
+    // with it set on the account, false when the user cancelled.
+    bool AskAccountPassword(CQBXMailAccount& account);
     bool GetOptionFlag(const char* key, bool bDefault = false) const;
     // A part marked "x-quillbox-data": the data file's items become the
     // item's children, in their order. False (nothing filed) when it is no

@@ -20,6 +20,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/messages.h"
+#include "postoffice/AccountDialogs.h"
 #include "postoffice/DataFileFunctions.h"
 #include "postoffice/MailConfirmation.h"
 #include "postoffice/MailThreads.h"
@@ -477,6 +478,55 @@ TEST_F(MailerReceive, AWrongPasswordEndsWithTheServersReasonAndNoPassword)
     // Shown by the user-interface thread while the user's receipt waited.
     EXPECT_EQ(prompt.threads, std::vector<std::thread::id>{std::this_thread::get_id()});
     EXPECT_EQ(prompt.receiving, std::vector<bool>{true});
+}
+
+TEST_F(MailerReceive, AnUnrememberedPasswordIsAskedForAndACancelDropsOnlyThatAccount)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    Account().SetRememberIncomingPassword(false);
+    Account().SetIncomingPassword("");
+    const std::string other = m_sUser + "b";
+    s_server->AddUser(other, "Other-5");
+    auto pOther = std::make_unique<CQBXMailAccount>();
+    pOther->SetName("Other account");
+    pOther->SetIncomingServer("127.0.0.1");
+    pOther->SetIncomingPort(s_server->GetPort());
+    pOther->SetIncomingLogin(other);
+    pOther->SetIncomingPassword("Other-5");
+    pOther->SetTimeout(20000);
+    m_Accounts.AddAccount(std::move(pOther));
+    s_server->AddMessage(m_sUser, (*s_messages)[0]);
+    s_server->AddMessage(other, (*s_messages)[1]);
+
+    std::string shownName;
+    prompt.QueueDialogScript([&](CDialog& d) {
+        shownName = d.GetDlgItemText(CAskAccountPassword::kAccountNameId);
+        return IDCANCEL;
+    });
+    m_pMailer->ReceiveAll(&m_Accounts, 0);
+    ASSERT_TRUE(wintypes::PumpUntil(
+        [this] { return !m_pMailer->IsTransferringMessages() && m_pMailer->GetTasks().empty(); }, 120000));
+    wintypes::PumpMessages();
+    EXPECT_EQ(shownName, "Test account");
+    EXPECT_EQ(Mail().size(), 1u);   // the other account's only
+    EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 1u);
+    EXPECT_TRUE(s_server->GetMessages(other).empty());
+    std::vector<ui::CHeadlessPrompt::Record> records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);   // no "no messages" after the cancel either
+    EXPECT_EQ(records[0].caption, "Enter Password");
+
+    // Typed: the receipt logs in with it; the session keeps it, so the next asks no more.
+    prompt.Clear();
+    prompt.QueueDialogScript([](CDialog& d) {
+        d.SetDlgItemText(CAskAccountPassword::kPasswordId, "Pa55-word");
+        return IDOK;
+    });
+    Receive();
+    EXPECT_EQ(Mail().size(), 2u);
+    EXPECT_TRUE(s_server->GetMessages(m_sUser).empty());
+    EXPECT_EQ(Account().GetIncomingPassword(), "Pa55-word");
+    Receive();
+    EXPECT_EQ(prompt.GetRecords().size(), 1u);
 }
 
 // --- Ask first -------------------------------------------------------------------------------

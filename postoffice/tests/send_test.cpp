@@ -23,6 +23,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/messages.h"
+#include "postoffice/AccountDialogs.h"
 #include "postoffice/DeliveryConfirmationDlg.h"
 #include "postoffice/Encryptor.h"
 #include "postoffice/HTMLText.h"
@@ -782,6 +783,43 @@ TEST_F(MailerSend, APop3LogInThatFailsIsTriedTenRunsThenGivenUp)
     EXPECT_EQ(server.GetReceived().size(), 1u);
     EXPECT_EQ(dovecot.CountLogins("mary"), 1);
     EXPECT_TRUE(pMail->IsWasSent());
+}
+
+TEST_F(MailerSend, ALogInWithTheIncomingUserAsksForAMissingPasswordAndACancelSendsNothing)
+{
+    CSmtpServer server({"mary", "Typed-4"});
+    CQBXMailAccount& account = AddAccount(server.GetPort(), 2);
+    account.SetIncomingLogin("mary");
+    account.SetRememberIncomingPassword(false);
+    CEmailNode* pMail = AddMail(NT_EMAIL, "Asked for");
+    m_Prompt.QueueDialogScript([](CDialog&) { return IDCANCEL; });
+    ASSERT_TRUE(m_pMailer->SendMailMessage(*pMail, nullptr, true));
+    Drain();
+    EXPECT_TRUE(server.GetReceived().empty());
+    std::vector<ui::CHeadlessPrompt::Record> records = m_Prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, ui::CHeadlessPrompt::Kind::Dialog);
+    EXPECT_EQ(records[0].caption, "Enter Password");
+    EXPECT_EQ(records[0].answer, IDCANCEL);
+
+    // Typed: the log-in uses it and the message goes; the next message asks no more.
+    m_Prompt.Clear();
+    m_Prompt.QueueDialogScript([](CDialog& d) {
+        d.SetDlgItemText(CAskAccountPassword::kPasswordId, "Typed-4");
+        return IDOK;
+    });
+    ASSERT_TRUE(m_pMailer->SendMailMessage(*pMail, nullptr, true));
+    Drain();
+    ASSERT_EQ(server.GetReceived().size(), 1u);
+    EXPECT_TRUE(pMail->IsWasSent());
+    EXPECT_EQ(account.GetIncomingPassword(), "Typed-4");
+    CEmailNode* pNext = AddMail(NT_EMAIL, "Not asked");
+    ASSERT_TRUE(m_pMailer->SendMailMessage(*pNext, nullptr, true));
+    Drain();
+    EXPECT_EQ(server.GetReceived().size(), 2u);
+    EXPECT_EQ(m_Prompt.GetRecords().size(), 1u);
+    for (const ui::CHeadlessPrompt::Record& record : m_Prompt.GetRecords())
+        EXPECT_EQ(record.text.find("Typed-4"), std::string::npos);
 }
 
 // --- Bulk messages ----------------------------------------------------------------------------
