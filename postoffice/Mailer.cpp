@@ -29,6 +29,7 @@
 #include "postoffice/DataFileFunctions.h"
 #include "postoffice/Encryptor.h"
 #include "postoffice/MailConfirmation.h"
+#include "postoffice/MailProgressDlg.h"
 #include "postoffice/MailThreads.h"
 #include "postoffice/MessageListDialog.h"
 #include "postoffice/MailerNotificationWnd.h"
@@ -134,9 +135,34 @@ CMailer::CMailer(CQBX* pDocument) : m_pDocument(pDocument)
 
 CMailer::~CMailer()
 {
+    m_pProgressDlg.reset();
     m_pNotificationWnd.reset();
     if (m_pDocument)
         m_pDocument->RemoveReceiver(this);
+}
+
+CMailProgressDlg* CMailer::GetProgressDlg()
+{
+    if (!m_pProgressDlg) {
+        m_pProgressDlg = std::make_unique<CMailProgressDlg>();
+        m_pProgressDlg->SetMailer(this);
+        m_pProgressDlg->Create();
+    }
+    return m_pProgressDlg.get();
+}
+
+void CMailer::ShowReceivingProgress(bool bShow)
+{
+    if (bShow && !GetOptionFlag("AutoShowReceivingProgress", true))
+        return;
+    GetProgressDlg()->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+void CMailer::ShowSendingProgress(bool bShow)
+{
+    if (bShow && !GetOptionFlag("AutoShowSendingProgress", true))
+        return;
+    GetProgressDlg()->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
 }
 
 void CMailer::SetQBXFrame(CQBXFrame* pFrame)
@@ -183,6 +209,8 @@ void CMailer::ReceiveMessages(CQBXMailAccount* pAccount, bool bByUser)
     pTask->state = CMailingTask::Receive;
     if (pTask->automatic != 0)
         pTask->automatic = bByUser ? 0 : 1;
+    GetProgressDlg()->AddAccountRow(CMailProgressDlg::ReceivingKey(pAccount->GetAccountID()),
+                                    pAccount->GetName() + " - Receiving messages");
     if (!IsTransferringMessages())
         ProcessNextTask();
 }
@@ -307,6 +335,8 @@ void CMailer::ProcessNextTask()
                 if (!pThread->CreateThread()) {
                     delete pThread;
                     m_pReceivingThread = nullptr;
+                } else if (task.automatic == 0) {
+                    ShowReceivingProgress(true);
                 }
             }
         } else if (task.state == CMailingTask::Send) {
@@ -320,6 +350,7 @@ void CMailer::ProcessNextTask()
                 bAgain = true;
             } else if (!m_pSendingThread) {
                 StartSendingThread(task, *pAccount);
+                ShowSendingProgress(true);
             }
         } else {
             QBX_ASSERT(!"task state");
@@ -342,6 +373,7 @@ bool CMailer::AskAccountPassword(CQBXMailAccount& account)
 
 void CMailer::ProcessReceivingThreadExitedResult(int accountId, int result)
 {
+    GetProgressDlg()->FinishRow(CMailProgressDlg::ReceivingKey(accountId));
     _brtrace_("\nProcess receiving mail results");
     m_pReceivingThread = nullptr;
     if (result == -1)
@@ -399,6 +431,10 @@ void CMailer::AbortMailTransfer(bool bWait)
         ClearSendingFlagForQueue(*pTask->queue);
     }
     m_tasks.clear();
+    CMailProgressDlg* pProgress = GetProgressDlg();
+    pProgress->ClearRows();
+    if (pProgress->GetSafeHwnd())
+        pProgress->ShowWindow(SW_HIDE);
 }
 
 void CMailer::OnAppExit()
@@ -442,13 +478,36 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
     case kSendingExited:
         ProcessSendingThreadExitedResult(accountId, lParam != 0);
         break;
+    case kReceivingStarted:
+        if (FindAccount(accountId))
+            GetProgressDlg()->SetRowStarted(CMailProgressDlg::ReceivingKey(accountId));
+        break;
+    case kReceivingCount:
+        GetProgressDlg()->SetRowCount(CMailProgressDlg::ReceivingKey(accountId), static_cast<long>(lParam));
+        break;
+    case kReceivingNumber:
+        GetProgressDlg()->SetRowCurrent(CMailProgressDlg::ReceivingKey(accountId), static_cast<long>(lParam));
+        break;
+    case kReceivingWaitsUser:
+        GetProgressDlg()->SetRowWaiting(CMailProgressDlg::ReceivingKey(accountId));
+        break;
     case kSendingStarted:
+        if (FindAccount(accountId))
+            GetProgressDlg()->SetRowStarted(CMailProgressDlg::SendingKey(accountId));
+        break;
     case kSendingCount:
+        GetProgressDlg()->SetRowCount(CMailProgressDlg::SendingKey(accountId), static_cast<long>(lParam));
+        break;
     case kSendingNumber:
+        GetProgressDlg()->SetRowCurrent(CMailProgressDlg::SendingKey(accountId), static_cast<long>(lParam));
         break;
-    case kMessageInfo:
-        delete reinterpret_cast<CMailReceivingThread::MessageInfo*>(lParam);
+    case kMessageInfo: {
+        std::unique_ptr<CMailReceivingThread::MessageInfo> pInfo(
+            reinterpret_cast<CMailReceivingThread::MessageInfo*>(lParam));
+        QBX_ASSERT(pInfo);
+        GetProgressDlg()->ShowMessageInfo(pInfo.get());
         break;
+    }
     case kReceivingError:
         m_bReportNoMessages = false;
         m_bTransferFailed = true;

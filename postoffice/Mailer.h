@@ -35,6 +35,7 @@ class CEmailNode;
 class CFileNode;
 class CInboxNode;
 class CMailerNotificationWnd;
+class CMailProgressDlg;
 class CMailReceivingThread;
 class CMessage;
 class CNode;
@@ -116,6 +117,11 @@ public:
     CQBXFrame* GetQBXFrame() const { return m_pFrame; }
     CQBX* GetQBX() const { return m_pDocument; }
     CMailerNotificationWnd* GetNotificationWnd() const { return m_pNotificationWnd.get(); }
+    // The transfers' progress dialog, made (hidden) on first use.
+    CMailProgressDlg* GetProgressDlg();
+    // Shown unless the option says not; a hide request always hides.
+    void ShowReceivingProgress(bool bShow);
+    void ShowSendingProgress(bool bShow);
 
     // --- Queueing -----------------------------------------------------------------
     void ReceiveMessages(CQBXMailAccount* pAccount, bool bByUser);
@@ -349,6 +355,7 @@ private:
     CQBX* m_pDocument;
     CQBXFrame* m_pFrame = nullptr;
     std::unique_ptr<CMailerNotificationWnd> m_pNotificationWnd;
+    std::unique_ptr<CMailProgressDlg> m_pProgressDlg;
     std::list<std::unique_ptr<CMailingTask>> m_tasks;
     std::vector<CServerMessageInfo> m_newMessages;
     bool m_bBusy = false;

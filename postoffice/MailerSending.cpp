@@ -29,6 +29,7 @@
 #include "postoffice/MailLog.h"
 #include "postoffice/MailSending.h"
 #include "postoffice/Mailer.h"
+#include "postoffice/MailProgressDlg.h"
 #include "postoffice/MailerNotificationWnd.h"
 #include "postoffice/SMime.h"
 
@@ -475,7 +476,10 @@ bool CMailer::SendMailMessage(const CMessage& message, const CQBXMailAccount* pA
         }
     // A message that could not be built (refused, or not encryptable as
     // asked) was not sent: the caller hears so.
-    return SendMailMessage(pAccount, &message, bMoveToSent);
+    if (!SendMailMessage(pAccount, &message, bMoveToSent))
+        return false;
+    ShowSendingProgress(true);
+    return true;
 }
 
 bool CMailer::SendMailMessage(const CQBXMailAccount* pAccount, const CMessage* pMessage, bool bMoveToSent)
@@ -500,6 +504,7 @@ bool CMailer::SendMailMessage(const CQBXMailAccount* pAccount, const std::string
     }
     if (!pAccount)
         return false;
+    ShowSendingProgress(true);
     return QueueMessage(pAccount, MakeSimpleMessage(*pAccount, to, subject, body), nullptr, false);
 }
 
@@ -526,6 +531,8 @@ bool CMailer::QueueMessage(const CQBXMailAccount* pAccount, std::unique_ptr<CBRn
         pChanged->SetSending(true);
         pChanged->SetSendingFailed(false);
     }
+    GetProgressDlg()->AddAccountRow(CMailProgressDlg::SendingKey(pAccount->GetAccountID()),
+                                    pAccount->GetName() + " - Sending messages");
     if (!IsTransferringMessages())
         ProcessNextTask();
     return true;
@@ -771,6 +778,7 @@ void CMailer::ProcessSendingThreadExitedResult(int accountId, bool bBroken)
         }
         break;
     }
+    GetProgressDlg()->FinishRow(CMailProgressDlg::SendingKey(accountId));
     m_pSendingThread = nullptr;
     ProcessNextTask();
 }

@@ -12,20 +12,25 @@
 #include "host/quillbox/MailDesk.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "plaintools/ProgramFolders.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mailwire/tests/servers.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/messages.h"
 #include "postoffice/Encryptor.h"
+#include "postoffice/MailProgressDlg.h"
 #include "postoffice/Mailer.h"
+#include "profilestore/IniFile.h"
 #include "tests/support/qtwait.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -63,6 +68,18 @@ protected:
         pMail->SetWasRead(false);   // as received mail is
         Root()->AddNode(pMail);
         return pMail;
+    }
+    // The default account, sending to the port.
+    void AddSendingAccount(int port)
+    {
+        auto pAccount = std::make_unique<CQBXMailAccount>();
+        pAccount->SetName("work");
+        pAccount->SetAddress("mary@example.org");
+        pAccount->SetOutgoingServer("127.0.0.1");
+        pAccount->SetOutgoingPort(port);
+        CQBXMailAccountCollection& accounts = *Desk()->GetAccounts();
+        accounts.AddAccount(std::move(pAccount));
+        accounts.SetDefaultAccountIndex(accounts.GetCount() - 1);
     }
     void Pump()
     {
@@ -120,14 +137,7 @@ TEST_F(MailDesk, ClosingTheFileTakesTheIconDownAndOpeningGivesAFreshMailer)
 TEST_F(MailDesk, ATasksMailGoesThroughTheMailerToTheServer)
 {
     mailtest::CSmtpServer server({});
-    auto pAccount = std::make_unique<CQBXMailAccount>();
-    pAccount->SetName("work");
-    pAccount->SetAddress("mary@example.org");
-    pAccount->SetOutgoingServer("127.0.0.1");
-    pAccount->SetOutgoingPort(server.GetPort());
-    CQBXMailAccountCollection& accounts = *Desk()->GetAccounts();
-    accounts.AddAccount(std::move(pAccount));
-    accounts.SetDefaultAccountIndex(accounts.GetCount() - 1);
+    AddSendingAccount(server.GetPort());
 
     CSimpleMailRequest request {"boss@example.org", "Quillbox task: Standup", "Standup at 9:00\r"};
     SendMessage(Frame()->GetSafeHwnd(), CCalendarManager::SendSimpleMailMessage(), reinterpret_cast<WPARAM>(&request),
@@ -139,6 +149,47 @@ TEST_F(MailDesk, ATasksMailGoesThroughTheMailerToTheServer)
     EXPECT_EQ(received[0].recipients, std::vector<std::string> {"boss@example.org"});
     EXPECT_NE(received[0].content.find("Subject: Quillbox task: Standup"), std::string::npos) << received[0].content;
     EXPECT_NE(received[0].content.find("Standup at 9:00"), std::string::npos) << received[0].content;
+}
+
+// The settings file asks for the sending progress before the program starts.
+class MailDeskProgress : public MailDesk {
+protected:
+    void SetUp() override
+    {
+        const std::string folder = GetAssertFileDirectory();
+        std::filesystem::create_directories(folder);
+        CIniFile settings(folder + CIniFile::GetFileName(), true);
+        settings.Load();
+        settings.SetSection("Email");
+        bool bShow = true;
+        settings.Serialize("AutoShowSendingProgress", bShow, false);
+        ASSERT_TRUE(settings.Save());
+        MailDesk::SetUp();
+    }
+};
+
+TEST_F(MailDeskProgress, TheProgressDialogIsOnScreenWhileATasksMailGoesAndHiddenAfter)
+{
+    mailtest::CSmtpServer server({});
+    AddSendingAccount(server.GetPort());
+
+    CSimpleMailRequest request {"boss@example.org", "Quillbox task: Review", "Review at 10:00\r"};
+    SendMessage(Frame()->GetSafeHwnd(), CCalendarManager::SendSimpleMailMessage(), reinterpret_cast<WPARAM>(&request),
+                0);
+    CMailProgressDlg* pProgress = Desk()->GetMailer()->GetProgressDlg();
+    QWidget* pWidget = uiqt::GetWidget(*pProgress);
+    ASSERT_NE(pWidget, nullptr);
+    EXPECT_TRUE(pProgress->IsWindowVisible());
+    EXPECT_TRUE(pWidget->isVisible());
+    EXPECT_EQ(pWidget->windowTitle().toStdString(), "Quillbox Mail Sending\\Receiving Progress");
+    ASSERT_EQ(pProgress->GetList().GetItemCount(), 1);
+    EXPECT_EQ(pProgress->GetList().GetItemText(0, 0), "work - Sending messages");
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !server.GetReceived().empty(); }));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !Desk()->GetMailer()->IsTransferringMessages(); }));
+    Pump();
+    EXPECT_EQ(pProgress->GetList().GetItemCount(), 0);
+    EXPECT_FALSE(pProgress->IsWindowVisible());
+    EXPECT_FALSE(pWidget->isVisible());
 }
 
 TEST_F(MailDesk, AutomaticEncryptionIsAnsweredByTheStoredOwnPassword)

@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include "platform/ui/listctrl.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -209,6 +210,8 @@ std::unique_ptr<CWnd> MakeControl(const std::string& className)
         return std::make_unique<CSliderCtrl>();
     if (is("ScrollBar"))
         return std::make_unique<CScrollBar>();
+    if (is("SysListView32"))
+        return std::make_unique<CListCtrl>();
     return std::make_unique<CGenericControl>(className);
 }
 

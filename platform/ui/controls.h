@@ -118,8 +118,8 @@ namespace ui {
 using ControlFactory = std::function<std::unique_ptr<CWnd>()>;
 // A new, not yet created control object for the class name (Windows' names,
 // ASCII case ignored): CButton for "Button", CEdit for "Edit", CStatic for
-// "Static", CListBox, CComboBox, CProgressCtrl, CSliderCtrl, CScrollBar, a
-// registered class's own, else a CGenericControl.
+// "Static", CListBox, CComboBox, CProgressCtrl, CSliderCtrl, CScrollBar,
+// CListCtrl (listctrl.h), a registered class's own, else a CGenericControl.
 std::unique_ptr<CWnd> MakeControl(const std::string& className);
 // Lets a library make the controls of its own class in templates.
 void RegisterControlClass(const std::string& className, ControlFactory factory);

@@ -915,12 +915,12 @@ CDialog::CDialog(const char* templateName, CWnd* parent) : m_pParentWnd(parent),
 {
 }
 
-INT_PTR CDialog::DoModal()
+BOOL CDialog::CreateFromTemplate(DWORD& style)
 {
     HINSTANCE module = AfxFindResourceHandle(m_templateName.Get(), RT_DIALOG);
     const DialogTemplate* found = FindDialogTemplate(module, m_templateName.Get());
     if (!found)
-        return -1;
+        return FALSE;
     const DialogTemplate dialog = *found;
     m_dialogUnits = ui::GetDialogUnits(dialog);
     int left, top, right, bottom;
@@ -936,9 +936,11 @@ INT_PTR CDialog::DoModal()
 
     m_bEnded = false;
     m_nModalResult = -1;
+    style = dialog.style;
     if (!CreateEx(0, dialog.style & ~WS_VISIBLE, dialog.caption, place, nullptr, 0))
-        return -1;
+        return FALSE;
     try {
+        m_templateControls.clear();
         CreateTemplateControls(dialog);
         // TRUE leaves the focus to the dialog manager: into the dialog,
         // unless the dialog moved it to one of its controls itself.
@@ -947,6 +949,21 @@ INT_PTR CDialog::DoModal()
             if (!focus || (focus != this && focus->GetParent() != this))
                 SetFocus();
         }
+    } catch (...) {
+        DestroyWindow();
+        m_templateControls.clear();
+        throw;
+    }
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    m_bModeless = false;
+    DWORD style = 0;
+    if (!CreateFromTemplate(style))
+        return -1;
+    try {
         if (!m_bEnded) {
             ShowWindow(SW_SHOW);
             RunModalLoop();
@@ -959,6 +976,22 @@ INT_PTR CDialog::DoModal()
     DestroyWindow();
     m_templateControls.clear();
     return m_nModalResult;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    if (GetSafeHwnd())
+        return FALSE;
+    m_templateName = CResName(MAKEINTRESOURCE(templateId));
+    if (parent)
+        m_pParentWnd = parent;
+    m_bModeless = true;
+    DWORD style = 0;
+    if (!CreateFromTemplate(style))
+        return FALSE;
+    if (style & WS_VISIBLE)
+        ShowWindow(SW_SHOW);
+    return TRUE;
 }
 
 void CDialog::CreateTemplateControls(const DialogTemplate& dialog)

@@ -501,6 +501,14 @@ public:
     // loop, destroys the window and returns what EndDialog was given; -1
     // when the template is nowhere.
     virtual INT_PTR DoModal();
+    // Makes the window from the template, modeless (the controls, then
+    // OnInitDialog), shown when the template's style is visible; it lives
+    // until DestroyWindow. FALSE when the template is nowhere or the window
+    // exists.
+    BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // Whether the window was made by Create: it shows when shown, with no
+    // modal loop.
+    bool IsModeless() const { return m_bModeless; }
     // Fills the controls (UpdateData(FALSE)); TRUE lets the dialog manager
     // place the focus.
     virtual BOOL OnInitDialog();
@@ -545,9 +553,14 @@ protected:
     CResName m_templateName;
 
 private:
+    // The window, its controls and OnInitDialog, from m_templateName; the
+    // template's style is answered. FALSE when there is none or the window
+    // could not be made.
+    BOOL CreateFromTemplate(DWORD& style);
     void CreateTemplateControls(const DialogTemplate& dialog);
 
     bool m_bEnded = false;
+    bool m_bModeless = false;
     int m_nModalResult = -1;
     UINT m_nDefId = IDOK;
     CSize m_dialogUnits{0, 0};

@@ -84,9 +84,10 @@ public:
 
     void OnChanged(ui::PeerChange change) override
     {
-        // A dialog shows in its modal loop, not when DoModal makes it visible
-        // just before.
-        if (change == ui::PeerChange::Visibility) {
+        // A modal dialog shows in its modal loop, not when DoModal makes it
+        // visible just before; a modeless one shows when it is shown.
+        auto* dialog = dynamic_cast<CDialog*>(GetWindow());
+        if (change == ui::PeerChange::Visibility && !(dialog && dialog->IsModeless())) {
             CWnd* window = GetWindow();
             if (window && !window->IsWindowVisible() && GetWidget())
                 GetWidget()->hide();

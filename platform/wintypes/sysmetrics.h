@@ -59,15 +59,16 @@ void SetDialogBaseUnits(WORD width, WORD height);
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CYCAPTION = 4;
 constexpr int SM_CXDLGFRAME = 7;
 constexpr int SM_CYDLGFRAME = 8;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 
-// The screen's size, the frame sizes of dialog windows and the icon size in
-// pixels: 1920 x 1080, a caption of 22, dialog frames of 3 and icons of 32 x
-// 32 unless set; 0 for an index it does not know.
+// The screen's size, the frame sizes of dialog windows, the width of a
+// vertical scroll bar and the icon size in pixels: 1920 x 1080, a caption of
+// 22, dialog frames of 3, a scroll bar of 17 and icons of 32 x 32 unless set; 0 for an index it does not know.
 int GetSystemMetrics(int index);
 // Replaces one of the metrics above (the desktop program, tests); false for
 // an index it does not know. Not synchronised, as SetDialogBaseUnits.

@@ -23,6 +23,7 @@
 #include "postoffice/AccountDialogs.h"
 #include "postoffice/DataFileFunctions.h"
 #include "postoffice/MailConfirmation.h"
+#include "postoffice/MailProgressDlg.h"
 #include "postoffice/MailThreads.h"
 #include "postoffice/MailerNotificationWnd.h"
 #include "postoffice/MessageListDialog.h"
@@ -595,6 +596,47 @@ TEST_P(MailerAskFirst, DownloadsWhatTheUserConfirms)
     if (!questions.empty() && row.sizeLimitK != 0) {
         EXPECT_EQ(questions[0], "Please, confirm loading of message.\nSender: Ann <ann@example.org>\nSubject: Bigger\nSize: 2 K");
     }
+}
+
+// What the progress dialog shows while each question is open.
+class CProgressNotingPrompt : public ui::CScopedHeadlessPrompt {
+public:
+    explicit CProgressNotingPrompt(CMailer& mailer) : m_mailer(mailer) {}
+    void ShowMessageDialog(const ui::MessageDialogLayout& layout, ui::IMessageDialog& box) override
+    {
+        CMailProgressDlg& progress = *m_mailer.GetProgressDlg();
+        CListCtrl& list = progress.GetList();
+        std::string seen = progress.IsWindowVisible() ? "shown" : "hidden";
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            const CMailProgressDlg::Row& row = progress.GetRows().at(static_cast<std::uint32_t>(list.GetItemData(i)));
+            seen += "|" + list.GetItemText(i, 0) + "|" + list.GetItemText(i, 1) + "|" + std::to_string(row.total);
+        }
+        views.push_back(seen);
+        CHeadlessPrompt::ShowMessageDialog(layout, box);
+    }
+    std::vector<std::string> views;
+
+private:
+    CMailer& m_mailer;
+};
+
+TEST_F(MailerReceive, TheProgressDialogShowsAUsersReceiptWaitingForItsAnswersAndHidesAtTheEnd)
+{
+    m_Options.SetFlag("Email", "ShowHeaderBeforeDownloading", true);
+    m_Options.SetFlag("Email", "AutoShowReceivingProgress", true);
+    s_server->AddMessage(m_sUser, Letter("First", 200));
+    s_server->AddMessage(m_sUser, Letter("Second", 200));
+    CProgressNotingPrompt prompt(*m_pMailer);
+    m_pMailer->ReceiveMessages(&Account(), true);
+    ASSERT_TRUE(wintypes::PumpUntil([this] { return !m_pMailer->IsReceivingMessages(); }, 120000));
+    wintypes::PumpMessages();
+    const std::string waiting = "shown|Test account - Receiving messages|Waiting for user's response ...|2";
+    EXPECT_EQ(prompt.views, (std::vector<std::string>{waiting, waiting}));
+    EXPECT_EQ(Mail().size(), 2u);
+    CMailProgressDlg& progress = *m_pMailer->GetProgressDlg();
+    EXPECT_EQ(progress.GetList().GetItemCount(), 0);
+    EXPECT_TRUE(progress.GetRows().empty());
+    EXPECT_FALSE(progress.IsWindowVisible());
 }
 
 using Dlg = CMailReceivingConfirmationDlg;

@@ -1,4 +1,5 @@
 #include "platform/ui/bcgp.h"
+#include "platform/ui/listctrl.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/window.h"
@@ -413,6 +414,88 @@ TEST(Dialog, MissingTemplateGivesMinusOne)
     CDialog dialog(42199);
     EXPECT_EQ(dialog.DoModal(), -1);
     EXPECT_TRUE(prompt.GetRecords().empty());
+}
+
+class CInitNotingDialog : public CDialog {
+public:
+    int m_nInits = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ++m_nInits;
+        return CDialog::OnInitDialog();
+    }
+};
+
+TEST(Dialog, AModelessOneIsMadeWithItsControlsRunsNoLoopAndLivesUntilDestroyed)
+{
+    constexpr UINT kModeless = 42110;
+    for (const bool bVisible : {false, true}) {
+        DialogTemplate dialog;
+        dialog.style = WS_POPUP | WS_CAPTION | (bVisible ? WS_VISIBLE : 0);
+        dialog.caption = "Modeless";
+        dialog.items.emplace_back("Edit", "typed", 7, WS_CHILD | WS_VISIBLE, 5, 5, 40, 12);
+        dialog.items.emplace_back("SysListView32", "", 8, WS_CHILD | WS_VISIBLE, 5, 20, 80, 40);
+        RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kModeless), dialog);
+        ui::CScopedHeadlessPrompt prompt;
+        CInitNotingDialog modeless;
+        ASSERT_TRUE(modeless.Create(kModeless));
+        EXPECT_FALSE(modeless.Create(kModeless)) << "it exists already";
+        EXPECT_EQ(modeless.m_nInits, 1);
+        EXPECT_TRUE(modeless.IsModeless());
+        EXPECT_TRUE(prompt.GetRecords().empty()) << "no modal loop";
+        EXPECT_EQ(modeless.IsWindowVisible(), bVisible);
+        EXPECT_EQ(modeless.GetWindowText(), "Modeless");
+        EXPECT_EQ(modeless.GetDlgItemText(7), "typed");
+        EXPECT_NE(dynamic_cast<CListCtrl*>(modeless.GetDlgItem(8)), nullptr);
+        EXPECT_TRUE(modeless.DestroyWindow());
+        EXPECT_EQ(modeless.GetSafeHwnd(), nullptr);
+        EXPECT_FALSE(CDialog().Create(42198)) << "no such template";
+    }
+}
+
+TEST(ListCtrl, ItemsKeepATextPerColumnAndTheirDataAndAreFoundByEither)
+{
+    CListCtrl list;
+    ASSERT_TRUE(list.CreateEx(0, WS_CHILD | LVS_REPORT, "", CRect(0, 0, 200, 100), nullptr, 0));
+    EXPECT_EQ(list.InsertColumn(0, "Name", LVCFMT_LEFT, 60), 0);
+    EXPECT_EQ(list.InsertColumn(5, "State", LVCFMT_LEFT, 90), 1);
+    EXPECT_EQ(list.InsertItem(0, "beta"), 0);
+    EXPECT_EQ(list.InsertItem(0, "alpha"), 0);
+    EXPECT_EQ(list.InsertItem(9, "gamma"), 2);
+    EXPECT_EQ(list.InsertItem(-1, "none"), -1);
+    EXPECT_TRUE(list.SetItemText(1, 1, "running"));
+    EXPECT_FALSE(list.SetItemText(1, 2, "no such column"));
+    EXPECT_FALSE(list.SetItemText(3, 0, "no such item"));
+    for (int i = 0; i < 3; ++i)
+        list.SetItemData(i, static_cast<DWORD_PTR>(100 + i));
+    // A column put in front moves the texts along.
+    EXPECT_EQ(list.InsertColumn(0, "Number", LVCFMT_LEFT, 30), 0);
+    EXPECT_EQ(list.GetItemText(1, 1), "beta");
+    EXPECT_EQ(list.GetItemText(1, 2), "running");
+    EXPECT_EQ(list.GetItemText(1, 0), "");
+    EXPECT_EQ(list.GetItemText(7, 0), "");
+
+    LVFINDINFO find;
+    find.flags = LVFI_PARAM;
+    find.lParam = 102;
+    EXPECT_EQ(list.FindItem(&find), 2);
+    EXPECT_EQ(list.FindItem(&find, 2), -1) << "only after the start";
+    find.lParam = 7;
+    EXPECT_EQ(list.FindItem(&find), -1);
+    CRect cell;
+    ASSERT_TRUE(list.GetSubItemRect(2, 2, LVIR_BOUNDS, cell));
+    EXPECT_EQ(cell, CRect(90, CListCtrl::kHeaderHeight + 2 * CListCtrl::kRowHeight, 180,
+                          CListCtrl::kHeaderHeight + 3 * CListCtrl::kRowHeight));
+    EXPECT_FALSE(list.GetSubItemRect(3, 0, LVIR_BOUNDS, cell));
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetItemData(0), 101u);
+    EXPECT_FALSE(list.DeleteItem(5));
+    EXPECT_EQ(list.SetExtendedStyle(LVS_EX_FULLROWSELECT), 0u);
+    EXPECT_EQ(list.GetExtendedStyle(), LVS_EX_FULLROWSELECT);
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
 }
 
 // ---- A box of the caller's buttons, answered by default ---------------------------

@@ -1,0 +1,199 @@
+#include "platform/ui/listctrl.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace {
+
+bool Within(int index, size_t count)
+{
+    return index >= 0 && static_cast<size_t>(index) < count;
+}
+
+}  // namespace
+
+int CListCtrl::InsertColumn(int column, const char* heading, int format, int width)
+{
+    if (column < 0)
+        return -1;
+    Column made;
+    made.heading = heading ? heading : "";
+    made.format = format;
+    made.width = width >= 0 ? width : static_cast<int>(made.heading.size()) * 8 + 12;
+    column = std::min(column, GetColumnCount());
+    m_columns.insert(m_columns.begin() + column, std::move(made));
+    for (Item& item : m_items)
+        if (static_cast<size_t>(column) <= item.texts.size())
+            item.texts.insert(item.texts.begin() + column, std::string());
+    NotifyPeer(ui::PeerChange::Content);
+    return column;
+}
+
+int CListCtrl::GetColumnWidth(int column) const
+{
+    return Within(column, m_columns.size()) ? m_columns[static_cast<size_t>(column)].width : 0;
+}
+
+BOOL CListCtrl::SetColumnWidth(int column, int width)
+{
+    if (!Within(column, m_columns.size()) || width < 0)
+        return FALSE;
+    m_columns[static_cast<size_t>(column)].width = width;
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+std::string CListCtrl::GetColumnHeading(int column) const
+{
+    return Within(column, m_columns.size()) ? m_columns[static_cast<size_t>(column)].heading : std::string();
+}
+
+int CListCtrl::InsertItem(int item, const char* text)
+{
+    if (item < 0)
+        return -1;
+    item = std::min(item, GetItemCount());
+    Item made;
+    made.texts.assign(std::max<size_t>(m_columns.size(), 1), std::string());
+    made.texts[0] = text ? text : "";
+    m_items.insert(m_items.begin() + item, std::move(made));
+    NotifyPeer(ui::PeerChange::Content);
+    return item;
+}
+
+BOOL CListCtrl::SetItemText(int item, int subItem, const char* text)
+{
+    if (!Within(item, m_items.size()) || subItem < 0 || (subItem > 0 && !Within(subItem, m_columns.size())))
+        return FALSE;
+    std::vector<std::string>& texts = m_items[static_cast<size_t>(item)].texts;
+    if (static_cast<size_t>(subItem) >= texts.size())
+        texts.resize(static_cast<size_t>(subItem) + 1);
+    texts[static_cast<size_t>(subItem)] = text ? text : "";
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+std::string CListCtrl::GetItemText(int item, int subItem) const
+{
+    if (!Within(item, m_items.size()))
+        return {};
+    const std::vector<std::string>& texts = m_items[static_cast<size_t>(item)].texts;
+    return Within(subItem, texts.size()) ? texts[static_cast<size_t>(subItem)] : std::string();
+}
+
+BOOL CListCtrl::SetItemData(int item, DWORD_PTR data)
+{
+    if (!Within(item, m_items.size()))
+        return FALSE;
+    m_items[static_cast<size_t>(item)].data = data;
+    return TRUE;
+}
+
+DWORD_PTR CListCtrl::GetItemData(int item) const
+{
+    return Within(item, m_items.size()) ? m_items[static_cast<size_t>(item)].data : 0;
+}
+
+BOOL CListCtrl::DeleteItem(int item)
+{
+    if (!Within(item, m_items.size()))
+        return FALSE;
+    m_items.erase(m_items.begin() + item);
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+BOOL CListCtrl::DeleteAllItems()
+{
+    m_items.clear();
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+int CListCtrl::FindItem(const LVFINDINFO* find, int start) const
+{
+    if (!find)
+        return -1;
+    for (int i = std::max(start + 1, 0); i < GetItemCount(); ++i) {
+        const Item& item = m_items[static_cast<size_t>(i)];
+        if ((find->flags & LVFI_PARAM) && item.data == static_cast<DWORD_PTR>(find->lParam))
+            return i;
+        if ((find->flags & LVFI_STRING) && find->psz && ::strcasecmp(item.texts[0].c_str(), find->psz) == 0)
+            return i;
+    }
+    return -1;
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD styles)
+{
+    const DWORD before = m_dwExtendedStyle;
+    m_dwExtendedStyle = styles;
+    return before;
+}
+
+BOOL CListCtrl::GetSubItemRect(int item, int subItem, int, CRect& rect) const
+{
+    if (!Within(item, m_items.size()) || !Within(subItem, m_columns.size()))
+        return FALSE;
+    int left = 0;
+    for (int i = 0; i < subItem; ++i)
+        left += m_columns[static_cast<size_t>(i)].width;
+    const int top = kHeaderHeight + item * kRowHeight;
+    rect = CRect(left, top, left + m_columns[static_cast<size_t>(subItem)].width, top + kRowHeight);
+    return TRUE;
+}
+
+LRESULT CListCtrl::Notify(NMLVCUSTOMDRAW& draw, DWORD stage) const
+{
+    CWnd* pParent = GetParent();
+    if (!pParent)
+        return CDRF_DODEFAULT;
+    draw.nmcd.hdr.hwndFrom = GetSafeHwnd();
+    draw.nmcd.hdr.idFrom = GetDlgCtrlID();
+    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = stage;
+    return pParent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&draw));
+}
+
+void CListCtrl::Paint(HDC dc)
+{
+    NMLVCUSTOMDRAW draw;
+    draw.nmcd.hdc = dc;
+    GetClientRect(&draw.nmcd.rc);
+    const LRESULT whole = Notify(draw, CDDS_PREPAINT);
+    for (int i = 0; i < GetItemCount(); ++i) {
+        LRESULT item = CDRF_DODEFAULT;
+        if (whole & CDRF_NOTIFYITEMDRAW) {
+            draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
+            draw.nmcd.lItemlParam = static_cast<LPARAM>(GetItemData(i));
+            draw.iSubItem = 0;
+            CRect row;
+            GetSubItemRect(i, 0, LVIR_BOUNDS, row);
+            draw.nmcd.rc = row;
+            item = Notify(draw, CDDS_ITEMPREPAINT);
+            if (item & CDRF_SKIPDEFAULT)
+                continue;
+        }
+        for (int column = 0; column < GetColumnCount(); ++column) {
+            CRect cell;
+            GetSubItemRect(i, column, LVIR_BOUNDS, cell);
+            if (item & CDRF_NOTIFYSUBITEMDRAW) {
+                draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
+                draw.nmcd.lItemlParam = static_cast<LPARAM>(GetItemData(i));
+                draw.iSubItem = column;
+                draw.nmcd.rc = cell;
+                if (Notify(draw, CDDS_ITEMPREPAINT | CDDS_SUBITEM) & CDRF_SKIPDEFAULT)
+                    continue;
+            }
+            const std::string text = GetItemText(i, column);
+            CRect inside(cell.left + 2, cell.top, cell.right - 2, cell.bottom);
+            DrawTextA(dc, text.c_str(), -1, &inside, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        }
+    }
+}
+
+void CListCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    Paint(dc.GetSafeHdc());
+}

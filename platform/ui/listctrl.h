@@ -1,0 +1,118 @@
+// The list view control in report view, as MFC's CListCtrl wraps it:
+// columns with a heading and a width, items with a text per column and a
+// value of the caller's (item data), the extended styles, and the custom
+// drawing by which a parent paints cells itself (NM_CUSTOMDRAW through
+// WM_NOTIFY, as Windows asks it). A headless list keeps all of it; painting
+// runs the custom-draw exchange into any DC, so what a parent draws can be
+// read back by pixel. User-interface thread only.
+#pragma once
+
+#include "platform/ui/wnd.h"
+
+#include <string>
+#include <vector>
+
+constexpr DWORD LVS_REPORT = 0x0001;
+constexpr DWORD LVS_SINGLESEL = 0x0004;
+constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
+constexpr int LVCFMT_LEFT = 0;
+constexpr UINT LVFI_PARAM = 0x0001;
+constexpr UINT LVFI_STRING = 0x0002;
+constexpr int LVIR_BOUNDS = 0;
+
+// The custom-draw exchange: the stages the parent hears and its answers.
+constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
+constexpr DWORD CDDS_PREPAINT = 0x00000001;
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_SUBITEM = 0x00020000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    HDC hdc = nullptr;
+    RECT rc{};
+    DWORD_PTR dwItemSpec = 0;   // the item's index
+    UINT uItemState = 0;
+    LPARAM lItemlParam = 0;     // the item's data
+};
+
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iSubItem = 0;
+};
+
+struct LVFINDINFO {
+    UINT flags = 0;
+    const char* psz = nullptr;
+    LPARAM lParam = 0;
+};
+
+class CListCtrl : public CWnd {
+public:
+    static constexpr int kHeaderHeight = 20;
+    static constexpr int kRowHeight = 17;
+
+    const char* GetWindowClassName() const override { return "SysListView32"; }
+
+    // The new column's index (at most the count); width -1 fits the heading.
+    int InsertColumn(int column, const char* heading, int format = LVCFMT_LEFT, int width = -1);
+    int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    int GetColumnWidth(int column) const;
+    BOOL SetColumnWidth(int column, int width);
+    std::string GetColumnHeading(int column) const;
+
+    // The new item's index (at most the count), -1 for a negative one.
+    int InsertItem(int item, const char* text);
+    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    BOOL SetItemText(int item, int subItem, const char* text);
+    // "" for an item or column that is not there.
+    std::string GetItemText(int item, int subItem) const;
+    BOOL SetItemData(int item, DWORD_PTR data);
+    DWORD_PTR GetItemData(int item) const;
+    BOOL DeleteItem(int item);
+    BOOL DeleteAllItems();
+    // The first item after start (-1: from the first) whose data
+    // (LVFI_PARAM) or first text (LVFI_STRING, ASCII case ignored) matches;
+    // -1 for none.
+    int FindItem(const LVFINDINFO* find, int start = -1) const;
+
+    DWORD GetExtendedStyle() const { return m_dwExtendedStyle; }
+    // Answers the styles before.
+    DWORD SetExtendedStyle(DWORD styles);
+
+    // A cell's place in the list's client area: rows under the header, the
+    // columns side by side. FALSE for an item or column that is not there.
+    BOOL GetSubItemRect(int item, int subItem, int area, CRect& rect) const;
+
+    // Paints the list into the DC through the custom-draw exchange with
+    // the parent: a cell the parent skipped keeps what the parent drew,
+    // the others get their text.
+    void Paint(HDC dc);
+
+protected:
+    void OnPaint() override;
+
+private:
+    LRESULT Notify(NMLVCUSTOMDRAW& draw, DWORD stage) const;
+
+    struct Column {
+        std::string heading;
+        int format = LVCFMT_LEFT;
+        int width = 0;
+    };
+    struct Item {
+        std::vector<std::string> texts;
+        DWORD_PTR data = 0;
+    };
+    std::vector<Column> m_columns;
+    std::vector<Item> m_items;
+    DWORD m_dwExtendedStyle = 0;
+};
