@@ -20,6 +20,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/messages.h"
+#include "platform/wintypes/clock.h"
 #include "postoffice/AccountDialogs.h"
 #include "postoffice/DataFileFunctions.h"
 #include "postoffice/MailConfirmation.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <chrono>
 
 #include <atomic>
 #include <filesystem>
@@ -421,6 +423,80 @@ TEST_F(MailerReceive, AnAbortInAMiddleMessageFilesTheEarlierOnesOnceAndTheNextRe
     for (const char* subject : {"Alternative", "Big", "Related picture", "Two files of one name"})
         EXPECT_TRUE(mail.count(subject)) << subject;
     EXPECT_TRUE(s_server->GetMessages(m_sUser).empty());
+}
+
+// A frame whose receiving thread stops before a chosen message until let go
+// (the user-interface thread, filing, sets the record too and never stops).
+class CStallingFrame : public ui::CRecordingFrame {
+public:
+    void SetReceivingMessage(const std::string& id, const std::string& from, const std::string& subject,
+                             const std::string& path) override
+    {
+        if (!id.empty() && std::this_thread::get_id() != m_ui && ++m_nMessages == m_nStallAt) {
+            m_bStalled = true;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!m_bLetGo && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        CRecordingFrame::SetReceivingMessage(id, from, subject, path);
+    }
+    const std::thread::id m_ui = std::this_thread::get_id();
+    int m_nStallAt = 2;
+    std::atomic<int> m_nMessages{0};
+    std::atomic<bool> m_bStalled{false};
+    std::atomic<bool> m_bLetGo{false};
+};
+
+TEST_F(MailerReceive, AnAbortWaitingForAStuckThreadEndsAfterTenSecondsOfTheClockAndServesSendsMeanwhile)
+{
+    for (int n = 0; n < 3; ++n)
+        s_server->AddMessage(m_sUser, (*s_messages)[n]);
+    CStallingFrame frame;
+    m_pMailer->SetQBXFrame(&frame);
+    wintypes::CScopedManualClock clock;
+    const std::uint64_t start = clock.NowMs();
+    m_pMailer->ReceiveMessages(&Account(), true);
+    ASSERT_TRUE(wintypes::PumpUntil([&] { return frame.m_bStalled && Mail().size() == 1; }, 60000));
+
+    // Another thread moves the clock on and, half-way, sends the mailer a
+    // message that only the abort's wait can serve.
+    std::atomic<bool> bReturned{false};
+    std::atomic<std::uint64_t> servedAt{0};
+    const HWND notify = m_pMailer->GetNotificationWnd()->GetHandle();
+    const int accountId = Account().GetAccountID();
+    std::thread sender;
+    std::thread mover([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!bReturned && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            clock.Advance(10);
+            if (!sender.joinable() && clock.NowMs() - start >= 5000)
+                sender = std::thread([&] {
+                    SendMessage(notify, WM_APP + CMailer::kReceivingNumber, static_cast<WPARAM>(accountId), 2);
+                    servedAt = clock.NowMs();
+                });
+        }
+    });
+    m_pMailer->AbortMailTransfer(true);
+    const std::uint64_t returnedAt = clock.NowMs();
+    bReturned = true;
+    mover.join();
+    // Served later by the pumping below at the latest.
+    ASSERT_TRUE(wintypes::PumpUntil([&] { return servedAt != 0; }, 60000));
+    sender.join();
+    EXPECT_GE(returnedAt - start, 10000u);
+    EXPECT_LT(returnedAt - start, 11000u);
+    EXPECT_GE(servedAt - start, 5000u);
+    EXPECT_LT(servedAt, returnedAt);
+    EXPECT_TRUE(m_pMailer->GetTasks().empty());
+
+    // The wait that ran out took the abort back: let go, the thread carries
+    // its receipt on to its end, and files no message twice.
+    frame.m_bLetGo = true;
+    ASSERT_TRUE(wintypes::PumpUntil([this] { return !m_pMailer->IsReceivingMessages(); }, 60000));
+    wintypes::PumpMessages();
+    EXPECT_EQ(CountMail(), Mail().size());
+    m_pMailer->SetQBXFrame(&m_Frame);
 }
 
 TEST_F(MailerReceive, AUsersReceiptThatBringsNothingSaysSoAndAnAutomaticOneDoesNot)
