@@ -1,8 +1,9 @@
 // Receiving a mailbox of 1,000 messages of 20 KB from a local dovecot: the
 // receiving session (list, unique IDs, every message fetched, its commands
-// ahead of the answers as dovecot allows, and read as MIME) against libcurl alone fetching the same messages over one
-// connection, measured in the same run. The median times of the repetitions
-// are given with their ratio against the goal at the end.
+// ahead of the answers as dovecot allows, and read as MIME) against libcurl
+// alone fetching the same messages over one connection, measured in the same run. The goal is the median of the ratios
+// of runs made in turn (see BM_ReceivePaired); the medians of the two
+// measured apart are printed too.
 #include "platform/mailwire/mailwire.h"
 #include "platform/mailwire/tests/servers.h"
 
@@ -88,9 +89,52 @@ void BM_ReceiveWithMailwire(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMessages * 20 * 1024);
 }
 
+// The two in turn, each repetition starting with the other one, so that
+// both see the same load of the machine (dovecot runs as a process of its
+// own, and a busy machine stretches both by the same factor): the goal is
+// the median of the repetitions' ratios. Measured one after the other,
+// each side's median came from other minutes of load, and the ratio of the
+// medians wandered from run to run.
+void BM_ReceivePaired(benchmark::State& state)
+{
+    const int port = GetServer().GetPort();
+    static int round = 0;
+    for (auto _ : state) {
+        const bool bCurlFirst = round++ % 2 == 0;
+        double curlSeconds = 0, mailwireSeconds = 0;
+        std::uint64_t curlBytes = 0, mailwireBytes = 0;
+        const auto timed = [](auto&& receive, double& seconds) {
+            const auto start = std::chrono::steady_clock::now();
+            const std::uint64_t bytes = receive();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return bytes;
+        };
+        const auto curl = [&] {
+            curlBytes = timed([&] { return benchmail::FetchWithCurl(port, kMessages, kUser, kPassword); },
+                              curlSeconds);
+        };
+        const auto mailwire = [&] {
+            mailwireBytes = timed([&] { return ReceiveWithMailwire(port); }, mailwireSeconds);
+        };
+        if (bCurlFirst) {
+            curl();
+            mailwire();
+        } else {
+            mailwire();
+            curl();
+        }
+        if (curlBytes != mailwireBytes)
+            state.SkipWithError("the two did not receive the same bytes");
+        state.SetIterationTime(mailwireSeconds);
+        state.counters["ratio"] = mailwireSeconds / curlSeconds;
+    }
+}
+
 BENCHMARK(BM_ReceiveWithCurl)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_ReceiveWithMailwire)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ReceivePaired)->Iterations(1)->Repetitions(11)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->DisplayAggregatesOnly(true);
 
 }  // namespace
@@ -98,8 +142,10 @@ BENCHMARK(BM_ReceiveWithMailwire)->Iterations(1)->Repetitions(5)->Unit(benchmark
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
-        collector.PrintGoals("Against plain libcurl, medians of this run:",
-                             {{"receive 1,000 mails of 20 KB / plain libcurl, one connection", "BM_ReceiveWithMailwire",
-                               "BM_ReceiveWithCurl", 1.1}});
+        collector.PrintRatios("Medians measured one after the other:",
+                              {{"BM_ReceiveWithMailwire", "BM_ReceiveWithCurl"}});
+        collector.PrintGoals("Against plain libcurl, the median of the paired ratios of this run:",
+                             {{"receive 1,000 mails of 20 KB / plain libcurl, one connection", "BM_ReceivePaired",
+                               nullptr, 1.1, "ratio"}});
     });
 }
