@@ -5,6 +5,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/ClipboardManager.h"
 #include "corestore/tree/CaptionInfo.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
@@ -127,6 +128,10 @@ CNoteTxWnd::CNoteTxWnd()
     for (UINT id : {ID_CHAR_BOLD, ID_CHAR_ITALIC, ID_CHAR_UNDERLINE, ID_CHAR_STRIKEOUT}) {
         MapCommand(id, [this, id] { OnCharStyle(id); });
         MapUpdate(id, [this, id](CCmdUI* cmdUI) { OnUpdateCharStyle(id, cmdUI); });
+    }
+    for (UINT id : {ID_EDIT_PASTE, ID_EDIT_PASTE_PLAIN}) {
+        MapCommand(id, [this] { Paste(); });
+        MapUpdate(id, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
     }
     MapFontCommands();
     MapLinkCommands();
@@ -422,17 +427,69 @@ void CNoteTxWnd::OnDropFiles(HANDLE drop)
 
 bool CNoteTxWnd::Paste()
 {
-    if (!m_pEditor || IsReadOnly())
+    CQBX* qbx = GetQBX();
+    if (!m_pEditor || !qbx) {
+        QBX_ASSERT(m_pEditor == nullptr || qbx != nullptr);
         return false;
+    }
+    CClipboardManager& clipboard = qbx->GetClipboardManager();
+    bool pasted = false;
+    if (!IsReadOnly())
+        pasted = PasteByFormat(clipboard);
+    clipboard.ClearLastClipboard_File();
+    return pasted;
+}
+
+bool CNoteTxWnd::PasteByFormat(CClipboardManager& clipboard)
+{
+    CNoteNode* note = GetNoteNode();
+    if (note && IsClipboardFormatAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_ELEMENT)) &&
+        m_pEditor->PasteNode(*GetQBX(), note))
+        return true;
+    if (IsClipboardFormatAvailable(CF_HDROP)) {
+        std::vector<std::string> paths;
+        COleDataObject data;
+        if (data.AttachClipboard()) {
+            // A copy of the list, read as a drop (narrow or wide names).
+            if (HGLOBAL drop = data.GetGlobalData(CF_HDROP)) {
+                paths = DragQueryFileNames(drop);
+                DragFinish(drop);
+            }
+        }
+        data.Release();
+        return InsertFiles(paths) > 0;
+    }
+    if (IsClipboardFormatAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_FILE_CONTENTS))) {
+        std::string folder;
+        const bool bPathOk = GetAttachmentFolder(folder);
+        QBX_ASSERT(bPathOk);
+        if (!bPathOk)
+            return false;
+        int inserted = 0;
+        {
+            CLock update(m_nUpdateLock);
+            CLock save(m_nSaveLock);
+            inserted = m_pEditor->PasteFileContents(folder.c_str());
+        }
+        if (inserted)
+            SaveContentAndNode(false);
+        return inserted > 0;
+    }
     CLock update(m_nUpdateLock);
     CLock save(m_nSaveLock);
-    return m_pEditor->DoPaste() == S_OK;
+    const HRESULT hr = m_pEditor->DoPaste();
+    QBX_ASSERT(SUCCEEDED(hr));
+    return hr == S_OK;
 }
 
 BOOL CNoteTxWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
     if (id == ID_JOIN_PARAGRAPHS && !IsEditing())
         return FALSE;
+    // The window's paste looks at the clipboard's files and items before
+    // the editor's text paste.
+    if ((id == ID_EDIT_PASTE || id == ID_EDIT_PASTE_PLAIN) && CElementWnd::OnCmdMsg(id, code, extra, info))
+        return TRUE;
     if (m_pEditor && m_pEditor->GetSafeHwnd() && m_pEditor->OnCmdMsg(id, code, extra, info))
         return TRUE;
     return CElementWnd::OnCmdMsg(id, code, extra, info);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CClipboardManager;
 class CNoteNode;
 
 class CNoteTxWnd : public CElementWnd, public CTextEditorWindowOwner, public IAttachmentContainer {
@@ -102,7 +103,13 @@ public:
     int InsertFiles(const std::vector<std::string>& paths, int kind = 1);
     // The files of a drop; a read-only note takes none.
     void OnDropFiles(HANDLE drop) override;
-    // Pastes the clipboard; a read-only note pastes nothing.
+    // Paste (both ids): an item of the program goes in by the editor's
+    // item paste, a file list and the files of "FileContents" become file
+    // objects of the note (saved once), anything else is the editor's text
+    // paste. A read-only note pastes nothing; the last clipboard file is
+    // cleared in every case. True when something went in.
+    static constexpr UINT ID_EDIT_PASTE = 57637;
+    static constexpr UINT ID_EDIT_PASTE_PLAIN = 42958;
     bool Paste();
     // Toggles a character style (ID_CHAR_*) and gives its state.
     void OnCharStyle(UINT id);
@@ -234,6 +241,7 @@ private:
     void MapTableCommands();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void InsertChosenFiles(bool pictures);
+    bool PasteByFormat(CClipboardManager& clipboard);
     // Whether the note's text may be encrypted (or decrypted) now.
     bool CanCrypt(bool encrypt) const;
     // The rules by which the note opens read-only.

@@ -183,6 +183,11 @@ public:
     // A JPEG image as a new file of target's attachment folder (its own bare
     // name or "picture.jpg", never over another file), put in as a picture.
     void PasteImage(const CImageData& image, CNode& target);
+    // The files of the clipboard's "FileContents" (named by its
+    // "FileGroupDescriptor") written into the folder, each under a name not
+    // taken there, and put in at the caret as file objects in their order:
+    // the number put in. A read-only editor takes none.
+    int PasteFileContents(const char* folder);
     // Puts all of the RTF into the font; false for RTF without text.
     static bool ApplyFontToRtf(std::string& rtf, const LOGFONT& font);
 

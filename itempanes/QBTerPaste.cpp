@@ -259,3 +259,26 @@ void CQBTer::PasteImage(const CImageData& image, CNode& target)
     const bool bInsertedOk = InsertAttachment(file.c_str(), CTXAttachment::ATT_PICTURE, true, nullptr);
     QBX_ASSERT(bInsertedOk);
 }
+
+int CQBTer::PasteFileContents(const char* folder)
+{
+    if (!m_pQBX) {
+        QBX_ASSERT(!"pQBX");
+        return 0;
+    }
+    if (!folder || !*folder || !GetTerWindow() || IsReadOnly())
+        return 0;
+    COleDataObject data;
+    if (!data.AttachClipboard())
+        return 0;
+    const std::vector<std::string> files = m_pQBX->GetClipboardManager().WriteFileContents(&data, folder);
+    data.Release();
+    int inserted = 0;
+    for (const std::string& file : files) {
+        if (InsertAttachment(file.c_str(), CTXAttachment::ATT_FILE, true, nullptr))
+            ++inserted;
+        else
+            FileSystem::RemoveFile(file.c_str());   // no object stands for it
+    }
+    return inserted;
+}

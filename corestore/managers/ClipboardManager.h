@@ -146,6 +146,10 @@ public:
     // The column and cell layout; false when it does not fit its block.
     static bool ReadSelectorTexts(const std::string& bytes, std::vector<std::string>& texts);
     static std::string WriteSelectorTexts(const std::vector<std::string>& texts);
+    // The files of a "FileContents" drop written into the folder in the
+    // descriptors' order, each under a name not taken there (files of the
+    // same name get "name (2)"...): the paths written.
+    std::vector<std::string> WriteFileContents(COleDataObject* pData, const std::string& folder);
     // The paths of a dropped-file list; false when it does not fit its block.
     static bool ReadDropFiles(const std::string& bytes, std::vector<std::string>& paths);
     // One file of a "FileGroupDescriptor".
@@ -197,10 +201,11 @@ private:
     // false when an entry is missing or cannot be made.
     bool BuildWorkingList(const CNodeVector& nodes, WorkingList& list);
     void CleanUp(const CNodeVector& nodes, WorkingList& list);
-    IStorage* SaveToStorage(const CNodeVector& nodes, bool bWithContextFolder);
-    // The files of a "FileContents" drop: safe names and bytes (cut to the
-    // descriptor's size). False without both formats or readable descriptors.
+    // The files of a "FileContents" drop, in the descriptors' order: safe
+    // names and bytes (cut to the descriptor's size). False without both
+    // formats or readable descriptors.
     bool ReadFileContents(COleDataObject* pData, std::vector<std::pair<std::string, std::string>>& files);
+    IStorage* SaveToStorage(const CNodeVector& nodes, bool bWithContextFolder);
     // An item of the kind from the document's factory; raises the text
     // when none is made.
     CNode* NewNode(NODETYPE type, bool bWithDefaultTemplate, const char* pFailure);

@@ -869,11 +869,20 @@ bool CClipboardManager::ReadFileContents(COleDataObject* pData, std::vector<std:
     if (!GetDataFromClipboard(pData, group, block) || !ReadFileDescriptors(block, descriptors))
         return false;
     for (std::size_t i = 0; i < descriptors.size(); ++i) {
-        // A data object here holds one block per format: the contents of
-        // the first file. The others are not offered and are left out.
+        // Each file is the contents block of its index; a source that gives
+        // one file offers its contents without an index.
         std::string bytes;
-        if (i > 0 || !GetDataFromClipboard(pData, contents, bytes))
+        FORMATETC request;
+        request.cfFormat = contents;
+        request.lindex = static_cast<LONG>(i);
+        request.tymed = TYMED_HGLOBAL;
+        HGLOBAL block = pData->GetGlobalData(contents, &request);
+        if (block) {
+            bytes = GlobalBlockBytes(block);
+            GlobalFree(block);
+        } else if (i > 0 || !GetDataFromClipboard(pData, contents, bytes)) {
             continue;
+        }
         if (bytes.size() > descriptors[i].m_nSize)
             bytes.resize(descriptors[i].m_nSize);
         std::string name = SafeFileName(descriptors[i].m_csName);
@@ -965,16 +974,21 @@ int CClipboardManager::PasteAsHDrop(COleDataObject* pData, const std::string& fo
 
 int CClipboardManager::PasteAsFileContents(COleDataObject* pData, const std::string& folder)
 {
+    return static_cast<int>(WriteFileContents(pData, folder).size());
+}
+
+std::vector<std::string> CClipboardManager::WriteFileContents(COleDataObject* pData, const std::string& folder)
+{
+    std::vector<std::string> written;
     std::vector<std::pair<std::string, std::string>> files;
     if (!ReadFileContents(pData, files))
-        return 0;
-    int nWritten = 0;
+        return written;
     for (const auto& [name, bytes] : files) {
         const std::string path = UniquePathIn(folder, name);
         if (!path.empty() && WriteNewFile(path, bytes))
-            ++nWritten;
+            written.push_back(path);
     }
-    return nWritten;
+    return written;
 }
 
 bool CClipboardManager::PasteAsColumnOrCell(COleDataObject* pData, std::vector<std::string>& texts)

@@ -7,6 +7,7 @@
 #include "platform/ter/tereditor.h"
 #include "platform/ui/clipboard.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -41,6 +42,35 @@ inline bool SetClipboard(const std::vector<std::pair<std::string, std::string>>&
     EmptyClipboard();
     for (const auto& [name, bytes] : formats)
         SetClipboardData(RegisterClipboardFormatA(name.c_str()), GlobalBlockOf(bytes.data(), bytes.size()));
+    CloseClipboard();
+    return true;
+}
+
+// Puts files (name, bytes) on the process's clipboard as a file manager
+// offers files that do not lie on a disk: "FileGroupDescriptor" names them
+// (332-byte descriptors: size at 68, name at 72), "FileContents" holds each
+// at its index.
+inline bool SetClipboardFiles(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    auto putU32 = [](std::string& out, std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    std::string group(4 + 332 * files.size(), '\0');
+    putU32(group, 0, static_cast<std::uint32_t>(files.size()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::size_t at = 4 + 332 * i;
+        putU32(group, at + 68, static_cast<std::uint32_t>(files[i].second.size()));
+        group.replace(at + 72, files[i].first.size(), files[i].first);
+    }
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    SetClipboardData(RegisterClipboardFormatA("FileGroupDescriptor"), GlobalBlockOf(group.data(), group.size()));
+    const UINT contents = RegisterClipboardFormatA("FileContents");
+    for (std::size_t i = 0; i < files.size(); ++i)
+        SetClipboardDataAt(contents, static_cast<LONG>(i),
+                           GlobalBlockOf(files[i].second.data(), files[i].second.size()));
     CloseClipboard();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "corestore/texts/TXAttachment.h"
 #include "platform/ter/ter.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/dataobject.h"
 #include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,45 @@ TEST_F(NoteTxWndTest, DroppedFilesBecomeObjectsAndAReadOnlyNoteTakesNoneAndPaste
     TerSetClipboard(nullptr);
     EXPECT_EQ(Lines(*readOnly.GetEditorWnd()), before);
     EXPECT_EQ(m_Main.m_nSaves, 1) << "only the writable note was saved";
+}
+
+TEST_F(NoteTxWndTest, PastedFileContentsAndFileListsBecomeTheNotesFilesSavedOnceEach)
+{
+    CNoteTxWnd wnd;
+    ASSERT_TRUE(Make(wnd, m_pFirst));
+    std::string folder;
+    ASSERT_TRUE(wnd.GetAttachmentFolder(folder));
+    ASSERT_TRUE(SetClipboardFiles({{"same.txt", "1"}, {"same.txt", "22"}, {"same.txt", "333"}}));
+    // The menu's paste reaches the window's own paste, not the editor's.
+    EXPECT_TRUE(wnd.OnCmdMsg(CNoteTxWnd::ID_EDIT_PASTE, 0, nullptr, nullptr));
+    EXPECT_EQ(testsupport::ListFolder(folder), (std::set<std::string> {"same.txt", "same (2).txt", "same (3).txt"}));
+    EXPECT_EQ(testsupport::ReadFile(folder + "/same (3).txt"), "333");
+    EXPECT_EQ(m_pFirst->GetAttachments().Count(), 3);
+    EXPECT_EQ(m_Main.m_nSaves, 1);
+
+    const std::string file = Source("listed.txt", "L");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, CreateDropFilesBlock({file}));
+    CloseClipboard();
+    EXPECT_TRUE(wnd.Paste());
+    EXPECT_EQ(testsupport::ReadFile(folder + "/listed.txt"), "L");
+    EXPECT_EQ(m_pFirst->GetAttachments().Count(), 4);
+    EXPECT_EQ(m_Main.m_nSaves, 2);
+    EXPECT_EQ(testsupport::ReadFile(file), "L") << "a listed file is copied, never moved";
+
+    m_pSecond->SetReadOnly(true);
+    CNoteTxWnd readOnly;
+    ASSERT_TRUE(Make(readOnly, m_pSecond));
+    ASSERT_TRUE(SetClipboardFiles({{"same.txt", "1"}}));
+    std::string otherFolder;
+    ASSERT_TRUE(readOnly.GetAttachmentFolder(otherFolder));
+    EXPECT_FALSE(readOnly.Paste());
+    EXPECT_TRUE(testsupport::ListFolder(otherFolder).empty());
+    EXPECT_EQ(m_Main.m_nSaves, 2);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
 }
 
 struct MenuRow {

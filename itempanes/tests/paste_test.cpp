@@ -151,4 +151,52 @@ TEST_F(Paste, PicturesOfPastedHtmlComeOnlyFromDataAddresses)
     EXPECT_EQ(pictures, 1);
 }
 
+// The names of the text's objects in their order.
+std::vector<std::string> ObjectNames(HWND ter)
+{
+    std::vector<std::string> names;
+    ter::CEditor* editor = TerGetEditor(ter);
+    const ter::CDocument& doc = editor->GetDocument();
+    for (std::size_t pos = 0; pos < doc.GetLength(); ++pos) {
+        long line = 0, column = 0;
+        TerAbsToRowCol(ter, static_cast<long>(pos), &line, &column);
+        const int id = TerGetFontId(ter, line, column);
+        if (TerGetFontParam(ter, id, TER_OBJ_IS_PICTURE) == 0)
+            continue;
+        char name[260] = {};
+        TerGetObjectName(ter, id, 0, name, sizeof name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+TEST_F(Paste, ThreeFileContentsOfOneNameBecomeThreeFilesInTheirOrder)
+{
+    const std::string folder = testsupport::MakeTempFolder("paste-files");
+    testsupport::WriteFile(folder + "/notes.txt", "already there");
+    ASSERT_TRUE(SetClipboardFiles({{"notes.txt", "first"}, {"notes.txt", "second"}, {"../notes.txt", "third"}}));
+    EXPECT_EQ(m_ter.PasteFileContents(folder.c_str()), 3);
+    EXPECT_EQ(testsupport::ListFolder(folder),
+              (std::set<std::string> {"notes.txt", "notes (2).txt", "notes (3).txt", "notes (4).txt"}));
+    EXPECT_EQ(testsupport::ReadFile(folder + "/notes.txt"), "already there");
+    EXPECT_EQ(testsupport::ReadFile(folder + "/notes (2).txt"), "first");
+    EXPECT_EQ(testsupport::ReadFile(folder + "/notes (3).txt"), "second");
+    EXPECT_EQ(testsupport::ReadFile(folder + "/notes (4).txt"), "third");
+    EXPECT_EQ(m_ter.GetAttachmentsCount(), 3);
+    EXPECT_EQ(ObjectNames(Ter()), (std::vector<std::string> {"notes (2).txt", "notes (3).txt", "notes (4).txt"}));
+}
+
+TEST_F(Paste, FileContentsGoNowhereInAReadOnlyEditorOrWithoutFiles)
+{
+    const std::string folder = testsupport::MakeTempFolder("paste-files");
+    ASSERT_TRUE(SetClipboardFiles({{"a.txt", "A"}}));
+    m_ter.SetReadOnly(TRUE);
+    EXPECT_EQ(m_ter.PasteFileContents(folder.c_str()), 0);
+    m_ter.SetReadOnly(FALSE);
+    ASSERT_TRUE(SetClipboard({{"Rich Text Format", "{\\rtf1 rtf}"}}));
+    EXPECT_EQ(m_ter.PasteFileContents(folder.c_str()), 0);
+    EXPECT_TRUE(testsupport::ListFolder(folder).empty());
+    EXPECT_EQ(Lines(m_ter), "text: ");
+}
+
 }  // namespace

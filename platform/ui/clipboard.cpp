@@ -20,8 +20,24 @@ struct Clipboard {
     HWND openOwner = nullptr;
     HWND owner = nullptr;
     std::map<UINT, HGLOBAL> blocks;
+    std::map<std::pair<UINT, LONG>, HGLOBAL> indexed;   // blocks of a format by index
     bool changed = false;   // since it was opened
 };
+
+// The caller holds the mutex.
+void FreeIndexed(Clipboard& c)
+{
+    for (auto& [key, block] : c.indexed)
+        GlobalFree(block);
+    c.indexed.clear();
+}
+
+// The caller holds the mutex.
+bool HasIndexed(const Clipboard& c, UINT format)
+{
+    auto it = c.indexed.lower_bound({format, 0});
+    return it != c.indexed.end() && it->first.first == format;
+}
 
 std::atomic<ui::IDesktopClipboard*> g_desktop{nullptr};
 
@@ -90,6 +106,7 @@ void TakeForeignData()
     }
     for (auto& [format, block] : c.blocks)
         GlobalFree(block);
+    FreeIndexed(c);
     c.blocks = std::move(blocks);
     c.owner = nullptr;
 }
@@ -204,19 +221,25 @@ BOOL EmptyClipboard()
     for (auto& [format, block] : c.blocks)
         GlobalFree(block);
     c.blocks.clear();
+    FreeIndexed(c);
     c.owner = c.openOwner;
     c.changed = true;
     return TRUE;
 }
 
-HANDLE SetClipboardData(UINT format, HANDLE memory)
+namespace {
+
+// Puts the block into the slot of the map that the key names, freeing one
+// there; null unless the calling thread has the clipboard open.
+template <typename Key>
+HANDLE PutBlock(std::map<Key, HGLOBAL> Clipboard::*blocks, const Key& key, HANDLE memory)
 {
     Clipboard& c = TheClipboard();
     std::lock_guard<std::mutex> lock(c.mutex);
     if (!OpenedHere(c) || !memory)
         return nullptr;
     try {
-        HGLOBAL& slot = c.blocks[format];
+        HGLOBAL& slot = (c.*blocks)[key];
         if (slot && slot != memory)
             GlobalFree(slot);
         slot = memory;
@@ -227,6 +250,13 @@ HANDLE SetClipboardData(UINT format, HANDLE memory)
     return memory;
 }
 
+}  // namespace
+
+HANDLE SetClipboardData(UINT format, HANDLE memory)
+{
+    return PutBlock(&Clipboard::blocks, format, memory);
+}
+
 UINT EnumClipboardFormats(UINT format)
 {
     Clipboard& c = TheClipboard();
@@ -234,7 +264,12 @@ UINT EnumClipboardFormats(UINT format)
     if (!OpenedHere(c))
         return 0;
     auto it = format == 0 ? c.blocks.begin() : c.blocks.upper_bound(format);
-    return it == c.blocks.end() ? 0 : it->first;
+    UINT next = it == c.blocks.end() ? 0 : it->first;
+    // Formats with indexed blocks only lie among the others by number.
+    auto at = format == 0 ? c.indexed.begin() : c.indexed.lower_bound({format + 1, 0});
+    if (at != c.indexed.end() && at->first.first > format && (next == 0 || at->first.first < next))
+        next = at->first.first;
+    return next;
 }
 
 HANDLE GetClipboardData(UINT format)
@@ -252,7 +287,26 @@ BOOL IsClipboardFormatAvailable(UINT format)
     TakeForeignData();
     Clipboard& c = TheClipboard();
     std::lock_guard<std::mutex> lock(c.mutex);
-    return c.blocks.count(format) ? TRUE : FALSE;
+    return c.blocks.count(format) || HasIndexed(c, format) ? TRUE : FALSE;
+}
+
+HANDLE SetClipboardDataAt(UINT format, LONG index, HANDLE memory)
+{
+    if (index < 0)
+        return SetClipboardData(format, memory);
+    return PutBlock(&Clipboard::indexed, std::pair<UINT, LONG>(format, index), memory);
+}
+
+HANDLE GetClipboardDataAt(UINT format, LONG index)
+{
+    if (index < 0)
+        return GetClipboardData(format);
+    Clipboard& c = TheClipboard();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (!OpenedHere(c))
+        return nullptr;
+    auto found = c.indexed.find({format, index});
+    return found == c.indexed.end() ? nullptr : found->second;
 }
 
 HWND GetClipboardOwner()

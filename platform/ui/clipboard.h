@@ -47,6 +47,14 @@ HANDLE SetClipboardData(UINT format, HANDLE memory);
 // thread has not opened the clipboard or the format is not there.
 HANDLE GetClipboardData(UINT format);
 BOOL IsClipboardFormatAvailable(UINT format);
+// A format can also carry several blocks told apart by an index from 0, as
+// "FileContents" carries one file each. These set and get one of them, as
+// SetClipboardData and GetClipboardData do the block without an index
+// (index -1 is that block). A format with indexed blocks only is available
+// and enumerated as well. Indexed blocks stay in the process: the desktop
+// is offered only the blocks without an index.
+HANDLE SetClipboardDataAt(UINT format, LONG index, HANDLE memory);
+HANDLE GetClipboardDataAt(UINT format, LONG index);
 // The format after the given one (0: the first) among those on the
 // clipboard, in the order of their numbers; 0 at the end, or when the
 // calling thread has not opened the clipboard.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/oledata.h"
 
+#include <algorithm>
 #include <cstring>
 
 COleDataSource::~COleDataSource()
@@ -9,10 +10,19 @@ COleDataSource::~COleDataSource()
     Empty();
 }
 
-COleDataSource::Entry* COleDataSource::Find(CLIPFORMAT format)
+namespace {
+
+LONG IndexOf(const FORMATETC* pFormatEtc)
+{
+    return pFormatEtc && pFormatEtc->lindex >= 0 ? pFormatEtc->lindex : -1;
+}
+
+}  // namespace
+
+COleDataSource::Entry* COleDataSource::Find(CLIPFORMAT format, LONG index)
 {
     for (Entry& entry : m_Entries) {
-        if (entry.etc.cfFormat == format)
+        if (entry.etc.cfFormat == format && IndexOf(&entry.etc) == index)
             return &entry;
     }
     return nullptr;
@@ -20,7 +30,16 @@ COleDataSource::Entry* COleDataSource::Find(CLIPFORMAT format)
 
 const COleDataSource::Entry* COleDataSource::Find(CLIPFORMAT format) const
 {
-    return const_cast<COleDataSource*>(this)->Find(format);
+    const Entry* pFirst = nullptr;
+    for (const Entry& entry : m_Entries) {
+        if (entry.etc.cfFormat != format)
+            continue;
+        if (IndexOf(&entry.etc) < 0)
+            return &entry;
+        if (!pFirst)
+            pFirst = &entry;
+    }
+    return pFirst;
 }
 
 void COleDataSource::Clear(Entry& entry)
@@ -40,7 +59,8 @@ void COleDataSource::CacheGlobalData(CLIPFORMAT format, HGLOBAL hGlobal, const F
         etc = *pFormatEtc;
     etc.cfFormat = format;
     etc.tymed = TYMED_HGLOBAL;
-    if (Entry* pEntry = Find(format)) {
+    etc.lindex = IndexOf(&etc);
+    if (Entry* pEntry = Find(format, etc.lindex)) {
         if (pEntry->hGlobal == hGlobal)
             pEntry->hGlobal = nullptr;
         Clear(*pEntry);
@@ -67,13 +87,14 @@ void COleDataSource::CacheData(CLIPFORMAT format, STGMEDIUM* pMedium, const FORM
         etc = *pFormatEtc;
     etc.cfFormat = format;
     etc.tymed = TYMED_ISTORAGE;
+    etc.lindex = IndexOf(&etc);
     IStorage* pStorage = pMedium->pstg;
     // The source keeps a reference of its own, whoever owned the medium.
     if (pMedium->pUnkForRelease) {
         pStorage->AddRef();
         ReleaseStgMedium(pMedium);
     }
-    if (Entry* pEntry = Find(format)) {
+    if (Entry* pEntry = Find(format, etc.lindex)) {
         Clear(*pEntry);
         *pEntry = Entry {etc, nullptr, pStorage, false};
         return;
@@ -89,7 +110,8 @@ void COleDataSource::DelayRenderData(CLIPFORMAT format, const FORMATETC* pFormat
     etc.cfFormat = format;
     if (etc.tymed == TYMED_NULL)
         etc.tymed = TYMED_HGLOBAL;
-    if (Entry* pEntry = Find(format)) {
+    etc.lindex = IndexOf(&etc);
+    if (Entry* pEntry = Find(format, etc.lindex)) {
         Clear(*pEntry);
         *pEntry = Entry {etc, nullptr, nullptr, true};
         return;
@@ -113,7 +135,9 @@ BOOL COleDataSource::GetData(FORMATETC* pFormatEtc, STGMEDIUM* pMedium) const
 {
     if (!pFormatEtc || !pMedium)
         return FALSE;
-    const Entry* pEntry = Find(pFormatEtc->cfFormat);
+    const LONG index = IndexOf(pFormatEtc);
+    const Entry* pEntry =
+        index < 0 ? Find(pFormatEtc->cfFormat) : const_cast<COleDataSource*>(this)->Find(pFormatEtc->cfFormat, index);
     if (!pEntry)
         return FALSE;
     const DWORD asked = pFormatEtc->tymed == TYMED_NULL ? pEntry->etc.tymed : pFormatEtc->tymed;
@@ -175,8 +199,10 @@ std::string COleDataSource::GetBytes(CLIPFORMAT format) const
 std::vector<CLIPFORMAT> COleDataSource::GetFormats() const
 {
     std::vector<CLIPFORMAT> formats;
-    for (const Entry& entry : m_Entries)
-        formats.push_back(entry.etc.cfFormat);
+    for (const Entry& entry : m_Entries) {
+        if (std::find(formats.begin(), formats.end(), entry.etc.cfFormat) == formats.end())
+            formats.push_back(entry.etc.cfFormat);
+    }
     return formats;
 }
 
@@ -253,7 +279,7 @@ BOOL COleDataSource::SetClipboard()
         } else {
             copy = CopyGlobalBlock(entry.hGlobal);
         }
-        if (copy && !SetClipboardData(entry.etc.cfFormat, copy))
+        if (copy && !SetClipboardDataAt(entry.etc.cfFormat, IndexOf(&entry.etc), copy))
             GlobalFree(copy);
     }
     CloseClipboard();

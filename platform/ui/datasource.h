@@ -23,7 +23,10 @@ public:
     COleDataSource& operator=(const COleDataSource&) = delete;
 
     // Takes the block (the source frees it) under the format, replacing (and
-    // freeing) one there.
+    // freeing) one there. A record with an index from 0 (lindex) makes the
+    // block one of several of its format, told apart by that index; the
+    // calls below that take a format alone give the block without an index,
+    // else the format's first.
     void CacheGlobalData(CLIPFORMAT format, HGLOBAL hGlobal, const FORMATETC* pFormatEtc = nullptr);
     // The block of the format, still the source's; null when there is none.
     HGLOBAL GetGlobalData(CLIPFORMAT format) const;
@@ -56,6 +59,7 @@ public:
     // releases (ReleaseStgMedium): a copy of a block, a new reference to a
     // storage, or what OnRenderData makes. FALSE when the format is not
     // offered in a medium asked for (tymed of the record; none asked: any).
+    // A record with an index from 0 asks for that block of the format only.
     BOOL GetData(FORMATETC* pFormatEtc, STGMEDIUM* pMedium) const;
     // The storage of the format, still the source's; null without one.
     IStorage* GetStorage(CLIPFORMAT format) const;
@@ -67,7 +71,9 @@ private:
         IStorage* pStorage = nullptr;  // a reference of the source's
         bool bDelayed = false;
     };
-    Entry* Find(CLIPFORMAT format);
+    // The entry of the format at exactly that index (-1: none).
+    Entry* Find(CLIPFORMAT format, LONG index);
+    // The format's entry without an index, else its first.
     const Entry* Find(CLIPFORMAT format) const;
     // Frees what the entry holds.
     static void Clear(Entry& entry);

@@ -62,11 +62,13 @@ BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format, LPFORMATETC) const
     return FALSE;
 }
 
-HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format, LPFORMATETC) const
+HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format, LPFORMATETC formatEtc) const
 {
+    const LONG index = formatEtc && formatEtc->lindex >= 0 ? formatEtc->lindex : -1;
     if (m_pSource) {
         FORMATETC etc;
         etc.cfFormat = format;
+        etc.lindex = index;
         etc.tymed = TYMED_HGLOBAL;
         STGMEDIUM medium;
         if (!m_pSource->GetData(&etc, &medium))
@@ -74,7 +76,7 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format, LPFORMATETC) const
         return medium.hGlobal;
     }
     if (m_bClipboard)
-        return CopyGlobalBlock(GetClipboardData(format));
+        return CopyGlobalBlock(GetClipboardDataAt(format, index));
     return nullptr;
 }
 
@@ -93,7 +95,7 @@ BOOL COleDataObject::GetData(CLIPFORMAT format, STGMEDIUM* pMedium, LPFORMATETC 
         return m_pSource->GetData(&etc, pMedium);
     if (!m_bClipboard)
         return FALSE;
-    HGLOBAL block = CopyGlobalBlock(GetClipboardData(format));
+    HGLOBAL block = CopyGlobalBlock(GetClipboardDataAt(format, etc.lindex));
     if (!block)
         return FALSE;
     if (etc.tymed & TYMED_HGLOBAL) {

@@ -30,7 +30,8 @@ public:
 
     BOOL IsDataAvailable(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr) const;
     // A copy of the block, which the caller frees with GlobalFree; null when
-    // the format is not there or memory fails.
+    // the format is not there or memory fails. A record with an index from 0
+    // (lindex) asks for that block of the format (GetData too).
     HGLOBAL GetGlobalData(CLIPFORMAT format, LPFORMATETC formatEtc = nullptr) const;
     // The format's data into the empty medium, which the caller releases
     // (ReleaseStgMedium), in a medium the record asks for (global memory

@@ -136,3 +136,83 @@ TEST(DataSource, RendersADelayedFormatEachTimeItIsAsked)
 }
 
 }  // namespace
+
+namespace {
+
+FORMATETC AtIndex(CLIPFORMAT format, LONG index)
+{
+    FORMATETC etc;
+    etc.cfFormat = format;
+    etc.lindex = index;
+    etc.tymed = TYMED_HGLOBAL;
+    return etc;
+}
+
+std::string Take(HGLOBAL block)
+{
+    std::string bytes = GlobalBlockBytes(block);
+    GlobalFree(block);
+    return bytes;
+}
+
+}  // namespace
+
+// One format with a block for each index (as "FileContents" carries one
+// file each), read back by index from the source and from the clipboard.
+TEST(DataSource, KeepsABlockForEachIndexOfAFormatUpToTheClipboardAndBack)
+{
+    const CLIPFORMAT contents = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("FileContents"));
+    COleDataSource source;
+    for (LONG i = 0; i < 3; ++i) {
+        const FORMATETC etc = AtIndex(contents, i);
+        source.CacheGlobalData(contents, Block("file " + std::to_string(i)), &etc);
+    }
+    const FORMATETC again = AtIndex(contents, 1);
+    source.CacheGlobalData(contents, Block("file one"), &again);   // replaces its index only
+    source.CacheGlobalData(CF_TEXT, Block("text"));
+    EXPECT_EQ(source.GetFormats(), (std::vector<CLIPFORMAT> {contents, CF_TEXT}));
+    EXPECT_TRUE(source.HasFormat(contents));
+
+    COleDataObject fromSource;
+    fromSource.Attach(&source);
+    std::vector<std::string> expected {"file 0", "file one", "file 2"};
+    for (LONG i = 0; i < 3; ++i) {
+        FORMATETC etc = AtIndex(contents, i);
+        EXPECT_EQ(Take(fromSource.GetGlobalData(contents, &etc)), expected[static_cast<std::size_t>(i)]);
+    }
+    FORMATETC missing = AtIndex(contents, 3);
+    EXPECT_EQ(fromSource.GetGlobalData(contents, &missing), nullptr);
+    fromSource.Release();
+
+    ASSERT_TRUE(source.SetClipboard());
+    EXPECT_TRUE(IsClipboardFormatAvailable(contents));
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    for (LONG i = 0; i < 3; ++i) {
+        FORMATETC etc = AtIndex(contents, i);
+        EXPECT_EQ(Take(data.GetGlobalData(contents, &etc)), expected[static_cast<std::size_t>(i)]);
+        STGMEDIUM medium;
+        ASSERT_TRUE(data.GetData(contents, &medium, &etc));
+        EXPECT_EQ(GlobalBlockBytes(medium.hGlobal), expected[static_cast<std::size_t>(i)]);
+        ReleaseStgMedium(&medium);
+    }
+    EXPECT_EQ(data.GetGlobalData(contents, &missing), nullptr);
+    EXPECT_EQ(data.GetGlobalData(contents), nullptr) << "no block without an index";
+    // Enumerated once, among the others by number.
+    std::vector<CLIPFORMAT> offered;
+    data.BeginEnumFormats();
+    FORMATETC etc;
+    while (data.GetNextFormat(&etc))
+        offered.push_back(etc.cfFormat);
+    EXPECT_EQ(offered, (std::vector<CLIPFORMAT> {CF_TEXT, contents}));
+    data.Release();
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE kept = GetClipboardDataAt(contents, 2);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GlobalSize(kept), 0u) << "emptying frees the indexed blocks too";
+    EXPECT_EQ(GetClipboardDataAt(contents, 2), nullptr);
+    CloseClipboard();
+    EXPECT_FALSE(IsClipboardFormatAvailable(contents));
+}
