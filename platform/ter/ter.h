@@ -43,6 +43,19 @@ constexpr UINT ID_TER_COPY = 629;
 constexpr UINT ID_TER_PASTE = 630;
 constexpr UINT ID_TER_UNDO = 638;
 constexpr UINT ID_TER_REDO = 747;
+// Hidden text shown or not (checked while shown; shown at first).
+constexpr UINT ID_TER_SHOW_HIDDEN = 686;
+// Checked while the character at the caret (or the selection's first) is
+// hidden; it has no work of its own.
+constexpr UINT ID_TER_HIDDEN_AT_CARET = 687;
+// The text fitted to the window or shown page by page: checked while it is
+// fitted (page view off, as at first).
+constexpr UINT ID_TER_FITTED_VIEW = 739;
+// Lays the pages out again after the view changed; always enabled.
+constexpr UINT ID_TER_REPAGINATE = 821;
+
+// A colour that follows the viewer's own (text, background).
+constexpr COLORREF TER_COLOR_AUTO = 0xFFFFFFFF;
 
 // Flags of the first flag word (TerSetFlags).
 constexpr DWORD TFLAG_NO_OLE = 0x10000000;   // objects may not be put in
@@ -144,6 +157,31 @@ int TerGetCaretFontId(HWND window);
 BOOL TerGetFontInfo(HWND window, int fontId, char* face, int bufferSize, int* points, UINT* style);
 // The size of a font id in twips (half points kept); 0 for an unknown id.
 int TerGetFontTwips(HWND window, int fontId);
+
+// Text colour and text background of the selected characters (a colour
+// or TER_COLOR_AUTO), one step; FALSE without a selection.
+BOOL TerSetTextColor(HWND window, COLORREF color, BOOL bRepaint);
+BOOL TerSetTextBkColor(HWND window, COLORREF color, BOOL bRepaint);
+// The colour the text area and the window around it are painted in
+// (TER_COLOR_AUTO: the viewer's); both automatic at first.
+BOOL TerSetBackgroundColor(HWND window, COLORREF textArea, COLORREF around, BOOL bRepaint);
+COLORREF TerGetBackgroundColor(HWND window, BOOL bAround);
+// Whether hidden text is shown now (ID_TER_SHOW_HIDDEN); whether the text is
+// shown page by page (ID_TER_FITTED_VIEW unchecked).
+BOOL TerIsHiddenTextShown(HWND window);
+BOOL TerIsPageView(HWND window);
+
+// ---- paragraph spacing ----
+
+// The space before and after the paragraphs of the selection (or the
+// caret's), twips, and their line spacing as a percentage added to a single
+// line (0 single, 50 one and a half lines, 100 double); -1 keeps a value.
+// One step; FALSE for a value out of range (0..31680 twips, 0..400 %).
+BOOL TerSetParaSpacing(HWND window, int before, int after, int lineExtra, BOOL bRepaint);
+// The spacing of the paragraph a line is in, in the same units; a line
+// spacing of another kind (exact or at least) gives the percentage nearest
+// to it.
+BOOL TerGetParaSpacing(HWND window, long line, int* before, int* after, int* lineExtra);
 
 // ---- text ----
 

@@ -47,7 +47,48 @@ struct CTerWindow {
     RECT rect;
     int nId = 0;
     DWORD nStyle = 0;
+    bool bShowHidden = true;
+    bool bPageView = false;
+    COLORREF nBackground = TER_COLOR_AUTO;
+    COLORREF nAround = TER_COLOR_AUTO;
 };
+
+// Line spacing as a percentage added to a single line of 240 twips, kept
+// as a multiple of the line (\slmult1).
+constexpr int kSingleLine = 240;
+constexpr int kMaxSpace = 31680;   // 22 inches
+constexpr int kMaxLineExtra = 400;
+
+int LineExtraOf(const ter::CParaFormat& f)
+{
+    if (f.nLine == 0)
+        return 0;
+    const int line = f.nLine < 0 ? -f.nLine : f.nLine;
+    return std::max(0, (line * 100 + kSingleLine / 2) / kSingleLine - 100);
+}
+
+// Whether the character at the caret, or the selection's first, is hidden.
+bool HiddenAtCaret(const CTerWindow& w)
+{
+    const ter::CDocument& doc = w.editor.GetDocument();
+    std::size_t from, to;
+    w.editor.GetSelection(from, to);
+    // With no selection the character before the caret gives the look new
+    // text takes.
+    std::size_t pos = from == to && from > 0 ? from - 1 : from;
+    if (doc.GetLength() == 0)
+        return false;
+    pos = std::min(pos, doc.GetLength() - 1);
+    const ter::SLocation at = doc.Locate(pos);
+    const ter::CParagraph& para = doc.m_vParas[at.nPara];
+    std::size_t offset = 0;
+    for (const ter::CRun& run : para.vRuns) {
+        if (offset + run.nChars > at.nOffset)
+            return (doc.GetFormat(run.nFormat).nStyle & ter::TS_HIDDEN) != 0;
+        offset += run.nChars;
+    }
+    return false;
+}
 
 std::mutex g_mutex;
 std::unordered_map<HWND, std::unique_ptr<CTerWindow>> g_windows;
@@ -185,6 +226,9 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
     }
     case ID_TER_UNDO: return e.Undo();
     case ID_TER_REDO: return e.Redo();
+    case ID_TER_SHOW_HIDDEN: w.bShowHidden = !w.bShowHidden; return 1;
+    case ID_TER_FITTED_VIEW: w.bPageView = !w.bPageView; return 1;
+    case ID_TER_REPAGINATE: return 1;
     default: return 0;
     }
 }
@@ -523,6 +567,112 @@ BOOL TerSetPointSize(HWND window, int points, BOOL)
     std::size_t from, to;
     w->editor.GetSelection(from, to);
     return w->editor.SetPointSize(from, to, points);
+}
+
+namespace {
+
+// The text colour or the text background of the selected characters.
+BOOL SetSelectionColor(HWND window, COLORREF color, bool bBack)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !w->editor.HasSelection())
+        return FALSE;
+    std::size_t from, to;
+    w->editor.GetSelection(from, to);
+    if (color != TER_COLOR_AUTO)
+        return bBack ? w->editor.SetBackColor(from, to, color) : w->editor.SetColor(from, to, color);
+    return w->editor.ChangeCharacters(from, to, [bBack](ter::CCharFormat& f) {
+        if (!bBack) {
+            f.nColor = 0;
+            return;
+        }
+        f.nBackColor = 0;
+        f.nHighlight = 0;
+    });
+}
+
+}  // namespace
+
+BOOL TerSetTextColor(HWND window, COLORREF color, BOOL)
+{
+    return SetSelectionColor(window, color, false);
+}
+
+BOOL TerSetTextBkColor(HWND window, COLORREF color, BOOL)
+{
+    return SetSelectionColor(window, color, true);
+}
+
+BOOL TerSetBackgroundColor(HWND window, COLORREF textArea, COLORREF around, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->nBackground = textArea;
+    w->nAround = around;
+    return TRUE;
+}
+
+COLORREF TerGetBackgroundColor(HWND window, BOOL bAround)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return TER_COLOR_AUTO;
+    return bAround ? w->nAround : w->nBackground;
+}
+
+BOOL TerIsHiddenTextShown(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w && w->bShowHidden ? TRUE : FALSE;
+}
+
+BOOL TerIsPageView(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w && w->bPageView ? TRUE : FALSE;
+}
+
+BOOL TerSetParaSpacing(HWND window, int before, int after, int lineExtra, BOOL)
+{
+    CTerWindow* w = Find(window);
+    auto valid = [](int value, int most) { return value >= -1 && value <= most; };
+    if (!w || !valid(before, kMaxSpace) || !valid(after, kMaxSpace) || !valid(lineExtra, kMaxLineExtra))
+        return FALSE;
+    std::size_t from, to;
+    w->editor.GetSelection(from, to);
+    return w->editor.ChangeParagraphs(from, to, [&](ter::CParaFormat& f) {
+        if (before >= 0)
+            f.nBefore = before;
+        if (after >= 0)
+            f.nAfter = after;
+        if (lineExtra == 0) {
+            f.nLine = 0;
+            f.bLineMult = false;
+        } else if (lineExtra > 0) {
+            f.nLine = kSingleLine * (100 + lineExtra) / 100;
+            f.bLineMult = true;
+        }
+    });
+}
+
+BOOL TerGetParaSpacing(HWND window, long line, int* before, int* after, int* lineExtra)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    if (line < 0 || static_cast<std::size_t>(line) >= doc.GetLineCount())
+        return FALSE;
+    const std::size_t pos = doc.GetLineStart(static_cast<std::size_t>(line));
+    const ter::CParaFormat& f = doc.GetParaFormat(doc.m_vParas[doc.Locate(pos).nPara].nParaFormat);
+    if (before)
+        *before = f.nBefore;
+    if (after)
+        *after = f.nAfter;
+    if (lineExtra)
+        *lineExtra = LineExtraOf(f);
+    return TRUE;
 }
 
 BOOL TerSetDefaultFont(HWND window, const char* face, int points, UINT style, COLORREF color, BOOL)
@@ -1036,6 +1186,10 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_PASTE: return bWritable && g_pClipboard.load() ? 0 : 1;
     case ID_TER_UNDO: return e.CanUndo() && bWritable ? 0 : 1;
     case ID_TER_REDO: return e.CanRedo() && bWritable ? 0 : 1;
+    case ID_TER_SHOW_HIDDEN:
+    case ID_TER_FITTED_VIEW:
+    case ID_TER_REPAGINATE: return 0;
+    case ID_TER_HIDDEN_AT_CARET: return 1;
     default: return -1;
     }
 }
@@ -1043,6 +1197,12 @@ int TerCommandState(HWND window, UINT command)
 int TerCommandChecked(HWND window, UINT command)
 {
     CTerWindow* w = Find(window);
+    if (w && command == ID_TER_SHOW_HIDDEN)
+        return w->bShowHidden ? 1 : 0;
+    if (w && command == ID_TER_FITTED_VIEW)
+        return w->bPageView ? 0 : 1;
+    if (w && command == ID_TER_HIDDEN_AT_CARET)
+        return HiddenAtCaret(*w) ? 1 : 0;
     if (!w || (command != ID_TER_PARA_LEFT && command != ID_TER_PARA_RIGHT && command != ID_TER_PARA_CENTER))
         return -1;
     const ter::CDocument& doc = w->editor.GetDocument();

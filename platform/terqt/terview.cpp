@@ -238,10 +238,16 @@ public:
         return gdi::TextOf(font.log, utf8);
     }
 
+    // Hidden text takes no room while the editor does not show it.
+    void SetHidingHidden(bool bHide) { m_bHideHidden = bHide; }
+    bool IsHidingHidden() const { return m_bHideHidden; }
+
     int MeasureWidth(const CDocument& doc, const CCharFormat& format, std::u32string_view text) override
     {
         // Page breaks and other controls take no room.
         if (text.size() == 1 && text[0] < 0x20)
+            return 0;
+        if (m_bHideHidden && (format.nStyle & ter::TS_HIDDEN))
             return 0;
         SFont& font = FontFor(doc, format);
         if (text.size() == 1) {
@@ -266,6 +272,7 @@ public:
 
 private:
     std::unordered_map<std::string, SFont> m_fonts;
+    bool m_bHideHidden = false;
 };
 
 namespace {
@@ -329,6 +336,10 @@ void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, c
         const double x0 = Px(line.vX[k]) - ctx.dX;
         const double x1 = Px(line.vX[end]) - ctx.dX;
         const CCharFormat& look = doc.GetFormat(first.nFormat);
+        if (!first.bObject && (look.nStyle & ter::TS_HIDDEN) && ctx.measurer.IsHidingHidden()) {
+            k = end;
+            continue;
+        }
         QRectF band(x0, lineTop, x1 - x0, lineHeight);
         if (bSelected)
             painter.fillRect(band, ctx.pal.highlight());
@@ -483,8 +494,11 @@ void CTerView::EnsureLayout() const
     ter::CEditor* editor = GetEditor();
     if (!editor || !m_pLayout)
         return;
-    if (m_bLayoutValid && editor->GetRevision() == m_nLaidOutRevision && m_pLayout->GetWidth() == LayoutWidth())
+    const bool bHideHidden = !TerIsHiddenTextShown(m_hTer);
+    if (m_bLayoutValid && editor->GetRevision() == m_nLaidOutRevision && m_pLayout->GetWidth() == LayoutWidth() &&
+        m_pMeasurer->IsHidingHidden() == bHideHidden)
         return;
+    m_pMeasurer->SetHidingHidden(bHideHidden);
     m_pLayout->Layout(editor->GetDocument(), LayoutWidth());
     m_nLaidOutRevision = editor->GetRevision();
     m_bLayoutValid = true;
@@ -497,7 +511,7 @@ void CTerView::OnEditorChanged()
         return;
     const ter::CEditor::SChange& change = editor->GetLastChange();
     if (m_bLayoutValid && !change.bAll && change.nRevision == m_nLaidOutRevision + 1 &&
-        m_pLayout->GetWidth() == LayoutWidth()) {
+        m_pLayout->GetWidth() == LayoutWidth() && m_pMeasurer->IsHidingHidden() == !TerIsHiddenTextShown(m_hTer)) {
         m_pLayout->Relayout(editor->GetDocument(), change.nFirst, change.nOldCount, change.nNewCount);
         m_nLaidOutRevision = change.nRevision;
     } else {
@@ -583,7 +597,11 @@ const QImage& CTerView::PictureOf(std::uint32_t objectId) const
 void CTerView::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    const QPalette& pal = palette();
+    // The editor's own background, when it has one, in place of the palette's.
+    QPalette pal = palette();
+    const COLORREF background = TerGetBackgroundColor(m_hTer, FALSE);
+    if (background != TER_COLOR_AUTO)
+        pal.setColor(QPalette::Base, QColor(GetRValue(background), GetGValue(background), GetBValue(background)));
     painter.fillRect(viewport()->rect(), pal.base());
     ter::CEditor* editor = GetEditor();
     if (!editor)

@@ -534,3 +534,114 @@ TEST_F(TerWindow, AlignmentCommandsShowCheckedWhenEveryParagraphOfTheSelectionHo
     TerSetReadOnly(m_hTer, TRUE);
     EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PARA_LEFT), 1);
 }
+
+TEST_F(TerWindow, ParagraphSpacingSetsWhatItIsGivenAndKeepsTheRest)
+{
+    Load("{\\rtf1 one\\par\\pard\\sa120\\sl360\\slmult1 two\\par\\pard\\sl-300 three\\par\\pard four}");
+    struct Case {
+        long line;
+        int before, after, lineExtra;
+    };
+    // Lines of 1.5 (360 of 240 twips) and exactly 300 twips read as 50 and 25.
+    for (const Case& c : {Case{0, 0, 0, 0}, Case{1, 0, 120, 50}, Case{2, 0, 0, 25}, Case{3, 0, 0, 0}}) {
+        int before = -9, after = -9, lineExtra = -9;
+        ASSERT_TRUE(TerGetParaSpacing(m_hTer, c.line, &before, &after, &lineExtra));
+        EXPECT_EQ(before, c.before) << c.line;
+        EXPECT_EQ(after, c.after) << c.line;
+        EXPECT_EQ(lineExtra, c.lineExtra) << c.line;
+    }
+    EXPECT_FALSE(TerGetParaSpacing(m_hTer, 4, nullptr, nullptr, nullptr));
+    TerGetEditor(m_hTer)->Select(5, 9);   // "wo" to "th": the second and third paragraphs
+    ASSERT_TRUE(TerSetParaSpacing(m_hTer, -1, 200, -1, TRUE));
+    int after = 0, lineExtra = 0;
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 1, nullptr, &after, &lineExtra));
+    EXPECT_EQ(after, 200);
+    EXPECT_EQ(lineExtra, 50) << "the line spacing stays";
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 2, nullptr, &after, &lineExtra));
+    EXPECT_EQ(after, 200);
+    EXPECT_EQ(lineExtra, 25);
+    ASSERT_TRUE(TerSetParaSpacing(m_hTer, -1, -1, 100, TRUE));
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 2, nullptr, &after, &lineExtra));
+    EXPECT_EQ(lineExtra, 100);
+    EXPECT_EQ(after, 200);
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 0, nullptr, &after, &lineExtra));
+    EXPECT_EQ(after, 0) << "outside the selection";
+    const std::string rtf = Rtf();
+    EXPECT_NE(rtf.find("\\sl480\\slmult1"), std::string::npos) << rtf;
+    ASSERT_TRUE(TerGetEditor(m_hTer)->Undo());
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 2, nullptr, nullptr, &lineExtra));
+    EXPECT_EQ(lineExtra, 25) << "one step each";
+    EXPECT_FALSE(TerSetParaSpacing(m_hTer, -2, 0, 0, TRUE));
+    EXPECT_FALSE(TerSetParaSpacing(m_hTer, 0, 40000, 0, TRUE));
+    EXPECT_FALSE(TerSetParaSpacing(m_hTer, 0, 0, 401, TRUE));
+    TerSetReadOnly(m_hTer, TRUE);
+    EXPECT_FALSE(TerSetParaSpacing(m_hTer, 0, 0, 0, TRUE));
+}
+
+TEST_F(TerWindow, TextColoursGoToTheSelectionAndAutomaticTakesTheirsAway)
+{
+    Load("{\\rtf1 red and plain}");
+    EXPECT_FALSE(TerSetTextColor(m_hTer, 0x0000FF, TRUE)) << "no selection";
+    TerGetEditor(m_hTer)->Select(0, 3);
+    ASSERT_TRUE(TerSetTextColor(m_hTer, 0x0000FF, TRUE));
+    ASSERT_TRUE(TerSetTextBkColor(m_hTer, 0x00FFFF, TRUE));
+    const ter::CDocument& doc = TerGetEditor(m_hTer)->GetDocument();
+    auto look = [&](std::size_t pos) {
+        const ter::SLocation at = doc.Locate(pos);
+        std::size_t offset = 0;
+        for (const ter::CRun& run : doc.m_vParas[at.nPara].vRuns) {
+            if (offset + run.nChars > at.nOffset)
+                return doc.GetFormat(run.nFormat);
+            offset += run.nChars;
+        }
+        return ter::CCharFormat{};
+    };
+    ASSERT_GT(look(0).nColor, 0);
+    EXPECT_EQ(doc.m_vColors[static_cast<std::size_t>(look(0).nColor)].rgb, 0x0000FFu);
+    EXPECT_EQ(doc.m_vColors[static_cast<std::size_t>(look(0).nBackColor)].rgb, 0x00FFFFu);
+    EXPECT_EQ(look(4).nColor, 0);
+    ASSERT_TRUE(TerSetTextColor(m_hTer, TER_COLOR_AUTO, TRUE));
+    ASSERT_TRUE(TerSetTextBkColor(m_hTer, TER_COLOR_AUTO, TRUE));
+    EXPECT_EQ(look(0).nColor, 0);
+    EXPECT_EQ(look(0).nBackColor, 0);
+
+    TerSetModified(m_hTer, FALSE);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), TER_COLOR_AUTO);
+    ASSERT_TRUE(TerSetBackgroundColor(m_hTer, 0xFFFFFF, 0xC0C0C0, TRUE));
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), 0xFFFFFFu);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, TRUE), 0xC0C0C0u);
+    EXPECT_FALSE(TerIsModified(m_hTer)) << "painting is no edit";
+}
+
+TEST_F(TerWindow, HiddenTextAndPageViewCommandsToggleAndShowTheirState)
+{
+    Load("{\\rtf1 seen {\\v secret} seen}");
+    struct Case {
+        std::size_t from, to;
+        int hidden;
+    };
+    // The caret takes the look of the character before it.
+    for (const Case& c : {Case{0, 0, 0}, Case{5, 5, 0}, Case{6, 6, 1}, Case{5, 8, 1}, Case{12, 12, 0}}) {
+        TerGetEditor(m_hTer)->Select(c.from, c.to);
+        EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_HIDDEN_AT_CARET), c.hidden) << c.from << ".." << c.to;
+    }
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_SHOW_HIDDEN), 1);
+    EXPECT_TRUE(TerIsHiddenTextShown(m_hTer));
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_SHOW_HIDDEN, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_SHOW_HIDDEN), 0);
+    EXPECT_FALSE(TerIsHiddenTextShown(m_hTer));
+
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_FITTED_VIEW), 1) << "fitted, no pages, at first";
+    EXPECT_FALSE(TerIsPageView(m_hTer));
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_FITTED_VIEW, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_FITTED_VIEW), 0);
+    EXPECT_TRUE(TerIsPageView(m_hTer));
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_REPAGINATE), 0);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_HIDDEN_AT_CARET), 1) << "a state without work";
+
+    TerGetEditor(m_hTer)->Select(0, 4);
+    ASSERT_TRUE(TerSetCharStyle(m_hTer, ter::TS_HIDDEN, TRUE, TRUE));
+    TerGetEditor(m_hTer)->Select(1, 1);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_HIDDEN_AT_CARET), 1);
+    EXPECT_NE(Rtf().find("\\v"), std::string::npos);
+}

@@ -350,3 +350,40 @@ TEST_F(TerView, PrintsPageByPageInTheTextsMargins)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerView, HidesHiddenTextWhileTheEditorDoesNotShowItAndPaintsItsBackground)
+{
+    Load(m_hTer, std::string(kHeader) + "ab{\\v secret}cd}");
+    m_view->Reload();
+    // Shown at first: "cd" stands after the hidden word.
+    const int shownGap = m_view->PositionRect(8).left() - m_view->PositionRect(2).left();
+    EXPECT_NEAR(shownGap, QFontMetricsF(TextFont()).horizontalAdvance("secret"), 2.0);
+    const QImage shown = Grab();
+    const QRect secret = m_view->PositionRect(2);
+    EXPECT_NE(FirstColumn(shown, secret.left(), secret.left() + shownGap, secret.top(), secret.bottom(),
+                          [](QRgb p) { return qGray(p) < 200; }),
+              -1);
+
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_SHOW_HIDDEN, 0), 0);
+    m_view->viewport()->repaint();
+    EXPECT_EQ(m_view->PositionRect(8).left(), m_view->PositionRect(2).left()) << "no room for hidden text";
+    const QImage hidden = Grab();
+    const QRect c = m_view->PositionRect(8);
+    const QRect end = m_view->PositionRect(10);
+    // Only "cd" is drawn right of "ab".
+    EXPECT_EQ(FirstColumn(hidden, end.left() + 2, end.left() + shownGap, c.top(), c.bottom(), IsDark), -1);
+    EXPECT_NE(FirstColumn(hidden, c.left(), end.left(), c.top(), c.bottom(), IsDark), -1);
+
+    ASSERT_TRUE(TerSetBackgroundColor(m_hTer, 0x0000C0, 0x0000C0, TRUE));   // dark red
+    m_view->viewport()->repaint();
+    const QImage red = Grab();
+    EXPECT_TRUE(Near(red.pixel(red.width() - 5, red.height() - 5), QColor(0xC0, 0, 0), 4));
+    ASSERT_TRUE(TerSetBackgroundColor(m_hTer, 0xFFFFFF, 0xFFFFFF, TRUE));
+    m_view->viewport()->repaint();
+    const QImage white = Grab();
+    EXPECT_TRUE(Near(white.pixel(white.width() - 5, white.height() - 5), QColor(255, 255, 255), 0));
+}
+
+}  // namespace
