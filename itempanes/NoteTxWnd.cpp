@@ -137,6 +137,7 @@ CNoteTxWnd::CNoteTxWnd()
     MapLinkCommands();
     MapPropertyCommands();
     MapTableCommands();
+    MapLookCommands();
 }
 
 CNoteTxWnd::~CNoteTxWnd()
@@ -255,6 +256,7 @@ void CNoteTxWnd::LoadContent()
             }
             int firstLoad = 0;
             m_pEditor->LoadContent(data, note, &note->GetAttachments(), 1, &firstLoad);
+            ApplyViewState();
         }
         if (m_pEditor)
             m_pEditor->SetReadOnly(ShouldBeReadOnly() ? TRUE : FALSE);
@@ -487,8 +489,9 @@ BOOL CNoteTxWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
     if (id == ID_JOIN_PARAGRAPHS && !IsEditing())
         return FALSE;
     // The window's paste looks at the clipboard's files and items before
-    // the editor's text paste.
-    if ((id == ID_EDIT_PASTE || id == ID_EDIT_PASTE_PLAIN) && CElementWnd::OnCmdMsg(id, code, extra, info))
+    // the editor's text paste; page view and hidden text keep their state
+    // in the note.
+    if (HandlesBeforeEditor(id) && CElementWnd::OnCmdMsg(id, code, extra, info))
         return TRUE;
     if (m_pEditor && m_pEditor->GetSafeHwnd() && m_pEditor->OnCmdMsg(id, code, extra, info))
         return TRUE;

@@ -193,6 +193,34 @@ public:
     // one picture, or several files of any kind; none when cancelled.
     static std::vector<std::string> AskForFiles(bool pictures, CWnd* owner);
 
+    // --- Spacing, colours, hidden text and page view (NoteTxWndLooks.cpp) -----------
+    // Line spacing single, 1.2, 1.5 and double (43091 to 43094) and the
+    // paragraph space after (on or off) act on the text only while the
+    // window is focused (IsFocused), and are disabled otherwise.
+    static constexpr UINT ID_PARA_SPACING = 43099;
+    // The text colour and text background from the menu's colour buttons or
+    // from the ribbon's (through the frame), each keeping the other in step;
+    // the note's background from its menu button, stored as the nearest of
+    // the 16 standard colours (automatic: index 16, painted white).
+    static constexpr UINT ID_TEXT_COLOR = 42779;
+    static constexpr UINT ID_TEXT_COLOR_RIBBON = 40490;
+    static constexpr UINT ID_TEXT_BK_COLOR = 42780;
+    static constexpr UINT ID_TEXT_BK_COLOR_RIBBON = 40403;
+    static constexpr UINT ID_BK_COLOR = 40009;
+    // Page view and showing hidden text, kept in the note's view data; the
+    // hidden style at the caret on or off (first showing hidden text).
+    static constexpr UINT ID_PAGE_VIEW = 42956;
+    static constexpr UINT ID_INSERT_HIDDEN_TEXT = 42989;
+    static constexpr UINT ID_SHOW_HIDDEN_TEXT = 42990;
+    void OnLineSpacing(UINT id);
+    void OnUpdateLineSpacing(CCmdUI* cmdUI);
+    void OnParaSpacing();
+    void OnTextColor(bool background, bool fromRibbon);
+    void OnBkColor();
+    void OnShowHiddenText();
+    void OnInsertHiddenText();
+    void OnPageView();
+
     // --- Links (NoteTxWndLinks.cpp) -------------------------------------------------
     static constexpr UINT ID_CONVERT_TO_HYPERLINK = 40478;
     static constexpr UINT ID_EDIT_LINK = 40479;
@@ -239,6 +267,14 @@ private:
     void MapLinkCommands();
     void MapPropertyCommands();
     void MapTableCommands();
+    void MapLookCommands();
+    // Commands the window runs itself although its editor knows their ids.
+    static bool HandlesBeforeEditor(UINT id);
+    // The line spacing and space after of the caret's paragraph.
+    bool CaretSpacing(int* lineExtra, int* after) const;
+    // The item's background, hidden-text display and page view on the editor.
+    void ApplyBackground();
+    void ApplyViewState();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void InsertChosenFiles(bool pictures);
     bool PasteByFormat(CClipboardManager& clipboard);

@@ -4,7 +4,7 @@
 #include "itempanes/FormatDialogs.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/tests/editor_fixture.h"
-#include "itempanes/tests/window_fixture.h"
+#include "itempanes/tests/note_fixture.h"
 
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
@@ -18,26 +18,11 @@ using namespace itempanes_test;
 
 namespace {
 
-class NoteFonts : public WindowFixture {
+class NoteFonts : public NoteFixture {
 protected:
-    void Open(const char* text)
-    {
-        m_pFirst->SetText(text);
-        ASSERT_TRUE(Make(m_Wnd, m_pFirst));
-        ASSERT_NE(m_Wnd.GetEditorWnd(), nullptr);
-        m_hTer = m_Wnd.GetEditorWnd()->GetTerWindow();
-    }
-    void Run(UINT id) { m_Wnd.OnCmdMsg(id, 0, nullptr, nullptr); }
-    const ter::CCharFormat& FormatAt(long pos)
-    {
-        const ter::CDocument& doc = TerGetEditor(m_hTer)->GetDocument();
-        return doc.GetFormat(doc.GetFormatAt(static_cast<std::size_t>(pos)));
-    }
+    const ter::CCharFormat& FormatAt(long pos) { return NoteFixture::FormatAt(static_cast<std::size_t>(pos)); }
     int PointsAt(long pos) { return FormatAt(pos).nHalfPoints / 2; }
     std::string Text() { return TerGetEditor(m_hTer)->GetDocument().GetPlainText(); }
-
-    CNoteTxWnd m_Wnd;
-    HWND m_hTer = nullptr;
 };
 
 TEST_F(NoteFonts, FontStepsAndBoxesChangeTheSelection)

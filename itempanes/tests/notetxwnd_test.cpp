@@ -3,7 +3,7 @@
 // files, and the context menu's command sets.
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/tests/editor_fixture.h"
-#include "itempanes/tests/window_fixture.h"
+#include "itempanes/tests/note_fixture.h"
 
 #include "corestore/texts/MsgData.h"
 #include "foundation/QBXException.h"
@@ -321,13 +321,7 @@ TEST(NoteMenuCommands, AReadOnlyNoteLosesCutPasteLinksAndFormatting)
 
 namespace {
 
-class CUpdate : public CCmdUI {
-public:
-    void Enable(BOOL on) override { m_bEnabled = on != FALSE; }
-    void SetCheck(int check) override { m_nCheck = check; }
-    bool m_bEnabled = false;
-    int m_nCheck = -1;
-};
+using CUpdate = CRecordedUI;
 
 TEST_F(NoteTxWndTest, StylesGoToTheSelectedTextWithTheFocusElseToTheCaption)
 {

@@ -48,11 +48,13 @@ TEST(QBTerCommandMap, HoldsTheThirtyFourPairsOnce)
 
 // What the menu shows of each mapped command on a writable editor with a
 // selection and on a read-only one. The commands the engine does not carry
-// out answer disabled.
+// out answer disabled; those of the display (page view, hidden text) are
+// enabled either way and show their state at first.
 struct SCommandRow {
     UINT program;
     bool writable;   // enabled on a writable editor with a selection
     bool readOnly;   // enabled on the same editor made read-only
+    bool checked = false;
 };
 
 void PrintTo(const SCommandRow& row, std::ostream* out)
@@ -73,8 +75,8 @@ TEST_P(QBTerCommandStates, EnabledAsTheEditorSays)
     ui.Enable(!row.writable);   // the opposite, so that the update shows
     m_ter.OnUpdateTerCommand(&ui);
     EXPECT_EQ(ui.GetState().enabled, row.writable);
-    EXPECT_EQ(ui.GetState().check, 0);
-    EXPECT_FALSE(m_ter.IsCommandChecked(row.program));
+    EXPECT_EQ(ui.GetState().check, row.checked ? 1 : 0);
+    EXPECT_EQ(m_ter.IsCommandChecked(row.program), row.checked);
 
     m_ter.SetReadOnly(TRUE);
     ui.Reset(row.program);
@@ -99,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SCommandRow{41750, false, false}, SCommandRow{41748, false, false},
                       SCommandRow{41751, false, false}, SCommandRow{42812, false, false},
                       SCommandRow{42813, false, false}, SCommandRow{42814, false, false},
-                      SCommandRow{42956, false, false}, SCommandRow{42988, true, false},
-                      SCommandRow{42990, false, false}, SCommandRow{43089, false, false},
+                      SCommandRow{42956, true, true, true}, SCommandRow{42988, true, false},
+                      SCommandRow{42990, true, true, true}, SCommandRow{43089, false, false},
                       SCommandRow{43087, false, false}, SCommandRow{43088, false, false}),
     [](const auto& info) { return std::to_string(info.param.program); });
 

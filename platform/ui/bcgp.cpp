@@ -3,6 +3,7 @@
 #include "platform/wintypes/sysmetrics.h"
 
 #include <atomic>
+#include <map>
 
 namespace {
 
@@ -15,6 +16,28 @@ std::atomic<CBCGPWorkspace*> g_workspace{nullptr};
 COLORREF GetToolkitFaceColor()
 {
     return GetSysColor(COLOR_BTNFACE);
+}
+
+namespace {
+
+// The buttons' colours by command id; the user-interface thread's.
+std::map<UINT, COLORREF>& ButtonColors()
+{
+    static std::map<UINT, COLORREF> colors;
+    return colors;
+}
+
+}  // namespace
+
+COLORREF CBCGPColorMenuButton::GetColorByCmdID(UINT id)
+{
+    auto found = ButtonColors().find(id);
+    return found == ButtonColors().end() ? static_cast<COLORREF>(-1) : found->second;
+}
+
+void CBCGPColorMenuButton::SetColorByCmdID(UINT id, COLORREF color)
+{
+    ButtonColors()[id] = color;
 }
 
 BOOL CBCGPPopupWindow::Create(CWnd* owner, const CBCGPPopupWndParams& params, void*, CPoint position)

@@ -2,7 +2,8 @@
 // stand on, headless as wnd.h: its dialog (a face-coloured background), its
 // button (a flat style and a face colour), its desktop pop-up (shown
 // through the prompt seam, closing itself after a time) and its workspace
-// (where the application keeps window state in the registry).
+// (where the application keeps window state in the registry), and the
+// colours its colour menu buttons hold.
 // User-interface thread only.
 #pragma once
 
@@ -34,6 +35,14 @@ public:
 
 private:
     COLORREF m_clrFace = 0;
+};
+
+// The colour menu button of toolbars and menus: each command id keeps the
+// colour last chosen on its buttons, automatic (all bits set) until one is.
+class CBCGPColorMenuButton {
+public:
+    static COLORREF GetColorByCmdID(UINT id);
+    static void SetColorByCmdID(UINT id, COLORREF color);
 };
 
 struct CBCGPPopupWndParams {

@@ -1,0 +1,225 @@
+// The note window's spacing and colour commands, its background, and the
+// hidden-text and page-view commands whose state the note keeps.
+#include "itempanes/NoteTxWnd.h"
+
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/tree/Element.h"
+#include "corestore/tree/OurColor.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/terdocument.h"
+#include "platform/ui/bcgp.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/frame.h"
+#include "platform/wintypes/sysmetrics.h"
+#include "wintools/ColorFunctions.h"
+
+namespace {
+
+// The line-spacing commands and the editor's value each sets.
+struct SLineSpacing {
+    UINT id;
+    int value;
+};
+constexpr SLineSpacing kLineSpacings[] = {{43091, 0}, {43092, 20}, {43093, 50}, {43094, 100}};
+constexpr UINT ID_LINE_SPACING_BOX = 43090;   // the drop-down, which has no command of its own
+constexpr int kParagraphSpace = 200;          // twips, 10 points
+constexpr COLORREF kAutomatic = static_cast<COLORREF>(-1);
+
+}  // namespace
+
+void CNoteTxWnd::MapLookCommands()
+{
+    for (const SLineSpacing& spacing : kLineSpacings)
+        MapCommand(spacing.id, [this, id = spacing.id] { OnLineSpacing(id); });
+    MapUpdateRange(ID_LINE_SPACING_BOX, kLineSpacings[3].id, [this](CCmdUI* cmdUI) { OnUpdateLineSpacing(cmdUI); });
+    MapCommand(ID_PARA_SPACING, [this] { OnParaSpacing(); });
+    MapUpdate(ID_PARA_SPACING, [this](CCmdUI* cmdUI) {
+        int after = 0;
+        const bool target = IsFocused() && CaretSpacing(nullptr, &after);
+        cmdUI->Enable(target ? TRUE : FALSE);
+        cmdUI->SetCheck(target && after != 0 ? 1 : 0);
+    });
+
+    auto edit = [this](CCmdUI* cmdUI) { cmdUI->Enable(m_pEditor && IsEditingEnabled() ? TRUE : FALSE); };
+    MapCommand(ID_TEXT_COLOR, [this] { OnTextColor(false, false); });
+    MapCommand(ID_TEXT_COLOR_RIBBON, [this] { OnTextColor(false, true); });
+    MapCommand(ID_TEXT_BK_COLOR, [this] { OnTextColor(true, false); });
+    MapCommand(ID_TEXT_BK_COLOR_RIBBON, [this] { OnTextColor(true, true); });
+    MapCommand(ID_BK_COLOR, [this] { OnBkColor(); });
+    for (UINT id : {ID_TEXT_COLOR, ID_TEXT_COLOR_RIBBON, ID_TEXT_BK_COLOR, ID_TEXT_BK_COLOR_RIBBON, ID_BK_COLOR})
+        MapUpdate(id, edit);
+
+    MapCommand(ID_SHOW_HIDDEN_TEXT, [this] { OnShowHiddenText(); });
+    MapUpdate(ID_SHOW_HIDDEN_TEXT, [this](CCmdUI* cmdUI) {
+        cmdUI->Enable(TRUE);
+        cmdUI->SetCheck(m_pEditor && m_pEditor->MenuSelect(ID_TER_SHOW_HIDDEN) ? 1 : 0);
+    });
+    MapCommand(ID_INSERT_HIDDEN_TEXT, [this] { OnInsertHiddenText(); });
+    MapUpdate(ID_INSERT_HIDDEN_TEXT, [this](CCmdUI* cmdUI) {
+        cmdUI->Enable(TRUE);
+        cmdUI->SetCheck(m_pEditor && m_pEditor->MenuSelect(ID_TER_HIDDEN_AT_CARET) ? 1 : 0);
+    });
+    MapCommand(ID_PAGE_VIEW, [this] { OnPageView(); });
+    MapUpdate(ID_PAGE_VIEW, [this](CCmdUI* cmdUI) {
+        if (!m_pEditor)
+            return;
+        const UINT command = CQBTer::GetTerCommand(ID_PAGE_VIEW);
+        cmdUI->Enable(m_pEditor->MenuEnable(command));
+        // The editor's command shows checked while the text is fitted to
+        // the window.
+        cmdUI->SetCheck(m_pEditor->MenuSelect(command) ? 0 : 1);
+    });
+}
+
+bool CNoteTxWnd::HandlesBeforeEditor(UINT id)
+{
+    return id == ID_EDIT_PASTE || id == ID_EDIT_PASTE_PLAIN || id == ID_PAGE_VIEW || id == ID_SHOW_HIDDEN_TEXT;
+}
+
+bool CNoteTxWnd::CaretSpacing(int* lineExtra, int* after) const
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return false;
+    HWND ter = m_pEditor->GetTerWindow();
+    return TerGetParaSpacing(ter, TerGetInfo(ter, TER_INFO_CARET_LINE), nullptr, after, lineExtra) != FALSE;
+}
+
+void CNoteTxWnd::OnLineSpacing(UINT id)
+{
+    if (!IsFocused())
+        return;
+    for (const SLineSpacing& spacing : kLineSpacings) {
+        if (spacing.id == id)
+            TerSetParaSpacing(m_pEditor->GetTerWindow(), -1, -1, spacing.value, TRUE);
+    }
+}
+
+void CNoteTxWnd::OnUpdateLineSpacing(CCmdUI* cmdUI)
+{
+    int value = 0;
+    if (!IsFocused() || !CaretSpacing(&value, nullptr)) {
+        cmdUI->Enable(FALSE);
+        return;
+    }
+    cmdUI->Enable(TRUE);
+    bool checked = false;
+    for (const SLineSpacing& spacing : kLineSpacings)
+        checked = checked || (spacing.id == cmdUI->m_nID && spacing.value == value);
+    cmdUI->SetCheck(checked ? 1 : 0);
+}
+
+void CNoteTxWnd::OnParaSpacing()
+{
+    int after = 0;
+    if (!IsFocused() || !CaretSpacing(nullptr, &after))
+        return;
+    TerSetParaSpacing(m_pEditor->GetTerWindow(), -1, after == 0 ? kParagraphSpace : 0, -1, TRUE);
+}
+
+void CNoteTxWnd::OnTextColor(bool background, bool fromRibbon)
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return;
+    const UINT menuId = background ? ID_TEXT_BK_COLOR : ID_TEXT_COLOR;
+    const UINT ribbonId = background ? ID_TEXT_BK_COLOR_RIBBON : ID_TEXT_COLOR_RIBBON;
+    CQBXFrame* frame = GetQBXFrame();
+    COLORREF color = kAutomatic;
+    if (fromRibbon) {
+        // A ribbon the frame does not answer for changes nothing.
+        if (!frame || !frame->GetColorButtonColor(ribbonId, color))
+            return;
+        if (!background && color == kAutomatic)
+            color = GetSysColor(COLOR_WINDOWTEXT);
+        CBCGPColorMenuButton::SetColorByCmdID(menuId, color);
+    } else {
+        color = CBCGPColorMenuButton::GetColorByCmdID(menuId);
+        if (frame)
+            frame->SetColorButtonColor(ribbonId, color);
+    }
+    HWND ter = m_pEditor->GetTerWindow();
+    const COLORREF editorColor = color == kAutomatic ? TER_COLOR_AUTO : color;
+    if (background)
+        TerSetTextBkColor(ter, editorColor, TRUE);
+    else
+        TerSetTextColor(ter, editorColor, TRUE);
+}
+
+void CNoteTxWnd::OnBkColor()
+{
+    CElement* element = GetElement();
+    if (!m_pEditor || !element)
+        return;
+    const COLORREF color = CBCGPColorMenuButton::GetColorByCmdID(ID_BK_COLOR);
+    const int index =
+        color == kAutomatic ? OC_DEFAULT : FindNearestStandardColor(GetRValue(color), GetGValue(color), GetBValue(color));
+    element->SetBackgroundIndex(static_cast<OURCOLOR>(index));
+    ApplyBackground();
+}
+
+void CNoteTxWnd::ApplyBackground()
+{
+    const CElement* element = GetElement();
+    if (!m_pEditor || !m_pEditor->GetTerWindow() || !element)
+        return;
+    const int index = element->GetBackgroundIndex();
+    // The automatic background is white, whatever the desktop's colours.
+    const COLORREF color = index >= 0 && index < OC_DEFAULT ? kStandardColors[index] : 0xFFFFFF;
+    TerSetBackgroundColor(m_pEditor->GetTerWindow(), color, color, TRUE);
+    m_pEditor->Invalidate(FALSE);
+}
+
+void CNoteTxWnd::ApplyViewState()
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return;
+    ApplyBackground();
+    // A pooled editor comes with the display its last owner left.
+    const CElement* element = GetElement();
+    if (!element)
+        return;
+    const CGeneralViewData& view = element->GetViewData();
+    HWND ter = m_pEditor->GetTerWindow();
+    if ((TerIsHiddenTextShown(ter) != FALSE) != view.IsShowHiddenText())
+        m_pEditor->TerMenu(ID_TER_SHOW_HIDDEN);
+    if ((TerIsPageView(ter) != FALSE) != view.IsPageMode())
+        m_pEditor->TerMenu(ID_TER_FITTED_VIEW);
+}
+
+void CNoteTxWnd::OnShowHiddenText()
+{
+    if (!m_pEditor)
+        return;
+    m_pEditor->OnTerCommand(ID_SHOW_HIDDEN_TEXT);
+    m_pEditor->Invalidate(FALSE);
+    CNoteNode* note = GetNoteNode();
+    if (!note)
+        return;
+    note->GetViewData().SetShowHiddenText(m_pEditor->MenuSelect(ID_TER_SHOW_HIDDEN) != FALSE);
+    note->SetDirty(true, true, true);
+}
+
+void CNoteTxWnd::OnInsertHiddenText()
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return;
+    HWND ter = m_pEditor->GetTerWindow();
+    if (m_pEditor->MenuSelect(ID_TER_HIDDEN_AT_CARET)) {
+        TerSetCharStyle(ter, ter::TS_HIDDEN, FALSE, TRUE);
+        return;
+    }
+    // What is made hidden stays in sight while it is being written.
+    if (!m_pEditor->MenuSelect(ID_TER_SHOW_HIDDEN))
+        OnShowHiddenText();
+    TerSetCharStyle(ter, ter::TS_HIDDEN, TRUE, TRUE);
+}
+
+void CNoteTxWnd::OnPageView()
+{
+    if (!m_pEditor)
+        return;
+    m_pEditor->OnTerCommand(ID_PAGE_VIEW);
+    m_pEditor->TerMenu(ID_TER_REPAGINATE);
+    m_pEditor->Invalidate(FALSE);
+    if (CElement* element = GetElement())
+        element->GetViewData().SetPageMode(!m_pEditor->MenuSelect(CQBTer::GetTerCommand(ID_PAGE_VIEW)));
+}

@@ -1,0 +1,213 @@
+// The note window's spacing, colour and background commands and its
+// hidden-text and page-view commands, through its command routing.
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/tests/note_fixture.h"
+
+#include "corestore/tree/OurColor.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ui/bcgp.h"
+#include "platform/wintypes/sysmetrics.h"
+#include "wintools/ColorFunctions.h"
+
+#include <gtest/gtest.h>
+
+using namespace itempanes_test;
+
+namespace {
+
+class NoteLooks : public NoteFixture {
+protected:
+    COLORREF ColorAt(std::size_t pos, bool background)
+    {
+        const ter::CDocument& doc = TerGetEditor(m_hTer)->GetDocument();
+        const int index = background ? FormatAt(pos).nBackColor : FormatAt(pos).nColor;
+        return index > 0 ? doc.m_vColors[static_cast<std::size_t>(index)].rgb : TER_COLOR_AUTO;
+    }
+    int SpaceAfter()
+    {
+        int after = -1;
+        TerGetParaSpacing(m_hTer, TerGetInfo(m_hTer, TER_INFO_CARET_LINE), nullptr, &after, nullptr);
+        return after;
+    }
+
+};
+
+struct SpacingRow {
+    int value;        // the line spacing of the caret's paragraph
+    int checked;      // the command that shows checked, 0 for none
+};
+
+class NoteLineSpacing : public NoteLooks, public ::testing::WithParamInterface<SpacingRow> {};
+
+TEST_P(NoteLineSpacing, ShowsCheckedOnlyTheCommandOfTheParagraphsValue)
+{
+    Open("one line");
+    ASSERT_TRUE(m_Wnd.EnterEditMode(0));
+    ASSERT_TRUE(TerSetParaSpacing(m_hTer, -1, -1, GetParam().value, TRUE));
+    for (UINT id = 43091; id <= 43094; ++id) {
+        const CRecordedUI state = State(id);
+        EXPECT_TRUE(state.m_bEnabled) << id;
+        EXPECT_EQ(state.m_nCheck, id == static_cast<UINT>(GetParam().checked) ? 1 : 0) << id;
+    }
+    EXPECT_EQ(State(43090).m_nCheck, 0) << "the drop-down itself is never checked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NoteLineSpacing,
+                         ::testing::Values(SpacingRow{0, 43091}, SpacingRow{20, 43092}, SpacingRow{50, 43093},
+                                           SpacingRow{100, 43094}, SpacingRow{30, 0}));
+
+TEST_F(NoteLooks, SpacingCommandsActOnTheTextOnlyWhileTheWindowIsFocused)
+{
+    Open("first\nsecond");
+    ASSERT_FALSE(m_Wnd.IsFocused());
+    Run(43093);
+    Run(CNoteTxWnd::ID_PARA_SPACING);
+    int lineExtra = -1;
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 0, nullptr, nullptr, &lineExtra));
+    EXPECT_EQ(lineExtra, 0);
+    EXPECT_EQ(SpaceAfter(), 0);
+    EXPECT_FALSE(State(43093).m_bEnabled);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_PARA_SPACING).m_bEnabled);
+
+    ASSERT_TRUE(m_Wnd.EnterEditMode(0));
+    TerSetCursorPos(m_hTer, 0, 2, FALSE);
+    Run(43093);
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 0, nullptr, nullptr, &lineExtra));
+    EXPECT_EQ(lineExtra, 50);
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 1, nullptr, nullptr, &lineExtra));
+    EXPECT_EQ(lineExtra, 0) << "the caret's paragraph only";
+    EXPECT_EQ(State(43093).m_nCheck, 1);
+    // Paragraph space after: 0, then 200 twips, then 0 again.
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_SPACING).m_nCheck, 0);
+    Run(CNoteTxWnd::ID_PARA_SPACING);
+    EXPECT_EQ(SpaceAfter(), 200);
+    EXPECT_EQ(State(CNoteTxWnd::ID_PARA_SPACING).m_nCheck, 1);
+    ASSERT_TRUE(TerGetParaSpacing(m_hTer, 0, nullptr, nullptr, &lineExtra));
+    EXPECT_EQ(lineExtra, 50) << "the line spacing stays";
+    Run(CNoteTxWnd::ID_PARA_SPACING);
+    EXPECT_EQ(SpaceAfter(), 0);
+}
+
+TEST_F(NoteLooks, TextColoursComeFromTheMenuOrTheRibbonAndKeepTheOtherInStep)
+{
+    Open("colour me");
+    TerSelectBlock(m_hTer, 0, 0, 0, 6, FALSE);
+    CBCGPColorMenuButton::SetColorByCmdID(CNoteTxWnd::ID_TEXT_COLOR, 0x0000FF);
+    m_Frame.ClearCalls();
+    Run(CNoteTxWnd::ID_TEXT_COLOR);
+    EXPECT_EQ(ColorAt(0, false), 0x0000FFu);
+    EXPECT_EQ(ColorAt(7, false), TER_COLOR_AUTO) << "outside the selection";
+    COLORREF ribbon = 0;
+    ASSERT_TRUE(m_Frame.GetColorButtonColor(CNoteTxWnd::ID_TEXT_COLOR_RIBBON, ribbon));
+    EXPECT_EQ(ribbon, 0x0000FFu);
+
+    // The ribbon's automatic colour is the desktop's window text on both.
+    m_Frame.SetColorButtonColor(CNoteTxWnd::ID_TEXT_COLOR_RIBBON, static_cast<COLORREF>(-1));
+    Run(CNoteTxWnd::ID_TEXT_COLOR_RIBBON);
+    EXPECT_EQ(ColorAt(0, false), GetSysColor(COLOR_WINDOWTEXT));
+    EXPECT_EQ(CBCGPColorMenuButton::GetColorByCmdID(CNoteTxWnd::ID_TEXT_COLOR), GetSysColor(COLOR_WINDOWTEXT));
+
+    // Text background: the menu's yellow, then the ribbon's automatic,
+    // which goes to the editor as automatic.
+    CBCGPColorMenuButton::SetColorByCmdID(CNoteTxWnd::ID_TEXT_BK_COLOR, 0x00FFFF);
+    Run(CNoteTxWnd::ID_TEXT_BK_COLOR);
+    EXPECT_EQ(ColorAt(0, true), 0x00FFFFu);
+    ASSERT_TRUE(m_Frame.GetColorButtonColor(CNoteTxWnd::ID_TEXT_BK_COLOR_RIBBON, ribbon));
+    EXPECT_EQ(ribbon, 0x00FFFFu);
+    m_Frame.SetColorButtonColor(CNoteTxWnd::ID_TEXT_BK_COLOR_RIBBON, static_cast<COLORREF>(-1));
+    Run(CNoteTxWnd::ID_TEXT_BK_COLOR_RIBBON);
+    EXPECT_EQ(ColorAt(0, true), TER_COLOR_AUTO);
+    EXPECT_EQ(CBCGPColorMenuButton::GetColorByCmdID(CNoteTxWnd::ID_TEXT_BK_COLOR), static_cast<COLORREF>(-1));
+
+    // A ribbon button the frame does not know changes nothing.
+    CPoolFrame bare;
+    m_Wnd.SetQBXFrame(&bare);
+    const COLORREF before = ColorAt(0, false);
+    Run(CNoteTxWnd::ID_TEXT_COLOR_RIBBON);
+    EXPECT_EQ(ColorAt(0, false), before);
+    m_Wnd.SetQBXFrame(&m_Frame);
+
+    EXPECT_TRUE(State(CNoteTxWnd::ID_TEXT_COLOR).m_bEnabled);
+    m_pFirst->SetReadOnly(true);
+    m_Wnd.LoadContent();
+    EXPECT_FALSE(State(CNoteTxWnd::ID_TEXT_COLOR).m_bEnabled);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_BK_COLOR).m_bEnabled);
+}
+
+TEST_F(NoteLooks, TheNotesBackgroundIsStoredAsAStandardColourAndAutomaticPaintsWhite)
+{
+    Open("text");
+    EXPECT_EQ(m_pFirst->GetBackgroundIndex(), OC_DEFAULT);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), 0xFFFFFFu) << "white from the start";
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, TRUE), 0xFFFFFFu);
+
+    // Nearly pure red: the nearest standard colour is stored and painted.
+    CBCGPColorMenuButton::SetColorByCmdID(CNoteTxWnd::ID_BK_COLOR, RGB(250, 5, 5));
+    Run(CNoteTxWnd::ID_BK_COLOR);
+    const int red = FindNearestStandardColor(250, 5, 5);
+    EXPECT_EQ(m_pFirst->GetBackgroundIndex(), red);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), kStandardColors[red]);
+    EXPECT_TRUE(m_pFirst->IsDirty());
+
+    CBCGPColorMenuButton::SetColorByCmdID(CNoteTxWnd::ID_BK_COLOR, static_cast<COLORREF>(-1));
+    Run(CNoteTxWnd::ID_BK_COLOR);
+    EXPECT_EQ(m_pFirst->GetBackgroundIndex(), OC_DEFAULT);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), 0xFFFFFFu);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, TRUE), 0xFFFFFFu);
+}
+
+TEST_F(NoteLooks, HiddenTextIsShownBeforeItIsWrittenAndTheNoteKeepsTheDisplay)
+{
+    Open("say nothing");
+    m_pFirst->SetDirty(false, false, false);
+    EXPECT_FALSE(m_pFirst->GetViewData().IsShowHiddenText());
+    EXPECT_FALSE(TerIsHiddenTextShown(m_hTer)) << "the note's stored display";
+    EXPECT_EQ(State(CNoteTxWnd::ID_SHOW_HIDDEN_TEXT).m_nCheck, 0);
+    EXPECT_TRUE(State(CNoteTxWnd::ID_INSERT_HIDDEN_TEXT).m_bEnabled);
+
+    TerSelectBlock(m_hTer, 0, 4, 0, 11, FALSE);
+    Run(CNoteTxWnd::ID_INSERT_HIDDEN_TEXT);
+    EXPECT_TRUE(TerIsHiddenTextShown(m_hTer));
+    EXPECT_TRUE(m_pFirst->GetViewData().IsShowHiddenText());
+    EXPECT_TRUE(m_pFirst->IsDirty());
+    EXPECT_NE(FormatAt(5).nStyle & ter::TS_HIDDEN, 0u);
+    EXPECT_EQ(FormatAt(2).nStyle & ter::TS_HIDDEN, 0u);
+    EXPECT_EQ(State(CNoteTxWnd::ID_INSERT_HIDDEN_TEXT).m_nCheck, 1);
+    EXPECT_EQ(State(CNoteTxWnd::ID_SHOW_HIDDEN_TEXT).m_nCheck, 1);
+    // Again on hidden text: the style goes, the display stays.
+    Run(CNoteTxWnd::ID_INSERT_HIDDEN_TEXT);
+    EXPECT_EQ(FormatAt(5).nStyle & ter::TS_HIDDEN, 0u);
+    EXPECT_TRUE(TerIsHiddenTextShown(m_hTer));
+    Run(CNoteTxWnd::ID_SHOW_HIDDEN_TEXT);
+    EXPECT_FALSE(TerIsHiddenTextShown(m_hTer));
+    EXPECT_FALSE(m_pFirst->GetViewData().IsShowHiddenText());
+}
+
+TEST_F(NoteLooks, PageViewIsStoredAsTheOppositeOfTheEditorsFittedViewAndComesBack)
+{
+    Open("pages");
+    EXPECT_EQ(State(CNoteTxWnd::ID_PAGE_VIEW).m_nCheck, 0);
+    EXPECT_TRUE(State(CNoteTxWnd::ID_PAGE_VIEW).m_bEnabled);
+    Run(CNoteTxWnd::ID_PAGE_VIEW);
+    EXPECT_TRUE(TerIsPageView(m_hTer));
+    EXPECT_EQ(m_Wnd.GetEditorWnd()->MenuSelect(ID_TER_FITTED_VIEW), FALSE);
+    EXPECT_TRUE(m_pFirst->GetViewData().IsPageMode());
+    EXPECT_EQ(State(CNoteTxWnd::ID_PAGE_VIEW).m_nCheck, 1);
+
+    // The pooled editor goes back in page view; the other note shows fitted,
+    // and the first comes back in page view.
+    m_Wnd.DestroyWindow();
+    CNoteTxWnd second;
+    ASSERT_TRUE(Make(second, m_pSecond));
+    EXPECT_FALSE(TerIsPageView(second.GetEditorWnd()->GetTerWindow()));
+    second.DestroyWindow();
+    CNoteTxWnd again;
+    ASSERT_TRUE(Make(again, m_pFirst));
+    EXPECT_TRUE(TerIsPageView(again.GetEditorWnd()->GetTerWindow()));
+    Run(CNoteTxWnd::ID_PAGE_VIEW);   // m_Wnd has no editor now: nothing happens
+    again.OnCmdMsg(CNoteTxWnd::ID_PAGE_VIEW, 0, nullptr, nullptr);
+    EXPECT_FALSE(m_pFirst->GetViewData().IsPageMode());
+}
+
+}  // namespace
