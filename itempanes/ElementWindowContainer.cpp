@@ -87,6 +87,7 @@ CElementWindowContainer::~CElementWindowContainer()
     DestroyChildWindows();
     m_pinned.clear();
     m_bars.clear();
+    m_closed.clear();
 }
 
 BOOL CElementWindowContainer::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -260,6 +261,15 @@ void CElementWindowContainer::DestroyChild(CElementWnd* wnd)
     m_children.remove(wnd);
     if (wnd->GetSafeHwnd())
         wnd->DestroyWindow();
+    // Under an event walk (an item removed, windows rebuilt) the window is
+    // still among the receivers the walk goes on to call: it is deleted
+    // once the walk is over.
+    if (m_pQBX && m_pQBX->IsSending()) {
+        m_closed.emplace_back(wnd);
+        if (GetSafeHwnd())
+            PostMessage(kDeleteClosedWindows);
+        return;
+    }
     delete wnd;
 }
 
@@ -648,6 +658,13 @@ LRESULT CElementWindowContainer::WindowProc(UINT message, WPARAM wParam, LPARAM 
     }
     if (message != 0 && message == WM_QBX_CHILD_POSITION_FIXED)
         return 0;
+    if (message == kDeleteClosedWindows) {
+        if (m_pQBX && m_pQBX->IsSending())
+            PostMessage(kDeleteClosedWindows);
+        else
+            m_closed.clear();
+        return 0;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

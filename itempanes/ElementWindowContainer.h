@@ -108,7 +108,11 @@ private:
     void DestroyChild(CElementWnd* wnd);
     void StorePosition(CElementWnd* wnd);
 
+    // Deletes the windows closed under an event walk.
+    static constexpr UINT kDeleteClosedWindows = WM_USER + 0x1D1;
+
     std::list<CElementWnd*> m_children;   // owned
+    std::vector<std::unique_ptr<CElementWnd>> m_closed;   // closed under an event walk, not yet deleted
     std::list<CElementWnd*> m_pinned;
     std::list<std::unique_ptr<CElementPinupWnd>> m_bars;   // the bars the container made
     std::list<CNode*> m_nodes;

@@ -84,8 +84,11 @@ public:
     // The innermost open event of that type, or null.
     const CQBEvent* FindOpen(CQBEvent::Type type) const;
 
-protected:
+    // A send is under way: a receiver removed now is still called by it, so
+    // it must not be deleted before the send ends.
     bool IsSending() const { return m_bSending; }
+
+protected:
     void SetSending(bool bSending) { m_bSending = bSending; }
     // Applies the changes to the receivers that were made while sending.
     void SyncChanges();
