@@ -10,6 +10,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/events/QBXMessages.h"
+#include "platform/ui/controls.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/GeneralViewData.h"
@@ -361,6 +362,7 @@ void CElementWindowContainer::Reset(CNode* activate, bool recreateAll)
     CElementWnd* remembered = toActivate ? toActivate : last;
     if (remembered && remembered->GetSafeHwnd())
         SetActiveWindow(remembered);
+    UpdateScrollBars();
 }
 
 RECT CElementWindowContainer::PlacementOf(CElementWnd& wnd)
@@ -594,6 +596,14 @@ void CElementWindowContainer::EnsureVisible(CElementWnd* wnd)
     const long dy = shift(w.top, w.bottom, c.top, c.bottom);
     if (dx == 0 && dy == 0)
         return;
+    ScrollBy(dx, dy);
+    UpdateScrollBars();
+}
+
+void CElementWindowContainer::ScrollBy(long dx, long dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
     m_ScrollOrigin.x += dx;
     m_ScrollOrigin.y += dy;
     for (CElementWnd* child : m_children) {
@@ -603,6 +613,103 @@ void CElementWindowContainer::EnsureVisible(CElementWnd* wnd)
         child->SetWindowPos(nullptr, r.left - dx, r.top - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         StorePosition(child);
     }
+}
+
+SIZE CElementWindowContainer::GetExtent() const
+{
+    if (m_children.empty())
+        return SIZE{m_ScrollOrigin.x, m_ScrollOrigin.y};
+    RECT all{};
+    bool first = true;
+    for (CElementWnd* child : m_children) {
+        RECT r;
+        child->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (first) {
+            all = r;
+            first = false;
+        } else {
+            all.left = std::min(all.left, r.left);
+            all.top = std::min(all.top, r.top);
+            all.right = std::max(all.right, r.right);
+            all.bottom = std::max(all.bottom, r.bottom);
+        }
+    }
+    RECT client;
+    GetClientRect(&client);
+    // A window that sticks out before the origin widens the surface to the
+    // client at least.
+    const LONG width = m_ScrollOrigin.x + (all.left < 0 ? std::max(client.right, all.right) : all.right);
+    const LONG height = m_ScrollOrigin.y + (all.top < 0 ? std::max(client.bottom, all.bottom) : all.bottom);
+    return SIZE{width, height};
+}
+
+void CElementWindowContainer::UpdateScrollBars()
+{
+    if (!GetSafeHwnd())
+        return;
+    if (m_pActive && m_pActive->IsMaximized()) {
+        ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0);
+        return;
+    }
+    const SIZE extent = GetExtent();
+    RECT client;
+    GetClientRect(&client);
+    struct SDirection {
+        int bar;
+        DWORD style;
+        long extent, client;
+        LONG& origin;
+    };
+    for (SDirection d : {SDirection{SB_HORZ, WS_HSCROLL, extent.cx, client.right, m_ScrollOrigin.x},
+                         SDirection{SB_VERT, WS_VSCROLL, extent.cy, client.bottom, m_ScrollOrigin.y}}) {
+        if (d.client >= d.extent) {
+            ModifyStyle(d.style, 0);
+            d.origin = 0;
+            continue;
+        }
+        ModifyStyle(0, d.style);
+        const long range = d.extent - d.client;
+        SCROLLINFO info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMin = 0;
+        info.nMax = static_cast<int>(range);
+        info.nPage = static_cast<UINT>(static_cast<double>(d.client) / static_cast<double>(d.extent) *
+                                       static_cast<double>(range));
+        info.nPos = static_cast<int>(static_cast<double>(range - static_cast<long>(info.nPage) + 1) *
+                                     static_cast<double>(d.origin) / static_cast<double>(range));
+        SetScrollInfo(d.bar, &info, TRUE);
+    }
+}
+
+void CElementWindowContainer::OnScroll(int bar, UINT code, int thumb)
+{
+    SCROLLINFO info;
+    if (!GetScrollInfo(bar, &info, SIF_ALL))
+        return;
+    const long origin = bar == SB_HORZ ? m_ScrollOrigin.x : m_ScrollOrigin.y;
+    long step = 0;
+    switch (code) {
+    case SB_LINEUP:
+    case SB_PAGEUP: step = -5; break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN: step = 5; break;
+    case SB_TOP: step = -origin; break;
+    case SB_BOTTOM: step = info.nMax - origin; break;
+    case SB_THUMBTRACK: {
+        const long span = info.nMax - static_cast<long>(info.nPage) + 1;
+        step = span > 0 ? static_cast<long>(static_cast<double>(info.nMax) * thumb / span) - origin : 0;
+        break;
+    }
+    default: break;
+    }
+    // Neither before the range nor past it.
+    step = std::clamp(step, info.nMin - origin, info.nMax - origin);
+    if (bar == SB_HORZ)
+        ScrollBy(step, 0);
+    else
+        ScrollBy(0, step);
+    UpdateScrollBars();
 }
 
 void CElementWindowContainer::StorePosition(CElementWnd* wnd)
@@ -631,6 +738,7 @@ void CElementWindowContainer::MaximizeActive()
     GetClientRect(&client);
     Offset(client, -m_ScrollOrigin.x, -m_ScrollOrigin.y);
     wnd->MoveWindow(client, TRUE);
+    UpdateScrollBars();
 }
 
 void CElementWindowContainer::RestoreActive()
@@ -652,12 +760,18 @@ LRESULT CElementWindowContainer::WindowProc(UINT message, WPARAM wParam, LPARAM 
 {
     if (message != 0 && message == WM_QBX_CHILD_POSITION_CHANGED) {
         auto* wnd = dynamic_cast<CElementWnd*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)));
-        if (wnd && std::find(m_children.begin(), m_children.end(), wnd) != m_children.end())
+        if (wnd && std::find(m_children.begin(), m_children.end(), wnd) != m_children.end()) {
             StorePosition(wnd);
+            UpdateScrollBars();
+        }
         return 0;
     }
     if (message != 0 && message == WM_QBX_CHILD_POSITION_FIXED)
         return 0;
+    if (message == WM_HSCROLL || message == WM_VSCROLL) {
+        OnScroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+    }
     if (message == kDeleteClosedWindows) {
         if (m_pQBX && m_pQBX->IsSending())
             PostMessage(kDeleteClosedWindows);
@@ -671,6 +785,7 @@ LRESULT CElementWindowContainer::WindowProc(UINT message, WPARAM wParam, LPARAM 
 void CElementWindowContainer::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
+    UpdateScrollBars();
     if (m_children.size() == 1 && m_children.front()->IsMaximized()) {
         RECT client;
         GetClientRect(&client);

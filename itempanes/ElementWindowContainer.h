@@ -80,6 +80,16 @@ public:
     void MaximizeActive();
     void RestoreActive();
 
+    // The workspace: its extent from the windows' rectangles and the scroll
+    // origin, and the bars, shown in each direction the client is smaller
+    // than the extent (none while the active window is maximised); a hidden
+    // bar takes the origin in its direction back to 0.
+    SIZE GetExtent() const;
+    void UpdateScrollBars();
+    // A scroll message's code (SB_*) and thumb position in one direction:
+    // moves the windows and stores their places.
+    void OnScroll(int bar, UINT code, int thumb);
+
     // IElementContainer
     POINT GetScrollOrigin() const override { return m_ScrollOrigin; }
     void ActivateWindow(CElementWnd* wnd) override;
@@ -107,6 +117,8 @@ private:
     void SaveAllContent(CWnd& window);
     void DestroyChild(CElementWnd* wnd);
     void StorePosition(CElementWnd* wnd);
+    // Moves the origin by (dx, dy) and every window the other way.
+    void ScrollBy(long dx, long dy);
 
     // Deletes the windows closed under an event walk.
     static constexpr UINT kDeleteClosedWindows = WM_USER + 0x1D1;

@@ -7,6 +7,7 @@
 #include "itempanes/tests/window_fixture.h"
 
 #include "corestore/tree/GeneralViewData.h"
+#include "platform/ui/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,64 @@ TEST_F(ContainerTest, KindsWithoutAWindowOfTheirOwnYetGetNone)
     EXPECT_NE(dynamic_cast<CNoteTxWnd*>(note.get()), nullptr);
     EXPECT_TRUE(CElementWindowContainer::IsShowableNode(m_pFirst));
     EXPECT_FALSE(CElementWindowContainer::IsShowableNode(m_File.GetFileItem()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ContainerTest, TheWorkspaceScrollsWhereItsWindowsReachPastTheClient)
+{
+    Float(m_pFirst, 0);
+    Float(m_pSecond, 500);
+    m_Pane.OnNodeSelected(m_pFirst);
+    ASSERT_EQ(Shown().size(), 2u);
+    CElementWindowContainer& c = Container();
+    RECT client;
+    c.GetClientRect(&client);
+    ASSERT_LT(client.bottom, 580);
+    ASSERT_GT(client.right, 210);
+    EXPECT_EQ(c.GetExtent().cy, 580);
+    EXPECT_EQ(c.GetExtent().cx, 210);
+    EXPECT_NE(c.GetStyle() & WS_VSCROLL, 0u);
+    EXPECT_EQ(c.GetStyle() & WS_HSCROLL, 0u);
+    SCROLLINFO info;
+    ASSERT_TRUE(c.GetScrollInfo(SB_VERT, &info));
+    const int range = 580 - static_cast<int>(client.bottom);
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, range);
+    EXPECT_EQ(info.nPage, static_cast<UINT>(static_cast<double>(client.bottom) / 580.0 * range));
+    EXPECT_EQ(info.nPos, 0);
+
+    CElementWnd* second = m_Pane.GetElementWnd(*m_pSecond);
+    ASSERT_NE(second, nullptr);
+    auto top = [&] {
+        RECT r;
+        second->GetWindowRect(&r);
+        c.ScreenToClient(&r);
+        return r.top;
+    };
+    struct Step {
+        UINT code;
+        long origin;
+    };
+    // Lines and pages move by 5 pixels, never before 0 nor past the range.
+    for (const Step& s : {Step{SB_LINEDOWN, 5}, Step{SB_PAGEDOWN, 10}, Step{SB_LINEUP, 5}, Step{SB_TOP, 0},
+                          Step{SB_LINEUP, 0}, Step{SB_BOTTOM, range}, Step{SB_LINEDOWN, range}}) {
+        c.SendMessage(WM_VSCROLL, s.code, 0);
+        EXPECT_EQ(c.GetScrollOrigin().y, s.origin) << s.code;
+        EXPECT_EQ(top(), 500 - s.origin) << s.code;
+        // The stored place stays where it lies on the surface.
+        RECT stored;
+        m_pSecond->GetViewData().GetWindowRect(stored);
+        EXPECT_EQ(stored.top, 500) << s.code;
+    }
+    c.SendMessage(WM_VSCROLL, SB_TOP, 0);
+
+    // A maximised active window hides both bars.
+    c.SetActiveWindow(m_Pane.GetElementWnd(*m_pFirst));
+    c.MaximizeActive();
+    EXPECT_EQ(c.GetStyle() & (WS_VSCROLL | WS_HSCROLL), 0u);
 }
 
 }  // namespace
