@@ -6,8 +6,51 @@
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terrtf.h"
 
+#include "platform/ui/clipboard.h"
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+namespace {
+
+// The bytes as a clipboard's "FileGroupDescriptor", with "FileContents" of
+// the same bytes at indices 0 to 2 (a descriptor past them has none): every
+// file written lies in the folder, as many as went into the text, and
+// nothing lies beside the folder.
+bool ExercisePastedFiles(CQBTer& editor, const std::string& bytes)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    SetClipboardData(RegisterClipboardFormatA("FileGroupDescriptor"), GlobalBlockOf(bytes.data(), bytes.size()));
+    const UINT contents = RegisterClipboardFormatA("FileContents");
+    for (LONG i = 0; i < 3; ++i)
+        SetClipboardDataAt(contents, i, GlobalBlockOf(bytes.data(), bytes.size()));
+    CloseClipboard();
+    std::string root = (std::filesystem::temp_directory_path() / "qbx-pastefuzz-XXXXXX").string();
+    if (!::mkdtemp(root.data()))
+        return false;
+    const std::filesystem::path folder = std::filesystem::path(root) / "att";
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    const int inserted = editor.PasteFileContents(folder.string().c_str());
+    int files = 0, beside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        files += entry.is_regular_file() && !entry.is_symlink() ? 1 : 100;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error))
+        beside += entry.path().filename() == "att" ? 0 : 1;
+    std::filesystem::remove_all(root, error);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    return inserted >= 0 && inserted <= 3 && files == inserted && beside == 0 &&
+           editor.GetAttachmentsCount() == inserted;
+}
+
+}  // namespace
 
 bool ExercisePaste(const std::uint8_t* data, std::size_t size)
 {
@@ -25,10 +68,14 @@ bool ExercisePaste(const std::uint8_t* data, std::size_t size)
     SetLogFontFaceName(font, "DejaVu Sans");
     font.lfHeight = -16;
     font.lfWeight = FW_BOLD;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: editor.PasteHTML(bytes, nullptr); break;
     case 1: editor.PasteHTML(bytes, &font); break;
-    default: editor.PasteModifiedRTF(bytes, font); break;
+    case 2: editor.PasteModifiedRTF(bytes, font); break;
+    default:
+        if (!ExercisePastedFiles(editor, bytes))
+            return false;
+        break;
     }
     ter::CEditor* engine = TerGetEditor(ter);
     if (!engine || engine->GetDocument().GetPlainText().rfind("before ", 0) != 0)

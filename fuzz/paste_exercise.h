@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// The bytes behind one byte whose value (modulo 3) chooses the road: a
-// clipboard "HTML Format" block pasted as it is, the same in one font, or
-// RTF pasted in one font. The text before the caret must stay as it was,
-// and the editor's RTF must read back. False only when the program
-// misbehaved.
+// The bytes behind one byte whose value (modulo 4) chooses the road: a
+// clipboard "HTML Format" block pasted as it is, the same in one font, RTF
+// pasted in one font, or file descriptors with file contents pasted as
+// files into a folder (which they must not leave). The text before the
+// caret must stay as it was, and the editor's RTF must read back. False
+// only when the program misbehaved.
 bool ExercisePaste(const std::uint8_t* data, std::size_t size);
