@@ -1,7 +1,10 @@
 // The peak memory of `qbx check` on a data file of 100,000 topics (1,000
 // topics of 99 sub-topics each): the program runs as a child process, and
-// its largest resident set (wait4's rusage) is given per item. The median
-// of the repetitions is printed against the goal at the end.
+// its largest resident set (wait4's rusage) is given per item. The same
+// check of a file of one topic gives what the program takes before any
+// item (its libraries, mostly): the peak of the large file less that one,
+// per item, is what an item itself costs. Both are printed, the whole peak
+// as the goal's measure. Medians of the repetitions.
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
 
@@ -10,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -26,20 +30,32 @@ constexpr int kItems = kTopics * (kPerTopic + 1);
 
 std::string g_Folder;
 std::string g_Path;
+std::string g_SmallPath;
 
-void MakeFile()
+// The files are written by a child process: a child forked later starts
+// with this process's resident pages counted in its peak (Linux keeps the
+// peak across exec), so this one must stay small.
+bool MakeFiles()
 {
     g_Folder = xdg::GetPrivateTempFolder() + "/checkmemory-bench-" + std::to_string(::getpid());
     for (const char* sub : {"/config", "/data", "/runtime"})
         std::filesystem::create_directories(g_Folder + sub);
     std::filesystem::permissions(g_Folder + "/runtime", std::filesystem::perms::owner_all);
     g_Path = g_Folder + "/big.wd3";
-    benchfixtures::WriteTopicsFile(g_Path, kTopics, kPerTopic);
+    g_SmallPath = g_Folder + "/small.wd3";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        benchfixtures::WriteTopicsFile(g_Path, kTopics, kPerTopic);
+        benchfixtures::WriteTopicsFile(g_SmallPath, 1, 0);
+        ::_exit(0);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Runs qbx check on the file in folders of its own; its largest resident
 // set in bytes, or -1 when it failed.
-long CheckPeakBytes()
+long CheckPeakBytes(const std::string& path)
 {
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -52,7 +68,7 @@ long CheckPeakBytes()
             ::dup2(null, 1);
             ::dup2(null, 2);
         }
-        ::execl(QBX_PROGRAM, QBX_PROGRAM, "check", g_Path.c_str(), static_cast<char*>(nullptr));
+        ::execl(QBX_PROGRAM, QBX_PROGRAM, "check", path.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -65,13 +81,17 @@ long CheckPeakBytes()
 void BM_CheckPeakMemory(benchmark::State& state)
 {
     long peak = 0;
+    long start = 0;
     for (auto _ : state) {
-        peak = CheckPeakBytes();
-        if (peak < 0)
+        start = CheckPeakBytes(g_SmallPath);
+        peak = CheckPeakBytes(g_Path);
+        if (peak < 0 || start < 0)
             state.SkipWithError("qbx check failed");
     }
     state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["one_topic_MiB"] = static_cast<double>(start) / (1 << 20);
     state.counters["bytes_per_item"] = static_cast<double>(peak) / kItems;
+    state.counters["item_bytes"] = static_cast<double>(peak - start) / (kItems - 1);
 }
 
 BENCHMARK(BM_CheckPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
@@ -82,11 +102,17 @@ BENCHMARK(BM_CheckPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Rep
 int main(int argc, char** argv)
 {
     ui::CScopedHeadlessPrompt prompt;
-    MakeFile();
+    if (!MakeFiles()) {
+        std::filesystem::remove_all(g_Folder);
+        std::fprintf(stderr, "checkmemory_bench: cannot write the data files\n");
+        return 1;
+    }
     int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
         collector.PrintGoals("Peak memory, median of this run:",
                              {{"qbx check of 100,000 topics, bytes of peak memory an item", "BM_CheckPeakMemory",
-                               nullptr, 600.0, "bytes_per_item"}});
+                               nullptr, 600.0, "bytes_per_item"},
+                              {"the same less the peak of a one-topic file, an item (what it costs itself)",
+                               "BM_CheckPeakMemory", nullptr, 600.0, "item_bytes"}});
     });
     std::filesystem::remove_all(g_Folder);
     return status;
