@@ -116,7 +116,7 @@ void CFolderLinkWnd::SaveContent()
     CElement* element = GetElement();
     std::unique_lock<std::recursive_mutex> lock;
     if (element)
-        lock = std::unique_lock<std::recursive_mutex>(element->m_Mutex);
+        lock = std::unique_lock<std::recursive_mutex>(element->GetMutex());
     RequireFolderLink();
 }
 

@@ -1147,7 +1147,7 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
         static_cast<CNode*>(pItem)->SetDiskSize(static_cast<unsigned>(data.sizedisk()));
     if (data.has_view()) {
         const PBViewData& in = data.view();
-        CGeneralViewData& view = pItem->m_ViewData;
+        CGeneralViewData& view = pItem->GetViewData();
         CHoldReports hold(view);
         view.SetWindowRect(RectFromPB(in.winrect()));
         view.m_PinupRect = RectFromPB(in.pinrect());

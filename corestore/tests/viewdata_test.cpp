@@ -117,6 +117,29 @@ TEST_F(ViewDataOfAnItem, NotesTakeTheRulerFromTheOptions)
     EXPECT_TRUE(log.HasAssertion("pOptions"));
 }
 
+// The view data an item is made without reads as the defaults; once set it
+// is the item's own: a duplicate takes a copy that it alone changes.
+TEST_F(ViewDataOfAnItem, TheDefaultsUntilSetThenTheItemsOwnAndCopiedWithIt)
+{
+    CElement* pItem = Make(NT_TOPIC);
+    const CElement& item = *pItem;
+    EXPECT_TRUE(item.GetViewData().IsDefault());
+    EXPECT_FALSE(item.IsPinupMode());
+    pItem->GetViewData().SetPinupMode(true, 7);
+    EXPECT_TRUE(item.IsPinupMode());
+    EXPECT_EQ(item.GetViewData().GetPinupBarId(), 7u);
+    EXPECT_EQ(pItem->GetViewData().GetOwner(), pItem);
+    std::unique_ptr<CNode> pCopy(pItem->Duplicate());
+    auto* pElement = dynamic_cast<CElement*>(pCopy.get());
+    ASSERT_NE(pElement, nullptr);
+    EXPECT_TRUE(pElement->IsPinupMode());
+    EXPECT_EQ(pElement->GetViewData().GetOwner(), pElement);
+    pElement->GetViewData().SetPinupMode(false, 0);
+    EXPECT_TRUE(item.IsPinupMode()) << "the original keeps its own";
+    EXPECT_TRUE(dynamic_cast<const CElement*>(Make(NT_TOPIC))->GetViewData().IsDefault())
+        << "another item is not touched";
+}
+
 TEST(FakeOptions, AnswersWhatItHoldsAndNothingElse)
 {
     testsupport::CFakeOptions options;

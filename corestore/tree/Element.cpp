@@ -21,9 +21,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 namespace {
 // The data file an item leaving its parent leaves: the parent's.
@@ -103,6 +106,28 @@ CElement::CElement(const CElement& other) : CNode(other)
 
 CElement::~CElement() = default;
 
+std::recursive_mutex& CElement::GetMutex() const
+{
+    static std::recursive_mutex s_Locks[64];
+    const auto address = reinterpret_cast<std::uintptr_t>(this);
+    return s_Locks[(address / alignof(CElement)) % std::size(s_Locks)];
+}
+
+CGeneralViewData& CElement::GetViewData()
+{
+    if (!m_pViewData) {
+        m_pViewData = std::make_unique<CGeneralViewData>();
+        m_pViewData->SetOwner(this);
+    }
+    return *m_pViewData;
+}
+
+const CGeneralViewData& CElement::GetViewData() const
+{
+    static const CGeneralViewData s_Default;
+    return m_pViewData ? *m_pViewData : s_Default;
+}
+
 namespace {
 thread_local const COleDateTime* t_pStamp = nullptr;
 }  // namespace
@@ -121,7 +146,6 @@ void CElement::Initialize()
 {
     m_CaptionInfo.SetOwner(this);
     m_ElementFlags.SetOwner(this);
-    m_ViewData.SetOwner(this);
     m_nTodoLevel = 0;
     m_nSubtreeTodoLevel = 0;
     m_nChildrenDelLock = m_nChildrenOutboundMail = m_nChildrenNewMail = m_nChildrenUnreadMail = 0;
@@ -147,7 +171,10 @@ void CElement::Copy(const CElement& other)
     } else {
         m_pGridHeader.reset();
     }
-    m_ViewData = other.m_ViewData;
+    if (other.m_pViewData)
+        GetViewData() = *other.m_pViewData;
+    else if (m_pViewData)
+        m_pViewData->SetDefault();
 }
 
 bool CElement::CanCopyNodeData(const CNode& source)
@@ -188,7 +215,9 @@ void CElement::FinalConstract()
         _brassert_("pOptions", kSource, __LINE__);
         return;
     }
-    m_ViewData.SetRulerVisible(pOptions->GetFlag("EditorGroup", "ShowRuler"));
+    const bool bRuler = pOptions->GetFlag("EditorGroup", "ShowRuler");
+    if (bRuler != std::as_const(*this).GetViewData().IsRulerVisible())
+        GetViewData().SetRulerVisible(bRuler);
 }
 
 // --- Changes and dirty state -----------------------------------------------------

@@ -1,10 +1,10 @@
 // CElement: the base of every item kind. Beside the node it holds what
 // every item has: caption information, three time stamps, a background
 // colour, a print environment byte, the element flag word, the item's view
-// data, an optional grid header (the column layout of its children's
-// captions), the loaded and dirty states, summaries of its descendants
-// (locked, new mail, unread, outbound mail, to-do level) and a recursive
-// mutex. It turns every change of those parts into dirty marking and into
+// data (made when first asked for; an item without shares one default), an
+// optional grid header (the column layout of its children's captions), the
+// loaded and dirty states and summaries of its descendants (locked, new
+// mail, unread, outbound mail, to-do level). It turns every change of those parts into dirty marking and into
 // property-changed events (ET_PROPERTY_CHANGED, with the changed properties
 // in the order they are listed below).
 //
@@ -13,7 +13,7 @@
 // raise "pQBX!=NULL" (source "Element") for an item without a document.
 // Items are made and destroyed by the document (CQBX); only the thread that
 // owns the model uses them, except that a window storing its content holds
-// m_Mutex.
+// the item's lock (GetMutex).
 #pragma once
 
 #include "corestore/tree/CaptionInfo.h"
@@ -134,7 +134,7 @@ public:
     // --- Node streams ----------------------------------------------------
     // Writes the item into its node stream (a no-op for a clean item unless
     // bForce): the common data and children list up to stream version 1102,
-    // a 16-byte header from 1103 on, then the content. Holds m_Mutex.
+    // a 16-byte header from 1103 on, then the content. Holds the item's lock.
     virtual void Save(CQBXStreamHelper& sh, bool bForce);
     // Reads the item from its node stream; the content now, or on demand
     // when bDelayContent (some kinds always read it now).
@@ -322,9 +322,11 @@ public:
     void UpdateCreationTime();
     void UpdateModificationTime();
     void UpdateAccessTime();
-    CGeneralViewData& GetViewData() { return m_ViewData; }
-    const CGeneralViewData& GetViewData() const { return m_ViewData; }
-    bool IsPinupMode() const { return m_ViewData.IsPinupMode(); }
+    // Made at the first call: read through the const one where nothing is
+    // set.
+    CGeneralViewData& GetViewData();
+    const CGeneralViewData& GetViewData() const;
+    bool IsPinupMode() const { return m_pViewData && m_pViewData->IsPinupMode(); }
 
     // --- Location ----------------------------------------------------------
     bool IsInRecycleBin() const;
@@ -530,7 +532,10 @@ public:
     virtual void CheckContent(CSaveLoad& file, std::vector<std::string>& faults) const;
 
     // Held while the element is written and while a window stores into it.
-    mutable std::recursive_mutex m_Mutex;
+    // Items share a few locks, chosen by address: an item a lock each would
+    // cost 40 bytes an item for what only the item being saved uses, and the
+    // holder takes no other item's lock meanwhile.
+    std::recursive_mutex& GetMutex() const;
 
 protected:
     CElement();
@@ -612,7 +617,7 @@ private:
     COleDateTime m_AccessTime;
     std::unique_ptr<CGridHeader> m_pGridHeader;
     CElementFlags m_ElementFlags;
-    CGeneralViewData m_ViewData;
+    std::unique_ptr<CGeneralViewData> m_pViewData;
     bool m_bFullyLoaded = true;
     bool m_bDirty = true;
     bool m_bCorruptedOnLoad = false;

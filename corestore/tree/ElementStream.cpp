@@ -11,6 +11,7 @@
 #include "corestore/datafile/SaveLoad.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -100,7 +101,7 @@ void CElement::SetStreamPositionAsContentStart(CQBXStreamHelper& sh)
 
 void CElement::Save(CQBXStreamHelper& sh, bool bForce)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    std::lock_guard<std::recursive_mutex> lock(GetMutex());
     if (!bForce && !IsDirty())
         return;
     CSaveLoad* pSaveLoad = sh.GetSaveLoad();
@@ -144,7 +145,8 @@ void CElement::SaveCommonData(CQBXStreamHelper& sh)
     NODETYPE type = GetNodeType() == NT_ROOT ? NT_FILE : GetNodeType();
     sh << std::int32_t {0} << std::int32_t {0} << static_cast<std::int32_t>(type) << static_cast<std::int32_t>(v);
     std::uint32_t flags = 0;
-    if (!m_ViewData.IsDefault())
+    const CGeneralViewData& view = std::as_const(*this).GetViewData();
+    if (!view.IsDefault())
         flags |= kFlagViewData;
     if (v >= SV_1014)
         flags |= kFlagDiskSize;
@@ -164,7 +166,7 @@ void CElement::SaveCommonData(CQBXStreamHelper& sh)
        << m_nBackgroundIndex << m_nPrintEnvironment << StoredDate(m_CreationTime) << StoredDate(m_ModificationTime);
     m_CaptionInfo.Save(sh);
     if (flags & kFlagViewData)
-        m_ViewData.Save(sh, v);
+        view.Save(sh, v);
     if (flags & kFlagDiskSize)
         sh << static_cast<std::int32_t>(GetDiskSizeEstimate());
     SaveCommonExtraData(sh);
@@ -230,9 +232,9 @@ void CElement::LoadCommonData(CQBXStreamHelper& sh)
         }
         if (v >= SV_1003) {
             if (flags & kFlagViewData)
-                m_ViewData.Load(sh, v);
-            else
-                m_ViewData.SetDefault();
+                GetViewData().Load(sh, v);
+            else if (m_pViewData)
+                m_pViewData->SetDefault();
         }
         if (flags & kFlagMemSize) {
             std::int32_t nMem = 0;

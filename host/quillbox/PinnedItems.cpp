@@ -23,7 +23,7 @@ constexpr int kMaxDepth = 256;
 
 void CollectPinned(CElement& item, int depth, std::vector<CElement*>& found)
 {
-    if (item.GetViewData().IsPinupMode())
+    if (item.IsPinupMode())
         found.push_back(&item);
     if (depth >= kMaxDepth)
         return;
