@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -33,6 +34,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -656,6 +659,44 @@ CTreeLayout ScanTree(const BYTE* pBytes, std::size_t nSize)
     return layout;
 }
 
+// Gives the pages of an inflated tree that the reading has passed back to
+// the system as it goes, so that the tree's bytes and the items made from
+// them are not both held at the peak. The bytes are the reader's own and
+// the records are read in order; the block stays allocated (its first and
+// last pages, which hold the allocator's bookkeeping, are kept) and is
+// freed as usual.
+class CPassedPages {
+public:
+    CPassedPages(const BYTE* pBytes, std::size_t nSize) : m_pBytes(pBytes), m_nSize(nSize)
+    {
+        const long nPage = ::sysconf(_SC_PAGESIZE);
+        m_nPage = nPage > 0 ? static_cast<std::size_t>(nPage) : 4096;
+        m_nReleased = RoundUp(reinterpret_cast<std::uintptr_t>(pBytes)) - reinterpret_cast<std::uintptr_t>(pBytes);
+    }
+
+    // Every byte before the offset is read.
+    void PassedTo(std::size_t nOffset)
+    {
+        nOffset = std::min(nOffset, m_nSize);
+        const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(m_pBytes);
+        const std::size_t nEnd = (begin + nOffset) / m_nPage * m_nPage - begin;
+        if (nOffset < m_nReleased || nEnd < m_nReleased + kStep)
+            return;
+        ::madvise(const_cast<BYTE*>(m_pBytes) + m_nReleased, nEnd - m_nReleased, MADV_DONTNEED);
+        m_nReleased = nEnd;
+    }
+
+private:
+    // Fewer calls: a megabyte at a time.
+    static constexpr std::size_t kStep = 1 << 20;
+    std::uintptr_t RoundUp(std::uintptr_t address) const { return (address + m_nPage - 1) / m_nPage * m_nPage; }
+
+    const BYTE* m_pBytes;
+    std::size_t m_nSize;
+    std::size_t m_nPage = 4096;
+    std::size_t m_nReleased = 0;
+};
+
 }  // namespace
 
 PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete)
@@ -697,7 +738,7 @@ void CTreeSerializer::ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile
     CRowBytes inflated;
     std::size_t nSize = 0;
     const BYTE* pBytes = Inflate(bytes, inflated, nSize);
-    ReadInflated(pBytes, nSize, bFirstIsFile, bFresh);
+    ReadInflated(pBytes, nSize, bFirstIsFile, bFresh, pBytes != bytes.data());
 }
 
 void CTreeSerializer::ReadTree(std::vector<BYTE>&& bytes, bool bFirstIsFile, bool bFresh)
@@ -705,14 +746,17 @@ void CTreeSerializer::ReadTree(std::vector<BYTE>&& bytes, bool bFirstIsFile, boo
     CRowBytes inflated;
     std::size_t nSize = 0;
     const BYTE* pBytes = Inflate(bytes, inflated, nSize);
-    if (pBytes != bytes.data())
+    const bool bOwn = pBytes != bytes.data();
+    if (bOwn)
         std::vector<BYTE>().swap(bytes);
-    ReadInflated(pBytes, nSize, bFirstIsFile, bFresh);
+    ReadInflated(pBytes, nSize, bFirstIsFile, bFresh, bOwn);
 }
 
-void CTreeSerializer::ReadInflated(const BYTE* pBytes, std::size_t nSize, bool bFirstIsFile, bool bFresh)
+void CTreeSerializer::ReadInflated(const BYTE* pBytes, std::size_t nSize, bool bFirstIsFile, bool bFresh,
+                                   bool bReleasePassed)
 {
     const CTreeLayout layout = ScanTree(pBytes, nSize);
+    CPassedPages passed(pBytes, nSize);
     const CElement::CStampScope stamp;
     // One record at a time, each parsed into the same message on an arena.
     pb::Arena arena;
@@ -724,6 +768,8 @@ void CTreeSerializer::ReadInflated(const BYTE* pBytes, std::size_t nSize, bool b
         if (bEnded)
             return nullptr;
         const CTreeLayout::Span& span = layout.records[static_cast<std::size_t>(i)];
+        if (bReleasePassed)
+            passed.PassedTo(span.offset);
         const bool bParsed = pRecord->ParsePartialFromArray(pBytes + span.offset, static_cast<int>(span.size));
         if (bParsed && !(layout.bLastCut && i == nRecords - 1))
             return pRecord;

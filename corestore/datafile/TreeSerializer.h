@@ -139,7 +139,9 @@ private:
     // The bytes, inflated when zipped; raises "Cannot unzip tree buffer".
     static const BYTE* Inflate(const std::vector<BYTE>& bytes, CRowBytes& inflated, std::size_t& nSize);
     static void DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete);
-    void ReadInflated(const BYTE* pBytes, std::size_t nSize, bool bFirstIsFile, bool bFresh);
+    // bReleasePassed: the bytes are the reader's own, and the pages it has
+    // read past go back to the system while it reads.
+    void ReadInflated(const BYTE* pBytes, std::size_t nSize, bool bFirstIsFile, bool bFresh, bool bReleasePassed);
     // Reads the records that recordAt (i) answers until it answers null.
     template <class TRecordAt>
     void ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, bool bFirstIsFile, bool bFresh);

@@ -990,6 +990,57 @@ TEST_F(TreeTest, BytesCutShortAreReadAsFarAsTheyGo)
     EXPECT_FALSE(bComplete);
 }
 
+// Megabytes of records, zipped or not, handed over or lent: every record
+// comes back whole (the reader gives back the pages of its own inflated
+// copy as it passes them), and bytes lent unzipped are left as they were.
+TEST_F(TreeTest, ATreeOfMegabytesIsReadWholeAndLentBytesStayIntact)
+{
+    constexpr int kTopics = 20000;
+    PBElements tree;
+    std::vector<CQBXID> ids;
+    const std::string padding(96, 'x');
+    for (int i = 0; i < kTopics; ++i) {
+        ids.push_back(NewID());
+        AddRecord(tree, ids.back(), NT_TOPIC, i == 0 ? CQBXID() : ids[static_cast<std::size_t>(i - 1) / 2],
+                  "T" + std::to_string(i) + padding);
+    }
+    tree.set_rootcount(1);
+    const std::string plain = tree.SerializePartialAsString();
+    ASSERT_GT(plain.size(), 2u << 20);
+    const std::vector<BYTE> zipped = Encoded(tree);
+    ASSERT_NE(std::vector<BYTE>(plain.begin(), plain.end()), zipped) << "the tree is zipped";
+    enum class Form { ZippedLent, ZippedHanded, PlainLent };
+    for (Form form : {Form::ZippedLent, Form::ZippedHanded, Form::PlainLent}) {
+        SCOPED_TRACE(static_cast<int>(form));
+        std::vector<BYTE> bytes = form == Form::PlainLent ? std::vector<BYTE>(plain.begin(), plain.end()) : zipped;
+        const std::vector<BYTE> kept = bytes;
+        CQBEvent loading(&m_Doc, CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(m_pFile), false, true);
+        CTreeSerializer reader(m_pSaveLoad.get());
+        // Fresh identifiers: each form reads a tree of its own.
+        if (form == Form::ZippedHanded)
+            reader.ReadTree(std::move(bytes), false, true);
+        else
+            reader.ReadTree(bytes, false, true);
+        ASSERT_EQ(reader.GetElements().size(), 1u);
+        EXPECT_FALSE(m_pSaveLoad->IsCorrupted());
+        // Level by level the tree lists its items in the order of their records.
+        std::vector<const CNode*> order {reader.GetElements()[0]};
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            for (int c = 0; c < order[k]->GetChildrenCount(); ++c)
+                order.push_back(order[k]->GetNode(c));
+        }
+        ASSERT_EQ(order.size(), static_cast<std::size_t>(kTopics));
+        for (int i = 0; i < kTopics; ++i) {
+            const auto* pItem = dynamic_cast<const CElement*>(order[static_cast<std::size_t>(i)]);
+            ASSERT_NE(pItem, nullptr) << i;
+            ASSERT_EQ(pItem->GetCaption(), "T" + std::to_string(i) + padding) << i;
+        }
+        if (form != Form::ZippedHanded) {
+            EXPECT_EQ(bytes, kept) << "the caller's bytes are untouched";
+        }
+    }
+}
+
 TEST_F(TreeTest, ATreeWithoutRootCountHasOneRoot)
 {
     PBElements tree;
