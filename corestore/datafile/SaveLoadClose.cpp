@@ -4,6 +4,7 @@
 
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/events/EventScope_p.h"
+#include "corestore/events/ReleasedTree.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
@@ -111,11 +112,10 @@ bool CSaveLoad::Close(bool bSave, bool bBackupOnExit)
             }
         } else if (pQBX) {
             // The file's items go at once, inside the one event of the
-            // release: its receivers walk them when it begins.
+            // release; they are gathered once, with it, for its receivers
+            // and the deletion.
             corestore::CEventScope releasing;
-            releasing.Open(pQBX, CQBEvent::ET_TREE_RELEASING,
-                           std::make_unique<CQBEvTree>(pFile->GetID(),
-                                                       static_cast<std::uint32_t>(pFile->CalcTreeSize(false))));
+            releasing.Open(pQBX, CQBEvent::ET_TREE_RELEASING, std::make_unique<CQBEvReleasedTree>(*pFile));
             if (pFile->GetChildrenAllCount() > 0 && pQBX->GetDeletionMgr())
                 pQBX->ReleaseChildren(pFile);
         }

@@ -25,6 +25,7 @@
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/tree/Element.h"
 #include "corestore/events/EventScope_p.h"
+#include "corestore/events/ReleasedTree.h"
 #include "corestore/tree/GridHeader.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/mail/DeliveryItemList.h"
@@ -1011,9 +1012,13 @@ void CQBX::OnEventBegin(const CQBEvent* pEvent)
     // receivers after this one find them in m_Released.
     if (CNode* pFile = ReleasedBy(pEvent)) {
         m_Released.clear();
-        if (auto* pTree = dynamic_cast<const CQBEvTree*>(pEvent->GetObj()))
+        if (auto* pGathered = dynamic_cast<const CQBEvReleasedTree*>(pEvent->GetObj()))
+            m_Released = pGathered->GetIDs();
+        else if (auto* pTree = dynamic_cast<const CQBEvTree*>(pEvent->GetObj()))
             m_Released.reserve(pTree->GetTreeSize());
-        std::vector<CNode*> walk {pFile};
+        std::vector<CNode*> walk;
+        if (m_Released.empty())
+            walk.push_back(pFile);
         while (!walk.empty()) {
             CNode* pNode = walk.back();
             walk.pop_back();

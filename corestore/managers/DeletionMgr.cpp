@@ -4,6 +4,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/document/QBX.h"
+#include "corestore/events/ReleasedTree.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/Raise_p.h"
@@ -228,39 +229,26 @@ void CDeletionMgr::ReleaseChildren(CNode* pNode)
 {
     corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
     corestore::RaiseUnless(m_pQBX == pNode->GetQBX(), "pQBX == pNode->GetQBX()", kSource);
-    // The items below, parents before children; bFiles tells whether a data
-    // file was among them.
-    bool bFiles = false;
-    auto collect = [pNode, &bFiles](bool bEnterFiles) {
-        std::vector<CNode*> below;
-        auto push = [&below](CNode* p) {
-            for (int i = p->GetChildrenAllCount() - 1; i >= 0; --i) {
-                CNode* pChild = p->GetNodeAll(i);
-                corestore::RaiseUnless(pChild != nullptr, "NULL != pNode", kSource);
-                below.push_back(pChild);
-            }
-        };
-        bFiles = false;
-        push(pNode);
-        for (std::size_t i = 0; i < below.size(); ++i) {
-            const bool bFile = below[i]->IsFile() != nullptr;
-            bFiles = bFiles || bFile;
-            if (bEnterFiles || !bFile)
-                push(below[i]);
-        }
-        return below;
-    };
-    // The data files below close first: they let go of their own items, and
-    // the items are gathered again without them. Most trees hold none, and
-    // one walk does.
-    std::vector<CNode*> below = collect(true);
-    if (bFiles) {
-        for (CNode* pItem : collect(false)) {
+    // The items below, parents before children, as the release gathered
+    // them when it is this one's; the data files below close first: they
+    // let go of their own items, and the items are gathered again without
+    // them. Most trees hold none.
+    std::vector<CNode*> gathered;
+    const std::vector<CNode*>* pBelow = nullptr;
+    const CQBEvent* pReleasing = m_pQBX->FindOpen(CQBEvent::ET_TREE_RELEASING);
+    auto* pTree = pReleasing ? dynamic_cast<const CQBEvReleasedTree*>(pReleasing->GetObj()) : nullptr;
+    if (pTree && pTree->GetID() == pNode->GetID() && !pTree->HasDataFileBelow()) {
+        pBelow = &pTree->GetItems();
+    } else if (CollectBelow(*pNode, true, gathered, nullptr)) {
+        std::vector<CNode*> outer;
+        CollectBelow(*pNode, false, outer, nullptr);
+        for (CNode* pItem : outer) {
             if (const CFileNode* pFile = pItem->IsFile())
                 m_pQBX->GetSaveLoadManager().CloseFile(const_cast<CFileNode*>(pFile), false, false, true);
         }
-        below = collect(true);
+        CollectBelow(*pNode, true, gathered, nullptr);
     }
+    const std::vector<CNode*>& below = pBelow ? *pBelow : gathered;
     if (auto* pElement = dynamic_cast<CElement*>(pNode))
         pElement->ForgetDescendants();
     for (unsigned c = 0; c < pNode->GetNumOfChildrenCollections(); ++c)

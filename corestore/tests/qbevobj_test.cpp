@@ -1,5 +1,6 @@
 #include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEvent.h"
+#include "corestore/events/ReleasedTree.h"
 
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/TestNodes.h"
@@ -207,6 +208,27 @@ TEST(Payload, TreeCarriesItsFileItemAndSize)
     EXPECT_EQ(tree.GetID(), kItem);
     EXPECT_EQ(tree.GetTreeSize(), 4000000000u);
     EXPECT_EQ(tree.GetType(), CQBEvObj::EOT_TREE);
+}
+
+// A release gathers the items below once: parents before children, their
+// identifiers alongside, its size counted as the tree's.
+TEST(Payload, AReleasedTreeGathersItsItemsOnceWithTheirIdentifiers)
+{
+    testsupport::CTestElement top, first, grandchild, second;
+    top.AdoptChild(&first);
+    first.AdoptChild(&grandchild);
+    top.AdoptChild(&second);
+    CQBEvReleasedTree tree(top);
+    EXPECT_EQ(tree.GetID(), top.GetID());
+    EXPECT_EQ(tree.GetType(), CQBEvObj::EOT_TREE);
+    EXPECT_EQ(tree.GetTreeSize(), static_cast<std::uint32_t>(top.CalcTreeSize(false)));
+    EXPECT_EQ(tree.GetTreeSize(), 4u);
+    EXPECT_EQ(tree.GetItems(), (std::vector<CNode*>{&second, &first, &grandchild}));
+    EXPECT_EQ(tree.GetIDs(), (std::vector<CQBXID>{second.GetID(), first.GetID(), grandchild.GetID()}));
+    EXPECT_FALSE(tree.HasDataFileBelow());
+    CQBEvReleasedTree leaf(grandchild);
+    EXPECT_TRUE(leaf.GetItems().empty());
+    EXPECT_EQ(leaf.GetTreeSize(), 1u);
 }
 
 }  // namespace

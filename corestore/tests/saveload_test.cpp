@@ -887,53 +887,68 @@ public:
         ++m_Begun[pEvent->GetType()];
         if (pEvent->GetType() == CQBEvent::ET_NODE_DELETED)
             m_Deleted.push_back(pEvent->ExtractEventNodeID());
+        if (auto* pTree = dynamic_cast<const CQBEvTree*>(pEvent->GetObj()))
+            m_TreeSizes.push_back(pTree->GetTreeSize());
     }
     void OnEventEnd(const CQBEvent*) override {}
     int Begun(CQBEvent::Type type) const { return m_Begun.count(type) ? m_Begun.at(type) : 0; }
     std::vector<CQBXID> m_Deleted;
+    std::vector<std::uint32_t> m_TreeSizes;
 
 private:
     std::map<CQBEvent::Type, int> m_Begun;
 };
 
+// With a data file below and without: the items below are gathered once
+// for the release (its size counts the nested file as one item).
 TEST_F(DataFileTest, ClosingLetsGoOfTheItemsInOneEventAndLeavesTheFileUnchanged)
 {
-    CQBXID nestedID;
-    std::vector<CQBXID> ids;
-    {
-        CDataFileDocument doc;
-        for (int t = 0; t < 5; ++t) {
-            CTopicNode* pTopic = AddTopic(doc, nullptr, "topic " + std::to_string(t));
-            ids.push_back(pTopic->GetID());
-            for (int n = 0; n < 4; ++n)
-                ids.push_back(AddTopic(doc, AddTopic(doc, pTopic, "below"), "deeper")->GetID());
+    for (bool bNested : {true, false}) {
+        SCOPED_TRACE(bNested);
+        const std::string path = m_Path + (bNested ? ".nested.wd3" : ".plain.wd3");
+        CQBXID nestedID;
+        std::vector<CQBXID> ids;
+        {
+            CDataFileDocument doc;
+            for (int t = 0; t < 5; ++t) {
+                CTopicNode* pTopic = AddTopic(doc, nullptr, "topic " + std::to_string(t));
+                ids.push_back(pTopic->GetID());
+                for (int n = 0; n < 4; ++n)
+                    ids.push_back(AddTopic(doc, AddTopic(doc, pTopic, "below"), "deeper")->GetID());
+            }
+            if (bNested) {
+                auto* pNested = dynamic_cast<CFileNode*>(doc.GetDocument().CreateNode(NT_FILE, false));
+                pNested->SetCaption("nested data file");
+                doc.GetFileItem()->AddNode(pNested);
+                nestedID = pNested->GetID();
+            }
+            ASSERT_EQ(doc.Create(path), S_OK);
         }
-        auto* pNested = dynamic_cast<CFileNode*>(doc.GetDocument().CreateNode(NT_FILE, false));
-        pNested->SetCaption("nested data file");
-        doc.GetFileItem()->AddNode(pNested);
-        nestedID = pNested->GetID();
-        ASSERT_EQ(doc.Create(m_Path), S_OK);
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(path));
+        std::vector<CFileNode*> files;
+        ASSERT_EQ(doc.GetDocument().GetSaveLoadManager().GetFileByPath("", files), bNested ? 2 : 1);
+        ASSERT_FALSE(doc.GetFileItem()->IsDirty());
+        const long nTreeSize = doc.GetFileItem()->CalcTreeSize(false);
+        ASSERT_EQ(nTreeSize, bNested ? 47 : 46);
+        testsupport::CEventContractChecker checker(doc.GetDocument());
+        CEventCounter counter;
+        doc.GetDocument().AddReceiver(&counter);
+        doc.Close();
+        doc.GetDocument().RemoveReceiver(&counter);
+        EXPECT_EQ(counter.Begun(CQBEvent::ET_FILE_CLOSING), 1);
+        EXPECT_EQ(counter.Begun(CQBEvent::ET_TREE_RELEASING), 1);
+        EXPECT_EQ(counter.m_TreeSizes, std::vector<std::uint32_t> {static_cast<std::uint32_t>(nTreeSize)});
+        EXPECT_EQ(counter.Begun(CQBEvent::ET_NODE_REMOVED), 0);
+        EXPECT_EQ(counter.Begun(CQBEvent::ET_PROPERTY_CHANGED), 0);
+        EXPECT_EQ(counter.m_Deleted, bNested ? std::vector<CQBXID> {nestedID} : std::vector<CQBXID> {})
+            << "a data-file item alone leaves with its event";
+        for (const CQBXID& id : ids)
+            EXPECT_EQ(doc.GetDocument().GetNodeByID(id, false, true), nullptr);
+        EXPECT_EQ(doc.GetDocument().GetSaveLoadManager().GetFileByPath("", files), 1) << "the nested one is forgotten";
+        EXPECT_FALSE(doc.GetFileItem()->IsDirty()) << "its items leaving changes nothing of the file";
+        EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 0);
     }
-    CDataFileDocument doc;
-    ASSERT_TRUE(doc.Open(m_Path));
-    std::vector<CFileNode*> files;
-    ASSERT_EQ(doc.GetDocument().GetSaveLoadManager().GetFileByPath("", files), 2) << "the file and the nested one";
-    ASSERT_FALSE(doc.GetFileItem()->IsDirty());
-    testsupport::CEventContractChecker checker(doc.GetDocument());
-    CEventCounter counter;
-    doc.GetDocument().AddReceiver(&counter);
-    doc.Close();
-    doc.GetDocument().RemoveReceiver(&counter);
-    EXPECT_EQ(counter.Begun(CQBEvent::ET_FILE_CLOSING), 1);
-    EXPECT_EQ(counter.Begun(CQBEvent::ET_TREE_RELEASING), 1);
-    EXPECT_EQ(counter.Begun(CQBEvent::ET_NODE_REMOVED), 0);
-    EXPECT_EQ(counter.Begun(CQBEvent::ET_PROPERTY_CHANGED), 0);
-    EXPECT_EQ(counter.m_Deleted, std::vector<CQBXID> {nestedID}) << "a data-file item alone leaves with its event";
-    for (const CQBXID& id : ids)
-        EXPECT_EQ(doc.GetDocument().GetNodeByID(id, false, true), nullptr);
-    EXPECT_EQ(doc.GetDocument().GetSaveLoadManager().GetFileByPath("", files), 1) << "the nested one is forgotten";
-    EXPECT_FALSE(doc.GetFileItem()->IsDirty()) << "its items leaving changes nothing of the file";
-    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 0);
 }
 
 TEST_F(DataFileTest, TheNodeStreamFamilyKeepsCommonDataAndOrder)
