@@ -41,6 +41,7 @@ public:
     void SetDefaultTemplate(CNode* pNode, bool bSet);
 
     bool HaveProperty(const CQBXID& id) const override;
+    bool HoldsNoProperty() const override;
     // Empties every slot that holds the identifier.
     void RemoveProperty(const CQBXID& id) override;
     void Load(CSaveLoad& p, unsigned n) override;

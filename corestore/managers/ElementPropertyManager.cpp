@@ -302,6 +302,8 @@ void CElementPropertyManager::OnEventBegin(const CQBEvent* pEvent)
     // A closing data file lets go of its items without an ET_NODE_DELETED
     // each: their properties go now.
     if (m_pQBX && m_pQBX->ReleasedBy(pEvent)) {
+        if (HoldsNoProperty())
+            return;
         for (const CQBXID& id : m_pQBX->GetReleasedIDs()) {
             if (HaveProperty(id))
                 RemoveProperty(id);

@@ -72,6 +72,9 @@ public:
     virtual void Copy(const CElementPropertyManager& other) { *this = other; }
     virtual std::string GetStreamName() const = 0;
     virtual bool HaveProperty(const CQBXID&) const { return false; }
+    // True only when no item has the property: the items a closing data
+    // file lets go of are then not asked about one by one.
+    virtual bool HoldsNoProperty() const { return false; }
     // The base marks the item's data file dirty.
     virtual void RemoveProperty(const CQBXID& item) { SetDirtyClosestFile(item); }
     // Marks the item's data file dirty; without one the item waits among

@@ -11,6 +11,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/Raise_p.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -161,6 +162,11 @@ bool CDefaultTemplates::HaveProperty(const CQBXID& id) const
             return true;
     }
     return false;
+}
+
+bool CDefaultTemplates::HoldsNoProperty() const
+{
+    return std::all_of(m_Defaults.begin(), m_Defaults.end(), [](const CQBXID& slot) { return slot.IsNull(); });
 }
 
 bool CDefaultTemplates::IsNodeDefaultTemplate(const CNode* pNode) const

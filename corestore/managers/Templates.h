@@ -32,6 +32,7 @@ public:
 
     std::string GetStreamName() const override { return m_pStreamName; }
     bool HaveProperty(const CQBXID& id) const override { return m_IDs.count(id) != 0; }
+    bool HoldsNoProperty() const override { return m_IDs.empty(); }
     // Takes the identifier out (nothing when it is not in).
     void RemoveProperty(const CQBXID& id) override { Remove(id); }
     unsigned GetSize() const { return static_cast<unsigned>(m_IDs.size()); }

@@ -107,6 +107,7 @@ public:
     void OnEventEnd(const CQBEvent* pEvent) override;
     std::string GetStreamName() const override { return "TICKLER"; }
     bool HaveProperty(const CQBXID& id) const override { return HaveTickler(id); }
+    bool HoldsNoProperty() const override { return m_Ticklers.empty(); }
     void RemoveProperty(const CQBXID& id) override { DeleteTickler(id); }
 
     // Raise "NULL != p.GetNode()" and "NULL != pRootNode"; the file's

@@ -229,6 +229,12 @@ bool CViewDataManager::HaveProperty(const CQBXID& id) const
     return m_Attachments.Have(id) || m_Calendar.Have(id) || m_DB.Have(id) || m_Images.Have(id);
 }
 
+bool CViewDataManager::HoldsNoProperty() const
+{
+    return m_Attachments.GetCount() == 0 && m_Calendar.GetCount() == 0 && m_DB.GetCount() == 0 &&
+           m_Images.GetCount() == 0;
+}
+
 void CViewDataManager::CreateDuplicates(const CQBXID& newID, const CQBXID& oldID)
 {
     m_Attachments.CreateDuplicates(newID, oldID);

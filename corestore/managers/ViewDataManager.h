@@ -132,6 +132,7 @@ public:
     void OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf) override;
     std::string GetStreamName() const override { return "ViewData"; }
     bool HaveProperty(const CQBXID& id) const override;
+    bool HoldsNoProperty() const override;
     void CreateDuplicates(const CQBXID& newID, const CQBXID& oldID);
     void Load(CSaveLoad& p, unsigned n) override;
     bool Save(CSaveLoad& p, unsigned n, bool bForce) override;

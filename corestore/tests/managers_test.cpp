@@ -1,10 +1,17 @@
 #include "corestore/managers/ElementPropertyManager.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/Templates.h"
+#include "corestore/managers/DefaultTemplates.h"
+#include "corestore/managers/TicklerManager.h"
+#include "corestore/managers/ViewDataManager.h"
+#include "corestore/document/QBX.h"
+#include "plaintools/TimeTypes.h"
 
 #include "corestore/tests/support/ModelFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <set>
 #include <string>
@@ -142,6 +149,54 @@ TEST_F(PropertyManager, TheItemsAClosingFileLetsGoOfLoseTheirPropertiesAndNoOthe
     EXPECT_FALSE(marks.HaveProperty(topic));
     EXPECT_FALSE(marks.HaveProperty(deep));
     EXPECT_TRUE(marks.HaveProperty(pOther->GetID()));
+}
+
+// The document's own managers: one that holds no item's property skips the
+// items a closing file lets go of; one that holds some drops those of the
+// released items alone, and holds none once they were its only ones.
+TEST_F(PropertyManager, TheDocumentsManagersDropTheReleasedItemsPropertiesAndSayWhenTheyHoldNone)
+{
+    EXPECT_TRUE(m_Doc.GetViewDataManager().HoldsNoProperty());
+    struct Case {
+        const char* name;
+        CElementPropertyManager& manager;
+        std::function<void(CElement*)> set;
+    };
+    const COleDateTime due(2030, 1, 2, 3, 4, 5);
+    const Case cases[] = {
+        {"templates", m_Doc.GetTemplates(), [&](CElement* p) { m_Doc.GetTemplates().AddTemplate(p->GetID()); }},
+        {"reminders", m_Doc.GetTicklerManager(),
+         [&](CElement* p) { m_Doc.GetTicklerManager().SetTicklerTime(p->GetID(), due); }},
+        {"default templates", m_Doc.GetDefaultTemplates(),
+         [&](CElement* p) { m_Doc.GetDefaultTemplates().SetDefaultTemplate(p, true); }},
+    };
+    for (bool bOtherFile : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (bOtherFile ? ", with one in the other file" : ""));
+            CFileNode* pFile = OpenFile("released");
+            EXPECT_TRUE(c.manager.HoldsNoProperty());
+            CElement* pTopic = Add(pFile, NT_TOPIC, "t");
+            CElement* pOther = bOtherFile ? Add(m_pFileB, NT_NOTE, "other") : nullptr;
+            c.set(pTopic);
+            if (pOther)
+                c.set(pOther);
+            const CQBXID topic = pTopic->GetID();
+            ASSERT_TRUE(c.manager.HaveProperty(topic));
+            EXPECT_FALSE(c.manager.HoldsNoProperty());
+            {
+                CQBEvent releasing(&m_Doc, CQBEvent::ET_TREE_RELEASING,
+                                   std::make_unique<CQBEvTree>(pFile->GetID(), 2), false, true);
+                m_Doc.ReleaseChildren(pFile);
+            }
+            EXPECT_FALSE(c.manager.HaveProperty(topic));
+            EXPECT_EQ(c.manager.HoldsNoProperty(), !bOtherFile);
+            if (pOther) {
+                EXPECT_TRUE(c.manager.HaveProperty(pOther->GetID()));
+                c.manager.RemoveProperty(pOther->GetID());
+                EXPECT_TRUE(c.manager.HoldsNoProperty());
+            }
+        }
+    }
 }
 
 TEST_F(PropertyManager, ClosingAFileDropsItsOwnPropertiesInModeOne)
