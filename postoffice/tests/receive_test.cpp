@@ -32,9 +32,12 @@
 #include "postoffice/Mailer.h"
 #include "servers/cipherhost/Cipherhost.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
 #include <chrono>
 
@@ -196,6 +199,15 @@ protected:
         return out;
     }
 
+    // qbx with the arguments, in a process of its own; the output of both
+    // streams into `output`.
+    static int Qbx(const std::vector<std::string>& args, std::string& output)
+    {
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", QBX_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testsupport::RunProcess(argv, &output);
+    }
+
     std::string AccountFolder() { return m_pMailer->GetAccountFolder(Account().GetAccountID()); }
 
     static CDovecotServer* s_server;
@@ -303,6 +315,47 @@ TEST_F(MailerReceive, FilesEveryMessageWhereThePrioritiesSayWithItsPartsInItsFol
     ASSERT_EQ(mail.size(), 7u);
     EXPECT_EQ(mail["Inner message"]->GetParent(), mail["Forwarded report"]);
     EXPECT_EQ(mail["Two files of one name"]->GetAttachments().Count(), 3);
+
+    // A fresh process lists every message under its folder and shows each.
+    std::string tree;
+    ASSERT_EQ(Qbx({"tree", m_sData + "/Mail.wd3"}, tree), 0) << tree;
+    const std::vector<std::string> lines = testsupport::SplitLines(tree);
+    auto indent = [](const std::string& line) { return line.find_first_not_of(' '); };
+    for (const auto& [subject, pMail] : mail) {
+        const std::string id = pMail->GetID().GetIDString();
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.substr(indent(line)) == "E-Mail " + id + " " + subject;
+        });
+        ASSERT_NE(at, lines.end()) << subject << "\n" << tree;
+        // Under its folder: the nearest line above that is one step out.
+        const auto parent = std::find_if(std::make_reverse_iterator(at), lines.rend(), [&](const std::string& line) {
+            return indent(line) + 2 == indent(*at);
+        });
+        ASSERT_NE(parent, lines.rend()) << subject << "\n" << tree;
+        EXPECT_NE(parent->find(" " + pMail->GetParent()->GetID().GetIDString() + " "), std::string::npos)
+            << subject << "\n" << tree;
+        std::string shown;
+        EXPECT_EQ(Qbx({"show", m_sData + "/Mail.wd3", id}, shown), 0) << shown;
+        EXPECT_NE(shown.find("Subject: " + subject + "\n"), std::string::npos) << shown;
+    }
+
+    // Each message's streams in the data file, as olefile reads them, hold
+    // the bytes Python's email decodes from its source.
+    std::vector<std::string> args = {"/usr/bin/python3", std::string(POSTOFFICE_TEST_DATA) + "/same_attachments.py",
+                                     m_sData + "/Mail.wd3"};
+    for (const auto& [subject, pMail] : mail) {
+        if (pMail->GetEMLFilePath().empty())
+            continue;   // the attached message: its bytes are its parent's
+        std::string storage;
+        if (!m_pFile->GetSaveLoad().GetNodeAttachmentStorageName(storage, pMail->GetID(), true))
+            storage = "-";
+        args.push_back(pMail->GetEMLFilePath());
+        args.push_back(storage);
+    }
+    std::string compared;
+    EXPECT_EQ(testsupport::RunProcess(args, &compared), 0) << compared;
+    // The picture, the two files of one name, the one that climbed, the PDF.
+    EXPECT_NE(compared.find("\ncompared 5 files\n"), std::string::npos) << compared;
 }
 
 TEST_F(MailerReceive, ASecondReceiptFetchesNothingAgainAndLeftMailFollowsTheKeepDays)
