@@ -634,6 +634,11 @@ int CSaveLoadManager::LoadFromStorage(IStorage* pStorage, CNode* pParent, CNodeV
         loaded.clear();
     }
     reader.SetStorage(nullptr);
+    // The items are new to whichever file takes them: none of their node
+    // streams is there, so every one of them is due at its next save.
+    for (CNode* pItem : loaded)
+        if (auto* pElement = dynamic_cast<CElement*>(pItem))
+            pElement->SetTreeDirty();
     items.insert(items.end(), loaded.begin(), loaded.end());
     return nRoots;
 }

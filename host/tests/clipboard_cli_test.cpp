@@ -79,6 +79,12 @@ TEST_F(CopyCli, CopiesATopicWithItsNoteUnderAnotherAtAPlace)
     const std::string file = Tree().front().substr(5, 38);
     EXPECT_NE(RunQbx({"cp", m_Path, file, kitchen}).code, 0);
     EXPECT_EQ(Tree().size(), 8u);
+
+    // The copies' contents are in the file: a check reads every note's own
+    // stream, the copies' too.
+    Result checked = RunQbx({"check", m_Path});
+    EXPECT_EQ(checked.code, 0) << checked.output;
+    EXPECT_NE(checked.output.find("no damage found"), std::string::npos) << checked.output;
 }
 
 }  // namespace
