@@ -76,7 +76,8 @@ TEST_P(AccountRequiredFields, AreAskedForInTheirOrderAndARefusalKeepsTheDialogAn
     const RequiredRow& row = GetParam();
     Props dialog;
     dialog.SetAccount(&m_Account);
-    CWnd* pFocus = nullptr;
+    // The controls go with the dialog: the focus is read while it runs.
+    int nFocusId = -1;
     m_Prompt.QueueDialogScript([&](CDialog& d) {
         d.SetDlgItemText(Props::kAccountNameId, row.accountName);
         d.SetDlgItemText(Props::kAddressId, row.address);
@@ -84,15 +85,15 @@ TEST_P(AccountRequiredFields, AreAskedForInTheirOrderAndARefusalKeepsTheDialogAn
         Click(d, Props::kRememberPasswordId, row.bRemember ? BST_CHECKED : BST_UNCHECKED);
         d.SetDlgItemText(Props::kPasswordId, row.password);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        pFocus = CWnd::GetFocus();
+        if (const CWnd* pFocus = CWnd::GetFocus())
+            nFocusId = pFocus->GetDlgCtrlID();
         return d.IsEnded() ? IDOK : IDCANCEL;
     });
     const INT_PTR result = dialog.DoModal();
     if (row.message) {
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{row.message});
-        ASSERT_NE(pFocus, nullptr);
-        EXPECT_EQ(pFocus->GetDlgCtrlID(), row.focus);
+        EXPECT_EQ(nFocusId, static_cast<int>(row.focus));
         EXPECT_EQ(m_Account.GetName(), "Home");
         EXPECT_EQ(m_Account.GetIncomingPassword(), "Secret-1");
     } else {
