@@ -208,6 +208,18 @@ HRESULT CImport::Run(const std::string& oldPath, const std::string& newPath, con
     return hr;
 }
 
+HRESULT CImport::RunRecipe(const std::string& recipeJson, const std::string& folder, const char* password)
+{
+    BuildOldFile(recipeJson, folder + "/old.wd2");
+    return Run(folder + "/old.wd2", folder + "/new.wd3", password);
+}
+
+HRESULT CImport::WriteOld(const std::string& path)
+{
+    CLegacyImport writer;
+    return writer.SaveFile(*m_pFile->GetFileItem(), path, false);
+}
+
 std::string CImport::ErrorMessage() const
 {
     std::string text;

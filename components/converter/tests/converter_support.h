@@ -104,6 +104,11 @@ public:
     // Creates the new file, points its root at the old file and imports;
     // the result of Load. The new file is saved after a successful import.
     HRESULT Run(const std::string& oldPath, const std::string& newPath, const char* password = nullptr);
+    // Builds folder/old.wd2 from the recipe (JSON) and runs the import into
+    // folder/new.wd3.
+    HRESULT RunRecipe(const std::string& recipeJson, const std::string& folder, const char* password = nullptr);
+    // Writes the imported file back in the old format at the path.
+    HRESULT WriteOld(const std::string& path);
 
     CDataFileDocument& File() { return *m_pFile; }
     CLegacyImport& Converter() { return *m_pConverter; }

@@ -113,9 +113,8 @@ TEST_P(ImportAppended, TheirItemsComeFirstTheLastArchiveFirst)
                              ", \"root\": {\"caption\": \"R\", \"children\": [{\"kind\": \"note\", \"caption\": "
                              "\"first\", \"text\": \"one\"}]}, \"appended\": [" +
                              row.appended + "]}";
-    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     EXPECT_EQ(import.Tree(), "note last\n"
                              "| drei\n"
                              "topic Später\n"
@@ -159,9 +158,8 @@ TEST(ImportMany, ItemsOverSeveralCommitsAllArrive)
     const std::string recipe = "{\"version\": 93, \"compressed\": true, \"root\": {\"caption\": \"R\", \"children\": [" +
                              topics + "]}}";
     const std::string folder = testsupport::MakeTempFolder("many");
-    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     CDataFileDocument again;
     ASSERT_TRUE(again.Open(folder + "/new.wd3"));
     EXPECT_EQ(convtest::TreeOfItem(*again.GetFileItem()), convtest::TreeOfRecipe(recipe));

@@ -96,8 +96,7 @@ TEST_P(OldFileAttachment, BecomesAnEmbeddedFileWithItsBytesAndGoesOutAgain)
               std::vector<std::string>{CTXAttachment::Lower(objects.GetAt(0)->GetFileName()) + " " + Hex(kBytes)});
 
     // Written at 93 the note lists the file with its bytes again.
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
     EXPECT_NE(dump.find("\"data_hex\": \"" + Hex(kBytes) + "\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("\"name\": \"REPORT.TXT\""), std::string::npos) << dump;
@@ -156,9 +155,8 @@ TEST(OldElementAttachment, ATopicWithTwoChildrenComesUnderAnAttachmentsTopic)
              "text": "two"}]}}]})";
     for (int version : {79, 93}) {
         SCOPED_TRACE(version);
-        convtest::BuildOldFile(RootRecipe(version, note), folder + "/old.wd2");
         CImport import;
-        ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+        ASSERT_EQ(import.RunRecipe(RootRecipe(version, note), folder), S_OK) << import.ErrorMessage();
         EXPECT_EQ(import.Tree(), "note n\n| a  b  c\ntopic Attachments\n  topic Carried\n    note first\n    | one\n"
                                  "    note second\n    | two\n");
         ASSERT_NE(NoteAt(import, 0), nullptr);
@@ -174,9 +172,8 @@ TEST(OldElementAttachment, NotReferredFromTheTextIsNotConverted)
     const std::string folder = testsupport::MakeTempFolder("oldattach");
     const std::string note = R"({"kind": "note", "caption": "n", "text": "none \u0001A07\u0002 here",
         "attachments": [{"kind": "element", "id": 2, "item": {"kind": "note", "caption": "x", "text": "y"}}]})";
-    convtest::BuildOldFile(RootRecipe(93, note), folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(RootRecipe(93, note), folder), S_OK) << import.ErrorMessage();
     EXPECT_EQ(import.Tree(), "note n\n| none  here\n");
 }
 
@@ -298,8 +295,7 @@ TEST_P(OldAttachmentItem, BecomesAnAttachmentWithItsFileAndGoesOutAgain)
     EXPECT_EQ(pItem->GetDisplayName(), "Scan.png");
     EXPECT_EQ(std::string(pItem->GetBytes().begin(), pItem->GetBytes().end()), kBytes);
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     EXPECT_EQ(convtest::TreeOfOldFile(folder + "/out.wd2"), import.Tree());
     const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
     EXPECT_NE(dump.find("\"data_hex\": \"" + Hex(kBytes) + "\", \"display\": \"Scan.png\", \"name\": \"SCAN.PNG\""),

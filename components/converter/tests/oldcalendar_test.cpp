@@ -177,8 +177,7 @@ TEST_P(OldCalendarLadder, ReadsWhatItsVersionHoldsAndExportsItsTasks)
     }
 
     // Written at 93: the builder's reader finds every task again.
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string json = convtest::RunBuilder({"calendar", folder + "/out.wd2"});
     for (const CTask* pTask : imported)
         EXPECT_NE(json.find("\"" + pTask->GetNote() + "\""), std::string::npos) << pTask->GetNote() << "\n" << json;
@@ -305,8 +304,7 @@ TEST_P(OldCalendarRrule, OccurrencesOverTwoYearsAreDateutilsWithoutTheCancelledD
 
     // Exported, each rule goes out as the old recurrence it came from and
     // reads back as the same series.
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     CImport again;
     ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
     std::vector<const CTask*> back = TasksOf(again, pCalendar);

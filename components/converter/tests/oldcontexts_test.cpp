@@ -229,9 +229,8 @@ TEST_P(OldContextImport, TheFilesContextsBecomeTheDocumentsWithTheItemsState)
            "children": [
              {"kind": "note", "caption": "N", "text": "t", "uuid": ")" + kNoteUuid + R"(",
               "contexts": [{"flags": 16, "point": [4, 5], "rect": [1, 2, 30, 40]}, {"flags": 0, "x": true}]}]}]}})";
-    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     CQBX& doc = import.File().GetDocument();
     CElement* pTopic = ChildOf(import.File().GetFileItem(), 0);
     CElement* pNote = ChildOf(pTopic, 0);
@@ -286,9 +285,8 @@ TEST(OldContextPaths, APathToNoConvertedItemIsEmpty)
           {"name": "Leer", "uuid": ")") + kFirstContext + R"(",
            "current_path": {"guids": ["12345678-0000-0000-0000-000000000000"]}}],
         "root": {"caption": "R", "children": [{"kind": "note", "caption": "N", "text": "t"}]}})";
-    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     CQBXContext* pContext = import.File().GetDocument().GetContextManager().FindContext("Leer");
     ASSERT_NE(pContext, nullptr);
     EXPECT_FALSE(pContext->GetCurrentNodePath().IsValid());
@@ -314,9 +312,8 @@ TEST_P(OldRecycleInfo, TheFormerPlacesReachTheBinAndGoOutAgain)
            {"kind": "note", "caption": "one", "text": "1", "recycle": [[2, 41, "Home"], [0, 0, "R"]]},
            {"kind": "note", "caption": "two", "text": "2", "recycle": [[5, 0, "last"]]},
            {"kind": "note", "caption": "kept", "text": "3"}]})");
-    convtest::BuildOldFile(recipe, folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     CFileNode* pRoot = import.File().GetFileItem();
     CElement* pHome = ChildOf(pRoot, 0);
     auto* pBin = dynamic_cast<CRecycleBinNode*>(ChildOf(pRoot, 1));

@@ -92,9 +92,8 @@ TEST_P(OldDatabaseImport, GivesFieldsRecordsAndValuesInOrderAndGoesBack)
 {
     const DatabaseRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("olddb");
-    convtest::BuildOldFile(RootRecipe(row.version, Database(3, row.more)), folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(RootRecipe(row.version, Database(3, row.more)), folder), S_OK) << import.ErrorMessage();
     CDataBaseNode* pDb = DatabaseAt(import, 0);
     ASSERT_NE(pDb, nullptr) << import.Tree();
     EXPECT_EQ(pDb->GetCaption(), "People");
@@ -129,8 +128,7 @@ TEST_P(OldDatabaseImport, GivesFieldsRecordsAndValuesInOrderAndGoesBack)
     EXPECT_EQ(testsupport::SplitLines(read), expected);
 
     // Out and in again: the same fields, values and order.
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     CImport again;
     ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
     CDataBaseNode* pBack = DatabaseAt(again, 0);
@@ -225,9 +223,8 @@ TEST_P(OldFormImport, GivesItsFieldsInFileOrderWithTheirValuesAndGoesBack)
 {
     const FormRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("oldform");
-    convtest::BuildOldFile(FormRecipe(row.version, row.settings), folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(FormRecipe(row.version, row.settings), folder), S_OK) << import.ErrorMessage();
     CFormNode* pForm = FormAt(import, 0);
     ASSERT_NE(pForm, nullptr) << import.Tree();
     EXPECT_EQ(pForm->IsPrintAsBoxes(), row.printAsBoxes);
@@ -242,8 +239,7 @@ TEST_P(OldFormImport, GivesItsFieldsInFileOrderWithTheirValuesAndGoesBack)
     EXPECT_EQ(ValueText(*pForm->GetField(1), 0), "M");
     EXPECT_TRUE(pForm->GetField(2)->GetDBValue(0).GetCheckValue());
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     CImport again;
     ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
     CFormNode* pBack = FormAt(again, 0);
@@ -318,9 +314,8 @@ TEST(OldDatabaseImageColumn, ThePicturesAreTheRecordsValuesAndGoOutAgain)
         const std::string folder = testsupport::MakeTempFolder("olddbimage");
         std::string recipe = RootRecipe(version, Database(3, ""));
         recipe.insert(recipe.find("], \"records\""), ", " + photos);
-        convtest::BuildOldFile(recipe, folder + "/old.wd2");
         CImport import;
-        ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+        ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
         CDataBaseNode* pDb = DatabaseAt(import, 0);
         ASSERT_NE(pDb, nullptr) << import.Tree();
         ASSERT_EQ(pDb->GetCountField(), 3);
@@ -332,8 +327,7 @@ TEST(OldDatabaseImageColumn, ThePicturesAreTheRecordsValuesAndGoOutAgain)
         EXPECT_EQ(pictureOf(pDb, 2), PngBytes());
         EXPECT_EQ(static_cast<int>(pDb->GetField(2)->GetDBValue(0).GetImageValue().GetType()), 2);
 
-        CLegacyImport writer;
-        ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+        ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
         CImport again;
         ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
         CDataBaseNode* pBack = DatabaseAt(again, 0);
@@ -375,8 +369,7 @@ TEST(OldFormImageField, ThePictureIsTheFieldsValueAndGoesOutAgain)
         import.Converter().GetFaults(faults);
         EXPECT_TRUE(faults.empty());
 
-        CLegacyImport writer;
-        ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+        ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
         CImport again;
         ASSERT_EQ(again.Run(folder + "/out.wd2", folder + "/again.wd3"), S_OK) << again.ErrorMessage();
         CFormNode* pBack = FormAt(again, 0);

@@ -88,8 +88,7 @@ TEST_P(OldDeliveryLadder, ReadsWhatItsVersionAndSchemaHoldAndWritesItBack)
         EXPECT_EQ(e.GetQBPassword(), "GEHEIM");
     }
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string json = convtest::RunBuilder({"deliveries", folder + "/out.wd2"});
     EXPECT_NE(json.find("\"first\": \"Anna\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"addresses\": [\"anna@x.org\", \"a.berg@y.org\"]"), std::string::npos) << json;
@@ -123,8 +122,7 @@ TEST(OldDeliveryLists, TwoDeliveriesWriteTwoAddressListsThatReadBack)
                            folder + "/old.wd2");
     convtest::CImport import;
     ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string json = convtest::RunBuilder({"deliveries", folder + "/out.wd2"});
     EXPECT_NE(json.find("\"addresses\": [\"anna@x.org\"]"), std::string::npos) << json;
     EXPECT_NE(json.find("\"addresses\": [\"ben@y.org\", \"b@z.org\"]"), std::string::npos) << json;

@@ -142,8 +142,7 @@ TEST_P(OldImagePillow, KeepsItsBytesDecodesToPillowsPixelsAndGoesOutAsItCame)
     EXPECT_EQ(old.GetDimensions().cx, 29);
     EXPECT_EQ(old.GetDimensions().cy, 17);
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
     EXPECT_NE(dump.find("\"picture\": {\"type\": " + std::to_string(row.type) + ", \"hex\": \"" + Hex(bytes) +
                         "\"}, \"zoom\": -1"),

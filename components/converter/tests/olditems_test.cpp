@@ -58,8 +58,7 @@ TEST_P(OldRecordLadder, ImportsAndWritesBackAlike)
     ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
     EXPECT_EQ(import.Tree(), convtest::TreeOfRecipe(recipe));
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     EXPECT_EQ(convtest::TreeOfOldFile(folder + "/out.wd2"), import.Tree());
 }
 
@@ -101,8 +100,7 @@ TEST(OldWriterFile, LoadsAndSavesByteForByteButTheSaveCounter)
                            folder + "/old.wd2");
     CImport import;
     ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/written.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/written.wd2"), S_OK);
 
     CLegacyImport converter;
     old_qb::CConverterParameters& params = old_qb::GetConverterParameters();
@@ -148,9 +146,8 @@ TEST_P(OldSpecialTopic, BecomesItsKindAndOnlyTheTicklerItemsTheReminderTopic)
     const std::string topic = R"({"kind": "topic", "caption": "S", "flags": )" + std::to_string(row.flags) +
                               R"(, "third": )" + std::to_string(row.third) +
                               R"(, "children": [{"kind": "note", "caption": "n", "text": "t"}]})";
-    convtest::BuildOldFile(RootRecipe(row.version, topic), folder + "/old.wd2");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(RootRecipe(row.version, topic), folder), S_OK) << import.ErrorMessage();
     const CElement* pTopic = ChildAt(import, 0);
     ASSERT_NE(pTopic, nullptr);
     EXPECT_EQ(pTopic->GetNodeType(), row.kind);
@@ -265,8 +262,7 @@ TEST_P(OldItemFlags, ReachTheCurrentItemAndComeBackInTheRecord)
     ASSERT_NE(pNote, nullptr);
     EXPECT_TRUE(row.shows(*pNote));
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const DWORD written = static_cast<DWORD>(std::stoul(convtest::RunBuilder({"flags", folder + "/out.wd2"}), nullptr, 16));
     // Bits 0-4, 13, 15-19, 22, 26-28 and 30 go out as they came in.
     constexpr DWORD kCarried = 0x1Fu | (1u << 13) | (0x1Fu << 15) | (1u << 22) | (7u << 26) | (1u << 30);
@@ -503,8 +499,7 @@ TEST_P(OldNoteText, BecomesRtfThatShowsItsTextAndGoesOutAsItCame)
     EXPECT_EQ(lo, row.plain);
 
     // Written again, the old text holds its commands as they came.
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
     EXPECT_NE(dump.find("\"text\": \"" + JsonText(row.text) + "\""), std::string::npos) << dump;
 }
@@ -541,8 +536,7 @@ TEST_P(OldShortcutAndSortingBin, BecomeTopicsAndTheShortcutIsUnsupported)
     const std::string tree = "topic Unsupported shortcut\nnote after\n| t\ntopic Bin\n  note in\n  | x\nnote last\n| z\n";
     EXPECT_EQ(import.Tree(), tree);
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     EXPECT_EQ(convtest::TreeOfOldFile(folder + "/out.wd2"), tree);
 }
 

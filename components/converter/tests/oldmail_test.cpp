@@ -102,8 +102,7 @@ TEST_P(OldEMailLadder, ReadsWhatItsVersionHoldsAndTheExportReadsBack)
     // The fields make no items of their own.
     EXPECT_EQ(pMail->GetChildrenCount(0), 0);
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string json = convtest::RunBuilder({"read", folder + "/out.wd2"});
     EXPECT_NE(json.find("\"kind\": \"email\""), std::string::npos) << json;
     EXPECT_NE(json.find(std::string("\"time\": ") + (v >= 81 ? "1300000000" : "0")), std::string::npos) << json;
@@ -204,8 +203,7 @@ TEST(OldEMailHtml, AnHtmlBodyKeepsItsFilesInTheAttachmentFolderAndTheExportPutsT
         ++objects;
     EXPECT_EQ(objects, 2);
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string json = convtest::RunBuilder({"read", folder + "/out.wd2"});
     EXPECT_NE(json.find("\"kind\": \"htmlfield\""), std::string::npos) << json;
     EXPECT_NE(json.find("QB_TMP/pic.png"), std::string::npos) << json;

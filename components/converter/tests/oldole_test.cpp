@@ -96,8 +96,7 @@ TEST_P(OldOleObject, ReachesTheNewDataFileWithTheSameStreamsAndGoesOutWhole)
     testsupport::WriteFile(folder + "/current.ole", bytes);
     EXPECT_EQ(OleStreams(folder + "/current.ole"), expected);
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
     const std::string key = "\"storage_hex\": \"";
     const std::size_t at = dump.find(key);

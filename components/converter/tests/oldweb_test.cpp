@@ -81,8 +81,7 @@ TEST_P(OldWebPage, KeepsWhatItsVersionHoldsAndItsCopiesAsBytes)
     EXPECT_FALSE(std::filesystem::exists(privateFolder + "/../escape.png"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/escape.png"));
 
-    CLegacyImport writer;
-    ASSERT_EQ(writer.SaveFile(*import.File().GetFileItem(), folder + "/out.wd2", false), S_OK);
+    ASSERT_EQ(import.WriteOld(folder + "/out.wd2"), S_OK);
     const std::string dump = convtest::RunBuilder({"read", folder + "/out.wd2"});
     EXPECT_NE(dump.find("\"title\": \"" + row.title + "\", \"location\": \"" + row.location + "\""),
               std::string::npos)
