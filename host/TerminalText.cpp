@@ -30,6 +30,10 @@ std::string EscapeControls(std::string_view text, LineBreaks breaks)
             AppendHex(out, "\\x%02X", static_cast<unsigned char>(text[start]));
             continue;
         }
+        // A carriage return before a line feed is half of a Windows line
+        // end: the line feed alone ends the line here.
+        if (cp == '\r' && breaks == LineBreaks::Keep && pos < text.size() && text[pos] == '\n')
+            continue;
         if ((cp == '\n' || cp == '\t') && breaks == LineBreaks::Keep) {
             out += static_cast<char>(cp);
             continue;

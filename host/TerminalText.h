@@ -11,7 +11,7 @@ namespace qbxhost {
 
 enum class LineBreaks {
     Escape,   // one line: every control character escaped (a caption, a path)
-    Keep,     // lines of a text: line breaks and tabs kept, other controls escaped
+    Keep,     // lines of a text: line breaks (CR LF as LF) and tabs kept, other controls escaped
 };
 
 // The text with control characters written out: "\e", "\n", "\r", "\t",

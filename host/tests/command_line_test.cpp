@@ -401,6 +401,29 @@ INSTANTIATE_TEST_SUITE_P(
         ShownRow {"NonAsciiStaysAsItIs", "Grüße ✓ 日本", "", {"tree"}, "  Topic ID Grüße ✓ 日本\n"}),
     RowName<ShownRow>);
 
+// A save that runs out of room says so in lines of the terminal's kind (no
+// carriage return written out as "\r") and leaves the file as it was.
+TEST_F(CommandLine, ASaveWithoutRoomSaysSoInPlainLinesAndKeepsTheFile)
+{
+    const std::string text(300000, 'x');
+    // The file size limit stands in for a full disk; its signal ignored, a
+    // write past it fails as one into a full disk does.
+    Result added = RunQbx(m_Folder,
+                          {"-c", "trap '' XFSZ; ulimit -f 120; exec \"$0\" \"$@\"", QBX_PROGRAM, "add", m_Path, "--kind",
+                           "note", "--caption", "Big", "--text", "-"},
+                          text, "/bin/sh");
+    EXPECT_NE(added.code, 0);
+    EXPECT_NE(added.err.find("disk space"), std::string::npos) << added.err;
+    EXPECT_EQ(added.err.find("\\r"), std::string::npos) << added.err;
+    EXPECT_EQ(added.err.find('\r'), std::string::npos) << added.err;
+    Result checked = RunQbx(m_Folder, {"check", m_Path});
+    EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
+    EXPECT_NE(checked.out.find("no damage found"), std::string::npos) << checked.out;
+    Result tree = RunQbx(m_Folder, {"tree", m_Path});
+    EXPECT_NE(tree.out.find("Garden"), std::string::npos) << tree.out;
+    EXPECT_EQ(tree.out.find("Big"), std::string::npos) << tree.out;
+}
+
 TEST_F(CommandLine, ANonAsciiTextFromTheStandardInputComesBackWhole)
 {
     const std::string text = "Grüße aus Köln\n日本語の本文 ✓\n\ttabbed";
