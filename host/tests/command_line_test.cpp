@@ -424,6 +424,21 @@ TEST_F(CommandLine, ASaveWithoutRoomSaysSoInPlainLinesAndKeepsTheFile)
     EXPECT_EQ(tree.out.find("Big"), std::string::npos) << tree.out;
 }
 
+// Without a screen, what the toolkit under the importer says of its own
+// set-up (no runtime folder, here) is not printed among qbx's messages.
+TEST_F(CommandLine, AnImportWithoutAScreenPrintsOnlyWhatQbxSays)
+{
+    testsupport::WriteFile(m_Folder + "/junk.wd2", std::string(5000, '\x5A'));
+    Result imported = RunQbx(m_Folder,
+                             {"-u", "XDG_RUNTIME_DIR", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
+                              QBX_PROGRAM, "import", m_Folder + "/junk.wd2", m_Folder + "/out.wd3"},
+                             {}, "/usr/bin/env");
+    EXPECT_NE(imported.code, 0);
+    EXPECT_NE(imported.err.find("qbx: "), std::string::npos) << imported.err;
+    EXPECT_EQ(imported.err.find("QStandardPaths"), std::string::npos) << imported.err;
+    EXPECT_FALSE(std::filesystem::exists(m_Folder + "/out.wd3"));
+}
+
 TEST_F(CommandLine, ANonAsciiTextFromTheStandardInputComesBackWhole)
 {
     const std::string text = "Grüße aus Köln\n日本語の本文 ✓\n\ttabbed";

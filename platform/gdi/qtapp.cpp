@@ -2,6 +2,7 @@
 // metrics and colours read from it.
 #include "platform/gdi/gdi_p.h"
 
+#include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <QApplication>
@@ -30,6 +31,16 @@ bool Set(const char* name)
     return value && *value;
 }
 
+// Without a screen the toolkit's notices (no runtime folder, no fonts
+// configured...) are not the user's business: they go to the trace, and
+// standard error keeps what the program itself says.
+void TraceToolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    _brtrace_("Qt: %s\n", message.toUtf8().constData());
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
 // The application's arguments, kept for its lifetime as Qt asks.
 struct CArguments {
     std::vector<std::string> texts;
@@ -53,6 +64,7 @@ CArguments& Arguments(int argc, const char* const* argv)
     if (!platform && !Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         arguments->texts.emplace_back("-platform");
         arguments->texts.emplace_back("offscreen");
+        qInstallMessageHandler(TraceToolkitMessage);
     }
     for (std::string& text : arguments->texts)
         arguments->pointers.push_back(text.data());
