@@ -7,8 +7,10 @@
 
 #include "platform/wintypes/wintypes.h"
 
-// The numbering styles of a parent.
-enum NumberType {
+// The numbering styles of a parent. A stored style may hold any value of
+// its six bits, so the type takes every int.
+enum NumberType : int {
+    ntNone = 0,
     ntArabic = 1,
     ntUpperLetters = 2,
     ntLowerLetters = 3,
@@ -17,6 +19,13 @@ enum NumberType {
     ntFirstBullet = 17,   // 17 to 23: entries 0 to 6 of BulletSymbols
     ntLastBullet = 23,
 };
+
+// Styles from 16 up are bullets: they number nothing, so a hierarchical
+// number never takes a bulleted parent's part.
+inline bool IsBulletStyle(int numberType)
+{
+    return numberType >= 16;
+}
 
 struct Bullets {
     DWORD dwAttributes = 0;   // the attribute word of the symbol font

@@ -860,11 +860,15 @@ CNode* CQBX::CreateNodeFromTemplate(const CNode& templ)
 bool CQBX::DuplicateManagerProperties(const CNode& source, CNode& copy, const CCopyingNodesOptions* pOptions)
 {
     // A copy joins the search folders of its source and takes its view
-    // data; of the other per-item properties only the template
-    // registration is held item by item yet (contexts, numbers, bookmarks,
-    // links and reminders keep no records of their own to carry over).
+    // data, its children's numbering and (when asked) its template
+    // registration.
     m_pFolderMgr->CreateDuplicates(copy.GetID(), source.GetID());
     m_pViewDataMgr->CreateDuplicates(copy.GetID(), source.GetID());
+    NumberType style = ntNone;
+    bool bMultiLevel = false;
+    char prefix = 0, suffix = 0;
+    if (m_pNumberMgr->GetNumber(source.GetID(), style, bMultiLevel, prefix, suffix))
+        m_pNumberMgr->SetNumber(copy.GetID(), style, bMultiLevel, prefix, suffix);
     if (pOptions && pOptions->m_bKeepTemplate && m_pTemplates && m_pTemplates->IsTemplate(source.GetID()))
         m_pTemplates->AddTemplate(copy.GetID());
     return true;

@@ -289,7 +289,10 @@ bool CElementPropertyManager::CanSaveProperty(const CQBXID& item, const CNode* p
         return false;
     switch (m_SaveProperty) {
     case SP_PARENT_FILE: return pNode->IsRootNode() || pNode->GetClosestFile(false) == pFile;
-    case SP_OWN_FILE: return pNode->IsRootNode() || pNode->GetClosestFile(true) == pFile;
+    // Every data-file item answers IsRootNode, and its own file is where
+    // its property goes: only there, or a nested file's item would be
+    // stored twice and read twice when both files are open.
+    case SP_OWN_FILE: return pNode->GetClosestFile(true) == pFile;
     case SP_BOTH_FILES: return pNode == pRoot || pNode->GetClosestFile(false) == pFile;
     default: return false;
     }

@@ -10,6 +10,7 @@
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/FolderMgr.h"
 #include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/NumberManager.h"
 #include "corestore/managers/Templates.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/Element.h"
@@ -525,6 +526,9 @@ CNode* CUndoExternal::Init(const CQBXID* pID1, const CQBXID* pID2)
     m_bTemplate = m_pQBX->GetTemplates().IsTemplate(m_Item);
     m_Chain = m_pQBX->GetLinkMgr().GetChainOf(m_Item);
     m_bLinked = !m_Chain.IsNull();
+    NumberType style = ntNone;
+    m_pQBX->GetNumberManager().GetNumber(m_Item, style, m_bMultiLevel, m_cNumberPrefix, m_cNumberSuffix);
+    m_nNumber = style;
     const CTicklerData* pTickler = m_pQBX->GetTicklerManager().GetTickler(m_Item);
     m_bTickler = pTickler != nullptr;
     if (pTickler) {
@@ -560,6 +564,8 @@ CNode* CUndoExternal::Apply(CNode* pItem)
         if (m_bLinked)
             links.AddLink(m_Item, m_Chain);
     }
+    m_pQBX->GetNumberManager().SetNumber(m_Item, static_cast<NumberType>(m_nNumber), m_bMultiLevel, m_cNumberPrefix,
+                                         m_cNumberSuffix);
     CTicklerManager& ticklers = m_pQBX->GetTicklerManager();
     if (m_bTickler) {
         CTicklerData* pTickler = ticklers.GetTickler(m_Item);

@@ -270,6 +270,10 @@ private:
     bool m_bTemplate = false;
     bool m_bLinked = false;
     CQBXID m_Chain;
+    std::int32_t m_nNumber = 0;   // the children's numbering style, 0 for none
+    bool m_bMultiLevel = false;
+    char m_cNumberPrefix = 0;
+    char m_cNumberSuffix = 0;
     bool m_bTickler = false;
     COleDateTime m_TicklerDue;
     COleDateTime m_TicklerLastDone;

@@ -9,6 +9,7 @@
 #include "corestore/managers/DefaultTemplates.h"
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/NumberManager.h"
 #include "corestore/managers/Templates.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tree/SortData.h"
@@ -105,6 +106,17 @@ std::string TicklerOf(UndoFixture& f, CNode* pItem)
     return pTickler ? "due " + std::to_string(static_cast<DATE>(pTickler->GetDueTime())) + " every " +
                           std::to_string(pTickler->GetRecurDays())
                     : "none";
+}
+
+// The item's numbering: style, multi-level flag, prefix and suffix.
+std::string NumberOf(UndoFixture& f, CNode* pItem)
+{
+    NumberType style = ntNone;
+    bool bMulti = false;
+    char prefix = 0, suffix = 0;
+    const bool bHas = f.m_Doc.GetNumberManager().GetNumber(pItem->GetID(), style, bMulti, prefix, suffix);
+    return (bHas ? "numbered " : "plain ") + std::to_string(static_cast<int>(style)) + (bMulti ? " multi " : " flat ") +
+           std::to_string(static_cast<int>(prefix)) + "/" + std::to_string(static_cast<int>(suffix));
 }
 
 // The captions of the only filter's items, in identifier order.
@@ -241,6 +253,32 @@ const ActionRow kActionRows[] = {
                     [&f] { ASSERT_TRUE(f.m_Doc.GetTemplates().AddTemplate(f.m_pA->GetID())); });
      },
      [](UndoFixture& f) { return std::string(f.m_Doc.GetTemplates().IsTemplate(f.m_pA->GetID()) ? "template" : "plain"); }},
+    {"NumberingSet", "Numbering", nullptr,
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_NUMBERING, f.m_pGarden, [&f] {
+             ASSERT_TRUE(f.m_Doc.GetNumberManager().SetNumber(f.m_pGarden->GetID(), ntUpperRoman, true, '(', ')'));
+         });
+     },
+     [](UndoFixture& f) { return NumberOf(f, f.m_pGarden); }},
+    // Each of the four values alone comes back: style, flag, prefix, suffix.
+    {"NumberingChanged", "Numbering",
+     [](UndoFixture& f) { f.m_Doc.GetNumberManager().SetNumber(f.m_pGarden->GetID(), ntArabic, false, 0, '.'); },
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_NUMBERING, f.m_pGarden, [&f] {
+             ASSERT_TRUE(f.m_Doc.GetNumberManager().SetNumber(f.m_pGarden->GetID(), ntLowerLetters, true, '[', ']'));
+         });
+     },
+     [](UndoFixture& f) { return NumberOf(f, f.m_pGarden); }},
+    {"NumberingRemoved", "Numbering",
+     [](UndoFixture& f) {
+         f.m_Doc.GetNumberManager().SetNumber(f.m_pGarden->GetID(), static_cast<NumberType>(17), false, 0, 0);
+     },
+     [](UndoFixture& f) {
+         f.Recorded(Undo::UA_NUMBERING, f.m_pGarden, [&f] {
+             ASSERT_TRUE(f.m_Doc.GetNumberManager().SetNumber(f.m_pGarden->GetID(), ntNone, false, 0, 0));
+         });
+     },
+     [](UndoFixture& f) { return NumberOf(f, f.m_pGarden); }},
     {"RemoveDefaultTemplate", "Delete",
      [](UndoFixture& f) { f.m_Doc.GetDefaultTemplates().SetDefaultTemplate(f.m_pA, true); },
      [](UndoFixture& f) { EXPECT_TRUE(f.m_Doc.DeleteNode(f.m_pA->GetID(), false, true, Undo::UA_DELETE)); },
