@@ -22,6 +22,7 @@
 #include "corestore/kinds/WebPageNode.h"
 #include "corestore/managers/DefaultFilter.h"
 #include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/NumberManager.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EmailFilterNode.h"
@@ -32,6 +33,7 @@
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/tree/OurColor.h"
+#include "platform/logbook/logbook.h"
 #include "plaintools/FileSystem.h"
 
 #include <algorithm>
@@ -252,8 +254,17 @@ bool CNoteNode::CopyDocAttachments(const CMsgData& source, bool)
 
 bool CNoteNode::AppendCaption(const CElement& element, int nLevel)
 {
-    const std::string caption = element.GetNotEmptyCaption();
+    std::string caption = element.GetNotEmptyCaption();
     CQBX* pQBX = GetQBX();
+    if (!pQBX)
+        _brassert_("pQBX", kSource, __LINE__);
+    else if (element.GetParent()) {
+        std::string number;
+        DWORD attributes = 0;
+        bool bBullet = false;
+        if (pQBX->GetNumberManager().GetNumberText(element, false, number, attributes, bBullet))
+            caption = (bBullet ? "* " : number + " ") + caption;
+    }
     CRTFFontCommand font;
     if (pQBX && pQBX->GetOptions()) {
         LOGFONTA logfont {};

@@ -10,6 +10,7 @@
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/kinds/Summary.h"
 #include "corestore/kinds/WebPageNode.h"
+#include "corestore/managers/NumberManager.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/MailText_p.h"
@@ -141,6 +142,55 @@ TEST_F(NoteFill, KindsRenderAsThePartSays)
         EXPECT_EQ(CNoteNode::CanFillFrom(*c.pSource), FT_FULL);
         EXPECT_EQ(Body(MakeNote(c.pSource)), c.expected);
     }
+}
+
+// Caption lines of numbered children: the number text and a blank, or "* "
+// for bullets, before each caption; a multi-level numbering puts the
+// parent's number in front.
+TEST_F(NoteFill, NumberedChildrenGiveNumberedCaptionLines)
+{
+    struct Case {
+        const char* name;
+        int planStyle;
+        char prefix, suffix;
+        int gammaStyle;       // Gamma's own children (0: none)
+        bool bGammaMulti;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"arabic", 1, 0, '.', 0, false, "1. Alpha\r\n2. Beta\r\n3. Gamma\r\n\tDetail\r\n\tMore"},
+        {"capitalLetters", 2, 0, '.', 0, false, "A. Alpha\r\nB. Beta\r\nC. Gamma\r\n\tDetail\r\n\tMore"},
+        {"smallLettersInParentheses", 3, '(', ')', 0, false,
+         "(a) Alpha\r\n(b) Beta\r\n(c) Gamma\r\n\tDetail\r\n\tMore"},
+        {"capitalRoman", 4, 0, 0, 0, false, "I Alpha\r\nII Beta\r\nIII Gamma\r\n\tDetail\r\n\tMore"},
+        {"smallRomanBelowArabic", 5, 0, ')', 1, false,
+         "i) Alpha\r\nii) Beta\r\niii) Gamma\r\n\t1 Detail\r\n\t2 More"},
+        {"multiLevel", 1, 0, '.', 3, true, "1. Alpha\r\n2. Beta\r\n3. Gamma\r\n\t3.a Detail\r\n\t3.b More"},
+        {"bullets", 17, 0, 0, 0, false, "* Alpha\r\n* Beta\r\n* Gamma\r\n\tDetail\r\n\tMore"},
+        {"wingDingsBulletsKeepNoPrefix", 22, '<', '>', 0, false,
+         "* Alpha\r\n* Beta\r\n* Gamma\r\n\tDetail\r\n\tMore"},
+        // A bulleted level gives the one below nothing to put in front.
+        {"multiLevelBelowBullets", 18, 0, 0, 1, true, "* Alpha\r\n* Beta\r\n* Gamma\r\n\t1 Detail\r\n\t2 More"},
+        {"bulletsBelowMultiLevelNumbers", 1, 0, '.', 19, true,
+         "1. Alpha\r\n2. Beta\r\n3. Gamma\r\n\t* Detail\r\n\t* More"},
+    };
+    CElement* pPlan = Make(NT_TOPIC, "Plan");
+    Add(pPlan, NT_TOPIC, "Alpha");
+    Add(pPlan, NT_TOPIC, "Beta");
+    CElement* pGamma = Add(pPlan, NT_TOPIC, "Gamma");
+    Add(pGamma, NT_TOPIC, "Detail");
+    Add(pGamma, NT_TOPIC, "More");
+    CNumberManager& numbers = m_Doc.GetNumberManager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        numbers.SetNumber(pPlan->GetID(), static_cast<NumberType>(c.planStyle), false, c.prefix, c.suffix);
+        numbers.SetNumber(pGamma->GetID(), static_cast<NumberType>(c.gammaStyle), c.bGammaMulti, 0, 0);
+        EXPECT_EQ(Body(MakeNote(pPlan)), c.expected);
+    }
+    // The plain lines once the numbering goes.
+    numbers.SetNumber(pPlan->GetID(), ntNone, false, 0, 0);
+    numbers.SetNumber(pGamma->GetID(), ntNone, false, 0, 0);
+    EXPECT_EQ(Body(MakeNote(pPlan)), "Alpha\r\nBeta\r\nGamma\r\n\tDetail\r\n\tMore");
 }
 
 TEST_F(NoteFill, AnEMailGivesItsHeaderLinesTheBodyLabelAndItsTextOneLevelDeeper)
