@@ -110,6 +110,11 @@ public:
     // The caption colour, or -1 for the row's own.
     static long DoCaptionColor(const CElement& elem, const CSelectorWnd& wnd);
     static bool IsInsideFileManager(const CNode& node);
+    // The item's list number among its parent's shown children and the
+    // attribute bits to draw it with (64 "Symbol", 128 "WingDings" for
+    // bullets); false when the parent numbers nothing.
+    static bool GetNumber(const CElement& elem, unsigned& attributes, std::string& text, const CSelectorWnd& wnd,
+                          bool bParentPart = false);
 
     // ---- painting ----
     // Paints the row into the DC from x = 1; the painted width. caption is
@@ -120,6 +125,7 @@ public:
 private:
     void DoCaption(const CElement& elem, CSelectorWnd& wnd, HDC dc);
     bool DoHotSpots(const CElement& elem, CSelectorWnd& wnd);
+    bool DoNumber(const CElement& elem, CSelectorWnd& wnd);
     void DoDivider(const CElement& elem, CSelectorWnd& wnd, HDC dc, int nIndent, int nGap);
     void DoSecondaryText(const CElement& elem, CSelectorWnd& wnd, long captionColor, unsigned attributes);
     void AddIcon(int nIcon) { m_drawCmds.Add(CDrawCmd::DCC_BITMAP, nIcon); }

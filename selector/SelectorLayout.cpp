@@ -19,6 +19,7 @@
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/DefaultTemplates.h"
 #include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/NumberManager.h"
 #include "corestore/managers/RubberStamps.h"
 #include "corestore/managers/Templates.h"
 #include "corestore/managers/TicklerManager.h"
@@ -156,6 +157,13 @@ void CSelectorItem::UpdateColumnInfo(CSelectorWnd& wnd, HDC dc)
     if (!pNode)
         return;
     m_nMaxChildrenIcons = 0;
+    bool bNumbered = false;
+    if (m_pQBX) {
+        NumberType style = ntNone;
+        bool bMultiLevel = false;
+        char prefix = 0, suffix = 0;
+        bNumbered = m_pQBX->GetNumberManager().GetNumber(m_id, style, bMultiLevel, prefix, suffix);
+    }
     const CNodeCollection& children = pNode->GetChildren(pNode->GetActiveChildrenCollection());
     for (long i = 0; i < children.GetCount(); ++i) {
         const CElement* pChild = AsElement(children.GetNode(i));
@@ -170,6 +178,13 @@ void CSelectorItem::UpdateColumnInfo(CSelectorWnd& wnd, HDC dc)
         }
         const int icons = AddStateIcons(*pChild, wnd, nullptr) + AddKindIcons(*pChild, wnd, nullptr);
         m_nMaxChildrenIcons = static_cast<std::int16_t>(std::max<int>(m_nMaxChildrenIcons, icons));
+        if (bNumbered) {
+            unsigned numberAttributes = 0;
+            std::string number;
+            if (GetNumber(*pChild, numberAttributes, number, wnd))
+                m_nNumberWidth = static_cast<std::int16_t>(
+                    std::max<int>(m_nNumberWidth, TextWidth(dc, FontFor(wnd, numberAttributes), number)));
+        }
         const std::string caption = pChild->GetDisplayCaption(false);
         const std::string prefix = GetCaptionPrefixText(*pChild), suffix = GetCaptionSuffixText(*pChild);
         std::string text;
@@ -634,6 +649,35 @@ bool CSelectorItem::DoHotSpots(const CElement& elem, CSelectorWnd&)
     return bAny;
 }
 
+bool CSelectorItem::GetNumber(const CElement& elem, unsigned& attributes, std::string& text, const CSelectorWnd& wnd,
+                              bool bParentPart)
+{
+    attributes = 0;
+    text.clear();
+    (void)wnd;
+    CQBX* pQBX = elem.GetQBX();
+    if (!pQBX || !elem.GetParent())
+        return false;
+    DWORD bits = 0;
+    bool bBullet = false;
+    const bool bNumber = pQBX->GetNumberManager().GetNumberText(elem, true, text, bits, bBullet, bParentPart);
+    attributes = bits;
+    return bNumber;
+}
+
+bool CSelectorItem::DoNumber(const CElement& elem, CSelectorWnd& wnd)
+{
+    unsigned attributes = 0;
+    std::string text;
+    if (!GetNumber(elem, attributes, text, wnd))
+        return false;
+    m_drawCmds.Add(CDrawCmd::DCC_NUMBER_BEGIN, (m_pParent ? m_pParent->GetNumberWidth() : 0) + 3);
+    m_drawCmds.Add(CDrawCmd::DCC_ATTRIBUTES, static_cast<long>(attributes));
+    m_drawCmds.AddText(CDrawCmd::DCC_LABEL, text);
+    m_drawCmds.Add(CDrawCmd::DCC_NUMBER_END);
+    return true;
+}
+
 void CSelectorItem::DoDivider(const CElement& elem, CSelectorWnd& wnd, HDC dc, int nIndent, int nGap)
 {
     const bool bNumbered = m_pParent && m_pParent->IsNumbered();
@@ -647,6 +691,8 @@ void CSelectorItem::DoDivider(const CElement& elem, CSelectorWnd& wnd, HDC dc, i
             m_drawCmds.Add(CDrawCmd::DCC_DEFAULT_COLOR);
         m_drawCmds.Add(CDrawCmd::DCC_SPACE, 10);
     }
+    if (bNumbered)
+        DoNumber(elem, wnd);
     const std::string caption = elem.GetDisplayCaption(false);
     const long color = DoCaptionColor(elem, wnd);
     if (color != -1)
@@ -712,6 +758,8 @@ void CSelectorItem::Update(CSelectorWnd& wnd, HDC dc)
     }
     if (!bDivider || bParentGrid) {
         m_drawCmds.Add(CDrawCmd::DCC_SPACE, bDivider ? nIndent + nGap : nGap);
+        if (m_pParent && m_pParent->IsNumbered())
+            DoNumber(*pElem, wnd);
         DoCaption(*pElem, wnd, dc);
         if (!bDivider)
             DoHotSpots(*pElem, wnd);

@@ -726,6 +726,12 @@ void CSelectorWnd::OnEventEnd(const CQBEvent* pEvent)
         m_bLongOperation = false;
         break;
     }
+    case CQBEvent::ET_NUMBER_CHANGED:
+    case CQBEvent::ET_NUMBER_ADDED:
+    case CQBEvent::ET_NUMBER_DELETED:
+        // The children's numbers (and a multi-level one's below them).
+        UpdateCollection(GetItemIndexByNodeID(pEvent->ExtractEventNodeID()), true);
+        break;
     case CQBEvent::ET_NODE_ID_REPLACED: {
         const CQBEvObj* pObj = pEvent->GetObj();
         if (pObj && pObj->GetType() == CQBEvObj::EOT_IDS) {

@@ -12,6 +12,7 @@
 #include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/Message.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/NumberManager.h"
 #include "corestore/managers/QBXContext.h"
 #include "corestore/texts/ExternalData.h"
 #include "corestore/tests/support/FakeOptions.h"
@@ -78,6 +79,25 @@ std::vector<long> Icons(const CSelectorItem& row)
         if (cmd.cmdCode == CDrawCmd::DCC_BITMAP)
             icons.push_back(cmd.GetValue());
     return icons;
+}
+
+// The list number of a built row: "text@attributes", or "" without one.
+std::string NumberCell(const CSelectorItem& row)
+{
+    std::string out;
+    bool bIn = false;
+    long attributes = 0;
+    for (const CDrawCmd& cmd : row.GetDrawCmdArray()) {
+        if (cmd.cmdCode == CDrawCmd::DCC_NUMBER_BEGIN)
+            bIn = true;
+        else if (cmd.cmdCode == CDrawCmd::DCC_NUMBER_END)
+            return out + "@" + std::to_string(attributes);
+        else if (bIn && cmd.cmdCode == CDrawCmd::DCC_ATTRIBUTES)
+            attributes = cmd.GetValue();
+        else if (bIn && cmd.cmdCode == CDrawCmd::DCC_LABEL)
+            out += cmd.GetText();
+    }
+    return "";
 }
 
 class SelectorLookTest : public SelectorTest {
@@ -417,6 +437,107 @@ TEST_F(SelectorLookTest, GridSiblingsLineUpTheirCaptionsAndCells)
     EXPECT_EQ(beds.GetSelectorTooltipText(), "Beds all colours spring");
 }
 
+// Garden numbers Roses, Beds and Tools; Tools numbers Spade.
+struct NumberRow {
+    const char* name;
+    int gardenStyle;
+    char prefix, suffix;
+    int toolsStyle;  // 0: Tools numbers nothing
+    bool bToolsMulti;
+    const char* roses;
+    const char* tools;
+    const char* spade;
+};
+void PrintTo(const NumberRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SelectorNumbers : public SelectorLookTest, public ::testing::WithParamInterface<NumberRow> {};
+
+TEST_P(SelectorNumbers, RowsShowTheirNumbersAndSiblingsLineUpBehindTheWidest)
+{
+    const NumberRow& row = GetParam();
+    CNumberManager& numbers = m_Doc.GetNumberManager();
+    ASSERT_TRUE(numbers.SetNumber(m_pGarden->GetID(), static_cast<NumberType>(row.gardenStyle), false, row.prefix,
+                                  row.suffix));
+    if (row.toolsStyle) {
+        ASSERT_TRUE(
+            numbers.SetNumber(m_pTools->GetID(), static_cast<NumberType>(row.toolsStyle), row.bToolsMulti, 0, 0));
+    }
+    m_pRoses->SetTodoLevel(1);  // one icon more than its siblings
+    m_wnd.UpdateAll();
+    EXPECT_EQ(NumberCell(RowOf(m_pRoses)), row.roses);
+    EXPECT_EQ(NumberCell(RowOf(m_pTools)), row.tools);
+    EXPECT_EQ(NumberCell(RowOf(m_pSpade)), row.spade);
+    EXPECT_EQ(NumberCell(RowOf(m_pGarden)), "") << "the root numbers nothing";
+    EXPECT_EQ(NumberCell(RowOf(m_pBread)), "");
+
+    // The widest of the three numbers, measured in its font.
+    CSelectorItem& garden = RowOf(m_pGarden);
+    EXPECT_TRUE(garden.IsNumbered());
+    int widest = 0;
+    for (const CNode* p : {m_pRoses, m_pBeds, m_pTools}) {
+        unsigned attributes = 0;
+        std::string text;
+        ASSERT_TRUE(CSelectorItem::GetNumber(*dynamic_cast<const CElement*>(p), attributes, text, m_wnd));
+        HGDIOBJ old = SelectObject(m_wnd.GetMeasureDC(), attributes ? m_wnd.GetAttributeFont(attributes) : m_wnd.GetCharFont());
+        SIZE size {};
+        GetTextExtentPoint32A(m_wnd.GetMeasureDC(), text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(m_wnd.GetMeasureDC(), old);
+        widest = std::max<int>(widest, size.cx);
+    }
+    EXPECT_EQ(garden.GetNumberWidth(), widest);
+    EXPECT_GT(widest, 0);
+    // Behind the numbers the captions start at one place.
+    const int x = RowOf(m_pRoses).GetLayoutCaptionX();
+    EXPECT_EQ(RowOf(m_pBeds).GetLayoutCaptionX(), x);
+    EXPECT_EQ(RowOf(m_pTools).GetLayoutCaptionX(), x);
+    // The number cell is as wide as the widest and 3 more.
+    for (const CDrawCmd& cmd : RowOf(m_pBeds).GetDrawCmdArray()) {
+        if (cmd.cmdCode == CDrawCmd::DCC_NUMBER_BEGIN) {
+            EXPECT_EQ(cmd.GetValue(), widest + 3);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, SelectorNumbers,
+    ::testing::Values(NumberRow {"Arabic", 1, 0, '.', 0, false, "1.@0", "3.@0", ""},
+                      NumberRow {"CapitalLetters", 2, 0, ')', 0, false, "A)@0", "C)@0", ""},
+                      NumberRow {"SmallLettersInParentheses", 3, '(', ')', 0, false, "(a)@0", "(c)@0", ""},
+                      NumberRow {"CapitalRoman", 4, 0, 0, 0, false, "I@0", "III@0", ""},
+                      NumberRow {"SmallRomanOverArabic", 5, 0, '.', 1, false, "i.@0", "iii.@0", "1@0"},
+                      NumberRow {"MultiLevel", 1, 0, '.', 3, true, "1.@0", "3.@0", "3.a@0"},
+                      NumberRow {"SymbolBullets", 17, 0, 0, 0, false, "\xB7@64", "\xB7@64", ""},
+                      NumberRow {"WingDingsBullets", 20, 0, 0, 0, false, "q@128", "q@128", ""},
+                      // Below bullets a multi-level number has nothing in front.
+                      NumberRow {"MultiLevelBelowBullets", 19, 0, 0, 1, true, "\xA8@64", "\xA8@64", "1@0"},
+                      NumberRow {"BulletsBelowNumbers", 1, 0, '.', 23, true, "1.@0", "3.@0", "\xFC@128"}),
+    [](const ::testing::TestParamInfo<NumberRow>& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorLookTest, ANumberingChangeRedrawsTheParentAndEveryRowBelowIt)
+{
+    const int garden = Row(m_pGarden);
+    m_wnd.UpdateAll();
+    m_view.m_redraws.clear();
+    CNumberManager& numbers = m_Doc.GetNumberManager();
+    ASSERT_TRUE(numbers.SetNumber(m_pGarden->GetID(), ntArabic, false, 0, '.'));
+    // Garden and its shown rows: Roses, Beds, Tools, Spade.
+    const std::vector<std::pair<int, int>> once = {{garden, garden + 4}};
+    EXPECT_EQ(m_view.m_redraws, once);
+    EXPECT_EQ(NumberCell(RowOf(m_pBeds)), "2.@0");
+    m_view.m_redraws.clear();
+    ASSERT_TRUE(numbers.SetNumber(m_pGarden->GetID(), ntUpperRoman, false, 0, '.'));
+    EXPECT_EQ(m_view.m_redraws, once);
+    EXPECT_EQ(NumberCell(RowOf(m_pBeds)), "II.@0");
+    m_view.m_redraws.clear();
+    ASSERT_TRUE(numbers.SetNumber(m_pGarden->GetID(), ntNone, false, 0, 0));
+    EXPECT_EQ(m_view.m_redraws, once);
+    EXPECT_EQ(NumberCell(RowOf(m_pBeds)), "");
+    EXPECT_FALSE(RowOf(m_pGarden).IsNumbered());
+}
+
 TEST_F(SelectorLookTest, HotSpotLabelsAreCutAfterTwentyCharacters)
 {
     m_pBread->SetCaption("exactly twenty chars");
@@ -557,6 +678,38 @@ TEST_F(SelectorLookTest, ASelectedRowHighlightsItsCaptionOnly)
     m_wnd.DrawItem(other.dc(), Row(m_pBread), RECT{0, 0, 400, 17}, false);
     for (int x = 0; x < 400; ++x)
         ASSERT_NE(other.At(x, mid), m_wnd.GetHighlightColor()) << x;
+}
+
+// The number is painted in its cell before the caption: text pixels in
+// the cell of a numbered row, none there without the numbering.
+TEST_F(SelectorLookTest, TheNumberIsPaintedInItsCellBeforeTheCaption)
+{
+    auto cellInk = [this](int& cellLeft, int& cellRight) {
+        m_wnd.UpdateAll();
+        CSelectorItem& row = RowOf(m_pBeds);
+        CMemoryTarget target(400, 17, m_wnd.GetBackgroundColor());
+        m_wnd.DrawItem(target.dc(), Row(m_pBeds), RECT {0, 0, 400, 17}, false);
+        for (const CDrawCmd& cmd : row.GetDrawCmdArray()) {
+            if (cmd.cmdCode == CDrawCmd::DCC_NUMBER_BEGIN) {
+                cellLeft = cmd.startX;
+                cellRight = cmd.startX + static_cast<int>(cmd.GetValue());
+            }
+        }
+        int ink = 0;
+        for (int y = 0; y < 17; ++y)
+            for (int x = cellLeft; x < cellRight; ++x)
+                ink += target.At(x, y) != m_wnd.GetBackgroundColor();
+        return ink;
+    };
+    ASSERT_TRUE(m_Doc.GetNumberManager().SetNumber(m_pGarden->GetID(), ntUpperRoman, false, 0, '.'));
+    int left = -1, right = -1;
+    EXPECT_GT(cellInk(left, right), 0);
+    ASSERT_GT(right, left);
+    EXPECT_LE(right, RowOf(m_pBeds).GetCaptionStartPos());
+    ASSERT_TRUE(m_Doc.GetNumberManager().SetNumber(m_pGarden->GetID(), ntNone, false, 0, 0));
+    int noLeft = left, noRight = left;
+    EXPECT_EQ(cellInk(noLeft, noRight), 0) << "no number cell";
+    EXPECT_LT(RowOf(m_pBeds).GetCaptionStartPos(), right) << "the caption moves left again";
 }
 
 TEST_F(SelectorLookTest, IconsAreInvertedOnADarkBackground)
