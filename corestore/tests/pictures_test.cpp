@@ -1,7 +1,11 @@
 // Pictures written by Pillow (python3-pil) kept as CCompressedImage keeps
 // them and decoded to Pillow's pixels; our re-encodings and exports read
-// back by Pillow. Cut, damaged and huge pictures give nothing.
+// back by Pillow; an image item made of a link to a GIF file holds a JPEG
+// Pillow opens. Cut, damaged and huge pictures give nothing.
+#include "corestore/document/QBX.h"
 #include "corestore/kinds/CompressedImage.h"
+#include "corestore/kinds/FileLinkNode.h"
+#include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/ImageData.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "wintools/DIB.h"
@@ -261,6 +265,59 @@ TEST_F(PicturesPillow, ReencodingsAndExportsOpenInPillowWithTheirSizeDensityAndP
     back = ReadBack(s_Folder + "/gray.out.jpg");
     for (std::size_t i = 0; i + 3 < back.rgba.size(); i += 4)
         ASSERT_TRUE(back.rgba[i] == back.rgba[i + 1] && back.rgba[i] == back.rgba[i + 2]);
+}
+
+// The JPEG's size and its quantization tables' entries as Pillow reads
+// them: "W H FORMAT", then "table N min max" for each table.
+constexpr char kJpegTables[] = R"PY(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+print(im.size[0], im.size[1], im.format)
+for n, table in sorted(im.quantization.items()):
+    print('table', n, min(table), max(table))
+)PY";
+
+// A file link to a GIF changed into an image item: the picture is stored
+// as a JPEG of quality 100 (every quantization entry 1), of the GIF's size
+// and nearly its pixels; the link's file name is the caption.
+TEST_F(PicturesPillow, ALinkedGifBecomesAJpegImageOfQualityOneHundred)
+{
+    CQBX doc;
+    auto* pLink = dynamic_cast<CFileLinkNode*>(doc.CreateNode(NT_FILE_LINK, false));
+    ASSERT_NE(pLink, nullptr);
+    pLink->SetFilePath(s_Folder + "/anim.gif");
+    ASSERT_EQ(CQBX::CanFillNodeFrom(NT_IMAGE, pLink), FT_FULL);
+    auto* pImage = dynamic_cast<CImageNode*>(doc.CreateNode(NT_IMAGE, pLink, nullptr));
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_EQ(pImage->GetCaption(), "anim.gif");
+    const CImageData& content = pImage->GetContent();
+    EXPECT_EQ(content.GetType(), CCompressedImage::JPEG_IMAGE);
+    const std::string out = s_Folder + "/linked.gif.jpg";
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.GetData().data()), static_cast<std::streamsize>(content.GetData().size()));
+
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({QBX_PYTHON3, "-c", kJpegTables, out}, &output), 0) << output;
+    std::istringstream lines(output);
+    int width = 0, height = 0;
+    std::string format;
+    lines >> width >> height >> format;
+    EXPECT_EQ(width, 37);
+    EXPECT_EQ(height, 23);
+    EXPECT_EQ(format, "JPEG");
+    int tables = 0;
+    std::string word;
+    int n = 0, lowest = 0, highest = 0;
+    while (lines >> word >> n >> lowest >> highest) {
+        ++tables;
+        EXPECT_EQ(lowest, 1) << "table " << n;
+        EXPECT_EQ(highest, 1) << "table " << n;
+    }
+    EXPECT_GE(tables, 1) << output;
+    Difference d = Compare(Rgb(ReadBack(out).rgba), Rgb(ReadAll(s_Folder + "/anim.gif.rgba")));
+    EXPECT_LE(d.worst, 48);
+    EXPECT_LE(d.mean, 5);
 }
 
 struct DamageRow {
