@@ -516,6 +516,38 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberRow {"BulletsBelowNumbers", 1, 0, '.', 23, true, "1.@0", "3.@0", "\xFC@128"}),
     [](const ::testing::TestParamInfo<NumberRow>& info) { return std::string(info.param.name); });
 
+// A numbered divider: a short line, its number and caption at the left,
+// the line on to the row's end; without numbering the caption is centred.
+TEST_F(SelectorLookTest, ANumberedDividerShowsItsNumberAndCaptionAtTheLeft)
+{
+    CElement* pDivider = Add(m_pGarden, NT_DIVIDER, "Part two");
+    ASSERT_TRUE(m_Doc.GetNumberManager().SetNumber(m_pGarden->GetID(), ntArabic, false, 0, '.'));
+    m_wnd.UpdateAll();
+    CSelectorItem& row = RowOf(pDivider);
+    EXPECT_EQ(NumberCell(row), "4.@0");
+    std::vector<int> codes;
+    for (const CDrawCmd& cmd : row.GetDrawCmdArray())
+        codes.push_back(cmd.cmdCode);
+    ASSERT_GE(codes.size(), 6u);
+    EXPECT_EQ(codes[0], CDrawCmd::DCC_SPACE);
+    EXPECT_EQ(codes[1], CDrawCmd::DCC_LINE);
+    EXPECT_EQ(row.GetDrawCmdArray()[1].GetPair().length,
+              2 * m_wnd.GetIndent() - 20 + 10 + RowOf(m_pGarden).GetMaxChildrenIcons() * (m_wnd.GetCellWidth() + 1));
+    EXPECT_EQ(codes[2], CDrawCmd::DCC_SPACE);
+    EXPECT_EQ(codes[3], CDrawCmd::DCC_NUMBER_BEGIN);
+    EXPECT_EQ(codes.back(), CDrawCmd::DCC_LINE);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CDrawCmd::DCC_CENTER), 0);
+
+    ASSERT_TRUE(m_Doc.GetNumberManager().SetNumber(m_pGarden->GetID(), ntNone, false, 0, 0));
+    m_wnd.UpdateAll();
+    CSelectorItem& plain = RowOf(pDivider);
+    EXPECT_EQ(NumberCell(plain), "");
+    int centres = 0;
+    for (const CDrawCmd& cmd : plain.GetDrawCmdArray())
+        centres += cmd.cmdCode == CDrawCmd::DCC_CENTER;
+    EXPECT_EQ(centres, 1);
+}
+
 TEST_F(SelectorLookTest, ANumberingChangeRedrawsTheParentAndEveryRowBelowIt)
 {
     const int garden = Row(m_pGarden);
