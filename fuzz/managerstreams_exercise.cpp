@@ -8,6 +8,7 @@
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/QBXContext.h"
 #include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/NumberManager.h"
 #include "foundation/QBXException.h"
 #include "fuzz/memory_stream.h"
 
@@ -20,7 +21,7 @@ bool ExerciseManagerStreams(const std::uint8_t* data, std::size_t size)
     CQBX doc;
     CSaveLoad file(nullptr, nullptr, false, true);
     CQBXStreamHelper in(&file, StreamOf(data + 1, size - 1));
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0:
         try {
             doc.GetLinkMgr().LoadRecords(file, in);
@@ -81,6 +82,25 @@ bool ExerciseManagerStreams(const std::uint8_t* data, std::size_t size)
             return false;
         }
         return back.size() == records.size();
+    }
+    case 5: {
+        // A "NUMBERS" stream's records: read twice, the second read finds
+        // every identifier there already, so it fails unless the stream
+        // held no record at all.
+        CNumberManager& numbers = doc.GetNumberManager();
+        try {
+            numbers.LoadRecords(file, in);
+        } catch (const CQBXException&) {
+            return true;
+        }
+        const bool bEmpty = numbers.HoldsNoProperty();
+        CQBXStreamHelper again(&file, StreamOf(data + 1, size - 1));
+        try {
+            numbers.LoadRecords(file, again);
+        } catch (const CQBXException&) {
+            return !bEmpty;
+        }
+        return bEmpty;
     }
     default: {
         CAutoSortManager read;

@@ -17,6 +17,7 @@
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/managers/LinkMgr.h"
+#include "corestore/managers/NumberManager.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/managers/ClipboardManager.h"
@@ -637,6 +638,10 @@ void ManagerSeeds()
             sh << static_cast<std::int32_t>(2) << a << b;
         }));
     Put("managerstreams", "bookmarks-old", seed(1, {}, [&](CQBXStreamHelper& sh) { sh << static_cast<std::int32_t>(1) << c; }));
+    Put("managerstreams", "numbers-two", seed(5, doc.GetNumberManager().MakeStreamHeader(1104), [&](CQBXStreamHelper& sh) {
+            sh << static_cast<std::int32_t>(2) << a << static_cast<BYTE>(3) << '(' << ')' << b << static_cast<BYTE>(34)
+               << char(0) << char(0);
+        }));
     CElement* pRoot = doc.GetRootElement();
     CAutoSortManager sorts;
     sorts.SetQBX(&doc);
