@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -50,10 +52,16 @@ std::uint64_t ReceiveWithMailwire(int port)
     session->put_StoreMimeMessage(true);
     long count = 0;
     session->get_CountOfMessages(count);
-    // As the mailer does: every message is fetched, in order.
+    // As the mailer does: the unique IDs are read first (a listing asked for
+    // later would drop the commands sent ahead), then every message is
+    // fetched, in order.
     std::vector<std::pair<long, CBRnFetch>> plan;
-    for (long n = 1; n <= count; ++n)
+    for (long n = 1; n <= count; ++n) {
+        std::string uid;
+        if (FAILED(session->GetMessageUID(n, uid)))
+            throw std::runtime_error(session->get_LastErrorText());
         plan.emplace_back(n, CBRnFetch::WholeMessage);
+    }
     if (FAILED(session->PlanFetches(plan)))
         throw std::runtime_error(session->get_LastErrorText());
     std::uint64_t total = 0;
@@ -70,6 +78,15 @@ std::uint64_t ReceiveWithMailwire(int port)
 }
 
 std::uint64_t g_nCurlBytes = 0;
+
+// The CPU time of this process: the client's own work, without the
+// server's, which runs in processes of its own.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 void BM_ReceiveWithCurl(benchmark::State& state)
 {
@@ -103,18 +120,21 @@ void BM_ReceivePaired(benchmark::State& state)
         const bool bCurlFirst = round++ % 2 == 0;
         double curlSeconds = 0, mailwireSeconds = 0;
         std::uint64_t curlBytes = 0, mailwireBytes = 0;
-        const auto timed = [](auto&& receive, double& seconds) {
+        double curlCpu = 0, mailwireCpu = 0;
+        const auto timed = [](auto&& receive, double& seconds, double& cpu) {
+            const double cpuStart = ProcessCpuSeconds();
             const auto start = std::chrono::steady_clock::now();
             const std::uint64_t bytes = receive();
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpu = ProcessCpuSeconds() - cpuStart;
             return bytes;
         };
         const auto curl = [&] {
             curlBytes = timed([&] { return benchmail::FetchWithCurl(port, kMessages, kUser, kPassword); },
-                              curlSeconds);
+                              curlSeconds, curlCpu);
         };
         const auto mailwire = [&] {
-            mailwireBytes = timed([&] { return ReceiveWithMailwire(port); }, mailwireSeconds);
+            mailwireBytes = timed([&] { return ReceiveWithMailwire(port); }, mailwireSeconds, mailwireCpu);
         };
         if (bCurlFirst) {
             curl();
@@ -127,6 +147,7 @@ void BM_ReceivePaired(benchmark::State& state)
             state.SkipWithError("the two did not receive the same bytes");
         state.SetIterationTime(mailwireSeconds);
         state.counters["ratio"] = mailwireSeconds / curlSeconds;
+        state.counters["cpu_ratio"] = mailwireCpu / curlCpu;
     }
 }
 
@@ -147,5 +168,9 @@ int main(int argc, char** argv)
         collector.PrintGoals("Against plain libcurl, the median of the paired ratios of this run:",
                              {{"receive 1,000 mails of 20 KB / plain libcurl, one connection", "BM_ReceivePaired",
                                nullptr, 1.1, "ratio"}});
+        // Not a goal: the client's own CPU time against libcurl's, which
+        // shows the work per message apart from the round trips.
+        std::printf("The client's CPU time against libcurl's, the median of the paired ratios: %.2f\n",
+                    collector.GetCounter("BM_ReceivePaired", "cpu_ratio"));
     });
 }
