@@ -352,6 +352,8 @@ private:
     friend class CBRnAttachmentCollection;
     friend class CBRnAttachment;
     friend struct mailwire::detail::MessageAccess;
+    // A message read from bytes: made with what was read.
+    explicit CBRnMessage(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_pImpl;
     CBRnAttachmentCollection m_attachments;
     std::string m_sID;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -152,12 +153,58 @@ std::string WriteObject(GMimeObject* object, GMimeFormatOptions* options = Write
     return std::string(reinterpret_cast<const char*>(array->data), array->len);
 }
 
-// The content of a leaf part, decoded from its transfer encoding.
+// The whole of a stream from its start, read straight into the text; false
+// when the stream cannot say how long it is or go back to its start.
+bool ReadWholeStream(GMimeStream* stream, std::string& bytes)
+{
+    const gint64 length = g_mime_stream_length(stream);
+    if (length < 0 || static_cast<std::uint64_t>(length) > kMaxMessageBytes || g_mime_stream_reset(stream) == -1)
+        return false;
+    bytes.resize(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = g_mime_stream_read(stream, bytes.data() + done, bytes.size() - done);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    // Whatever the length did not count is read on to the end.
+    char more[4096];
+    for (;;) {
+        const ssize_t n = g_mime_stream_read(stream, more, sizeof(more));
+        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > kMaxMessageBytes)
+            return false;
+        if (n == 0)
+            return true;
+        bytes.append(more, static_cast<std::size_t>(n));
+    }
+}
+
+// The content of a leaf part, decoded from its transfer encoding. Content
+// in none (most received bodies) is read as it is, without a copy through
+// a stream of its own.
 std::string DecodedContent(GMimePart* part)
 {
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (!content)
         return {};
+    switch (g_mime_data_wrapper_get_encoding(content)) {
+    case GMIME_CONTENT_ENCODING_DEFAULT:
+    case GMIME_CONTENT_ENCODING_7BIT:
+    case GMIME_CONTENT_ENCODING_8BIT:
+    case GMIME_CONTENT_ENCODING_BINARY:
+        if (GMimeStream* raw = g_mime_data_wrapper_get_stream(content)) {
+            std::string bytes;
+            if (ReadWholeStream(raw, bytes))
+                return bytes;
+        }
+        break;
+    default:
+        break;
+    }
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
     g_mime_data_wrapper_write_to_stream(content, stream.get());
     GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
@@ -597,6 +644,10 @@ struct MessageAccess::Internals {
     static void Write(CBRnMessage& message, bool eightBit);
     static GRef<GMimeObject> MakeTextPart(const char* subtype, const std::string& text, bool eightBit);
     static void SetLeafContent(CBRnAttachment& attachment, const std::string& bytes);
+    // The message in the bytes and its parts other than the bodies.
+    static HRESULT Parse(std::string bytes, bool keepBytes, std::unique_ptr<CBRnMessage::Impl>& impl,
+                         std::vector<GMimeObject*>& leaves);
+    static void WrapLeaves(CBRnMessage& message, const std::vector<GMimeObject*>& leaves);
 };
 
 }  // namespace mailwire::detail
@@ -638,6 +689,8 @@ CBRnMessage::CBRnMessage() : m_pImpl(std::make_unique<Impl>()), m_attachments(*t
     EnsureGMime();
     m_pImpl->message = GRef<GMimeMessage>(g_mime_message_new(TRUE));
 }
+
+CBRnMessage::CBRnMessage(std::unique_ptr<Impl> impl) : m_pImpl(std::move(impl)), m_attachments(*this) {}
 
 CBRnMessage::~CBRnMessage() = default;
 
@@ -800,7 +853,8 @@ HRESULT CBRnMessage::LoadFromFile(const std::string& path)
     return MessageAccess::Load(*this, std::move(bytes), true);
 }
 
-HRESULT MessageAccess::Load(CBRnMessage& message, std::string bytes, bool keepBytes)
+HRESULT Internals::Parse(std::string bytes, bool keepBytes, std::unique_ptr<CBRnMessage::Impl>& impl,
+                         std::vector<GMimeObject*>& leaves)
 {
     if (bytes.size() > kMaxMessageBytes)
         return E_OUTOFMEMORY;
@@ -812,7 +866,7 @@ HRESULT MessageAccess::Load(CBRnMessage& message, std::string bytes, bool keepBy
     if (!parsed)
         return E_FAIL;
 
-    auto impl = std::make_unique<CBRnMessage::Impl>();
+    impl = std::make_unique<CBRnMessage::Impl>();
     GMimeObject* top = g_mime_message_get_mime_part(parsed.get());
     GMimeObject* bodies[3] = {};
     if (top) {
@@ -825,14 +879,15 @@ HRESULT MessageAccess::Load(CBRnMessage& message, std::string bytes, bool keepBy
         if (!bodies[i] || !GMIME_IS_PART(bodies[i]))
             continue;
         std::string content = DecodedContent(GMIME_PART(bodies[i]));
-        *texts[i] = i == 2 ? content : CharsetToUtf8(content, ContentTypeParameter(bodies[i], "charset"));
+        *texts[i] = i == 2 ? std::move(content)
+                           : CharsetToUtf8(std::move(content), ContentTypeParameter(bodies[i], "charset"));
     }
     for (int i = 0; i < 2 && impl->charset.empty(); ++i) {
         if (bodies[i])
             impl->charset = ContentTypeParameter(bodies[i], "charset");
     }
 
-    std::vector<GMimeObject*> leaves;
+    leaves.clear();
     if (top) {
         WalkParts(top, [&](GMimeObject* object) {
             if (GMIME_IS_MULTIPART(object))
@@ -849,10 +904,38 @@ HRESULT MessageAccess::Load(CBRnMessage& message, std::string bytes, bool keepBy
         impl->haveBytes = true;
         impl->bytesLoaded = true;
     }
+    return S_OK;
+}
+
+void Internals::WrapLeaves(CBRnMessage& message, const std::vector<GMimeObject*>& leaves)
+{
+    for (GMimeObject* leaf : leaves)
+        message.m_attachments.m_items.push_back(Wrap(message, GRef<GMimeObject>::Share(leaf)));
+}
+
+HRESULT MessageAccess::Load(CBRnMessage& message, std::string bytes, bool keepBytes)
+{
+    std::unique_ptr<CBRnMessage::Impl> impl;
+    std::vector<GMimeObject*> leaves;
+    HRESULT hr = Internals::Parse(std::move(bytes), keepBytes, impl, leaves);
+    if (FAILED(hr))
+        return hr;
     message.m_attachments.m_items.clear();
     message.m_pImpl = std::move(impl);
-    for (GMimeObject* leaf : leaves)
-        message.m_attachments.m_items.push_back(Internals::Wrap(message, GRef<GMimeObject>::Share(leaf)));
+    Internals::WrapLeaves(message, leaves);
+    return S_OK;
+}
+
+HRESULT MessageAccess::Load(std::unique_ptr<CBRnMessage>& message, std::string bytes, bool keepBytes)
+{
+    message.reset();
+    std::unique_ptr<CBRnMessage::Impl> impl;
+    std::vector<GMimeObject*> leaves;
+    HRESULT hr = Internals::Parse(std::move(bytes), keepBytes, impl, leaves);
+    if (FAILED(hr))
+        return hr;
+    message.reset(new CBRnMessage(std::move(impl)));
+    Internals::WrapLeaves(*message, leaves);
     return S_OK;
 }
 
@@ -1231,10 +1314,5 @@ HRESULT CBRnAttachment::GetAttachedMessage(std::unique_ptr<CBRnMessage>& message
     message.reset();
     if (get_ContentType() != "message")
         return E_INVALIDARG;
-    auto result = std::make_unique<CBRnMessage>();
-    HRESULT hr = MessageAccess::Load(*result, AttachmentBytes(m_pImpl->part.get()), true);
-    if (FAILED(hr))
-        return hr;
-    message = std::move(result);
-    return S_OK;
+    return MessageAccess::Load(message, AttachmentBytes(m_pImpl->part.get()), true);
 }

@@ -18,6 +18,8 @@ struct MessageAccess {
     // Replaces the message by the one in the bytes. With keepBytes the bytes
     // become its MIME text; without, the MIME text is written anew when asked.
     static HRESULT Load(CBRnMessage& message, std::string bytes, bool keepBytes);
+    // A new message read from the bytes, as Load reads it; null on failure.
+    static HRESULT Load(std::unique_ptr<CBRnMessage>& message, std::string bytes, bool keepBytes);
 
     struct Envelope {
         std::string sender;                   // a bare address
@@ -40,6 +42,8 @@ void EnsureGMime();
 // not fit the charset are read as UTF-8 when they are valid UTF-8, else in
 // the legacy code page.
 std::string CharsetToUtf8(std::string_view bytes, const std::string& charset);
+// The same; bytes that need no conversion are kept, not copied.
+std::string CharsetToUtf8(std::string&& bytes, const std::string& charset);
 
 // Only the last component of a name: no folder, no drive, no control
 // characters; "." and ".." give an empty name.

@@ -38,12 +38,16 @@ void EnsureGMime()
     std::call_once(once, [] { g_mime_init(); });
 }
 
-std::string CharsetToUtf8(std::string_view bytes, const std::string& charset)
+namespace {
+
+// ASCII is UTF-8 as it stands.
+bool IsUtf8AsItStands(std::string_view bytes, const std::string& charset)
 {
-    const bool ascii = IsAscii(bytes);
-    // ASCII is UTF-8 as it stands.
-    if (ascii && (charset.empty() || g_ascii_strcasecmp(charset.c_str(), "us-ascii") == 0))
-        return std::string(bytes);
+    return (charset.empty() || g_ascii_strcasecmp(charset.c_str(), "us-ascii") == 0) && IsAscii(bytes);
+}
+
+std::string ConvertToUtf8(std::string_view bytes, const std::string& charset)
+{
     if (!charset.empty()) {
         EnsureGMime();
         const char* name = g_mime_charset_iconv_name(charset.c_str());
@@ -61,6 +65,22 @@ std::string CharsetToUtf8(std::string_view bytes, const std::string& charset)
             g_error_free(error);
     }
     return StoredBytesToUtf8(bytes);
+}
+
+}  // namespace
+
+std::string CharsetToUtf8(std::string&& bytes, const std::string& charset)
+{
+    if (IsUtf8AsItStands(bytes, charset))
+        return std::move(bytes);
+    return ConvertToUtf8(bytes, charset);
+}
+
+std::string CharsetToUtf8(std::string_view bytes, const std::string& charset)
+{
+    if (IsUtf8AsItStands(bytes, charset))
+        return std::string(bytes);
+    return ConvertToUtf8(bytes, charset);
 }
 
 std::string MakeBareFileName(std::string_view name)

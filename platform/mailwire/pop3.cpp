@@ -276,11 +276,9 @@ HRESULT CBRnReceivingSession::GetMailMessage(long number, CBRnFetch fetch, std::
     // The server goes on with the next while this one is read.
     if (FAILED(hr = impl.SendAhead()))
         return hr;
-    auto result = std::make_unique<CBRnMessage>();
-    hr = MessageAccess::Load(*result, std::move(data), impl.storeMime);
+    hr = MessageAccess::Load(message, std::move(data), impl.storeMime);
     if (FAILED(hr))
         return impl.Fail(hr, "Message " + std::to_string(number) + " cannot be read as a mail message.");
-    message = std::move(result);
     return S_OK;
 }
 

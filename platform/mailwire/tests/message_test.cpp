@@ -407,6 +407,49 @@ TEST(LoadedMessage, TextWithoutCharsetIsUtf8OrElseWindows1252)
     EXPECT_EQ(rawHeaders.get_From(), "Jörg <j@example.org>");
 }
 
+// A body in no transfer encoding is taken as it stands; one in an encoding
+// is decoded. Either way only the part's own bytes: not its headers, not the
+// line end before the next boundary.
+TEST(LoadedMessage, BodiesReadInEveryTransferEncoding)
+{
+    struct Row {
+        const char* encoding;   // null: no header
+        const char* content;
+        const char* body;
+    };
+    const Row rows[] = {
+        {nullptr, "plain text\r\n.second line\r\n", "plain text\r\n.second line\r\n"},
+        {"7bit", "seven\r\nbits\r\n", "seven\r\nbits\r\n"},
+        {"8BIT", "K\xC3\xB6ln\r\n", "Köln\r\n"},
+        {"binary", "bin\rary\r\n", "bin\rary\r\n"},
+        {"x-unknown", "as it is\r\n", "as it is\r\n"},
+        {"quoted-printable", "caf=C3=A9 =\r\nau lait\r\n", "café au lait\r\n"},
+        {"base64", "aGVsbG8gd29y\r\nbGQ=\r\n", "hello world"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.encoding ? row.encoding : "(none)");
+        const std::string header = std::string("Content-Type: text/plain; charset=utf-8\r\n") +
+                                   (row.encoding ? std::string("Content-Transfer-Encoding: ") + row.encoding + "\r\n"
+                                                 : std::string());
+        CBRnMessage single;
+        ASSERT_EQ(MessageAccess::Load(single, "Subject: s\r\n" + header + "\r\n" + row.content, true), S_OK);
+        EXPECT_EQ(single.get_Body(), row.body);
+        // The same text between two other parts.
+        std::unique_ptr<CBRnMessage> inside;
+        ASSERT_EQ(MessageAccess::Load(inside,
+                                      "Subject: s\r\nMIME-Version: 1.0\r\n"
+                                      "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                                      "--b\r\nContent-Type: application/octet-stream\r\n\r\nbefore\r\n"
+                                      "--b\r\n" + header + "\r\n" + row.content + "\r\n"
+                                      "--b\r\nContent-Type: application/octet-stream\r\n\r\nafter\r\n--b--\r\n",
+                                      false),
+                  S_OK);
+        ASSERT_TRUE(inside);
+        EXPECT_EQ(inside->get_Body(), row.body);
+        EXPECT_EQ(inside->get_Attachments().get_Count(), 2);
+    }
+}
+
 TEST(LoadedMessage, AnEightBitByteAnywhereInAnAsciiBodyIsConverted)
 {
     // The body is checked a word at a time: a byte with the high bit at any
