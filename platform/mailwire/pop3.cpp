@@ -11,6 +11,8 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace mailwire::detail;
 
@@ -113,18 +115,22 @@ struct CBRnReceivingSession::Impl {
 
 HRESULT CBRnReceivingSession::Impl::SendAhead()
 {
-    if (!link->CanPipeline())
+    if (!link->CanPipeline() || plan.empty())
         return S_OK;
+    // The window is filled again once half of it has been read, in one
+    // sending: one packet for many commands instead of one for each.
+    if (!ahead.empty() && ahead.size() > kAheadCommands / 2 && aheadBytes > kAheadBytes / 2)
+        return S_OK;
+    std::vector<std::string> commands;
     while (!plan.empty() && ahead.size() < kAheadCommands && (ahead.empty() || aheadBytes < kAheadBytes)) {
         const auto next = plan.front();
         plan.pop_front();
-        HRESULT hr = link->Send(FetchCommand(next.first, next.second), true);
-        if (FAILED(hr))
-            return FromLink(hr);
+        commands.push_back(FetchCommand(next.first, next.second));
         ahead.push_back(next);
         aheadBytes += Expected(next.first, next.second);
     }
-    return S_OK;
+    // A failed sending leaves the link unusable: nothing more is read.
+    return FromLink(link->SendMultiLine(commands));
 }
 
 HRESULT CBRnReceivingSession::Impl::DropPlan()

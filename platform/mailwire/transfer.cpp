@@ -737,6 +737,20 @@ HRESULT CCurlLink::Send(const std::string& command, bool multiLine)
     return S_OK;
 }
 
+HRESULT CCurlLink::SendMultiLine(const std::vector<std::string>& commands)
+{
+    Impl& impl = *m_pImpl;
+    if (HRESULT hr = impl.Refuse(); FAILED(hr))
+        return hr;
+    std::string bytes;
+    for (const std::string& command : commands)
+        bytes.append(command).append("\r\n");
+    if (HRESULT hr = impl.SendRaw(bytes); FAILED(hr))
+        return hr;
+    impl.pending.insert(impl.pending.end(), commands.size(), true);
+    return S_OK;
+}
+
 HRESULT CCurlLink::ReadAnswer(std::string* data, std::size_t limit, std::uint64_t expected)
 {
     Impl& impl = *m_pImpl;

@@ -816,6 +816,38 @@ TEST_P(Pop3Pieces, AnswersInPiecesReadAsSentAndCommandsGoAheadOnlyWhereOffered)
 INSTANTIATE_TEST_SUITE_P(Server, Pop3Pieces, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Pipelining" : "OneByOne"; });
 
+// A plan longer than what may go ahead at once: the commands still reach
+// the server once each, in the plan's order, and every answer is read as
+// the one to its own command while the window is filled again.
+TEST(Pop3Pieces, APlanLongerThanTheWindowIsFetchedInOrder)
+{
+    CPiecemealServer server(true);
+    auto session = StartOn(server.GetPort());
+    ASSERT_TRUE(session);
+    const std::vector<std::pair<long, CBRnFetch>> round = {{1, CBRnFetch::WholeMessage},
+                                                           {2, CBRnFetch::HeadersOnly},
+                                                           {2, CBRnFetch::WholeMessage},
+                                                           {3, CBRnFetch::WholeMessage}};
+    const std::vector<std::string> texts = {kDotted, "Subject: two\r\n\r\n", "Subject: two\r\n\r\nbody two\r\n",
+                                            "Subject: three\n\nbare line ends\n"};
+    const std::vector<std::string> roundCommands = {"RETR 1", "TOP 2 0", "RETR 2", "RETR 3"};
+    constexpr int kRounds = 10;   // 40 fetches
+    std::vector<std::pair<long, CBRnFetch>> plan;
+    std::vector<std::string> expected;
+    for (int r = 0; r < kRounds; ++r) {
+        plan.insert(plan.end(), round.begin(), round.end());
+        expected.insert(expected.end(), roundCommands.begin(), roundCommands.end());
+    }
+    ASSERT_EQ(session->PlanFetches(plan), S_OK);
+    for (size_t i = 0; i < plan.size(); ++i)
+        ASSERT_EQ(Fetched(*session, plan[i].first, plan[i].second), texts[i % texts.size()]) << "fetch " << i;
+    session.reset();
+    expected.push_back("QUIT");
+    EXPECT_EQ(server.GetCommands(), expected);
+    // Every command but the last had the next one there before its answer.
+    EXPECT_EQ(server.GetCommandsAhead(), static_cast<int>(plan.size()) - 1);
+}
+
 TEST(Pop3Pieces, AFetchOutsideThePlanDropsWhatCameAheadAndStillGetsItsMessage)
 {
     CPiecemealServer server(true);
