@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <strings.h>
@@ -256,10 +257,12 @@ struct CCurlLink::Impl {
     bool raw = false;
     bool pipelining = false;
     curl_socket_t socket = CURL_SOCKET_BAD;
-    std::string in;
+    // Bytes inStart to inEnd of in: received straight into it.
+    std::unique_ptr<char[]> in;
+    std::size_t inCapacity = 0;
     std::size_t inStart = 0;
+    std::size_t inEnd = 0;
     std::deque<bool> pending;
-    char receiveBuffer[64 * 1024];
 
     bool opened = false;
     bool refusedConnection = false;
@@ -610,21 +613,29 @@ HRESULT CCurlLink::Impl::ReceiveMore()
 {
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::milliseconds(settings.timeoutMs);
-    if (inStart > 0 && inStart * 2 >= in.size()) {
-        in.erase(0, inStart);
+    if (inStart > 0 && inStart * 2 >= inEnd) {
+        std::memmove(in.get(), in.get() + inStart, inEnd - inStart);
+        inEnd -= inStart;
         inStart = 0;
     }
     std::size_t chunk = kReceiveChunk;
     if (maxReceiveSpeed > 0)
-        chunk = static_cast<std::size_t>(std::max<long long>(1, maxReceiveSpeed / 20));
-    chunk = std::min(chunk, sizeof(receiveBuffer));
+        chunk = std::min(chunk, static_cast<std::size_t>(std::max<long long>(1, maxReceiveSpeed / 20)));
+    if (inCapacity - inEnd < chunk) {
+        const std::size_t capacity = std::max(inCapacity * 2, inEnd + chunk);
+        auto grown = std::make_unique<char[]>(capacity);
+        if (inEnd > 0)
+            std::memcpy(grown.get(), in.get(), inEnd);
+        in = std::move(grown);
+        inCapacity = capacity;
+    }
     for (;;) {
         std::size_t n = 0;
-        const CURLcode code = curl_easy_recv(easy, receiveBuffer, chunk, &n);
+        const CURLcode code = curl_easy_recv(easy, in.get() + inEnd, chunk, &n);
         if (code == CURLE_OK) {
             if (n == 0)
                 return Lose(E_FAIL, "The connection to " + Where() + " was lost; a session does not connect again.");
-            in.append(receiveBuffer, n);
+            inEnd += n;
             break;
         }
         if (code != CURLE_AGAIN)
@@ -651,8 +662,8 @@ HRESULT CCurlLink::Impl::ReceiveMore()
 HRESULT CCurlLink::Impl::ReadLine(std::string& line)
 {
     for (;;) {
-        const char* begin = in.data() + inStart;
-        const std::size_t available = in.size() - inStart;
+        const char* begin = in.get() + inStart;
+        const std::size_t available = inEnd - inStart;
         if (const void* eol = std::memchr(begin, '\n', available)) {
             std::size_t length = static_cast<const char*>(eol) - begin;
             inStart += length + 1;
@@ -675,9 +686,9 @@ HRESULT CCurlLink::Impl::ReadData(std::string& data, std::size_t limit)
     bool lineStart = true;
     std::uint64_t reported = 0;
     for (;;) {
-        while (inStart < in.size()) {
-            const char* p = in.data() + inStart;
-            std::size_t available = in.size() - inStart;
+        while (inStart < inEnd) {
+            const char* p = in.get() + inStart;
+            std::size_t available = inEnd - inStart;
             if (lineStart && p[0] == '.') {
                 if (available < 3 && !(available == 2 && p[1] == '\n'))
                     break;   // the rest decides
