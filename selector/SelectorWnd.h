@@ -255,6 +255,9 @@ public:
     // Tabs in a pasted caption under a parent that is no grid: replaced by
     // blanks unless the user says No (without asking under the root).
     bool CheckTab(CElement* pItem, const CElement* pParent) const;
+    // Whether the current column of the grid row may be deleted (by a cut
+    // of a whole column).
+    bool CanDeleteColumn(const CSelectorItem* pGrid) const;
 
     // ---- moves ----
     // Puts the selected items at the position relative to the target row
@@ -516,6 +519,12 @@ private:
     // The row a paste puts its items under: the reference row when alone
     // and open, else its parent row; -1 for none.
     int GetPasteTargetRow() const;
+    // A grid's column or cell copy or cut (mode 1 or 2 of the column-mode
+    // choice); false when it stopped before its end.
+    bool CopyCutCells(bool bCut, int nMode, const CSelectorItem* pParentRow, CNode* pCurrentNode);
+    // The texts of a column or cell copy into the grid at the reference
+    // row; 1 when the paste ran, 0 when it was refused.
+    int PasteColumnOrCell(COleDataObject* pData, int nReferenceRow, int nTargetRow, UINT nCommand);
     InsertPos ResolvePosition(const CSelectorItem& target, InsertPos pos) const;
     void MoveTopBottom(bool bBottom);
     void MoveLeft();

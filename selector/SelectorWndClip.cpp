@@ -1,19 +1,22 @@
-// The Selector's clipboard commands for whole items: copy and cut of the
-// selected rows through the document's clipboard manager, paste of what the
-// clipboard offers under the target row, and the insertion of pasted items
-// through the host in one undo step.
+// The Selector's clipboard commands: copy and cut of the selected rows (or
+// of a grid's column or cell, as a list of texts) through the document's
+// clipboard manager, paste of what the clipboard offers under the target
+// row or into a grid's cells, and the insertion of pasted items through the
+// host in one undo step.
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/managers/Undo.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
+#include "corestore/tree/GridHeader.h"
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/oledata.h"
 #include "selector/SelectorItem.h"
 #include "selector/SelectorWnd.h"
+#include "widgetkit/ChoiceDialogs.h"
 #include "widgetkit/dMessage.h"
 
 #include <algorithm>
@@ -36,12 +39,58 @@ bool RowReadOnly(const CSelectorItem* pRow)
     return pElement && pElement->GetReadOnly() != nullptr;
 }
 
+const CElement* RowElement(const CSelectorItem* pRow)
+{
+    return pRow ? dynamic_cast<const CElement*>(pRow->GetNode()) : nullptr;
+}
+
+// A row whose children's captions are split into cells: as painted, else
+// as the model says (a row not yet painted has no column widths).
+bool IsGridRow(const CSelectorItem* pRow)
+{
+    if (!pRow)
+        return false;
+    if (pRow->IsSelectorGrid(false))
+        return true;
+    const CElement* pElement = RowElement(pRow);
+    return pElement && pElement->IsSelectorGrid();
+}
+
+// The leading header cells of the grid row's children.
+int GridHeaderCells(const CSelectorItem* pRow)
+{
+    if (!pRow)
+        return 0;
+    if (pRow->GetGridHeaderSize() > 0)
+        return pRow->GetGridHeaderSize();
+    const CElement* pElement = RowElement(pRow);
+    if (pElement && pElement->GetGridHeaderNode() && pElement->HasGridHeader())
+        return pElement->GetGridHeaderPtr()->GetVisibleSize();
+    return 0;
+}
+
+bool IsGridHeaderRow(const CSelectorItem* pRow)
+{
+    return pRow && pRow->GetNodeType() == NT_GRID_HEADER;
+}
+
+bool IsMailRow(const CSelectorItem* pRow)
+{
+    return pRow && pRow->GetNodeType() >= NT_EMAIL && pRow->GetNodeType() <= NT_EMAIL_11;
+}
+
+bool ConfirmOkCancel(const char* pText)
+{
+    return AfxMessageBox(pText, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
 // The formats a paste can make items of, best first.
 bool ClipboardOffersItems(CClipboardManager& clipboard)
 {
     using F = CClipboardManager;
     for (F::FormatIndex index : {F::CF_QBX_ELEMENT, F::CF_QBX_RTF, F::CF_QBX_EMBEDDED_OBJECT, F::CF_QBX_LINK_SOURCE,
-                                 F::CF_QBX_FILE_CONTENTS, F::CF_QBX_URL, F::CF_QBX_HTML, F::CF_QBX_MULTIPLE})
+                                 F::CF_QBX_FILE_CONTENTS, F::CF_QBX_URL, F::CF_QBX_HTML, F::CF_QBX_MULTIPLE,
+                                 F::CF_QBX_SELECTOR_COLUMN, F::CF_QBX_SELECTOR_CELL})
         if (IsClipboardFormatAvailable(clipboard.GetFormat(index)))
             return true;
     for (UINT cf : {UINT(CF_TEXT), UINT(CF_DIB), UINT(CF_HDROP)})
@@ -102,6 +151,26 @@ void CSelectorWnd::OnCopyCut(bool bCut)
     if (!clipboard.ConfirmCopyCut())
         return;
     ExitEditMode(false);
+    // In a grid the user may take one column or one cell instead.
+    int nMode = CColumnModeDlg::Item;
+    const int nSelected = GetSelectedCount();
+    if (IsGridRow(pParentRow) && !bFileContainer && (!bCut || m_nCurrentColumn >= GridHeaderCells(pParentRow))) {
+        const std::string verb = bCut ? "Cut" : "Copy";
+        CColumnModeDlg choice("Choose Data To " + verb, " " + verb + " ",
+                              nSelected > 1 ? std::string() : "&" + GetNodeTypeName(pCurrentNode->GetNodeType()),
+                              nSelected, 0, 0);
+        if (choice.DoModal() != IDOK || choice.GetMode() < 0)
+            return;
+        nMode = choice.GetMode();
+    }
+    if (nMode == CColumnModeDlg::WholeColumn || nMode == CColumnModeDlg::Cell) {
+        if (CopyCutCells(bCut, nMode, pParentRow, pCurrentNode)) {
+            clipboard.SetLastCLIPFORMAT(0);
+            if (bCut)
+                SaveNode(pCurrentNode->GetParent());
+        }
+        return;
+    }
     CNodeIDArray ids;
     GetSelectedIDs(ids);
     CNodeVector nodes;
@@ -138,6 +207,75 @@ void CSelectorWnd::OnCopyCut(bool bCut)
     clipboard.SetLastCLIPFORMAT(0);
     if (bCut)
         SaveNode(pFormerParent);
+}
+
+bool CSelectorWnd::CopyCutCells(bool bCut, int nMode, const CSelectorItem* pParentRow, CNode* pCurrentNode)
+{
+    CClipboardManager& clipboard = m_pQBX->GetClipboardManager();
+    const CLIPFORMAT cf = clipboard.GetFormat(nMode == CColumnModeDlg::WholeColumn
+                                                  ? CClipboardManager::CF_QBX_SELECTOR_COLUMN
+                                                  : CClipboardManager::CF_QBX_SELECTOR_CELL);
+    const int nParent = GetIndexOf(pParentRow);
+    const bool bSeveral = GetSelectedCount() > 1;
+    auto* pCurrent = dynamic_cast<CElement*>(pCurrentNode);
+    if (!pCurrent)
+        QBX_RAISE("pElem != NULL");
+    if (bSeveral && bCut) {
+        for (int c : ChildRows(nParent)) {
+            const CElement* pElement = RowElement(GetItem(c));
+            if (IsSelected(c) && pElement && pElement->IsReadOnly()) {
+                MessageStop("The requested Cut operation needs to modify all selected items.It is impossible since some "
+                            "of these items are Read-Only");
+                return false;
+            }
+        }
+    }
+    if (!bSeveral && bCut && nMode == CColumnModeDlg::WholeColumn && !CanDeleteColumn(pParentRow))
+        return false;
+    std::vector<std::string> texts;
+    if (!bSeveral && nMode == CColumnModeDlg::Cell) {
+        texts.push_back(pCurrent->GetCell(m_nCurrentColumn));
+    } else {
+        // A column takes every data row; several rows take the selected ones.
+        for (int c : ChildRows(nParent)) {
+            const CSelectorItem* pRow = GetItem(c);
+            if (IsGridHeaderRow(pRow) || (bSeveral && !IsSelected(c)))
+                continue;
+            const CElement* pElement = RowElement(pRow);
+            if (!pElement)
+                QBX_RAISE("pElem != NULL");
+            texts.push_back(pElement->GetCell(m_nCurrentColumn));
+        }
+    }
+    if (texts.empty() || !clipboard.Copy(texts, cf))
+        return true;
+    if (!bCut)
+        return true;
+    if (!bSeveral && nMode == CColumnModeDlg::Cell) {
+        const CQBXID id = pCurrent->GetID();
+        m_pQBX->GetUndoManager().Add(Undo::UA_CAPTION, &id, nullptr);
+        pCurrent->DeleteCell(m_nCurrentColumn - GridHeaderCells(pParentRow), false);
+        UpdateItem(GetItemIndexByNodeID(id), true);
+    } else {
+        m_recipients.FireSelectorCommand(SEL_GRID_COLUMN, pCurrent->GetID(), nullptr);
+    }
+    return true;
+}
+
+bool CSelectorWnd::CanDeleteColumn(const CSelectorItem* pGrid) const
+{
+    if (!pGrid)
+        QBX_RAISE("pGrid != NULL");
+    if (m_nCurrentColumn < GridHeaderCells(pGrid))
+        return GridHeaderCells(pGrid) > 1 && GetSelectedCount() == 1;
+    bool bData = false;
+    for (int c : ChildRows(GetIndexOf(pGrid))) {
+        const CSelectorItem* pRow = GetItem(c);
+        if (RowReadOnly(pRow))
+            return false;
+        bData = bData || (!IsGridHeaderRow(pRow) && !IsMailRow(pRow));
+    }
+    return bData;
 }
 
 bool CSelectorWnd::CanPaste(UINT nCommand) const
@@ -191,8 +329,16 @@ int CSelectorWnd::Paste(UINT nCommand, CNode* pParent, int nIndex, CLIPFORMAT cf
         const auto* pElement = dynamic_cast<const CElement*>(pParentItem);
         if (pElement)
             clipboard.PasteAsFiles(pData, pElement->GetFilePath());
-    } else if (!pData->IsDataAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_SELECTOR_COLUMN)) &&
-               !pData->IsDataAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_SELECTOR_CELL))) {
+    } else if (pData->IsDataAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_SELECTOR_COLUMN)) ||
+               pData->IsDataAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_SELECTOR_CELL))) {
+        const int nSelected = GetSelectedCount();
+        const int nResult = PasteColumnOrCell(pData, nSelected > 1 ? GetCurrentIndex() : GetLastSelectedIndex(),
+                                              GetPasteTargetRow(), nCommand);
+        if (pData == &clipboardData)
+            clipboardData.Release();
+        clipboard.ClearLastClipboard_File();
+        return nResult;
+    } else {
         CNodeVector nodes;
         if (clipboard.PasteAsNodes(pData, pTargetNode, nodes, bAsAttachments, cf) > 0) {
             for (CNode* pNode : nodes)
@@ -203,10 +349,105 @@ int CSelectorWnd::Paste(UINT nCommand, CNode* pParent, int nIndex, CLIPFORMAT cf
             InsertNodes(nodes, action, bTransport, pParent ? pParent : pParentItem, nIndex < 0 ? 0 : nIndex);
         }
     }
-    // Columns and cells go into grids, which the Selector does not show.
     if (pData == &clipboardData)
         clipboardData.Release();
     clipboard.ClearLastClipboard_File();
+    return 1;
+}
+
+int CSelectorWnd::PasteColumnOrCell(COleDataObject* pData, int nReferenceRow, int nTargetRow, UINT nCommand)
+{
+    CClipboardManager& clipboard = m_pQBX->GetClipboardManager();
+    const bool bCell = pData->IsDataAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_SELECTOR_CELL)) != 0;
+    const CSelectorItem* pReference = GetItem(nReferenceRow);
+    if (!pReference)
+        return 0;
+    // Into an open row's children at their first data column; else into
+    // the reference row's grid at the current column (a column after it).
+    int nGridRow = nReferenceRow, nDataColumn = 0, nNewColumn = m_nCurrentColumn;
+    bool bFromReference = false;
+    if (!pReference->IsExpanded()) {
+        nGridRow = nTargetRow;
+        nDataColumn = m_nCurrentColumn - GridHeaderCells(GetItem(nGridRow));
+        if (!bCell) {
+            ++nDataColumn;
+            ++nNewColumn;
+        }
+        bFromReference = bCell;
+    }
+    if (!GetItem(nGridRow))
+        return 0;
+    const CQBXID referenceID = pReference->GetNode() ? pReference->GetNode()->GetID() : CQBXID();
+    // The rows that take texts, in order.
+    auto takesTexts = [](const CSelectorItem* pRow) { return !IsGridHeaderRow(pRow) && !IsMailRow(pRow); };
+    int nRows = 0;
+    bool bStarted = !bFromReference;
+    for (int c : ChildRows(nGridRow)) {
+        const CSelectorItem* pRow = GetItem(c);
+        bStarted = bStarted || c == nReferenceRow;
+        if (!bStarted || !takesTexts(pRow))
+            continue;
+        if (RowReadOnly(pRow)) {
+            MessageStop("The Selector Grid where you are going to paste contains Read-Only item(s).\nOperation canceld");
+            return 0;
+        }
+        ++nRows;
+    }
+    if (nRows == 0) {
+        MessageStop("There is no place to paste into.\nOperation cancelled.");
+        return 0;
+    }
+    std::vector<std::string> texts;
+    if (!clipboard.PasteAsColumnOrCell(pData, texts))
+        return 1;
+    const int nTexts = static_cast<int>(texts.size());
+    if (nTexts > nRows && !ConfirmOkCancel("The Column being pasted is larger in height than the existing one and will "
+                                           "be truncated.\nDo you still wish to paste?"))
+        return 0;
+    if (!bCell && nTexts < nRows &&
+        !ConfirmOkCancel("The Column being pasted is smaller in height than the existing one and will be expanded.\nDo "
+                         "you still wish to paste?"))
+        return 0;
+
+    const Undo::UndoAction action = nCommand == kCmdTransport ? Undo::UA_TRANSPORTER : Undo::UA_PASTE;
+    CUndoManager& undo = m_pQBX->GetUndoManager();
+    LockRedraw();
+    DisableAutoSort();
+    undo.Start(action, false, false);
+    std::size_t next = 0;
+    bStarted = !bFromReference;
+    for (int c = GetFirstChild(nGridRow); IsValidIndex(c); c = GetNextSibling(c)) {
+        Collapse(c, false);
+        const CSelectorItem* pRow = GetItem(c);
+        bStarted = bStarted || (pRow->GetNode() && pRow->GetNode()->GetID() == referenceID);
+        if (!bStarted || !takesTexts(pRow))
+            continue;
+        auto* pElement = dynamic_cast<CElement*>(pRow->GetNode());
+        if (!pElement)
+            QBX_RAISE("pElem != NULL");
+        const CQBXID id = pElement->GetID();
+        undo.Add(bCell ? Undo::UA_CAPTION : Undo::UA_PASTE_COLUMN, &id, nullptr);
+        if (next < texts.size()) {
+            if (bCell)
+                pElement->SetCell(nDataColumn, texts[next], true);
+            else
+                pElement->InsertCell(nDataColumn, texts[next], true);
+            ++next;
+        } else if (!bCell) {
+            pElement->InsertCell(nDataColumn, "", true);
+        }
+        UpdateItem(c, true);
+    }
+    if (!referenceID.IsNull())
+        undo.SetSelectStatus(referenceID, true, true, static_cast<short>(nNewColumn), false);
+    undo.End(false);
+    EnableAutoSort();
+    // New captions may change a sorted grid's order.
+    if (AutoSorted(*GetItem(nGridRow)))
+        RebuildCollection(nGridRow);
+    UnlockRedraw();
+    if (nNewColumn != m_nCurrentColumn)
+        SetCurrentColumn(nNewColumn, true, true);
     return 1;
 }
 

@@ -89,6 +89,17 @@ public:
     int m_nGoTo = 0;
 };
 
+// A recipient that keeps the commands it is handed.
+struct CCommandRecorder : CSelectorEvents {
+    void CurrentNodeChanging(const CQBXID&) override {}
+    void CurrentNodeChanged(const CQBXID&) override {}
+    void NodeExpanded(const CQBXID&) override {}
+    void SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*) override { calls.emplace_back(command, id); }
+    bool ElementDblClick(CElement*) override { return false; }
+    void ReplaceID(const CQBXID&, const CQBXID&) override {}
+    std::vector<std::pair<SEL_COMMAND, CQBXID>> calls;
+};
+
 // The captions of the window's rows, each indented by two spaces per level
 // (the root's empty caption as "root").
 inline std::vector<std::string> RowTexts(const CSelectorWnd& wnd)

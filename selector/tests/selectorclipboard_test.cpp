@@ -3,8 +3,11 @@
 #include "selector/tests/SelectorFixture.h"
 
 #include "corestore/managers/UndoManager.h"
+#include "corestore/managers/ClipboardManager.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/oledata.h"
 #include "platform/ui/prompt.h"
+#include "widgetkit/ChoiceDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,318 @@ TEST_F(SelectorClipboardTest, TabsInAPastedCaptionBecomeBlanksUnlessTheAnswerIsN
     m_pBread->SetCaption("x\ty");
     pTabbed->SetCaption("e\tf");
     EXPECT_FALSE(m_wnd.CheckTab(pTabbed, m_pKitchen));
+}
+
+// ---- Columns and cells of a grid -----------------------------------------------------
+
+// root ... Prices (topic, expanded): its notes' captions are cells split by tabs.
+//   apple 3 red / pear 4 green / plum 5 blue;  Empty (topic, expanded, no children)
+class SelectorGridClipboardTest : public SelectorClipboardTest {
+protected:
+    SelectorGridClipboardTest()
+    {
+        m_pPrices = Add(m_pRoot, NT_TOPIC, "Prices");
+        m_pApple = Add(m_pPrices, NT_NOTE, "apple\t3\tred");
+        m_pPear = Add(m_pPrices, NT_NOTE, "pear\t4\tgreen");
+        m_pPlum = Add(m_pPrices, NT_NOTE, "plum\t5\tblue");
+        m_pEmpty = Add(m_pRoot, NT_TOPIC, "Empty");
+        m_host.m_expanded.insert(m_pPrices->GetID());
+        m_host.m_expanded.insert(m_pEmpty->GetID());
+        m_wnd.RebuildAll(false);
+    }
+    CClipboardManager& Clipboard() { return m_Doc.GetClipboardManager(); }
+    CLIPFORMAT Format(CClipboardManager::FormatIndex index) { return Clipboard().GetFormat(index); }
+    // The next column-mode dialog: what it showed, then the choice and OK.
+    void Choose(int nMode)
+    {
+        m_prompt.QueueDialogScript([this, nMode](CDialog& dialog) {
+            m_shownCaption = dialog.GetWindowText();
+            m_shownItem = dialog.GetDlgItemText(CColumnModeDlg::kItemId);
+            for (int m = CColumnModeDlg::Item; m <= CColumnModeDlg::LinkOnly; ++m)
+                if (auto* pButton = dynamic_cast<CButton*>(dialog.GetDlgItem(CColumnModeDlg::kItemId + m)))
+                    pButton->SetCheck(m == nMode ? BST_CHECKED : BST_UNCHECKED);
+            return IDOK;
+        });
+    }
+    // The texts of a column or cell copy on the clipboard, read back.
+    std::vector<std::string> ClipboardTexts()
+    {
+        COleDataObject data;
+        std::vector<std::string> texts;
+        if (data.AttachClipboard()) {
+            EXPECT_TRUE(Clipboard().PasteAsColumnOrCell(&data, texts));
+        }
+        return texts;
+    }
+    std::vector<std::string> Captions() const
+    {
+        return {m_pApple->GetCaption(), m_pPear->GetCaption(), m_pPlum->GetCaption()};
+    }
+    void PutTexts(const std::vector<std::string>& texts, CClipboardManager::FormatIndex index)
+    {
+        ASSERT_TRUE(Clipboard().Copy(texts, Format(index)));
+    }
+    std::vector<std::string> Questions() const
+    {
+        std::vector<std::string> out;
+        for (const auto& record : m_prompt.GetRecords())
+            if (record.kind == ui::CHeadlessPrompt::Kind::MessageBox)
+                out.push_back(record.text);
+        return out;
+    }
+
+    CElement *m_pPrices, *m_pApple, *m_pPear, *m_pPlum, *m_pEmpty;
+    std::string m_shownCaption, m_shownItem;
+};
+
+struct GridCopyCase {
+    const char* name;
+    const char* current;
+    const char* alsoSelected;      // null: the current row alone
+    int column;
+    int mode;
+    CClipboardManager::FormatIndex format;
+    std::vector<std::string> texts;
+    const char* itemText;          // the dialog's first choice
+};
+
+class GridCopy : public SelectorGridClipboardTest, public ::testing::WithParamInterface<GridCopyCase> {
+protected:
+    CElement* Named(const std::string& first)
+    {
+        for (CElement* p : {m_pApple, m_pPear, m_pPlum})
+            if (p->GetCell(0) == first)
+                return p;
+        return nullptr;
+    }
+};
+
+TEST_P(GridCopy, PutsTheChosenTextsOnTheClipboardAsTheirList)
+{
+    const GridCopyCase& row = GetParam();
+    Current(Named(row.current));
+    if (row.alsoSelected) {
+        ASSERT_TRUE(m_wnd.MultiSelect(Row(Named(row.alsoSelected)), false));
+    }
+    m_wnd.SetCurrentColumn(row.column);
+    const std::vector<std::string> before = Captions();
+    Choose(row.mode);
+    m_wnd.OnCopyCut(false);
+    EXPECT_EQ(m_shownCaption, "Choose Data To Copy");
+    EXPECT_EQ(m_shownItem, row.itemText);
+    const CClipboardManager::FormatIndex other = row.format == CClipboardManager::CF_QBX_SELECTOR_COLUMN
+                                                     ? CClipboardManager::CF_QBX_SELECTOR_CELL
+                                                     : CClipboardManager::CF_QBX_SELECTOR_COLUMN;
+    EXPECT_TRUE(IsClipboardFormatAvailable(Format(row.format)));
+    EXPECT_FALSE(IsClipboardFormatAvailable(Format(other)));
+    EXPECT_FALSE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_ELEMENT)));
+    EXPECT_EQ(ClipboardTexts(), row.texts);
+    EXPECT_EQ(Captions(), before);
+    EXPECT_TRUE(m_wnd.CanPaste(CSelectorWnd::kCmdPaste));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GridCopy,
+    ::testing::Values(
+        GridCopyCase{"AWholeColumnOfOneRowTakesEveryRow", "pear", nullptr, 1, CColumnModeDlg::WholeColumn,
+                     CClipboardManager::CF_QBX_SELECTOR_COLUMN, {"3", "4", "5"}, "&Note"},
+        GridCopyCase{"TheFirstColumn", "apple", nullptr, 0, CColumnModeDlg::WholeColumn,
+                     CClipboardManager::CF_QBX_SELECTOR_COLUMN, {"apple", "pear", "plum"}, "&Note"},
+        GridCopyCase{"OneCellIsExactlyOneText", "pear", nullptr, 2, CColumnModeDlg::Cell,
+                     CClipboardManager::CF_QBX_SELECTOR_CELL, {"green"}, "&Note"},
+        GridCopyCase{"ACellARowDoesNotHaveIsAnEmptyText", "pear", nullptr, 3, CColumnModeDlg::Cell,
+                     CClipboardManager::CF_QBX_SELECTOR_CELL, {""}, "&Note"},
+        GridCopyCase{"AColumnOfSelectedRowsTakesTheSelectedOnly", "apple", "plum", 1, CColumnModeDlg::WholeColumn,
+                     CClipboardManager::CF_QBX_SELECTOR_COLUMN, {"3", "5"}, "2 selected &items"},
+        GridCopyCase{"CellsOfSelectedRows", "plum", "apple", 2, CColumnModeDlg::Cell,
+                     CClipboardManager::CF_QBX_SELECTOR_CELL, {"red", "blue"}, "2 selected &items"}),
+    [](const ::testing::TestParamInfo<GridCopyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorGridClipboardTest, TheItemChoiceCopiesTheItemAndCancelCopiesNothing)
+{
+    Current(m_pPear);
+    m_prompt.QueueDialogScript([](CDialog&) { return IDCANCEL; });
+    m_wnd.OnCopyCut(false);
+    EXPECT_FALSE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_ELEMENT)));
+    EXPECT_FALSE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_SELECTOR_CELL)));
+    Choose(CColumnModeDlg::Item);
+    m_wnd.OnCopyCut(false);
+    EXPECT_TRUE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_ELEMENT)));
+    EXPECT_FALSE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_SELECTOR_COLUMN)));
+    // Outside a grid nothing asks what to take.
+    m_prompt.Clear();
+    Current(m_pRoses);
+    m_wnd.OnCopyCut(false);
+    EXPECT_TRUE(m_prompt.GetRecords().empty());
+}
+
+TEST_F(SelectorGridClipboardTest, CuttingACellClearsItInPlaceInOneUndoStep)
+{
+    Current(m_pPear);
+    m_wnd.SetCurrentColumn(1);
+    const std::size_t nSteps = Steps();
+    Choose(CColumnModeDlg::Cell);
+    m_wnd.OnCopyCut(true);
+    EXPECT_EQ(m_shownCaption, "Choose Data To Cut");
+    EXPECT_EQ(ClipboardTexts(), (std::vector<std::string> {"4"}));
+    EXPECT_EQ(m_pPear->GetCaption(), "pear\t\tgreen");
+    EXPECT_EQ(m_pPrices->GetChildrenCount(0), 3);
+    ASSERT_EQ(Steps(), nSteps + 1);
+    ASSERT_TRUE(m_Doc.GetUndoManager().Undo(true));
+    EXPECT_EQ(m_pPear->GetCaption(), "pear\t4\tgreen");
+}
+
+TEST_F(SelectorGridClipboardTest, CuttingAColumnHandsTheColumnCommandToTheRecipientsOnlyAfterTheCopy)
+{
+    CCommandRecorder recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    Current(m_pApple);
+    m_wnd.SetCurrentColumn(2);
+    Choose(CColumnModeDlg::WholeColumn);
+    m_wnd.OnCopyCut(true);
+    EXPECT_EQ(ClipboardTexts(), (std::vector<std::string> {"red", "green", "blue"}));
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0], std::make_pair(SEL_GRID_COLUMN, m_pApple->GetID()));
+    EXPECT_EQ(m_pPrices->GetChildrenCount(0), 3);
+    // A read-only row keeps the column from being cut: nothing is copied.
+    Empty();
+    m_pPlum->SetReadOnly(true);
+    m_wnd.RebuildAll(false);
+    Current(m_pApple);
+    m_wnd.SetCurrentColumn(2);
+    Choose(CColumnModeDlg::WholeColumn);
+    m_wnd.OnCopyCut(true);
+    EXPECT_FALSE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_SELECTOR_COLUMN)));
+    EXPECT_EQ(recorder.calls.size(), 1u);
+    // Several rows with a read-only one among them: the stop message.
+    m_prompt.Clear();
+    ASSERT_TRUE(m_wnd.MultiSelect(Row(m_pPlum), false));
+    Choose(CColumnModeDlg::Cell);
+    m_wnd.OnCopyCut(true);
+    EXPECT_EQ(Questions(), (std::vector<std::string> {"The requested Cut operation needs to modify all selected "
+                                                       "items.It is impossible since some of these items are "
+                                                       "Read-Only"}));
+    EXPECT_FALSE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_SELECTOR_CELL)));
+    EXPECT_EQ(m_pApple->GetCaption(), "apple\t3\tred");
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
+struct GridPasteCase {
+    const char* name;
+    bool intoTheGridRow;            // the grid's own open row is current, else pear
+    int column;
+    CClipboardManager::FormatIndex format;
+    std::vector<std::string> texts;
+    int answer;                     // to a question, 0: none expected
+    const char* question;
+    int result;
+    std::vector<std::string> captions;
+    int columnAfter;
+};
+
+class GridPaste : public SelectorGridClipboardTest, public ::testing::WithParamInterface<GridPasteCase> {};
+
+TEST_P(GridPaste, FillsTheGridsCellsInOneUndoStep)
+{
+    const GridPasteCase& row = GetParam();
+    PutTexts(row.texts, row.format);
+    Current(row.intoTheGridRow ? m_pPrices : m_pPear);
+    m_wnd.SetCurrentColumn(row.column);
+    const std::vector<std::string> before = Captions();
+    const std::size_t nSteps = Steps();
+    if (row.answer)
+        m_prompt.QueueAnswer(row.answer);
+    ASSERT_TRUE(m_wnd.CanPaste(CSelectorWnd::kCmdPaste));
+    EXPECT_EQ(m_wnd.Paste(CSelectorWnd::kCmdPaste), row.result);
+    EXPECT_EQ(Questions(), row.question ? std::vector<std::string> {row.question} : std::vector<std::string> {});
+    EXPECT_EQ(Captions(), row.captions);
+    EXPECT_EQ(m_wnd.GetCurrentColumn(), row.columnAfter);
+    EXPECT_EQ(m_pPrices->GetChildrenCount(0), 3);
+    if (row.captions == before) {
+        EXPECT_EQ(Steps(), nSteps);
+        return;
+    }
+    ASSERT_EQ(Steps(), nSteps + 1);
+    ASSERT_TRUE(m_Doc.GetUndoManager().Undo(true));
+    EXPECT_EQ(Captions(), before);
+}
+
+constexpr const char* kSmaller =
+    "The Column being pasted is smaller in height than the existing one and will be expanded.\nDo you still wish "
+    "to paste?";
+constexpr const char* kLarger =
+    "The Column being pasted is larger in height than the existing one and will be truncated.\nDo you still wish "
+    "to paste?";
+using CM = CClipboardManager;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GridPaste,
+    ::testing::Values(
+        GridPasteCase{"AColumnGoesAfterTheCurrentOne", false, 0, CM::CF_QBX_SELECTOR_COLUMN, {"a", "b", "c"}, 0,
+                      nullptr, 1, {"apple\ta\t3\tred", "pear\tb\t4\tgreen", "plum\tc\t5\tblue"}, 1},
+        GridPasteCase{"AShorterColumnAsksAndGetsEmptyCells", false, 1, CM::CF_QBX_SELECTOR_COLUMN, {"a"}, IDOK,
+                      kSmaller, 1, {"apple\t3\ta\tred", "pear\t4\t\tgreen", "plum\t5\t\tblue"}, 2},
+        GridPasteCase{"AShorterColumnRefused", false, 1, CM::CF_QBX_SELECTOR_COLUMN, {"a"}, IDCANCEL, kSmaller, 0,
+                      {"apple\t3\tred", "pear\t4\tgreen", "plum\t5\tblue"}, 1},
+        GridPasteCase{"ALongerColumnAsksAndIsCut", false, 2, CM::CF_QBX_SELECTOR_COLUMN, {"a", "b", "c", "d"}, IDOK,
+                      kLarger, 1, {"apple\t3\tred\ta", "pear\t4\tgreen\tb", "plum\t5\tblue\tc"}, 3},
+        GridPasteCase{"CellsFillFromTheCurrentRowOnWithoutAsking", false, 2, CM::CF_QBX_SELECTOR_CELL, {"x"}, 0,
+                      nullptr, 1, {"apple\t3\tred", "pear\t4\tx", "plum\t5\tblue"}, 2},
+        GridPasteCase{"CellsPastTheLastRowAsk", false, 0, CM::CF_QBX_SELECTOR_CELL, {"x", "y", "z"}, IDOK, kLarger, 1,
+                      {"apple\t3\tred", "x\t4\tgreen", "y\t5\tblue"}, 0},
+        GridPasteCase{"IntoTheOpenGridRowAColumnGoesFirst", true, 0, CM::CF_QBX_SELECTOR_COLUMN, {"1", "2", "3"}, 0,
+                      nullptr, 1, {"1\tapple\t3\tred", "2\tpear\t4\tgreen", "3\tplum\t5\tblue"}, 0}),
+    [](const ::testing::TestParamInfo<GridPasteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorGridClipboardTest, ACopiedColumnPastedIntoAnotherGridReadsBackAsItsTexts)
+{
+    CElement* pOther = Add(m_pRoot, NT_TOPIC, "Other");
+    CElement* pOne = Add(pOther, NT_NOTE, "one\ti");
+    CElement* pTwo = Add(pOther, NT_NOTE, "two\tii");
+    CElement* pThree = Add(pOther, NT_NOTE, "three\tiii");
+    m_host.m_expanded.insert(pOther->GetID());
+    m_wnd.RebuildAll(false);
+    Current(m_pPlum);
+    m_wnd.SetCurrentColumn(2);
+    Choose(CColumnModeDlg::WholeColumn);
+    m_wnd.OnCopyCut(false);
+    Current(pTwo);
+    m_wnd.SetCurrentColumn(1);
+    EXPECT_EQ(m_wnd.Paste(CSelectorWnd::kCmdPaste), 1);
+    EXPECT_EQ(pOne->GetCaption(), "one\ti\tred");
+    EXPECT_EQ(pTwo->GetCaption(), "two\tii\tgreen");
+    EXPECT_EQ(pThree->GetCaption(), "three\tiii\tblue");
+    EXPECT_EQ(m_wnd.GetCurrentColumn(), 2);
+}
+
+TEST_F(SelectorGridClipboardTest, APasteIntoAGridWithAReadOnlyRowOrNoRowsIsRefused)
+{
+    PutTexts({"a", "b", "c"}, CClipboardManager::CF_QBX_SELECTOR_COLUMN);
+    m_pPlum->SetReadOnly(true);
+    m_wnd.RebuildAll(false);
+    Current(m_pApple);
+    EXPECT_EQ(m_wnd.Paste(CSelectorWnd::kCmdPaste), 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string> {"apple\t3\tred", "pear\t4\tgreen", "plum\t5\tblue"}));
+    Current(m_pEmpty);
+    EXPECT_EQ(m_wnd.Paste(CSelectorWnd::kCmdPaste), 0);
+    EXPECT_EQ(Questions(), (std::vector<std::string> {
+                               "The Selector Grid where you are going to paste contains Read-Only item(s).\nOperation "
+                               "canceld",
+                               "There is no place to paste into.\nOperation cancelled."}));
+    EXPECT_EQ(m_pEmpty->GetChildrenCount(0), 0);
+}
+
+TEST_F(SelectorGridClipboardTest, NothingAsksBeforeTheFirstCopyOrAnyLaterOne)
+{
+    // The document's clipboard manager starts confirmed and nothing clears it.
+    EXPECT_TRUE(Clipboard().WasPasted());
+    Current(m_pRoses);
+    m_wnd.OnCopyCut(false);
+    Current(m_pBread);
+    m_wnd.OnCopyCut(false);
+    EXPECT_TRUE(m_prompt.GetRecords().empty());
+    EXPECT_TRUE(Clipboard().WasPasted());
+    EXPECT_TRUE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_ELEMENT)));
 }
 
 // A second data file with its own Selector.

@@ -183,16 +183,6 @@ TEST_F(SelectorTest, TheHistoryListsEachItemOnceMostRecentFirst)
 namespace selectortest {
 namespace {
 
-struct CCommandRecorder : CSelectorEvents {
-    void CurrentNodeChanging(const CQBXID&) override {}
-    void CurrentNodeChanged(const CQBXID&) override {}
-    void NodeExpanded(const CQBXID&) override {}
-    void SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*) override { calls.emplace_back(command, id); }
-    bool ElementDblClick(CElement*) override { return false; }
-    void ReplaceID(const CQBXID&, const CQBXID&) override {}
-    std::vector<std::pair<SEL_COMMAND, CQBXID>> calls;
-};
-
 TEST_F(SelectorTest, DeleteAsksTheRecipientsToDeleteUnlessTheParentRowIsReadOnly)
 {
     CCommandRecorder recorder;
