@@ -289,7 +289,10 @@ std::string CSelectorWnd::GetTipAt(int nRow, int x) const
             break;
         }
     }
-    if (tip.empty() && pRow->GetSelectorTextEndPos(true) > GetClientWidth())
+    // The whole text, when the scroll position leaves part of it out of view.
+    const int nPos = GetHScrollPos();
+    if (tip.empty() && (pRow->GetSelectorTextEndPos(true) - nPos > GetClientWidth() ||
+                        (nPos > 0 && pRow->GetCaptionStartPos() < nPos)))
         tip = pRow->GetSelectorTooltipText();
     return tip;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtmime.h"
+#include "platform/wintypes/clock.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorItem.h"
 
@@ -278,6 +279,9 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
         m_wnd.OnTimer(CSelectorWnd::kDelayedEditTimer);
         AfterInput();
     });
+    m_pDragScroll = new QTimer(this);
+    m_pDragScroll->setInterval(static_cast<int>(CSelectorWnd::kDndScrollInterval));
+    connect(m_pDragScroll, &QTimer::timeout, this, [this] { DragScrollStep(); });
     m_tip.Create(viewport());
     m_tip.On(true);
     viewport()->setMouseTracking(true);
@@ -689,11 +693,31 @@ void CSelectorWidget::dragEnterEvent(QDragEnterEvent* pEvent)
 void CSelectorWidget::dragMoveEvent(QDragMoveEvent* pEvent)
 {
     const QPoint at = pEvent->position().toPoint();
+    m_dragAt = at;
+    if (m_wnd.DndAutoScroll(at.x(), at.y(), GetTickCount()))
+        viewport()->update();
+    if (!m_pDragScroll->isActive())
+        m_pDragScroll->start();
     AnswerDrag(pEvent, m_wnd.DndDrag(&DropData(pEvent->mimeData()), at.x(), at.y()));
+}
+
+void CSelectorWidget::DragScrollStep()
+{
+    // A drag that rests sends no moves: the steps come from the timer.
+    if (!m_pDropMime) {
+        m_pDragScroll->stop();
+        return;
+    }
+    if (m_wnd.DndAutoScroll(m_dragAt.x(), m_dragAt.y(), GetTickCount())) {
+        m_wnd.DndDrag(&m_dropData, m_dragAt.x(), m_dragAt.y());
+        ShowDragStatus();
+        viewport()->update();
+    }
 }
 
 void CSelectorWidget::dragLeaveEvent(QDragLeaveEvent*)
 {
+    m_pDragScroll->stop();
     m_wnd.DndLeave();
     ShowDragStatus();
     DropData(nullptr);
@@ -702,6 +726,7 @@ void CSelectorWidget::dragLeaveEvent(QDragLeaveEvent*)
 void CSelectorWidget::dropEvent(QDropEvent* pEvent)
 {
     const QPoint at = pEvent->position().toPoint();
+    m_pDragScroll->stop();
     COleDataObject& data = DropData(pEvent->mimeData());
     // Only a drag that began here has a known start for the 200 ms rule.
     const unsigned nElapsed = m_bDragging ? static_cast<unsigned>(m_dragClock.elapsed()) : 1000u;

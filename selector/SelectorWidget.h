@@ -133,6 +133,10 @@ private:
     bool m_bDragging = false;
     bool m_bClickOnCurrentCaption = false;
     QTimer* m_pDelayedEdit = nullptr;
+    // Steps the scrolling while a drag rests near an edge.
+    QTimer* m_pDragScroll = nullptr;
+    QPoint m_dragAt;
+    void DragScrollStep();
     QElapsedTimer m_dragClock;
     const QMimeData* m_pDropMime = nullptr;
     COleDataSource m_dropSource;

@@ -312,6 +312,24 @@ public:
     unsigned long DndDrag(COleDataObject* pData, int x, int y);
     void DndLeave();
     void DndHideTracker();
+    // Scrolls one row height in the direction bits (1 down, 2 up, 4 right,
+    // 8 left) where the list allows, hiding the mark first; true when it
+    // scrolled.
+    enum : unsigned { kDndScrollDown = 1, kDndScrollUp = 2, kDndScrollRight = 4, kDndScrollLeft = 8,
+                      kDndScrollNone = 0xFFFF };
+    // The drop target's band along the edges and its pauses (ms), as the
+    // platform's drop target has them.
+    static constexpr int kDndScrollInset = 11;
+    static constexpr unsigned kDndScrollDelay = 50;
+    static constexpr unsigned kDndScrollInterval = 50;
+    bool DndScroll(unsigned nDirection);
+    // The edge band the point (client coordinates) lies in; kDndScrollNone
+    // outside the window or away from its edges.
+    unsigned DndScrollMode(int x, int y) const;
+    // A drag resting at the point near an edge of the window scrolls after
+    // the drop target's scroll delay, then once per scroll interval; a new
+    // edge starts the delay again. True when it scrolled.
+    bool DndAutoScroll(int x, int y, unsigned long dwNow);
     // The mark to paint: its row, where its bar starts, and whether it is
     // the pair of arrows of a drop into the row.
     bool GetDndMark(int& nRow, int& xBar, bool& bArrows) const;
@@ -609,6 +627,10 @@ private:
     CSelectorItem* m_pDndParent = nullptr;
     InsertPos m_dndPos = 0;
     bool m_bDndMarkShown = false;
+    // The edge a drag rests near, since when, and the pause before the next step.
+    unsigned m_nDndScrollMode = 0xFFFF;
+    unsigned long m_dwDndScrollTick = 0;
+    unsigned m_nDndScrollDelay = 0;
     std::string m_dndStatus;
     bool m_bDelayedEdit = false;
     CQBXID m_idClicked;

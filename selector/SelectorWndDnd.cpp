@@ -286,6 +286,7 @@ unsigned long CSelectorWnd::ApplyDropKeys(unsigned long proposed, bool bControl,
 unsigned long CSelectorWnd::DndEnter(COleDataObject* pData, int x, int y)
 {
     m_bDndMarkShown = false;
+    m_nDndScrollMode = kDndScrollNone;
     TellMainWindow(1);
     return DndDrag(pData, x, y);
 }
@@ -328,8 +329,74 @@ void CSelectorWnd::DndHideTracker()
     }
 }
 
+bool CSelectorWnd::DndScroll(unsigned nDirection)
+{
+    if (nDirection == kDndScrollNone)
+        return false;
+    int dy = 0, dx = 0;
+    const int nTop = m_view.GetTopIndex();
+    if ((nDirection & kDndScrollDown) && nTop + m_view.GetCountPerPage() < GetCount())
+        dy = 1;
+    else if ((nDirection & kDndScrollUp) && nTop > 0)
+        dy = -1;
+    int nMin = 0, nMax = 0, nPage = 0;
+    if (m_view.GetHScrollRange(nMin, nMax, nPage)) {
+        const int nPos = m_view.GetHScrollPos();
+        if ((nDirection & kDndScrollRight) && nPos + nPage <= nMax)
+            dx = GetItemHeight();
+        else if ((nDirection & kDndScrollLeft) && nPos > nMin)
+            dx = -GetItemHeight();
+    }
+    if (dy == 0 && dx == 0)
+        return false;
+    DndHideTracker();
+    if (dy != 0)
+        m_view.ScrollRows(dy);
+    if (dx != 0)
+        OnHScroll(dx);
+    return true;
+}
+
+unsigned CSelectorWnd::DndScrollMode(int x, int y) const
+{
+    const int w = m_nClientWidth, h = m_nClientHeight, inset = kDndScrollInset;
+    if (x < 0 || y < 0 || x >= w || y >= h)
+        return kDndScrollNone;
+    unsigned nMode = 0;
+    if (x < inset)
+        nMode |= kDndScrollLeft;
+    else if (x >= w - inset)
+        nMode |= kDndScrollRight;
+    if (y < inset)
+        nMode |= kDndScrollUp;
+    else if (y >= h - inset)
+        nMode |= kDndScrollDown;
+    return nMode == 0 ? kDndScrollNone : nMode;
+}
+
+bool CSelectorWnd::DndAutoScroll(int x, int y, unsigned long dwNow)
+{
+    const unsigned nMode = DndScrollMode(x, y);
+    bool bScrolled = false;
+    if (nMode == kDndScrollNone) {
+        m_nDndScrollMode = kDndScrollNone;
+        return false;
+    }
+    if (nMode != m_nDndScrollMode) {
+        m_dwDndScrollTick = dwNow;
+        m_nDndScrollDelay = kDndScrollDelay;
+    } else if (dwNow - m_dwDndScrollTick > m_nDndScrollDelay) {
+        bScrolled = DndScroll(nMode);
+        m_dwDndScrollTick = dwNow;
+        m_nDndScrollDelay = kDndScrollInterval;
+    }
+    m_nDndScrollMode = nMode;
+    return bScrolled;
+}
+
 void CSelectorWnd::DndLeave()
 {
+    m_nDndScrollMode = kDndScrollNone;
     DndHideTracker();
     m_dndPos = 0;
     m_dndStatus = "Ready";

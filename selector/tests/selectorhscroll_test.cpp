@@ -2,6 +2,7 @@
 // view, the rows and everything that hits them follow the scroll position.
 #include "selector/tests/SelectorFixture.h"
 
+#include "corestore/tests/support/FakeOptions.h"
 #include "selector/SelectorEdit.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,106 @@ TEST_F(SelectorHScrollTest, EditingScrollsTheCaptionBackIntoViewAndTheEditorAndH
     m_wnd.OnHScroll(40);
     EXPECT_FALSE(m_wnd.InEditMode());
     EXPECT_EQ(m_pBeds->GetCaption(), "Raised beds");
+}
+
+// ---- Scrolling during a drag ---------------------------------------------------------
+
+TEST_F(SelectorHScrollTest, ADragScrollsARowAtATimeUpAndDownWhileRowsRemain)
+{
+    m_view.SetCountPerPage(3);
+    m_wnd.OnSize(300, 3 * m_nRowHeight);
+    EXPECT_FALSE(m_wnd.DndScroll(CSelectorWnd::kDndScrollUp));
+    std::vector<int> tops;
+    while (m_wnd.DndScroll(CSelectorWnd::kDndScrollDown))
+        tops.push_back(m_view.GetTopIndex());
+    EXPECT_EQ(tops, (std::vector<int> {1, 2, 3, 4, 5}));  // 8 rows, 3 in view
+    EXPECT_TRUE(m_wnd.DndScroll(CSelectorWnd::kDndScrollUp));
+    EXPECT_EQ(m_view.GetTopIndex(), 4);
+    EXPECT_FALSE(m_wnd.DndScroll(CSelectorWnd::kDndScrollNone));
+}
+
+TEST_F(SelectorHScrollTest, ADragScrollsLeftAndRightByARowHeightOnlyWhileTheColumnIsWider)
+{
+    m_wnd.OnSize(300, 20 * m_nRowHeight);
+    EXPECT_FALSE(m_wnd.DndScroll(CSelectorWnd::kDndScrollRight)) << "the column fits before the idle pass";
+    const int nWidest = PaintAll();
+    m_wnd.OnIdle(2);
+    ASSERT_EQ(m_view.GetColumnWidth(), nWidest);
+    EXPECT_FALSE(m_wnd.DndScroll(CSelectorWnd::kDndScrollLeft));
+    EXPECT_TRUE(m_wnd.DndScroll(CSelectorWnd::kDndScrollRight));
+    EXPECT_EQ(m_wnd.GetHScrollPos(), m_nRowHeight);
+    EXPECT_TRUE(m_wnd.DndScroll(CSelectorWnd::kDndScrollRight | CSelectorWnd::kDndScrollDown));
+    EXPECT_EQ(m_wnd.GetHScrollPos(), 2 * m_nRowHeight);
+    EXPECT_EQ(m_view.GetTopIndex(), 0) << "every row is in view";
+    int nSteps = 0;
+    while (m_wnd.DndScroll(CSelectorWnd::kDndScrollRight) && nSteps < 1000)
+        ++nSteps;
+    EXPECT_EQ(m_wnd.GetHScrollPos(), nWidest - 300);
+    EXPECT_TRUE(m_wnd.DndScroll(CSelectorWnd::kDndScrollLeft));
+    EXPECT_EQ(m_wnd.GetHScrollPos(), nWidest - 300 - m_nRowHeight);
+}
+
+struct AutoScrollStep {
+    int x, y;
+    unsigned long tick;
+    bool scrolled;
+};
+
+TEST_F(SelectorHScrollTest, ADragRestingNearAnEdgeScrollsAfterTheDelayThenOncePerInterval)
+{
+    m_view.SetCountPerPage(3);
+    const int h = 3 * m_nRowHeight;
+    m_wnd.OnSize(300, h);
+    const int nInset = CSelectorWnd::kDndScrollInset;
+    EXPECT_EQ(m_wnd.DndScrollMode(150, h / 2), CSelectorWnd::kDndScrollNone);
+    EXPECT_EQ(m_wnd.DndScrollMode(150, h - 1), CSelectorWnd::kDndScrollDown);
+    EXPECT_EQ(m_wnd.DndScrollMode(150, h - nInset - 1), CSelectorWnd::kDndScrollNone);
+    EXPECT_EQ(m_wnd.DndScrollMode(nInset - 1, 0), CSelectorWnd::kDndScrollLeft | CSelectorWnd::kDndScrollUp);
+    EXPECT_EQ(m_wnd.DndScrollMode(299, h / 2), CSelectorWnd::kDndScrollRight);
+    EXPECT_EQ(m_wnd.DndScrollMode(300, h / 2), CSelectorWnd::kDndScrollNone) << "outside the window";
+    const std::vector<AutoScrollStep> steps {
+        {150, h - 2, 1000, false},  // the delay starts
+        {150, h - 2, 1050, false},
+        {150, h - 2, 1051, true},   // then a step per interval
+        {150, h - 2, 1100, false},
+        {150, h - 2, 1102, true},
+        {150, 2, 1103, false},      // another edge: the delay again
+        {150, 2, 1154, true},
+        {150, h / 2, 1300, false},  // away from the edges
+        {150, 2, 1301, false},
+        {150, 2, 1352, true},
+    };
+    std::vector<int> tops;
+    for (const AutoScrollStep& step : steps) {
+        EXPECT_EQ(m_wnd.DndAutoScroll(step.x, step.y, step.tick), step.scrolled) << "at " << step.tick;
+        tops.push_back(m_view.GetTopIndex());
+    }
+    EXPECT_EQ(tops, (std::vector<int> {0, 0, 1, 1, 2, 2, 1, 1, 1, 0}));
+}
+
+TEST_F(SelectorHScrollTest, AWideCaptionsTipComesWhenTheScrollPositionHidesPartOfIt)
+{
+    testsupport::CFakeOptions options;
+    options.SetFlag("SelectorGroup", "SelectorShowIconTips", true);
+    m_Doc.SetOptions(&options);
+    m_wnd.OnSize(300, 20 * m_nRowHeight);
+    PaintAll();
+    m_wnd.OnIdle(2);
+    const CSelectorItem& roses = *m_wnd.GetItem(Row(m_pRoses));
+    const int nStart = roses.GetCaptionStartPos(), nEnd = roses.GetSelectorTextEndPos(true);
+    ASSERT_GT(nStart, 10);
+    // A window a little narrower than the row cuts its end off; scrolled
+    // right by 5 the whole caption is in view again.
+    m_wnd.OnSize(nEnd - 5, 20 * m_nRowHeight);
+    const int x = nStart + 1;
+    EXPECT_EQ(m_wnd.GetTipAt(Row(m_pRoses), x), "Roses");
+    m_view.ScrollHorizontal(5);
+    ASSERT_EQ(m_wnd.GetHScrollPos(), 5);
+    EXPECT_EQ(m_wnd.GetTipAt(Row(m_pRoses), x - 5), "");
+    // Scrolled past its start, the caption is cut at the left.
+    m_view.ScrollHorizontal(nStart + 1 - 5);
+    EXPECT_EQ(m_wnd.GetTipAt(Row(m_pRoses), 0), "Roses");
+    m_Doc.SetOptions(nullptr);
 }
 
 }  // namespace
