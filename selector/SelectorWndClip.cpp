@@ -15,6 +15,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/oledata.h"
 #include "selector/SelectorItem.h"
+#include "selector/cells/GridCells.h"
 #include "selector/SelectorWnd.h"
 #include "widgetkit/ChoiceDialogs.h"
 #include "widgetkit/dMessage.h"
@@ -378,66 +379,56 @@ int CSelectorWnd::PasteColumnOrCell(COleDataObject* pData, int nReferenceRow, in
     if (!GetItem(nGridRow))
         return 0;
     const CQBXID referenceID = pReference->GetNode() ? pReference->GetNode()->GetID() : CQBXID();
-    // The rows that take texts, in order.
-    auto takesTexts = [](const CSelectorItem* pRow) { return !IsGridHeaderRow(pRow) && !IsMailRow(pRow); };
-    int nRows = 0;
-    bool bStarted = !bFromReference;
+    std::vector<gridcells::Row> rows;
+    std::size_t nFirst = 0;
     for (int c : ChildRows(nGridRow)) {
         const CSelectorItem* pRow = GetItem(c);
-        bStarted = bStarted || c == nReferenceRow;
-        if (!bStarted || !takesTexts(pRow))
-            continue;
-        if (RowReadOnly(pRow)) {
-            MessageStop("The Selector Grid where you are going to paste contains Read-Only item(s).\nOperation canceld");
-            return 0;
-        }
-        ++nRows;
+        auto* pElement = dynamic_cast<CElement*>(pRow->GetNode());
+        if (!pElement)
+            QBX_RAISE("pElem != NULL");
+        if (bFromReference && c == nReferenceRow)
+            nFirst = rows.size();
+        rows.push_back({pElement, !IsGridHeaderRow(pRow) && !IsMailRow(pRow), RowReadOnly(pRow)});
     }
-    if (nRows == 0) {
+    const gridcells::Plan plan = gridcells::PlanPaste(rows, nFirst);
+    if (plan.refusal == gridcells::Refusal::ReadOnly) {
+        MessageStop("The Selector Grid where you are going to paste contains Read-Only item(s).\nOperation canceld");
+        return 0;
+    }
+    if (plan.refusal == gridcells::Refusal::NoPlace) {
         MessageStop("There is no place to paste into.\nOperation cancelled.");
         return 0;
     }
     std::vector<std::string> texts;
     if (!clipboard.PasteAsColumnOrCell(pData, texts))
         return 1;
-    const int nTexts = static_cast<int>(texts.size());
-    if (nTexts > nRows && !ConfirmOkCancel("The Column being pasted is larger in height than the existing one and will "
-                                           "be truncated.\nDo you still wish to paste?"))
-        return 0;
-    if (!bCell && nTexts < nRows &&
-        !ConfirmOkCancel("The Column being pasted is smaller in height than the existing one and will be expanded.\nDo "
-                         "you still wish to paste?"))
-        return 0;
+    switch (gridcells::QuestionFor(plan.nRows, texts.size(), bCell)) {
+    case gridcells::Question::Larger:
+        if (!ConfirmOkCancel("The Column being pasted is larger in height than the existing one and will be "
+                             "truncated.\nDo you still wish to paste?"))
+            return 0;
+        break;
+    case gridcells::Question::Smaller:
+        if (!ConfirmOkCancel("The Column being pasted is smaller in height than the existing one and will be "
+                             "expanded.\nDo you still wish to paste?"))
+            return 0;
+        break;
+    case gridcells::Question::None:
+        break;
+    }
 
     const Undo::UndoAction action = nCommand == kCmdTransport ? Undo::UA_TRANSPORTER : Undo::UA_PASTE;
     CUndoManager& undo = m_pQBX->GetUndoManager();
     LockRedraw();
     DisableAutoSort();
     undo.Start(action, false, false);
-    std::size_t next = 0;
-    bStarted = !bFromReference;
-    for (int c = GetFirstChild(nGridRow); IsValidIndex(c); c = GetNextSibling(c)) {
+    for (int c = GetFirstChild(nGridRow); IsValidIndex(c); c = GetNextSibling(c))
         Collapse(c, false);
-        const CSelectorItem* pRow = GetItem(c);
-        bStarted = bStarted || (pRow->GetNode() && pRow->GetNode()->GetID() == referenceID);
-        if (!bStarted || !takesTexts(pRow))
-            continue;
-        auto* pElement = dynamic_cast<CElement*>(pRow->GetNode());
-        if (!pElement)
-            QBX_RAISE("pElem != NULL");
-        const CQBXID id = pElement->GetID();
+    gridcells::Fill(rows, nFirst, nDataColumn, bCell, texts, [&](CElement& element) {
+        const CQBXID id = element.GetID();
         undo.Add(bCell ? Undo::UA_CAPTION : Undo::UA_PASTE_COLUMN, &id, nullptr);
-        if (next < texts.size()) {
-            if (bCell)
-                pElement->SetCell(nDataColumn, texts[next], true);
-            else
-                pElement->InsertCell(nDataColumn, texts[next], true);
-            ++next;
-        } else if (!bCell) {
-            pElement->InsertCell(nDataColumn, "", true);
-        }
-        UpdateItem(c, true);
-    }
+    });
+    UpdateCollection(nGridRow, true);
     if (!referenceID.IsNull())
         undo.SetSelectStatus(referenceID, true, true, static_cast<short>(nNewColumn), false);
     undo.End(false);

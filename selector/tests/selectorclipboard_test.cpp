@@ -390,6 +390,8 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr, 1, {"apple\t3\tred", "pear\t4\tx", "plum\t5\tblue"}, 2},
         GridPasteCase{"CellsPastTheLastRowAsk", false, 0, CM::CF_QBX_SELECTOR_CELL, {"x", "y", "z"}, IDOK, kLarger, 1,
                       {"apple\t3\tred", "x\t4\tgreen", "y\t5\tblue"}, 0},
+        GridPasteCase{"ATabFromAnotherProgramStaysInItsCell", false, 1, CM::CF_QBX_SELECTOR_CELL, {"x\ty"}, 0,
+                      nullptr, 1, {"apple\t3\tred", "pear\tx y\tgreen", "plum\t5\tblue"}, 1},
         GridPasteCase{"IntoTheOpenGridRowAColumnGoesFirst", true, 0, CM::CF_QBX_SELECTOR_COLUMN, {"1", "2", "3"}, 0,
                       nullptr, 1, {"1\tapple\t3\tred", "2\tpear\t4\tgreen", "3\tplum\t5\tblue"}, 0}),
     [](const ::testing::TestParamInfo<GridPasteCase>& info) { return std::string(info.param.name); });
