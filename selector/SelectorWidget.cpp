@@ -639,8 +639,12 @@ void CSelectorWidget::StartDrag()
     if (allowed & DROPEFFECT_MOVE)
         actions |= Qt::MoveAction;
     m_bDragging = true;
-    m_dragClock.start();
-    drag.exec(actions, (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction);
+    m_dwDragStart = GetTickCount();
+    const Qt::DropAction proposed = (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction;
+    if (m_dragRunner)
+        m_dragRunner(drag, actions, proposed);
+    else
+        drag.exec(actions, proposed);
     m_bDragging = false;
     m_wnd.EndDrag();
     AfterInput();
@@ -729,7 +733,7 @@ void CSelectorWidget::dropEvent(QDropEvent* pEvent)
     m_pDragScroll->stop();
     COleDataObject& data = DropData(pEvent->mimeData());
     // Only a drag that began here has a known start for the 200 ms rule.
-    const unsigned nElapsed = m_bDragging ? static_cast<unsigned>(m_dragClock.elapsed()) : 1000u;
+    const unsigned nElapsed = m_bDragging ? static_cast<unsigned>(GetTickCount() - m_dwDragStart) : 1000u;
     const unsigned long proposed = m_wnd.DndDrag(&data, at.x(), at.y());
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
     const unsigned long effect =

@@ -11,7 +11,6 @@
 #include "selector/SelectorWnd.h"
 
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include "platform/ui/datasource.h"
@@ -19,6 +18,7 @@
 
 #include <functional>
 
+class QDrag;
 class QMimeData;
 class QTimer;
 #include <string>
@@ -54,6 +54,10 @@ public:
     // Where the context menu's commands go that the Selector does not
     // answer itself (by default nowhere).
     void SetCommandSink(std::function<void(UINT)> sink) { m_commandSink = std::move(sink); }
+    // Runs a drag of rows out of the window and answers the action the
+    // drop took: QDrag::exec unless a test sets one.
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions supported, Qt::DropAction proposed)>;
+    void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
     // A command of the context menu: the Selector's own or the sink's.
     void OnMenuCommand(UINT nCommand);
 
@@ -137,7 +141,9 @@ private:
     QTimer* m_pDragScroll = nullptr;
     QPoint m_dragAt;
     void DragScrollStep();
-    QElapsedTimer m_dragClock;
+    // When the drag of rows started (the program's clock).
+    unsigned long m_dwDragStart = 0;
+    DragRunner m_dragRunner;
     const QMimeData* m_pDropMime = nullptr;
     COleDataSource m_dropSource;
     COleDataObject m_dropData;
