@@ -1325,27 +1325,6 @@ void CSelectorWnd::OnRowStateChanged(int nRow, unsigned oldState, unsigned newSt
 
 // ---- commands ---------------------------------------------------------------
 
-void CSelectorWnd::OnDelete()
-{
-    const CSelectorItem* pRow = GetCurrentItem();
-    if (!pRow)
-        return;
-    const CNode* pNode = pRow->GetNode();
-    if (!pNode)
-        QBX_RAISE("pNode != NULL");
-    const CSelectorItem* pParent = pRow->GetParent();
-    const bool bWithChildren =
-        pRow->IsExpanded() && pNode->GetChildrenCount(pNode->GetActiveChildrenCollection()) > 0;
-    if (!(GetSelectedCount() == 1 && bWithChildren)) {
-        if (!pParent)
-            return;
-        const auto* pElement = dynamic_cast<const CElement*>(pNode);
-        if (pParent->IsReadOnly() && !(GetSelectedCount() == 1 && pElement && pElement->IsInRecycleBin()))
-            return;
-    }
-    FireCommand(SEL_DELETE_ITEM);
-}
-
 bool CSelectorWnd::CanDelete() const
 {
     if (m_lockExternalEvents != 0 || !m_pQBX || GetSelectedCount() == 0)

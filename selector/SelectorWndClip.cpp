@@ -6,6 +6,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/managers/ClipboardManager.h"
+#include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/Undo.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
@@ -208,6 +209,49 @@ void CSelectorWnd::OnCopyCut(bool bCut)
     clipboard.SetLastCLIPFORMAT(0);
     if (bCut)
         SaveNode(pFormerParent);
+}
+
+void CSelectorWnd::OnDelete()
+{
+    const CSelectorItem* pRow = GetCurrentItem();
+    if (!pRow)
+        return;
+    CNode* pNode = pRow->GetNode();
+    if (!pNode)
+        QBX_RAISE("pNode != NULL");
+    const CSelectorItem* pParent = pRow->GetParent();
+    const int nSelected = GetSelectedCount();
+    const bool bWithChildren =
+        pRow->IsExpanded() && pNode->GetChildrenCount(pNode->GetActiveChildrenCollection()) > 0;
+    const auto* pElement = dynamic_cast<const CElement*>(pNode);
+    int nMode = CColumnModeDlg::Item;
+    if (!(nSelected == 1 && bWithChildren)) {
+        if (!pParent)
+            return;
+        if (pParent->IsReadOnly() && !(nSelected == 1 && pElement && pElement->IsInRecycleBin()))
+            return;
+        const bool bAsk = IsGridRow(pParent) && (nSelected > 1 || !RowReadOnly(pRow)) && CanDeleteColumn(pParent);
+        if (bAsk) {
+            // In a grid the user may delete a column, a cell or a link only.
+            CLinkMgr& links = m_pQBX->GetLinkMgr();
+            int nLinks = 0;
+            CNodeIDArray ids;
+            GetSelectedIDs(ids);
+            for (const CQBXID& id : ids)
+                nLinks += links.HaveLink(id) ? 1 : 0;
+            const bool bHeaderColumn = m_nCurrentColumn < GridHeaderCells(pParent);
+            CColumnModeDlg choice("Choose Data To Delete", " Delete ",
+                                  nSelected > 1 ? std::string() : "&" + GetNodeTypeName(pNode->GetNodeType()),
+                                  nSelected, nSelected == 1 && bHeaderColumn ? 1 : 0, nLinks);
+            if (choice.DoModal() != IDOK || choice.GetMode() < 0)
+                return;
+            nMode = choice.GetMode();
+        }
+    }
+    static constexpr SEL_COMMAND kCommands[] = {SEL_DELETE_ITEM, SEL_GRID_COLUMN, SEL_DELETE_CELL, SEL_DELETE_LINK};
+    CNode* pFormerParent = pNode->GetParent();
+    FireCommand(kCommands[nMode]);
+    SaveNode(pFormerParent);
 }
 
 bool CSelectorWnd::CopyCutCells(bool bCut, int nMode, const CSelectorItem* pParentRow, CNode* pCurrentNode)

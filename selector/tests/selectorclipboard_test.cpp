@@ -434,6 +434,80 @@ TEST_F(SelectorGridClipboardTest, APasteIntoAGridWithAReadOnlyRowOrNoRowsIsRefus
     EXPECT_EQ(m_pEmpty->GetChildrenCount(0), 0);
 }
 
+struct GridDeleteCase {
+    const char* name;
+    const char* alsoSelected;      // null: pear alone
+    int column;
+    bool readOnlyPlum;
+    int answer;                    // the choice, -1: Cancel, -2: no dialog expected
+    const char* itemText;
+    std::vector<SEL_COMMAND> commands;
+};
+
+class GridDelete : public SelectorGridClipboardTest, public ::testing::WithParamInterface<GridDeleteCase> {};
+
+TEST_P(GridDelete, AsksWhatToDeleteInAGridAndHandsTheChoiceToTheRecipients)
+{
+    const GridDeleteCase& c = GetParam();
+    if (c.readOnlyPlum) {
+        m_pPlum->SetReadOnly(true);
+        m_wnd.RebuildAll(false);
+    }
+    CCommandRecorder recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    Current(m_pPear);
+    if (c.alsoSelected) {
+        ASSERT_TRUE(m_wnd.MultiSelect(Row(std::string(c.alsoSelected) == "apple" ? m_pApple : m_pPlum), false));
+    }
+    m_wnd.SetCurrentColumn(c.column);
+    if (c.answer == -1)
+        m_prompt.QueueDialogScript([](CDialog&) { return IDCANCEL; });
+    else if (c.answer >= 0)
+        Choose(c.answer);
+    m_wnd.OnDelete();
+    std::vector<SEL_COMMAND> commands;
+    for (const auto& call : recorder.calls) {
+        commands.push_back(call.first);
+        EXPECT_EQ(call.second, m_wnd.GetCurrentNode()->GetID());
+    }
+    EXPECT_EQ(commands, c.commands);
+    if (c.answer == -2) {
+        EXPECT_TRUE(m_prompt.GetRecords().empty());
+    } else {
+        EXPECT_EQ(m_shownCaption, c.answer == -1 ? "" : "Choose Data To Delete");
+        if (c.answer != -1) {
+            EXPECT_EQ(m_shownItem, c.itemText);
+        }
+    }
+    EXPECT_EQ(Captions(), (std::vector<std::string> {"apple\t3\tred", "pear\t4\tgreen", "plum\t5\tblue"}))
+        << "the recipients delete";
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GridDelete,
+    ::testing::Values(
+        GridDeleteCase{"TheItem", nullptr, 1, false, CColumnModeDlg::Item, "&Note", {SEL_DELETE_ITEM}},
+        GridDeleteCase{"TheWholeColumn", nullptr, 1, false, CColumnModeDlg::WholeColumn, "&Note", {SEL_GRID_COLUMN}},
+        GridDeleteCase{"TheCell", nullptr, 2, false, CColumnModeDlg::Cell, "&Note", {SEL_DELETE_CELL}},
+        GridDeleteCase{"CancelDeletesNothing", nullptr, 1, false, -1, "", {}},
+        GridDeleteCase{"SeveralRows", "plum", 0, false, CColumnModeDlg::WholeColumn, "2 selected &items",
+                       {SEL_GRID_COLUMN}},
+        GridDeleteCase{"AReadOnlyRowLeavesOnlyTheItems", nullptr, 1, true, -2, "", {SEL_DELETE_ITEM}}),
+    [](const ::testing::TestParamInfo<GridDeleteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SelectorGridClipboardTest, OutsideAGridDeleteAsksNothing)
+{
+    CCommandRecorder recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    Current(m_pRoses);
+    m_wnd.OnDelete();
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0], std::make_pair(SEL_DELETE_ITEM, m_pRoses->GetID()));
+    EXPECT_TRUE(m_prompt.GetRecords().empty());
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
 TEST_F(SelectorGridClipboardTest, NothingAsksBeforeTheFirstCopyOrAnyLaterOne)
 {
     // The document's clipboard manager starts confirmed and nothing clears it.
