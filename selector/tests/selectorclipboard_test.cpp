@@ -4,6 +4,7 @@
 
 #include "corestore/managers/UndoManager.h"
 #include "corestore/managers/ClipboardManager.h"
+#include "corestore/tree/GridHeader.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/oledata.h"
 #include "platform/ui/prompt.h"
@@ -506,6 +507,48 @@ TEST_F(SelectorGridClipboardTest, OutsideAGridDeleteAsksNothing)
     EXPECT_EQ(recorder.calls[0], std::make_pair(SEL_DELETE_ITEM, m_pRoses->GetID()));
     EXPECT_TRUE(m_prompt.GetRecords().empty());
     m_wnd.RemoveEventRecipient(&recorder);
+}
+
+// The grid gets a header row with one header column: its rows' cells start
+// one column further right on screen than in their captions.
+TEST_F(SelectorGridClipboardTest, WithAHeaderColumnCellsAreCountedFromTheScreensColumns)
+{
+    CGridHeader header;
+    header.AddColumn("Kind", true);
+    ASSERT_TRUE(m_pPrices->SetGridHeader(header));
+    auto* pHeaderRow = static_cast<CGridHeaderNode*>(m_Doc.CreateNode(NT_GRID_HEADER, false));
+    ASSERT_NE(pHeaderRow, nullptr);
+    m_pPrices->InsertNode(0, pHeaderRow, 0);
+    pHeaderRow->UpdateCaption();
+    m_wnd.RebuildAll(false);
+    ASSERT_EQ(m_pPear->GetCell(2), "4");
+
+    // A column copy takes the data rows only.
+    Current(m_pPear);
+    m_wnd.SetCurrentColumn(2);
+    Choose(CColumnModeDlg::WholeColumn);
+    m_wnd.OnCopyCut(false);
+    EXPECT_EQ(ClipboardTexts(), (std::vector<std::string> {"3", "4", "5"}));
+    // A cut cell is cleared in the caption's own column.
+    m_wnd.SetCurrentColumn(3);
+    Choose(CColumnModeDlg::Cell);
+    m_wnd.OnCopyCut(true);
+    EXPECT_EQ(ClipboardTexts(), (std::vector<std::string> {"green"}));
+    EXPECT_EQ(m_pPear->GetCaption(), "pear\t4\t");
+    // A column pasted after the screen's column 1 goes after the caption's first cell.
+    PutTexts({"a", "b", "c"}, CClipboardManager::CF_QBX_SELECTOR_COLUMN);
+    m_wnd.SetCurrentColumn(1);
+    EXPECT_EQ(m_wnd.Paste(CSelectorWnd::kCmdPaste), 1);
+    EXPECT_EQ(Captions(), (std::vector<std::string> {"apple\ta\t3\tred", "pear\tb\t4\t", "plum\tc\t5\tblue"}));
+    EXPECT_EQ(pHeaderRow->GetCaption().find('a'), std::string::npos) << "the header row takes no text";
+    EXPECT_EQ(m_wnd.GetCurrentColumn(), 2);
+    // In the header column a cut asks nothing and takes the item.
+    m_prompt.Clear();
+    m_wnd.SetCurrentColumn(0);
+    m_wnd.OnCopyCut(true);
+    EXPECT_TRUE(m_prompt.GetRecords().empty());
+    EXPECT_EQ(m_pPrices->GetChildrenCount(0), 3);
+    EXPECT_TRUE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_ELEMENT)));
 }
 
 TEST_F(SelectorGridClipboardTest, NothingAsksBeforeTheFirstCopyOrAnyLaterOne)
