@@ -497,16 +497,20 @@ void CSelectorWidget::mousePressEvent(QMouseEvent* pEvent)
         return;
     }
     const CSelectorItem* pRow = m_wnd.GetItem(nRow);
+    const int nPrevious = m_wnd.GetCurrentIndex();
     if (HasExpander(*pRow) && GetExpanderRect(nRow).adjusted(-3, -3, 3, 3).contains(at)) {
         if (pRow->IsExpanded())
             m_wnd.Collapse(nRow, true);
         else
             m_wnd.Expand(nRow, true);
-    } else if (pEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
-        if (!m_wnd.MultiSelect(nRow, (pEvent->modifiers() & Qt::ShiftModifier) != 0))
-            m_wnd.MakeCurrent(nRow);
     } else {
-        m_wnd.MakeCurrent(nRow);
+        if (pEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+            if (!m_wnd.MultiSelect(nRow, (pEvent->modifiers() & Qt::ShiftModifier) != 0))
+                m_wnd.MakeCurrent(nRow);
+        } else {
+            m_wnd.MakeCurrent(nRow);
+        }
+        m_wnd.SetColumnOnClick(nRow, at.x(), nPrevious);
     }
     AfterInput();
 }

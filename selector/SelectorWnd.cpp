@@ -11,6 +11,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/sound.h"
 #include "selector/SelectorItem.h"
+#include "widgetkit/dMessage.h"
 
 #include <algorithm>
 #include <set>
@@ -1356,10 +1357,62 @@ bool CSelectorWnd::ProcessSelect(int i, bool bExtend)
     return MakeCurrent(i) >= 0;
 }
 
+int CSelectorWnd::GetGridColumnCount(const CSelectorItem* pParent) const
+{
+    if (!pParent)
+        return 0;
+    if (pParent->GetNumberOfColumns() > 0)
+        return pParent->GetNumberOfColumns();
+    // Not painted yet: the most cells a child's caption shows.
+    int n = 0;
+    for (int c = GetFirstChild(GetIndexOf(pParent)); IsValidIndex(c); c = GetNextSibling(c)) {
+        if (const auto* pElement = dynamic_cast<const CElement*>(GetItem(c)->GetNode())) {
+            const std::string caption = pElement->GetDisplayCaption(false);
+            n = std::max(n, 1 + static_cast<int>(std::count(caption.begin(), caption.end(), '\t')));
+        }
+    }
+    return n >= 2 ? n : 0;
+}
+
+int CSelectorWnd::GetCaptionCellAt(int nRow, int x) const
+{
+    const CSelectorItem* pRow = GetItem(nRow);
+    const int nColumns = pRow ? GetGridColumnCount(pRow->GetParent()) : 0;
+    x += GetHScrollPos();
+    for (int c = 0; c < nColumns; ++c) {
+        int left = 0, right = 0;
+        pRow->GetColumnBoundaries(c, left, right);
+        if (right > left && x >= left && x < right)
+            return c;
+    }
+    return -1;
+}
+
+void CSelectorWnd::SetColumnOnClick(int nRow, int x, int nPreviousRow)
+{
+    const CSelectorItem* pRow = GetItem(nRow);
+    if (!pRow)
+        return;
+    const int nCell = GetCaptionCellAt(nRow, x);
+    if (nCell >= 0) {
+        SetCurrentColumn(nCell, true, false);
+        return;
+    }
+    const CSelectorItem* pPrevious = GetItem(nPreviousRow);
+    if (pPrevious && pRow->GetParent() && pPrevious->GetParent() == pRow->GetParent()) {
+        const int nColumns = GetGridColumnCount(pRow->GetParent());
+        if (m_nCurrentColumn >= nColumns)
+            SetCurrentColumn(std::max(nColumns - 1, 0), true, false);
+        return;
+    }
+    SetCurrentColumn(0, true, false);
+}
+
 bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAlt)
 {
     const int nCurrent = GetCurrentIndex();
     CSelectorItem* pRow = GetItem(nCurrent);
+    const int nColumns = pRow ? GetGridColumnCount(pRow->GetParent()) : 0;
     bool bHandled = true;
     switch (nKey) {
     case VK_BACK:
@@ -1369,10 +1422,25 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             OnBrowseUndo();
         break;
     case VK_TAB:
-        if (bControl && pRow)
-            FireCommand(SEL_CONTROL_TAB);
-        else if (bShift)
-            Beep();  // one column: nothing to the left
+        if (bControl) {
+            if (pRow)
+                FireCommand(SEL_CONTROL_TAB);
+        } else if (bShift) {
+            if (m_nCurrentColumn > 0)
+                SetCurrentColumn(m_nCurrentColumn - 1, true, true);
+            else
+                Beep();
+        } else if (pRow && pRow->GetParent() && pRow->GetParent()->GetParent()) {
+            if (nColumns >= 2) {
+                if (m_nCurrentColumn + 1 < nColumns)
+                    SetCurrentColumn(m_nCurrentColumn + 1, true, true);
+            } else if (YesNoEscMessageBox("You are adding a Tab character to the caption.\r\nThis will create a Grid "
+                                          "in the selector.\r\nAre you sure you want to create a grid?\r\n(Answer "
+                                          "No if unsure)\r\n",
+                                          IDI_QUESTION, 1) == 1) {
+                FireCommand(SEL_CREATE_GRID);
+            }
+        }
         break;
     case VK_SPACE:
         if (!pRow)
@@ -1412,6 +1480,9 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             break;
         if (bControl) {
             MakeCurrent(GetCount() - 1);
+            SetCurrentColumn(0, true, false);
+        } else if (!bShift && m_nCurrentColumn + 1 < nColumns) {
+            SetCurrentColumn(nColumns - 1, true, true);
         } else if (!pRow->GetParent()) {
             Beep();
         } else {
@@ -1433,6 +1504,9 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             break;
         if (bControl) {
             MakeCurrent(0);
+            SetCurrentColumn(0, true, false);
+        } else if (!bShift && m_nCurrentColumn > 0) {
+            SetCurrentColumn(0, true, false);
         } else if (!pRow->GetParent()) {
             Beep();
         } else {
@@ -1467,6 +1541,8 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             break;
         if (bControl)
             FireCommand(SEL_CONTROL_RIGHT);
+        else if (m_nCurrentColumn + 1 < nColumns)
+            SetCurrentColumn(m_nCurrentColumn + 1, true, true);
         else if (!pRow->IsExpanded() && pRow->IsExpandable())
             Expand(nCurrent, true);
         else if (m_view.GetColumnWidth() > m_view.GetClientWidth() &&

@@ -436,6 +436,16 @@ public:
     const CNode* CanHaveSizeBar(const CSelectorItem* pRow) const;
     // The grid column the current row's cell highlight is on.
     int GetCurrentColumn() const { return m_nCurrentColumn; }
+    // The columns of the grid the row's children form (0: no grid), as
+    // painted, else as their captions say.
+    int GetGridColumnCount(const CSelectorItem* pParent) const;
+    // The caption cell under x (client coordinates) of a row in a grid;
+    // -1 when x is on none.
+    int GetCaptionCellAt(int nRow, int x) const;
+    // After a click on the row at x: the clicked cell's column; elsewhere
+    // in a row of the same grid as the row current before, the column as
+    // far as the grid has it; else column 0.
+    void SetColumnOnClick(int nRow, int x, int nPreviousRow);
     void SetCurrentColumn(int nColumn) { m_nCurrentColumn = nColumn; }
     // With bScroll the view scrolls so that the current row's column is
     // seen (column 0: back to the left edge); a column past the column

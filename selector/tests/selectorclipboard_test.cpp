@@ -551,6 +551,61 @@ TEST_F(SelectorGridClipboardTest, WithAHeaderColumnCellsAreCountedFromTheScreens
     EXPECT_TRUE(IsClipboardFormatAvailable(Format(CClipboardManager::CF_QBX_ELEMENT)));
 }
 
+TEST_F(SelectorGridClipboardTest, KeysWalkTheGridsColumnsBeforeTheRows)
+{
+    Current(m_pPear);
+    const struct {
+        unsigned key;
+        bool shift;
+        const char* current;
+        int column;
+    } steps[] = {
+        {VK_RIGHT, false, "pear\t4\tgreen", 1},
+        {VK_RIGHT, false, "pear\t4\tgreen", 2},
+        {VK_RIGHT, false, "plum\t5\tblue", 0},    // past the last column: the next row
+        {VK_TAB, false, "plum\t5\tblue", 1},
+        {VK_TAB, false, "plum\t5\tblue", 2},
+        {VK_TAB, false, "plum\t5\tblue", 2},      // the last column stays
+        {VK_TAB, true, "plum\t5\tblue", 1},
+        {VK_HOME, false, "plum\t5\tblue", 0},     // first the column
+        {VK_HOME, false, "apple\t3\tred", 0},     // then the first sibling
+        {VK_END, false, "apple\t3\tred", 2},      // first the last column
+        {VK_END, false, "plum\t5\tblue", 2},      // then the last sibling
+        {VK_LEFT, false, "plum\t5\tblue", 1},
+        {VK_TAB, true, "plum\t5\tblue", 0},
+        {VK_TAB, true, "plum\t5\tblue", 0},       // column 0: a beep
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(m_wnd.OnKeyDown(step.key, step.shift, false, false));
+        EXPECT_EQ(Current(), step.current) << step.key;
+        EXPECT_EQ(m_wnd.GetCurrentColumn(), step.column) << step.key;
+    }
+    EXPECT_TRUE(m_prompt.GetRecords().empty());
+}
+
+TEST_F(SelectorGridClipboardTest, TabInAOneColumnListAsksToMakeAGrid)
+{
+    CCommandRecorder recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    Current(m_pRoses);
+    m_prompt.QueuePress(IDNO);
+    EXPECT_TRUE(m_wnd.OnKeyDown(VK_TAB, false, false, false));
+    EXPECT_TRUE(recorder.calls.empty());
+    m_prompt.QueuePress(IDYES);
+    EXPECT_TRUE(m_wnd.OnKeyDown(VK_TAB, false, false, false));
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0], std::make_pair(SEL_CREATE_GRID, m_pRoses->GetID()));
+    const auto records = m_prompt.GetRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].text.rfind("You are adding a Tab character to the caption.", 0), 0u);
+    EXPECT_EQ(m_wnd.GetCurrentColumn(), 0);
+    // A top-level row has no grid to walk.
+    Current(m_pGarden);
+    EXPECT_TRUE(m_wnd.OnKeyDown(VK_TAB, false, false, false));
+    EXPECT_EQ(m_prompt.GetRecords().size(), 2u);
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
 TEST_F(SelectorGridClipboardTest, NothingAsksBeforeTheFirstCopyOrAnyLaterOne)
 {
     // The document's clipboard manager starts confirmed and nothing clears it.

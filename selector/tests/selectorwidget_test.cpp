@@ -1,10 +1,14 @@
 // The Selector on screen (offscreen): only the rows in view are painted.
 #include "selector/tests/SelectorFixture.h"
 
+#include "corestore/managers/ClipboardManager.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/oledata.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
+#include "selector/SelectorItem.h"
 #include "selector/SelectorWidget.h"
+#include "widgetkit/ChoiceDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +185,58 @@ TEST_F(SelectorWidgetRows, ADragWhileTheDocumentIsBusyAlertsAtMostOnceAMinute)
     EXPECT_EQ(widget.GetSelector().GetCurrentIndex(), 1) << "the press still made the row current";
     m_Doc.GetState().SetWord(0);
     widget.GetSelector().SetDocument(nullptr);
+}
+
+TEST_F(SelectorWidgetRows, AClickOnAGridsCellMakesItsColumnCurrentAndCopyTakesThatCell)
+{
+    CElement* pRoot = m_Doc.GetRootElement();
+    CElement* pPrices = Add(pRoot, NT_TOPIC, "Prices");
+    Add(pPrices, NT_NOTE, "apple\t3\tred");
+    CElement* pPear = Add(pPrices, NT_NOTE, "pear\t4\tgreen");
+    CElement* pOther = Add(pRoot, NT_TOPIC, "Other");
+    CFakeHostDocument host(m_Doc);
+    host.m_expanded = {pRoot->GetID(), pPrices->GetID()};
+    CSelectorWidget widget;
+    widget.resize(400, 200);
+    CSelectorWnd& wnd = widget.GetSelector();
+    wnd.SetDocument(&host);
+    wnd.RebuildAll(true);
+    widget.show();
+    widget.viewport()->grab();  // the rows laid out as painted
+    const int nPear = wnd.GetItemIndexByNodeID(pPear->GetID());
+    int left = 0, right = 0;
+    wnd.GetItem(nPear)->GetColumnBoundaries(2, left, right);
+    ASSERT_GT(right, left);
+    const int y = widget.GetRowRect(nPear).center().y();
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, QPoint((left + right) / 2, y));
+    EXPECT_EQ(wnd.GetCurrentIndex(), nPear);
+    EXPECT_EQ(wnd.GetCurrentColumn(), 2);
+    // On the row's icon, in the same grid: the column stays.
+    const int nApple = nPear - 1;
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {},
+                      QPoint(widget.GetCaptionLeft(nApple) - 8, widget.GetRowRect(nApple).center().y()));
+    EXPECT_EQ(wnd.GetCurrentIndex(), nApple);
+    EXPECT_EQ(wnd.GetCurrentColumn(), 2);
+    {
+        ui::CScopedHeadlessPrompt prompt;
+        prompt.QueueDialogScript([](CDialog& dialog) {
+            dynamic_cast<CButton*>(dialog.GetDlgItem(CColumnModeDlg::kItemId))->SetCheck(BST_UNCHECKED);
+            dynamic_cast<CButton*>(dialog.GetDlgItem(CColumnModeDlg::kCellId))->SetCheck(BST_CHECKED);
+            return IDOK;
+        });
+        QTest::keyClick(&widget, Qt::Key_C, Qt::ControlModifier);
+        COleDataObject data;
+        std::vector<std::string> texts;
+        ASSERT_TRUE(data.AttachClipboard());
+        EXPECT_TRUE(m_Doc.GetClipboardManager().PasteAsColumnOrCell(&data, texts));
+        EXPECT_EQ(texts, (std::vector<std::string> {"red"}));
+    }
+    // A row of another parent starts at column 0.
+    const int nOther = wnd.GetItemIndexByNodeID(pOther->GetID());
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {},
+                      QPoint(widget.GetCaptionLeft(nOther) + 4, widget.GetRowRect(nOther).center().y()));
+    EXPECT_EQ(wnd.GetCurrentColumn(), 0);
+    wnd.SetDocument(nullptr);
 }
 
 // Keys and clicks reach the rows through the widget as a user gives them.
