@@ -2,6 +2,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/managers/ClipboardManager.h"
+#include "corestore/kinds/OleNode.h"
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
@@ -38,30 +39,44 @@ HGLOBAL Block(const std::string& bytes)
 }
 
 // The bytes offered under one format, pasted into a document; the items made
-// are deleted again.
+// are deleted again. An embedding ("Embedded Object", its bytes a compound
+// file) gives an OLE item with the storage they hold, or nothing; a link
+// ("Link Source") a link item without one.
 bool Paste(const std::string& bytes, int nWhich)
 {
     CQBX doc;
     doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
     CClipboardManager& clip = doc.GetClipboardManager();
+    const CLIPFORMAT embedded = clip.GetFormat(CClipboardManager::CF_QBX_EMBEDDED_OBJECT);
+    const CLIPFORMAT link = clip.GetFormat(CClipboardManager::CF_QBX_LINK_SOURCE);
     const CLIPFORMAT formats[] = {CF_TEXT, clip.GetFormat(CClipboardManager::CF_QBX_RTF),
                                   clip.GetFormat(CClipboardManager::CF_QBX_HTML),
                                   clip.GetFormat(CClipboardManager::CF_QBX_URL),
-                                  clip.GetFormat(CClipboardManager::CF_QBX_SELECTOR_CELL)};
+                                  clip.GetFormat(CClipboardManager::CF_QBX_SELECTOR_CELL), embedded, link};
+    const CLIPFORMAT format = formats[nWhich % 7];
     COleDataSource source;
-    source.CacheGlobalData(formats[nWhich % 5], Block(bytes));
+    source.CacheGlobalData(format, Block(bytes));
     COleDataObject data;
     data.Attach(&source);
     CNodeVector nodes;
+    bool bOk = true;
     try {
         clip.PasteAsNodes(&data, doc.GetRootElement(), nodes, false, 0);
         std::vector<std::string> texts;
         clip.PasteAsColumnOrCell(&data, texts);
     } catch (const CQBXException&) {
     }
+    if (format == embedded || format == link) {
+        const auto* pOle = nodes.size() == 1 ? dynamic_cast<const COleNode*>(nodes.front()) : nullptr;
+        if (format == link)
+            bOk = pOle && pOle->GetOleObjectType() == OT_LINK && !pOle->GetOleObjectData().GetStorage();
+        else
+            bOk = nodes.empty() || (pOle && pOle->GetOleObjectType() == OT_EMBEDDED &&
+                                    pOle->GetOleObjectData().GetStorage());
+    }
     for (CNode* pNode : nodes)
         doc.DeleteNode(pNode->GetID(), false, true, static_cast<Undo::UndoAction>(0));
-    return true;
+    return bOk;
 }
 
 }  // namespace

@@ -174,6 +174,34 @@ int COleObjectData::CopyStorage(IStorage* pSource)
     return 1;
 }
 
+bool COleObjectData::CreateStorageFromInitDataObject()
+{
+    if (!m_pInitDataObject)
+        return false;
+    IStorage* pStorage = nullptr;
+    ILockBytes* pLockBytes = nullptr;
+    if (!NewFlatStorage(&pStorage, &pLockBytes))
+        return false;
+    FORMATETC etc;
+    etc.cfFormat = COleNode::GetEmbeddedObjectFormat();
+    etc.tymed = TYMED_ISTORAGE;
+    STGMEDIUM medium;
+    medium.tymed = TYMED_ISTORAGE;
+    medium.pstg = pStorage;
+    HRESULT hr = m_pInitDataObject->GetDataHere(&etc, &medium);
+    if (SUCCEEDED(hr))
+        hr = pStorage->Commit(0);
+    if (FAILED(hr)) {
+        pStorage->Release();
+        pLockBytes->Release();
+        return false;
+    }
+    ReleaseItemStorage();
+    m_pStorage = pStorage;
+    m_pLockBytes = pLockBytes;
+    return true;
+}
+
 COleObjectData& COleObjectData::operator=(const COleObjectData& other)
 {
     if (this == &other)

@@ -28,8 +28,10 @@ enum OLE_OBJTYPE : std::int32_t { OT_UNKNOWN = 0, OT_LINK = 1, OT_EMBEDDED = 2, 
 
 class COleObjectData {
 public:
-    // How the item window is to make the object (the values it knows).
-    enum : std::int32_t { createNewItem = 1 };
+    // How the item window is to make the object (the values it knows): a
+    // new object of the init class, an embedding of the init data object's
+    // object, a link to the init data object's source.
+    enum : std::int32_t { createNewItem = 1, createFromData = 3, createLinkFromData = 5 };
 
     COleObjectData() = default;
     COleObjectData(const COleObjectData&) = delete;
@@ -73,6 +75,13 @@ public:
     // on success.
     int CopyStorage(IStorage* pSource);
     bool IsSimilarTo(const COleObjectData&) const { return false; }
+
+    // Makes the object of an embedding from the init data object, as the
+    // item window's creation does: the data object writes it ("Embedded
+    // Object", GetDataHere) into a new storage on memory lock bytes, which
+    // is committed and kept, so that the object is saved with the item.
+    // False, with no storage, without a data object or when it fails.
+    bool CreateStorageFromInitDataObject();
 
     // The lock bytes that hold the whole storage: its own, or, for a storage
     // without them, new ones it is copied onto; null without a storage.

@@ -188,6 +188,10 @@ protected:
     // An image item (a file shown as a picture with a picture's name) or an
     // attachment item of an embedded file; releases the stream.
     CNode* NodeOfEmbeddedFile(const std::string& name, IStream* pStream, bool bShownAsPicture);
+    // An OLE object item whose object comes from the data object: an
+    // embedding, made into its storage at once (null when the data object
+    // cannot write it), or a link.
+    CNode* PasteAsOleObject(COleDataObject* pData, bool bEmbedded);
     int PasteAsHDropNodes(COleDataObject* pData, bool bFilesAsAttachments, CNodeVector& nodes);
     int PasteAsFileContentsNodes(COleDataObject* pData, CNodeVector& nodes);
     int PasteAsFileContents(COleDataObject* pData, const std::string& folder);

@@ -14,6 +14,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/OleNode.h"
 #include "corestore/kinds/WebPageNode.h"
 #include "corestore/Raise_p.h"
 #include "corestore/texts/MsgData.h"
@@ -477,6 +478,11 @@ CNode* CClipboardManager::PasteAsSingleNode(COleDataObject* pData, CNode* pParen
                 return NodeOfEmbeddedFile(name, pStream, bShownAsPicture);
             return PasteNodeFromData(rtf, GetFormat(CF_QBX_RTF), nAttachments != 0, bText ? text.c_str() : nullptr);
         }
+        const CLIPFORMAT embedded = GetFormat(CF_QBX_EMBEDDED_OBJECT);
+        const CLIPFORMAT link = GetFormat(CF_QBX_LINK_SOURCE);
+        const bool bEmbedded = offered(embedded) && pData->IsDataAvailable(embedded);
+        if (bEmbedded || (offered(link) && pData->IsDataAvailable(link)))
+            return PasteAsOleObject(pData, bEmbedded);
         if (offered(GetFormat(CF_QBX_URL)) && pData->IsDataAvailable(GetFormat(CF_QBX_URL))) {
             std::string url;
             if (!GetDataFromClipboard(pData, GetFormat(CF_QBX_URL), url))
@@ -497,6 +503,27 @@ CNode* CClipboardManager::PasteAsSingleNode(COleDataObject* pData, CNode* pParen
             pNode = PasteNodeFromData(text, CF_TEXT, false, nullptr);
     }
     return pNode;
+}
+
+CNode* CClipboardManager::PasteAsOleObject(COleDataObject* pData, bool bEmbedded)
+{
+    IDataObject* pObject = pData->GetIDataObject(FALSE);
+    auto* pOle = pObject ? dynamic_cast<COleNode*>(GetQBX()->CreateNode(NT_OLE, true)) : nullptr;
+    if (!pOle) {
+        corestore::Assert("pNode != NULL", kSource, __LINE__);
+        return nullptr;
+    }
+    COleObjectData& object = pOle->GetOleObjectData();
+    object.SetInitDataObject(pObject);
+    object.SetInitType(bEmbedded ? COleObjectData::createFromData : COleObjectData::createLinkFromData);
+    object.SetType(bEmbedded ? OT_EMBEDDED : OT_LINK);
+    // There is no item window to make the object later: an embedding whose
+    // object cannot be written now would be saved without it.
+    if (bEmbedded && !object.CreateStorageFromInitDataObject()) {
+        DeleteTemporary(pOle);
+        return nullptr;
+    }
+    return pOle;
 }
 
 CNode* CClipboardManager::PasteNodeFromData(const std::string& data, CLIPFORMAT cf, bool bHasAttachments,

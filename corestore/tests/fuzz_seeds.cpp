@@ -20,6 +20,8 @@
 #include "corestore/managers/NumberManager.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FileLinkNode.h"
+#include "corestore/kinds/OleNode.h"
+#include "platform/storage/persist.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/tree/GeneralViewData.h"
 #include "corestore/tree/GridHeader.h"
@@ -730,6 +732,24 @@ void ClipboardSeeds()
     put("paste-html", 5, std::string(1, '\2') + "SourceURL:http://x/\r\n<!--StartFragment--><b>x</b><!--EndFragment-->");
     put("paste-url", 5, std::string(1, '\3') + "http://example.com/roses");
     put("paste-cells", 5, std::string(1, '\4') + CClipboardManager::WriteSelectorTexts({"a", "b"}));
+
+    // An embedding as another program writes it: a compound file with its
+    // class and its "Contents".
+    COleObjectData object;
+    object.AllocateItemStorage();
+    const CLSID drawing = {0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
+    WriteClassStg(object.GetStorage(), drawing);
+    CComPtr<IStream> pContents;
+    object.GetStorage()->CreateStream(u"Contents", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pContents);
+    pContents->Write("drawing bytes", 13, nullptr);
+    pContents.Release();
+    object.GetStorage()->Commit(0);
+    HGLOBAL hFile = nullptr;
+    STATSTG stat {};
+    object.GetLockBytes()->Stat(&stat, STATFLAG_NONAME);
+    GetHGlobalFromILockBytes(object.GetLockBytes(), &hFile);
+    put("paste-embedded", 5, std::string(1, '\5') + GlobalBlockBytes(hFile).substr(0, stat.cbSize.LowPart));
+    put("paste-link", 5, std::string(1, '\6') + "moniker of /srv/sketch.odg");
 }
 
 int main(int argc, char** argv)
