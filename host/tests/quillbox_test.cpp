@@ -7,6 +7,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/OleNode.h"
 #include "corestore/managers/CalendarOptions.h"
 #include "corestore/tree/Element.h"
 #include "foundation/CrashHandler.h"
@@ -23,6 +24,8 @@
 #include "platform/logbook/logbook.h"
 #include "platform/spell32/spell32.h"
 #include "platform/ui/filedialog.h"
+#include "platform/ui/mimeformats.h"
+#include "platform/storage/persist.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/window.h"
@@ -44,6 +47,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QClipboard>
 #include <QCursor>
 #include <QDialog>
 #include <QGuiApplication>
@@ -467,6 +471,129 @@ TEST_F(Quillbox, APictureAnotherProgramDropsOnTheSelectorAsPngBecomesAnImageItem
     auto* image = dynamic_cast<CImageNode*>(compost->GetNode(0, 0));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetImageData().GetDimensions(), CSize(7, 5));
+}
+
+// The bytes of the compound file an OLE server writes for its object: its
+// class and "Contents".
+std::string ObjectFileOfADrawing(const CLSID& drawing)
+{
+    COleObjectData written;
+    written.AllocateItemStorage();
+    EXPECT_EQ(WriteClassStg(written.GetStorage(), drawing), S_OK);
+    {
+        CComPtr<IStream> contents;
+        EXPECT_EQ(written.GetStorage()->CreateStream(u"Contents", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                                     &contents),
+                  S_OK);
+        EXPECT_EQ(contents->Write("drawing bytes", 13, nullptr), S_OK);
+    }
+    EXPECT_EQ(written.GetStorage()->Commit(0), S_OK);
+    HGLOBAL file = nullptr;
+    STATSTG stat {};
+    written.GetLockBytes()->Stat(&stat, STATFLAG_NONAME);
+    GetHGlobalFromILockBytes(written.GetLockBytes(), &file);
+    return GlobalBlockBytes(file).substr(0, stat.cbSize.LowPart);
+}
+
+const CLSID kDrawing = {0x6B29FC40, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}};
+
+std::string EmbeddedObjectMimeType()
+{
+    return ui::MimeTypeOfFormat(static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Embedded Object")));
+}
+
+// Another program's object on the desktop's clipboard, as the bytes of the
+// compound file its server wrote: the paste keys make an OLE item that
+// writes the object into its own storage, and saving keeps it.
+TEST_F(Quillbox, AnObjectAnotherProgramPutsOnTheClipboardIsPastedAsAnOleItemAndSaved)
+{
+    CElement* compost = AddTopic("Compost");
+    const std::string bytes = ObjectFileOfADrawing(kDrawing);
+    auto* foreign = new QMimeData;
+    foreign->setData(QString::fromStdString(EmbeddedObjectMimeType()),
+                     QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(foreign);
+
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    CSelectorWnd& selector = tree->GetSelector();
+    selector.MakeCurrent(selector.GetItemIndexByNodeID(compost->GetID()));
+    CElement* fileItem = m_app.GetDataFile()->GetFileItem();
+    const int nBefore = fileItem->GetChildrenCount(0);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &paste);
+    ASSERT_EQ(fileItem->GetChildrenCount(0), nBefore + 1);
+    // Under the current item's parent, after it.
+    const int nAt = static_cast<int>(fileItem->GetIndexOf(*compost)) + 1;
+    auto* ole = dynamic_cast<COleNode*>(fileItem->GetNode(nAt));
+    ASSERT_NE(ole, nullptr) << fileItem->GetNode(nAt)->NodeTypeName();
+    const COleObjectData& object = ole->GetOleObjectData();
+    EXPECT_EQ(object.GetType(), OT_EMBEDDED);
+    EXPECT_EQ(object.GetInitType(), COleObjectData::createFromData);
+    CLSID clsid {};
+    ASSERT_EQ(ReadClassStg(object.GetStorage(), &clsid), S_OK);
+    EXPECT_EQ(clsid, kDrawing);
+
+    std::string error;
+    ASSERT_TRUE(m_app.SaveDataFile(error)) << error;
+    const std::string path = qbxhost::GetDefaultDataFile();
+    const std::string listed = RunProgram({QBX_PROGRAM, "tree", path});
+    EXPECT_EQ(listed.rfind("0:", 0), 0u) << listed;
+    EXPECT_NE(listed.find("  OLE Object " + ole->GetID().GetIDString()), std::string::npos) << listed;
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import io, olefile, sys\n"
+                                       "ole = olefile.OleFileIO(sys.argv[1])\n"
+                                       "magic = bytes.fromhex('d0cf11e0a1b11ae1')\n"
+                                       "for e in ole.listdir():\n"
+                                       "    data = ole.openstream(e).read() if e[-1].isdigit() else b''\n"
+                                       "    at = data.find(magic)\n"
+                                       "    if at >= 8 and data[at - 8:at - 4] == b'\\x01\\0\\0\\0':\n"
+                                       "        block = olefile.OleFileIO(io.BytesIO(data[at:]))\n"
+                                       "        print(block.root.clsid, block.openstream('Contents').read().decode())\n",
+                                       path},
+                                      &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "6B29FC40-CA47-1067-B31D-00DD010662DA drawing bytes\n");
+}
+
+// The same object dropped on a topic: the drop's data goes with the drop,
+// the item keeps its own copy of what was offered.
+TEST_F(Quillbox, AnObjectAnotherProgramDropsOnATopicBecomesItsOleItem)
+{
+    CElement* compost = AddTopic("Compost");
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    const std::string bytes = ObjectFileOfADrawing(kDrawing);
+    QMimeData mime;
+    mime.setData(QString::fromStdString(EmbeddedObjectMimeType()),
+                 QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const int nRow = tree->GetSelector().GetItemIndexByNodeID(compost->GetID());
+    const QRect row = tree->GetRowRect(nRow);
+    const QPoint inside(tree->GetCaptionLeft(nRow) + 10, row.center().y());
+    const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(inside, possible, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDropEvent drop(QPointF(inside), possible, &mime, Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(tree->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(compost->GetChildrenCount(0), 1);
+    auto* ole = dynamic_cast<COleNode*>(compost->GetNode(0, 0));
+    ASSERT_NE(ole, nullptr);
+    const COleObjectData& object = ole->GetOleObjectData();
+    CLSID clsid {};
+    ASSERT_EQ(ReadClassStg(object.GetStorage(), &clsid), S_OK);
+    EXPECT_EQ(clsid, kDrawing);
+    // The drop's data went with the drop; the kept data object still gives
+    // what it offered.
+    IDataObject* kept = object.GetInitDataObject();
+    ASSERT_NE(kept, nullptr);
+    FORMATETC etc;
+    etc.cfFormat = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Embedded Object"));
+    etc.tymed = TYMED_HGLOBAL;
+    STGMEDIUM medium;
+    ASSERT_EQ(kept->GetData(&etc, &medium), S_OK);
+    EXPECT_TRUE(GlobalBlockBytes(medium.hGlobal) == bytes);
+    ReleaseStgMedium(&medium);
 }
 
 // ---- The libraries' messages ----------------------------------------------------------------
