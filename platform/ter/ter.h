@@ -22,6 +22,7 @@
 
 namespace ter {
 class CEditor;
+class ITextMeasurer;
 }
 
 // Notifications to the parent window.
@@ -53,6 +54,9 @@ constexpr UINT ID_TER_HIDDEN_AT_CARET = 687;
 constexpr UINT ID_TER_FITTED_VIEW = 739;
 // Lays the pages out again after the view changed; always enabled.
 constexpr UINT ID_TER_REPAGINATE = 821;
+// The ruler over the text shown or not (checked while shown; hidden at
+// first). The editor keeps the state; a view draws the ruler.
+constexpr UINT ID_TER_RULER = 680;
 
 // A colour that follows the viewer's own (text, background).
 constexpr COLORREF TER_COLOR_AUTO = 0xFFFFFFFF;
@@ -170,6 +174,26 @@ COLORREF TerGetBackgroundColor(HWND window, BOOL bAround);
 // shown page by page (ID_TER_FITTED_VIEW unchecked).
 BOOL TerIsHiddenTextShown(HWND window);
 BOOL TerIsPageView(HWND window);
+
+BOOL TerIsRulerShown(HWND window);
+
+// ---- pages ----
+
+// Pages are cut by the sections' paper and margins (a page break, a new
+// section or a line that no longer fits starts the next), the text laid out
+// at the first section's text width with the widths of a measurer: a view's
+// once it set one (it must take it back before it goes), else fixed widths.
+BOOL TerSetTextMeasurer(HWND window, ter::ITextMeasurer* measurer);
+// The number of pages (at least 1; 0 for a bad window).
+int TerGetPageCount(HWND window);
+// The page the caret is on, from 0; -1 for a bad window.
+int TerGetCurPage(HWND window);
+// The first position of a page (from 0); FALSE past the last page.
+BOOL TerGetPageStart(HWND window, int page, long* pos);
+// Moves the caret to the start of a page; FALSE past the last page.
+BOOL TerGotoPage(HWND window, int page, BOOL bRepaint);
+// A section's paper size and margins (left, top, right, bottom), twips.
+BOOL TerGetSectionPage(HWND window, int section, int* paperWidth, int* paperHeight, RECT* margins);
 
 // ---- paragraph spacing ----
 

@@ -3,6 +3,7 @@
 #include "platform/wintypes/unicode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace ter {
@@ -319,6 +320,143 @@ std::size_t CLayout::PointToPosition(const CDocument& doc, int x, int y) const
         }
     }
     return doc.GetParaStart(line->nPara) + line->nStart + best;
+}
+
+int SPageGeometry::TextWidth() const
+{
+    return std::max(nPaperW - std::max(nMargL, 0) - std::max(nMargR, 0), 1440);
+}
+
+int SPageGeometry::TextHeight() const
+{
+    return std::max(nPaperH - std::max(nMargT, 0) - std::max(nMargB, 0), 1440);
+}
+
+SPageGeometry GetSectionGeometry(const CDocument& doc, std::size_t section)
+{
+    const CDocFormat& f = doc.m_format;
+    SPageGeometry g;
+    g.nPaperW = f.nPaperW;
+    g.nPaperH = f.nPaperH;
+    g.nMargL = f.nMargL;
+    g.nMargR = f.nMargR;
+    g.nMargT = f.nMargT;
+    g.nMargB = f.nMargB;
+    if (section >= doc.m_vSections.size())
+        return g;
+    // The section's words are kept as they came: read the few that shape a page.
+    const std::string& raw = doc.m_vSections[section].sRaw;
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+        if (raw[k] != '\\')
+            continue;
+        std::size_t end = k + 1;
+        while (end < raw.size() && std::isalpha(static_cast<unsigned char>(raw[end])))
+            ++end;
+        const std::string_view word(raw.data() + k + 1, end - k - 1);
+        bool bNegative = end < raw.size() && raw[end] == '-';
+        std::size_t digits = end + (bNegative ? 1 : 0);
+        long long value = 0;
+        bool bHasValue = false;
+        while (digits < raw.size() && std::isdigit(static_cast<unsigned char>(raw[digits])) && value < 100000000) {
+            value = value * 10 + (raw[digits++] - '0');
+            bHasValue = true;
+        }
+        k = end - 1;
+        if (word == "sbknone") {
+            g.bNewPage = false;
+            continue;
+        }
+        if (!bHasValue)
+            continue;
+        const int v = static_cast<int>(bNegative ? -value : value);
+        if (word == "pgwsxn" && v > 0)
+            g.nPaperW = v;
+        else if (word == "pghsxn" && v > 0)
+            g.nPaperH = v;
+        else if (word == "marglsxn")
+            g.nMargL = v;
+        else if (word == "margrsxn")
+            g.nMargR = v;
+        else if (word == "margtsxn")
+            g.nMargT = v;
+        else if (word == "margbsxn")
+            g.nMargB = v;
+    }
+    return g;
+}
+
+namespace {
+
+// Whether the paragraph holds a page break character at an offset.
+bool IsPageBreakAt(const CParagraph& para, std::size_t offset)
+{
+    std::size_t at = 0;
+    for (const CRun& run : para.vRuns) {
+        if (at + run.nChars <= offset) {
+            at += run.nChars;
+            continue;
+        }
+        if (run.eKind != ERunKind::Text)
+            return false;
+        for (std::size_t pos = 0; pos < run.sText.size();) {
+            const char32_t c = DecodeUtf8(run.sText, pos);
+            if (at++ == offset)
+                return c == 0x0C;
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<SPage> Paginate(const CDocument& doc, const CLayout& layout, int textHeight)
+{
+    const std::vector<SLayoutLine>& lines = layout.GetLines();
+    std::vector<SPage> pages(1);
+    std::size_t section = lines.empty() ? 0 : doc.m_vParas[lines.front().nPara].nSection;
+    pages.back().nSection = section;
+    auto heightOf = [&](std::size_t s) {
+        return textHeight > 0 ? textHeight : GetSectionGeometry(doc, s).TextHeight();
+    };
+    int height = heightOf(section);
+    bool bBreakAfter = false;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const SLayoutLine& line = lines[k];
+        const CParagraph& para = doc.m_vParas[line.nPara];
+        SPage& page = pages.back();
+        if (page.nFirstLine == page.nEndLine)
+            page.nTop = line.nTop;
+        const std::size_t lineSection = static_cast<std::size_t>(std::max(para.nSection, 0));
+        bool bNewSection = false;
+        if (lineSection != section) {
+            section = lineSection;
+            height = heightOf(section);
+            bNewSection = GetSectionGeometry(doc, section).bNewPage;
+        }
+        const bool bBreakBefore = line.nStart == 0 && doc.GetParaFormat(para.nParaFormat).bPageBreakBefore;
+        const bool bOverflow = line.nTop + line.nHeight - page.nTop > height;
+        if (page.nFirstLine != page.nEndLine && (bBreakAfter || bBreakBefore || bOverflow || bNewSection)) {
+            SPage next;
+            next.nFirstLine = next.nEndLine = k;
+            next.nTop = line.nTop;
+            next.nSection = section;
+            pages.push_back(next);
+        }
+        pages.back().nEndLine = k + 1;
+        // The layout ends a line at a page break, which it does not count.
+        bBreakAfter = IsPageBreakAt(para, line.nStart + line.nLength);
+    }
+    return pages;
+}
+
+std::size_t PageOfLine(const std::vector<SPage>& pages, std::size_t line)
+{
+    auto it = std::upper_bound(pages.begin(), pages.end(), line,
+                               [](std::size_t value, const SPage& page) { return value < page.nEndLine; });
+    if (it == pages.end())
+        return pages.empty() ? 0 : pages.size() - 1;
+    return static_cast<std::size_t>(it - pages.begin());
 }
 
 }  // namespace ter

@@ -100,4 +100,34 @@ private:
     std::size_t m_nLaidOut = 0;
 };
 
+// The paper and margins a section's pages have, twips: the document's,
+// changed by the section's own words (\pgwsxn, \marglsxn, ...).
+struct SPageGeometry {
+    int nPaperW = 12240, nPaperH = 15840;
+    int nMargL = 1800, nMargR = 1800, nMargT = 1440, nMargB = 1440;
+    bool bNewPage = true;      // the section starts on a page of its own (not \sbknone)
+    // The room for text inside the margins (at least an inch).
+    int TextWidth() const;
+    int TextHeight() const;
+};
+SPageGeometry GetSectionGeometry(const CDocument& doc, std::size_t section);
+
+// A page of a laid-out text: the layout lines nFirstLine..nEndLine (end
+// excluded) and the layout's y where its first line starts.
+struct SPage {
+    std::size_t nFirstLine = 0;
+    std::size_t nEndLine = 0;
+    int nTop = 0;
+    std::size_t nSection = 0;
+};
+
+// Cuts a layout into pages: a line that does not fit below the lines
+// already on a page starts the next, and so do a page break (before a
+// paragraph or as a character) and a new section. Each page holds the
+// text height of its section, or textHeight when that is above 0 (a
+// printer's own sheet). Always at least one page.
+std::vector<SPage> Paginate(const CDocument& doc, const CLayout& layout, int textHeight = 0);
+// The page that holds a layout line (the last page for lines past the end).
+std::size_t PageOfLine(const std::vector<SPage>& pages, std::size_t line);
+
 }  // namespace ter

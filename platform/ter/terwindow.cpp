@@ -4,6 +4,7 @@
 #include "platform/wintypes/codepage.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terhtml.h"
+#include "platform/ter/terlayout.h"
 #include "platform/ter/terrtf.h"
 #include "platform/wintypes/unicode.h"
 
@@ -49,8 +50,18 @@ struct CTerWindow {
     DWORD nStyle = 0;
     bool bShowHidden = true;
     bool bPageView = false;
+    bool bRuler = false;
     COLORREF nBackground = TER_COLOR_AUTO;
     COLORREF nAround = TER_COLOR_AUTO;
+    // Pages, laid out at the first section's text width when asked for and
+    // kept until the text, the measurer or the hidden text's state changes.
+    ter::ITextMeasurer* pMeasurer = nullptr;   // a view's; null: fixed widths
+    std::unique_ptr<ter::CLayout> pPageLayout;
+    ter::ITextMeasurer* pPagedWith = nullptr;
+    std::uint64_t nPagedRevision = 0;
+    bool bPagedHidden = true;
+    bool bPagesValid = false;
+    std::vector<ter::SPage> vPages;
 };
 
 // Line spacing as a percentage added to a single line of 240 twips, kept
@@ -88,6 +99,43 @@ bool HiddenAtCaret(const CTerWindow& w)
         offset += run.nChars;
     }
     return false;
+}
+
+ter::CFixedWidthMeasurer g_fixedMeasurer;
+
+const std::vector<ter::SPage>& PagesOf(CTerWindow& w)
+{
+    ter::ITextMeasurer* measurer = w.pMeasurer ? w.pMeasurer : &g_fixedMeasurer;
+    if (w.bPagesValid && w.pPagedWith == measurer && w.nPagedRevision == w.editor.GetRevision() &&
+        w.bPagedHidden == w.bShowHidden)
+        return w.vPages;
+    const ter::CDocument& doc = w.editor.GetDocument();
+    if (!w.pPageLayout || w.pPagedWith != measurer)
+        w.pPageLayout = std::make_unique<ter::CLayout>(*measurer);
+    w.pPageLayout->Layout(doc, ter::GetSectionGeometry(doc, 0).TextWidth());
+    w.vPages = ter::Paginate(doc, *w.pPageLayout);
+    w.pPagedWith = measurer;
+    w.nPagedRevision = w.editor.GetRevision();
+    w.bPagedHidden = w.bShowHidden;
+    w.bPagesValid = true;
+    return w.vPages;
+}
+
+// The page (from 0) that shows a position.
+int PageOfPosition(CTerWindow& w, std::size_t pos)
+{
+    const std::vector<ter::SPage>& pages = PagesOf(w);
+    const ter::CDocument& doc = w.editor.GetDocument();
+    const ter::SLocation at = doc.Locate(pos);
+    const ter::CLayout& layout = *w.pPageLayout;
+    if (at.nPara >= doc.m_vParas.size() || layout.GetLines().empty())
+        return 0;
+    std::size_t line = layout.GetFirstLine(at.nPara);
+    const std::size_t end = line + layout.GetLineCount(at.nPara);
+    // The end of a wrapped line is the start of the next one.
+    while (line + 1 < end && at.nOffset >= layout.GetLines()[line + 1].nStart)
+        ++line;
+    return static_cast<int>(ter::PageOfLine(pages, line));
 }
 
 std::mutex g_mutex;
@@ -228,7 +276,8 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
     case ID_TER_REDO: return e.Redo();
     case ID_TER_SHOW_HIDDEN: w.bShowHidden = !w.bShowHidden; return 1;
     case ID_TER_FITTED_VIEW: w.bPageView = !w.bPageView; return 1;
-    case ID_TER_REPAGINATE: return 1;
+    case ID_TER_REPAGINATE: w.bPagesValid = false; return 1;
+    case ID_TER_RULER: w.bRuler = !w.bRuler; return 1;
     default: return 0;
     }
 }
@@ -631,6 +680,82 @@ BOOL TerIsPageView(HWND window)
 {
     CTerWindow* w = Find(window);
     return w && w->bPageView ? TRUE : FALSE;
+}
+
+BOOL TerIsRulerShown(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w && w->bRuler ? TRUE : FALSE;
+}
+
+BOOL TerSetTextMeasurer(HWND window, ter::ITextMeasurer* measurer)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    if (w->pMeasurer != measurer) {
+        w->pMeasurer = measurer;
+        w->bPagesValid = false;
+        // The layout refers to the measurer it was made with.
+        w->pPageLayout.reset();
+    }
+    return TRUE;
+}
+
+int TerGetPageCount(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w ? static_cast<int>(PagesOf(*w).size()) : 0;
+}
+
+int TerGetCurPage(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w ? PageOfPosition(*w, w->editor.GetCaret()) : -1;
+}
+
+BOOL TerGetPageStart(HWND window, int page, long* pos)
+{
+    CTerWindow* w = Find(window);
+    if (!w || page < 0)
+        return FALSE;
+    const std::vector<ter::SPage>& pages = PagesOf(*w);
+    if (static_cast<std::size_t>(page) >= pages.size())
+        return FALSE;
+    const ter::SPage& p = pages[static_cast<std::size_t>(page)];
+    std::size_t start = 0;
+    if (p.nFirstLine < w->pPageLayout->GetLines().size()) {
+        const ter::SLayoutLine& line = w->pPageLayout->GetLines()[p.nFirstLine];
+        start = w->editor.GetDocument().GetParaStart(line.nPara) + line.nStart;
+    }
+    if (pos)
+        *pos = static_cast<long>(start);
+    return TRUE;
+}
+
+BOOL TerGotoPage(HWND window, int page, BOOL)
+{
+    long pos = 0;
+    if (!TerGetPageStart(window, page, &pos))
+        return FALSE;
+    CTerWindow* w = Find(window);
+    w->editor.SetCaret(static_cast<std::size_t>(pos));
+    return TRUE;
+}
+
+BOOL TerGetSectionPage(HWND window, int section, int* paperWidth, int* paperHeight, RECT* margins)
+{
+    CTerWindow* w = Find(window);
+    if (!w || section < 0 || static_cast<std::size_t>(section) >= w->editor.GetDocument().m_vSections.size())
+        return FALSE;
+    const ter::SPageGeometry g = ter::GetSectionGeometry(w->editor.GetDocument(), static_cast<std::size_t>(section));
+    if (paperWidth)
+        *paperWidth = g.nPaperW;
+    if (paperHeight)
+        *paperHeight = g.nPaperH;
+    if (margins)
+        *margins = RECT{g.nMargL, g.nMargT, g.nMargR, g.nMargB};
+    return TRUE;
 }
 
 BOOL TerSetParaSpacing(HWND window, int before, int after, int lineExtra, BOOL)
@@ -1187,6 +1312,7 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_UNDO: return e.CanUndo() && bWritable ? 0 : 1;
     case ID_TER_REDO: return e.CanRedo() && bWritable ? 0 : 1;
     case ID_TER_SHOW_HIDDEN:
+    case ID_TER_RULER:
     case ID_TER_FITTED_VIEW:
     case ID_TER_REPAGINATE: return 0;
     case ID_TER_HIDDEN_AT_CARET: return 1;
@@ -1201,6 +1327,8 @@ int TerCommandChecked(HWND window, UINT command)
         return w->bShowHidden ? 1 : 0;
     if (w && command == ID_TER_FITTED_VIEW)
         return w->bPageView ? 0 : 1;
+    if (w && command == ID_TER_RULER)
+        return w->bRuler ? 1 : 0;
     if (w && command == ID_TER_HIDDEN_AT_CARET)
         return HiddenAtCaret(*w) ? 1 : 0;
     if (!w || (command != ID_TER_PARA_LEFT && command != ID_TER_PARA_RIGHT && command != ID_TER_PARA_CENTER))

@@ -1126,33 +1126,26 @@ int TerPrintText(HWND terWindow, QPagedPaintDevice& device)
                           }
                           return found->second;
                       }};
-    int pages = 1;
-    int pageTop = 0;
-    bool bPageEmpty = true;
-    bool bBreakAfter = false;
-    std::size_t glyphsPara = SIZE_MAX;
-    std::vector<SGlyph> glyphs;
-    for (const SLayoutLine& line : layout.GetLines()) {
-        if (line.nPara != glyphsPara) {
-            glyphs = GlyphsOf(doc.m_vParas[line.nPara]);
-            glyphsPara = line.nPara;
-        }
-        const bool bBreakBefore = line.nStart == 0 && doc.GetParaFormat(doc.m_vParas[line.nPara].nParaFormat).bPageBreakBefore;
-        const bool bOverflow = line.nTop + line.nHeight - pageTop > height;
-        if (!bPageEmpty && (bBreakAfter || bBreakBefore || bOverflow)) {
-            if (!device.newPage())
-                break;
-            ++pages;
-            pageTop = line.nTop;
-        }
+    const std::vector<ter::SPage> pages = ter::Paginate(doc, layout, height);
+    const auto& lines = layout.GetLines();
+    int printed = 0;
+    for (const ter::SPage& page : pages) {
+        if (printed > 0 && !device.newPage())
+            break;
+        ++printed;
         ctx.dX = -originX;
-        ctx.dY = Px(pageTop) - originY;
-        PaintLine(painter, ctx, line, glyphs);
-        bPageEmpty = false;
-        // The layout ends a line at a page break, which it does not count.
-        const std::size_t end = line.nStart + line.nLength;
-        bBreakAfter = end < glyphs.size() && glyphs[end].c == 0x0C;
+        ctx.dY = Px(page.nTop) - originY;
+        std::size_t glyphsPara = SIZE_MAX;
+        std::vector<SGlyph> glyphs;
+        for (std::size_t k = page.nFirstLine; k < page.nEndLine; ++k) {
+            const SLayoutLine& line = lines[k];
+            if (line.nPara != glyphsPara) {
+                glyphs = GlyphsOf(doc.m_vParas[line.nPara]);
+                glyphsPara = line.nPara;
+            }
+            PaintLine(painter, ctx, line, glyphs);
+        }
     }
     painter.end();
-    return pages;
+    return printed;
 }

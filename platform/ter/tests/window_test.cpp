@@ -645,3 +645,113 @@ TEST_F(TerWindow, HiddenTextAndPageViewCommandsToggleAndShowTheirState)
     EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_HIDDEN_AT_CARET), 1);
     EXPECT_NE(Rtf().find("\\v"), std::string::npos);
 }
+
+namespace {
+
+// A text of n one-letter paragraphs in 12 points: 240 twips a line with
+// fixed widths, 54 lines on a letter page inside its default margins.
+std::string Paragraphs(int n, const std::string& sectionWords = "")
+{
+    std::string rtf = "{\\rtf1\\fs24" + sectionWords;
+    for (int k = 0; k < n; ++k)
+        rtf += " x\\par";
+    return rtf + "}";
+}
+
+}  // namespace
+
+TEST_F(TerWindow, PagesAreCutBySectionMarginsBreaksAndSections)
+{
+    struct Case {
+        const char* name;
+        std::string rtf;
+        int pages;
+    };
+    const Case cases[] = {
+        {"empty text", "{\\rtf1 }", 1},
+        {"a full page", Paragraphs(53), 1},   // 53 ends and the empty last line
+        {"one line over", Paragraphs(54), 2},
+        // 3880 - 720 - 720 twips hold ten lines.
+        {"section margins", Paragraphs(24, "\\sectd\\pghsxn3880\\margtsxn720\\margbsxn720"), 3},
+        {"document margins", "{\\rtf1\\paperh3880\\margt720\\margb720\\fs24" + Paragraphs(24).substr(11), 3},
+        {"page break before", "{\\rtf1\\fs24 a\\par\\pagebb b\\par\\pard c}", 2},
+        {"page break character", "{\\rtf1\\fs24 a\\page b\\page c}", 3},
+        {"new section", "{\\rtf1\\fs24 a\\sect b}", 2},
+        {"section without a break", "{\\rtf1\\fs24 a\\sect\\sectd\\sbknone b}", 1},
+        // A long paragraph wraps: 72 characters a line, 55 lines of them.
+        {"wrapped lines", "{\\rtf1\\fs24 " + std::string(72 * 55, 'w') + "}", 2},
+    };
+    for (const Case& c : cases) {
+        Load(c.rtf);
+        EXPECT_EQ(TerGetPageCount(m_hTer), c.pages) << c.name;
+    }
+    EXPECT_EQ(TerGetPageCount(nullptr), 0);
+}
+
+TEST_F(TerWindow, TheCaretsPageFollowsItAndGoToPageMovesItToThePagesStart)
+{
+    Load(Paragraphs(120));   // 54, 54 and 13 lines
+    ASSERT_EQ(TerGetPageCount(m_hTer), 3);
+    ter::CEditor& e = *TerGetEditor(m_hTer);
+    struct Case {
+        long line;
+        int page;
+    };
+    for (const Case& c : {Case{0, 0}, Case{53, 0}, Case{54, 1}, Case{107, 1}, Case{108, 2}, Case{120, 2}}) {
+        ASSERT_TRUE(TerSetCursorPos(m_hTer, c.line, 0, FALSE));
+        EXPECT_EQ(TerGetCurPage(m_hTer), c.page) << "line " << c.line;
+    }
+    for (int page : {2, 0, 1}) {
+        ASSERT_TRUE(TerGotoPage(m_hTer, page, TRUE)) << page;
+        long line = 0, column = 0;
+        TerGetCursorPos(m_hTer, &line, &column);
+        EXPECT_EQ(line, page * 54) << page;
+        EXPECT_EQ(column, 0);
+        EXPECT_EQ(TerGetCurPage(m_hTer), page);
+    }
+    const std::size_t before = e.GetCaret();
+    EXPECT_FALSE(TerGotoPage(m_hTer, 3, TRUE)) << "past the last page";
+    EXPECT_FALSE(TerGotoPage(m_hTer, -1, TRUE));
+    EXPECT_EQ(e.GetCaret(), before) << "a refused page leaves the caret";
+    EXPECT_FALSE(TerIsModified(m_hTer)) << "moving is no edit";
+
+    // An edit is paginated anew: deleting a page's worth of lines.
+    e.DeleteRange(0, 2 * 60);
+    EXPECT_EQ(TerGetPageCount(m_hTer), 2);
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_REPAGINATE, 0), 0);
+    EXPECT_EQ(TerGetPageCount(m_hTer), 2);
+}
+
+TEST_F(TerWindow, ASectionsPaperAndMarginsComeFromItsOwnWordsOverTheDocuments)
+{
+    Load("{\\rtf1\\paperw11906\\paperh16838\\margl1000\\margr1100\\margt1200\\margb1300 a\\sect"
+         "\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\marglsxn500\\margbsxn-20 b}");
+    int w = 0, h = 0;
+    RECT m{};
+    ASSERT_TRUE(TerGetSectionPage(m_hTer, 0, &w, &h, &m));
+    EXPECT_EQ(w, 11906);
+    EXPECT_EQ(h, 16838);
+    EXPECT_EQ(m.left, 1000);
+    EXPECT_EQ(m.top, 1200);
+    EXPECT_EQ(m.right, 1100);
+    EXPECT_EQ(m.bottom, 1300);
+    ASSERT_TRUE(TerGetSectionPage(m_hTer, 1, &w, &h, &m));
+    EXPECT_EQ(w, 16838);
+    EXPECT_EQ(h, 11906);
+    EXPECT_EQ(m.left, 500);
+    EXPECT_EQ(m.right, 1100) << "what the section does not name stays the document's";
+    EXPECT_EQ(m.bottom, -20);
+    EXPECT_FALSE(TerGetSectionPage(m_hTer, 2, &w, &h, &m));
+}
+
+TEST_F(TerWindow, TheRulerCommandTogglesItsCheckedState)
+{
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_RULER), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_RULER), 0) << "hidden at first";
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_RULER, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_RULER), 1);
+    EXPECT_TRUE(TerIsRulerShown(m_hTer));
+    TerSetReadOnly(m_hTer, TRUE);
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_RULER, 0), 0) << "a read-only text shows its ruler too";
+    EXPECT_FALSE(TerIsRulerShown(m_hTer));
+}
