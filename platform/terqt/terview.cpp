@@ -447,8 +447,10 @@ ter::CEditor* CTerView::GetEditor() const
 
 void CTerView::Detach()
 {
-    if (ter::CEditor* editor = GetEditor())
+    if (ter::CEditor* editor = GetEditor()) {
         editor->SetChangeHandler(m_prevHandler);
+        TerSetTextMeasurer(m_hTer, nullptr);
+    }
     m_prevHandler = nullptr;
     m_hTer = nullptr;
     m_pLayout.reset();
@@ -472,6 +474,8 @@ void CTerView::SetTerWindow(HWND terWindow)
         OnEditorChanged();
     });
     m_pLayout = std::make_unique<CLayout>(*m_pMeasurer);
+    // The editor counts its pages with the widths this view shows.
+    TerSetTextMeasurer(terWindow, m_pMeasurer.get());
     Reload();
 }
 
@@ -486,7 +490,54 @@ void CTerView::Reload()
 
 int CTerView::LayoutWidth() const
 {
+    if (IsPaged())
+        return ter::GetSectionGeometry(GetEditor()->GetDocument(), 0).TextWidth();
     return std::max(viewport()->width() - 2 * kMargin, 10) * kTwipsPerPixel;
+}
+
+bool CTerView::IsPaged() const
+{
+    return m_hTer && TerIsPageView(m_hTer);
+}
+
+void CTerView::LineShift(std::size_t line, int& dx, int& dy) const
+{
+    dx = dy = 0;
+    if (!m_bLaidOutPaged || m_vPages.empty())
+        return;
+    const std::size_t page = ter::PageOfLine(m_vPages, line);
+    const ter::SPageGeometry g = ter::GetSectionGeometry(GetEditor()->GetDocument(), m_vPages[page].nSection);
+    dx = kPageGap + std::max(g.nMargL, 0);
+    dy = m_vPageTop[page] + std::max(g.nMargT, 0) - m_vPages[page].nTop;
+}
+
+int CTerView::ShownHeight() const
+{
+    if (!m_pLayout)
+        return 0;
+    if (!m_bLaidOutPaged || m_vPages.empty())
+        return m_pLayout->GetHeight();
+    const ter::SPageGeometry g = ter::GetSectionGeometry(GetEditor()->GetDocument(), m_vPages.back().nSection);
+    return m_vPageTop.back() + g.nPaperH + kPageGap;
+}
+
+std::vector<QRect> CTerView::PageRects() const
+{
+    std::vector<QRect> rects;
+    if (!GetEditor())
+        return rects;
+    EnsureLayout();
+    if (!m_bLaidOutPaged)
+        return rects;
+    const CDocument& doc = GetEditor()->GetDocument();
+    for (std::size_t k = 0; k < m_vPages.size(); ++k) {
+        const ter::SPageGeometry g = ter::GetSectionGeometry(doc, m_vPages[k].nSection);
+        const int left = static_cast<int>(std::lround(Px(kPageGap))) + kMargin - horizontalScrollBar()->value();
+        const int top = static_cast<int>(std::lround(Px(m_vPageTop[k]))) + kMargin - verticalScrollBar()->value();
+        rects.emplace_back(left, top, static_cast<int>(std::lround(Px(g.nPaperW))),
+                           static_cast<int>(std::lround(Px(g.nPaperH))));
+    }
+    return rects;
 }
 
 void CTerView::EnsureLayout() const
@@ -496,12 +547,29 @@ void CTerView::EnsureLayout() const
         return;
     const bool bHideHidden = !TerIsHiddenTextShown(m_hTer);
     if (m_bLayoutValid && editor->GetRevision() == m_nLaidOutRevision && m_pLayout->GetWidth() == LayoutWidth() &&
-        m_pMeasurer->IsHidingHidden() == bHideHidden)
+        m_pMeasurer->IsHidingHidden() == bHideHidden && m_bLaidOutPaged == IsPaged())
         return;
     m_pMeasurer->SetHidingHidden(bHideHidden);
     m_pLayout->Layout(editor->GetDocument(), LayoutWidth());
     m_nLaidOutRevision = editor->GetRevision();
     m_bLayoutValid = true;
+    m_bLaidOutPaged = IsPaged();
+    Repaginate();
+}
+
+void CTerView::Repaginate() const
+{
+    m_vPages.clear();
+    m_vPageTop.clear();
+    if (!m_bLaidOutPaged)
+        return;
+    const CDocument& doc = GetEditor()->GetDocument();
+    m_vPages = ter::Paginate(doc, *m_pLayout);
+    int top = kPageGap;
+    for (const ter::SPage& page : m_vPages) {
+        m_vPageTop.push_back(top);
+        top += ter::GetSectionGeometry(doc, page.nSection).nPaperH + kPageGap;
+    }
 }
 
 void CTerView::OnEditorChanged()
@@ -511,9 +579,11 @@ void CTerView::OnEditorChanged()
         return;
     const ter::CEditor::SChange& change = editor->GetLastChange();
     if (m_bLayoutValid && !change.bAll && change.nRevision == m_nLaidOutRevision + 1 &&
-        m_pLayout->GetWidth() == LayoutWidth() && m_pMeasurer->IsHidingHidden() == !TerIsHiddenTextShown(m_hTer)) {
+        m_pLayout->GetWidth() == LayoutWidth() && m_pMeasurer->IsHidingHidden() == !TerIsHiddenTextShown(m_hTer) &&
+        m_bLaidOutPaged == IsPaged()) {
         m_pLayout->Relayout(editor->GetDocument(), change.nFirst, change.nOldCount, change.nNewCount);
         m_nLaidOutRevision = change.nRevision;
+        Repaginate();
     } else {
         m_bLayoutValid = false;
         if (change.bAll)
@@ -530,11 +600,21 @@ void CTerView::OnEditorChanged()
 void CTerView::UpdateScrollBars()
 {
     EnsureLayout();
-    const int height = m_pLayout && GetEditor() ? static_cast<int>(std::ceil(Px(m_pLayout->GetHeight()))) : 0;
+    const int height = m_pLayout && GetEditor() ? static_cast<int>(std::ceil(Px(ShownHeight()))) : 0;
     const int page = viewport()->height();
     verticalScrollBar()->setRange(0, std::max(0, height + 2 * kMargin - page));
     verticalScrollBar()->setPageStep(std::max(page, 1));
     verticalScrollBar()->setSingleStep(20);
+    // Sheets wider than the window scroll sideways.
+    int width = 0;
+    if (m_bLaidOutPaged && GetEditor()) {
+        for (const ter::SPage& p : m_vPages)
+            width = std::max(width, ter::GetSectionGeometry(GetEditor()->GetDocument(), p.nSection).nPaperW);
+        width = static_cast<int>(std::ceil(Px(width + 2 * kPageGap))) + 2 * kMargin;
+    }
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(std::max(viewport()->width(), 1));
+    horizontalScrollBar()->setSingleStep(20);
 }
 
 void CTerView::resizeEvent(QResizeEvent* event)
@@ -561,15 +641,17 @@ QRect CTerView::PositionRect(std::size_t pos) const
     std::size_t offset = doc.Locate(pos).nOffset;
     std::size_t para = doc.Locate(pos).nPara;
     int height = 0;
+    int dx = 0, dy = 0;
     for (std::size_t k = m_pLayout->GetFirstLine(para); k < m_pLayout->GetFirstLine(para) + m_pLayout->GetLineCount(para); ++k) {
         const SLayoutLine& line = m_pLayout->GetLines()[k];
         if (line.nTop == y && offset >= line.nStart && offset <= line.nStart + line.nLength) {
             height = line.nHeight;
+            LineShift(k, dx, dy);
             break;
         }
     }
-    const int left = static_cast<int>(std::floor(Px(x))) + kMargin - horizontalScrollBar()->value();
-    const int top = static_cast<int>(std::floor(Px(y))) + kMargin - verticalScrollBar()->value();
+    const int left = static_cast<int>(std::floor(Px(x + dx))) + kMargin - horizontalScrollBar()->value();
+    const int top = static_cast<int>(std::floor(Px(y + dy))) + kMargin - verticalScrollBar()->value();
     return QRect(left, top, 1, std::max(1, static_cast<int>(std::ceil(Px(height)))));
 }
 
@@ -579,8 +661,22 @@ std::size_t CTerView::PositionAt(const QPoint& point) const
     if (!editor)
         return 0;
     EnsureLayout();
-    const int x = (point.x() - kMargin + horizontalScrollBar()->value()) * kTwipsPerPixel;
-    const int y = (point.y() - kMargin + verticalScrollBar()->value()) * kTwipsPerPixel;
+    int x = (point.x() - kMargin + horizontalScrollBar()->value()) * kTwipsPerPixel;
+    int y = (point.y() - kMargin + verticalScrollBar()->value()) * kTwipsPerPixel;
+    if (m_bLaidOutPaged && !m_vPages.empty() && !m_pLayout->GetLines().empty()) {
+        // The sheet under the point (the one above it in a gap), then the
+        // layout's y inside that sheet's lines.
+        const auto below = std::upper_bound(m_vPageTop.begin(), m_vPageTop.end(), y);
+        const std::size_t k = below == m_vPageTop.begin() ? 0 : static_cast<std::size_t>(below - m_vPageTop.begin()) - 1;
+        const ter::SPage& page = m_vPages[k];
+        if (page.nFirstLine < page.nEndLine) {
+            int dx = 0, dy = 0;
+            LineShift(page.nFirstLine, dx, dy);
+            const SLayoutLine& last = m_pLayout->GetLines()[page.nEndLine - 1];
+            x -= dx;
+            y = std::clamp(y - dy, page.nTop, last.nTop + last.nHeight - 1);
+        }
+    }
     return m_pLayout->PointToPosition(editor->GetDocument(), x, std::max(y, 0));
 }
 
@@ -628,15 +724,49 @@ void CTerView::paintEvent(QPaintEvent*)
     const bool bMarkMisspelled = (TerSetFlagWord(m_hTer, 3, TRUE, 0) & TER_FLAG3_MARK_MISSPELLED) != 0;
     std::size_t glyphsPara = SIZE_MAX;
     std::vector<SGlyph> glyphs;
-    for (std::size_t index = m_pLayout->LineAt(top); index < lines.size() && lines[index].nTop < bottom; ++index) {
-        const SLayoutLine& line = lines[index];
-        if (line.nPara != glyphsPara) {
-            glyphs = GlyphsOf(doc.m_vParas[line.nPara]);
-            glyphsPara = line.nPara;
+    auto paintLines = [&](std::size_t from, std::size_t to, int layoutTop, int layoutBottom) {
+        for (std::size_t index = std::max(from, m_pLayout->LineAt(layoutTop)); index < to && lines[index].nTop < layoutBottom;
+             ++index) {
+            const SLayoutLine& line = lines[index];
+            if (line.nPara != glyphsPara) {
+                glyphs = GlyphsOf(doc.m_vParas[line.nPara]);
+                glyphsPara = line.nPara;
+            }
+            PaintLine(painter, ctx, line, glyphs);
+            if (bMarkMisspelled)
+                PaintMisspelled(painter, ctx, line, glyphs);
         }
-        PaintLine(painter, ctx, line, glyphs);
-        if (bMarkMisspelled)
-            PaintMisspelled(painter, ctx, line, glyphs);
+    };
+    if (!m_bLaidOutPaged) {
+        paintLines(0, lines.size(), top, bottom);
+    } else {
+        // The window around the sheets in the editor's colour for it (a
+        // dark grey when automatic), each sheet in the text's background
+        // with its edge drawn, its lines inside its margins.
+        const COLORREF around = TerGetBackgroundColor(m_hTer, TRUE);
+        painter.fillRect(viewport()->rect(), around == TER_COLOR_AUTO
+                                                 ? QColor(128, 128, 128)
+                                                 : QColor(GetRValue(around), GetGValue(around), GetBValue(around)));
+        const std::vector<QRect> sheets = PageRects();
+        for (std::size_t k = 0; k < m_vPages.size(); ++k) {
+            const QRect& sheet = sheets[k];
+            if (sheet.bottom() < 0 || sheet.top() >= viewport()->height())
+                continue;
+            painter.fillRect(sheet, pal.base());
+            painter.setPen(pal.text().color());
+            painter.drawRect(sheet.adjusted(-1, -1, 0, 0));
+            const ter::SPage& page = m_vPages[k];
+            if (page.nFirstLine == page.nEndLine)
+                continue;
+            int dx = 0, dy = 0;
+            LineShift(page.nFirstLine, dx, dy);
+            ctx.dX = scrollX - Px(dx);
+            ctx.dY = scrollY - Px(dy);
+            painter.save();
+            painter.setClipRect(sheet);
+            paintLines(page.nFirstLine, page.nEndLine, std::max(top - dy, page.nTop), bottom - dy);
+            painter.restore();
+        }
     }
 
     const std::size_t caret = editor->GetCaret();

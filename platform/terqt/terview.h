@@ -23,10 +23,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace ter {
 class CEditor;
 class CLayout;
+struct SPage;
 }
 
 // Sent to the editor's parent before files dropped on the view go in:
@@ -49,6 +51,8 @@ class CTerView : public QAbstractScrollArea {
 public:
     // Left and right of the text inside the widget, pixels.
     static constexpr int kMargin = 4;
+    // In page view: the space around and between the sheets, twips.
+    static constexpr int kPageGap = 300;
 
     explicit CTerView(QWidget* parent = nullptr);
     ~CTerView() override;
@@ -71,6 +75,11 @@ public:
     // and height), pixels.
     QRect PositionRect(std::size_t pos) const;
     std::size_t PositionAt(const QPoint& viewportPoint) const;
+    // In page view (the editor's ID_TER_FITTED_VIEW unchecked) the text is
+    // laid out at its first section's text width and shown on sheets of its
+    // sections' paper, inside their margins, with gaps between them. The
+    // sheets as shown (empty outside page view) in the viewport, pixels.
+    std::vector<QRect> PageRects() const;
 
 protected:
     // Runs an editor command (ID_TER_*); a wrapper routes them its own way.
@@ -99,6 +108,8 @@ private:
     void OnEditorChanged();
     // Lays out again when the editor changed in a way the view was not told.
     void EnsureLayout() const;
+    // Cuts the layout into the sheets page view shows.
+    void Repaginate() const;
     void UpdateScrollBars();
     void EnsureCaretVisible();
     void RestartBlink();
@@ -113,6 +124,11 @@ private:
     // The character at a position: a paragraph end is '\n', an object U+FFFC.
     char32_t CharAt(std::size_t pos) const;
     int LayoutWidth() const;
+    bool IsPaged() const;
+    // Where a layout line is shown: twips to add to the layout's x and y.
+    void LineShift(std::size_t line, int& dx, int& dy) const;
+    // The height of all that is shown, twips.
+    int ShownHeight() const;
     const QImage& PictureOf(std::uint32_t objectId) const;
 
     HWND m_hTer = nullptr;
@@ -122,6 +138,9 @@ private:
     mutable std::unique_ptr<ter::CLayout> m_pLayout;
     mutable std::uint64_t m_nLaidOutRevision = 0;
     mutable bool m_bLayoutValid = false;
+    mutable bool m_bLaidOutPaged = false;
+    mutable std::vector<ter::SPage> m_vPages;
+    mutable std::vector<int> m_vPageTop;   // each sheet's top as shown, twips
     mutable std::map<std::uint32_t, QImage> m_mapPictures;
     int m_nWantedX = -1;          // twips; the x vertical moves keep
     bool m_bCaretShown = true;

@@ -386,4 +386,69 @@ TEST_F(TerView, HidesHiddenTextWhileTheEditorDoesNotShowItAndPaintsItsBackground
     EXPECT_TRUE(Near(white.pixel(white.width() - 5, white.height() - 5), QColor(255, 255, 255), 0));
 }
 
+TEST_F(TerView, PageViewShowsSheetsOfTheSectionsPaperWithTheTextInsideTheirMargins)
+{
+    // A sheet of 300 x 200 pixels with margins of 40 (left, right) and 30
+    // (top, bottom): about seven lines of 12 points a page.
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\paperw4500\\paperh3000\\margl600\\margr600"
+                      "\\margt450\\margb450\\fs24 ";
+    for (int k = 0; k < 12; ++k)
+        rtf += "Line " + std::to_string(k) + "\\par ";
+    Load(m_hTer, rtf + "}");
+    m_view->Reload();
+    EXPECT_TRUE(m_view->PageRects().empty()) << "fitted to the window at first";
+    EXPECT_EQ(m_view->PositionRect(0).left(), CTerView::kMargin);
+
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_FITTED_VIEW, 0), 0);
+    m_view->Reload();
+    const std::vector<QRect> sheets = m_view->PageRects();
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(TerGetPageCount(m_hTer), 2) << "the editor counts with the view's widths";
+    const int gap = CTerView::kPageGap / 15;
+    EXPECT_EQ(sheets[0], QRect(CTerView::kMargin + gap, CTerView::kMargin + gap, 300, 200));
+    EXPECT_EQ(sheets[1].top(), sheets[0].bottom() + 1 + gap);
+
+    // The first line inside the first sheet's margins; the second page's
+    // first line inside the second sheet's.
+    const QRect first = m_view->PositionRect(0);
+    EXPECT_EQ(first.left(), sheets[0].left() + 40);
+    EXPECT_EQ(first.top(), sheets[0].top() + 30);
+    long second = 0;
+    ASSERT_TRUE(TerGetPageStart(m_hTer, 1, &second));
+    EXPECT_GT(second, 0);
+    const QRect next = m_view->PositionRect(static_cast<std::size_t>(second));
+    EXPECT_EQ(next.left(), sheets[1].left() + 40);
+    EXPECT_EQ(next.top(), sheets[1].top() + 30);
+    const QRect last = m_view->PositionRect(static_cast<std::size_t>(second - 1));
+    EXPECT_LE(last.bottom(), sheets[0].bottom() - 30) << "the first page's last line inside its bottom margin";
+    // A click on the second sheet's first line puts the caret there.
+    EXPECT_EQ(m_view->PositionAt(next.topLeft() + QPoint(1, 2)), static_cast<std::size_t>(second));
+    EXPECT_EQ(m_view->PositionAt(QPoint(sheets[1].left() + 2, sheets[1].top() + 2)), static_cast<std::size_t>(second))
+        << "a point in the top margin takes the sheet's first line";
+
+    const QImage grab = Grab();
+    QDir().mkpath(QBX_SCREENSHOT_DIR);
+    EXPECT_TRUE(grab.save(QString::fromUtf8(QBX_SCREENSHOT_DIR "/ter_page_view.png")));
+    const int midY = sheets[0].top() + 100;
+    EXPECT_TRUE(Near(grab.pixel(sheets[0].left() - 5, midY), QColor(128, 128, 128), 4)) << "the gap around";
+    EXPECT_TRUE(IsDark(grab.pixel(sheets[0].left() - 1, midY))) << "the sheet's edge";
+    EXPECT_TRUE(Near(grab.pixel(sheets[0].left() + 10, midY), QColor(255, 255, 255), 0)) << "inside the margin";
+    EXPECT_TRUE(Near(grab.pixel(sheets[0].left() + 150, sheets[0].bottom() + gap / 2), QColor(128, 128, 128), 4))
+        << "between the sheets";
+    EXPECT_NE(FirstColumn(grab, first.left(), first.left() + 60, first.top(), first.bottom(), IsDark), -1)
+        << "the first line's ink";
+    EXPECT_NE(FirstColumn(grab, next.left(), next.left() + 60, next.top(), next.bottom(), IsDark), -1);
+
+    // Typing goes on in page view, and page view off shows the text fitted again.
+    TerGetEditor(m_hTer)->SetCaret(0);
+    m_view->setFocus();
+    QTest::keyClicks(m_view.get(), "Top ");
+    EXPECT_EQ(Text(m_hTer).substr(0, 10), "Top Line 0");
+    EXPECT_EQ(m_view->PositionRect(0).top(), sheets[0].top() + 30);
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_FITTED_VIEW, 0), 0);
+    m_view->Reload();
+    EXPECT_TRUE(m_view->PageRects().empty());
+    EXPECT_EQ(m_view->PositionRect(0).left(), CTerView::kMargin);
+}
+
 }  // namespace
