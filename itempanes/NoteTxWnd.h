@@ -84,7 +84,14 @@ public:
     void LoadContent() override;
     void RecalcLayout() override;
     std::string GetSelectedText() const override;
-    int GetActivePage() const override { return 1; }
+    int GetActivePage() const override { return m_pEditor ? m_pEditor->GetActivePage() : 1; }
+    std::string GetPositionDescription() const override;
+    int GetPageCount() const;
+    // The host frame's page display follows the caret's page.
+    void UpdatePageNumber();
+    // WM_QBX_GOTO_PAGE: the page (from 0) in lParam; past the last page a
+    // beep and the page display only. Returns 0.
+    LRESULT OnGotoPage(WPARAM wParam, LPARAM lParam);
     void OnReadOnlyChanged() override;
 
     // CTextEditorWindowOwner
@@ -220,6 +227,9 @@ public:
     void OnShowHiddenText();
     void OnInsertHiddenText();
     void OnPageView();
+    // The ruler over the text on or off, kept in the note's view data.
+    static constexpr UINT ID_SHOW_RULER = 40592;
+    void OnShowRuler();
 
     // --- Links (NoteTxWndLinks.cpp) -------------------------------------------------
     static constexpr UINT ID_CONVERT_TO_HYPERLINK = 40478;

@@ -5,11 +5,13 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/OurColor.h"
+#include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/terdocument.h"
 #include "platform/ui/bcgp.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/sound.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "wintools/ColorFunctions.h"
 
@@ -58,6 +60,11 @@ void CNoteTxWnd::MapLookCommands()
     MapUpdate(ID_INSERT_HIDDEN_TEXT, [this](CCmdUI* cmdUI) {
         cmdUI->Enable(TRUE);
         cmdUI->SetCheck(m_pEditor && m_pEditor->MenuSelect(ID_TER_HIDDEN_AT_CARET) ? 1 : 0);
+    });
+    MapCommand(ID_SHOW_RULER, [this] { OnShowRuler(); });
+    MapUpdate(ID_SHOW_RULER, [this](CCmdUI* cmdUI) {
+        const CNoteNode* note = GetNoteNode();
+        cmdUI->SetCheck(note && note->GetViewData().IsRulerVisible() ? 1 : 0);
     });
     MapCommand(ID_PAGE_VIEW, [this] { OnPageView(); });
     MapUpdate(ID_PAGE_VIEW, [this](CCmdUI* cmdUI) {
@@ -183,6 +190,7 @@ void CNoteTxWnd::ApplyViewState()
         m_pEditor->TerMenu(ID_TER_SHOW_HIDDEN);
     if ((TerIsPageView(ter) != FALSE) != view.IsPageMode())
         m_pEditor->TerMenu(ID_TER_FITTED_VIEW);
+    m_pEditor->ShowRuller(GetNoteNode() && view.IsRulerVisible());
 }
 
 void CNoteTxWnd::OnShowHiddenText()
@@ -223,3 +231,49 @@ void CNoteTxWnd::OnPageView()
     if (CElement* element = GetElement())
         element->GetViewData().SetPageMode(!m_pEditor->MenuSelect(CQBTer::GetTerCommand(ID_PAGE_VIEW)));
 }
+
+void CNoteTxWnd::OnShowRuler()
+{
+    if (!m_pEditor)
+        return;
+    m_pEditor->TerMenu(ID_TER_RULER);
+    CNoteNode* note = GetNoteNode();
+    QBX_ASSERT(note);
+    if (!note)
+        return;
+    note->GetViewData().SetRulerVisible(m_pEditor->IsRullerShown());
+    note->SetDirty(true, true, true);
+}
+
+std::string CNoteTxWnd::GetPositionDescription() const
+{
+    return m_pEditor ? m_pEditor->GetPositionDescription() : std::string();
+}
+
+int CNoteTxWnd::GetPageCount() const
+{
+    return m_pEditor ? m_pEditor->GetPageCount() : 0;
+}
+
+void CNoteTxWnd::UpdatePageNumber()
+{
+    CQBXFrame* pFrame = GetQBXFrame();
+    QBX_ASSERT(pFrame != NULL);
+    if (pFrame)
+        pFrame->UpdatePageNumber();
+}
+
+LRESULT CNoteTxWnd::OnGotoPage(WPARAM, LPARAM lParam)
+{
+    if (!m_pEditor)
+        return 0;
+    const long long page = static_cast<long long>(lParam);
+    if (page < 0 || page >= m_pEditor->GetPageCount()) {
+        MessageBeep(0xFFFFFFFF);
+        UpdatePageNumber();
+        return 0;
+    }
+    m_pEditor->GotoPage(static_cast<int>(page));
+    return 0;
+}
+

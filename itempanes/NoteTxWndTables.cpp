@@ -55,5 +55,7 @@ LRESULT CNoteTxWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != 0 && message == WM_QBX_INSERT_TABLE)
         return OnInsertTableSize(wParam, lParam);
+    if (message != 0 && message == WM_QBX_GOTO_PAGE)
+        return OnGotoPage(wParam, lParam);
     return CElementWnd::WindowProc(message, wParam, lParam);
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/cmdtarget.h"
 #include "platform/wintypes/unicode.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -328,3 +329,44 @@ LRESULT CQBTer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return CTer::WindowProc(message, wParam, lParam);
 }
+
+int CQBTer::GetPageCount() const
+{
+    const int count = GetTerWindow() ? TerGetPageCount(GetTerWindow()) : 0;
+    const bool bOk = count > 0;
+    QBX_ASSERT(bOk);
+    return bOk ? count : 0;
+}
+
+int CQBTer::GetActivePage() const
+{
+    const int page = GetTerWindow() ? TerGetCurPage(GetTerWindow()) : -1;
+    return page < 0 ? 1 : page;
+}
+
+std::string CQBTer::GetPositionDescription() const
+{
+    long line = 0, column = 0;
+    if (!GetTerWindow() || !TerGetCursorPos(GetTerWindow(), &line, &column))
+        return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "R:%ld C:%ld P:%d", line + 1, column, GetActivePage() + 1);
+    return text;
+}
+
+bool CQBTer::GotoPage(int page)
+{
+    return GetTerWindow() && TerGotoPage(GetTerWindow(), page, TRUE);
+}
+
+void CQBTer::ShowRuller(bool show)
+{
+    if (IsRullerShown() != show)
+        TerMenu(ID_TER_RULER);
+}
+
+bool CQBTer::IsRullerShown() const
+{
+    return GetTerWindow() && TerIsRulerShown(GetTerWindow());
+}
+

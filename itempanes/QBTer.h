@@ -70,6 +70,20 @@ public:
     void OnUpdateTerCommand(CCmdUI* cmdUI);
     bool IsCommandChecked(UINT id) const;
 
+    // Pages (as the editor cuts them by the sections' margins) and the ruler.
+    // The number of pages; 0 when the editor gives none.
+    int GetPageCount() const;
+    // The page of the caret's line, from 0; 1 when the caret cannot be read.
+    int GetActivePage() const;
+    // "R:%d C:%d P:%d": the caret's line from 1, its column from 0 and its
+    // page from 1; empty when the caret cannot be read.
+    std::string GetPositionDescription() const;
+    // The caret to the start of a page (from 0); false past the last.
+    bool GotoPage(int page);
+    // Runs the editor's ruler command when its state differs from the wish.
+    void ShowRuller(bool show);
+    bool IsRullerShown() const;
+
     void SetCallbacks(CQBTerCallbacks* callbacks) { m_pCallbacks = callbacks; }
     CQBTerCallbacks* GetCallbacks() { return m_pCallbacks; }
     const CQBTerCallbacks* GetCallbacks() const { return m_pCallbacks; }

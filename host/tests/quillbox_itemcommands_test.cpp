@@ -14,6 +14,7 @@
 #include "host/tests/desktoptest.h"
 #include "itempanes/NoteTxWnd.h"
 #include "platform/gdi/gdi.h"
+#include "platform/logbook/logbook.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
@@ -164,6 +165,37 @@ TEST_F(QuillboxItemCommands, TheNoteWindowsPropertyCommandReachesTheItem)
     EXPECT_EQ(note->GetReadOnly(), note);
     EXPECT_FALSE(wnd->IsEditingEnabled());
     EXPECT_FALSE(State(CNoteTxWnd::ID_ATTACH_FILES)->enabled);
+}
+
+// Item properties and the tickler have no work in the host yet: both reach
+// it and are traced; the properties command gives the editor the focus back.
+TEST_F(QuillboxItemCommands, PropertiesAndTicklerReachTheHostAndPropertiesGiveTheFocusBack)
+{
+    auto* note = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Zettel"));
+    Pick(note);
+    auto* wnd = dynamic_cast<CNoteTxWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*note));
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(wnd->EnterEditMode(0));
+    std::vector<std::string> trace;
+    logbook::CSinkToken sink([&](const logbook::Line& line) { trace.push_back(line.text); });
+    auto traced = [&](UINT command) {
+        const std::string text = "quillbox: command " + std::to_string(command) + " on the current item not handled yet\n";
+        return std::find(trace.begin(), trace.end(), text) != trace.end();
+    };
+    struct Case {
+        UINT id;
+        UINT hostCommand;
+        bool focusBack;
+    };
+    for (const Case& c : {Case{CNoteTxWnd::ID_ITEM_PROPERTIES, 40450, true}, Case{CNoteTxWnd::ID_SET_TICKLER, 40002, false}}) {
+        trace.clear();
+        // The command comes from the menu while the focus is elsewhere.
+        Frame()->SetFocus();
+        ASSERT_FALSE(wnd->IsFocused());
+        Command(c.id);
+        EXPECT_TRUE(traced(c.hostCommand)) << c.id;
+        EXPECT_EQ(wnd->IsFocused(), c.focusBack) << c.id;
+    }
 }
 
 TEST_F(QuillboxItemCommands, FilesAttachedToAnItemThatIsNoNoteBecomeItemsBelowItInOrder)

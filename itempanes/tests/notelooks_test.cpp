@@ -7,10 +7,16 @@
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ui/bcgp.h"
+#include "platform/ui/sound.h"
+#include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/NoteNode.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "wintools/ColorFunctions.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 using namespace itempanes_test;
 
@@ -208,6 +214,78 @@ TEST_F(NoteLooks, PageViewIsStoredAsTheOppositeOfTheEditorsFittedViewAndComesBac
     Run(CNoteTxWnd::ID_PAGE_VIEW);   // m_Wnd has no editor now: nothing happens
     again.OnCmdMsg(CNoteTxWnd::ID_PAGE_VIEW, 0, nullptr, nullptr);
     EXPECT_FALSE(m_pFirst->GetViewData().IsPageMode());
+}
+
+TEST_F(NoteLooks, GoToPageMovesTheCaretAndAPagePastTheLastBeepsAndOnlyUpdatesTheDisplay)
+{
+    Open("pages");
+    // 120 lines of 12 points: pages of 54, 54 and 13 lines in the default margins.
+    std::string rtf = "{\\rtf1\\fs24";
+    for (int k = 0; k < 120; ++k)
+        rtf += " line\\par";
+    rtf += "}";
+    HGLOBAL block = GlobalAlloc(GHND, rtf.size() + 1);
+    std::memcpy(GlobalLock(block), rtf.data(), rtf.size());
+    GlobalUnlock(block);
+    ASSERT_TRUE(TerSetBuffer(m_hTer, block, static_cast<long>(rtf.size())));
+    GlobalFree(block);
+    TerSetCursorPos(m_hTer, 0, 2, FALSE);
+    EXPECT_EQ(m_Wnd.GetPageCount(), 3);
+    EXPECT_EQ(m_Wnd.GetActivePage(), 0);
+    EXPECT_EQ(m_Wnd.GetPositionDescription(), "R:1 C:2 P:1");
+
+    ui::CScopedHeadlessSoundPlayer sound;
+    m_Frame.ClearCalls();
+    struct Case {
+        LPARAM page;
+        long line;        // where the caret is afterwards
+        bool beep;
+    };
+    for (const Case& c : {Case{2, 108, false}, Case{1, 54, false}, Case{3, 54, true}, Case{-1, 54, true},
+                          Case{0, 0, false}}) {
+        sound.Clear();
+        m_Frame.ClearCalls();
+        EXPECT_EQ(SendMessage(m_Wnd.GetSafeHwnd(), WM_QBX_GOTO_PAGE, 0, c.page), 0);
+        long line = -1, column = 0;
+        TerGetCursorPos(m_hTer, &line, &column);
+        EXPECT_EQ(line, c.line) << "page " << c.page;
+        const auto records = sound.GetRecords();
+        ASSERT_EQ(records.size(), c.beep ? 1u : 0u) << "page " << c.page;
+        const auto& calls = m_Frame.GetCalls();
+        const bool updated = std::find(calls.begin(), calls.end(), "UpdatePageNumber") != calls.end();
+        EXPECT_EQ(updated, c.beep) << "page " << c.page;
+        if (c.beep) {
+            EXPECT_EQ(records[0].kind, ui::CHeadlessSoundPlayer::Kind::Beep);
+            EXPECT_EQ(records[0].flags, 0xFFFFFFFFu);
+        }
+    }
+    EXPECT_FALSE(TerIsModified(m_hTer)) << "going to a page is no edit";
+    TerGotoPage(m_hTer, 2, TRUE);
+    EXPECT_EQ(m_Wnd.GetPositionDescription(), "R:109 C:0 P:3");
+}
+
+TEST_F(NoteLooks, TheRulerFollowsTheNotesViewDataAndItsCommandStoresIt)
+{
+    Open("ruled");
+    CGeneralViewData& view = m_pFirst->GetViewData();
+    const bool atFirst = view.IsRulerVisible();
+    EXPECT_EQ(TerIsRulerShown(m_hTer) != FALSE, atFirst) << "the editor shows what the note keeps";
+    EXPECT_EQ(State(CNoteTxWnd::ID_SHOW_RULER).m_nCheck, atFirst ? 1 : 0);
+    Run(CNoteTxWnd::ID_SHOW_RULER);
+    EXPECT_EQ(TerIsRulerShown(m_hTer) != FALSE, !atFirst);
+    EXPECT_EQ(view.IsRulerVisible(), !atFirst);
+    EXPECT_EQ(State(CNoteTxWnd::ID_SHOW_RULER).m_nCheck, atFirst ? 0 : 1);
+
+    // The pooled editor goes to the second note, whose view data say otherwise.
+    m_Wnd.DestroyWindow();
+    m_pSecond->GetViewData().SetRulerVisible(atFirst);
+    CNoteTxWnd second;
+    ASSERT_TRUE(Make(second, m_pSecond));
+    EXPECT_EQ(TerIsRulerShown(second.GetEditorWnd()->GetTerWindow()) != FALSE, atFirst);
+    second.DestroyWindow();
+    CNoteTxWnd again;
+    ASSERT_TRUE(Make(again, m_pFirst));
+    EXPECT_EQ(TerIsRulerShown(again.GetEditorWnd()->GetTerWindow()) != FALSE, !atFirst);
 }
 
 }  // namespace
