@@ -433,6 +433,8 @@ CTerView::CTerView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    m_pRuler = new CTerRuler(*this);
+    m_pRuler->hide();
 }
 
 CTerView::~CTerView()
@@ -612,6 +614,7 @@ void CTerView::UpdateScrollBars()
             width = std::max(width, ter::GetSectionGeometry(GetEditor()->GetDocument(), p.nSection).nPaperW);
         width = static_cast<int>(std::ceil(Px(width + 2 * kPageGap))) + 2 * kMargin;
     }
+    setHorizontalScrollBarPolicy(m_bLaidOutPaged ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(std::max(viewport()->width(), 1));
     horizontalScrollBar()->setSingleStep(20);
@@ -620,7 +623,182 @@ void CTerView::UpdateScrollBars()
 void CTerView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    UpdateRuler();
     UpdateScrollBars();
+}
+
+void CTerView::UpdateRuler()
+{
+    const bool bShow = m_hTer && GetEditor() && TerIsRulerShown(m_hTer);
+    if (bShow != !m_pRuler->isHidden()) {
+        setViewportMargins(0, bShow ? CTerRuler::kHeight : 0, 0, 0);
+        m_pRuler->setVisible(bShow);
+    }
+    if (bShow) {
+        const QRect area = viewport()->geometry();
+        m_pRuler->setGeometry(area.left(), area.top() - CTerRuler::kHeight, area.width(), CTerRuler::kHeight);
+        m_pRuler->update();
+    }
+}
+
+int CTerView::TextLeft() const
+{
+    int dx = 0;
+    if (ter::CEditor* editor = GetEditor(); editor && m_bLaidOutPaged) {
+        int x = 0, dy = 0;
+        const std::size_t line = LineIndexOf(editor->GetCaret(), x);
+        LineShift(line == SIZE_MAX ? 0 : line, dx, dy);
+    }
+    return kMargin + static_cast<int>(std::lround(Px(dx))) - horizontalScrollBar()->value();
+}
+
+int CTerView::TextWidth() const
+{
+    EnsureLayout();
+    return m_pLayout ? m_pLayout->GetWidth() : 0;
+}
+
+CTerRuler::CTerRuler(CTerView& view) : QWidget(&view), m_view(view)
+{
+    setCursor(Qt::ArrowCursor);
+}
+
+int CTerRuler::ToX(int twips) const
+{
+    return m_view.TextLeft() + static_cast<int>(std::lround(Px(twips)));
+}
+
+int CTerRuler::ToTwips(int x) const
+{
+    // Sixteenths of an inch.
+    const int twips = (x - m_view.TextLeft()) * kTwipsPerPixel;
+    return static_cast<int>(std::lround(twips / 90.0)) * 90;
+}
+
+namespace {
+
+const ter::CParaFormat* CaretParaFormat(const ter::CEditor* editor)
+{
+    if (!editor)
+        return nullptr;
+    const CDocument& doc = editor->GetDocument();
+    const ter::SLocation at = doc.Locate(editor->GetCaret());
+    return &doc.GetParaFormat(doc.m_vParas[at.nPara].nParaFormat);
+}
+
+}  // namespace
+
+int CTerRuler::MarkerX(EMarker marker) const
+{
+    const ter::CParaFormat* f = CaretParaFormat(m_view.GetEditor());
+    if (!f)
+        return -1;
+    switch (marker) {
+    case EMarker::Left: return ToX(f->nLeft);
+    case EMarker::First: return ToX(f->nLeft + f->nFirst);
+    case EMarker::Right: return ToX(m_view.TextWidth() - f->nRight);
+    case EMarker::None: break;
+    }
+    return -1;
+}
+
+std::vector<int> CTerRuler::TabXs() const
+{
+    std::vector<int> xs;
+    if (const ter::CParaFormat* f = CaretParaFormat(m_view.GetEditor()))
+        for (const ter::CTabStop& tab : f->vTabs)
+            xs.push_back(ToX(tab.nPos));
+    return xs;
+}
+
+void CTerRuler::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const int width = m_view.TextWidth();
+    painter.fillRect(QRect(ToX(0), 2, ToX(width) - ToX(0), height() - 4), palette().base());
+    painter.setPen(palette().text().color());
+    for (int twips = 0, k = 0; twips <= width; twips += 180, ++k) {
+        const int x = ToX(twips);
+        const int tick = k % 8 == 0 ? 8 : k % 4 == 0 ? 5 : 2;
+        painter.drawLine(x, height() - 3 - tick, x, height() - 3);
+        if (k % 8 == 0 && k > 0)
+            painter.drawText(x + 2, 11, QString::number(k / 8));
+    }
+    for (int x : TabXs()) {
+        painter.drawLine(x, height() - 9, x, height() - 3);
+        painter.drawLine(x, height() - 3, x + 5, height() - 3);
+    }
+    auto triangle = [&](int x, bool bDown) {
+        QPainterPath path;
+        const int y = bDown ? 2 : height() - 2;
+        const int tip = bDown ? 8 : height() - 8;
+        path.moveTo(x - 4, y);
+        path.lineTo(x + 4, y);
+        path.lineTo(x, tip);
+        path.closeSubpath();
+        painter.fillPath(path, palette().text());
+    };
+    const int dragged = m_eDragged == EMarker::None ? -1 : m_nDragX;
+    triangle(m_eDragged == EMarker::First ? dragged : MarkerX(EMarker::First), true);
+    triangle(m_eDragged == EMarker::Left ? dragged : MarkerX(EMarker::Left), false);
+    triangle(m_eDragged == EMarker::Right ? dragged : MarkerX(EMarker::Right), false);
+}
+
+void CTerRuler::mousePressEvent(QMouseEvent* event)
+{
+    m_eDragged = EMarker::None;
+    const int x = static_cast<int>(event->position().x());
+    const bool bTop = event->position().y() < height() / 2;
+    // The first-line marker hangs from the top, the others stand at the bottom.
+    int best = 5;
+    for (EMarker marker : {EMarker::First, EMarker::Left, EMarker::Right}) {
+        if ((marker == EMarker::First) != bTop)
+            continue;
+        const int d = std::abs(MarkerX(marker) - x);
+        if (d < best) {
+            best = d;
+            m_eDragged = marker;
+        }
+    }
+    m_nDragX = x;
+    event->accept();
+}
+
+void CTerRuler::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_eDragged == EMarker::None)
+        return;
+    m_nDragX = ToX(ToTwips(static_cast<int>(event->position().x())));
+    update();
+}
+
+void CTerRuler::mouseReleaseEvent(QMouseEvent* event)
+{
+    const EMarker marker = m_eDragged;
+    m_eDragged = EMarker::None;
+    ter::CEditor* editor = m_view.GetEditor();
+    if (marker == EMarker::None || !editor)
+        return;
+    const int twips = ToTwips(static_cast<int>(event->position().x()));
+    const int width = m_view.TextWidth();
+    std::size_t from = 0, to = 0;
+    editor->GetSelection(from, to);
+    editor->ChangeParagraphs(from, to, [&](ter::CParaFormat& f) {
+        switch (marker) {
+        case EMarker::Left: {
+            // The first line keeps where it stands.
+            const int first = f.nLeft + f.nFirst;
+            f.nLeft = std::clamp(twips, 0, std::max(width - f.nRight - 720, 0));
+            f.nFirst = first - f.nLeft;
+            break;
+        }
+        case EMarker::First: f.nFirst = std::clamp(twips, 0, width) - f.nLeft; break;
+        case EMarker::Right: f.nRight = std::clamp(width - twips, 0, std::max(width - f.nLeft - 720, 0)); break;
+        case EMarker::None: break;
+        }
+    });
+    update();
 }
 
 void CTerView::scrollContentsBy(int, int)
@@ -692,6 +870,7 @@ const QImage& CTerView::PictureOf(std::uint32_t objectId) const
 
 void CTerView::paintEvent(QPaintEvent*)
 {
+    UpdateRuler();
     QPainter painter(viewport());
     // The editor's own background, when it has one, in place of the palette's.
     QPalette pal = palette();

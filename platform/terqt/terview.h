@@ -16,6 +16,7 @@
 #include "platform/wintypes/messages.h"
 
 #include <QAbstractScrollArea>
+#include <QWidget>
 #include <QImage>
 #include <QString>
 
@@ -46,6 +47,37 @@ class QPagedPaintDevice;
 // page, and so does what follows a page break. The number of pages printed;
 // 0 when the window is no editor or the device cannot be painted on.
 int TerPrintText(HWND terWindow, QPagedPaintDevice& device);
+
+class CTerView;
+
+// The ruler over a view, shown while the editor's ruler command is checked:
+// inches in eighths, the caret's paragraph's left, first-line and right
+// indents as markers and its tab stops. Dragging a marker sets that indent
+// of the selected paragraphs (in sixteenths of an inch) as one step.
+class CTerRuler : public QWidget {
+public:
+    static constexpr int kHeight = 22;
+    enum class EMarker { None, Left, First, Right };
+    explicit CTerRuler(CTerView& view);
+    // Where a marker stands, x in the ruler's pixels; -1 without an editor.
+    int MarkerX(EMarker marker) const;
+    // The tab stops' x, pixels.
+    std::vector<int> TabXs() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Twips of the text's left edge and the ruler's pixels between them.
+    int ToX(int twips) const;
+    int ToTwips(int x) const;
+    CTerView& m_view;
+    EMarker m_eDragged = EMarker::None;
+    int m_nDragX = 0;
+};
 
 class CTerView : public QAbstractScrollArea {
 public:
@@ -80,6 +112,12 @@ public:
     // sections' paper, inside their margins, with gaps between them. The
     // sheets as shown (empty outside page view) in the viewport, pixels.
     std::vector<QRect> PageRects() const;
+    // The ruler, shown over the text while the editor's ruler is on.
+    CTerRuler* GetRuler() const { return m_pRuler; }
+    // Where the text's left edge (0 twips) is in the viewport, pixels, for
+    // the caret's paragraph; and its width, twips.
+    int TextLeft() const;
+    int TextWidth() const;
 
 protected:
     // Runs an editor command (ID_TER_*); a wrapper routes them its own way.
@@ -111,6 +149,8 @@ private:
     // Cuts the layout into the sheets page view shows.
     void Repaginate() const;
     void UpdateScrollBars();
+    // Shows or hides the ruler as the editor says and places it.
+    void UpdateRuler();
     void EnsureCaretVisible();
     void RestartBlink();
     // Moves the caret; with bExtend the anchor stays.
@@ -146,4 +186,5 @@ private:
     bool m_bCaretShown = true;
     int m_nBlinkTimer = 0;
     QString m_sPreedit;
+    CTerRuler* m_pRuler = nullptr;
 };

@@ -451,4 +451,64 @@ TEST_F(TerView, PageViewShowsSheetsOfTheSectionsPaperWithTheTextInsideTheirMargi
     EXPECT_EQ(m_view->PositionRect(0).left(), CTerView::kMargin);
 }
 
+TEST_F(TerView, TheRulerShowsTheParagraphsIndentsAndTabsAndDraggingAMarkerSetsTheIndent)
+{
+    Load(m_hTer, std::string(kHeader) + "\\li720\\fi360\\ri1440\\tx2880 first\\par\\pard plain}");
+    m_view->Reload();
+    CTerRuler* ruler = m_view->GetRuler();
+    ASSERT_NE(ruler, nullptr);
+    const int textTop = m_view->viewport()->geometry().top();
+    EXPECT_TRUE(ruler->isHidden()) << "hidden at first";
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_RULER, 0), 0);
+    m_view->viewport()->repaint();
+    ASSERT_TRUE(ruler->isVisible());
+    EXPECT_EQ(m_view->viewport()->geometry().top(), textTop + CTerRuler::kHeight) << "the text below the ruler";
+    EXPECT_EQ(ruler->geometry().bottom() + 1, m_view->viewport()->geometry().top());
+
+    const int left = m_view->TextLeft();
+    EXPECT_EQ(ruler->MarkerX(CTerRuler::EMarker::Left), left + 48);
+    EXPECT_EQ(ruler->MarkerX(CTerRuler::EMarker::First), left + 72);
+    EXPECT_EQ(ruler->MarkerX(CTerRuler::EMarker::Right), left + (m_view->TextWidth() - 1440) / 15);
+    EXPECT_EQ(ruler->TabXs(), std::vector<int>{left + 192});
+    const QImage grab = ruler->grab().toImage();
+    EXPECT_TRUE(IsDark(grab.pixel(left + 48, CTerRuler::kHeight - 4))) << "the left marker is drawn";
+
+    // The left marker half an inch on; the first line stays where it was.
+    const int y = CTerRuler::kHeight - 4;
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(left + 48, y));
+    QTest::mouseMove(ruler, QPoint(left + 72, y));
+    QTest::mouseMove(ruler, QPoint(left + 96, y));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(left + 96, y));
+    const ter::CDocument& doc = TerGetEditor(m_hTer)->GetDocument();
+    const ter::CParaFormat& moved = doc.GetParaFormat(doc.m_vParas[0].nParaFormat);
+    EXPECT_EQ(moved.nLeft, 1440);
+    EXPECT_EQ(moved.nLeft + moved.nFirst, 1080);
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[1].nParaFormat).nLeft, 0) << "only the caret's paragraph";
+    EXPECT_EQ(ruler->MarkerX(CTerRuler::EMarker::Left), left + 96);
+    EXPECT_EQ(m_view->PositionRect(0).left(), CTerView::kMargin + 72) << "the first line laid out where it stood";
+    const std::size_t wrapped = 6;   // "plain" starts the second paragraph
+    EXPECT_EQ(m_view->PositionRect(wrapped).left(), CTerView::kMargin);
+
+    // The first-line marker hangs from the top; the right one at the bottom.
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(left + 72, 3));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(left + 24, 3));
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).nFirst, 360 - 1440);
+    EXPECT_EQ(m_view->PositionRect(0).left(), CTerView::kMargin + 24) << "the first line laid out again";
+    const int right = ruler->MarkerX(CTerRuler::EMarker::Right);
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(right, y));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(right + 48, y));
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).nRight, 720);
+    // A press away from every marker changes nothing; each drag was one step.
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(left + 150, y));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(left + 200, y));
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).nLeft, 1440);
+    ASSERT_TRUE(TerGetEditor(m_hTer)->Undo());
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).nRight, 1440);
+
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_RULER, 0), 0);
+    m_view->viewport()->repaint();
+    EXPECT_TRUE(ruler->isHidden());
+    EXPECT_EQ(m_view->viewport()->geometry().top(), textTop);
+}
+
 }  // namespace
