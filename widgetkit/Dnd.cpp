@@ -262,6 +262,7 @@ BOOL CDndDropSource::OnBeginDrag(CWnd* window)
     if (!window || !window->GetSafeHwnd())
         return FALSE;
     window->SetCapture();
+    const ui::CCapturedInputTracker tracking;
     while (!m_bDragStarted && CWnd::GetCapture() == window) {
         MSG message{};
         const bool taken = ui::TakeCapturedInput(&message) ||

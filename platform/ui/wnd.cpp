@@ -24,6 +24,7 @@ struct WindowTable {
     HWND foreground = nullptr;
     HWND capture = nullptr;
     std::deque<MSG> captured;
+    int trackers = 0;   // loops that take the captured input themselves
 };
 
 WindowTable& GetTable()
@@ -619,6 +620,27 @@ BOOL ReleaseCapture()
     table.capture = nullptr;
     table.captured.clear();
     return TRUE;
+}
+
+ui::CCapturedInputTracker::CCapturedInputTracker()
+{
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    ++table.trackers;
+}
+
+ui::CCapturedInputTracker::~CCapturedInputTracker()
+{
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    --table.trackers;
+}
+
+bool ui::IsCapturedInputTracked()
+{
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.trackers > 0;
 }
 
 void ui::QueueCapturedInput(const MSG& message)

@@ -438,9 +438,21 @@ private:
 BOOL ReleaseCapture();
 
 namespace ui {
-// The user's input while a window holds the capture, oldest first.
+// The user's input while a window holds the capture, oldest first, for a
+// loop that tracks it (a drag's start) while such a loop runs; otherwise a
+// face sends the mouse input to the window that holds the capture, in its
+// client coordinates, as on the platform.
 void QueueCapturedInput(const MSG& message);
 bool TakeCapturedInput(MSG* message);
+// Marks a loop that takes the captured input itself, for its lifetime.
+class CCapturedInputTracker {
+public:
+    CCapturedInputTracker();
+    ~CCapturedInputTracker();
+    CCapturedInputTracker(const CCapturedInputTracker&) = delete;
+    CCapturedInputTracker& operator=(const CCapturedInputTracker&) = delete;
+};
+bool IsCapturedInputTracked();
 }  // namespace ui
 
 // The pointer's place on the screen: the realiser's pointer when it has

@@ -513,6 +513,20 @@ private:
 
 // A slider or a scroll bar: the user's moves go to the parent as scroll
 // messages.
+// The scroll code (SB_*) a slider action stands for.
+UINT ScrollCodeOf(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    default: return SB_THUMBTRACK;
+    }
+}
+
 class CRangePeer : public CQtPeer {
 public:
     CRangePeer(CWnd& window, QAbstractSlider* slider, bool scrollBar)
@@ -523,14 +537,7 @@ public:
         QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [this, vertical](int action) {
             if (m_bShowing || !m_pSlider)
                 return;
-            UINT code = SB_THUMBTRACK;
-            switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-            default: break;
-            }
+            const UINT code = ScrollCodeOf(action);
             int position = m_pSlider->sliderPosition();
             if (auto* model = dynamic_cast<CSliderCtrl*>(GetWindow())) {
                 CWnd::CPeerUpdate fromPeer(*model);
@@ -575,6 +582,95 @@ private:
 class CCustomWidget : public QWidget {
 public:
     CCustomWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+};
+
+// A window of its own drawing with WS_HSCROLL or WS_VSCROLL shows its own
+// scroll bars along its right and bottom edges, over its client area, in
+// step with its scroll information; the user's moves come to the window as
+// WM_HSCROLL and WM_VSCROLL (the code, the thumb in the high word).
+class CCustomPeer : public CQtPeer {
+public:
+    CCustomPeer(CWnd& window, QWidget* widget) : CQtPeer(window, widget, true) { ShowContent(); }
+
+protected:
+    void ShowPlace() override
+    {
+        CQtPeer::ShowPlace();
+        PlaceBars();
+    }
+    void ShowContent() override
+    {
+        CWnd* window = GetWindow();
+        if (!window || !GetWidget())
+            return;
+        const DWORD style = window->GetStyle();
+        ShowBar(m_pHorz, SB_HORZ, (style & WS_HSCROLL) != 0);
+        ShowBar(m_pVert, SB_VERT, (style & WS_VSCROLL) != 0);
+        PlaceBars();
+    }
+
+private:
+    void ShowBar(QPointer<QScrollBar>& bar, int which, bool bShown)
+    {
+        if (!bShown) {
+            if (bar)
+                bar->hide();
+            return;
+        }
+        if (!bar) {
+            const bool vertical = which == SB_VERT;
+            bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, GetWidget());
+            bar->setFocusPolicy(Qt::NoFocus);
+            QScrollBar* raw = bar;
+            QObject::connect(raw, &QAbstractSlider::actionTriggered, raw, [this, raw, vertical](int action) {
+                if (m_bShowing)
+                    return;
+                const UINT code = ScrollCodeOf(action);
+                const int position = raw->sliderPosition();
+                Send(vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(position)));
+                // The window's answer, not Qt's own step, sets where the bar
+                // stands (the slider applies this position after the signal).
+                CWnd* window = GetWindow();
+                if (!window)
+                    return;
+                SCROLLINFO info;
+                info.nPos = 0;
+                window->GetScrollInfo(vertical ? SB_VERT : SB_HORZ, &info, SIF_POS);
+                raw->setSliderPosition(info.nPos);
+            });
+        }
+        CWnd* window = GetWindow();
+        SCROLLINFO info;
+        info.nMin = info.nMax = info.nPos = 0;
+        info.nPage = 0;
+        window->GetScrollInfo(which, &info, SIF_RANGE | SIF_PAGE | SIF_POS);
+        const int page = static_cast<int>(info.nPage);
+        QSignalBlocker block(bar);
+        bar->setRange(info.nMin, std::max(info.nMin, info.nMax - (page > 0 ? page - 1 : 0)));
+        bar->setPageStep(std::max(1, page));
+        bar->setSingleStep(1);
+        bar->setValue(info.nPos);
+        bar->show();
+        bar->raise();
+    }
+    void PlaceBars()
+    {
+        QWidget* widget = GetWidget();
+        if (!widget)
+            return;
+        const int thick = GetSystemMetrics(SM_CXVSCROLL);
+        const bool bHorz = m_pHorz && !m_pHorz->isHidden();
+        const bool bVert = m_pVert && !m_pVert->isHidden();
+        const int w = widget->width();
+        const int h = widget->height();
+        if (bVert)
+            m_pVert->setGeometry(w - thick, 0, thick, std::max(0, h - (bHorz ? thick : 0)));
+        if (bHorz)
+            m_pHorz->setGeometry(0, h - thick, std::max(0, w - (bVert ? thick : 0)), thick);
+    }
+
+    QPointer<QScrollBar> m_pHorz;
+    QPointer<QScrollBar> m_pVert;
 };
 
 }  // namespace
@@ -672,7 +768,7 @@ std::unique_ptr<CQtPeer> MakeCustomPeer(CWnd& window, QWidget* parent)
             flags |= Qt::WindowStaysOnTopHint;
     }
     auto* widget = new CCustomWidget(parent, flags);
-    return std::make_unique<CQtPeer>(window, widget, true);
+    return std::make_unique<CCustomPeer>(window, widget);
 }
 
 }  // namespace uiqt

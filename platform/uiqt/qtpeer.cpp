@@ -414,9 +414,21 @@ bool CQtPeer::TranslateEvent(QEvent* event)
         SetKeyDown(VK_RBUTTON, (mouse->buttons() & Qt::RightButton) != 0);
         // While a window holds the capture (a drag's start being tracked),
         // the input goes to the one who tracks it.
-        if (CWnd::GetCapture()) {
-            ui::QueueCapturedInput(MSG{m_hWnd, message, flags, point, GetTickCount()});
-            return true;
+        if (CWnd* capture = CWnd::GetCapture()) {
+            if (ui::IsCapturedInputTracked()) {
+                ui::QueueCapturedInput(MSG{m_hWnd, message, flags, point, GetTickCount()});
+                return true;
+            }
+            if (capture->GetSafeHwnd() != m_hWnd) {
+                // The window that holds the capture gets the mouse, in its
+                // own client coordinates.
+                POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+                if (CWnd* window = GetWindow())
+                    window->ClientToScreen(&at);
+                capture->ScreenToClient(&at);
+                ::SendMessage(capture->GetSafeHwnd(), message, flags, MAKELPARAM(at.x, at.y));
+                return true;
+            }
         }
         if (message == WM_LBUTTONDOWN && m_pWidget)
             m_pWidget->setFocus(Qt::MouseFocusReason);
@@ -448,7 +460,7 @@ bool CQtPeer::TranslateEvent(QEvent* event)
         if (virtualKey) {
             UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
             MSG msg{m_hWnd, message, virtualKey, lParam, 0};
-            if (CWnd::GetCapture()) {
+            if (CWnd::GetCapture() && ui::IsCapturedInputTracked()) {
                 ui::QueueCapturedInput(msg);
                 return true;
             }
