@@ -5,6 +5,7 @@
 // right after Esc saved leaves a file that qbx opens with the text in it.
 // Screenshots go to the screenshots folder of the build.
 #include "host/common/HostOptions.h"
+#include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/PinnedItems.h"
@@ -541,6 +542,61 @@ constexpr int kDialogUnitStep = 3;
 // the bar where the one before left it: docked at the right edge as wide as
 // it was, then auto-hidden there, then floating where it was let go; then the
 // pin command takes the note back into the workspace.
+// A read-only note is only viewed when the user clicks into it and types;
+// leaving a note with Esc that the user did not change writes nothing to
+// the data file, and one the user typed in is saved.
+TEST(NoteRoadPane, AReadOnlyNoteTakesNoTypingAndAnEscWithoutChangesWritesNothing)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    const std::vector<std::string> ids = MakeTwoNotes();
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string file = qbxhost::GetDefaultDataFile();
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+
+    session.Pick(1);
+    CNode* first = session.Current();
+    ASSERT_NE(first, nullptr);
+    session.App().GetMainFrame()->SendMessage(WM_COMMAND, quillbox::ID_ITEM_READ_ONLY);
+    QCoreApplication::processEvents();
+    ASSERT_NE(dynamic_cast<CElement*>(first)->GetReadOnly(), nullptr);
+    CQBTerView* view = session.EditorView(first);
+    ASSERT_NE(view, nullptr);
+    session.Type(*view, {"nicht hier"});
+    EXPECT_EQ(EngineText(*view), "") << "a read-only note takes no typing";
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(session.NoteWindow(first)->IsEditing());
+    EXPECT_EQ(RunProgram({QBX_PROGRAM, "show", file, ids[0]}).find("nicht"), std::string::npos);
+
+    // The second note: clicked into, left with Esc, unchanged.
+    session.Pick(2);
+    CNode* second = session.Current();
+    ASSERT_NE(second, nullptr);
+    CQBTerView* other = session.EditorView(second);
+    ASSERT_NE(other, nullptr);
+    QCoreApplication::processEvents();
+    const std::string before = testsupport::ReadFile(file);
+    QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, QPoint(other->viewport()->width() - 5, 8));
+    EXPECT_TRUE(session.NoteWindow(second)->IsEditing()) << "the click starts edit mode";
+    QTest::keyClick(other, Qt::Key_Escape);
+    EXPECT_FALSE(session.NoteWindow(second)->IsEditing());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::ReadFile(file) == before) << "a clean note is not saved";
+
+    // Typed in, the same Esc saves it.
+    session.Type(*other, {"getippt"});
+    EXPECT_EQ(EngineText(*other), "getippt");
+    EXPECT_TRUE(session.NoteWindow(second)->IsEditing());
+    QTest::keyClick(other, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testsupport::ReadFile(file) == before);
+    const std::string shown = RunProgram({QBX_PROGRAM, "show", file, ids[1]});
+    EXPECT_NE(shown.find("getippt"), std::string::npos) << shown;
+    session.Quit();
+}
+
 TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackWhereItWasAfterEachRestart)
 {
     ASSERT_TRUE(gdi::EnsureGuiApplication());
