@@ -229,6 +229,9 @@ public:
     void OnPageView();
     // The ruler over the text on or off, kept in the note's view data.
     static constexpr UINT ID_SHOW_RULER = 40592;
+    // The caret a page on or back, then the page display.
+    static constexpr UINT ID_PAGE_DOWN = 42946;
+    static constexpr UINT ID_PAGE_UP = 42947;
     void OnShowRuler();
 
     // --- Links (NoteTxWndLinks.cpp) -------------------------------------------------

@@ -61,6 +61,16 @@ void CNoteTxWnd::MapLookCommands()
         cmdUI->Enable(TRUE);
         cmdUI->SetCheck(m_pEditor && m_pEditor->MenuSelect(ID_TER_HIDDEN_AT_CARET) ? 1 : 0);
     });
+    MapCommand(ID_PAGE_DOWN, [this] {
+        if (m_pEditor)
+            m_pEditor->PageDown();
+        UpdatePageNumber();
+    });
+    MapCommand(ID_PAGE_UP, [this] {
+        if (m_pEditor)
+            m_pEditor->PageUp();
+        UpdatePageNumber();
+    });
     MapCommand(ID_SHOW_RULER, [this] { OnShowRuler(); });
     MapUpdate(ID_SHOW_RULER, [this](CCmdUI* cmdUI) {
         const CNoteNode* note = GetNoteNode();

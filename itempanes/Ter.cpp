@@ -417,6 +417,16 @@ BOOL CTer::TerMenu(UINT command)
     return TRUE;
 }
 
+BOOL CTer::PageDown()
+{
+    return m_hTer ? TerPageDown(m_hTer, TRUE) : FALSE;
+}
+
+BOOL CTer::PageUp()
+{
+    return m_hTer ? TerPageUp(m_hTer, TRUE) : FALSE;
+}
+
 BOOL CTer::Undo()
 {
     TerMenu(ID_TER_UNDO);

@@ -91,6 +91,9 @@ public:
     BOOL MenuSelect(UINT command) const;
     // Runs the command when it is enabled; false otherwise.
     BOOL TerMenu(UINT command);
+    // The caret a page on or back, by the pages the text prints on.
+    BOOL PageDown();
+    BOOL PageUp();
     BOOL Undo();
     BOOL Cut();
     BOOL Copy();

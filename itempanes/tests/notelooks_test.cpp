@@ -260,6 +260,13 @@ TEST_F(NoteLooks, GoToPageMovesTheCaretAndAPagePastTheLastBeepsAndOnlyUpdatesThe
         }
     }
     EXPECT_FALSE(TerIsModified(m_hTer)) << "going to a page is no edit";
+    // Page down and up move the caret a page and update the display.
+    m_Frame.ClearCalls();
+    Run(CNoteTxWnd::ID_PAGE_DOWN);
+    EXPECT_EQ(m_Wnd.GetActivePage(), 1);
+    Run(CNoteTxWnd::ID_PAGE_UP);
+    EXPECT_EQ(m_Wnd.GetActivePage(), 0);
+    EXPECT_EQ(std::count(m_Frame.GetCalls().begin(), m_Frame.GetCalls().end(), "UpdatePageNumber"), 2);
     TerGotoPage(m_hTer, 2, TRUE);
     EXPECT_EQ(m_Wnd.GetPositionDescription(), "R:109 C:0 P:3");
 }

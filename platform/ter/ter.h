@@ -192,6 +192,11 @@ int TerGetCurPage(HWND window);
 BOOL TerGetPageStart(HWND window, int page, long* pos);
 // Moves the caret to the start of a page; FALSE past the last page.
 BOOL TerGotoPage(HWND window, int page, BOOL bRepaint);
+// The caret to the start of the next page (the end of the text on the last
+// page); to the start of its page, or of the page before when it stands at
+// one already. FALSE for a bad window.
+BOOL TerPageDown(HWND window, BOOL bRepaint);
+BOOL TerPageUp(HWND window, BOOL bRepaint);
 // A section's paper size and margins (left, top, right, bottom), twips.
 BOOL TerGetSectionPage(HWND window, int section, int* paperWidth, int* paperHeight, RECT* margins);
 

@@ -743,6 +743,32 @@ BOOL TerGotoPage(HWND window, int page, BOOL)
     return TRUE;
 }
 
+BOOL TerPageDown(HWND window, BOOL bRepaint)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    const int next = PageOfPosition(*w, w->editor.GetCaret()) + 1;
+    if (next < static_cast<int>(PagesOf(*w).size()))
+        return TerGotoPage(window, next, bRepaint);
+    w->editor.SetCaret(w->editor.GetDocument().GetLength());
+    return TRUE;
+}
+
+BOOL TerPageUp(HWND window, BOOL bRepaint)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    const std::size_t caret = w->editor.GetCaret();
+    const int page = PageOfPosition(*w, caret);
+    long start = 0;
+    TerGetPageStart(window, page, &start);
+    if (static_cast<std::size_t>(start) < caret || page == 0)
+        return TerGotoPage(window, page, bRepaint);
+    return TerGotoPage(window, page - 1, bRepaint);
+}
+
 BOOL TerGetSectionPage(HWND window, int section, int* paperWidth, int* paperHeight, RECT* margins)
 {
     CTerWindow* w = Find(window);

@@ -722,6 +722,31 @@ TEST_F(TerWindow, TheCaretsPageFollowsItAndGoToPageMovesItToThePagesStart)
     EXPECT_EQ(TerGetPageCount(m_hTer), 2);
 }
 
+TEST_F(TerWindow, PageDownAndUpGoFromPageStartToPageStart)
+{
+    Load(Paragraphs(120));   // pages start at lines 0, 54 and 108
+    auto caretLine = [&] {
+        long line = 0, column = 0;
+        TerGetCursorPos(m_hTer, &line, &column);
+        return line;
+    };
+    TerSetCursorPos(m_hTer, 3, 1, FALSE);
+    struct Step {
+        bool down;
+        long line;
+    };
+    for (const Step& s : {Step{true, 54}, Step{true, 108}, Step{true, 120}, Step{true, 120}, Step{false, 108},
+                          Step{false, 54}, Step{false, 0}, Step{false, 0}}) {
+        ASSERT_TRUE(s.down ? TerPageDown(m_hTer, TRUE) : TerPageUp(m_hTer, TRUE));
+        EXPECT_EQ(caretLine(), s.line) << (s.down ? "down" : "up");
+    }
+    // Inside a page, up goes to that page's start first.
+    TerSetCursorPos(m_hTer, 60, 0, FALSE);
+    TerPageUp(m_hTer, TRUE);
+    EXPECT_EQ(caretLine(), 54);
+    EXPECT_FALSE(TerPageDown(nullptr, TRUE));
+}
+
 TEST_F(TerWindow, ASectionsPaperAndMarginsComeFromItsOwnWordsOverTheDocuments)
 {
     Load("{\\rtf1\\paperw11906\\paperh16838\\margl1000\\margr1100\\margt1200\\margb1300 a\\sect"
