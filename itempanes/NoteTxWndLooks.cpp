@@ -247,6 +247,7 @@ void CNoteTxWnd::OnShowRuler()
     if (!m_pEditor)
         return;
     m_pEditor->TerMenu(ID_TER_RULER);
+    m_pEditor->Invalidate(FALSE);
     CNoteNode* note = GetNoteNode();
     QBX_ASSERT(note);
     if (!note)

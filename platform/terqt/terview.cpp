@@ -881,7 +881,9 @@ void CTerView::paintEvent(QPaintEvent*)
     ter::CEditor* editor = GetEditor();
     if (!editor)
         return;
-    EnsureLayout();
+    // Lays out again when the view's mode changed since (page view, hidden
+    // text), and gives the scroll bars the new extent.
+    UpdateScrollBars();
     const CDocument& doc = editor->GetDocument();
     const auto& lines = m_pLayout->GetLines();
     if (lines.empty())

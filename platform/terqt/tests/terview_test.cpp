@@ -399,14 +399,19 @@ TEST_F(TerView, PageViewShowsSheetsOfTheSectionsPaperWithTheTextInsideTheirMargi
     EXPECT_TRUE(m_view->PageRects().empty()) << "fitted to the window at first";
     EXPECT_EQ(m_view->PositionRect(0).left(), CTerView::kMargin);
 
+    EXPECT_EQ(m_view->verticalScrollBar()->maximum(), 0) << "the text fits the window";
     ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_FITTED_VIEW, 0), 0);
-    m_view->Reload();
+    // A paint is enough for the view to follow the editor's mode.
+    m_view->viewport()->repaint();
     const std::vector<QRect> sheets = m_view->PageRects();
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(TerGetPageCount(m_hTer), 2) << "the editor counts with the view's widths";
     const int gap = CTerView::kPageGap / 15;
     EXPECT_EQ(sheets[0], QRect(CTerView::kMargin + gap, CTerView::kMargin + gap, 300, 200));
     EXPECT_EQ(sheets[1].top(), sheets[0].bottom() + 1 + gap);
+    EXPECT_EQ(m_view->verticalScrollBar()->maximum() + m_view->viewport()->height(),
+              sheets[1].bottom() + 1 + gap + CTerView::kMargin)
+        << "the scroll range reaches past the last sheet";
 
     // The first line inside the first sheet's margins; the second page's
     // first line inside the second sheet's.
