@@ -158,6 +158,7 @@ TEST_P(MouseResize, TheEdgeUnderThePressFollowsThePointerDownToTheMinimum)
     QWidget* widget = uiqt::GetWidget(wnd);
     ASSERT_NE(widget, nullptr);
     ASSERT_EQ(widget->size(), QSize(200, 150));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget->window()));
     const QPoint press(row.fromX < 0 ? widget->width() + row.fromX : row.fromX,
                        row.fromY < 0 ? widget->height() + row.fromY : row.fromY);
     // Points are the widget's own: as the widget moves under a left or top
