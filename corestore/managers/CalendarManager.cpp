@@ -25,6 +25,7 @@
 #include "platform/wintypes/messages.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -154,13 +155,18 @@ void CCalendarManager::OnEventBegin(const CQBEvent* pEvent)
     CElementPropertyManager::OnEventBegin(pEvent);
     if (!pEvent)
         return;
-    // A closing data file lets go of its items without a removal each.
-    if (m_pQBX && m_pQBX->ReleasedBy(pEvent)) {
-        for (const CQBXID& id : m_pQBX->GetReleasedIDs()) {
-            if (!m_idAlarmTask.IsNull() && id == m_idAlarmTask)
-                StopAlarm();
-            m_calendarList.erase(id);
-        }
+    // A closing data file lets go of its items without a removal each. They
+    // are many and the calendars few: each calendar, and the alarm's task,
+    // is asked whether it lies below the file.
+    if (const CNode* pTop = m_pQBX ? m_pQBX->ReleasedBy(pEvent) : nullptr) {
+        auto released = [&](const CQBXID& id) {
+            const CNode* pNode = m_pQBX->GetNodeByID(id, false, true);
+            return pNode && pNode != pTop && pNode->IsSelfOrDescendantOf(pTop);
+        };
+        for (auto it = m_calendarList.begin(); it != m_calendarList.end();)
+            it = released(*it) ? m_calendarList.erase(it) : std::next(it);
+        if (!m_idAlarmTask.IsNull() && released(m_idAlarmTask))
+            StopAlarm();
         return;
     }
     if (pEvent->GetType() == CQBEvent::ET_NODE_REMOVED) {

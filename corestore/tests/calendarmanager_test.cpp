@@ -657,6 +657,33 @@ TEST_F(CalendarManagerTest, AClosingDataFileTakesItsCalendarsAndItsGoingAlarmAlo
     EXPECT_EQ(Manager().GetCalendarIDs().count(m_pCalendar->GetID()), 1u);
 }
 
+TEST_F(CalendarManagerTest, AClosingDataFileLeavesTheCalendarsAndTheAlarmOutsideIt)
+{
+    CElement* pFile = Add(m_Doc.GetRootElement(), NT_FILE, "Other");
+    auto* pAway = dynamic_cast<CCalendarNode*>(Add(pFile, NT_CALENDAR, "Away"));
+    const CQBXID away = pAway->GetID();
+    File(At(2026, 3, 2, 10, 0), "Later, away", pAway);
+    // A calendar beside the file whose identifier sorts around the one inside.
+    CElement* pFolder = Add(m_Doc.GetRootElement(), NT_TOPIC, "Folder");
+    const CQBXID home = Add(pFolder, NT_CALENDAR, "Home")->GetID();
+    File(At(2026, 3, 2, 9, 0), "Flight", m_pCalendar);
+    SetNow(2026, 3, 2, 9, 1);
+    Manager().OnIdleCheckAlarm();
+    ASSERT_EQ(Manager().GetAlarmCalendar(), m_pCalendar);
+    ASSERT_EQ(Manager().GetCalendarIDs().size(), 3u);
+    Log();
+    {
+        CQBEvent releasing(&m_Doc, CQBEvent::ET_TREE_RELEASING, std::make_unique<CQBEvTree>(pFile->GetID(), 3), false,
+                           true);
+        m_Doc.ReleaseChildren(pFile);
+    }
+    EXPECT_TRUE(Manager().IsAlarm());
+    EXPECT_EQ(Manager().GetAlarmCalendar(), m_pCalendar);
+    EXPECT_EQ(Log(), Calls {});
+    EXPECT_EQ(Manager().GetCalendarIDs(), (std::set<CQBXID> {m_pCalendar->GetID(), home}));
+    EXPECT_EQ(Manager().GetCalendarIDs().count(away), 0u);
+}
+
 TEST_F(CalendarManagerTest, RemovingTheAlarmsTaskStopsTheAlarmAndAnUnpinnedCalendarTurnsItOff)
 {
     const CQBXID id = File(At(2026, 3, 2, 9, 0), "Dentist")->GetID();
