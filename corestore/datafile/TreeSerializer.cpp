@@ -800,6 +800,7 @@ void CTreeSerializer::ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, 
     m_Elements.clear();
     m_Rescued.clear();
     m_Read.clear();
+    m_Below.clear();
     m_Attached.clear();
     m_Bins.clear();
     m_FileAdded = CSubtreeSummary();
@@ -943,7 +944,7 @@ CElement* CTreeSerializer::CreateElement(const PBElementData& data, CQBX* pQBX, 
     auto* pItem = dynamic_cast<CElement*>(pNode);
     if (pItem) {
         pItem->SetFullyLoaded(false);
-        m_Read.push_back(SRead {pItem, nullptr, 0, 0, false, false, {}});
+        m_Read.push_back(SRead {pItem, 0, 0, false, false});
         pItem->m_nTreeRecord = static_cast<std::uint32_t>(m_Read.size());
     }
     return pItem;
@@ -955,6 +956,18 @@ CTreeSerializer::SRead* CTreeSerializer::ReadOf(const CNode* pNode)
         return nullptr;
     SRead& read = m_Read[pNode->m_nTreeRecord - 1];
     return read.pItem == pNode ? &read : nullptr;
+}
+
+CTreeSerializer::SRead* CTreeSerializer::ReadOfRecord(std::uint32_t nRecord)
+{
+    if (nRecord == 0 || nRecord > m_Read.size() || !m_Read[nRecord - 1].pItem)
+        return nullptr;
+    return &m_Read[nRecord - 1];
+}
+
+std::uint32_t CTreeSerializer::RecordOf(const CNode* pNode)
+{
+    return ReadOf(pNode) ? pNode->m_nTreeRecord : 0;
 }
 
 void CTreeSerializer::ReadElement(const PBElement& record, CQBX* pQBX, bool bIsRoot, bool bFresh)
@@ -1075,7 +1088,7 @@ void CTreeSerializer::Attach(CElement* pItem, SRead* pRead, CNode* pParent, int 
     SRead* pParentRead = ReadOf(pParent);
     if (pRead) {
         pRead->nDepth = static_cast<std::int16_t>(nDepth);
-        pRead->pParent = pParent;
+        pRead->nParent = pParentRead ? pParent->m_nTreeRecord : 0;
     }
     if (auto* pForm = pItem->IsDBField() ? dynamic_cast<CFormBase*>(pParent) : nullptr) {
         // Earlier builds linked a form's fields as its children.
@@ -1090,7 +1103,7 @@ void CTreeSerializer::Attach(CElement* pItem, SRead* pRead, CNode* pParent, int 
     if (!pParentRead && pParent != m_pLoadFile) {
         // Below an item outside this load: linked as a whole when the load
         // is done, so that the insertion tells of its subtree.
-        m_Attached.push_back(pItem);
+        m_Attached.emplace_back(pItem, pParent);
         return;
     }
     pRead->bInBin = pParentRead ? pParentRead->bInBin || pParent->GetNodeType() == NT_RECYCLE : m_bLoadFileInBin;
@@ -1110,25 +1123,35 @@ void CTreeSerializer::Finish()
     for (auto it = m_Read.rbegin(); it != m_Read.rend(); ++it) {
         if (!it->pItem)
             continue;
-        it->pItem->AddToSummaries(it->below, false);
+        CSubtreeSummary below;
+        if (!m_Below.empty()) {
+            if (auto found = m_Below.find(it->pItem->m_nTreeRecord); found != m_Below.end()) {
+                below = found->second;
+                m_Below.erase(found);
+            }
+        }
+        it->pItem->AddToSummaries(below, false);
         if (!it->bLinkedQuietly)
             continue;
-        CSubtreeSummary added = it->pItem->AddedAbove(it->below, it->bInBin);
-        if (SRead* pParentRead = ReadOf(it->pParent))
-            pParentRead->below.Add(added);
-        else
+        CSubtreeSummary added = it->pItem->AddedAbove(below, it->bInBin);
+        if (ReadOfRecord(it->nParent)) {
+            if (!added.IsEmpty())
+                m_Below[it->nParent].Add(added);
+        } else {
             m_FileAdded.Add(added);
+        }
     }
+    m_Below.clear();
     if (m_pLoadFile) {
         if (auto* pFileElement = dynamic_cast<CElement*>(m_pLoadFile))
             pFileElement->AddToSummaries(m_FileAdded, true);
         m_pLoadFile->ResetSizes(false, true);
     }
-    std::vector<CElement*> attached;
+    std::vector<std::pair<CElement*, CNode*>> attached;
     attached.swap(m_Attached);
-    for (CElement* pItem : attached) {
-        if (SRead* pRead = ReadOf(pItem))
-            pRead->pParent->GetChildren(0).Add(pItem);
+    for (const auto& [pItem, pParent] : attached) {
+        if (ReadOf(pItem))
+            pParent->GetChildren(0).Add(pItem);
     }
 }
 
@@ -1325,7 +1348,7 @@ void CTreeSerializer::ReadFormBlock(const PBFormData& in, CFormBase& form)
         ReadElementData(pbField.data(), pField, pQBX);
         pField->SetFieldFlags(pbField.fieldflags());
         if (SRead* pRead = ReadOf(pField))
-            pRead->pParent = &form;
+            pRead->nParent = RecordOf(&form);
         form.AppendLoadedField(pField);
         COleDateTime modified(pbField.data().modificationtime());
         pField->SetModificationTime(modified);

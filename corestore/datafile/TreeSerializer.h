@@ -43,6 +43,7 @@
 #include <cstddef>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CElement;
@@ -125,15 +126,14 @@ public:
 
 private:
     using IDTable = std::unordered_map<CQBXID, CQBXID, CQBXIDHash>;
-    // What the reader knows of an item it made.
+    // What the reader knows of an item it made: one for every record of a
+    // large file, so it is kept small.
     struct SRead {
         CElement* pItem;
-        CNode* pParent;              // the parent it was linked below, or null
+        std::uint32_t nParent;       // the record of the parent it was linked below, or 0
         std::int16_t nDepth;         // levels below the load's item
         bool bInBin;                 // it lies in a recycle bin
         bool bLinkedQuietly;         // linked without telling anybody
-        bool bUnused;
-        CSubtreeSummary below;       // what its quietly linked children add
     };
 
     // The bytes, inflated when zipped; raises "Cannot unzip tree buffer".
@@ -146,6 +146,9 @@ private:
     template <class TRecordAt>
     void ReadRecords(int nRecords, int nRoots, TRecordAt recordAt, bool bFirstIsFile, bool bFresh);
     SRead* ReadOf(const CNode* pNode);
+    SRead* ReadOfRecord(std::uint32_t nRecord);
+    // The record of an item this read made, or 0.
+    std::uint32_t RecordOf(const CNode* pNode);
     void Attach(CElement* pItem, SRead* pRead, CNode* pParent, int nDepth);
     // The summaries set and the items linked below others inserted: the
     // read is announced to those above it.
@@ -185,7 +188,11 @@ private:
     CFileNode* m_pLoadFile = nullptr;
     CNode* m_pLastParent = nullptr;
     std::vector<SRead> m_Read;
-    std::vector<CElement*> m_Attached;
+    // What the quietly linked children of an item add, by the item's
+    // record; only the items whose children add anything have one.
+    std::unordered_map<std::uint32_t, CSubtreeSummary> m_Below;
+    // The items to link below items outside the load, with their parents.
+    std::vector<std::pair<CElement*, CNode*>> m_Attached;
     CSubtreeSummary m_FileAdded;
     // The recycle bins read, whose records follow fresh identifiers.
     std::vector<CRecycleBinNode*> m_Bins;

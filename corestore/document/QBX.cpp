@@ -1015,14 +1015,19 @@ void CQBX::OnEventBegin(const CQBEvent* pEvent)
     // The items a closing data file lets go of at once leave the lists; the
     // receivers after this one find them in m_Released.
     if (CNode* pFile = ReleasedBy(pEvent)) {
-        m_Released.clear();
-        if (auto* pGathered = dynamic_cast<const CQBEvReleasedTree*>(pEvent->GetObj()))
-            m_Released = pGathered->GetIDs();
-        else if (auto* pTree = dynamic_cast<const CQBEvTree*>(pEvent->GetObj()))
-            m_Released.reserve(pTree->GetTreeSize());
+        // The identifiers the payload gathered are read where they are: a
+        // copy would be one more of them at the peak of a large close.
+        std::vector<CQBXID>().swap(m_Released);
+        m_pReleased = &m_Released;
         std::vector<CNode*> walk;
-        if (m_Released.empty())
+        auto* pGathered = dynamic_cast<const CQBEvReleasedTree*>(pEvent->GetObj());
+        if (pGathered && !pGathered->GetIDs().empty()) {
+            m_pReleased = &pGathered->GetIDs();
+        } else {
+            if (auto* pTree = dynamic_cast<const CQBEvTree*>(pEvent->GetObj()))
+                m_Released.reserve(pTree->GetTreeSize());
             walk.push_back(pFile);
+        }
         while (!walk.empty()) {
             CNode* pNode = walk.back();
             walk.pop_back();
@@ -1047,7 +1052,8 @@ void CQBX::OnEventEnd(const CQBEvent* pEvent)
         return;
     }
     if (pEvent->GetType() == CQBEvent::ET_TREE_RELEASING) {
-        m_Released.clear();
+        std::vector<CQBXID>().swap(m_Released);
+        m_pReleased = &m_Released;
         return;
     }
     if (pEvent->GetType() == CQBEvent::ET_FILE_LOADING) {
