@@ -2,6 +2,7 @@
 // row, what storing its text records, and the keys that leave the text.
 #include "selector/tests/SelectorFixture.h"
 
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/ui/keyboard.h"
@@ -201,6 +202,33 @@ TEST_F(SelectorEditTest, BackspaceAtTheStartJoinsWithThePreviousTopicAfterTheQue
     EXPECT_EQ(m_pGarden->GetChildrenCount(0), 3);
     EXPECT_EQ(m_pBeds->GetParent(), m_pGarden);
     EXPECT_EQ(m_pTools->GetParent(), m_pGarden);
+}
+
+TEST_F(SelectorEditTest, BackspaceAtTheStartJoinsWithThePreviousNoteAfterTheQuestionAndOneUndoBringsBoth)
+{
+    m_options.SetText("EditorGroup", "NoteDelimiter", "--- ");
+    dynamic_cast<CNoteNode*>(m_pBread)->GetData().SetTextData("flour", true, true);
+    CElement* pButter = Add(m_pKitchen, NT_NOTE, "Butter");
+    dynamic_cast<CNoteNode*>(pButter)->GetData().SetTextData("salted", true, true);
+    ui::CScopedHeadlessPrompt prompt;
+    prompt.QueueAnswer(IDOK);
+    ASSERT_GE(m_wnd.MakeCurrent(pButter->GetID(), false), 0);
+    ASSERT_TRUE(m_wnd.EnterEditMode());
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_BACK, false, false));
+    ASSERT_EQ(prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(prompt.GetRecords()[0].text, "Join two Notes?");
+    ASSERT_EQ(m_pKitchen->GetChildrenCount(0), 1);
+    auto* pJoined = dynamic_cast<CNoteNode*>(m_pKitchen->GetNode(0, 0));
+    ASSERT_NE(pJoined, nullptr);
+    EXPECT_EQ(pJoined->GetCaption(), "Bread");
+    EXPECT_EQ(pJoined->GetData().GetPlainText(), "flour--- Butter\r\nsalted");
+    EXPECT_EQ(Current(), "Bread");
+    ASSERT_TRUE(Undo().Undo(true));
+    ASSERT_EQ(m_pKitchen->GetChildrenCount(0), 2);
+    EXPECT_EQ(dynamic_cast<CElement*>(m_pKitchen->GetNode(0, 0))->GetCaption(), "Bread");
+    EXPECT_EQ(dynamic_cast<CNoteNode*>(m_pKitchen->GetNode(0, 0))->GetData().GetPlainText(), "flour");
+    EXPECT_EQ(dynamic_cast<CElement*>(m_pKitchen->GetNode(1, 0))->GetCaption(), "Butter");
+    EXPECT_EQ(dynamic_cast<CNoteNode*>(m_pKitchen->GetNode(1, 0))->GetData().GetPlainText(), "salted");
 }
 
 TEST_F(SelectorEditTest, DeleteAtTheEndAnsweredNoJoinsNothing)

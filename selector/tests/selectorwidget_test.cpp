@@ -2,6 +2,7 @@
 #include "selector/tests/SelectorFixture.h"
 
 #include "corestore/managers/ClipboardManager.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/oledata.h"
 #include "platform/ui/prompt.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtTest/QTest>
 
 namespace selectortest {
@@ -343,6 +345,63 @@ TEST_F(SelectorWidgetInput, ClicksSelectShiftRangesOverTheAnchorAndControlToggle
         EXPECT_EQ(Caption(m_widget.GetSelector().GetCurrentIndex()), c.current) << c.row;
         EXPECT_EQ(Selection(), c.selection) << c.row;
     }
+}
+
+// A click on the caption of the row that was already current edits it once
+// the double-click time has passed (here the test steps the waiting timer);
+// a double click, a click that makes a row current, or the option off do not.
+TEST_F(SelectorWidgetInput, AClickOnTheCurrentCaptionEditsItAfterTheDelay)
+{
+    testsupport::CFakeOptions options;
+    m_Doc.SetOptions(&options);
+    CSelectorWnd& wnd = m_widget.GetSelector();
+    const struct {
+        const char* name;
+        bool bOption;
+        const char* current;   // before the click on Roses
+        bool bDouble;
+        bool bEdits;
+    } cases[] = {
+        {"the current caption clicked", true, "Roses", false, true},
+        {"the option off", false, "Roses", false, false},
+        {"the click makes the row current", true, "Bread", false, false},
+        {"a double click", true, "Roses", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.SetFlag("SelectorGroup", "SelectorEditCaptionOnClick", c.bOption);
+        wnd.MakeCurrent(RowOf(c.current));
+        // The click that only gives the focus edits nothing: the list has it.
+        m_widget.activateWindow();
+        m_widget.setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_widget));
+        ASSERT_TRUE(m_widget.hasFocus());
+        const int nRow = RowOf("Roses");
+        const QPoint at(m_widget.GetCaptionLeft(nRow) + 4, m_widget.GetRowRect(nRow).center().y());
+        if (c.bDouble)
+            QTest::mouseDClick(m_widget.viewport(), Qt::LeftButton, {}, at);
+        else
+            QTest::mouseClick(m_widget.viewport(), Qt::LeftButton, {}, at);
+        EXPECT_FALSE(wnd.InEditMode()) << "not before the delay";
+        QTimer* pWaiting = nullptr;
+        for (QTimer* pTimer : m_widget.findChildren<QTimer*>())
+            if (pTimer->isActive() && pTimer->isSingleShot() &&
+                pTimer->interval() == QApplication::doubleClickInterval() * 11 / 10)
+                pWaiting = pTimer;
+        EXPECT_EQ(pWaiting != nullptr, c.bEdits);
+        if (pWaiting) {
+            pWaiting->start(0);
+            for (int i = 0; i < 100 && pWaiting->isActive(); ++i)
+                QTest::qWait(1);
+        }
+        EXPECT_EQ(wnd.InEditMode(), c.bEdits);
+        if (wnd.InEditMode()) {
+            EXPECT_EQ(wnd.GetSelectorEditCtrl()->GetText(), "Roses");
+            wnd.ExitEditMode(true);
+        }
+        EXPECT_EQ(Caption(wnd.GetCurrentIndex()), "Roses");
+    }
+    m_Doc.SetOptions(nullptr);
 }
 
 TEST_F(SelectorWidgetInput, BackspaceAndShiftBackspaceWalkTheBrowseHistory)
