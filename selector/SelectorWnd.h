@@ -192,6 +192,14 @@ public:
     // items (command 1) unless their parent row is read-only.
     void OnDelete();
     bool CanDelete() const;
+    // The current column's cell of every selected row of the current row's
+    // grid (the current row alone when it is not selected) is emptied in one
+    // undo step; false when nothing changed.
+    bool ClearCurrentCells();
+    // The current column leaves every data row of the current row's grid,
+    // the cells after it moving left, in one undo step; false when the
+    // column may not be deleted or nothing changed.
+    bool DeleteCurrentColumn();
 
     // ---- keys ----
     // Answers true when the key was one of the Selector's.
@@ -550,6 +558,13 @@ private:
     // A grid's column or cell copy or cut (mode 1 or 2 of the column-mode
     // choice); false when it stopped before its end.
     bool CopyCutCells(bool bCut, int nMode, const CSelectorItem* pParentRow, CNode* pCurrentNode);
+    // The writable items of the current row's grid (the selected ones and
+    // the current one, or every data row) and the caption cell of the
+    // current column; none when a row of them is read-only.
+    std::vector<CElement*> CurrentGridRows(bool bSelectedOnly, int& nCell) const;
+    // Deletes the current column's cell of those rows (its text alone, or
+    // with its separator) in one undo step of the action.
+    bool ChangeCurrentCells(bool bSelectedOnly, Undo::UndoAction action, bool bWithSeparator);
     // The texts of a column or cell copy into the grid at the reference
     // row; 1 when the paste ran, 0 when it was refused.
     int PasteColumnOrCell(COleDataObject* pData, int nReferenceRow, int nTargetRow, UINT nCommand);

@@ -296,15 +296,76 @@ bool CSelectorWnd::CopyCutCells(bool bCut, int nMode, const CSelectorItem* pPare
         return true;
     if (!bCut)
         return true;
-    if (!bSeveral && nMode == CColumnModeDlg::Cell) {
-        const CQBXID id = pCurrent->GetID();
-        m_pQBX->GetUndoManager().Add(Undo::UA_CAPTION, &id, nullptr);
-        pCurrent->DeleteCell(m_nCurrentColumn - GridHeaderCells(pParentRow), false);
-        UpdateItem(GetItemIndexByNodeID(id), true);
-    } else {
+    if (nMode == CColumnModeDlg::Cell)
+        ClearCurrentCells();
+    else
         m_recipients.FireSelectorCommand(SEL_GRID_COLUMN, pCurrent->GetID(), nullptr);
-    }
     return true;
+}
+
+std::vector<CElement*> CSelectorWnd::CurrentGridRows(bool bSelectedOnly, int& nCell) const
+{
+    std::vector<CElement*> rows;
+    const int nCurrent = GetCurrentIndex();
+    const CSelectorItem* pRow = GetItem(nCurrent);
+    const CSelectorItem* pGrid = pRow ? pRow->GetParent() : nullptr;
+    if (!pGrid || !m_pQBX || !IsGridRow(pGrid))
+        return rows;
+    // The header cells come from the item's fields, not from its caption.
+    nCell = m_nCurrentColumn - GridHeaderCells(pGrid);
+    if (nCell < 0)
+        return rows;
+    for (int c : ChildRows(GetIndexOf(pGrid))) {
+        const CSelectorItem* pChild = GetItem(c);
+        if (IsGridHeaderRow(pChild) || IsMailRow(pChild) || (bSelectedOnly && c != nCurrent && !IsSelected(c)))
+            continue;
+        auto* pElement = dynamic_cast<CElement*>(pChild->GetNode());
+        if (!pElement)
+            continue;
+        // One read-only row refuses the whole change.
+        if (RowReadOnly(pChild))
+            return {};
+        rows.push_back(pElement);
+    }
+    return rows;
+}
+
+bool CSelectorWnd::ChangeCurrentCells(bool bSelectedOnly, Undo::UndoAction action, bool bWithSeparator)
+{
+    int nCell = 0;
+    const std::vector<CElement*> rows = CurrentGridRows(bSelectedOnly, nCell);
+    if (rows.empty())
+        return false;
+    CUndoManager& undo = m_pQBX->GetUndoManager();
+    LockRedraw();
+    undo.Start(action, false, false);
+    bool bChanged = false;
+    for (CElement* pElement : rows) {
+        const std::string& caption = pElement->GetCaptionInfo().GetCaption();
+        const bool bHasCell = std::count(caption.begin(), caption.end(), '\t') >= nCell;
+        if (!bHasCell || (!bWithSeparator && pElement->GetCaptionInfo().GetCell(nCell).empty()))
+            continue;
+        const CQBXID id = pElement->GetID();
+        undo.Add(action, &id, nullptr);
+        bChanged = pElement->DeleteCell(nCell, bWithSeparator) || bChanged;
+        UpdateItem(GetItemIndexByNodeID(id), false);
+    }
+    undo.End(!bChanged);
+    UnlockRedraw();
+    return bChanged;
+}
+
+bool CSelectorWnd::ClearCurrentCells()
+{
+    return ChangeCurrentCells(true, Undo::UA_CAPTION, false);
+}
+
+bool CSelectorWnd::DeleteCurrentColumn()
+{
+    const CSelectorItem* pRow = GetCurrentItem();
+    if (!pRow || !pRow->GetParent() || !CanDeleteColumn(pRow->GetParent()))
+        return false;
+    return ChangeCurrentCells(false, Undo::UA_DELETE_COLUMN, true);
 }
 
 bool CSelectorWnd::CanDeleteColumn(const CSelectorItem* pGrid) const
