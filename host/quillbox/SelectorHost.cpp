@@ -2,6 +2,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/NodeContext.h"
 #include "corestore/managers/Undo.h"
 #include "corestore/managers/UndoManager.h"
@@ -125,6 +126,33 @@ void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*
             m_selector.EnterEditMode();
         else if (pNote)
             m_doc.DeleteNodeRaw(pNote, false, true);
+        break;
+    }
+    case SEL_DELETE_CELL:
+        m_selector.ClearCurrentCells();
+        break;
+    case SEL_GRID_COLUMN:
+        m_selector.DeleteCurrentColumn();
+        break;
+    case SEL_DELETE_LINK: {
+        // The selected items leave their chains and stay where they are, in
+        // one undo step. The other items of a chain keep their link, so the
+        // step can bring the chain back as it was.
+        CNodeIDArray ids;
+        if (m_selector.GetSelectedIDs(ids) == 0)
+            ids.push_back(id);
+        CLinkMgr& links = m_doc.GetLinkMgr();
+        CUndoManager& undo = m_doc.GetUndoManager();
+        undo.Start(Undo::UA_LINK, false, false);
+        bool bRemoved = false;
+        for (const CQBXID& selected : ids) {
+            if (!links.HaveLink(selected))
+                continue;
+            undo.Add(Undo::UA_LINK, &selected, nullptr);
+            links.RemoveLink(selected, false);
+            bRemoved = true;
+        }
+        undo.End(!bRemoved);
         break;
     }
     case SEL_CONTROL_UP:

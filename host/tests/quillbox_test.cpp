@@ -35,11 +35,13 @@
 #include "host/tests/hostprocess.h"
 #include "host/tests/selectorrows.h"
 #include "host/tests/textbytes.h"
+#include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/UndoManager.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 #include "tests/support/spellscript.h"
+#include "widgetkit/ChoiceDialogs.h"
 #include "widgetkit/dMessage.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +258,154 @@ TEST_F(Quillbox, DeleteInTheSelectorPutsTheSelectionInTheRecycleBinInOneStepThat
     ASSERT_TRUE(m_app.GetDataFile()->GetDocument().GetUndoManager().Undo(false));
     EXPECT_EQ(hosttest::SelectorRows(*tree),
               (std::vector<std::string>{"Quillbox.wd3", "  Recycle Bin 1", "  Compost", "  Shed"}));
+}
+
+// A topic shown as a grid of three rows, open in the Selector.
+class QuillboxGrid : public Quillbox {
+protected:
+    void SetUp() override
+    {
+        Quillbox::SetUp();
+        CQBX& document = m_app.GetDataFile()->GetDocument();
+        m_pSheet = AddTopic("Sheet");
+        for (const char* caption : {"a\t1\tx", "b\t2\ty", "c\t3\tz"}) {
+            auto* row = dynamic_cast<CElement*>(document.CreateNode(NT_NOTE, true));
+            row->SetCaption(caption);
+            m_pSheet->AddNode(row);
+            m_rows.push_back(row);
+        }
+        ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
+        m_pTree = Frame()->GetItemTree();
+        CSelectorWnd& selector = m_pTree->GetSelector();
+        ASSERT_TRUE(selector.Expand(m_pSheet->GetID(), false));
+    }
+    CSelectorWnd& Selector() { return m_pTree->GetSelector(); }
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> out;
+        for (const CElement* row : m_rows)
+            out.push_back(row->GetCaption());
+        return out;
+    }
+    // Delete on the row, in the column, with the button of the "Choose Data
+    // To Delete" question checked.
+    void DeleteWithChoice(const CElement* pRow, int nColumn, UINT nChoice)
+    {
+        CSelectorWnd& selector = Selector();
+        ASSERT_GE(selector.MakeCurrent(pRow->GetID(), true), 0);
+        selector.SetCurrentColumn(nColumn);
+        ui::CScopedHeadlessPrompt prompt;
+        prompt.QueueDialogScript([nChoice](CDialog& dialog) {
+            dynamic_cast<CButton*>(dialog.GetDlgItem(CColumnModeDlg::kItemId))->SetCheck(BST_UNCHECKED);
+            dynamic_cast<CButton*>(dialog.GetDlgItem(nChoice))->SetCheck(BST_CHECKED);
+            return IDOK;
+        });
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(m_pTree, &press);
+    }
+    CUndoManager& Undo() { return m_app.GetDataFile()->GetDocument().GetUndoManager(); }
+
+    CElement* m_pSheet = nullptr;
+    std::vector<CElement*> m_rows;
+    CSelectorWidget* m_pTree = nullptr;
+};
+
+struct GridDeleteCase {
+    const char* name;
+    UINT choice;
+    int row;
+    std::vector<std::string> after;
+};
+
+class QuillboxGridDelete : public QuillboxGrid, public ::testing::WithParamInterface<GridDeleteCase> {};
+
+TEST_P(QuillboxGridDelete, TheChoiceChangesTheGridInOneUndoStepAndTheFileKeepsIt)
+{
+    const GridDeleteCase& row = GetParam();
+    const std::vector<std::string> before = Captions();
+    const std::size_t nSteps = Undo().GetUndoList().size();
+    DeleteWithChoice(m_rows[static_cast<std::size_t>(row.row)], 1, row.choice);
+    EXPECT_EQ(Captions(), row.after);
+    // The rows stay, and no item went to the recycle bin.
+    EXPECT_EQ(m_pSheet->GetChildrenCount(m_pSheet->GetActiveChildrenCollection()), 3);
+    EXPECT_EQ(Undo().GetUndoList().size(), nSteps + 1);
+
+    // Another process reads the change from the file (it shows a TAB as \t).
+    std::string tree = RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()});
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        std::string shown = m_rows[i]->GetID().GetIDString() + " ";
+        for (char c : row.after[i])
+            shown += c == '\t' ? std::string("\\t") : std::string(1, c);
+        EXPECT_NE(tree.find(shown + "\n"), std::string::npos) << shown << " not in " << tree;
+    }
+
+    ASSERT_TRUE(Undo().Undo(false));
+    EXPECT_EQ(Captions(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, QuillboxGridDelete,
+    ::testing::Values(GridDeleteCase{"TheCellEmptiesIt", CColumnModeDlg::kCellId, 1, {"a\t1\tx", "b\t\ty", "c\t3\tz"}},
+                      GridDeleteCase{"TheWholeColumnLeavesEveryRow", CColumnModeDlg::kColumnId, 1,
+                                     {"a\tx", "b\ty", "c\tz"}}),
+    RowName<GridDeleteCase>);
+
+TEST_F(QuillboxGrid, TheCellChoiceEmptiesTheCellOfEverySelectedRowInOneStep)
+{
+    CSelectorWnd& selector = Selector();
+    ASSERT_GE(selector.MakeCurrent(m_rows[0]->GetID(), true), 0);
+    ASSERT_TRUE(selector.Select(selector.GetItemIndexByNodeID(m_rows[2]->GetID()), false));
+    ASSERT_EQ(selector.GetSelectedCount(), 2);
+    selector.SetCurrentColumn(2);
+    ui::CScopedHeadlessPrompt prompt;
+    prompt.QueueDialogScript([](CDialog& dialog) {
+        dynamic_cast<CButton*>(dialog.GetDlgItem(CColumnModeDlg::kItemId))->SetCheck(BST_UNCHECKED);
+        dynamic_cast<CButton*>(dialog.GetDlgItem(CColumnModeDlg::kCellId))->SetCheck(BST_CHECKED);
+        return IDOK;
+    });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(m_pTree, &press);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a\t1\t", "b\t2\ty", "c\t3\t"}));
+    ASSERT_TRUE(Undo().Undo(false));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a\t1\tx", "b\t2\ty", "c\t3\tz"}));
+}
+
+TEST_F(QuillboxGrid, AReadOnlyRowRefusesTheColumnsDeletionAndItsCellsClearing)
+{
+    ASSERT_TRUE(m_rows[2]->SetReadOnly(true));
+    CSelectorWnd& selector = Selector();
+    const std::size_t nSteps = Undo().GetUndoList().size();
+    // The column spans the read-only row even when another row is current.
+    ASSERT_GE(selector.MakeCurrent(m_rows[0]->GetID(), true), 0);
+    selector.SetCurrentColumn(1);
+    EXPECT_FALSE(selector.DeleteCurrentColumn());
+    ASSERT_GE(selector.MakeCurrent(m_rows[2]->GetID(), true), 0);
+    selector.SetCurrentColumn(1);
+    EXPECT_FALSE(selector.ClearCurrentCells());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a\t1\tx", "b\t2\ty", "c\t3\tz"}));
+    EXPECT_EQ(Undo().GetUndoList().size(), nSteps);
+    // The writable rows' cells still clear.
+    ASSERT_GE(selector.MakeCurrent(m_rows[1]->GetID(), true), 0);
+    selector.SetCurrentColumn(1);
+    EXPECT_TRUE(selector.ClearCurrentCells());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a\t1\tx", "b\t\ty", "c\t3\tz"}));
+}
+
+TEST_F(QuillboxGrid, TheLinkChoiceUnlinksTheItemAndKeepsItInOneUndoStep)
+{
+    CLinkMgr& links = m_app.GetDataFile()->GetDocument().GetLinkMgr();
+    CQBXID chain;
+    links.CreateNewChain(chain);
+    ASSERT_TRUE(links.AddLink(m_rows[1]->GetID(), chain));
+    ASSERT_TRUE(links.AddLink(m_rows[2]->GetID(), chain));
+    DeleteWithChoice(m_rows[1], 1, CColumnModeDlg::kLinkId);
+    EXPECT_FALSE(links.HaveLink(m_rows[1]->GetID()));
+    EXPECT_EQ(links.GetChainOf(m_rows[2]->GetID()), chain);
+    EXPECT_EQ(m_rows[1]->GetParent(), m_pSheet);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a\t1\tx", "b\t2\ty", "c\t3\tz"}));
+    ASSERT_TRUE(Undo().Undo(false));
+    EXPECT_EQ(links.GetChainOf(m_rows[1]->GetID()), chain);
+    EXPECT_EQ(links.GetChainOf(m_rows[2]->GetID()), chain);
 }
 
 TEST_F(Quillbox, InsertAddsANoteNamedInPlaceAndEnterStoresItsCaptionInOneUndoStep)
