@@ -293,6 +293,30 @@ TEST_F(SelectorGridClipboardTest, CuttingACellClearsItInPlaceInOneUndoStep)
     EXPECT_EQ(m_pPear->GetCaption(), "pear\t4\tgreen");
 }
 
+TEST_F(SelectorGridClipboardTest, CuttingTheCellsOfSeveralRowsClearsThoseAloneInOneUndoStep)
+{
+    CCommandRecorder recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    Current(m_pApple);
+    ASSERT_TRUE(m_wnd.MultiSelect(Row(m_pPlum), false));
+    ASSERT_EQ(m_wnd.GetSelectedCount(), 2);
+    m_wnd.SetCurrentColumn(1);
+    const std::size_t nSteps = Steps();
+    Choose(CColumnModeDlg::Cell);
+    m_wnd.OnCopyCut(true);
+    EXPECT_EQ(ClipboardTexts(), (std::vector<std::string> {"3", "5"}));
+    EXPECT_EQ(m_pApple->GetCaption(), "apple\t\tred");
+    EXPECT_EQ(m_pPear->GetCaption(), "pear\t4\tgreen");
+    EXPECT_EQ(m_pPlum->GetCaption(), "plum\t\tblue");
+    // The host is not asked to take the whole column.
+    EXPECT_TRUE(recorder.calls.empty());
+    ASSERT_EQ(Steps(), nSteps + 1);
+    ASSERT_TRUE(m_Doc.GetUndoManager().Undo(true));
+    EXPECT_EQ(m_pApple->GetCaption(), "apple\t3\tred");
+    EXPECT_EQ(m_pPlum->GetCaption(), "plum\t5\tblue");
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
 TEST_F(SelectorGridClipboardTest, CuttingAColumnHandsTheColumnCommandToTheRecipientsOnlyAfterTheCopy)
 {
     CCommandRecorder recorder;
