@@ -859,18 +859,29 @@ CNode* CQBX::CreateNodeFromTemplate(const CNode& templ)
 
 bool CQBX::DuplicateManagerProperties(const CNode& source, CNode& copy, const CCopyingNodesOptions* pOptions)
 {
-    // A copy joins the search folders of its source and takes its view
-    // data, its children's numbering and (when asked) its template
-    // registration.
-    m_pFolderMgr->CreateDuplicates(copy.GetID(), source.GetID());
-    m_pViewDataMgr->CreateDuplicates(copy.GetID(), source.GetID());
+    // A copy takes what the managers keep about its source; each manager
+    // announces its own change. A copy's path is its identifier, so it
+    // need not stand in the tree yet.
+    const CQBXID& sourceID = source.GetID();
+    const CQBXID& copyID = copy.GetID();
+    m_pContextMgr->CreateDuplicates(CNodePath(&copy), CNodePath(&source));
+    m_pFolderMgr->CreateDuplicates(copyID, sourceID);
+    m_pViewDataMgr->CreateDuplicates(copyID, sourceID);
+    if (m_pBookmarkMgr->HaveBookmark(sourceID))
+        m_pBookmarkMgr->AddBookmark(copyID);
+    m_pLinkMgr->CopyLinks(sourceID, copyID);
+    if (const CTicklerData* pReminder = m_pTicklerMgr->GetTickler(sourceID)) {
+        CTicklerData* pNew = m_pTicklerMgr->CreateTickler(copyID);
+        corestore::RaiseUnless(pNew != nullptr, "NULL != pTickler", kSource);
+        *pNew = *pReminder;
+    }
     NumberType style = ntNone;
     bool bMultiLevel = false;
     char prefix = 0, suffix = 0;
-    if (m_pNumberMgr->GetNumber(source.GetID(), style, bMultiLevel, prefix, suffix))
-        m_pNumberMgr->SetNumber(copy.GetID(), style, bMultiLevel, prefix, suffix);
-    if (pOptions && pOptions->m_bKeepTemplate && m_pTemplates && m_pTemplates->IsTemplate(source.GetID()))
-        m_pTemplates->AddTemplate(copy.GetID());
+    if (m_pNumberMgr->GetNumber(sourceID, style, bMultiLevel, prefix, suffix))
+        m_pNumberMgr->SetNumber(copyID, style, bMultiLevel, prefix, suffix);
+    if (pOptions && pOptions->m_bKeepTemplate && m_pTemplates && m_pTemplates->IsTemplate(sourceID))
+        m_pTemplates->AddTemplate(copyID);
     return true;
 }
 
