@@ -865,6 +865,17 @@ bool CQBX::DuplicateManagerProperties(const CNode& source, CNode& copy, const CC
     const CQBXID& sourceID = source.GetID();
     const CQBXID& copyID = copy.GetID();
     m_pContextMgr->CreateDuplicates(CNodePath(&copy), CNodePath(&source));
+    if (const CQBXContext* pContext = m_pContextMgr->FindDefaultContext(); pContext && pContext->IsFiltering()) {
+        CFilterData data;
+        CQBFilter* pFilter = m_pFilterMgr->GetFilter(pContext->GetFilterID());
+        if (pFilter && pFilter->GetFilterData(sourceID, data)) {
+            // Adding an item makes a filter manual; the copy joining it must
+            // not turn the user's folder view into a manual filter.
+            const CQBFilter::FilterType type = pFilter->GetType();
+            pFilter->AddNode(copyID, &data);
+            pFilter->SetType(type);
+        }
+    }
     m_pFolderMgr->CreateDuplicates(copyID, sourceID);
     m_pViewDataMgr->CreateDuplicates(copyID, sourceID);
     if (m_pBookmarkMgr->HaveBookmark(sourceID))

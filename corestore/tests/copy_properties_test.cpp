@@ -1,12 +1,14 @@
 // What a copy of an item takes over from the managers: the contexts'
-// records, the bookmark, the links and the reminder. Each manager announces
-// the copy's own record (the event-contract checker stays attached), the
-// source keeps its own, and the bookmark and reminder of a copy placed in
-// the data file come back from disk.
+// records, its place in the default context's filter, the bookmark, the
+// links and the reminder. Each manager announces the copy's own record (the
+// event-contract checker stays attached), the source keeps its own, and the
+// bookmark and reminder of a copy placed in the data file come back from
+// disk.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/tests/support/DataFileItems.h"
@@ -82,6 +84,28 @@ std::string ContextsOf(CQBX& doc, const CQBXID& item)
     return out.empty() ? "none" : out;
 }
 
+void GiveFilter(CQBX& doc, const CQBXID& item)
+{
+    CQBXContext* pContext = doc.GetContextManager().GetDefaultContext();
+    CQBFilter* pFilter = doc.GetFilterManager().GetFilter(pContext->GetFilterID());
+    if (!pFilter) {
+        pFilter = doc.GetFilterManager().CreateFilter();
+        pContext->SetFilterID(pFilter->GetID());
+        pContext->SetFiltering(true);
+    }
+    CFilterData data(CFilterData::kMatched);
+    pFilter->AddNode(item, &data);
+}
+std::string FilterOf(CQBX& doc, const CQBXID& item)
+{
+    const CQBXContext* pContext = doc.GetContextManager().FindDefaultContext();
+    const CQBFilter* pFilter = pContext ? doc.GetFilterManager().GetFilter(pContext->GetFilterID()) : nullptr;
+    CFilterData data;
+    if (!pFilter || !pFilter->GetFilterData(item, data))
+        return "none";
+    return "in " + std::to_string(data.GetWord());
+}
+
 void GiveBookmark(CQBX& doc, const CQBXID& item)
 {
     ASSERT_TRUE(doc.GetBookmarkMgr().AddBookmark(item));
@@ -125,6 +149,8 @@ const PropertyCase kCases[] = {
     // The contexts announce nothing of their records (the checker still
     // watches the copy's own events).
     {"Contexts", GiveContexts, ContextsOf, {}, {}},
+    {"Filter", GiveFilter, FilterOf, {CQBEvent::ET_FILTER_ITEM_ADDED, CQBEvent::ET_FILTER_ITEM_REMOVED},
+     {CQBEvent::ET_FILTER_ITEM_ADDED}},
     {"Bookmark", GiveBookmark, BookmarkOf, {CQBEvent::ET_BOOKMARK_ADDED, CQBEvent::ET_BOOKMARK_REMOVED},
      {CQBEvent::ET_BOOKMARK_ADDED}},
     // Copying links is silent.
@@ -202,6 +228,47 @@ TEST_P(CopyProperties, ACopyOfTheItemAndOfItsTreeTakesTheSourcesAndOneWithoutGiv
 
 INSTANTIATE_TEST_SUITE_P(Managers, CopyProperties, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PropertyCase>& info) { return info.param.name; });
+
+class CopyPropertiesFilter : public ::testing::Test {
+protected:
+    CopyPropertiesFilter() : m_Doc(m_File.GetDocument()), m_Checker(m_Doc) {}
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    CDataFileDocument m_File;
+    CQBX& m_Doc;
+    testsupport::CEventContractChecker m_Checker;
+};
+
+TEST_F(CopyPropertiesFilter, AFilterSwitchedOffOrUnknownTakesNoCopy)
+{
+    CTopicNode* pA = AddTopic(m_File, nullptr, "A");
+    GiveFilter(m_Doc, pA->GetID());
+    CQBXContext* pContext = m_Doc.GetContextManager().GetDefaultContext();
+    CQBFilter* pFilter = m_Doc.GetFilterManager().GetFilter(pContext->GetFilterID());
+    ASSERT_NE(pFilter, nullptr);
+
+    pContext->SetFiltering(false);
+    CNode* pOff = m_Doc.CreateDuplicate(pA, nullptr);
+    EXPECT_FALSE(pFilter->IsInFilter(pOff->GetID()));
+
+    pContext->SetFiltering(true);
+    const CQBXID filterID = pContext->GetFilterID();
+    CQBXID unknown;
+    unknown.Create();
+    pContext->SetFilterID(unknown);
+    CNode* pUnknown = m_Doc.CreateDuplicate(pA, nullptr);
+    EXPECT_FALSE(pFilter->IsInFilter(pUnknown->GetID()));
+
+    pContext->SetFilterID(filterID);
+    CNode* pOn = m_Doc.CreateDuplicate(pA, nullptr);
+    EXPECT_TRUE(pFilter->IsInFilter(pOn->GetID()));
+
+    // The filter of a folder view stays one when a copy joins it.
+    pFilter->SetType(CQBFilter::FT_FOLDER);
+    CNode* pInFolder = m_Doc.CreateDuplicate(pA, nullptr);
+    EXPECT_TRUE(pFilter->IsInFilter(pInFolder->GetID()));
+    EXPECT_EQ(pFilter->GetType(), CQBFilter::FT_FOLDER);
+}
 
 TEST(CopyPropertiesFile, ABookmarkedAndRemindedCopyPlacedInTheFileKeepsBothOnDisk)
 {
