@@ -406,13 +406,12 @@ INSTANTIATE_TEST_SUITE_P(Versions, OldLinkChain,
 TEST(OldFolderMembership, FoldersByNameNoneEmptyOrDoubled)
 {
     const std::string folder = testsupport::MakeTempFolder("oldfoldernames");
-    convtest::BuildOldFile(RootRecipe(93, "{\"kind\": \"note\", \"caption\": \"a\", \"text\": \"a\", "
-                                          "\"folders\": \"Post\\u0001\\u0001Privat\\u0001\"},"
-                                          "{\"kind\": \"note\", \"caption\": \"b\", \"text\": \"b\", "
-                                          "\"folders\": \"Privat\\u0001Privat\", \"bookmark\": true}"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(93, "{\"kind\": \"note\", \"caption\": \"a\", \"text\": \"a\", "
+                                              "\"folders\": \"Post\\u0001\\u0001Privat\\u0001\"},"
+                                              "{\"kind\": \"note\", \"caption\": \"b\", \"text\": \"b\", "
+                                              "\"folders\": \"Privat\\u0001Privat\", \"bookmark\": true}");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     CQBX& doc = import.File().GetDocument();
     CFileNode* pRoot = import.File().GetFileItem();
     const CQBXID a = ChildOf(pRoot, 0)->GetID();

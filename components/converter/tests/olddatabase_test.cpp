@@ -266,13 +266,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldFormImport,
 TEST(OldFormChildren, AChildThatIsNoFieldIsAFaultAndANoteIsATextField)
 {
     const std::string folder = testsupport::MakeTempFolder("oldform");
-    convtest::BuildOldFile(RootRecipe(93, R"({"kind": "form", "caption": "Card", "children": [
-        {"kind": "note", "caption": "Remark", "text": "hello"},
-        {"kind": "webpage", "caption": "Site", "title": "t"},
-        {"kind": "checkbox", "caption": "Paid", "cell": {"switch": 640, "type": 6}}]})"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(93, R"({"kind": "form", "caption": "Card", "children": [
+            {"kind": "note", "caption": "Remark", "text": "hello"},
+            {"kind": "webpage", "caption": "Site", "title": "t"},
+            {"kind": "checkbox", "caption": "Paid", "cell": {"switch": 640, "type": 6}}]})");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     CFormNode* pForm = FormAt(import, 0);
     ASSERT_NE(pForm, nullptr) << import.Tree();
     ASSERT_EQ(pForm->GetCountField(), 2);
@@ -352,12 +351,11 @@ TEST(OldFormImageField, ThePictureIsTheFieldsValueAndGoesOutAgain)
     for (int version : {74, 93}) {
         SCOPED_TRACE(version);
         const std::string folder = testsupport::MakeTempFolder("oldformimage");
-        convtest::BuildOldFile(RootRecipe(version, R"({"kind": "form", "caption": "Card", "children": [
-            {"kind": "image", "caption": "Photo", "picture": {"type": 2, "hex": ")" + pngHex + R"("}},
-            {"kind": "checkbox", "caption": "Paid", "cell": {"switch": 640, "type": 6}}]})"),
-                               folder + "/old.wd2");
+        const std::string recipe = RootRecipe(version, R"({"kind": "form", "caption": "Card", "children": [
+                {"kind": "image", "caption": "Photo", "picture": {"type": 2, "hex": ")" + pngHex + R"("}},
+                {"kind": "checkbox", "caption": "Paid", "cell": {"switch": 640, "type": 6}}]})");
         CImport import;
-        ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+        ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
         CFormNode* pForm = FormAt(import, 0);
         ASSERT_NE(pForm, nullptr) << import.Tree();
         ASSERT_EQ(pForm->GetCountField(), 2);

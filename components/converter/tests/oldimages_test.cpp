@@ -285,12 +285,11 @@ TEST_P(OldImageDamaged, IsAFaultOfItsItemAndTheRestComesOver)
         hex = HexOf(std::vector<BYTE>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)));
     }
     const std::string folder = testsupport::MakeTempFolder("oldimagedamaged");
-    convtest::BuildOldFile(RootRecipe(93, R"({"kind": "note", "caption": "after", "text": "t"},
-        {"kind": "image", "caption": "broken", "picture": {"type": )" +
-                                              std::to_string(row.type) + ", \"hex\": \"" + hex + "\"}}"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(93, R"({"kind": "note", "caption": "after", "text": "t"},
+            {"kind": "image", "caption": "broken", "picture": {"type": )" +
+                                                  std::to_string(row.type) + ", \"hex\": \"" + hex + "\"}}");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     old_qb::CItemFaultInfoList faults;
     import.Converter().GetFaults(faults);
     ASSERT_EQ(faults.size(), 1u);

@@ -89,17 +89,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldRecordLadder, ::testing::ValuesIn(LadderRows()
 TEST(OldWriterFile, LoadsAndSavesByteForByteButTheSaveCounter)
 {
     const std::string folder = testsupport::MakeTempFolder("writerfile");
-    convtest::BuildOldFile(RootRecipe(93, R"(
-        {"kind": "note", "caption": "Notiz", "text": "zwei\nZeilen", "alarm": {"due": 1300000000},
-         "attachments": [{"kind": "file", "id": 1, "name": "a.bin", "data": "bytes"}]},
-        {"kind": "topic", "caption": "Thema", "children": [{"kind": "divider", "caption": "Linie"},
-           {"kind": "note", "caption": "innen", "text": "x"}]},
-        {"kind": "recyclebin", "caption": "Bin", "active": true,
-         "children": [{"kind": "note", "caption": "weg", "text": "w"}]},
-        {"kind": "shortcut", "caption": "s", "path": "x.exe"})"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(93, R"(
+            {"kind": "note", "caption": "Notiz", "text": "zwei\nZeilen", "alarm": {"due": 1300000000},
+             "attachments": [{"kind": "file", "id": 1, "name": "a.bin", "data": "bytes"}]},
+            {"kind": "topic", "caption": "Thema", "children": [{"kind": "divider", "caption": "Linie"},
+               {"kind": "note", "caption": "innen", "text": "x"}]},
+            {"kind": "recyclebin", "caption": "Bin", "active": true,
+             "children": [{"kind": "note", "caption": "weg", "text": "w"}]},
+            {"kind": "shortcut", "caption": "s", "path": "x.exe"})");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     ASSERT_EQ(import.WriteOld(folder + "/written.wd2"), S_OK);
 
     CLegacyImport converter;
@@ -181,11 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, OldSpecialTopic,
 TEST(OldSpecialTopics, OfTwoInBoxCandidatesTheFirstInTheFileIsTheInBox)
 {
     const std::string folder = testsupport::MakeTempFolder("inboxes");
-    convtest::BuildOldFile(RootRecipe(93, R"({"kind": "topic", "caption": "eins", "flags": 40},
-                                             {"kind": "topic", "caption": "zwei", "flags": 40})"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(93, R"({"kind": "topic", "caption": "eins", "flags": 40},
+                                                 {"kind": "topic", "caption": "zwei", "flags": 40})");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     ASSERT_NE(ChildAt(import, 1), nullptr);
     EXPECT_EQ(ChildAt(import, 0)->GetCaption(), "eins");
     EXPECT_EQ(ChildAt(import, 0)->GetNodeType(), NT_INBOX);
@@ -253,11 +251,10 @@ TEST_P(OldItemFlags, ReachTheCurrentItemAndComeBackInTheRecord)
     constexpr DWORD kDefaults = (1u << 4) | (1u << 5) | (1u << 12) | (1u << 13) | (1u << 24);
     const std::string folder = testsupport::MakeTempFolder("flags");
     const DWORD flags = (kDefaults & ~0x1Fu & ~0x1F00u) | row.flagsB;
-    convtest::BuildOldFile(RootRecipe(93, R"({"kind": "note", "caption": "n", "text": "t", "flags_b": )" +
-                                              std::to_string(flags) + "}"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(93, R"({"kind": "note", "caption": "n", "text": "t", "flags_b": )" +
+                                                  std::to_string(flags) + "}");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     const CElement* pNote = ChildAt(import, 0);
     ASSERT_NE(pNote, nullptr);
     EXPECT_TRUE(row.shows(*pNote));
@@ -346,11 +343,10 @@ TEST_P(OldAlarm, BecomesTheItemsReminderInLocalTime)
     const AlarmRow& row = GetParam();
     CFixedZone zone(kZone);
     const std::string folder = testsupport::MakeTempFolder("alarm");
-    convtest::BuildOldFile(RootRecipe(row.version, R"({"kind": "note", "caption": "n", "text": "t", "alarm": )" +
-                                                       row.alarm + "}"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(row.version, R"({"kind": "note", "caption": "n", "text": "t", "alarm": )" +
+                                                           row.alarm + "}");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     const CElement* pNote = ChildAt(import, 0);
     ASSERT_NE(pNote, nullptr);
     const CTicklerData* pTickler = std::as_const(import.File().GetDocument()).GetTicklerManager().GetTickler(pNote->GetID());
@@ -469,10 +465,9 @@ TEST_P(OldNoteText, BecomesRtfThatShowsItsTextAndGoesOutAsItCame)
 {
     const NoteTextRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("notetext");
-    convtest::BuildOldFile(RootRecipe(93, R"({"kind": "note", "caption": "n", "text": ")" + JsonText(row.text) + "\"}"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(93, R"({"kind": "note", "caption": "n", "text": ")" + JsonText(row.text) + "\"}");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     auto* pNote = dynamic_cast<CNoteNode*>(const_cast<CElement*>(ChildAt(import, 0)));
     ASSERT_NE(pNote, nullptr);
     ASSERT_EQ(pNote->GetData().GetType(), CMsgData::MDT_RTF);
@@ -526,13 +521,12 @@ TEST_P(OldShortcutAndSortingBin, BecomeTopicsAndTheShortcutIsUnsupported)
 {
     const SmallKindRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("smallkinds");
-    convtest::BuildOldFile(RootRecipe(row.version, R"({"kind": "shortcut", "caption": "Editor", "path": "C:\\bin\\ed.exe",
-        "value": 5}, {"kind": "note", "caption": "after", "text": "t"},
-        {"kind": "sortingbin", "caption": "Bin", "children": [{"kind": "note", "caption": "in", "text": "x"}]},
-        {"kind": "note", "caption": "last", "text": "z"})"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(row.version, R"({"kind": "shortcut", "caption": "Editor", "path": "C:\\bin\\ed.exe",
+            "value": 5}, {"kind": "note", "caption": "after", "text": "t"},
+            {"kind": "sortingbin", "caption": "Bin", "children": [{"kind": "note", "caption": "in", "text": "x"}]},
+            {"kind": "note", "caption": "last", "text": "z"})");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     const std::string tree = "topic Unsupported shortcut\nnote after\n| t\ntopic Bin\n  note in\n  | x\nnote last\n| z\n";
     EXPECT_EQ(import.Tree(), tree);
 

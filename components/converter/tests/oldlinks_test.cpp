@@ -40,12 +40,11 @@ TEST_P(OldLink, KeepsItsPathAndItsChildrenByVersion)
 {
     const LinkRow& row = GetParam();
     const std::string folder = testsupport::MakeTempFolder("oldlink");
-    convtest::BuildOldFile("{\"version\": " + std::to_string(row.version) +
-                               ", \"root\": {\"caption\": \"R\", \"children\": [" + row.item +
-                               ", {\"kind\": \"note\", \"caption\": \"after\", \"text\": \"t\"}]}}",
-                           folder + "/old.wd2");
+    const std::string recipe = "{\"version\": " + std::to_string(row.version) +
+                                   ", \"root\": {\"caption\": \"R\", \"children\": [" + row.item +
+                                   ", {\"kind\": \"note\", \"caption\": \"after\", \"text\": \"t\"}]}}";
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     old_qb::CItemFaultInfoList faults;
     import.Converter().GetFaults(faults);
     std::vector<std::string> captions;

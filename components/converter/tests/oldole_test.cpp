@@ -76,11 +76,10 @@ TEST_P(OldOleObject, ReachesTheNewDataFileWithTheSameStreamsAndGoesOutWhole)
     const std::string storage = GsfStorage(folder);
     const std::vector<std::string> expected = OleStreams(storage);
     ASSERT_EQ(expected.size(), 2u);
-    convtest::BuildOldFile(RootRecipe(version, R"({"kind": "ole", "caption": "Sheet", "stored": 7, "reserved": 48879,
-        "item_flag": 3, "storage": ")" + storage + "\"}"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(version, R"({"kind": "ole", "caption": "Sheet", "stored": 7, "reserved": 48879,
+            "item_flag": 3, "storage": ")" + storage + "\"}");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     old_qb::CItemFaultInfoList faults;
     import.Converter().GetFaults(faults);
     EXPECT_TRUE(faults.empty());

@@ -79,10 +79,9 @@ TEST_P(OldSyncRecord, IsReadPastAndWrittenBackAsItWas)
     const std::string note =
         R"({"kind": "note", "caption": "synced", "text": "body", "sync": )" + row.sync + "}";
     const std::string folder = testsupport::MakeTempFolder("oldsync");
-    convtest::BuildOldFile(RootRecipe(row.version, note + R"(, {"kind": "note", "caption": "next", "text": "n"})"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(row.version, note + R"(, {"kind": "note", "caption": "next", "text": "n"})");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     EXPECT_EQ(import.Tree(), "note synced\n| body\nnote next\n| n\n");
 
     // The record alone: read at its version, written at 93 with the same
@@ -153,10 +152,9 @@ TEST_P(OldWorkgroupSyncBase, BecomesATopicWithItsChildren)
     const std::string base = R"({"kind": "workgroup", "caption": "Shared", "children": [
         {"kind": "note", "caption": "inside", "text": "x"}])" + row.fields + "}";
     const std::string folder = testsupport::MakeTempFolder("oldworkgroup");
-    convtest::BuildOldFile(RootRecipe(row.version, base + R"(, {"kind": "note", "caption": "after", "text": "y"})"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(row.version, base + R"(, {"kind": "note", "caption": "after", "text": "y"})");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     EXPECT_EQ(import.Tree(), "topic Shared\n  note inside\n  | x\nnote after\n| y\n");
     EXPECT_EQ(import.File().GetFileItem()->GetNode(0, 0)->GetNodeType(), NT_TOPIC);
 
@@ -241,10 +239,9 @@ TEST_P(OldRecycleBin, TheActiveBinBecomesTheDocumentsAndGoesOutMarked)
                (active ? ", \"active\": true" : "") + R"(, "children": [{"kind": "note", "caption": "gone", "text": "g"}]})";
     };
     const std::string folder = testsupport::MakeTempFolder("oldbin");
-    convtest::BuildOldFile(RootRecipe(row.version, bin("Bin A", row.bFirstActive) + ", " + bin("Bin B", row.bSecondActive)),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(row.version, bin("Bin A", row.bFirstActive) + ", " + bin("Bin B", row.bSecondActive));
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     CFileNode* pRoot = import.File().GetFileItem();
     ASSERT_EQ(pRoot->GetChildrenCount(0), 2);
     EXPECT_EQ(pRoot->GetNode(0, 0)->GetNodeType(), NT_RECYCLE);

@@ -103,11 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OldWebPage, APageWithAScriptIsCarriedAsItsBytes)
 {
     const std::string folder = testsupport::MakeTempFolder("oldwebscript");
-    convtest::BuildOldFile(RootRecipe(93, R"({"kind": "webpage", "caption": "s", "copies": [
-        {"url": "http://h/", "page": ")" + std::string(kPage) + "\"}]}"),
-                           folder + "/old.wd2");
+    const std::string recipe = RootRecipe(93, R"({"kind": "webpage", "caption": "s", "copies": [
+            {"url": "http://h/", "page": ")" + std::string(kPage) + "\"}]}");
     CImport import;
-    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
     auto* pPage = dynamic_cast<CWebPageNode*>(import.File().GetFileItem()->GetNode(0, 0));
     ASSERT_NE(pPage, nullptr);
     pPage->MakeSureLoaded();
