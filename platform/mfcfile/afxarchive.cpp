@@ -488,9 +488,11 @@ CObject* CArchive::ReadObjectEntry(const CRuntimeClass* requested, bool bOwned, 
         return object;
     }
     OnNewObject(cls, schema, tag);
+    // A class that only stands as a base (an abstract one) names no object
+    // a writer could have stored: the data is damaged.
     std::unique_ptr<CObject> object(cls->CreateObject());
     if (!object)
-        throw std::bad_alloc();
+        Raise(CArchiveException::badClass);
     CheckCount();
     const std::size_t index = m_loadArray.size();
     m_loadArray.push_back(LoadEntry{nullptr, nullptr});

@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+// A base known by name whose objects cannot be made (outside the unnamed
+// namespace: its unused creation function would warn there).
+class CArchiveTestBase : public CObject {
+    QBX_DECLARE_SERIAL(CArchiveTestBase)
+};
+QBX_IMPLEMENT_SERIAL_NOCREATE(CArchiveTestBase, CObject, 0)
+
 namespace {
 
 // A record of one number and optionally a nested object.
@@ -336,6 +343,11 @@ INSTANTIATE_TEST_SUITE_P(
         TagRow{"ANestedObjectReferringToItsOwner",
                Concat({NewClass("CArchiveTestItem", 0), {1, 0, 0, 0, 0x02, 0x00}}), CArchiveException::badIndex}),
     RowName<TagRow>);
+
+TEST(Archive, ANewObjectOfAClassThatCannotBeMadeIsRefused)
+{
+    EXPECT_EQ(CauseOf(Concat({NewClass("CArchiveTestBase", 0), {0x00, 0x00}})), CArchiveException::badClass);
+}
 
 TEST(Archive, ABackReferenceOfAnotherClassIsRefused)
 {
