@@ -31,8 +31,18 @@ bool StartsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
+// A kept word without the blank that ended it: formats that differ only
+// by it are one format (the writer puts a blank in where one is needed).
+std::string_view WithoutDelimiter(std::string_view verbatim)
+{
+    if (verbatim.size() > 1 && verbatim.back() == ' ')
+        verbatim.remove_suffix(1);
+    return verbatim;
+}
+
 void KeepWord(std::string& extra, std::string_view /*name*/, std::string_view verbatim)
 {
+    verbatim = WithoutDelimiter(verbatim);
     if (extra.size() + verbatim.size() > kMaxKeptWords)
         return;
     extra.append(verbatim);
@@ -830,7 +840,7 @@ private:
                 m_doc.m_vRowDefs[static_cast<std::size_t>(m_nPendingRow)].sRaw.append(verbatim);
             break;
         case EBorderOwner::Char:
-            Top().chr.sExtra.append(verbatim);
+            Top().chr.sExtra.append(WithoutDelimiter(verbatim));
             m_bFormatDirty = true;
             break;
         case EBorderOwner::Section:

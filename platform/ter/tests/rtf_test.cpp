@@ -276,6 +276,22 @@ TEST(RtfReader, KeptWordsStayWithinTheBudget)
     EXPECT_LE(one.GetFormat(one.GetFormatAt(0)).sExtra.size(), 2048u);
 }
 
+// A kept character word ended by a blank or by a line end (after which a
+// blank is text) is one format: the two runs are one, and what is written
+// reads back the same.
+TEST(RtfReader, AKeptWordWithOrWithoutItsBlankIsOneFormat)
+{
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 n{\\o\n x}\\o y}", doc));
+    ASSERT_EQ(doc.m_vParas.size(), 1u);
+    ASSERT_EQ(doc.m_vParas[0].vRuns.size(), 2u);
+    EXPECT_EQ(doc.m_vParas[0].vRuns[1].sText, " xy");
+    const std::string written = WriteRtf(doc);
+    CDocument back;
+    ASSERT_TRUE(ReadRtf(written, back));
+    EXPECT_EQ(WriteRtf(back), written);
+}
+
 TEST(RtfReader, ProgramsOwnObjectDataTravelsUnseenByOthers)
 {
     CDocument doc;
