@@ -806,7 +806,8 @@ public:
             if (pAttachment->GetAttachment()->IsDiskFileLost())
                 Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
             if (const int nError = pAttachment->SaveAs(m_Out))
-                Fail("Cannot write " + m_Out + ": " + std::strerror(nError));
+                Fail("Cannot write " + m_Out + ": " +
+                     (nError == EINVAL ? std::string("it is not a regular file") : std::strerror(nError)));
         } else if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
             if (!pImage->GetContent().ExportToFile(m_Out.c_str()))
                 Fail("Cannot write the picture to " + m_Out);

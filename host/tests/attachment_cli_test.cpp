@@ -277,7 +277,7 @@ TEST_F(AttachmentRoundTrip, GetSendsAnAttachmentToAnFtpServer)
 
 struct GetFailureCase {
     const char* name;
-    std::vector<std::string> args;   // after "qbx"; FILE, ITEM, NOTE and OUT are put in
+    std::vector<std::string> args;   // after "qbx"; FILE, ITEM, NOTE, OUT, PIPE... are put in
     int code;
     const char* text;
 };
@@ -294,6 +294,8 @@ TEST_P(AttachmentCliFailure, SaysWhatIsWrong)
     ASSERT_EQ(added.code, 0) << added.output;
     Result note = RunQbx({"add", path, "--kind", "note", "--text", "x"});
     ASSERT_EQ(note.code, 0) << note.output;
+    const std::string pipe = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::vector<std::string> args;
     for (const std::string& word : GetParam().args) {
         if (word == "FILE")
@@ -310,6 +312,8 @@ TEST_P(AttachmentCliFailure, SaysWhatIsWrong)
             args.push_back(folder + "/nofolder/out");
         else if (word == "FOLDER")
             args.push_back(folder);
+        else if (word == "PIPE")
+            args.push_back(pipe);
         else
             args.push_back(word);
     }
@@ -317,6 +321,9 @@ TEST_P(AttachmentCliFailure, SaysWhatIsWrong)
     EXPECT_EQ(r.code, GetParam().code) << r.output;
     EXPECT_NE(r.output.find(GetParam().text), std::string::npos) << r.output;
     EXPECT_FALSE(testsupport::FileExists(folder + "/out"));
+    struct stat st {};
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,7 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
         GetFailureCase {"GetWithoutOut", {"get", "FILE", "ITEM"}, 2, "--out is required"},
         GetFailureCase {"GetOfANote", {"get", "FILE", "NOTE", "--out", "OUT"}, 1,
                         "only attachments and images hold a file"},
-        GetFailureCase {"GetIntoAMissingFolder", {"get", "FILE", "ITEM", "--out", "NOFOLDER"}, 1, "Cannot write"}),
+        GetFailureCase {"GetIntoAMissingFolder", {"get", "FILE", "ITEM", "--out", "NOFOLDER"}, 1, "Cannot write"},
+        GetFailureCase {"GetIntoAPipe", {"get", "FILE", "ITEM", "--out", "PIPE"}, 1,
+                        "it is not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

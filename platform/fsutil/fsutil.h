@@ -85,7 +85,8 @@ public:
     // Creates the new file beside the target. A target that is a symbolic
     // link is replaced where the link points, and the link stays. False when
     // the file cannot be created (an empty path, a missing folder, a folder
-    // that is a file).
+    // that is a file), or when the target is a folder (EISDIR) or no regular
+    // file (a pipe, socket or device: EINVAL), which stays as it is.
     bool Open();
     // After Open: a new file cannot take the target's place without losing
     // what its entry carries: the target has other names (hard links), or

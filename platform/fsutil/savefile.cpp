@@ -183,7 +183,13 @@ bool CSaveFile::Open()
         if (fs.ResolvePath(m_strTarget, &resolved) == 0)
             m_strTarget = resolved;
     }
-    const bool bExists = fs.GetStatus(m_strTarget, true, &status) == 0 && status.type == FileType::Regular;
+    const bool bExists = fs.GetStatus(m_strTarget, true, &status) == 0;
+    // A rename would take away a folder, a pipe, a socket or a device in
+    // the target's place instead of writing into it.
+    if (bExists && status.type == FileType::Folder)
+        return Fail(EISDIR);
+    if (bExists && status.type != FileType::Regular)
+        return Fail(EINVAL);
     if (bExists) {
         if (int error = fs.Open(m_strTarget, OpenMode::Read, &m_pTarget); error != 0)
             return Fail(error);

@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <set>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +78,56 @@ TEST(FsSaveFile, FailuresGiveTheirErrorAndLeaveNothingBehind)
     EXPECT_EQ(empty.GetError(), ENOENT);
     EXPECT_EQ(ReadFile(folder + "/plain"), "a file");
     EXPECT_EQ(ListFolder(folder), std::set<std::string>{"plain"});
+}
+
+// A pipe, a socket or a device in the target's place is not a file that a
+// rename may take away (as root, "/dev/full" would become a plain file).
+TEST(FsSaveFile, ATargetThatIsNoPlainFileIsRefusedAndStays)
+{
+    struct Case {
+        const char* name;
+        int expected;
+    };
+    const Case cases[] = {{"pipe", EINVAL}, {"socket", EINVAL}, {"folder", EISDIR}, {"link to a pipe", EINVAL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = MakeTempFolder();
+        const std::string target = folder + "/target";
+        const std::string kind = c.name;
+        if (kind == "pipe" || kind == "link to a pipe") {
+            ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+            ASSERT_EQ(::symlink("pipe", target.c_str()), 0);
+            if (kind == "pipe") {
+                ASSERT_EQ(::rename((folder + "/pipe").c_str(), target.c_str()), 0);
+            }
+        } else if (kind == "socket") {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_GE(fd, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(target.size(), sizeof address.sun_path);
+            std::memcpy(address.sun_path, target.c_str(), target.size() + 1);
+            ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ::close(fd);
+        } else {
+            ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+        }
+        const std::set<std::string> before = ListFolder(folder);
+        struct stat was {};
+        ASSERT_EQ(::stat(target.c_str(), &was), 0);
+
+        fsutil::CSaveFile file(target);
+        EXPECT_FALSE(file.Open());
+        EXPECT_EQ(file.GetError(), c.expected);
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(fsutil::ReplaceFile(target, "bytes"), c.expected);
+
+        struct stat now {};
+        ASSERT_EQ(::stat(target.c_str(), &now), 0);
+        EXPECT_EQ(now.st_mode & S_IFMT, was.st_mode & S_IFMT);
+        EXPECT_EQ(now.st_ino, was.st_ino);
+        EXPECT_EQ(ListFolder(folder), before);
+    }
 }
 
 TEST(FsSaveFile, UncommittedFileIsRemovedAndTheTargetStays)
