@@ -630,7 +630,7 @@ public:
                 if (!bTaken)
                     Fail("Cannot take the picture of " + remote.GetUrl() + ": it is no picture this program reads");
             } else if (!pImage->CreateFromFile(m_Path.c_str())) {
-                Fail(CannotTake(m_Path, "take the picture of"));
+                Fail(CannotTake(m_Path, "take the picture of", "it is no picture this program reads, or it is damaged"));
             }
         }
         if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
@@ -679,19 +679,23 @@ private:
         return kExitDone;
     }
 
-    // Why the file cannot be taken in: missing, a folder, too large, or
-    // unreadable.
-    static std::string CannotTake(const std::string& path, const std::string& what)
+    // Why the file cannot be taken in: missing, a folder, no regular file,
+    // too large, unreadable, or else what the caller knows.
+    static std::string CannotTake(const std::string& path, const std::string& what, const char* pOtherwise = nullptr)
     {
         struct stat st;
         if (::stat(path.c_str(), &st) != 0)
             return "Cannot " + what + " " + path + ": " + std::strerror(errno);
         if (S_ISDIR(st.st_mode))
             return "Cannot " + what + " " + path + ": it is a folder";
+        if (!S_ISREG(st.st_mode))
+            return "Cannot " + what + " " + path + ": it is not a regular file";
         if (static_cast<std::uint64_t>(st.st_size) > CFileAttachment::kMaxFileSize)
             return "Cannot " + what + " " + path + ": a data file holds files of at most " +
                    std::to_string(CFileAttachment::kMaxFileSize) + " bytes";
-        return "Cannot " + what + " " + path;
+        if (::access(path.c_str(), R_OK) != 0)
+            return "Cannot " + what + " " + path + ": " + std::strerror(errno);
+        return "Cannot " + what + " " + path + (pOtherwise ? std::string(": ") + pOtherwise : std::string());
     }
 
     std::string m_File, m_Kind, m_Caption, m_Text, m_Parent, m_Path, m_Begin, m_End, m_Alarm = "on";
