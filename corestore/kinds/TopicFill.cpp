@@ -2,6 +2,7 @@
 // an outline of sub-topics, and copies of its children.
 #include "corestore/kinds/TopicNode.h"
 
+#include "corestore/datafile/TreeSerializer.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ChangeInto_p.h"
@@ -64,6 +65,17 @@ std::string ReferenceText(const CDeliveryItem* pItem)
     std::string text;
     corestore::RaiseUnless(pItem->CreateReferenceString(text), "bOk", kSource);
     return text;
+}
+
+// The deepest outline level that a topic put beside the item can hold
+// below it: a data file keeps its items at most kMaxDepth levels below
+// its own item.
+int DeepestLevelBeside(const CNode& item)
+{
+    int nDepth = 0;
+    for (const CNode* p = &item; p && p->GetParent() && !dynamic_cast<const CFileNode*>(p); p = p->GetParent())
+        ++nDepth;
+    return std::max(0, CTreeSerializer::kMaxDepth - 1 - nDepth);
 }
 
 }  // namespace
@@ -267,6 +279,7 @@ bool CTopicNode::CopyNoteData(const CNoteNode& note, const CCopyingNodesOptions*
             continue;
         paragraphs += text[i] == '\n' ? '\r' : text[i];
     }
+    const std::size_t nDeepest = static_cast<std::size_t>(DeepestLevelBeside(note));
     std::size_t pos = 0;
     int nObject = 0;
     for (long k = 0; pos < paragraphs.size() || nObject < objects.Count(); ++k) {
@@ -302,7 +315,8 @@ bool CTopicNode::CopyNoteData(const CNoteNode& note, const CCopyingNodesOptions*
                 std::size_t nTabs = 0;
                 while (nTabs < paragraph.size() && paragraph[nTabs] == '\t')
                     ++nTabs;
-                if (!AppendTopicAtLevel(spaced(paragraph.substr(nTabs)), static_cast<int>(nTabs))) {
+                const int nLevel = static_cast<int>(std::min(nTabs, nDeepest));
+                if (!AppendTopicAtLevel(spaced(paragraph.substr(nTabs)), nLevel)) {
                     corestore::Assert("pTopic != NULL", kSource, __LINE__);
                     return false;
                 }

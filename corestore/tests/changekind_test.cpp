@@ -263,6 +263,52 @@ const NoteOutlineCase kNoteOutlines[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, NoteIntoTopic, ::testing::ValuesIn(kNoteOutlines),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The depth of an item below the document's root (its children lie at 1),
+// as the data file counts the levels it keeps.
+int DepthOf(const CNode* p)
+{
+    int nDepth = 0;
+    for (; p && p->GetParent(); p = p->GetParent())
+        ++nDepth;
+    return nDepth;
+}
+
+// The depth of the item with that caption below the item, or -1.
+int DepthOfCaption(const CNode* p, const std::string& caption)
+{
+    for (int i = 0; i < p->GetChildrenCount(0); ++i) {
+        const CNode* pChild = p->GetNode(i, 0);
+        if (static_cast<const CElement*>(pChild)->GetCaption() == caption)
+            return DepthOf(pChild);
+        if (int nDepth = DepthOfCaption(pChild, caption); nDepth >= 0)
+            return nDepth;
+    }
+    return -1;
+}
+
+// A line of more leading tabs than a data file has levels left goes to the
+// deepest level it keeps, whether the note lies at the top or deep already:
+// no line is lost and the saved file holds every item where it was made.
+TEST_F(ChangeInto, ANoteOutlineStopsAtTheDeepestLevelADataFileKeeps)
+{
+    constexpr int kMax = CTreeSerializer::kMaxDepth;
+    for (int nAbove : {0, kMax - 10}) {
+        SCOPED_TRACE(nAbove);
+        CNode* pParent = m_Doc.GetRootElement();
+        for (int i = 0; i < nAbove; ++i)
+            pParent = Add(pParent, NT_TOPIC, "above");
+        auto* pNote = static_cast<CNoteNode*>(Add(pParent, NT_NOTE, "Deep"));
+        pNote->SetBodyAsPlainText("top\r\n" + std::string(kMax + 500, '\t') + "deepest\r\n\t\tnext\r\nlast");
+        CNode* pTopic = m_Doc.CreateNode(NT_TOPIC, pNote, nullptr);
+        ASSERT_NE(pTopic, nullptr);
+        pParent->AddNode(pTopic);
+        EXPECT_EQ(DepthOfCaption(pTopic, "deepest"), kMax);
+        EXPECT_EQ(DepthOfCaption(pTopic, "next"), DepthOf(pTopic) + 3);
+        EXPECT_EQ(DepthOfCaption(pTopic, "last"), DepthOf(pTopic) + 1);
+        EXPECT_EQ(DepthOfCaption(pTopic, "top"), DepthOf(pTopic) + 1);
+    }
+}
+
 TEST_F(ChangeInto, ADividerWithoutCaptionBecomesADashedTopic)
 {
     CNode* pTopic = m_Doc.CreateNode(NT_TOPIC, Make(NT_DIVIDER), nullptr);
