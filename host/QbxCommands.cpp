@@ -60,6 +60,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <span>
 #include <string_view>
@@ -534,6 +535,29 @@ void MountDataFile(CSession& session, CFileNode& item, const std::string& given)
     item.SetInternalFileID(probe.GetRoot()->GetInternalFileID());
 }
 
+// Refuses to put the item with what lies below it under the parent when
+// its deepest item would lie deeper than a data file keeps its items (the
+// file would read them back under its own item, as damage). The depth
+// counts from the data file that holds the parent.
+void CheckRoomBelow(const CElement& parent, const std::string& parentName, const CNode* pItem)
+{
+    int nDepth = 0;
+    for (const CNode* p = &parent; p && p->GetParent() && !dynamic_cast<const CFileNode*>(p); p = p->GetParent())
+        ++nDepth;
+    std::function<int(const CNode&)> height = [&height](const CNode& item) {
+        int nBelow = 0;
+        for (int i = 0; i < item.GetChildrenCount(0); ++i)
+            nBelow = std::max(nBelow, 1 + height(*item.GetNode(i, 0)));
+        return nBelow;
+    };
+    const int nBelow = pItem ? height(*pItem) : 0;
+    if (nDepth + 1 + nBelow <= CDataFileDocument::kMaxDepth)
+        return;
+    Fail("The item " + parentName + " lies " + std::to_string(nDepth) + " levels deep: " +
+         (nBelow ? "with the " + std::to_string(nBelow) + " levels below it, the item " : "an item below it ") +
+         "would lie deeper than the " + std::to_string(CDataFileDocument::kMaxDepth) + " levels a data file keeps");
+}
+
 class CAddCommand : public CCommand {
 public:
     void Declare(CCommandLine& line) override
@@ -604,10 +628,7 @@ public:
         CElement* pParent = m_Parent.empty() ? session.GetRoot() : session.Find(m_Parent);
         if (pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
             Fail("The item " + m_Parent + " does not take a " + m_Kind);
-        if (session.GetFile().GetDepth(*pParent) >= CDataFileDocument::kMaxDepth)
-            Fail("The item " + m_Parent + " lies " + std::to_string(session.GetFile().GetDepth(*pParent)) +
-                 " levels deep: an item below it would lie deeper than the " +
-                 std::to_string(CDataFileDocument::kMaxDepth) + " levels a data file keeps");
+        CheckRoomBelow(*pParent, m_Parent, nullptr);
         auto* pItem = dynamic_cast<CElement*>(session.GetDocument().CreateNode(type, true));
         if (!pItem)
             Fail("Cannot make a " + m_Kind);
@@ -992,6 +1013,7 @@ public:
         }
         if (const char* pRefusal = pParent->CanAcceptNode(pItem))
             Fail("The item " + m_Parent + " does not take " + m_Item + ": " + pRefusal);
+        CheckRoomBelow(*pParent, m_Parent, pItem);
         // --at is the place the item takes: within its own parent it first
         // leaves its present one.
         const int nCount = pParent->GetChildrenCount(pParent->GetActiveChildrenCollection());
@@ -1032,6 +1054,7 @@ public:
             Fail("The item " + m_Parent + " does not take a " + pItem->NodeTypeName());
         if (m_nAt > pParent->GetChildrenCount(0))
             Fail("The item " + m_Parent + " has " + std::to_string(pParent->GetChildrenCount(0)) + " items");
+        CheckRoomBelow(*pParent, m_Parent, pItem);
         CQBX& doc = session.GetDocument();
         CClipboardManager& clipboard = doc.GetClipboardManager();
         if (!clipboard.Copy(pItem, false))
@@ -1125,6 +1148,7 @@ public:
             if (fsutil::GetFileSystem().GetStatus(pNewFile->GetFilePath(), false, &status) == 0)
                 Fail("The file " + pNewFile->GetFilePath() + " exists already");
         }
+        CheckRoomBelow(*pParent, ShownID(*pParent).GetIDString(), pNew);
         const int index = m_Parent.empty() ? static_cast<int>(pParent->GetIndexOf(*pItem)) + 1 : pParent->GetChildrenCount(0);
         pParent->InsertNode(index, pNew, 0);
         if (pNewFile && FAILED(doc.GetSaveLoadManager().CreateSaveLoad(pNewFile)->Save(

@@ -6,6 +6,7 @@
 
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
+#include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/tree/Element.h"
 #include "platform/ui/prompt.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,70 @@ TEST_F(ConvertCli, QbxBuildsTheRichTextOfANoteItMakes)
     EXPECT_NE(rtf.find("{tent}\\cell"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("{120}\\cell"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("stove"), std::string::npos) << rtf;
+}
+
+// The identifiers of the item with the caption and of its first three
+// items above, read from the file anew: the item first.
+std::vector<std::string> ChainAbove(const std::string& path, const std::string& caption)
+{
+    CDataFileDocument doc;
+    EXPECT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk));
+    std::vector<std::string> ids;
+    CElement::TraverseElements(doc.GetFileItem(), [&](CElement* pItem) {
+        if (pItem->GetCaption() != caption)
+            return true;
+        for (const CNode* p = pItem; p && ids.size() < 4; p = p->GetParent())
+            ids.push_back(p->GetID().GetIDString());
+        return false;
+    });
+    return ids;
+}
+
+// Nothing is put deeper than a data file keeps its items: convert, cp and
+// mv of two levels under an item 998 levels deep refuse and leave the
+// file's bytes as they were; one level higher each is taken, and the file
+// checks clean.
+TEST_F(ConvertCli, NoCommandPutsItemsDeeperThanADataFileKeeps)
+{
+    const int nMax = CDataFileDocument::kMaxDepth;
+    qbxtest::Result chain = RunQbx({"add", m_Path, "--kind", "note", "--caption", "Chain", "--text",
+                                    "top\n" + std::string(static_cast<std::size_t>(nMax), '\t') + "deepest"});
+    ASSERT_EQ(chain.code, 0) << chain.output;
+    ASSERT_EQ(RunQbx({"convert", m_Path, Trim(chain.output), "--kind", "topic"}).code, 0);
+    qbxtest::Result plan = RunQbx({"convert", m_Path, m_Note, "--kind", "topic"});
+    ASSERT_EQ(plan.code, 0) << plan.output;
+    const std::string topic = Trim(plan.output);
+    ASSERT_EQ(Outline(topic), "Plan(first(second),third)");
+    // "deepest" lies at the deepest level; above it 999, 998 and 997.
+    const std::vector<std::string> above = ChainAbove(m_Path, "deepest");
+    ASSERT_EQ(above.size(), 4u);
+    const std::string& at998 = above[2];
+    const std::string& at997 = above[3];
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"convert", m_Path, m_Note, "--kind", "topic", "--parent", at998},
+        {"cp", m_Path, topic, at998},
+        {"mv", m_Path, topic, at998}};
+    const std::string ready = testsupport::ReadFile(m_Path);
+    for (const std::vector<std::string>& args : refused) {
+        SCOPED_TRACE(args[0]);
+        qbxtest::Result r = RunQbx(args);
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_NE(r.output.find("with the 2 levels below it, the item would lie deeper than the 1000 levels a "
+                                "data file keeps"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_TRUE(testsupport::ReadFile(m_Path) == ready) << "the file was changed";
+    }
+    for (std::vector<std::string> args : refused) {
+        SCOPED_TRACE(args[0]);
+        args.back() = at997;
+        qbxtest::Result r = RunQbx(args);
+        EXPECT_EQ(r.code, 0) << r.output;
+    }
+    qbxtest::Result check = RunQbx({"check", m_Path});
+    EXPECT_EQ(check.code, 0) << check.output;
+    EXPECT_NE(check.output.find("no damage found"), std::string::npos) << check.output;
 }
 
 TEST_F(ConvertCli, APartialChangeSaysSo)
