@@ -807,6 +807,15 @@ const CCommandDeclaration kRm {
     {"rm", "move items into the recycle bin (an item in a bin, or a bin, goes for good)",
      "qbx rm ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}", MakeCommand<CRmCommand>}};
 
+// A file written out over the data file it comes from would take the
+// place of every item in it.
+void RefuseToWriteOver(const std::string& dataFile, const std::string& out)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(dataFile, out, error))
+        Fail("Cannot write " + out + ": it is the data file " + dataFile + " itself");
+}
+
 // Writes an attachment's file or an image's picture to a path.
 class CGetCommand : public CCommand {
 public:
@@ -822,11 +831,13 @@ public:
     void Check() override { CheckIdentifier(m_Item, "ID"); }
     int Run() override
     {
-        CSession session(ResolveDataFile(m_File, DefaultFile::Use), CDataFileDocument::Access::Inspect);
+        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
+        CSession session(path, CDataFileDocument::Access::Inspect);
         session.Load();
         CElement* pItem = session.Find(m_Item);
         if (IsRemoteUrl(m_Out))
             return Upload(pItem);
+        RefuseToWriteOver(path, m_Out);
         if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
             if (pAttachment->GetAttachment()->IsDiskFileLost())
                 Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
@@ -1924,6 +1935,7 @@ public:
         CSession session(path, CDataFileDocument::Access::Inspect);
         session.Load();
         CElement* pForm = FindForm(session, path, m_Item, false);
+        RefuseToWriteOver(path, m_pText->count() ? m_Text : m_Out);
         if (m_pText->count()) {
             forms::ExportToTextFile(*pForm, m_Text, m_Separator[0]);
             return kExitDone;

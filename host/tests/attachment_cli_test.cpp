@@ -324,6 +324,10 @@ TEST_P(AttachmentCliFailure, SaysWhatIsWrong)
     struct stat st {};
     ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    // The data file still holds its items.
+    Result tree = RunQbx({"tree", path});
+    EXPECT_EQ(tree.code, 0) << tree.output;
+    EXPECT_NE(tree.output.find(Trim(added.output)), std::string::npos) << tree.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -346,7 +350,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "only attachments and images hold a file"},
         GetFailureCase {"GetIntoAMissingFolder", {"get", "FILE", "ITEM", "--out", "NOFOLDER"}, 1, "Cannot write"},
         GetFailureCase {"GetIntoAPipe", {"get", "FILE", "ITEM", "--out", "PIPE"}, 1,
-                        "it is not a regular file"}),
+                        "it is not a regular file"},
+        GetFailureCase {"GetOverTheDataFile", {"get", "FILE", "ITEM", "--out", "FILE"}, 1,
+                        "it is the data file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -171,6 +171,15 @@ TEST_F(DBaseExport, CsvReadsTheDelimitedText)
     qbxtest::Result shown = RunQbx({"show", m_Path, db});
     EXPECT_EQ(shown.code, 0);
     EXPECT_NE(shown.output.find("\"Said \"\"so\"\"\",N;o"), std::string::npos) << shown.output;
+
+    // Neither export writes over the data file it reads.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export", m_Path, db, "--text", m_Path}, {"export", m_Path, db, m_Path}}) {
+        qbxtest::Result over = RunQbx(args);
+        EXPECT_EQ(over.code, 1) << over.output;
+        EXPECT_NE(over.output.find("it is the data file"), std::string::npos) << over.output;
+        EXPECT_EQ(RunQbx({"show", m_Path, db}).output, shown.output);
+    }
 }
 
 }  // namespace
