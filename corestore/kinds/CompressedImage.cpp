@@ -323,6 +323,19 @@ bool CCompressedImage::CreateFromBytes(const std::string& name, const BYTE* pByt
     return CreateFromUnknown(pBytes, nSize);
 }
 
+bool CCompressedImage::CreateFromNamedBytes(const std::string& name, const BYTE* pBytes, std::size_t nSize)
+{
+    if (CreateFromBytes(name, pBytes, nSize))
+        return true;
+    // A name that promises what the bytes are not (a JPEG called ".png"), or
+    // a BMP the bitmap reader refuses (rows from the top, no size in its
+    // header), is still read as the system's picture loader reads it.
+    const std::string ext = UpperExtension(name);
+    if (ext == "BMP" || ext == "PNG" || ext == "JPG" || ext == "JPEG" || ext == "JPE")
+        return CreateFromUnknown(pBytes, nSize);
+    return false;
+}
+
 bool CCompressedImage::CreateFromFile(const char* pFileName)
 {
     if (!pFileName || !FileSystem::FileExists(pFileName)) {
@@ -332,7 +345,7 @@ bool CCompressedImage::CreateFromFile(const char* pFileName)
     std::string bytes;
     if (fsutil::ReadFile(pFileName, &bytes, kMaxFileBytes) != 0)
         return false;
-    return CreateFromBytes(pFileName, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+    return CreateFromNamedBytes(pFileName, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
 }
 
 bool CCompressedImage::CreateFromStream(IStream* pStream, ImageType eType)
@@ -353,13 +366,7 @@ bool CCompressedImage::CreateFromStream(const char* pFileName, IStream* pStream)
         std::vector<BYTE> bytes;
         if (!ReadStream(pStream, bytes))
             return false;
-        const std::string name = pFileName ? pFileName : "";
-        if (CreateFromBytes(name, bytes.data(), bytes.size()))
-            return true;
-        const std::string ext = UpperExtension(name);
-        if (ext == "BMP" || ext == "PNG" || ext == "JPG" || ext == "JPEG" || ext == "JPE")
-            return CreateFromUnknown(bytes.data(), bytes.size());
-        return false;
+        return CreateFromNamedBytes(pFileName ? pFileName : "", bytes.data(), bytes.size());
     } catch (const std::exception&) {
         return false;
     }

@@ -113,6 +113,9 @@ public:
 
 protected:
     bool CreateFromBytes(const std::string& name, const BYTE* pBytes, std::size_t nSize);
+    // CreateFromBytes, then the picture loader when a BMP, PNG or JPEG name
+    // was not what the bytes are.
+    bool CreateFromNamedBytes(const std::string& name, const BYTE* pBytes, std::size_t nSize);
     bool CreateFromBmp(const BYTE* pBytes, std::size_t nSize);
     bool CreateFromUnknown(const BYTE* pBytes, std::size_t nSize);
 

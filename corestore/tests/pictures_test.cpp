@@ -82,6 +82,23 @@ rgb.save(folder + '/twentyfour.bmp')
 dump('twentyfour.bmp', rgb)
 rgb.convert('P', palette=Image.ADAPTIVE, colors=64).save(folder + '/anim.gif')
 dump('anim.gif', Image.open(folder + '/anim.gif'))
+# BMPs other writers make: rows from the top (a negative height), and a
+# file header whose size field is 0.
+bmp = bytearray(open(folder + '/twentyfour.bmp', 'rb').read())
+offset = struct.unpack_from('<I', bmp, 10)[0]
+stride = (W * 3 + 3) // 4 * 4
+rows = [bmp[offset + i * stride:offset + (i + 1) * stride] for i in range(H)]
+topdown = bmp[:offset] + b''.join(reversed(rows))
+struct.pack_into('<i', topdown, 22, -H)
+open(folder + '/topdown.bmp', 'wb').write(topdown)
+dump('topdown.bmp', Image.open(folder + '/topdown.bmp'))
+nosize = bytearray(bmp)
+struct.pack_into('<I', nosize, 2, 0)
+open(folder + '/nosize.bmp', 'wb').write(nosize)
+dump('nosize.bmp', Image.open(folder + '/nosize.bmp'))
+# A JPEG under a PNG name.
+open(folder + '/jpeg.png', 'wb').write(open(folder + '/rgb.jpg', 'rb').read())
+dump('jpeg.png', Image.open(folder + '/jpeg.png'))
 )PY";
 
 // Reads what we wrote: "W H DPIX DPIY FORMAT" on the first line, and the
@@ -205,7 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
         PictureRow {"TwentyFourBitBmp", "twentyfour.bmp", CCompressedImage::JPEG_IMAGE, false,
                     PictureRow::Alpha::None, 40, 3},
         // 64 colours make sharper edges than the 8-bit BMP's 200.
-        PictureRow {"Gif", "anim.gif", CCompressedImage::JPEG_IMAGE, false, PictureRow::Alpha::None, 48, 5}),
+        PictureRow {"Gif", "anim.gif", CCompressedImage::JPEG_IMAGE, false, PictureRow::Alpha::None, 48, 5},
+        // What the name promises but the bytes are not is read as the
+        // bytes are, as a picture pasted or dropped is.
+        PictureRow {"TopDownBmp", "topdown.bmp", CCompressedImage::JPEG_IMAGE, false, PictureRow::Alpha::None, 40, 3},
+        PictureRow {"BmpWithoutItsSize", "nosize.bmp", CCompressedImage::JPEG_IMAGE, false, PictureRow::Alpha::None,
+                    40, 3},
+        PictureRow {"JpegNamedPng", "jpeg.png", CCompressedImage::JPEG_IMAGE, false, PictureRow::Alpha::None, 40, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PicturesPillow, ReencodingsAndExportsOpenInPillowWithTheirSizeDensityAndPixels)
