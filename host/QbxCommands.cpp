@@ -807,6 +807,18 @@ const CCommandDeclaration kRm {
     {"rm", "move items into the recycle bin (an item in a bin, or a bin, goes for good)",
      "qbx rm ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}", MakeCommand<CRmCommand>}};
 
+// Why a file was not written, where the system's words would puzzle: the
+// target is replaced by a new file, which cannot be a pipe or a device nor
+// keep the target's other names.
+std::string WhyNotWritten(int nError)
+{
+    if (nError == EINVAL)
+        return "it is not a regular file";
+    if (nError == EMLINK)
+        return "it has other names (hard links), which a new file in its place would not keep";
+    return std::strerror(nError);
+}
+
 // A file written out over the data file it comes from would take the
 // place of every item in it.
 void RefuseToWriteOver(const std::string& dataFile, const std::string& out)
@@ -842,8 +854,7 @@ public:
             if (pAttachment->GetAttachment()->IsDiskFileLost())
                 Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
             if (const int nError = pAttachment->SaveAs(m_Out))
-                Fail("Cannot write " + m_Out + ": " +
-                     (nError == EINVAL ? std::string("it is not a regular file") : std::strerror(nError)));
+                Fail("Cannot write " + m_Out + ": " + WhyNotWritten(nError));
         } else if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
             if (!pImage->GetContent().ExportToFile(m_Out.c_str()))
                 Fail("Cannot write the picture to " + m_Out);

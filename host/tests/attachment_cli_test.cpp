@@ -296,6 +296,9 @@ TEST_P(AttachmentCliFailure, SaysWhatIsWrong)
     ASSERT_EQ(note.code, 0) << note.output;
     const std::string pipe = folder + "/pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string linked = folder + "/linked";
+    testsupport::WriteFile(linked, "kept");
+    ASSERT_EQ(::link(linked.c_str(), (folder + "/other-name").c_str()), 0);
     std::vector<std::string> args;
     for (const std::string& word : GetParam().args) {
         if (word == "FILE")
@@ -314,6 +317,8 @@ TEST_P(AttachmentCliFailure, SaysWhatIsWrong)
             args.push_back(folder);
         else if (word == "PIPE")
             args.push_back(pipe);
+        else if (word == "LINKED")
+            args.push_back(linked);
         else
             args.push_back(word);
     }
@@ -324,6 +329,7 @@ TEST_P(AttachmentCliFailure, SaysWhatIsWrong)
     struct stat st {};
     ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    EXPECT_EQ(testsupport::ReadFile(linked), "kept");
     // The data file still holds its items.
     Result tree = RunQbx({"tree", path});
     EXPECT_EQ(tree.code, 0) << tree.output;
@@ -352,7 +358,9 @@ INSTANTIATE_TEST_SUITE_P(
         GetFailureCase {"GetIntoAPipe", {"get", "FILE", "ITEM", "--out", "PIPE"}, 1,
                         "it is not a regular file"},
         GetFailureCase {"GetOverTheDataFile", {"get", "FILE", "ITEM", "--out", "FILE"}, 1,
-                        "it is the data file"}),
+                        "it is the data file"},
+        GetFailureCase {"GetOverAFileWithTwoNames", {"get", "FILE", "ITEM", "--out", "LINKED"}, 1,
+                        "it has other names (hard links)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
