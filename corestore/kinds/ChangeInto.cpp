@@ -207,10 +207,11 @@ namespace {
 
 // The fill members' shared steps: the kind test and the copy.
 template <class Target>
-bool FillByCopy(Target& target, const CNode& source, const char* pSource)
+bool FillByCopy(Target& target, const CNode& source, const char* pSource, const std::string& failure = {})
 {
     corestore::RaiseUnless(Target::CanFillFrom(source) != FT_NONE, "bRes", pSource);
-    corestore::RaiseUnless(target.CopyNodeData(source, nullptr), "bRes", pSource);
+    corestore::RaiseUnless(target.CopyNodeData(source, nullptr), "bRes", failure.empty() ? nullptr : failure.c_str(),
+                           pSource);
     return true;
 }
 
@@ -233,7 +234,7 @@ bool CAttachmentNode::FillFromImage(const CImageNode& image)
 
 bool CAttachmentNode::FillFromNote(const CNoteNode& note, const CCopyingNodesOptions*)
 {
-    return FillByCopy(*this, note, kAttachmentSource);
+    return FillByCopy(*this, note, kAttachmentSource, "The note holds no text to put in a file");
 }
 
 bool CAttachmentNode::CopyAttachmentData(const CAttachmentNode& attachment)
@@ -368,12 +369,14 @@ bool CImageNode::FillFromImage(const CImageNode& image)
 
 bool CImageNode::FillFromAttachment(const CAttachmentNode& attachment)
 {
-    return FillByCopy(*this, attachment, kImageSource);
+    return FillByCopy(*this, attachment, kImageSource,
+                      "The file is no picture this program reads: " + attachment.GetFileName());
 }
 
 bool CImageNode::FillFromFileLink(const CFileLinkNode& link)
 {
-    return FillByCopy(*this, link, kImageSource);
+    return FillByCopy(*this, link, kImageSource,
+                      "The linked file cannot be read, or is no picture this program reads: " + link.GetFilePath());
 }
 
 bool CImageNode::CopyImageData(const CImageNode& image)

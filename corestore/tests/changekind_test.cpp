@@ -485,6 +485,41 @@ const ImageNameCase kImageNames[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ImageIntoAttachment, ::testing::ValuesIn(kImageNames),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An attachment or a link whose name says picture but whose bytes are none,
+// and a note without text for an attachment, give an error that says so,
+// not the bare failed condition.
+TEST_F(ChangeInto, AFillThatFindsNothingToTakeSaysWhy)
+{
+    const std::string folder = testsupport::MakeTempFolder("changekind");
+    testsupport::WriteFile(folder + "/photo.png", "only text under a picture's name");
+    auto* pAttachment = static_cast<CAttachmentNode*>(Make(NT_ATTACHMENT, "photo"));
+    ASSERT_TRUE(pAttachment->Create(folder + "/photo.png"));
+    auto* pLink = static_cast<CFileLinkNode*>(Make(NT_FILE_LINK, "photo"));
+    pLink->SetFilePath(folder + "/photo.png");
+    auto* pNote = static_cast<CNoteNode*>(Make(NT_NOTE, ""));
+    pNote->SetBodyAsPlainText("");
+    struct Case {
+        NODETYPE target;
+        CNode* pSource;
+        std::string message;
+    };
+    const Case cases[] = {
+        {NT_IMAGE, pAttachment, "The file is no picture this program reads: photo.png"},
+        {NT_IMAGE, pLink, "The linked file cannot be read, or is no picture this program reads: " + folder + "/photo.png"},
+        {NT_ATTACHMENT, pNote, "The note holds no text to put in a file"}};
+    for (const auto& [target, pSource, message] : cases) {
+        ASSERT_NE(CQBX::CanFillNodeFrom(target, pSource), FT_NONE);
+        const std::size_t nMapped = m_Doc.GetNodeMapCount();
+        try {
+            m_Doc.CreateNode(target, pSource, nullptr);
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const CQBXException& e) {
+            EXPECT_NE(e.GetErrorMessage().find(message), std::string::npos) << e.GetErrorMessage();
+        }
+        EXPECT_EQ(m_Doc.GetNodeMapCount(), nMapped);
+    }
+}
+
 TEST_F(ChangeInto, ALinkToAFileThatCannotBeReadIsAClearError)
 {
     const std::string folder = testsupport::MakeTempFolder("changekind");
