@@ -1,6 +1,7 @@
 #include "fuzz/dbrecords_exercise.h"
 
 #include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SaveLoad.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FormBase.h"
 #include "foundation/QBXException.h"
@@ -19,9 +20,14 @@ struct Record {
 
     bool Read(const std::vector<BYTE>& bytes, std::vector<BYTE>& written) const
     {
-        CQBXStreamHelper in(nullptr, StreamOf(bytes.data(), bytes.size()));
+        // A data file of that version, read and saved at it: what a record
+        // holds may be written by the file's saving version.
+        CSaveLoad file(nullptr, nullptr, false, true);
+        file.SetStreamVersion(version);
+        file.SetSavingVersion(version);
+        CQBXStreamHelper in(&file, StreamOf(bytes.data(), bytes.size()));
         in.SetStreamVersion(version);
-        CQBXStreamHelper out(nullptr, StreamOf(nullptr, 0));
+        CQBXStreamHelper out(&file, StreamOf(nullptr, 0));
         out.SetStreamVersion(version);
         try {
             switch (kind) {
