@@ -73,6 +73,8 @@ public:
     const CUndoList& GetUndoList() const { return m_UndoList; }
     const CUndoList& GetRedoList() const { return m_RedoList; }
     int GetStartCount() const { return m_nStartCount; }
+    // Whether the open bracket is an item window's editing bracket.
+    bool IsEditing() const { return m_bEditing; }
 
 protected:
     // An item was deleted for good: both lists forget it (action 0: every

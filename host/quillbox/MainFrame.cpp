@@ -5,6 +5,7 @@
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/OleNode.h"
+#include "corestore/managers/UndoManager.h"
 #include "corestore/search/SearchFind.h"
 #include "corestore/tree/Element.h"
 #include "host/common/RTFService.h"
@@ -348,6 +349,21 @@ void CMainFrame::GetMessageString(UINT id, std::string& text) const
         text.clear();
 }
 
+void CMainFrame::SaveTreeLater()
+{
+    if (m_bTreeSaveQueued)
+        return;
+    m_bTreeSaveQueued = true;
+    QTimer::singleShot(0, uiqt::GetWidget(*this), [this] {
+        m_bTreeSaveQueued = false;
+        if (CDataFileDocument* file = m_app.GetDataFile())
+            file->GetDocument().GetSaveLoadManager().CommitPendingChanges();
+        std::string error;
+        if (m_app.IsDataFileModified() && !m_app.SaveDataFile(error))
+            _brtrace_("quillbox: saving the tree after a step over items failed: %s\n", error.c_str());
+    });
+}
+
 bool CMainFrame::SelectorTakesSpelling() const
 {
     if (!m_pTree || !m_pSelectorHost || !m_pTree->hasFocus())
@@ -529,6 +545,16 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         auto* node = reinterpret_cast<CNode*>(wParam);
         if (!node || !IsLiveItem(node) || !node->GetQBX()) {
             _brtrace_("quillbox: WM_QBX_SAVE_NODE for an item that is gone\n");
+            return true;
+        }
+        // Inside one step over many items (a paste, a drop) the file is
+        // committed and its tree written once the step is over, not once an
+        // item: the whole file each time made a paste of thousands of items
+        // take hours.
+        const CUndoManager& undo = node->GetQBX()->GetUndoManager();
+        if (undo.GetStartCount() > (undo.IsEditing() ? 1 : 0)) {
+            result = node->GetQBX()->GetSaveLoadManager().SaveNode(node, CSaveLoadManager::Commit::Later) ? 1 : 0;
+            SaveTreeLater();
             return true;
         }
         result = node->GetQBX()->GetSaveLoadManager().SaveNode(node) ? 1 : 0;

@@ -106,6 +106,9 @@ private:
     // A hit of the walk through the items: the item becomes current, and
     // its caption is shown or its window finds the term in its text.
     bool ShowFindHit(CElement* item, CSearchFind& find, bool caption);
+    // Writes the tree of the open file on the loop's next turn (once for
+    // any number of calls before it).
+    void SaveTreeLater();
 
     CQuillboxApp& m_app;
     std::unique_ptr<CItemCommands> m_pItemCommands;
@@ -121,6 +124,7 @@ private:
     QPointer<QObject> m_pDockedLayout;   // the CDockedLayout of the client widget
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;
+    bool m_bTreeSaveQueued = false;
     std::string m_strLoading;
     std::map<UINT, HMENU> m_menus;   // GetMenuForResource's, owned
     CSpeller m_speller;

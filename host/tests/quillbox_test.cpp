@@ -37,6 +37,7 @@
 #include "host/tests/textbytes.h"
 #include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/UndoManager.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -469,6 +470,98 @@ TEST_F(Quillbox, CopyAndPasteKeysInTheSelectorCopyAnItemUnderTheCurrentOne)
     EXPECT_EQ(selector.GetCurrentIndex(), 3);
     ASSERT_TRUE(m_app.GetDataFile()->GetDocument().GetUndoManager().Undo(false));
     EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Compost", "  Shed"}));
+}
+
+// Counts the flushes to disk of every file: each commit of the data file
+// and each save of its tree ends with at least one.
+class CSyncCounter : public testsupport::CFileSystemWrapper {
+public:
+    int m_nSyncs = 0;
+
+protected:
+    class CCountingFile : public testsupport::CFileWrapper {
+    public:
+        CCountingFile(std::unique_ptr<fsutil::IFile> inner, int& count)
+            : CFileWrapper(std::move(inner)), m_nCount(count)
+        {
+        }
+        int Sync() override
+        {
+            ++m_nCount;
+            return CFileWrapper::Sync();
+        }
+
+    private:
+        int& m_nCount;
+    };
+    std::unique_ptr<fsutil::IFile> WrapFile(std::unique_ptr<fsutil::IFile> file, const std::string&) override
+    {
+        return std::make_unique<CCountingFile>(std::move(file), m_nSyncs);
+    }
+};
+
+// The file system counts from before the program opens its data file.
+class QuillboxWrites : public Quillbox {
+protected:
+    void Key(QWidget* widget, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(widget, &press);
+    }
+    // The flushes of a paste by the keys and the loop's turns after it.
+    int PasteAfter(CSelectorWidget& tree, int row)
+    {
+        tree.GetSelector().MakeCurrent(row);
+        const int before = m_syncs.m_nSyncs;
+        Key(&tree, Qt::Key_V);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return m_syncs.m_nSyncs - before;
+    }
+
+    CSyncCounter m_syncs;
+    testsupport::CInstalledFileSystem m_installed{m_syncs};
+};
+
+// Pasting many items wrote the whole file once an item: thousands of them
+// took hours. Now a paste writes the file as often for forty items as for
+// one, and every pasted item is in it.
+TEST_F(QuillboxWrites, APasteOfManyItemsWritesTheFileAsOftenAsAPasteOfOneAndKeepsThemAll)
+{
+    CQBX& document = m_app.GetDataFile()->GetDocument();
+    constexpr int kItems = 40;
+    for (int i = 0; i < kItems; ++i) {
+        auto* topic = dynamic_cast<CElement*>(document.CreateNode(NT_TOPIC, true));
+        topic->SetCaption("Bed " + std::to_string(i));
+        m_app.GetDataFile()->GetFileItem()->AddNode(topic);
+    }
+    std::string error;
+    ASSERT_TRUE(m_app.SaveDataFile(error)) << error;
+    Frame()->ShowDataFile();
+    CSelectorWidget& tree = *Frame()->GetItemTree();
+    CSelectorWnd& selector = tree.GetSelector();
+
+    selector.MakeCurrent(1);
+    Key(&tree, Qt::Key_C);
+    const int one = PasteAfter(tree, 1);
+    ASSERT_EQ(selector.GetCount(), 1 + kItems + 1);
+
+    selector.MakeCurrent(1);
+    selector.OnSelectAll();
+    ASSERT_EQ(selector.GetSelectedCount(), kItems + 1);
+    Key(&tree, Qt::Key_C);
+    const int many = PasteAfter(tree, selector.GetCount() - 1);
+    ASSERT_EQ(selector.GetCount(), 1 + 2 * (kItems + 1));
+    EXPECT_GT(one, 0);
+    EXPECT_EQ(many, one);
+
+    const std::string listed = RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()});
+    int beds = 0;
+    for (std::size_t at = listed.find("Bed "); at != std::string::npos; at = listed.find("Bed ", at + 1))
+        ++beds;
+    EXPECT_EQ(beds, 2 * (kItems + 1)) << listed;
+    ASSERT_TRUE(document.GetUndoManager().Undo(false));
+    EXPECT_EQ(selector.GetCount(), 1 + kItems + 1);
 }
 
 TEST_F(Quillbox, BackForwardAndTheContextMenuWorkOnTheSelector)
