@@ -467,6 +467,12 @@ void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
         AfterInput();
         return;
     }
+    if (pEvent->matches(QKeySequence::SelectAll)) {
+        if (m_wnd.CanSelectAll())
+            m_wnd.OnSelectAll();
+        AfterInput();
+        return;
+    }
     const unsigned nKey = VirtualKey(pEvent->key());
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
     if (nKey == 0 || !m_wnd.OnKeyDown(nKey, mods & Qt::ShiftModifier, mods & Qt::ControlModifier,

@@ -315,6 +315,8 @@ TEST_F(SelectorWidgetInput, KeysMoveTheCurrentRowOpenAndCloseRowsAndExtendTheSel
         {"Roses", Qt::Key_End, {}, "Tools", "Tools"},
         {"Bread", Qt::Key_Home, Qt::ControlModifier, "root", "root"},
         {"Roses", Qt::Key_Down, Qt::ShiftModifier, "Beds", "Roses,Beds"},
+        {"Tools", Qt::Key_A, Qt::ControlModifier, "Tools", "Roses,Beds,Tools"},   // the siblings
+        {"root", Qt::Key_A, Qt::ControlModifier, "root", "root"},                 // it has none
     };
     for (const auto& c : cases) {
         m_widget.GetSelector().MakeCurrent(RowOf(c.start));
