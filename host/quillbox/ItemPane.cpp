@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QSplitter>
+#include <list>
 
 namespace quillbox {
 namespace {
@@ -160,6 +161,19 @@ void CItemPane::SaveContent()
         wnd->SendMessage(WM_QBX_SAVE_CONTENT);
     for (CElementWnd* wnd : m_Frame.GetContainer().GetPinnedWindows())
         wnd->SendMessage(WM_QBX_SAVE_CONTENT);
+}
+
+void CItemPane::LeaveEditMode()
+{
+    if (!m_Frame.GetSafeHwnd())
+        return;
+    // Copies: leaving may change the lists.
+    std::list<CElementWnd*> windows = m_Frame.GetContainer().GetChildWindows();
+    for (CElementWnd* wnd : m_Frame.GetContainer().GetPinnedWindows())
+        windows.push_back(wnd);
+    for (CElementWnd* wnd : windows)
+        if (wnd->GetSafeHwnd() && wnd->IsEditing())
+            wnd->ExitEditMode();
 }
 
 bool CItemPane::IsOutdatedActivation(const CNode* node) const

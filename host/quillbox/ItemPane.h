@@ -37,6 +37,9 @@ public:
     void Detach();
     // Every window's content into its item and the item into its file.
     void SaveContent();
+    // The windows being typed in leave their edit mode: their text goes
+    // into the item and their editing step ends.
+    void LeaveEditMode();
     // Whether a posted request to make the item current comes from an
     // activation that a later one replaced: the item's window is shown but
     // another is active now. Following it would make the Selector and the

@@ -209,6 +209,10 @@ void CMainFrame::ShowDataFile()
         if (CElementWnd* pWnd = m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr)
             pWnd->SafeSetFocus();
     });
+    m_pSelectorHost->SetBeforeDelete([this] {
+        if (m_pPane)
+            m_pPane->LeaveEditMode();
+    });
     if (m_pPane)
         m_pPane->Attach(file->GetDocument(), m_pTree->GetSelector());
     m_pTree->viewport()->update();

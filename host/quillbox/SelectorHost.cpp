@@ -114,8 +114,13 @@ void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*
             if (CNode* pNode = m_doc.GetNodeByID(selected, true, true); pNode && pNode->GetParent())
                 nodes.push_back(pNode);
         }
-        if (!nodes.empty())
-            m_doc.DeleteNodes(&nodes, false, false, Undo::UA_DELETE, true);
+        if (nodes.empty())
+            break;
+        // A window being typed in saves its text and ends its editing step
+        // first, so that the deletion is a step of its own.
+        if (m_beforeDelete)
+            m_beforeDelete();
+        m_doc.DeleteNodes(&nodes, false, false, Undo::UA_DELETE, true);
         break;
     }
     case SEL_INSERT: {

@@ -41,6 +41,8 @@ public:
             m_goToView();
     }
     void SetGoToView(std::function<void()> goToView) { m_goToView = std::move(goToView); }
+    // Runs before items are deleted (the item windows leave edit mode).
+    void SetBeforeDelete(std::function<void()> beforeDelete) { m_beforeDelete = std::move(beforeDelete); }
     void OnSelectorFocus() override {}
     void UpdateNodeViews(const CQBXID&) override {}
     CNode* GetEditNode(CNode*, bool) override { return nullptr; }
@@ -60,6 +62,7 @@ private:
     CSelectorWnd& m_selector;
     CQBX& m_doc;
     std::function<void()> m_goToView;
+    std::function<void()> m_beforeDelete;
 };
 
 }  // namespace quillbox

@@ -15,6 +15,7 @@
 #include "host/tests/selectorrows.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/UndoManager.h"
 #include "itempanes/ElementPinupWnd.h"
 #include "itempanes/ElementWindowContainer.h"
 #include "itempanes/NoteTxWnd.h"
@@ -595,6 +596,46 @@ TEST(NoteRoadPane, AReadOnlyNoteTakesNoTypingAndAnEscWithoutChangesWritesNothing
     const std::string shown = RunProgram({QBX_PROGRAM, "show", file, ids[1]});
     EXPECT_NE(shown.find("getippt"), std::string::npos) << shown;
     session.Quit();
+}
+
+// Deleting a note from the Selector while its window is typed in: the
+// window left its edit mode only by going, so the typed words were lost, the
+// user was told the note could not be saved, and its editing step stayed
+// open and swallowed the deletion and every later step.
+TEST(NoteRoadPane, ANoteDeletedWhileItsWindowEditsKeepsTheTypedWordsAndOneUndoBringsItBack)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    const std::vector<std::string> ids = MakeTwoNotes();
+    ASSERT_EQ(ids.size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    using Rows = std::vector<std::string>;
+    session.Pick(1);
+    CNode* first = session.Current();
+    CQBTerView* view = session.EditorView(first);
+    ASSERT_NE(view, nullptr);
+    session.Type(*view, {kFirstLine});
+    ASSERT_TRUE(session.NoteWindow(first)->IsEditing());
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&session.Tree(), &press);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hosttest::SelectorRows(session.Tree()), (Rows{"Quillbox.wd3", "  Recycle Bin 1", "  Zweite"}));
+    CUndoManager& undo = session.App().GetDataFile()->GetDocument().GetUndoManager();
+    EXPECT_EQ(undo.GetStartCount(), 0) << "no step is left open";
+    ASSERT_NE(undo.GetUndoDescription(), nullptr);
+    EXPECT_STREQ(undo.GetUndoDescription(), "Delete");
+
+    ASSERT_TRUE(undo.Undo(false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hosttest::SelectorRows(session.Tree()), (Rows{"Quillbox.wd3", "  Recycle Bin 1", "  Erste", "  Zweite"}));
+    session.Quit();
+    for (const auto& record : prompt.GetRecords())
+        EXPECT_EQ(record.text.find("was not saved"), std::string::npos) << record.text;
+    const std::string shown = RunProgram({QBX_PROGRAM, "show", qbxhost::GetDefaultDataFile(), ids[0]});
+    EXPECT_EQ(shown, std::string("0:Erste\n") + kFirstLine + "\n");
 }
 
 TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackWhereItWasAfterEachRestart)
