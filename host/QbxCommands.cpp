@@ -769,13 +769,11 @@ public:
         std::vector<bool> forGood;
         for (const std::string& text : m_Items) {
             CElement* pItem = FindChangeable(session, path, text);
-            for (CNode* pOther : items) {
-                if (pItem->IsSelfOrDescendantOf(pOther) || pOther->IsSelfOrDescendantOf(pItem))
-                    Fail("The item " + text + " is given twice, or lies in another item given");
-            }
             items.push_back(pItem);
             forGood.push_back(pItem->IsSelfOrDescendantOfRecycleBin());
         }
+        if (const long nested = FindNestedItem(items); nested >= 0)
+            Fail("The item " + m_Items[static_cast<std::size_t>(nested)] + " is given twice, or lies in another item given");
         std::vector<CQBXID> ids;
         for (CNode* pItem : items)
             ids.push_back(pItem->GetID());

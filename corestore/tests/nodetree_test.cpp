@@ -488,6 +488,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManySiblings, ::testing::ValuesIn(kSiblingsCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 
+// A group of items handed to a command as one: the first that is given
+// twice, or lies inside or above one given before it, is named by its place.
+struct NestedCase {
+    const char* name;
+    std::vector<const char*> items;
+    long expected;
+};
+
+const NestedCase kNestedCases[] = {
+    {"none", {"A1", "A2", "B"}, -1},
+    {"oneItem", {"A"}, -1},
+    {"givenTwice", {"A1", "B", "A1"}, 2},
+    {"childAfterItsParent", {"A", "B", "A2"}, 2},
+    {"parentAfterItsChild", {"B", "A1", "A"}, 2},
+    {"grandchildAfterItsGrandparent", {"root", "A1"}, 1},
+    {"grandparentAfterItsGrandchildren", {"A2", "A1", "root"}, 2},
+    {"theFirstClashIsNamed", {"A1", "A", "A1"}, 1},
+};
+
+class NestedItems : public NodeTree, public ::testing::WithParamInterface<NestedCase> {};
+
+TEST_P(NestedItems, TheFirstItemThatClashesWithAnEarlierOneIsNamed)
+{
+    const std::map<std::string, CNode*> named {{"root", m_pRoot}, {"A", m_pA}, {"A1", m_pA1}, {"A2", m_pA2}, {"B", m_pB}};
+    CNodeVector items;
+    for (const char* name : GetParam().items)
+        items.push_back(named.at(name));
+    EXPECT_EQ(FindNestedItem(items), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestedItems, ::testing::ValuesIn(kNestedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Many siblings of a deep parent given at once: the ancestors visited grow
+// with the items and the depth, not with the square of the items.
+TEST_F(NodeTree, ManyItemsAreToldApartWithoutComparingEveryPair)
+{
+    constexpr int kDepth = 50, kItems = 3000;
+    CElement* pParent = m_pB;
+    for (int i = 0; i < kDepth; ++i)
+        pParent = Add(pParent, NT_TOPIC);
+    CNodeVector items;
+    for (int i = 0; i < kItems; ++i)
+        items.push_back(Add(pParent, NT_TOPIC));
+    const std::uint64_t before = corestore::GetModelCounters().m_nAncestorSteps.load();
+    EXPECT_EQ(FindNestedItem(items), -1);
+    items.push_back(pParent);
+    EXPECT_EQ(FindNestedItem(items), kItems);
+    const std::uint64_t steps = corestore::GetModelCounters().m_nAncestorSteps.load() - before;
+    EXPECT_LE(steps, 8u * (kItems + kDepth)) << "comparing every pair walks about " << kItems * kItems / 2 * kDepth;
+}
+
 // A change at the bottom of a deep chain tells every ancestor, and asks once
 // whether the item lies in a recycle bin: the ancestors visited grow with
 // the depth, not with its square.

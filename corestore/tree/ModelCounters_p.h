@@ -16,6 +16,8 @@ struct CModelCounters {
     std::atomic<std::uint64_t> m_nChildrenExamined {0};
     // Ancestors visited to tell whether an item lies in a recycle bin.
     std::atomic<std::uint64_t> m_nRecycleBinSteps {0};
+    // Ancestors visited to tell whether items of a group lie in one another.
+    std::atomic<std::uint64_t> m_nAncestorSteps {0};
 };
 
 CModelCounters& GetModelCounters();

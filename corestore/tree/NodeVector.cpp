@@ -3,6 +3,9 @@
 #include "corestore/tree/Node.h"
 #include "corestore/document/QBX.h"
 #include "corestore/Raise_p.h"
+#include "corestore/tree/ModelCounters_p.h"
+
+#include <unordered_set>
 
 namespace {
 constexpr char kSource[] = "NodeVector";
@@ -48,4 +51,32 @@ void CNodeIDArray::GetNodes(CQBX* pQBX, CNodeVector& out) const
         }
         out.push_back(pNode);
     }
+}
+
+long FindNestedItem(const CNodeVector& items)
+{
+    std::unordered_set<const CNode*> given, above;
+    std::uint64_t steps = 0;
+    long found = -1;
+    for (std::size_t i = 0; i < items.size() && found < 0; ++i) {
+        const CNode* pItem = items[i];
+        if (given.count(pItem) || above.count(pItem)) {
+            found = static_cast<long>(i);
+            break;
+        }
+        // An ancestor marked already has its own ancestors marked, and none
+        // of them was given, or an earlier item would have clashed.
+        for (const CNode* p = pItem->GetParent(); p; p = p->GetParent()) {
+            ++steps;
+            if (given.count(p)) {
+                found = static_cast<long>(i);
+                break;
+            }
+            if (!above.insert(p).second)
+                break;
+        }
+        given.insert(pItem);
+    }
+    corestore::Count(corestore::GetModelCounters().m_nAncestorSteps, steps);
+    return found;
 }

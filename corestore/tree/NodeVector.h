@@ -63,3 +63,8 @@ public:
     // item asserts "NULL != pNode" and is skipped.
     void GetNodes(CQBX* pQBX, CNodeVector& out) const;
 };
+
+// The place of the first item that is given twice or lies inside or above an
+// item given before it; -1 when the items are apart. Linear in the items and
+// their depth, for a group of any size.
+long FindNestedItem(const CNodeVector& items);

@@ -160,4 +160,35 @@ TEST_F(RecycleBinCli, TheFilesOwnItemIsNeverRemoved)
     EXPECT_EQ(Tree(), (std::vector<std::string> {"File " + fileID + " "}));
 }
 
+// Items given twice, or one inside another, are refused before anything
+// moves: the file stays as it was.
+TEST_F(RecycleBinCli, ItemsGivenTwiceOrOneInsideAnotherAreRefusedAndNothingMoves)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string topic = Add({"--kind", "topic", "--caption", "Garten"});
+    const std::string note = Add({"--kind", "note", "--caption", "Rosen", "--text", "", "--parent", topic});
+    const std::string other = Add({"--kind", "topic", "--caption", "Küche"});
+    const std::vector<std::string> before = Tree();
+    struct Row {
+        std::vector<std::string> items;
+        std::string named;
+    };
+    const Row rows[] = {
+        {{topic, other, topic}, topic},
+        {{topic, note}, note},
+        {{note, other, topic}, topic},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args {"rm", m_Path};
+        args.insert(args.end(), row.items.begin(), row.items.end());
+        Result r = RunQbx(args);
+        EXPECT_EQ(r.code, 1) << r.output;
+        EXPECT_EQ(r.output, "qbx: The item " + row.named + " is given twice, or lies in another item given\n");
+        EXPECT_EQ(Tree(), before);
+    }
+    Result apart = RunQbx({"rm", m_Path, note, other});
+    EXPECT_EQ(apart.code, 0) << apart.output;
+    EXPECT_EQ(Lines(apart.output).size(), 2u) << apart.output;
+}
+
 }  // namespace
