@@ -617,6 +617,12 @@ private:
     bool m_bStorageDirty = false;
     bool m_bNeedBackup = false;   // as last read or written
     std::string m_csReopenPath;
+    // Which file the remembered path named when the storage was let go of:
+    // one found there under another identity was put there by someone else
+    // since, and is neither read nor written as this one.
+    bool m_bReopenIdentity = false;
+    std::uint64_t m_nReopenDevice = 0, m_nReopenInode = 0;
+    bool IsRememberedFileReplaced() const;
     bool m_bLazy = false;
     bool m_bCompleteSaving = false;
     bool m_bClosedProperly = true;

@@ -192,6 +192,8 @@ bool CSaveLoad::ReleaseStorage(bool bTestOnly)
     // root, and what was done in it after a reopening would be lost.
     ReleaseAttachmentStorage();
     CommitChanges();
+    m_bReopenIdentity =
+        fsutil::GetFileSystem().GetIdentity(m_csReopenPath, &m_nReopenDevice, &m_nReopenInode) == 0;
     m_Storage.Release();
     return true;
 }

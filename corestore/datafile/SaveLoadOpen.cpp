@@ -130,6 +130,10 @@ void CSaveLoad::Init(bool bClearNames)
 IStorage* CSaveLoad::ReopenedStorage()
 {
     if (!m_Storage.IsValid() && !m_csReopenPath.empty()) {
+        if (IsRememberedFileReplaced()) {
+            _brtrace_("%s was replaced since it was read: not opened again\n", m_csReopenPath.c_str());
+            return nullptr;
+        }
         CComPtr<IStorage> pStorage;
         DWORD mode = m_bInspectOnly ? (STGM_DIRECT | STGM_READ | STGM_SHARE_DENY_NONE)
                                     : (STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE);
@@ -145,6 +149,13 @@ IStorage* CSaveLoad::ReopenedStorage()
         }
     }
     return m_Storage.Get();
+}
+
+bool CSaveLoad::IsRememberedFileReplaced() const
+{
+    std::uint64_t device = 0, inode = 0;
+    return m_bReopenIdentity && fsutil::GetFileSystem().GetIdentity(m_csReopenPath, &device, &inode) == 0 &&
+           (device != m_nReopenDevice || inode != m_nReopenInode);
 }
 
 bool CSaveLoad::InstallCipher(const std::string& password)
@@ -300,6 +311,7 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
     bool bResult = SUCCEEDED(hr);
     if (bResult) {
         m_Storage = pStorage.get();
+        m_bReopenIdentity = false;
         if (bReopenable || (!pFile->IsShared() && !pFile->IsFileReadOnly()))
             m_csReopenPath = path;
     } else {
@@ -538,6 +550,14 @@ bool CSaveLoad::CheckAccessToFile()
             ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
         else
             _brtrace_("WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR %d\n", static_cast<int>(m_nFailedAccessChecks));
+        return false;
+    }
+    if (!m_Storage.IsValid() && IsRememberedFileReplaced()) {
+        // Written in place, the changes would go into bytes never read.
+        std::string text = "Can't save " + path + ": another program put a file in its place since it was read";
+        _brtrace_("%s\n", text.c_str());
+        if (m_bBackupOnSave)
+            ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
         return false;
     }
     _brtrace_("File exists\n");

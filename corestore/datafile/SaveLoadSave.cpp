@@ -387,6 +387,7 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
         // The new file is in place; the storage comes back on its next use.
         m_csReopenPath = target;
+        m_bReopenIdentity = false;
         pFile->SetOpen(true);
     }
     pOld.Release();

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -254,6 +256,95 @@ TEST_F(DataFileDocument, AFileOpenedForInspectionIsNotSaved)
     EXPECT_EQ(ReadFile(m_Path), before);
 }
 
+
+// The file put in another's place, or changed by another writer, while the
+// document let go of it between its uses: a save in place would write the
+// document's changes into bytes it never read, so it fails and the file
+// stays as the other left it.
+struct UnderneathCase {
+    const char* name;
+    // Does the change to the file at the path; returns the caption of a
+    // topic the file holds afterwards.
+    std::function<std::string(const std::string& path, const std::string& folder)> change;
+};
+
+const UnderneathCase kUnderneathCases[] = {
+    {"replacedByAnotherDataFile",
+     [](const std::string& path, const std::string& folder) {
+         const std::string other = folder + "/other.wd3";
+         CDataFileDocument doc;
+         AddTopic(doc, doc.GetFileItem(), "Other's");
+         EXPECT_EQ(doc.Create(other), S_OK);
+         EXPECT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+         return std::string("Other's");
+     }},
+    {"changedByAnotherWriter",
+     [](const std::string& path, const std::string&) {
+         CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+         EXPECT_TRUE(doc.Open(path));
+         AddTopic(doc, doc.GetFileItem(), "Theirs");
+         EXPECT_EQ(doc.Save(), S_OK);
+         return std::string("Theirs");
+     }},
+};
+
+class DataFileDocumentUnderneath : public DataFileDocument, public ::testing::WithParamInterface<UnderneathCase> {};
+
+TEST_P(DataFileDocumentUnderneath, ASaveInPlaceFailsAndLeavesTheOthersFile)
+{
+    MakeFile();
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    doc.GetSaveLoad().ReleaseStorage(false);
+    ASSERT_FALSE(doc.GetSaveLoad().IsStorageOpen());
+    AddTopic(doc, doc.GetFileItem(), "Mine");
+    const std::string theirs = GetParam().change(m_Path, m_Folder);
+    const std::string before = ReadFile(m_Path);
+    HRESULT hr = S_OK;
+    try {
+        hr = doc.Save();
+    } catch (const CQBXException&) {
+        hr = E_FAIL;
+    }
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_TRUE(ReadFile(m_Path) == before) << "the save wrote into a file it did not read";
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 2) << "the document keeps its items";
+
+    CDataFileDocument after(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(after.Open(m_Path));
+    std::vector<std::string> captions;
+    for (long i = 0; i < after.GetFileItem()->GetChildrenCount(0); ++i)
+        captions.push_back(dynamic_cast<CElement*>(after.GetFileItem()->GetNode(i, 0))->GetCaption());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), theirs), captions.end());
+    EXPECT_EQ(std::find(captions.begin(), captions.end(), "Mine"), captions.end());
+    EXPECT_TRUE(after.CheckContents().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataFileDocumentUnderneath, ::testing::ValuesIn(kUnderneathCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The document's own saves, in place and complete, between which it lets go
+// of the file, are not taken for another's change.
+TEST_F(DataFileDocument, SavesBetweenReleasesOfTheFileGoOn)
+{
+    MakeFile();
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    const CDataFileDocument::Saving savings[] = {CDataFileDocument::Saving::InPlace,
+                                                 CDataFileDocument::Saving::Complete,
+                                                 CDataFileDocument::Saving::InPlace};
+    std::vector<CQBXID> ids;
+    for (CDataFileDocument::Saving saving : savings) {
+        doc.GetSaveLoad().ReleaseStorage(false);
+        ids.push_back(AddTopic(doc, doc.GetFileItem(), "Saved")->GetID());
+        EXPECT_EQ(doc.Save(saving), S_OK);
+    }
+    doc.Close();
+    CDataFileDocument after(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(after.Open(m_Path));
+    for (const CQBXID& id : ids)
+        EXPECT_NE(after.Find(id), nullptr);
+}
 
 // What the document keeps of its items besides the tree: the lists of
 // deliveries, e-mail containers, reports and recycle bins, and the
