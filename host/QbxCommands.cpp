@@ -100,14 +100,27 @@ public:
     // file is rewritten only when the user asked for it.
     void Load(Rewriting rewriting = Rewriting::Refused)
     {
-        if (m_File.Open(m_Path, rewriting == Rewriting::Allowed ? CDataFileDocument::Questions::DontAsk
-                                                                : CDataFileDocument::Questions::Refuse))
-            return;
-        std::string text = m_File.GetFailureText();
-        if (m_File.GetFailure() == CSaveLoad::Failure::NeedsConversion ||
-            m_File.GetFailure() == CSaveLoad::Failure::NeedsRepair)
-            text += ". Run the command again with --convert to rewrite it (a copy of it is kept beside it first)";
-        Fail(text);
+        if (std::string why; !LoadUnlessTreeLost(why, rewriting))
+            Fail("The data file " + m_Path + " is damaged: its item tree (\"TREE\") cannot be read (" + why +
+                 "): qbx check " + m_Path + " tells what its node streams still hold");
+    }
+    // As Load, but false, with why, when the file's item tree cannot be
+    // read; every other failure is raised.
+    bool LoadUnlessTreeLost(std::string& why, Rewriting rewriting = Rewriting::Refused)
+    {
+        try {
+            Open(rewriting);
+            return true;
+        } catch (const CQBXException& e) {
+            if (!GetSaveLoad().IsTreeUnreadable())
+                throw;
+            why = e.GetDescription();
+        } catch (const std::exception& e) {
+            if (!GetSaveLoad().IsTreeUnreadable())
+                throw;
+            why = e.what();
+        }
+        return false;
     }
     void Create()
     {
@@ -117,6 +130,21 @@ public:
         if (FAILED(hr))
             Fail("Cannot create the data file " + m_Path);
     }
+
+private:
+    void Open(Rewriting rewriting)
+    {
+        if (m_File.Open(m_Path, rewriting == Rewriting::Allowed ? CDataFileDocument::Questions::DontAsk
+                                                                : CDataFileDocument::Questions::Refuse))
+            return;
+        std::string text = m_File.GetFailureText();
+        if (m_File.GetFailure() == CSaveLoad::Failure::NeedsConversion ||
+            m_File.GetFailure() == CSaveLoad::Failure::NeedsRepair)
+            text += ". Run the command again with --convert to rewrite it (a copy of it is kept beside it first)";
+        Fail(text);
+    }
+
+public:
     void Save()
     {
         if (FAILED(m_File.Save()))
@@ -144,25 +172,6 @@ private:
     CHostOptions m_Options;
     CDataFileDocument m_File;
 };
-
-// Loads the session's file: false, with why, when its item tree cannot be
-// read; every other failure is raised.
-bool LoadUnlessTreeLost(CSession& session, std::string& why)
-{
-    try {
-        session.Load();
-        return true;
-    } catch (const CQBXException& e) {
-        if (!session.GetSaveLoad().IsTreeUnreadable())
-            throw;
-        why = e.GetDescription();
-    } catch (const std::exception& e) {
-        if (!session.GetSaveLoad().IsTreeUnreadable())
-            throw;
-        why = e.what();
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -1264,7 +1273,7 @@ public:
     {
         std::string path = ResolveDataFile(m_File, DefaultFile::Use);
         CSession session(path, CDataFileDocument::Access::Inspect);
-        if (std::string why; !LoadUnlessTreeLost(session, why)) {
+        if (std::string why; !session.LoadUnlessTreeLost(why)) {
             // What the node streams still hold, rebuilt in memory only.
             CHostOptions options;
             CDataFileDocument scratch(&options, CDataFileDocument::Access::Edit,
@@ -1324,7 +1333,7 @@ public:
         {
             // Recovery is for a file whose items cannot be read otherwise.
             CSession probe(path, CDataFileDocument::Access::Inspect);
-            if (std::string why; LoadUnlessTreeLost(probe, why))
+            if (std::string why; probe.LoadUnlessTreeLost(why))
                 Fail("The item tree of " + path + " can be read: there is nothing to recover (qbx check " + path +
                      " tells any other damage)");
         }
