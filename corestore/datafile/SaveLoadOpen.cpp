@@ -211,11 +211,18 @@ std::pair<CSaveLoad::Failure, std::string> DescribeOpenFailure(const std::string
     switch (hr) {
     case STG_E_FILENOTFOUND: return {Failure::NotFound, "No data file at " + path};
     case STG_E_PATHNOTFOUND: return {Failure::NoFolder, "No such folder: " + fsutil::FolderOf(path)};
-    case STG_E_ACCESSDENIED:
+    case STG_E_ACCESSDENIED: {
         if (bIsFolder)
             return {Failure::IsFolder, path + " is a folder, not a data file"};
-        return {Failure::AccessDenied, std::string("Permission denied: the data file ") + path + " cannot be " +
-                                           (bWriter ? "written" : "read")};
+        std::string text = std::string("Permission denied: the data file ") + path + " cannot be " +
+                           (bWriter ? "written" : "read");
+        // A writer needs the folder too: say so when the file alone would do.
+        fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+        const std::string folder = fsutil::FolderOf(path);
+        if (bWriter && fs.CheckWritable(path) == 0 && fs.CheckWritable(folder) != 0)
+            text += ": its folder " + folder + " is read-only";
+        return {Failure::AccessDenied, text};
+    }
     case STG_E_FILEALREADYEXISTS: return {Failure::NotADataFile, path + " is not a data file"};
     case STG_E_SHAREVIOLATION:
     case STG_E_LOCKVIOLATION: return {Failure::Busy, "The data file " + path + " is in use by another process"};

@@ -869,6 +869,37 @@ INSTANTIATE_TEST_SUITE_P(
                       "Permission denied: the data file PATH cannot be "}),
     RowName<OpenErrorRow>);
 
+// A writable file in a folder that is not: readers go on, a writer is told
+// that it is the folder, and nothing changes.
+TEST(OpenErrorsOfAFolder, AWriterIsToldTheFolderIsReadOnly)
+{
+    const std::string base = MakeSharedFolder("qbx-rofolder");
+    const uid_t user = ::geteuid() == 0 ? kNobody : ::geteuid();
+    const std::vector<std::string> prefix = QbxAs(user, base);
+    const std::string folder = base + "/data";
+    const std::string path = folder + "/notes.wd3";
+    std::filesystem::create_directories(folder);
+    {
+        Fixture f;
+        f.path = path;
+        MakeNotes(f, 1);
+    }
+    if (user != ::geteuid())
+        GiveAll(folder, user);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const std::string before = testsupport::ReadFile(path);
+    Result read = RunQbx({"tree", path}, prefix);
+    EXPECT_EQ(read.code, 0) << read.output;
+    Result written = RunQbx({"add", path, "--kind", "topic", "--caption", "x"}, prefix);
+    EXPECT_NE(written.code, 0) << written.output;
+    EXPECT_EQ(qbxtest::Trim(written.output), "qbx: Permission denied: the data file " + path +
+                                                 " cannot be written: its folder " + folder + " is read-only");
+    EXPECT_TRUE(testsupport::ReadFile(path) == before);
+    ::chmod(folder.c_str(), 0755);
+    std::filesystem::remove_all(base);
+}
+
 // What the disk says of one name: of the name itself, and of the file it
 // leads to.
 struct EntryState {
