@@ -64,12 +64,16 @@ bool IsTree(const old_qb::CCollectionData& collection, int depth = 0)
     return true;
 }
 
-// Whether every item has a type code it can be written under.
+// Whether every item has a type code that reads back as its own kind: the
+// plain item base has none, and a newsgroup or a news article reports a
+// topic's or an e-mail's (they are never written).
 bool IsWritable(const old_qb::CCollectionData& collection)
 {
     for (int i = 0; i < collection.GetChildCount(); ++i) {
         const old_qb::CElementData* child = collection.GetChild(i);
-        if (child->GetTypeCode() == 0)
+        const std::unique_ptr<old_qb::CElementData> made(
+            old_qb::CreateElement(static_cast<BYTE>(child->GetTypeCode())));
+        if (!made || made->GetRuntimeClass() != child->GetRuntimeClass())
             return false;
         if (const auto* sub = dynamic_cast<const old_qb::CCollectionData*>(child); sub && !IsWritable(*sub))
             return false;
@@ -279,6 +283,9 @@ bool ExerciseOldRecord(const std::uint8_t* data, std::size_t size)
     // A nested data file writes a file of its own, and a kind written under
     // another kind's code reads back as that kind: neither is a record alone.
     if (code == old_qb::ET_FILE || element->GetTypeCode() != code)
+        return true;
+    // Nor is a record with items below it that cannot be written.
+    if (auto* collection = dynamic_cast<old_qb::CCollectionData*>(element.get()); collection && !IsWritable(*collection))
         return true;
     // What the writer writes reads again, and from its second writing on
     // the record stays the same byte for byte.
