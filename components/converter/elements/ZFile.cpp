@@ -513,6 +513,7 @@ UINT CZFileInflator::Read(void* buffer, UINT count)
             if (err != Z_OK)
                 throw CFileException(CFileException::genericException, 0, m_pFile->GetFilePath());
         }
+        m_nDelivered += count - zs.avail_out;
         return count - zs.avail_out;
     }
     UINT done = 0;
@@ -527,7 +528,29 @@ UINT CZFileInflator::Read(void* buffer, UINT count)
         m_nBufferPos += n;
         done += n;
     }
+    m_nDelivered += done;
     return done;
+}
+
+ULONGLONG CZFileInflator::GetPosition() const
+{
+    return m_nDelivered;
+}
+
+ULONGLONG CZFileInflator::GetLength() const
+{
+    if (!Valid() || (IsCompressing() && m_bStreamEnd))
+        return m_nDelivered;
+    const ULONGLONG end = m_nDataStart + m_nStoredLength;
+    const ULONGLONG position = m_pFile->GetPosition();
+    ULONGLONG stored = position < end ? end - position : 0;
+    if (!IsCompressing())
+        return m_nDelivered + stored + (m_nAvailable - m_nBufferPos);
+    // Deflate gives at most 1032 bytes for one; what zlib holds back
+    // is within its window.
+    constexpr ULONGLONG kMostPerByte = 1032, kWindow = 1u << 15;
+    stored += m_pZStream->avail_in;
+    return m_nDelivered + stored * kMostPerByte + kWindow;
 }
 
 bool CZFileInflator::End()

@@ -153,9 +153,15 @@ public:
     bool CheckPassword();
 
     ULONGLONG GetStoredLength() const { return m_nStoredLength; }
+    // The bytes given out so far, and those plus as many as the rest of the
+    // stored data can still give (for compressed data, zlib's largest
+    // expansion): a reader's bound on counts, not an exact length.
+    ULONGLONG GetPosition() const override;
+    ULONGLONG GetLength() const override;
 
 private:
     ULONGLONG m_nStoredLength = 0;
+    ULONGLONG m_nDelivered = 0;
     UINT m_nAvailable = 0;
     UINT m_nBufferPos = 0;
     bool m_bStreamEnd = false;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -119,6 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
         SyncRow{"V93WithHistory", 93,
                 std::string("{\"words\": ") + kWordsHistory + R"(, "history": ["a1a2a3a4a5a6a7a8"]})", 1}),
     RowName<SyncRow>);
+
+// The history's count is checked against what the file still holds, which
+// a compressed or enciphered file tells through its layer too.
+TEST(OldSyncRecord, AHistoryInACompressedOrEncipheredFileIsRead)
+{
+    const std::string note = std::string(R"({"kind": "note", "caption": "s", "text": "t", "sync": {"words": )") +
+                             kWordsHistory + R"(, "history": ["0102030405060708", "1112131415161718"]}})";
+    const std::string children = RootRecipe(93, note);
+    for (const auto& [form, password] : {std::pair<std::string, const char*>{R"("compressed": true)", nullptr},
+                                         {R"("password": "pw")", "pw"},
+                                         {R"("password": "pw", "plain_encrypted": true)", "pw"}}) {
+        const std::string recipe = "{" + form + ", " + children.substr(1);
+        const std::string folder = testsupport::MakeTempFolder("oldsynclayer");
+        CImport import;
+        ASSERT_EQ(import.RunRecipe(recipe, folder, password), S_OK) << form << ": " << import.ErrorMessage();
+        EXPECT_EQ(import.Tree(), "note s\n| t\n") << form;
+    }
+}
 
 TEST(OldSyncRecord, AHistoryShorterThanItsCountFailsTheFile)
 {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,25 +121,33 @@ struct LayerRow {
     std::size_t size;
 };
 
-class Layers : public ::testing::TestWithParam<LayerRow> {};
+class Layers : public ::testing::TestWithParam<LayerRow> {
+protected:
+    // The row's bytes, written through a layer of the row's form at the
+    // file's end.
+    std::vector<BYTE> WriteLayer(CMemFile& file)
+    {
+        const LayerRow& row = GetParam();
+        std::vector<BYTE> data(row.size);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<BYTE>(i * 7 + i / 300);
+        CZFileDeflator writer(&file, row.compress, row.key);
+        EXPECT_TRUE(writer.Begin());
+        EXPECT_TRUE(writer.Valid());
+        if (!data.empty())
+            writer.Write(data.data(), static_cast<UINT>(data.size()));
+        EXPECT_TRUE(writer.End());
+        EXPECT_FALSE(writer.Valid());
+        return data;
+    }
+};
 
 TEST_P(Layers, WhatIsWrittenReadsBackAndTheFileStandsAfterTheData)
 {
     const LayerRow& row = GetParam();
-    std::vector<BYTE> data(row.size);
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<BYTE>(i * 7 + i / 300);
     CMemFile file;
     file.Write("HEAD", 4);
-    {
-        CZFileDeflator writer(&file, row.compress, row.key);
-        ASSERT_TRUE(writer.Begin());
-        ASSERT_TRUE(writer.Valid());
-        if (!data.empty())
-            writer.Write(data.data(), static_cast<UINT>(data.size()));
-        ASSERT_TRUE(writer.End());
-        EXPECT_FALSE(writer.Valid());
-    }
+    const std::vector<BYTE> data = WriteLayer(file);
     file.Write("TAIL", 4);
     file.Seek(4, CFile::begin);
     CZFileInflator reader(&file, row.compress, row.key);
@@ -153,6 +162,37 @@ TEST_P(Layers, WhatIsWrittenReadsBackAndTheFileStandsAfterTheData)
     char tail[4];
     ASSERT_EQ(file.Read(tail, 4), 4u);
     EXPECT_EQ(std::string(tail, 4), "TAIL");
+}
+
+// A reader's bound on counts (how much is left) reads through the layer:
+// never less than what is left, and for data that is not compressed no
+// more than its padding beyond it.
+TEST_P(Layers, AnArchiveOverTheLayerKnowsABoundOfWhatIsLeft)
+{
+    const LayerRow& row = GetParam();
+    CMemFile file;
+    const std::vector<BYTE> data = WriteLayer(file);
+    file.SeekToBegin();
+    CZFileInflator reader(&file, row.compress, row.key);
+    ASSERT_TRUE(reader.Begin());
+    CArchive ar(&reader, CArchive::load);
+    for (std::size_t done = 0;;) {
+        const std::size_t left = data.size() - done;
+        const ULONGLONG bound = ar.GetRemaining();
+        EXPECT_GE(bound, left) << "after " << done;
+        if (!row.compress) {
+            EXPECT_LE(bound, left + 8) << "after " << done;
+        }
+        if (left == 0)
+            break;
+        const std::size_t step = std::min<std::size_t>(left, 40000);
+        std::vector<BYTE> piece(step);
+        ASSERT_EQ(ar.Read(piece.data(), static_cast<UINT>(step)), step);
+        EXPECT_TRUE(std::equal(piece.begin(), piece.end(), data.begin() + static_cast<std::ptrdiff_t>(done)));
+        done += step;
+    }
+    ar.Abort();
+    reader.End();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Layers,
