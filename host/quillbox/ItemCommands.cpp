@@ -210,6 +210,9 @@ int CItemCommands::AttachBelow(CNode& item, const std::vector<std::string>& path
 MenuTemplate GetEditMenu()
 {
     std::vector<MenuTemplate> items = {
+        {"&Undo", ID_EDIT_UNDO},
+        {"&Redo", ID_EDIT_REDO},
+        {"", 0, MF_SEPARATOR},
         {"&Attach Files...", CNoteTxWnd::ID_ATTACH_FILES},
         {"Insert &Picture...", CNoteTxWnd::ID_INSERT_PICTURE},
         {"", 0, MF_SEPARATOR},

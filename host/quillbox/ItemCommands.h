@@ -33,6 +33,10 @@ constexpr UINT ID_ITEM_ATTACH_FILES = 42918;
 constexpr UINT ID_ITEM_INSERT_PICTURE = 42919;
 constexpr UINT ID_ITEM_ENCRYPT = 40137;
 constexpr UINT ID_ITEM_DECRYPT = 40084;
+// The standard edit commands: the focused text control's own undo, else the
+// data file's.
+constexpr UINT ID_EDIT_UNDO = 57643;
+constexpr UINT ID_EDIT_REDO = 57644;
 
 class CItemCommands : public CCmdTarget {
 public:
@@ -53,7 +57,8 @@ private:
     QObject m_guard;   // what the loop runs later goes with the commands
 };
 
-// The Edit menu: the note window's commands and the current item's.
+// The Edit menu: Undo and Redo, the note window's commands and the current
+// item's.
 MenuTemplate GetEditMenu();
 
 }  // namespace quillbox

@@ -22,6 +22,7 @@
 #include "host/quillbox/QuillboxResources.h"
 #include "host/quillbox/SelectorHost.h"
 #include "platform/logbook/logbook.h"
+#include "platform/terqt/terview.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtpeer.h"
 #include "plaintools/FileSystem.h"
@@ -35,6 +36,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSplitter>
@@ -72,6 +75,43 @@ bool Contains(const CElement& item, const CNode* node, int depth)
     }
     return false;
 }
+
+// Whether the widget or one of its parents is a text control with an undo
+// of its own: the caption being edited, a note's text.
+bool HasOwnUndo(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (dynamic_cast<const CTerView*>(widget) || widget->inherits("QLineEdit") || widget->inherits("QTextEdit") ||
+            widget->inherits("QPlainTextEdit") || widget->inherits("QAbstractSpinBox"))
+            return true;
+    }
+    return false;
+}
+
+bool IsUndoKey(const QKeyEvent& key)
+{
+    const bool ctrl = (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    return key.matches(QKeySequence::Undo) || key.matches(QKeySequence::Redo) ||
+           (ctrl && (key.key() == Qt::Key_Z || key.key() == Qt::Key_Y));
+}
+
+// The frame's undo keys are shortcuts of its window; a text control with
+// the focus keeps them for its own undo, as it had them before.
+class CUndoKeyFilter : public QObject {
+public:
+    explicit CUndoKeyFilter(QObject* parent) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !IsUndoKey(*static_cast<QKeyEvent*>(event)))
+            return QObject::eventFilter(watched, event);
+        if (!HasOwnUndo(QApplication::focusWidget()))
+            return false;
+        event->accept();
+        return true;
+    }
+};
 
 // The common messages by number, for the trace of those not handled.
 const char* NameOfMessage(UINT message)
@@ -121,6 +161,11 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_wndStatusBar.IsWindowVisible() ? 1 : 0); });
     for (SFrameCommand& command : FindCommands(*this))
         MapCommand(command.id, std::move(command.handler)), MapUpdate(command.id, std::move(command.update));
+    for (const bool redo : {false, true}) {
+        const UINT id = redo ? ID_EDIT_REDO : ID_EDIT_UNDO;
+        MapCommand(id, [this, redo] { OnItemsUndo(redo); });
+        MapUpdate(id, [this, redo](CCmdUI* ui) { OnUpdateItemsUndo(ui, redo); });
+    }
 }
 
 CMainFrame::~CMainFrame()
@@ -180,6 +225,12 @@ BOOL CMainFrame::Create()
         layout->addWidget(split);
         // The panes lie beside the docked bars (the client widget owns it).
         m_pDockedLayout = new CDockedLayout(*this, *client);
+    }
+
+    // The key events of every child of the window pass its filters.
+    if (QWidget* window = uiqt::GetWidget(*this)) {
+        m_pUndoKeys = new CUndoKeyFilter(window);
+        window->installEventFilter(m_pUndoKeys.data());
     }
 
     m_pCalendarDesk = std::make_unique<CCalendarDesk>(*this);
@@ -360,12 +411,59 @@ void CMainFrame::SaveTreeLater()
     m_bTreeSaveQueued = true;
     QTimer::singleShot(0, uiqt::GetWidget(*this), [this] {
         m_bTreeSaveQueued = false;
-        if (CDataFileDocument* file = m_app.GetDataFile())
-            file->GetDocument().GetSaveLoadManager().CommitPendingChanges();
-        std::string error;
-        if (m_app.IsDataFileModified() && !m_app.SaveDataFile(error))
-            _brtrace_("quillbox: saving the tree after a step over items failed: %s\n", error.c_str());
+        SaveTree("a step over items");
     });
+}
+
+void CMainFrame::SaveTree(const char* after)
+{
+    if (CDataFileDocument* file = m_app.GetDataFile())
+        file->GetDocument().GetSaveLoadManager().CommitPendingChanges();
+    std::string error;
+    if (m_app.IsDataFileModified() && !m_app.SaveDataFile(error))
+        _brtrace_("quillbox: saving the tree after %s failed: %s\n", after, error.c_str());
+}
+
+void CMainFrame::OnItemsUndo(bool redo)
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    if (!file)
+        return;
+    // A window being typed in saves its text and ends its editing step
+    // first: that step is then the newest one.
+    if (m_pPane)
+        m_pPane->LeaveEditMode();
+    CUndoManager& undo = file->GetDocument().GetUndoManager();
+    // What is taken back goes to the redo list.
+    const bool done = redo ? undo.Redo() : undo.Undo(true);
+    if (!done)
+        return;
+    // The items the step brought back or took away are written as any
+    // other change of the tree is.
+    SaveTree(redo ? "a redo" : "an undo");
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnUpdateItemsUndo(CCmdUI* ui, bool redo)
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    const CUndoManager* undo = file ? &file->GetDocument().GetUndoManager() : nullptr;
+    const bool available = undo && (redo ? undo->IsRedoAvailable() : undo->IsUndoAvailable());
+    const char* description = undo ? (redo ? undo->GetRedoDescription() : undo->GetUndoDescription()) : nullptr;
+    std::string text = redo ? "&Redo" : "&Undo";
+    if (available && description && *description)
+        text += std::string(" ") + description;
+    ui->Enable(available ? TRUE : FALSE);
+    ui->SetText(text.c_str());
+}
+
+QWidget* CMainFrame::FocusedWidget() const
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    // A window that is not active keeps the widget that had the focus.
+    QWidget* window = uiqt::GetWidget(*this);
+    return window ? window->focusWidget() : nullptr;
 }
 
 bool CMainFrame::SelectorTakesSpelling() const
@@ -394,6 +492,30 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
         }
         if (code == CN_COMMAND && !info && selector.CanSpellcheck() && selector.OnSpellcheck())
             return TRUE;
+    }
+    // Undo and Redo: the focused caption editor's own; the note being typed
+    // in takes them on its route (its window first); else the items'.
+    if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
+        QWidget* focus = FocusedWidget();
+        if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+            const bool redo = id == ID_EDIT_REDO;
+            if (code == CN_UPDATE_COMMAND_UI && extra) {
+                static_cast<CCmdUI*>(extra)->Enable(
+                    !line->isReadOnly() && (redo ? line->isRedoAvailable() : line->isUndoAvailable()) ? TRUE : FALSE);
+                return TRUE;
+            }
+            if (code == CN_COMMAND && !info)
+                redo ? line->redo() : line->undo();
+            return TRUE;
+        }
+        if (!HasOwnUndo(focus))
+            return CWnd::OnCmdMsg(id, code, extra, info);
+        // A text control no window answers for has nothing to undo here.
+        if (m_pPane && m_pPane->GetFrame().GetSafeHwnd() && m_pPane->GetFrame().OnCmdMsg(id, code, extra, info))
+            return TRUE;
+        if (code == CN_UPDATE_COMMAND_UI && extra)
+            static_cast<CCmdUI*>(extra)->Enable(FALSE);
+        return TRUE;
     }
     // The active item window first, then the frame, then the current item's.
     if (m_pPane && m_pPane->GetFrame().GetSafeHwnd() && m_pPane->GetFrame().OnCmdMsg(id, code, extra, info))

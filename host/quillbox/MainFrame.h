@@ -3,8 +3,10 @@
 // captions until the Selector takes its place), the file commands (New,
 // Open, Save, Close, each asking before a changed file closes), and the
 // frame interface the item windows and the libraries use: the status text,
-// progress, the wait cursor and the libraries' registered messages. The
-// messages not handled yet are traced. User-interface thread only.
+// progress, the wait cursor and the libraries' registered messages. Undo
+// and Redo (Ctrl+Z, Ctrl+Y) take back the data file's item changes unless a
+// text control with its own undo has the focus. The messages not handled
+// yet are traced. User-interface thread only.
 #pragma once
 
 #include "platform/ui/framewnd.h"
@@ -91,6 +93,8 @@ protected:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     // Whether the spelling command goes to the focused Selector first.
     bool SelectorTakesSpelling() const;
+    // The widget with the keyboard focus in the frame's window, or null.
+    QWidget* FocusedWidget() const;
 
 private:
     void OnFileNew();
@@ -109,6 +113,12 @@ private:
     // Writes the tree of the open file on the loop's next turn (once for
     // any number of calls before it).
     void SaveTreeLater();
+    // Commits the open file's pending changes and writes its tree when it
+    // changed; what failed is traced.
+    void SaveTree(const char* after);
+    // Undo and Redo of the data file's items, then the file written.
+    void OnItemsUndo(bool redo);
+    void OnUpdateItemsUndo(CCmdUI* ui, bool redo);
 
     CQuillboxApp& m_app;
     std::unique_ptr<CItemCommands> m_pItemCommands;
@@ -122,6 +132,7 @@ private:
     std::unique_ptr<CItemPane> m_pPane;
     QPointer<QProgressBar> m_pProgress;
     QPointer<QObject> m_pDockedLayout;   // the CDockedLayout of the client widget
+    QPointer<QObject> m_pUndoKeys;       // leaves the undo keys to text controls
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;
     bool m_bTreeSaveQueued = false;

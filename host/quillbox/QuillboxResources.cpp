@@ -27,6 +27,8 @@ const SStringResource kStrings[] = {
     {ID_VIEW_TOOLBAR, "Show or hide the tool bar\nTool bar"},
     {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nStatus bar"},
     {ID_APP_ABOUT, "Show the program's version\nAbout"},
+    {ID_EDIT_UNDO, "Take back the last change\nUndo"},
+    {ID_EDIT_REDO, "Do again what was taken back\nRedo"},
 };
 const CStringTable g_strings(kStrings);
 
@@ -99,6 +101,8 @@ void RegisterResources()
                                  {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(ID_FILE_SAVE)},
                                  {FVIRTKEY | FCONTROL, 'W', static_cast<WORD>(ID_FILE_CLOSE)},
                                  {FVIRTKEY | FCONTROL, 'Q', static_cast<WORD>(ID_APP_EXIT)},
+                                 {FVIRTKEY | FCONTROL, 'Z', static_cast<WORD>(ID_EDIT_UNDO)},
+                                 {FVIRTKEY | FCONTROL, 'Y', static_cast<WORD>(ID_EDIT_REDO)},
                                  {FVIRTKEY | FALT, VK_LEFT, static_cast<WORD>(ID_BROWSE_BACK)},
                                  {FVIRTKEY | FALT, VK_RIGHT, static_cast<WORD>(ID_BROWSE_FORWARD)}}));
     RegisterSelectorMenus(module);

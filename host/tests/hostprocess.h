@@ -4,6 +4,7 @@
 
 #include "tests/support/testprocess.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,3 +16,12 @@ inline std::string RunProgram(const std::vector<std::string>& argv)
     int code = testsupport::RunProcess(shell, &output);
     return std::to_string(code) + ":" + output;
 }
+
+#ifdef QBX_PROGRAM
+// A new data file made by qbx, its folder made first; qbx's answer.
+inline std::string MakeDataFile(const std::string& file)
+{
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    return RunProgram({QBX_PROGRAM, "new", file});
+}
+#endif

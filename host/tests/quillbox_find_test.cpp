@@ -58,8 +58,7 @@ protected:
     {
         ASSERT_TRUE(gdi::EnsureGuiApplication());
         m_sFile = qbxhost::GetDefaultDataFile();
-        std::filesystem::create_directories(std::filesystem::path(m_sFile).parent_path());
-        ASSERT_EQ(RunProgram({QBX_PROGRAM, "new", m_sFile}).rfind("0:", 0), 0u);
+        ASSERT_EQ(MakeDataFile(m_sFile).rfind("0:", 0), 0u);
         m_ids = {AddNote(m_sFile, "First", "alpha beta gamma beta"),
                  AddNote(m_sFile, "Second", "one beta two; a speling mistake")};
         m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});

@@ -1,0 +1,291 @@
+// Undo and Redo of the desktop program, offscreen on the default data file:
+// Ctrl+Z and Ctrl+Y in the Selector take back and do again its deletions,
+// pastes and moves (the file written each time, for qbx in a fresh
+// process), the Edit menu's entries name the step and are disabled without
+// one, and the keys stay with a note's text while it has the focus.
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/managers/UndoManager.h"
+#include "corestore/tree/Element.h"
+#include "host/common/HostOptions.h"
+#include "host/quillbox/ItemCommands.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/hostprocess.h"
+#include "host/tests/selectorrows.h"
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/QBTer.h"
+#include "itempanes/QBTerView.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "tests/support/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosttest::ActionOf;
+using Rows = std::vector<std::string>;
+
+class QuillboxUndo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gdi::EnsureGuiApplication());
+        m_sFile = qbxhost::GetDefaultDataFile();
+        ASSERT_EQ(MakeDataFile(m_sFile).rfind("0:", 0), 0u);
+        const std::string added =
+            RunProgram({QBX_PROGRAM, "add", m_sFile, "--kind", "note", "--caption", "Beet", "--text", "radish"});
+        ASSERT_EQ(added.rfind("0:", 0), 0u) << added;
+        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
+        ASSERT_TRUE(m_pApp->InitInstance());
+        // A topic with a child, and one more topic, stored before the steps.
+        CQBX& document = m_pApp->GetDataFile()->GetDocument();
+        m_pCompost = Add(*m_pApp->GetDataFile()->GetFileItem(), "Compost");
+        Add(*m_pCompost, "Worms");
+        Add(*m_pApp->GetDataFile()->GetFileItem(), "Shed");
+        std::string error;
+        ASSERT_TRUE(m_pApp->SaveDataFile(error)) << error;
+        document.GetUndoManager().ClearAll();
+        m_pApp->GetMainFrame()->ShowDataFile();
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));
+        ASSERT_NE(m_pWindow, nullptr);
+        m_pWindow->resize(1000, 640);
+        m_pWindow->show();
+        m_pWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow));
+        ASSERT_TRUE(Tree().GetSelector().Expand(m_pCompost->GetID(), false));
+        // The open topic is stored too: the steps start on a saved file.
+        ASSERT_TRUE(m_pApp->SaveDataFile(error)) << error;
+        Tree().setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(hosttest::SelectorRows(Tree()), kStart);
+    }
+    void TearDown() override { Quit(); }
+
+    CElement* Add(CNode& parent, const char* caption)
+    {
+        auto* item = dynamic_cast<CElement*>(m_pApp->GetDataFile()->GetDocument().CreateNode(NT_TOPIC, true));
+        item->SetCaption(caption);
+        parent.AddNode(item);
+        return item;
+    }
+    void Quit()
+    {
+        if (!m_pWindow)
+            return;
+        QTimer::singleShot(0, m_pWindow, [this] { ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        m_pApp->ExitInstance();
+        m_pWindow = nullptr;
+    }
+    CSelectorWidget& Tree() { return *m_pApp->GetMainFrame()->GetItemTree(); }
+    CUndoManager& Undo() { return m_pApp->GetDataFile()->GetDocument().GetUndoManager(); }
+    // A key as the keyboard gives it: the window's shortcuts see it first.
+    static void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QTest::keyClick(widget, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    // As opening the Edit menu does: its rows' states are brought up to date.
+    QAction* EditAction(UINT id)
+    {
+        for (QMenu* menu : m_pWindow->findChildren<QMenu*>())
+            if (menu->title().remove('&') == "Edit")
+                Q_EMIT menu->aboutToShow();
+        return ActionOf(m_pWindow, id);
+    }
+    static std::string MenuText(QAction* action)
+    {
+        const QString text = action->text();
+        return text.left(text.indexOf('\t')).toStdString();
+    }
+
+    const Rows kStart{"Quillbox.wd3", "  Beet", "  Compost", "    Worms", "  Shed"};
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    std::string m_sFile;
+    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
+    QMainWindow* m_pWindow = nullptr;
+    CElement* m_pCompost = nullptr;
+};
+
+struct StepCase {
+    const char* name;
+    int row;   // made current first
+    std::function<void(QWidget*)> step;
+    Rows after;
+};
+
+class QuillboxUndoKeys : public QuillboxUndo, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(QuillboxUndoKeys, ControlZTakesTheStepBackAndControlYDoesItAgain)
+{
+    const StepCase& row = GetParam();
+    hosttest::PickRow(Tree(), row.row);
+    row.step(&Tree());
+    ASSERT_EQ(hosttest::SelectorRows(Tree()), row.after);
+
+    Key(&Tree(), Qt::Key_Z);
+    const Rows undone = hosttest::SelectorRows(Tree());
+    // A recycle bin made by a deletion stays, empty.
+    Rows withoutBin;
+    for (const std::string& shown : undone)
+        if (shown.find("Recycle Bin") == std::string::npos)
+            withoutBin.push_back(shown);
+    EXPECT_EQ(withoutBin, kStart);
+    EXPECT_EQ(m_pCompost->GetParent(), m_pApp->GetDataFile()->GetFileItem());
+    EXPECT_EQ(m_pCompost->GetChildrenCount(m_pCompost->GetActiveChildrenCollection()), 1);
+    EXPECT_NE(Tree().GetSelector().GetCurrentNode(), nullptr);
+    EXPECT_FALSE(Undo().IsUndoAvailable());
+    EXPECT_TRUE(Undo().IsRedoAvailable());
+
+    Key(&Tree(), Qt::Key_Y);
+    EXPECT_EQ(hosttest::SelectorRows(Tree()), row.after);
+    EXPECT_TRUE(Undo().IsUndoAvailable());
+    EXPECT_FALSE(Undo().IsRedoAvailable());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, QuillboxUndoKeys,
+    ::testing::Values(
+        StepCase{"ADeletedTopicComesBackWithItsChild", 2, [](QWidget* tree) { QTest::keyClick(tree, Qt::Key_Delete); },
+                 {"Quillbox.wd3", "  Recycle Bin 1", "  Beet", "  Shed"}},
+        StepCase{"APasteIsTakenBack", 4,
+                 [](QWidget* tree) {
+                     QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+                     QTest::keyClick(tree, Qt::Key_V, Qt::ControlModifier);
+                 },
+                 {"Quillbox.wd3", "  Beet", "  Compost", "    Worms", "  Shed", "  Shed"}},
+        StepCase{"AMoveIntoTheOpenTopicGoesBack", 1,
+                 [](QWidget* tree) { QTest::keyClick(tree, Qt::Key_Down, Qt::ControlModifier); },
+                 {"Quillbox.wd3", "  Compost", "    Beet", "    Worms", "  Shed"}}),
+    RowName<StepCase>);
+
+TEST_F(QuillboxUndo, TheEditMenusEntriesNameTheStepAndAreDisabledWithoutOne)
+{
+    QAction* undo = EditAction(quillbox::ID_EDIT_UNDO);
+    QAction* redo = EditAction(quillbox::ID_EDIT_REDO);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(MenuText(undo), "&Undo");
+    EXPECT_TRUE(undo->text().endsWith("Ctrl+Z")) << undo->text().toStdString();
+    EXPECT_TRUE(redo->text().endsWith("Ctrl+Y")) << redo->text().toStdString();
+
+    hosttest::PickRow(Tree(), 2);
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
+    EditAction(quillbox::ID_EDIT_UNDO);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(MenuText(undo), "&Undo Delete");
+    EXPECT_FALSE(redo->isEnabled());
+
+    // The menu's entry takes the step back as the key does.
+    undo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pCompost->GetParent(), m_pApp->GetDataFile()->GetFileItem());
+    EditAction(quillbox::ID_EDIT_UNDO);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(MenuText(undo), "&Undo");
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(MenuText(redo), "&Redo Delete");
+    redo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_NE(m_pCompost->GetParent(), m_pApp->GetDataFile()->GetFileItem());
+}
+
+TEST_F(QuillboxUndo, ControlZInANotesTextUndoesTheTypingThereAndLeavesTheItemsAlone)
+{
+    // A step over items to undo first: Compost moved above Beet.
+    hosttest::PickRow(Tree(), 2);
+    Key(&Tree(), Qt::Key_Up);
+    const Rows moved{"Quillbox.wd3", "  Compost", "    Worms", "  Beet", "  Shed"};
+    ASSERT_EQ(hosttest::SelectorRows(Tree()), moved);
+
+    hosttest::PickRow(Tree(), 3);
+    CNode* beet = Tree().GetSelector().GetCurrentNode();
+    ASSERT_NE(beet, nullptr);
+    auto* note = dynamic_cast<CNoteTxWnd*>(m_pApp->GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*beet));
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(note->GetEditorWnd(), nullptr);
+    // A window the items' undo took away would leave the pointer null.
+    QPointer<CQBTerView> view = dynamic_cast<CQBTerView*>(uiqt::GetWidget(*note->GetEditorWnd()));
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() - 5, 8));
+    view->setFocus(Qt::MouseFocusReason);
+    for (const QChar ch : QStringLiteral("xyz")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(view, &press);
+    }
+    auto text = [&] {
+        return view && view->GetEditor() ? view->GetEditor()->GetDocument().GetPlainText() : std::string("<gone>");
+    };
+    ASSERT_EQ(text(), "radishxyz");
+    ASSERT_EQ(QApplication::focusWidget(), view);
+
+    Key(view, Qt::Key_Z);
+    EXPECT_EQ(text(), "radish");
+    ASSERT_EQ(hosttest::SelectorRows(Tree()), moved);
+    ASSERT_NE(view, nullptr);
+
+    // Back in the Selector the keys take back the step over items.
+    Key(view, Qt::Key_Escape, Qt::NoModifier);
+    Tree().setFocus(Qt::OtherFocusReason);
+    Key(&Tree(), Qt::Key_Z);
+    EXPECT_EQ(hosttest::SelectorRows(Tree()), kStart);
+}
+
+TEST_F(QuillboxUndo, AnUndoneDeletionIsInTheFileForQbxAndAfterQuit)
+{
+    hosttest::PickRow(Tree(), 2);
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    Key(&Tree(), Qt::Key_Z);
+    const std::string compost = m_pCompost->GetID().GetIDString();
+
+    // The line of the item in qbx's listing: its depth is the file's item's
+    // child, not the recycle bin's.
+    auto listedAt = [&](const std::string& listing, const std::string& caption) {
+        const std::size_t at = listing.find(" " + caption + "\n");
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t start = listing.rfind('\n', at);
+        return listing.substr(start == std::string::npos ? 0 : start + 1, at - (start == std::string::npos ? 0 : start + 1));
+    };
+    const std::string now = RunProgram({QBX_PROGRAM, "tree", m_sFile});
+    ASSERT_EQ(now.rfind("0:", 0), 0u) << now;
+    const std::string compostLine = listedAt(now, "Compost"), shedLine = listedAt(now, "Shed");
+    ASSERT_FALSE(compostLine.empty()) << now;
+    EXPECT_NE(compostLine.find(compost), std::string::npos) << now;
+    // Same indent as Shed, which never moved.
+    EXPECT_EQ(compostLine.find('{'), shedLine.find('{')) << now;
+    EXPECT_FALSE(listedAt(now, "Worms").empty()) << now;
+
+    // The quit leaves it so.
+    Quit();
+    const std::string after = RunProgram({QBX_PROGRAM, "tree", m_sFile});
+    EXPECT_EQ(listedAt(after, "Compost"), compostLine) << after;
+}
+
+}  // namespace
