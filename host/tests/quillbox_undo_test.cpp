@@ -2,7 +2,8 @@
 // Ctrl+Z and Ctrl+Y in the Selector take back and do again its deletions,
 // pastes and moves (the file written each time, for qbx in a fresh
 // process), the Edit menu's entries name the step and are disabled without
-// one, and the keys stay with a note's text while it has the focus.
+// one, and the keys stay with a note's text or a caption being edited while
+// it has the focus.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/UndoManager.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -254,6 +256,30 @@ TEST_F(QuillboxUndo, ControlZInANotesTextUndoesTheTypingThereAndLeavesTheItemsAl
     Tree().setFocus(Qt::OtherFocusReason);
     Key(&Tree(), Qt::Key_Z);
     EXPECT_EQ(hosttest::SelectorRows(Tree()), kStart);
+}
+
+TEST_F(QuillboxUndo, ControlYInACaptionBeingEditedLeavesTheItemsRedoAlone)
+{
+    hosttest::PickRow(Tree(), 2);
+    QTest::keyClick(&Tree(), Qt::Key_Delete);
+    Key(&Tree(), Qt::Key_Z);
+    ASSERT_EQ(m_pCompost->GetParent(), m_pApp->GetDataFile()->GetFileItem());
+    ASSERT_TRUE(Undo().IsRedoAvailable());
+
+    ASSERT_GE(Tree().GetSelector().MakeCurrent(m_pCompost->GetID(), true), 0);
+    Tree().GetSelector().EnterEditMode();
+    QLineEdit* editor = Tree().GetCaptionEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    Key(editor, Qt::Key_Y);
+    EXPECT_EQ(m_pCompost->GetParent(), m_pApp->GetDataFile()->GetFileItem());
+    EXPECT_TRUE(Undo().IsRedoAvailable());
+    Key(editor, Qt::Key_Escape, Qt::NoModifier);
+
+    Tree().setFocus(Qt::OtherFocusReason);
+    Key(&Tree(), Qt::Key_Y);
+    EXPECT_NE(m_pCompost->GetParent(), m_pApp->GetDataFile()->GetFileItem());
 }
 
 TEST_F(QuillboxUndo, AnUndoneDeletionIsInTheFileForQbxAndAfterQuit)
