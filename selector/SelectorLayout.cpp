@@ -732,6 +732,7 @@ void CSelectorItem::DoDivider(const CElement& elem, CSelectorWnd& wnd, HDC dc, i
 
 void CSelectorItem::Update(CSelectorWnd& wnd, HDC dc)
 {
+    wnd.ForgetMarkedCollection();
     if (!m_bModified || !m_pQBX)
         return;
     UpdateColumnInfo(wnd, dc);

@@ -60,6 +60,7 @@ CSelectorWnd::~CSelectorWnd()
     m_view.SetNotify(nullptr);
     SetDocument(nullptr);
     m_items.clear();
+    ForgetMarkedCollection();
     DeleteBitmaps();
     if (m_hAttributeFont)
         DeleteObject(m_hAttributeFont);
@@ -120,6 +121,7 @@ CSelectorItem* CSelectorWnd::GetItem(int i) const
 int CSelectorWnd::GetIndexOf(const CSelectorItem* pItem) const
 {
     for (int i = 0; i < GetCount(); ++i) {
+        ++m_nRowsVisited;
         if (m_items[static_cast<std::size_t>(i)].get() == pItem)
             return i;
     }
@@ -132,14 +134,41 @@ int CSelectorWnd::GetItemIndexByNodeID(const CQBXID& id, int nStart) const
     if (nStart < 0 || nStart >= n)
         nStart = 0;
     for (int i = nStart; i < n; ++i) {
+        ++m_nRowsVisited;
         if (m_items[static_cast<std::size_t>(i)]->GetNodeID() == id)
             return i;
     }
     for (int i = 0; i < nStart; ++i) {
+        ++m_nRowsVisited;
         if (m_items[static_cast<std::size_t>(i)]->GetNodeID() == id)
             return i;
     }
     return -1;
+}
+
+int CSelectorWnd::FindRowNear(const CQBXID& id, int nHint) const
+{
+    const int n = GetCount();
+    nHint = std::clamp(nHint, 0, std::max(n - 1, 0));
+    for (int d = 0; nHint - d >= 0 || nHint + d < n; ++d) {
+        for (const int i : {nHint - d, nHint + d}) {
+            if (i < 0 || i >= n || (d == 0 && i != nHint - d))
+                continue;
+            ++m_nRowsVisited;
+            if (m_items[static_cast<std::size_t>(i)]->GetNodeID() == id)
+                return i;
+            if (d == 0)
+                break;
+        }
+    }
+    return -1;
+}
+
+int CSelectorWnd::FindCollectionRow(const CQBXID& id, int nStart) const
+{
+    if (const CSelectorItem* pRow = GetItem(m_nMarkedFirst); pRow && pRow->GetNodeID() == id)
+        return m_nMarkedFirst;
+    return GetItemIndexByNodeID(id, nStart);
 }
 
 int CSelectorWnd::CalcChildren(int i) const
@@ -150,6 +179,7 @@ int CSelectorWnd::CalcChildren(int i) const
     int j = i + 1;
     while (j < GetCount() && GetItem(j)->GetIndent() > nLevel)
         ++j;
+    m_nRowsVisited += static_cast<std::uint64_t>(j - i);
     return j - i - 1;
 }
 
@@ -190,6 +220,7 @@ int CSelectorWnd::FindSibling(int i, int nStep) const
     if (!pRow)
         return -1;
     for (int j = i + nStep; IsValidIndex(j); j += nStep) {
+        ++m_nRowsVisited;
         const CSelectorItem* p = GetItem(j);
         if (p->GetIndent() < pRow->GetIndent())
             return -1;
@@ -228,6 +259,34 @@ void CSelectorWnd::EnableAutoSort()
 
 // ---- structure --------------------------------------------------------------
 
+void CSelectorWnd::ShiftMarkedOnInsert(int nIndex, int n)
+{
+    if (m_nMarkedFirst < 0)
+        return;
+    if (nIndex <= m_nMarkedFirst) {
+        m_nMarkedFirst += n;
+        m_nMarkedLast += n;
+    } else if (nIndex <= m_nMarkedLast ||
+               (nIndex == m_nMarkedLast + 1 && GetItem(nIndex)->GetIndent() > GetItem(m_nMarkedFirst)->GetIndent())) {
+        // New rows come marked.
+        m_nMarkedLast += n;
+    }
+}
+
+void CSelectorWnd::ShiftMarkedOnDelete(int nFirst, int n)
+{
+    if (m_nMarkedFirst < 0 || nFirst > m_nMarkedLast)
+        return;
+    if (nFirst + n <= m_nMarkedFirst) {
+        m_nMarkedFirst -= n;
+        m_nMarkedLast -= n;
+    } else if (nFirst > m_nMarkedFirst && nFirst + n - 1 <= m_nMarkedLast) {
+        m_nMarkedLast -= n;
+    } else {
+        ForgetMarkedCollection();
+    }
+}
+
 void CSelectorWnd::ShiftMarksOnInsert(int nIndex)
 {
     if (m_nAnchor >= nIndex)
@@ -251,6 +310,7 @@ int CSelectorWnd::InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int 
     pRow->SetParentModified();
     m_items.insert(m_items.begin() + nIndex, std::move(pRow));
     ShiftMarksOnInsert(nIndex);
+    ShiftMarkedOnInsert(nIndex, 1);
     m_view.InsertItem(nIndex);
     if (!bExpanded)
         return 1;
@@ -296,6 +356,7 @@ int CSelectorWnd::InsertChildren(int i, CNode* pNode)
     if (n == 0)
         return 0;
     m_items.insert(m_items.begin() + i + 1, std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    ShiftMarkedOnInsert(i + 1, n);
     for (int* pMark : {&m_nAnchor, &m_nRangeEnd}) {
         if (*pMark >= i + 1)
             *pMark += n;
@@ -330,6 +391,7 @@ void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
     if (nTop > 0 && nFirst < nTop + nPage && nFirst + n > nTop && nTop + nPage > nRemaining)
         m_view.ScrollRows(std::max(nRemaining - nPage, 0) - nTop);
     m_items.erase(m_items.begin() + nFirst, m_items.begin() + nFirst + n);
+    ShiftMarkedOnDelete(nFirst, n);
     m_view.DeleteItems(nFirst, n);
     for (int* pMark : {&m_nAnchor, &m_nRangeEnd}) {
         if (*pMark >= nFirst) {
@@ -346,6 +408,7 @@ void CSelectorWnd::Clear()
     m_pDndRow = m_pDndParent = nullptr;
     m_bDndMarkShown = false;
     m_items.clear();
+    ForgetMarkedCollection();
     m_view.DeleteAllItems();
     m_view.SetItemCount(0);
     m_nAnchor = m_nRangeEnd = -1;
@@ -513,11 +576,16 @@ void CSelectorWnd::UpdateCollection(int i, bool bRedraw)
 {
     if (!IsValidIndex(i))
         return;
-    const int n = CalcChildren(i);
-    for (int k = i; k <= i + n; ++k)
-        GetItem(k)->SetModified();
+    if (i != m_nMarkedFirst) {
+        const int n = CalcChildren(i);
+        for (int k = i; k <= i + n; ++k)
+            GetItem(k)->SetModified();
+        m_nRowsVisited += static_cast<std::uint64_t>(n + 1);
+        m_nMarkedFirst = i;
+        m_nMarkedLast = i + n;
+    }
     if (bRedraw && !IsRedrawLocked())
-        m_view.RedrawItems(i, i + n);
+        m_view.RedrawItems(i, m_nMarkedLast);
 }
 
 void CSelectorWnd::UpdateAll()
@@ -565,9 +633,10 @@ void CSelectorWnd::RemoveNodesFromSelector(const CNodeIDArray& ids, const CNode*
     bool bStarted = false, bFocusMoved = false;
     CSelectorItem* pParentRow = nullptr;
     for (const CQBXID& id : ids) {
-        const int i = GetItemIndexByNodeID(id, 0);
+        const int i = FindRowNear(id, m_nRowHint);
         if (i < 0)
             continue;
+        m_nRowHint = i;
         CSelectorItem* pRow = GetItem(i);
         if (!bStarted) {
             bStarted = true;
@@ -609,7 +678,8 @@ void CSelectorWnd::RemoveNodesFromSelector(const CNodeIDArray& ids, const CNode*
     --m_nDeleting;
     UnlockRedraw();
     if (pParentRow) {
-        UpdateCollection(GetIndexOf(pParentRow), true);
+        const CSelectorItem* pMarked = GetItem(m_nMarkedFirst);
+        UpdateCollection(pMarked == pParentRow ? m_nMarkedFirst : GetIndexOf(pParentRow), true);
     } else {
         for (const CNode* p = pParent; p; p = p->GetParent()) {
             const int r = GetItemIndexByNodeID(p->GetID());
@@ -636,6 +706,18 @@ void CSelectorWnd::OnEventBegin(const CQBEvent* pEvent)
         const int i = GetItemIndexByNodeID(pEvent->ExtractEventNodeID());
         if (i >= 0)
             Collapse(i, false);
+        break;
+    }
+    case CQBEvent::ET_NODE_REMOVED:
+    case CQBEvent::ET_NODE_MOVED_OUT: {
+        // The item still stands in its place: under a collapsed parent it
+        // has no row to look for when it has gone.
+        m_idLeavingUnshown.SetNull();
+        const CNode* pNode = pEvent->ExtractEventNode();
+        const CNode* pParent = pNode ? pNode->GetParent() : nullptr;
+        if (const CSelectorItem* pRow = pParent ? GetItem(FindCollectionRow(pParent->GetID())) : nullptr;
+            pRow && !pRow->IsExpanded())
+            m_idLeavingUnshown = pNode->GetID();
         break;
     }
     case CQBEvent::ET_CONTEXT_SWITCH:
@@ -762,7 +844,7 @@ void CSelectorWnd::OnAfterNodeAddedToTree(CNode* pNode)
     int nParent = -1;
     const CNode* pAncestor = pNode->GetParent();
     for (; pAncestor; pAncestor = pAncestor->GetParent()) {
-        nParent = GetItemIndexByNodeID(pAncestor->GetID());
+        nParent = FindCollectionRow(pAncestor->GetID());
         if (nParent >= 0)
             break;
     }
@@ -789,6 +871,15 @@ void CSelectorWnd::OnAfterNodeAddedToTree(CNode* pNode)
     int nPos = nParent + 1;
     int nLastSibling = -1;
     int k = 0;
+    if (const CNode* pBefore = nIndex > 0 ? pParent->GetNode(nIndex - 1, collection) : nullptr) {
+        // Items of a run come in one after another: the one before is
+        // usually where the last one went.
+        const int r = FindRowNear(pBefore->GetID(), m_nRowHint);
+        if (r > nParent && GetItem(r)->GetParent() == pParentRow) {
+            nLastSibling = r;
+            k = nIndex;
+        }
+    }
     for (int c = GetFirstChild(nParent); c >= 0 && k < nIndex; c = GetNextSibling(c)) {
         const CQBXID& id = GetItem(c)->GetNodeID();
         while (k < nIndex && pParent->GetNode(k, collection)->GetID() != id)
@@ -800,6 +891,7 @@ void CSelectorWnd::OnAfterNodeAddedToTree(CNode* pNode)
     }
     if (nLastSibling >= 0)
         nPos = nLastSibling + 1 + CalcChildren(nLastSibling);
+    m_nRowHint = nPos;
     InsertCollection(pNode, pParentRow, nPos, true);
     UpdateCollection(nParent, true);
 }
@@ -808,6 +900,10 @@ void CSelectorWnd::OnAfterNodeRemovedFromTree(const CNode* pNode, const CNode* p
 {
     if (m_lockExternalEvents != 0 || !pNode)
         return;
+    if (!m_idLeavingUnshown.IsNull() && m_idLeavingUnshown == pNode->GetID()) {
+        m_idLeavingUnshown.SetNull();
+        return;
+    }
     CCounterScope lock(m_lockExternalEvents);
     RemoveNodeFromSelector(pNode->GetID(), pParent);
 }

@@ -24,6 +24,7 @@
 #include "selector/SelectorEvents.h"
 #include "selector/SelectorRowView.h"
 
+#include <cstdint>
 #include <memory>
 
 // The e-mail kinds (plain, HTML, rich text).
@@ -78,6 +79,9 @@ public:
     int GetIndexOf(const CSelectorItem* pItem) const;
     // Searches from start to the end, then from 0; -1 when no row shows it.
     int GetItemIndexByNodeID(const CQBXID& id, int nStart = 0) const;
+    // Searches outward from the hint, the nearest rows first; -1 when no
+    // row shows it.
+    int FindRowNear(const CQBXID& id, int nHint) const;
     // Rows in the row's collection.
     int CalcChildren(int i) const;
     int GetChildrenCount(const CQBXID& id) const;
@@ -87,6 +91,12 @@ public:
     int GetLastChild(int i) const;
     int GetNextSibling(int i) const { return FindSibling(i, 1); }
     int GetPrevSibling(int i) const { return FindSibling(i, -1); }
+    // The rows the searches and walks above have looked at, in all (a
+    // measure of their work that does not depend on the machine's speed).
+    std::uint64_t GetRowsVisited() const { return m_nRowsVisited; }
+    // A row is brought up to date: the rows marked by the last
+    // UpdateCollection may no longer all be marked.
+    void ForgetMarkedCollection() { m_nMarkedFirst = m_nMarkedLast = -1; }
 
     // ---- locks ----
     void LockRedraw();
@@ -582,6 +592,12 @@ private:
     bool SetExpanded(const CQBXID& id, bool bExpand);
     void SetSubtreeExpanded(CNode* pNode, bool bExpand);
     void ShiftMarksOnInsert(int nIndex);
+    // Keep the marked collection's rows in step with n rows that came in at
+    // (or left from) the index.
+    void ShiftMarkedOnInsert(int nIndex, int n);
+    void ShiftMarkedOnDelete(int nFirst, int n);
+    // The row of the node, the marked collection's parent row tried first.
+    int FindCollectionRow(const CQBXID& id, int nStart = 0) const;
     // The rows of the node's shown children and of their open descendants,
     // in order, under the row.
     void CollectChildRows(CSelectorItem* pRow, CNode& node, std::vector<std::unique_ptr<CSelectorItem>>& out);
@@ -636,6 +652,16 @@ private:
     unsigned m_lockExternalEvents = 0;
     unsigned m_lockRedraw = 0;
     unsigned m_nDeleting = 0;
+    mutable std::uint64_t m_nRowsVisited = 0;
+    // The rows of the collection UpdateCollection marked last, from its
+    // parent's row to its last row, kept while all of them stay marked:
+    // a run of removals or insertions under one parent marks them once.
+    int m_nMarkedFirst = -1;
+    int m_nMarkedLast = -1;
+    // Where the last row left or came in: the next one of a run is near.
+    int m_nRowHint = 0;
+    // The item leaving now from under a collapsed row.
+    CQBXID m_idLeavingUnshown;
     CQBX* m_pQBX = nullptr;
     CQBXDocument* m_pDoc = nullptr;
     CSelectorEventInformer m_recipients;

@@ -7,6 +7,10 @@
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/QBXContext.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace selectortest {
@@ -284,6 +288,60 @@ TEST_F(SelectorTest, TheCurrentNodeNotificationComesOncePerChangeAndNotWhileDele
     EXPECT_TRUE(recorder.ids.empty()) << "the focus shifted with its row, the item stayed current";
     m_wnd.RemoveEventRecipient(&recorder);
 }
+
+// Deleting a long run of siblings and undoing it: each row leaves or comes
+// back near where the last one did, so the rows looked at grow with the run,
+// not with its square.
+struct ManySiblingsCase {
+    const char* name;
+    bool bNoRecycleBin;
+};
+
+// The bin the deletion may make at the top is no row of the run.
+bool IsRecycleBinRow(const std::string& row) { return row.rfind("  Recycle Bin", 0) == 0; }
+
+class SelectorManySiblings : public SelectorTest, public ::testing::WithParamInterface<ManySiblingsCase> {};
+
+TEST_P(SelectorManySiblings, DeletingAndUndoingThemVisitsRowsInProportionToTheRun)
+{
+    constexpr int kNotes = 3000;
+    m_wnd.SetDocument(nullptr);
+    CNodeVector notes;
+    for (int i = 0; i < kNotes; ++i)
+        notes.push_back(Add(m_pKitchen, NT_NOTE, "n" + std::to_string(i)));
+    m_wnd.SetDocument(&m_host);
+    m_wnd.RebuildAll(false);
+    const RowList before = Rows();
+    ASSERT_EQ(before.size(), 8u + kNotes);
+    ASSERT_GE(m_wnd.MakeCurrent(Row(notes[0])), 0);
+
+    const std::uint64_t nStart = m_wnd.GetRowsVisited();
+    ASSERT_TRUE(m_Doc.DeleteNodes(&notes, false, GetParam().bNoRecycleBin, Undo::UA_DELETE, false));
+    const std::uint64_t nDelete = m_wnd.GetRowsVisited() - nStart;
+    RowList after = Rows();
+    after.erase(std::remove_if(after.begin(), after.end(), IsRecycleBinRow), after.end());
+    EXPECT_EQ(after, (RowList {"root", "  Garden", "    Roses", "    Beds", "    Tools", "      Spade", "  Kitchen",
+                               "    Bread"}));
+    EXPECT_EQ(Current(), "Bread");
+    ExpectCountsAgree();
+    EXPECT_LE(nDelete, 20u * kNotes) << "a search and a walk of the siblings per row visit about "
+                                     << kNotes * kNotes;
+
+    const std::uint64_t nUndoStart = m_wnd.GetRowsVisited();
+    ASSERT_TRUE(m_Doc.GetUndoManager().Undo(true));
+    const std::uint64_t nUndo = m_wnd.GetRowsVisited() - nUndoStart;
+    RowList restored = Rows();
+    restored.erase(std::remove_if(restored.begin(), restored.end(), IsRecycleBinRow), restored.end());
+    EXPECT_EQ(restored, before);
+    ExpectCountsAgree();
+    EXPECT_LE(nUndo, 20u * kNotes) << "a walk of the siblings per row visits about " << kNotes * kNotes / 2;
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletions, SelectorManySiblings,
+                         ::testing::Values(ManySiblingsCase {"Fully", true}, ManySiblingsCase {"ToTheRecycleBin", false}),
+                         [](const ::testing::TestParamInfo<ManySiblingsCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace selectortest
