@@ -71,7 +71,10 @@ void SetHelpContext(const char* topic)
             --cut;
         text.resize(cut);
     }
-    WriteTopic(text);
+    // The Selector sets its topic at every focus: an unchanged topic is not
+    // written again.
+    if (ReadTopic() != text)
+        WriteTopic(text);
 }
 
 void ShowHelp(const char* address)

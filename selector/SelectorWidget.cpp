@@ -450,6 +450,12 @@ void CSelectorWidget::AfterInput()
     viewport()->update();
 }
 
+void CSelectorWidget::focusInEvent(QFocusEvent* pEvent)
+{
+    QAbstractScrollArea::focusInEvent(pEvent);
+    m_wnd.OnSetFocus();
+}
+
 void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
 {
     m_tip.Hide();

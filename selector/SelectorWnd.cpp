@@ -10,6 +10,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/sound.h"
+#include "plaintools/HelpContext.h"
 #include "selector/SelectorItem.h"
 #include "widgetkit/dMessage.h"
 
@@ -1391,6 +1392,13 @@ bool CSelectorWnd::CanSelectAll() const
     const CSelectorItem* pRow = GetCurrentItem();
     return m_lockExternalEvents == 0 && pRow && pRow->GetParent() &&
            CalcChildren(GetIndexOf(pRow->GetParent())) > 1;
+}
+
+void CSelectorWnd::OnSetFocus()
+{
+    if (m_pDoc)
+        m_pDoc->OnSelectorFocus();
+    SetHelpContext((GetHelpSiteAddress() + "/software/Screen/the-selector.html").c_str());
 }
 
 void CSelectorWnd::OnSelectAll()

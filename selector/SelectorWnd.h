@@ -196,6 +196,9 @@ public:
     bool MultiSelect(int i, bool bExtend);
     void OnSelectAll();
     bool CanSelectAll() const;
+    // The Selector got the focus: its document is told, and the help topic
+    // becomes the Selector's page.
+    void OnSetFocus();
 
     // ---- commands ----
     // The delete command: the recipients are asked to delete the selected

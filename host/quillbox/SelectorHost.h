@@ -41,9 +41,15 @@ public:
             m_goToView();
     }
     void SetGoToView(std::function<void()> goToView) { m_goToView = std::move(goToView); }
-    // Runs before items are deleted (the item windows leave edit mode).
+    // Runs before items are deleted and when the Selector gets the focus:
+    // the item windows leave edit mode, so that what the user does in the
+    // Selector is a step of its own and a cut or copy takes the typed text.
     void SetBeforeDelete(std::function<void()> beforeDelete) { m_beforeDelete = std::move(beforeDelete); }
-    void OnSelectorFocus() override {}
+    void OnSelectorFocus() override
+    {
+        if (m_beforeDelete)
+            m_beforeDelete();
+    }
     void UpdateNodeViews(const CQBXID&) override {}
     CNode* GetEditNode(CNode*, bool) override { return nullptr; }
 

@@ -598,12 +598,26 @@ TEST(NoteRoadPane, AReadOnlyNoteTakesNoTypingAndAnEscWithoutChangesWritesNothing
     session.Quit();
 }
 
-// Deleting a note from the Selector while its window is typed in: the
+// A note taken away in the Selector while its window is typed in: the
 // window left its edit mode only by going, so the typed words were lost, the
 // user was told the note could not be saved, and its editing step stayed
-// open and swallowed the deletion and every later step.
-TEST(NoteRoadPane, ANoteDeletedWhileItsWindowEditsKeepsTheTypedWordsAndOneUndoBringsItBack)
+// open and swallowed the step and every later one. Going to the Selector
+// ends the typing too, so a cut takes the typed words along.
+struct TakenRow {
+    const char* name;
+    bool bFocus;              // the user comes to the Selector first
+    int nKey;
+    Qt::KeyboardModifiers mods;
+    std::vector<std::string> after;
+    const char* step;
+    std::vector<std::string> undone;
+};
+
+class NoteRoadTaken : public ::testing::TestWithParam<TakenRow> {};
+
+TEST_P(NoteRoadTaken, ANoteTakenWhileItsWindowEditsKeepsTheTypedWordsAndOneUndoBringsItBack)
 {
+    const TakenRow& row = GetParam();
     ASSERT_TRUE(gdi::EnsureGuiApplication());
     const std::vector<std::string> ids = MakeTwoNotes();
     ASSERT_EQ(ids.size(), 2u);
@@ -611,7 +625,6 @@ TEST(NoteRoadPane, ANoteDeletedWhileItsWindowEditsKeepsTheTypedWordsAndOneUndoBr
     ui::CScopedHeadlessPrompt prompt;
     CSession session;
     ASSERT_TRUE(session.IsStarted());
-    using Rows = std::vector<std::string>;
     session.Pick(1);
     CNode* first = session.Current();
     CQBTerView* view = session.EditorView(first);
@@ -619,24 +632,38 @@ TEST(NoteRoadPane, ANoteDeletedWhileItsWindowEditsKeepsTheTypedWordsAndOneUndoBr
     session.Type(*view, {kFirstLine});
     ASSERT_TRUE(session.NoteWindow(first)->IsEditing());
 
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    if (row.bFocus) {
+        QFocusEvent focus(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(&session.Tree(), &focus);
+        EXPECT_FALSE(session.NoteWindow(first)->IsEditing());
+    }
+    QKeyEvent press(QEvent::KeyPress, row.nKey, row.mods);
     QApplication::sendEvent(&session.Tree(), &press);
     QCoreApplication::processEvents();
-    EXPECT_EQ(hosttest::SelectorRows(session.Tree()), (Rows{"Quillbox.wd3", "  Recycle Bin 1", "  Zweite"}));
+    EXPECT_EQ(hosttest::SelectorRows(session.Tree()), row.after);
     CUndoManager& undo = session.App().GetDataFile()->GetDocument().GetUndoManager();
     EXPECT_EQ(undo.GetStartCount(), 0) << "no step is left open";
     ASSERT_NE(undo.GetUndoDescription(), nullptr);
-    EXPECT_STREQ(undo.GetUndoDescription(), "Delete");
+    EXPECT_STREQ(undo.GetUndoDescription(), row.step);
 
     ASSERT_TRUE(undo.Undo(false));
     QCoreApplication::processEvents();
-    EXPECT_EQ(hosttest::SelectorRows(session.Tree()), (Rows{"Quillbox.wd3", "  Recycle Bin 1", "  Erste", "  Zweite"}));
+    EXPECT_EQ(hosttest::SelectorRows(session.Tree()), row.undone);
     session.Quit();
     for (const auto& record : prompt.GetRecords())
         EXPECT_EQ(record.text.find("was not saved"), std::string::npos) << record.text;
     const std::string shown = RunProgram({QBX_PROGRAM, "show", qbxhost::GetDefaultDataFile(), ids[0]});
     EXPECT_EQ(shown, std::string("0:Erste\n") + kFirstLine + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, NoteRoadTaken,
+    ::testing::Values(TakenRow{"Deleted", false, Qt::Key_Delete, Qt::NoModifier,
+                               {"Quillbox.wd3", "  Recycle Bin 1", "  Zweite"}, "Delete",
+                               {"Quillbox.wd3", "  Recycle Bin 1", "  Erste", "  Zweite"}},
+                      TakenRow{"CutAfterComingToTheSelector", true, Qt::Key_X, Qt::ControlModifier,
+                               {"Quillbox.wd3", "  Zweite"}, "Cut", {"Quillbox.wd3", "  Erste", "  Zweite"}}),
+    [](const ::testing::TestParamInfo<TakenRow>& info) { return std::string(info.param.name); });
 
 TEST(NoteRoadPane, APinnedNoteFloatsDocksAutoHidesAndIsBackWhereItWasAfterEachRestart)
 {

@@ -540,6 +540,9 @@ TEST_F(QuillboxWrites, APasteOfManyItemsWritesTheFileAsOftenAsAPasteOfOneAndKeep
     Frame()->ShowDataFile();
     CSelectorWidget& tree = *Frame()->GetItemTree();
     CSelectorWnd& selector = tree.GetSelector();
+    // The focus the frame gives the tree (and the help topic it writes)
+    // comes before the counting.
+    QCoreApplication::processEvents();
 
     selector.MakeCurrent(1);
     Key(&tree, Qt::Key_C);

@@ -77,7 +77,7 @@ public:
     bool OpenFileNode(CFileNode*&, bool, bool, bool, bool, bool, bool) override { return false; }
     CNode* GetInsertionParent() override { return nullptr; }
     void GoToElementView() override { ++m_nGoTo; }
-    void OnSelectorFocus() override {}
+    void OnSelectorFocus() override { ++m_nFocus; }
     void UpdateNodeViews(const CQBXID&) override {}
     CNode* GetEditNode(CNode*, bool) override { return nullptr; }
 
@@ -87,6 +87,7 @@ public:
     bool m_bSendExpandEvents = false;
     int m_nExpandCalls = 0;
     int m_nGoTo = 0;
+    int m_nFocus = 0;
 };
 
 // A recipient that keeps the commands it is handed.

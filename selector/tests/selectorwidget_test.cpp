@@ -295,6 +295,20 @@ protected:
     CSelectorWidget m_widget;
 };
 
+// The host hears when the user comes to the Selector (the desktop ends the
+// item windows' typing then), and only then.
+TEST_F(SelectorWidgetInput, TheDocumentIsToldWhenTheSelectorGetsTheFocus)
+{
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason), out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(&m_widget, &in);
+    EXPECT_EQ(m_host.m_nFocus, 1);
+    QApplication::sendEvent(&m_widget, &out);
+    QTest::keyClick(&m_widget, Qt::Key_Down);
+    EXPECT_EQ(m_host.m_nFocus, 1);
+    QApplication::sendEvent(&m_widget, &in);
+    EXPECT_EQ(m_host.m_nFocus, 2);
+}
+
 TEST_F(SelectorWidgetInput, KeysMoveTheCurrentRowOpenAndCloseRowsAndExtendTheSelection)
 {
     // Rows: root, Garden, Roses, Beds, Tools, Kitchen, Bread.
