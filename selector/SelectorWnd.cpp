@@ -8,6 +8,7 @@
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/sound.h"
 #include "plaintools/HelpContext.h"
@@ -1396,6 +1397,8 @@ bool CSelectorWnd::CanSelectAll() const
 
 void CSelectorWnd::OnSetFocus()
 {
+    if (m_pFrame)
+        m_pFrame->OnSelectorActivate(true);
     if (m_pDoc)
         m_pDoc->OnSelectorFocus();
     SetHelpContext((GetHelpSiteAddress() + "/software/Screen/the-selector.html").c_str());

@@ -196,8 +196,8 @@ public:
     bool MultiSelect(int i, bool bExtend);
     void OnSelectAll();
     bool CanSelectAll() const;
-    // The Selector got the focus: its document is told, and the help topic
-    // becomes the Selector's page.
+    // The Selector got the focus: its frame and its document are told, and
+    // the help topic becomes the Selector's page.
     void OnSetFocus();
 
     // ---- commands ----

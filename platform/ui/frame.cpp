@@ -82,6 +82,11 @@ void CRecordingFrame::OnFindStarted()
     m_calls.push_back("OnFindStarted");
 }
 
+void CRecordingFrame::OnSelectorActivate(bool bActive)
+{
+    m_calls.push_back(std::string("OnSelectorActivate(") + (bActive ? "1" : "0") + ")");
+}
+
 HMENU CRecordingFrame::GetMenuForResource(UINT id)
 {
     auto found = m_menus.find(id);

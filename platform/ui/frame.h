@@ -55,6 +55,8 @@ public:
     // The note window updated its page number; it starts a find.
     virtual void UpdatePageNumber() = 0;
     virtual void OnFindStarted() = 0;
+    // The Selector got the focus (true); a frame may show its own state.
+    virtual void OnSelectorActivate(bool) {}
     // The host's menu of the resource id (the frame keeps it), null when it
     // has none.
     virtual HMENU GetMenuForResource(UINT id) = 0;
@@ -139,6 +141,7 @@ public:
     void SetLoadingItemText(const char* idText) override;
     void UpdatePageNumber() override;
     void OnFindStarted() override;
+    void OnSelectorActivate(bool bActive) override;
     HMENU GetMenuForResource(UINT id) override;
     bool GetColorButtonColor(UINT id, COLORREF& color) override;
     void SetColorButtonColor(UINT id, COLORREF color) override;
@@ -154,8 +157,8 @@ public:
     // StartProgress(10,0), EndProgress(0), StepProgress(0),
     // BeginWaitCursor, RestoreWaitCursor, EndWaitCursor,
     // SetLoadingItemText({ID}) or SetLoadingItemText(null),
-    // UpdatePageNumber, OnFindStarted, SetColorButtonColor(id,colour), or a
-    // note.
+    // UpdatePageNumber, OnFindStarted, OnSelectorActivate(1),
+    // SetColorButtonColor(id,colour), or a note.
     const std::vector<std::string>& GetCalls() const { return m_calls; }
     void ClearCalls() { m_calls.clear(); }
 

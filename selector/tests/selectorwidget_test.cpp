@@ -11,6 +11,8 @@
 #include "selector/SelectorWidget.h"
 #include "widgetkit/ChoiceDialogs.h"
 
+#include "platform/ui/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -299,9 +301,13 @@ protected:
 // item windows' typing then), and only then.
 TEST_F(SelectorWidgetInput, TheDocumentIsToldWhenTheSelectorGetsTheFocus)
 {
+    ui::CRecordingFrame frame;
+    m_widget.GetSelector().SetFrame(&frame);
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason), out(QEvent::FocusOut, Qt::MouseFocusReason);
     QApplication::sendEvent(&m_widget, &in);
     EXPECT_EQ(m_host.m_nFocus, 1);
+    EXPECT_EQ(frame.GetCalls(), std::vector<std::string>{"OnSelectorActivate(1)"});
+    m_widget.GetSelector().SetFrame(nullptr);
     QApplication::sendEvent(&m_widget, &out);
     QTest::keyClick(&m_widget, Qt::Key_Down);
     EXPECT_EQ(m_host.m_nFocus, 1);
