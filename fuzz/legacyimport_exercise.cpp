@@ -122,7 +122,11 @@ bool ExerciseOldFile(const std::uint8_t* data, std::size_t size)
     LONG back = again->HandleError(again->LoadByKind(1), nullptr);
     again->CloseFile();
     fsutil::GetFileSystem().Remove(written);
-    return back == 0 && again->GetChildCount() == root->GetChildCount();
+    // The children of an external collection belong to its external file and
+    // are never written; a root marked external may still have taken children
+    // from records appended after its tree, and those do not come back.
+    const int kept = root->IsExternal() ? 0 : root->GetChildCount();
+    return back == 0 && again->GetChildCount() == kept;
 }
 
 bool ExerciseOldStream(const std::uint8_t* data, std::size_t size)

@@ -2,6 +2,7 @@
 
 #include "components/converter/ConverterLog.h"
 #include "components/converter/ConverterParameters.h"
+#include "components/converter/elements/FileData.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "tests/support/testfolders.h"
@@ -331,6 +332,15 @@ std::uint64_t LogSize()
     old_qb::FlushConverterLog();
     struct stat st {};
     return ::stat(CLegacyImport::GetLogFileFullName().c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+LONG LoadOldFile(old_qb::CFileData& root, const std::string& path)
+{
+    old_qb::GetConverterParameters().OldRoot = &root;
+    root.SetPath(path);
+    const LONG code = root.LoadByKind(1);
+    root.CloseFile();
+    return code;
 }
 
 std::string LogSince(std::uint64_t offset)

@@ -17,6 +17,10 @@
 #include <utility>
 #include <vector>
 
+namespace old_qb {
+class CFileData;
+}
+
 namespace convtest {
 
 // Runs the builder with the arguments; its standard output. A failed run
@@ -122,6 +126,10 @@ private:
     std::unique_ptr<CDataFileDocument> m_pFile;
     std::unique_ptr<CLegacyImport> m_pConverter;
 };
+
+// Reads the old file at path into root (made the conversion's old root) and
+// closes the file; the result of LoadByKind.
+LONG LoadOldFile(old_qb::CFileData& root, const std::string& path);
 
 // The tree of a document's item as the builder's lines.
 std::string TreeOfItem(const CElement& item, int depth = 0);

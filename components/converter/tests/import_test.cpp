@@ -138,6 +138,41 @@ INSTANTIATE_TEST_SUITE_P(
         AppendedRow{"ClassTagsBelowNinety", 85, "{\"mark\": 1, " + kAppendedTopic + "}, {\"mark\": 1, " + kAppendedNote + "}"}),
     RowName<AppendedRow>);
 
+// A root marked external keeps no children in its record, but the items of
+// the archives after it are its children all the same: they come over, and
+// an export writes them as ordinary children. The old root written back as
+// it was read stays external, with no children in its record and nothing
+// after it that a reader would take for an appended archive.
+TEST(ImportAppendedExternal, ItemsOfAnExternalRootComeOverAndExport)
+{
+    const std::string folder = testsupport::MakeTempFolder("appendedext");
+    const std::string recipe = R"({"version": 93, "root": {"caption": "R", "external": "elsewhere.wd2"},
+        "appended": [{"mark": 1, )" + kAppendedNote + "}]}";
+    CImport import;
+    ASSERT_EQ(import.RunRecipe(recipe, folder), S_OK) << import.ErrorMessage();
+    EXPECT_EQ(import.Tree(), "note last\n"
+                             "| drei\n");
+    ASSERT_EQ(import.WriteOld(folder + "/exported.wd2"), S_OK);
+
+    CLegacyImport converter;
+    old_qb::CFileData exported;
+    ASSERT_EQ(convtest::LoadOldFile(exported, folder + "/exported.wd2"), 0);
+    EXPECT_FALSE(exported.IsExternal());
+    EXPECT_EQ(exported.GetChildCount(), 1);
+
+    old_qb::CFileData root;
+    ASSERT_EQ(convtest::LoadOldFile(root, folder + "/old.wd2"), 0);
+    ASSERT_TRUE(root.IsExternal());
+    ASSERT_EQ(root.GetChildCount(), 1);
+    root.SetPath(folder + "/again.wd2");
+    ASSERT_EQ(root.SaveWD2(), 0);
+    old_qb::CFileData again;
+    ASSERT_EQ(convtest::LoadOldFile(again, folder + "/again.wd2"), 0);
+    EXPECT_TRUE(again.IsExternal());
+    EXPECT_EQ(again.GetChildCount(), 0);
+    old_qb::GetConverterParameters().OldRoot = nullptr;
+}
+
 // More items than one commit of the new file takes, in topics and at the
 // root: every one is saved, and the file read back in a document of its
 // own holds them all.

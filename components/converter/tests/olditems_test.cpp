@@ -102,15 +102,11 @@ TEST(OldWriterFile, LoadsAndSavesByteForByteButTheSaveCounter)
     ASSERT_EQ(import.WriteOld(folder + "/written.wd2"), S_OK);
 
     CLegacyImport converter;
-    old_qb::CConverterParameters& params = old_qb::GetConverterParameters();
     old_qb::CFileData root;
-    params.OldRoot = &root;
-    root.SetPath(folder + "/written.wd2");
-    ASSERT_EQ(root.LoadByKind(1), 0);
-    root.CloseFile();
+    ASSERT_EQ(convtest::LoadOldFile(root, folder + "/written.wd2"), 0);
     root.SetPath(folder + "/again.wd2");
     ASSERT_EQ(root.SaveWD2(), 0);
-    params.OldRoot = nullptr;
+    old_qb::GetConverterParameters().OldRoot = nullptr;
 
     std::string written = testsupport::ReadFile(folder + "/written.wd2");
     std::string again = testsupport::ReadFile(folder + "/again.wd2");
