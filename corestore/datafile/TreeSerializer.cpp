@@ -20,6 +20,7 @@
 #include <google/protobuf/arena.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/wire_format_lite.h>
 
@@ -40,6 +41,7 @@
 namespace {
 
 namespace pb = google::protobuf;
+using WireFormat = google::protobuf::internal::WireFormatLite;
 
 constexpr const char* kNotImplemented = "Not implemented serialization";
 constexpr unsigned long kElementFlagsTag = 0x1000000;
@@ -52,7 +54,8 @@ constexpr unsigned long kMountedFileFlags[] = {CFileNode::FF_APPEAR_IN_WRITE_MOV
 // Whether the item's children are made from the disk (a folder link's), not saved.
 bool IsListedFromDisk(const CElement* pItem)
 {
-    return dynamic_cast<const CFolderLinkNode*>(pItem) != nullptr;
+    const NODETYPE type = pItem->GetNodeType();
+    return type == NT_FOLDER_LINK || type == NT_FILE_MANAGER;
 }
 
 // The PBElement field that holds a kind's block: 0 for the kinds saved with
@@ -262,12 +265,19 @@ void CTreeSerializer::SetTranslation(const std::map<CQBXID, CQBXID>& table)
 {
     for (const auto& [from, to] : table)
         m_Forward[from] = to;
+    m_pWrittenParent = nullptr;
 }
 
 CQBXID CTreeSerializer::Translate(const CQBXID& id) const
 {
     if (m_Forward.empty())
         return id;
+    // Most saves translate the data file's own identifier alone: one
+    // comparison, not a hash, for each record.
+    if (m_Forward.size() == 1) {
+        const auto& only = *m_Forward.begin();
+        return only.first == id ? only.second : id;
+    }
     auto it = m_Forward.find(id);
     return it == m_Forward.end() ? id : it->second;
 }
@@ -283,14 +293,81 @@ bool CTreeSerializer::FindOriginalID(const CQBXID& given, CQBXID& original) cons
 
 // --- Writing ------------------------------------------------------------------
 
+namespace {
+
+// Hands the encoder one buffer at a time and deflates each as it fills: a
+// large tree's encoded bytes are never held whole.
+class CZippingOutput : public pb::io::ZeroCopyOutputStream {
+public:
+    explicit CZippingOutput(CZipWriter& zip) : m_Zip(zip), m_Buffer(new BYTE[kBufferSize]) {}
+
+    bool Next(void** ppData, int* pSize) override
+    {
+        Flush();
+        *ppData = m_Buffer.get();
+        *pSize = kBufferSize;
+        m_nGiven = kBufferSize;
+        return true;
+    }
+    void BackUp(int nCount) override { m_nGiven -= static_cast<std::size_t>(nCount); }
+    std::int64_t ByteCount() const override { return static_cast<std::int64_t>(m_Zip.GetInputSize() + m_nGiven); }
+    void Flush()
+    {
+        if (m_nGiven > 0)
+            m_Zip.Write(m_Buffer.get(), m_nGiven);
+        m_nGiven = 0;
+    }
+
+private:
+    static constexpr int kBufferSize = 1 << 16;
+    CZipWriter& m_Zip;
+    std::unique_ptr<BYTE[]> m_Buffer;
+    std::size_t m_nGiven = 0;
+};
+
+}  // namespace
+
 std::vector<BYTE> CTreeSerializer::WriteTree()
 {
-    // One arena for the records: a tree of many items is made and dropped
-    // at once.
-    pb::Arena arena;
-    auto* pElements = pb::Arena::CreateMessage<PBElements>(&arena);
-    BuildTree(*pElements);
-    return EncodeTree(*pElements);
+    CZipWriter zip;
+    CZippingOutput zipping(zip);
+    EncodeRecords(zipping);
+    zipping.Flush();
+    std::vector<BYTE> block;
+    if (zip.Finish(block))
+        return block;
+    // Bytes that do not shrink are stored as they are.
+    std::string bytes;
+    {
+        pb::io::StringOutputStream plain(&bytes);
+        EncodeRecords(plain);
+    }
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+// Each record is encoded as soon as it is made, into the bytes the whole
+// message would serialize to; the field order is the serializer's: Version,
+// Nodes, RootCount.
+void CTreeSerializer::EncodeRecords(pb::io::ZeroCopyOutputStream& stream)
+{
+    pb::io::CodedOutputStream out(&stream);
+    out.WriteTag(WireFormat::MakeTag(PBElements::kVersionFieldNumber, WireFormat::WIRETYPE_VARINT));
+    out.WriteVarint32SignExtended(1);
+    PBElement record;
+    ForEachTreeItem([&](const CElement* pItem) {
+        record.Clear();
+        MakeRecord(pItem, record);
+        out.WriteTag(WireFormat::MakeTag(PBElements::kNodesFieldNumber, WireFormat::WIRETYPE_LENGTH_DELIMITED));
+        const std::size_t nSize = record.ByteSizeLong();
+        if (nSize > static_cast<std::size_t>(INT_MAX) || out.ByteCount() > INT_MAX)
+            throw std::runtime_error("Tree too large to encode");
+        out.WriteVarint32(static_cast<std::uint32_t>(nSize));
+        record.SerializeWithCachedSizes(&out);
+    });
+    out.WriteTag(WireFormat::MakeTag(PBElements::kRootCountFieldNumber, WireFormat::WIRETYPE_VARINT));
+    out.WriteVarint32SignExtended(static_cast<std::int32_t>(m_Elements.size()));
+    if (out.HadError() || out.ByteCount() > INT_MAX)
+        throw std::runtime_error("Tree too large to encode");
 }
 
 namespace {
@@ -335,31 +412,37 @@ void MaskTexts(pb::Message& message)
 
 void CTreeSerializer::BuildTree(PBElements& elements)
 {
-    BuildTreeRecords(elements);
-    if (!m_pSaveLoad || !m_pSaveLoad->GetConfidentialMode())
-        return;
-    MaskTexts(elements);
-    // A body is written as a blank placeholder then: its text is none.
-    for (PBElement& record : *elements.mutable_nodes()) {
-        if (record.has_notedata())
-            record.mutable_notedata()->set_plaintext("");
-        if (record.has_calendartopic())
-            record.mutable_calendartopic()->mutable_notedata()->set_plaintext("");
-    }
+    elements.set_version(1);
+    elements.set_rootcount(static_cast<std::int32_t>(m_Elements.size()));
+    ForEachTreeItem([&](const CElement* pItem) { MakeRecord(pItem, *elements.add_nodes()); });
 }
 
-void CTreeSerializer::BuildTreeRecords(PBElements& elements)
+void CTreeSerializer::MakeRecord(const CElement* pItem, PBElement& record)
 {
-    elements.set_version(1);
-    const auto nRoots = static_cast<std::size_t>(m_Elements.size());
-    elements.set_rootcount(static_cast<std::int32_t>(nRoots));
+    WriteElement(pItem, record);
+    if (!m_pSaveLoad || !m_pSaveLoad->GetConfidentialMode())
+        return;
+    MaskTexts(record);
+    // A body is written as a blank placeholder then: its text is none.
+    if (record.has_notedata())
+        record.mutable_notedata()->set_plaintext("");
+    if (record.has_calendartopic())
+        record.mutable_calendartopic()->mutable_notedata()->set_plaintext("");
+}
+
+template <typename Visit>
+void CTreeSerializer::ForEachTreeItem(Visit visit)
+{
+    m_pWrittenParent = nullptr;
+    m_WrittenParentGuid = GUID_NULL;
+    const std::size_t nRoots = m_Elements.size();
     std::deque<const CElement*> queue(m_Elements.begin(), m_Elements.end());
     for (std::size_t k = 0; !queue.empty(); ++k) {
         const CElement* pItem = queue.front();
         queue.pop_front();
         if (!pItem)
             continue;
-        WriteElement(pItem, *elements.add_nodes());
+        visit(pItem);
         if ((pItem->IsFile() && k >= nRoots) || IsListedFromDisk(pItem))
             continue;
         for (int i = 0; i < pItem->GetChildrenCount(0); ++i)
@@ -376,8 +459,14 @@ void CTreeSerializer::WriteElement(const CElement* pItem, PBElement& record)
 void CTreeSerializer::WriteElementData(const CElement* pItem, PBElementData& data)
 {
     GuidToPB(Translate(pItem->GetID()), *data.mutable_guid());
+    // Siblings follow one another in the records: their parent is
+    // translated once.
     const CNode* pParent = pItem->GetParent();
-    GuidToPB(pParent ? Translate(pParent->GetID()).GetGuid() : GUID_NULL, *data.mutable_parentguid());
+    if (pParent != m_pWrittenParent) {
+        m_WrittenParentGuid = pParent ? Translate(pParent->GetID()).GetGuid() : GUID_NULL;
+        m_pWrittenParent = pParent;
+    }
+    GuidToPB(m_WrittenParentGuid, *data.mutable_parentguid());
     data.set_type(static_cast<std::uint32_t>(pItem->GetNodeType()));
     data.set_elementlags(static_cast<std::uint32_t>(pItem->GetElementFlagsDWORD()));
     data.set_todolevel(static_cast<std::int32_t>(pItem->GetTodoLevel()));
@@ -389,9 +478,9 @@ void CTreeSerializer::WriteElementData(const CElement* pItem, PBElementData& dat
     data.set_creationtime(pItem->GetCreationTime().m_dt);
     data.set_modificationtime(pItem->GetModificationTime().m_dt);
     PBCaptionInfo& caption = *data.mutable_caption();
-    std::string text = pItem->GetCaption();
+    std::string& text = *caption.mutable_caption();
+    text.assign(pItem->GetCaption());
     text.push_back('\0');
-    caption.set_caption(text);
     caption.set_color(static_cast<std::int32_t>(pItem->GetCaptionColor()));
     caption.set_flags(static_cast<std::uint32_t>(pItem->GetCaptionFlags().GetFlags()));
     unsigned nDiskSize = static_cast<const CNode*>(pItem)->m_nDiskSize;
@@ -555,10 +644,15 @@ std::vector<BYTE> CTreeSerializer::EncodeTree(const PBElements& elements)
     std::vector<BYTE> bytes(nSize);
     if (nSize > 0 && !elements.SerializePartialToArray(bytes.data(), static_cast<int>(nSize)))
         throw std::runtime_error("Cannot encode tree");
+    return ZipTree(bytes.data(), nSize);
+}
+
+std::vector<BYTE> CTreeSerializer::ZipTree(const BYTE* pBytes, std::size_t nSize)
+{
     CRowBytes zipped;
-    if (nSize > 0 && Zip(bytes.data(), static_cast<unsigned long>(nSize), zipped))
+    if (nSize > 0 && Zip(pBytes, static_cast<unsigned long>(nSize), zipped))
         return zipped.ToVector();
-    return bytes;
+    return std::vector<BYTE>(pBytes, pBytes + nSize);
 }
 
 void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CElement*>& items)
@@ -566,6 +660,7 @@ void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CE
     PBElements elements = DecodeTree(tree);
     if (elements.nodes_size() == 0)
         return;
+    m_pWrittenParent = nullptr;
     const PBGUID fileGuid = elements.nodes(0).data().guid();
     const std::size_t nNewRoots = items.size();
     std::deque<const CElement*> queue;
@@ -599,7 +694,6 @@ void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CE
 namespace {
 
 namespace pbio = google::protobuf::io;
-using WireFormat = google::protobuf::internal::WireFormatLite;
 
 // Where the records of an encoded tree lie, found without parsing them, and
 // its root count: the bytes are parsed one record at a time then.

@@ -80,14 +80,15 @@ public:
     // its children; their descendants follow at the end. An empty tree stays
     // as it is.
     void AppendToTree(std::vector<BYTE>& tree, const std::vector<CElement*>& items);
-    // The records of the items; in confidential mode with their texts
-    // masked.
+    // The records of the items, as WriteTree encodes them; in confidential
+    // mode with their texts masked.
     void BuildTree(PBElements& elements);
-    void BuildTreeRecords(PBElements& elements);
     void WriteElement(const CElement* pItem, PBElement& record);
     void WriteElementData(const CElement* pItem, PBElementData& data);
     // Serialized, then zipped when zipping succeeds.
     static std::vector<BYTE> EncodeTree(const PBElements& elements);
+    // Encoded bytes of a tree message, zipped when zipping succeeds.
+    static std::vector<BYTE> ZipTree(const BYTE* pBytes, std::size_t nSize);
     static void GuidToPB(const GUID& guid, PBGUID& out);
     static GUID GuidFromPB(const PBGUID& in);
 
@@ -125,6 +126,13 @@ public:
     const std::vector<CElement*>& GetRescued() const { return m_Rescued; }
 
 private:
+    // The items written, in record order: breadth first from the roots; a
+    // nested data file's items and a folder link's listing are not.
+    template <typename Visit>
+    void ForEachTreeItem(Visit visit);
+    void MakeRecord(const CElement* pItem, PBElement& record);
+    void EncodeRecords(google::protobuf::io::ZeroCopyOutputStream& stream);
+
     using IDTable = std::unordered_map<CQBXID, CQBXID, CQBXIDHash>;
     // What the reader knows of an item it made: one for every record of a
     // large file, so it is kept small.
@@ -174,6 +182,10 @@ private:
     CSaveLoad* m_pSaveLoad;
     CQBXID m_FileRecordID;
     IDTable m_Forward;
+    // The parent whose identifier was written last, and that identifier as
+    // written (forgotten where the items or the table may have changed).
+    const CNode* m_pWrittenParent = nullptr;
+    GUID m_WrittenParentGuid = GUID_NULL;
     IDTable m_Backward;
     std::vector<CElement*> m_Rescued;
     // While reading: a whole data file is loaded; the items made, by their

@@ -189,6 +189,75 @@ bool Zip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destinat
     return bOk;
 }
 
+struct CZipWriter::CStream {
+    z_stream strm {};
+};
+
+CZipWriter::CZipWriter() : m_pStream(std::make_unique<CStream>())
+{
+    if (deflateInit(&m_pStream->strm, 1) != Z_OK) {
+        Report("Z_OK == ret");
+        m_bFailed = true;
+    }
+    m_Block.assign(g_lpzsQuillboxZipHeader, g_lpzsQuillboxZipHeader + sizeof(g_lpzsQuillboxZipHeader));
+}
+
+CZipWriter::~CZipWriter()
+{
+    deflateEnd(&m_pStream->strm);
+}
+
+bool CZipWriter::Deflate(int nFlush)
+{
+    z_stream& strm = m_pStream->strm;
+    unsigned char chunk[1 << 16];
+    for (;;) {
+        strm.next_out = chunk;
+        strm.avail_out = sizeof(chunk);
+        int ret = deflate(&strm, nFlush);
+        if (ret == Z_STREAM_ERROR) {
+            Report("Z_STREAM_ERROR != ret");
+            return false;
+        }
+        m_Block.insert(m_Block.end(), chunk, chunk + (sizeof(chunk) - strm.avail_out));
+        if (nFlush == Z_FINISH ? ret == Z_STREAM_END : strm.avail_in == 0 && strm.avail_out != 0)
+            return true;
+    }
+}
+
+void CZipWriter::Write(const unsigned char* pBytes, std::size_t nLength)
+{
+    while (!m_bFailed && nLength > 0) {
+        const auto nPiece = static_cast<uInt>(std::min<std::size_t>(nLength, 1u << 30));
+        m_pStream->strm.next_in = const_cast<Bytef*>(pBytes);
+        m_pStream->strm.avail_in = nPiece;
+        m_bFailed = !Deflate(Z_NO_FLUSH);
+        m_nInput += nPiece;
+        pBytes += nPiece;
+        nLength -= nPiece;
+    }
+}
+
+bool CZipWriter::Finish(std::vector<BYTE>& block)
+{
+    if (m_bFailed)
+        return false;
+    m_bFailed = true;
+    if (m_nInput == 0) {
+        Report("0 < dwLen");
+        return false;
+    }
+    m_pStream->strm.avail_in = 0;
+    if (!Deflate(Z_FINISH)) {
+        Report("Z_STREAM_END == ret");
+        return false;
+    }
+    if (m_Block.size() >= m_nInput + 100)
+        return false;
+    block = std::move(m_Block);
+    return true;
+}
+
 bool UnZip(const CRowBytes& source, CRowBytes& destination)
 {
     if (!IsUsablePair(source, destination))

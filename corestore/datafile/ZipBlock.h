@@ -16,6 +16,8 @@
 #include "corestore/datafile/RowBytes.h"
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 extern const BYTE g_lpzsQuillboxZipHeader[4];
 
@@ -37,6 +39,33 @@ bool IsZippedWithoutMarker(const unsigned char* pBytes, unsigned long nLength);
 // 96 bytes.
 bool Zip(const CRowBytes& source, CRowBytes& destination);
 bool Zip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination);
+// The block Zip makes, deflated from bytes given piece by piece: what a
+// writer encodes is compressed as it goes, never held whole.
+class CZipWriter {
+public:
+    CZipWriter();
+    ~CZipWriter();
+    CZipWriter(const CZipWriter&) = delete;
+    CZipWriter& operator=(const CZipWriter&) = delete;
+
+    void Write(const unsigned char* pBytes, std::size_t nLength);
+    // The bytes given so far.
+    std::size_t GetInputSize() const { return m_nInput; }
+    // The marked block; false, as for Zip, when nothing was given or the
+    // block would not be smaller than the bytes plus 96, and when zlib
+    // failed. The writer takes no more bytes then.
+    bool Finish(std::vector<BYTE>& block);
+
+private:
+    bool Deflate(int nFlush);
+
+    struct CStream;
+    std::unique_ptr<CStream> m_pStream;
+    std::vector<BYTE> m_Block;
+    std::size_t m_nInput = 0;
+    bool m_bFailed = false;
+};
+
 // The inflated bytes of a marked block (a block shorter than the marker is
 // inflated from its start).
 bool UnZip(const CRowBytes& source, CRowBytes& destination);

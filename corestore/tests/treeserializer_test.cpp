@@ -118,6 +118,20 @@ protected:
         Add(pB, NT_TOPIC, "B1");
         return {pA, pB};
     }
+    // A topic "rich" with its own window place and a grid header of two
+    // columns (the second, "Hidden", hidden) at most 250 wide.
+    CElement* AddRichTopic()
+    {
+        CElement* pRich = Add(m_pFile, NT_TOPIC, "rich");
+        pRich->GetViewData().SetMaximized(false);
+        pRich->GetViewData().SetWindowRect(RECT {10, 20, 300, 400});
+        CGridHeader header;
+        header.AddColumn("Name", true);
+        header.AddColumn("Hidden", false);
+        header.SetColumnMaxWidth(250);
+        pRich->SetGridHeader(header);
+        return pRich;
+    }
     CElement* Item(const CQBXID& id) { return dynamic_cast<CElement*>(m_Doc.GetNodeByID(id, false, true)); }
 
     CFileNode* m_pFile = nullptr;
@@ -252,16 +266,7 @@ TEST_F(TreeTest, OptionalPartsAreWrittenOnlyWhenTheyHoldSomething)
 {
     SetDialogBaseUnits(4, 8);
     CElement* pPlain = Add(m_pFile, NT_TOPIC, "plain");
-    CElement* pRich = Add(m_pFile, NT_TOPIC, "rich");
-    pRich->GetViewData().SetMaximized(false);
-    pRich->GetViewData().SetWindowRect(RECT {10, 20, 300, 400});
-    pRich->SetGridHeader([] {
-        CGridHeader header;
-        header.AddColumn("Name", true);
-        header.AddColumn("Hidden", false);
-        header.SetColumnMaxWidth(250);
-        return header;
-    }());
+    CElement* pRich = AddRichTopic();
     PBElements tree = Decoded(Write({pPlain, pRich}));
     const PBElementData& plain = tree.nodes(0).data();
     EXPECT_FALSE(plain.has_view());
@@ -442,6 +447,38 @@ TEST_P(FreshBlock, AFreshItemWritesABlockThatPassesTheChecks)
 
 INSTANTIATE_TEST_SUITE_P(Built, FreshBlock, ::testing::ValuesIn(kBuiltBlocks),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The writer encodes record by record into one reused message: what one
+// record set must not reach the next, so each kind stands between items
+// that set more and items that set less.
+TEST_F(TreeTest, TheTreeIsEncodedAsTheWholeMessageOfItsRecordsWouldBe)
+{
+    SetDialogBaseUnits(4, 8);
+    CElement* pRich = AddRichTopic();
+    auto* pNote = dynamic_cast<CNoteNode*>(Add(pRich, NT_NOTE, "with text"));
+    ASSERT_NE(pNote, nullptr);
+    pNote->SetPlainText("a body\rof two lines");
+    Add(pRich, NT_NOTE, "empty");
+    Add(pRich, NT_TOPIC, "plain");
+    for (const BlockCase& c : kBuiltBlocks) {
+        CElement* pItem = Add(m_pFile, c.type, c.name);
+        Add(m_pFile, NT_TOPIC, std::string("after ") + c.name);
+        if (pItem->IsExpandable() && !dynamic_cast<CFolderLinkNode*>(pItem))
+            Add(pItem, NT_TOPIC, std::string("below ") + c.name);
+    }
+    CElement* pNested = Add(m_pFile, NT_FILE, "nested");
+    Add(pNested, NT_NOTE, "inside the nested file");
+    for (int nMode : {0, 1}) {
+        m_pSaveLoad->SetConfidentialMode(nMode);
+        CTreeSerializer writer({m_pFile}, m_pSaveLoad.get());
+        PBElements whole;
+        writer.BuildTree(whole);
+        ASSERT_GT(whole.nodes_size(), 30);
+        EXPECT_EQ(writer.WriteTree(), Encoded(whole)) << "confidential mode " << nMode;
+    }
+    m_pSaveLoad->SetConfidentialMode(0);
+    SetDialogBaseUnits(8, 16);
+}
 
 TEST_F(TreeTest, AFileLinksBlockIsReadIntoTheItemAndWrittenFromIt)
 {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -107,6 +108,45 @@ TEST(ZipBlock, DataThatDoesNotShrinkIsNotZipped)
     testsupport::CLogCapture log;
     EXPECT_FALSE(Zip(Of(noise), zipped));
     EXPECT_FALSE(zipped.IsValid()) << "the destination is emptied";
+}
+
+// Pieces of every size, across the writer's own buffer, make the block
+// Zip makes of all the bytes at once; bytes that do not shrink, or none,
+// make no block, as with Zip.
+TEST(ZipWriter, PiecesGiveTheBlockZipGivesOfTheWhole)
+{
+    std::mt19937 random(11);
+    std::string text;
+    while (text.size() < (3u << 20))
+        text += "record " + std::to_string(random() % 100000) + " of a tree, ";
+    CRowBytes whole;
+    ASSERT_TRUE(Zip(Of(text), whole));
+    for (std::size_t nPiece : {1u, 1000u, 65536u, 65537u, 1u << 20}) {
+        CZipWriter writer;
+        const auto* p = reinterpret_cast<const BYTE*>(text.data());
+        for (std::size_t at = 0; at < text.size(); at += nPiece)
+            writer.Write(p + at, std::min(nPiece, text.size() - at));
+        EXPECT_EQ(writer.GetInputSize(), text.size());
+        std::vector<BYTE> block;
+        ASSERT_TRUE(writer.Finish(block)) << nPiece;
+        CRowBytes back;
+        ASSERT_TRUE(UnZip(block.data(), static_cast<unsigned long>(block.size()), back)) << nPiece;
+        EXPECT_TRUE(Text(back) == text) << nPiece;
+        EXPECT_TRUE(block == whole.ToVector()) << nPiece;
+        EXPECT_FALSE(writer.Finish(block)) << "a finished writer gives no second block";
+    }
+
+    std::string noise(1 << 20, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    testsupport::CLogCapture log;
+    CZipWriter noisy;
+    noisy.Write(reinterpret_cast<const BYTE*>(noise.data()), noise.size());
+    std::vector<BYTE> block;
+    EXPECT_FALSE(noisy.Finish(block));
+    EXPECT_TRUE(block.empty());
+    CZipWriter idle;
+    EXPECT_FALSE(idle.Finish(block));
 }
 
 TEST(ZipBlock, TheMarkerTestNeedsNineBytesAndAZlibHeader)
