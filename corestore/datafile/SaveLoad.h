@@ -47,6 +47,7 @@
 #pragma once
 
 #include "corestore/managers/QBXObjBase.h"
+#include "corestore/datafile/IDRemapTable.h"
 #include "corestore/datafile/QBXStorage.h"
 #include "corestore/datafile/QBXStreamNameDispatcher.h"
 #include "corestore/events/QBEvent.h"
@@ -173,8 +174,8 @@ public:
     CQBXStreamNameDispatcher& GetStreamNameDispatcher() { return m_StreamNames; }
     // Identifier remap tables: document -> file (saving), file -> document
     // (loading).
-    std::map<CQBXID, CQBXID>& GetSavingRemapTable() { return m_SavingRemap; }
-    std::map<CQBXID, CQBXID>& GetLoadingRemapTable() { return m_LoadingRemap; }
+    const std::map<CQBXID, CQBXID>& GetSavingRemapTable() const { return m_SavingRemap; }
+    const CIDRemapTable& GetLoadingRemapTable() const { return m_LoadingRemap; }
 
     // --- The root storage ---------------------------------------------------
     IStorage* GetStorage() const { return m_Storage.Get(); }
@@ -612,7 +613,7 @@ private:
     bool m_bCorrupted = false;
     bool m_bTreeUnreadable = false;
     std::map<CQBXID, CQBXID> m_SavingRemap;
-    std::map<CQBXID, CQBXID> m_LoadingRemap;
+    CIDRemapTable m_LoadingRemap;
     int m_nConfidentialMode = 0;
     bool m_bStorageDirty = false;
     bool m_bNeedBackup = false;   // as last read or written

@@ -291,7 +291,7 @@ int CSaveLoad::LoadMultipleNodesV11(CNodeVector& nodes, LOAD_NODES_MODE mode, bo
     CFileNode* pFile = GetFileNode();
     if (mode == LNM_FILE && pFile && !bRemap) {
         m_SavingRemap[pFile->GetID()] = pFile->GetInternalFileID();
-        m_LoadingRemap[pFile->GetInternalFileID()] = pFile->GetID();
+        m_LoadingRemap.Set(pFile->GetInternalFileID(), pFile->GetID());
     }
     if (!m_bLazy) {
         for (CElement* pRoot : roots) {
@@ -380,7 +380,7 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
         return false;
     }
     m_SavingRemap.clear();
-    m_LoadingRemap.clear();
+    m_LoadingRemap.Clear();
     CTreeSerializer reader(this);
     CCreatedItems created(GetQBX());
     try {
@@ -401,7 +401,7 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
                 const CQBXID given = bOwnFile ? GetFileNode()->GetInternalFileID() : pItem->GetID();
                 CQBXID original;
                 if (reader.FindOriginalID(given, original)) {
-                    m_LoadingRemap[original] = pItem->GetID();
+                    m_LoadingRemap.Set(original, pItem->GetID());
                     m_SavingRemap[pItem->GetID()] = given;
                     if (pItem->HasContent() && !pItem->IsFile()) {
                         CQBXStreamHelper sh;
@@ -420,7 +420,7 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
     } catch (...) {
         roots.clear();
         m_SavingRemap.clear();
-        m_LoadingRemap.clear();
+        m_LoadingRemap.Clear();
         reader.AbandonAll();
         created.Undo(m_pNode);
         m_bCorrupted = true;
@@ -561,11 +561,11 @@ int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
 void CSaveLoad::PrepareLoadingFile(const CQBXID& root)
 {
     m_SavingRemap.clear();
-    m_LoadingRemap.clear();
+    m_LoadingRemap.Clear();
     CFileNode* pFile = GetFileNode();
     if (m_bFile && pFile) {
         pFile->SetInternalFileID(root);
-        m_LoadingRemap[root] = pFile->GetID();
+        m_LoadingRemap.Set(root, pFile->GetID());
         m_SavingRemap[pFile->GetID()] = root;
     }
 }
@@ -573,7 +573,7 @@ void CSaveLoad::PrepareLoadingFile(const CQBXID& root)
 int CSaveLoad::LoadMultipleNodesV10(CNodeVector& nodes, bool bRecover, int nMaxRoots, bool bAdditional)
 {
     m_SavingRemap.clear();
-    m_LoadingRemap.clear();
+    m_LoadingRemap.Clear();
     std::vector<CQBXID> roots;
     try {
         ReadStorageHeader(ReopenedStorage(), roots, nMaxRoots, nullptr);
@@ -849,14 +849,14 @@ CNode* CSaveLoad::LoadNode(const CQBXID& id, CNode* pParent, bool bLazy, bool bF
             return nullptr;
         }
         newID.Create();
-        m_LoadingRemap[id] = newID;
+        m_LoadingRemap.Set(id, newID);
         bReplaced = true;
         pNode = pQBX->CreateNode(header.m_nType, newID);
     } else if (m_bFile) {
         pNode = pQBX->CreateNode(header.m_nType, id);
     } else {
         newID.Create();
-        m_LoadingRemap[id] = newID;
+        m_LoadingRemap.Set(id, newID);
         pNode = pQBX->CreateNode(header.m_nType, newID);
     }
     auto* pElement = dynamic_cast<CElement*>(pNode);

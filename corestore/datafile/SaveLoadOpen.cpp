@@ -444,7 +444,9 @@ bool CSaveLoad::CheckStreamName(const CQBXID& id)
 
 bool CSaveLoad::RemapID(CQBXID& id, bool bSaving, bool bBackward) const
 {
-    const std::map<CQBXID, CQBXID>& table = bSaving ? m_SavingRemap : m_LoadingRemap;
+    if (!bSaving && bBackward)
+        return m_LoadingRemap.FindKeyOf(id, id);
+    const std::map<CQBXID, CQBXID>& table = bSaving ? m_SavingRemap : m_LoadingRemap.Forward();
     if (!bBackward) {
         auto it = table.find(id);
         if (it == table.end())

@@ -437,7 +437,7 @@ CQBXID CSaveLoad::PrepareSavingFile()
         pFile->SetInternalFileID(internal);
     }
     m_SavingRemap[id] = internal;
-    m_LoadingRemap[internal] = id;
+    m_LoadingRemap.Set(internal, id);
     return internal;
 }
 
@@ -796,7 +796,7 @@ void CSaveLoad::ForgetRemappedIDs()
         if (inFile != inDocument && inFile != internal)
             m_StreamNames.ClearStreamName(inFile);
     }
-    m_LoadingRemap.clear();
+    m_LoadingRemap.Clear();
     PrepareSavingFile();
 }
 
@@ -829,7 +829,7 @@ bool CSaveLoad::AppendNodesToClosedFile(const CNodeVector& items)
     if (items.empty())
         return false;
     m_SavingRemap.clear();
-    m_LoadingRemap.clear();
+    m_LoadingRemap.Clear();
     std::vector<CQBXID> roots;
     VersionInfo info;
     ReadStorageHeader(ReopenedStorage(), roots, -1, &info);
@@ -883,7 +883,7 @@ CComPtr<IStorage> CSaveLoad::SaveToStorage(const CNodeVector& items)
         }
         SetStorage(pRoot);
         m_SavingRemap.clear();
-        m_LoadingRemap.clear();
+        m_LoadingRemap.Clear();
         for (CNode* pItem : items) {
             m_pNode = pItem;
             auto* pElement = dynamic_cast<CElement*>(pItem);

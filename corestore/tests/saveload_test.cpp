@@ -10,6 +10,7 @@
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/IDRemapTable.h"
 #include "corestore/datafile/QBXStorage.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/TopicNode.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -992,6 +994,50 @@ TEST(SaveLoadRegister, ADataFileFollowsItsItemToANewIdentifierAndGoesWithIt)
     const std::size_t nBefore = manager.GetCount();
     doc.DeleteNode(newID, false, true, static_cast<Undo::UndoAction>(0));
     EXPECT_EQ(manager.GetCount(), nBefore - 1);
+}
+
+// The reverse search answers what a walk through the table in key order
+// would have found first, also after keys were given other values.
+TEST(IDRemapTable, TheReverseSearchFindsTheFirstKeyOfAValueAsTheTableStands)
+{
+    auto id = [](unsigned n) {
+        GUID guid {};
+        guid.Data1 = n;
+        return CQBXID(guid);
+    };
+    CIDRemapTable table;
+    table.Set(id(5), id(100));
+    table.Set(id(3), id(100));
+    table.Set(id(7), id(200));
+    table.Set(id(3), id(300));   // 3 no longer gives 100
+    struct Case {
+        unsigned value;
+        bool bFound;
+        unsigned key;
+    };
+    for (const Case& c : {Case {100, true, 5}, Case {300, true, 3}, Case {200, true, 7}, Case {5, false, 0}}) {
+        CQBXID key;
+        EXPECT_EQ(table.FindKeyOf(id(c.value), key), c.bFound) << c.value;
+        if (c.bFound) {
+            EXPECT_EQ(key, id(c.key)) << c.value;
+        }
+        std::optional<CQBXID> walked;
+        for (const auto& [k, v] : table) {
+            if (v == id(c.value) && !walked)
+                walked = k;
+        }
+        EXPECT_EQ(walked.has_value(), c.bFound) << c.value;
+        if (walked) {
+            EXPECT_EQ(*walked, key) << c.value;
+        }
+    }
+    table.Set(id(1), id(100));
+    CQBXID key;
+    ASSERT_TRUE(table.FindKeyOf(id(100), key));
+    EXPECT_EQ(key, id(1)) << "the smallest key of the value";
+    table.Clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_FALSE(table.FindKeyOf(id(100), key));
 }
 
 }  // namespace

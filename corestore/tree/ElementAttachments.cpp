@@ -85,11 +85,8 @@ CQBXID FileID(CSaveLoad& file, const CQBXID& id)
         if (forth != loading.end() && forth->second == id)
             return back->second;
     }
-    for (const auto& [original, given] : loading) {
-        if (given == id)
-            return original;
-    }
-    return id;
+    CQBXID original;
+    return loading.FindKeyOf(id, original) ? original : id;
 }
 
 void CheckArguments(const CElement* pElement, const CTXAttachments* pAttachments, const CSaveLoad* pSL)
