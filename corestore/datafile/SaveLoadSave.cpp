@@ -53,6 +53,19 @@ bool IsDataFileKind(const CNode* pNode)
     return pNode->GetNodeType() == NT_FILE || pNode->GetNodeType() == NT_ROOT;
 }
 
+// An item without a stream of its own is whole in the tree just written: no
+// item stream would ever clear its mark. A data file within keeps its own.
+void MarkTreeOnlyItemsSaved(CElement* pRoot)
+{
+    CElement::TraverseElements(pRoot, [pRoot](CElement* pElement) {
+        if (pElement != pRoot && IsDataFileKind(pElement))
+            return false;
+        if (!pElement->HasContent() && pElement->IsDirty())
+            pElement->SetDirty(false, true, true);
+        return true;
+    });
+}
+
 }  // namespace
 
 // --- What changed --------------------------------------------------------------------
@@ -629,6 +642,10 @@ bool CSaveLoad::SaveNodesV11(bool bAll, bool, const CNodeVector* pRoots, bool)
         SaveTree(roots);
         m_bTreeChanged = false;
         bWritten = true;
+        if (!IsTemporary()) {
+            for (CElement* pRoot : roots)
+                MarkTreeOnlyItemsSaved(pRoot);
+        }
     }
     std::vector<CQBXID> ids;
     for (std::size_t i = 0; i < roots.size(); ++i) {

@@ -133,6 +133,46 @@ TEST_F(DataFileTest, ASaveWithNothingChangedWritesNothing)
     EXPECT_EQ(stAfter.st_mtim.tv_nsec, stBefore.st_mtim.tv_nsec);
 }
 
+// Topics live in the tree alone: once it is written they are saved, and the
+// next save has nothing to write. A copy for the clipboard saves nothing of
+// the file.
+TEST_F(DataFileTest, ASaveInPlaceLeavesTheTopicsItWroteUnchangedAndTheNextWritesNothing)
+{
+    MakeSample();
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    auto* pTwo = dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(1, 0));
+    pTwo->SetCaption("Zwei");
+    CTopicNode* pThree = AddTopic(doc, nullptr, "Drei");
+    CNodeVector copied;
+    copied.push_back(pThree);
+    IStorage* pCopy =
+        doc.GetDocument().GetSaveLoadManager().SaveToStorage(copied, CQBEvent::ET_NODE_SAVED_TO_CLIPBOARD, false);
+    ASSERT_NE(pCopy, nullptr);
+    pCopy->Release();
+    EXPECT_TRUE(pThree->IsDirty()) << "the copy is not the file";
+    ASSERT_EQ(doc.Save(), S_OK);
+    EXPECT_FALSE(pTwo->IsDirty());
+    EXPECT_FALSE(pThree->IsDirty());
+    EXPECT_FALSE(CSaveLoad::IsTreeDirty(doc.GetFileItem()));
+
+    const std::string before = ReadFile(m_Path);
+    struct stat stBefore {};
+    ASSERT_EQ(::stat(m_Path.c_str(), &stBefore), 0);
+    ASSERT_EQ(doc.Save(), S_OK);
+    struct stat stAfter {};
+    ASSERT_EQ(::stat(m_Path.c_str(), &stAfter), 0);
+    EXPECT_TRUE(ReadFile(m_Path) == before) << "the second save wrote the file again";
+    EXPECT_EQ(stAfter.st_mtim.tv_nsec, stBefore.st_mtim.tv_nsec);
+
+    pThree->SetCaption("Drei ✓");
+    EXPECT_TRUE(CSaveLoad::IsTreeDirty(doc.GetFileItem()));
+    ASSERT_EQ(doc.Save(), S_OK);
+    CDataFileDocument reopened;
+    ASSERT_TRUE(reopened.Open(m_Path));
+    EXPECT_EQ(Outline(reopened), "Grüße(子),Zwei,Drei ✓");
+}
+
 TEST_F(DataFileTest, ACompleteSaveKeepsThePermissionsOfTheFile)
 {
     MakeSample();
