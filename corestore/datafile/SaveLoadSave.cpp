@@ -27,6 +27,7 @@
 #include "platform/wintypes/unicode.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -53,16 +54,24 @@ bool IsDataFileKind(const CNode* pNode)
     return pNode->GetNodeType() == NT_FILE || pNode->GetNodeType() == NT_ROOT;
 }
 
-// An item without a stream of its own is whole in the tree just written: no
-// item stream would ever clear its mark. A data file within keeps its own.
-void MarkTreeOnlyItemsSaved(CElement* pRoot)
+// The root and the items stored with it: a data file within keeps its own.
+void ForEachItemOfFile(CElement* pRoot, const std::function<void(CElement*)>& fn)
 {
-    CElement::TraverseElements(pRoot, [pRoot](CElement* pElement) {
+    CElement::TraverseElements(pRoot, [&](CElement* pElement) {
         if (pElement != pRoot && IsDataFileKind(pElement))
             return false;
+        fn(pElement);
+        return true;
+    });
+}
+
+// An item without a stream of its own is whole in the tree just written: no
+// item stream would ever clear its mark.
+void MarkTreeOnlyItemsSaved(CElement* pRoot)
+{
+    ForEachItemOfFile(pRoot, [](CElement* pElement) {
         if (!pElement->HasContent() && pElement->IsDirty())
             pElement->SetDirty(false, true, true);
-        return true;
     });
 }
 
@@ -288,11 +297,15 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     m_StreamNames.ReorderNames();
 
     // Whatever fails from here on leaves the item's path, and the way back
-    // to its file, as they were; the next save is complete again.
+    // to its file, as they were; the next save is complete again. The
+    // changed items it wrote went nowhere: they are changed again.
+    std::vector<CElement*> changed;
     auto restore = [&]() {
         SetStorage(pOld.get());
         m_bCompleteSaving = false;
         m_bForceCompleteSave = true;
+        for (CElement* pElement : changed)
+            pElement->SetDirty(true, false, false);
         if (pFile->GetFilePath() != oldPath)
             pFile->SetFilePath(oldPath);
         m_csReopenPath = bHadFile ? oldReopenPath : std::string();
@@ -346,6 +359,12 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     m_csReopenPath.clear();
     m_nStreamVersion = m_nSavingVersion;
     m_bCompleteSaving = true;
+    if (auto* pRoot = dynamic_cast<CElement*>(m_pNode)) {
+        ForEachItemOfFile(pRoot, [&changed](CElement* pElement) {
+            if (pElement->IsDirty())
+                changed.push_back(pElement);
+        });
+    }
     bool bWritten = false;
     try {
         if (m_nSavingVersion <= SV_1102)

@@ -795,6 +795,34 @@ TEST_F(DataFileTest, AFailedCompleteSaveLeavesTheFileAndMakesTheNextSaveComplete
     EXPECT_EQ(Outline(again), "Grüße(子),Two,Three");
 }
 
+// The new file written whole and then not put in the old one's place: what
+// it holds is saved nowhere, and the items say so.
+TEST_F(DataFileTest, ACompleteSaveThatCannotReplaceTheFileLeavesItsItemsChanged)
+{
+    MakeSample();
+    const std::string before = ReadFile(m_Path);
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    auto* pTwo = dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(1, 0));
+    pTwo->SetCaption("Zwei");
+    AddTopic(doc, nullptr, "Three");
+    {
+        testsupport::CFailingFileSystem failing(1, testsupport::EFailure::ForGood, testsupport::EFileStep::Rename);
+        testsupport::CInstalledFileSystem installed(failing);
+        EXPECT_TRUE(FAILED(doc.GetSaveLoad().Save(true, false, -1, nullptr, false)));
+        EXPECT_GT(failing.GetFailures(), 0);
+    }
+    EXPECT_TRUE(ReadFile(m_Path) == before);
+    EXPECT_TRUE(pTwo->IsDirty());
+    EXPECT_FALSE(dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(0, 0))->IsDirty()) << "it was not changed";
+    EXPECT_TRUE(CSaveLoad::IsTreeDirty(doc.GetFileItem()));
+    ASSERT_EQ(doc.Save(), S_OK);
+    EXPECT_FALSE(CSaveLoad::IsTreeDirty(doc.GetFileItem()));
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(m_Path));
+    EXPECT_EQ(Outline(again), "Grüße(子),Zwei,Three");
+}
+
 TEST_F(DataFileTest, TheOldBackupStaysWhenTheNewOneCannotBeMade)
 {
     MakeSample();
