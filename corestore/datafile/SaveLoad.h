@@ -446,7 +446,9 @@ public:
     static bool IsTreeDirty(const CElement* pRoot);
     static bool AreTreesDirty(const std::vector<CElement*>& roots);
     bool HaveDataToSave(const CNodeVector* pRoots);
-    bool SaveElementRecursive(CElement* pElement, bool bAll, const CQBXID& id);
+    // bTreeSaved: the tree was just written for good, and the items that
+    // live in it alone are saved with it.
+    bool SaveElementRecursive(CElement* pElement, bool bAll, const CQBXID& id, bool bTreeSaved = false);
     bool SaveNode(const CQBXID& id, CNode* pNode, bool bAll, unsigned long parts, bool bWithoutLoading);
     bool SaveNode(CNode* pNode, bool bAll, unsigned long parts);
     bool DeleteNodeStream(const CQBXID& id, unsigned nIndex);

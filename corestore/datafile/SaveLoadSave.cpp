@@ -65,16 +65,6 @@ void ForEachItemOfFile(CElement* pRoot, const std::function<void(CElement*)>& fn
     });
 }
 
-// An item without a stream of its own is whole in the tree just written: no
-// item stream would ever clear its mark.
-void MarkTreeOnlyItemsSaved(CElement* pRoot)
-{
-    ForEachItemOfFile(pRoot, [](CElement* pElement) {
-        if (!pElement->HasContent() && pElement->IsDirty())
-            pElement->SetDirty(false, true, true);
-    });
-}
-
 }  // namespace
 
 // --- What changed --------------------------------------------------------------------
@@ -490,17 +480,22 @@ bool CSaveLoad::WriteItem(CElement* pElement, const CQBXID& id, bool bAll)
     return true;
 }
 
-bool CSaveLoad::SaveElementRecursive(CElement* pRoot, bool bAll, const CQBXID& id)
+bool CSaveLoad::SaveElementRecursive(CElement* pRoot, bool bAll, const CQBXID& id, bool bTreeSaved)
 {
     bool bWritten = false;
     CElement::TraverseElements(pRoot, [&](CElement* pElement) {
-        if (pElement->HasContent() && (bAll || IsDirty(*pElement))) {
-            CQBXID streamID = (pElement == m_pNode && !id.IsNull()) ? id : pElement->GetID();
-            bWritten = WriteItem(pElement, streamID, bAll) || bWritten;
+        const bool bOwn = pElement == m_pNode || !IsDataFileKind(pElement);
+        if (pElement->HasContent()) {
+            if (bAll || IsDirty(*pElement)) {
+                CQBXID streamID = (pElement == m_pNode && !id.IsNull()) ? id : pElement->GetID();
+                bWritten = WriteItem(pElement, streamID, bAll) || bWritten;
+            }
+        } else if (bTreeSaved && bOwn && pElement->IsDirty()) {
+            // Whole in the tree just written: no item stream would ever
+            // clear its mark.
+            pElement->SetDirty(false, true, true);
         }
-        if (pElement == m_pNode)
-            return true;
-        return !IsDataFileKind(pElement);
+        return bOwn;
     });
     return bWritten;
 }
@@ -661,18 +656,15 @@ bool CSaveLoad::SaveNodesV11(bool bAll, bool, const CNodeVector* pRoots, bool)
         SaveTree(roots);
         m_bTreeChanged = false;
         bWritten = true;
-        if (!IsTemporary()) {
-            for (CElement* pRoot : roots)
-                MarkTreeOnlyItemsSaved(pRoot);
-        }
     }
+    const bool bTreeSaved = bWritten && !IsTemporary();
     std::vector<CQBXID> ids;
     for (std::size_t i = 0; i < roots.size(); ++i) {
         if (pRoots)
             m_pNode = roots[i];
         CQBXID id = PrepareSavingFile();
         ids.push_back(id);
-        bWritten = SaveElementRecursive(roots[i], bAll, id) || bWritten;
+        bWritten = SaveElementRecursive(roots[i], bAll, id, bTreeSaved) || bWritten;
         bWritten = SaveManagers(bAll, static_cast<unsigned long>(i + 1)) || bWritten;
     }
     if (bWritten) {
