@@ -88,11 +88,6 @@ public:
     virtual bool CopyEmailFilterData(const CEmailFilterNode& filter);
     virtual bool FillFromRecycleBin(const CRecycleBinNode& bin);
     virtual bool CopyRecycleBinData(const CRecycleBinNode& bin);
-
-    std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
-
-private:
-    std::vector<BYTE> m_StoredRecord;
 };
 
 class CSentItemsNode : public CTopicNode {
