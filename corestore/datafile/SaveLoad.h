@@ -620,12 +620,14 @@ private:
     bool m_bStorageDirty = false;
     bool m_bNeedBackup = false;   // as last read or written
     std::string m_csReopenPath;
-    // Which file the remembered path named when the storage was let go of:
-    // one found there under another identity was put there by someone else
-    // since, and is neither read nor written as this one.
+    // Which file the path named when it was read: one found there under
+    // another identity was put there by someone else since, and is neither
+    // read nor written over as this one.
     bool m_bReopenIdentity = false;
     std::uint64_t m_nReopenDevice = 0, m_nReopenInode = 0;
-    bool IsRememberedFileReplaced() const;
+    void RememberIdentity(const std::string& path);
+    bool IsRememberedFileReplaced(const std::string& path) const;
+    void TellFileReplaced(const std::string& path);
     bool m_bLazy = false;
     bool m_bCompleteSaving = false;
     bool m_bClosedProperly = true;

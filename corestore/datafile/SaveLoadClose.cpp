@@ -162,6 +162,8 @@ void CSaveLoad::CloseStorage()
             }
         }
         m_csReopenPath.clear();
+        // A consolidation put a copy in the file's place: no file is remembered.
+        m_bReopenIdentity = false;
         m_bStorageDirty = false;
     } catch (const CQBXException& e) {
         e.ReportError(nullptr, "Error on closing storage\n", false);
@@ -176,6 +178,7 @@ void CSaveLoad::DiscardChanges()
         m_Storage.Release();
     }
     m_csReopenPath.clear();
+    m_bReopenIdentity = false;
     m_bStorageDirty = false;
 }
 
@@ -192,8 +195,9 @@ bool CSaveLoad::ReleaseStorage(bool bTestOnly)
     // root, and what was done in it after a reopening would be lost.
     ReleaseAttachmentStorage();
     CommitChanges();
-    m_bReopenIdentity =
-        fsutil::GetFileSystem().GetIdentity(m_csReopenPath, &m_nReopenDevice, &m_nReopenInode) == 0;
+    // The file read is the one opened, not whatever the path names now.
+    if (!m_bReopenIdentity)
+        RememberIdentity(m_csReopenPath);
     m_Storage.Release();
     return true;
 }

@@ -130,7 +130,7 @@ void CSaveLoad::Init(bool bClearNames)
 IStorage* CSaveLoad::ReopenedStorage()
 {
     if (!m_Storage.IsValid() && !m_csReopenPath.empty()) {
-        if (IsRememberedFileReplaced()) {
+        if (IsRememberedFileReplaced(m_csReopenPath)) {
             _brtrace_("%s was replaced since it was read: not opened again\n", m_csReopenPath.c_str());
             return nullptr;
         }
@@ -151,11 +151,24 @@ IStorage* CSaveLoad::ReopenedStorage()
     return m_Storage.Get();
 }
 
-bool CSaveLoad::IsRememberedFileReplaced() const
+void CSaveLoad::RememberIdentity(const std::string& path)
+{
+    m_bReopenIdentity = fsutil::GetFileSystem().GetIdentity(path, &m_nReopenDevice, &m_nReopenInode) == 0;
+}
+
+bool CSaveLoad::IsRememberedFileReplaced(const std::string& path) const
 {
     std::uint64_t device = 0, inode = 0;
-    return m_bReopenIdentity && fsutil::GetFileSystem().GetIdentity(m_csReopenPath, &device, &inode) == 0 &&
+    return m_bReopenIdentity && fsutil::GetFileSystem().GetIdentity(path, &device, &inode) == 0 &&
            (device != m_nReopenDevice || inode != m_nReopenInode);
+}
+
+void CSaveLoad::TellFileReplaced(const std::string& path)
+{
+    std::string text = "Can't save " + path + ": another program put a file in its place since it was read";
+    _brtrace_("%s\n", text.c_str());
+    if (m_bBackupOnSave)
+        ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
 }
 
 bool CSaveLoad::InstallCipher(const std::string& password)
@@ -318,7 +331,8 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
     bool bResult = SUCCEEDED(hr);
     if (bResult) {
         m_Storage = pStorage.get();
-        m_bReopenIdentity = false;
+        // The store checked that the path still names the file it opened.
+        RememberIdentity(path);
         if (bReopenable || (!pFile->IsShared() && !pFile->IsFileReadOnly()))
             m_csReopenPath = path;
     } else {
@@ -561,12 +575,9 @@ bool CSaveLoad::CheckAccessToFile()
             _brtrace_("WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR %d\n", static_cast<int>(m_nFailedAccessChecks));
         return false;
     }
-    if (!m_Storage.IsValid() && IsRememberedFileReplaced()) {
+    if (!m_Storage.IsValid() && IsRememberedFileReplaced(m_csReopenPath)) {
         // Written in place, the changes would go into bytes never read.
-        std::string text = "Can't save " + path + ": another program put a file in its place since it was read";
-        _brtrace_("%s\n", text.c_str());
-        if (m_bBackupOnSave)
-            ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
+        TellFileReplaced(path);
         return false;
     }
     _brtrace_("File exists\n");

@@ -274,6 +274,14 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     const std::string oldPath = pFile->GetFilePath();
     const std::string oldReopenPath = m_csReopenPath.empty() ? oldPath : m_csReopenPath;
     const bool bHadFile = IsStorageOpen() || !m_csReopenPath.empty();
+    // The file renamed over is the one read: another program's file put in
+    // its place would be lost, and its bodies read as this file's.
+    const bool bOverRead = bHadFile && (target == oldPath || target == oldReopenPath);
+    if (bOverRead && IsRememberedFileReplaced(target)) {
+        TellFileReplaced(target);
+        m_bForceCompleteSave = true;
+        return E_FAIL;
+    }
     // Every content is read, and the old file stays open until the new one
     // is in its place: no other writer changes it meanwhile.
     CComPtr<IStorage> pOld(bHadFile ? ReopenedStorage() : nullptr);
@@ -375,6 +383,13 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         restore();
         return E_FAIL;
     }
+    if (bOverRead && IsRememberedFileReplaced(target)) {
+        // Put there while the new file was written.
+        TellFileReplaced(target);
+        file.Discard();
+        restore();
+        return E_FAIL;
+    }
     if (file.MustWriteInPlace()) {
         // The target has other names or an owner this user cannot give a
         // new file: it takes the new contents in its own transaction.
@@ -393,13 +408,26 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
             m_csReopenPath = target;
             return S_OK;
         }
+        RememberIdentity(file.GetTargetPath());
     } else {
         pNew.Release();
         // The replaced file's bytes are wiped through a handle held across
         // the rename: once renamed over, it has no name left to open.
+        fsutil::IFileSystem& fs = fsutil::GetFileSystem();
         if (GetSecureDataDeletion())
-            fsutil::GetFileSystem().Open(file.GetTargetPath(), fsutil::OpenMode::ReadWrite, &pReplaced);
-        if (!file.Commit()) {
+            fs.Open(file.GetTargetPath(), fsutil::OpenMode::ReadWrite, &pReplaced);
+        std::uint64_t newDevice = 0, newInode = 0, device = 0, inode = 0;
+        const bool bNewIdentity = fs.GetIdentity(temp, &newDevice, &newInode) == 0;
+        const bool bCommitted = file.Commit();
+        // The renamed file is this document's own from now on, also when a
+        // step after the rename failed and the file read stays remembered.
+        if ((bCommitted || bOverRead) && bNewIdentity && fs.GetIdentity(target, &device, &inode) == 0 &&
+            device == newDevice && inode == newInode) {
+            m_bReopenIdentity = true;
+            m_nReopenDevice = newDevice;
+            m_nReopenInode = newInode;
+        }
+        if (!bCommitted) {
             pReplaced.reset();
             return fail("the new file cannot replace the old one");
         }
@@ -409,7 +437,6 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
         // The new file is in place; the storage comes back on its next use.
         m_csReopenPath = target;
-        m_bReopenIdentity = false;
         pFile->SetOpen(true);
     }
     pOld.Release();

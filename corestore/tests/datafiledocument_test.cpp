@@ -346,6 +346,171 @@ TEST_F(DataFileDocument, SavesBetweenReleasesOfTheFileGoOn)
         EXPECT_NE(after.Find(id), nullptr);
 }
 
+// A complete save renames a whole new file over the path: where another
+// program put its own file there since the document read it, the other's
+// file would be lost without a word, so the save fails as one in place
+// does. The document's own saves (complete, or as another file) are no
+// such change.
+enum class Holding {
+    Released,                // let go before the change, as the desktop does when idle
+    ReleasedAfterTheChange,  // held while the change is made, let go after it
+    Held,                    // written as qbx does: held from Open to Close
+};
+
+struct CompleteSaveCase {
+    const char* name;
+    Holding holding;
+    // Does the change; returns the path the complete save then writes.
+    std::function<std::string(CDataFileDocument& doc, const std::string& path, const std::string& folder)> change;
+    bool bSaved;
+};
+
+void PrintTo(const CompleteSaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string PutAnotherDataFile(CDataFileDocument&, const std::string& path, const std::string& folder)
+{
+    const std::string other = folder + "/other.wd3";
+    CDataFileDocument doc;
+    AddTopic(doc, doc.GetFileItem(), "Other's");
+    EXPECT_EQ(doc.Create(other), S_OK);
+    EXPECT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    return path;
+}
+
+std::string SaveCompletelyFirst(CDataFileDocument& doc, const std::string& path, const std::string&)
+{
+    AddTopic(doc, doc.GetFileItem(), "Earlier");
+    EXPECT_EQ(doc.Save(CDataFileDocument::Saving::Complete), S_OK);
+    return path;
+}
+
+const CompleteSaveCase kCompleteSaveCases[] = {
+    {"releasedThenReplacedByAnotherDataFile", Holding::Released, PutAnotherDataFile, false},
+    {"replacedByAnotherDataFileThenReleased", Holding::ReleasedAfterTheChange, PutAnotherDataFile, false},
+    {"releasedThenReplacedByAFileOfAnotherKind", Holding::Released,
+     [](CDataFileDocument&, const std::string& path, const std::string& folder) {
+         const std::string other = folder + "/notes.txt";
+         testsupport::WriteFile(other, "a note of another program");
+         EXPECT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+         return path;
+     },
+     false},
+    {"heldWhileReplacedByAnotherDataFile", Holding::Held, PutAnotherDataFile, false},
+    {"afterItsOwnCompleteSave", Holding::Released, SaveCompletelyFirst, true},
+    {"heldAfterItsOwnCompleteSave", Holding::Held, SaveCompletelyFirst, true},
+    {"afterSaveAsToANewPath", Holding::Released,
+     [](CDataFileDocument& doc, const std::string&, const std::string& folder) {
+         const std::string copy = folder + "/copy.wd3";
+         AddTopic(doc, doc.GetFileItem(), "Earlier");
+         EXPECT_TRUE(doc.GetDocument().GetSaveLoadManager().SaveFileAs(doc.GetFileItem(), copy.c_str(), -1));
+         return copy;
+     },
+     true},
+};
+
+class DataFileDocumentCompleteSave : public DataFileDocument,
+                                     public ::testing::WithParamInterface<CompleteSaveCase> {};
+
+TEST_P(DataFileDocumentCompleteSave, NeverWritesOverAFileItDidNotRead)
+{
+    const CompleteSaveCase& c = GetParam();
+    MakeFile();
+    CDataFileDocument doc(nullptr, c.holding == Holding::Held ? CDataFileDocument::Access::Write
+                                                              : CDataFileDocument::Access::Edit,
+                          CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(doc.Open(m_Path));
+    if (c.holding == Holding::Released)
+        doc.GetSaveLoad().ReleaseStorage(false);
+    const std::string target = c.change(doc, m_Path, m_Folder);
+    if (c.holding != Holding::Held)
+        doc.GetSaveLoad().ReleaseStorage(false);
+    EXPECT_EQ(doc.GetSaveLoad().IsStorageOpen(), c.holding == Holding::Held);
+    CElement* pMine = AddTopic(doc, doc.GetFileItem(), "Mine");
+    const CQBXID mine = pMine->GetID();
+    const long nItems = doc.GetFileItem()->GetChildrenCount(0);
+    const std::string before = ReadFile(m_Path);
+    HRESULT hr = S_OK;
+    try {
+        hr = doc.Save(CDataFileDocument::Saving::Complete);
+    } catch (const CQBXException&) {
+        hr = E_FAIL;
+    }
+    if (!c.bSaved) {
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_TRUE(ReadFile(m_Path) == before) << "the other program's file was written over";
+        EXPECT_FALSE(FileExists(m_Path + ".temp"));
+        EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), nItems) << "the document keeps its items";
+        EXPECT_TRUE(pMine->IsDirty()) << "the change is still to be saved";
+        return;
+    }
+    ASSERT_EQ(hr, S_OK);
+    if (target != m_Path) {
+        EXPECT_TRUE(ReadFile(m_Path) == before) << "a save under another name wrote the old file";
+    }
+    doc.Close();
+    CDataFileDocument after(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(after.Open(target));
+    EXPECT_NE(after.Find(mine), nullptr);
+    EXPECT_EQ(after.GetFileItem()->GetChildrenCount(0), nItems);
+    EXPECT_TRUE(after.CheckContents().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataFileDocumentCompleteSave, ::testing::ValuesIn(kCompleteSaveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Renames a file made beforehand over the path as the complete save makes
+// its new file beside it: another program's file put there meanwhile.
+class CRenameInWhileSaving : public testsupport::CFileSystemWrapper {
+public:
+    CRenameInWhileSaving(std::string other, std::string path) : m_Other(std::move(other)), m_Path(std::move(path)) {}
+    int Create(const std::string& path, std::uint32_t mode, std::unique_ptr<fsutil::IFile>* file) override
+    {
+        if (path == m_Path + ".temp" && !m_bRenamed) {
+            m_bRenamed = true;
+            EXPECT_EQ(Real().Rename(m_Other, m_Path), 0);
+        }
+        return CFileSystemWrapper::Create(path, mode, file);
+    }
+    bool m_bRenamed = false;
+
+private:
+    std::string m_Other, m_Path;
+};
+
+TEST_F(DataFileDocument, AFileRenamedInWhileACompleteSaveWritesIsNotWrittenOver)
+{
+    MakeFile();
+    const std::string other = m_Folder + "/other.wd3";
+    {
+        CDataFileDocument theirs;
+        AddTopic(theirs, theirs.GetFileItem(), "Other's");
+        ASSERT_EQ(theirs.Create(other), S_OK);
+    }
+    const std::string theirs = ReadFile(other);
+    CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(doc.Open(m_Path));
+    AddTopic(doc, doc.GetFileItem(), "Mine");
+    HRESULT hr = S_OK;
+    {
+        CRenameInWhileSaving fs(other, m_Path);
+        testsupport::CInstalledFileSystem installed(fs);
+        try {
+            hr = doc.Save(CDataFileDocument::Saving::Complete);
+        } catch (const CQBXException&) {
+            hr = E_FAIL;
+        }
+        ASSERT_TRUE(fs.m_bRenamed);
+    }
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_TRUE(ReadFile(m_Path) == theirs) << "the other program's file was written over";
+    EXPECT_FALSE(FileExists(m_Path + ".temp"));
+    EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 2) << "the document keeps its items";
+    EXPECT_TRUE(doc.GetSaveLoad().IsForceCompleteSave()) << "the next save writes everything again";
+}
+
 // What the document keeps of its items besides the tree: the lists of
 // deliveries, e-mail containers, reports and recycle bins, and the
 // summaries every item keeps of what lies below it.
