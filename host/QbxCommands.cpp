@@ -547,7 +547,9 @@ void MountDataFile(CSession& session, CFileNode& item, const std::string& given)
 // Refuses to put the item with what lies below it under the parent when
 // its deepest item would lie deeper than a data file keeps its items (the
 // file would read them back under its own item, as damage). The depth
-// counts from the data file that holds the parent.
+// counts from the data file that holds the parent. Only the first
+// collection's items are records of the item tree: a form's fields, in the
+// other, are kept in its own stream and lie at no depth.
 void CheckRoomBelow(const CElement& parent, const std::string& parentName, const CNode* pItem)
 {
     int nDepth = 0;
@@ -1903,6 +1905,8 @@ public:
         if (!pFormBase)
             Fail("The item " + m_Item + " is no form or database");
         if (pFormBase->IsDatabase()) {
+            // A record is an item of the tree, one level below its database.
+            CheckRoomBelow(*pFormBase, m_Item, nullptr);
             if (!pFormBase->AddRecord())
                 Fail("Cannot make a record");
             nRecord = pFormBase->GetCountRecord() - 1;

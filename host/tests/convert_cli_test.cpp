@@ -140,17 +140,24 @@ std::vector<std::string> ChainAbove(const std::string& path, const std::string& 
     return ids;
 }
 
+// A topic tree as deep as a data file keeps items, made from a note's
+// outline: its deepest item is captioned "deepest".
+void AddDeepChain(const std::string& path)
+{
+    const int nMax = CDataFileDocument::kMaxDepth;
+    qbxtest::Result chain = RunQbx({"add", path, "--kind", "note", "--caption", "Chain", "--text",
+                                    "top\n" + std::string(static_cast<std::size_t>(nMax), '\t') + "deepest"});
+    ASSERT_EQ(chain.code, 0) << chain.output;
+    ASSERT_EQ(RunQbx({"convert", path, Trim(chain.output), "--kind", "topic"}).code, 0);
+}
+
 // Nothing is put deeper than a data file keeps its items: convert, cp and
 // mv of two levels under an item 998 levels deep refuse and leave the
 // file's bytes as they were; one level higher each is taken, and the file
 // checks clean.
 TEST_F(ConvertCli, NoCommandPutsItemsDeeperThanADataFileKeeps)
 {
-    const int nMax = CDataFileDocument::kMaxDepth;
-    qbxtest::Result chain = RunQbx({"add", m_Path, "--kind", "note", "--caption", "Chain", "--text",
-                                    "top\n" + std::string(static_cast<std::size_t>(nMax), '\t') + "deepest"});
-    ASSERT_EQ(chain.code, 0) << chain.output;
-    ASSERT_EQ(RunQbx({"convert", m_Path, Trim(chain.output), "--kind", "topic"}).code, 0);
+    ASSERT_NO_FATAL_FAILURE(AddDeepChain(m_Path));
     qbxtest::Result plan = RunQbx({"convert", m_Path, m_Note, "--kind", "topic"});
     ASSERT_EQ(plan.code, 0) << plan.output;
     const std::string topic = Trim(plan.output);
@@ -185,6 +192,66 @@ TEST_F(ConvertCli, NoCommandPutsItemsDeeperThanADataFileKeeps)
     qbxtest::Result check = RunQbx({"check", m_Path});
     EXPECT_EQ(check.code, 0) << check.output;
     EXPECT_NE(check.output.find("no damage found"), std::string::npos) << check.output;
+}
+
+// A database keeps its records in its first collection, as items of the
+// tree, and its fields, like a form's, in the other, in its own stream: a
+// record counts as a level, a field does not. Neither a move nor a new
+// record puts a record below the deepest level.
+TEST_F(ConvertCli, ARecordCountsAsALevelAndAFieldDoesNot)
+{
+    ASSERT_NO_FATAL_FAILURE(AddDeepChain(m_Path));
+    const std::vector<std::string> above = ChainAbove(m_Path, "deepest");
+    ASSERT_EQ(above.size(), 4u);
+    const std::string& at999 = above[1];
+    const std::string& at998 = above[2];
+    auto add = [&](const std::vector<std::string>& args) {
+        qbxtest::Result r = RunQbx(args);
+        EXPECT_EQ(r.code, 0) << r.output;
+        return Trim(r.output);
+    };
+    const std::string form = add({"add", m_Path, "--kind", "form", "--caption", "Card"});
+    add({"field", m_Path, form, "--kind", "text", "--caption", "Name"});
+    const std::string filled = add({"add", m_Path, "--kind", "database", "--caption", "Filled"});
+    add({"field", m_Path, filled, "--kind", "text", "--caption", "Title"});
+    add({"record", m_Path, filled, "Title=Dune"});
+    const std::string empty = add({"add", m_Path, "--kind", "database", "--caption", "Empty"});
+    add({"field", m_Path, empty, "--kind", "text", "--caption", "Title"});
+
+    // At the deepest level a form or a database with its fields has room,
+    // a database with a record has none.
+    EXPECT_EQ(RunQbx({"mv", m_Path, form, at999}).code, 0);
+    EXPECT_EQ(RunQbx({"mv", m_Path, empty, at999}).code, 0);
+    std::string ready = testsupport::ReadFile(m_Path);
+    qbxtest::Result moved = RunQbx({"mv", m_Path, filled, at999});
+    EXPECT_EQ(moved.code, 1) << moved.output;
+    EXPECT_NE(moved.output.find("with the 1 levels below it, the item would lie deeper than the 1000 levels"),
+              std::string::npos)
+        << moved.output;
+    EXPECT_TRUE(testsupport::ReadFile(m_Path) == ready) << "the file was changed";
+    qbxtest::Result record = RunQbx({"record", m_Path, empty, "Title=Emma"});
+    EXPECT_EQ(record.code, 1) << record.output;
+    EXPECT_NE(record.output.find("an item below it would lie deeper than the 1000 levels a data file keeps"),
+              std::string::npos)
+        << record.output;
+    EXPECT_TRUE(testsupport::ReadFile(m_Path) == ready) << "the file was changed";
+    EXPECT_EQ(RunQbx({"mv", m_Path, filled, at998}).code, 0);
+
+    qbxtest::Result check = RunQbx({"check", m_Path});
+    EXPECT_EQ(check.code, 0) << check.output;
+    EXPECT_NE(check.output.find("no damage found"), std::string::npos) << check.output;
+    // Each keeps its field, and the database its record, in their places.
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path, CDataFileDocument::Questions::DontAsk));
+    const std::vector<std::pair<std::string, int>> kept = {{form, 0}, {empty, 0}, {filled, 1}};
+    for (const auto& [item, nRecords] : kept) {
+        CQBXID id;
+        ASSERT_TRUE(id.SetIDString(item));
+        CElement* pItem = doc.Find(id);
+        ASSERT_NE(pItem, nullptr) << item;
+        EXPECT_EQ(pItem->GetChildrenCount(0), nRecords) << item;
+        EXPECT_EQ(pItem->GetChildrenCount(1), 1) << item;
+    }
 }
 
 TEST_F(ConvertCli, APartialChangeSaysSo)
