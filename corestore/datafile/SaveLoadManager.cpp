@@ -635,10 +635,14 @@ int CSaveLoadManager::LoadFromStorage(IStorage* pStorage, CNode* pParent, CNodeV
     }
     reader.SetStorage(nullptr);
     // The items are new to whichever file takes them: none of their node
-    // streams is there, so every one of them is due at its next save.
-    for (CNode* pItem : loaded)
-        if (auto* pElement = dynamic_cast<CElement*>(pItem))
-            pElement->SetTreeDirty();
+    // streams is there, so every one of them is due at its next save, a
+    // form's fields (in its other collection) too.
+    for (CNode* pItem : loaded) {
+        CElement::TraverseElements(dynamic_cast<CElement*>(pItem), [](CElement* pElement) {
+            pElement->SetDirty(true, false, true);
+            return true;
+        });
+    }
     items.insert(items.end(), loaded.begin(), loaded.end());
     return nRoots;
 }

@@ -87,4 +87,23 @@ TEST_F(CopyCli, CopiesATopicWithItsNoteUnderAnotherAtAPlace)
     EXPECT_NE(checked.output.find("no damage found"), std::string::npos) << checked.output;
 }
 
+// A form's fields and a database's records and fields are copied with it,
+// their contents written into the file.
+TEST_F(CopyCli, AFormOrADatabaseIsCopiedWithItsFieldsReadable)
+{
+    for (const char* kind : {"form", "database"}) {
+        const std::string item = Last({"add", m_Path, "--kind", kind, "--caption", kind});
+        Last({"field", m_Path, item, "--kind", "text", "--caption", "Name"});
+        Last({"field", m_Path, item, "--kind", "number", "--caption", "Count"});
+        if (std::string(kind) == "database")
+            Last({"record", m_Path, item, "Name=Rose", "Count=3"});
+        const std::string file = Tree().front().substr(5, 38);
+        const std::string copy = Last({"cp", m_Path, item, file});
+        ASSERT_EQ(copy.size(), 38u) << copy;
+        Result checked = RunQbx({"check", m_Path});
+        EXPECT_EQ(checked.code, 0) << kind << ": " << checked.output;
+        EXPECT_NE(checked.output.find("no damage found"), std::string::npos) << kind << ": " << checked.output;
+    }
+}
+
 }  // namespace
