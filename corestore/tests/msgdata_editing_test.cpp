@@ -2,6 +2,7 @@
 // kinds and copying another text's embedded objects, with the thread's
 // off-screen editor where a rich text needs it.
 #include "corestore/texts/MsgData.h"
+#include "corestore/texts/HTMLPictureSources.h"
 #include "textbridge/RtfOfscreenEditor.h"
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/NoteNode.h"
@@ -303,6 +304,31 @@ void WritePng(const std::string& path, COLORREF colour)
     CCompressedImage image;
     ASSERT_TRUE(image.CreateFromScratch(6, 4, colour, CCompressedImage::PNG_IMAGE));
     ASSERT_TRUE(image.ExportToFile(path.c_str()));
+}
+
+// What a recovering parse leaves beside the first element at the top is
+// searched for pictures and written back, not dropped.
+TEST(HtmlPictureSources, EveryNodeAtTheTopIsSearchedAndKept)
+{
+    struct Case {
+        const char* html;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"<html><body><p>one <img src=\"about:Photo%20B.gif\"> two</p></body></html>", "two"},
+        {"<h:img ody><img<htmlhtml><g\"><IMG SRC=\"about:Photo%20B.gif\"> after", "after"},
+        {"<x:top>first</x:top><p>then <img src=\"file://Photo B.gif\"> last</p>", "last"},
+    };
+    for (const Case& c : cases) {
+        CTXAttachments objects;
+        objects.Add(new CTXPictureAttachment(nullptr, 1, "/objects/Photo B.gif"));
+        std::string html = c.html;
+        ASSERT_TRUE(ExpandHtmlPictureSources(html, objects)) << c.html;
+        const bool bPath = html.find("/objects/Photo B.gif") != std::string::npos ||
+                           html.find("/objects/Photo%20B.gif") != std::string::npos;
+        EXPECT_TRUE(bPath) << c.html << " -> " << html;
+        EXPECT_NE(html.find(c.kept), std::string::npos) << c.html << " -> " << html;
+    }
 }
 
 TEST_F(MsgDataEditing, HtmlWithTwoEmbeddedPicturesBecomesRtfWithBothPlaced)

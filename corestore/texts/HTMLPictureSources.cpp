@@ -35,6 +35,29 @@ void CollectImages(xmlNode* pNode, std::vector<xmlNode*>& out)
     }
 }
 
+// The writer writes an element that HTML keeps empty (img, br...) without
+// what a recovering parse hung below it: that markup follows it instead.
+void LiftChildrenOfEmptyElements(xmlNode* pNode)
+{
+    for (xmlNode* p = pNode; p; p = p->next) {
+        if (!p->children)
+            continue;
+        const htmlElemDesc* pInfo =
+            p->type == XML_ELEMENT_NODE && p->name ? htmlTagLookup(p->name) : nullptr;
+        if (!pInfo || !pInfo->empty) {
+            LiftChildrenOfEmptyElements(p->children);
+            continue;
+        }
+        xmlNode* pAfter = p;
+        for (xmlNode* pChild = p->children; pChild;) {
+            xmlNode* pNext = pChild->next;
+            xmlUnlinkNode(pChild);
+            pAfter = xmlAddNextSibling(pAfter, pChild);
+            pChild = pNext;
+        }
+    }
+}
+
 bool StartsNoCase(const std::string& text, const char* pPrefix)
 {
     const std::string prefix = pPrefix;
@@ -54,8 +77,12 @@ bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects)
         corestore::Assert("SUCCEEDED(hr)", kSource, __LINE__);
         return false;
     }
+    // A recovering parse can leave more than one node at the top (markup
+    // after the first element stands beside it): all of them are searched
+    // and written back.
+    LiftChildrenOfEmptyElements(pDoc->children);
     std::vector<xmlNode*> images;
-    CollectImages(xmlDocGetRootElement(pDoc.get()), images);
+    CollectImages(pDoc->children, images);
     bool bChanged = false;
     for (xmlNode* pImage : images) {
         xmlChar* pSrc = xmlGetProp(pImage, reinterpret_cast<const xmlChar*>("src"));
@@ -87,9 +114,12 @@ bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects)
     if (!bChanged)
         return false;
     std::unique_ptr<xmlBuffer, BufferFree> pBuffer(xmlBufferCreate());
-    xmlNode* pRoot = xmlDocGetRootElement(pDoc.get());
-    if (!pBuffer || !pRoot || htmlNodeDump(pBuffer.get(), pDoc.get(), pRoot) < 0)
+    if (!pBuffer)
         return false;
+    for (xmlNode* pTop = pDoc->children; pTop; pTop = pTop->next) {
+        if (pTop->type != XML_DTD_NODE && htmlNodeDump(pBuffer.get(), pDoc.get(), pTop) < 0)
+            return false;
+    }
     html.assign(reinterpret_cast<const char*>(xmlBufferContent(pBuffer.get())),
                 static_cast<std::size_t>(xmlBufferLength(pBuffer.get())));
     return true;
