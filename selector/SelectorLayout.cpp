@@ -38,11 +38,6 @@
 
 namespace {
 
-const CElement* AsElement(const CNode* pNode)
-{
-    return dynamic_cast<const CElement*>(pNode);
-}
-
 bool HasShownChildren(const CNode& node)
 {
     return node.GetChildrenCount(node.GetActiveChildrenCollection()) > 0;

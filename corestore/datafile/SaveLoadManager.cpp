@@ -77,10 +77,9 @@ void CSaveLoadManager::OnEventEnd(const CQBEvent* pEvent)
 {
     if (!pEvent)
         return;
-    auto* pObj = dynamic_cast<const CQBEvNode*>(pEvent->GetObj());
     switch (pEvent->GetType()) {
     case CQBEvent::ET_NODE_CREATED:
-        if (pObj) {
+        if (auto* pObj = dynamic_cast<const CQBEvNode*>(pEvent->GetObj())) {
             if (auto* pFile = dynamic_cast<CFileNode*>(pObj->GetNode()))
                 CreateSaveLoad(pFile);
         }

@@ -52,7 +52,7 @@ constexpr unsigned long kMountedFileFlags[] = {CFileNode::FF_APPEAR_IN_WRITE_MOV
                                                CFileNode::FF_CLOSE_ON_LOAD, CFileNode::FF_DONT_INCLUDE_TICKLERS};
 
 // Whether the item's children are made from the disk (a folder link's), not saved.
-bool IsListedFromDisk(const CElement* pItem)
+bool IsListedFromDisk(const CNode* pItem)
 {
     const NODETYPE type = pItem->GetNodeType();
     return type == NT_FOLDER_LINK || type == NT_FILE_MANAGER;
@@ -1034,8 +1034,7 @@ CElement* CTreeSerializer::CreateElement(const PBElementData& data, CQBX* pQBX, 
     // A data-file item is announced when made, whatever the load: the
     // document's register of data files takes it at once.
     const bool bAnnounce = !m_bBatch || IsFileKind(type);
-    CNode* pNode = pQBX->CreateNodeIfFree(static_cast<NODETYPE>(type), id, bAnnounce);
-    auto* pItem = dynamic_cast<CElement*>(pNode);
+    CElement* pItem = AsElement(pQBX->CreateNodeIfFree(static_cast<NODETYPE>(type), id, bAnnounce));
     if (pItem) {
         pItem->SetFullyLoaded(false);
         m_Read.push_back(SRead {pItem, 0, 0, false, false});
@@ -1135,7 +1134,8 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
     }
     SRead* pRead = ReadOf(pItem);
     int nDepth = 0;
-    std::string why = "names a parent that is not in the item tree before it";
+    std::string_view why = "names a parent that is not in the item tree before it";
+    std::string tooDeep;
     if (pParent) {
         m_pLastParent = pParent;
         const SRead* pParentRead = ReadOf(pParent);
@@ -1147,9 +1147,10 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
             why = "names itself or an item below it as its parent, a loop";
             pParent = nullptr;
         } else if (nDepth > kMaxDepth) {
-            why = "would lie deeper than the " + std::to_string(kMaxDepth) + " levels a data file keeps";
+            tooDeep = "would lie deeper than the " + std::to_string(kMaxDepth) + " levels a data file keeps";
+            why = tooDeep;
             pParent = nullptr;
-        } else if (dynamic_cast<const CFolderLinkNode*>(pParent)) {
+        } else if (IsListedFromDisk(pParent)) {
             // What lies below a folder link is listed from the disk and never
             // saved: an item kept there would be lost by the next save.
             why = "names a folder link as its parent, whose items are listed from its folder";
@@ -1163,7 +1164,7 @@ void CTreeSerializer::Link(const PBElementData& data, CElement* pItem, CQBX* pQB
         // In a whole data file every item has its place: one kept elsewhere
         // is damage, and the file says so.
         if (m_bWholeFile && m_pSaveLoad)
-            m_pSaveLoad->NoteDamage("the item " + pItem->GetID().GetIDString() + " " + why +
+            m_pSaveLoad->NoteDamage("the item " + pItem->GetID().GetIDString() + " " + std::string(why) +
                                     "; it was read under the data file's item");
         m_Rescued.push_back(pItem);
         CFileNode* pFile = m_bWholeFile ? m_pLoadFile : nullptr;

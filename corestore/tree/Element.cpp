@@ -326,7 +326,7 @@ bool CElement::MakeSureLoadedDeep(bool bTrace, long nLevel)
         _brtrace_("Loading item end %s\n", GetCaption().c_str());
     long next = nLevel < 0x7FFFFFFF ? nLevel + 1 : nLevel;
     for (int i = 0; i < GetChildrenAllCount(); ++i) {
-        auto* pElem = dynamic_cast<CElement*>(GetNodeAll(i));
+        CElement* pElem = AsElement(GetNodeAll(i));
         if (!pElem) {
             _brassert_("pElem != NULL", kSource, __LINE__);
             continue;
@@ -1579,7 +1579,7 @@ void CElement::TraverseElements(CElement* pElement, const std::function<bool(CEl
     if (!pElement || !fn(pElement))
         return;
     for (int i = 0; i < pElement->GetChildrenAllCount(); ++i)
-        TraverseElements(dynamic_cast<CElement*>(pElement->GetNodeAll(i)), fn);
+        TraverseElements(AsElement(pElement->GetNodeAll(i)), fn);
 }
 
 void CElement::TraverseElements(const CElement* pElement, const std::function<bool(const CElement*)>& fn)
@@ -1587,7 +1587,7 @@ void CElement::TraverseElements(const CElement* pElement, const std::function<bo
     if (!pElement || !fn(pElement))
         return;
     for (int i = 0; i < pElement->GetChildrenAllCount(); ++i)
-        TraverseElements(dynamic_cast<const CElement*>(pElement->GetNodeAll(i)), fn);
+        TraverseElements(AsElement(pElement->GetNodeAll(i)), fn);
 }
 
 // --- Item information --------------------------------------------------------------

@@ -67,6 +67,8 @@ class CSearchFind;
 
 class CElement : public CNode {
 public:
+    CElement* ToElement() override { return this; }
+    const CElement* ToElement() const override { return this; }
     // Element flags (group 1), as IsElementFlag takes them.
     static constexpr unsigned long EF_HOT_SPOT = 0x1000002;
     static constexpr unsigned long EF_CHECK_MARK = 0x1000004;
@@ -628,3 +630,7 @@ private:
     std::int32_t m_nChildrenNewMail = 0;
     std::int32_t m_nChildrenUnreadMail = 0;
 };
+
+// dynamic_cast<CElement*> at the cost of a virtual call; null stays null.
+inline CElement* AsElement(CNode* pNode) { return pNode ? pNode->ToElement() : nullptr; }
+inline const CElement* AsElement(const CNode* pNode) { return pNode ? pNode->ToElement() : nullptr; }

@@ -27,6 +27,7 @@
 #include <string>
 
 class CQBX;
+class CElement;
 class CFileNode;
 class CNodeConversionMap;
 class CQBXContext;
@@ -86,6 +87,10 @@ public:
     // stay appended.
     virtual CNode* DuplicateTree(CNodeConversionMap* pMap, const CCopyingNodesOptions* pOptions) const;
     virtual NODETYPE GetNodeType() const = 0;
+    // The node as an item, or null: what a dynamic_cast to CElement gives,
+    // without its comparison of type names across libraries.
+    virtual CElement* ToElement() { return nullptr; }
+    virtual const CElement* ToElement() const { return nullptr; }
 
     virtual unsigned GetNumOfChildrenCollections() const { return 1; }
     virtual unsigned ChildrenCollectionIdxByDefault() const { return 0; }

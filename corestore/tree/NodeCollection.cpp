@@ -16,17 +16,16 @@ constexpr char kSource[] = "NodeCollection";
 
 void MarkDirty(CNode* pParent, bool bRecordChanged)
 {
-    if (auto* pElement = dynamic_cast<CElement*>(pParent))
-        pElement->SetDirty(true, true, bRecordChanged);
+    if (pParent)
+        AsElement(pParent)->SetDirty(true, true, bRecordChanged);
 }
 
 // Asked once for all the ancestors that are told of the node.
 InRecycleBin InRecycleBinOf(const CNode* pNode)
 {
-    auto* pElement = dynamic_cast<const CElement*>(pNode);
-    if (!pElement)
+    if (!pNode)
         return InRecycleBin::Unknown;
-    return pElement->IsInRecycleBin() ? InRecycleBin::Yes : InRecycleBin::No;
+    return AsElement(pNode)->IsInRecycleBin() ? InRecycleBin::Yes : InRecycleBin::No;
 }
 }  // namespace
 
