@@ -91,7 +91,13 @@ bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarke
                 }
                 if (nSize >= nLimit)
                     break;
-                std::size_t nMore = std::min(kGrowBy, nLimit - nSize);
+                // The rest of the input is taken to inflate as the part read
+                // did, and the block grows by half at least: a large block is
+                // copied a few times, not once every kGrowBy bytes.
+                const std::size_t nRead = nIn - strm.avail_in;
+                const std::size_t nGuess =
+                    nRead > 0 ? static_cast<std::size_t>(static_cast<double>(strm.avail_in) / nRead * nSize) : 0;
+                std::size_t nMore = std::min(std::max({kGrowBy, nSize / 2, nGuess + nGuess / 8}), nLimit - nSize);
                 pOut = destination.ReAllocBuffer(static_cast<DWORD>(nSize + nMore), false);
                 if (!pOut) {
                     Report("pByte");

@@ -85,6 +85,25 @@ TEST(ZipBlock, AMegabyteOfZerosRoundTrips)
     EXPECT_TRUE(Text(back) == zeros);
 }
 
+// The output space grows from twice the input as the inflating goes, by a
+// guess from the part read: a text that shrinks far less at its end than at
+// its start is guessed short again and again, and comes back whole.
+TEST(ZipBlock, ALargeBlockThatShrinksUnevenlyComesBackWhole)
+{
+    for (std::size_t nSize : {zipblock::kMaxUnzippedSize - 1, zipblock::kMaxUnzippedSize}) {
+        std::string data(nSize, 'z');
+        std::mt19937 random(7);
+        for (std::size_t i = nSize - (1 << 20); i < nSize; ++i)
+            data[i] = static_cast<char>('a' + random() % 26);
+        CRowBytes zipped;
+        ASSERT_TRUE(Zip(Of(data), zipped)) << nSize;
+        CRowBytes back;
+        ASSERT_TRUE(UnZip(zipped, back)) << nSize;
+        EXPECT_EQ(back.GetBufferSize(), nSize);
+        EXPECT_TRUE(Text(back) == data) << nSize;
+    }
+}
+
 TEST(ZipBlock, BytesBehindTheStreamAreIgnored)
 {
     CRowBytes zipped;
