@@ -1,7 +1,10 @@
 // A data file of 100,000 topics (1,000 topics of 99 sub-topics each below the
 // data file's item), against the floor of its format in the same run:
 // - opened, loaded into a new document and closed, against inflating and
-//   parsing its "TREE" message alone (the same bytes, into an arena);
+//   parsing its "TREE" message alone (the same bytes, into an arena): both
+//   with the memory they take fresh from the system, as a program that opens
+//   the file has it, and both again with the memory of the repetition before
+//   kept by the allocator, as a second open in the same program may find it;
 // - saved in place after a fresh 1% of the captions changed (each repetition
 //   changes other items to texts the file never held), against compressing
 //   the "TREE" message alone and writing it to a plain file, flushed.
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -39,6 +43,7 @@ std::string g_Folder;
 std::string g_Path;
 std::vector<BYTE> g_TreeStream;    // the "TREE" stream's bytes as stored (zipped)
 std::string g_TreeMessage;         // the same message, not zipped
+bool g_bWarm = false;
 
 bool Load(CDataFileDocument& doc)
 {
@@ -83,9 +88,33 @@ void MakeFile()
         std::abort();
 }
 
+// Whether freed memory went back to the system after the repetition before
+// depends on where the allocator's last blocks happened to lie, and memory
+// taken anew costs a page fault a page: left to chance, one side of a pair
+// may run on kept memory and the other not. So each repetition starts with
+// none kept (cold), or the allocator keeps all it had (warm).
+void StartCold(benchmark::State& state)
+{
+    if (g_bWarm)
+        return;
+    state.PauseTiming();
+    ::malloc_trim(0);
+    state.ResumeTiming();
+}
+
+// Memory freed stays with the allocator, large blocks too, to the end (the
+// benchmarks that keep it run last).
+void KeepMemory(const benchmark::State&)
+{
+    g_bWarm = true;
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 void BM_InflateAndParseTree(benchmark::State& state)
 {
     for (auto _ : state) {
+        StartCold(state);
         CRowBytes inflated;
         if (!UnZip(g_TreeStream.data(), static_cast<unsigned long>(g_TreeStream.size()), inflated))
             state.SkipWithError("the tree does not inflate");
@@ -100,6 +129,7 @@ void BM_InflateAndParseTree(benchmark::State& state)
 void BM_OpenLoadClose(benchmark::State& state)
 {
     for (auto _ : state) {
+        StartCold(state);
         CDataFileDocument doc;
         if (!Load(doc) || doc.GetFileItem()->GetChildrenCount(0) != kTopics)
             state.SkipWithError("load failed");
@@ -161,6 +191,11 @@ BENCHMARK(BM_CompressAndWriteTree)->Unit(benchmark::kMillisecond)->Iterations(1)
     ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SaveOnePercentChanged)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly(true);
+// The open again, the memory kept (after the save, whose pair stays as it was).
+BENCHMARK(BM_InflateAndParseTree)->Name("BM_InflateAndParseTreeWarm")->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(kRepetitions * 2)->DisplayAggregatesOnly(true)->Setup(KeepMemory);
+BENCHMARK(BM_OpenLoadClose)->Name("BM_OpenLoadCloseWarm")->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(kRepetitions)->DisplayAggregatesOnly(true)->Setup(KeepMemory);
 
 }  // namespace
 
@@ -173,6 +208,8 @@ int main(int argc, char** argv)
                                  std::to_string(kTopics * (kPerTopic + 1)) + " topics):",
                              {{"open, load and close 100,000 topics / inflate and parse TREE", "BM_OpenLoadClose",
                                "BM_InflateAndParseTree", 2.0},
+                              {"the same, memory kept from the repetition before", "BM_OpenLoadCloseWarm",
+                               "BM_InflateAndParseTreeWarm", 2.0},
                               {"save after 1% changed / compress and write TREE", "BM_SaveOnePercentChanged",
                                "BM_CompressAndWriteTree", 1.5}});
     });
