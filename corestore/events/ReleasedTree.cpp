@@ -23,7 +23,11 @@ bool CollectBelow(CNode& top, bool bEnterFiles, std::vector<CNode*>& below, std:
         }
     };
     push(&top);
+    // The items lie all over memory: the one a few steps ahead is asked for early.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < below.size(); ++i) {
+        if (i + kAhead < below.size())
+            __builtin_prefetch(below[i + kAhead]);
         CNode* pItem = below[i];
         if (pIDs)
             pIDs->push_back(pItem->GetID());
