@@ -1300,8 +1300,9 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
     const PBCaptionInfo& caption = data.caption();
     {
         CHoldReports hold(pItem->m_CaptionInfo);
+        // What a stored caption holds after a zero byte is not its text.
         const std::string& stored = caption.caption();
-        pItem->m_CaptionInfo.SetCaption(FromStored(stored.substr(0, std::strlen(stored.c_str()))));
+        pItem->m_CaptionInfo.SetCaption(StoredBytesToUtf8(std::string_view(stored.c_str())));
         pItem->m_CaptionInfo.SetCaptionColor(static_cast<OURCOLOR>(caption.color()));
         CCaptionInfoFlags flags;
         flags.SetFlags(static_cast<unsigned long>(caption.flags()) | kCaptionFlagsTag);

@@ -229,6 +229,22 @@ TEST_F(TreeTest, BytesOfTheLegacyCodePageReadAsTheirCharacters)
     EXPECT_EQ(reader.GetElements()[0]->GetCaption(), "caf\xC3\xA9");
 }
 
+// A caption is its bytes up to the first zero byte; the legacy code page's
+// bytes before it are read as their characters.
+TEST_F(TreeTest, ACaptionEndsAtItsFirstZeroByte)
+{
+    PBElements tree;
+    tree.set_version(1);
+    AddRecord(tree, NewID(), NT_TOPIC, CQBXID(), std::string("Plan\0left over", 14));
+    AddRecord(tree, NewID(), NT_TOPIC, CQBXID(), std::string("caf\xE9\0\xFF\xFE", 7));
+    AddRecord(tree, NewID(), NT_TOPIC, CQBXID(), std::string("\0Plan", 5));
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 3u);
+    EXPECT_EQ(reader.GetElements()[0]->GetCaption(), "Plan");
+    EXPECT_EQ(reader.GetElements()[1]->GetCaption(), "caf\xC3\xA9");
+    EXPECT_EQ(reader.GetElements()[2]->GetCaption(), "");
+}
+
 TEST_F(TreeTest, AListOfOneNullGivesAnEmptyTree)
 {
     PBElements tree = Decoded(Write({nullptr}));

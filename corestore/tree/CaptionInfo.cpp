@@ -74,6 +74,15 @@ bool CCaptionInfo::SetCaption(const std::string& text)
     return true;
 }
 
+bool CCaptionInfo::SetCaption(std::string&& text)
+{
+    if (text == m_csCaption)
+        return false;
+    m_csCaption = std::move(text);
+    NotifyOwner(QN_CAPTION_TEXT, nullptr);
+    return true;
+}
+
 bool CCaptionInfo::SetCaptionColor(OURCOLOR color)
 {
     if (color < 0 || color > OC_LAST_PALETTE)

@@ -39,6 +39,7 @@ public:
     const std::string& GetCaption() const { return m_csCaption; }
     // False when the text is the same; else stores it, reports 8, true.
     bool SetCaption(const std::string& text);
+    bool SetCaption(std::string&& text);
 
     OURCOLOR GetCaptionColor() const { return m_Color; }
     // A value outside 0 to 15 becomes 16. False when unchanged; else stores
