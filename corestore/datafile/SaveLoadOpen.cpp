@@ -575,8 +575,10 @@ bool CSaveLoad::CheckAccessToFile()
             _brtrace_("WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR %d\n", static_cast<int>(m_nFailedAccessChecks));
         return false;
     }
-    if (!m_Storage.IsValid() && IsRememberedFileReplaced(m_csReopenPath)) {
-        // Written in place, the changes would go into bytes never read.
+    // Written in place, the changes would go into bytes never read; through
+    // a handle still held, into a file that no name reaches any more, and
+    // lost when it is let go.
+    if (IsRememberedFileReplaced(m_csReopenPath.empty() ? path : m_csReopenPath)) {
         TellFileReplaced(path);
         return false;
     }

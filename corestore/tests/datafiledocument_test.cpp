@@ -260,25 +260,31 @@ TEST_F(DataFileDocument, AFileOpenedForInspectionIsNotSaved)
 // The file put in another's place, or changed by another writer, while the
 // document let go of it between its uses: a save in place would write the
 // document's changes into bytes it never read, so it fails and the file
-// stays as the other left it.
+// stays as the other left it. Put in its place while the document holds it
+// (as qbx opens a file), the save would go into the file read, which no name
+// reaches any more: it fails too.
 struct UnderneathCase {
     const char* name;
+    bool bHeld;
     // Does the change to the file at the path; returns the caption of a
     // topic the file holds afterwards.
     std::function<std::string(const std::string& path, const std::string& folder)> change;
 };
 
+std::string PutAnotherDataFileAt(const std::string& path, const std::string& folder)
+{
+    const std::string other = folder + "/other.wd3";
+    CDataFileDocument doc;
+    AddTopic(doc, doc.GetFileItem(), "Other's");
+    EXPECT_EQ(doc.Create(other), S_OK);
+    EXPECT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    return "Other's";
+}
+
 const UnderneathCase kUnderneathCases[] = {
-    {"replacedByAnotherDataFile",
-     [](const std::string& path, const std::string& folder) {
-         const std::string other = folder + "/other.wd3";
-         CDataFileDocument doc;
-         AddTopic(doc, doc.GetFileItem(), "Other's");
-         EXPECT_EQ(doc.Create(other), S_OK);
-         EXPECT_EQ(std::rename(other.c_str(), path.c_str()), 0);
-         return std::string("Other's");
-     }},
-    {"changedByAnotherWriter",
+    {"replacedByAnotherDataFile", false, PutAnotherDataFileAt},
+    {"heldWhileReplacedByAnotherDataFile", true, PutAnotherDataFileAt},
+    {"changedByAnotherWriter", false,
      [](const std::string& path, const std::string&) {
          CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
          EXPECT_TRUE(doc.Open(path));
@@ -293,10 +299,12 @@ class DataFileDocumentUnderneath : public DataFileDocument, public ::testing::Wi
 TEST_P(DataFileDocumentUnderneath, ASaveInPlaceFailsAndLeavesTheOthersFile)
 {
     MakeFile();
-    CDataFileDocument doc;
+    CDataFileDocument doc(nullptr, GetParam().bHeld ? CDataFileDocument::Access::Write : CDataFileDocument::Access::Edit);
     ASSERT_TRUE(doc.Open(m_Path));
-    doc.GetSaveLoad().ReleaseStorage(false);
-    ASSERT_FALSE(doc.GetSaveLoad().IsStorageOpen());
+    if (!GetParam().bHeld) {
+        doc.GetSaveLoad().ReleaseStorage(false);
+        ASSERT_FALSE(doc.GetSaveLoad().IsStorageOpen());
+    }
     AddTopic(doc, doc.GetFileItem(), "Mine");
     const std::string theirs = GetParam().change(m_Path, m_Folder);
     const std::string before = ReadFile(m_Path);
