@@ -408,7 +408,8 @@ CNode* CQBX::CreateNode(NODETYPE type, const CQBXID& id)
 
 CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id, bool bAnnounce)
 {
-    if (!m_NodeMap.Claim(id))
+    const std::size_t nSlot = m_NodeMap.Claim(id);
+    if (nSlot == CNodeMap::kNoSlot)
         return nullptr;
     corestore::CEventScope event;
     if (bAnnounce)
@@ -420,7 +421,7 @@ CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id, bool bAnnounce)
         m_NodeMap.RemoveKey(id);
         throw;
     }
-    m_NodeMap.Fill(id, pNode);
+    m_NodeMap.Fill(id, pNode, nSlot);
     if (event.Get())
         static_cast<CQBEvNode*>(event.Get()->GetObj())->SetNode(pNode);
     return pNode;

@@ -383,9 +383,11 @@ TEST_P(NodeMapEntries, AreFoundAsAnOrderedMapFindsThem)
                 expected.erase(id);
             break;
         default:
-            if (map.Claim(id)) {
+            if (const std::size_t nSlot = map.Claim(id); nSlot != CNodeMap::kNoSlot) {
                 ASSERT_FALSE(expected.count(id)) << "claimed an identifier in use";
-                map.Fill(id, pNode);
+                // The slot claimed, none, or one that may be another's.
+                const std::size_t hints[] = {nSlot, CNodeMap::kNoSlot, nSlot + 1};
+                map.Fill(id, pNode, hints[step % 3]);
                 expected[id] = pNode;
             } else {
                 ASSERT_TRUE(expected.count(id)) << "refused a free identifier";

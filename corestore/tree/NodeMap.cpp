@@ -129,16 +129,31 @@ void CNodeMap::SetAt(const CQBXID& id, CNode* pNode)
     slot.pNode = pNode;
 }
 
-bool CNodeMap::Claim(const CQBXID& id)
+std::size_t CNodeMap::Claim(const CQBXID& id)
 {
-    if (id.IsNull() || (!m_Slots.empty() && IsLive(m_Slots[Find(id)])))
-        return false;
-    Insert(id).pNode = nullptr;
-    return true;
+    if (id.IsNull())
+        return kNoSlot;
+    // Grown first, so that the slot found is the one the entry takes.
+    Grow(m_nCount + 1);
+    const std::size_t i = Find(id);
+    Slot& slot = m_Slots[i];
+    if (IsLive(slot))
+        return kNoSlot;
+    if (slot.id.IsNull())
+        slot.id = id;
+    else
+        --m_nGone;   // the identifier's own tombstone
+    ++m_nCount;
+    slot.pNode = nullptr;
+    return i;
 }
 
-void CNodeMap::Fill(const CQBXID& id, CNode* pNode)
+void CNodeMap::Fill(const CQBXID& id, CNode* pNode, std::size_t nSlot)
 {
+    if (nSlot < m_Slots.size() && m_Slots[nSlot].id == id && m_Slots[nSlot].pNode != kGone) {
+        m_Slots[nSlot].pNode = pNode;
+        return;
+    }
     if (!m_Slots.empty()) {
         Slot& slot = m_Slots[Find(id)];
         if (slot.id == id && slot.pNode != kGone)

@@ -21,11 +21,14 @@ public:
     // "!pExistingNode || pExistingNode == pNode" when the identifier names
     // another item; sets the entry anyway.
     void SetAt(const CQBXID& id, CNode* pNode);
+    static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
     // Makes an empty entry for an identifier that names no item yet, for
-    // the item to come (Fill); false, and nothing changed, when it names one.
-    bool Claim(const CQBXID& id);
-    // Puts the item in the entry of the identifier, made by Claim.
-    void Fill(const CQBXID& id, CNode* pNode);
+    // the item to come (Fill), and answers its slot; kNoSlot, and nothing
+    // changed, when it names one.
+    std::size_t Claim(const CQBXID& id);
+    // Puts the item in the entry of the identifier, made by Claim; the slot
+    // Claim answered spares the search while the table stayed as it was.
+    void Fill(const CQBXID& id, CNode* pNode, std::size_t nSlot = kNoSlot);
     CNode* Lookup(const CQBXID& id) const;
     void RemoveKey(const CQBXID& id);
     // Removes the entry when it names that item.
