@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace {
 constexpr char kSource[] = "Undo";
@@ -236,10 +237,10 @@ void CUndo::CopySelectStatus(const CUndo& other)
 // --- CUndoBaseMove ---------------------------------------------------------------
 
 namespace {
-const COleDateTime* TimeOf(const CNode* pNode)
+std::optional<COleDateTime> TimeOf(const CNode* pNode)
 {
-    auto* pElement = dynamic_cast<const CElement*>(pNode);
-    return pElement ? &pElement->GetModificationTime() : nullptr;
+    const CElement* pElement = AsElement(pNode);
+    return pElement ? std::optional<COleDateTime>(pElement->GetModificationTime()) : std::nullopt;
 }
 }  // namespace
 
@@ -253,22 +254,22 @@ CNode* CUndoBaseMove::Init(const CQBXID* pID1, const CQBXID* pID2)
     if (pParent) {
         m_nIndex = pParent->GetIndexesOf(*pItem, m_nCollection);
         m_Parent = pParent->GetID();
-        if (const COleDateTime* pTime = TimeOf(pParent))
-            m_ParentTime = *pTime;
+        if (const std::optional<COleDateTime> time = TimeOf(pParent))
+            m_ParentTime = *time;
     }
     if (pID2 && !pID2->IsNull()) {
         CNode* pSecond = Lookup(*pID2);
         if (!pSecond)
             return nullptr;
         if (pParent) {
-            if (const COleDateTime* pTime = TimeOf(pSecond))
-                m_SecondTime = *pTime;
+            if (const std::optional<COleDateTime> time = TimeOf(pSecond))
+                m_SecondTime = *time;
         } else {
             m_nCollection = pSecond->GetActiveChildrenCollection();
             m_nIndex = -1;
             m_Parent = pSecond->GetID();
-            if (const COleDateTime* pTime = TimeOf(pSecond))
-                m_ParentTime = *pTime;
+            if (const std::optional<COleDateTime> time = TimeOf(pSecond))
+                m_ParentTime = *time;
         }
     }
     return pItem;
@@ -430,8 +431,8 @@ bool CUndoMove::Execute(std::vector<CUndo*>& opposite)
 CNode* CUndoBase::Init(const CQBXID* pID1, const CQBXID* pID2)
 {
     CNode* pItem = CUndo::Init(pID1, pID2);
-    if (const COleDateTime* pTime = TimeOf(pItem))
-        m_ModificationTime = *pTime;
+    if (const std::optional<COleDateTime> time = TimeOf(pItem))
+        m_ModificationTime = *time;
     return pItem;
 }
 
@@ -692,8 +693,8 @@ CNode* CUndoComplete::Init(const CQBXID* pID1, const CQBXID*)
     if (!pItem || !pItem->GetParent())
         return nullptr;
     m_Item = pItem->GetID();
-    if (const COleDateTime* pTime = TimeOf(pItem->GetParent()))
-        m_ParentTime = *pTime;
+    if (const std::optional<COleDateTime> time = TimeOf(pItem->GetParent()))
+        m_ParentTime = *time;
     if (auto* pElement = dynamic_cast<CElement*>(pItem))
         pElement->MakeSureLoadedDeep(false, -1);
     CNodeConversionMap map;
@@ -726,8 +727,7 @@ bool CUndoComplete::Execute(std::vector<CUndo*>& opposite)
     if (!pItem || !pCopy || !pItem->GetParent())
         return false;
     CNode* pParent = pItem->GetParent();
-    const COleDateTime* pNow = TimeOf(pParent);
-    COleDateTime parentNow = pNow ? *pNow : COleDateTime();
+    COleDateTime parentNow = TimeOf(pParent).value_or(COleDateTime());
     unsigned collection = 0;
     long index = pParent->GetIndexesOf(*pItem, collection);
     if (auto* pElement = dynamic_cast<CElement*>(pItem))

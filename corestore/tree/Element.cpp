@@ -155,7 +155,10 @@ void CElement::Initialize()
     m_nBackgroundIndex = OC_DEFAULT;
     m_nPrintEnvironment = 0;
     m_pGridHeader.reset();
-    m_CreationTime = m_ModificationTime = m_AccessTime = t_pStamp ? *t_pStamp : COleDateTime::GetCurrentTime();
+    const COleDateTime now = t_pStamp ? *t_pStamp : COleDateTime::GetCurrentTime();
+    SetCreationTime(now);
+    SetModificationTime(now);
+    SetAccessTime(now);
 }
 
 void CElement::Copy(const CElement& other)
@@ -277,7 +280,9 @@ void CElement::SetDirty(bool bDirty, bool bUpdateTimes, bool)
     if (!bDirty)
         return;
     if (bUpdateTimes) {
-        m_ModificationTime = m_AccessTime = COleDateTime::GetCurrentTime();
+        const COleDateTime now = COleDateTime::GetCurrentTime();
+        SetModificationTime(now);
+        SetAccessTime(now);
         if (bBecameDirty) {
             if (CNode* pFile = GetClosestFileNode(true))
                 pFile->SetFileChanged();
@@ -1050,17 +1055,17 @@ bool CElement::SetBackgroundIndex(OURCOLOR index)
 
 void CElement::UpdateCreationTime()
 {
-    m_CreationTime = COleDateTime::GetCurrentTime();
+    SetCreationTime(COleDateTime::GetCurrentTime());
 }
 
 void CElement::UpdateModificationTime()
 {
-    m_ModificationTime = COleDateTime::GetCurrentTime();
+    SetModificationTime(COleDateTime::GetCurrentTime());
 }
 
 void CElement::UpdateAccessTime()
 {
-    m_AccessTime = COleDateTime::GetCurrentTime();
+    SetAccessTime(COleDateTime::GetCurrentTime());
 }
 
 // --- Location and external data --------------------------------------------------
@@ -1637,8 +1642,8 @@ std::string CElement::GetItemInfo() const
         std::string time = WinDateTime::GetTime(OleDateTime2Time(when));
         info += std::string(label) + date + " " + time + "\r\n";
     };
-    dateLine("Created: ", m_CreationTime);
-    dateLine("Modified: ", m_ModificationTime);
+    dateLine("Created: ", GetCreationTime());
+    dateLine("Modified: ", GetModificationTime());
     long n = CalcTreeSize(true) - 1;
     if (n != 0) {
         std::string count;

@@ -313,14 +313,14 @@ public:
     bool SetBackgroundIndex(OURCOLOR index);
     BYTE GetPrintEnvironment() const { return m_nPrintEnvironment; }
     void SetPrintEnvironment(BYTE value) { m_nPrintEnvironment = value; }
-    const COleDateTime& GetCreationTime() const { return m_CreationTime; }
-    const COleDateTime& GetCreationTime_LowPrecision() const { return m_CreationTime; }
-    const COleDateTime& GetModificationTime() const { return m_ModificationTime; }
-    const COleDateTime& GetModificationTime_LowPrecision() const { return m_ModificationTime; }
-    const COleDateTime& GetAccessTime() const { return m_AccessTime; }
-    void SetCreationTime(const COleDateTime& t) { m_CreationTime = t; }
-    void SetModificationTime(const COleDateTime& t) { m_ModificationTime = t; }
-    void SetAccessTime(const COleDateTime& t) { m_AccessTime = t; }
+    COleDateTime GetCreationTime() const { return TimeOf(m_dtCreation, m_nCreationStatus); }
+    COleDateTime GetCreationTime_LowPrecision() const { return GetCreationTime(); }
+    COleDateTime GetModificationTime() const { return TimeOf(m_dtModification, m_nModificationStatus); }
+    COleDateTime GetModificationTime_LowPrecision() const { return GetModificationTime(); }
+    COleDateTime GetAccessTime() const { return TimeOf(m_dtAccess, m_nAccessStatus); }
+    void SetCreationTime(const COleDateTime& t) { Keep(t, m_dtCreation, m_nCreationStatus); }
+    void SetModificationTime(const COleDateTime& t) { Keep(t, m_dtModification, m_nModificationStatus); }
+    void SetAccessTime(const COleDateTime& t) { Keep(t, m_dtAccess, m_nAccessStatus); }
     void UpdateCreationTime();
     void UpdateModificationTime();
     void UpdateAccessTime();
@@ -610,22 +610,40 @@ private:
     void TodoLevelFromChild(const CElement* pChild, bool bRemoved, bool bChildInRecycleBin);
     bool MoveTreeFromParent(CNode& src, int index);
 
-    bool m_bLoading = false;
+    static COleDateTime TimeOf(DATE date, std::int8_t status)
+    {
+        COleDateTime time(date);
+        time.SetStatus(static_cast<COleDateTime::DateTimeStatus>(status));
+        return time;
+    }
+    static void Keep(const COleDateTime& time, DATE& date, std::int8_t& status)
+    {
+        date = time;
+        status = static_cast<std::int8_t>(time.GetStatus());
+    }
+
+    // Ordered so that the small members fill the gaps, and the three times
+    // kept as their dates with the statuses apart (a COleDateTime pads its
+    // status to 8 bytes): an item is many of a file's bytes in memory.
     std::int32_t m_nBackgroundIndex = OC_DEFAULT;
+    std::int32_t m_nChildrenDelLock = 0;
+    bool m_bLoading = false;
     BYTE m_nPrintEnvironment = 0;
-    CCaptionInfo m_CaptionInfo;
-    COleDateTime m_CreationTime;
-    COleDateTime m_ModificationTime;
-    COleDateTime m_AccessTime;
-    std::unique_ptr<CGridHeader> m_pGridHeader;
-    CElementFlags m_ElementFlags;
-    std::unique_ptr<CGeneralViewData> m_pViewData;
     bool m_bFullyLoaded = true;
     bool m_bDirty = true;
     bool m_bCorruptedOnLoad = false;
+    std::int8_t m_nCreationStatus = COleDateTime::valid;
+    std::int8_t m_nModificationStatus = COleDateTime::valid;
+    std::int8_t m_nAccessStatus = COleDateTime::valid;
+    CCaptionInfo m_CaptionInfo;
+    DATE m_dtCreation = 0;
+    DATE m_dtModification = 0;
+    DATE m_dtAccess = 0;
+    std::unique_ptr<CGridHeader> m_pGridHeader;
+    CElementFlags m_ElementFlags;
+    std::unique_ptr<CGeneralViewData> m_pViewData;
     TodoLevel m_nTodoLevel = 0;
     TodoLevel m_nSubtreeTodoLevel = 0;
-    std::int32_t m_nChildrenDelLock = 0;
     std::int32_t m_nChildrenOutboundMail = 0;
     std::int32_t m_nChildrenNewMail = 0;
     std::int32_t m_nChildrenUnreadMail = 0;

@@ -163,7 +163,7 @@ void CElement::SaveCommonData(CQBXStreamHelper& sh)
         sh << id;
     }
     sh << static_cast<std::uint32_t>(m_ElementFlags.GetFlags()) << static_cast<BYTE>(m_nTodoLevel)
-       << m_nBackgroundIndex << m_nPrintEnvironment << StoredDate(m_CreationTime) << StoredDate(m_ModificationTime);
+       << m_nBackgroundIndex << m_nPrintEnvironment << StoredDate(GetCreationTime()) << StoredDate(GetModificationTime());
     m_CaptionInfo.Save(sh);
     if (flags & kFlagViewData)
         view.Save(sh, v);
@@ -223,9 +223,9 @@ void CElement::LoadCommonData(CQBXStreamHelper& sh)
         m_nTodoLevel = todo < 0 ? 0 : (todo > 3 ? 3 : todo);
         m_nBackgroundIndex = nBackground;
         m_nPrintEnvironment = nPrint;
-        m_CreationTime = LoadedDate(created);
-        m_ModificationTime = LoadedDate(modified);
-        m_AccessTime = COleDateTime::GetCurrentTime();
+        SetCreationTime(LoadedDate(created));
+        SetModificationTime(LoadedDate(modified));
+        SetAccessTime(COleDateTime::GetCurrentTime());
         {
             CHoldReports hold(m_CaptionInfo);
             m_CaptionInfo.Load(sh);
@@ -286,7 +286,7 @@ void CElement::LoadContent(CQBXStreamHelper& sh)
         }
     }
     m_bFullyLoaded = true;
-    m_AccessTime = COleDateTime::GetCurrentTime();
+    SetAccessTime(COleDateTime::GetCurrentTime());
 }
 
 void CElement::SaveContent(CQBXStreamHelper& sh)
