@@ -72,7 +72,7 @@ protected:
 class CContent {
 public:
     CContent() = default;
-    // Copies the owner, the hold count and the extra field.
+    // Copies the owner and the hold count.
     CContent(const CContent& other) = default;
     // Parts assign their values only; the owner stays.
     CContent& operator=(const CContent&) { return *this; }
@@ -91,14 +91,12 @@ public:
     void Hold() { ++m_nHoldCount; }
     void Release() { --m_nHoldCount; }
     int GetHoldCount() const { return m_nHoldCount; }
-    // A value the part keeps for its kind and copies with itself.
-    std::int32_t GetExtra() const { return m_nExtra; }
-    void SetExtra(std::int32_t value) { m_nExtra = value; }
 
 private:
+    // No more: a part's own first member takes the room behind the count,
+    // and an item holds several parts.
     CContentOwner* m_pOwner = nullptr;
     std::int32_t m_nHoldCount = 0;
-    std::int32_t m_nExtra = 0;
 };
 
 // Keeps a content part from reporting to its owner while it is set as stored.
