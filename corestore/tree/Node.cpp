@@ -645,9 +645,7 @@ void CNode::AppendConversionMap(const CNode& copy, CNodeConversionMap& map) cons
 
 unsigned CNode::GetMemSizeEstimate(bool bWithObject) const
 {
-    if (m_nMemSize == 0)
-        m_nMemSize = GetMemSizeEstimateV();
-    return m_nMemSize + (bWithObject ? GetMemSizeEstimateItself() : 0);
+    return GetMemSizeEstimateV() + (bWithObject ? GetMemSizeEstimateItself() : 0);
 }
 
 unsigned CNode::GetDiskSizeEstimate() const
@@ -659,10 +657,8 @@ unsigned CNode::GetDiskSizeEstimate() const
 
 unsigned CNode::GetTreeMemSizeEstimate(bool bWithObject, bool bFilesCounted) const
 {
-    unsigned& cache = bFilesCounted ? m_nTreeMemSizeFiles : m_nTreeMemSize;
-    if (cache == 0)
-        cache = GetMemSizeEstimate(false) + m_Children.GetTreeMemSizeEstimate(true, bFilesCounted);
-    return cache + (bWithObject ? GetMemSizeEstimateItself() : 0);
+    return GetMemSizeEstimate(false) + m_Children.GetTreeMemSizeEstimate(true, bFilesCounted) +
+           (bWithObject ? GetMemSizeEstimateItself() : 0);
 }
 
 unsigned CNode::GetRelativeSiblingSize(bool bFilesCounted, unsigned budget) const
@@ -679,9 +675,6 @@ unsigned CNode::GetRelativeSiblingSize(bool bFilesCounted, unsigned budget) cons
 
 void CNode::ResetSizes(bool bDiskToo, bool bAncestorsToo)
 {
-    m_nMemSize = 0;
-    m_nTreeMemSize = 0;
-    m_nTreeMemSizeFiles = 0;
     m_nTreeDiskSize = 0;
     m_nTreeDiskSizeFiles = 0;
     if (bDiskToo)

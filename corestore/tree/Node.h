@@ -266,6 +266,7 @@ public:
 
     unsigned GetMemSizeEstimate(bool bWithObject) const;
     unsigned GetDiskSizeEstimate() const;
+    // Worked out anew at every call: a walk of the subtree.
     unsigned GetTreeMemSizeEstimate(bool bWithObject, bool bFilesCounted) const;
     // The budget scaled by this node's share of its parent's disk estimate.
     unsigned GetRelativeSiblingSize(bool bFilesCounted, unsigned budget) const;
@@ -306,9 +307,9 @@ private:
     std::uint32_t m_nTreeRecord = 0;
     CNode* m_pParent = nullptr;
     CNodeCollection m_Children;
-    mutable unsigned m_nMemSize = 0;
-    mutable unsigned m_nTreeMemSize = 0;
-    mutable unsigned m_nTreeMemSizeFiles = 0;
+    // The disk sizes are kept, asked for by sorts and read from the item
+    // tree; the memory estimates, asked for an item's information alone, are
+    // worked out when asked, and every item is smaller for it.
     mutable unsigned m_nDiskSize = 0;
     mutable unsigned m_nTreeDiskSize = 0;
     mutable unsigned m_nTreeDiskSizeFiles = 0;
