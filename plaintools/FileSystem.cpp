@@ -510,7 +510,7 @@ int FileSystem::RemoveQuotes(std::string& path)
 
 bool FileSystem::IsFullPath(const std::string& path)
 {
-    return path.find_first_of(":/\\") != std::string::npos;
+    return path.find_first_of("/\\") != std::string::npos || HasDrive(path);
 }
 
 bool FileSystem::IsPathInFolder(const std::string& path, const std::string& folder)

@@ -84,7 +84,8 @@ public:
     // Removes a leading double quote and a trailing one; 1 when there was a
     // leading one, else 0 and no change.
     static int RemoveQuotes(std::string& path);
-    // Whether the path holds a ":", "/" or "\".
+    // Whether the path holds a "/" or "\", or starts with a drive ("C:"). A
+    // colon elsewhere is a character of a name here ("Meeting 10:30.txt").
     static bool IsFullPath(const std::string& path);
     // Whether the path is the folder or lies below it: lower case, without
     // trailing separators, the folder's name ending at a separator of the path.

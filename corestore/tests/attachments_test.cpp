@@ -90,6 +90,20 @@ TEST_F(TXAttachmentPaths, AFullPathInsideTheItemFolderIsStoredBare)
     EXPECT_EQ(att.GetOriginalFilePath(), "pic.png");
 }
 
+// A colon is a character of a file's name: such a file in the item folder
+// is one of the folder's, not a path of its own (which an open would copy
+// to a temporary folder and the next save store as that folder's path).
+TEST_F(TXAttachmentPaths, ANameWithAColonStaysInTheItemFolder)
+{
+    for (const std::string name : {"Meeting 10:30.txt", ":"}) {
+        CTXFileAttachment att(m_pItem, 1, ItemFolder() + "/" + name);
+        EXPECT_EQ(att.GetStoredFilePath(), name);
+        EXPECT_TRUE(att.InAttachmentDir()) << name;
+        EXPECT_EQ(att.GetFilePath(), ItemFolder() + "/" + name);
+        EXPECT_EQ(att.GetFileName(), name);
+    }
+}
+
 TEST_F(TXAttachmentPaths, AFileOutsideTheFolderKeepsItsFullPath)
 {
     CTXFileAttachment att(m_pItem, 1, m_csRoot + "/elsewhere/doc.txt");

@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathRow{"DriveOfANetworkPath", kExtractDrive, "//srv/share/dir/f.txt", "", "//srv/share/"},
         PathRow{"DriveOfAShareWithoutItsSlash", kExtractDrive, "//srv/share", "", "//srv/share/"},
         PathRow{"FullPathWithASlash", kIsFullPath, "dir/file.txt", "", "true"},
+        PathRow{"AColonInANameIsNoPath", kIsFullPath, "Meeting 10:30.txt", "", "false"},
+        PathRow{"AColonAloneIsNoPath", kIsFullPath, ":", "", "false"},
         PathRow{"InFolderBelowASubfolder", kIsPathInFolder, "/data/sub/x.txt", "/data", "true"},
         PathRow{"TheFolderItselfIsInIt", kIsPathInFolder, "/data/", "/data", "true"},
         PathRow{"ASiblingWithTheFolderAsPrefixIsNotInIt", kIsPathInFolder, "/data2/x.txt", "/data/", "false"},
