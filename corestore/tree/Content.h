@@ -93,8 +93,8 @@ public:
     int GetHoldCount() const { return m_nHoldCount; }
 
 private:
-    // No more: a part's own first member takes the room behind the count,
-    // and an item holds several parts.
+    // Two members only: a part's own first member then takes the room
+    // behind the hold count, and an item holds several parts.
     CContentOwner* m_pOwner = nullptr;
     std::int32_t m_nHoldCount = 0;
 };
