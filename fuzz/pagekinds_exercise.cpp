@@ -52,7 +52,9 @@ bool ReadsBack(const BYTE* data, std::size_t size)
     if (!Read(item, file, data, size))
         return true;
     const std::vector<BYTE> first = Write(item, file);
-    T back;
+    // The same item reads it back, as a file's item does: its files lie in
+    // a folder named by its identifier.
+    T back(item.GetID());
     if (!Read(back, file, first.data(), first.size()))
         return false;
     return Write(back, file) == first;
