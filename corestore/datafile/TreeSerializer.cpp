@@ -110,7 +110,7 @@ bool IsFileKind(std::uint32_t type)
 }
 
 // Texts are stored as bytes: ours in UTF-8, older ones in the legacy code page.
-std::string FromStored(const std::string& bytes)
+std::string FromStored(std::string_view bytes)
 {
     return StoredBytesToUtf8(bytes);
 }
@@ -1302,7 +1302,7 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
         CHoldReports hold(pItem->m_CaptionInfo);
         // What a stored caption holds after a zero byte is not its text.
         const std::string& stored = caption.caption();
-        pItem->m_CaptionInfo.SetCaption(StoredBytesToUtf8(std::string_view(stored.c_str())));
+        pItem->m_CaptionInfo.SetCaption(FromStored(std::string_view(stored.c_str())));
         pItem->m_CaptionInfo.SetCaptionColor(static_cast<OURCOLOR>(caption.color()));
         CCaptionInfoFlags flags;
         flags.SetFlags(static_cast<unsigned long>(caption.flags()) | kCaptionFlagsTag);
