@@ -5,7 +5,7 @@
 // of Qt's own drawing: the font lookup, the text's conversion and the
 // painter of each call.
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 
 #include "bench/ratio_reporter.h"
 

@@ -1,7 +1,7 @@
 #include "selector/SelectorWidget.h"
 
 #include "corestore/tree/Element.h"
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/mimeformats.h"
 #include "platform/ui/window.h"

@@ -69,6 +69,25 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
     return files;
 }
 
+// What the dynamic loader brought into a qbx run (LD_DEBUG=files): the
+// lines of its log, which it writes to prefix.PID.
+std::string LoadedBy(const std::string& folder, const std::vector<std::string>& args, const std::string& program,
+                     int& code)
+{
+    const std::string prefix = folder + "/.loaded";
+    std::vector<std::string> line = {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + prefix, program};
+    line.insert(line.end(), args.begin(), args.end());
+    code = RunQbx(folder, line, {}, "/usr/bin/env").code;
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".loaded.", 0) == 0) {
+            log += ReadFile(entry.path().string());
+            std::filesystem::remove(entry.path());
+        }
+    }
+    return log;
+}
+
 class CommandLine : public ::testing::Test {
 protected:
     CommandLine() : m_Folder(testsupport::MakeTempFolder("cmdline")), m_Path(m_Folder + "/data.wd3") {}
@@ -439,6 +458,36 @@ TEST_F(CommandLine, AnImportWithoutAScreenPrintsOnlyWhatQbxSays)
     EXPECT_FALSE(std::filesystem::exists(m_Folder + "/out.wd3"));
 }
 
+// A command that only reads and writes data files loads no Qt (the drawing
+// engine comes with the first call that draws); one that measures fonts,
+// as the import of an old file does even before it finds the file bad,
+// loads it.
+TEST_F(CommandLine, OnlyACommandThatDrawsLoadsTheToolkit)
+{
+    testsupport::WriteFile(m_Folder + "/junk.wd2", std::string(5000, '\x5A'));
+    const struct {
+        std::vector<std::string> args;
+        bool bDraws;
+    } rows[] = {
+        {{"new", "other.wd3"}, false},
+        {{"add", "FILE", "--kind", "note", "--caption", "Roses", "--text", "Prune in March"}, false},
+        {{"tree", "FILE"}, false},
+        {{"show", "FILE", "ITEM"}, false},
+        {{"search", "Garden", "FILE"}, false},
+        {{"check", "FILE"}, false},
+        {{"import", "junk.wd2", "out.wd3"}, true},
+    };
+    for (const auto& row : rows) {
+        int code = 0;
+        const std::string log = LoadedBy(m_Folder, Expand(row.args), QBX_PROGRAM, code);
+        SCOPED_TRACE(row.args.front());
+        EXPECT_EQ(code, row.bDraws ? 1 : 0);
+        ASSERT_NE(log.find("file=libplatform_gdi.so"), std::string::npos) << log;
+        EXPECT_EQ(log.find("file=libQt6Core.so") != std::string::npos, row.bDraws);
+        EXPECT_EQ(log.find("libplatform_gdiqt.so [0];  dynamically loaded by") != std::string::npos, row.bDraws);
+    }
+}
+
 TEST_F(CommandLine, ANonAsciiTextFromTheStandardInputComesBackWhole)
 {
     const std::string text = "Grüße aus Köln\n日本語の本文 ✓\n\ttabbed";
@@ -564,6 +613,16 @@ TEST_F(CommandLine, TheInstalledProgramRunsWithItsPageAndCompletion)
     const std::string load = "XDG_DATA_DIRS=" + prefix + "/share; __load_completion qbx";
     EXPECT_EQ(Complete(m_Folder, load, prefix + "/bin", "qbx a"), "add\n");
     EXPECT_EQ(Complete(m_Folder, load, prefix + "/bin", "qbx add --k"), "--kind\n");
+
+    // What draws finds the drawing engine installed beside the libraries.
+    testsupport::WriteFile(m_Folder + "/junk.wd2", std::string(5000, '\x5A'));
+    int imported = 0;
+    const std::string loaded = LoadedBy(m_Folder, {"import", "junk.wd2", "out.wd3"}, program, imported);
+    EXPECT_EQ(imported, 1);
+    EXPECT_NE(loaded.find("file=" + prefix + "/"), std::string::npos) << loaded;
+    const std::size_t engine = loaded.find("libplatform_gdiqt.so [0];  dynamically loaded by");
+    ASSERT_NE(engine, std::string::npos) << loaded;
+    EXPECT_EQ(loaded.rfind("file=" + prefix + "/", engine), loaded.rfind("file=", engine)) << loaded;
 
     // The desktop program is installed beside it and finds its libraries.
     std::string version;

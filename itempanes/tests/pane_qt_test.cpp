@@ -7,7 +7,7 @@
 #include "itempanes/tests/window_fixture.h"
 
 #include "corestore/tree/GeneralViewData.h"
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 

@@ -15,7 +15,9 @@
 // and icon resources, and Windows metafiles recorded in the published
 // record format. One thread at a time per DC; the screen metrics are set
 // before anything draws. Making the first DC makes Qt's application object
-// (EnsureGuiApplication) unless the program made it.
+// (EnsureGuiApplication) unless the program made it. The drawing itself is
+// done by platform/gdiqt, loaded with the first call that needs it
+// (backend.h): a process that never draws never loads Qt.
 #pragma once
 
 #include "platform/wintypes/logfont.h"

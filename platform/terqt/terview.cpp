@@ -1,6 +1,6 @@
 #include "platform/terqt/terview.h"
 
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/spell32/spell32.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"

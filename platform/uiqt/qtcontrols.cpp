@@ -1,6 +1,6 @@
 // The peers of dialogs, of the standard controls and of windows of their
 // own drawing.
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtconvert.h"

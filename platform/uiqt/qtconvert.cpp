@@ -1,6 +1,6 @@
 #include "platform/uiqt/qtconvert.h"
 
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/wnd.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "platform/uiqt/qtpeer.h"
 
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/shell.h"

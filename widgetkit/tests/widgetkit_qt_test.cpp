@@ -5,7 +5,7 @@
 // the desktop), the information pop-up's link reaches the main window, and
 // the progress bar's caption takes the colour of the part of the bar under it.
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/bcgp.h"
 #include "platform/ui/framewnd.h"

@@ -6,7 +6,7 @@
 // paints and clicks of windows of their own drawing, controls that tell
 // their parent, message boxes, and the pop-up at the corner of the work area.
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/bcgp.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/dataobject.h"

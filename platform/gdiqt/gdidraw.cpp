@@ -1,6 +1,6 @@
 // Raster operations between DCs, brush patterns, lines, focus rectangles,
 // the clip, the viewport origin, escapes, icons and image resources.
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,25 +41,6 @@ void Masks(DWORD rop, COLORREF pattern, COLORREF source, COLORREF& andMask, COLO
     const COLORREF zero = Rop3(rop, pattern, source, 0);
     andMask = ones ^ zero;
     xorMask = zero;
-}
-
-std::mutex g_resourcesMutex;
-std::vector<const CImageResource*>& Resources()
-{
-    static auto* resources = new std::vector<const CImageResource*>;
-    return *resources;
-}
-
-const CImageResource* FindResource(CImageResource::Kind kind, const char* name)
-{
-    const auto id = static_cast<UINT>(reinterpret_cast<std::uintptr_t>(name));
-    if (id > 0xFFFF)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(g_resourcesMutex);
-    for (const CImageResource* resource : Resources())
-        if (resource->m_kind == kind && resource->m_nId == id)
-            return resource;
-    return nullptr;
 }
 
 HBITMAP BitmapOfPixels(int width, int height, const std::vector<COLORREF>& pixels)
@@ -464,25 +445,9 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     return TRUE;
 }
 
-CImageResource::CImageResource(Kind kind, UINT id, int width, int height, std::vector<COLORREF> pixels,
-                               std::vector<BYTE> mask)
-    : m_kind(kind), m_nId(id), m_nWidth(width), m_nHeight(height), m_pixels(std::move(pixels)),
-      m_mask(std::move(mask))
-{
-    std::lock_guard<std::mutex> lock(g_resourcesMutex);
-    Resources().push_back(this);
-}
-
-CImageResource::~CImageResource()
-{
-    std::lock_guard<std::mutex> lock(g_resourcesMutex);
-    auto& all = Resources();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
-
 HBITMAP LoadBitmapA(HINSTANCE, const char* name)
 {
-    const CImageResource* resource = FindResource(CImageResource::Kind::Bitmap, name);
+    const CImageResource* resource = gdi::FindImageResource(CImageResource::Kind::Bitmap, name);
     if (!resource || resource->m_nWidth < 1 || resource->m_nHeight < 1 ||
         resource->m_pixels.size() != static_cast<std::size_t>(resource->m_nWidth) * resource->m_nHeight)
         return nullptr;
@@ -491,7 +456,7 @@ HBITMAP LoadBitmapA(HINSTANCE, const char* name)
 
 HICON FindImageResourceIcon(const char* name)
 {
-    const CImageResource* resource = FindResource(CImageResource::Kind::Icon, name);
+    const CImageResource* resource = gdi::FindImageResource(CImageResource::Kind::Icon, name);
     const std::size_t count = resource ? static_cast<std::size_t>(resource->m_nWidth) * resource->m_nHeight : 0;
     if (!resource || resource->m_nWidth < 1 || resource->m_nHeight < 1 || resource->m_pixels.size() != count ||
         (!resource->m_mask.empty() && resource->m_mask.size() != count))

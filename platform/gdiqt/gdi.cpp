@@ -1,7 +1,7 @@
 // Device contexts and bitmaps in memory, and the drawing of bitmaps.
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 
 #include <cstdint>
 #include <cstring>
@@ -634,20 +634,4 @@ BOOL DrawDibDraw(HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dy
         return FALSE;
     StretchFromTop(target, xDst, yDst, dxDst, dyDst, source, xSrc, ySrc, dxSrc, dySrc);
     return TRUE;
-}
-
-int MulDiv(int number, int numerator, int denominator)
-{
-    if (denominator == 0)
-        return -1;
-    long long product = static_cast<long long>(number) * numerator;
-    long long half = (denominator < 0 ? -static_cast<long long>(denominator) : denominator) / 2;
-    bool negative = (product < 0) != (denominator < 0);
-    long long magnitude = (product < 0 ? -product : product) + half;
-    long long result = magnitude / (denominator < 0 ? -static_cast<long long>(denominator) : denominator);
-    if (negative)
-        result = -result;
-    if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
-        return -1;
-    return static_cast<int>(result);
 }

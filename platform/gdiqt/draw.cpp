@@ -1,5 +1,5 @@
 // Pens, brushes, fonts, text, clipping, icons and metafiles on the DCs.
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
 #include <QFontMetrics>
 

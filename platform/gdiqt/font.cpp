@@ -1,9 +1,9 @@
 // Logical fonts as Qt fonts: the face through fontconfig, the size, weight
 // and style from the LOGFONT, the codes of the symbol faces as Unicode
 // marks, and the measurer that answers widths and metrics from them.
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/wintypes/unicode.h"
 
 #include <QFont>

@@ -1,7 +1,9 @@
-// The Qt side of platform/gdi, for the code that shows windows (platform/ui,
-// the desktop program) and for tests that look at what Qt draws. It names
-// Qt's classes without including them: whoever includes this header links
-// Qt 6 and includes the Qt headers of the types it uses.
+// The drawing engine behind platform/gdi, on Qt: what it shows of itself to
+// the code that shows windows (platform/uiqt, the desktop program) and to
+// tests that look at what Qt draws. Everything else reaches it through
+// gdi.h. It names Qt's classes without including them: whoever includes
+// this header links this library and Qt 6 and includes the Qt headers of
+// the types it uses.
 //
 // The paint hook: a widget's paint event lends its painter to a DC, and the
 // window's handlers draw through the DC as they would on Windows:
@@ -19,6 +21,9 @@
 #include "platform/gdi/gdi.h"
 
 #include <string_view>
+
+// What this library shows to others; the rest of it is its own.
+#define QBX_GDIQT_API __attribute__((visibility("default")))
 
 class QFont;
 class QImage;
@@ -38,7 +43,7 @@ namespace gdi {
 // no source of BitBlt). The painter must stay active until DeleteDC frees
 // the DC, which does not end it. Null for a null or inactive painter. The
 // thread of the painter only.
-HDC CreatePainterDC(QPainter* painter, const RECT& update);
+QBX_GDIQT_API HDC CreatePainterDC(QPainter* painter, const RECT& update);
 
 // The Qt font that a LOGFONT draws and measures with: the face as
 // fontconfig matches it (Arial becomes Liberation Sans where that is
@@ -46,24 +51,24 @@ HDC CreatePainterDC(QPainter* painter, const RECT& update);
 // positive one as the cell height (ascent and descent), 0 as a cell of 16
 // pixels; the average width (lfWidth) as a stretch, the weight, italic,
 // underline, strike-out and antialiasing as the record asks.
-QFont FontOf(const LOGFONTA& font);
+QBX_GDIQT_API QFont FontOf(const LOGFONTA& font);
 // The text as the font shows it: UTF-8 text as it stands; in the symbol
 // faces (Symbol, Wingdings, or the symbol character set) each byte, or
 // character below U+0100, is a code of the face and becomes its Unicode
 // mark (Symbol 0xB7 is U+2022, Wingdings 0xFC U+2714); a code without a
 // common mark becomes U+F000 + code, where symbol faces keep their glyphs.
-QString TextOf(const LOGFONTA& font, std::string_view text);
+QBX_GDIQT_API QString TextOf(const LOGFONTA& font, std::string_view text);
 
 // Copies of a bitmap's pixels (opaque) and of an icon's, transparent where
 // its mask leaves the picture under it.
-QImage ImageOfBitmap(HBITMAP bitmap);
-QImage ImageOfIcon(HICON icon);
+QBX_GDIQT_API QImage ImageOfBitmap(HBITMAP bitmap);
+QBX_GDIQT_API QImage ImageOfIcon(HICON icon);
 
 // Reads the screen's size and resolution, the system colours and the icon
 // size from Qt (QScreen, QPalette, the style) into the tables that
 // GetDeviceCaps, GetSysColor and GetSystemMetrics answer from. The
 // application does it once when EnsureGuiApplication makes or finds it;
 // call it again when the screen or the palette changes.
-void ReadDesktopMetrics();
+QBX_GDIQT_API void ReadDesktopMetrics();
 
 }  // namespace gdi

@@ -1,15 +1,13 @@
 // OleLoadPicture and the picture objects it makes.
-#include "platform/gdi/picture_p.h"
+#include "platform/gdiqt/picture_p.h"
 
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 #include "platform/wintypes/refcounted.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
-
-const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 
 namespace gdi {
 

@@ -1,7 +1,7 @@
 // JPEG pictures for the picture loader, through libjpeg. Its errors end the
 // decoding through a jump back to the one frame that holds no object with a
 // destructor; a file that ends early is refused as damaged.
-#include "platform/gdi/picture_p.h"
+#include "platform/gdiqt/picture_p.h"
 
 #include <csetjmp>
 #include <cstddef>

@@ -1,11 +1,11 @@
-// Internal to platform/gdi: the objects behind the handles, the reader of
+// Internal to platform/gdiqt: the objects behind the handles, the reader of
 // device-independent bitmaps that every drawing call shares, and the ways
 // pixels reach a DC: a painter over the DC's bitmap (a QImage) or over the
 // painter a paint event lent it, with the DC's clip and viewport origin.
 #pragma once
 
-#include "platform/gdi/gdi.h"
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdi/backend.h"
+#include "platform/gdiqt/gdiqt.h"
 
 #include <QFont>
 #include <QImage>
@@ -244,9 +244,6 @@ CCell CellOf(const QFont& font);
 std::u32string SymbolCodes(std::string_view text);
 // The measurer of the fonts that drawing uses, installed unless another is.
 ITextMeasurer& QtTextMeasurer();
-// The metrics that the record decides (weight, style, character set,
-// first, last, default and break characters), sizes left 0.
-TEXTMETRICA MetricsAsAsked(const LOGFONTA& font);
 
 // ---- Metafiles --------------------------------------------------------------------
 

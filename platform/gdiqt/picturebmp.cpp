@@ -12,9 +12,9 @@
 // entries (width, height, colours, reserved, planes, bit count, bytes,
 // offset); each image is a packed bitmap of twice the icon's height: the
 // colour rows, then a 1-bit mask whose set bits are transparent.
-#include "platform/gdi/picture_p.h"
+#include "platform/gdiqt/picture_p.h"
 
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // player does with records it does not know. Every length comes from bytes
 // that may be damaged: each record and each picture inside one is checked
 // against what remains before it is read.
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
 #include "platform/wintypes/codepage.h"
 

@@ -1,6 +1,6 @@
 // Windows metafiles: recording on a metafile DC, the bytes of a metafile,
 // and the walk over its records.
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
 #include <cstring>
 #include <map>

@@ -4,7 +4,7 @@
 // drawn as their Unicode glyphs. Beside them the paint hook (a DC on a
 // lent painter) and the desktop's metrics read from Qt.
 #include "platform/gdi/gdi.h"
-#include "platform/gdi/gdiqt.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/gdi/tests/canvas_testutil.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "tests/support/rows.h"

@@ -1,6 +1,6 @@
 // Qt's application object, which fonts and painters need, and the desktop's
 // metrics and colours read from it.
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"

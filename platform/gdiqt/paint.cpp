@@ -1,7 +1,7 @@
 // How pixels reach a DC: one painter per drawing call over the DC's bitmap,
 // or the painter a paint event lent it, clipped and translated as the DC's
 // state says.
-#include "platform/gdi/gdi_p.h"
+#include "platform/gdiqt/gdi_p.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 // GIF pictures for the picture loader, through giflib: the first image of
 // the file on its logical screen; pixels of the transparent colour, and the
 // screen around the image, are transparent.
-#include "platform/gdi/picture_p.h"
+#include "platform/gdiqt/picture_p.h"
 
 #include <algorithm>
 #include <cstring>
