@@ -21,12 +21,10 @@ public:
     CTemplNodeVector() = default;
     // The collection's nodes in order.
     explicit CTemplNodeVector(const CNodeCollection& collection) { AddNodes(collection); }
-    // Room for 1000 items, then the item's whole subtree in pre-order.
-    explicit CTemplNodeVector(T& node)
-    {
-        this->reserve(1000);
-        AddTree(&node);
-    }
+    // The item's whole subtree in pre-order. No room is set aside first:
+    // most subtrees asked for are a single item, and the events that ask
+    // can be many at once.
+    explicit CTemplNodeVector(T& node) { AddTree(&node); }
 
     // Appends the collection's nodes in order, skipping null elements.
     void AddNodes(const CNodeCollection& collection)
