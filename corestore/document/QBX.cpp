@@ -1038,14 +1038,14 @@ void CQBX::OnEventBegin(const CQBEvent* pEvent)
     // The items a closing data file lets go of at once leave the lists; the
     // receivers after this one find them in m_Released.
     if (CNode* pFile = ReleasedBy(pEvent)) {
-        // The identifiers the payload gathered are read where they are: a
-        // copy would be one more of them at the peak of a large close.
-        std::vector<CQBXID>().swap(m_Released);
+        // The items the payload gathered are read where they are: a copy
+        // would be one more list of them at the peak of a large close.
+        std::vector<CNode*>().swap(m_Released);
         m_pReleased = &m_Released;
         std::vector<CNode*> walk;
         auto* pGathered = dynamic_cast<const CQBEvReleasedTree*>(pEvent->GetObj());
-        if (pGathered && !pGathered->GetIDs().empty()) {
-            m_pReleased = &pGathered->GetIDs();
+        if (pGathered && !pGathered->GetItems().empty()) {
+            m_pReleased = &pGathered->GetItems();
         } else {
             if (auto* pTree = dynamic_cast<const CQBEvTree*>(pEvent->GetObj()))
                 m_Released.reserve(pTree->GetTreeSize());
@@ -1057,7 +1057,7 @@ void CQBX::OnEventBegin(const CQBEvent* pEvent)
             for (int i = 0; i < pNode->GetChildrenAllCount(); ++i) {
                 if (CNode* pChild = pNode->GetNodeAll(i)) {
                     walk.push_back(pChild);
-                    m_Released.push_back(pChild->GetID());
+                    m_Released.push_back(pChild);
                 }
             }
         }
@@ -1075,7 +1075,7 @@ void CQBX::OnEventEnd(const CQBEvent* pEvent)
         return;
     }
     if (pEvent->GetType() == CQBEvent::ET_TREE_RELEASING) {
-        std::vector<CQBXID>().swap(m_Released);
+        std::vector<CNode*>().swap(m_Released);
         m_pReleased = &m_Released;
         return;
     }

@@ -355,8 +355,8 @@ public:
     void OnEventBegin(const CQBEvent* pEvent) override;
     // The item whose items go in an ET_TREE_RELEASING; null for another event.
     CNode* ReleasedBy(const CQBEvent* pEvent) const;
-    // The identifiers of the items below it, while that event begins.
-    const std::vector<CQBXID>& GetReleasedIDs() const { return *m_pReleased; }
+    // The items below it, still whole while that event begins.
+    const std::vector<CNode*>& GetReleasedItems() const { return *m_pReleased; }
     // Keeps the deliveries, e-mail containers and report items of the tree:
     // those of an item inserted (ET_NODE_INSERTED, with its subtree) and of a
     // data file loaded (the end of ET_FILE_LOADING) join, those of an item
@@ -436,8 +436,8 @@ private:
     COleDateTime m_LastKeyPress;
     std::list<CQBXID> m_ReportItems;
     // Gathered by the release's payload, else by this document's own walk.
-    std::vector<CQBXID> m_Released;
-    const std::vector<CQBXID>* m_pReleased = &m_Released;
+    std::vector<CNode*> m_Released;
+    const std::vector<CNode*>* m_pReleased = &m_Released;
     bool m_bQuickQuit = false;
     std::unique_ptr<State> m_pState;
     IBRPGPCryptoProvider* m_pPGPProvider = nullptr;

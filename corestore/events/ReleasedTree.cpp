@@ -9,11 +9,9 @@ namespace {
 constexpr char kSource[] = "QBEvObj";
 }  // namespace
 
-bool CollectBelow(CNode& top, bool bEnterFiles, std::vector<CNode*>& below, std::vector<CQBXID>* pIDs)
+bool CollectBelow(CNode& top, bool bEnterFiles, std::vector<CNode*>& below)
 {
     below.clear();
-    if (pIDs)
-        pIDs->clear();
     bool bFiles = false;
     auto push = [&](CNode* p) {
         for (int i = p->GetChildrenAllCount() - 1; i >= 0; --i) {
@@ -29,8 +27,6 @@ bool CollectBelow(CNode& top, bool bEnterFiles, std::vector<CNode*>& below, std:
         if (i + kAhead < below.size())
             __builtin_prefetch(below[i + kAhead]);
         CNode* pItem = below[i];
-        if (pIDs)
-            pIDs->push_back(pItem->GetID());
         const bool bFile = pItem->IsFile() != nullptr;
         bFiles = bFiles || bFile;
         if (bEnterFiles || !bFile)
@@ -44,7 +40,7 @@ QBX_IMPLEMENT_FIXED_ALLOC(CQBEvReleasedTree, kQBXPoolBlockSize)
 CQBEvReleasedTree::SGathered CQBEvReleasedTree::Gather(CNode& top)
 {
     SGathered gathered;
-    gathered.bFiles = CollectBelow(top, true, gathered.items, &gathered.ids);
+    gathered.bFiles = CollectBelow(top, true, gathered.items);
     // Counted as CalcTreeSize (false) counts: a data file below without its
     // items. Without one that is every item; with one the tree is counted.
     gathered.nTreeSize = static_cast<std::uint32_t>(gathered.bFiles ? top.CalcTreeSize(false)
@@ -57,7 +53,6 @@ CQBEvReleasedTree::CQBEvReleasedTree(CNode& top) : CQBEvReleasedTree(top, Gather
 CQBEvReleasedTree::CQBEvReleasedTree(CNode& top, SGathered&& gathered)
     : CQBEvTree(top.GetID(), gathered.nTreeSize),
       m_Items(std::move(gathered.items)),
-      m_IDs(std::move(gathered.ids)),
       m_bFilesBelow(gathered.bFiles)
 {
 }

@@ -3,7 +3,9 @@
 // below it gathered in the one walk that counted them, with their
 // identifiers. The receivers of the release and the deletion that follows
 // it take the items from here instead of walking the tree again. Valid
-// while the event is open; the items are not owned.
+// while the event is open; the items are not owned. Their identifiers are
+// read from the items, which live until the event's receivers have begun:
+// a list of them would be the largest thing a large close makes.
 #pragma once
 
 #include "corestore/events/QBEvObj.h"
@@ -17,8 +19,6 @@ public:
 
     // Parents before children, the items of the data files below included.
     const std::vector<CNode*>& GetItems() const { return m_Items; }
-    // The items' identifiers, in the same order.
-    const std::vector<CQBXID>& GetIDs() const { return m_IDs; }
     bool HasDataFileBelow() const { return m_bFilesBelow; }
 
     QBX_DECLARE_FIXED_ALLOC(CQBEvReleasedTree);
@@ -26,7 +26,6 @@ public:
 private:
     struct SGathered {
         std::vector<CNode*> items;
-        std::vector<CQBXID> ids;
         bool bFiles = false;
         std::uint32_t nTreeSize = 1;
     };
@@ -34,12 +33,10 @@ private:
     CQBEvReleasedTree(CNode& top, SGathered&& gathered);
 
     std::vector<CNode*> m_Items;
-    std::vector<CQBXID> m_IDs;
     bool m_bFilesBelow;
 };
 
 // The items below the top, parents before children, entering the data
 // files below when bEnterFiles (their items are listed either way, not
-// what lies below them); their identifiers too when pIDs is given. True
-// when a data file was among them.
-bool CollectBelow(CNode& top, bool bEnterFiles, std::vector<CNode*>& below, std::vector<CQBXID>* pIDs);
+// what lies below them). True when a data file was among them.
+bool CollectBelow(CNode& top, bool bEnterFiles, std::vector<CNode*>& below);

@@ -239,14 +239,14 @@ void CDeletionMgr::ReleaseChildren(CNode* pNode)
     auto* pTree = pReleasing ? dynamic_cast<const CQBEvReleasedTree*>(pReleasing->GetObj()) : nullptr;
     if (pTree && pTree->GetID() == pNode->GetID() && !pTree->HasDataFileBelow()) {
         pBelow = &pTree->GetItems();
-    } else if (CollectBelow(*pNode, true, gathered, nullptr)) {
+    } else if (CollectBelow(*pNode, true, gathered)) {
         std::vector<CNode*> outer;
-        CollectBelow(*pNode, false, outer, nullptr);
+        CollectBelow(*pNode, false, outer);
         for (CNode* pItem : outer) {
             if (const CFileNode* pFile = pItem->IsFile())
                 m_pQBX->GetSaveLoadManager().CloseFile(const_cast<CFileNode*>(pFile), false, false, true);
         }
-        CollectBelow(*pNode, true, gathered, nullptr);
+        CollectBelow(*pNode, true, gathered);
     }
     const std::vector<CNode*>& below = pBelow ? *pBelow : gathered;
     if (auto* pElement = dynamic_cast<CElement*>(pNode))

@@ -307,9 +307,9 @@ void CElementPropertyManager::OnEventBegin(const CQBEvent* pEvent)
     if (m_pQBX && m_pQBX->ReleasedBy(pEvent)) {
         if (HoldsNoProperty())
             return;
-        for (const CQBXID& id : m_pQBX->GetReleasedIDs()) {
-            if (HaveProperty(id))
-                RemoveProperty(id);
+        for (const CNode* pItem : m_pQBX->GetReleasedItems()) {
+            if (HaveProperty(pItem->GetID()))
+                RemoveProperty(pItem->GetID());
         }
         return;
     }

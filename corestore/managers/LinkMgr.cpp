@@ -84,9 +84,11 @@ void CLinkMgr::OnEventBegin(const CQBEvent* pEvent)
     }
     // The base notes nothing for links: an item that leaves is unlinked.
     if (m_pQBX && m_pQBX->ReleasedBy(pEvent)) {
-        for (const CQBXID& id : m_pQBX->GetReleasedIDs()) {
-            if (HaveLink(id))
-                RemoveLink(id, true);
+        if (m_Links.size() == 0)
+            return;
+        for (const CNode* pItem : m_pQBX->GetReleasedItems()) {
+            if (HaveLink(pItem->GetID()))
+                RemoveLink(pItem->GetID(), true);
         }
         return;
     }
