@@ -695,63 +695,87 @@ namespace {
 
 namespace pbio = google::protobuf::io;
 
-// Where the records of an encoded tree lie, found without parsing them, and
-// its root count: the bytes are parsed one record at a time then.
-struct CTreeLayout {
+// Walks the records of an encoded tree without parsing them: each Next
+// answers where the next one lies. The reading walks twice, once to count
+// the records and find the root count (which may stand behind them), then
+// to parse each in turn: a list of where they all lie would be held at the
+// peak of the load.
+class CTreeCursor {
+public:
     struct Span {
         std::uint32_t offset;
         std::uint32_t size;
     };
-    std::vector<Span> records;
-    bool bHasRootCount = false;
-    std::int32_t nRootCount = 0;
-    // The bytes ended inside a field: the last record may be cut short.
-    bool bComplete = true;
-    bool bLastCut = false;
-};
 
-CTreeLayout ScanTree(const BYTE* pBytes, std::size_t nSize)
-{
-    CTreeLayout layout;
-    pbio::CodedInputStream in(pBytes, static_cast<int>(nSize));
-    for (;;) {
-        const std::uint32_t tag = in.ReadTag();
-        if (tag == 0) {
-            layout.bComplete = in.ConsumedEntireMessage();
-            break;
+    CTreeCursor(const BYTE* pBytes, std::size_t nSize) : m_In(pBytes, static_cast<int>(nSize)), m_nSize(nSize) {}
+
+    // The next record; false at the end of the bytes or where they stop
+    // making sense (then IsComplete is false).
+    bool Next(Span& span)
+    {
+        while (!m_bEnded) {
+            const std::uint32_t tag = m_In.ReadTag();
+            if (tag == 0) {
+                m_bComplete = m_In.ConsumedEntireMessage();
+                m_bEnded = true;
+                break;
+            }
+            const int field = WireFormat::GetTagFieldNumber(tag);
+            const auto wire = WireFormat::GetTagWireType(tag);
+            if (field == PBElements::kNodesFieldNumber && wire == WireFormat::WIRETYPE_LENGTH_DELIMITED) {
+                std::uint32_t nLength = 0;
+                if (!m_In.ReadVarint32(&nLength)) {
+                    End();
+                    break;
+                }
+                const auto offset = static_cast<std::uint32_t>(m_In.CurrentPosition());
+                if (nLength > m_nSize - offset) {
+                    // The bytes end inside it: what is there is the record.
+                    span = {offset, static_cast<std::uint32_t>(m_nSize - offset)};
+                    End();
+                    m_bLastCut = true;
+                    return true;
+                }
+                span = {offset, nLength};
+                m_In.Skip(static_cast<int>(nLength));
+                return true;
+            }
+            if (field == PBElements::kRootCountFieldNumber && wire == WireFormat::WIRETYPE_VARINT) {
+                std::uint32_t value = 0;
+                if (!m_In.ReadVarint32(&value)) {
+                    End();
+                    break;
+                }
+                m_bHasRootCount = true;
+                m_nRootCount = static_cast<std::int32_t>(value);
+            } else if (!WireFormat::SkipField(&m_In, tag)) {
+                End();
+            }
         }
-        const int field = WireFormat::GetTagFieldNumber(tag);
-        const auto wire = WireFormat::GetTagWireType(tag);
-        if (field == PBElements::kNodesFieldNumber && wire == WireFormat::WIRETYPE_LENGTH_DELIMITED) {
-            std::uint32_t nLength = 0;
-            if (!in.ReadVarint32(&nLength)) {
-                layout.bComplete = false;
-                break;
-            }
-            const auto offset = static_cast<std::uint32_t>(in.CurrentPosition());
-            if (nLength > nSize - offset) {
-                layout.records.push_back({offset, static_cast<std::uint32_t>(nSize - offset)});
-                layout.bComplete = false;
-                layout.bLastCut = true;
-                break;
-            }
-            layout.records.push_back({offset, nLength});
-            in.Skip(static_cast<int>(nLength));
-        } else if (field == PBElements::kRootCountFieldNumber && wire == WireFormat::WIRETYPE_VARINT) {
-            std::uint32_t value = 0;
-            if (!in.ReadVarint32(&value)) {
-                layout.bComplete = false;
-                break;
-            }
-            layout.bHasRootCount = true;
-            layout.nRootCount = static_cast<std::int32_t>(value);
-        } else if (!WireFormat::SkipField(&in, tag)) {
-            layout.bComplete = false;
-            break;
-        }
+        return false;
     }
-    return layout;
-}
+
+    bool IsComplete() const { return m_bComplete; }
+    // The last record answered is cut short by the end of the bytes.
+    bool IsLastCut() const { return m_bLastCut; }
+    bool HasRootCount() const { return m_bHasRootCount; }
+    std::int32_t GetRootCount() const { return m_nRootCount; }
+
+private:
+    void End()
+    {
+        m_bComplete = false;
+        m_bEnded = true;
+    }
+
+    pbio::CodedInputStream m_In;
+    std::size_t m_nSize;
+    bool m_bEnded = false;
+    bool m_bComplete = true;
+    bool m_bLastCut = false;
+    bool m_bHasRootCount = false;
+    std::int32_t m_nRootCount = 0;
+};
 
 // Gives the pages of an inflated tree that the reading has passed back to
 // the system as it goes, so that the tree's bytes and the items made from
@@ -768,13 +792,13 @@ public:
         m_nReleased = RoundUp(reinterpret_cast<std::uintptr_t>(pBytes)) - reinterpret_cast<std::uintptr_t>(pBytes);
     }
 
-    // Every byte before the offset is read.
-    void PassedTo(std::size_t nOffset)
+    // Every byte before the offset is read; bLast: nothing after it will be.
+    void PassedTo(std::size_t nOffset, bool bLast)
     {
         nOffset = std::min(nOffset, m_nSize);
         const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(m_pBytes);
         const std::size_t nEnd = (begin + nOffset) / m_nPage * m_nPage - begin;
-        if (nOffset < m_nReleased || nEnd < m_nReleased + kStep)
+        if (nOffset < m_nReleased || nEnd <= m_nReleased || (!bLast && nEnd < m_nReleased + kStep))
             return;
         ::madvise(const_cast<BYTE*>(m_pBytes) + m_nReleased, nEnd - m_nReleased, MADV_DONTNEED);
         m_nReleased = nEnd;
@@ -849,23 +873,28 @@ void CTreeSerializer::ReadTree(std::vector<BYTE>&& bytes, bool bFirstIsFile, boo
 void CTreeSerializer::ReadInflated(const BYTE* pBytes, std::size_t nSize, bool bFirstIsFile, bool bFresh,
                                    bool bReleasePassed)
 {
-    const CTreeLayout layout = ScanTree(pBytes, nSize);
+    CTreeCursor count(pBytes, nSize);
+    int nRecords = 0;
+    for (CTreeCursor::Span span {}; count.Next(span);)
+        ++nRecords;
+    CTreeCursor reading(pBytes, nSize);
     CPassedPages passed(pBytes, nSize);
     const CElement::CStampScope stamp;
     // One record at a time, each parsed into the same message on an arena.
     pb::Arena arena;
     auto* pRecord = pb::Arena::CreateMessage<PBElement>(&arena);
-    const int nRecords = static_cast<int>(layout.records.size());
-    bool bComplete = layout.bComplete;
+    bool bComplete = count.IsComplete();
     bool bEnded = false;
+    // Called for each record in turn.
     auto recordAt = [&](int i) -> const PBElement* {
-        if (bEnded)
+        CTreeCursor::Span span {};
+        if (bEnded || !reading.Next(span))
             return nullptr;
-        const CTreeLayout::Span& span = layout.records[static_cast<std::size_t>(i)];
-        if (bReleasePassed)
-            passed.PassedTo(span.offset);
         const bool bParsed = pRecord->ParsePartialFromArray(pBytes + span.offset, static_cast<int>(span.size));
-        if (bParsed && !(layout.bLastCut && i == nRecords - 1))
+        // The message holds copies of what it read.
+        if (bReleasePassed)
+            passed.PassedTo(span.offset + span.size, i == nRecords - 1);
+        if (bParsed && !reading.IsLastCut())
             return pRecord;
         // The record the bytes end in is read when it holds what makes it an
         // item; the reading ends with it.
@@ -873,7 +902,7 @@ void CTreeSerializer::ReadInflated(const BYTE* pBytes, std::size_t nSize, bool b
         bComplete = false;
         return pRecord->IsInitialized() ? pRecord : nullptr;
     };
-    ReadRecords(nRecords, layout.bHasRootCount ? layout.nRootCount : 1, recordAt, bFirstIsFile, bFresh);
+    ReadRecords(nRecords, count.HasRootCount() ? count.GetRootCount() : 1, recordAt, bFirstIsFile, bFresh);
     if (!bComplete) {
         _brtrace_("The item tree ends inside a record; %d records are read\n", static_cast<int>(m_Read.size()));
         if (m_pSaveLoad)
