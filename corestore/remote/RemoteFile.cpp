@@ -2,11 +2,10 @@
 
 #include "corestore/Raise_p.h"
 #include "corestore/kinds/FileAttachment.h"
+#include "platform/curlcalls/curlcalls.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -154,13 +153,13 @@ std::unique_ptr<CRemoteFileRequest> CRemoteFileRequest::CreateRequest(const std:
     }
     int nService = kNone;
     const std::size_t nScheme = SchemeLength(fixed, &nService);
-    CURLU* pUrl = curl_url();
-    const bool bValid = nScheme > 0 && pUrl && curl_url_set(pUrl, CURLUPART_URL, fixed.c_str(), 0) == CURLUE_OK;
+    CURLU* pUrl = curlcalls::url();
+    const bool bValid = nScheme > 0 && pUrl && curlcalls::url_set(pUrl, CURLUPART_URL, fixed.c_str(), 0) == CURLUE_OK;
     char* pHost = nullptr;
     char* pPath = nullptr;
     if (bValid) {
-        curl_url_get(pUrl, CURLUPART_HOST, &pHost, 0);
-        curl_url_get(pUrl, CURLUPART_PATH, &pPath, 0);
+        curlcalls::url_get(pUrl, CURLUPART_HOST, &pHost, 0);
+        curlcalls::url_get(pUrl, CURLUPART_PATH, &pPath, 0);
     }
     std::unique_ptr<CRemoteFileRequest> pRequest;
     if (bValid && pHost && *pHost) {
@@ -172,9 +171,9 @@ std::unique_ptr<CRemoteFileRequest> CRemoteFileRequest::CreateRequest(const std:
         if (slash != std::string::npos && slash > 0)
             pRequest->m_Folder = object.substr(1, slash);
     }
-    curl_free(pHost);
-    curl_free(pPath);
-    curl_url_cleanup(pUrl);
+    curlcalls::free(pHost);
+    curlcalls::free(pPath);
+    curlcalls::url_cleanup(pUrl);
     if (!pRequest) {
         if (bShowUrlError)
             ::AfxMessageBox("Please specify a valid URL");
@@ -296,27 +295,27 @@ bool CRemoteFileRequest::GetFile(Request& entry)
         ::close(transfer.fd);
         return false;
     }
-    curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
-    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_FILETIME, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_FAILONERROR, 1L);
     if (nHave > 0)
-        curl_easy_setopt(e, CURLOPT_RESUME_FROM_LARGE, nHave);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 1024L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CTransfer::OnWrite);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
-    const CURLcode code = curl_easy_perform(e);
+        curlcalls::easy_setopt(e, CURLOPT_RESUME_FROM_LARGE, nHave);
+    curlcalls::easy_setopt(e, CURLOPT_BUFFERSIZE, 1024L);
+    curlcalls::easy_setopt(e, CURLOPT_WRITEFUNCTION, &CTransfer::OnWrite);
+    curlcalls::easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    curlcalls::easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curlcalls::easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnProgress);
+    curlcalls::easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    const CURLcode code = curlcalls::easy_perform(e);
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curlcalls::easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t nFileTime = -1;
-    curl_easy_getinfo(e, CURLINFO_FILETIME_T, &nFileTime);
-    curl_easy_cleanup(e);
+    curlcalls::easy_getinfo(e, CURLINFO_FILETIME_T, &nFileTime);
+    curlcalls::easy_cleanup(e);
     const bool bClosed = ::close(transfer.fd) == 0;
     bool bDone = code == CURLE_OK && bClosed;
     if (!bDone)
         // The reason only: the URL may be long and the server's text is not ours.
-        _brtrace_("File transfer failed: %s\n", curl_easy_strerror(code));
+        _brtrace_("File transfer failed: %s\n", curlcalls::easy_strerror(code));
     if (bDone && m_nService == kHttp && (status < 200 || status > 299)) {
         _brtrace_("HTTP Query Failed\n");
         bDone = false;
@@ -337,26 +336,26 @@ bool CRemoteFileRequest::GetFile(Request& entry)
 
 void* CRemoteFileRequest::OpenHandle(const std::string& url, unsigned short port)
 {
-    CURL* e = curl_easy_init();
+    CURL* e = curlcalls::easy_init();
     if (!e)
         return nullptr;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "Quillbox");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curlcalls::easy_setopt(e, CURLOPT_URL, url.c_str());
+    curlcalls::easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
+    curlcalls::easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curlcalls::easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_USERAGENT, "Quillbox");
+    curlcalls::easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!TrustedAuthorities().empty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, TrustedAuthorities().c_str());
+        curlcalls::easy_setopt(e, CURLOPT_CAINFO, TrustedAuthorities().c_str());
     // Plain FTP moves to TLS when the server offers AUTH TLS.
-    curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curlcalls::easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
     if (port)
-        curl_easy_setopt(e, CURLOPT_PORT, static_cast<long>(port));
+        curlcalls::easy_setopt(e, CURLOPT_PORT, static_cast<long>(port));
     if (!m_User.empty()) {
-        curl_easy_setopt(e, CURLOPT_USERNAME, m_User.c_str());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, m_Password.c_str());
+        curlcalls::easy_setopt(e, CURLOPT_USERNAME, m_User.c_str());
+        curlcalls::easy_setopt(e, CURLOPT_PASSWORD, m_Password.c_str());
     }
     return e;
 }
@@ -366,14 +365,14 @@ bool CRemoteFileRequest::LookUp(const std::string& url, unsigned short port, std
     CURL* e = static_cast<CURL*>(OpenHandle(url, port));
     if (!e)
         return false;
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
-    const CURLcode code = curl_easy_perform(e);
+    curlcalls::easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_FILETIME, 1L);
+    const CURLcode code = curlcalls::easy_perform(e);
     curl_off_t nSize = -1;
     curl_off_t nTime = -1;
-    curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nSize);
-    curl_easy_getinfo(e, CURLINFO_FILETIME_T, &nTime);
-    curl_easy_cleanup(e);
+    curlcalls::easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nSize);
+    curlcalls::easy_getinfo(e, CURLINFO_FILETIME_T, &nTime);
+    curlcalls::easy_cleanup(e);
     if (code != CURLE_OK)
         return false;
     size = nSize;
@@ -408,17 +407,17 @@ int CRemoteFileRequest::CheckAccessLog(const std::string& fileUrl, std::time_t n
     if (!e)
         return -1;
     // The time first: a record missing or past its half hour is not read.
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(e, CURLOPT_FILETIME, 1L);
-    CURLcode code = curl_easy_perform(e);
+    curlcalls::easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_FILETIME, 1L);
+    CURLcode code = curlcalls::easy_perform(e);
     curl_off_t nTime = -1;
-    curl_easy_getinfo(e, CURLINFO_FILETIME_T, &nTime);
+    curlcalls::easy_getinfo(e, CURLINFO_FILETIME_T, &nTime);
     if (code == CURLE_REMOTE_FILE_NOT_FOUND || (code == CURLE_OK && nTime >= 0 && now - nTime > 30 * 60)) {
-        curl_easy_cleanup(e);
+        curlcalls::easy_cleanup(e);
         return 1;
     }
     if (code != CURLE_OK) {
-        curl_easy_cleanup(e);
+        curlcalls::easy_cleanup(e);
         return -1;
     }
     struct CRecord {
@@ -433,11 +432,11 @@ int CRemoteFileRequest::CheckAccessLog(const std::string& fileUrl, std::time_t n
             return n;
         }
     } record;
-    curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CRecord::OnWrite);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &record);
-    code = curl_easy_perform(e);
-    curl_easy_cleanup(e);
+    curlcalls::easy_setopt(e, CURLOPT_NOBODY, 0L);
+    curlcalls::easy_setopt(e, CURLOPT_WRITEFUNCTION, &CRecord::OnWrite);
+    curlcalls::easy_setopt(e, CURLOPT_WRITEDATA, &record);
+    code = curlcalls::easy_perform(e);
+    curlcalls::easy_cleanup(e);
     if (code != CURLE_OK)
         return -1;
     who = "someone else";
@@ -541,39 +540,39 @@ bool CRemoteFileRequest::UploadFile(const Request& entry)
             return std::ferror(pFile) ? CURL_READFUNC_ABORT : n;
         }
     };
-    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
-    curl_easy_setopt(e, CURLOPT_READFUNCTION, &CReader::OnRead);
-    curl_easy_setopt(e, CURLOPT_READDATA, pLocal);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curlcalls::easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
+    curlcalls::easy_setopt(e, CURLOPT_READFUNCTION, &CReader::OnRead);
+    curlcalls::easy_setopt(e, CURLOPT_READDATA, pLocal);
+    curlcalls::easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curlcalls::easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnProgress);
+    curlcalls::easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
     curl_slist* pAfter = nullptr;
     if (m_bRename) {
-        pAfter = curl_slist_append(pAfter, ("RNFR " + sentName).c_str());
-        pAfter = curl_slist_append(pAfter, ("RNTO " + name).c_str());
-        curl_easy_setopt(e, CURLOPT_POSTQUOTE, pAfter);
+        pAfter = curlcalls::slist_append(pAfter, ("RNFR " + sentName).c_str());
+        pAfter = curlcalls::slist_append(pAfter, ("RNTO " + name).c_str());
+        curlcalls::easy_setopt(e, CURLOPT_POSTQUOTE, pAfter);
     }
-    CURLcode code = curl_easy_perform(e);
+    CURLcode code = curlcalls::easy_perform(e);
     curl_off_t nSent = 0;
-    curl_easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &nSent);
-    curl_easy_cleanup(e);
-    curl_slist_free_all(pAfter);
+    curlcalls::easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &nSent);
+    curlcalls::easy_cleanup(e);
+    curlcalls::slist_free_all(pAfter);
     std::fclose(pLocal);
     if (code == CURLE_QUOTE_ERROR && m_bRename && !transfer.Aborted()) {
         // The rename failed: the file there goes, and the rename is tried once more.
         CURL* pAgain = static_cast<CURL*>(OpenHandle(folderUrl, entry.port));
-        curl_slist* pCommands = curl_slist_append(nullptr, ("DELE " + name).c_str());
-        pCommands = curl_slist_append(pCommands, ("RNFR " + sentName).c_str());
-        pCommands = curl_slist_append(pCommands, ("RNTO " + name).c_str());
-        curl_easy_setopt(pAgain, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(pAgain, CURLOPT_QUOTE, pCommands);
-        code = curl_easy_perform(pAgain);
-        curl_easy_cleanup(pAgain);
-        curl_slist_free_all(pCommands);
+        curl_slist* pCommands = curlcalls::slist_append(nullptr, ("DELE " + name).c_str());
+        pCommands = curlcalls::slist_append(pCommands, ("RNFR " + sentName).c_str());
+        pCommands = curlcalls::slist_append(pCommands, ("RNTO " + name).c_str());
+        curlcalls::easy_setopt(pAgain, CURLOPT_NOBODY, 1L);
+        curlcalls::easy_setopt(pAgain, CURLOPT_QUOTE, pCommands);
+        code = curlcalls::easy_perform(pAgain);
+        curlcalls::easy_cleanup(pAgain);
+        curlcalls::slist_free_all(pCommands);
     }
     if (code != CURLE_OK) {
-        _brtrace_("FTP Query Failed: %s\n", curl_easy_strerror(code));
+        _brtrace_("FTP Query Failed: %s\n", curlcalls::easy_strerror(code));
         return false;
     }
     m_nTransferred += static_cast<std::uint64_t>(nSent);

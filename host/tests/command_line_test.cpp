@@ -458,33 +458,39 @@ TEST_F(CommandLine, AnImportWithoutAScreenPrintsOnlyWhatQbxSays)
     EXPECT_FALSE(std::filesystem::exists(m_Folder + "/out.wd3"));
 }
 
-// A command that only reads and writes data files loads no Qt (the drawing
-// engine comes with the first call that draws); one that measures fonts,
-// as the import of an old file does even before it finds the file bad,
-// loads it.
-TEST_F(CommandLine, OnlyACommandThatDrawsLoadsTheToolkit)
+// A command that only reads and writes data files loads neither Qt nor
+// libcurl: the drawing engine comes with the first call that draws, curl
+// with the first transfer. One that measures fonts, as the import of an
+// old file does even before it finds the file bad, loads Qt; one that
+// fetches a picture loads curl, even when nobody answers.
+TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
 {
     testsupport::WriteFile(m_Folder + "/junk.wd2", std::string(5000, '\x5A'));
     const struct {
         std::vector<std::string> args;
+        int code;
         bool bDraws;
+        bool bFetches;
     } rows[] = {
-        {{"new", "other.wd3"}, false},
-        {{"add", "FILE", "--kind", "note", "--caption", "Roses", "--text", "Prune in March"}, false},
-        {{"tree", "FILE"}, false},
-        {{"show", "FILE", "ITEM"}, false},
-        {{"search", "Garden", "FILE"}, false},
-        {{"check", "FILE"}, false},
-        {{"import", "junk.wd2", "out.wd3"}, true},
+        {{"new", "other.wd3"}, 0, false, false},
+        {{"add", "FILE", "--kind", "note", "--caption", "Roses", "--text", "Prune in March"}, 0, false, false},
+        {{"tree", "FILE"}, 0, false, false},
+        {{"show", "FILE", "ITEM"}, 0, false, false},
+        {{"search", "Garden", "FILE"}, 0, false, false},
+        {{"check", "FILE"}, 0, false, false},
+        {{"import", "junk.wd2", "out.wd3"}, 1, true, false},
+        {{"add", "FILE", "--kind", "image", "--file", "http://127.0.0.1:9/rose.png"}, 1, false, true},
     };
     for (const auto& row : rows) {
         int code = 0;
         const std::string log = LoadedBy(m_Folder, Expand(row.args), QBX_PROGRAM, code);
-        SCOPED_TRACE(row.args.front());
-        EXPECT_EQ(code, row.bDraws ? 1 : 0);
+        SCOPED_TRACE(row.args.front() + " " + row.args.back());
+        EXPECT_EQ(code, row.code);
         ASSERT_NE(log.find("file=libplatform_gdi.so"), std::string::npos) << log;
+        ASSERT_NE(log.find("file=libplatform_curlcalls.so"), std::string::npos) << log;
         EXPECT_EQ(log.find("file=libQt6Core.so") != std::string::npos, row.bDraws);
         EXPECT_EQ(log.find("libplatform_gdiqt.so [0];  dynamically loaded by") != std::string::npos, row.bDraws);
+        EXPECT_EQ(log.find("file=libcurl.so.4 [0];  dynamically loaded by") != std::string::npos, row.bFetches);
     }
 }
 

@@ -6,9 +6,9 @@
 
 #include "platform/mailwire/mime_p.h"
 
+#include "platform/curlcalls/curlcalls.h"
 #include "platform/logbook/logbook.h"
 
-#include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -78,12 +78,12 @@ bool HasControlCharacters(const std::string& text)
 void GlobalInit()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { curlcalls::global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 bool CurlUsesOpenSsl()
 {
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const curl_version_info_data* info = curlcalls::version_info(CURLVERSION_NOW);
     return info && info->ssl_version && std::strstr(info->ssl_version, "OpenSSL") != nullptr;
 }
 
@@ -423,7 +423,7 @@ std::string CCurlLink::Impl::Describe(CURLcode code) const
     } else if (overflow) {
         text = "The server " + where + " sent more data than a message may hold.";
     } else {
-        text = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+        text = errorBuffer[0] ? errorBuffer : curlcalls::easy_strerror(code);
         if (!opened)
             text = "Cannot connect to " + where + ": " + text;
         else
@@ -456,12 +456,12 @@ void CCurlLink::Impl::CutOff()
 void CCurlLink::Impl::Cleanup()
 {
     if (easy) {
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
+        curlcalls::multi_remove_handle(multi, easy);
+        curlcalls::easy_cleanup(easy);
         easy = nullptr;
     }
     if (multi) {
-        curl_multi_cleanup(multi);
+        curlcalls::multi_cleanup(multi);
         multi = nullptr;
     }
 }
@@ -475,14 +475,14 @@ HRESULT CCurlLink::Impl::Run(bool opening, bool keepHandle)
     received = 0;
     if (HRESULT refused = Refuse(); refused != S_OK)
         return refused;
-    curl_multi_add_handle(multi, easy);
+    curlcalls::multi_add_handle(multi, easy);
     CURLcode result = CURLE_OK;
     bool done = false;
     while (!done) {
         int running = 0;
-        CURLMcode status = curl_multi_perform(multi, &running);
+        CURLMcode status = curlcalls::multi_perform(multi, &running);
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* message = curlcalls::multi_info_read(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) {
                 result = message->data.result;
                 done = true;
@@ -498,20 +498,20 @@ HRESULT CCurlLink::Impl::Run(bool opening, bool keepHandle)
             aborted = true;
             break;
         }
-        curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+        curlcalls::multi_poll(multi, nullptr, 0, kPollMs, nullptr);
     }
     if (aborted) {
         CutOff();
-        curl_multi_remove_handle(multi, easy);
+        curlcalls::multi_remove_handle(multi, easy);
         errorText = "The transfer was aborted.";
         return E_ABORT;
     }
     // A connection made for our own commands stays with the handle's multi,
     // where curl_easy_send and curl_easy_recv find it.
     if (!(keepHandle && result == CURLE_OK))
-        curl_multi_remove_handle(multi, easy);
+        curlcalls::multi_remove_handle(multi, easy);
     long connects = 0;
-    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    curlcalls::easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
     if (result == CURLE_OK && !opening && connects > 0) {
         refusedConnection = true;
         result = CURLE_COULDNT_CONNECT;
@@ -596,13 +596,13 @@ HRESULT CCurlLink::Impl::SendRaw(const std::string& bytes)
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.timeoutMs);
     while (sent < bytes.size()) {
         std::size_t n = 0;
-        const CURLcode code = curl_easy_send(easy, bytes.data() + sent, bytes.size() - sent, &n);
+        const CURLcode code = curlcalls::easy_send(easy, bytes.data() + sent, bytes.size() - sent, &n);
         if (code == CURLE_OK) {
             sent += n;
             continue;
         }
         if (code != CURLE_AGAIN)
-            return Lose(E_FAIL, "The server " + Where() + " failed: " + curl_easy_strerror(code));
+            return Lose(E_FAIL, "The server " + Where() + " failed: " + curlcalls::easy_strerror(code));
         if (HRESULT hr = WaitFor(POLLOUT, deadline); FAILED(hr))
             return hr;
     }
@@ -631,7 +631,7 @@ HRESULT CCurlLink::Impl::ReceiveMore()
     }
     for (;;) {
         std::size_t n = 0;
-        const CURLcode code = curl_easy_recv(easy, in.get() + inEnd, chunk, &n);
+        const CURLcode code = curlcalls::easy_recv(easy, in.get() + inEnd, chunk, &n);
         if (code == CURLE_OK) {
             if (n == 0)
                 return Lose(E_FAIL, "The connection to " + Where() + " was lost; a session does not connect again.");
@@ -639,7 +639,7 @@ HRESULT CCurlLink::Impl::ReceiveMore()
             break;
         }
         if (code != CURLE_AGAIN)
-            return Lose(E_FAIL, "The server " + Where() + " failed: " + curl_easy_strerror(code));
+            return Lose(E_FAIL, "The server " + Where() + " failed: " + curlcalls::easy_strerror(code));
         if (HRESULT hr = WaitFor(POLLIN, deadline); FAILED(hr))
             return hr;
     }
@@ -826,49 +826,49 @@ CCurlLink::CCurlLink(ServerSettings settings) : m_pImpl(std::make_unique<Impl>()
     std::string host = s.server.find(':') != std::string::npos ? "[" + s.server + "]" : s.server;
     impl.url = scheme + "://" + host + ":" + std::to_string(impl.EffectivePort()) + "/";
 
-    impl.multi = curl_multi_init();
-    curl_multi_setopt(impl.multi, CURLMOPT_MAXCONNECTS, 1L);
-    CURL* e = impl.easy = curl_easy_init();
-    curl_easy_setopt(e, CURLOPT_URL, impl.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, s.protocol == Protocol::Pop3 ? "pop3,pop3s" : "smtp,smtps");
-    curl_easy_setopt(e, CURLOPT_PROXY, "");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, impl.errorBuffer);
+    impl.multi = curlcalls::multi_init();
+    curlcalls::multi_setopt(impl.multi, CURLMOPT_MAXCONNECTS, 1L);
+    CURL* e = impl.easy = curlcalls::easy_init();
+    curlcalls::easy_setopt(e, CURLOPT_URL, impl.url.c_str());
+    curlcalls::easy_setopt(e, CURLOPT_PROTOCOLS_STR, s.protocol == Protocol::Pop3 ? "pop3,pop3s" : "smtp,smtps");
+    curlcalls::easy_setopt(e, CURLOPT_PROXY, "");
+    curlcalls::easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_ERRORBUFFER, impl.errorBuffer);
     if (!s.userName.empty()) {
-        curl_easy_setopt(e, CURLOPT_USERNAME, s.userName.c_str());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, s.password.c_str());
+        curlcalls::easy_setopt(e, CURLOPT_USERNAME, s.userName.c_str());
+        curlcalls::easy_setopt(e, CURLOPT_PASSWORD, s.password.c_str());
     }
     if (s.useSpa)
-        curl_easy_setopt(e, CURLOPT_LOGIN_OPTIONS, "AUTH=NTLM");
+        curlcalls::easy_setopt(e, CURLOPT_LOGIN_OPTIONS, "AUTH=NTLM");
     if (impl.UsesStartTls())
-        curl_easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curlcalls::easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curlcalls::easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!s.caFile.empty()) {
-        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
-        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &impl);
+        curlcalls::easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curlcalls::easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &Impl::OnSslContext);
+        curlcalls::easy_setopt(e, CURLOPT_SSL_CTX_DATA, &impl);
     }
     long timeoutMs = s.timeoutMs > 0 ? s.timeoutMs : kDefaultTimeoutMs;
     impl.settings.timeoutMs = timeoutMs;
     long timeoutSeconds = std::max(1L, (timeoutMs + 999) / 1000);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
+    curlcalls::easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curlcalls::easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeoutSeconds);
+    curlcalls::easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
     // A session may sit idle while the user answers a question.
-    curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, 7L * 24 * 3600);
-    curl_easy_setopt(e, CURLOPT_MAXCONNECTS, 1L);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Impl::OnOpenSocket);
-    curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &impl);
-    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Impl::OnCloseSocket);
-    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &impl);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &impl);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &impl);
-    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Impl::OnRead);
-    curl_easy_setopt(e, CURLOPT_READDATA, &impl);
+    curlcalls::easy_setopt(e, CURLOPT_MAXAGE_CONN, 7L * 24 * 3600);
+    curlcalls::easy_setopt(e, CURLOPT_MAXCONNECTS, 1L);
+    curlcalls::easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Impl::OnOpenSocket);
+    curlcalls::easy_setopt(e, CURLOPT_OPENSOCKETDATA, &impl);
+    curlcalls::easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Impl::OnCloseSocket);
+    curlcalls::easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &impl);
+    curlcalls::easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
+    curlcalls::easy_setopt(e, CURLOPT_WRITEDATA, &impl);
+    curlcalls::easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+    curlcalls::easy_setopt(e, CURLOPT_HEADERDATA, &impl);
+    curlcalls::easy_setopt(e, CURLOPT_READFUNCTION, &Impl::OnRead);
+    curlcalls::easy_setopt(e, CURLOPT_READDATA, &impl);
 }
 
 CCurlLink::~CCurlLink()
@@ -884,8 +884,8 @@ HRESULT CCurlLink::Open()
         return OpenPop3();
     // Connecting and logging in happen before the first command; NOOP is
     // that command, answered by one line.
-    curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 1L);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curlcalls::easy_setopt(impl.easy, CURLOPT_NOBODY, 1L);
     HRESULT hr = impl.Run(true);
     impl.openingLines = impl.serverLines;
     if (SUCCEEDED(hr)) {
@@ -899,13 +899,13 @@ HRESULT CCurlLink::OpenPop3()
 {
     Impl& impl = *m_pImpl;
     // libcurl connects, secures and logs in, and leaves the connection to us.
-    curl_easy_setopt(impl.easy, CURLOPT_CONNECT_ONLY, 1L);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_CONNECT_ONLY, 1L);
     HRESULT hr = impl.Run(true, true);
     impl.openingLines = impl.serverLines;
     if (FAILED(hr))
         return hr;
     curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(impl.easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
+    if (curlcalls::easy_getinfo(impl.easy, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) {
         impl.lost = true;
         impl.errorText = "Cannot connect to " + impl.Where() + ": the connection is not there after the login.";
         return E_FAIL;
@@ -943,8 +943,8 @@ HRESULT CCurlLink::Command(const std::string& command)
         HRESULT hr = Send(command, false);
         return SUCCEEDED(hr) ? ReadAnswer(nullptr, 0, 0) : hr;
     }
-    curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
-    curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 1L);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
+    curlcalls::easy_setopt(impl.easy, CURLOPT_NOBODY, 1L);
     return impl.Run(false);
 }
 
@@ -960,8 +960,8 @@ HRESULT CCurlLink::Fetch(const std::string& command, std::string& data, std::siz
             ProgressAccess::Report(impl.bar, 1, 1);
         return hr;
     }
-    curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
-    curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 0L);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, command.c_str());
+    curlcalls::easy_setopt(impl.easy, CURLOPT_NOBODY, 0L);
     impl.sink = &data;
     impl.limit = limit;
     impl.expected = expected;
@@ -981,22 +981,22 @@ HRESULT CCurlLink::SendMail(const std::string& sender, const std::vector<std::st
     Impl& impl = *m_pImpl;
     curl_slist* list = nullptr;
     for (const std::string& recipient : recipients)
-        list = curl_slist_append(list, ("<" + recipient + ">").c_str());
+        list = curlcalls::slist_append(list, ("<" + recipient + ">").c_str());
     std::string from = "<" + sender + ">";
-    curl_easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(impl.easy, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(impl.easy, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(impl.easy, CURLOPT_MAIL_RCPT, list);
-    curl_easy_setopt(impl.easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(impl.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+    curlcalls::easy_setopt(impl.easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_NOBODY, 0L);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_MAIL_FROM, from.c_str());
+    curlcalls::easy_setopt(impl.easy, CURLOPT_MAIL_RCPT, list);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_UPLOAD, 1L);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
     impl.upload = &data;
     impl.uploadPos = 0;
     HRESULT hr = impl.Run(false);
     impl.upload = nullptr;
-    curl_easy_setopt(impl.easy, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(impl.easy, CURLOPT_MAIL_RCPT, nullptr);
-    curl_easy_setopt(impl.easy, CURLOPT_MAIL_FROM, nullptr);
-    curl_slist_free_all(list);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_UPLOAD, 0L);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_MAIL_RCPT, nullptr);
+    curlcalls::easy_setopt(impl.easy, CURLOPT_MAIL_FROM, nullptr);
+    curlcalls::slist_free_all(list);
     if (SUCCEEDED(hr))
         ProgressAccess::Report(impl.bar, 1, 1);
     return hr;
@@ -1082,5 +1082,5 @@ void CCurlLink::SetProgressBar(CMailTransferProgressBarGeneric* bar)
 void CCurlLink::SetMaxReceiveSpeed(long long bytesPerSecond)
 {
     m_pImpl->maxReceiveSpeed = bytesPerSecond;
-    curl_easy_setopt(m_pImpl->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(bytesPerSecond));
+    curlcalls::easy_setopt(m_pImpl->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(bytesPerSecond));
 }

@@ -43,4 +43,8 @@ int RunProcess(const std::vector<std::string>& argv, std::string* output = nullp
 // The path of the running test program, to run it again in a fresh process.
 std::string SelfPath();
 
+// Whether a shared object whose path holds that text is loaded in this
+// process.
+bool IsLoaded(const char* part);
+
 }  // namespace testsupport

@@ -7,28 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <link.h>
 #include <string>
 
 namespace {
 
-bool IsLoaded(const char* part)
-{
-    struct Search {
-        const char* part;
-        bool found;
-    } search {part, false};
-    ::dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void* data) {
-            auto* s = static_cast<Search*>(data);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, s->part))
-                s->found = true;
-            return 0;
-        },
-        &search);
-    return search.found;
-}
+using testsupport::IsLoaded;
 
 // The steps run in a process of their own (the parent may have drawn).
 TEST(EngineInAFreshProcess, ComesWithTheFirstCallThatDraws)
