@@ -145,11 +145,13 @@ void BM_UndoDeleteNotes(benchmark::State& state)
         auto doc = LoadUnmeasured(state);
         if (!doc)
             break;
+        // The recycle bin the deletion makes comes first among the file's
+        // items: the topic is held by itself.
+        CNode* pTopic = doc->GetFileItem()->GetNode(0, 0);
         if (!DeleteNotes(*doc))
             state.SkipWithError("delete failed");
         state.ResumeTiming();
-        if (!doc->GetDocument().GetUndoManager().Undo(true) ||
-            doc->GetFileItem()->GetNode(0, 0)->GetChildrenCount(0) != kNotes)
+        if (!doc->GetDocument().GetUndoManager().Undo(true) || pTopic->GetChildrenCount(0) != kNotes)
             state.SkipWithError("undo failed");
         state.PauseTiming();
         doc.reset();
