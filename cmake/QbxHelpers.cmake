@@ -141,6 +141,11 @@ function(qbx_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # LeakSanitizer cannot walk the thread-local storage of a library opened
+  # while the program runs (its tracer crashes on Qt's): the drawing engine,
+  # which platform/gdi opens with the first call that draws, comes in at
+  # the start instead.
+  target_link_libraries(${name} PRIVATE platform_gdiqt)
   # scripts/test runs every fuzzer listed here on its corpus for a while.
   file(APPEND ${PROJECT_BINARY_DIR}/fuzzers.txt "${name} ${ARG_CORPUS} ${ARG_SECONDS}\n")
 endfunction()
