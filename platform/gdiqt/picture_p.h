@@ -1,4 +1,4 @@
-// Internal to platform/gdi: decoded pictures and the decoders behind
+// Internal to platform/gdiqt: decoded pictures and the decoders behind
 // OleLoadPicture. Each decoder checks every length against the bytes it is
 // given and the size of the picture against kMaxPicturePixels before it
 // allocates.
