@@ -61,8 +61,13 @@ std::string CGnuPGHome::MakeKey(const std::string& userId, const std::string& pa
     std::vector<std::string> args = extra;
     args.insert(args.end(), {"--pinentry-mode", "loopback", "--passphrase", passphrase, "--quick-gen-key", userId,
                              usage == "sign" ? "ed25519" : "future-default", usage, expires});
-    if (Gpg(args) != 0)
-        throw std::runtime_error("gpg could not make the key " + userId);
+    if (Gpg(args) != 0) {
+        // On a busy machine the agent has once failed a new key's
+        // self-signature ("Corrupted protection"): a fresh agent makes it.
+        testsupport::RunProcess({kGpgconf, "--homedir", m_sPath, "--kill", "gpg-agent"});
+        if (Gpg(args) != 0)
+            throw std::runtime_error("gpg could not make the key " + userId);
+    }
     std::string listing;
     Gpg({"--with-colons", "--list-keys", "=" + userId}, &listing);
     size_t fpr = listing.find("\nfpr:");
