@@ -82,8 +82,11 @@ long ReadCount(std::u32string_view digits)
 
 bool FindLink(std::u32string_view text, std::size_t from, std::size_t& start, std::size_t& end)
 {
-    const std::size_t open = text.find(kOpenMarker, from);
-    // A link needs its first visible character before the marker.
+    // A link needs its first visible character before the marker, and a
+    // block at or after from has that character there too: a marker right
+    // at from would start its block inside the text before (the visible
+    // text of the link the caller has just passed).
+    const std::size_t open = text.find(kOpenMarker, from == 0 ? 0 : from + 1);
     if (open == std::u32string_view::npos || open == 0)
         return false;
     const std::size_t close = text.find(kCloseMarker, open + kOpenMarker.size());

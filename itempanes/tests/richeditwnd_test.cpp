@@ -84,6 +84,20 @@ TEST(LinkBlock, AMalformedBlockIsNoLink)
     }
 }
 
+// The last visible character of one link standing as the first of a block
+// behind it: the second block is not whole after the first, and the text
+// around stays as it is.
+TEST(LinkBlock, ABlockThatBeginsInsideTheLinkBeforeItIsNoLink)
+{
+    const std::u32string text = FromUtf8("pre/ a{{1{xyz|   20}1}}aa{{1{xyz|   20}1}}ab post");
+    std::size_t start = 0, end = 0;
+    ASSERT_TRUE(richlinks::FindLink(text, 0, start, end));
+    EXPECT_EQ(start, 5u);
+    EXPECT_EQ(end, 25u);
+    EXPECT_FALSE(richlinks::FindLink(text, end, start, end));
+    EXPECT_EQ(ToUtf8(richlinks::RemoveLinks(text)), "pre/ aa{{1{xyz|   20}1}}ab post");
+}
+
 class RichEditWndTest : public ::testing::Test {
 protected:
     void SetUp() override
