@@ -86,10 +86,10 @@ bool ExerciseMailFiling(const std::uint8_t* data, std::size_t size)
                                                                        static_cast<std::streamsize>(size));
     CBRnMessage message;
     std::error_code ignored;
-    if (FAILED(message.LoadFromFile(received))) {
-        fs::remove(received, ignored);
-        return true;
-    }
+    // Any bytes read as a message: no form a sender writes is refused.
+    if (FAILED(message.LoadFromFile(received)))
+        return false;
+    message.put_FilePath(received);
     testsupport::CFakeOptions options;
     options.SetFlag("Email", "SortIntoDeliveries", true);
     options.SetFlag("Email", "SaveMailSorting", true);
@@ -126,7 +126,9 @@ bool ExerciseMailFiling(const std::uint8_t* data, std::size_t size)
             pItem = mailer.ReceiveAndSortMessage(message, accounts.GetAccount(0).GetAccountID(), nullptr);
         } catch (const CQBXException&) {
         }
-        if (pItem && !InTree(pItem, pFile->GetFileItem()))
+        // Every message becomes an item in the tree, its bytes kept as its
+        // source.
+        if (!pItem || !InTree(pItem, pFile->GetFileItem()) || pItem->GetEMLFilePath() != received)
             bSound = false;
     }
     pFile->GetDocument().SetMailAccounts(nullptr);

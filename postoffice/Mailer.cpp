@@ -969,6 +969,7 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
     pItem->SetIncoming(true);
     pItem->SetReturnReceiptTo(message.Get("return-receipt-to"));
     pItem->SetReadNotification(message.Get("disposition-notification-to"));
+    pItem->SetMalformed(message.get_Malformed());
 
     if (!bOuter) {
         pParent->AddNode(pItem);

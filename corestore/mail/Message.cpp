@@ -199,6 +199,15 @@ void CMessage::SetSending(bool on)
     }
 }
 
+void CMessage::SetMalformed(bool on)
+{
+    CHoldReports hold(m_MessageFlags);
+    if (on)
+        m_MessageFlags.SetFlagOn(MF_MALFORMED);
+    else
+        m_MessageFlags.SetFlagOff(MF_MALFORMED);
+}
+
 void CMessage::SetStoredMessageFlags(unsigned long word)
 {
     CHoldReports hold(m_MessageFlags);

@@ -49,6 +49,9 @@ public:
     static constexpr unsigned long MF_SENDING = 0x2000040;
     static constexpr unsigned long MF_FORWARDED = 0x2000080;
     static constexpr unsigned long MF_DELIVERY_REPORT = 0x2000100;
+    // Received from bytes that were no well-formed message: filed as other
+    // mail readers read them, the bytes kept as its source.
+    static constexpr unsigned long MF_MALFORMED = 0x2000200;
     // The group bit, which the word holds too (an empty word is this).
     static constexpr unsigned long kMessageFlagsGroup = 0x2000000;
     // The ".eml" path travels in the node stream from this version on.
@@ -112,6 +115,7 @@ public:
     bool IsSending() const { return IsMessageFlag(MF_SENDING); }
     bool IsForwarded() const { return IsMessageFlag(MF_FORWARDED); }
     bool IsDeliveryReport() const { return IsMessageFlag(MF_DELIVERY_REPORT); }
+    bool IsMalformed() const { return IsMessageFlag(MF_MALFORMED); }
     // One event each call (EP_SENT, EP_INCOMING, ...), changed or not.
     void SetWasSent(bool on);
     void SetIncoming(bool on);
@@ -123,6 +127,9 @@ public:
     // Only on a change: EP_SENDING on the message, the flag, then every
     // ancestor's count of outbound mail below it follows.
     void SetSending(bool on);
+    // Set while a received message is filed, before anyone sees the item:
+    // silently.
+    void SetMalformed(bool on);
     // The word as stored (group bit included), put in place silently.
     void SetStoredMessageFlags(unsigned long word);
     // The header fields as stored, put in place silently.

@@ -320,6 +320,12 @@ public:
     // The charset name of the plain body, else of the HTML body; empty when
     // they name none.
     std::string get_Charset() const;
+    // Whether the bytes the message was read from were not a well-formed
+    // message: a header block that starts with a folded line or that a line
+    // of text cuts short, no header at all, or a form that could not be
+    // parsed, whose header lines as far as they could be read are its
+    // headers and the rest its plain body. Its MIME text stays the bytes.
+    bool get_Malformed() const;
 
     // The program's own fields, not written into the message.
     std::string get_ID() const { return m_sID; }

@@ -469,6 +469,62 @@ size_t HeaderBlockEnd(const std::string& bytes)
     return bytes.size();
 }
 
+// The header block of received bytes as mail readers read it (Python's email
+// package among them): it starts after any folded lines that no header
+// stands before, and ends at the blank line or at the first line that is no
+// header, which then starts the body. A message without a header line is
+// all body.
+struct HeaderScan {
+    size_t begin = 0;        // the first header line
+    size_t end = 0;          // after the last header line
+    size_t body = 0;         // where the body starts
+    bool separated = true;   // a blank line ends the block (or the bytes end)
+};
+
+bool IsHeaderLine(std::string_view line)
+{
+    if (line.rfind("From ", 0) == 0)
+        return true;   // the mailbox line some programs keep
+    size_t i = 0;
+    while (i < line.size() && line[i] > 0x20 && line[i] < 0x7F && line[i] != ':')
+        ++i;
+    const size_t name = i;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    return name > 0 && i < line.size() && line[i] == ':';
+}
+
+HeaderScan ScanHeaderBlock(std::string_view bytes)
+{
+    HeaderScan scan;
+    bool any = false;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t eol = bytes.find('\n', pos);
+        const size_t next = eol == std::string_view::npos ? bytes.size() : eol + 1;
+        std::string_view line = bytes.substr(pos, next - pos);
+        std::string_view content = line.substr(0, line.find_last_not_of("\r\n") + 1);
+        if (line.find_first_not_of("\r\n") == std::string_view::npos) {
+            scan.end = pos;
+            scan.body = next;
+            return scan;
+        }
+        const bool folded = line[0] == ' ' || line[0] == '\t';
+        if (folded && !any) {
+            scan.begin = next;
+        } else if (!folded && !IsHeaderLine(content)) {
+            scan.end = pos;
+            scan.body = pos;
+            scan.separated = false;
+            return scan;
+        }
+        any = any || !folded;
+        pos = next;
+    }
+    scan.end = scan.body = bytes.size();
+    return scan;
+}
+
 // The bytes with every header of that name (and its folded lines) taken out
 // of the header block.
 std::string WithoutHeader(const std::string& bytes, const char* lowerName)
@@ -594,10 +650,95 @@ GMimeObject* FindBody(GMimeObject* root, const char* subtype)
     return nullptr;
 }
 
+// A Content-Type value of the form type "/" subtype, each a token.
+bool IsWellFormedContentType(const char* value)
+{
+    const auto isToken = [](unsigned char c) {
+        return c > 0x20 && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?=", c);
+    };
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(value ? value : "");
+    const auto skipBlanks = [&p] {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
+    };
+    skipBlanks();
+    const unsigned char* type = p;
+    while (isToken(*p))
+        ++p;
+    if (p == type)
+        return false;
+    skipBlanks();
+    if (*p++ != '/')
+        return false;
+    skipBlanks();
+    const unsigned char* subtype = p;
+    while (isToken(*p))
+        ++p;
+    return p != subtype;
+}
+
+// A part whose Content-Type cannot be read is plain text (RFC 2045), its
+// parameters kept.
+void RepairContentTypes(GMimeObject* root)
+{
+    WalkParts(root, [](GMimeObject* object) {
+        if (GMIME_IS_MULTIPART(object))
+            return true;
+        const char* value = g_mime_object_get_header(object, "Content-Type");
+        if (GMIME_IS_PART(object) && value && !IsWellFormedContentType(value)) {
+            GMimeContentType* type = g_mime_object_get_content_type(object);
+            g_mime_content_type_set_media_type(type, "text");
+            g_mime_content_type_set_media_subtype(type, "plain");
+        }
+        return false;
+    });
+}
+
+// The message GMime could not construct: the header lines that could be
+// read, and the rest as one plain text.
+GRef<GMimeMessage> MakeUnparsedMessage(const std::string& bytes, const HeaderScan& scan)
+{
+    GRef<GMimeMessage> message(g_mime_message_new(TRUE));
+    GMimeObject* object = GMIME_OBJECT(message.get());
+    std::string_view headers(bytes.data() + scan.begin, scan.end - scan.begin);
+    std::string name, value;
+    const auto flush = [&] {
+        if (!name.empty() && !IsStructureHeader(Lower(name)) && IsValidHeaderName(name))
+            g_mime_object_append_header(object, name.c_str(), OneLine(value).c_str(), nullptr);
+        name.clear();
+        value.clear();
+    };
+    for (size_t pos = 0; pos < headers.size();) {
+        const size_t eol = headers.find('\n', pos);
+        const size_t next = eol == std::string_view::npos ? headers.size() : eol + 1;
+        std::string_view line = headers.substr(pos, next - pos);
+        line = line.substr(0, line.find_last_not_of("\r\n") + 1);
+        pos = next;
+        if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+            value.append(line);
+            continue;
+        }
+        flush();
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos || line.rfind("From ", 0) == 0)
+            continue;
+        name = std::string(line.substr(0, line.find_last_not_of(" \t", colon - 1) + 1));
+        value = std::string(line.substr(colon + 1));
+    }
+    flush();
+    GMimeTextPart* body = g_mime_text_part_new_with_subtype("plain");
+    g_mime_part_set_content(GMIME_PART(body), WrapBytes(bytes.substr(std::min(scan.body, bytes.size()))).get());
+    g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(body));
+    g_object_unref(body);
+    return message;
+}
+
 }  // namespace
 
 struct CBRnMessage::Impl {
     GRef<GMimeMessage> message;
+    // The bytes were not a well-formed message (ScanHeaderBlock).
+    bool malformed = false;
     // The MIME text, when current: the loaded bytes, or the last writing.
     std::string bytes;
     bool haveBytes = false;
@@ -773,6 +914,7 @@ std::string CBRnMessage::get_Body() const { return m_pImpl->plain; }
 std::string CBRnMessage::get_HtmlBody() const { return m_pImpl->html; }
 std::string CBRnMessage::get_RtfBody() const { return m_pImpl->rtf; }
 std::string CBRnMessage::get_Charset() const { return m_pImpl->charset; }
+bool CBRnMessage::get_Malformed() const { return m_pImpl->malformed; }
 
 HRESULT CBRnMessage::put_Body(const std::string& body)
 {
@@ -794,6 +936,10 @@ std::string CBRnMessage::get_Headers()
 {
     std::string mime;
     get_MimeString(mime);
+    if (m_pImpl->bytesLoaded) {
+        const HeaderScan scan = ScanHeaderBlock(mime);
+        return ToCrLf(std::string_view(mime).substr(scan.begin, scan.end - scan.begin));
+    }
     return ToCrLf(std::string_view(mime).substr(0, HeaderBlockEnd(mime)));
 }
 
@@ -859,14 +1005,31 @@ HRESULT Internals::Parse(std::string bytes, bool keepBytes, std::unique_ptr<CBRn
     if (bytes.size() > kMaxMessageBytes)
         return E_OUTOFMEMORY;
     EnsureGMime();
-    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    // What a sender wrote is filed whatever its form: a header block that
+    // GMime would refuse, or read without its body, is handed over as mail
+    // readers read it, and what GMime still cannot construct becomes the
+    // headers that could be read and the rest as text.
+    const HeaderScan scan = ScanHeaderBlock(bytes);
+    const bool malformed = scan.begin != 0 || !scan.separated;
+    std::string repaired;
+    if (malformed) {
+        const bool crlf = scan.end > scan.begin && scan.end >= 2 && bytes[scan.end - 2] == '\r';
+        repaired = bytes.substr(scan.begin, scan.end - scan.begin);
+        repaired += scan.separated ? "" : (crlf ? "\r\n" : "\n");
+        repaired.append(bytes, scan.separated ? scan.end : scan.body, std::string::npos);
+    }
+    const std::string& input = malformed ? repaired : bytes;
+    GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(input.data(), input.size()));
     GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     GRef<GMimeMessage> parsed(g_mime_parser_construct_message(parser.get(), ParserOptions()));
-    if (!parsed)
-        return E_FAIL;
-
     impl = std::make_unique<CBRnMessage::Impl>();
+    impl->malformed = malformed || !parsed;
+    if (!parsed)
+        parsed = MakeUnparsedMessage(bytes, scan);
+    if (GMimeObject* top = g_mime_message_get_mime_part(parsed.get()))
+        RepairContentTypes(top);
+
     GMimeObject* top = g_mime_message_get_mime_part(parsed.get());
     GMimeObject* bodies[3] = {};
     if (top) {

@@ -380,6 +380,56 @@ TEST(LoadedMessage, FailedLoadLeavesTheMessageAsItWas)
     EXPECT_EQ(message.get_Subject(), "Plain and HTML");
 }
 
+// Bytes that are no well-formed message are still a message, read as
+// Python's email package reads them, and keep their bytes as the MIME text.
+struct MalformedRow {
+    const char* name;
+    const char* bytes;
+    bool malformed;
+    const char* subject;
+    const char* headers;   // the header block as get_Headers gives it
+};
+
+class MalformedMessage : public ::testing::TestWithParam<MalformedRow> {};
+
+TEST_P(MalformedMessage, IsReadAsPythonReadsItAndKeepsItsBytes)
+{
+    const MalformedRow& row = GetParam();
+    std::unique_ptr<CBRnMessage> message;
+    ASSERT_EQ(MessageAccess::Load(message, row.bytes, true), S_OK);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->get_Malformed(), row.malformed);
+    EXPECT_EQ(message->get_Subject(), row.subject);
+    EXPECT_EQ(message->get_Headers(), row.headers);
+    std::string mime;
+    message->get_MimeString(mime);
+    EXPECT_EQ(mime, row.bytes);
+    CPythonReading python = CPythonReading::OfBytes(row.bytes, testsupport::MakeTempFolder("malformed"));
+    std::string body = message->get_Body();
+    for (size_t at; (at = body.find("\r\n")) != std::string::npos;)
+        body.erase(at, 1);
+    EXPECT_EQ(body, python.Get("body:plain"));
+    EXPECT_EQ(message->get_Attachments().get_Count(), python.GetAttachmentCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MalformedMessage,
+    ::testing::Values(
+        MalformedRow{"NoHeaderLine", "Send Ppp mailing list submissions to\r\n\tppp@zzz.org\r\n\r\nmore\r\n", true,
+                     "", ""},
+        MalformedRow{"OneLine", "hello world", true, "", ""},
+        MalformedRow{"FirstHeaderLineFolded", " folded: first\r\nSubject: after it\r\n\r\nthe body\r\n", true,
+                     "after it", "Subject: after it\r\n"},
+        MalformedRow{"NoBlankLineBeforeTheBody",
+                     "Subject: no blank\r\ncounter to RFC 2822, no separating line\r\n\r\nsecond\r\n", true,
+                     "no blank", "Subject: no blank\r\n"},
+        MalformedRow{"ContentTypeWithoutSubtypeIsPlainText",
+                     "Subject: t\r\nContent-Type: text; charset=us-ascii\r\n\r\nplain after all\r\n", false, "t",
+                     "Subject: t\r\nContent-Type: text; charset=us-ascii\r\n"},
+        MalformedRow{"Empty", "", true, "", ""},
+        MalformedRow{"WellFormed", "Subject: fine\r\n\r\nbody\r\n", false, "fine", "Subject: fine\r\n"}),
+    [](const ::testing::TestParamInfo<MalformedRow>& info) { return std::string(info.param.name); });
+
 TEST(LoadedMessage, TextWithoutCharsetIsUtf8OrElseWindows1252)
 {
     CBRnMessage utf8;
