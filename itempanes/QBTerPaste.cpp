@@ -6,6 +6,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/managers/Undo.h"
@@ -200,6 +201,8 @@ BOOL CQBTer::PasteNode(CQBX& document, CNode* target)
         medium.pstg = nullptr;
         medium.tymed = TYMED_NULL;
         node = document.GetSaveLoadManager().LoadFromStorage(storage, target);
+        if (node)   // another program's items bring no program that could run
+            CCalendarTaskNode::DisarmProgramsFromOutside(*node);
     }
     ReleaseStgMedium(&medium);
     if (!node) {

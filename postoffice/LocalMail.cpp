@@ -9,6 +9,7 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
+#include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/mail/InboxNode.h"
 #include "corestore/mail/LocalMailNode.h"
@@ -187,6 +188,9 @@ int CMailer::CheckLocalMail(const std::string& path, CFileNode*& pFile, bool bRe
             fs::remove(converted, ec);
         return 0;
     }
+    // Anyone who can write the stack may have put items there: they run
+    // nothing here until the user says so.
+    CCalendarTaskNode::DisarmProgramsFromOutside(*pItem);
     pFile = pItem;
     bDeleteItem = true;
     bDeleteFile = bConverted;

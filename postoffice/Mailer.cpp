@@ -7,6 +7,7 @@
 #include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/mail/DeliveryNode.h"
@@ -1180,6 +1181,8 @@ bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item, 
         CSaveLoadManager& manager = m_pDocument->GetSaveLoadManager();
         if (pFile && ConvertFileToMostRecentVersion(path, m_pDocument, false, password.c_str(), &password) &&
             manager.LoadFile(pFile, path.c_str(), false, false, password.c_str(), false)) {
+            // A stranger's items run nothing here until the user says so.
+            CCalendarTaskNode::DisarmProgramsFromOutside(*pFile);
             // Last first, each to the front: they keep their order.
             bHandled = true;
             for (int i = pFile->GetChildrenCount() - 1; i >= 0; --i) {

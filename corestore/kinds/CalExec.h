@@ -17,6 +17,11 @@
 // blanks outside double quotes, the quotes go, nothing else is interpreted.
 // Anything else is a document and goes to the desktop's opener (the command
 // line then has no use). A switched-off record starts nothing.
+//
+// A record that came from outside (a mail, the local-mail stack, another
+// program's paste or drop) is switched off and marked so (DisarmFromOutside);
+// it starts nothing until the user switches it on again on this machine,
+// which clears the mark. The mark is kept by the task's stream form.
 #pragma once
 
 #include "platform/mfcfile/afxarchive.h"
@@ -33,7 +38,7 @@ public:
     CCalExec& operator=(const CCalExec& other) = default;
     ~CCalExec() override = default;
 
-    // All five fields, texts compared with case.
+    // All five fields, texts compared with case (not the mark).
     bool operator==(const CCalExec& other) const;
     bool operator!=(const CCalExec& other) const { return !(*this == other); }
     // Every record is valid.
@@ -41,7 +46,22 @@ public:
     bool operator!() const { return !Valid(); }
 
     bool GetExecEnabled() const { return m_bExecEnabled; }
-    void SetExecEnabled(bool bEnabled) { m_bExecEnabled = bEnabled; }
+    // The user's switch: switching on also clears the mark of a record that
+    // came from outside.
+    void SetExecEnabled(bool bEnabled)
+    {
+        m_bExecEnabled = bEnabled;
+        if (bEnabled)
+            m_bFromOutside = false;
+    }
+    // The record came from outside and waits for the user's switch.
+    bool IsFromOutside() const { return m_bFromOutside; }
+    // Switches the record off and marks it as come from outside.
+    void DisarmFromOutside()
+    {
+        m_bExecEnabled = false;
+        m_bFromOutside = true;
+    }
     const std::string& GetApplicationName() const { return m_sApplicationName; }
     void SetApplicationName(std::string name) { m_sApplicationName = std::move(name); }
     const std::string& GetCommandLineA() const { return m_sCommandLine; }
@@ -73,4 +93,5 @@ private:
     std::string m_sCommandLine;
     bool m_bDefaultCurrentDirectory = true;
     std::string m_sCurrentDirectory;
+    bool m_bFromOutside = false;
 };

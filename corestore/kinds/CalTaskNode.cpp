@@ -147,6 +147,24 @@ void CCalendarTaskNode::ReadTask(CQBXStreamHelper& sh, const std::string& whole)
         SetCorruptedOnLoad(true);
 }
 
+int CCalendarTaskNode::DisarmProgramsFromOutside(CNode& subtree)
+{
+    int nDisarmed = 0;
+    if (auto* pTaskNode = dynamic_cast<CCalendarTaskNode*>(&subtree)) {
+        if (pTaskNode->m_KeptBytes && pTaskNode->m_KeptBytes->size() >= 4) {
+            // Bytes this build cannot read may still hold a program a later
+            // one reads: they carry the mark too (bit 0 of the marks word).
+            (*pTaskNode->m_KeptBytes)[0] = static_cast<char>((*pTaskNode->m_KeptBytes)[0] | 0x1);
+        }
+        if (pTaskNode->m_Task.DisarmExec())
+            ++nDisarmed;
+    }
+    for (int i = 0; i < subtree.GetChildrenAllCount(); ++i)
+        if (CNode* pChild = subtree.GetNodeAll(i))
+            nDisarmed += DisarmProgramsFromOutside(*pChild);
+    return nDisarmed;
+}
+
 void CCalendarTaskNode::SaveCommonExtraData(CQBXStreamHelper& sh)
 {
     if (m_KeptBytes) {

@@ -40,6 +40,13 @@ public:
     void SetTask(const CTask& task);
     void Copy(const CCalendarTaskNode& other) { SetTask(other.m_Task); }
 
+    // Items that came from outside (a mail, the local-mail stack, another
+    // program's paste or drop) keep no program that could run: every task
+    // item in the subtree, the root too, has its program record switched
+    // off and marked (CalExec.h), kept bytes of a task that did not read
+    // included. Answers how many records were disarmed.
+    static int DisarmProgramsFromOutside(CNode& subtree);
+
     CCalendarTopicNode* GetParentTopic() const;
     // The calendar that holds the item (through the topic two levels up), or
     // null.

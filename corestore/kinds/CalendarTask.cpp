@@ -14,6 +14,8 @@ constexpr char kSource[] = "CalendarTask";
 constexpr DWORD kFlagAlarm = 0x4;
 constexpr DWORD kFlagDoneIsBegin = 0x8;
 constexpr DWORD kFlagExec = 0x10;
+// The stream form's marks word.
+constexpr std::int32_t kMarkExecFromOutside = 0x1;
 constexpr DWORD kFlagShowInSelector = 0x20;
 constexpr DWORD kFlagSnooze = 0x40;
 constexpr DWORD kFlagJobDoneIsBegin = 0x80;
@@ -155,6 +157,9 @@ CTask& CTask::operator=(const CTask& other)
         return *this;
     SetArchiveBytes(other.GetArchiveBytes());
     m_bTickler = other.m_bTickler;
+    // The archive form does not hold the mark of a program from outside.
+    if (other.m_pExec && other.m_pExec->IsFromOutside())
+        DisarmExec();
     return *this;
 }
 
@@ -538,18 +543,27 @@ void CTask::SetArchiveBytes(const std::string& bytes)
         throw CArchiveException(CArchiveException::badSchema);
 }
 
+bool CTask::DisarmExec()
+{
+    if (!m_pExec)
+        return false;
+    m_pExec->DisarmFromOutside();
+    return true;
+}
+
 void CTask::Save(CQBXStreamHelper& sh) const
 {
     std::string bytes = GetArchiveBytes();
-    sh << std::int32_t {0} << static_cast<std::int32_t>(bytes.size());
+    const std::int32_t marks = m_pExec && m_pExec->IsFromOutside() ? kMarkExecFromOutside : 0;
+    sh << marks << static_cast<std::int32_t>(bytes.size());
     if (!bytes.empty())
         sh.Write(bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
 void CTask::Load(CQBXStreamHelper& sh)
 {
-    std::int32_t version = 0, length = 0;
-    sh >> version >> length;
+    std::int32_t marks = 0, length = 0;
+    sh >> marks >> length;
     corestore::RaiseUnless(length >= 0, "nLength >= 0", "The task's archive has a negative length", kSource);
     std::vector<BYTE> block = sh.ReadBlock(static_cast<std::uint64_t>(length), "nRead == nLength");
     try {
@@ -558,4 +572,6 @@ void CTask::Load(CQBXStreamHelper& sh)
         std::string details = "The task's archive does not read (archive error " + std::to_string(e.m_cause) + ")";
         CQBXException::RaiseError("CArchiveException", details.c_str(), kSource, __LINE__);
     }
+    if ((marks & kMarkExecFromOutside) != 0)
+        DisarmExec();
 }

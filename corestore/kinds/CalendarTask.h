@@ -34,9 +34,10 @@
 //   span    warning: int32 status, double days    with 0x800
 // A stored date that is neither null nor a real date raises badSchema.
 //
-// Stream form (Save, Load; the task item's data): int32 0 (read and
-// ignored), int32 n, then the n bytes of the archive form; the archive must
-// end exactly there.
+// Stream form (Save, Load; the task item's data): int32 marks, int32 n, then
+// the n bytes of the archive form; the archive must end exactly there. The
+// marks are 0 but for bit 0: the program record came from outside and stays
+// off (CalExec.h). Older readers read the word and ignore it.
 #pragma once
 
 #include "corestore/kinds/CalExec.h"
@@ -208,6 +209,9 @@ public:
     const CCalExec& GetExec() const;
     void SetExec(const CCalExec& exec);
     void ClearExec() { m_pExec.reset(); }
+    // Switches the program record off and marks it as come from outside;
+    // false when the task has none.
+    bool DisarmExec();
 
     // --- Comparison and order ------------------------------------------------------
     // Alarm and mail switches, alarm range, alarm job's date, begin and

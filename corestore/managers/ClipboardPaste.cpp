@@ -10,6 +10,7 @@
 #include "corestore/events/EventScope_p.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ImageNode.h"
@@ -384,6 +385,19 @@ int CClipboardManager::PasteAsNodes(COleDataObject* pData, CNode* pParent, CNode
     return 0;
 }
 
+namespace {
+
+// Items of a paste or a drop may come from another program: they bring no
+// program that could run here.
+void DisarmPrograms(const CNodeVector& nodes)
+{
+    for (CNode* pNode : nodes)
+        if (pNode)
+            CCalendarTaskNode::DisarmProgramsFromOutside(*pNode);
+}
+
+}  // namespace
+
 int CClipboardManager::PasteAsMultiSelection(COleDataObject* pData, CNode* pParent, CNodeVector& nodes)
 {
     nodes.clear();
@@ -401,7 +415,9 @@ int CClipboardManager::PasteAsMultiSelection(COleDataObject* pData, CNode* pPare
     IStorage* pStorage = medium.pstg;
     pStorage->AddRef();
     ReleaseStgMedium(&medium);
-    return GetQBX()->GetSaveLoadManager().LoadFromStorage(pStorage, pParent, nodes);
+    const int n = GetQBX()->GetSaveLoadManager().LoadFromStorage(pStorage, pParent, nodes);
+    DisarmPrograms(nodes);
+    return n;
 }
 
 CNode* CClipboardManager::PasteAsSingleNode(COleDataObject* pData, CNode* pParent, CLIPFORMAT cf)
@@ -421,6 +437,8 @@ CNode* CClipboardManager::PasteAsSingleNode(COleDataObject* pData, CNode* pParen
                 pStorage->AddRef();
                 ReleaseStgMedium(&medium);
                 CNode* pItem = GetQBX()->GetSaveLoadManager().LoadFromStorage(pStorage, pParent);
+                if (pItem)
+                    CCalendarTaskNode::DisarmProgramsFromOutside(*pItem);
                 std::string path;
                 if (pItem && PasteAsAttachment(*pItem, path)) {
                     // A note that is only its file gives way to an attachment of it.

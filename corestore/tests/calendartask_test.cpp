@@ -228,6 +228,47 @@ TEST(TaskStream, TheStreamFormWrapsTheArchive)
     EXPECT_EQ(back.GetArchiveBytes(), archive);
 }
 
+// A program that came from outside stays off through the stream form, a
+// copy and a load, and only the marks word tells it: older readers read the
+// same archive and see a program that is off.
+TEST(TaskStream, AProgramFromOutsideStaysOffAndMarkedUntilTheUserSwitchesItOn)
+{
+    CTask task = SimpleTask();
+    CCalExec exec;
+    exec.SetExecEnabled(true);
+    exec.SetApplicationName("/usr/bin/touch");
+    task.SetExec(exec);
+    ASSERT_TRUE(task.DisarmExec());
+    const CTask copy = task;
+    ASSERT_TRUE(copy.HaveExec());
+    EXPECT_FALSE(copy.GetExec().GetExecEnabled());
+    EXPECT_TRUE(copy.GetExec().IsFromOutside());
+
+    CComPtr<IStream> pStream;
+    ASSERT_TRUE(SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &pStream)));
+    CQBXStreamHelper sh(nullptr, pStream);
+    copy.Save(sh);
+    sh.Seek(0);
+    std::int32_t marks = -1, length = -1;
+    sh >> marks >> length;
+    EXPECT_EQ(marks, 1);
+    CTask plain = task;
+    CCalExec off = exec;
+    off.SetExecEnabled(false);
+    plain.SetExec(off);
+    EXPECT_EQ(copy.GetArchiveBytes(), plain.GetArchiveBytes());
+
+    sh.Seek(0);
+    CTask back;
+    back.Load(sh);
+    ASSERT_TRUE(back.HaveExec());
+    EXPECT_FALSE(back.GetExec().GetExecEnabled());
+    EXPECT_TRUE(back.GetExec().IsFromOutside());
+    CCalExec on = back.GetExec();
+    on.SetExecEnabled(true);
+    EXPECT_FALSE(on.IsFromOutside());
+}
+
 struct DamagedStream {
     const char* name;
     std::function<void(std::string&)> damage;

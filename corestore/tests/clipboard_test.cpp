@@ -4,6 +4,8 @@
 // readers of outside layouts against hostile blocks.
 #include "corestore/managers/ClipboardManager.h"
 
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/CompressedImage.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ImageNode.h"
@@ -131,6 +133,49 @@ TEST_F(Clipboard, OneNoteTravelsAsAStorageWithItsTextAndCopyEffectAndComesBackAs
     EXPECT_EQ(pCopy->GetPlainText(), pNote->GetPlainText());
     EXPECT_EQ(pCopy->GetParent(), nullptr) << "pasted items are not yet inserted";
     m_pRoot->AddNode(pCopy);
+}
+
+// Another program's items may carry a task program: a pasted calendar's
+// tasks keep theirs, switched off and marked until the user switches it on.
+TEST_F(Clipboard, APastedTasksProgramIsOffAndMarked)
+{
+    auto* pCalendar = dynamic_cast<CCalendarNode*>(m_Doc.CreateNode(NT_CALENDAR, true));
+    ASSERT_NE(pCalendar, nullptr);
+    m_pRoot->AddNode(pCalendar);
+    CTask task(COleDateTime(2026, 3, 2, 9, 0, 0), COleDateTime(2026, 3, 2, 9, 30, 0), "Meeting",
+               BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+    CCalExec exec;
+    exec.SetExecEnabled(true);
+    exec.SetApplicationName("/usr/bin/touch");
+    task.SetExec(exec);
+    CCalendarTaskNode* pOriginal = pCalendar->InsertTask(task);
+    ASSERT_NE(pOriginal, nullptr);
+
+    COleDataSource source;
+    CNodeVector one;
+    one.push_back(pCalendar);
+    ASSERT_TRUE(m_Clip.CopyTo(&source, one, Format(CClipboardManager::CF_QBX_ELEMENT), false));
+    COleDataObject data;
+    data.Attach(&source);
+    CNodeVector pasted;
+    ASSERT_EQ(m_Clip.PasteAsNodes(&data, m_pRoot, pasted, false, 0), 1);
+    m_pRoot->AddNode(pasted.front());
+    int nTasks = 0;
+    std::vector<CNode*> stack {pasted.front()};
+    while (!stack.empty()) {
+        CNode* pNode = stack.back();
+        stack.pop_back();
+        if (auto* pTask = dynamic_cast<CCalendarTaskNode*>(pNode)) {
+            ++nTasks;
+            ASSERT_TRUE(pTask->GetTask().HaveExec());
+            EXPECT_FALSE(pTask->GetTask().GetExec().GetExecEnabled());
+            EXPECT_TRUE(pTask->GetTask().GetExec().IsFromOutside());
+        }
+        for (int i = 0; i < pNode->GetChildrenAllCount(); ++i)
+            stack.push_back(pNode->GetNodeAll(i));
+    }
+    EXPECT_EQ(nTasks, 1);
+    EXPECT_TRUE(pOriginal->GetTask().GetExec().GetExecEnabled());
 }
 
 TEST_F(Clipboard, ASelectionTravelsWithItsSubtreesAndTheirJoinedText)

@@ -12,6 +12,7 @@
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/LocalMailDrop.h"
 #include "host/common/MailCrashRecord.h"
+#include "host/tests/qbx_run.h"
 #include "platform/mailwire/tests/servers.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -30,22 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 using mailtest::CDovecotServer;
 
-struct Result {
-    int code = 0;
-    std::string output;
-};
+using qbxtest::Result;
 
 // qbx with the arguments; input (when given) is its standard input.
 Result Qbx(const std::vector<std::string>& args, const std::string& input = {})
 {
-    const std::string inputFile = testsupport::MakeTempFolder("input") + "/in";
-    testsupport::WriteFile(inputFile, input);
-    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" <\"$QBX_TEST_INPUT\" 2>&1", QBX_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ::setenv("QBX_TEST_INPUT", inputFile.c_str(), 1);
-    Result r;
-    r.code = testsupport::RunProcess(argv, &r.output);
-    return r;
+    return qbxtest::RunQbxWithInput(args, input);
 }
 
 std::string Message(int n)

@@ -3,6 +3,7 @@
 // another user (a command put in front, such as setpriv). Main thread only.
 #pragma once
 
+#include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
 #include <string>
@@ -33,6 +34,19 @@ inline Result RunProgram(const std::string& program, const std::vector<std::stri
 inline Result RunQbx(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {})
 {
     return RunProgram(QBX_PROGRAM, args, prefix);
+}
+
+// QBX_PROGRAM with the arguments, the input (a file made for it) on its
+// standard input.
+inline Result RunQbxWithInput(const std::vector<std::string>& args, const std::string& input)
+{
+    const std::string inputFile = testsupport::MakeTempFolder("input") + "/in";
+    testsupport::WriteFile(inputFile, input);
+    std::vector<std::string> argv = {"/bin/sh", "-c", "in=\"$1\"; shift; exec \"$0\" \"$@\" <\"$in\" 2>&1", QBX_PROGRAM, inputFile};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Result r;
+    r.code = testsupport::RunProcess(argv, &r.output);
+    return r;
 }
 
 // The text without its line ends at the end.
