@@ -324,6 +324,7 @@ bool CQBXEncryptedStorage::CreateBackup(const std::string& path, std::string& ba
             continue;
         fsutil::SaveOptions options;
         options.bKeepExisting = true;
+        options.bOwnName = true;
         if (fsutil::CopyFile(path, candidate, options) != 0)
             return false;
         backup = candidate;

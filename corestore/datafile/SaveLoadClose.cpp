@@ -23,7 +23,10 @@ constexpr const char* kSource = "SaveLoad";
 
 bool CSaveLoad::CopyDataFile(const std::string& from, const std::string& to)
 {
-    if (int error = fsutil::CopyFile(from, to); error != 0) {
+    // The backup's name is ours: a link someone put there is not followed.
+    fsutil::SaveOptions options;
+    options.bOwnName = true;
+    if (int error = fsutil::CopyFile(from, to, options); error != 0) {
         _brtrace_("Cannot copy %s to %s: %s\n", from.c_str(), to.c_str(), std::strerror(error));
         return false;
     }
@@ -41,6 +44,7 @@ std::string CSaveLoad::CopyAside(const std::string& path)
     }
     fsutil::SaveOptions options;
     options.bKeepExisting = true;
+    options.bOwnName = true;
     for (int n = 0; n < kMaxCopies; ++n) {
         const std::string copy = GetCorruptedPath(path) + (n == 0 ? std::string() : std::to_string(n));
         std::string kept;

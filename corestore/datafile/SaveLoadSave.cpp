@@ -315,6 +315,8 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     fsutil::SaveOptions saving;
     saving.newFileMode = 0666;
     saving.pFixedSuffix = ".temp";
+    // A confidential copy's name is ours, not the user's link to follow.
+    saving.bOwnName = m_nConfidentialMode == 1;
     fsutil::CSaveFile file(target, saving);
     std::unique_ptr<fsutil::IFile> pReplaced;
     auto fail = [&](const char* pStep) {

@@ -245,7 +245,9 @@ CBackupResult CBackupThread::Backup(const std::vector<std::string>& files, const
         }
         const std::string target =
             settings.m_bHanoi ? CSecBackupManager::GetBackupName(settings.m_Folder, path, nSet - 1) : newest;
-        fsutil::CSaveFile save(target);
+        fsutil::SaveOptions saving;
+        saving.bOwnName = true;   // the series' names are ours, never followed
+        fsutil::CSaveFile save(target, saving);
         if (!save.Open() || !save.Write(bytes)) {
             fail("No backup of " + path + " was made: " + target + " cannot be written (" +
                  ErrorText(save.GetError()) + ")");

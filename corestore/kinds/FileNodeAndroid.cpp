@@ -97,14 +97,17 @@ bool CFileNode::SaveAndroidData(std::string& why)
     }
     const std::string copy = GetAndroidCopyPath();
     const std::string bytes = android::MakeCopy(*this);
-    if (int error = fsutil::ReplaceFile(copy, bytes); error != 0) {
+    // Both copies' names are ours: a link someone put there is not followed.
+    fsutil::SaveOptions options;
+    options.bOwnName = true;
+    if (int error = fsutil::ReplaceFile(copy, bytes, options); error != 0) {
         why = "the copy " + copy + " cannot be written: " + std::strerror(error);
         return false;
     }
     FileSystem::MakePath(pInfo->csSyncFolder.c_str());
     const std::string target =
         FileSystem::CreateFilePath(pInfo->csSyncFolder.c_str(), FileSystem::ExtractFile(copy).c_str());
-    if (int error = fsutil::ReplaceFile(target, bytes); error != 0) {
+    if (int error = fsutil::ReplaceFile(target, bytes, options); error != 0) {
         why = "the copy in the sync folder " + target + " cannot be written: " + std::strerror(error);
         return false;
     }

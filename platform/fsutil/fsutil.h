@@ -43,6 +43,12 @@ struct SaveOptions {
     // (SyncFileSystem): neither it nor its folder is flushed here. The
     // rename still puts it in place whole.
     bool bDeferSync = false;
+    // The target is a name this program chose itself (a backup, a copy, a
+    // temporary file), which another user may have taken first in a folder
+    // they can write: a symbolic link there is never followed, and the new
+    // file takes the link's own place (its target stays as it is); a file
+    // there is replaced only while it is the one that was found.
+    bool bOwnName = false;
 };
 
 // Flushes everything written to the file system that holds the path (the

@@ -177,13 +177,16 @@ bool CSaveFile::Open()
         return Fail(ENOENT);
     IFileSystem& fs = GetFileSystem();
     FileStatus status;
-    if (fs.GetStatus(m_strTarget, false, &status) == 0 && status.type == FileType::Link) {
+    const bool bLink = fs.GetStatus(m_strTarget, false, &status) == 0 && status.type == FileType::Link;
+    if (bLink && !m_options.bOwnName) {
         // Saving through a link keeps it: the file it names is replaced.
         std::string resolved;
         if (fs.ResolvePath(m_strTarget, &resolved) == 0)
             m_strTarget = resolved;
     }
-    const bool bExists = fs.GetStatus(m_strTarget, true, &status) == 0;
+    // A link at a name of our own is someone else's: the rename replaces
+    // the link itself, and nothing is read or taken from where it points.
+    const bool bExists = !(bLink && m_options.bOwnName) && fs.GetStatus(m_strTarget, !m_options.bOwnName, &status) == 0;
     // A rename would take away a folder, a pipe, a socket or a device in
     // the target's place instead of writing into it.
     if (bExists && status.type == FileType::Folder)
@@ -191,10 +194,24 @@ bool CSaveFile::Open()
     if (bExists && status.type != FileType::Regular)
         return Fail(EINVAL);
     if (bExists) {
+        std::uint64_t device = 0, inode = 0;
+        if (m_options.bOwnName) {
+            if (int error = fs.GetIdentity(m_strTarget, &device, &inode); error != 0)
+                return Fail(error);
+        }
         if (int error = fs.Open(m_strTarget, OpenMode::Read, &m_pTarget); error != 0)
             return Fail(error);
         if (int error = m_pTarget->GetStatus(&status); error != 0)
             return Fail(error);
+        if (m_options.bOwnName) {
+            // Swapped for a link between the look and the open: what was
+            // opened is not the file that was found there.
+            std::uint64_t openDevice = 0, openInode = 0;
+            FileStatus now;
+            if (m_pTarget->GetIdentity(&openDevice, &openInode) != 0 || openDevice != device || openInode != inode ||
+                fs.GetStatus(m_strTarget, false, &now) != 0 || now.type != FileType::Regular)
+                return Fail(ELOOP);
+        }
     }
     // While it is written, the new copy of an existing file is the owner's
     // alone; it takes what the target's entry carries when it is complete.
