@@ -1,0 +1,155 @@
+#include "host/CommandSession.h"
+
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/managers/ElementPropertyManager.h"
+#include "foundation/QBXException.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+#include <sys/stat.h>
+
+namespace qbxhost {
+
+namespace {
+
+constexpr const char* kSource = "qbx";
+
+}  // namespace
+
+void Fail(const std::string& text)
+{
+    CQBXException::RaiseError(text.c_str(), nullptr, kSource, -1);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string ResolveDataFile(const std::string& given, DefaultFile mode)
+{
+    if (!given.empty())
+        return std::filesystem::absolute(given).lexically_normal().string();
+    std::string path = GetDefaultDataFile();
+    if (mode == DefaultFile::CreateWhenMissing && !Exists(path)) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        CSession session(path, CDataFileDocument::Access::Edit);
+        session.Create();
+    }
+    return path;
+}
+
+std::string Shown(const std::string& text, Output output, LineBreaks breaks)
+{
+    return output == Output::Raw ? text : EscapeControls(text, breaks);
+}
+
+std::string UnreadStreamText(const CSaveLoad::UnreadStream& stream)
+{
+    return "its stream \"" + stream.m_Name + "\" cannot be read" + (stream.m_Why.empty() ? "" : " (" + stream.m_Why + ")");
+}
+
+void WriteOverUnread(CSession& session, const std::string& path, const CElementPropertyManager& manager,
+                     const std::string& what, bool bConvert)
+{
+    for (const CSaveLoad::UnreadStream& stream : session.GetSaveLoad().GetUnreadStreams()) {
+        if (stream.m_Name.rfind(manager.GetStreamName(), 0) != 0)
+            continue;
+        const std::string damage = "The data file " + path + " is damaged: " + UnreadStreamText(stream);
+        if (!bConvert)
+            Fail(damage + "; " + what + " (--convert writes over it once a copy of the file is kept beside it)");
+        const std::string copy = CSaveLoad::CopyAside(path);
+        if (copy.empty())
+            Fail(damage + ", and no copy of the file could be kept beside it; nothing was changed");
+        std::fprintf(stderr, "qbx: %s; a copy of the file is kept in %s\n", EscapeControls(damage).c_str(),
+                     EscapeControls(copy).c_str());
+        return;
+    }
+}
+
+void DeclareConvert(CLI::App& app, bool& bConvert)
+{
+    app.add_flag("--convert", bConvert,
+                 "convert an older file, or repair a damaged one, first (a copy of it is kept beside it)");
+}
+
+COleDateTime ParseLocalTime(const std::string& text, const std::string& what)
+{
+    int y = 0, m = 0, d = 0, hour = 0, minute = 0;
+    char end = 0;
+    if (text.size() != 16 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &y, &m, &d, &hour, &minute, &end) != 5)
+        throw CUsageError(what + " takes a time as YYYY-MM-DD HH:MM, not '" + text + "'");
+    COleDateTime t(y, m, d, hour, minute, 0);
+    if (t.GetStatus() != COleDateTime::valid)
+        throw CUsageError(what + ": there is no such time as " + text);
+    return t;
+}
+
+void CheckRoomBelow(const CElement& parent, const std::string& parentName, const CNode* pItem)
+{
+    int nDepth = 0;
+    for (const CNode* p = &parent; p && p->GetParent() && !dynamic_cast<const CFileNode*>(p); p = p->GetParent())
+        ++nDepth;
+    std::function<int(const CNode&)> height = [&height](const CNode& item) {
+        int nBelow = 0;
+        for (int i = 0; i < item.GetChildrenCount(0); ++i)
+            nBelow = std::max(nBelow, 1 + height(*item.GetNode(i, 0)));
+        return nBelow;
+    };
+    const int nBelow = pItem ? height(*pItem) : 0;
+    if (nDepth + 1 + nBelow <= CDataFileDocument::kMaxDepth)
+        return;
+    Fail("The item " + parentName + " lies " + std::to_string(nDepth) + " levels deep: " +
+         (nBelow ? "with the " + std::to_string(nBelow) + " levels below it, the item " : "an item below it ") +
+         "would lie deeper than the " + std::to_string(CDataFileDocument::kMaxDepth) + " levels a data file keeps");
+}
+
+CElement* FindChangeable(CSession& session, const std::string& path, const std::string& text)
+{
+    if (session.GetRoot()->IsFileReadOnly())
+        Fail("The data file " + path + " is open read-only");
+    CElement* pItem = session.Find(text);
+    if (pItem == session.GetRoot())
+        Fail("The data file's own item " + text + " cannot be changed so");
+    return pItem;
+}
+
+void RefuseToWriteOver(const std::string& dataFile, const std::string& out)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(dataFile, out, error))
+        Fail("Cannot write " + out + ": it is the data file " + dataFile + " itself");
+}
+
+void OpenNestedFiles(CSession& session)
+{
+    std::vector<CFileNode*> closed;
+    CElement::TraverseElements(session.GetRoot(), [&closed, &session](CElement* pItem) {
+        auto* pFile = dynamic_cast<CFileNode*>(pItem);
+        if (pFile && pFile != session.GetRoot() && !pFile->IsOpen())
+            closed.push_back(pFile);
+        return true;
+    });
+    for (std::size_t i = 0; i < closed.size(); ++i) {
+        CFileNode* pFile = closed[i];
+        std::string path;
+        pFile->GetPath(path);
+        if (!session.GetDocument().GetSaveLoadManager().LoadFile(pFile, path.c_str(), false, false, nullptr, false))
+            Fail("Cannot open the nested data file " + path);
+        // The files nested in this one.
+        CElement::TraverseElements(pFile, [&closed, pFile](CElement* pItem) {
+            auto* pNested = dynamic_cast<CFileNode*>(pItem);
+            if (pNested && pNested != pFile && !pNested->IsOpen())
+                closed.push_back(pNested);
+            return true;
+        });
+    }
+}
+
+}  // namespace qbxhost
