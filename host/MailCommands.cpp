@@ -317,17 +317,18 @@ private:
             else
                 mailer.ReceiveAll(&accounts, bLocalMail ? 1 : 0);
             Loop([&mailer] { return !mailer.IsReceivingMessages() && mailer.GetTasks().empty(); });
-            // What was filed is saved also when a receipt failed part-way;
-            // the save drops it from the unsaved logs.
+            // What was filed is saved also when a receipt failed part-way,
+            // the accounts' message counters first: a counter saved ahead
+            // of its items leaves a gap, never an index given twice. The
+            // save of the file drops its mail from the unsaved logs.
+            if (filed > 0)
+                SaveAccounts(accounts);
             if (FAILED(file.Save()))
                 Fail("Cannot save the data file " + path);
             wintypes::PumpMessages();
             if (mailer.HasTransferFailed())
                 return kExitFailed;
         }
-        // The message counters of the accounts moved.
-        if (filed > 0)
-            SaveAccounts(accounts);
         return kExitDone;
     }
 
