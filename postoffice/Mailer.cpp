@@ -940,7 +940,8 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
         pItem->GetData().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()),
                                     message.get_Body(), false, true);
     } else if (type == NT_EMAIL_10) {
-        pItem->GetData().SetHTMLData(html.c_str(), false);
+        // Its plain text is made now, so that search finds the body.
+        pItem->GetData().SetHTMLData(html.c_str(), true);
         pItem->SetPlainTextChecked(true);
     } else if (bHtmlAsAttachment) {
         CMsgData converted;
