@@ -283,7 +283,7 @@ public:
         NoFolder,         // the folder it should be in is missing
         IsFolder,         // the path names a folder
         AccessDenied,     // the user may not read it (or write it, for a writer)
-        NotADataFile,     // not a compound file
+        NotADataFile,     // not a compound file, or one of another program
         Busy,             // another process holds it
         Newer,            // written by a newer version
         UnknownVersion,   // its version field holds no version

@@ -255,6 +255,21 @@ std::pair<CSaveLoad::Failure, std::string> DescribeOpenFailure(const std::string
     return {Failure::Other, "Cannot open the data file " + path + " (error " + code + ")"};
 }
 
+// Whether the root storage holds an element only a data file has: its main
+// stream, or, in one whose main stream was lost, its tree, stream map or
+// edit state. A compound file of another program (a document of a word
+// processor, say) holds none of them.
+bool HasDataFileSignature(IStorage* pStorage)
+{
+    for (const char16_t* name : {u"MAIN", u"TREE", u"StreamMap", u"EditState"}) {
+        CComPtr<IStream> pStream;
+        const HRESULT hr = pStorage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStream);
+        if (SUCCEEDED(hr) || hr == STG_E_ACCESSDENIED || hr == STG_E_SHAREVIOLATION)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HRESULT CSaveLoad::OpenForWriting(const std::string& path, CComPtr<IStorage>& pStorage)
@@ -329,6 +344,18 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
         }
     }
     bool bResult = SUCCEEDED(hr);
+    if (bResult && !HasDataFileSignature(pStorage.get())) {
+        // Never read as a damaged data file: its recovery would make an empty
+        // one, and a save would replace the other program's file.
+        const std::string text = path + " is not a data file (a compound file of another program)";
+        if (bShowErrors)
+            TellFailure(Failure::NotADataFile, text);
+        else
+            KeepFailure(Failure::NotADataFile, text);
+        pStorage.Release();
+        pFile->SetOpen(false);
+        return false;
+    }
     if (bResult) {
         m_Storage = pStorage.get();
         // The store checked that the path still names the file it opened.
