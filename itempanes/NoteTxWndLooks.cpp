@@ -168,7 +168,7 @@ void CNoteTxWnd::OnBkColor()
         return;
     const COLORREF color = CBCGPColorMenuButton::GetColorByCmdID(ID_BK_COLOR);
     const int index =
-        color == kAutomatic ? OC_DEFAULT : FindNearestStandardColor(GetRValue(color), GetGValue(color), GetBValue(color));
+        color == kAutomatic ? OC_DEFAULT : FindNearestStandardColor(color);
     element->SetBackgroundIndex(static_cast<OURCOLOR>(index));
     ApplyBackground();
 }
@@ -180,7 +180,7 @@ void CNoteTxWnd::ApplyBackground()
         return;
     const int index = element->GetBackgroundIndex();
     // The automatic background is white, whatever the desktop's colours.
-    const COLORREF color = index >= 0 && index < OC_DEFAULT ? kStandardColors[index] : 0xFFFFFF;
+    const COLORREF color = index >= 0 && index < OC_DEFAULT ? GetStandardColor(index) : 0xFFFFFF;
     TerSetBackgroundColor(m_pEditor->GetTerWindow(), color, color, TRUE);
     m_pEditor->Invalidate(FALSE);
 }

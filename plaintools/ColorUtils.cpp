@@ -1,6 +1,9 @@
 #include "plaintools/ColorUtils.h"
 
+#include "platform/logbook/logbook.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -13,7 +16,52 @@ int Lightness(int max, int min)
     return ((max + min) * kScale + kComponentMax) / (2 * kComponentMax);
 }
 
+struct CStandardColor {
+    COLORREF color;
+    const char* name;
+};
+
+constexpr CStandardColor kStandard[kStandardColorCount] = {
+    {RGB(0, 0, 0), "Black"},       {RGB(128, 0, 0), "Maroon"},    {RGB(0, 128, 0), "Green"},
+    {RGB(128, 128, 0), "Olive"},   {RGB(0, 0, 128), "Navy"},      {RGB(128, 0, 128), "Purple"},
+    {RGB(0, 128, 128), "Teal"},    {RGB(128, 128, 128), "Gray"},  {RGB(192, 192, 192), "Silver"},
+    {RGB(255, 0, 0), "Red"},       {RGB(0, 255, 0), "Lime"},      {RGB(255, 255, 0), "Yellow"},
+    {RGB(0, 0, 255), "Blue"},      {RGB(255, 0, 255), "Fuchsia"}, {RGB(0, 255, 255), "Aqua"},
+    {RGB(255, 255, 255), "White"},
+};
+
 }  // namespace
+
+COLORREF GetStandardColor(int index)
+{
+    if (index < 0 || index >= kStandardColorCount) {
+        _brassert_("Invalid color", __FILE__, __LINE__);
+        return 0;
+    }
+    return kStandard[index].color;
+}
+
+const char* GetStandardColorName(int index)
+{
+    return index >= 0 && index < kStandardColorCount ? kStandard[index].name : "";
+}
+
+int FindNearestStandardColor(COLORREF color)
+{
+    // Larger than any distance (3 x 255): some entry is always nearer.
+    int best = 1000;
+    int nearest = 0;
+    for (int i = 0; i < kStandardColorCount; ++i) {
+        const COLORREF entry = kStandard[i].color;
+        const int distance = std::abs(GetRValue(entry) - GetRValue(color)) +
+                             std::abs(GetGValue(entry) - GetGValue(color)) + std::abs(GetBValue(entry) - GetBValue(color));
+        if (distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
 
 void RGBtoHLS(COLORREF rgb, BYTE& hue, BYTE& lightness, BYTE& saturation)
 {

@@ -1,10 +1,12 @@
 // The program's table of named colours as the Selector reads it, and the 16
-// standard colours that caption colours are numbered by. A table value 0 to
-// 15 names a standard colour, 16 the entry's system colour, which follows
-// the desktop's palette as it changes. Any thread; constants only.
+// colours that caption colours are numbered by: widgetkit's colour table
+// and named entries (widgetkit/OurColors.h). An entry's number 0 to 15
+// names a table colour, 16 the entry's system colour, which follows the
+// desktop's palette as it changes. User-interface thread only.
 #pragma once
 
 #include "platform/wintypes/wintypes.h"
+#include "widgetkit/OurColors.h"
 
 namespace selectorcolors {
 
@@ -20,23 +22,18 @@ enum Entry {
     kEntryCount = 31,
 };
 
-struct CSchemeEntry {
-    const char* name;
-    int nDefault;
-    int nSysColor;
-    int nFlag;
-};
+using CSchemeEntry = CNamedColorEntry;
 
 // Entry 0 to 30; null for another number.
 const CSchemeEntry* GetSchemeEntry(int nEntry);
-// The colour of the entry: its standard colour, or its system colour for
-// 16; black for a number that is no entry.
+// The colour of the entry: its table colour, or its system colour for 16;
+// black for a number that is no entry.
 COLORREF GetSchemeColor(int nEntry);
-// Standard colour 0 to 15, else black.
+// Table colour 0 to 15, else black.
 COLORREF GetStandardColor(int nIndex);
 const char* GetStandardColorName(int nIndex);
 // The standard colour nearest by the sum of the channels' differences (the
-// first of equal distances); -1 when none is nearer than 1000.
+// first of equal distances).
 int NearestStandardColor(COLORREF color);
 
 }  // namespace selectorcolors

@@ -151,9 +151,9 @@ TEST_F(NoteLooks, TheNotesBackgroundIsStoredAsAStandardColourAndAutomaticPaintsW
     // Nearly pure red: the nearest standard colour is stored and painted.
     CBCGPColorMenuButton::SetColorByCmdID(CNoteTxWnd::ID_BK_COLOR, RGB(250, 5, 5));
     Run(CNoteTxWnd::ID_BK_COLOR);
-    const int red = FindNearestStandardColor(250, 5, 5);
+    const int red = FindNearestStandardColor(RGB(250, 5, 5));
     EXPECT_EQ(m_pFirst->GetBackgroundIndex(), red);
-    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), kStandardColors[red]);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), GetStandardColor(red));
     EXPECT_TRUE(m_pFirst->IsDirty());
 
     CBCGPColorMenuButton::SetColorByCmdID(CNoteTxWnd::ID_BK_COLOR, static_cast<COLORREF>(-1));

@@ -1,6 +1,7 @@
 #include "plaintools/ColorUtils.h"
 #include "plaintools/FontUtils.h"
 #include "plaintools/RectUtils.h"
+#include "platform/logbook/logbook.h"
 
 #include "tests/support/testfolders.h"
 
@@ -10,6 +11,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fontconfig/fontconfig.h>
 
 namespace {
@@ -55,6 +58,55 @@ TEST(Colors, ContrastAndInversion)
 
     EXPECT_EQ(InvertColor(0x00102030), 0x00EFDFCFu);
     EXPECT_EQ(InvertColor(0xFF000000), 0x00FFFFFFu);
+}
+
+struct NearestRow {
+    const char* name;
+    COLORREF color;
+    int index;
+};
+
+class NearestStandardColor : public ::testing::TestWithParam<NearestRow> {};
+
+TEST_P(NearestStandardColor, IsTheEntryOfTheSmallestDistanceAndTheLowestOfEqualOnes)
+{
+    EXPECT_EQ(FindNearestStandardColor(GetParam().color), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, NearestStandardColor,
+    ::testing::Values(NearestRow{"nearMagentaDark", RGB(130, 2, 126), 5}, NearestRow{"nearYellow", RGB(250, 250, 5), 11},
+                      NearestRow{"darkGreyToGrey", RGB(96, 96, 96), 7}, NearestRow{"orangeToRed", RGB(255, 64, 0), 9},
+                      NearestRow{"paleToWhite", RGB(230, 240, 250), 15}, NearestRow{"tealDark", RGB(10, 120, 140), 6},
+                      // Equal distances: the lower index wins.
+                      NearestRow{"tieBlackAndGreen", RGB(0, 64, 0), 0},
+                      NearestRow{"tieGreyAndSilver", RGB(160, 160, 160), 7},
+                      NearestRow{"tieBlackAndPurple", RGB(64, 0, 64), 0},
+                      NearestRow{"tieNavyAndTeal", RGB(0, 64, 128), 4}),
+    RowName<NearestRow>);
+
+TEST(StandardColors, EveryEntryIsItsOwnNearestAndHasItsName)
+{
+    for (int i = 0; i < kStandardColorCount; ++i)
+        EXPECT_EQ(FindNearestStandardColor(GetStandardColor(i)), i);
+    // Red in the low byte: index 1 is dark red, 12 blue.
+    EXPECT_EQ(GetStandardColor(1), 0x000080u);
+    EXPECT_EQ(GetStandardColor(12), 0xFF0000u);
+    EXPECT_STREQ(GetStandardColorName(0), "Black");
+    EXPECT_STREQ(GetStandardColorName(13), "Fuchsia");
+    EXPECT_STREQ(GetStandardColorName(16), "");
+}
+
+TEST(StandardColors, ANumberOutsideTheTableAssertsAndGivesBlack)
+{
+    std::vector<std::string> assertions;
+    logbook::CSinkToken sink([&](const logbook::Line& line) {
+        if (line.kind == logbook::LineKind::Assertion)
+            assertions.push_back(line.expression);
+    });
+    EXPECT_EQ(GetStandardColor(16), 0u);
+    EXPECT_EQ(GetStandardColor(-1), 0u);
+    EXPECT_EQ(assertions, (std::vector<std::string>{"Invalid color", "Invalid color"}));
 }
 
 struct VisibleRow {

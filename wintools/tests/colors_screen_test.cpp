@@ -9,34 +9,10 @@
 
 namespace {
 
-struct NearestRow {
-    const char* name;
-    int red, green, blue;
-    int index;
-};
-
-class NearestStandardColor : public ::testing::TestWithParam<NearestRow> {};
-
-TEST_P(NearestStandardColor, IsTheEntryOfTheSmallestDistanceAndTheLowestOfEqualOnes)
+TEST(NearestStandardColorTable, EveryEntryIsItsOwnNearestByItsChannels)
 {
-    EXPECT_EQ(FindNearestStandardColor(GetParam().red, GetParam().green, GetParam().blue), GetParam().index);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Colours, NearestStandardColor,
-    ::testing::Values(NearestRow{"nearMagentaDark", 130, 2, 126, 5}, NearestRow{"nearYellow", 250, 250, 5, 11},
-                      NearestRow{"darkGreyToGrey", 96, 96, 96, 7}, NearestRow{"orangeToRed", 255, 64, 0, 9},
-                      NearestRow{"paleToWhite", 230, 240, 250, 15}, NearestRow{"tealDark", 10, 120, 140, 6},
-                      // Equal distances: the lower index wins.
-                      NearestRow{"tieBlackAndGreen", 0, 64, 0, 0}, NearestRow{"tieGreyAndSilver", 160, 160, 160, 7},
-                      NearestRow{"tieBlackAndPurple", 64, 0, 64, 0},
-                      NearestRow{"tieNavyAndTeal", 0, 64, 128, 4}),
-    RowName<NearestRow>);
-
-TEST(NearestStandardColorTable, EveryEntryIsItsOwnNearest)
-{
-    for (int i = 0; i < 16; ++i) {
-        const COLORREF c = kStandardColors[i];
+    for (int i = 0; i < kStandardColorCount; ++i) {
+        const COLORREF c = GetStandardColor(i);
         EXPECT_EQ(FindNearestStandardColor(GetRValue(c), GetGValue(c), GetBValue(c)), i);
     }
 }
