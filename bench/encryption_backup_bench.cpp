@@ -2,7 +2,8 @@
 // same run:
 // - a data file of 100,000 topics (1,000 topics of 99 sub-topics each)
 //   opened, loaded and closed, and saved in place after 1% of its captions
-//   changed, enciphered against the same file plain;
+//   changed, enciphered (the current scheme, its key made anew for each
+//   open) against the same file plain;
 // - a backup of a 100 MB data file into the series folder (read from disk,
 //   checked, written to a new file, flushed and renamed) against cp copying
 //   it, then the copy flushed.
@@ -55,8 +56,11 @@ const std::string& PathOf(bool bEncrypted)
 
 bool Load(CDataFileDocument& doc, bool bEncrypted)
 {
-    if (bEncrypted)
+    if (bEncrypted) {
+        // A user's open makes the key: none is left from the last one.
+        CQBXEncryptedStorage::ForgetKeys();
         doc.GetFileItem()->SetPassword(kPassword);
+    }
     return doc.Open(PathOf(bEncrypted), CDataFileDocument::Questions::DontAsk);
 }
 

@@ -5,6 +5,7 @@
 // through the wrappers, written back, committed and read again. Nothing may
 // crash, hang, leak or take memory out of proportion to the input.
 #include "corestore/datafile/QBXEncryptedStorage.h"
+#include "fuzz/encrypted_streams.h"
 #include "fuzz/memory_storage.h"
 #include "servers/cipherhost/Cipherhost.h"
 
@@ -15,34 +16,6 @@
 namespace {
 
 constexpr char kPassword[] = "fuzzing lantern";
-
-void PutStream(IStorage* pStorage, const char16_t* pName, const std::uint8_t* data, std::size_t size)
-{
-    CComPtr<IStream> p;
-    if (FAILED(pStorage->CreateStream(pName, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &p)))
-        return;
-    ULONG n = 0;
-    p->Write(data, static_cast<ULONG>(size), &n);
-}
-
-void ReadAll(IStorage* pStorage, const char16_t* pName, bool bRewrite)
-{
-    CComPtr<IStream> p;
-    if (FAILED(pStorage->OpenStream(pName, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &p)))
-        return;
-    STATSTG stat;
-    if (FAILED(p->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > (1u << 20))
-        __builtin_trap();
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    ULONG n = 0;
-    if (!bytes.empty() && (FAILED(p->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &n)) || n != bytes.size()))
-        __builtin_trap();
-    if (bRewrite && !bytes.empty()) {
-        LARGE_INTEGER zero{};
-        p->Seek(zero, STREAM_SEEK_SET, nullptr);
-        p->Write(bytes.data(), static_cast<ULONG>(bytes.size() / 2 + 1), &n);
-    }
-}
 
 }  // namespace
 
@@ -63,18 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CQBXEncryptedStorage().CreateMarker(pRaw, kPassword);
     } else {
         std::size_t n = size < 8 ? size : 8;
-        PutStream(pRaw, CQBXEncryptedStorage::kMarkerStream, data, n);
+        PutFuzzStream(pRaw, CQBXEncryptedStorage::kMarkerStream, data, n);
         data += n;
         size -= n;
     }
     const std::size_t third = size / 3;
-    PutStream(pRaw, CQBXEncryptedStorage::kLengthsStream, data, (control & 2) ? third : 0);
-    PutStream(pRaw, u"MAIN", data + third, third);
+    PutFuzzStream(pRaw, CQBXEncryptedStorage::kLengthsStream, data, (control & 2) ? third : 0);
+    PutFuzzStream(pRaw, u"MAIN", data + third, third);
     {
         CComPtr<IStorage> pSub;
         if (SUCCEEDED(pRaw->CreateStorage(u"Attachments", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
                                           &pSub)))
-            PutStream(pSub, u"17", data + 2 * third, size - 2 * third);
+            PutFuzzStream(pSub, u"17", data + 2 * third, size - 2 * third);
     }
     CQBXEncryptedStorage cipher;
     bool bUpper = false;
@@ -84,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pWrapper->SetPassword(kPassword);
         CComPtr<IStorage> pFile;
         pFile.Attach(pWrapper);
-        ReadAll(pFile, u"MAIN", round == 0 && (control & 4));
+        ReadFuzzStream(pFile, u"MAIN", round == 0 && (control & 4));
         CComPtr<IStorage> pSub;
         if (SUCCEEDED(pFile->OpenStorage(u"Attachments", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
                                          &pSub)))
-            ReadAll(pSub, u"17", round == 0 && (control & 8));
+            ReadFuzzStream(pSub, u"17", round == 0 && (control & 8));
         pSub.Release();
         pFile->Commit(STGC_DEFAULT);
     }

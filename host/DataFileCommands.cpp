@@ -235,33 +235,59 @@ private:
 class CCipherCommand : public CCommand {
 public:
     explicit CCipherCommand(bool bEncrypt) : m_bEncrypt(bEncrypt) {}
-    void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File); }
+    void Declare(CCommandLine& line) override
+    {
+        line.DeclareDataFile(m_File);
+        if (m_bEncrypt)
+            line.GetApp().add_flag("--legacy", m_bLegacy,
+                                   "the scheme older versions read: triple DES without salt or integrity check");
+    }
     int Run() override
     {
         const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
         if (!Exists(path))
             Fail("No file at " + path);
+        if (m_bLegacy)
+            std::fprintf(stderr, "%s\n", CQBXEncryptedStorage::kLegacyWarning);
         std::string password;
-        if (!ReadPassword((m_bEncrypt ? "New password for " : "Password for ") + path + ":", password)) {
+        bool bMismatch = false;
+        const bool bRead = m_bEncrypt ? ReadNewPassword("New password for " + path + ":", password, &bMismatch)
+                                      : ReadPassword("Password for " + path + ":", password);
+        if (!bRead) {
             ui::ClearSecret(password);
-            Fail("Password can not be empty.");
+            Fail(bMismatch ? "The two passwords differ: nothing was encrypted." : "Password can not be empty.");
         }
+        const EEncryptionScheme eScheme = m_bLegacy ? EEncryptionScheme::Legacy : EEncryptionScheme::Sealed;
         CQBXEncryptedStorage cipher;
         std::string why;
-        bool bDone = cipher.ProcessFile(path, password, m_bEncrypt, true, &why);
-        ui::ClearSecret(password);
-        if (!bDone)
+        bool bDone = cipher.ProcessFile(path, password, m_bEncrypt, true, &why, eScheme);
+        if (!bDone) {
+            ui::ClearSecret(password);
             Fail(why);
+        }
         std::printf("%s %s\n", EscapeControls(path).c_str(), m_bEncrypt ? "encrypted" : "decrypted");
+        if (m_bEncrypt) {
+            // The copies kept of it would give the words away.
+            CHostOptions options;
+            const CEncryptedCopies copies = CQBXEncryptedStorage::ProtectCopies(path, password, eScheme, &options);
+            for (const std::string& copy : copies.encrypted)
+                std::printf("%s encrypted\n", EscapeControls(copy).c_str());
+            for (const std::string& copy : copies.removed)
+                std::printf("%s removed\n", EscapeControls(copy).c_str());
+            for (const std::string& clear : copies.clear)
+                std::printf("still in clear: %s\n", EscapeControls(clear).c_str());
+        }
+        ui::ClearSecret(password);
         return kExitDone;
     }
 
 private:
     bool m_bEncrypt;
+    bool m_bLegacy = false;
     std::string m_File;
 };
 
-const CCommandDeclaration kEncrypt {{"encrypt", "encipher a data file with a password (asked, or --password-fd)",
+const CCommandDeclaration kEncrypt {{"encrypt", "encipher a data file with a password (asked twice, or --password-fd), and its backups",
                                      "qbx encrypt ~/notes.wd3",
                                      [] { return std::make_unique<CCipherCommand>(true); }}};
 const CCommandDeclaration kDecrypt {{"decrypt", "turn an encrypted data file back into a plain one",

@@ -94,6 +94,28 @@ bool ReadPassword(const std::string& prompt, std::string& password)
     return !password.empty();
 }
 
+bool ReadNewPassword(const std::string& prompt, std::string& password, bool* pMismatch)
+{
+    *pMismatch = false;
+    if (g_nPasswordFd >= 0 || g_bRead)
+        return ReadPassword(prompt, password);
+    if (!ReadPassword(prompt, password))
+        return false;
+    std::fprintf(stderr, "Again: ");
+    std::fflush(stderr);
+    std::string again;
+    const bool bGot = ReadTerminalLine(again, true);
+    const bool bSame = bGot && again == password;
+    ui::ClearSecret(again);
+    if (!bSame) {
+        *pMismatch = true;
+        ForgetPassword();
+        ui::ClearSecret(password);
+        return false;
+    }
+    return true;
+}
+
 void ForgetPassword()
 {
     ui::ClearSecret(g_Password);

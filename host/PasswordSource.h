@@ -16,6 +16,10 @@ void SetPasswordFd(int fd);
 // the descriptor once and kept for later asks of the run. False when none
 // could be read (end of input, a descriptor that does not read).
 bool ReadPassword(const std::string& prompt, std::string& password);
+// A new password: from the descriptor as ReadPassword reads it, else asked
+// twice on the terminal. False when none could be read or the two differ
+// (*pMismatch set then).
+bool ReadNewPassword(const std::string& prompt, std::string& password, bool* pMismatch);
 // Reads one line of standard input, without echo when masked and it is a
 // terminal; false at the end of input with nothing read.
 bool ReadTerminalLine(std::string& line, bool masked);

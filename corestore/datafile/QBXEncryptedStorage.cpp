@@ -1,9 +1,14 @@
 #include "corestore/datafile/QBXEncryptedStorage.h"
 
 #include "corestore/Raise_p.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SecBackupManager.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
 #include "plaintools/StringUtils.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
+#include "platform/wintypes/codepage.h"
 #include "platform/tripledes/tripledes.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/unicode.h"
@@ -11,7 +16,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <limits>
+#include <mutex>
 
 namespace {
 
@@ -78,6 +86,25 @@ void FreePassword(char16_t*& p)
     p = nullptr;
 }
 
+// The names and kinds of a storage's elements, in their order.
+bool ListElements(IStorage* pStorage, std::vector<std::pair<std::u16string, DWORD>>& elements)
+{
+    IEnumSTATSTG* pRawEnum = nullptr;
+    if (FAILED(pStorage->EnumElements(0, nullptr, 0, &pRawEnum)))
+        return false;
+    CComPtr<IEnumSTATSTG> pEnum;
+    pEnum.Attach(pRawEnum);
+    STATSTG stat;
+    ULONG nFetched = 0;
+    while (pEnum->Next(1, &stat, &nFetched) == S_OK && nFetched == 1) {
+        if (stat.pwcsName) {
+            elements.emplace_back(stat.pwcsName, stat.type);
+            CoTaskMemFree(stat.pwcsName);
+        }
+    }
+    return true;
+}
+
 void PutU32(std::vector<unsigned char>& out, std::uint32_t n)
 {
     for (int i = 0; i < 4; ++i)
@@ -95,6 +122,116 @@ bool GetU32(const std::vector<unsigned char>& in, std::size_t& pos, std::uint32_
     return true;
 }
 
+
+// The sealed marker's header (the 28 bytes before its password test).
+constexpr unsigned char kSealedMagic[4] = {'Q', 'B', 'X', 'S'};
+constexpr std::uint16_t kSealedVersion = 2;
+constexpr std::size_t kSealedHeaderSize = 28;
+constexpr std::size_t kSealedMarkerSize = kSealedHeaderSize + pwseal::kOverhead;
+
+struct SealedHeader {
+    std::array<unsigned char, pwseal::kSaltSize> salt {};
+    pwseal::KdfCost cost;
+    std::vector<unsigned char> bytes;   // the whole marker
+};
+
+bool SameCost(const pwseal::KdfCost& a, const pwseal::KdfCost& b)
+{
+    return a.nLogN == b.nLogN && a.nR == b.nR && a.nP == b.nP;
+}
+
+std::vector<unsigned char> SealedHeaderBytes(const std::array<unsigned char, pwseal::kSaltSize>& salt,
+                                             const pwseal::KdfCost& cost)
+{
+    std::vector<unsigned char> header(std::begin(kSealedMagic), std::end(kSealedMagic));
+    header.push_back(static_cast<unsigned char>(kSealedVersion & 0xFF));
+    header.push_back(static_cast<unsigned char>(kSealedVersion >> 8));
+    header.push_back(1);   // AES-256-GCM
+    header.push_back(1);   // scrypt
+    header.push_back(cost.nLogN);
+    header.push_back(cost.nR);
+    header.push_back(cost.nP);
+    header.push_back(0);
+    header.insert(header.end(), salt.begin(), salt.end());
+    return header;
+}
+
+// What the storage's marker is; a sealed one's header in `header`.
+EMarker ReadMarkerHeader(IStorage* pStorage, SealedHeader& header)
+{
+    if (!pStorage)
+        return EMarker::None;
+    CComPtr<IStream> pMarker;
+    if (pStorage->OpenStream(CQBXEncryptedStorage::kMarkerStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                             &pMarker) != S_OK)
+        return EMarker::None;
+    std::vector<unsigned char>& bytes = header.bytes;
+    STATSTG stat;
+    if (FAILED(pMarker->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > 4096 || !ReadWhole(pMarker, bytes))
+        return EMarker::Damaged;
+    if (bytes.size() == 8)
+        return EMarker::Legacy;
+    if (bytes.size() < 6 || !std::equal(std::begin(kSealedMagic), std::end(kSealedMagic), bytes.begin()))
+        return EMarker::Damaged;
+    const std::uint16_t version = static_cast<std::uint16_t>(bytes[4] | (bytes[5] << 8));
+    if (version > kSealedVersion)
+        return EMarker::Newer;
+    if (version != kSealedVersion || bytes.size() != kSealedMarkerSize || bytes[6] != 1 || bytes[7] != 1 ||
+        bytes[11] != 0)
+        return EMarker::Damaged;
+    header.cost.nLogN = bytes[8];
+    header.cost.nR = bytes[9];
+    header.cost.nP = bytes[10];
+    if (!header.cost.IsAcceptable())
+        return EMarker::Damaged;
+    std::copy(bytes.begin() + 12, bytes.begin() + 28, header.salt.begin());
+    return EMarker::Sealed;
+}
+
+// Keys made lately, by salt, cost and password: a file that is opened,
+// tested and saved makes its key once.
+struct CachedKey {
+    std::string id;
+    pwseal::Key key;
+    ~CachedKey() { ui::ClearSecret(id); }
+};
+struct KeyCache {
+    std::mutex mutex;
+    std::deque<CachedKey> keys;
+};
+KeyCache& Keys()
+{
+    static KeyCache s_Cache;
+    return s_Cache;
+}
+
+bool DeriveCachedKey(const std::string& password, const std::array<unsigned char, pwseal::kSaltSize>& salt,
+                     const pwseal::KdfCost& cost, pwseal::Key& key)
+{
+    std::string id(reinterpret_cast<const char*>(salt.data()), salt.size());
+    id += static_cast<char>(cost.nLogN);
+    id += static_cast<char>(cost.nR);
+    id += static_cast<char>(cost.nP);
+    id += password;
+    KeyCache& cache = Keys();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (const CachedKey& entry : cache.keys) {
+        if (entry.id == id) {
+            key = entry.key;
+            ui::ClearSecret(id);
+            return true;
+        }
+    }
+    if (!pwseal::DeriveKey(password, salt.data(), salt.size(), cost, key)) {
+        ui::ClearSecret(id);
+        return false;
+    }
+    constexpr std::size_t kKept = 8;
+    if (cache.keys.size() == kKept)
+        cache.keys.pop_front();
+    cache.keys.push_back({std::move(id), key});
+    return true;
+}
 }  // namespace
 
 // --- The cipher context -------------------------------------------------------------
@@ -126,12 +263,49 @@ CQBXEncryptedStorageImpl::~CQBXEncryptedStorageImpl()
         m_pProvider->Release();
 }
 
-void CQBXEncryptedStorageImpl::SetPassword(const std::string& password)
+bool CQBXEncryptedStorageImpl::SetPassword(const std::string& password)
 {
     ui::ClearSecret(m_Password);
     m_Password = password;
     FreePassword(m_pPasswordBstr);
-    m_pPasswordBstr = AllocPassword(password);
+    m_bKey = false;
+    if (m_eScheme == EEncryptionScheme::Legacy) {
+        m_pPasswordBstr = AllocPassword(password);
+        return true;
+    }
+    m_bKey = DeriveCachedKey(password, m_Salt, m_Cost, m_Key);
+    return m_bKey;
+}
+
+bool CQBXEncryptedStorageImpl::UseMarkerOf(IStorage* pStorage)
+{
+    SealedHeader header;
+    const EMarker eMarker = ReadMarkerHeader(pStorage, header);
+    if (eMarker == EMarker::Legacy) {
+        m_eScheme = EEncryptionScheme::Legacy;
+        return true;
+    }
+    if (eMarker != EMarker::Sealed)
+        return false;
+    if (m_eScheme != EEncryptionScheme::Sealed || m_Salt != header.salt || !SameCost(m_Cost, header.cost))
+        m_bKey = false;
+    m_eScheme = EEncryptionScheme::Sealed;
+    m_Salt = header.salt;
+    m_Cost = header.cost;
+    if (!m_bKey && !m_Password.empty())
+        m_bKey = DeriveCachedKey(m_Password, m_Salt, m_Cost, m_Key);
+    return true;
+}
+
+bool CQBXEncryptedStorageImpl::StartNew(EEncryptionScheme eScheme)
+{
+    m_eScheme = eScheme;
+    m_bKey = false;
+    ForgetLengths();
+    if (eScheme == EEncryptionScheme::Legacy)
+        return true;
+    m_Cost = pwseal::KdfCost();
+    return pwseal::RandomBytes(m_Salt.data(), m_Salt.size());
 }
 
 bool CQBXEncryptedStorageImpl::Encipher(const unsigned char* in, unsigned char* out, std::size_t size)
@@ -148,7 +322,95 @@ bool CQBXEncryptedStorageImpl::Decipher(const unsigned char* in, unsigned char* 
     return SUCCEEDED(m_pProvider->DecryptBlock(in, out, static_cast<long>(size), m_pPasswordBstr));
 }
 
-std::map<std::u16string, std::uint32_t>& CQBXEncryptedStorageImpl::GetLengths(IStorage* pRoot)
+bool CQBXEncryptedStorageImpl::LegacyEncipher(std::vector<unsigned char>& bytes)
+{
+    bytes.resize(Padded(bytes.size()), 0);
+    return Encipher(bytes.data(), bytes.data(), bytes.size());
+}
+
+std::string CQBXEncryptedStorageImpl::Associated(const char* pWhat, const std::u16string& path) const
+{
+    std::string associated = pWhat;
+    associated.push_back('\0');
+    associated.append(reinterpret_cast<const char*>(m_Salt.data()), m_Salt.size());
+    for (char16_t c : path) {
+        associated.push_back(static_cast<char>(c & 0xFF));
+        associated.push_back(static_cast<char>(c >> 8));
+    }
+    return associated;
+}
+
+bool CQBXEncryptedStorageImpl::MakeSealedMarker(std::vector<unsigned char>& marker)
+{
+    if (m_eScheme != EEncryptionScheme::Sealed || !m_bKey)
+        return false;
+    marker = SealedHeaderBytes(m_Salt, m_Cost);
+    std::vector<unsigned char> check;
+    if (!pwseal::Seal(m_Key, nullptr, 0, std::string_view(reinterpret_cast<const char*>(marker.data()), marker.size()),
+                      check))
+        return false;
+    marker.insert(marker.end(), check.begin(), check.end());
+    return true;
+}
+
+bool CQBXEncryptedStorageImpl::EncodeContent(const std::u16string& path, std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max() - pwseal::kOverhead)
+        return false;
+    const auto nLength = static_cast<std::uint32_t>(bytes.size());
+    if (m_eScheme == EEncryptionScheme::Legacy) {
+        auto it = m_Lengths.find(path);
+        if (nLength % 8 != 0) {
+            if (it == m_Lengths.end() || it->second.nLength != nLength) {
+                m_Lengths[path].nLength = nLength;
+                m_bLengthsChanged = true;
+            }
+        } else if (it != m_Lengths.end()) {
+            m_Lengths.erase(it);
+            m_bLengthsChanged = true;
+        }
+        return LegacyEncipher(bytes);
+    }
+    if (!m_bKey)
+        return false;
+    std::vector<unsigned char> sealed;
+    if (!pwseal::Seal(m_Key, bytes.data(), bytes.size(), Associated("QBXS stream", path), sealed))
+        return false;
+    Wipe(bytes);
+    bytes = std::move(sealed);
+    CEncryptedStreamRecord& record = m_Lengths[path];
+    record.nLength = nLength;
+    std::copy(bytes.end() - pwseal::kTagSize, bytes.end(), record.tag.begin());
+    m_bLengthsChanged = true;
+    return true;
+}
+
+bool CQBXEncryptedStorageImpl::DecodeContent(const std::u16string& path, std::vector<unsigned char>& bytes)
+{
+    auto it = m_Lengths.find(path);
+    if (m_eScheme == EEncryptionScheme::Legacy) {
+        if (bytes.empty())
+            return true;
+        if (bytes.size() % 8 != 0 || !Decipher(bytes.data(), bytes.data(), bytes.size()))
+            return false;
+        if (it != m_Lengths.end() && it->second.nLength <= bytes.size() && Padded(it->second.nLength) == bytes.size())
+            bytes.resize(it->second.nLength);
+        return true;
+    }
+    if (bytes.empty())
+        return it == m_Lengths.end();
+    if (!m_bKey || it == m_Lengths.end() || bytes.size() < pwseal::kOverhead ||
+        !std::equal(it->second.tag.begin(), it->second.tag.end(), bytes.end() - pwseal::kTagSize))
+        return false;
+    std::vector<unsigned char> plain;
+    if (!pwseal::Open(m_Key, bytes.data(), bytes.size(), Associated("QBXS stream", path), plain) ||
+        plain.size() != it->second.nLength)
+        return false;
+    bytes = std::move(plain);
+    return true;
+}
+
+CQBXEncryptedStorageImpl::Table& CQBXEncryptedStorageImpl::GetLengths(IStorage* pRoot)
 {
     if (m_bLengthsRead || !pRoot)
         return m_Lengths;
@@ -158,26 +420,55 @@ std::map<std::u16string, std::uint32_t>& CQBXEncryptedStorageImpl::GetLengths(IS
                                  &pStream)))
         return m_Lengths;
     std::vector<unsigned char> bytes;
-    if (!ReadWhole(pStream, bytes) || bytes.size() % 8 != 0 || !Decipher(bytes.data(), bytes.data(), bytes.size())) {
+    bool bRead = ReadWhole(pStream, bytes);
+    if (m_eScheme == EEncryptionScheme::Legacy) {
+        bRead = bRead && bytes.size() % 8 == 0 && Decipher(bytes.data(), bytes.data(), bytes.size());
+    } else {
+        std::vector<unsigned char> plain;
+        bRead = bRead && m_bKey && pwseal::Open(m_Key, bytes.data(), bytes.size(), Associated("QBXS tree", {}), plain);
+        bytes = std::move(plain);
+        m_bTableDamaged = !bRead;
+    }
+    if (!bRead) {
         _brtrace_("The table of stream lengths cannot be read\n");
         return m_Lengths;
     }
+    const bool bSealed = m_eScheme == EEncryptionScheme::Sealed;
     std::size_t pos = 0;
     std::uint32_t n = 0;
-    if (!GetU32(bytes, pos, n))
+    if (!GetU32(bytes, pos, n)) {
+        m_bTableDamaged = bSealed;
         return m_Lengths;
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t units = 0, length = 0;
-        if (!GetU32(bytes, pos, units) || units > (bytes.size() - pos) / 2)
+        if (!GetU32(bytes, pos, units) || units > (bytes.size() - pos) / 2) {
+            m_bTableDamaged = bSealed;
             break;
+        }
         std::u16string path(units, u'\0');
         for (std::uint32_t u = 0; u < units; ++u)
             path[u] = static_cast<char16_t>(bytes[pos + 2 * u] | (bytes[pos + 2 * u + 1] << 8));
         pos += 2 * static_cast<std::size_t>(units);
-        if (!GetU32(bytes, pos, length))
+        if (!GetU32(bytes, pos, length)) {
+            m_bTableDamaged = bSealed;
             break;
-        m_Lengths[path] = length;
+        }
+        CEncryptedStreamRecord& record = m_Lengths[path];
+        record.nLength = length;
+        if (bSealed) {
+            if (bytes.size() - pos < record.tag.size()) {
+                m_bTableDamaged = true;
+                break;
+            }
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(pos + record.tag.size()), record.tag.begin());
+            pos += record.tag.size();
+        }
     }
+    if (bSealed && pos != bytes.size())
+        m_bTableDamaged = true;
+    Wipe(bytes);
     return m_Lengths;
 }
 
@@ -185,19 +476,27 @@ HRESULT CQBXEncryptedStorageImpl::WriteLengths(IStorage* pRoot)
 {
     if (!m_bLengthsChanged)
         return S_OK;
+    const bool bSealed = m_eScheme == EEncryptionScheme::Sealed;
     std::vector<unsigned char> bytes;
     PutU32(bytes, static_cast<std::uint32_t>(m_Lengths.size()));
-    for (const auto& [path, length] : m_Lengths) {
+    for (const auto& [path, record] : m_Lengths) {
         PutU32(bytes, static_cast<std::uint32_t>(path.size()));
         for (char16_t c : path) {
             bytes.push_back(static_cast<unsigned char>(c & 0xFF));
             bytes.push_back(static_cast<unsigned char>(c >> 8));
         }
-        PutU32(bytes, length);
+        PutU32(bytes, record.nLength);
+        if (bSealed)
+            bytes.insert(bytes.end(), record.tag.begin(), record.tag.end());
     }
-    bytes.resize(Padded(bytes.size()), 0);
-    if (!Encipher(bytes.data(), bytes.data(), bytes.size()))
+    if (bSealed) {
+        std::vector<unsigned char> sealed;
+        if (!m_bKey || !pwseal::Seal(m_Key, bytes.data(), bytes.size(), Associated("QBXS tree", {}), sealed))
+            return E_FAIL;
+        bytes = std::move(sealed);
+    } else if (!LegacyEncipher(bytes)) {
         return E_FAIL;
+    }
     CComPtr<IStream> pStream;
     HRESULT hr = pRoot->CreateStream(CQBXEncryptedStorage::kLengthsStream,
                                      STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pStream);
@@ -248,6 +547,53 @@ bool CQBXEncryptedStorage::IsStorageEncrypted(IStorage* pStorage)
     return pStorage->OpenStream(kMarkerStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pMarker) == S_OK;
 }
 
+EMarker CQBXEncryptedStorage::ReadMarker(IStorage* pStorage)
+{
+    SealedHeader header;
+    return ReadMarkerHeader(CQBXEncryptedStorageWrapper::Unwrap(pStorage), header);
+}
+
+void CQBXEncryptedStorage::ForgetKeys()
+{
+    KeyCache& cache = Keys();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.keys.clear();
+}
+
+EMarker CQBXEncryptedStorage::ReadMarker(const std::string& path)
+{
+    CComPtr<IStorage> pStorage;
+    if (FAILED(OpenFileStorage(path, STGM_READ | STGM_SHARE_DENY_NONE, pStorage)))
+        return EMarker::None;
+    return ReadMarker(pStorage);
+}
+
+std::string CQBXEncryptedStorage::MarkerText(EMarker eMarker, const std::string& path)
+{
+    if (eMarker == EMarker::Newer)
+        return NewerSchemeText(path);
+    if (eMarker == EMarker::Damaged)
+        return "The data file " + path + " is damaged: its encryption marker does not read";
+    return {};
+}
+
+bool CQBXEncryptedStorage::CanBeLegacyPassword(const std::string& password)
+{
+    bool bLossy = false;
+    std::string bytes = Utf8ToCodePage(password, CP_ACP, &bLossy);
+    ui::ClearSecret(bytes);
+    return !bLossy;
+}
+
+std::string CQBXEncryptedStorage::NewerSchemeText(const std::string& path)
+{
+    return "The data file " + path + " is encrypted by a newer scheme than this version knows";
+}
+
+const char* const CQBXEncryptedStorage::kLegacyWarning =
+    "The legacy scheme only hides what the streams hold: at most 21 bytes of the password count, it is used "
+    "without salt or key derivation, and a changed or damaged byte is not noticed.";
+
 bool CQBXEncryptedStorage::IsPasswordValid(IStorage* pStorage, const std::string& password, bool* pUpper)
 {
     if (pUpper)
@@ -255,6 +601,21 @@ bool CQBXEncryptedStorage::IsPasswordValid(IStorage* pStorage, const std::string
     if (!pStorage || password.empty())
         return false;
     pStorage = CQBXEncryptedStorageWrapper::Unwrap(pStorage);
+    SealedHeader header;
+    const EMarker eMarker = ReadMarkerHeader(pStorage, header);
+    if (eMarker == EMarker::Sealed) {
+        // The key opens the test sealed over the header: right password,
+        // header as written.
+        pwseal::Key key;
+        std::vector<unsigned char> nothing;
+        return DeriveCachedKey(password, header.salt, header.cost, key) &&
+               pwseal::Open(key, header.bytes.data() + kSealedHeaderSize, header.bytes.size() - kSealedHeaderSize,
+                            std::string_view(reinterpret_cast<const char*>(header.bytes.data()), kSealedHeaderSize),
+                            nothing) &&
+               nothing.empty();
+    }
+    if (eMarker != EMarker::Legacy)
+        return false;
     CComPtr<IStream> pMarker;
     if (FAILED(pStorage->OpenStream(kMarkerStream, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pMarker)))
         return false;
@@ -301,6 +662,8 @@ bool CQBXEncryptedStorage::IsPasswordValid(const std::string& path, const std::s
 bool CQBXEncryptedStorage::CreateMarker(IStorage* pStorage, const std::string& password)
 {
     pStorage = CQBXEncryptedStorageWrapper::Unwrap(pStorage);
+    if (!CanBeLegacyPassword(password))
+        return false;
     CComPtr<IStream> pMarker;
     if (!pStorage || FAILED(pStorage->CreateStream(kMarkerStream, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
                                                    0, 0, &pMarker)))
@@ -311,6 +674,22 @@ bool CQBXEncryptedStorage::CreateMarker(IStorage* pStorage, const std::string& p
     if (!marker.Encipher(block.data(), block.data(), 8))
         return false;
     return RewriteWhole(pMarker, block);
+}
+
+bool CQBXEncryptedStorage::CopyMarker(IStorage* pFrom, IStorage* pTo, const std::string& password)
+{
+    pFrom = CQBXEncryptedStorageWrapper::Unwrap(pFrom);
+    pTo = CQBXEncryptedStorageWrapper::Unwrap(pTo);
+    SealedHeader header;
+    const EMarker eMarker = ReadMarkerHeader(pFrom, header);
+    if (eMarker == EMarker::Legacy)
+        return CreateMarker(pTo, password);
+    if (eMarker != EMarker::Sealed || !pTo || !IsPasswordValid(pFrom, password, nullptr))
+        return false;
+    CComPtr<IStream> pMarker;
+    return SUCCEEDED(pTo->CreateStream(kMarkerStream, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                       &pMarker)) &&
+           RewriteWhole(pMarker, header.bytes);
 }
 
 bool CQBXEncryptedStorage::CreateBackup(const std::string& path, std::string& backup)
@@ -334,7 +713,7 @@ bool CQBXEncryptedStorage::CreateBackup(const std::string& path, std::string& ba
 }
 
 bool CQBXEncryptedStorage::ProcessFile(const std::string& path, const std::string& password, bool bEncrypt,
-                                       bool bSilent, std::string* pWhy)
+                                       bool bSilent, std::string* pWhy, EEncryptionScheme eScheme)
 {
     _brtrace_(bEncrypt ? "Encrypt file\n" : "Decrypt file\n");
     auto fail = [&](const std::string& why) {
@@ -358,15 +737,27 @@ bool CQBXEncryptedStorage::ProcessFile(const std::string& path, const std::strin
                              : "The data file " + path + " is not encrypted");
     std::string effective = password;
     if (!bEncrypt) {
+        const EMarker eMarker = ReadMarker(pHeld);
+        if (eMarker == EMarker::Newer)
+            return fail(NewerSchemeText(path));
         bool bUpper = false;
         if (!IsPasswordValid(pHeld, password, &bUpper))
             return fail("Password is not valid.");
         if (bUpper)
             effective = MakeUpperText(password);
+        if (!m_pData->UseMarkerOf(pHeld))
+            return fail("The data file " + path + " is damaged: its encryption marker does not read");
+    } else {
+        if (eScheme == EEncryptionScheme::Legacy && !CanBeLegacyPassword(password))
+            return fail("The password holds characters that the legacy scheme cannot keep");
+        if (!m_pData->StartNew(eScheme))
+            return fail("No random salt can be had for the file");
     }
-    m_pData->SetPassword(effective);
-    ui::ClearSecret(effective);
     m_pData->ForgetLengths();
+    const bool bKey = m_pData->SetPassword(effective);
+    ui::ClearSecret(effective);
+    if (!bKey)
+        return fail("The key of the password cannot be made");
 
     // The result is written into a new file, stream by stream: no sector of
     // it ever held the other form of a content.
@@ -392,7 +783,19 @@ bool CQBXEncryptedStorage::ProcessFile(const std::string& path, const std::strin
         bDone = ProcessStorage(pHeld, pCopy, bEncrypt, {});
         if (bDone && bEncrypt) {
             m_pData->LengthsChanged();
-            bDone = CreateMarker(pCopy, m_pData->GetPassword()) && SUCCEEDED(m_pData->WriteLengths(pCopy));
+            std::vector<unsigned char> marker;
+            bool bMarker = false;
+            if (m_pData->GetScheme() == EEncryptionScheme::Legacy) {
+                bMarker = CreateMarker(pCopy, m_pData->GetPassword());
+            } else {
+                CComPtr<IStream> pMarker;
+                bMarker = m_pData->MakeSealedMarker(marker) &&
+                          SUCCEEDED(pCopy->CreateStream(kMarkerStream,
+                                                        STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                                        &pMarker)) &&
+                          RewriteWhole(pMarker, marker);
+            }
+            bDone = bMarker && SUCCEEDED(m_pData->WriteLengths(pCopy));
         }
         _brtrace_("EncFilCom\n");
         bDone = bDone && SUCCEEDED(pCopy->Commit(STGC_DEFAULT));
@@ -409,24 +812,65 @@ bool CQBXEncryptedStorage::ProcessFile(const std::string& path, const std::strin
     return true;
 }
 
+CEncryptedCopies CQBXEncryptedStorage::ProtectCopies(const std::string& path, const std::string& password,
+                                                     EEncryptionScheme eScheme, const CQBXOptions* pOptions)
+{
+    CEncryptedCopies result;
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    auto exists = [&](const std::string& candidate) {
+        fsutil::FileStatus status;
+        return fs.GetStatus(candidate, false, &status) == 0 && status.type == fsutil::FileType::Regular;
+    };
+    std::vector<std::string> copies;
+    if (exists(path + ".bak"))
+        copies.push_back(path + ".bak");
+    const std::string damaged = CSaveLoad::GetCorruptedPath(path);
+    for (int n = 0; n < 1000 && exists(damaged + (n == 0 ? std::string() : std::to_string(n))); ++n)
+        copies.push_back(damaged + (n == 0 ? std::string() : std::to_string(n)));
+    for (int n = 0; n <= 1000 && exists(path + "." + std::to_string(n) + ".bak"); ++n)
+        copies.push_back(path + "." + std::to_string(n) + ".bak");
+    const CBackupSettings settings = CBackupSettings::Read(pOptions);
+    if (!settings.m_Folder.empty()) {
+        for (long k = 0; k < std::max<long>(settings.GetRotationCount(), 0) && k < 1000; ++k) {
+            const std::string series = CSecBackupManager::GetBackupName(settings.m_Folder, path, int(k));
+            if (exists(series))
+                copies.push_back(series);
+        }
+    }
+    for (const std::string& copy : copies) {
+        if (IsFileEncrypted(copy)) {
+            result.encrypted.push_back(copy);
+            continue;
+        }
+        std::string why;
+        if (CQBXEncryptedStorage().ProcessFile(copy, password, true, true, &why, eScheme)) {
+            result.encrypted.push_back(copy);
+            continue;
+        }
+        const std::string question = copy + " holds the data file in clear and cannot be encrypted (" + why +
+                                     "). Remove it?";
+        if (::MessageBox(nullptr, question.c_str(), nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES &&
+            fs.Remove(copy) == 0)
+            result.removed.push_back(copy);
+        else
+            result.clear.push_back(copy);
+    }
+    std::string attachments;
+    if (pOptions)
+        pOptions->GetText("SavingGroup", "SavingTempAttachmentsLocation", attachments);
+    if (attachments.empty())
+        attachments = CQBX::GetDefaultTempAttachmentsFolder();
+    fsutil::FileStatus status;
+    if (fs.GetStatus(attachments, true, &status) == 0 && status.type == fsutil::FileType::Folder)
+        result.clear.push_back(attachments + " (attachments opened from data files are copied there in clear)");
+    return result;
+}
+
 bool CQBXEncryptedStorage::ProcessStorage(IStorage* pFrom, IStorage* pTo, bool bEncrypt, const std::u16string& path)
 {
     std::vector<std::pair<std::u16string, DWORD>> elements;
-    {
-        IEnumSTATSTG* pRawEnum = nullptr;
-        if (FAILED(pFrom->EnumElements(0, nullptr, 0, &pRawEnum)))
-            return false;
-        CComPtr<IEnumSTATSTG> pEnum;
-        pEnum.Attach(pRawEnum);
-        STATSTG stat;
-        ULONG nFetched = 0;
-        while (pEnum->Next(1, &stat, &nFetched) == S_OK && nFetched == 1) {
-            if (stat.pwcsName) {
-                elements.emplace_back(stat.pwcsName, stat.type);
-                CoTaskMemFree(stat.pwcsName);
-            }
-        }
-    }
+    if (!ListElements(pFrom, elements))
+        return false;
     STATSTG self;
     if (SUCCEEDED(pFrom->Stat(&self, STATFLAG_NONAME)))
         pTo->SetClass(self.clsid);
@@ -476,25 +920,10 @@ bool CQBXEncryptedStorage::ProcessStream(IStream* pFrom, IStream* pTo, bool bEnc
         return false;
     if (bytes.empty())
         return true;
-    auto& lengths = m_pData->GetLengths(m_pRoot);
-    bool bOk;
-    if (bEncrypt) {
-        if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        if (bytes.size() % 8 != 0)
-            lengths[path] = static_cast<std::uint32_t>(bytes.size());
-        bytes.resize(Padded(bytes.size()), 0);
-        bOk = m_pData->Encipher(bytes.data(), bytes.data(), bytes.size());
-    } else {
-        if (bytes.size() % 8 != 0) {
-            corestore::Assert("FALSE", kSource, __LINE__);
-            return false;
-        }
-        bOk = m_pData->Decipher(bytes.data(), bytes.data(), bytes.size());
-        auto it = lengths.find(path);
-        if (bOk && it != lengths.end() && it->second <= bytes.size() && Padded(it->second) == bytes.size())
-            bytes.resize(it->second);
-    }
+    m_pData->GetLengths(m_pRoot);
+    bool bOk = bEncrypt ? m_pData->EncodeContent(path, bytes) : m_pData->DecodeContent(path, bytes);
+    if (!bOk)
+        corestore::Assert("FALSE", kSource, __LINE__);
     bOk = bOk && RewriteWhole(pTo, bytes);
     Wipe(bytes);
     return bOk;
@@ -538,7 +967,7 @@ void CQBXEncryptedStorageWrapper::LastReleased()
     pParent->Release();
 }
 
-std::map<std::u16string, std::uint32_t>& CQBXEncryptedStorageWrapper::Lengths()
+CQBXEncryptedStorageImpl::Table& CQBXEncryptedStorageWrapper::Lengths()
 {
     return GetData()->GetLengths(Root()->m_pStorage);
 }
@@ -551,13 +980,82 @@ CQBXEncryptedStorageWrapper* CQBXEncryptedStorageWrapper::Root()
     return p;
 }
 
-void CQBXEncryptedStorageWrapper::SetPassword(const std::string& password)
+bool CQBXEncryptedStorageWrapper::SetPassword(const std::string& password)
 {
     if (m_pParent) {
         corestore::Assert("FALSE", kSource, __LINE__);
-        return;
+        return false;
     }
-    m_pData->SetPassword(password);
+    // Without a marker yet (a file being made), the scheme stays the one
+    // the context has.
+    const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(m_pStorage);
+    if (eMarker == EMarker::Newer || eMarker == EMarker::Damaged)
+        return false;
+    if (eMarker != EMarker::None && !m_pData->UseMarkerOf(m_pStorage))
+        return false;
+    return m_pData->SetPassword(password);
+}
+
+namespace {
+
+// Every stream below the storage with its path: false when one cannot be
+// opened or the visit says so.
+bool VisitStreams(IStorage* pStorage, const std::u16string& path,
+                  const std::function<bool(const std::u16string&, IStream*)>& visit)
+{
+    std::vector<std::pair<std::u16string, DWORD>> elements;
+    if (!ListElements(pStorage, elements))
+        return false;
+    for (const auto& [name, type] : elements) {
+        if (path.empty() &&
+            (name == CQBXEncryptedStorage::kMarkerStream || name == CQBXEncryptedStorage::kLengthsStream))
+            continue;
+        const std::u16string elementPath = path.empty() ? name : path + u"/" + name;
+        if (type == STGTY_STREAM) {
+            IStream* pRawStream = nullptr;
+            if (FAILED(pStorage->OpenStream(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pRawStream)))
+                return false;
+            CComPtr<IStream> pStream;
+            pStream.Attach(pRawStream);
+            if (!visit(elementPath, pStream))
+                return false;
+        } else if (type == STGTY_STORAGE) {
+            IStorage* pRawSub = nullptr;
+            if (FAILED(pStorage->OpenStorage(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                             &pRawSub)))
+                return false;
+            CComPtr<IStorage> pSub;
+            pSub.Attach(pRawSub);
+            if (!VisitStreams(pSub, elementPath, visit))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CQBXEncryptedStorageWrapper::CheckTree()
+{
+    CQBXEncryptedStorageImpl* pData = GetData();
+    if (!pData || pData->GetScheme() != EEncryptionScheme::Sealed)
+        return true;
+    const CQBXEncryptedStorageImpl::Table& table = Lengths();
+    if (pData->IsTableDamaged())
+        return false;
+    // Every content is opened once here: a damaged one is told now, not
+    // taken later for a stream a reader may do without.
+    std::size_t nListed = 0;
+    const bool bRead = VisitStreams(Root()->m_pStorage, {}, [&](const std::u16string& path, IStream* pStream) {
+        std::vector<unsigned char> bytes;
+        if (!ReadWhole(pStream, bytes))
+            return false;
+        nListed += table.count(path);
+        const bool bOk = pData->DecodeContent(path, bytes);
+        Wipe(bytes);
+        return bOk;
+    });
+    return bRead && nListed == table.size();
 }
 
 CQBXEncryptedStorageImpl* CQBXEncryptedStorageWrapper::GetData() const
@@ -790,7 +1288,7 @@ HRESULT CQBXEncryptedStorageWrapper::RenameElement(const OLECHAR* pwcsOldName, c
             auto& lengths = Lengths();
             const std::u16string from = ElementPath(pwcsOldName);
             const std::u16string to = ElementPath(pwcsNewName);
-            std::map<std::u16string, std::uint32_t> moved;
+            CQBXEncryptedStorageImpl::Table moved;
             for (auto it = lengths.begin(); it != lengths.end();) {
                 if (it->first == from || it->first.starts_with(from + u"/")) {
                     moved[to + it->first.substr(from.size())] = it->second;
@@ -860,22 +1358,18 @@ bool CQBXEncryptedStreamWrapper::OpenStream()
     if (!m_pStream || !pData || !ReadWhole(m_pStream, m_Data))
         return false;
     m_nPosition = 0;
-    if (m_Data.empty())
-        return true;
-    if (m_Data.size() % 8 != 0) {
+    m_pParent->Lengths();
+    if (pData->GetScheme() == EEncryptionScheme::Legacy && m_Data.size() % 8 != 0) {
         // Not a content this cipher wrote: nothing of it can be read.
         corestore::Assert("FALSE", kSource, __LINE__);
         Wipe(m_Data);
         return true;
     }
-    if (!pData->Decipher(m_Data.data(), m_Data.data(), m_Data.size())) {
+    if (!pData->DecodeContent(m_Path, m_Data)) {
+        _brtrace_("The encrypted stream %s is damaged\n", Utf16ToUtf8(m_Path).c_str());
         Wipe(m_Data);
         return false;
     }
-    auto& lengths = m_pParent->Lengths();
-    auto it = lengths.find(m_Path);
-    if (it != lengths.end() && it->second <= m_Data.size() && Padded(it->second) == m_Data.size())
-        m_Data.resize(it->second);
     return true;
 }
 
@@ -884,24 +1378,12 @@ bool CQBXEncryptedStreamWrapper::FlushStream()
     if (!m_bDirty || !m_pStream)
         return true;
     CQBXEncryptedStorageImpl* pData = m_pParent->GetData();
-    bool bResult = pData != nullptr && m_Data.size() <= std::numeric_limits<std::uint32_t>::max();
+    bool bResult = pData != nullptr;
     if (bResult) {
+        m_pParent->Lengths();
         std::vector<unsigned char> block(m_Data);
-        block.resize(Padded(block.size()), 0);
-        bResult = pData->Encipher(block.data(), block.data(), block.size()) && RewriteWhole(m_pStream, block);
-        if (bResult) {
-            auto& lengths = m_pParent->Lengths();
-            auto it = lengths.find(m_Path);
-            if (m_Data.size() % 8 != 0) {
-                if (it == lengths.end() || it->second != m_Data.size()) {
-                    lengths[m_Path] = static_cast<std::uint32_t>(m_Data.size());
-                    pData->LengthsChanged();
-                }
-            } else if (it != lengths.end()) {
-                lengths.erase(it);
-                pData->LengthsChanged();
-            }
-        }
+        bResult = pData->EncodeContent(m_Path, block) && RewriteWhole(m_pStream, block);
+        Wipe(block);
     }
     if (!bResult) {
         corestore::Assert("bResult", kSource, __LINE__);

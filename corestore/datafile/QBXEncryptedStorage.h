@@ -1,16 +1,39 @@
 // Encrypted data files. Such a file is an ordinary compound file whose
-// stream contents are enciphered by cipherhost's DES provider: triple DES
-// (DES-EDE3), block by block (ECB) over 8-byte blocks, a content filled up
-// with zero bytes to a whole block, under keys the provider makes from the
-// password. There is no salt, no IV and no integrity check: the cipher hides
-// what streams hold, not their names, their sizes or the tree of storages,
-// and it does not tell a changed byte. The root storage holds one more
-// stream, the marker (8 enciphered bytes of a fixed text), against which a
-// password is tested.
+// stream contents are enciphered; the root storage holds one more stream,
+// the marker, which says which scheme the file uses and against which a
+// password is tested. Two schemes:
 //
-// The cipher fills a content up to whole blocks and keeps no length; so that
-// a stream comes back at its exact length, the root storage also holds
-// "EncryptedStreamLengths", enciphered like every stream:
+// The current one ("sealed"), which this program writes: a key made by
+// scrypt from the password's UTF-8 bytes and a random salt of the file, and
+// every stream sealed by AES-256-GCM (platform/pwseal) under a random nonce,
+// its path from the root in the associated data, so that a changed, cut or
+// moved content is told. The table of streams ("EncryptedStreamLengths",
+// sealed too) lists every stream with its length and its tag: a stream
+// added, dropped or put back from an older copy is told as well. The names
+// of storages and streams and their sizes stay visible. Marker (56 bytes):
+//   0   4   "QBXS"
+//   4   2   scheme version, 2 (a higher one: "encrypted by a newer scheme")
+//   6   1   cipher: 1, AES-256-GCM
+//   7   1   key derivation: 1, scrypt
+//   8   3   log2 N, r, p (pwseal::KdfCost::IsAcceptable bounds them)
+//   11  1   0
+//   12  16  salt
+//   28  28  nothing sealed under the key, the 28 bytes above associated:
+//           the password test, which also covers the header
+// A stream: nonce (12) | ciphertext | tag (16), associated data "QBXS
+// stream", the salt and the path's UTF-16 units; an empty stored stream is
+// an empty content and has no entry. Table: uint32 n, then n x (uint32 k,
+// k UTF-16 units of the path, uint32 length, 16 bytes tag), sealed with the
+// associated data "QBXS tree" and the salt.
+//
+// The legacy scheme, which older versions wrote and which is written only
+// on request: cipherhost's DES provider, triple DES (DES-EDE3) block by
+// block (ECB) over 8-byte blocks, a content filled up with zero bytes to a
+// whole block, keys made from the password's bytes in the legacy code page
+// (at most 21 of them count, no salt). It hides what streams hold, nothing
+// more, and does not tell a changed byte. A password the code page cannot
+// hold is refused for it. Marker: 8 enciphered bytes of a fixed text. Its
+// table, enciphered like every stream:
 //   uint32  n
 //   n x     uint32 k, k UTF-16 units of the stream's path from the root
 //           (storage names and the stream's, joined by '/'), uint32 length
@@ -25,10 +48,12 @@
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/pwseal/pwseal.h"
 #include "platform/storage/storage.h"
 #include "platform/wintypes/refcounted.h"
 
 #include <cstdint>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,25 +61,69 @@
 
 struct IDESCryptoProvider;
 
-// The cipher context of one encrypted file: the provider, the password and
-// the plain lengths of its streams.
+// How a file is encrypted.
+enum class EEncryptionScheme {
+    Legacy,   // triple DES as older versions wrote it
+    Sealed,   // the current scheme
+};
+
+// What a storage's marker says.
+enum class EMarker {
+    None,      // no marker: not encrypted
+    Legacy,
+    Sealed,
+    Newer,     // a scheme this version does not know
+    Damaged,   // a marker that reads as neither
+};
+
+// A stream in the table: its plain length and (sealed) its tag.
+struct CEncryptedStreamRecord {
+    std::uint32_t nLength = 0;
+    std::array<unsigned char, pwseal::kTagSize> tag {};
+};
+
+// The cipher context of one encrypted file: the scheme, the provider or the
+// key, the password and the table of its streams.
 class CQBXEncryptedStorageImpl {
 public:
+    using Table = std::map<std::u16string, CEncryptedStreamRecord>;
+
     CQBXEncryptedStorageImpl();
     ~CQBXEncryptedStorageImpl();
     CQBXEncryptedStorageImpl(const CQBXEncryptedStorageImpl&) = delete;
     CQBXEncryptedStorageImpl& operator=(const CQBXEncryptedStorageImpl&) = delete;
 
-    bool HasProvider() const { return m_pProvider != nullptr; }
-    void SetPassword(const std::string& password);
+    // The legacy scheme needs the provider.
+    bool HasProvider() const { return m_eScheme == EEncryptionScheme::Sealed || m_pProvider != nullptr; }
+    EEncryptionScheme GetScheme() const { return m_eScheme; }
+    // Takes the scheme (and for the sealed one the salt and cost) of the
+    // storage's marker; false for a storage without a marker this version
+    // can use.
+    bool UseMarkerOf(IStorage* pStorage);
+    // A new file of the scheme: the sealed one gets a new random salt.
+    bool StartNew(EEncryptionScheme eScheme);
+    // The sealed scheme makes the key here (a tenth of a second; a key made
+    // before for the same salt and password is reused): false when it
+    // cannot be made.
+    bool SetPassword(const std::string& password);
     const std::string& GetPassword() const { return m_Password; }
     // Whole blocks (the size a multiple of 8); in and out may be the same.
     // False without a provider or on a size that is not a multiple of 8.
     bool Encipher(const unsigned char* in, unsigned char* out, std::size_t size);
     bool Decipher(const unsigned char* in, unsigned char* out, std::size_t size);
 
-    // The plain lengths of the streams, read from the root once.
-    std::map<std::u16string, std::uint32_t>& GetLengths(IStorage* pRoot);
+    // A content as it is stored, and back: the table follows. False when it
+    // cannot be enciphered, or (deciphering) when it is damaged: changed,
+    // cut, moved, or not what the table says.
+    bool EncodeContent(const std::u16string& path, std::vector<unsigned char>& bytes);
+    bool DecodeContent(const std::u16string& path, std::vector<unsigned char>& bytes);
+    // The sealed marker of the context's salt and key.
+    bool MakeSealedMarker(std::vector<unsigned char>& marker);
+
+    // The table of the streams, read from the root once. A sealed table
+    // that does not open reads as empty and IsTableDamaged says so.
+    Table& GetLengths(IStorage* pRoot);
+    bool IsTableDamaged() const { return m_bTableDamaged; }
     void LengthsChanged() { m_bLengthsChanged = true; }
     // Writes the table into the root when it changed (S_OK when it did not).
     HRESULT WriteLengths(IStorage* pRoot);
@@ -64,15 +133,34 @@ public:
         m_Lengths.clear();
         m_bLengthsRead = false;
         m_bLengthsChanged = false;
+        m_bTableDamaged = false;
     }
 
 private:
+    bool LegacyEncipher(std::vector<unsigned char>& bytes);
+    std::string Associated(const char* pWhat, const std::u16string& path) const;
+
+    EEncryptionScheme m_eScheme = EEncryptionScheme::Legacy;
     IDESCryptoProvider* m_pProvider = nullptr;
     std::string m_Password;
     char16_t* m_pPasswordBstr = nullptr;
-    std::map<std::u16string, std::uint32_t> m_Lengths;
+    std::array<unsigned char, pwseal::kSaltSize> m_Salt {};
+    pwseal::KdfCost m_Cost;
+    pwseal::Key m_Key;
+    bool m_bKey = false;
+    Table m_Lengths;
+    bool m_bTableDamaged = false;
     bool m_bLengthsRead = false;
     bool m_bLengthsChanged = false;
+};
+
+class CQBXOptions;
+
+// What encrypting a data file did to the copies this program keeps of it.
+struct CEncryptedCopies {
+    std::vector<std::string> encrypted;   // encrypted as the file was
+    std::vector<std::string> removed;     // could not be, removed at the user's word
+    std::vector<std::string> clear;       // stay clear: copies kept at the user's word, other folders
 };
 
 class CQBXEncryptedStorage {
@@ -89,12 +177,32 @@ public:
     // False when the file cannot be opened.
     static bool IsFileEncrypted(const std::string& path);
     static bool IsStorageEncrypted(IStorage* pStorage);
+    // What the storage's or the file's marker says (None for a null storage
+    // or a file that does not open).
+    static EMarker ReadMarker(IStorage* pStorage);
+    static EMarker ReadMarker(const std::string& path);
+    // Forgets the keys of the current scheme made so far (each is kept a
+    // while, so that a file's key is made once, not at every open and save).
+    static void ForgetKeys();
+    // The sentence for a marker that is Newer or Damaged; empty otherwise.
+    static std::string MarkerText(EMarker eMarker, const std::string& path);
+    // The legacy scheme's keys come from the legacy code page: a password
+    // with a character it lacks cannot be one.
+    static bool CanBeLegacyPassword(const std::string& password);
+    // The sentences of a file this version cannot open or write.
+    static std::string NewerSchemeText(const std::string& path);
+    static const char* const kLegacyWarning;
     // Tests the password against the marker; when only its upper-case form
     // matches and pUpper is given, *pUpper is set and the answer is true.
     bool IsPasswordValid(IStorage* pStorage, const std::string& password, bool* pUpper);
     bool IsPasswordValid(const std::string& path, const std::string& password, bool* pUpper);
-    // Writes the marker (replacing one) enciphered with the password.
+    // Writes the legacy marker (replacing one) enciphered with the password;
+    // false for a password the legacy code page cannot hold.
     bool CreateMarker(IStorage* pStorage, const std::string& password);
+    // Writes into a new storage the marker of the file it takes the place
+    // of, so that the same password and scheme open it; false when that one
+    // has no marker this version knows, or the password is not its own.
+    bool CopyMarker(IStorage* pFrom, IStorage* pTo, const std::string& password);
     // Copies the file to the first free name of path.N.bak (N from 0 to
     // 1000), never over a file; the backup's path.
     static bool CreateBackup(const std::string& path, std::string& backup);
@@ -106,8 +214,18 @@ public:
     // A file that is already so, or (deciphering) a wrong password, fails
     // with nothing written. The message of a failure goes to the prompt
     // unless bSilent; the sentence of it to why.
+    // Encrypting uses the scheme given; deciphering the file's own.
     bool ProcessFile(const std::string& path, const std::string& password, bool bEncrypt, bool bSilent,
-                     std::string* pWhy = nullptr);
+                     std::string* pWhy = nullptr, EEncryptionScheme eScheme = EEncryptionScheme::Sealed);
+
+    // After the file at the path was encrypted: its ".bak", the copies of a
+    // damaged file (".copy"), the backups before encryption (".N.bak") and
+    // its series backups (the options' folder) are encrypted the same way;
+    // one that cannot be is removed when the user says so (the prompt
+    // seam), else kept and listed as clear, as is the folder where opened
+    // attachments are copied in clear.
+    static CEncryptedCopies ProtectCopies(const std::string& path, const std::string& password,
+                                          EEncryptionScheme eScheme, const CQBXOptions* pOptions);
 
     CQBXEncryptedStorageImpl& GetData() { return *m_pData; }
 
@@ -134,8 +252,15 @@ public:
     CQBXEncryptedStorageWrapper(CQBXEncryptedStorageWrapper* pParent, IStorage* pStorage,
                                 const std::u16string& name = {});
 
-    // The root only: the password the streams are enciphered with.
-    void SetPassword(const std::string& password);
+    // The root only: the scheme of the wrapped storage's marker (without
+    // one, the context's) and the
+    // password the streams are enciphered with; false when the key cannot
+    // be made or the marker is not one this version uses.
+    bool SetPassword(const std::string& password);
+    // The sealed scheme: every stream of the storage is one its table
+    // lists, and every one the table lists is there. True for the legacy
+    // scheme, which cannot tell.
+    bool CheckTree();
     CQBXEncryptedStorageImpl* GetData() const;
     IStorage* GetWrapped() const { return m_pStorage; }
     // The storage under the wrapper when it is one; else the storage.
@@ -144,8 +269,8 @@ public:
     static CQBXEncryptedStorageWrapper* AsRoot(IStorage* pStorage);
     // Enciphers and writes every stream still open below this wrapper.
     bool FlushStreams();
-    // The plain lengths of the file's streams (the root's table).
-    std::map<std::u16string, std::uint32_t>& Lengths();
+    // The table of the file's streams (the root's).
+    CQBXEncryptedStorageImpl::Table& Lengths();
     // The path of an element of this storage from the root.
     std::u16string ElementPath(const char16_t* pName) const;
 

@@ -562,7 +562,8 @@ private:
                          const std::string& oldPath, CComPtr<IStorage>& pTarget);
     // Wraps the open root storage of an encrypted file with the password
     // (its upper-case form when only that matches); false when it is wrong.
-    bool InstallCipher(const std::string& password);
+    // pFailure and pText, when given, say why it was not installed.
+    bool InstallCipher(const std::string& password, Failure* pFailure = nullptr, std::string* pText = nullptr);
     CComPtr<IStream> CreateStateStream(const char16_t* pName, const char* pFailText);
     CFileNode* GetFileNode() const;
     // LoadMultipleNodes but for the count of missing items.

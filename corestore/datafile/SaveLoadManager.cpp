@@ -177,6 +177,14 @@ bool CSaveLoadManager::GetPassword(const CFileNode* pFile, bool& bEncrypted, boo
         return true;
     bOk = false;
     bEncrypted = true;
+    // No password opens a file of a newer scheme or a damaged marker: it is
+    // not asked for.
+    if (std::string text = CQBXEncryptedStorage::MarkerText(CQBXEncryptedStorage::ReadMarker(path), path);
+        !text.empty()) {
+        if (bTell)
+            ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
+        return false;
+    }
     CQBXEncryptedStorage cipher;
     bool bUpper = false;
     if (!cipher.IsPasswordValid(path, password, &bUpper)) {

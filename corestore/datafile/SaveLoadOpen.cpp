@@ -171,27 +171,44 @@ void CSaveLoad::TellFileReplaced(const std::string& path)
         ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
 }
 
-bool CSaveLoad::InstallCipher(const std::string& password)
+bool CSaveLoad::InstallCipher(const std::string& password, Failure* pFailure, std::string* pText)
 {
-    IStorage* pRaw = CQBXEncryptedStorageWrapper::Unwrap(m_Storage.Get());
-    if (!pRaw || password.empty())
+    auto fail = [&](Failure eFailure, const std::string& text) {
+        if (pFailure)
+            *pFailure = eFailure;
+        if (pText)
+            *pText = text;
         return false;
+    };
+    IStorage* pRaw = CQBXEncryptedStorageWrapper::Unwrap(m_Storage.Get());
+    const std::string path = m_csReopenPath.empty() && GetFileNode() ? GetFileNode()->GetFilePath() : m_csReopenPath;
+    const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(pRaw);
+    if (eMarker == EMarker::Newer || eMarker == EMarker::Damaged)
+        return fail(eMarker == EMarker::Newer ? Failure::Newer : Failure::Damaged,
+                    CQBXEncryptedStorage::MarkerText(eMarker, path));
+    if (!pRaw || password.empty())
+        return fail(Failure::Encrypted, "The data file " + path + " is encrypted: a password is needed");
     CQBXEncryptedStorage test;
     bool bUpper = false;
     if (!test.IsPasswordValid(pRaw, password, &bUpper))
-        return false;
+        return fail(Failure::Encrypted, "Password is not valid.");
     CComPtr<IStorage> pWrapper;
     pWrapper.Attach(new CQBXEncryptedStorageWrapper(nullptr, pRaw));
     auto* pRoot = CQBXEncryptedStorageWrapper::AsRoot(pWrapper);
-    if (!pRoot->GetData()->HasProvider())
-        return false;
+    bool bKey = false;
     if (bUpper) {
         std::string upper = MakeUpperText(password);
-        pRoot->SetPassword(upper);
+        bKey = pRoot->SetPassword(upper);
         ui::ClearSecret(upper);
     } else {
-        pRoot->SetPassword(password);
+        bKey = pRoot->SetPassword(password);
     }
+    if (!bKey || !pRoot->GetData()->HasProvider())
+        return fail(Failure::Other, "The data file " + path + " cannot be deciphered here");
+    // A stream added, dropped or put back from another copy is damage.
+    if (!pRoot->CheckTree())
+        return fail(Failure::Damaged,
+                    "The data file " + path + " is damaged: its encrypted streams are not the ones it lists");
     SetStorage(pWrapper);
     return true;
 }
@@ -374,15 +391,15 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
         std::string password = pPassword ? pPassword : "";
         if (password.empty())
             password = pFile->GetPassword();
-        if (!InstallCipher(password)) {
+        Failure eFailure = Failure::Encrypted;
+        std::string text;
+        if (!InstallCipher(password, &eFailure, &text)) {
             m_Storage.Release();
             m_csReopenPath.clear();
-            std::string text = password.empty() ? "The data file " + path + " is encrypted: a password is needed"
-                                                : std::string("Password is not valid.");
             if (bShowErrors)
-                TellFailure(Failure::Encrypted, text);
+                TellFailure(eFailure, text);
             else
-                KeepFailure(Failure::Encrypted, text);
+                KeepFailure(eFailure, text);
             bResult = false;
         } else {
             pFile->SetPassword(password);

@@ -346,7 +346,7 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         // No plain copy of an encrypted file's content is written: without
         // its password the save is refused.
         CQBXEncryptedStorage cipher;
-        if (pFile->GetPassword().empty() || !cipher.CreateMarker(pNew, pFile->GetPassword()) ||
+        if (pFile->GetPassword().empty() || !cipher.CopyMarker(pOld, pNew, pFile->GetPassword()) ||
             !InstallCipher(pFile->GetPassword())) {
             _brtrace_("\nAn encrypted file is not saved without its password: %s\n", target.c_str());
             SetStorage(nullptr);

@@ -1,6 +1,7 @@
 #include "corestore/document/DataFileDocument.h"
 
 #include "corestore/Raise_p.h"
+#include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/kinds/FileNode.h"
@@ -89,6 +90,12 @@ bool CDataFileDocument::Open(const std::string& path, Questions questions)
     // An encrypted file's password is asked of the host whatever the
     // questions: without it nothing can be read.
     std::string password;
+    if (const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(path);
+        eMarker == EMarker::Newer || eMarker == EMarker::Damaged) {
+        m_pSaveLoad->KeepFailure(eMarker == EMarker::Newer ? CSaveLoad::Failure::Newer : CSaveLoad::Failure::Damaged,
+                                 CQBXEncryptedStorage::MarkerText(eMarker, path));
+        return false;
+    }
     if (questions != Questions::Ask) {
         m_pFile->SetFilePath(path);
         bool bEncrypted = false, bOk = true, bTried = false;

@@ -160,14 +160,16 @@ protected:
     std::string m_Path;
 };
 
+// The legacy scheme, on request: what older versions read.
 TEST_F(EncryptedDataFile, EveryStreamIsEncipheredAsOpensslDeciphersItAndComesBackExactly)
 {
     const std::map<std::string, std::string> plain = Streams();
     ASSERT_EQ(plain.at("Keepsakes/recipe.txt"), kEmbedded);
     ASSERT_NE(ReadFile(m_Path).find(kEmbedded), std::string::npos);
 
-    Result r = Qbx({"encrypt", m_Path}, m_Folder + "/right");
+    Result r = Qbx({"encrypt", "--legacy", m_Path}, m_Folder + "/right");
     ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("a changed or damaged byte is not noticed"), std::string::npos) << r.output;
 
     const std::map<std::string, std::string> enciphered = Streams();
     ASSERT_EQ(enciphered.count("3899E6F2D6A74A10AD05A19DE6E9ED"), 1u);
@@ -193,6 +195,46 @@ TEST_F(EncryptedDataFile, EveryStreamIsEncipheredAsOpensslDeciphersItAndComesBac
     r = Qbx({"decrypt", m_Path}, m_Folder + "/right");
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(Streams(), plain);
+}
+
+// The current scheme: the password asked twice (here on the standard
+// input), every stream and the clear ".bak" beside the file sealed.
+TEST_F(EncryptedDataFile, TheCurrentSchemeAsksTwiceAndSealsTheFileAndItsBackup)
+{
+    testsupport::WriteFile(m_Path + ".bak", ReadFile(m_Path));
+    const std::string before = ReadFile(m_Path);
+    auto typed = [&](const std::string& lines, std::vector<std::string> args) {
+        testsupport::WriteFile(m_Folder + "/typed", lines);
+        std::vector<std::string> prefix = {"/usr/bin/env", "XDG_CONFIG_HOME=" + m_Folder + "/config",
+                                           "XDG_DATA_HOME=" + m_Folder + "/data", "TMPDIR=" + m_Folder + "/tmp",
+                                           "/bin/sh", "-c", "exec \"$@\" <\"$0\"", m_Folder + "/typed"};
+        return qbxtest::RunQbx(args, prefix);
+    };
+    Result r = typed(std::string(kPassword) + "\nTulip-Password-78\n", {"encrypt", m_Path});
+    EXPECT_NE(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("The two passwords differ"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadFile(m_Path), before);
+
+    r = typed("\xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C\n", {"encrypt", "--legacy", m_Path, "--password-fd", "0"});
+    EXPECT_NE(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("legacy scheme cannot keep"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadFile(m_Path), before);
+
+    r = typed(std::string(kPassword) + "\n" + kPassword + "\n", {"encrypt", m_Path});
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(m_Path + ".bak encrypted"), std::string::npos) << r.output;
+    const std::map<std::string, std::string> sealed = Streams();
+    EXPECT_EQ(sealed.at("3899E6F2D6A74A10AD05A19DE6E9ED").size(), 56u);
+    for (const std::string& file : {m_Path, m_Path + ".bak"}) {
+        EXPECT_EQ(ReadFile(file).find(kEmbedded), std::string::npos) << file;
+        EXPECT_EQ(ReadFile(file).find("Lighthouse"), std::string::npos) << file;
+    }
+    r = Qbx({"tree", m_Path}, m_Folder + "/right");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(kCaption), std::string::npos) << r.output;
+    r = Qbx({"tree", m_Path + ".bak"}, m_Folder + "/right");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(kCaption), std::string::npos) << r.output;
 }
 
 TEST_F(EncryptedDataFile, AWrongPasswordFailsAndLeavesTheFileAsItWas)
@@ -225,8 +267,7 @@ TEST_F(EncryptedDataFile, ASaveKeepsTheFileEncipheredAndNoFolderHoldsThePassword
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("Quince"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(kCaption), std::string::npos) << r.output;
-    for (const auto& [name, bytes] : Streams())
-        EXPECT_EQ(bytes.size() % 8, 0u) << name;
+    EXPECT_EQ(Streams().at("3899E6F2D6A74A10AD05A19DE6E9ED").size(), 56u);   // still the current scheme
     for (const char* folder : {"/config", "/data", "/cache", "/tmp"}) {
         EXPECT_FALSE(AnyFileHolds(m_Folder + folder, kPassword)) << folder;
         EXPECT_FALSE(AnyFileHolds(m_Folder + folder, "Quince")) << folder;

@@ -7,15 +7,20 @@
 
 #include <new>
 
-std::string PasswordToLegacyBytes(BSTR password)
+std::string PasswordToLegacyBytes(BSTR password, bool* pLossy)
 {
+    if (pLossy)
+        *pLossy = false;
     if (!password)
         return {};
     size_t length = 0;
     UINT limit = SysStringLen(password);
     while (length < limit && password[length])
         ++length;
-    return Utf8ToCodePage(Utf16ToUtf8(std::u16string_view(password, length)), CP_ACP);
+    std::string text = Utf16ToUtf8(std::u16string_view(password, length));
+    std::string bytes = Utf8ToCodePage(text, CP_ACP, pLossy);
+    OPENSSL_cleanse(text.data(), text.size());
+    return bytes;
 }
 
 CDESCryptoProvider::CDESCryptoProvider() = default;
@@ -41,7 +46,14 @@ HRESULT CDESCryptoProvider::QueryInterface(REFIID iid, void** object)
 HRESULT CDESCryptoProvider::Run(const unsigned char* in, unsigned char* out, long size, BSTR password,
                                 int direction)
 {
-    std::string bytes = PasswordToLegacyBytes(password);
+    // A letter the legacy code page lacks would become '?': such a
+    // password is refused, never folded into another.
+    bool bLossy = false;
+    std::string bytes = PasswordToLegacyBytes(password, &bLossy);
+    if (bLossy) {
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+        return E_INVALIDARG;
+    }
     DESPasswordKeys keys = DeriveDESKeys(bytes);
     OPENSSL_cleanse(bytes.data(), bytes.size());
     std::unique_ptr<DES> cipher;

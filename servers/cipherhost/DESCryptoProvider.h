@@ -11,8 +11,8 @@
 #include <memory>
 
 // The password's bytes: up to the first NUL, converted to the legacy code
-// page (characters it lacks become '?').
-std::string PasswordToLegacyBytes(BSTR password);
+// page; pLossy tells whether a character it lacks became '?'.
+std::string PasswordToLegacyBytes(BSTR password, bool* pLossy = nullptr);
 
 class CDESCryptoProvider final : public CRefCounted<IDESCryptoProvider, ISupportErrorInfo> {
 public:

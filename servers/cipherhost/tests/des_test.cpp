@@ -79,8 +79,7 @@ const PasswordCase kPasswords[] = {
     {"fifteen", "fifteen bytes!!", "fifteen bytes!!"},
     {"twentyOne", "twenty-one bytes long", "twenty-one bytes long"},
     {"thirty", "a password of thirty bytes ok!", "a password of thirty bytes ok!"},
-    // U+0080 is not in Windows-1252: it becomes '?'.
-    {"highBytes", "M\xC3\xBCller\xE2\x82\xAC\xC3\xBF\xC2\x80", "M\xFCller\x80\xFF?"},
+    {"highBytes", "M\xC3\xBCller\xE2\x82\xAC\xC3\xBF", "M\xFCller\x80\xFF"},
     {"allOddHigh", "\xC3\xBF\xC3\xBD\xC3\xBB\xC3\xB9\xC3\xB7\xC3\xB5\xC3\xB3\xC3\xB1",
      "\xFF\xFD\xFB\xF9\xF7\xF5\xF3\xF1"},
 };
@@ -99,6 +98,20 @@ TEST_P(DESOpenSSLVectors, MatchOpensslUnderTheIndependentKeyRule)
 
 INSTANTIATE_TEST_SUITE_P(Passwords, DESOpenSSLVectors, ::testing::ValuesIn(kPasswords),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// U+0080 and Cyrillic are not in Windows-1252: folded to '?', such a
+// password would be one with every other of as many such letters.
+TEST_F(DESProvider, APasswordTheCodePageCannotHoldIsRefused)
+{
+    std::vector<unsigned char> data = Sample(16);
+    std::vector<unsigned char> out(data.size(), 0xEE);
+    for (const char* password : {"M\xC3\xBCller\xC2\x80", "\xD0\x9F\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"}) {
+        Bstr key(password);
+        EXPECT_EQ(m_provider->EncryptBlock(data.data(), out.data(), 16, key.value), E_INVALIDARG) << password;
+        EXPECT_EQ(m_provider->DecryptBlock(data.data(), out.data(), 16, key.value), E_INVALIDARG) << password;
+    }
+    EXPECT_EQ(out, std::vector<unsigned char>(16, 0xEE));
+}
 
 TEST_F(DESProvider, PartialSizesProcessWholeBlocks)
 {
