@@ -3,6 +3,7 @@
 #include "components/converter/LegacyImport.h"
 #include "corestore/datafile/ConvertWD.h"
 #include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/mail/DeliveryNode.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
@@ -109,6 +110,21 @@ bool CreateEmptyFileCompatible(CQBX* pDocument, const std::string& path, bool bS
     return bDone;
 }
 
+void WithholdSecrets(CNode& subtree)
+{
+    if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(&subtree)) {
+        pDelivery->MakeSureLoaded();
+        pDelivery->SetAutoEncryptPassword(std::string());
+        CEncryptionInfo& info = pDelivery->GetEncryptionInfo();
+        info.SetQBPassword(std::string());
+        info.SetPGPPassphrase(std::string());
+        info.SetPGPSigningPassphrase(std::string());
+    }
+    for (int i = 0; i < subtree.GetChildrenAllCount(); ++i)
+        if (CNode* pChild = subtree.GetNodeAll(i))
+            WithholdSecrets(*pChild);
+}
+
 bool CreateItemsDataFile(CQBX* pDocument, CEmailNode* pEmail, std::string& resultPath, const char* password)
 {
     QBX_ASSERT(pDocument);
@@ -139,6 +155,9 @@ bool CreateItemsDataFile(CQBX* pDocument, CEmailNode* pEmail, std::string& resul
         pFile->AddNode(pCopy);
         ++copied;
     }
+    // What leaves by mail holds no password or pass phrase of a delivery:
+    // the copies go without them.
+    WithholdSecrets(*pFile);
     bool bDone = false;
     if (copied > 0) {
         CSaveLoadManager& manager = pDocument->GetSaveLoadManager();

@@ -11,6 +11,7 @@
 #include <string>
 
 class CEmailNode;
+class CNode;
 class CFileNode;
 class CQBX;
 
@@ -42,4 +43,9 @@ bool CreateEmptyFileCompatible(CQBX* pDocument, const std::string& path, bool bS
 // current format's first version; else the current one); mail to the
 // support address is always current. True without a file when the item has
 // no children; false when nothing was left to write or the save failed.
+// The copies hold no delivery's password or pass phrases (WithholdSecrets).
 bool CreateItemsDataFile(CQBX* pDocument, CEmailNode* pEmail, std::string& resultPath, const char* password);
+
+// Clears the passwords and pass phrases of every delivery in the subtree, the
+// root too: for copies that leave this program.
+void WithholdSecrets(CNode& subtree);

@@ -3,6 +3,7 @@
 // document (the old format through the converter) and by Python's olefile.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/tests/support/DataFileItems.h"
 #include "corestore/tests/support/FakeOptions.h"
@@ -102,6 +103,54 @@ TEST_F(ItemsDataFile, TheOldFormatGoesThroughTheConverterAndComesBack)
     EXPECT_EQ(ReadBack(converted), (std::vector<std::string>{"Second", "Plan"}));
     fs::remove(converted);
 }
+
+struct SecretsCase {
+    const char* name;
+    long version;
+};
+
+class ItemsDataFileSecrets : public ItemsDataFile, public ::testing::WithParamInterface<SecretsCase> {};
+
+// A delivery among the items keeps its passwords and pass phrases at home:
+// the copy that leaves holds none, in either format.
+TEST_P(ItemsDataFileSecrets, StayOutOfTheFile)
+{
+    m_Options.SetNumber("Email", "SendInVersion", GetParam().version);
+    auto* pDelivery = dynamic_cast<CDeliveryNode*>(AddChild(NT_DELIVERY, "Friends"));
+    ASSERT_NE(pDelivery, nullptr);
+    pDelivery->SetAutoEncryptPassword("auto-S3cret");
+    pDelivery->GetEncryptionInfo().SetQBPassword("own-S3cret");
+    pDelivery->GetEncryptionInfo().SetPGPPassphrase("pgp-S3cret");
+    pDelivery->GetEncryptionInfo().SetPGPSigningPassphrase("sign-S3cret");
+    std::string path;
+    ASSERT_TRUE(CreateItemsDataFile(&Doc(), m_pEmail, path, nullptr));
+    EXPECT_EQ(testsupport::ReadFile(path).find("S3cret"), std::string::npos);
+    std::string converted = path;
+    std::string password;
+    ASSERT_TRUE(ConvertFileToMostRecentVersion(converted, &Doc(), false, nullptr, &password));
+    {
+        CDataFileDocument back(&m_Options, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+        ASSERT_TRUE(back.Open(converted)) << back.GetFailureText();
+        ASSERT_EQ(back.GetFileItem()->GetChildrenCount(), 1);
+        auto* pSent = dynamic_cast<CDeliveryNode*>(back.GetFileItem()->GetChildren(0).GetNode(0));
+        ASSERT_NE(pSent, nullptr);
+        pSent->MakeSureLoaded();
+        EXPECT_EQ(pSent->GetCaption(), "Friends");
+        EXPECT_EQ(pSent->GetAutoEncryptPassword(), "");
+        EXPECT_EQ(pSent->GetEncryptionInfo().GetQBPasswordRaw(), "");
+        EXPECT_EQ(pSent->GetEncryptionInfo().GetPGPPassphrase(), "");
+        EXPECT_EQ(pSent->GetEncryptionInfo().GetPGPSigningPassphrase(), "");
+    }
+    EXPECT_EQ(pDelivery->GetAutoEncryptPassword(), "auto-S3cret");
+    EXPECT_EQ(pDelivery->GetEncryptionInfo().GetPGPPassphrase(), "pgp-S3cret");
+    fs::remove(path);
+    if (converted != path)
+        fs::remove(converted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ItemsDataFileSecrets,
+                         ::testing::Values(SecretsCase {"Previous", 9}, SecretsCase {"Current", 11}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ItemsDataFile, NothingToWriteWritesNoFile)
 {
