@@ -1,8 +1,11 @@
 #include "postoffice/Encryptor.h"
 
+#include "platform/xdg/xdgdirs.h"
+
 #include "corestore/datafile/ConvertWD.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/kinds/NoteNode.h"
@@ -15,6 +18,7 @@
 #include "platform/secretstore/secretstore.h"
 #include "platform/tripledes/tripledes.h"
 #include "platform/ui/prompt.h"
+#include "platform/xdg/xdgdirs.h"
 #include "plaintools/FileSystem.h"
 #include "postoffice/EncryptOptionsDlg.h"
 #include "postoffice/HTMLText.h"
@@ -672,10 +676,15 @@ bool CEncryptor::ProcessNote(CNoteNode* pNote, bool bEncrypt)
 
 std::string CEncryptor::GetTempPGPFolder()
 {
+    // Inside the private temporary folder: no other user can take the name
+    // first or point it elsewhere.
     std::error_code ec;
-    const fs::path folder = fs::temp_directory_path(ec) / kPGPFolderName;
-    if (ec)
+    fs::path folder;
+    try {
+        folder = fs::path(xdg::GetPrivateTempFolder()) / kPGPFolderName;
+    } catch (const std::exception&) {
         return {};
+    }
     fs::create_directories(folder, ec);
     // Encrypted or not, what lies here is the user's alone.
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
@@ -687,12 +696,13 @@ std::string CEncryptor::GetTempPGPFolder()
 namespace {
 
 // The own method works on current data files only, in place.
-bool ProcessOwnDataFile(const std::string& path, const std::string& password, bool bEncrypt, std::string& result)
+bool ProcessOwnDataFile(const std::string& path, const std::string& password, bool bEncrypt, std::string& result,
+                        EEncryptionScheme eScheme = EEncryptionScheme::Sealed)
 {
     if (password.empty() || GetWDGeneration(path, true) != WD_GENERATION_CURRENT)
         return false;
     CQBXEncryptedStorage storage;
-    if (!storage.ProcessFile(path, password, bEncrypt, true)) {
+    if (!storage.ProcessFile(path, password, bEncrypt, true, nullptr, eScheme)) {
         if (bEncrypt)
             _brtrace_("Encryption of attachment failed\n");
         return false;
@@ -708,8 +718,14 @@ bool CEncryptor::EncryptAttachment(const std::string& path, const CEncryptionInf
 {
     result.clear();
     switch (settings.GetEncryptionType()) {
-    case CEncryptionInfo::ET_QB:
-        return ProcessOwnDataFile(path, settings.GetQBPassword(), true, result);
+    case CEncryptionInfo::ET_QB: {
+        // Correspondents sent the first version of the current format read
+        // only the legacy scheme.
+        const CQBXOptions* pOptions = m_pQBX ? m_pQBX->GetOptions() : nullptr;
+        const bool bOlderPeers = pOptions && pOptions->GetNumber("Email", "SendInVersion") == 10;
+        return ProcessOwnDataFile(path, settings.GetQBPassword(), true, result,
+                                  bOlderPeers ? EEncryptionScheme::Legacy : EEncryptionScheme::Sealed);
+    }
     case CEncryptionInfo::ET_PGP: {
         IBRPGPCryptoProvider* pProvider = m_pQBX ? m_pQBX->GetPGPProvider() : nullptr;
         const std::string folder = GetTempPGPFolder();
