@@ -53,6 +53,9 @@ int main(int argc, char** argv)
     ::setenv("XDG_RUNTIME_DIR", (g_root + "/runtime").c_str(), 1);
     ::setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
     std::atexit(RemoveRoot);
+    // Faces come from the project's font packages alone, whatever else the
+    // machine has installed.
+    ::setenv("FONTCONFIG_FILE", QBX_TEST_FONTS_CONF, 1);
 
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
