@@ -495,7 +495,30 @@ BOOL CNoteTxWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
         return TRUE;
     if (m_pEditor && m_pEditor->GetSafeHwnd() && m_pEditor->OnCmdMsg(id, code, extra, info))
         return TRUE;
-    return CElementWnd::OnCmdMsg(id, code, extra, info);
+    if (CElementWnd::OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    return OnTerCommand(id, code, extra, info);
+}
+
+BOOL CNoteTxWnd::OnTerCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    // The editor's commands this window passes on by the wrapper's table
+    // (the check box, 43087, is the window's own).
+    static const std::pair<UINT, UINT> kRouted[] = {
+        {42812, 42812}, {41746, 41751}, {41759, 41762}, {41765, 41768}, {41770, 41770},
+        {43088, 43089}, {40282, 40282}, {57642, 57644},
+    };
+    const bool bRouted = std::any_of(std::begin(kRouted), std::end(kRouted),
+                                     [id](const std::pair<UINT, UINT>& range) { return id >= range.first && id <= range.second; });
+    if (!bRouted || !m_pEditor || !m_pEditor->GetSafeHwnd() || CQBTer::GetTerCommand(id) == 0)
+        return FALSE;
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+        m_pEditor->OnUpdateTerCommand(static_cast<CCmdUI*>(extra));
+        return TRUE;
+    }
+    if (code != CN_COMMAND)
+        return FALSE;
+    return info ? TRUE : m_pEditor->OnTerCommand(id);
 }
 
 void CNoteTxWnd::OnSort()

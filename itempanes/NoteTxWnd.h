@@ -170,6 +170,10 @@ public:
     bool Find(CSearchFind& request) override;
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+    // The editor's commands passed on by the wrapper's table (select all,
+    // undo, redo, delete, the list and paragraph commands): run, or their
+    // states set, by CQBTer; FALSE for another id.
+    BOOL OnTerCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
 
     // --- Attaching and the item's properties (NoteTxWndProperties.cpp) -------------
     static constexpr UINT ID_ATTACH_FILES = 40247;

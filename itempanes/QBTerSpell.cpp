@@ -393,8 +393,6 @@ BOOL CQBTer::PreTranslateMessage(MSG* message)
 
 void CQBTer::OnChar(UINT character, UINT repeat, UINT flags)
 {
-    (void)repeat;
-    (void)flags;
     HWND ter = GetTerWindow();
     ter::CEditor* editor = ter ? TerGetEditor(ter) : nullptr;
     if (!editor)
@@ -407,24 +405,12 @@ void CQBTer::OnChar(UINT character, UINT repeat, UINT flags)
                 owner->SendMessage(WM_COMMAND, kEscapeCommand, 0);
             return;
         }
-        auto type = [&] {
-            if (character == 8) {
-                if (editor->HasSelection())
-                    return editor->DeleteSelection();
-                const std::size_t caret = editor->GetCaret();
-                return caret > 0 && editor->DeleteRange(caret - 1, caret);
-            }
-            if (character < 0x20 && character != 9 && character != 13)
-                return false;
-            std::string utf8;
-            AppendUtf8(utf8, static_cast<char32_t>(character));
-            return editor->TypeText(utf8);
-        };
         if ((m_eInputFormat == NumberField || m_eInputFormat == CurrencyField) && character != 8) {
+            // A character that would make the field no number is taken back.
             long size = 0;
             HGLOBAL saved = GetHandle(&size);
             const std::size_t caret = editor->GetCaret();
-            type();
+            CTer::OnChar(character, repeat, flags);
             std::string text = GetPlainText();
             text.erase(text.find_last_not_of(" \t\r\n") + 1);
             if (!IsValidDouble(text.c_str(), 16, m_eInputFormat == NumberField ? 16 : 2) && saved) {
@@ -437,7 +423,7 @@ void CQBTer::OnChar(UINT character, UINT repeat, UINT flags)
         }
         if (m_bWarnMisspelled && character == ' ')
             AutoCorrectMisspelled();
-        type();
+        CTer::OnChar(character, repeat, flags);
         if (SnippetsDlgActive())
             UpdateSnippets();
     } catch (const _com_error& error) {

@@ -4,9 +4,6 @@
 
 #include "corestore/texts/TXAttachment.h"
 #include "platform/ter/ter.h"
-#include "platform/ui/keyboard.h"
-
-#include <QKeyEvent>
 
 #include <QStringList>
 
@@ -35,66 +32,13 @@ void CQBTerView::SetEditor(CQBTer* editor)
         });
 }
 
-namespace {
-
-// The virtual key of a key the wrapper's keyboard paths know; 0 for others.
-UINT VirtualKeyOf(const QKeyEvent& event)
+HWND CQBTerView::GetInputWindow() const
 {
-    const int key = event.key();
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return static_cast<UINT>(key);
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Period: return 0xBE;
-    case Qt::Key_Minus: return 0xBD;
-    case Qt::Key_Semicolon: return 0xBA;
-    case Qt::Key_Slash: return 0xBF;
-    default: return 0;
-    }
-}
-
-}  // namespace
-
-void CQBTerView::keyPressEvent(QKeyEvent* event)
-{
+    // The wrapper's window takes the keys first (its keyboard paths: the
+    // input modes, the correction after a word, the quick-text list, Esc)
+    // and hands the rest to its editor.
     CQBTer* ter = GetQBTer();
-    if (!ter) {
-        CTerView::keyPressEvent(event);
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    SetKeyDown(VK_SHIFT, modifiers & Qt::ShiftModifier);
-    SetKeyDown(VK_CONTROL, modifiers & Qt::ControlModifier);
-    SetKeyDown(VK_MENU, modifiers & Qt::AltModifier);
-    if (const UINT key = VirtualKeyOf(*event)) {
-        const bool alt = modifiers & Qt::AltModifier;
-        MSG message{ter->GetSafeHwnd(), alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? 0x20000001 : 1, 0};
-        if (ter->PreTranslateMessage(&message)) {
-            event->accept();
-            viewport()->update();
-            return;
-        }
-    }
-    // Typed characters take the wrapper's path: the input modes, the
-    // correction after a word, the quick-text list, Escape.
-    const QString text = event->text();
-    const bool typed = !text.isEmpty() && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)) &&
-                       (text.at(0).unicode() >= 0x20 || event->key() == Qt::Key_Escape);
-    if (!typed) {
-        CTerView::keyPressEvent(event);
-        return;
-    }
-    for (char32_t c : text.toStdU32String())
-        ter->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
-    event->accept();
-    viewport()->update();
+    return ter ? ter->GetSafeHwnd() : CTerView::GetInputWindow();
 }
 
 CQBTer* CQBTerView::GetQBTer() const

@@ -48,8 +48,7 @@ public:
 
 protected:
     bool RunTerCommand(UINT command) override;
-    // Keys go through the wrapper's keyboard paths first.
-    void keyPressEvent(QKeyEvent* event) override;
+    HWND GetInputWindow() const override;
     bool InsertDroppedFiles(const QStringList& paths) override;
 
 private:

@@ -69,6 +69,18 @@ void CTer::OnDestroy()
     CWnd::OnDestroy();
 }
 
+void CTer::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (m_hTer)
+        ::SendMessage(m_hTer, WM_KEYDOWN, key, MAKELPARAM(repeat, flags));
+}
+
+void CTer::OnChar(UINT character, UINT repeat, UINT flags)
+{
+    if (m_hTer)
+        ::SendMessage(m_hTer, WM_CHAR, character, MAKELPARAM(repeat, flags));
+}
+
 void CTer::DeleteContents()
 {
     QBX_ASSERT(m_hTer != nullptr);

@@ -102,6 +102,10 @@ public:
 
 protected:
     void OnDestroy() override;
+    // Keys and characters the window does not take itself go to the
+    // editor, which handles them (its window procedure's default).
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnChar(UINT character, UINT repeat, UINT flags) override;
     // The held copy of the contents for storing.
     long GetBuffer();
     void ReadArchive(CArchive& archive, long count);

@@ -29,16 +29,6 @@ namespace {
 
 constexpr int kCell = 16;   // an icon cell, and the expander's column
 
-// The virtual key of a Qt key; the bracket keys by their US layout codes.
-unsigned VirtualKey(int key)
-{
-    if (key == Qt::Key_BracketLeft)
-        return 0xDB;
-    if (key == Qt::Key_BracketRight)
-        return 0xDD;
-    return uiqt::VirtualKeyOf(key);
-}
-
 // An expander is drawn, and answers clicks, where there is something to
 // open or close.
 bool HasExpander(const CSelectorItem& row)
@@ -180,7 +170,7 @@ void CSelectorWidget::CCaptionLineEdit::keyPressEvent(QKeyEvent* pEvent)
         return;
     }
     m_widget.EditToModel();
-    const unsigned nKey = VirtualKey(pEvent->key());
+    const unsigned nKey = uiqt::VirtualKeyOf(pEvent->key());
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
     if (nKey != 0 && !wnd.OnKeyFromEdit(nKey, mods & Qt::ShiftModifier, mods & Qt::ControlModifier)) {
         m_widget.AfterInput();
@@ -479,7 +469,7 @@ void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
         AfterInput();
         return;
     }
-    const unsigned nKey = VirtualKey(pEvent->key());
+    const unsigned nKey = uiqt::VirtualKeyOf(pEvent->key());
     const Qt::KeyboardModifiers mods = pEvent->modifiers();
     if (nKey == 0 || !m_wnd.OnKeyDown(nKey, mods & Qt::ShiftModifier, mods & Qt::ControlModifier,
                                       mods & Qt::AltModifier)) {

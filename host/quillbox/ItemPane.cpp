@@ -13,7 +13,6 @@
 #include "selector/SelectorWnd.h"
 
 #include <QEvent>
-#include <QKeyEvent>
 #include <QSplitter>
 #include <list>
 
@@ -61,13 +60,6 @@ protected:
     {
         const bool mine = m_pView && (watched == m_pView.data() || watched == m_pView->viewport());
         const QEvent::Type type = event->type();
-        if (mine && type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-            // The accelerators' Esc: the window leaves edit mode and saves.
-            if (CElementWnd* owner = Owner())
-                owner->SendMessage(WM_COMMAND, CElementWnd::ID_ELEMENT_ESCAPE);
-            return true;
-        }
         const bool handled = watched == m_pView.data() && CQtPeer::eventFilter(watched, event);
         // The user's click or key in a window that is only viewing starts
         // edit mode, as mouse activation does (one undo step per span).

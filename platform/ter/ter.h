@@ -9,7 +9,8 @@
 //
 // The editor tells its parent window of a change with TER_MODIFIED (sent,
 // wParam the editor window) and answers WM_COMMAND with the command ids
-// below. The model, RTF and HTML, the editing engine and the layout behind
+// below. It takes its keys itself: WM_KEYDOWN moves the caret, deletes and
+// runs the keys' commands, WM_CHAR types (terkeys.h says which). The model, RTF and HTML, the editing engine and the layout behind
 // it are terdocument.h, terrtf.h, terhtml.h, tereditor.h and terlayout.h.
 #pragma once
 
@@ -18,10 +19,12 @@
 #include "platform/wintypes/messages.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace ter {
 class CEditor;
+class CLayout;
 class ITextMeasurer;
 }
 
@@ -184,6 +187,22 @@ BOOL TerIsRulerShown(HWND window);
 // at the first section's text width with the widths of a measurer: a view's
 // once it set one (it must take it back before it goes), else fixed widths.
 BOOL TerSetTextMeasurer(HWND window, ter::ITextMeasurer* measurer);
+
+// ---- a view ----
+
+// What a view lends the window's keys: the layout it shows the text in (Up,
+// Down, Home, End and the page keys move by its lines; without one by the
+// pages' layout), the lines a page of it holds, the road of the keys'
+// commands (Ctrl+V: ID_TER_PASTE; without one WM_COMMAND to the window) and
+// what it does after a key (show the caret). The view takes them back (an
+// empty set) before it goes.
+struct STerViewHooks {
+    std::function<const ter::CLayout*()> layout;
+    std::function<int()> pageLines;
+    std::function<bool(UINT command)> runCommand;
+    std::function<void()> afterKey;
+};
+BOOL TerSetViewHooks(HWND window, STerViewHooks hooks);
 // The number of pages (at least 1; 0 for a bad window).
 int TerGetPageCount(HWND window);
 // The page the caret is on, from 0; -1 for a bad window.

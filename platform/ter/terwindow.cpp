@@ -1,9 +1,11 @@
 #include "platform/ter/ter.h"
 
 #include "platform/logbook/logbook.h"
+#include "platform/ui/keyboard.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terhtml.h"
+#include "platform/ter/terkeys.h"
 #include "platform/ter/terlayout.h"
 #include "platform/ter/terrtf.h"
 #include "platform/wintypes/unicode.h"
@@ -62,6 +64,8 @@ struct CTerWindow {
     bool bPagedHidden = true;
     bool bPagesValid = false;
     std::vector<ter::SPage> vPages;
+    STerViewHooks hooks;
+    ter::SKeyMemory keys;
 };
 
 // Line spacing as a percentage added to a single line of 240 twips, kept
@@ -282,11 +286,44 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
     }
 }
 
+// A key going down or a character typed, as the keys of terkeys.h take them.
+LRESULT TakeKey(CTerWindow& w, UINT message, WPARAM wParam)
+{
+    ter::SKeyContext context;
+    context.bShift = GetKeyState(VK_SHIFT) < 0;
+    context.bCtrl = GetKeyState(VK_CONTROL) < 0;
+    context.layout = [&w]() -> const ter::CLayout* {
+        if (w.hooks.layout)
+            if (const ter::CLayout* shown = w.hooks.layout())
+                return shown;
+        PagesOf(w);
+        return w.pPageLayout.get();
+    };
+    context.nPageLines = w.hooks.pageLines ? w.hooks.pageLines() : 1;
+    const HWND window = w.hWnd;
+    context.runCommand = [window, &w](unsigned command) {
+        if (w.hooks.runCommand)
+            return w.hooks.runCommand(command);
+        return SendMessage(window, WM_COMMAND, command, 0) != 0;
+    };
+    // A command may close the window: what is needed after it is taken first.
+    const std::function<void()> after = w.hooks.afterKey;
+    const bool bDone = message == WM_CHAR ? ter::HandleChar(w.editor, context, static_cast<char32_t>(wParam))
+                                          : ter::HandleKeyDown(w.editor, context, w.keys, static_cast<unsigned>(wParam));
+    if (bDone && after && IsTerWindow(window))
+        after();
+    return bDone ? 1 : 0;
+}
+
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_COMMAND) {
         CTerWindow* w = Find(window);
         return w ? RunCommand(*w, LOWORD(wParam)) : 0;
+    }
+    if (message == WM_KEYDOWN || message == WM_CHAR) {
+        CTerWindow* w = Find(window);
+        return w ? TakeKey(*w, message, wParam) : 0;
     }
     if (message == WM_DESTROY) {
         std::unique_ptr<CTerWindow> gone;
@@ -699,6 +736,15 @@ BOOL TerSetTextMeasurer(HWND window, ter::ITextMeasurer* measurer)
         // The layout refers to the measurer it was made with.
         w->pPageLayout.reset();
     }
+    return TRUE;
+}
+
+BOOL TerSetViewHooks(HWND window, STerViewHooks hooks)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->hooks = std::move(hooks);
     return TRUE;
 }
 

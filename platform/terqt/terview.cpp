@@ -4,7 +4,9 @@
 #include "platform/spell32/spell32.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ter/terkeys.h"
 #include "platform/ter/terlayout.h"
+#include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/unicode.h"
 
@@ -89,12 +91,6 @@ std::vector<SGlyph> GlyphsOf(const ter::CParagraph& para)
         }
     }
     return out;
-}
-
-bool IsWordChar(char32_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
-           (c >= 0xC0 && c != 0xD7 && c != 0xF7 && !(c >= 0x2000 && c <= 0x2BFF) && c != 0xFFFC);
 }
 
 // A device-independent bitmap as a BMP file: the file header goes before it.
@@ -452,6 +448,7 @@ void CTerView::Detach()
     if (ter::CEditor* editor = GetEditor()) {
         editor->SetChangeHandler(m_prevHandler);
         TerSetTextMeasurer(m_hTer, nullptr);
+        TerSetViewHooks(m_hTer, {});
     }
     m_prevHandler = nullptr;
     m_hTer = nullptr;
@@ -478,6 +475,19 @@ void CTerView::SetTerWindow(HWND terWindow)
     m_pLayout = std::make_unique<CLayout>(*m_pMeasurer);
     // The editor counts its pages with the widths this view shows.
     TerSetTextMeasurer(terWindow, m_pMeasurer.get());
+    STerViewHooks hooks;
+    hooks.layout = [this]() -> const CLayout* {
+        EnsureLayout();
+        return m_pLayout.get();
+    };
+    hooks.pageLines = [this] { return std::max(1, viewport()->height() / 20); };
+    hooks.runCommand = [this](UINT command) { return RunTerCommand(command); };
+    hooks.afterKey = [this] {
+        EnsureCaretVisible();
+        RestartBlink();
+        viewport()->update();
+    };
+    TerSetViewHooks(terWindow, std::move(hooks));
     Reload();
 }
 
@@ -1057,71 +1067,6 @@ std::size_t CTerView::LineIndexOf(std::size_t pos, int& x) const
     return m_pLayout->LineAt(y);
 }
 
-std::size_t CTerView::VerticalMove(std::size_t pos, int count) const
-{
-    const CDocument& doc = GetEditor()->GetDocument();
-    int x = 0;
-    const std::size_t current = LineIndexOf(pos, x);
-    if (current == SIZE_MAX)
-        return pos;
-    if (m_nWantedX >= 0)
-        x = m_nWantedX;
-    const auto& lines = m_pLayout->GetLines();
-    const long long index = static_cast<long long>(current) + count;
-    if (index < 0)
-        return 0;
-    if (index >= static_cast<long long>(lines.size()))
-        return doc.GetLength();
-    return m_pLayout->PointToPosition(doc, x, lines[static_cast<std::size_t>(index)].nTop);
-}
-
-std::size_t CTerView::LineEdge(std::size_t pos, bool bEnd) const
-{
-    int x = 0;
-    const std::size_t index = LineIndexOf(pos, x);
-    if (index == SIZE_MAX)
-        return pos;
-    const SLayoutLine& line = m_pLayout->GetLines()[index];
-    const std::size_t start = GetEditor()->GetDocument().GetParaStart(line.nPara) + line.nStart;
-    return bEnd ? start + line.nLength : start;
-}
-
-char32_t CTerView::CharAt(std::size_t pos) const
-{
-    const CDocument& doc = GetEditor()->GetDocument();
-    std::string text = doc.GetPlainText(pos, pos + 1, ter::SPlainTextOptions{"\n", "\xEF\xBF\xBC", true, false});
-    if (text.empty())
-        return '\n';
-    std::size_t at = 0;
-    return DecodeUtf8(text, at);
-}
-
-std::size_t CTerView::WordEdge(std::size_t pos, bool bForward) const
-{
-    const std::size_t length = GetEditor()->GetDocument().GetLength();
-    if (bForward) {
-        if (pos >= length)
-            return length;
-        // A paragraph end or an object is a step of its own.
-        if (!IsWordChar(CharAt(pos)) && CharAt(pos) != ' ')
-            return pos + 1;
-        std::size_t p = pos;
-        while (p < length && IsWordChar(CharAt(p)))
-            ++p;
-        while (p < length && CharAt(p) == ' ')
-            ++p;
-        return p;
-    }
-    std::size_t p = pos;
-    while (p > 0 && CharAt(p - 1) == ' ')
-        --p;
-    if (p > 0 && !IsWordChar(CharAt(p - 1)))
-        return p - 1;
-    while (p > 0 && IsWordChar(CharAt(p - 1)))
-        --p;
-    return p;
-}
-
 bool CTerView::RunTerCommand(UINT command)
 {
     if (!m_hTer || !IsTerWindow(m_hTer))
@@ -1131,108 +1076,18 @@ bool CTerView::RunTerCommand(UINT command)
 
 void CTerView::keyPressEvent(QKeyEvent* event)
 {
-    ter::CEditor* editor = GetEditor();
-    if (!editor) {
+    if (!GetEditor()) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    struct SShortcut {
-        QKeySequence::StandardKey key;
-        UINT command;
-    };
-    static const SShortcut kShortcuts[] = {
-        {QKeySequence::Copy, ID_TER_COPY},     {QKeySequence::Cut, ID_TER_CUT},   {QKeySequence::Paste, ID_TER_PASTE},
-        {QKeySequence::Undo, ID_TER_UNDO},     {QKeySequence::Redo, ID_TER_REDO}, {QKeySequence::SelectAll, ID_TER_SELECT_ALL},
-    };
-    for (const SShortcut& shortcut : kShortcuts)
-        if (event->matches(shortcut.key)) {
-            RunTerCommand(shortcut.command);
-            EnsureCaretVisible();
-            RestartBlink();
-            viewport()->update();
-            return;
-        }
+    // The editor window takes its keys itself, through the one door of the
+    // window layer.
+    uiqt::DeliverKey(GetInputWindow(), *event);
+}
 
-    const bool bShift = event->modifiers() & Qt::ShiftModifier;
-    const bool bCtrl = event->modifiers() & Qt::ControlModifier;
-    const std::size_t caret = editor->GetCaret();
-    const std::size_t length = editor->GetDocument().GetLength();
-    const int pageLines = std::max(1, viewport()->height() / 20);
-    bool bVertical = false;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        if (editor->HasSelection() && !bShift) {
-            std::size_t from = 0, to = 0;
-            editor->GetSelection(from, to);
-            MoveCaret(from, false);
-        } else {
-            MoveCaret(bCtrl ? WordEdge(caret, false) : (caret > 0 ? caret - 1 : 0), bShift);
-        }
-        break;
-    case Qt::Key_Right:
-        if (editor->HasSelection() && !bShift) {
-            std::size_t from = 0, to = 0;
-            editor->GetSelection(from, to);
-            MoveCaret(to, false);
-        } else {
-            MoveCaret(bCtrl ? WordEdge(caret, true) : std::min(caret + 1, length), bShift);
-        }
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        int x = 0, y = 0;
-        if (m_nWantedX < 0 && m_pLayout->PositionToPoint(editor->GetDocument(), caret, x, y))
-            m_nWantedX = x;
-        const int count = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1
-                        : event->key() == Qt::Key_PageUp ? -pageLines : pageLines;
-        MoveCaret(VerticalMove(caret, count), bShift);
-        bVertical = true;
-        break;
-    }
-    case Qt::Key_Home: MoveCaret(bCtrl ? 0 : LineEdge(caret, false), bShift); break;
-    case Qt::Key_End: MoveCaret(bCtrl ? length : LineEdge(caret, true), bShift); break;
-    case Qt::Key_Backspace:
-        if (editor->HasSelection())
-            editor->DeleteSelection();
-        else if (caret > 0)
-            editor->DeleteRange(bCtrl ? WordEdge(caret, false) : caret - 1, caret);
-        break;
-    case Qt::Key_Delete:
-        if (editor->HasSelection())
-            editor->DeleteSelection();
-        else if (caret < length)
-            editor->DeleteRange(caret, bCtrl ? WordEdge(caret, true) : caret + 1);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: editor->TypeText(bShift ? "\v" : "\r\n"); break;
-    case Qt::Key_Tab: editor->TypeText("\t"); break;
-    default: {
-        if (bCtrl && !bShift && (event->key() == Qt::Key_B || event->key() == Qt::Key_I || event->key() == Qt::Key_U)) {
-            const std::uint32_t bit = event->key() == Qt::Key_B ? ter::TS_BOLD : event->key() == Qt::Key_I ? ter::TS_ITALIC : ter::TS_ULINE;
-            std::size_t from = 0, to = 0;
-            editor->GetSelection(from, to);
-            if (from < to) {
-                const bool bOn = (editor->GetDocument().GetFormat(editor->GetDocument().GetFormatAt(from)).nStyle & bit) == 0;
-                editor->SetStyle(from, to, bit, bOn);
-            }
-            break;
-        }
-        const QString text = event->text();
-        if (text.isEmpty() || bCtrl || (event->modifiers() & Qt::AltModifier) || !text.at(0).isPrint()) {
-            QAbstractScrollArea::keyPressEvent(event);
-            return;
-        }
-        editor->TypeText(text.toStdString());
-        break;
-    }
-    }
-    if (!bVertical)
-        m_nWantedX = -1;
-    EnsureCaretVisible();
-    RestartBlink();
-    viewport()->update();
+HWND CTerView::GetInputWindow() const
+{
+    return m_hTer;
 }
 
 void CTerView::inputMethodEvent(QInputMethodEvent* event)
@@ -1242,10 +1097,24 @@ void CTerView::inputMethodEvent(QInputMethodEvent* event)
         event->ignore();
         return;
     }
-    if (!event->commitString().isEmpty())
-        editor->TypeText(event->commitString().toStdString());
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        // The text an input method replaces around the caret goes first.
+        if (event->replacementLength() > 0) {
+            const long long from = static_cast<long long>(editor->GetCaret()) + event->replacementStart();
+            const std::size_t start = static_cast<std::size_t>(std::max(from, 0LL));
+            editor->Select(start, start + static_cast<std::size_t>(event->replacementLength()));
+            if (commit.isEmpty())
+                editor->DeleteSelection();
+        }
+        // What it commits is typed, character by character, as keys type
+        // (one step to undo).
+        const HWND target = GetInputWindow();
+        for (char32_t c : commit.toStdU32String())
+            if (IsWindow(target))
+                SendMessage(target, WM_CHAR, static_cast<WPARAM>(c), 1);
+    }
     m_sPreedit = event->preeditString();
-    m_nWantedX = -1;
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
@@ -1295,7 +1164,6 @@ void CTerView::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    m_nWantedX = -1;
     const std::size_t pos = PositionAt(event->position().toPoint());
     MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
     // A link opens on a click while reading, on Ctrl+click while editing;
@@ -1328,12 +1196,8 @@ void CTerView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     const std::size_t pos = PositionAt(event->position().toPoint());
-    const std::size_t length = editor->GetDocument().GetLength();
     std::size_t from = pos, to = pos;
-    while (from > 0 && IsWordChar(CharAt(from - 1)))
-        --from;
-    while (to < length && IsWordChar(CharAt(to)))
-        ++to;
+    ter::WordAt(editor->GetDocument(), pos, from, to);
     editor->Select(from, to);
     RestartBlink();
     viewport()->update();

@@ -3,9 +3,11 @@
 // through platform/ter's layout with widths from QFontMetricsF in gdi's
 // fonts (at 96 pixels an inch, 15 twips a pixel), again only for the
 // paragraphs an edit changed, and paints runs, pictures, the caret, the
-// selection, highlight blocks and hidden text. It takes keys, input-method
-// text, mouse selection and the wheel; the editing commands go to the
-// editor window as WM_COMMAND, which an owner may route otherwise
+// selection, highlight blocks and hidden text.
+// Keys and an input method's committed text go to the editor window through
+// the window layer's one door (the window takes them itself); the view
+// keeps the mouse's selection and the wheel. The editing commands of keys
+// go to the editor window as WM_COMMAND, which an owner may route otherwise
 // (RunTerCommand). Drops are offered to the editor's parent first.
 //
 // The editor window stays the owner's: the view only borrows its engine and
@@ -119,9 +121,15 @@ public:
     int TextLeft() const;
     int TextWidth() const;
 
+    // The text an input method is composing, shown at the caret.
+    QString GetPreedit() const { return m_sPreedit; }
+
 protected:
     // Runs an editor command (ID_TER_*); a wrapper routes them its own way.
     virtual bool RunTerCommand(UINT command);
+    // The window the user's keys and an input method's text go to: the
+    // editor window, or a wrapper's window that hands them on.
+    virtual HWND GetInputWindow() const;
     // Puts files a user dropped in at the caret; false when none went in.
     virtual bool InsertDroppedFiles(const QStringList& paths);
 
@@ -155,14 +163,8 @@ private:
     void RestartBlink();
     // Moves the caret; with bExtend the anchor stays.
     void MoveCaret(std::size_t pos, bool bExtend);
-    // The position one layout line above or below, at the remembered x.
-    std::size_t VerticalMove(std::size_t pos, int lines) const;
-    std::size_t LineEdge(std::size_t pos, bool bEnd) const;
     // The layout line that shows a position (SIZE_MAX: none) and its x.
     std::size_t LineIndexOf(std::size_t pos, int& x) const;
-    std::size_t WordEdge(std::size_t pos, bool bForward) const;
-    // The character at a position: a paragraph end is '\n', an object U+FFFC.
-    char32_t CharAt(std::size_t pos) const;
     int LayoutWidth() const;
     bool IsPaged() const;
     // Where a layout line is shown: twips to add to the layout's x and y.
@@ -182,7 +184,6 @@ private:
     mutable std::vector<ter::SPage> m_vPages;
     mutable std::vector<int> m_vPageTop;   // each sheet's top as shown, twips
     mutable std::map<std::uint32_t, QImage> m_mapPictures;
-    int m_nWantedX = -1;          // twips; the x vertical moves keep
     bool m_bCaretShown = true;
     int m_nBlinkTimer = 0;
     QString m_sPreedit;

@@ -31,32 +31,9 @@ QKeySequence SequenceOf(const ACCEL& entry)
 {
     if (!(entry.fVirt & FVIRTKEY))
         return QKeySequence(QString(QChar(entry.key)));
-    int key = 0;
-    UINT vk = entry.key;
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))
-        key = static_cast<int>(vk);
-    else if (vk >= VK_F1 && vk <= VK_F24)
-        key = Qt::Key_F1 + static_cast<int>(vk - VK_F1);
-    else {
-        switch (vk) {
-        case VK_BACK: key = Qt::Key_Backspace; break;
-        case VK_TAB: key = Qt::Key_Tab; break;
-        case VK_RETURN: key = Qt::Key_Return; break;
-        case VK_ESCAPE: key = Qt::Key_Escape; break;
-        case VK_SPACE: key = Qt::Key_Space; break;
-        case VK_PRIOR: key = Qt::Key_PageUp; break;
-        case VK_NEXT: key = Qt::Key_PageDown; break;
-        case VK_END: key = Qt::Key_End; break;
-        case VK_HOME: key = Qt::Key_Home; break;
-        case VK_LEFT: key = Qt::Key_Left; break;
-        case VK_UP: key = Qt::Key_Up; break;
-        case VK_RIGHT: key = Qt::Key_Right; break;
-        case VK_DOWN: key = Qt::Key_Down; break;
-        case VK_INSERT: key = Qt::Key_Insert; break;
-        case VK_DELETE: key = Qt::Key_Delete; break;
-        default: return QKeySequence();
-        }
-    }
+    const int key = QtKeyOf(entry.key);
+    if (!key)
+        return QKeySequence();
     int modifiers = 0;
     if (entry.fVirt & FCONTROL)
         modifiers |= Qt::ControlModifier;

@@ -62,39 +62,6 @@ LPARAM PointParam(const QPointF& point)
 
 }  // namespace
 
-UINT VirtualKeyOf(int key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<UINT>('A' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return static_cast<UINT>('0' + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    default: return 0;
-    }
-}
-
 void NoteModifiers(Qt::KeyboardModifiers modifiers)
 {
     SetKeyDown(VK_SHIFT, (modifiers & Qt::ShiftModifier) != 0);
@@ -381,6 +348,25 @@ void CQtPeer::PaintThroughHandler(QPainter& painter, const QRect& area)
     m_hPaintDC = nullptr;
 }
 
+void DeliverKey(HWND target, const QKeyEvent& event)
+{
+    NoteModifiers(event.modifiers());
+    for (const SKeyMessage& message : KeyMessagesOf(event)) {
+        MSG msg{target, message.message, message.wParam, message.lParam, 0};
+        if (message.message != WM_CHAR) {
+            if (CWnd::GetCapture() && ui::IsCapturedInputTracked()) {
+                ui::QueueCapturedInput(msg);
+                return;
+            }
+            // The window and its parents (a frame's accelerators) may take
+            // a key going down; then it types nothing either.
+            if (event.type() == QEvent::KeyPress && CWnd::WalkPreTranslateTree(&msg))
+                return;
+        }
+        ::SendMessage(target, message.message, message.wParam, message.lParam);
+    }
+}
+
 bool CQtPeer::TranslateEvent(QEvent* event)
 {
     switch (event->type()) {
@@ -449,33 +435,7 @@ bool CQtPeer::TranslateEvent(QEvent* event)
                     PointParam(wheel->globalPosition())) != 0;
     }
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        NoteModifiers(key->modifiers());
-        const bool alt = (key->modifiers() & Qt::AltModifier) != 0;
-        const bool down = event->type() == QEvent::KeyPress;
-        UINT virtualKey = VirtualKeyOf(key->key());
-        WORD keyFlags = static_cast<WORD>((alt ? 0x2000 : 0) | (key->isAutoRepeat() ? 0x4000 : 0) | (down ? 0 : 0xC000));
-        LPARAM lParam = static_cast<LPARAM>(MAKELONG(1, keyFlags));
-        if (virtualKey) {
-            UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
-            MSG msg{m_hWnd, message, virtualKey, lParam, 0};
-            if (CWnd::GetCapture() && ui::IsCapturedInputTracked()) {
-                ui::QueueCapturedInput(msg);
-                return true;
-            }
-            if (down && CWnd::WalkPreTranslateTree(&msg))
-                return true;
-            Send(message, virtualKey, lParam);
-        }
-        if (down && !alt && !(key->modifiers() & Qt::ControlModifier)) {
-            for (char32_t code : key->text().toUcs4()) {
-                if (code >= 0x20 || code == '\r' || code == '\t' || code == '\b' || code == 0x1B)
-                    Send(WM_CHAR, code, lParam);
-            }
-        }
-        return true;
-    }
+    case QEvent::KeyRelease: DeliverKey(m_hWnd, *static_cast<QKeyEvent*>(event)); return true;
     case QEvent::ContextMenu: {
         auto* menu = static_cast<QContextMenuEvent*>(event);
         LPARAM point = menu->reason() == QContextMenuEvent::Keyboard ? MakePointParam(-1, -1)

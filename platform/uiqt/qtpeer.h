@@ -19,6 +19,7 @@
 #include <string>
 
 class QEvent;
+class QKeyEvent;
 class QPainter;
 class QRect;
 
@@ -85,6 +86,14 @@ private:
     HDC m_hPaintDC = nullptr;
     RECT m_paintRect{};
 };
+
+// The one door of the user's keys: the key event as a window's messages
+// (KeyMessagesOf), each key going down offered to the window and its
+// parents first (WalkPreTranslateTree), to the window's handler after;
+// while a drag's start is tracked, to the tracker instead. A peer that
+// translates input takes its keys here, and so does a view that shows a
+// window of its own.
+void DeliverKey(HWND target, const QKeyEvent& event);
 
 // The widget of the window's peer, null for a headless window.
 QWidget* GetWidget(const CWnd& window);

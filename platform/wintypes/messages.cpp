@@ -4,6 +4,7 @@
 #include "platform/wintypes/clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -168,10 +169,23 @@ void ReleaseQueue(const std::shared_ptr<Queue>& queue)
         Answer(sent, 0);
 }
 
+std::atomic<bool> g_bHooked{false};
+std::mutex g_hookMutex;
+std::function<void(const MSG&)> g_hook;
+
 LRESULT CallHandler(const std::shared_ptr<Window>& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!window || !window->handler)
         return 0;
+    if (g_bHooked.load(std::memory_order_acquire)) {
+        std::function<void(const MSG&)> hook;
+        {
+            std::lock_guard<std::mutex> lock(g_hookMutex);
+            hook = g_hook;
+        }
+        if (hook)
+            hook(MSG{window->handle, message, wParam, lParam, 0});
+    }
     return window->handler(window->handle, message, wParam, lParam);
 }
 
@@ -352,6 +366,13 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
     if (processId)
         *processId = window ? GetCurrentProcessId() : 0;
     return window ? window->owner : 0;
+}
+
+void SetCallWndProcHook(std::function<void(const MSG&)> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_hook = std::move(hook);
+    g_bHooked.store(static_cast<bool>(g_hook), std::memory_order_release);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -89,6 +89,12 @@ using WNDPROC = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 // Called for a timer that has a procedure instead of the target's handler.
 using TIMERPROC = std::function<void(HWND, UINT, UINT_PTR, DWORD)>;
 
+// Watches every message a target's handler is given, sent or dispatched,
+// just before the handler runs, as a WH_CALLWNDPROC hook does; on the
+// handler's thread. Empty stops it. For tools and tests that follow the
+// messages; one watcher at a time.
+void SetCallWndProcHook(std::function<void(const MSG&)> hook);
+
 // One process-wide number per name (case-insensitive, as on Windows),
 // counted from 0xC000; 0 for an empty name.
 UINT RegisterWindowMessage(const char* name);

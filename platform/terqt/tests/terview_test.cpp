@@ -178,7 +178,7 @@ TEST_F(TerView, TypesCommitsInputMethodTextAndSelectsWithShift)
     commit.setCommitString("rld Grüße");
     QApplication::sendEvent(m_view.get(), &commit);
     EXPECT_EQ(Text(m_hTer), "Hello world Grüße");
-    EXPECT_EQ(m_nModified, 9);
+    EXPECT_EQ(m_nModified, 17) << "typed character by character, as keys type";
     EXPECT_TRUE(TerIsModified(m_hTer));
 
     // The caret stands where the font's metrics put the end of the text.
@@ -208,12 +208,12 @@ TEST_F(TerView, TypesCommitsInputMethodTextAndSelectsWithShift)
     EXPECT_NEAR(first, start, 2.0);
     EXPECT_TRUE(Near(image.pixel(static_cast<int>(end) - 2, caret.top() + 1), band, 12));
     EXPECT_FALSE(Near(image.pixel(static_cast<int>(end) + 3, y), band, 12));
-    EXPECT_EQ(m_nModified, 9) << "moving the caret is no change";
+    EXPECT_EQ(m_nModified, 17) << "moving the caret is no change";
 
     // Typing replaces the selection.
     QTest::keyClicks(m_view.get(), "X");
     EXPECT_EQ(Text(m_hTer), "Hello world X");
-    EXPECT_EQ(m_nModified, 10);
+    EXPECT_EQ(m_nModified, 18);
 }
 
 TEST_F(TerView, EditingKeysAndMouse)

@@ -1,0 +1,284 @@
+// One door for the user's keys, offscreen in the desktop program: each key
+// of a table typed into a note reaches the note's editor wrapper and the
+// editor behind it exactly once (a key going down once, its character
+// once), or the frame's command once when it is a shortcut of the frame;
+// and a dialog's Return and Esc reach its handler once. The messages are
+// counted as the windows' handlers are given them.
+#include "host/common/HostOptions.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/hostprocess.h"
+#include "host/tests/selectorrows.h"
+#include "corestore/tree/Element.h"
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/QBTer.h"
+#include "itempanes/QBTerView.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/resources.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The messages the handlers of the watched windows are given.
+class CMessageCount {
+public:
+    CMessageCount()
+    {
+        SetCallWndProcHook([this](const MSG& message) {
+            ++m_counts[{message.hwnd, message.message}];
+            if (message.message == WM_COMMAND)
+                ++m_commands[{message.hwnd, static_cast<UINT>(message.wParam)}];
+        });
+    }
+    ~CMessageCount() { SetCallWndProcHook({}); }
+    int Of(HWND window, UINT message) const
+    {
+        auto it = m_counts.find({window, message});
+        return it == m_counts.end() ? 0 : it->second;
+    }
+
+    // WM_COMMAND with a command id and notification code (wParam).
+    int OfCommand(HWND window, UINT id, UINT code = 0) const
+    {
+        auto it = m_commands.find({window, MAKEWPARAM(id, code)});
+        return it == m_commands.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::pair<HWND, UINT>, int> m_counts;
+    std::map<std::pair<HWND, UINT>, int> m_commands;
+};
+
+constexpr UINT kUndo = 57643;
+
+struct KeyRow {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;           // what the keyboard types with it (UTF-8)
+    int nWrapperKeyDowns;       // WM_KEYDOWN given to the editor wrapper
+    int nEditorKeyDowns;        // and to the editor library's window
+    int nWrapperChars;          // WM_CHAR given to the wrapper
+    int nEditorChars;           // and to the editor
+    int nFrameUndos;            // the frame's Undo command (its accelerator)
+    const char* after;          // the note's text afterwards
+    bool bEditing;              // the note still in edit mode
+};
+
+class InputOneDoor : public ::testing::TestWithParam<KeyRow> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gdi::EnsureGuiApplication());
+        const std::string file = qbxhost::GetDefaultDataFile();
+        // The rows run one after another in one process too: each starts
+        // on a new file.
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ignored);
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        ASSERT_EQ(MakeDataFile(file).rfind("0:", 0), 0u);
+        const std::string added =
+            RunProgram({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", "Beet", "--text", "radish"});
+        ASSERT_EQ(added.rfind("0:", 0), 0u) << added;
+        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
+        ASSERT_TRUE(m_pApp->InitInstance());
+        m_pApp->GetMainFrame()->ShowDataFile();
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));
+        ASSERT_NE(m_pWindow, nullptr);
+        m_pWindow->resize(1000, 640);
+        m_pWindow->show();
+        m_pWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow));
+        CSelectorWidget& tree = *m_pApp->GetMainFrame()->GetItemTree();
+        hosttest::PickRow(tree, 1);
+        CNode* beet = tree.GetSelector().GetCurrentNode();
+        ASSERT_NE(beet, nullptr);
+        m_pNote = dynamic_cast<CNoteTxWnd*>(m_pApp->GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*beet));
+        ASSERT_NE(m_pNote, nullptr);
+        ASSERT_NE(m_pNote->GetEditorWnd(), nullptr);
+        m_pView = dynamic_cast<CQBTerView*>(uiqt::GetWidget(*m_pNote->GetEditorWnd()));
+        ASSERT_NE(m_pView, nullptr);
+        // A click in the text starts editing with the caret at its end.
+        QTest::mouseClick(m_pView->viewport(), Qt::LeftButton, {}, QPoint(m_pView->viewport()->width() - 5, 8));
+        m_pView->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(m_pNote->IsEditing());
+        ASSERT_EQ(Text(), "radish");
+    }
+    void TearDown() override
+    {
+        if (!m_pWindow)
+            return;
+        QTimer::singleShot(0, m_pWindow, [this] { hosttest::ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        m_pApp->ExitInstance();
+    }
+    std::string Text() const
+    {
+        return m_pView && m_pView->GetEditor() ? m_pView->GetEditor()->GetDocument().GetPlainText() : "<gone>";
+    }
+public:
+    // A key as a keyboard gives it, pressed and let go.
+    static void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(widget, &release);
+        QCoreApplication::processEvents();
+    }
+
+protected:
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
+    QMainWindow* m_pWindow = nullptr;
+    CNoteTxWnd* m_pNote = nullptr;
+    QPointer<CQBTerView> m_pView;
+};
+
+TEST_P(InputOneDoor, AKeyInANoteReachesItsWindowsOnce)
+{
+    const KeyRow& row = GetParam();
+    // Ctrl+Z has something to take back: a letter typed before.
+    if (row.key == Qt::Key_Z) {
+        Press(m_pView, Qt::Key_X, Qt::NoModifier, "x");
+        ASSERT_EQ(Text(), "radishx");
+    }
+    if (row.key == Qt::Key_Delete)
+        TerSetCaretPos(m_pNote->GetEditorWnd()->GetTerWindow(), 0);
+    const HWND wrapper = m_pNote->GetEditorWnd()->GetSafeHwnd();
+    const HWND editor = m_pNote->GetEditorWnd()->GetTerWindow();
+    const HWND frame = m_pApp->GetMainFrame()->GetSafeHwnd();
+    CMessageCount count;
+    if (row.key == Qt::Key_Dead_Acute) {
+        // A dead key types nothing by itself; the letter after it types the
+        // composed character.
+        Press(m_pView, Qt::Key_Dead_Acute, Qt::NoModifier, QString());
+        EXPECT_EQ(count.Of(wrapper, WM_KEYDOWN) + count.Of(wrapper, WM_CHAR), 0);
+        Press(m_pView, Qt::Key_E, Qt::NoModifier, QString::fromUtf8(row.text));
+    } else {
+        Press(m_pView, row.key, row.modifiers, QString::fromUtf8(row.text));
+    }
+    EXPECT_EQ(count.Of(wrapper, WM_KEYDOWN), row.nWrapperKeyDowns);
+    EXPECT_EQ(count.Of(editor, WM_KEYDOWN), row.nEditorKeyDowns);
+    EXPECT_EQ(count.Of(wrapper, WM_CHAR), row.nWrapperChars);
+    EXPECT_EQ(count.Of(editor, WM_CHAR), row.nEditorChars);
+    EXPECT_EQ(count.OfCommand(frame, kUndo, 1), row.nFrameUndos);
+    EXPECT_EQ(Text(), row.after);
+    EXPECT_EQ(m_pNote->IsEditing(), row.bEditing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, InputOneDoor,
+    ::testing::Values(
+        KeyRow{"Printable", Qt::Key_X, Qt::NoModifier, "x", 1, 1, 1, 1, 0, "radishx", true},
+        KeyRow{"Shifted", Qt::Key_X, Qt::ShiftModifier, "X", 1, 1, 1, 1, 0, "radishX", true},
+        KeyRow{"OutsideAscii", Qt::Key_unknown, Qt::NoModifier, "ß", 0, 0, 1, 1, 0, "radishß", true},
+        KeyRow{"DeadKeyThenLetter", Qt::Key_Dead_Acute, Qt::NoModifier, "é", 1, 1, 1, 1, 0, "radishé", true},
+        KeyRow{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 1, 1, 1, 1, 0, "radis", true},
+        KeyRow{"Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", 1, 1, 0, 0, 0, "adish", true},
+        KeyRow{"Left", Qt::Key_Left, Qt::NoModifier, "", 1, 1, 0, 0, 0, "radish", true},
+        KeyRow{"Up", Qt::Key_Up, Qt::NoModifier, "", 1, 1, 0, 0, 0, "radish", true},
+        KeyRow{"Return", Qt::Key_Return, Qt::NoModifier, "\r", 1, 1, 1, 1, 0, "radish\r\n", true},
+        // Esc's character is the wrapper's: the window leaves edit mode.
+        KeyRow{"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", 1, 1, 1, 0, 0, "radish", false},
+        // The editor's own shortcut, and one of the frame's accelerators.
+        KeyRow{"SelectAll", Qt::Key_A, Qt::ControlModifier, "\x01", 1, 1, 0, 0, 0, "radish", true},
+        KeyRow{"UndoOfTheFrame", Qt::Key_Z, Qt::ControlModifier, "\x1a", 0, 0, 0, 0, 1, "radish", true}),
+    [](const ::testing::TestParamInfo<KeyRow>& info) { return std::string(info.param.name); });
+
+// A dialog of a template: Return is its default button's, Esc its Cancel,
+// each given to its handler once; typed text stays the edit control's.
+constexpr UINT kDialogResource = 43190;
+
+class CKeysDialog : public CDialog {
+public:
+    CKeysDialog() : CDialog(kDialogResource) {}
+    std::function<void(CKeysDialog&)> m_onInit;
+    int m_nOk = 0;
+    int m_nCancel = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (m_onInit)
+            QTimer::singleShot(0, [this] { m_onInit(*this); });
+        return TRUE;
+    }
+    void OnOK() override
+    {
+        ++m_nOk;
+        CDialog::OnOK();
+    }
+    void OnCancel() override
+    {
+        ++m_nCancel;
+        CDialog::OnCancel();
+    }
+};
+
+class InputOneDoorDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    uiqt::CQtFace face;
+};
+
+TEST_F(InputOneDoorDialog, ReturnAndEscReachItOnce)
+{
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.cx = 180;
+    dialog.cy = 60;
+    dialog.caption = "Keys";
+    dialog.items = {{"Edit", "", 11, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | WS_BORDER, 50, 7, 120, 14},
+                    {"Button", "OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 66, 38, 50, 14},
+                    {"Button", "Cancel", IDCANCEL, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 120, 38, 50, 14}};
+    RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kDialogResource), dialog);
+    for (const bool bReturn : {true, false}) {
+        CKeysDialog box;
+        int nChanges = -1;
+        std::string typed;
+        box.m_onInit = [&](CKeysDialog& shown) {
+            CMessageCount count;
+            auto* edit = qobject_cast<QLineEdit*>(uiqt::GetWidget(*shown.GetDlgItem(11)));
+            InputOneDoor::Press(edit, Qt::Key_A, Qt::NoModifier, "a");
+            InputOneDoor::Press(edit, Qt::Key_Backspace, Qt::NoModifier, "\b");
+            InputOneDoor::Press(edit, Qt::Key_B, Qt::NoModifier, "b");
+            nChanges = count.OfCommand(shown.GetSafeHwnd(), 11, EN_CHANGE);
+            typed = shown.GetDlgItemText(11);
+            InputOneDoor::Press(edit, bReturn ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier, bReturn ? "\r" : "\x1b");
+        };
+        EXPECT_EQ(box.DoModal(), bReturn ? IDOK : IDCANCEL);
+        EXPECT_EQ(nChanges, 3) << "one change a key";
+        EXPECT_EQ(typed, "b");
+        EXPECT_EQ(box.m_nOk, bReturn ? 1 : 0);
+        EXPECT_EQ(box.m_nCancel, bReturn ? 0 : 1);
+    }
+}
+
+}  // namespace
