@@ -1,5 +1,7 @@
 #include "platform/ter/terdocument.h"
 
+#include "platform/wintypes/unicode.h"
+
 #include "platform/rtfshift/codepages.h"
 #include "platform/ter/terutf8_p.h"
 
@@ -600,6 +602,14 @@ void CDocument::MergeRuns(std::size_t para)
 
 void CDocument::InsertText(std::size_t pos, std::string_view utf8, std::uint32_t format, int field)
 {
+    // Bytes that are no UTF-8 become U+FFFD each, as every reader of the
+    // text decodes them: a character counted here is one position for all.
+    std::string valid;
+    if (!IsValidUtf8(utf8)) {
+        for (std::size_t at = 0; at < utf8.size();)
+            AppendUtf8(valid, DecodeUtf8(utf8, at));
+        utf8 = valid;
+    }
     SLocation where = Locate(GetInsertPosition(pos));
     std::size_t p = where.nPara;
     std::size_t firstPara = p;

@@ -1,6 +1,7 @@
 #include "platform/ter/terkeys.h"
 
 #include "platform/ter/ter.h"
+#include "platform/ter/terbreaks.h"
 #include "platform/ui/keyboard.h"
 #include "platform/wintypes/unicode.h"
 
@@ -172,7 +173,7 @@ bool HandleKeyDown(CEditor& editor, const SKeyContext& context, SKeyMemory& memo
         } else if (bCtrl) {
             MoveCaret(editor, WordEdge(doc, caret, bForward), bShift);
         } else {
-            MoveCaret(editor, bForward ? std::min(caret + 1, length) : (caret > 0 ? caret - 1 : 0), bShift);
+            MoveCaret(editor, NextCaretStop(doc, caret, bForward), bShift);
         }
         return true;
     }
@@ -204,7 +205,8 @@ bool HandleKeyDown(CEditor& editor, const SKeyContext& context, SKeyMemory& memo
     case VK_DELETE:
         if (editor.HasSelection())
             return editor.DeleteSelection();
-        return caret < length && editor.DeleteRange(caret, bCtrl ? WordEdge(doc, caret, true) : caret + 1);
+        return caret < length &&
+               editor.DeleteRange(caret, bCtrl ? WordEdge(doc, caret, true) : NextCaretStop(doc, caret, true));
     case VK_BACK:
         // Backspace alone types a character (WM_CHAR 8); with Ctrl it takes
         // the word before the caret.
@@ -223,6 +225,7 @@ bool HandleChar(CEditor& editor, const SKeyContext& context, char32_t character)
         return false;
     switch (character) {
     case '\b': {
+        // Backspace takes one character back, a mark before its letter.
         if (editor.HasSelection())
             return editor.DeleteSelection();
         const std::size_t caret = editor.GetCaret();

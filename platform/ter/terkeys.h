@@ -3,8 +3,9 @@
 // Ctrl with Backspace, the clipboard's and undo's keys, Ctrl+B, I and U) and
 // a character typed (WM_CHAR: text, Backspace, Return, Shift+Return for a
 // line break, Tab). The moves by lines go by the layout the text is shown
-// in. Word edges are here too, for a view's mouse. One thread at a time,
-// the editor's.
+// in; Left, Right and Delete step over a grapheme cluster, Backspace takes
+// back one character. Word edges are here too, for a view's mouse. One
+// thread at a time, the editor's.
 #pragma once
 
 #include "platform/ter/tereditor.h"

@@ -1,6 +1,9 @@
 #include "platform/ter/terlayout.h"
 
+#include "platform/ter/terbreaks.h"
 #include "platform/wintypes/unicode.h"
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +13,16 @@ namespace ter {
 
 int CFixedWidthMeasurer::MeasureWidth(const CDocument&, const CCharFormat& format, std::u32string_view text)
 {
+    // Marks and format characters (a zero-width space, a soft hyphen) sit
+    // on the characters around them, as in a monospaced face.
+    long long count = 0;
+    for (char32_t c : text) {
+        const auto category = u_charType(static_cast<UChar32>(c));
+        if (category != U_NON_SPACING_MARK && category != U_ENCLOSING_MARK && category != U_FORMAT_CHAR)
+            ++count;
+    }
     // Half points to twips: a 12-point font is 240 twips high.
-    return static_cast<int>(static_cast<long long>(text.size()) * format.nHalfPoints * 10 * m_nPercent / 100);
+    return static_cast<int>(count * format.nHalfPoints * 10 * m_nPercent / 100);
 }
 
 void CFixedWidthMeasurer::GetMetrics(const CDocument&, const CCharFormat& format, int& ascent, int& descent)
@@ -127,6 +138,7 @@ int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std:
     const CParagraph& paragraph = doc.m_vParas[para];
     const CParaFormat& format = doc.GetParaFormat(paragraph.nParaFormat);
     std::vector<SItem> items;
+    std::vector<SShapeRun> runs;   // by item, for a measurer's own layout
     for (const CRun& run : paragraph.vRuns) {
         if (run.eKind == ERunKind::Raw)
             continue;
@@ -142,21 +154,21 @@ int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std:
                 item.nWidth = std::max(object->GetShownWidth(), 0);
                 item.nAscent = std::max(object->GetShownHeight(), 0);
             }
+            runs.push_back(SShapeRun{items.size(), 1, run.nFormat, item.nWidth});
             items.push_back(item);
             continue;
         }
+        const std::size_t first = items.size();
         for (std::size_t pos = 0; pos < run.sText.size();) {
             SItem item;
             item.c = DecodeUtf8(run.sText, pos);
             item.nFormat = run.nFormat;
             item.nAscent = ascent;
             item.nDescent = descent;
-            if (item.c != '\t' && item.c != 0x0B && item.c != 0x0C) {
-                char32_t one[1] = {item.c};
-                item.nWidth = m_measurer.MeasureWidth(doc, look, std::u32string_view(one, 1));
-            }
             items.push_back(item);
         }
+        if (items.size() > first)
+            runs.push_back(SShapeRun{first, items.size() - first, run.nFormat, -1});
     }
     int emptyAscent = 0, emptyDescent = 0;
     m_measurer.GetMetrics(doc, doc.GetFormat(doc.GetInsertFormat(doc.GetParaStart(para))), emptyAscent, emptyDescent);
@@ -180,47 +192,23 @@ int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std:
         labelEnd = after < format.nLeft ? format.nLeft : nextTab(after);
     }
 
+    std::u32string text;
+    text.reserve(items.size());
+    for (const SItem& item : items)
+        text.push_back(item.c);
+    auto lineLeft = [&](bool bFirst) {
+        if (bFirst && labelLeft >= 0)
+            return labelEnd;
+        return std::max(format.nLeft + (bFirst ? format.nFirst : 0), 0);
+    };
+    auto roomFrom = [&](int left) { return std::max(width - left - std::max(format.nRight, 0), 1); };
+
     y += std::max(format.nBefore, 0);
-    std::size_t start = 0;
     bool bFirstLine = true;
-    for (;;) {
-        int left = format.nLeft + (bFirstLine ? format.nFirst : 0);
-        left = std::max(left, 0);
-        if (bFirstLine && labelLeft >= 0)
-            left = labelEnd;
-        int available = std::max(width - left - std::max(format.nRight, 0), 1);
-        std::size_t end = start;
-        std::size_t next = start;
-        std::size_t lastBreak = start;
-        int x = 0;
-        std::vector<int> xs{0};
-        bool bBroken = false;
-        while (end < items.size()) {
-            SItem& item = items[end];
-            // A line break, and a page break, end the line.
-            if (item.c == 0x0B || item.c == 0x0C) {
-                next = end + 1;
-                bBroken = true;
-                break;
-            }
-            int w = item.c == '\t' ? nextTab(left + x) - (left + x) : item.nWidth;
-            if (x + w > available && end > start) {
-                if (lastBreak > start) {
-                    end = lastBreak;
-                    xs.resize(end - start + 1);
-                }
-                next = end;
-                bBroken = true;
-                break;
-            }
-            x += w;
-            xs.push_back(x);
-            ++end;
-            if (item.c == ' ')
-                lastBreak = end;
-        }
-        if (!bBroken)
-            next = end;
+    // Ends a line of items start..end whose positions stand at xs (from its
+    // left, one more than the positions), content wide without its blanks.
+    auto addLine = [&](std::size_t start, std::size_t end, std::vector<int> xs, int left, int content,
+                       std::shared_ptr<const void> shape, int shapeLine) {
         SLayoutLine line;
         line.nPara = para;
         line.nStart = start;
@@ -243,11 +231,10 @@ int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std:
             height = -format.nLine;
         line.nHeight = height;
         line.nAscent = ascent;
-        line.nWidth = xs.back();
-        // Blanks at a wrapped line's end do not count for alignment.
-        int content = line.nWidth;
-        for (std::size_t k = end; k > start && items[k - 1].c == ' '; --k)
-            content = xs[k - 1 - start];
+        line.nWidth = 0;
+        for (int v : xs)
+            line.nWidth = std::max(line.nWidth, v);
+        const int available = roomFrom(left);
         int shift = 0;
         if (format.eAlign == EAlign::Center)
             shift = std::max((available - content) / 2, 0);
@@ -259,16 +246,139 @@ int CLayout::LayoutParagraph(const CDocument& doc, std::size_t para, int y, std:
         line.vX = std::move(xs);
         line.nTop = y;
         line.nLabelLeft = bFirstLine ? labelLeft : -1;
+        line.pShape = std::move(shape);
+        line.nShapeLine = shapeLine;
         y += line.nHeight;
         lines.push_back(std::move(line));
-        start = next;
         bFirstLine = false;
-        if (start < items.size())
-            continue;
-        // A line break at the very end starts one more, empty, line.
-        if (bBroken && !items.empty() && (items.back().c == 0x0B || items.back().c == 0x0C))
-            continue;
-        break;
+    };
+
+    // A measurer with a layout of its own (shaping, kerning, bidirectional
+    // text) lays out each piece between line breaks whole.
+    bool bShaped = !items.empty();
+    std::vector<SLayoutLine> shapedLines;
+    if (bShaped) {
+        const std::size_t linesBefore = lines.size();
+        const int yBefore = y;
+        std::size_t start = 0;
+        while (bShaped) {
+            std::size_t end = start;
+            while (end < items.size() && items[end].c != 0x0B && items[end].c != 0x0C)
+                ++end;
+            SShapeRequest request;
+            request.text = std::u32string_view(text).substr(start, end - start);
+            for (const SShapeRun& run : runs) {
+                const std::size_t from = std::max(run.nStart, start), to = std::min(run.nStart + run.nLength, end);
+                if (from < to)
+                    request.runs.push_back(SShapeRun{from - start, to - from, run.nFormat, run.nObjectWidth});
+            }
+            request.nFirstLeft = lineLeft(bFirstLine);
+            request.nFirstWidth = roomFrom(request.nFirstLeft);
+            request.nOtherLeft = lineLeft(false);
+            request.nOtherWidth = roomFrom(request.nOtherLeft);
+            for (const CTabStop& tab : format.vTabs)
+                if (tab.nKind != 4)
+                    request.vTabs.push_back(tab.nPos);
+            request.nDefaultTab = defaultTab;
+            std::vector<SShapedLine> shaped;
+            if (!m_measurer.ShapePiece(doc, request, shaped) || shaped.empty()) {
+                bShaped = false;
+                break;
+            }
+            for (std::size_t k = 0; k < shaped.size(); ++k) {
+                SShapedLine& piece = shaped[k];
+                const int left = k == 0 ? request.nFirstLeft : request.nOtherLeft;
+                for (int& v : piece.vX)
+                    v -= left;
+                addLine(start + piece.nStart, start + piece.nStart + piece.nLength, std::move(piece.vX), left,
+                        piece.nContent, piece.pShape, piece.nShapeLine);
+            }
+            if (end >= items.size())
+                break;
+            start = end + 1;
+            // A line break at the very end starts one more, empty, line.
+            if (start == items.size()) {
+                addLine(start, start, std::vector<int>{0}, lineLeft(false), 0, nullptr, 0);
+                break;
+            }
+        }
+        if (!bShaped) {
+            lines.resize(linesBefore);
+            y = yBefore;
+            bFirstLine = true;
+        }
+    }
+    if (!bShaped) {
+        for (SItem& item : items) {
+            if (item.bObject || item.c == '\t' || item.c == 0x0B || item.c == 0x0C)
+                continue;
+            char32_t one[1] = {item.c};
+            item.nWidth = m_measurer.MeasureWidth(doc, doc.GetFormat(item.nFormat), std::u32string_view(one, 1));
+        }
+        // Lines break where Unicode's rules let them; a caret stands only
+        // between grapheme clusters, so a position inside one is drawn and
+        // hit where its cluster starts.
+        const std::vector<bool> lineStarts = LineStartsOf(text);
+        const std::vector<bool> caretStops = CaretStopsOf(text);
+        std::size_t start = 0;
+        for (;;) {
+            const int left = lineLeft(bFirstLine);
+            const int available = roomFrom(left);
+            std::size_t end = start;
+            std::size_t next = start;
+            std::size_t lastBreak = start;
+            int x = 0;
+            std::vector<int> xs{0};
+            bool bBroken = false;
+            while (end < items.size()) {
+                SItem& item = items[end];
+                // A line break, and a page break, end the line.
+                if (item.c == 0x0B || item.c == 0x0C) {
+                    next = end + 1;
+                    bBroken = true;
+                    break;
+                }
+                int w = item.c == '\t' ? nextTab(left + x) - (left + x) : item.nWidth;
+                // Blanks at a line's end hang past its edge.
+                if (x + w > available && end > start && item.c != ' ' && item.c != 0x3000) {
+                    if (lastBreak > start) {
+                        end = lastBreak;
+                        xs.resize(end - start + 1);
+                    } else {
+                        // A word wider than the line breaks between clusters.
+                        std::size_t stop = end;
+                        while (stop > start + 1 && !caretStops[stop])
+                            --stop;
+                        if (stop > start) {
+                            end = stop;
+                            xs.resize(end - start + 1);
+                        }
+                    }
+                    next = end;
+                    bBroken = true;
+                    break;
+                }
+                x += w;
+                ++end;
+                xs.push_back(caretStops[end] ? x : xs.back());
+                if (lineStarts[end])
+                    lastBreak = end;
+            }
+            if (!bBroken)
+                next = end;
+            // Blanks at a wrapped line's end do not count for alignment.
+            int content = xs.back();
+            for (std::size_t k = end; k > start && items[k - 1].c == ' '; --k)
+                content = xs[k - 1 - start];
+            addLine(start, end, std::move(xs), left, content, nullptr, 0);
+            start = next;
+            if (start < items.size())
+                continue;
+            // A line break at the very end starts one more, empty, line.
+            if (bBroken && !items.empty() && (items.back().c == 0x0B || items.back().c == 0x0C))
+                continue;
+            break;
+        }
     }
     y += std::max(format.nAfter, 0);
     return y - top;

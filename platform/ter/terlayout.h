@@ -1,5 +1,6 @@
-// Laying out a document into display lines for a width: words wrap at
-// blanks (a word wider than the line breaks where it must), line breaks and
+// Laying out a document into display lines for a width: lines break where
+// Unicode's rules let them (terbreaks.h; a word wider than the line breaks
+// between grapheme clusters), blanks at a line's end hang, line breaks and
 // paragraph ends start new lines, tabs go to the paragraph's stops or the
 // document's default stops, pictures take their shown size, indents and
 // paragraph spacing apply. Widths come from a text measurer that a view
@@ -10,11 +11,45 @@
 
 #include "platform/ter/terdocument.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ter {
+
+// A piece of a paragraph between line breaks that a measurer may lay out
+// whole: its positions' characters (an object is U+FFFC, a tab '\t'), the
+// runs of one format (an object's run has its width), where its first line
+// and the others start and the room they have, and the tab stops, all from
+// the text's left edge.
+struct SShapeRun {
+    std::size_t nStart = 0;
+    std::size_t nLength = 0;
+    std::uint32_t nFormat = 0;   // a font id; an object's id for an object
+    int nObjectWidth = -1;       // -1: text
+};
+struct SShapeRequest {
+    std::u32string_view text;
+    std::vector<SShapeRun> runs;
+    int nFirstLeft = 0, nFirstWidth = 1;
+    int nOtherLeft = 0, nOtherWidth = 1;
+    std::vector<int> vTabs;
+    int nDefaultTab = 720;
+};
+// A line of a piece as the measurer laid it out: its positions, where the
+// caret of each and of the end stands (from the text's left edge; in visual
+// order, so right-to-left text runs backwards), the width of its content
+// without the blanks at its end, and what the measurer keeps to draw it.
+struct SShapedLine {
+    std::size_t nStart = 0;
+    std::size_t nLength = 0;
+    std::vector<int> vX;
+    int nContent = 0;
+    std::shared_ptr<const void> pShape;
+    int nShapeLine = 0;
+};
 
 class ITextMeasurer {
 public:
@@ -23,11 +58,21 @@ public:
     virtual int MeasureWidth(const CDocument& doc, const CCharFormat& format, std::u32string_view text) = 0;
     // Height above and below the base line of a line in that format.
     virtual void GetMetrics(const CDocument& doc, const CCharFormat& format, int& ascent, int& descent) = 0;
+    // Lays a piece out into lines by the measurer's own text layout; false
+    // when it has none (the layout then breaks by Unicode's rules and the
+    // widths of MeasureWidth).
+    virtual bool ShapePiece(const CDocument& doc, const SShapeRequest& request, std::vector<SShapedLine>& lines)
+    {
+        (void)doc;
+        (void)request;
+        (void)lines;
+        return false;
+    }
 };
 
 // Every character is as wide as a fraction of its font size (half of it
-// unless set): at 12 points, 120 twips. Ascent and descent are 80% and 20% of
-// the size.
+// unless set): at 12 points, 120 twips; marks and format characters take
+// no room. Ascent and descent are 80% and 20% of the size.
 class CFixedWidthMeasurer : public ITextMeasurer {
 public:
     explicit CFixedWidthMeasurer(int percentOfSize = 50) : m_nPercent(percentOfSize) {}
@@ -49,6 +94,10 @@ struct SLayoutLine {
     int nWidth = 0;             // of the content
     std::vector<int> vX;        // x of each position on the line, and of its end
     int nLabelLeft = -1;        // where the paragraph's list label is drawn; -1: none on this line
+    // What the measurer that laid the line out keeps to draw it (null: the
+    // line was measured character by character) and which of its lines.
+    std::shared_ptr<const void> pShape;
+    int nShapeLine = 0;
 };
 
 // A paragraph's list label as it is shown (without its tabs).

@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <algorithm>
@@ -266,6 +267,98 @@ public:
             ascent += format.nOffset * 10;
     }
 
+    // A piece laid out by Qt's text layout (HarfBuzz's shaping and kerning,
+    // Unicode's line breaking and bidirectional order). Pieces with
+    // pictures, raised or lowered text, or hidden text that takes no room
+    // are measured character by character instead.
+    bool ShapePiece(const CDocument& doc, const ter::SShapeRequest& request, std::vector<ter::SShapedLine>& lines) override
+    {
+        auto shape = std::make_shared<SShape>();
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+        std::vector<int>& unitOf = shape->vUnitOf;   // the UTF-16 unit where each position starts, and the end
+        unitOf.reserve(request.text.size() + 1);
+        for (const ter::SShapeRun& run : request.runs) {
+            const CCharFormat& look = doc.GetFormat(run.nFormat);
+            if (run.nObjectWidth >= 0 || look.nOffset != 0 || (look.nStyle & (ter::TS_SUPSCR | ter::TS_SUBSCR)) ||
+                (m_bHideHidden && (look.nStyle & ter::TS_HIDDEN)))
+                return false;
+            SFont& font = FontFor(doc, look);
+            const QString piece = TextOf(font, request.text.substr(run.nStart, run.nLength));
+            if (static_cast<std::size_t>(piece.toStdU32String().size()) != run.nLength)
+                return false;
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(text.size());
+            for (qsizetype k = 0; k < piece.size(); ++k)
+                if (!piece.at(k).isLowSurrogate())
+                    unitOf.push_back(static_cast<int>(text.size() + k));
+            text += piece;
+            range.length = static_cast<int>(text.size()) - range.start;
+            range.format.setFont(font.font);
+            if (look.nColor > 0)
+                range.format.setForeground(ColorOf(doc, look.nColor, QColor()));
+            if (look.nStyle & ter::TS_HIDDEN)
+                range.format.setForeground(QColor(128, 128, 128));
+            if (look.nHighlight > 0 || look.nBackColor > 0)
+                range.format.setBackground(ColorOf(doc, look.nHighlight > 0 ? look.nHighlight : look.nBackColor, QColor()));
+            formats.append(range);
+        }
+        if (unitOf.size() != request.text.size())
+            return false;
+        unitOf.push_back(static_cast<int>(text.size()));
+        QTextLayout& layout = shape->layout;
+        layout.setText(text);
+        layout.setFormats(formats);
+        layout.setFont(formats.isEmpty() ? QFont() : formats.front().format.font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTabStopDistance(std::max(Px(request.nDefaultTab), 1.0));
+        QList<QTextOption::Tab> tabs;
+        for (int tab : request.vTabs)
+            tabs.append(QTextOption::Tab(Px(tab), QTextOption::LeftTab));
+        option.setTabs(tabs);
+        layout.setTextOption(option);
+        // Positions by UTF-16 unit, back.
+        std::vector<std::size_t> posOf(static_cast<std::size_t>(text.size()) + 1, 0);
+        for (std::size_t k = 0; k < unitOf.size(); ++k)
+            posOf[static_cast<std::size_t>(unitOf[k])] = k;
+        for (int k = 1; k <= text.size(); ++k)
+            if (posOf[static_cast<std::size_t>(k)] == 0)
+                posOf[static_cast<std::size_t>(k)] = posOf[static_cast<std::size_t>(k - 1)];
+        // The carets are read while the layout still holds its shaping.
+        layout.beginLayout();
+        double y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            const bool bFirst = line.lineNumber() == 0;
+            line.setPosition(QPointF(Px(bFirst ? request.nFirstLeft : request.nOtherLeft), y));
+            line.setLineWidth(Px(bFirst ? request.nFirstWidth : request.nOtherWidth));
+            y += line.height();
+            ter::SShapedLine out;
+            out.nStart = posOf[static_cast<std::size_t>(line.textStart())];
+            const std::size_t end = posOf[static_cast<std::size_t>(line.textStart() + line.textLength())];
+            out.nLength = end - out.nStart;
+            out.vX.reserve(out.nLength + 1);
+            int last = 0;
+            for (std::size_t k = out.nStart; k <= end; ++k) {
+                const int unit = unitOf[k];
+                if (k == out.nStart || k == end || layout.isValidCursorPosition(unit))
+                    last = static_cast<int>(std::lround(line.cursorToX(unit) * kTwipsPerPixel));
+                out.vX.push_back(last);
+            }
+            out.nContent = static_cast<int>(std::lround(line.naturalTextWidth() * kTwipsPerPixel));
+            out.pShape = shape;
+            out.nShapeLine = line.lineNumber();
+            lines.push_back(std::move(out));
+        }
+        layout.endLayout();
+        return true;
+    }
+
+    struct SShape {
+        QTextLayout layout;
+        std::vector<int> vUnitOf;
+    };
+
 private:
     std::unordered_map<std::string, SFont> m_fonts;
     bool m_bHideHidden = false;
@@ -285,6 +378,57 @@ struct SPaintContext {
     std::vector<std::pair<long, long>> highlights;
     std::function<const QImage&(std::uint32_t)> picture;
 };
+
+// Paints a line that Qt's text layout laid out: its runs' backgrounds,
+// the selection and the highlight blocks as the layout's selections (in
+// visual order, as right-to-left text needs), then the shaped text, its
+// base line on the line's.
+void PaintShapedLine(QPainter& painter, const SPaintContext& ctx, const SLayoutLine& line, std::size_t paraStart,
+                     double lineTop, double baseline)
+{
+    const auto& shape = *static_cast<const CQtTextMeasurer::SShape*>(line.pShape.get());
+    const QTextLine shaped = shape.layout.lineAt(line.nShapeLine);
+    if (!shaped.isValid())
+        return;
+    // The piece's first position in the paragraph: the line's start less
+    // its start in the piece.
+    const std::size_t pieceStart = line.nStart - static_cast<std::size_t>(
+        std::upper_bound(shape.vUnitOf.begin(), shape.vUnitOf.end(), shaped.textStart()) - shape.vUnitOf.begin() - 1);
+    auto unitAt = [&](std::size_t pos) {
+        const long long k = static_cast<long long>(pos) - static_cast<long long>(paraStart + pieceStart);
+        if (k <= 0)
+            return 0;
+        return shape.vUnitOf[std::min(static_cast<std::size_t>(k), shape.vUnitOf.size() - 1)];
+    };
+    QList<QTextLayout::FormatRange> selections;
+    auto select = [&](std::size_t from, std::size_t to, const QTextCharFormat& format) {
+        const int a = unitAt(from), b = unitAt(to);
+        if (b > a)
+            selections.append(QTextLayout::FormatRange{a, b - a, format});
+    };
+    for (const auto& [from, to] : ctx.highlights) {
+        QTextCharFormat yellow;
+        yellow.setBackground(QColor(255, 255, 0));
+        select(static_cast<std::size_t>(std::max(from, 0L)), static_cast<std::size_t>(std::max(to, 0L)), yellow);
+    }
+    if (ctx.nSelFrom < ctx.nSelTo) {
+        QTextCharFormat selected;
+        selected.setBackground(ctx.pal.highlight());
+        selected.setForeground(ctx.pal.highlightedText());
+        select(ctx.nSelFrom, ctx.nSelTo, selected);
+    }
+    // The layout's coordinates to the device's: its line's left to where
+    // the line was placed (alignment), its base line to the line's.
+    const QPointF at(Px(line.nLeft) - shaped.x() - ctx.dX, baseline - (shaped.y() + shaped.ascent()));
+    // Only this line's band: the layout draws the lines next to it too.
+    const QRectF band(painter.viewport().left() - 1, lineTop, painter.viewport().width() + 2, Px(line.nHeight));
+    painter.save();
+    painter.setClipRect(band, Qt::IntersectClip);
+    // The runs' automatic colour.
+    painter.setPen(ctx.pal.text().color());
+    shape.layout.draw(&painter, at, selections, band);
+    painter.restore();
+}
 
 // Paints one layout line: backgrounds, its list label, text runs and pictures.
 void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, const std::vector<SGlyph>& glyphs)
@@ -312,6 +456,10 @@ void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, c
         painter.setFont(font.font);
         painter.setPen(ColorOf(doc, look.nColor, ctx.pal.text().color()));
         painter.drawText(QPointF(Px(line.nLabelLeft) - ctx.dX, baseline), ctx.measurer.TextOf(font, ter::ListLabelText(para)));
+    }
+    if (line.pShape) {
+        PaintShapedLine(painter, ctx, line, paraStart, lineTop, baseline);
+        return;
     }
     for (std::size_t k = 0; k < line.nLength;) {
         const std::size_t at = line.nStart + k;

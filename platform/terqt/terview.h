@@ -1,9 +1,10 @@
 // The editor library's view on Qt 6 Widgets: a scrolling widget that shows
 // the text of one editor window (ter.h) and edits it. It lays the text out
 // through platform/ter's layout with widths from QFontMetricsF in gdi's
-// fonts (at 96 pixels an inch, 15 twips a pixel), again only for the
-// paragraphs an edit changed, and paints runs, pictures, the caret, the
-// selection, highlight blocks and hidden text.
+// fonts (at 96 pixels an inch, 15 twips a pixel): each paragraph by Qt's
+// text layout (shaping, kerning, Unicode's line breaking, bidirectional
+// text), again only for the paragraphs an edit changed, and paints runs,
+// pictures, the caret, the selection, highlight blocks and hidden text.
 // Keys and an input method's committed text go to the editor window through
 // the window layer's one door (the window takes them itself); the view
 // keeps the mouse's selection and the wheel. The editing commands of keys

@@ -1,7 +1,9 @@
-// The fuzz corpora of the RTF and HTML readers, replayed through the fuzz
-// targets' bodies; files named for a fault were found by fuzzing.
+// The fuzz corpora of the RTF and HTML readers and of the layout, replayed
+// through the fuzz targets' bodies; files named for a fault were found by
+// fuzzing.
 #include "fuzz/html_reader_body.h"
 #include "fuzz/rtf_reader_body.h"
+#include "fuzz/ter_layout_body.h"
 
 #include <gtest/gtest.h>
 
@@ -58,3 +60,14 @@ TEST_P(HtmlReaderCorpus, KeepsItsInvariants)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, HtmlReaderCorpus, ::testing::ValuesIn(CorpusFiles(HTML_CORPUS)), TestName);
+
+class TerLayoutCorpus : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TerLayoutCorpus, KeepsItsInvariants)
+{
+    std::string bytes = Read(std::string(LAYOUT_CORPUS) + "/" + GetParam());
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_TRUE(terlayoutfuzz::Run(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, TerLayoutCorpus, ::testing::ValuesIn(CorpusFiles(LAYOUT_CORPUS)), TestName);
