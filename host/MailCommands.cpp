@@ -92,6 +92,13 @@ struct CMailFile {
     std::unique_ptr<CMailer> mailer;
 };
 
+// The warning for an account whose passwords may go in clear.
+std::string PlainPasswordWarning(const std::string& name)
+{
+    return "Warning: the account " + EscapeControls(name) +
+           " uses no TLS: its passwords go to the servers in clear, where anyone on the way can read them.";
+}
+
 class CMailCommand : public CCommand {
 public:
     void Declare(CCommandLine& line) override
@@ -106,15 +113,17 @@ public:
         m_pAdd->fallthrough();
         m_pAdd->add_option("NAME", m_Name, "the account's name")->type_name("")->required();
         m_pAdd->add_option("--server", m_Server, "the POP3 server")->type_name("HOST")->required();
-        m_pAdd->add_option("--port", m_nPort, "its port (default 110, 995 with --ssl)")->type_name("N")->check(CLI::Range(1, 65535));
+        m_pAdd->add_option("--port", m_nPort, "its port (default 995; 110 with STARTTLS, or with --plain)")->type_name("N")->check(CLI::Range(1, 65535));
         m_pAdd->add_option("--login", m_Login, "the user name on the server (default: NAME)")->type_name("LOGIN");
         m_pAdd->add_option("--address", m_Address, "the account's e-mail address")->type_name("ADDRESS");
         m_pAdd->add_option("--user-name", m_UserName, "the name shown with the address")->type_name("TEXT");
-        m_pAdd->add_flag("--ssl", m_bSsl, "a secure connection");
+        m_pAdd->add_flag("--ssl", m_bSsl, "a secure connection (the default; kept for scripts)");
+        m_pAdd->add_flag("--plain", m_bPlain,
+                         "no TLS: the passwords go to the servers in clear, where anyone on the way can read them");
         std::string modes;
         for (const char* mode : kTlsModes)
             modes += std::string(modes.empty() ? "" : ",") + mode;
-        m_pAdd->add_option("--tls-mode", m_TlsMode, "how --ssl connects (default by-port: STARTTLS on 110)")
+        m_pAdd->add_option("--tls-mode", m_TlsMode, "how TLS connects to both servers (default by-port: STARTTLS on 110, 25 and 587)")
             ->type_name("{" + modes + "}");
         m_pAdd->add_option("--ca-file", m_CAFile, "a PEM file of further trusted certificates")->type_name("FILE");
         m_pAdd->add_flag("--leave-on-server", m_bLeave, "leave received messages on the server");
@@ -130,10 +139,10 @@ public:
         m_pAdd->add_flag("--not-in-receive-all", m_bNotInAll, "leave the account out of 'qbx mail receive'");
         m_pAdd->add_option("--smtp-server", m_SmtpServer, "the SMTP server that sends the account's mail")
             ->type_name("HOST");
-        m_pAdd->add_option("--smtp-port", m_nSmtpPort, "its port (default 25, 465 with --smtp-ssl)")
+        m_pAdd->add_option("--smtp-port", m_nSmtpPort, "its port (default 465; STARTTLS on 25 and 587; 25 with --plain)")
             ->type_name("N")
             ->check(CLI::Range(1, 65535));
-        m_pAdd->add_flag("--smtp-ssl", m_bSmtpSsl, "a secure connection (STARTTLS on 25 and 587)");
+        m_pAdd->add_flag("--smtp-ssl", m_bSmtpSsl, "a secure connection (the default; kept for scripts)");
         m_pAdd->add_option("--smtp-auth", m_SmtpAuth,
                            "how to log in: none, pop3-first (POP3 before SMTP), incoming (the POP3 login), login "
                            "(--smtp-login and the account's password)")
@@ -171,8 +180,8 @@ public:
                     m_nTlsMode = i;
             if (m_nTlsMode < 0)
                 throw CUsageError("No TLS mode '" + m_TlsMode + "'");
-            if (!m_bSsl)
-                throw CUsageError("--tls-mode is for --ssl");
+            if (m_bPlain)
+                throw CUsageError("--tls-mode is for TLS, not --plain");
         }
         if (m_nKeepDays > 0 && !m_bLeave)
             throw CUsageError("--keep-days is for --leave-on-server");
@@ -184,6 +193,8 @@ public:
             if (m_nSmtpAuth < 0)
                 throw CUsageError("No SMTP log-in '" + m_SmtpAuth + "'");
         }
+        if (m_bPlain && (m_bSsl || m_bSmtpSsl))
+            throw CUsageError("--plain is no TLS: not with --ssl or --smtp-ssl");
         if (m_SmtpServer.empty() && (m_nSmtpPort > 0 || m_bSmtpSsl || !m_SmtpAuth.empty() || !m_SmtpLogin.empty()))
             throw CUsageError("The SMTP options are for --smtp-server");
         if (!m_SmtpLogin.empty() && m_nSmtpAuth != 3)
@@ -214,9 +225,15 @@ private:
         pAccount->SetIncomingLogin(m_Login.empty() ? m_Name : m_Login);
         pAccount->SetAddress(m_Address);
         pAccount->SetUserName(m_UserName);
-        pAccount->SetIncomingServerUsesSSL(m_bSsl);
-        pAccount->SetIncomingTlsMode(m_nTlsMode);
-        pAccount->SetIncomingPort(m_nPort > 0 ? m_nPort : (m_bSsl && m_nTlsMode != 2 ? 995 : 110));
+        // TLS unless asked otherwise: implicit on 995 and 465, STARTTLS
+        // required on 110, 25 and 587; the password never goes in clear.
+        const bool bTls = !m_bPlain;
+        pAccount->SetIncomingServerUsesSSL(bTls);
+        pAccount->SetAllowPlainPassword(m_bPlain);
+        pAccount->SetIncomingTlsMode(bTls ? m_nTlsMode : 0);
+        pAccount->SetIncomingPort(m_nPort > 0 ? m_nPort : (bTls && m_nTlsMode != 2 ? 995 : 110));
+        if (m_bPlain)
+            std::fprintf(stderr, "%s\n", PlainPasswordWarning(m_Name).c_str());
         if (!m_CAFile.empty())
             pAccount->SetCAFile(std::filesystem::absolute(m_CAFile).lexically_normal().string());
         pAccount->SetStoreMessagesOnServer(m_bLeave);
@@ -234,8 +251,8 @@ private:
         pAccount->SetRememberIncomingPassword(true);
         if (!m_SmtpServer.empty()) {
             pAccount->SetOutgoingServer(m_SmtpServer);
-            pAccount->SetOutgoingPort(m_nSmtpPort > 0 ? m_nSmtpPort : (m_bSmtpSsl ? 465 : 25));
-            pAccount->SetOutgoingServerUsesSSL(m_bSmtpSsl);
+            pAccount->SetOutgoingPort(m_nSmtpPort > 0 ? m_nSmtpPort : (bTls ? 465 : 25));
+            pAccount->SetOutgoingServerUsesSSL(bTls);
             pAccount->SetAuthenticationType(m_nSmtpAuth);
             if (m_nSmtpAuth == 3) {
                 pAccount->SetOutgoingLogin(m_SmtpLogin.empty() ? pAccount->GetIncomingLogin() : m_SmtpLogin);
@@ -264,6 +281,12 @@ private:
                 flags += " default";
             if (account.GetIncomingServerUsesSSL())
                 flags += std::string(" ssl:") + kTlsModes[std::clamp(account.GetIncomingTlsMode(), 0, 2)];
+            if (account.GetAllowPlainPassword() &&
+                (!account.GetIncomingServerUsesSSL() ||
+                 (!account.GetOutgoingServer().empty() && !account.GetOutgoingServerUsesSSL()))) {
+                flags += " password-in-clear";
+                std::fprintf(stderr, "%s\n", PlainPasswordWarning(account.GetName()).c_str());
+            }
             if (account.GetStoreMessagesOnServer())
                 flags += " leave-on-server";
             if (!account.GetIncludeIntoReceiveAll())
@@ -416,6 +439,7 @@ private:
     int m_nKeepLast = 0;
     int m_nTimeout = 30;
     bool m_bSsl = false;
+    bool m_bPlain = false;
     bool m_bLeave = false;
     bool m_bNotInAll = false;
     CLI::App* m_pAdd = nullptr;

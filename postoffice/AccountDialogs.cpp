@@ -585,6 +585,10 @@ BOOL CMailAccountAdvancedPropertiesDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+const char* const CMailAccountAdvancedPropertiesDlg::kPlainPasswordQuestion =
+    "Without a secure connection (SSL) the password goes to the server in clear, where anyone on the way can "
+    "read it. Send it in clear all the same?";
+
 void CMailAccountAdvancedPropertiesDlg::OnOK()
 {
     if (!UpdateData(TRUE))
@@ -600,8 +604,20 @@ void CMailAccountAdvancedPropertiesDlg::OnOK()
     if (!ReadNumber(*this, kIncomingPortId, m_sIncomingPort, 1, 65535, incomingPort) ||
         !ReadNumber(*this, kOutgoingPortId, m_sOutgoingPort, 1, 65535, outgoingPort))
         return;
+    // Without TLS a password the server reads goes in clear: only when the
+    // user says so.
+    const bool bClearIn = m_bIncomingSSL != BST_CHECKED && m_bUseSPA != BST_CHECKED;
+    const bool bClearOut = m_bOutgoingSSL != BST_CHECKED && m_bSmtpSPA != BST_CHECKED && m_nAuthentication > 0;
+    bool bAllowPlain = false;
+    if (bClearIn || bClearOut) {
+        const int answer = ::MessageBox(GetSafeHwnd(), kPlainPasswordQuestion, nullptr, MB_YESNO | MB_ICONWARNING);
+        if (answer != IDYES)
+            return;
+        bAllowPlain = true;
+    }
     if (m_pAccount) {
         CQBXMailAccount& account = *m_pAccount;
+        account.SetAllowPlainPassword(bAllowPlain);
         account.SetStoreMessagesOnServer(m_bLeaveOnServer == BST_CHECKED);
         account.SetDaysToKeepMessage(bRemoveAfter ? days : 0);
         account.SetIncomingServerUsesSPA(m_bUseSPA == BST_CHECKED);

@@ -95,6 +95,9 @@ private:
 
 class CMailAccountAdvancedPropertiesDlg : public CDialog {
 public:
+    // Asked at OK when a password would go to a server without TLS: No
+    // keeps the dialog open; Yes lets the account send it in clear.
+    static const char* const kPlainPasswordQuestion;
     static constexpr UINT kTemplateId = 1616;
     static constexpr UINT kIncomingGroupId = 1718;
     static constexpr UINT kLeaveOnServerId = 1719;

@@ -156,7 +156,9 @@ void CMailSendingThread::RunTransfer()
             if (FAILED(pop3.put_Server(m_settings.pop3Server)) || FAILED(pop3.put_UserName(m_settings.user)) ||
                 FAILED(pop3.put_Password(m_settings.password)) || FAILED(pop3.put_Port(m_settings.pop3Port)) ||
                 FAILED(pop3.put_ConnectionTimeout(m_settings.timeoutMs)) ||
-                FAILED(pop3.put_UseSSL(m_settings.pop3UseSsl)) || FAILED(pop3.put_TlsMode(m_settings.pop3TlsMode)) ||
+                FAILED(pop3.put_UseSSL(m_settings.pop3UseSsl)) ||
+                FAILED(pop3.put_AllowPlainPassword(m_settings.allowPlainPassword)) ||
+                FAILED(pop3.put_TlsMode(m_settings.pop3TlsMode)) ||
                 FAILED(pop3.put_CAFile(m_settings.caFile)) || FAILED(pop3.StartSession(pPop3Session)) ||
                 !pPop3Session) {
                 ReportError(pop3.get_ConnectionError().empty() ? "The POP3 server could not be reached."
@@ -173,6 +175,8 @@ void CMailSendingThread::RunTransfer()
             hr = smtp.put_Port(m_settings.smtpPort);
         if (SUCCEEDED(hr))
             hr = smtp.put_UseSSL(m_settings.useSsl);
+        if (SUCCEEDED(hr))
+            hr = smtp.put_AllowPlainPassword(m_settings.allowPlainPassword);
         if (SUCCEEDED(hr))
             hr = smtp.put_UseSPA(m_settings.useSpa);
         if (SUCCEEDED(hr))

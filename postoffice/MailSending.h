@@ -64,6 +64,7 @@ public:
         bool useSsl = false;
         bool useSpa = false;
         bool pop3UseSsl = false;
+        bool allowPlainPassword = true;
         bool allow8Bit = false;
         CBRnTlsMode tlsMode = CBRnTlsMode::ByPort;
         CBRnTlsMode pop3TlsMode = CBRnTlsMode::ByPort;

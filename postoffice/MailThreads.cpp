@@ -339,7 +339,9 @@ void CMailReceivingThread::RunTransfer()
         CBRnPOP3Account account;
         if (FAILED(account.put_Server(m_settings.server)) || FAILED(account.put_UserName(m_settings.user)) ||
             FAILED(account.put_Password(m_settings.password)) || FAILED(account.put_Port(m_settings.port)) ||
-            FAILED(account.put_UseSSL(m_settings.useSsl)) || FAILED(account.put_UseSPA(m_settings.useSpa)) ||
+            FAILED(account.put_UseSSL(m_settings.useSsl)) ||
+            FAILED(account.put_AllowPlainPassword(m_settings.allowPlainPassword)) ||
+            FAILED(account.put_UseSPA(m_settings.useSpa)) ||
             FAILED(account.put_ConnectionTimeout(m_settings.timeoutMs)) ||
             FAILED(account.put_TlsMode(m_settings.tlsMode)) || FAILED(account.put_CAFile(m_settings.caFile))) {
             _brtrace_("put_Server failed\n");

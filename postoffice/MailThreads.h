@@ -44,6 +44,7 @@ public:
         long port = 0;
         long timeoutMs = 0;
         bool useSsl = false;
+        bool allowPlainPassword = true;
         bool useSpa = false;
         int automatic = 1;
         int accountId = 0;

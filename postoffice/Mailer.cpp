@@ -298,6 +298,7 @@ void CMailer::ProcessNextTask()
             settings.accountId = pAccount->GetAccountID();
             settings.folder = GetAccountFolder(pAccount->GetAccountID());
             settings.useSsl = pAccount->GetIncomingServerUsesSSL();
+            settings.allowPlainPassword = pAccount->GetAllowPlainPassword();
             settings.useSpa = pAccount->GetIncomingServerUsesSPA();
             settings.caFile = pAccount->GetCAFile();
             const int tlsMode = pAccount->GetIncomingTlsMode();

@@ -824,6 +824,11 @@ void CMailer::StartSendingThread(CMailingTask& task, const CQBXMailAccount& acco
     settings.smtpPort = account.GetOutgoingPort();
     settings.timeoutMs = account.GetTimeout();
     settings.useSsl = account.GetOutgoingServerUsesSSL();
+    settings.allowPlainPassword = account.GetAllowPlainPassword();
+    // A mode chosen for the account holds for both of its servers.
+    settings.tlsMode = account.GetIncomingTlsMode() == 1   ? CBRnTlsMode::Implicit
+                       : account.GetIncomingTlsMode() == 2 ? CBRnTlsMode::StartTls
+                                                           : CBRnTlsMode::ByPort;
     settings.useSpa = account.GetOutgoingServerUsesSPA();
     settings.caFile = account.GetCAFile();
     auto* pThread =

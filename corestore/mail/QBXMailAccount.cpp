@@ -61,6 +61,7 @@ void CQBXMailAccount::Copy(const CQBXMailAccount& other)
     m_bRememberIncomingPassword = other.m_bRememberIncomingPassword;
     m_bIncomingSPA = other.m_bIncomingSPA;
     m_bIncomingSSL = other.m_bIncomingSSL;
+    m_bAllowPlainPassword = other.m_bAllowPlainPassword;
     m_nIncomingTlsMode = other.m_nIncomingTlsMode;
     m_csCAFile = other.m_csCAFile;
     m_bStoreOnServer = other.m_bStoreOnServer;
@@ -153,6 +154,7 @@ bool CQBXMailAccount::Serialize(CIniFile& ini)
     ini.Serialize("QuillboxTlsMode", m_nIncomingTlsMode, 0);
     ini.Serialize("QuillboxCAFile", m_csCAFile, std::string());
     ini.Serialize("SMTP3UseSSL", m_bOutgoingSSL, false);
+    ini.Serialize("QuillboxAllowPlainPassword", m_bAllowPlainPassword, true);
     ini.Serialize("ConnectIfNoInetConnection", m_bConnectIfNoInet, true);
     int protocol = m_bPOP3 ? 0 : 3;
     ini.Serialize("POProtocol", protocol, 0);

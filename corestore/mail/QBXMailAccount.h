@@ -74,8 +74,8 @@ public:
     void SetIncomingServerUsesSPA(bool on) { m_bIncomingSPA = on; }
     bool GetIncomingServerUsesSSL() const { return m_bIncomingSSL; }
     void SetIncomingServerUsesSSL(bool on) { m_bIncomingSSL = on; }
-    // How a secure incoming connection is made (0 by port, 1 TLS from the
-    // start, 2 STARTTLS) and a PEM file of further trusted certificates;
+    // How a secure connection is made (0 by port, 1 TLS from the start, 2
+    // STARTTLS), for both servers and a PEM file of further trusted certificates;
     // settings of this program only ("QuillboxTlsMode", "QuillboxCAFile").
     std::int32_t GetIncomingTlsMode() const { return m_nIncomingTlsMode; }
     void SetIncomingTlsMode(std::int32_t mode) { m_nIncomingTlsMode = mode; }
@@ -97,6 +97,12 @@ public:
     void SetAuthenticationType(std::int32_t type) { m_nAuthenticationType = type; }
     bool GetOutgoingServerUsesSPA() const { return m_bOutgoingSPA; }
     void SetOutgoingServerUsesSPA(bool on) { m_bOutgoingSPA = on; }
+    // Without TLS, whether the passwords may go to the servers in clear
+    // ("QuillboxAllowPlainPassword"; an account of an older version, which
+    // lacks the key, allows it). Accounts the user makes now do not, unless
+    // asked to.
+    bool GetAllowPlainPassword() const { return m_bAllowPlainPassword; }
+    void SetAllowPlainPassword(bool on) { m_bAllowPlainPassword = on; }
     bool GetOutgoingServerUsesSSL() const { return m_bOutgoingSSL; }
     void SetOutgoingServerUsesSSL(bool on) { m_bOutgoingSSL = on; }
     bool GetRememberOutgoingPassword() const { return m_bRememberOutgoingPassword; }
@@ -155,6 +161,7 @@ private:
     std::int32_t m_nAuthenticationType = 0;
     bool m_bOutgoingSPA = false;
     bool m_bOutgoingSSL = false;
+    bool m_bAllowPlainPassword = true;
     bool m_bRememberOutgoingPassword = false;
     bool m_bConnectIfNoInet = false;
     bool m_bWaitForDialup = false;

@@ -101,13 +101,16 @@ protected:
     }
 
     // "qbx mail account add" of the test's user on the plain port, the
-    // password on the standard input.
+    // password on the standard input; without TLS (--plain) unless --ssl is
+    // given.
     Result AddAccount(const std::string& name, const std::vector<std::string>& extra = {},
                       const std::string& password = kPassword)
     {
         std::vector<std::string> args = {"mail", "account", "add", name, "--server", "127.0.0.1", "--login", m_sUser};
         if (std::find(extra.begin(), extra.end(), "--port") == extra.end())
             args.insert(args.end(), {"--port", std::to_string(s_server->GetPort())});
+        if (std::find(extra.begin(), extra.end(), "--ssl") == extra.end())
+            args.push_back("--plain");
         args.insert(args.end(), extra.begin(), extra.end());
         return Qbx(args, password + "\n");
     }
@@ -135,7 +138,10 @@ TEST_F(QbxMailReceive, AnAddedAccountReceivesIntoTheDefaultDataFile)
 
     Result listed = Qbx({"mail", "account", "list"});
     ASSERT_EQ(listed.code, 0) << listed.output;
-    EXPECT_EQ(listed.output, "Home\t" + m_sUser + "@127.0.0.1:" + port + "\tdefault\n");
+    // Made with --plain: listed with a warning.
+    EXPECT_EQ(listed.output,
+              "Warning: the account Home uses no TLS: its passwords go to the servers in clear, where anyone on the "
+              "way can read them.\nHome\t" + m_sUser + "@127.0.0.1:" + port + "\tdefault password-in-clear\n");
 
     // A second account of the same name is refused, and changes nothing.
     Result again = Qbx({"mail", "account", "add", "home", "--server", "127.0.0.2"}, "x\n");
@@ -323,7 +329,7 @@ TEST_P(QbxMailUsage, IsRefusedBeforeAnythingIsWritten)
 INSTANTIATE_TEST_SUITE_P(
     Rows, QbxMailUsage,
     ::testing::Values(UsageRow {"NoPart", {"mail"}}, UsageRow {"NoServer", {"mail", "account", "add", "A"}},
-                      UsageRow {"TlsModeWithoutSsl", {"mail", "account", "add", "A", "--server", "h", "--tls-mode", "implicit"}},
+                      UsageRow {"TlsModeWithPlain", {"mail", "account", "add", "A", "--server", "h", "--plain", "--tls-mode", "implicit"}},
                       UsageRow {"UnknownTlsMode", {"mail", "account", "add", "A", "--server", "h", "--ssl", "--tls-mode", "tls13"}},
                       UsageRow {"BracketInName", {"mail", "account", "add", "A]B", "--server", "h"}},
                       UsageRow {"KeepDaysWithoutLeaving", {"mail", "account", "add", "A", "--server", "h", "--keep-days", "3"}},
@@ -392,7 +398,7 @@ TEST_F(QbxMailSend, AnEMailItemAndANoteInADeliveryGoToTheServerAndEndSentInTheSa
     // The account logs in to SMTP with its POP3 login and password.
     Result added = Qbx({"mail", "account", "add", "Home", "--server", "127.0.0.1", "--login", "ada", "--address",
                         "ada@example.org", "--user-name", "Ada", "--smtp-server", "127.0.0.1", "--smtp-port",
-                        std::to_string(server.GetPort()), "--smtp-auth", "incoming"},
+                        std::to_string(server.GetPort()), "--smtp-auth", "incoming", "--plain"},
                        "S3cret-Pa55\n");
     ASSERT_EQ(added.code, 0) << added.output;
 

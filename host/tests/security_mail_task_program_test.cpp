@@ -190,7 +190,7 @@ TEST_F(SecurityMailTaskProgram, AMailsTaskRunsNothingUntilTheUserSwitchesItOn)
     ASSERT_EQ(rc, 0);
     server.AddMessage("ada", testsupport::ReadFile(message));
     Result account = qbxtest::RunQbxWithInput({"mail", "account", "add", "Home", "--server", "127.0.0.1", "--port",
-                          std::to_string(server.GetPort()), "--login", "ada"},
+                          std::to_string(server.GetPort()), "--login", "ada", "--plain"},
                          "S3cret-Pa55\n");
     ASSERT_EQ(account.code, 0) << account.output;
     Result received = Qbx({"mail", "receive", "Home", "--file", m_sFile});

@@ -85,6 +85,10 @@ public:
     // 1 to 65535; 0 is the protocol's standard port.
     HRESULT put_Port(long port);
     HRESULT put_UseSSL(bool useSsl);
+    // Without TLS, whether the password may go to the server in clear; when
+    // not, a session with a user and no TLS (and no SPA) is refused before
+    // anything is sent. Allowed by default: the account decides.
+    HRESULT put_AllowPlainPassword(bool allow);
     // Secure password authentication: log in with NTLM only, never with a
     // password the server can read; fails when the server does not offer it.
     HRESULT put_UseSPA(bool useSpa);
@@ -107,6 +111,7 @@ protected:
     std::string m_sPassword;
     long m_nPort = 0;
     bool m_bUseSsl = false;
+    bool m_bAllowPlainPassword = true;
     bool m_bUseSpa = false;
     long m_nTimeoutMs = 0;
     CBRnTlsMode m_eTlsMode = CBRnTlsMode::ByPort;

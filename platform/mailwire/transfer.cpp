@@ -159,6 +159,12 @@ HRESULT CBRnAccountBase::put_ConnectionTimeout(long milliseconds)
     return S_OK;
 }
 
+HRESULT CBRnAccountBase::put_AllowPlainPassword(bool allow)
+{
+    m_bAllowPlainPassword = allow;
+    return S_OK;
+}
+
 HRESULT CBRnAccountBase::put_TlsMode(CBRnTlsMode mode)
 {
     m_eTlsMode = mode;
@@ -182,6 +188,7 @@ ServerSettings SessionAccess::GetSettings(const CBRnAccountBase& account, Protoc
     settings.password = account.m_sPassword;
     settings.port = account.m_nPort;
     settings.useSsl = account.m_bUseSsl;
+    settings.allowPlainPassword = account.m_bAllowPlainPassword;
     settings.useSpa = account.m_bUseSpa;
     settings.timeoutMs = account.m_nTimeoutMs;
     settings.tlsMode = account.m_eTlsMode;
@@ -209,6 +216,9 @@ HRESULT mailwire::detail::OpenLink(CBRnAccountBase& account, Protocol protocol, 
         return fail(E_INVALIDARG, "The account names no user.");
     if (CMailAborter::IsProcessAborted())
         return fail(E_ABORT, "The transfer was aborted.");
+    if (!settings.useSsl && !settings.useSpa && !settings.userName.empty() && !settings.allowPlainPassword)
+        return fail(E_ACCESSDENIED, "The password would go to " + settings.server +
+                                        " in clear: the account uses no TLS and does not allow that.");
     if (!settings.caFile.empty()) {
         if (::access(settings.caFile.c_str(), R_OK) != 0)
             return fail(E_INVALIDARG, "The certificate file \"" + settings.caFile + "\" cannot be read.");

@@ -28,6 +28,7 @@ struct ServerSettings {
     std::string password;
     long port = 0;
     bool useSsl = false;
+    bool allowPlainPassword = true;
     bool useSpa = false;
     long timeoutMs = 0;
     CBRnTlsMode tlsMode = CBRnTlsMode::ByPort;

@@ -317,6 +317,29 @@ TEST_F(AccountDialogs, TheTimeOutSliderCountsHalfMinutes)
     EXPECT_EQ(m_Account.GetTimeout(), 150000);
 }
 
+// Without TLS the password would go in clear: OK asks first; No keeps the
+// dialog (and the account as it was), Yes lets the account allow it.
+TEST_F(AccountDialogs, SwitchingTlsOffAsksBeforeThePasswordMayGoInClear)
+{
+    for (const int answer : {IDNO, IDYES}) {
+        m_Prompt.Clear();
+        m_Account.SetIncomingServerUsesSSL(true);
+        m_Account.SetAllowPlainPassword(false);
+        Advanced dialog;
+        dialog.SetAccount(&m_Account);
+        m_Prompt.QueueDialogScript([&](CDialog& d) {
+            Click(d, Advanced::kIncomingSSLId, BST_UNCHECKED);
+            return IDOK;
+        });
+        m_Prompt.QueueAnswer(answer);
+        const INT_PTR result = dialog.DoModal();
+        EXPECT_EQ(MessageTexts(), std::vector<std::string> {Advanced::kPlainPasswordQuestion});
+        EXPECT_EQ(result, answer == IDYES ? IDOK : IDCANCEL);
+        EXPECT_EQ(m_Account.GetIncomingServerUsesSSL(), answer != IDYES);
+        EXPECT_EQ(m_Account.GetAllowPlainPassword(), answer == IDYES);
+    }
+}
+
 struct DaysRow {
     const char* name;
     bool bRemoveAfter;
@@ -330,6 +353,7 @@ class AccountDays : public AccountDialogs, public ::testing::WithParamInterface<
 TEST_P(AccountDays, AreStoredOnlyWhenRemovalIsCheckedAndWithinTheirRange)
 {
     const DaysRow& row = GetParam();
+    m_Account.SetIncomingServerUsesSSL(true);
     m_Account.SetStoreMessagesOnServer(true);
     m_Account.SetDaysToKeepMessage(7);
     Advanced dialog;

@@ -229,7 +229,7 @@ TEST_F(MailerReceiveFailsPartway, QbxSavesTheCounterWithTheMailItSavedAndTheNext
     for (int n = 1; n <= kMessages; ++n)
         m_Server.AddMessage("qbxpartway", Letter(n));
     ASSERT_EQ(qbx({"mail", "account", "add", "Home", "--server", "127.0.0.1", "--port",
-                   std::to_string(m_Server.GetPort()), "--login", "qbxpartway"},
+                   std::to_string(m_Server.GetPort()), "--login", "qbxpartway", "--plain"},
                   "Pa55-word")
                   .first,
               0);
