@@ -15,6 +15,14 @@ void AppendHex(std::string& out, const char* form, unsigned value)
     out += buffer;
 }
 
+// The embeddings, overrides and isolates of the bidirectional algorithm:
+// printed as they are, they reorder what follows on the line, so that a
+// name can show another than it is.
+bool IsBidiControl(char32_t cp)
+{
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 }  // namespace
 
 std::string EscapeControls(std::string_view text, LineBreaks breaks)
@@ -51,7 +59,7 @@ std::string EscapeControls(std::string_view text, LineBreaks breaks)
         }
         if (cp < 0x20 || cp == 0x7F)
             AppendHex(out, "\\x%02X", static_cast<unsigned>(cp));
-        else if (cp >= 0x80 && cp <= 0x9F)
+        else if ((cp >= 0x80 && cp <= 0x9F) || IsBidiControl(cp))
             AppendHex(out, "\\u%04X", static_cast<unsigned>(cp));
         else
             out.append(text.substr(start, pos - start));

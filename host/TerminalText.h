@@ -16,8 +16,9 @@ enum class LineBreaks {
 
 // The text with control characters written out: "\e", "\n", "\r", "\t",
 // "\a", "\b", "\f", "\v", other bytes below 32 and DEL as "\xNN", the C1
-// controls (U+0080 to U+009F) as "\uNNNN", and bytes that are not UTF-8 as
-// "\xNN". A backslash stays as it is: the aim is a safe terminal, not a
+// controls (U+0080 to U+009F) and the bidirectional embeddings, overrides
+// and isolates (U+202A to U+202E, U+2066 to U+2069) as "\uNNNN", and bytes
+// that are not UTF-8 as "\xNN". A backslash stays as it is: the aim is a safe terminal, not a
 // text to read back.
 std::string EscapeControls(std::string_view text, LineBreaks breaks = LineBreaks::Escape);
 

@@ -412,6 +412,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShownRow {"EscapeSequenceInTheTree", "\x1B]0;title\x07", "", {"tree"}, "  Topic ID \\e]0;title\\a\n"},
         ShownRow {"NewlineInTheTree", "two\nlines\r", "", {"tree"}, "  Topic ID two\\nlines\\r\n"},
         ShownRow {"C1ControlAndDelete", "a\xC2\x9B" "31m\x7F", "", {"show"}, "a\\u009B31m\\x7F\n"},
+        // A right-to-left override would show "invoice_fdp.exe" as "invoice_exe.pdf".
+        ShownRow {"BidiOverrideInACaption", "invoice_\xE2\x80\xAE" "fdp.exe", "", {"show"},
+                  "invoice_\\u202Efdp.exe\n"},
+        ShownRow {"BidiIsolatesInTheTree", "a\xE2\x81\xA6" "b\xE2\x81\xA9" "c\xE2\x80\xAA", "", {"tree"},
+                  "  Topic ID a\\u2066b\\u2069c\\u202A\n"},
         ShownRow {"ControlsInANoteKeepItsLinesAndTabs", "Note", "one\x1B[2J\ntwo\tcolumns", {"show"},
                   "Note\none\\e[2J\ntwo\tcolumns\n"},
         ShownRow {"RawShowGivesTheBytes", "\x1B[31mred\x1B[0m", "one\x1B[2J\ntwo", {"show", "--raw"},
