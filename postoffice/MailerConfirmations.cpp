@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -48,6 +49,14 @@ bool IsAutomaticMessage(const CMessage& message)
     return false;
 }
 
+// Whether an answer may go to the address at all: a program's own message
+// and one of the user's own accounts get none.
+bool IsAnswerable(CQBXMailAccountCollection* pAccounts, const CMessage& received, const std::string& to)
+{
+    const std::string address = GetMailAddress(to);
+    return pAccounts && !address.empty() && !IsAutomaticMessage(received) && !pAccounts->FindAccountByEMail(address);
+}
+
 }  // namespace
 
 bool CMailer::QueueAnswer(const CMessage& received, const std::string& to, const std::string& subject,
@@ -55,8 +64,7 @@ bool CMailer::QueueAnswer(const CMessage& received, const std::string& to, const
 {
     CQBXMailAccountCollection* pAccounts = m_pDocument ? m_pDocument->GetMailAccounts() : nullptr;
     const CQBXMailAccount* pAccount = pAccounts ? pAccounts->GetDefaultAccount() : nullptr;
-    const std::string address = GetMailAddress(to);
-    if (!pAccount || address.empty() || IsAutomaticMessage(received) || pAccounts->FindAccountByEMail(address))
+    if (!pAccount || !IsAnswerable(pAccounts, received, to))
         return false;
     std::unique_ptr<CBRnMessage> pMail = MakeSimpleMessage(*pAccount, to, subject, body);
     pMail->Set("Auto-Submitted", "auto-replied");
@@ -72,7 +80,16 @@ bool CMailer::SendConfirmationMessage(const CMessage* pMessage, CEmailContainer*
         pContainer = from.empty() ? nullptr : m_pDocument->GetEMailContainers().FindDelivery(from);
     }
     const CQBXOptions* pOptions = m_pDocument->GetOptions();
-    const long option = pOptions ? pOptions->GetNumber(kGroup, "SendDeliveryConfirmation") : 1;
+    // A setting never made asks: no answer goes to a stranger unasked (a
+    // missing number reads as 0, "send without asking").
+    long option = CEmailContainer::CR_1;
+    if (pOptions) {
+        std::string text;
+        if (pOptions->GetText(kGroup, "SendDeliveryConfirmation", text) && !text.empty())
+            option = std::strtol(text.c_str(), nullptr, 10);
+        else if (const long number = pOptions->GetNumber(kGroup, "SendDeliveryConfirmation"); number != 0)
+            option = number;
+    }
     long setting = option;
     if (pContainer) {
         pContainer->MakeSureLoaded();
@@ -87,6 +104,9 @@ bool CMailer::SendConfirmationMessage(const CMessage* pMessage, CEmailContainer*
     const std::string body =
         opening + (bDelivery ? "\r\rYour message was successfully delivered." : "\r\rYour message was read.");
     if (setting == CEmailContainer::CR_1) {
+        // Nothing to ask about when no answer could go anyway.
+        if (!IsAnswerable(m_pDocument->GetMailAccounts(), *pMessage, to))
+            return false;
         CDeliveryConfirmationDlg dialog;
         dialog.m_sText = "Sender " + to + "\nof message '" + pMessage->GetSubject() +
                          (bDelivery ? "'\nasks about delivery confirmation\nDo you want to send it?"

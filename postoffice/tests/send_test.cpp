@@ -650,7 +650,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Ann <ann@example.net>", ""},
                       ConfirmRow{"AutomaticMessageUnanswered", 0, 0, 0, false, 0, "Ann <ann@example.net>",
                                  "Auto-Submitted: auto-generated\r\n"},
-                      ConfirmRow{"OwnAddressUnanswered", 0, 0, 0, false, 0, "Me <MARY@example.org>", ""}),
+                      ConfirmRow{"OwnAddressUnanswered", 0, 0, 0, false, 0, "Me <MARY@example.org>", ""},
+                      // No setting made: a sender of no delivery is asked about, not answered.
+                      ConfirmRow{"UnsetOptionAsksAboutAStranger", 0, 1, IDCANCEL, false, 1, "Eve <eve@example.net>",
+                                 ""}),
     [](const ::testing::TestParamInfo<ConfirmRow>& info) { return info.param.name; });
 
 TEST_F(MailerSend, ReadingNotificationsAndAutomaticConfirmationsAnswerTheirAddress)
