@@ -158,6 +158,26 @@ TEST_F(SecurityMailDefaults, APop3ServerWithoutTlsNeverGetsThePasswordUnlessAllo
     EXPECT_NE(testsupport::ReadFile(log).find(std::string("PASS ") + kPassword), std::string::npos);
 }
 
+// A stranger's message asks for a delivery confirmation: qbx has nobody to
+// ask, so none goes, and the run says so.
+TEST_F(SecurityMailDefaults, ATerminalRunSendsNoConfirmationUnasked)
+{
+    mailtest::CDovecotServer pop3;
+    pop3.AddUser("ada", kPassword);
+    pop3.AddMessage("ada", "From: Eve <eve@example.net>\r\nTo: ada@example.org\r\nSubject: Did it arrive?\r\n"
+                           "Return-Receipt-To: eve@example.net\r\n\r\nTell me\r\n");
+    mailtest::CSmtpServer smtp({"ada", kPassword, true});
+    ASSERT_EQ(AddAccount("Home", {"--port", std::to_string(pop3.GetPort()), "--address", "ada@example.org",
+                                  "--smtp-server", "127.0.0.1", "--smtp-port", std::to_string(smtp.GetPort()),
+                                  "--smtp-auth", "incoming", "--tls-mode", "starttls", "--ca-file", m_sCA})
+                  .code,
+              0);
+    Result received = Receive("Home");
+    ASSERT_EQ(received.code, 0) << received.output;
+    EXPECT_NE(received.output.find("Not sent: nobody was asked."), std::string::npos) << received.output;
+    EXPECT_TRUE(smtp.GetReceived().empty());
+}
+
 struct SmtpCase {
     const char* name;
     bool bServerTls;
