@@ -4,7 +4,7 @@
 // the text, or a date that is not a real one comes back.
 #pragma once
 
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 #include "plaintools/WinDateTime.h"
 
 #include <cstddef>

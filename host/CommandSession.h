@@ -10,7 +10,7 @@
 #include "host/DataFilePath.h"
 #include "host/TerminalText.h"
 #include "host/common/HostOptions.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <string>
 

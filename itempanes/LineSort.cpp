@@ -1,6 +1,6 @@
 #include "itempanes/LineSort.h"
 
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "plaintools/NumberUtils.h"
 #include "plaintools/StringUtils.h"
 #include "plaintools/WinDateTime.h"

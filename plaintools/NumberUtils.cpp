@@ -1,7 +1,7 @@
 #include "plaintools/NumberUtils.h"
 
 #include "plaintools/TextChars_p.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/hexdigit.h"

@@ -5,7 +5,7 @@
 #include "plaintools/NumberUtils.h"
 #include "plaintools/StringUtils.h"
 #include "plaintools/TextChars_p.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 
 #include <mutex>
 #include <vector>

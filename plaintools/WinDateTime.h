@@ -10,7 +10,7 @@
 // layout's month names ("MMM") are the locale's abbreviations.
 #pragma once
 
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 
 #include <string>
 

@@ -16,7 +16,7 @@
 #include "platform/wintypes/devmode.h"
 #include "platform/wintypes/geometry.h"
 #include "platform/wintypes/logfont.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 
 #include <map>
 #include <string>

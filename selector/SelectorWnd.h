@@ -18,7 +18,7 @@
 #include "corestore/managers/Undo.h"
 #include "corestore/tree/Node.h"
 #include "corestore/tree/NodeVector.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 #include "platform/ui/dataobject.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorEvents.h"

@@ -1,7 +1,7 @@
 #include "wintools/CallBackThread.h"
 
 #include "platform/logbook/logbook.h"
-#include "plaintools/TimeStamps.h"
+#include "platform/wintypes/timestamps.h"
 
 #include <atomic>
 #include <climits>

@@ -5,7 +5,7 @@
 #include "platform/wintypes/kernelobjects.h"
 #include "platform/wintypes/refcounted.h"
 #include "platform/wintypes/unicode.h"
-#include "plaintools/TimeStamps.h"
+#include "platform/wintypes/timestamps.h"
 
 #include <algorithm>
 #include <cstdint>

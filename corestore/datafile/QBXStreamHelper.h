@@ -34,8 +34,8 @@
 #include "platform/storage/storage.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/wintypes.h"
-#include "plaintools/Date.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/date.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <cstdint>
 #include <string>

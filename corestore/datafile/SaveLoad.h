@@ -52,7 +52,7 @@
 #include "corestore/datafile/QBXStreamNameDispatcher.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/tree/NodeType.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <map>
 #include <set>

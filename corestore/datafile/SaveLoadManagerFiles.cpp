@@ -8,7 +8,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/FileNode.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <filesystem>
 #include <map>

@@ -17,7 +17,7 @@
 #include "platform/wintypes/comerror.h"
 #include "platform/wintypes/unicode.h"
 #include "corestore/events/EventScope_p.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "plaintools/FileHelpers.h"
 #include "plaintools/WinDateTime.h"
 #include "wintools/DocumentsFolder.h"

@@ -27,7 +27,7 @@
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeType.h"
 #include "corestore/tree/QBXID.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <list>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "corestore/kinds/CalendarTask.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "platform/wintypes/cobject.h"
 
 #include <memory>

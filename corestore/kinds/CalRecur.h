@@ -40,7 +40,7 @@
 // not strictly ascending; the rule is then as it was.
 #pragma once
 
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <cstdint>

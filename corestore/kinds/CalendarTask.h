@@ -43,7 +43,7 @@
 #include "corestore/kinds/CalExec.h"
 #include "corestore/tree/Content.h"
 #include "corestore/tree/QBXID.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "platform/planner/planner.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // model uses it.
 #pragma once
 
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "corestore/tree/QBXID.h"
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "corestore/tree/QBXID.h"
-#include "plaintools/Date.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/date.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <cstdint>
 

@@ -32,8 +32,8 @@
 #include "corestore/kinds/ValueType.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/tree/Content.h"
-#include "plaintools/Date.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/date.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <cstdint>
 #include <list>

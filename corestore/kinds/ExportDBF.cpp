@@ -11,7 +11,7 @@
 #include "corestore/tree/NodeCollection.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/codepage.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "corestore/kinds/DataBaseText.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/managers/ContextMgr.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeVector.h"
 

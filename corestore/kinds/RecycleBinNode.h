@@ -9,7 +9,7 @@
 
 #include "corestore/tree/Element.h"
 #include "corestore/tree/QBXID.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <map>
 #include <string>

@@ -30,7 +30,7 @@
 #include "corestore/kinds/RecipientsNode.h"
 #include "corestore/texts/DocData.h"
 #include "corestore/tree/Flags.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <list>
 #include <string>

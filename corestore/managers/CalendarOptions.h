@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/wintypes/logfont.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <string>
 

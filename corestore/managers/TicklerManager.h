@@ -25,7 +25,7 @@
 #pragma once
 
 #include "corestore/managers/ElementPropertyManager.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <map>
 #include <memory>

@@ -14,7 +14,7 @@
 #include "corestore/tree/NodeVector.h"
 #include "corestore/tree/QBXID.h"
 #include "platform/wintypes/wintypes.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <cstdint>
 #include <list>

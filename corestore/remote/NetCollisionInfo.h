@@ -3,7 +3,7 @@
 // name and a time, stored as a text and an OLE date (12 bytes).
 #pragma once
 
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <string>
 

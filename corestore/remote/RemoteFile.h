@@ -7,7 +7,7 @@
 // into a URL that is shown or logged. One thread uses a file and its request.
 #pragma once
 
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <atomic>
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include "corestore/search/SearchFilter.h"
 #include "corestore/search/SearchKey.h"
 #include "corestore/tree/QBXID.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <bitset>
 #include <condition_variable>

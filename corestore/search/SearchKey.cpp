@@ -3,7 +3,7 @@
 #include "corestore/Raise_p.h"
 #include "corestore/search/TermMatcher.h"
 #include "plaintools/CharClasses.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "plaintools/StringUtils.h"
 #include "plaintools/WinDateTime.h"
 

@@ -11,7 +11,7 @@
 // on one thread at a time.
 #pragma once
 
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <cstdint>
 #include <memory>

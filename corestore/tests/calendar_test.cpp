@@ -15,7 +15,7 @@
 #include "corestore/tests/support/DataFileItems.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "foundation/QBXException.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
 #include "tests/support/rows.h"

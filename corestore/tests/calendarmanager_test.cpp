@@ -15,7 +15,7 @@
 #include "corestore/tests/support/CalendarSettings.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/ModelFixture.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 #include "plaintools/WinDateTime.h"
 #include "corestore/kinds/CalExec.h"
 #include "platform/ui/frame.h"

@@ -5,7 +5,7 @@
 #include "corestore/kinds/DBValue.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "foundation/QBXException.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 #include "plaintools/WinDateTime.h"
 
 #include "corestore/tests/support/MemoryStreams.h"

@@ -15,7 +15,7 @@
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeVector.h"
 #include "platform/ui/prompt.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 
 #include "corestore/tests/support/DecodedTree.h"
 #include "corestore/tests/support/DefaultFolder.h"

@@ -5,7 +5,7 @@
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/managers/ViewDataManager.h"
 #include "corestore/document/QBX.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include "corestore/tests/support/ModelFixture.h"
 

@@ -3,7 +3,7 @@
 #include "corestore/search/SearchKey.h"
 #include "foundation/QBXException.h"
 #include "plaintools/CharClasses.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 #include "plaintools/WinDateTime.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 // file outside the item's attachment folder.
 #pragma once
 
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <cstdint>

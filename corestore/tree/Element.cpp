@@ -12,10 +12,10 @@
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/filesystem.h"
 #include "platform/ui/prompt.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "plaintools/EMailUtils.h"
 #include "plaintools/NumberUtils.h"
-#include "plaintools/TimeStamps.h"
+#include "platform/wintypes/timestamps.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/wintypes/sysmetrics.h"
 

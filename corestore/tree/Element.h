@@ -21,7 +21,7 @@
 #include "corestore/tree/GeneralViewData.h"
 #include "corestore/tree/Node.h"
 #include "corestore/events/QBEvObj.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "corestore/tree/SortData.h"
 #include "corestore/managers/TicklerManager.h"
 #include "platform/logbook/logbook.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "plaintools/NumberUtils.h"
 #include "plaintools/StringUtils.h"
 #include "plaintools/WinDateTime.h"

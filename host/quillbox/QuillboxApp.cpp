@@ -15,7 +15,7 @@
 #include "plaintools/FileHelpers.h"
 #include "plaintools/ProgramInfo.h"
 #include "plaintools/RegistryUtils.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 #include "servers/automation/Automation.h"
 #include "servers/cipherhost/Cipherhost.h"
 #include "servers/snippets/SnippetsMgr.h"

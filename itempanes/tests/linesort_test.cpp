@@ -6,7 +6,7 @@
 #include "itempanes/tests/editor_fixture.h"
 #include "itempanes/tests/window_fixture.h"
 
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "plaintools/WinDateTime.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 
 #include "plaintools/WinDateTime.h"
 

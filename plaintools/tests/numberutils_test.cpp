@@ -1,6 +1,6 @@
 #include "plaintools/NumberUtils.h"
 #include "plaintools/StringUtils.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 
 #include "tests/support/timetest.h"
 

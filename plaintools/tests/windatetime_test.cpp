@@ -3,7 +3,7 @@
 
 #include "platform/wintypes/clock.h"
 #include "tests/support/timetest.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/planner/planner.h"
 
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "platform/wintypes/codepage.h"
 
 #include <algorithm>

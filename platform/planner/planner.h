@@ -61,7 +61,7 @@
 #pragma once
 
 #include "platform/mfcfile/afxarchive.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <map>

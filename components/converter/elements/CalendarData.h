@@ -35,7 +35,7 @@
 #pragma once
 
 #include "components/converter/elements/CollectionData.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 
 #include <array>
 #include <cstdint>

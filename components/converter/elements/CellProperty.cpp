@@ -5,7 +5,7 @@
 #include "components/converter/elements/ElementData.h"
 #include "corestore/kinds/DBValue.h"
 #include "plaintools/NumberUtils.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/logbook/logbook.h"
 #include "platform/rtfshift/oldnote.h"

@@ -27,7 +27,7 @@
 
 #include "components/converter/elements/ImageData.h"
 #include "platform/mfcfile/afxarchive.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "platform/wintypes/hresult.h"
 
 #include <cstdint>

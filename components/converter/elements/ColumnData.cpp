@@ -4,7 +4,7 @@
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/elements/FormData.h"
 #include "corestore/kinds/DBField.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/logbook/logbook.h"
 

@@ -15,7 +15,7 @@
 #include "corestore/texts/TXAttachment.h"
 #include "platform/logbook/logbook.h"
 #include "plaintools/FileSystem.h"
-#include "plaintools/TimeStamps.h"
+#include "platform/wintypes/timestamps.h"
 
 #include <algorithm>
 #include <cctype>

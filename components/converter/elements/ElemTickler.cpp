@@ -3,7 +3,7 @@
 #include "components/converter/ConverterLog.h"
 #include "components/converter/elements/ElementData.h"
 #include "corestore/managers/TicklerManager.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <ctime>
 

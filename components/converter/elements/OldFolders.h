@@ -7,7 +7,7 @@
 // converting thread.
 #pragma once
 
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "platform/wintypes/hresult.h"
 
 #include <cstdint>

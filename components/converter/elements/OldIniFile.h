@@ -11,7 +11,7 @@
 // entries give their defaults. One thread.
 #pragma once
 
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/wintypes.h"
 

@@ -6,7 +6,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
 #include "platform/logbook/logbook.h"
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 namespace old_qb {
 

@@ -11,7 +11,7 @@
 #include "corestore/kinds/DBValue.h"
 #include "corestore/datafile/RowBytes.h"
 #include "corestore/kinds/NoteNode.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 #include "platform/rtfshift/oldnote.h"
 #include "plaintools/WinDateTime.h"
 #include "platform/mfcfile/afxfile.h"

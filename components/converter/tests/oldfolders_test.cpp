@@ -8,7 +8,7 @@
 #include "corestore/managers/FolderMgr.h"
 #include "corestore/search/Folder.h"
 #include "corestore/search/Search.h"
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>

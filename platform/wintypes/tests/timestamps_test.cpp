@@ -1,4 +1,4 @@
-#include "plaintools/TimeStamps.h"
+#include "platform/wintypes/timestamps.h"
 
 #include "platform/wintypes/clock.h"
 

@@ -1,4 +1,4 @@
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include "platform/wintypes/clock.h"
 #include "tests/support/timetest.h"

@@ -1,9 +1,9 @@
-#include "plaintools/TimeStamps.h"
+#include "platform/wintypes/timestamps.h"
 
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/clock.h"
-#include "plaintools/Date.h"
-#include "plaintools/TimeConvert_p.h"
+#include "platform/wintypes/date.h"
+#include "platform/wintypes/timeconvert_p.h"
 
 #include <chrono>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "plaintools/Date.h"
+#include "platform/wintypes/date.h"
 
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/userlocale.h"
 #include "platform/logbook/logbook.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 // only GetSpan keeps shared state.
 #pragma once
 
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 // Ticks between 1601 and 1970, and microseconds between them.
 constexpr ULONGLONG kUtcTicksAt1970 = 116444736000000000ull;

@@ -1,8 +1,8 @@
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include "platform/wintypes/clock.h"
-#include "plaintools/Date.h"
-#include "plaintools/TimeConvert_p.h"
+#include "platform/wintypes/date.h"
+#include "platform/wintypes/timeconvert_p.h"
 
 #include <cmath>
 #include <vector>

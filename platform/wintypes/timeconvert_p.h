@@ -1,4 +1,4 @@
-// Internal to the date code of plaintools: breaking instants down into local
+// Internal to the date code of wintypes: breaking instants down into local
 // and UTC parts through the system's time-zone rules, and splitting OLE date
 // values into parts and back. Not for other libraries. Any thread (the
 // system's time-zone state is read, never written).

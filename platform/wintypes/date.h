@@ -6,7 +6,7 @@
 // tables). The locale text forms live in WinDateTime.h.
 #pragma once
 
-#include "plaintools/TimeTypes.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
-#include "plaintools/Date.h"
-#include "plaintools/UserLocale.h"
+#include "platform/wintypes/date.h"
+#include "platform/wintypes/userlocale.h"
 
 #include "platform/wintypes/clock.h"
 #include "tests/support/timetest.h"
