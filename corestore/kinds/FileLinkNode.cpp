@@ -2,7 +2,7 @@
 
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/QBXStreamHelper.h"
-#include "corestore/kinds/DataTransfer_p.h"
+#include "corestore/tree/DataTransfer_p.h"
 #include "corestore/kinds/FileAttachment.h"
 #include "platform/fsutil/filesystem.h"
 #include "platform/logbook/logbook.h"

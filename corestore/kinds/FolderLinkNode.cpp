@@ -5,7 +5,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEvent.h"
-#include "corestore/kinds/DataTransfer_p.h"
+#include "corestore/tree/DataTransfer_p.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FolderWatch.h"
 #include "corestore/managers/DeletionMgr.h"

@@ -1,7 +1,7 @@
 #include "corestore/kinds/ImageNode.h"
 
 #include "corestore/datafile/QBXStreamHelper.h"
-#include "corestore/kinds/DataTransfer_p.h"
+#include "corestore/tree/DataTransfer_p.h"
 #include "corestore/Raise_p.h"
 #include "platform/mfcfile/afxfile.h"
 #include "plaintools/FileSystem.h"

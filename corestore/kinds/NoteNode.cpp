@@ -3,7 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/QBXStreamHelper.h"
-#include "corestore/kinds/DataTransfer_p.h"
+#include "corestore/tree/DataTransfer_p.h"
 #include "corestore/Raise_p.h"
 #include "corestore/managers/ReplyNotes.h"
 #include "foundation/QBXException.h"

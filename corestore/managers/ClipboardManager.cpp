@@ -4,7 +4,7 @@
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
 #include "corestore/Raise_p.h"
-#include "corestore/kinds/DataTransfer_p.h"
+#include "corestore/tree/DataTransfer_p.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"

@@ -3,7 +3,7 @@
 #include "corestore/tree/Element.h"
 #include "corestore/document/QBX.h"
 #include "corestore/managers/ClipboardManager.h"
-#include "corestore/kinds/DataTransfer_p.h"
+#include "corestore/tree/DataTransfer_p.h"
 #include "corestore/Raise_p.h"
 
 

@@ -1,5 +1,6 @@
-// Internal to corestore's item kinds: the pieces their clipboard and drag
-// and drop code shares. The thread that owns the model.
+// Internal to corestore: the pieces that the clipboard and drag and drop code
+// of the items, their kinds and the clipboard manager share. The thread that
+// owns the model.
 #pragma once
 
 #include "platform/ui/dataobject.h"

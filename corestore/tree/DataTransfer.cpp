@@ -1,4 +1,4 @@
-#include "corestore/kinds/DataTransfer_p.h"
+#include "corestore/tree/DataTransfer_p.h"
 
 #include "corestore/Raise_p.h"
 
