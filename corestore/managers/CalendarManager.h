@@ -28,17 +28,22 @@
 // calendar does not change.
 #pragma once
 
-#include "corestore/kinds/CalendarTask.h"
 #include "corestore/managers/ElementPropertyManager.h"
+#include "corestore/tree/QBXID.h"
+#include "platform/wintypes/date.h"
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 class CCalExec;
 class CCalendarNode;
+class CTask;
 class CQBXFrame;
 class CQBXOptions;
+// Defined with the calendar's tasks (kinds/CalendarTask.h).
+enum EAlarmType : std::int32_t;
 
 // Sent to the main window with a pointer to it as wParam (lParam 0); the
 // receiver reads it during the send.
@@ -172,7 +177,7 @@ private:
     CQBXID m_MainCalendarID;
     CQBXID m_idAlarmTask;
     CDate m_dateAlarm;
-    EAlarmType m_eAlarmType = AT_NO_ALARM;
+    EAlarmType m_eAlarmType {};   // AT_NO_ALARM
     COleDateTime m_odtLastCheck;
     COleDateTime m_odtNextCheck;
     COleDateTime m_odtLastSound;

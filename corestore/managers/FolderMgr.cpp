@@ -7,6 +7,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/search/Folder.h"
 #include "corestore/tree/Node.h"
 #include "profilestore/IniFile.h"
 
@@ -24,6 +25,10 @@ std::unique_ptr<CQBEvFolder> Payload(const CQBXID& folder, const CQBXID& item = 
 }
 
 }  // namespace
+
+CFolderMgr::CFolderMgr() : CElementPropertyManager(SP_PARENT_FILE)
+{
+}
 
 CFolderMgr::~CFolderMgr()
 {

@@ -16,7 +16,6 @@
 #pragma once
 
 #include "corestore/managers/ElementPropertyManager.h"
-#include "corestore/search/Folder.h"
 #include "corestore/tree/NodeVector.h"
 
 #include <map>
@@ -24,13 +23,14 @@
 #include <string>
 #include <vector>
 
+class CFolder;
 class CIniFile;
 class CNode;
 class CQBFilter;
 
 class CFolderMgr : public CElementPropertyManager {
 public:
-    CFolderMgr() : CElementPropertyManager(SP_PARENT_FILE) {}
+    CFolderMgr();
     ~CFolderMgr() override;
 
     // ET_FILE_CLOSING: hidden folders left empty and without data files go;

@@ -4,7 +4,9 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
+#include "corestore/kinds/CalendarViewData.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/ImageData.h"
 #include "corestore/Raise_p.h"
 
 namespace {
@@ -202,6 +204,8 @@ CViewDataManager::CViewDataManager() : CElementPropertyManager(SP_PARENT_FILE)
     m_Attachments.SetOwner(this);
     m_Images.SetOwner(this);
 }
+
+CViewDataManager::~CViewDataManager() = default;
 
 void CViewDataManager::OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf)
 {

@@ -18,8 +18,6 @@
 // ET_VIEW_DATA_CHANGED. The thread that owns the model uses it.
 #pragma once
 
-#include "corestore/kinds/CalendarViewData.h"
-#include "corestore/kinds/ImageData.h"
 #include "corestore/tree/Content.h"
 #include "corestore/tree/QBXID.h"
 #include "corestore/managers/ElementPropertyManager.h"
@@ -29,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+class CCalendarViewData;
+class CImageViewData;
 class CQBXStreamHelper;
 class CViewDataManager;
 
@@ -124,6 +124,7 @@ public:
 class CViewDataManager : public CContentOwner, public CElementPropertyManager {
 public:
     CViewDataManager();
+    ~CViewDataManager() override;
     CViewDataManager(const CViewDataManager&) = delete;
     CViewDataManager& operator=(const CViewDataManager&) = delete;
 

@@ -8,6 +8,7 @@
 
 #include "corestore/events/QBEvent.h"
 #include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/CalendarViewData.h"
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/managers/CalendarOptions.h"

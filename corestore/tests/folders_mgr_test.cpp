@@ -3,6 +3,7 @@
 // the stream "FOLDERS" through data files, and folders turned into filters.
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/FolderMgr.h"
+#include "corestore/search/Folder.h"
 
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"

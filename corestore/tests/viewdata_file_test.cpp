@@ -5,6 +5,8 @@
 
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/CalendarViewData.h"
+#include "corestore/kinds/ImageData.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/CalTaskNode.h"

@@ -6,6 +6,7 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/FolderMgr.h"
+#include "corestore/search/Folder.h"
 #include "plaintools/ProgramFolders.h"
 #include "profilestore/IniFile.h"
 #include "tests/support/testfolders.h"
