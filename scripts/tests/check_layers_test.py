@@ -174,5 +174,116 @@ class RealTree(unittest.TestCase):
                                  "and corestore is not one of its own"])
 
 
+def public_list():
+    with open(os.path.join(TOP, "corestore", "rooms.txt")) as f:
+        text = f.read().split("[public]", 1)[1]
+    return {line.strip() for line in text.splitlines() if line.strip() and not line.startswith("#")}
+
+
+# (name, file planted into the copy, its text, CMake line appended to a
+# CMakeLists.txt of the copy and link row added to the table or None, what
+# the one report must say; None: passes)
+PLANTS = [
+    ("UpwardLink", "platform/xdg/CMakeLists.txt", None,
+     ("target_link_libraries(platform_xdg PRIVATE plaintools)", "link\tplatform_xdg\tplaintools"),
+     ["platform/xdg/CMakeLists.txt:", "platform_xdg links plaintools, a link up from the floor platform to the floor base"]),
+    ("TreeSourceIncludesAKind", "corestore/tree/Planted.cpp", '#include "corestore/kinds/NoteNode.h"', None,
+     ['corestore/tree/Planted.cpp:2: "corestore/kinds/NoteNode.h"',
+      "corestore/rooms.txt does not let the sources of tree/ include kinds/"]),
+    ("ManagerHeaderIncludesAKind", "corestore/managers/Planted.h", '#include "corestore/kinds/CalendarTask.h"', None,
+     ['corestore/managers/Planted.h:2: "corestore/kinds/CalendarTask.h"',
+      "does not let the headers of managers/ include kinds/"]),
+    ("PrivateHeaderOfAnotherRoom", "corestore/search/Planted.cpp", '#include "corestore/managers/NodePayload_p.h"', None,
+     ['corestore/search/Planted.cpp:2: "corestore/managers/NodePayload_p.h"',
+      "is private to the room managers/ of corestore, and corestore/rooms.txt does not share it with search/"]),
+    ("SharedPrivateHeader", "corestore/kinds/Planted.cpp", '#include "corestore/mail/MailText_p.h"', None, None),
+    ("CorestoreHeaderFromAboveOffThePublicList", "host/Planted.cpp", '#include "{private}"', None,
+     ['host/Planted.cpp:2: "{private}" is not on the public list of corestore (corestore/rooms.txt [public])']),
+    ("Fopen", "plaintools/Planted.cpp", 'FILE* f = std::fopen(path, "w");', None,
+     ["plaintools/Planted.cpp:2: fopen: a disk call outside platform/fsutil"]),
+    ("FilesystemRemove", "corestore/kinds/Planted.cpp", "std::filesystem::remove(path, error);", None,
+     ["corestore/kinds/Planted.cpp:2: remove: a disk call outside platform/fsutil"]),
+    ("NoDiskCalls", "corestore/kinds/Planted.cpp",
+     'auto end = std::remove(v.begin(), v.end(), 0);\nfile.open(path);\n// fopen(path)\nconst char* s = "unlink(x)";',
+     None, None),
+    ("TestsMayCallTheDisk", "corestore/tests/Planted.cpp", 'FILE* f = std::fopen(path, "w");', None, None),
+]
+
+
+@unittest.skipUnless(REAL_BUILD, "QBX_BUILD_DIR names no build")
+class Plants(unittest.TestCase):
+    """A copy of the tree, and of the real build's table pointed at it, with
+    one fault planted at a time."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="layers-plants-")
+        cls.tree = os.path.join(cls.root, "tree")
+        build = os.path.realpath(REAL_BUILD)
+
+        def skipped(folder, names):
+            return [n for n in names if n.startswith(".") or os.path.realpath(os.path.join(folder, n)) == build
+                    or os.path.exists(os.path.join(folder, n, "CMakeCache.txt"))]
+        shutil.copytree(TOP, cls.tree, ignore=skipped, symlinks=True)
+        rows = []
+        with open(os.path.join(REAL_BUILD, "layers.tsv")) as f:
+            for row in f.read().splitlines():
+                fields = row.split("\t")
+                value = os.path.realpath(fields[-1]) if fields[-1].startswith("/") else None
+                if value and not (value + "/").startswith(build + "/") and (value + "/").startswith(TOP + "/"):
+                    fields[-1] = cls.tree + value[len(TOP):]
+                rows.append("\t".join(fields))
+        cls.table = "\n".join(rows) + "\n"
+        # A corestore header that nothing outside corestore/ includes.
+        public = public_list()
+        cls.private = next(os.path.relpath(h, TOP) for h in sorted(glob.glob(os.path.join(TOP, "corestore/*/*.h")))
+                           if os.path.relpath(h, TOP) not in public and not h.endswith("_p.h")
+                           and "/remote/" not in h and "/tests/" not in h)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
+
+    def run_planted(self, file, text, cmake):
+        path = os.path.join(self.tree, file)
+        before = open(path).read() if os.path.exists(path) else None
+        table = self.table
+        try:
+            if cmake:
+                with open(path, "a") as f:
+                    f.write(cmake[0] + "\n")
+                table += cmake[1] + "\n"
+            else:
+                with open(path, "w") as f:
+                    f.write("// planted\n" + text.replace("{private}", self.private) + "\n")
+            build = os.path.join(self.root, "build")
+            os.makedirs(build, exist_ok=True)
+            with open(os.path.join(build, "layers.tsv"), "w") as f:
+                f.write(table)
+            return run_check(build)
+        finally:
+            if before is None:
+                os.remove(path)
+            else:
+                with open(path, "w") as f:
+                    f.write(before)
+
+    def test_TheTreeAsItIsPasses(self):
+        code, lines, errors = self.run_planted("corestore/tests/Planted.cpp", "", None)
+        self.assertEqual((code, lines), (0, []), errors)
+
+    def test_EachPlantFailsAlone(self):
+        for name, file, text, cmake, expected in PLANTS:
+            with self.subTest(name):
+                code, lines, errors = self.run_planted(file, text, cmake)
+                if expected is None:
+                    self.assertEqual((code, lines), (0, []), errors)
+                    continue
+                self.assertEqual(code, 1, errors)
+                self.assertEqual(len(lines), 1, lines)
+                for part in expected:
+                    self.assertIn(part.replace("{private}", self.private), lines[0])
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
