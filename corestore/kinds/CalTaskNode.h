@@ -69,7 +69,7 @@ public:
 
     // The task of another task item: the element's data first, then the
     // task filed anew in this item's calendar (or, outside one, taken as it
-    // is). Raises "NULL != pTaskNode" for a source of kind 14 that is no
+    // is). Raises "NULL != pTaskNode" for a source of kind NT_CALENDAR_TASK that is no
     // task item.
     bool CopyTaskData(const CCalendarTaskNode& source);
 

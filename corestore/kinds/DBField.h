@@ -1,8 +1,9 @@
 // CDBField: one column of a form or a database, one class for every field
-// kind (15 to 21 and 24), told its kind by the factory. It keeps one value
-// per record of its form, in record order, and a default value that new
-// records copy and that carries the field's value type (its combo list and
-// number format); a field of kind 24 lets each value keep a type of its own.
+// kind (NT_DBFIELD_FIRST to NT_DBFIELD_LAST_RUN, and NT_DBFIELD_24), told its
+// kind by the factory. It keeps one value per record of its form, in record
+// order, and a default value that new records copy and that carries the
+// field's value type (its combo list and number format); a field of kind
+// NT_DBFIELD_24 lets each value keep a type of its own.
 //
 // Values block (little-endian): text default text, int32 incremental value,
 // the default value's record, int32 count, count value records.
@@ -46,7 +47,7 @@ public:
 
     CNode* Duplicate() const override;
     NODETYPE GetNodeType() const override { return m_Type; }
-    // Converts the values to the kind's value type (not for kind 24).
+    // Converts the values to the kind's value type (not for NT_DBFIELD_24).
     bool SetNodeType(NODETYPE type);
     std::string NodeTypeName() const override;
     static std::string NodeTypeNameStatic() { return "Database Field"; }
@@ -79,7 +80,7 @@ public:
     const CDBValue& GetDefaultDBValue() const { return m_DefaultValue; }
     CDBValue& GetDefaultDBValue() { return m_DefaultValue; }
     bool SetDefaultDBValue(const CDBValue& value);
-    // The record's value; marks the field dirty and notifies property 48.
+    // The record's value; marks the field dirty and notifies EP_ITEM_DATA.
     bool SetDBValue(int nRecord, const CDBValue& value);
     // Count copies of the default value at the position, given their
     // new-record values (InsertValueRaw: nothing more).

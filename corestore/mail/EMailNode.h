@@ -75,7 +75,7 @@ public:
     bool IsConfirmReading() const { return m_EmailFlags.IsFlagOn(EF_CONFIRM_READING); }
     void SetConfirmReading(bool on);
     bool IsShowExternalHTMLImages() const { return m_EmailFlags.IsFlagOn(EF_SHOW_EXTERNAL_HTML_IMAGES); }
-    // Announces property 48 (EP_ITEM_DATA).
+    // Announces EP_ITEM_DATA.
     void SetShowExternalHTMLImages(bool on);
     void SetStoredEmailFlags(unsigned long word);
 

@@ -82,7 +82,7 @@ public:
     void LoadCommonExtraData(CQBXStreamHelper& sh) override;
     void SaveCommonExtraData(CQBXStreamHelper& sh) override;
 
-    // A source of kind 8; for others the trace and false.
+    // A source of kind NT_EMAIL_FILTER; for others the trace and false.
     static bool CanCopyNodeData(const CNode& source);
     // From another filter only, with copies of its children.
     static FillingType CanFillFrom(const CNode& source);

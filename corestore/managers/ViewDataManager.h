@@ -73,8 +73,9 @@ public:
     // The new item gets a copy of the old one's view data (and the owner
     // hears of it as a creation, so that the copy's data file stores it).
     void CreateDuplicates(const CQBXID& newID, const CQBXID& oldID);
-    // Tells the owner: 23 created, 24 deleted, 22 changed; nothing when the
-    // entry was made and dropped in one step.
+    // Tells the owner: QN_VIEW_DATA_CREATED, QN_VIEW_DATA_DELETED or
+    // QN_VIEW_DATA_CHANGED; nothing when the entry was made and dropped in
+    // one step.
     void Notify(const CQBXID& id, bool bCreated, bool bDeleted = false);
 
     // One block of the stream. Read answers the records without taking
@@ -128,8 +129,9 @@ public:
     CViewDataManager(const CViewDataManager&) = delete;
     CViewDataManager& operator=(const CViewDataManager&) = delete;
 
-    // 23 adds the property, 24 removes it, 22 marks the item's data file
-    // dirty; inside an event ET_VIEW_DATA_CHANGED naming the item.
+    // QN_VIEW_DATA_CREATED adds the property, QN_VIEW_DATA_DELETED removes
+    // it, QN_VIEW_DATA_CHANGED marks the item's data file dirty; inside an
+    // event ET_VIEW_DATA_CHANGED naming the item.
     void OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf) override;
     std::string GetStreamName() const override { return "ViewData"; }
     bool HaveProperty(const CQBXID& id) const override;
