@@ -179,8 +179,10 @@ void CNoteTxWnd::ApplyBackground()
     if (!m_pEditor || !m_pEditor->GetTerWindow() || !element)
         return;
     const int index = element->GetBackgroundIndex();
-    // The automatic background is white, whatever the desktop's colours.
-    const COLORREF color = index >= 0 && index < OC_DEFAULT ? GetStandardColor(index) : 0xFFFFFF;
+    // The automatic background is the desktop's, as the automatic text
+    // colour is: white text on a white page would vanish under a dark
+    // desktop.
+    const COLORREF color = index >= 0 && index < OC_DEFAULT ? GetStandardColor(index) : TER_COLOR_AUTO;
     TerSetBackgroundColor(m_pEditor->GetTerWindow(), color, color, TRUE);
     m_pEditor->Invalidate(FALSE);
 }

@@ -2,12 +2,14 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
+#include "plaintools/ColorUtils.h"
 #include "plaintools/FileSystem.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/wintypes/unicode.h"
+#include "wintools/ColorFunctions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,12 @@ BOOL CQBTer::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     if (bRet) {
         QBX_ASSERT(nullptr != GetSafeHwnd());
         QBX_ASSERT((TerSetFlags(GetTerWindow(), FALSE, 0) & TFLAG_NO_OLE) == 0);
+        // Text whose colour would vanish on the page (dark text of an old
+        // note on a dark desktop, the desktop's light text on a note's own
+        // pale colour) is drawn in the colour helpers' contrast colour.
+        TerSetReadableColorRule(GetTerWindow(), [](COLORREF text, COLORREF background) {
+            return ColorContrastIsOK(text, background) ? text : GetContrastTextColor(background);
+        });
     }
     return bRet;
 }

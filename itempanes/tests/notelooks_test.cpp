@@ -141,12 +141,12 @@ TEST_F(NoteLooks, TextColoursComeFromTheMenuOrTheRibbonAndKeepTheOtherInStep)
     EXPECT_FALSE(State(CNoteTxWnd::ID_BK_COLOR).m_bEnabled);
 }
 
-TEST_F(NoteLooks, TheNotesBackgroundIsStoredAsAStandardColourAndAutomaticPaintsWhite)
+TEST_F(NoteLooks, TheNotesBackgroundIsStoredAsAStandardColourAndAutomaticFollowsTheDesktop)
 {
     Open("text");
     EXPECT_EQ(m_pFirst->GetBackgroundIndex(), OC_DEFAULT);
-    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), 0xFFFFFFu) << "white from the start";
-    EXPECT_EQ(TerGetBackgroundColor(m_hTer, TRUE), 0xFFFFFFu);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), TER_COLOR_AUTO) << "the desktop's from the start";
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, TRUE), TER_COLOR_AUTO);
 
     // Nearly pure red: the nearest standard colour is stored and painted.
     CBCGPColorMenuButton::SetColorByCmdID(CNoteTxWnd::ID_BK_COLOR, RGB(250, 5, 5));
@@ -159,8 +159,8 @@ TEST_F(NoteLooks, TheNotesBackgroundIsStoredAsAStandardColourAndAutomaticPaintsW
     CBCGPColorMenuButton::SetColorByCmdID(CNoteTxWnd::ID_BK_COLOR, static_cast<COLORREF>(-1));
     Run(CNoteTxWnd::ID_BK_COLOR);
     EXPECT_EQ(m_pFirst->GetBackgroundIndex(), OC_DEFAULT);
-    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), 0xFFFFFFu);
-    EXPECT_EQ(TerGetBackgroundColor(m_hTer, TRUE), 0xFFFFFFu);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), TER_COLOR_AUTO);
+    EXPECT_EQ(TerGetBackgroundColor(m_hTer, TRUE), TER_COLOR_AUTO);
 }
 
 TEST_F(NoteLooks, HiddenTextIsShownBeforeItIsWrittenAndTheNoteKeepsTheDisplay)

@@ -120,6 +120,20 @@ void ReadColours()
         SetSysColors(1, &entry.index, &entry.colour);
 }
 
+
+class CPaletteWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+            ReadColours();
+        return false;
+    }
+};
+
 }  // namespace
 
 namespace gdi {
@@ -138,6 +152,9 @@ bool EnsureGuiApplication(int argc, const char* const* argv)
             return;   // a console application: no fonts
         g_bReady.store(true, std::memory_order_release);
         ReadDesktopMetrics();
+        // The system colours follow the desktop's palette as its theme
+        // changes it.
+        QCoreApplication::instance()->installEventFilter(new CPaletteWatch(QCoreApplication::instance()));
     });
     return g_bReady.load(std::memory_order_acquire);
 }

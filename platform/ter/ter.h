@@ -173,6 +173,12 @@ BOOL TerSetTextBkColor(HWND window, COLORREF color, BOOL bRepaint);
 // (TER_COLOR_AUTO: the viewer's); both automatic at first.
 BOOL TerSetBackgroundColor(HWND window, COLORREF textArea, COLORREF around, BOOL bRepaint);
 COLORREF TerGetBackgroundColor(HWND window, BOOL bAround);
+// How text stays readable where its colour meets a background with too
+// little contrast: the rule gives the colour to draw (text, background)
+// with. An owner sets the program's rule; without one a view draws the
+// colours as they are. TerGetReadableColor applies it.
+BOOL TerSetReadableColorRule(HWND window, std::function<COLORREF(COLORREF text, COLORREF background)> rule);
+COLORREF TerGetReadableColor(HWND window, COLORREF text, COLORREF background);
 // Whether hidden text is shown now (ID_TER_SHOW_HIDDEN); whether the text is
 // shown page by page (ID_TER_FITTED_VIEW unchecked).
 BOOL TerIsHiddenTextShown(HWND window);

@@ -66,6 +66,7 @@ struct CTerWindow {
     std::vector<ter::SPage> vPages;
     STerViewHooks hooks;
     ter::SKeyMemory keys;
+    std::function<COLORREF(COLORREF, COLORREF)> readable;
 };
 
 // Line spacing as a percentage added to a single line of 240 twips, kept
@@ -705,6 +706,21 @@ COLORREF TerGetBackgroundColor(HWND window, BOOL bAround)
     if (!w)
         return TER_COLOR_AUTO;
     return bAround ? w->nAround : w->nBackground;
+}
+
+BOOL TerSetReadableColorRule(HWND window, std::function<COLORREF(COLORREF text, COLORREF background)> rule)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->readable = std::move(rule);
+    return TRUE;
+}
+
+COLORREF TerGetReadableColor(HWND window, COLORREF text, COLORREF background)
+{
+    CTerWindow* w = Find(window);
+    return w && w->readable ? w->readable(text, background) : text;
 }
 
 BOOL TerIsHiddenTextShown(HWND window)

@@ -377,6 +377,23 @@ struct SPaintContext {
     std::size_t nSelFrom = 0, nSelTo = 0;
     std::vector<std::pair<long, long>> highlights;
     std::function<const QImage&(std::uint32_t)> picture;
+    // The colour text of a colour is drawn in on a background, readable
+    // (the editor's owner's rule); empty: as it is.
+    std::function<QColor(const QColor& text, const QColor& background)> readable;
+
+    QColor Readable(const QColor& text, const QColor& background) const
+    {
+        return readable ? readable(text, background) : text;
+    }
+    // The colour a run's text is drawn in, on its own background or the
+    // page's.
+    QColor TextColor(const CCharFormat& look) const
+    {
+        const QColor background = look.nHighlight > 0 || look.nBackColor > 0
+                                      ? ColorOf(doc, look.nHighlight > 0 ? look.nHighlight : look.nBackColor, pal.base().color())
+                                      : pal.base().color();
+        return Readable(ColorOf(doc, look.nColor, pal.text().color()), background);
+    }
 };
 
 // Paints a line that Qt's text layout laid out: its runs' backgrounds,
@@ -406,6 +423,25 @@ void PaintShapedLine(QPainter& painter, const SPaintContext& ctx, const SLayoutL
         if (b > a)
             selections.append(QTextLayout::FormatRange{a, b - a, format});
     };
+    // Runs whose colour would not stand out on their background are
+    // drawn in the readable one.
+    const CDocument& doc = ctx.doc;
+    std::size_t offset = 0;
+    for (const ter::CRun& run : doc.m_vParas[line.nPara].vRuns) {
+        const std::size_t from = offset;
+        offset += run.nChars;
+        if (run.eKind != ter::ERunKind::Text || offset <= line.nStart || from >= line.nStart + line.nLength)
+            continue;
+        const CCharFormat& look = doc.GetFormat(run.nFormat);
+        if (look.nStyle & ter::TS_HIDDEN)
+            continue;
+        const QColor drawn = ctx.TextColor(look);
+        if (drawn != ColorOf(doc, look.nColor, ctx.pal.text().color())) {
+            QTextCharFormat readable;
+            readable.setForeground(drawn);
+            select(paraStart + from, paraStart + offset, readable);
+        }
+    }
     for (const auto& [from, to] : ctx.highlights) {
         QTextCharFormat yellow;
         yellow.setBackground(QColor(255, 255, 0));
@@ -454,7 +490,7 @@ void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, c
         const CCharFormat& look = doc.GetFormat(doc.GetInsertFormat(paraStart));
         CQtTextMeasurer::SFont& font = ctx.measurer.FontFor(doc, look);
         painter.setFont(font.font);
-        painter.setPen(ColorOf(doc, look.nColor, ctx.pal.text().color()));
+        painter.setPen(ctx.TextColor(look));
         painter.drawText(QPointF(Px(line.nLabelLeft) - ctx.dX, baseline), ctx.measurer.TextOf(font, ter::ListLabelText(para)));
     }
     if (line.pShape) {
@@ -510,7 +546,7 @@ void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, c
             for (std::size_t j = k; j < end; ++j)
                 text.push_back(glyphs[line.nStart + j].c);
             painter.setFont(font.font);
-            QColor color = bSelected ? ctx.pal.highlightedText().color() : ColorOf(doc, look.nColor, ctx.pal.text().color());
+            QColor color = bSelected ? ctx.pal.highlightedText().color() : ctx.TextColor(look);
             if (look.nStyle & ter::TS_HIDDEN)
                 color = bSelected ? color : QColor(128, 128, 128);
             painter.setPen(color);
@@ -1049,8 +1085,13 @@ void CTerView::paintEvent(QPaintEvent*)
     const int scrollX = horizontalScrollBar()->value() - kMargin;
     const int scrollY = verticalScrollBar()->value() - kMargin;
     SPaintContext ctx{doc, *m_pMeasurer, pal, static_cast<double>(scrollX), static_cast<double>(scrollY), 0, 0, {},
-                      [this](std::uint32_t id) -> const QImage& { return PictureOf(id); }};
+                      [this](std::uint32_t id) -> const QImage& { return PictureOf(id); }, {}};
     editor->GetSelection(ctx.nSelFrom, ctx.nSelTo);
+    ctx.readable = [this](const QColor& text, const QColor& background) {
+        const COLORREF readable = TerGetReadableColor(m_hTer, RGB(text.red(), text.green(), text.blue()),
+                                                      RGB(background.red(), background.green(), background.blue()));
+        return QColor(GetRValue(readable), GetGValue(readable), GetBValue(readable));
+    };
     for (int k = 0, n = TerGetHighlightBlockCount(m_hTer); k < n; ++k) {
         long from = 0, to = 0;
         if (TerGetHighlightBlock(m_hTer, k, &from, &to))
@@ -1448,7 +1489,7 @@ int TerPrintText(HWND terWindow, QPagedPaintDevice& device)
                               found = pictures.emplace(id, object ? ImageOf(*object) : QImage()).first;
                           }
                           return found->second;
-                      }};
+                      }, {}};
     const std::vector<ter::SPage> pages = ter::Paginate(doc, layout, height);
     const auto& lines = layout.GetLines();
     int printed = 0;
