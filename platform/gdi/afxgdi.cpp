@@ -94,3 +94,21 @@ void CPreviewDC::PrinterDPtoScreenDP(POINT* point) const
     point->x = MulDiv(MulDiv(point->x, screenX, printerX), m_nScaleNum, m_nScaleDen);
     point->y = MulDiv(MulDiv(point->y, screenY, printerY), m_nScaleNum, m_nScaleDen);
 }
+
+BOOL CPalette::CreatePalette(const LOGPALETTE* palette)
+{
+    if (m_bCreated || !palette)
+        return FALSE;
+    m_bCreated = true;
+    m_nVersion = palette->palVersion;
+    m_entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+    return TRUE;
+}
+
+UINT CPalette::GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* entries) const
+{
+    UINT copied = 0;
+    for (UINT i = start; i < m_entries.size() && copied < count && entries; ++i)
+        entries[copied++] = m_entries[i];
+    return copied;
+}

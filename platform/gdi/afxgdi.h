@@ -8,6 +8,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/wintypes/geometry.h"
 
+#include <vector>
+
 class CGdiObject {
 public:
     CGdiObject() = default;
@@ -38,6 +40,37 @@ public:
     BOOL CreateFontIndirect(const LOGFONTA* font);
     int GetLogFont(LOGFONTA* font) const { return GetObjectA(m_hObject, sizeof(LOGFONTA), font); }
     operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+};
+
+// A logical palette: a list of colours, each with its flags. Only the list
+// is kept (nothing here draws through a palette).
+struct PALETTEENTRY {
+    BYTE peRed = 0;
+    BYTE peGreen = 0;
+    BYTE peBlue = 0;
+    BYTE peFlags = 0;
+};
+struct LOGPALETTE {
+    WORD palVersion = 0x300;
+    WORD palNumEntries = 0;
+    PALETTEENTRY palPalEntry[1];
+};
+
+class CPalette {
+public:
+    // Takes palNumEntries entries from the record (which holds that many);
+    // FALSE when made already or the record is null.
+    BOOL CreatePalette(const LOGPALETTE* palette);
+    bool IsCreated() const { return m_bCreated; }
+    WORD GetVersion() const { return m_nVersion; }
+    int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
+    // Copies up to count entries from start; answers how many.
+    UINT GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* entries) const;
+
+private:
+    bool m_bCreated = false;
+    WORD m_nVersion = 0;
+    std::vector<PALETTEENTRY> m_entries;
 };
 
 class CDC {

@@ -51,6 +51,7 @@
     F(HGDIOBJ, GetStockObject, (int index), (index), nullptr) \
     F(HPEN, CreatePen, (int style, int width, COLORREF color), (style, width, color), nullptr) \
     F(HBRUSH, CreateSolidBrush, (COLORREF color), (color), nullptr) \
+    F(HBRUSH, CreateHatchBrush, (int style, COLORREF color), (style, color), nullptr) \
     F(HFONT, CreateFontIndirectA, (const LOGFONTA* logfont), (logfont), nullptr) \
     F(int, GetObjectA, (HGDIOBJ object, int size, void* buffer), (object, size, buffer), 0) \
     F(UINT, SetTextAlign, (HDC dc, UINT align), (dc, align), GDI_ERROR) \

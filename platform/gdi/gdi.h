@@ -402,6 +402,16 @@ HGDIOBJ GetStockObject(int index);
 // Pens are one pixel wide whatever the width; PS_SOLID or PS_NULL.
 HPEN CreatePen(int style, int width, COLORREF color);
 HBRUSH CreateSolidBrush(COLORREF color);
+// A brush of lines in the colour on an 8 x 8 pattern aligned to the DC's
+// origin, the gaps in the background colour (OPAQUE) or left as they are
+// (TRANSPARENT); PatBlt draws it. Null for a style that is not an HS_ one.
+constexpr int HS_HORIZONTAL = 0;
+constexpr int HS_VERTICAL = 1;
+constexpr int HS_FDIAGONAL = 2;
+constexpr int HS_BDIAGONAL = 3;
+constexpr int HS_CROSS = 4;
+constexpr int HS_DIAGCROSS = 5;
+HBRUSH CreateHatchBrush(int style, COLORREF color);
 HFONT CreateFontIndirectA(const LOGFONTA* logfont);
 // The logical font of a font; 0 when it is not one, else sizeof(LOGFONTA).
 int GetObjectA(HGDIOBJ object, int size, void* buffer);
@@ -433,6 +443,62 @@ int SelectClipRgn(HDC dc, HRGN region);
 
 // Copies pixels of the source DC's bitmap (SRCCOPY only).
 BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+
+// ---- Rectangles and edges of the window layer --------------------------------------
+// Drawn with the calls above, in the system colours (GetSysColor) as they
+// are when drawn.
+
+// The rectangle (right and bottom exclusive) in the brush; FALSE for a DC
+// or brush that is not one.
+BOOL FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// A one-pixel frame just inside the rectangle in the brush.
+int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+// The solid colour, as MFC's CDC::FillSolidRect.
+void FillSolidRect(HDC dc, const RECT& rect, COLORREF color);
+// A one-pixel frame just inside the rectangle: top and left in one
+// colour, bottom and right in the other (MFC's CDC::Draw3dRect).
+void Draw3dRect(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
+
+constexpr UINT BDR_RAISEDOUTER = 0x0001;
+constexpr UINT BDR_SUNKENOUTER = 0x0002;
+constexpr UINT BDR_RAISEDINNER = 0x0004;
+constexpr UINT BDR_SUNKENINNER = 0x0008;
+constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+constexpr UINT EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
+constexpr UINT BF_LEFT = 0x0001;
+constexpr UINT BF_TOP = 0x0002;
+constexpr UINT BF_RIGHT = 0x0004;
+constexpr UINT BF_BOTTOM = 0x0008;
+constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+constexpr UINT BF_MIDDLE = 0x0800;
+constexpr UINT BF_ADJUST = 0x2000;
+// The edge's outer and inner one-pixel borders on the sides the flags
+// name, as the window layer draws them: raised outer light (COLOR_3DLIGHT)
+// at the top left and dark shadow (COLOR_3DDKSHADOW) at the bottom right,
+// raised inner highlight and shadow, sunken the other way round. BF_MIDDLE
+// fills the inside with the face colour; BF_ADJUST leaves the rectangle
+// shrunk by the borders drawn. FALSE for a DC that is not one.
+BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
+
+constexpr UINT DFC_BUTTON = 4;
+constexpr UINT DFCS_BUTTONPUSH = 0x0010;
+constexpr UINT DFCS_PUSHED = 0x0200;
+// A push button's frame and face (DFC_BUTTON, DFCS_BUTTONPUSH): a raised
+// edge, sunken with DFCS_PUSHED, over the face colour. FALSE for another
+// kind.
+BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state);
+
+constexpr UINT DST_BITMAP = 0x0004;
+constexpr UINT DSS_NORMAL = 0x0000;
+constexpr UINT DSS_DISABLED = 0x0020;
+// The bitmap at the point: as it is (DSS_NORMAL), or embossed
+// (DSS_DISABLED): every pixel that is not white drawn in the highlight
+// colour one pixel down and right, then in the shadow colour in place.
+// Only DST_BITMAP; the brush and the size are not used (the bitmap's own).
+BOOL DrawState(HDC dc, HBRUSH brush, void* unused, LPARAM bitmap, WPARAM unused2, int x, int y, int cx, int cy,
+               UINT flags);
 
 // ---- Icons and system metrics --------------------------------------------
 

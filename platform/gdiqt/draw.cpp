@@ -79,6 +79,7 @@ gdi::CDrawState Snapshot(const HDC__* dc)
     state.penColor = pen->color;
     state.hollowBrush = brush->hollow;
     state.brushColor = brush->color;
+    state.brushHatch = brush->hatch;
     state.font = dc->font ? dc->font->logfont : Stock().systemFont.logfont;
     state.textAlign = dc->textAlign;
     state.textColor = dc->textColor;
@@ -266,6 +267,17 @@ HBRUSH CreateSolidBrush(COLORREF color)
     Stock();
     HBRUSH__ brush;
     brush.color = color & 0x00FFFFFF;
+    return Create(brush, gdi::Kind::Brush);
+}
+
+HBRUSH CreateHatchBrush(int style, COLORREF color)
+{
+    if (style < HS_HORIZONTAL || style > HS_DIAGCROSS)
+        return nullptr;
+    Stock();
+    HBRUSH__ brush;
+    brush.color = color & 0x00FFFFFF;
+    brush.hatch = style;
     return Create(brush, gdi::Kind::Brush);
 }
 

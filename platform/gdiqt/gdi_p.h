@@ -46,6 +46,8 @@ struct HPEN__ {
 struct HBRUSH__ {
     bool hollow = false;
     COLORREF color = 0;
+    // An HS_ style, or -1 for a solid brush.
+    int hatch = -1;
     bool stock = false;
     // DCs that have it selected; it cannot be deleted while any has.
     int selections = 0;
@@ -71,6 +73,7 @@ struct CDrawState {
     COLORREF penColor = 0;
     bool hollowBrush = false;
     COLORREF brushColor = RGB(255, 255, 255);
+    int brushHatch = -1;
     LOGFONTA font;
     UINT textAlign = TA_LEFT | TA_TOP;
     COLORREF textColor = RGB(0, 0, 0);

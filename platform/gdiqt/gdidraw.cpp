@@ -217,6 +217,25 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSrc, i
     return StretchBlt(dc, x, y, width, height, source, xSrc, ySrc, width, height, rop);
 }
 
+namespace {
+
+// Whether the 8 x 8 pattern of the hatch style has a line at the point.
+bool IsHatchLine(int style, int x, int y)
+{
+    const int i = ((x % 8) + 8) % 8, j = ((y % 8) + 8) % 8;
+    switch (style) {
+    case HS_HORIZONTAL: return j == 7;
+    case HS_VERTICAL: return i == 7;
+    case HS_FDIAGONAL: return i == j;
+    case HS_BDIAGONAL: return i + j == 7;
+    case HS_CROSS: return i == 7 || j == 7;
+    case HS_DIAGCROSS: return i == j || i + j == 7;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
 {
     HDC__* target = gdi::FindDC(dc);
@@ -240,6 +259,25 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
     return gdi::DrawOrRecord(target, [=](HDC__* painted, const gdi::CDrawState& state) {
         COLORREF andMask = 0, xorMask = 0;
         Masks(rop, state.hollowBrush ? 0x00FFFFFF : state.brushColor, 0, andMask, xorMask);
+        if (state.brushHatch >= 0 && !state.hollowBrush) {
+            // The lines in the brush's colour, the gaps in the background
+            // colour or left alone.
+            COLORREF gapAnd = 0, gapXor = 0;
+            Masks(rop, state.bkColor, 0, gapAnd, gapXor);
+            gdi::PaintCombined(painted, x, y, width, height, [&](int i, int j, COLORREF& a, COLORREF& b) {
+                if (IsHatchLine(state.brushHatch, x + i, y + j)) {
+                    a = andMask;
+                    b = xorMask;
+                    return true;
+                }
+                if (state.bkMode != OPAQUE)
+                    return false;
+                a = gapAnd;
+                b = gapXor;
+                return true;
+            });
+            return;
+        }
         gdi::PaintCombined(painted, x, y, width, height, [&](int, int, COLORREF& a, COLORREF& b) {
             a = andMask;
             b = xorMask;

@@ -40,6 +40,62 @@ void CBCGPColorMenuButton::SetColorByCmdID(UINT id, COLORREF color)
     ButtonColors()[id] = color;
 }
 
+namespace {
+
+std::map<COLORREF, std::string>& ColorNames()
+{
+    static std::map<COLORREF, std::string> names;
+    return names;
+}
+
+}  // namespace
+
+CBCGPColorMenuButton::CBCGPColorMenuButton(UINT id, const std::string& text, const CPalette* palette)
+    : m_nID(id), m_strText(text)
+{
+    if (!palette)
+        return;
+    std::vector<PALETTEENTRY> entries(static_cast<std::size_t>(palette->GetEntryCount()));
+    palette->GetPaletteEntries(0, static_cast<UINT>(entries.size()), entries.data());
+    for (const PALETTEENTRY& entry : entries)
+        m_colors.push_back(RGB(entry.peRed, entry.peGreen, entry.peBlue));
+}
+
+void CBCGPColorMenuButton::EnableAutomaticButton(const std::string& text, COLORREF color, BOOL enable)
+{
+    m_strAutomatic = enable ? text : std::string();
+    m_clrAutomatic = color;
+}
+
+void CBCGPColorMenuButton::EnableOtherButton(const std::string& text, BOOL, BOOL enable)
+{
+    m_strOther = enable ? text : std::string();
+}
+
+MenuColorPicker CBCGPColorMenuButton::GetPicker() const
+{
+    MenuColorPicker picker;
+    picker.colors = m_colors;
+    for (COLORREF color : m_colors)
+        picker.names.push_back(GetColorName(color));
+    picker.columns = m_nColumns;
+    picker.automaticText = m_strAutomatic;
+    picker.automaticColor = m_clrAutomatic;
+    picker.otherText = m_strOther;
+    return picker;
+}
+
+void CBCGPColorMenuButton::SetColorName(COLORREF color, const std::string& name)
+{
+    ColorNames()[color & 0x00FFFFFF] = name;
+}
+
+std::string CBCGPColorMenuButton::GetColorName(COLORREF color)
+{
+    auto found = ColorNames().find(color & 0x00FFFFFF);
+    return found == ColorNames().end() ? std::string() : found->second;
+}
+
 BOOL CBCGPPopupWindow::Create(CWnd* owner, const CBCGPPopupWndParams& params, void*, CPoint position)
 {
     m_pOwner = owner;

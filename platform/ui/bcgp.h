@@ -7,10 +7,13 @@
 // User-interface thread only.
 #pragma once
 
+#include "platform/gdi/afxgdi.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
 
 #include <string>
+#include <vector>
 
 // The toolkit's face colour (COLOR_BTNFACE).
 COLORREF GetToolkitFaceColor();
@@ -37,12 +40,45 @@ private:
     COLORREF m_clrFace = 0;
 };
 
-// The colour menu button of toolbars and menus: each command id keeps the
-// colour last chosen on its buttons, automatic (all bits set) until one is.
+// The colour menu button of toolbars and menus: a command, its text, the
+// colours of a palette (eight to a row unless set), an automatic choice and
+// a choice through the colour dialog, each shown only when enabled. A menu
+// item carries it as its colour picker (menu.h, GetPicker). Each command id
+// keeps the colour last chosen on its buttons, automatic (all bits set)
+// until one is; a pick on screen sets it.
 class CBCGPColorMenuButton {
 public:
+    // The palette's colours are copied; null gives none.
+    CBCGPColorMenuButton(UINT id, const std::string& text, const CPalette* palette = nullptr);
+
+    UINT m_nID;
+    std::string m_strText;
+
+    void EnableAutomaticButton(const std::string& text, COLORREF color, BOOL enable = TRUE);
+    // altColorDialog: the toolkit's own dialog (the desktop's here either way).
+    void EnableOtherButton(const std::string& text, BOOL altColorDialog = TRUE, BOOL enable = TRUE);
+    void SetColumnsNumber(int columns) { m_nColumns = columns; }
+    int GetColumnsNumber() const { return m_nColumns; }
+    const std::vector<COLORREF>& GetColors() const { return m_colors; }
+    const std::string& GetAutomaticText() const { return m_strAutomatic; }
+    COLORREF GetAutomaticColor() const { return m_clrAutomatic; }
+    const std::string& GetOtherText() const { return m_strOther; }
+    // The picker a menu item carries for this button, with the colours'
+    // names (SetColorName) as their tips.
+    MenuColorPicker GetPicker() const;
+
     static COLORREF GetColorByCmdID(UINT id);
     static void SetColorByCmdID(UINT id, COLORREF color);
+    // The name shown for a colour in every colour button; "" when none.
+    static void SetColorName(COLORREF color, const std::string& name);
+    static std::string GetColorName(COLORREF color);
+
+private:
+    std::vector<COLORREF> m_colors;
+    int m_nColumns = 8;
+    std::string m_strAutomatic;
+    COLORREF m_clrAutomatic = 0;
+    std::string m_strOther;
 };
 
 struct CBCGPPopupWndParams {

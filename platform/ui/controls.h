@@ -14,6 +14,10 @@
 #include <memory>
 #include <string>
 
+// A button's check set (wParam BST_...); answers 0.
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr DWORD BS_OWNERDRAW = 0x0000000B;
+
 constexpr UINT SB_LINEUP = 0;
 constexpr UINT SB_LINEDOWN = 1;
 constexpr UINT SB_PAGEUP = 2;
@@ -28,9 +32,36 @@ constexpr DWORD TBS_VERT = 0x0002;
 constexpr DWORD SBS_VERT = 0x0001;
 constexpr DWORD PBS_VERTICAL = 0x0004;
 
+// An owner-drawn control's paint (WM_DRAWITEM): what to draw, the
+// control's state and the DC of the paint.
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_FOCUS = 0x0010;
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    HDC hDC = nullptr;
+    RECT rcItem{};
+    UINT_PTR itemData = 0;
+};
+using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
+
+// A button; one of BS_OWNERDRAW is drawn by DrawItem (a window of its own
+// drawing on screen).
 class CButton : public CWnd {
 public:
     const char* GetWindowClassName() const override { return "Button"; }
+    // An owner-drawn button's paint; nothing here.
+    virtual void DrawItem(LPDRAWITEMSTRUCT drawItem) { (void)drawItem; }
     // BST_UNCHECKED, BST_CHECKED or BST_INDETERMINATE.
     int GetCheck() const { return m_nCheck; }
     void SetCheck(int check);

@@ -161,3 +161,44 @@ std::string GetAcceleratorText(const ACCEL& entry)
     default: return text;
     }
 }
+
+namespace {
+
+struct CHook {
+    int id;
+    KeyboardHook hook;
+};
+
+std::vector<CHook>& Hooks()
+{
+    static auto* hooks = new std::vector<CHook>;
+    return *hooks;
+}
+
+}  // namespace
+
+int AddKeyboardHook(KeyboardHook hook)
+{
+    static int next = 0;
+    Hooks().push_back(CHook{++next, std::move(hook)});
+    return next;
+}
+
+void RemoveKeyboardHook(int id)
+{
+    std::vector<CHook>& hooks = Hooks();
+    for (auto it = hooks.begin(); it != hooks.end(); ++it) {
+        if (it->id == id) {
+            hooks.erase(it);
+            return;
+        }
+    }
+}
+
+void RunKeyboardHooks(UINT virtualKey)
+{
+    // A copy: a hook may take itself out.
+    const std::vector<CHook> hooks = Hooks();
+    for (const CHook& hook : hooks)
+        hook.hook(virtualKey);
+}

@@ -8,6 +8,7 @@
 
 #include "platform/wintypes/messages.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,18 @@ constexpr UINT MK_RBUTTON = 0x0002;
 constexpr UINT MK_SHIFT = 0x0004;
 constexpr UINT MK_CONTROL = 0x0008;
 constexpr UINT MK_MBUTTON = 0x0010;
+
+// Keyboard hooks of the thread (SetWindowsHookEx with WH_KEYBOARD, as the
+// windows use it): each hook hears every key press the user makes, whatever
+// widget has the focus, before it is delivered, and cannot keep it from
+// being delivered. The face calls RunKeyboardHooks for each press (the Qt
+// face from an application event filter); headless, a test may. A hook
+// may remove itself (or another) while it runs.
+using KeyboardHook = std::function<void(UINT virtualKey)>;
+// An id for RemoveKeyboardHook, never 0.
+int AddKeyboardHook(KeyboardHook hook);
+void RemoveKeyboardHook(int id);
+void RunKeyboardHooks(UINT virtualKey);
 
 // Negative (high bit set) while the key is down.
 SHORT GetKeyState(int virtualKey);

@@ -1,5 +1,8 @@
 #include "platform/ui/window.h"
 
+#include <algorithm>
+#include <strings.h>
+
 namespace {
 thread_local CWnd* t_pMainWnd = nullptr;
 }
@@ -204,4 +207,44 @@ int CComboBox::SetCurSel(int index)
     SetWindowText(inside ? m_items[static_cast<std::size_t>(index)] : std::string());
     NotifyPeer(ui::PeerChange::Content);
     return inside ? index : CB_ERR;
+}
+
+int CComboBox::SelectString(int start, const char* text)
+{
+    const std::string prefix = text ? text : "";
+    const int count = GetCount();
+    for (int step = 1; step <= count; ++step) {
+        const int index = ((start < 0 ? -1 : start) + step) % count;
+        const std::string& item = m_items[static_cast<std::size_t>(index)];
+        if (item.size() >= prefix.size() && ::strncasecmp(item.c_str(), prefix.c_str(), prefix.size()) == 0)
+            return SetCurSel(index);
+    }
+    return CB_ERR;
+}
+
+DWORD CComboBox::GetEditSel() const
+{
+    const DWORD type = GetStyle() & 0x3;
+    if (type == CBS_DROPDOWNLIST)
+        return static_cast<DWORD>(CB_ERR);
+    return MAKELONG(static_cast<WORD>(m_nEditStart), static_cast<WORD>(m_nEditEnd));
+}
+
+BOOL CComboBox::SetEditSel(int start, int end)
+{
+    if ((GetStyle() & 0x3) == CBS_DROPDOWNLIST)
+        return FALSE;
+    const std::string text = GetWindowText();
+    // In characters: every byte that does not continue one.
+    const int length = static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    if (start < 0) {
+        m_nEditStart = m_nEditEnd = length;
+    } else {
+        m_nEditStart = std::min(start, length);
+        m_nEditEnd = end < 0 ? length : std::min(end, length);
+    }
+    NotifyPeer(ui::PeerChange::Text);
+    return TRUE;
 }

@@ -20,7 +20,11 @@ constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr UINT LBN_SELCHANGE = 1;
 constexpr UINT LBN_DBLCLK = 2;
 constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT CBN_SETFOCUS = 3;
+constexpr UINT CBN_KILLFOCUS = 4;
 constexpr UINT CBN_EDITCHANGE = 5;
+// The edit text changed and is about to show (before CBN_EDITCHANGE).
+constexpr UINT CBN_EDITUPDATE = 6;
 
 // The calling thread's main window (null until set); the window must
 // outlive the setting.
@@ -69,8 +73,25 @@ public:
     // CB_ERR for an index outside (the selection goes; -1 too); the edit
     // text becomes the item's.
     int SetCurSel(int index);
+    // Selects the first item after start (-1: from the first) that begins
+    // with the text, ASCII case ignored, searching round the end; its index,
+    // or CB_ERR (the selection stays) when none does.
+    int SelectString(int start, const char* text);
+    // The edit field's selection in characters: the start in the low word,
+    // the end in the high word; CB_ERR for a combo box without one.
+    DWORD GetEditSel() const;
+    // end -1: to the end of the text; start -1 removes the selection.
+    BOOL SetEditSel(int start, int end);
+    // The user moved the selection of the edit field (the face).
+    void TakeEditSel(int start, int end)
+    {
+        m_nEditStart = start;
+        m_nEditEnd = end;
+    }
 
 private:
     std::vector<std::string> m_items;
     int m_nCurSel = -1;
+    int m_nEditStart = 0;
+    int m_nEditEnd = 0;
 };

@@ -489,8 +489,11 @@ BOOL CWnd::EnableWindow(BOOL enable)
         m_dwStyle &= ~WS_DISABLED;
     else
         m_dwStyle |= WS_DISABLED;
-    if (wasDisabled != (enable ? FALSE : TRUE))
+    if (wasDisabled != (enable ? FALSE : TRUE)) {
         NotifyPeer(ui::PeerChange::Enabled);
+        if (m_hWnd)
+            SendMessage(WM_ENABLE, enable ? TRUE : FALSE, 0);
+    }
     return wasDisabled;
 }
 

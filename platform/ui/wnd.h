@@ -44,6 +44,8 @@ constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+// Shown without taking the focus (a tip).
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 constexpr DWORD DS_MODALFRAME = 0x80;
 
 // Button styles and notifications.
@@ -86,6 +88,19 @@ constexpr UINT STN_CLICKED = 0;
 // in wParam, its window in lParam; a brush answers, null leaves the defaults.
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT CTLCOLOR_STATIC = 6;
+// The system's colours changed (every window is told).
+constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+// A drag or a capture is to end (a button press on a tip, a dialog that
+// opens).
+constexpr UINT WM_CANCELMODE = 0x001F;
+// Which keys a control wants from its dialog: DLGC_... bits.
+constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr UINT DLGC_BUTTON = 0x2000;
+// A character typed with Alt (a mnemonic).
+constexpr UINT WM_SYSCHAR = 0x0106;
+// The mouse messages, WM_MOUSEMOVE up to the horizontal wheel.
+constexpr UINT WM_MOUSEFIRST = 0x0200;
+constexpr UINT WM_MOUSELAST = 0x020D;
 // The pointer is over the window: wParam its window, lParam's low word the
 // hit (HTCLIENT), its high word the mouse message; TRUE when a cursor was set.
 constexpr UINT WM_SETCURSOR = 0x0020;
@@ -250,7 +265,8 @@ public:
     BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
     BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const { return (m_dwStyle & WS_VISIBLE) != 0; }
-    // The previous state: TRUE when the window was disabled.
+    // The previous state: TRUE when the window was disabled. A change sends
+    // WM_ENABLE (wParam the new state).
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const { return (m_dwStyle & WS_DISABLED) == 0; }
 

@@ -393,12 +393,36 @@ private:
     QPointer<QListWidget> m_pList;
 };
 
+// A combo box whose window may paint over the face Qt draws (a flat combo
+// box draws its own frame): after Qt's paint, the window's WM_PAINT.
+class CComboWidget : public QComboBox {
+public:
+    explicit CComboWidget(QWidget* parent) : QComboBox(parent) {}
+    std::function<void(QPainter&, const QRect&)> m_paintOver;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        if (m_paintOver) {
+            QPainter painter(this);
+            m_paintOver(painter, event->rect());
+        }
+    }
+};
+
 class CComboPeer : public CQtPeer {
 public:
-    CComboPeer(CComboBox& combo, QComboBox* widget) : CQtPeer(combo, widget, false), m_pCombo(widget)
+    CComboPeer(CComboBox& combo, CComboWidget* widget) : CQtPeer(combo, widget, false), m_pCombo(widget)
     {
+        widget->m_paintOver = [this](QPainter& painter, const QRect& area) { PaintThroughHandler(painter, area); };
+        widget->setMouseTracking(true);
         const DWORD type = combo.GetStyle() & 0x3;
         widget->setEditable(type == CBS_DROPDOWN || type == 0x1);
+        // The platform's combo box completes nothing by itself; a window
+        // that completes does it on CBN_EDITUPDATE.
+        if (widget->isEditable())
+            widget->setCompleter(nullptr);
         QObject::connect(widget, &QComboBox::activated, widget, [this](int index) {
             auto* model = dynamic_cast<CComboBox*>(GetWindow());
             if (!model)
@@ -411,14 +435,18 @@ public:
         });
         if (widget->isEditable()) {
             QObject::connect(widget, &QComboBox::editTextChanged, widget, [this](const QString& text) {
-                CWnd* model = GetWindow();
+                auto* model = dynamic_cast<CComboBox*>(GetWindow());
                 if (m_bShowing || !model)
                     return;
                 {
                     CWnd::CPeerUpdate fromPeer(*model);
                     model->SetWindowText(FromQString(text));
+                    TakeSelection(*model);
                 }
-                Notify(CBN_EDITCHANGE);
+                // The window may complete the text before it shows.
+                Notify(CBN_EDITUPDATE);
+                if (GetWindow() == model)
+                    Notify(CBN_EDITCHANGE);
             });
         }
         (void)CBS_DROPDOWNLIST;
@@ -430,11 +458,32 @@ public:
 protected:
     void ShowText() override
     {
-        CWnd* model = GetWindow();
+        auto* model = dynamic_cast<CComboBox*>(GetWindow());
         if (model && m_pCombo && m_pCombo->isEditable()) {
             QSignalBlocker block(m_pCombo);
             m_pCombo->setEditText(ToQString(model->GetWindowText()));
+            ShowSelection(*model);
         }
+    }
+    // The mouse reaches the window too, and Qt's combo box goes on with it.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_pCombo.data() &&
+            (type == QEvent::MouseMove || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            UINT flags = (mouse->buttons() & Qt::LeftButton) ? MK_LBUTTON : 0;
+            UINT message = WM_MOUSEMOVE;
+            if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+                message = WM_LBUTTONDOWN;
+            else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+                message = WM_LBUTTONUP;
+            else if (type != QEvent::MouseMove)
+                return CQtPeer::eventFilter(watched, event);
+            const QPoint at = mouse->position().toPoint();
+            Send(message, flags, MakePointParam(at.x(), at.y()));
+        }
+        return CQtPeer::eventFilter(watched, event);
     }
     void ShowContent() override
     {
@@ -450,7 +499,30 @@ protected:
     }
 
 private:
-    QPointer<QComboBox> m_pCombo;
+    void TakeSelection(CComboBox& model) const
+    {
+        QLineEdit* edit = m_pCombo ? m_pCombo->lineEdit() : nullptr;
+        if (!edit)
+            return;
+        if (edit->hasSelectedText())
+            model.TakeEditSel(edit->selectionStart(), edit->selectionEnd());
+        else
+            model.TakeEditSel(edit->cursorPosition(), edit->cursorPosition());
+    }
+    void ShowSelection(const CComboBox& model)
+    {
+        QLineEdit* edit = m_pCombo ? m_pCombo->lineEdit() : nullptr;
+        const DWORD selection = model.GetEditSel();
+        if (!edit || selection == static_cast<DWORD>(CB_ERR))
+            return;
+        const int start = LOWORD(selection), end = HIWORD(selection);
+        if (end > start)
+            edit->setSelection(start, end - start);
+        else
+            edit->setCursorPosition(start);
+    }
+
+    QPointer<CComboWidget> m_pCombo;
 };
 
 // ---- Ranges ---------------------------------------------------------------------------
@@ -708,6 +780,9 @@ std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
 {
     const DWORD style = window.GetStyle();
     if (IsClass(window, "Button")) {
+        // An owner-drawn button is a window of its own drawing.
+        if ((style & BS_TYPEMASK) == BS_OWNERDRAW)
+            return nullptr;
         QAbstractButton* button = nullptr;
         switch (style & BS_TYPEMASK) {
         case BS_CHECKBOX:
@@ -745,7 +820,7 @@ std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
     if (auto* list = dynamic_cast<CListBox*>(&window))
         return std::make_unique<CListPeer>(*list, new QListWidget(parent));
     if (auto* combo = dynamic_cast<CComboBox*>(&window))
-        return std::make_unique<CComboPeer>(*combo, new QComboBox(parent));
+        return std::make_unique<CComboPeer>(*combo, new CComboWidget(parent));
     if (auto* progress = dynamic_cast<CProgressCtrl*>(&window))
         return std::make_unique<CProgressPeer>(*progress, new CPaintedOverBar(parent));
     if (dynamic_cast<CSliderCtrl*>(&window))
@@ -768,6 +843,10 @@ std::unique_ptr<CQtPeer> MakeCustomPeer(CWnd& window, QWidget* parent)
             flags |= Qt::WindowStaysOnTopHint;
     }
     auto* widget = new CCustomWidget(parent, flags);
+    if (!parent && (window.GetExStyle() & WS_EX_NOACTIVATE)) {
+        widget->setAttribute(Qt::WA_ShowWithoutActivating);
+        widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    }
     return std::make_unique<CCustomPeer>(window, widget);
 }
 

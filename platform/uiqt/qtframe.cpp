@@ -57,14 +57,22 @@ QIcon IndeterminateIcon()
 }
 
 // The colours of a picker, in a grid, with its automatic and other choices.
-void AddColorPicker(QMenu* menu, const MenuColorPicker& picker, UINT id, CFrameWnd* frame)
+void AddColorPicker(QMenu* menu, const MenuColorPicker& picker, UINT id, CFrameWnd* frame,
+                    const std::function<void(UINT)>& picked)
 {
     HWND frameHandle = frame ? frame->GetSafeHwnd() : nullptr;
-    auto pick = [frameHandle, id](COLORREF color) {
-        if (auto* target = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(frameHandle))) {
+    // The colour is kept for the command where the toolkit keeps it and in
+    // the frame; the command then goes to the frame, or to whoever shows a
+    // menu of its own (picked).
+    auto pick = [frameHandle, id, picked](COLORREF color) {
+        CBCGPColorMenuButton::SetColorByCmdID(id, color);
+        auto* target = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(frameHandle));
+        if (target)
             target->SetCommandColor(id, color);
+        if (picked)
+            picked(id);
+        else if (target)
             ::SendMessage(frameHandle, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        }
     };
     if (!picker.automaticText.empty()) {
         QAction* automatic = menu->addAction(MenuText(picker.automaticText));
@@ -378,7 +386,7 @@ void ApplyCommandState(QAction* action, const CommandState& state)
 }
 
 void BuildMenu(QMenu* menu, HMENU model, const std::function<QAction*(UINT id, const std::string& text)>& actionFor,
-               CFrameWnd* frame)
+               CFrameWnd* frame, const std::function<void(UINT)>& picked)
 {
     int count = GetMenuItemCount(model);
     for (int i = 0; i < count; ++i) {
@@ -391,7 +399,7 @@ void BuildMenu(QMenu* menu, HMENU model, const std::function<QAction*(UINT id, c
         }
         if (HMENU sub = GetSubMenu(model, i)) {
             QMenu* popup = menu->addMenu(MenuText(text));
-            BuildMenu(popup, sub, actionFor, frame);
+            BuildMenu(popup, sub, actionFor, frame, picked);
             continue;
         }
         UINT id = GetMenuItemID(model, i);
@@ -399,7 +407,7 @@ void BuildMenu(QMenu* menu, HMENU model, const std::function<QAction*(UINT id, c
         if (GetMenuItemColorPicker(model, position, MF_BYPOSITION, &picker)) {
             QMenu* colours = menu->addMenu(MenuText(text));
             colours->setProperty("qbxCommand", id);
-            AddColorPicker(colours, picker, id, frame);
+            AddColorPicker(colours, picker, id, frame, picked);
             continue;
         }
         QAction* action = actionFor(id, text);

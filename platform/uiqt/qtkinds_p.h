@@ -6,6 +6,7 @@
 #include "platform/ui/dockbars.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/tooltip.h"
 #include "platform/uiqt/qtpeer.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@ std::unique_ptr<CQtPeer> MakeToolBarPeer(CToolBar& bar, QWidget* parent);
 std::unique_ptr<CQtPeer> MakeStatusBarPeer(CStatusBar& bar, QWidget* parent);
 std::unique_ptr<CQtPeer> MakeDialogPeer(CDialog& dialog, QWidget* parent);
 std::unique_ptr<CQtPeer> MakePopupPeer(CBCGPPopupWindow& popup);
+// A tool tip control: its tools' widgets show its tips.
+std::unique_ptr<CQtPeer> MakeToolTipPeer(CToolTipCtrl& control);
 // A docking bar: docked in a main window's dock area or floating, inside a
 // QDockWidget that the user drags.
 std::unique_ptr<CQtPeer> MakeDockBarPeer(CBCGPDockingControlBar& bar, QWidget* parent);
@@ -35,9 +38,11 @@ std::unique_ptr<CQtPeer> MakeCustomPeer(CWnd& window, QWidget* parent);
 
 // Fills the menu with the items of the model: the action of each command
 // comes from actionFor; a colour picker becomes a sub-menu of colours, whose
-// pick gives the frame the colour and then the command.
+// pick keeps the colour for the command (the toolkit's colour by command,
+// the frame's command colour) and then hands the command to picked, or
+// without it sends it to the frame.
 void BuildMenu(QMenu* menu, HMENU model, const std::function<QAction*(UINT id, const std::string& text)>& actionFor,
-               CFrameWnd* frame);
+               CFrameWnd* frame, const std::function<void(UINT)>& picked = {});
 // Shows a command's update state on its action.
 void ApplyCommandState(QAction* action, const CommandState& state);
 // Windows' menu text ("&New\tCtrl+N") as Qt's.

@@ -1,6 +1,7 @@
 #include "platform/uiqt/qtface.h"
 
 #include "platform/ui/framewnd.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtclipboard_p.h"
@@ -15,6 +16,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QScreen>
 #include <QThread>
@@ -34,6 +36,8 @@ std::unique_ptr<ui::IWindowPeer> CQtRealiser::Realise(CWnd& window)
     }
     if (PeerFactory factory = FindPeerKind(window.GetWindowClassName()))
         return factory(window, parent);
+    if (auto* tip = dynamic_cast<CToolTipCtrl*>(&window))
+        return MakeToolTipPeer(*tip);
     if (auto* frame = dynamic_cast<CFrameWnd*>(&window); frame && !parent)
         return MakeFramePeer(*frame);
     if (auto* popup = dynamic_cast<CBCGPPopupWindow*>(&window); popup && !parent)
@@ -80,6 +84,8 @@ UINT CQtRealiser::TrackPopupMenu(HMENU model, int x, int y, HWND owner)
     if (frame)
         frame->UpdateCommandStates();
     QMenu menu(window ? GetWidget(*window) : nullptr);
+    // A colour picked in the menu is its command's choice, as an item is.
+    UINT picked = 0;
     BuildMenu(&menu, model, [&menu, frame](UINT id, const std::string& text) {
         auto* action = new QAction(MenuText(text), &menu);
         action->setData(id);
@@ -88,8 +94,13 @@ UINT CQtRealiser::TrackPopupMenu(HMENU model, int x, int y, HWND owner)
                 ApplyCommandState(action, *state);
         }
         return action;
-    }, frame);
+    }, frame, [&picked, &menu](UINT id) {
+        picked = id;
+        menu.close();
+    });
     QAction* chosen = menu.exec(QPoint(x, y));
+    if (picked)
+        return picked;
     return chosen && chosen->data().isValid() ? chosen->data().toUInt() : 0;
 }
 
@@ -131,7 +142,31 @@ void RunOnGuiThread(const std::function<void()>& function)
     QMetaObject::invokeMethod(app, function, Qt::BlockingQueuedConnection);
 }
 
+// Every key press the user makes, to the thread's keyboard hooks, once
+// however far it travels up the widgets; it goes on to its widget.
+class CKeyboardHookFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key == m_pLast && key->timestamp() == m_nLastTime)
+            return false;
+        m_pLast = key;
+        m_nLastTime = key->timestamp();
+        if (const UINT virtualKey = VirtualKeyOf(key->key()))
+            RunKeyboardHooks(virtualKey);
+        return false;
+    }
+
+private:
+    const QKeyEvent* m_pLast = nullptr;
+    quint64 m_nLastTime = 0;
+};
+
 struct CQtFace::Impl {
+    CKeyboardHookFilter keyboardHooks;
     CQtRealiser realiser;
     CQtPrompt prompt;
     CQtFileDialog fileDialog;
@@ -160,11 +195,15 @@ CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
     ui::SetDesktopClipboard(&impl.clipboard);
     ui::SetDragSource(&impl.dragSource);
     impl.pump = std::make_unique<CMessagePump>();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(&impl.keyboardHooks);
 }
 
 CQtFace::~CQtFace()
 {
     Impl& impl = *m_pImpl;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(&impl.keyboardHooks);
     impl.pump.reset();
     ui::SetDesktopClipboard(nullptr);
     if (&ui::GetDragSource() == &impl.dragSource)

@@ -11,6 +11,11 @@ public:
     CPoint() = default;
     CPoint(int x0, int y0) : POINT{x0, y0} {}
     CPoint(const POINT& point) : POINT(point) {}
+    void Offset(int dx, int dy)
+    {
+        x += dx;
+        y += dy;
+    }
     bool operator==(const CPoint& other) const { return x == other.x && y == other.y; }
 };
 
@@ -39,6 +44,18 @@ public:
         top -= dy;
         bottom += dy;
     }
+    // Shrinks every side by dx and dy.
+    void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
+    // Moves the rectangle.
+    void OffsetRect(int dx, int dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
+    CPoint TopLeft() const { return CPoint(left, top); }
+    CPoint BottomRight() const { return CPoint(right, bottom); }
     // Right and bottom edges outside.
     bool PtInRect(POINT point) const
     {

@@ -452,3 +452,82 @@ TEST(StdFont, RefusesAShortOrForeignStreamAndStaysAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HatchBrush, DrawsItsLinesInTheColourAndTheGapsInTheBackground)
+{
+    CCanvas canvas(16, 16);
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(255, 255, 0));
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_EQ(CreateHatchBrush(9, kRed), nullptr);
+    HGDIOBJ old = SelectObject(canvas.dc(), hatch);
+    SetBkColor(canvas.dc(), kBlack);
+    SetBkMode(canvas.dc(), OPAQUE);
+    ASSERT_TRUE(PatBlt(canvas.dc(), 0, 0, 16, 8, PATCOPY));
+    // Both diagonals of every 8 x 8 square.
+    EXPECT_EQ(GetPixel(canvas.dc(), 3, 3), RGB(255, 255, 0));
+    EXPECT_EQ(GetPixel(canvas.dc(), 4, 3), RGB(255, 255, 0));
+    EXPECT_EQ(GetPixel(canvas.dc(), 11, 3), RGB(255, 255, 0));
+    EXPECT_EQ(GetPixel(canvas.dc(), 5, 3), kBlack);
+    // Transparent: the gaps keep what was there.
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    ASSERT_TRUE(PatBlt(canvas.dc(), 0, 8, 16, 8, PATCOPY));
+    EXPECT_EQ(GetPixel(canvas.dc(), 1, 9), RGB(255, 255, 0));
+    EXPECT_EQ(GetPixel(canvas.dc(), 2, 9), kWhite);
+    SelectObject(canvas.dc(), old);
+    EXPECT_TRUE(DeleteObject(hatch));
+}
+
+struct EdgeRow {
+    const char* name;
+    UINT edge;
+    int outerTopLeft, innerTopLeft, outerBottomRight;
+};
+
+class Edges : public ::testing::TestWithParam<EdgeRow> {};
+
+TEST_P(Edges, DrawTwoRingsInTheSystemColoursAndAdjustTheRectangle)
+{
+    CCanvas canvas(10, 10);
+    RECT r{0, 0, 10, 10};
+    ASSERT_TRUE(DrawEdge(canvas.dc(), &r, GetParam().edge, BF_RECT | BF_ADJUST | BF_MIDDLE));
+    EXPECT_EQ(r.left, 2);
+    EXPECT_EQ(r.bottom, 8);
+    EXPECT_EQ(GetPixel(canvas.dc(), 0, 4), GetSysColor(GetParam().outerTopLeft));
+    EXPECT_EQ(GetPixel(canvas.dc(), 1, 4), GetSysColor(GetParam().innerTopLeft));
+    EXPECT_EQ(GetPixel(canvas.dc(), 9, 4), GetSysColor(GetParam().outerBottomRight));
+    EXPECT_EQ(GetPixel(canvas.dc(), 5, 5), GetSysColor(COLOR_3DFACE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Edges,
+    ::testing::Values(EdgeRow{"raised", EDGE_RAISED, COLOR_3DLIGHT, COLOR_3DHIGHLIGHT, COLOR_3DDKSHADOW},
+                      EdgeRow{"sunken", EDGE_SUNKEN, COLOR_3DSHADOW, COLOR_3DDKSHADOW, COLOR_3DHIGHLIGHT},
+                      EdgeRow{"bump", EDGE_BUMP, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DDKSHADOW},
+                      EdgeRow{"etched", EDGE_ETCHED, COLOR_3DSHADOW, COLOR_3DHIGHLIGHT, COLOR_3DHIGHLIGHT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Rectangles, FillFrameAndThreeDimensionalFrame)
+{
+    CCanvas canvas(10, 10);
+    HBRUSH red = CreateSolidBrush(kRed);
+    const RECT all{0, 0, 10, 10};
+    ASSERT_TRUE(FillRect(canvas.dc(), &all, red));
+    EXPECT_EQ(GetPixel(canvas.dc(), 5, 5), kRed);
+    FillSolidRect(canvas.dc(), all, kWhite);
+    EXPECT_EQ(FrameRect(canvas.dc(), &all, red), 1);
+    EXPECT_EQ(GetPixel(canvas.dc(), 0, 5), kRed);
+    EXPECT_EQ(GetPixel(canvas.dc(), 9, 9), kRed);
+    EXPECT_EQ(GetPixel(canvas.dc(), 1, 1), kWhite);
+    Draw3dRect(canvas.dc(), RECT{2, 2, 8, 8}, kBlack, kRed);
+    EXPECT_EQ(GetPixel(canvas.dc(), 2, 5), kBlack);
+    EXPECT_EQ(GetPixel(canvas.dc(), 7, 5), kRed);
+    RECT pushed{0, 0, 10, 10};
+    EXPECT_FALSE(DrawFrameControl(canvas.dc(), &pushed, 3, DFCS_BUTTONPUSH));
+    EXPECT_TRUE(DrawFrameControl(canvas.dc(), &pushed, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED));
+    EXPECT_EQ(GetPixel(canvas.dc(), 0, 5), GetSysColor(COLOR_3DSHADOW));
+    DeleteObject(red);
+}
+
+}  // namespace
