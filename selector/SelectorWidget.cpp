@@ -2,6 +2,7 @@
 
 #include "corestore/tree/Element.h"
 #include "platform/gdiqt/gdiqt.h"
+#include "platform/ui/bcgp.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/mimeformats.h"
 #include "platform/ui/window.h"
@@ -616,6 +617,10 @@ void CSelectorWidget::OnMenuCommand(UINT nCommand)
     case CSelectorWnd::kCmdTextColor:
         if (m_wnd.GetCurrentItem() && m_wnd.CanTextColor())
             m_wnd.OnTextColor();
+        break;
+    case CSelectorWnd::kCmdCaptionColorPicker:
+        if (m_wnd.GetCurrentItem() && m_wnd.CanTextColor())
+            m_wnd.ApplyCaptionColor(CBCGPColorMenuButton::GetColorByCmdID(nCommand));
         break;
     case CSelectorWnd::kCmdExpandCollapseAll:
         m_wnd.OnExpandCollapseAll();

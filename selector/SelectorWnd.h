@@ -490,6 +490,8 @@ public:
     static constexpr UINT kCmdUpperCase = 42796;
     static constexpr UINT kCmdLowerCase = 42797;
     static constexpr UINT kCmdTextColor = 40490;
+    // The caption colour picker of the context menu.
+    static constexpr UINT kCmdCaptionColorPicker = 40047;
     static constexpr UINT kCmdExpandCollapseAll = 42948;
     static constexpr UINT kCmdSpelling = 40369;
     static constexpr UINT kCmdSwitchWorkspace = 42800;
@@ -510,9 +512,14 @@ public:
     // The base menu with the kind's menus before and after it, pruned for
     // the row's item; FALSE without frame, row or item.
     BOOL CreatePopupMenu(CMenu& menu);
+    // The menu is about to show: its caption colour command becomes a
+    // colour picker; whether it did.
+    BOOL OnShowPopupMenu(HMENU menu);
     // The caption colour the frame's colour button holds, as the nearest
     // standard colour (white-less "none" clears it).
     void OnTextColor();
+    // The same for a colour picked (the colour of the picker's command).
+    void ApplyCaptionColor(COLORREF color);
     bool CanTextColor() const;
     // The current row and its whole subtree opened, or closed when open.
     void OnExpandCollapseAll();

@@ -19,6 +19,7 @@
 #include "selector/SelectorColors.h"
 #include "selector/SelectorItem.h"
 #include "selector/SelectorMenuMerge_p.h"
+#include "widgetkit/ColorMenuButton.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -314,9 +315,15 @@ bool CSelectorWnd::OnContextMenu(int x, int y)
     CMenu menu;
     if (!CreatePopupMenu(menu))
         return false;
+    OnShowPopupMenu(menu);
     m_view.ShowPopupMenu(menu, x, y);
     menu.DestroyMenu();
     return true;
+}
+
+BOOL CSelectorWnd::OnShowPopupMenu(HMENU menu)
+{
+    return CreateColorMenuButton(menu, kCmdCaptionColorPicker);
 }
 
 void CSelectorWnd::OnTextColor()
@@ -324,12 +331,22 @@ void CSelectorWnd::OnTextColor()
     const int i = GetCurrentIndex();
     if (!IsValidIndex(i))
         CQBXException::RaiseError("IsValidIndex(idxCurrent)", nullptr, "SelectorWnd", __LINE__);
-    auto* pElem = dynamic_cast<CElement*>(GetItem(i)->GetNode());
-    if (!pElem)
+    if (!dynamic_cast<CElement*>(GetItem(i)->GetNode()))
         CQBXException::RaiseError("pElement != NULL", nullptr, "SelectorWnd", __LINE__);
     COLORREF color = 0;
     if (!m_pFrame || !m_pFrame->GetColorButtonColor(kCmdTextColor, color))
         return;
+    ApplyCaptionColor(color);
+}
+
+void CSelectorWnd::ApplyCaptionColor(COLORREF color)
+{
+    const int i = GetCurrentIndex();
+    if (!IsValidIndex(i))
+        CQBXException::RaiseError("IsValidIndex(idxCurrent)", nullptr, "SelectorWnd", __LINE__);
+    auto* pElem = dynamic_cast<CElement*>(GetItem(i)->GetNode());
+    if (!pElem)
+        CQBXException::RaiseError("pElement != NULL", nullptr, "SelectorWnd", __LINE__);
     const int index = color == 0xFFFFFFFF ? 16 : selectorcolors::NearestStandardColor(color);
     if (pElem->SetCaptionColor(static_cast<OURCOLOR>(index < 0 ? 16 : index)))
         UpdateItem(i, true);

@@ -87,6 +87,7 @@ void RegisterSelectorMenus(HMODULE module)
                           {"", 0, MF_SEPARATOR},
                           {"&Upper Case", CSelectorWnd::kCmdUpperCase},
                           {"&Lower Case", CSelectorWnd::kCmdLowerCase},
+                          {"Caption Colo&r", CSelectorWnd::kCmdCaptionColorPicker},
                           {"&Expand or Collapse All", CSelectorWnd::kCmdExpandCollapseAll},
                           {"", 0, MF_SEPARATOR},
                           {"&Back", ID_BROWSE_BACK},

@@ -45,8 +45,11 @@ public:
         Collect(menu, m_shown);
         m_at = {x, y};
         ++m_nShown;
+        m_bCaptionPicker = GetMenuItemColorPicker(menu, CSelectorWnd::kCmdCaptionColorPicker, MF_BYCOMMAND, &m_picker);
     }
     std::set<UINT> m_shown;
+    bool m_bCaptionPicker = false;
+    MenuColorPicker m_picker;
     std::pair<int, int> m_at;
     int m_nShown = 0;
 };
@@ -234,6 +237,9 @@ TEST_F(SelectorMenuTest, AClickFarRightOfTheCaptionShowsNoMenu)
     EXPECT_TRUE(wnd.OnContextMenu(left + 50, y));
     EXPECT_EQ(view.m_nShown, 1);
     EXPECT_TRUE(view.m_shown.count(57634));
+    // The caption colour is a picker of the sixteen colours there.
+    EXPECT_TRUE(view.m_bCaptionPicker);
+    EXPECT_EQ(view.m_picker.colors.size(), 16u);
     // The menu key opens it at the middle of the current column.
     EXPECT_TRUE(wnd.OnContextMenu(-1, -1));
     EXPECT_EQ(view.m_at.first, (left + right) / 2);
@@ -266,6 +272,9 @@ TEST_F(SelectorMenuTest, TheColourCommandTakesTheNearestStandardColour)
     m_frame.SetColorButtonColor(CSelectorWnd::kCmdTextColor, 0xFFFFFFFF);
     m_wnd.OnTextColor();
     EXPECT_EQ(m_pRoses->GetCaptionColor(), 16);
+    // A colour picked in the menu's picker: the same rule.
+    m_wnd.ApplyCaptionColor(RGB(0, 0, 130));
+    EXPECT_EQ(m_pRoses->GetCaptionColor(), 4);
     m_pRoses->SetReadOnly(true);
     EXPECT_FALSE(m_wnd.CanTextColor());
 }
