@@ -13,6 +13,7 @@
 #include "selector/SelectorItem.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDrag>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -101,6 +103,45 @@ void CSelectorWidget::CQtRowView::OnFontChanged(int nRowHeight, bool bRedraw)
     if (bRedraw)
         m_widget.viewport()->update();
 }
+
+namespace {
+
+// The viewport as the owner of the data tip: a press on the tip reaches the
+// rows under it.
+class CViewportTipOwner : public IDataTipOwner {
+public:
+    explicit CViewportTipOwner(QWidget* pViewport) : m_pViewport(pViewport) {}
+    RECT GetClientRect() const override
+    {
+        return m_pViewport ? RECT{0, 0, m_pViewport->width(), m_pViewport->height()} : RECT{};
+    }
+    POINT ClientToScreen(POINT point) const override
+    {
+        const QPoint screen = m_pViewport ? m_pViewport->mapToGlobal(QPoint(point.x, point.y)) : QPoint(point.x, point.y);
+        return POINT{screen.x(), screen.y()};
+    }
+    void ForwardMouse(UINT message, WPARAM, POINT screenPoint) override
+    {
+        if (!m_pViewport)
+            return;
+        const QPointF global(screenPoint.x, screenPoint.y);
+        const QPointF local = m_pViewport->mapFromGlobal(global.toPoint());
+        const Qt::MouseButton button = message == WM_RBUTTONDOWN   ? Qt::RightButton
+                                       : message == WM_MBUTTONDOWN ? Qt::MiddleButton
+                                                                   : Qt::LeftButton;
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, QGuiApplication::keyboardModifiers());
+        QApplication::sendEvent(m_pViewport, &press);
+        if (button == Qt::RightButton && m_pViewport) {
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, local.toPoint(), global.toPoint());
+            QApplication::sendEvent(m_pViewport, &menu);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_pViewport;
+};
+
+}  // namespace
 
 void CSelectorWidget::CQtRowView::ShowPopupMenu(HMENU menu, int x, int y)
 {
@@ -273,7 +314,7 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
     m_pDragScroll = new QTimer(this);
     m_pDragScroll->setInterval(static_cast<int>(CSelectorWnd::kDndScrollInterval));
     connect(m_pDragScroll, &QTimer::timeout, this, [this] { DragScrollStep(); });
-    m_tip.Create(viewport());
+    m_tip.Create(std::make_unique<CViewportTipOwner>(viewport()));
     m_tip.On(true);
     viewport()->setMouseTracking(true);
     m_wnd.GetMeasureDC();  // the default font until the document names one
@@ -567,11 +608,13 @@ void CSelectorWidget::mouseMoveEvent(QMouseEvent* pEvent)
     if (!(pEvent->buttons() & Qt::LeftButton) || m_nPressRow < 0 || m_bDragging) {
         QAbstractScrollArea::mouseMoveEvent(pEvent);
         const QPoint at = pEvent->position().toPoint();
+        const QPoint screen = viewport()->mapToGlobal(at);
+        m_tip.TrackMouse(POINT{screen.x(), screen.y()});
         const int nRow = RowAt(at);
         if (nRow >= 0) {
             const std::string tip = m_wnd.GetTipAt(nRow, at.x());
             if (!tip.empty())
-                m_tip.Set(at, tip);
+                m_tip.Set(POINT{at.x(), at.y()}, tip);
         }
         return;
     }

@@ -6,9 +6,9 @@
 // like any other. User-interface thread only.
 #pragma once
 
-#include "selector/DataTip.h"
 #include "selector/SelectorRowView.h"
 #include "selector/SelectorWnd.h"
+#include "widgetkit/DataTip.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>

@@ -101,45 +101,6 @@ TEST_F(SelectorWidgetRows, AWideRowBringsTheBarAndTheRowsCaptionAndExpanderMoveW
 namespace selectortest {
 namespace {
 
-// The mouse stands where the test puts it.
-class CTestTip : public TFXDataTip {
-public:
-    QPoint m_cursor;
-    int m_nDisplayed = 0;
-
-protected:
-    QPoint CursorPos() const override { return m_cursor; }
-    void Display() override { ++m_nDisplayed; }
-};
-
-TEST(DataTip, ShownOnlyWhenTheMouseStillRestsOnTheSpot)
-{
-    ASSERT_TRUE(gdi::EnsureGuiApplication());
-    QWidget owner;
-    owner.resize(200, 100);
-    TFXDataTip::SetDelay(5);
-    CTestTip tip;
-    tip.Create(&owner);
-    tip.Set(QPoint(10, 10), "off");
-    EXPECT_FALSE(tip.IsPending()) << "tips are off at first";
-    tip.On(true);
-    tip.Set(QPoint(300, 10), "outside");
-    EXPECT_FALSE(tip.IsPending());
-    tip.m_cursor = owner.mapToGlobal(QPoint(10, 10));
-    tip.Set(QPoint(10, 10), "one");
-    ASSERT_TRUE(tip.IsPending());
-    tip.Set(QPoint(10, 10), "again");   // the same point changes nothing
-    EXPECT_EQ(tip.GetText(), "one");
-    QTest::qWait(40);
-    EXPECT_EQ(tip.m_nDisplayed, 1);
-    // Moved by a pixel before the delay ends: nothing is shown.
-    tip.Set(QPoint(20, 20), "two");
-    tip.m_cursor = owner.mapToGlobal(QPoint(21, 20));
-    QTest::qWait(40);
-    EXPECT_EQ(tip.m_nDisplayed, 1);
-    TFXDataTip::SetDelay(500);
-}
-
 // A drag out of a busy document is refused with an alert, shown the first
 // time and then only after a minute; while idle a drag starts as usual.
 TEST_F(SelectorWidgetRows, ADragWhileTheDocumentIsBusyAlertsAtMostOnceAMinute)

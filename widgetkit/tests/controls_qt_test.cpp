@@ -1,11 +1,15 @@
-// The flat controls on the Qt face, offscreen: typing into a flat combo box
-// completes from its list with the completed part selected, the frame drawn
-// over Qt's own face, and a flat button's click.
+// The flat controls and the data tip on the Qt face, offscreen: typing into
+// a flat combo box completes from its list with the completed part
+// selected, the frame drawn over Qt's own face, a flat button's click, and
+// a data tip shown in its own window that a key hides (the key still
+// reaching the focused widget) and that hands a right click on it to its
+// owner.
 #include "platform/gdi/gdi.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
+#include "widgetkit/DataTip.h"
 #include "widgetkit/FlatButton.h"
 #include "widgetkit/FlatComboBox.h"
 #include "widgetkit/tests/mainwindow_testutil.h"
@@ -15,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -104,6 +109,76 @@ TEST_F(FlatButtonQt, AClickOnScreenSendsTheCommand)
     wintypes::PumpMessages();
     EXPECT_EQ(m_main.m_commands, std::vector<UINT>{777});
     ReleaseCapture();
+}
+
+// An owner that keeps the presses the tip hands it.
+class CTipOwner : public CWnd {
+public:
+    std::vector<CPoint> m_rightPresses;
+
+protected:
+    void OnRButtonDown(UINT, CPoint point) override { m_rightPresses.push_back(point); }
+};
+
+class DataTipQt : public ControlsQt {
+protected:
+    DataTipQt()
+    {
+        m_owner.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(0, 0, 300, 200), &m_main, 12);
+        TFXDataTip::SetDelay(1);
+        m_tip.Create(&m_owner);
+        m_tip.On(true);
+    }
+    ~DataTipQt() override { TFXDataTip::SetDelay(500); }
+    // The tip for a point of the owner, shown with the pointer resting there.
+    bool ShowTip(int x, int y)
+    {
+        POINT at{x, y};
+        m_owner.ClientToScreen(&at);
+        SetCursorPos(at.x, at.y);
+        QWidget* owner = uiqt::GetWidget(m_owner);
+        const QPoint global = owner->mapToGlobal(QPoint(x, y));
+        // The pointer rests there, as the timer finds it.
+        QCursor::setPos(global);
+        POINT spot{x, y};
+        m_tip.Set(spot, "A tip");
+        return testsupport::RunQtUntil([this] { return m_tip.IsShown(); });
+    }
+
+    CMainWindow m_main{400, 300};
+    CTipOwner m_owner;
+    TFXDataTip m_tip;
+};
+
+TEST_F(DataTipQt, AKeyHidesTheTipAndStillReachesTheFocusedWidget)
+{
+    Show(m_main);
+    QLineEdit edit;
+    edit.show();
+    edit.setFocus();
+    ASSERT_TRUE(ShowTip(20, 20));
+    QWidget* tip = uiqt::GetWidget(m_tip);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_TRUE(tip->isWindow());
+    QTest::keyClick(&edit, Qt::Key_X);
+    EXPECT_FALSE(m_tip.IsShown());
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(edit.text(), QStringLiteral("x"));
+}
+
+TEST_F(DataTipQt, ARightClickOnTheTipHidesItAndReachesTheOwnerThere)
+{
+    Show(m_main);
+    ASSERT_TRUE(ShowTip(30, 30));
+    QWidget* tip = uiqt::GetWidget(m_tip);
+    ASSERT_NE(tip, nullptr);
+    QTest::mouseClick(tip, Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_FALSE(m_tip.IsShown());
+    ASSERT_EQ(m_owner.m_rightPresses.size(), 1u);
+    const QPoint global = tip->mapToGlobal(QPoint(3, 3));
+    const QPoint local = uiqt::GetWidget(m_owner)->mapFromGlobal(global);
+    EXPECT_EQ(m_owner.m_rightPresses[0], CPoint(local.x(), local.y()));
 }
 
 }  // namespace
