@@ -16,6 +16,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
+#include "widgetkit/ColorMenuButton.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -673,6 +674,11 @@ void CElementWnd::OnRButtonUp(UINT flags, CPoint point)
     CWnd::OnRButtonUp(flags, point);
 }
 
+BOOL CElementWnd::OnShowPopupMenu(HMENU menu)
+{
+    return CreateColorMenuButton(menu, kCmdBackgroundColor);
+}
+
 void CElementWnd::OnContextMenu(CWnd*, CPoint screenPoint)
 {
     if (!m_pFrame)
@@ -680,6 +686,7 @@ void CElementWnd::OnContextMenu(CWnd*, CPoint screenPoint)
     CMenu menu;
     if (!CreatePopupMenu(menu))
         return;
+    OnShowPopupMenu(menu);
     EWEStr data;
     data.pt = screenPoint;
     NotifyOwner(EWE_CONTEXT_MENU, &data);

@@ -71,6 +71,9 @@ public:
 class CQBXMenuOwner {
 public:
     virtual ~CQBXMenuOwner() = default;
+    // The menu is about to show: its colour commands become colour pickers
+    // (CreateColorMenuButton); whether they did.
+    virtual BOOL OnShowPopupMenu(HMENU menu) = 0;
     // Fills the menu; FALSE when the window has none.
     virtual BOOL CreatePopupMenu(CMenu& menu) = 0;
     // The commands for the menu, ribbon and floating bar; their number.
@@ -185,7 +188,10 @@ public:
     // an active resizable window, a focus frame; nothing while maximised.
     void PaintFrame(CDC* dc);
 
-    // CQBXMenuOwner
+    // CQBXMenuOwner: the background colour command (40009) becomes a
+    // picker; no menu of its own.
+    static constexpr UINT kCmdBackgroundColor = 40009;
+    BOOL OnShowPopupMenu(HMENU menu) override;
     BOOL CreatePopupMenu(CMenu&) override { return FALSE; }
     int GetMenuRibbonFloatyCmds(std::vector<UINT>&) override { return 0; }
 

@@ -218,6 +218,10 @@ public:
     static constexpr UINT ID_TEXT_BK_COLOR = 42780;
     static constexpr UINT ID_TEXT_BK_COLOR_RIBBON = 40403;
     static constexpr UINT ID_BK_COLOR = 40009;
+    // The menu about to show: its background, text and text background
+    // colour commands become pickers, in that order; true only when all
+    // three did (it stops at the first that does not).
+    BOOL OnShowPopupMenu(HMENU menu) override;
     // Page view and showing hidden text, kept in the note's view data; the
     // hidden style at the caret on or off (first showing hidden text).
     static constexpr UINT ID_PAGE_VIEW = 42956;

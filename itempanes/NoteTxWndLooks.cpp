@@ -13,6 +13,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/sound.h"
 #include "platform/wintypes/sysmetrics.h"
+#include "widgetkit/ColorMenuButton.h"
 #include "wintools/ColorFunctions.h"
 
 namespace {
@@ -290,3 +291,11 @@ LRESULT CNoteTxWnd::OnGotoPage(WPARAM, LPARAM lParam)
     return 0;
 }
 
+BOOL CNoteTxWnd::OnShowPopupMenu(HMENU menu)
+{
+    for (UINT id : {ID_BK_COLOR, ID_TEXT_COLOR, ID_TEXT_BK_COLOR}) {
+        if (!CreateColorMenuButton(menu, id))
+            return FALSE;
+    }
+    return TRUE;
+}

@@ -3,6 +3,7 @@
 // answers.
 #include "itempanes/ElementWnd.h"
 #include "itempanes/tests/window_fixture.h"
+#include "platform/ui/menu.h"
 
 #include "corestore/managers/UndoManager.h"
 
@@ -113,6 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 class ElementWndTest : public WindowFixture {};
+
+TEST(ElementWndMenu, TheBackgroundColourCommandBecomesAPickerOnce)
+{
+    CTestElementWnd wnd;
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    EXPECT_FALSE(wnd.OnShowPopupMenu(menu));
+    menu.AppendMenu(MF_STRING, CElementWnd::kCmdBackgroundColor, "&Background Color");
+    EXPECT_TRUE(wnd.OnShowPopupMenu(menu));
+    EXPECT_TRUE(GetMenuItemColorPicker(menu, CElementWnd::kCmdBackgroundColor, MF_BYCOMMAND, nullptr));
+    EXPECT_FALSE(wnd.OnShowPopupMenu(menu));
+}
 
 TEST_F(ElementWndTest, EditModeIsOneUndoStepAnnouncedByEvents47And48AroundTheSave)
 {

@@ -4,6 +4,7 @@
 #include "itempanes/tests/note_fixture.h"
 
 #include "corestore/tree/OurColor.h"
+#include "platform/ui/menu.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ui/bcgp.h"
@@ -161,6 +162,29 @@ TEST_F(NoteLooks, TheNotesBackgroundIsStoredAsAStandardColourAndAutomaticFollows
     EXPECT_EQ(m_pFirst->GetBackgroundIndex(), OC_DEFAULT);
     EXPECT_EQ(TerGetBackgroundColor(m_hTer, FALSE), TER_COLOR_AUTO);
     EXPECT_EQ(TerGetBackgroundColor(m_hTer, TRUE), TER_COLOR_AUTO);
+}
+
+TEST_F(NoteLooks, ThePopupsColourCommandsBecomePickersInOrderStoppingAtTheFirstMissing)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, CNoteTxWnd::ID_BK_COLOR, "&Background");
+    menu.AppendMenu(MF_STRING, CNoteTxWnd::ID_TEXT_BK_COLOR, "Text &Background");
+    // No text colour command: the background one became a picker, the
+    // text background one, after it, did not.
+    EXPECT_FALSE(m_Wnd.OnShowPopupMenu(menu));
+    EXPECT_TRUE(GetMenuItemColorPicker(menu, CNoteTxWnd::ID_BK_COLOR, MF_BYCOMMAND, nullptr));
+    EXPECT_FALSE(GetMenuItemColorPicker(menu, CNoteTxWnd::ID_TEXT_BK_COLOR, MF_BYCOMMAND, nullptr));
+    CMenu full;
+    ASSERT_TRUE(full.CreatePopupMenu());
+    for (UINT id : {CNoteTxWnd::ID_BK_COLOR, CNoteTxWnd::ID_TEXT_COLOR, CNoteTxWnd::ID_TEXT_BK_COLOR})
+        full.AppendMenu(MF_STRING, id, "colour");
+    EXPECT_TRUE(m_Wnd.OnShowPopupMenu(full));
+    MenuColorPicker picker;
+    ASSERT_TRUE(GetMenuItemColorPicker(full, CNoteTxWnd::ID_TEXT_COLOR, MF_BYCOMMAND, &picker));
+    EXPECT_EQ(picker.colors.size(), 16u);
+    // Already pickers: a second showing makes none.
+    EXPECT_FALSE(m_Wnd.OnShowPopupMenu(full));
 }
 
 TEST_F(NoteLooks, HiddenTextIsShownBeforeItIsWrittenAndTheNoteKeepsTheDisplay)
