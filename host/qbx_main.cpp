@@ -3,6 +3,7 @@
 #include "host/PasswordSource.h"
 #include "host/TerminalText.h"
 
+#include "corestore/document/QBX.h"
 #include "foundation/ApplicationThread.h"
 #include "platform/ui/prompt.h"
 #include "servers/cipherhost/Cipherhost.h"
@@ -74,8 +75,10 @@ int main(int argc, char** argv)
         // Files that the previous run could not delete go before anything else.
         DeleteFilesOnStart();
         // Takes over the temporary files of runs that ended without deleting
-        // them; they go when this run ends.
+        // them; they go when this run ends. So do the attachment folders of
+        // killed runs.
         GetTempListInstance();
+        CQBX::ClearTempAttachmentsOfEndedProcesses();
         // The DES provider of encrypted data files, and the host's answer
         // to the document's password question.
         RegisterCipherhostClasses();

@@ -6,6 +6,7 @@
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/FileNode.h"
 #include "platform/wintypes/unicode.h"
 #include "plaintools/FileSystem.h"
 
@@ -174,6 +175,9 @@ void CSaveLoad::RemoveNodeAttachmentStreamsNotInList(const CQBXID& item, const s
 
 std::string CSaveLoad::GetAttachmentFolder() const
 {
+    // An encrypted file's contents are written in clear nowhere else.
+    if (const CFileNode* pFile = GetFileNode(); pFile && pFile->IsEncrypted())
+        return CQBX::GetDefaultTempAttachmentsFolder();
     std::string folder;
     if (GetQBX() && GetQBX()->GetOptions())
         GetQBX()->GetOptions()->GetText("SavingGroup", "SavingTempAttachmentsLocation", folder);

@@ -71,6 +71,8 @@ void CDataFileDocument::Close()
 {
     if (m_pFile->IsOpen())
         m_Doc.GetSaveLoadManager().CloseFile(m_pFile, false, false, true);
+    // What its items unpacked goes with the file.
+    m_Doc.ClearTmpFolders();
 }
 
 HRESULT CDataFileDocument::Create(const std::string& path, int nVersion)

@@ -48,8 +48,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace {
@@ -204,9 +209,76 @@ void CQBX::SetReadOnlyMode(bool bReadOnly)
 
 // --- Temporary folders ---------------------------------------------------------
 
+namespace {
+
+constexpr char kAttachmentsStem[] = "Attachments-";
+
+// The process that a per-process attachment folder's name names.
+pid_t OwnerOf(const std::string& name)
+{
+    if (name.rfind(kAttachmentsStem, 0) != 0 || name.size() == std::strlen(kAttachmentsStem) || name.size() > 30)
+        return 0;
+    pid_t pid = 0;
+    for (size_t i = std::strlen(kAttachmentsStem); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
 std::string CQBX::GetDefaultTempAttachmentsFolder()
 {
-    return xdg::GetDataFolder() + "/TempAttachments";
+    // The files items unpack while they are open stay private to the user
+    // and to this process: emptied when their file closes, removed when
+    // the process ends, and taken away at the next start when it was
+    // killed. Made on first use.
+    static const std::string* folder = [] {
+        std::string path;
+        try {
+            ClearTempAttachmentsOfEndedProcesses();
+            path = xdg::GetPrivateTempFolder() + "/" + kAttachmentsStem + std::to_string(::getpid());
+            xdg::MakeFolders(path, 0700);
+        } catch (const std::exception&) {
+            path = xdg::GetDataFolder() + "/TempAttachments";
+        }
+        auto* made = new std::string(path);
+        std::atexit([] {
+            std::error_code ignored;
+            if (OwnerOf(std::filesystem::path(GetDefaultTempAttachmentsFolder()).filename().string()) == ::getpid())
+                std::filesystem::remove_all(GetDefaultTempAttachmentsFolder(), ignored);
+        });
+        return made;
+    }();
+    return *folder;
+}
+
+void CQBX::ClearTempAttachmentsOfEndedProcesses()
+{
+    std::string privateFolder;
+    try {
+        privateFolder = xdg::GetPrivateTempFolder();
+    } catch (const std::exception&) {
+        return;
+    }
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(privateFolder, ec)) {
+        const pid_t pid = OwnerOf(entry.path().filename().string());
+        if (pid <= 0 || pid == ::getpid() || entry.is_symlink(ec))
+            continue;
+        // A process of that number that still runs keeps its folder.
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+bool CQBX::IsPrivateAttachmentFolder(const std::string& folder)
+{
+    return OwnerOf(std::filesystem::path(folder).filename().string()) == ::getpid();
 }
 
 void CQBX::ClearTmpFolderOnExit(const std::string& folder)
@@ -233,12 +305,13 @@ void CQBX::ClearTmpFolders()
 {
     for (const std::string& folder : m_TmpFolders) {
         try {
-            if (IsProgramFolder(folder)) {
+            if (IsProgramFolder(folder) && !IsPrivateAttachmentFolder(folder)) {
                 EmptyFolder(folder);
                 continue;
             }
-            // A folder of the user's: only the per-item folders the program
-            // made there.
+            // A folder of the user's, or the process's own attachment
+            // folder that other documents may share: only the per-item
+            // folders this document made there.
             for (const std::string& item : m_TmpItemFolders) {
                 std::filesystem::path p(item);
                 if (p.parent_path() != std::filesystem::path(folder) || !IsBracedIdentifier(p.filename().string()))

@@ -234,8 +234,16 @@ public:
     // Records a per-item folder the program created inside a listed folder
     // that lies outside the program's own folders.
     void RegisterTmpItemFolder(const std::string& folder);
-    // The default of "SavingTempAttachmentsLocation": below the data folder.
+    // The default of "SavingTempAttachmentsLocation", and the attachment
+    // folder of every encrypted data file: a folder of this process in the
+    // private temporary folder (mode 0700), made on first use and removed
+    // when the process ends.
     static std::string GetDefaultTempAttachmentsFolder();
+    // Removes the attachment folders of processes that ended without
+    // removing theirs (a killed one); those of running processes stay.
+    static void ClearTempAttachmentsOfEndedProcesses();
+    // Whether the folder is this process's attachment folder.
+    static bool IsPrivateAttachmentFolder(const std::string& folder);
 
     // --- Clearing ----------------------------------------------------------
     // Unless the application is closing, drops the root with its tree.

@@ -680,10 +680,32 @@ TEST_F(TemporaryFolders, InAUsersFolderOnlyThePerItemFoldersTheProgramMadeGo)
     EXPECT_TRUE(std::filesystem::exists(user + "/report.doc"));
 }
 
-TEST(TemporaryFoldersDefault, TheAttachmentsFolderLiesInTheDataFolder)
+TEST(TemporaryFoldersDefault, TheAttachmentsFolderIsThisProcesssInThePrivateTemporaryFolder)
 {
-    std::string folder = CQBX::GetDefaultTempAttachmentsFolder();
-    EXPECT_EQ(folder.rfind(xdg::GetDataFolder(), 0), 0u);
+    const std::string folder = CQBX::GetDefaultTempAttachmentsFolder();
+    EXPECT_EQ(std::filesystem::path(folder).parent_path(), std::filesystem::path(xdg::GetPrivateTempFolder()));
+    EXPECT_TRUE(CQBX::IsPrivateAttachmentFolder(folder));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+}
+
+TEST(TemporaryFoldersDefault, OnlyTheFoldersOfEndedProcessesAreTakenAway)
+{
+    const std::filesystem::path temp = xdg::GetPrivateTempFolder();
+    // No process can have the first number; the first process runs.
+    const std::filesystem::path ended = temp / "Attachments-99999999";
+    const std::filesystem::path running = temp / "Attachments-1";
+    const std::filesystem::path other = temp / "Attachments-notes";
+    for (const auto& folder : {ended, running, other})
+        std::filesystem::create_directories(folder / "{5E1F}");
+    CQBX::ClearTempAttachmentsOfEndedProcesses();
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(std::filesystem::exists(running / "{5E1F}"));
+    EXPECT_TRUE(std::filesystem::exists(other / "{5E1F}"));
+    EXPECT_TRUE(std::filesystem::exists(CQBX::GetDefaultTempAttachmentsFolder()));
+    std::filesystem::remove_all(running);
+    std::filesystem::remove_all(other);
 }
 
 }  // namespace

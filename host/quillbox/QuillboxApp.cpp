@@ -1,5 +1,6 @@
 #include "host/quillbox/QuillboxApp.h"
 
+#include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/kinds/FileNode.h"
 #include "foundation/ApplicationThread.h"
@@ -58,6 +59,7 @@ BOOL CQuillboxApp::InitInstance()
     // The temporary files of runs that ended without deleting them go when
     // this run ends.
     GetTempListInstance();
+    CQBX::ClearTempAttachmentsOfEndedProcesses();
     Step("temporary list");
     GetUserLocale().GetShortDatePicture();
     Step("date layout");
