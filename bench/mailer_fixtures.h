@@ -1,6 +1,7 @@
 // What the mailer's benchmarks share: a fresh data file in a folder of its
 // own, one account, and a mailer on the file's document with a recording
-// frame. The caller fills the file and the account before the round runs.
+// frame (the caller fills the file and the account before the round runs),
+// and the run of the benchmarks in a private folder of their own.
 #pragma once
 
 #include "corestore/document/DataFileDocument.h"
@@ -9,14 +10,54 @@
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/ui/frame.h"
 #include "platform/wintypes/messages.h"
+#include "platform/mailwire/tests/servers.h"
+#include "platform/ui/prompt.h"
+#include "platform/xdg/xdgdirs.h"
 #include "postoffice/Mailer.h"
 
+#include "bench/ratio_reporter.h"
+
 #include <cstdlib>
+#include <functional>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 namespace benchmail {
+
+// The dovecot of the run, started on first use and left to the end.
+inline mailtest::CDovecotServer& GetDovecot()
+{
+    static auto* server = new mailtest::CDovecotServer();
+    return *server;
+}
+
+// A mailbox of its own for each receipt (the mailer deletes what it filed),
+// with the messages 1 to count; its user.
+inline std::string FillMailbox(const std::string& password, int count, const std::function<std::string(int)>& message)
+{
+    static int users = 0;
+    const std::string user = "bench" + std::to_string(++users);
+    GetDovecot().AddUser(user, password);
+    for (int n = 1; n <= count; ++n)
+        GetDovecot().AddMessage(user, message(n));
+    return user;
+}
+
+// An account of the user's mailbox on the dovecot, its password remembered.
+inline std::unique_ptr<CQBXMailAccount> MakeDovecotAccount(const std::string& user, const std::string& password)
+{
+    auto pAccount = std::make_unique<CQBXMailAccount>();
+    pAccount->SetName("Bench");
+    pAccount->SetIncomingServer("127.0.0.1");
+    pAccount->SetIncomingPort(GetDovecot().GetPort());
+    pAccount->SetIncomingLogin(user);
+    pAccount->SetIncomingPassword(password);
+    pAccount->SetRememberIncomingPassword(true);
+    pAccount->SetTimeout(60000);
+    return pAccount;
+}
 
 struct CMailerRound {
     CMailerRound(const std::string& folder, std::unique_ptr<CQBXMailAccount> pAccount)
@@ -61,5 +102,19 @@ struct CMailerRound {
     ui::CRecordingFrame m_Frame;
     std::unique_ptr<CMailer> m_pMailer;
 };
+
+// Runs the benchmarks with a headless prompt and the folder (set before the
+// first runs) in the private temporary folder, removed at the end, then
+// prints the ratios; the exit status.
+inline int RunInOwnFolder(int argc, char** argv, const std::string& stem, std::string& folder,
+                          const std::function<void(const CRatioReporter&)>& print)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    folder = xdg::GetPrivateTempFolder() + "/" + stem + "-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    const int status = RunBenchmarks(argc, argv, print);
+    std::filesystem::remove_all(folder);
+    return status;
+}
 
 }  // namespace benchmail

@@ -40,43 +40,19 @@ std::string Sender(int n)
     return "sender" + std::to_string(n) + "@example.org";
 }
 
-mailtest::CDovecotServer& GetServer()
-{
-    static auto* server = new mailtest::CDovecotServer();
-    return *server;
-}
-
-// A mailbox of its own for each receipt (the mailer deletes what it filed).
+// A mailbox of its own for each receipt.
 std::string FillMailbox()
 {
-    static int users = 0;
-    const std::string user = "bench" + std::to_string(++users);
-    GetServer().AddUser(user, kPassword);
-    for (int n = 1; n <= kMessages; ++n)
-        GetServer().AddMessage(user, benchmail::MakeMessage(n, Sender(n)));
-    return user;
+    return benchmail::FillMailbox(kPassword, kMessages, [](int n) { return benchmail::MakeMessage(n, Sender(n)); });
 }
 
 std::string g_Folder;
 
 // A data file of the deliveries and filters, and the mailer that receives
 // into it.
-std::unique_ptr<CQBXMailAccount> MakeAccount(const std::string& user)
-{
-    auto pAccount = std::make_unique<CQBXMailAccount>();
-    pAccount->SetName("Bench");
-    pAccount->SetIncomingServer("127.0.0.1");
-    pAccount->SetIncomingPort(GetServer().GetPort());
-    pAccount->SetIncomingLogin(user);
-    pAccount->SetIncomingPassword(kPassword);
-    pAccount->SetRememberIncomingPassword(true);
-    pAccount->SetTimeout(60000);
-    return pAccount;
-}
-
 struct CReceipt : benchmail::CMailerRound {
     explicit CReceipt(const std::string& user, int round)
-        : CMailerRound(g_Folder + "/round" + std::to_string(round), MakeAccount(user))
+        : CMailerRound(g_Folder + "/round" + std::to_string(round), benchmail::MakeDovecotAccount(user, kPassword))
     {
         m_Options.SetFlag("Email", "SortIntoDeliveries", true);
         m_Options.SetFlag("Email", "SaveMailSorting", true);
@@ -122,7 +98,7 @@ void BM_ReceiveWithCurl(benchmark::State& state)
 {
     const std::string user = FillMailbox();
     for (auto _ : state)
-        benchmark::DoNotOptimize(benchmail::FetchWithCurl(GetServer().GetPort(), kMessages, user.c_str(), kPassword));
+        benchmark::DoNotOptimize(benchmail::FetchWithCurl(benchmail::GetDovecot().GetPort(), kMessages, user.c_str(), kPassword));
 }
 
 int g_nRound = 0;
@@ -151,13 +127,8 @@ BENCHMARK(BM_ReceiveFileAndSave)->Iterations(1)->Repetitions(5)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    ui::CScopedHeadlessPrompt prompt;
-    g_Folder = xdg::GetPrivateTempFolder() + "/mailer-bench-" + std::to_string(::getpid());
-    std::filesystem::create_directories(g_Folder);
-    int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+    return benchmail::RunInOwnFolder(argc, argv, "mailer-bench", g_Folder, [](const CRatioReporter& collector) {
         collector.PrintRatios("Against plain libcurl over one connection, medians of this run:",
                               {{"BM_ReceiveFileAndSave", "BM_ReceiveWithCurl"}});
     });
-    std::filesystem::remove_all(g_Folder);
-    return status;
 }
