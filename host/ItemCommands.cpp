@@ -26,7 +26,9 @@
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/RecycleBinNode.h"
+#include "corestore/mail/EMailNode.h"
 #include "corestore/mail/Message.h"
+#include "corestore/texts/TXAttachment.h"
 #include "corestore/search/Search.h"
 #include "corestore/tree/NodeVector.h"
 #include "foundation/QBXException.h"
@@ -38,6 +40,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <span>
@@ -553,6 +556,20 @@ std::string WhyNotWritten(int nError)
     return std::strerror(nError);
 }
 
+// The files a mail item carries, in the order qbx show lists them.
+std::vector<const CTXAttachment*> MailFiles(const CEmailNode& mail)
+{
+    std::vector<const CTXAttachment*> files;
+    for (CTXAttachments::Itr it(&mail.GetAttachments()); it.IsValid(); it.Next())
+        files.push_back(it.Current());
+    return files;
+}
+
+std::string MailFileName(const CTXAttachment& file)
+{
+    return std::filesystem::path(file.GetFilePath()).filename().string();
+}
+
 // Writes an attachment's file or an image's picture to a path.
 class CGetCommand : public CCommand {
 public:
@@ -564,6 +581,10 @@ public:
             .add_option("-o,--out", m_Out,
                         "the file to write (replaced when it exists), or an ftp:// or ftps:// URL to send it to")
             ->required();
+        line.GetApp()
+            .add_option("-a,--attachment", m_Attachment,
+                        "of a mail item, the file attached to it: its name or its number as show lists them")
+            ->type_name("NAME|N");
     }
     void Check() override { CheckIdentifier(m_Item, "ID"); }
     int Run() override
@@ -583,13 +604,43 @@ public:
         } else if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
             if (!pImage->GetContent().ExportToFile(m_Out.c_str()))
                 Fail("Cannot write the picture to " + m_Out);
+        } else if (auto* pMail = dynamic_cast<CEmailNode*>(pItem)) {
+            WriteMailFile(*pMail, m_Out);
         } else {
-            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() + ": only attachments and images hold a file");
+            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() +
+                 ": only attachments, images and mail items hold a file");
         }
         return kExitDone;
     }
 
 private:
+    // The mail item's file that --attachment names (the only one without
+    // it), written whole to the path, never executable.
+    void WriteMailFile(const CEmailNode& mail, const std::string& target)
+    {
+        const std::vector<const CTXAttachment*> files = MailFiles(mail);
+        const CTXAttachment* pFile = nullptr;
+        if (m_Attachment.empty()) {
+            if (files.size() != 1)
+                Fail("The mail item " + m_Item + " carries " + std::to_string(files.size()) +
+                     " files: say which with --attachment (qbx show lists them)");
+            pFile = files.front();
+        } else {
+            for (size_t i = 0; i < files.size() && !pFile; ++i)
+                if (m_Attachment == std::to_string(i + 1) || m_Attachment == MailFileName(*files[i]))
+                    pFile = files[i];
+            if (!pFile)
+                Fail("The mail item " + m_Item + " carries no file " + m_Attachment + " (qbx show lists them)");
+        }
+        std::string bytes;
+        if (fsutil::ReadFile(pFile->GetFilePath(), &bytes, std::uint64_t(1) << 31) != 0)
+            Fail("The file " + MailFileName(*pFile) + " of the mail item " + m_Item + " is lost");
+        fsutil::SaveOptions options;
+        options.newFileMode = 0666;   // as the umask lets a new file be
+        if (const int nError = fsutil::ReplaceFile(target, bytes, options))
+            Fail("Cannot write " + target + ": " + WhyNotWritten(nError));
+    }
+
     // Writes the file into a private temporary copy named as the URL ends
     // (its extension chooses a picture's encoding), sends it to the FTP
     // server under a temporary name, renamed when whole, and removes the copy.
@@ -597,8 +648,10 @@ private:
     {
         auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem);
         auto* pImage = dynamic_cast<CImageNode*>(pItem);
-        if (!pAttachment && !pImage)
-            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() + ": only attachments and images hold a file");
+        auto* pMail = dynamic_cast<CEmailNode*>(pItem);
+        if (!pAttachment && !pImage && !pMail)
+            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() +
+                 ": only attachments, images and mail items hold a file");
         if (pAttachment && pAttachment->GetAttachment()->IsDiskFileLost())
             Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
         CRemoteFile remote;
@@ -608,8 +661,10 @@ private:
         const std::string local = CRemoteFileRequest::GetTempFileName(shown);
         if (local.empty())
             Fail("Cannot make a temporary copy to send");
-        const bool bWritten = pAttachment ? pAttachment->SaveAs(local) == 0
-                                          : pImage->GetContent().ExportToFile(local.c_str());
+        if (pMail)
+            WriteMailFile(*pMail, local);
+        const bool bWritten = pMail || (pAttachment ? pAttachment->SaveAs(local) == 0
+                                                    : pImage->GetContent().ExportToFile(local.c_str()));
         remote.SetLocalFileName(local);
         const bool bSent = bWritten && remote.Upload(false, false, true, true, false, false);
         std::filesystem::remove(local);
@@ -620,10 +675,10 @@ private:
         return kExitDone;
     }
 
-    std::string m_File, m_Item, m_Out;
+    std::string m_File, m_Item, m_Out, m_Attachment;
 };
 
-const CCommandDeclaration kGet {{"get", "write an attachment's file or an image's picture to a file",
+const CCommandDeclaration kGet {{"get", "write an attachment's file, an image's picture or a mail item's file to a file",
                                  "qbx get ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} --out report.pdf",
                                  MakeCommand<CGetCommand>}};
 
@@ -944,16 +999,38 @@ public:
             // The information is made for the item window, with its line ends.
             std::printf("%s\n", Shown(SubStringReplace(pMail->GetItemInfo(), "\r\n", "\n"), output,
                                       LineBreaks::Keep).c_str());
+            ShowMail(*pMail, output);
         }
         return kExitDone;
     }
 
 private:
+    // The date in local time, a mark when it was no well-formed message,
+    // the files it carries by number (as get takes them), and the body.
+    static void ShowMail(const CMessage& message, Output output)
+    {
+        struct tm local {};
+        char date[64] = "";
+        if (message.GetTime().GetLocalTm(&local))
+            std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %z", &local);
+        std::printf("Date: %s\n", date);
+        if (message.IsMalformed())
+            std::printf("Received as no well-formed message: read as other mail readers read it\n");
+        const auto* pMail = dynamic_cast<const CEmailNode*>(&message);
+        if (!pMail)
+            return;
+        const std::vector<const CTXAttachment*> files = MailFiles(*pMail);
+        for (size_t i = 0; i < files.size(); ++i)
+            std::printf("Attachment %zu: %s\n", i + 1, Shown(MailFileName(*files[i]), output).c_str());
+        std::printf("\n%s\n", Shown(SubStringReplace(pMail->GetPlainText(), "\r\n", "\n"), output,
+                                    LineBreaks::Keep).c_str());
+    }
+
     std::string m_File, m_Item;
     bool m_bRaw = false;
 };
 
-const CCommandDeclaration kShow {{"show", "print an item's caption, and a note's text or a mail item's information",
+const CCommandDeclaration kShow {{"show", "print an item's caption, and a note's text or a mail item's information, date, files and body",
                                   "qbx show ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}",
                                   MakeCommand<CShowCommand>}};
 

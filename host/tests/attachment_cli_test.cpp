@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "it is not a regular file"},
         GetFailureCase {"GetWithoutOut", {"get", "FILE", "ITEM"}, 2, "--out is required"},
         GetFailureCase {"GetOfANote", {"get", "FILE", "NOTE", "--out", "OUT"}, 1,
-                        "only attachments and images hold a file"},
+                        "only attachments, images and mail items hold a file"},
         GetFailureCase {"GetIntoAMissingFolder", {"get", "FILE", "ITEM", "--out", "NOFOLDER"}, 1, "Cannot write"},
         GetFailureCase {"GetIntoAPipe", {"get", "FILE", "ITEM", "--out", "PIPE"}, 1,
                         "it is not a regular file"},

@@ -1,6 +1,6 @@
 // qbx show on a mail item, run as its own process over a data file written
 // here: it prints the item's information, with the .eml source only while
-// that file is there.
+// that file is there, then its date and its body.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/mail/EMailNode.h"
@@ -21,8 +21,8 @@ namespace {
 std::string Show(const std::string& path, const std::string& id)
 {
     std::string output;
-    const int rc = testsupport::RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", QBX_PROGRAM, "show", path, id},
-                                           &output);
+    const int rc = testsupport::RunProcess(
+        {"/usr/bin/env", "TZ=UTC", "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", QBX_PROGRAM, "show", path, id}, &output);
     EXPECT_EQ(rc, 0) << output;
     return output;
 }
@@ -39,6 +39,8 @@ protected:
         pMail->SetTo("bob@example.com");
         pMail->SetHeaders("Received: from mx\r\nX-Spam: no");
         pMail->SetEMLFilePath(m_Folder + "/source.eml");
+        pMail->GetData().SetTextData("Hello Ann,\r\nsee you.", false, true);
+        pMail->SetTime(CTime(1298935800));   // 2011-02-28 23:30:00 UTC
         file.GetFileItem()->AddNode(pMail);
         m_ID = pMail->GetID().GetIDString();
         EXPECT_EQ(file.Create(m_Path), S_OK);
@@ -63,6 +65,8 @@ protected:
                 line.pop_back();
             lines.push_back(line);
         }
+        // Then its date, in UTC here, and its body after a blank line.
+        lines.insert(lines.end(), {"Date: 2011-02-28 23:30:00 +0000", "", "Hello Ann,", "see you."});
         return lines;
     }
 
