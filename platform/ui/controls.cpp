@@ -44,6 +44,37 @@ int CharacterCount(const std::string& text)
 
 }  // namespace
 
+DWORD CDateTimeCtrl::GetTime(SYSTEMTIME& time) const
+{
+    if (!m_bValid)
+        return GDT_NONE;
+    time = m_time;
+    return GDT_VALID;
+}
+
+BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* time)
+{
+    if (!time) {
+        if (m_bValid) {
+            m_bValid = false;
+            NotifyPeer(ui::PeerChange::Content);
+        }
+        return TRUE;
+    }
+    const int year = time->wYear;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (time->wMonth < 1 || time->wMonth > 12 || time->wDay < 1 || time->wDay > days[time->wMonth - 1] ||
+        year < 1601 || year > 9999)
+        return FALSE;
+    if (m_bValid && m_time == *time)
+        return TRUE;
+    m_time = *time;
+    m_bValid = true;
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
 void CButton::SetCheck(int check)
 {
     check = std::clamp(check, BST_UNCHECKED, BST_INDETERMINATE);
@@ -196,6 +227,8 @@ std::unique_ptr<CWnd> MakeControl(const std::string& className)
     auto is = [&](const char* name) { return ::strcasecmp(className.c_str(), name) == 0; };
     if (is("Button"))
         return std::make_unique<CButton>();
+    if (is("SysDateTimePick32"))
+        return std::make_unique<CDateTimeCtrl>();
     if (is("Edit"))
         return std::make_unique<CEdit>();
     if (is("Static"))

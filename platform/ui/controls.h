@@ -135,6 +135,28 @@ public:
     void SetScrollRange(int minimum, int maximum, BOOL redraw = TRUE);
 };
 
+// A date picker (Windows' "SysDateTimePick32"): a date, or none when the
+// control holds no valid date. The user's pick comes back as the state.
+constexpr DWORD GDT_ERROR = static_cast<DWORD>(-1);
+constexpr DWORD GDT_VALID = 0;
+constexpr DWORD GDT_NONE = 1;
+class CDateTimeCtrl : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "SysDateTimePick32"; }
+    // GDT_VALID with the date, or GDT_NONE (time untouched).
+    DWORD GetTime(SYSTEMTIME& time) const;
+    // Null clears the date; FALSE for a date that is no calendar day.
+    BOOL SetTime(const SYSTEMTIME* time);
+    // The font of the drop-down calendar (the caller keeps it).
+    void SetMonthCalFont(HFONT font) { m_hCalendarFont = font; }
+    HFONT GetMonthCalFont() const { return m_hCalendarFont; }
+
+private:
+    SYSTEMTIME m_time{};
+    bool m_bValid = false;
+    HFONT m_hCalendarFont = nullptr;
+};
+
 // A control of a class that no factory knows: it keeps the class name and
 // shows as a window of its own drawing.
 class CGenericControl : public CWnd {

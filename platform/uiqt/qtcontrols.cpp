@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -525,6 +527,62 @@ private:
     QPointer<CComboWidget> m_pCombo;
 };
 
+// ---- Date pickers ---------------------------------------------------------------------
+
+// A date edit with its calendar: a control without a date shows the
+// special text, the earliest date Qt is told of.
+class CDatePeer : public CQtPeer {
+public:
+    CDatePeer(CDateTimeCtrl& control, QDateEdit* widget) : CQtPeer(control, widget, false), m_pEdit(widget)
+    {
+        widget->setCalendarPopup(true);
+        widget->setMinimumDate(QDate(1601, 1, 1));
+        widget->setSpecialValueText(QStringLiteral(" "));
+        QObject::connect(widget, &QDateEdit::dateChanged, widget, [this](const QDate& date) {
+            auto* model = dynamic_cast<CDateTimeCtrl*>(GetWindow());
+            if (!model || m_bShowing)
+                return;
+            {
+                CWnd::CPeerUpdate fromPeer(*model);
+                if (date == m_pEdit->minimumDate()) {
+                    model->SetTime(nullptr);
+                } else {
+                    SYSTEMTIME time;
+                    time.wYear = static_cast<WORD>(date.year());
+                    time.wMonth = static_cast<WORD>(date.month());
+                    time.wDay = static_cast<WORD>(date.day());
+                    time.wDayOfWeek = static_cast<WORD>(date.dayOfWeek() % 7);
+                    model->SetTime(&time);
+                }
+            }
+        });
+        m_bShowing = true;
+        ShowContent();
+        m_bShowing = false;
+    }
+
+protected:
+    void ShowContent() override
+    {
+        auto* model = dynamic_cast<CDateTimeCtrl*>(GetWindow());
+        if (!model || !m_pEdit)
+            return;
+        QSignalBlocker block(m_pEdit);
+        SYSTEMTIME time;
+        if (model->GetTime(time) == GDT_VALID)
+            m_pEdit->setDate(QDate(time.wYear, time.wMonth, time.wDay));
+        else
+            m_pEdit->setDate(m_pEdit->minimumDate());
+        LOGFONTA font;
+        if (HFONT handle = model->GetMonthCalFont();
+            handle && m_pEdit->calendarWidget() && GetObjectA(handle, sizeof(font), &font) == sizeof(font))
+            m_pEdit->calendarWidget()->setFont(gdi::FontOf(font));
+    }
+
+private:
+    QPointer<QDateEdit> m_pEdit;
+};
+
 // ---- Ranges ---------------------------------------------------------------------------
 
 // The bar Qt draws, then what the window's WM_PAINT draws over it (a
@@ -821,6 +879,8 @@ std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
         return std::make_unique<CListPeer>(*list, new QListWidget(parent));
     if (auto* combo = dynamic_cast<CComboBox*>(&window))
         return std::make_unique<CComboPeer>(*combo, new CComboWidget(parent));
+    if (auto* date = dynamic_cast<CDateTimeCtrl*>(&window))
+        return std::make_unique<CDatePeer>(*date, new QDateEdit(parent));
     if (auto* progress = dynamic_cast<CProgressCtrl*>(&window))
         return std::make_unique<CProgressPeer>(*progress, new CPaintedOverBar(parent));
     if (dynamic_cast<CSliderCtrl*>(&window))

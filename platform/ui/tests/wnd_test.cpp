@@ -1,4 +1,5 @@
 #include "platform/ui/bcgp.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/listctrl.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/textmeasure.h"
@@ -678,3 +679,47 @@ TEST(Workspace, SectionPathsUnderTheApplicationsKey)
 }
 
 }  // namespace
+
+struct DateRow {
+    const char* name;
+    WORD year, month, day;
+    bool accepted;
+};
+
+class DatePicker : public ::testing::TestWithParam<DateRow> {};
+
+TEST_P(DatePicker, TakesCalendarDaysOnlyAndKeepsItsDateOtherwise)
+{
+    const DateRow& row = GetParam();
+    CDateTimeCtrl picker;
+    SYSTEMTIME kept{};
+    kept.wYear = 2020;
+    kept.wMonth = 5;
+    kept.wDay = 17;
+    ASSERT_TRUE(picker.SetTime(&kept));
+    SYSTEMTIME asked{};
+    asked.wYear = row.year;
+    asked.wMonth = row.month;
+    asked.wDay = row.day;
+    EXPECT_EQ(picker.SetTime(&asked) != FALSE, row.accepted);
+    SYSTEMTIME shown{};
+    ASSERT_EQ(picker.GetTime(shown), GDT_VALID);
+    const SYSTEMTIME& expected = row.accepted ? asked : kept;
+    EXPECT_EQ(shown.wYear, expected.wYear);
+    EXPECT_EQ(shown.wMonth, expected.wMonth);
+    EXPECT_EQ(shown.wDay, expected.wDay);
+    // No date at all is a state of its own.
+    EXPECT_TRUE(picker.SetTime(nullptr));
+    EXPECT_EQ(picker.GetTime(shown), GDT_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, DatePicker,
+                         ::testing::Values(DateRow{"Ordinary", 2024, 3, 9, true},
+                                           DateRow{"LeapDay", 2024, 2, 29, true},
+                                           DateRow{"LeapDayOfACentury", 1900, 2, 29, false},
+                                           DateRow{"LeapDayOf2000", 2000, 2, 29, true},
+                                           DateRow{"DayThirtyOneOfJune", 2023, 6, 31, false},
+                                           DateRow{"MonthThirteen", 2023, 13, 1, false},
+                                           DateRow{"DayZero", 2023, 1, 0, false},
+                                           DateRow{"BeforeTheCalendar", 1600, 12, 31, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
