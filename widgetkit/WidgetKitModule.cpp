@@ -27,6 +27,7 @@ struct SLoad {
         RegisterListerTemplate(module);
         RegisterChoiceDialogTemplates(module);
         RegisterAuthenticationTemplate(module);
+        RegisterEditComboValuesTemplate(module);
         for (int i = 0; i < kQBXCommonMessageCount; ++i)
             messages[i] = RegisterWindowMessageA(kQBXCommonMessageNames[i]);
     }

@@ -26,5 +26,6 @@ void AddOkCancelHelp(DialogTemplate& dialog, const char* ok, int left, int y, in
 void RegisterListerTemplate(HMODULE module);
 void RegisterChoiceDialogTemplates(HMODULE module);
 void RegisterAuthenticationTemplate(HMODULE module);
+void RegisterEditComboValuesTemplate(HMODULE module);
 
 }  // namespace widgetkit
