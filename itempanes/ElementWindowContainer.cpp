@@ -4,6 +4,7 @@
 #include "itempanes/ElementPinupWnd.h"
 #include "itempanes/FileLinkWnd.h"
 #include "itempanes/FolderLinkWnd.h"
+#include "itempanes/FormBaseWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/ShortcutWnd.h"
 
@@ -12,6 +13,7 @@
 #include "corestore/events/QBXMessages.h"
 #include "platform/ui/controls.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/GeneralViewData.h"
 #include "corestore/tree/NodeCollection.h"
@@ -421,9 +423,18 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
             element->GetViewData().SetMaximized(false);
         wnd = std::make_unique<CShortcutWnd>();
         break;
-    // The windows of e-mail, deliveries, filters, calendars, databases,
-    // records, forms, HTML notes, web pages, images, reports and OLE objects
-    // come with their own classes.
+    case NT_FORM: wnd = std::make_unique<CFieldFormWnd>(); break;
+    case NT_DB_RECORD: wnd = std::make_unique<CDBRecordWnd>(); break;
+    case NT_DATABASE: {
+        // The grid shows a database in grid mode; it comes with its own class.
+        const auto* form = dynamic_cast<const CFormBase*>(shown);
+        if (form && form->GetGridMode())
+            return nullptr;
+        wnd = std::make_unique<CDatabaseWnd>();
+        break;
+    }
+    // The windows of e-mail, deliveries, filters, calendars, HTML notes, web
+    // pages, images, reports and OLE objects come with their own classes.
     default: return nullptr;
     }
     wnd->SetNode(shown);

@@ -9,3 +9,6 @@ extern UINT WM_QB_POST_RESIZE;
 // To a folder-link window: make the item of a folder current; lParam is a
 // copy of the folder's path made with strdup, which the receiver frees.
 extern UINT WM_QB_FOLDERLINK_DOWN;
+// A field window to its form window: build me again; lParam is the field
+// window's dialog id.
+extern UINT WM_QB_RECREATE_FIELD;

@@ -49,6 +49,10 @@ public:
 class CQBTer : public CTer {
 public:
     enum InputFormat : int { FreeText = 0, NumberField = 1, CurrencyField = 2 };
+    // The editor tells its parent of its focus with this message, the code
+    // in wParam.
+    static constexpr UINT WM_TER_PROCESS = 0xAAC;
+    enum ProcessCode : int { kProcessGotFocus = 12, kProcessLostFocus = 13 };
 
     CQBTer();
     ~CQBTer() override;
@@ -300,6 +304,7 @@ public:
     BOOL PreTranslateMessage(MSG* message) override;
     void OnChar(UINT character, UINT repeat, UINT flags) override;
     void OnKillFocus(CWnd* newFocus) override;
+    void OnSetFocus(CWnd* oldFocus) override;
     // The view's marks under the words the speller does not know.
     void ShowMisspelledMarks(bool show);
     bool AreMisspelledMarksShown() const;

@@ -445,6 +445,15 @@ void CQBTer::OnKillFocus(CWnd* newFocus)
         _brtrace_("CQBTer: the snippets manager failed (0x%08X).\n", static_cast<unsigned>(error.Error()));
     }
     CTer::OnKillFocus(newFocus);
+    if (CWnd* owner = GetParent())
+        owner->SendMessage(WM_TER_PROCESS, kProcessLostFocus, 0);
+}
+
+void CQBTer::OnSetFocus(CWnd* oldFocus)
+{
+    CTer::OnSetFocus(oldFocus);
+    if (CWnd* owner = GetParent())
+        owner->SendMessage(WM_TER_PROCESS, kProcessGotFocus, 0);
 }
 
 // --- Spelling ---------------------------------------------------------------------------------
