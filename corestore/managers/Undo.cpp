@@ -372,9 +372,11 @@ bool CUndoRemove::Execute(std::vector<CUndo*>& opposite)
 bool CUndoInsert::Execute(std::vector<CUndo*>& opposite)
 {
     opposite.clear();
+    // The redo of a record or field may keep a copy made of it (a form of a
+    // record's values); what leaves the tree is the item itself.
+    CNode* pItem = Lookup(m_Item);
     auto* pOpposite = new CUndoRemove(Undo::UA_DELETE, m_pQBX);
-    CNode* pItem = pOpposite->Init(&m_Item, nullptr);
-    if (!pItem) {
+    if (!pItem || !pOpposite->Init(&m_Item, nullptr)) {
         delete pOpposite;
         return false;
     }

@@ -12,6 +12,7 @@
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/NodeContext.h"
 #include "corestore/managers/QBXContext.h"
+#include "corestore/managers/UndoManager.h"
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeVector.h"
 #include "platform/ui/prompt.h"
@@ -993,3 +994,26 @@ TEST_F(FormTables, PythonsCsvReadsTheExportAndTheImportReadsItBack)
 }
 
 }  // namespace
+
+TEST_F(FormTables, UndoingAnInsertedRecordOrFieldTakesOutTheItemItself)
+{
+    CDataBaseNode* pBase = Table({"Name"}, {{"Ann"}, {"Bob"}});
+    CUndoManager& undo = m_Doc.GetUndoManager();
+    auto* pRecord = dynamic_cast<CDBRecordNode*>(m_Doc.CreateNode(NT_DB_RECORD, true));
+    ASSERT_NE(pBase->InsertNodeWithUndo(1, pRecord, 0, false), nullptr);
+    const CQBXID recordID = pRecord->GetID(), baseID = pBase->GetID();
+    ASSERT_TRUE(undo.Add(Undo::UA_INSERT, &recordID, &baseID));
+    Set(pBase->GetField(0), 1, "Cy");
+    ASSERT_EQ(pBase->GetCountRecord(), 3);
+    ASSERT_TRUE(undo.Undo(true));
+    EXPECT_EQ(Rows(*pBase), (std::vector<std::vector<std::string>>{{"Ann"}, {"Bob"}})) << "the new row went, values and all";
+
+    auto* pField = dynamic_cast<CDBField*>(m_Doc.CreateNode(static_cast<NODETYPE>(16), true));
+    ASSERT_NE(pBase->InsertNodeWithUndo(1, pField, 1, false), nullptr);
+    const CQBXID fieldID = pField->GetID();
+    ASSERT_TRUE(undo.Add(Undo::UA_INSERT, &fieldID, &baseID));
+    ASSERT_EQ(pBase->GetCountField(), 2);
+    ASSERT_TRUE(undo.Undo(true));
+    EXPECT_EQ(pBase->GetCountField(), 1);
+    EXPECT_EQ(m_Doc.GetNodeByID(fieldID, true, true), nullptr) << "it left the tree";
+}
