@@ -714,6 +714,7 @@ CNode* CFormBase::InsertNodeWithUndo(int i, CNode* pNode, unsigned collection, b
         }
         corestore::CEventScope event;
         undo(event);
+        RecordModeStep();
         m_Fields.Insert(index, pField);
         return pNode;
     }

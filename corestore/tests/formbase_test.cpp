@@ -246,6 +246,12 @@ TEST_F(FormBaseTest, WithContextsTheDefaultContextKeepsWhetherADatabaseShowsReco
     ASSERT_NE(pBase->AddField(static_cast<NODETYPE>(16)), nullptr);
     EXPECT_FALSE(pBase->GetRecordMode());
     EXPECT_EQ(events.Take().size(), 1u);
+    // So does one inserted as a drop, a paste or the program's new field.
+    EXPECT_TRUE(pBase->SetRecordMode(true, true));
+    CNode* pDropped = m_Doc.CreateNode(static_cast<NODETYPE>(17), true);
+    ASSERT_NE(pBase->InsertNodeWithUndo(pBase->GetCountField(), pDropped, 1, false), nullptr);
+    EXPECT_FALSE(pBase->GetRecordMode());
+    EXPECT_EQ(events.Take().size(), 1u);
 
     // Another context keeps its own: a fresh one shows the records.
     CQBXContext* pOther = m_Doc.GetContextManager().CreateContext(-1);
