@@ -11,6 +11,7 @@
 #include "host/common/RTFService.h"
 #include "host/quillbox/CalendarDesk.h"
 #include "host/quillbox/EditFindCommands.h"
+#include "host/quillbox/FormItemCommands.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/SelectorCommands.h"
 #include "host/quillbox/MailDesk.h"
@@ -32,6 +33,7 @@
 #include "widgetkit/FileQuery.h"
 #include "widgetkit/dMessage.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -132,7 +134,10 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
           [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
           [this] { return m_pPane.get(); })),
       m_pSelectorCommands(std::make_unique<CSelectorCommands>(
-          [this] { return m_pTree && m_pSelectorHost ? m_pTree : nullptr; }))
+          [this] { return m_pTree && m_pSelectorHost ? m_pTree : nullptr; })),
+      m_pFormItemCommands(std::make_unique<CFormItemCommands>(
+          [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
+          [this](const CQBXID& id) { SelectNode(id); }))
 {
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -524,6 +529,8 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
         return TRUE;
     if (m_pItemCommands->OnCmdMsg(id, code, extra, info))
         return TRUE;
+    if (m_pFormItemCommands->OnCmdMsg(id, code, extra, info))
+        return TRUE;
     return m_pSelectorCommands->OnCmdMsg(id, code, extra, info);
 }
 
@@ -665,6 +672,12 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             m_pTree->GetSelector().MakeCurrent(node->GetID(), true);
         return true;
     }
+    if (message == WM_QBX_DELETE_NODES) {
+        // An item window's records or fields (or its database) go, asked
+        // first, in one undo step; items gone since are left out.
+        result = DeleteWindowNodes(reinterpret_cast<CNodeVector*>(wParam)) ? 1 : 0;
+        return true;
+    }
     if (message == WM_QBX_SAVE_NODE) {
         // An item window's changed item goes into its data file in place;
         // the window tells the user when the answer is 0.
@@ -742,6 +755,34 @@ bool CMainFrame::ShowFindHit(CElement* item, CSearchFind& find, bool caption)
     // The item's window searches its own text, and selects the hit there.
     CElementWnd* window = m_pPane ? m_pPane->GetFrame().GetElementWnd(*item) : nullptr;
     return window && window->Find(find);
+}
+
+bool CMainFrame::DeleteWindowNodes(const CNodeVector* nodes)
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    if (!nodes || !file)
+        return false;
+    CNodeVector live;
+    for (CNode* node : *nodes) {
+        if (node && node->GetParent() && IsLiveItem(node))
+            live.push_back(node);
+    }
+    if (live.empty())
+        return false;
+    const auto* one = live.size() == 1 ? dynamic_cast<const CElement*>(live.front()) : nullptr;
+    const std::string question = one ? "Delete \"" + one->GetCaption() + "\"?"
+                                     : "Delete these " + std::to_string(live.size()) + " items?";
+    if (YesNoEscMessageQuestion(question, 1) != 1)
+        return false;
+    // The window being typed in keeps its text and ends its step first.
+    if (m_pPane)
+        m_pPane->LeaveEditMode();
+    // A record or a field has no life outside its table (its values stay
+    // in the table's fields): it is deleted, not put in the recycle bin.
+    const bool rows = std::all_of(live.begin(), live.end(), [](const CNode* node) {
+        return node->IsDBField() || node->GetNodeType() == NT_DB_RECORD;
+    });
+    return file->GetDocument().DeleteNodes(&live, false, rows, Undo::UA_DELETE, true);
 }
 
 bool CMainFrame::IsLiveItem(const CNode* node) const

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/ui/framewnd.h"
+#include "corestore/tree/NodeVector.h"
 #include "platform/ui/frame.h"
 #include "selector/SelectorWidget.h"
 #include "widgetkit/Speller.h"
@@ -28,6 +29,7 @@ class CSearchFind;
 namespace quillbox {
 
 class CCalendarDesk;
+class CFormItemCommands;
 class CItemCommands;
 class CSelectorCommands;
 class CItemPane;
@@ -107,6 +109,9 @@ private:
     bool OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // Whether the pointer is an item of the open data file now.
     bool IsLiveItem(const CNode* node) const;
+    // The items an item window asks to delete, asked first; true when
+    // they went.
+    bool DeleteWindowNodes(const CNodeVector* nodes);
     // A hit of the walk through the items: the item becomes current, and
     // its caption is shown or its window finds the term in its text.
     bool ShowFindHit(CElement* item, CSearchFind& find, bool caption);
@@ -123,6 +128,7 @@ private:
     CQuillboxApp& m_app;
     std::unique_ptr<CItemCommands> m_pItemCommands;
     std::unique_ptr<CSelectorCommands> m_pSelectorCommands;
+    std::unique_ptr<CFormItemCommands> m_pFormItemCommands;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;

@@ -1,6 +1,7 @@
 #include "host/quillbox/QuillboxResources.h"
 
 #include "host/quillbox/EditFindCommands.h"
+#include "host/quillbox/FormItemCommands.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/SelectorCommands.h"
 
@@ -106,6 +107,7 @@ void RegisterResources()
                                  {FVIRTKEY | FALT, VK_LEFT, static_cast<WORD>(ID_BROWSE_BACK)},
                                  {FVIRTKEY | FALT, VK_RIGHT, static_cast<WORD>(ID_BROWSE_FORWARD)}}));
     RegisterSelectorMenus(module);
+    RegisterFormMenus(module);
     RegisterToolBarTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
                             ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE}});
     // The pictures as PNG files of our own, transparent where they show '.'.
