@@ -216,6 +216,39 @@ void CScrollBar::SetScrollRange(int minimum, int maximum, BOOL redraw)
 
 namespace ui {
 
+void MapDialogUnits(RECT* rect, SIZE units)
+{
+    if (!rect)
+        return;
+    // As MulDiv: rounded, halves away from zero.
+    auto mulDiv = [](long long value, long long multiplier, long long divisor) {
+        long long product = value * multiplier;
+        long long half = divisor / 2;
+        return static_cast<LONG>(product >= 0 ? (product + half) / divisor : (product - half) / divisor);
+    };
+    rect->left = mulDiv(rect->left, units.cx, 4);
+    rect->right = mulDiv(rect->right, units.cx, 4);
+    rect->top = mulDiv(rect->top, units.cy, 8);
+    rect->bottom = mulDiv(rect->bottom, units.cy, 8);
+}
+
+std::vector<std::unique_ptr<CWnd>> CreateTemplateControls(CWnd& parent, const DialogTemplate& dialog, SIZE units)
+{
+    if (units.cx <= 0 || units.cy <= 0) {
+        const LONG base = GetDialogBaseUnits();
+        units = SIZE{LOWORD(static_cast<DWORD>(base)), HIWORD(static_cast<DWORD>(base))};
+    }
+    std::vector<std::unique_ptr<CWnd>> made;
+    for (const DialogItemTemplate& item : dialog.items) {
+        std::unique_ptr<CWnd> control = MakeControl(item.className);
+        CRect place(item.x, item.y, item.x + item.cx, item.y + item.cy);
+        MapDialogUnits(&place, units);
+        if (control->CreateEx(item.exStyle, item.style | WS_CHILD, item.text, place, &parent, item.id))
+            made.push_back(std::move(control));
+    }
+    return made;
+}
+
 std::unique_ptr<CWnd> MakeControl(const std::string& className)
 {
     {

@@ -8,11 +8,13 @@
 // User-interface thread only.
 #pragma once
 
+#include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A button's check set (wParam BST_...); answers 0.
 constexpr UINT BM_SETCHECK = 0x00F1;
@@ -176,6 +178,11 @@ using ControlFactory = std::function<std::unique_ptr<CWnd>()>;
 // "Static", CListBox, CComboBox, CProgressCtrl, CSliderCtrl, CScrollBar,
 // CListCtrl (listctrl.h), a registered class's own, else a CGenericControl.
 std::unique_ptr<CWnd> MakeControl(const std::string& className);
+// Dialog units (of a font's base units) to pixels, rounded as MulDiv.
+void MapDialogUnits(RECT* rect, SIZE units);
+// The template's controls as children of the parent, placed by the units;
+// the ones made, in the template's order.
+std::vector<std::unique_ptr<CWnd>> CreateTemplateControls(CWnd& parent, const DialogTemplate& dialog, SIZE units);
 // Lets a library make the controls of its own class in templates.
 void RegisterControlClass(const std::string& className, ControlFactory factory);
 

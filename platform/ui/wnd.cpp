@@ -1021,34 +1021,17 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 
 void CDialog::CreateTemplateControls(const DialogTemplate& dialog)
 {
-    for (const DialogItemTemplate& item : dialog.items) {
-        std::unique_ptr<CWnd> control = ui::MakeControl(item.className);
-        CRect place(item.x, item.y, item.x + item.cx, item.y + item.cy);
-        MapDialogRect(&place);
-        if (control->CreateEx(item.exStyle, item.style | WS_CHILD, item.text, place, this, item.id))
-            m_templateControls.push_back(std::move(control));
-    }
+    m_templateControls = ui::CreateTemplateControls(*this, dialog, m_dialogUnits);
 }
 
 void CDialog::MapDialogRect(RECT* rect) const
 {
-    if (!rect)
-        return;
     CSize units = m_dialogUnits;
     if (units.cx <= 0 || units.cy <= 0) {
         LONG base = GetDialogBaseUnits();
         units = CSize(LOWORD(static_cast<DWORD>(base)), HIWORD(static_cast<DWORD>(base)));
     }
-    // As MulDiv: rounded, halves away from zero.
-    auto mulDiv = [](long long value, long long multiplier, long long divisor) {
-        long long product = value * multiplier;
-        long long half = divisor / 2;
-        return static_cast<LONG>(product >= 0 ? (product + half) / divisor : (product - half) / divisor);
-    };
-    rect->left = mulDiv(rect->left, units.cx, 4);
-    rect->right = mulDiv(rect->right, units.cx, 4);
-    rect->top = mulDiv(rect->top, units.cy, 8);
-    rect->bottom = mulDiv(rect->bottom, units.cy, 8);
+    ui::MapDialogUnits(rect, units);
 }
 
 BOOL CDialog::SubclassDlgItem(UINT id, CWnd* control)
