@@ -1054,8 +1054,8 @@ BOOL CFormBaseWnd::CreatePopupMenu(CMenu& menu)
     menu.CreatePopupMenu();
     if (HMENU items = frame->GetMenuForResource(606)) {
         itempanes::MergeHostMenu(menu, ::GetSubMenu(items, 0) ? ::GetSubMenu(items, 0) : items, true);
-        for (UINT id : {40056u, 40440u, 40088u, 40087u, 40089u, 40090u, 40091u, 40086u, 40365u, 40106u, 40350u})
-            menu.DeleteMenu(id, MF_BYCOMMAND);
+        itempanes::FitItemMenu(menu, *form);
+        menu.DeleteMenu(40365, MF_BYCOMMAND);
         if (menu.GetMenuItemCount() > 0)
             menu.DeleteMenu(menu.GetMenuItemCount() - 1, MF_BYPOSITION);
     }

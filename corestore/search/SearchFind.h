@@ -18,6 +18,8 @@ struct CFindNextItem {
     std::string m_sText;
     UINT m_nControlID = 0;
     std::int32_t m_nNumber = 0;
+    // A text that may be selected and replaced in place.
+    bool m_bReplaceable = false;
 };
 using CFindNextInfo = std::vector<CFindNextItem>;
 
