@@ -117,12 +117,49 @@ private:
 const CCommandDeclaration kTree {{"tree", "list the items indented: kind, identifier and caption",
                                   "qbx tree ~/notes.wd3", MakeCommand<CTreeCommand>}};
 
+// The whole query language and the matching rules, as the search keys read
+// them; qbx(1) is made from this help.
+const char* const kQueryLanguage =
+    "The query language:\n"
+    "  red roses       every word must occur (an implicit AND); a word is found inside\n"
+    "                  longer words (\"rose\" in \"roses\") unless --words\n"
+    "  a AND b  a & b  a && b     both\n"
+    "  a OR b   a | b  a || b     either\n"
+    "  NOT a    ! a               not a: NOT binds tightest, then AND, then OR, all\n"
+    "                  from the left (\"a OR b c\" is \"a OR (b AND c)\"; \"a NOT b\" is\n"
+    "                  \"a AND NOT b\")\n"
+    "  ( )             groups\n"
+    "  \"red roses\"  'red roses'   one word with its spaces; a quote opens only at the\n"
+    "                  start of a word (\"don't\" is one word), an unclosed one runs to the end\n"
+    "  ?               any one character (\"r?se\" finds rose and rise, not rse), also with\n"
+    "                  --phrase; \\? is a question mark and \\\\ a backslash; a quote behind a\n"
+    "                  backslash neither opens nor ends quotes, and the backslash stays\n"
+    "  @TEXT == word   the caption or the text (what a bare word searches)\n"
+    "  @BODY == word   the text only; @CAPTION == word: the caption only;\n"
+    "                  @BODYCAP == word: caption and text; <> (or !=) instead of ==\n"
+    "                  finds what lacks the word; == may be written =\n"
+    "  @DATE == 1/2/2025         a date written in the text (three groups of digits with\n"
+    "                  any punctuation between them), in your short date layout\n"
+    "  @DATECRE >= 1/2/2025      created (@DATEMOD: changed) then or later; dates and\n"
+    "                  times take ==, <>, <, <=, > and >=\n"
+    "AND, OR and NOT are operators in any letter case, but never inside a longer word\n"
+    "(\"brand\" and \"Andy\" are words). The characters & | ! = < > ( ) are operators\n"
+    "wherever they stand outside quotes: \"AT&T\" is AT AND T, \"x!y\" is x AND NOT y,\n"
+    "and \"x!\" does not parse; quote such words ('AT&T', 'x!').\n"
+    "Matching: without --case, letters are compared one at a time by their simple\n"
+    "capital (i, I and the dotless i match; a long s matches s and S); \u00df matches\n"
+    "neither ss nor SS, accents count (\u00e9 is not e), and a precomposed \u00e9 differs\n"
+    "from e followed by a combining accent. --words takes a\n"
+    "match only where no letter or digit stands right before or after it.";
+
 class CSearchCommand : public CCommand {
 public:
     void Declare(CCommandLine& line) override
     {
         CLI::App& app = line.GetApp();
-        app.add_flag("--phrase", m_bPhrase, "search for the query as one phrase, not in the query language");
+        app.footer(std::string(kQueryLanguage) + "\n\n" + app.get_footer());
+        app.add_flag("--phrase", m_bPhrase,
+                     "search for QUERY as one text: no operators, quotes or fields; ? and \\ keep their meaning");
         app.add_flag("--case", m_bCase, "match letter case");
         app.add_flag("--words", m_bWords, "match whole words only");
         line.DeclareRaw(m_bRaw);
