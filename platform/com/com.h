@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -40,6 +41,28 @@ struct ComClassInfo {
 
 // Adds (or replaces) a class in the process-wide table.
 void RegisterComClass(const ComClassInfo& info);
+// Adds a class whose objects are made with new, start with one reference
+// (the creator's) and answer QueryInterface; no aggregation. The versioned
+// ProgID is the version-independent one followed by ".1".
+template <class Object>
+void RegisterComClassOf(const CLSID& clsid, const std::string& versionIndependentProgId)
+{
+    ComClassInfo info;
+    info.clsid = clsid;
+    info.progId = versionIndependentProgId + ".1";
+    info.versionIndependentProgId = versionIndependentProgId;
+    info.factory = [](IUnknown* outer, REFIID iid, void** object) -> HRESULT {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto* made = new (std::nothrow) Object;
+        if (!made)
+            return E_OUTOFMEMORY;
+        const HRESULT hr = made->QueryInterface(iid, object);
+        made->Release();
+        return hr;
+    };
+    RegisterComClass(info);
+}
 // Removes a class; true when it was there.
 bool UnregisterComClass(REFCLSID clsid);
 

@@ -289,19 +289,5 @@ private:
 
 void RegisterSnippetsClasses()
 {
-    ComClassInfo info;
-    info.clsid = CLSID_SnippetsMgr;
-    info.progId = "Snippets.SnippetsMgr.1";
-    info.versionIndependentProgId = "Snippets.SnippetsMgr";
-    info.factory = [](IUnknown* outer, REFIID iid, void** object) -> HRESULT {
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        auto* manager = new (std::nothrow) snippets::CSnippetsMgr;
-        if (!manager)
-            return E_OUTOFMEMORY;
-        const HRESULT hr = manager->QueryInterface(iid, object);
-        manager->Release();
-        return hr;
-    };
-    RegisterComClass(info);
+    RegisterComClassOf<snippets::CSnippetsMgr>(CLSID_SnippetsMgr, "Snippets.SnippetsMgr");
 }
