@@ -96,6 +96,10 @@ function(qbx_install_program target)
   if(platform_gdi IN_LIST libraries AND NOT platform_gdiqt IN_LIST libraries)
     list(APPEND libraries platform_gdiqt)
   endif()
+  # And the engine its printing module.
+  if(platform_gdiqt IN_LIST libraries AND NOT platform_gdiprint IN_LIST libraries)
+    list(APPEND libraries platform_gdiprint)
+  endif()
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(TARGETS ${libraries} LIBRARY DESTINATION ${QBX_INSTALL_LIBDIR})
 endfunction()
@@ -194,8 +198,9 @@ function(_qbx_write_layers)
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _qbx_write_layers)
 
-# A program that links platform/gdi may draw, and the drawing engine that
-# the library then loads is no link of its: every program is built after it.
+# A program that links platform/gdi may draw (and print), and the drawing
+# engine that the library then loads, with its printing module, is no link
+# of its: every program is built after them.
 function(_qbx_engine_dependencies)
   if(NOT TARGET platform_gdiqt)
     return()
@@ -205,6 +210,9 @@ function(_qbx_engine_dependencies)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       add_dependencies(${target} platform_gdiqt)
+      if(TARGET platform_gdiprint)
+        add_dependencies(${target} platform_gdiprint)
+      endif()
     endif()
   endforeach()
 endfunction()

@@ -240,7 +240,8 @@ bool dGetFont(CFont& font, COLORREF& color, DWORD flags)
 bool DevQueryEscSupport(CDC* dc, int escape, int* answer)
 {
     const DWORD code = static_cast<DWORD>(escape);
-    const int result = Escape(dc ? dc->m_hDC : nullptr, QUERYESCSUPPORT, sizeof code, &code, nullptr);
+    // Through the DC, which knows where its device is (a preview's printer).
+    const int result = dc ? dc->Escape(QUERYESCSUPPORT, sizeof code, &code, nullptr) : 0;
     if (answer)
         *answer = result;
     return result > 0;

@@ -45,15 +45,6 @@ bool dGetFont(CFont& font, COLORREF& color, DWORD flags);
 
 // ---- Printing -------------------------------------------------------------------
 
-struct DOCINFOA {
-    int cbSize = 0;
-    const char* lpszDocName = nullptr;
-    const char* lpszOutput = nullptr;
-    const char* lpszDatatype = nullptr;
-    DWORD fwType = 0;
-};
-using DOCINFO = DOCINFOA;
-
 // Whether the DC's device supports the escape; the device's answer goes to
 // answer when given.
 bool DevQueryEscSupport(CDC* dc, int escape, int* answer = nullptr);

@@ -73,10 +73,15 @@ private:
     std::vector<PALETTEENTRY> m_entries;
 };
 
+// Output goes to the output DC (m_hDC), measuring and device capabilities
+// come from the attribute DC (m_hAttribDC), and what both must agree on
+// (objects, colours, modes, origins) goes to both, as MFC does. For a
+// plain DC the two are one.
 class CDC {
 public:
     CDC() = default;
-    // Deletes a DC made by CreateCompatibleDC; an attached one is left.
+    // Deletes a DC it made (CreateCompatibleDC, CreateDC); an attached one
+    // is left.
     virtual ~CDC();
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
@@ -84,30 +89,94 @@ public:
     // A memory DC compatible with the other DC (the screen for null), as
     // both output and attribute DC.
     BOOL CreateCompatibleDC(CDC* other);
+    // A printer DC of the device (gdi.h, CreateDCA), as both DCs.
+    BOOL CreateDC(const char* driver, const char* device, const char* port, const DEVMODEA* devmode);
     BOOL DeleteDC();
     // Borrows a DC as both output and attribute DC.
     void Attach(HDC dc);
     HDC Detach();
     HDC GetSafeHdc() const { return m_hDC; }
 
+    // Sets or drops one of the two DCs alone (borrowed, not freed).
+    virtual void SetAttribDC(HDC dc);
+    virtual void SetOutputDC(HDC dc);
+    virtual void ReleaseAttribDC();
+    virtual void ReleaseOutputDC();
+
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hAttribDC, index); }
+    BOOL IsPrinting() const { return m_bPrinting; }
+
+    // Into both DCs; the object selected before (the attribute DC's).
+    HGDIOBJ SelectObject(HGDIOBJ object);
+    HGDIOBJ SelectObject(CGdiObject* object) { return SelectObject(object ? object->GetSafeHandle() : nullptr); }
+    int SetBkMode(int mode);
+    COLORREF SetTextColor(COLORREF color);
+    COLORREF SetBkColor(COLORREF color);
+    UINT SetTextAlign(UINT align);
+    virtual int SetMapMode(int mode);
+    // The origins before.
+    virtual CPoint SetWindowOrg(int x, int y);
+    virtual CPoint SetViewportOrg(int x, int y);
+    CPoint GetWindowOrg() const;
+    CPoint GetViewportOrg() const;
+    // Narrows the output's clip (logical coordinates).
+    int IntersectClipRect(int left, int top, int right, int bottom);
+
+    BOOL TextOut(int x, int y, const char* text, int length = -1);
+    int DrawText(const char* text, int count, RECT* rect, UINT format);
+    void FillSolidRect(const RECT& rect, COLORREF color);
+    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop);
+
+    // Measured on the attribute DC.
+    CSize GetTextExtent(const char* text, int length = -1) const;
+    BOOL GetTextMetrics(TEXTMETRICA* metrics) const;
+
+    // The job calls (gdi.h) on the output DC; the escapes ask the device.
+    int StartDoc(const DOCINFOA* info);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+    virtual int Escape(int escape, int inputSize, const void* input, void* output);
 
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
+    // A print or preview job draws on the DC.
+    BOOL m_bPrinting = FALSE;
 
 private:
     bool m_bOwned = false;
 };
 
-// The DC of a print preview: output to the screen, attributes of the
-// printer. A printer point becomes a screen point by the ratio of the two
-// resolutions along each axis, scaled by the zoom (num / den).
+// The DC of a print preview: output to the screen (a window's bitmap),
+// attributes of the printer. What is drawn in the printer's pixels lands on
+// the output scaled by the ratio of the two resolutions along each axis and
+// by the zoom (num / den), the printer's point (0, 0) at the top-left
+// offset; the output keeps MM_ANISOTROPIC for that, whatever mode the
+// printer is set to. The escapes go to the printer.
 class CPreviewDC : public CDC {
 public:
+    void SetAttribDC(HDC dc) override;
+    void SetOutputDC(HDC dc) override;
+    void ReleaseOutputDC() override;
+    int SetMapMode(int mode) override;
+    CPoint SetWindowOrg(int x, int y) override;
+    CPoint SetViewportOrg(int x, int y) override;
+    int Escape(int escape, int inputSize, const void* input, void* output) override;
+
     void SetScaleRatio(int num, int den);
+    // Where the printer's point (0, 0) lies on the output, screen pixels.
+    void SetTopLeftOffset(CSize offset);
+    // Clips the output to the sheet: from its corner (the output's device
+    // point (0, 0)) to the sheet's size on the screen.
+    void ClipToPage();
     void PrinterDPtoScreenDP(POINT* point) const;
 
 private:
+    // Gives the output the mapping that scales the printer's pixels.
+    void MirrorMapping();
+
     int m_nScaleNum = 1;
     int m_nScaleDen = 1;
+    CSize m_sizeTopLeft{0, 0};
 };

@@ -10,25 +10,24 @@
 
 const IID IID_IPicture = {0x7BF80980, 0xBF32, 0x101A, {0x8B, 0xBB, 0x00, 0xAA, 0x00, 0x30, 0x0C, 0xAB}};
 
-namespace {
-
-// The folder of this library, with its separator.
-std::string OwnFolder()
+std::string gdi::LibraryFolder(const void* address)
 {
     Dl_info info {};
-    if (::dladdr(reinterpret_cast<const void*>(&OwnFolder), &info) == 0 || !info.dli_fname)
+    if (::dladdr(address, &info) == 0 || !info.dli_fname)
         return std::string();
     std::string path = info.dli_fname;
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+namespace {
+
 const gdi::CEngine* LoadEngine()
 {
     // Beside this library first: the build tree and an installation keep
     // both in one folder. Loaded for good: its objects live as long as
     // their handles.
-    const std::string beside = OwnFolder() + gdi::kEngineLibrary;
+    const std::string beside = gdi::LibraryFolder(reinterpret_cast<const void*>(&LoadEngine)) + gdi::kEngineLibrary;
     void* library = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library)
         library = ::dlopen(gdi::kEngineLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -9,6 +9,7 @@
 #include "platform/gdi/picture.h"
 
 #include <cstddef>
+#include <string>
 
 // F(return type, name, (parameters), (arguments), answer without an engine):
 // when the engine cannot be loaded each call fails as gdi.h says it fails
@@ -45,6 +46,16 @@
     F(int, IntersectClipRect, (HDC dc, int left, int top, int right, int bottom), (dc, left, top, right, bottom), 0) \
     F(int, GetClipBox, (HDC dc, RECT* rect), (dc, rect), 0) \
     F(int, Escape, (HDC dc, int escape, int inputSize, const void* input, void* output), (dc, escape, inputSize, input, output), 0) \
+    F(HDC, CreateDCA, (const char* driver, const char* device, const char* port, const DEVMODEA* devmode), (driver, device, port, devmode), nullptr) \
+    F(int, StartDocA, (HDC dc, const DOCINFOA* info), (dc, info), SP_ERROR) \
+    F(int, StartPage, (HDC dc), (dc), SP_ERROR) \
+    F(int, EndPage, (HDC dc), (dc), SP_ERROR) \
+    F(int, EndDoc, (HDC dc), (dc), SP_ERROR) \
+    F(int, AbortDoc, (HDC dc), (dc), SP_ERROR) \
+    F(BOOL, SetViewportExtEx, (HDC dc, int x, int y, SIZE* previous), (dc, x, y, previous), FALSE) \
+    F(BOOL, GetViewportExtEx, (HDC dc, SIZE* extent), (dc, extent), FALSE) \
+    F(BOOL, GetWindowOrgEx, (HDC dc, POINT* origin), (dc, origin), FALSE) \
+    F(BOOL, GetWindowExtEx, (HDC dc, SIZE* extent), (dc, extent), FALSE) \
     F(DWORD, GetTabbedTextExtentA, (HDC dc, const char* text, int count, int tabCount, const int* tabStops), (dc, text, count, tabCount, tabStops), 0) \
     F(BOOL, GetTextMetricsA, (HDC dc, TEXTMETRICA* metrics), (dc, metrics), FALSE) \
     F(BOOL, GetCharWidth32A, (HDC dc, UINT first, UINT last, int* widths), (dc, first, last, widths), FALSE) \
@@ -110,6 +121,12 @@ struct CEngine {
 constexpr const char* kEngineLibrary = "libplatform_gdiqt.so";
 constexpr const char* kEngineEntry = "QbxGdiEngine";
 using EngineEntry = const CEngine* (*)();
+
+// The folder, with its separator, of the library that holds the address
+// (a function of it); empty when it cannot be told. The engine and its
+// printing module are loaded from the folder of the library that loads
+// them.
+std::string LibraryFolder(const void* address);
 
 // The measurer of the fonts that drawing uses: the engine's, or the fixed
 // one when the engine cannot be loaded.

@@ -114,6 +114,10 @@ int DrawTextA(HDC dc, const char* text, int count, RECT* rect, UINT format)
         return height;
     }
     int y = rect->top;
+    if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
+        y = rect->bottom - height;
+    else if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
+        y = rect->top + (rect->bottom - rect->top - height) / 2;
     for (const std::string& line : lines) {
         const int lineWidth = WidthOf(dc, line);
         int x = rect->left;

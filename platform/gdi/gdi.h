@@ -20,6 +20,7 @@
 // (backend.h): a process that never draws never loads Qt.
 #pragma once
 
+#include "platform/wintypes/devmode.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/messages.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -254,9 +255,15 @@ constexpr UINT TA_BASELINE = 24;
 constexpr UINT GDI_ERROR = 0xFFFFFFFF;
 
 // ---- Raster operations, lines and the clip -----------------------------------
-// Coordinates are logical: the viewport origin is added to reach the device
-// (every map mode draws one logical unit per pixel; the mode is kept and
-// answered). Drawing stays inside the DC's bitmap or page and its clip.
+// Coordinates are logical. A logical point reaches the device as Windows
+// maps it: the window origin is taken off, the result scaled by viewport
+// extent / window extent along each axis in MM_ANISOTROPIC and
+// MM_ISOTROPIC (isotropic as the extents stand: the caller keeps the two
+// ratios equal), by 1 in every other mode (one logical unit a pixel; the
+// mode is kept and answered), and the viewport origin added. Drawing stays
+// inside the DC's bitmap or page and its clip. A metafile DC records the
+// coordinates as given and keeps its origins and extents for the picture's
+// consumer. GetPixel and SetPixel take device pixels.
 
 constexpr int MM_TEXT = 1;
 constexpr int MM_LOMETRIC = 2;
@@ -272,6 +279,12 @@ int SetMapMode(HDC dc, int mode);
 int GetMapMode(HDC dc);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL GetViewportOrgEx(HDC dc, POINT* origin);
+// The extents of the scaling modes, kept in every mode; an extent of 0 is
+// refused (FALSE), and so is any on a DC that is not one.
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
+BOOL GetViewportExtEx(HDC dc, SIZE* extent);
+BOOL GetWindowOrgEx(HDC dc, POINT* origin);
+BOOL GetWindowExtEx(HDC dc, SIZE* extent);
 
 // The source rectangle of the source DC (a memory DC or a device DC)
 // stretched over the destination rectangle, the nearest source pixel for
@@ -303,14 +316,86 @@ int GetClipBox(HDC dc, RECT* rect);
 
 // ---- Escapes -------------------------------------------------------------------
 
+constexpr int GETPHYSPAGESIZE = 12;
+constexpr int GETPRINTINGOFFSET = 13;
 constexpr int QUERYESCSUPPORT = 8;
 constexpr int MFCOMMENT = 15;
 
 // QUERYESCSUPPORT (the 4-byte escape code as input): 1 when the DC
 // supports that escape (QUERYESCSUPPORT itself on every DC, MFCOMMENT on a
-// metafile DC), else 0. MFCOMMENT on a metafile DC records the bytes and
-// gives 1. Anything else gives 0 (not supported).
+// metafile DC, GETPHYSPAGESIZE and GETPRINTINGOFFSET on a printer DC),
+// else 0. MFCOMMENT on a metafile DC records the bytes and gives 1.
+// GETPHYSPAGESIZE and GETPRINTINGOFFSET fill a POINT at output with the
+// sheet's size and the printable area's offset from its corner, device
+// pixels, and give 1 (0 without an output). Anything else gives 0 (not
+// supported).
 int Escape(HDC dc, int escape, int inputSize, const void* input, void* output);
+
+// ---- Printers ----------------------------------------------------------------------
+// A printer DC draws pages in the printer's pixels: LOGPIXELSX and
+// LOGPIXELSY its resolution, HORZRES and VERTRES the printable area (the
+// origin at its top left), PHYSICALWIDTH and PHYSICALHEIGHT the sheet and
+// PHYSICALOFFSETX and PHYSICALOFFSETY where the printable area starts on
+// it; TECHNOLOGY answers DT_RASPRINTER. The device mode decides the sheet
+// (dmPaperSize, or dmPaperWidth and dmPaperLength when both are set), the
+// orientation and the resolution (dmYResolution, else a positive
+// dmPrintQuality, else 600 dots an inch; 72 to 2400). Until the printers
+// of the system are reached, every printer DC prints a PDF document of its
+// sheets, the whole sheet printable, into the file its DOCINFOA names.
+// Drawing reaches the page between StartPage and EndPage only; what is
+// measured is measured in the printer's pixels at any time. One thread at a
+// time per DC; the drawing engine (and Qt's printing library, which it
+// loads with the first printer DC) stays on the thread that made Qt's
+// application object.
+
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
+
+// The answers of the job calls when they fail.
+constexpr int SP_ERROR = -1;
+constexpr int SP_APPABORT = -2;
+constexpr int SP_USERABORT = -3;
+constexpr int SP_OUTOFDISK = -4;
+constexpr int SP_OUTOFMEMORY = -5;
+
+// A print job's record: its name (shown by the system and kept in the
+// document) and the file its output goes to (null: the printer).
+struct DOCINFOA {
+    int cbSize = 0;
+    const char* lpszDocName = nullptr;
+    const char* lpszOutput = nullptr;
+    const char* lpszDatatype = nullptr;
+    DWORD fwType = 0;
+};
+using DOCINFO = DOCINFOA;
+
+// A printer DC for the device (the driver and port are kept, not used
+// here) set as the device mode says (null: its defaults, a letter sheet
+// upright); DeleteDC frees it, abandoning a job it still has. Null when no
+// device is named or the drawing engine cannot print.
+HDC CreateDCA(const char* driver, const char* device, const char* port, const DEVMODEA* devmode);
+// Opens a job: a positive number, or SP_ERROR with GetLastError's code
+// (an errno value) when the DC is no printer DC or has a job open
+// (EINVAL), no output file is named (ENODEV: there is no printer to send
+// it to yet) or the file cannot be made in its folder (that folder's
+// error). The document is written beside the file and takes its name only
+// at EndDoc, so a job that fails or is abandoned leaves no file, and an
+// older file of that name stays until then.
+int StartDocA(HDC dc, const DOCINFOA* info);
+// A new page of the open job, blank: above 0, or SP_ERROR when no job is
+// open, a page is open already or the printer cannot go on.
+int StartPage(HDC dc);
+// Ends the open page: above 0, or SP_ERROR without one.
+int EndPage(HDC dc);
+// Ends the job (and its page): the document takes its file's name. Above
+// 0, or SP_ERROR (with GetLastError's code) when no job is open, no page
+// was printed or the document could not be written; nothing is left then.
+int EndDoc(HDC dc);
+// Abandons the open job; nothing is left of it. Above 0, SP_ERROR without
+// a job.
+int AbortDoc(HDC dc);
 
 // ---- Text ----------------------------------------------------------------------
 // Texts are UTF-8; counts are bytes and measuring goes by whole characters.
@@ -707,6 +792,8 @@ constexpr UINT DT_LEFT = 0x0000;
 constexpr UINT DT_TOP = 0x0000;
 constexpr UINT DT_CENTER = 0x0001;
 constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;
+constexpr UINT DT_BOTTOM = 0x0008;
 constexpr UINT DT_WORDBREAK = 0x0010;
 constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_CALCRECT = 0x0400;
@@ -716,7 +803,9 @@ constexpr UINT DT_NOPREFIX = 0x0800;
 // the DC's font, a line per CR, LF or CR LF unless DT_SINGLELINE; with
 // DT_WORDBREAK lines break at blanks to fit the rectangle's width (a word
 // wider than it stands alone on its line). Each line goes left, centred
-// (DT_CENTER) or right (DT_RIGHT); lines are the font's height apart.
+// (DT_CENTER) or right (DT_RIGHT); lines are the font's height apart. With
+// DT_SINGLELINE, DT_BOTTOM puts the line at the rectangle's bottom and
+// DT_VCENTER in its middle (else it starts at the top).
 // Without DT_NOPREFIX "&&" shows one '&' and a single '&' is left out.
 // DT_CALCRECT draws nothing and sets the rectangle's right to its left
 // plus the widest line and its bottom to its top plus the lines' height

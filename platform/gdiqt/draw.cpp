@@ -535,3 +535,41 @@ BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous)
     found->windowExt = SIZE{x, y};
     return TRUE;
 }
+
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || x == 0 || y == 0)
+        return FALSE;
+    if (previous)
+        *previous = found->viewportExt;
+    found->viewportExt = SIZE{x, y};
+    return TRUE;
+}
+
+BOOL GetViewportExtEx(HDC dc, SIZE* extent)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || !extent)
+        return FALSE;
+    *extent = found->viewportExt;
+    return TRUE;
+}
+
+BOOL GetWindowOrgEx(HDC dc, POINT* origin)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || !origin)
+        return FALSE;
+    *origin = found->windowOrg;
+    return TRUE;
+}
+
+BOOL GetWindowExtEx(HDC dc, SIZE* extent)
+{
+    HDC__* found = gdi::FindDC(dc);
+    if (!found || !extent)
+        return FALSE;
+    *extent = found->windowExt;
+    return TRUE;
+}

@@ -30,25 +30,6 @@ std::unordered_map<const void*, gdi::Kind>& Objects()
 
 HBITMAP__* FindBitmap(HGDIOBJ object) { return gdi::Find<HBITMAP__>(object, gdi::Kind::Bitmap); }
 
-HDC NewDC(HDC__::Type type, int bitsPerPixel, int dpiX, int dpiY)
-{
-    // Fonts and painters need Qt's application object.
-    if (!gdi::EnsureGuiApplication())
-        return nullptr;
-    auto* dc = new (std::nothrow) HDC__;
-    if (!dc)
-        return nullptr;
-    dc->type = type;
-    dc->screen = type == HDC__::Type::Screen;
-    dc->bitsPerPixel = bitsPerPixel;
-    dc->dpiX = dpiX;
-    dc->dpiY = dpiY;
-    if (!gdi::Track(dc, gdi::Kind::DC)) {
-        delete dc;
-        return nullptr;
-    }
-    return dc;
-}
 
 void FreeDC(HDC__* dc)
 {
@@ -121,6 +102,27 @@ void StretchFromTop(HDC__* dc, int xDest, int yDest, int destWidth, int destHeig
 HDC__::~HDC__() = default;
 
 namespace gdi {
+
+HDC NewDC(HDC__::Type type, int bitsPerPixel, int dpiX, int dpiY)
+{
+    // Fonts and painters need Qt's application object.
+    if (!gdi::EnsureGuiApplication())
+        return nullptr;
+    auto* dc = new (std::nothrow) HDC__;
+    if (!dc)
+        return nullptr;
+    dc->type = type;
+    dc->screen = type == HDC__::Type::Screen;
+    dc->bitsPerPixel = bitsPerPixel;
+    dc->dpiX = dpiX;
+    dc->dpiY = dpiY;
+    if (!gdi::Track(dc, gdi::Kind::DC)) {
+        delete dc;
+        return nullptr;
+    }
+    return dc;
+}
+
 
 bool Track(const void* object, Kind kind)
 {
@@ -280,7 +282,7 @@ bool SetScreenSize(int width, int height)
 
 HDC GetDC(HWND)
 {
-    HDC dc = NewDC(HDC__::Type::Screen, g_screen.bitsPerPixel, 0, 0);
+    HDC dc = gdi::NewDC(HDC__::Type::Screen, g_screen.bitsPerPixel, 0, 0);
     return dc;
 }
 
@@ -299,7 +301,7 @@ HDC gdi::CreatePainterDC(QPainter* painter, const RECT& update)
         return nullptr;
     QPaintDevice* device = painter->device();
     const bool printer = device->devType() == QInternal::Printer;
-    HDC created = NewDC(HDC__::Type::Painter, device->depth() == 24 ? 24 : 32, device->logicalDpiX(),
+    HDC created = gdi::NewDC(HDC__::Type::Painter, device->depth() == 24 ? 24 : 32, device->logicalDpiX(),
                         device->logicalDpiY());
     if (!created)
         return nullptr;
@@ -318,7 +320,7 @@ HDC CreateDeviceDC(int dpiX, int dpiY, int width, int height)
     HBITMAP__* page = gdi::NewBitmap(width, height, 24, RGB(255, 255, 255));
     if (!page)
         return nullptr;
-    HDC created = NewDC(HDC__::Type::Device, 24, dpiX, dpiY);
+    HDC created = gdi::NewDC(HDC__::Type::Device, 24, dpiX, dpiY);
     if (!created) {
         gdi::Untrack(page);
         delete page;
@@ -334,8 +336,8 @@ HDC CreateDeviceDC(int dpiX, int dpiY, int width, int height)
 HDC CreateCompatibleDC(HDC dc)
 {
     HDC__* base = gdi::FindDC(dc);
-    HDC created = base ? NewDC(HDC__::Type::Memory, base->bitsPerPixel, base->dpiX, base->dpiY)
-                       : NewDC(HDC__::Type::Memory, g_screen.bitsPerPixel, 0, 0);
+    HDC created = base ? gdi::NewDC(HDC__::Type::Memory, base->bitsPerPixel, base->dpiX, base->dpiY)
+                       : gdi::NewDC(HDC__::Type::Memory, g_screen.bitsPerPixel, 0, 0);
     if (!created)
         return nullptr;
     HBITMAP own = gdi::NewBitmap(1, 1, created->bitsPerPixel, 0);
@@ -432,6 +434,8 @@ int GetDeviceCaps(HDC dc, int index)
     HDC__* found = gdi::FindDC(dc);
     if (!found)
         return 0;
+    if (found->type == HDC__::Type::Printer)
+        return gdi::PrinterCaps(found, index);
     switch (index) {
     case TECHNOLOGY:
         if (found->type == HDC__::Type::Device || (found->type == HDC__::Type::Painter && !found->screen))

@@ -6,10 +6,14 @@
 
 #include "platform/gdi/backend.h"
 #include "platform/gdiqt/gdiqt.h"
+#include "platform/gdiqt/printer_p.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstddef>
 #include <functional>
@@ -99,7 +103,7 @@ struct HMETAFILE__ {
 };
 
 struct HDC__ {
-    enum class Type { Memory, Screen, Device, MetaFile, Painter };
+    enum class Type { Memory, Screen, Device, MetaFile, Painter, Printer };
     Type type = Type::Memory;
     bool screen = false;
     int bitsPerPixel = 32;
@@ -132,7 +136,10 @@ struct HDC__ {
     std::unique_ptr<HMETAFILE__> recording;
     int mapMode = MM_TEXT;
     POINT viewportOrg{0, 0};
+    SIZE viewportExt{1, 1};
     POINT position{0, 0};
+    // A printer DC's sheet and job (printer.cpp).
+    std::unique_ptr<gdi::CPrinterDC> printer;
     // Beside recording: the same calls as Windows metafile records.
     std::unique_ptr<gdi::CMetaRecorder> recorder;
     ~HDC__();
@@ -169,6 +176,8 @@ T* Find(const void* object, Kind kind)
     return IsLive(object, kind) ? static_cast<T*>(const_cast<void*>(object)) : nullptr;
 }
 
+// A new DC of the kind, tracked; null when Qt's application cannot be had.
+HDC NewDC(HDC__::Type type, int bitsPerPixel, int dpiX, int dpiY);
 // The DC behind a handle, or null when it is not a live one.
 HDC__* FindDC(HDC dc);
 // The font a DC measures with (the system font when none is selected).
@@ -315,44 +324,81 @@ private:
     bool m_bMasked = false;
 };
 
-// The device rectangle of the logical one, met with the drawable area;
-// false when they do not meet.
-bool VisiblePart(const HDC__* dc, int x, int y, int width, int height, RECT& part);
+// How a DC's logical coordinates reach its device: device = logical x
+// scale + offset along each axis (gdi.h says how the origins and extents
+// make them). Unscaled, the offsets are whole pixels.
+struct CMapping {
+    bool scaled = false;
+    double sx = 1, sy = 1;
+    double dx = 0, dy = 0;
+    long long DeviceX(long long x) const { return scaled ? static_cast<long long>(std::floor(x * sx + dx)) : x + static_cast<long long>(dx); }
+    long long DeviceY(long long y) const { return scaled ? static_cast<long long>(std::floor(y * sy + dy)) : y + static_cast<long long>(dy); }
+    double LogicalX(double x) const { return (x - dx) / sx; }
+    double LogicalY(double y) const { return (y - dy) / sy; }
+};
+CMapping MappingOf(const HDC__* dc);
+
+// The device rectangle (right and bottom exclusive) of a logical one, its
+// corners ordered.
+RECT DeviceRect(const HDC__* dc, long long left, long long top, long long right, long long bottom);
 
 // The visible part of a logical rectangle at (x, y): its device rectangle,
-// the offsets from (x, y) of its first column and row, and its size.
+// its size, and for each of its device columns and rows the offset from
+// (x, y) of the logical pixel under the device pixel's centre.
 struct CVisiblePart {
     RECT device{};
-    long long i0 = 0;
-    long long j0 = 0;
     int width = 0;
     int height = 0;
+    double startX = 0, startY = 0;
+    double stepX = 1, stepY = 1;
+    // The logical size, which the offsets stay within.
+    long long logicalWidth = 0, logicalHeight = 0;
+    long long Col(int k) const { return Within(std::floor(startX + k * stepX), logicalWidth); }
+    long long Row(int k) const { return Within(std::floor(startY + k * stepY), logicalHeight); }
+    static long long Within(double offset, long long size)
+    {
+        return std::clamp(static_cast<long long>(offset), 0LL, std::max(size - 1, 0LL));
+    }
 };
-inline bool VisiblePart(const HDC__* dc, int x, int y, int width, int height, CVisiblePart& visible)
-{
-    if (!VisiblePart(dc, x, y, width, height, visible.device))
-        return false;
-    visible.i0 = visible.device.left - (static_cast<long long>(x) + dc->viewportOrg.x);
-    visible.j0 = visible.device.top - (static_cast<long long>(y) + dc->viewportOrg.y);
-    visible.width = visible.device.right - visible.device.left;
-    visible.height = visible.device.bottom - visible.device.top;
-    return true;
-}
 
-inline bool VisiblePart(const HDC__* dc, int x, int y, int width, int height, RECT& part)
+// The device rectangle of the logical one, met with the drawable area;
+// false when they do not meet.
+inline bool VisiblePart(const HDC__* dc, int x, int y, int width, int height, CVisiblePart& visible)
 {
     RECT area;
     if (!DrawableArea(dc, area) || width < 1 || height < 1)
         return false;
-    const long long left = static_cast<long long>(x) + dc->viewportOrg.x;
-    const long long top = static_cast<long long>(y) + dc->viewportOrg.y;
-    const long long l = left > area.left ? left : area.left;
-    const long long t = top > area.top ? top : area.top;
-    const long long r = left + width < area.right ? left + width : area.right;
-    const long long b = top + height < area.bottom ? top + height : area.bottom;
+    RECT wanted = DeviceRect(dc, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
+    const CMapping map = MappingOf(dc);
+    // Shrunk, a rectangle keeps a pixel of the device each way.
+    if (map.scaled) {
+        wanted.right = std::max(wanted.right, wanted.left + 1);
+        wanted.bottom = std::max(wanted.bottom, wanted.top + 1);
+    }
+    const LONG l = std::max(wanted.left, area.left), t = std::max(wanted.top, area.top);
+    const LONG r = std::min(wanted.right, area.right), b = std::min(wanted.bottom, area.bottom);
     if (l >= r || t >= b)
         return false;
-    part = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
+    visible.device = RECT{l, t, r, b};
+    visible.width = r - l;
+    visible.height = b - t;
+    visible.logicalWidth = width;
+    visible.logicalHeight = height;
+    if (map.scaled) {
+        visible.stepX = 1 / map.sx;
+        visible.stepY = 1 / map.sy;
+        visible.startX = map.LogicalX(l + 0.5) - x;
+        visible.startY = map.LogicalY(t + 0.5) - y;
+        // A flipped axis walks its pixels from the other end.
+        if (map.sx < 0)
+            visible.startX = std::floor(visible.startX);
+        if (map.sy < 0)
+            visible.startY = std::floor(visible.startY);
+    } else {
+        visible.stepX = visible.stepY = 1;
+        visible.startX = static_cast<double>(l - (static_cast<long long>(x) + static_cast<long long>(map.dx)));
+        visible.startY = static_cast<double>(t - (static_cast<long long>(y) + static_cast<long long>(map.dy)));
+    }
     return true;
 }
 
@@ -367,7 +413,6 @@ void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf ro
     CVisiblePart part;
     if (!VisiblePart(dc, x, y, width, height, part))
         return;
-    const long long i0 = part.i0, j0 = part.j0;
     const int w = part.width, h = part.height;
     QImage picture(w, h, QImage::Format_ARGB32);
     if (picture.isNull())
@@ -375,10 +420,10 @@ void Paint(HDC__* dc, int x, int y, int width, int height, ColOf colOf, RowOf ro
     picture.fill(Qt::transparent);
     std::vector<long long> cols(static_cast<std::size_t>(w));
     for (int i = 0; i < w; ++i)
-        cols[static_cast<std::size_t>(i)] = colOf(static_cast<int>(i0 + i));
+        cols[static_cast<std::size_t>(i)] = colOf(static_cast<int>(part.Col(i)));
     bool any = false;
     for (int j = 0; j < h; ++j) {
-        const long long row = rowOf(static_cast<int>(j0 + j));
+        const long long row = rowOf(static_cast<int>(part.Row(j)));
         if (row < 0)
             continue;
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(j));

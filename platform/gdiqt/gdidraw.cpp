@@ -3,6 +3,7 @@
 #include "platform/gdiqt/gdi_p.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -149,8 +150,9 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSr
     }
     if (!from)
         return PatBlt(dc, x, y, width, height, rop);
-    long long sx = static_cast<long long>(xSrc) + from->viewportOrg.x;
-    long long sy = static_cast<long long>(ySrc) + from->viewportOrg.y;
+    const gdi::CMapping sourceMap = gdi::MappingOf(from);
+    long long sx = sourceMap.DeviceX(xSrc);
+    long long sy = sourceMap.DeviceY(ySrc);
     if (target->recorder) {
         std::vector<WORD> params = {static_cast<WORD>(rop & 0xFFFF), static_cast<WORD>(rop >> 16),
                                     static_cast<WORD>(srcHeight), static_cast<WORD>(srcWidth),
@@ -185,7 +187,7 @@ BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int xSr
     }
     return gdi::DrawOrRecord(target, [=](HDC__* painted, const gdi::CDrawState& state) {
         const COLORREF pattern = state.hollowBrush ? 0x00FFFFFF : state.brushColor;
-        if (rop == SRCCOPY && width == srcWidth && height == srcHeight) {
+        if (rop == SRCCOPY && width == srcWidth && height == srcHeight && !gdi::MappingOf(painted).scaled) {
             // A plain copy: the part that lies inside the source, as it is.
             const QRect inside = QRect(static_cast<int>(sx), static_cast<int>(sy), width, height) & copy.rect();
             gdi::CPaintScope scope(painted);
@@ -335,6 +337,19 @@ BOOL LineTo(HDC dc, int x, int y)
     return gdi::DrawOrRecord(found, [=, on = std::move(on)](HDC__* painted, const gdi::CDrawState& state) {
         if (state.penStyle == PS_NULL)
             return;
+        if (gdi::MappingOf(painted).scaled) {
+            // Scaled, the line keeps a pixel of the device: the painter's
+            // thinnest pen.
+            gdi::CPaintScope scope(painted);
+            if (!scope.IsActive())
+                return;
+            QPen pen(QColor(gdi::ToQRgb(state.penColor)));
+            pen.setCosmetic(true);
+            pen.setWidth(0);
+            scope.Painter().setPen(pen);
+            scope.Painter().drawLine(QPointF(from.x, from.y), QPointF(x, y));
+            return;
+        }
         gdi::Paint(
             painted, static_cast<int>(left), static_cast<int>(top), static_cast<int>(spanX), static_cast<int>(spanY),
             [](int i) { return static_cast<long long>(i); }, [](int j) { return static_cast<long long>(j); },
@@ -386,8 +401,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     HDC__* found = gdi::FindDC(dc);
     if (!found)
         return ERROR_REGION;
-    RECT wanted{left + found->viewportOrg.x, top + found->viewportOrg.y, right + found->viewportOrg.x,
-                bottom + found->viewportOrg.y};
+    RECT wanted = gdi::DeviceRect(found, left, top, right, bottom);
     if (found->hasClip) {
         wanted.left = std::max(wanted.left, found->clip.left);
         wanted.top = std::max(wanted.top, found->clip.top);
@@ -415,16 +429,25 @@ int GetClipBox(HDC dc, RECT* rect)
         device = found->update;   // what the paint event asks for
     else
         device = RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
-    *rect = RECT{device.left - found->viewportOrg.x, device.top - found->viewportOrg.y,
-                 device.right - found->viewportOrg.x, device.bottom - found->viewportOrg.y};
+    const gdi::CMapping map = gdi::MappingOf(found);
+    // The logical pixels the device rectangle covers, whole.
+    double l = map.LogicalX(device.left), r = map.LogicalX(device.right);
+    double t = map.LogicalY(device.top), b = map.LogicalY(device.bottom);
+    if (r < l)
+        std::swap(l, r);
+    if (b < t)
+        std::swap(t, b);
+    *rect = RECT{static_cast<LONG>(std::floor(l)), static_cast<LONG>(std::floor(t)), static_cast<LONG>(std::ceil(r)),
+                 static_cast<LONG>(std::ceil(b))};
     return rect->right > rect->left && rect->bottom > rect->top ? SIMPLEREGION : NULLREGION;
 }
 
-int Escape(HDC dc, int escape, int inputSize, const void* input, void*)
+int Escape(HDC dc, int escape, int inputSize, const void* input, void* output)
 {
     HDC__* found = gdi::FindDC(dc);
     if (!found)
         return 0;
+    const bool printer = found->type == HDC__::Type::Printer;
     if (escape == QUERYESCSUPPORT) {
         if (inputSize < 4 || !input)
             return 0;
@@ -432,7 +455,18 @@ int Escape(HDC dc, int escape, int inputSize, const void* input, void*)
         std::memcpy(&code, input, 4);
         if (code == QUERYESCSUPPORT)
             return 1;
+        if (code == GETPHYSPAGESIZE || code == GETPRINTINGOFFSET)
+            return printer ? 1 : 0;
         return code == MFCOMMENT && found->recorder ? 1 : 0;
+    }
+    if ((escape == GETPHYSPAGESIZE || escape == GETPRINTINGOFFSET) && printer) {
+        if (!output)
+            return 0;
+        const POINT answer = escape == GETPHYSPAGESIZE
+                                 ? POINT{GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT)}
+                                 : POINT{GetDeviceCaps(dc, PHYSICALOFFSETX), GetDeviceCaps(dc, PHYSICALOFFSETY)};
+        std::memcpy(output, &answer, sizeof answer);
+        return 1;
     }
     if (escape == MFCOMMENT && found->recorder && inputSize >= 0 && (input || inputSize == 0)) {
         std::vector<WORD> params = {static_cast<WORD>(MFCOMMENT), static_cast<WORD>(inputSize)};

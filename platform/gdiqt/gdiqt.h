@@ -20,6 +20,7 @@
 
 #include "platform/gdi/gdi.h"
 
+#include <functional>
 #include <string_view>
 
 // What this library shows to others; the rest of it is its own.
@@ -44,6 +45,14 @@ namespace gdi {
 // the DC, which does not end it. Null for a null or inactive painter. The
 // thread of the painter only.
 QBX_GDIQT_API HDC CreatePainterDC(QPainter* painter, const RECT& update);
+
+// Lends a painter that paints onto the DC as its own drawing calls do: in
+// the DC's logical coordinates (its origins and extents), clipped to what
+// the DC may draw into now; the painter is saved before and restored after
+// paint. False, and paint not called, for a DC that cannot be drawn on now
+// (the screen DC, a metafile DC, a printer between pages, an empty clip).
+// The DC's thread only.
+QBX_GDIQT_API bool PaintOnDC(HDC dc, const std::function<void(QPainter&)>& paint);
 
 // The Qt font that a LOGFONT draws and measures with: the face as
 // fontconfig matches it (Arial becomes Liberation Sans where that is

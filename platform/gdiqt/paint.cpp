@@ -24,8 +24,10 @@ QPainter* Open(HDC__* dc, std::optional<QPainter>& own)
     if (!DrawableArea(dc, area))
         return nullptr;
     QPainter* painter = nullptr;
-    if (dc->type == HDC__::Type::Painter) {
-        painter = dc->painter;
+    if (dc->type == HDC__::Type::Painter || dc->type == HDC__::Type::Printer) {
+        painter = dc->type == HDC__::Type::Painter ? dc->painter : PrinterPainter(dc);
+        if (!painter)
+            return nullptr;
         painter->save();
         painter->setClipRect(ToQRect(area), painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     } else {
@@ -47,17 +49,47 @@ void Close(HDC__* dc, QPainter* painter, std::optional<QPainter>& own)
         return;
     if (own)
         own.reset();
-    else if (dc->type == HDC__::Type::Painter)
+    else if (dc->type == HDC__::Type::Painter || dc->type == HDC__::Type::Printer)
         painter->restore();
 }
 
 }  // namespace
 
+CMapping MappingOf(const HDC__* dc)
+{
+    CMapping map;
+    const bool scaling = dc->mapMode == MM_ANISOTROPIC || dc->mapMode == MM_ISOTROPIC;
+    if (scaling && dc->windowExt.cx != 0 && dc->windowExt.cy != 0 &&
+        (dc->viewportExt.cx != dc->windowExt.cx || dc->viewportExt.cy != dc->windowExt.cy)) {
+        map.scaled = true;
+        map.sx = static_cast<double>(dc->viewportExt.cx) / dc->windowExt.cx;
+        map.sy = static_cast<double>(dc->viewportExt.cy) / dc->windowExt.cy;
+    }
+    map.dx = dc->viewportOrg.x - map.sx * dc->windowOrg.x;
+    map.dy = dc->viewportOrg.y - map.sy * dc->windowOrg.y;
+    return map;
+}
+
+RECT DeviceRect(const HDC__* dc, long long left, long long top, long long right, long long bottom)
+{
+    const CMapping map = MappingOf(dc);
+    long long l = map.DeviceX(left), r = map.DeviceX(right), t = map.DeviceY(top), b = map.DeviceY(bottom);
+    if (r < l)
+        std::swap(l, r);
+    if (b < t)
+        std::swap(t, b);
+    return RECT{Clamp(l), Clamp(t), Clamp(r), Clamp(b)};
+}
+
 bool DrawableArea(const HDC__* dc, RECT& area)
 {
     if (!dc)
         return false;
-    if (dc->type == HDC__::Type::Painter) {
+    if (dc->type == HDC__::Type::Printer) {
+        if (!PrinterPainter(dc))
+            return false;
+        area = RECT{0, 0, dc->deviceWidth, dc->deviceHeight};
+    } else if (dc->type == HDC__::Type::Painter) {
         area = RECT{std::max<LONG>(0, dc->update.left), std::max<LONG>(0, dc->update.top),
                     std::min<LONG>(dc->deviceWidth, dc->update.right),
                     std::min<LONG>(dc->deviceHeight, dc->update.bottom)};
@@ -78,8 +110,12 @@ bool DrawableArea(const HDC__* dc, RECT& area)
 CPaintScope::CPaintScope(HDC__* dc) : m_pDC(dc)
 {
     m_pPainter = Open(dc, m_own);
-    if (m_pPainter)
-        m_pPainter->translate(dc->viewportOrg.x, dc->viewportOrg.y);
+    if (!m_pPainter)
+        return;
+    const CMapping map = MappingOf(dc);
+    m_pPainter->translate(map.dx, map.dy);
+    if (map.scaled)
+        m_pPainter->scale(map.sx, map.sy);
 }
 
 CPaintScope::~CPaintScope() { Close(m_pDC, m_pPainter, m_own); }
@@ -101,7 +137,6 @@ void PaintCombined(HDC__* dc, int x, int y, int width, int height,
     CVisiblePart visible;
     if (!VisiblePart(dc, x, y, width, height, visible))
         return;
-    const long long i0 = visible.i0, j0 = visible.j0;
     const int w = visible.width, h = visible.height;
     const RECT& part = visible.device;
     // Pixels left as they are keep AND all ones and XOR zero.
@@ -117,7 +152,7 @@ void PaintCombined(HDC__* dc, int x, int y, int width, int height,
         auto* xorLine = reinterpret_cast<QRgb*>(xors.scanLine(j));
         for (int i = 0; i < w; ++i) {
             COLORREF andMask = 0x00FFFFFF, xorMask = 0;
-            if (!masks(static_cast<int>(i0 + i), static_cast<int>(j0 + j), andMask, xorMask)) {
+            if (!masks(static_cast<int>(visible.Col(i)), static_cast<int>(visible.Row(j)), andMask, xorMask)) {
                 replacedAll = false;
                 continue;
             }
@@ -145,11 +180,38 @@ void FillLogical(HDC__* dc, long long left, long long top, long long right, long
 {
     if (right <= left || bottom <= top)
         return;
+    if (MappingOf(dc).scaled) {
+        // At least a pixel of the device each way, so that a rule a printer
+        // pixel thin still shows on a preview.
+        RECT device = DeviceRect(dc, left, top, right, bottom);
+        device.right = std::max(device.right, device.left + 1);
+        device.bottom = std::max(device.bottom, device.top + 1);
+        std::optional<QPainter> own;
+        QPainter* painter = Open(dc, own);
+        if (painter)
+            painter->fillRect(ToQRect(device), QColor(ToQRgb(colour)));
+        Close(dc, painter, own);
+        return;
+    }
     CPaintScope scope(dc);
     if (!scope.IsActive())
         return;
     const int l = Clamp(left), t = Clamp(top), r = Clamp(right), b = Clamp(bottom);
     scope.Painter().fillRect(QRect(l, t, r - l, b - t), QColor(ToQRgb(colour)));
+}
+
+bool PaintOnDC(HDC dc, const std::function<void(QPainter&)>& paint)
+{
+    HDC__* found = FindDC(dc);
+    if (!found || found->recording || !paint)
+        return false;
+    CPaintScope scope(found);
+    if (!scope.IsActive())
+        return false;
+    scope.Painter().save();
+    paint(scope.Painter());
+    scope.Painter().restore();
+    return true;
 }
 
 }  // namespace gdi

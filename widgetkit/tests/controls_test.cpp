@@ -48,12 +48,12 @@ public:
     {
         CreateCompatibleDC(nullptr);
         m_bitmap = CreateCompatibleBitmap(GetSafeHdc(), width, height);
-        m_old = SelectObject(GetSafeHdc(), m_bitmap);
-        FillSolidRect(GetSafeHdc(), CRect(0, 0, width, height), RGB(255, 255, 255));
+        m_old = ::SelectObject(GetSafeHdc(), m_bitmap);
+        ::FillSolidRect(GetSafeHdc(), CRect(0, 0, width, height), RGB(255, 255, 255));
     }
     ~CMemoryDC() override
     {
-        SelectObject(GetSafeHdc(), m_old);
+        ::SelectObject(GetSafeHdc(), m_old);
         DeleteObject(m_bitmap);
     }
     COLORREF Pixel(int x, int y) const { return GetPixel(GetSafeHdc(), x, y); }

@@ -1,6 +1,7 @@
 // Formatted text: lines broken at line ends and, with word breaks, at blanks
 // to fit the rectangle; measured with DT_CALCRECT; drawn left, centred or
-// right; ampersands as prefixes unless DT_NOPREFIX.
+// right, a single line at the top, middle or bottom; ampersands as
+// prefixes unless DT_NOPREFIX.
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/tests/canvas_testutil.h"
 
@@ -103,6 +104,31 @@ TEST(DrawTextLines, EachLineGoesLeftCentredOrRightInTheRectangle)
         EXPECT_LE(ink.right, c.expectedLeft + size.cx + 1);
         EXPECT_GE(ink.top, 10);
         EXPECT_LE(ink.bottom, 10 + size.cy);
+    }
+}
+
+TEST(DrawTextLines, ASingleLineGoesToTheTopMiddleOrBottom)
+{
+    CCanvas canvas(300, 120);
+    TEXTMETRICA metrics{};
+    ASSERT_TRUE(GetTextMetricsA(canvas.dc(), &metrics));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    const int h = metrics.tmHeight;
+    struct Case {
+        UINT format;
+        int top;   // of the line's cell
+    };
+    const Case cases[] = {{DT_SINGLELINE, 10}, {DT_SINGLELINE | DT_VCENTER, 10 + (100 - h) / 2},
+                          {DT_SINGLELINE | DT_BOTTOM, 110 - h}, {DT_BOTTOM, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        canvas.Clear(kWhite);
+        RECT rect{0, 10, 300, 110};
+        DrawTextA(canvas.dc(), "Hello", -1, &rect, c.format | DT_NOPREFIX);
+        const RECT ink = canvas.InkBounds(kWhite);
+        ASSERT_GT(ink.bottom, ink.top);
+        EXPECT_GE(ink.top, c.top);
+        EXPECT_LE(ink.bottom, c.top + h);
     }
 }
 

@@ -45,6 +45,15 @@ TEST(EngineInAFreshProcess, ComesWithTheFirstCallThatDraws)
     }
     // The fonts measure now, not the stand-in of a process without them.
     EXPECT_EQ(dynamic_cast<gdi::CFixedTextMeasurer*>(&gdi::GetTextMeasurer()), nullptr);
+
+    // Qt's printing library comes only with the first printer DC.
+    EXPECT_FALSE(IsLoaded("libplatform_gdiprint.so"));
+    EXPECT_FALSE(IsLoaded("libQt6PrintSupport"));
+    HDC printer = CreateDCA("Quillbox", "PDF", "", nullptr);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_TRUE(IsLoaded("libplatform_gdiprint.so"));
+    EXPECT_TRUE(IsLoaded("libQt6PrintSupport"));
+    EXPECT_TRUE(DeleteDC(printer));
 }
 
 TEST(Engine, LoadsWithTheFirstCallThatDraws)

@@ -23,12 +23,12 @@ public:
     {
         CreateCompatibleDC(nullptr);
         m_bitmap = CreateCompatibleBitmap(GetSafeHdc(), width, height);
-        m_old = SelectObject(GetSafeHdc(), m_bitmap);
-        FillSolidRect(GetSafeHdc(), RECT{0, 0, width, height}, RGB(0, 128, 0));
+        m_old = ::SelectObject(GetSafeHdc(), m_bitmap);
+        ::FillSolidRect(GetSafeHdc(), RECT{0, 0, width, height}, RGB(0, 128, 0));
     }
     ~CCanvas() override
     {
-        SelectObject(GetSafeHdc(), m_old);
+        ::SelectObject(GetSafeHdc(), m_old);
         DeleteObject(m_bitmap);
     }
     COLORREF Pixel(int x, int y) const { return GetPixel(GetSafeHdc(), x, y); }
