@@ -1,5 +1,7 @@
 #include "platform/ui/framewnd.h"
 
+#include "platform/ui/controls.h"
+#include "platform/ui/textmeasure.h"
 #include "platform/ui/window.h"
 #include "platform/wintypes/sysmetrics.h"
 
@@ -31,6 +33,38 @@ CFrameWnd* CView::GetParentFrame() const
             return frame;
     }
     return nullptr;
+}
+
+BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
+{
+    if (GetSafeHwnd() || !parent)
+        return FALSE;
+    m_templateName = CResName(MAKEINTRESOURCE(templateId));
+    HINSTANCE module = AfxFindResourceHandle(m_templateName.Get(), RT_DIALOG);
+    const DialogTemplate* found = FindDialogTemplate(module, m_templateName.Get());
+    if (!found)
+        return FALSE;
+    const DialogTemplate dialog = *found;
+    const SIZE units = ui::GetDialogUnits(dialog);
+    CRect size(0, 0, dialog.cx, dialog.cy);
+    ui::MapDialogUnits(&size, units);
+    m_sizeDefault = CSize(size.Width(), size.Height());
+    CRect client;
+    parent->GetClientRect(&client);
+    const bool bBottom = (style & CBRS_BOTTOM) != 0;
+    const int top = bBottom ? client.bottom - m_sizeDefault.cy : 0;
+    const CRect place(0, top, client.Width(), top + m_sizeDefault.cy);
+    if (!CreateEx(0, (style & ~(CBRS_TOP | CBRS_BOTTOM)) | WS_CHILD | (bBottom ? CBRS_BOTTOM : CBRS_TOP),
+                  dialog.caption, place, parent, id))
+        return FALSE;
+    m_controls = ui::CreateTemplateControls(*this, dialog, units);
+    return TRUE;
+}
+
+BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    CWnd* owner = GetParent();
+    return owner ? static_cast<BOOL>(owner->SendMessage(WM_COMMAND, wParam, lParam)) : FALSE;
 }
 
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)

@@ -14,6 +14,7 @@
 #include "platform/ui/wnd.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,30 @@ public:
 };
 
 class CControlBar : public CWnd {
+};
+
+// A bar made from a dialog template: a child window along the top
+// (CBRS_TOP) or the bottom of its frame, as tall as the template and as
+// wide as the frame's client area, with the template's controls placed in
+// its font's dialog units. The commands of its controls go to the frame,
+// as the commands of a tool bar do; the bar leaves their enabled states to
+// whoever owns it.
+class CDialogBar : public CControlBar {
+public:
+    // FALSE when the template is nowhere (found as AfxFindResourceHandle
+    // finds it) or the window exists.
+    BOOL Create(CWnd* parent, UINT templateId, UINT style, UINT id);
+    // The size the template asks for, pixels.
+    CSize GetDefaultSize() const { return m_sizeDefault; }
+    const CResName& GetTemplateName() const { return m_templateName; }
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CResName m_templateName;
+    CSize m_sizeDefault{0, 0};
+    std::vector<std::unique_ptr<CWnd>> m_controls;
 };
 
 // A bar of buttons, one per command of its tool bar resource (0: a gap).

@@ -337,6 +337,44 @@ TEST(DialogTemplates, ControlsAreMadeByClassAtTheirPlacesInDialogUnits)
     EXPECT_EQ(box.m_name.GetSafeHwnd(), nullptr);   // gone with the dialog
 }
 
+// A dialog bar lies along its frame, as tall as its template, and the
+// commands of its controls reach the frame's route.
+TEST_F(Commands, ADialogBarOfATemplateSendsItsControlsCommandsToTheFrame)
+{
+    constexpr UINT kBarTemplate = 33101;
+    DialogTemplate bar;
+    bar.style = WS_CHILD;
+    bar.cx = 300;
+    bar.cy = 20;
+    bar.items = {{"Button", "&Only", kFrameOnly, BS_PUSHBUTTON | WS_TABSTOP, 4, 3, 50, 14}};
+    RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kBarTemplate), bar);
+    LONG saved = GetDialogBaseUnits();
+    SetDialogBaseUnits(8, 12);
+    CDialogBar top, bottom, none;
+    ASSERT_TRUE(top.Create(&m_frame, kBarTemplate, CBRS_TOP, 0xE805));
+    ASSERT_TRUE(bottom.Create(&m_frame, kBarTemplate, CBRS_BOTTOM, 0xE806));
+    EXPECT_FALSE(none.Create(&m_frame, 33199, CBRS_TOP, 0xE807)) << "no such template";
+    EXPECT_FALSE(top.Create(&m_frame, kBarTemplate, CBRS_TOP, 0xE805)) << "made already";
+    SetDialogBaseUnits(LOWORD(static_cast<DWORD>(saved)), HIWORD(static_cast<DWORD>(saved)));
+    CRect client, place;
+    m_frame.GetClientRect(&client);
+    top.GetWindowRect(&place);
+    m_frame.ScreenToClient(&place);
+    EXPECT_EQ(top.GetDefaultSize(), CSize(600, 30));
+    EXPECT_EQ(place, CRect(0, 0, client.Width(), 30));
+    bottom.GetWindowRect(&place);
+    m_frame.ScreenToClient(&place);
+    EXPECT_EQ(place, CRect(0, client.bottom - 30, client.Width(), client.bottom));
+    CWnd* button = top.GetDlgItem(kFrameOnly);
+    ASSERT_NE(button, nullptr);
+    button->GetWindowRect(&place);
+    top.ScreenToClient(&place);
+    EXPECT_EQ(place, CRect(8, 5, 108, 26));
+    ::SendMessage(top.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kFrameOnly, BN_CLICKED),
+                  reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+    EXPECT_EQ(m_log, (std::vector<std::string>{"frame only"}));
+}
+
 // ---- Messages reach their handlers ----------------------------------------------------
 
 class CHandlers : public CWnd {
