@@ -1,5 +1,6 @@
 #include "components/pagesetter/PrntEngn.h"
 
+#include "components/pagesetter/PrintPreview.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/tree/Element.h"
@@ -353,6 +354,19 @@ void CPrintEngine::GetPageSizeInInches(float& height, float& width)
         m_RealPrinterDC.DeleteDC();
 }
 
+bool CPrintEngine::GetPreviewPageSize(CSize& size)
+{
+    QBX_ASSERT(m_previewWnd);
+    if (!m_previewWnd)
+        return false;
+    CPrintView* pPrintView = m_previewWnd->GetPrintView();
+    QBX_ASSERT(pPrintView);
+    if (!pPrintView)
+        return false;
+    size = pPrintView->GetPageSize();
+    return true;
+}
+
 void CPrintEngine::RemapToPrinter(CPoint& point)
 {
     CDC* target = GetPrinterDC();
@@ -641,6 +655,8 @@ bool CPrintEngine::StartNewPage()
 
 void CPrintEngine::EndPrinting()
 {
+    if (m_bPreviewing && m_previewWnd)
+        m_previewWnd->SetPagesDrawn(m_nCurrentPage, m_bHaveMorePages);
     if (!m_bNoDocument && !m_bPreviewing && m_bDocOpen) {
         m_bDocOpen = false;
         m_RealPrinterDC.EndPage();
@@ -685,6 +701,27 @@ void CopyDEVMODE(const DEVMODEA* pDevModeOld, DEVMODEA* pDevModeNew)
     pDevModeNew->dmTTOption = pDevModeOld->dmTTOption;
 }
 
+bool PrintJobItems(CPrintEngine& engine)
+{
+    const CNodeIDList nodes = engine.GetNodeList();
+    for (const CQBXID& id : nodes) {
+        engine.SetCurrentNodeID(id);
+        CNodePrintView* pNodePrintView = engine.GetNodePrintView(id);
+        QBX_ASSERT(pNodePrintView);
+        if (!pNodePrintView)
+            return false;
+        if (!pNodePrintView->Print(engine)) {
+            _brtrace_(engine.IsPrintPreview() ? "Print preview was stopped due to error on item %s\n"
+                                              : "Printing was stopped due to error on item %s\n",
+                      pNodePrintView->GetCaption());
+            return false;
+        }
+        if (!CPrintEngine::IsPrinting() || (engine.IsPrintPreview() && engine.GetHaveMorePages()))
+            break;
+    }
+    return true;
+}
+
 bool PrintNodes(CPrintEngine& engine, const char* jobName, bool showDialog)
 {
     if (!engine.StartPrinting(jobName, showDialog, nullptr)) {
@@ -692,27 +729,10 @@ bool PrintNodes(CPrintEngine& engine, const char* jobName, bool showDialog)
         return false;
     }
     bool bOk = true;
-    if (engine.GetPrintReport()) {
+    if (engine.GetPrintReport())
         engine.RunReport();
-    } else {
-        const CNodeIDList nodes = engine.GetNodeList();
-        for (const CQBXID& id : nodes) {
-            engine.SetCurrentNodeID(id);
-            CNodePrintView* pNodePrintView = engine.GetNodePrintView(id);
-            QBX_ASSERT(pNodePrintView);
-            if (!pNodePrintView) {
-                bOk = false;
-                break;
-            }
-            if (!pNodePrintView->Print(engine)) {
-                _brtrace_("Printing was stopped due to error on item %s\n", pNodePrintView->GetCaption());
-                bOk = false;
-                break;
-            }
-            if (!CPrintEngine::IsPrinting())
-                break;
-        }
-    }
+    else
+        bOk = PrintJobItems(engine);
     engine.EndPrinting();
     return bOk;
 }

@@ -175,6 +175,8 @@ public:
     // The sheet in screen pixels.
     CSize GetPageSize();
     void GetPageSizeInInches(float& height, float& width);
+    // The page's size in the preview window at its zoom; false without one.
+    bool GetPreviewPageSize(CSize& size);
     // The preview page cache, made empty when asked for and missing.
     CNodePreviewPageInfoHash* GetPreviewHash(bool create);
     void SetScaleRatio(int num, int den) { m_PreviewDC.SetScaleRatio(num, den); }
@@ -282,7 +284,13 @@ private:
 // (not dmCollate); a null pointer is asserted and nothing copied.
 void CopyDEVMODE(const DEVMODEA* pDevModeOld, DEVMODEA* pDevModeNew);
 
-// The job loop: StartPrinting, then for each item its view's Print, then
+// The items of an open job, each made current and printed through its view,
+// until one has no view ("pNodePrintView") or its view fails (the trace
+// names the item), the printer fails, or in a preview a view says more
+// pages follow. False when an item had no view or a view failed.
+bool PrintJobItems(CPrintEngine& engine);
+
+// The job loop: StartPrinting, then the items (or the report), then
 // EndPrinting. False when the job did not start, an item had no view or a
-// view failed (then the job is ended and the trace names the item).
+// view failed.
 bool PrintNodes(CPrintEngine& engine, const char* jobName, bool showDialog = false);

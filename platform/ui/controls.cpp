@@ -288,3 +288,26 @@ void RegisterControlClass(const std::string& className, ControlFactory factory)
 }
 
 }  // namespace ui
+
+void ui::CheckRadioOfGroup(CButton& button)
+{
+    button.SetCheck(BST_CHECKED);
+    CWnd* parent = button.GetParent();
+    if (!parent)
+        return;
+    const std::vector<CWnd*>& children = parent->GetChildren();
+    auto at = std::find(children.begin(), children.end(), &button);
+    if (at == children.end())
+        return;
+    auto first = at;
+    while (first != children.begin() && !((*first)->GetStyle() & WS_GROUP))
+        --first;
+    for (auto it = first; it != children.end(); ++it) {
+        if (it != first && ((*it)->GetStyle() & WS_GROUP))
+            break;
+        auto* other = dynamic_cast<CButton*>(*it);
+        const DWORD type = other ? other->GetButtonStyle() : 0;
+        if (other && other != &button && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON))
+            other->SetCheck(BST_UNCHECKED);
+    }
+}

@@ -183,6 +183,12 @@ void MapDialogUnits(RECT* rect, SIZE units);
 // The template's controls as children of the parent, placed by the units;
 // the ones made, in the template's order.
 std::vector<std::unique_ptr<CWnd>> CreateTemplateControls(CWnd& parent, const DialogTemplate& dialog, SIZE units);
+// What a click on an automatic radio button does: it is checked and every
+// other radio button of its group cleared, the group being its parent's
+// children from the last one at or before it that starts a group
+// (WS_GROUP) up to the next one that does, as the dialog manager groups
+// them.
+void CheckRadioOfGroup(CButton& button);
 // Lets a library make the controls of its own class in templates.
 void RegisterControlClass(const std::string& className, ControlFactory factory);
 

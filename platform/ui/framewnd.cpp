@@ -54,7 +54,8 @@ BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     const bool bBottom = (style & CBRS_BOTTOM) != 0;
     const int top = bBottom ? client.bottom - m_sizeDefault.cy : 0;
     const CRect place(0, top, client.Width(), top + m_sizeDefault.cy);
-    if (!CreateEx(0, (style & ~(CBRS_TOP | CBRS_BOTTOM)) | WS_CHILD | (bBottom ? CBRS_BOTTOM : CBRS_TOP),
+    // A bar shows unless it is hidden.
+    if (!CreateEx(0, (style & ~(CBRS_TOP | CBRS_BOTTOM)) | WS_CHILD | WS_VISIBLE | (bBottom ? CBRS_BOTTOM : CBRS_TOP),
                   dialog.caption, place, parent, id))
         return FALSE;
     m_controls = ui::CreateTemplateControls(*this, dialog, units);

@@ -25,6 +25,7 @@ constexpr UINT ID_FILE_OPEN = 0xE101;
 constexpr UINT ID_FILE_CLOSE = 0xE102;
 constexpr UINT ID_FILE_SAVE = 0xE103;
 constexpr UINT ID_FILE_SAVE_AS = 0xE104;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 0xE109;
 constexpr UINT ID_EDIT_CUT = 0xE123;
 constexpr UINT ID_EDIT_COPY = 0xE122;
 constexpr UINT ID_EDIT_PASTE = 0xE125;
@@ -52,7 +53,7 @@ public:
 class CControlBar : public CWnd {
 };
 
-// A bar made from a dialog template: a child window along the top
+// A bar made from a dialog template: a child window, shown, along the top
 // (CBRS_TOP) or the bottom of its frame, as tall as the template and as
 // wide as the frame's client area, with the template's controls placed in
 // its font's dialog units. The commands of its controls go to the frame,

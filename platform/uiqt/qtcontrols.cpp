@@ -114,7 +114,13 @@ public:
                 return;
             if (auto* model = dynamic_cast<CButton*>(GetWindow())) {
                 DWORD type = model->GetButtonStyle();
-                if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_AUTO3STATE) {
+                if (type == BS_AUTORADIOBUTTON) {
+                    // The group is the template's (WS_GROUP), not Qt's
+                    // parent widget; the others of it are told.
+                    ui::CheckRadioOfGroup(*model);
+                    // Clicked again, Qt's own button would have cleared.
+                    ShowContent();
+                } else if (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE) {
                     CWnd::CPeerUpdate fromPeer(*model);
                     model->SetCheck(CheckOf(m_pButton));
                 }
@@ -855,7 +861,9 @@ std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
         case BS_RADIOBUTTON:
         case BS_AUTORADIOBUTTON: {
             auto* radio = new QRadioButton(parent);
-            radio->setAutoExclusive((style & BS_TYPEMASK) == BS_AUTORADIOBUTTON);
+            // Groups are kept by the window layer, by WS_GROUP: Qt would
+            // make one group of all the radio buttons of a parent.
+            radio->setAutoExclusive(false);
             button = radio;
             break;
         }

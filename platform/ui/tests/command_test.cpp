@@ -361,6 +361,7 @@ TEST_F(Commands, ADialogBarOfATemplateSendsItsControlsCommandsToTheFrame)
     top.GetWindowRect(&place);
     m_frame.ScreenToClient(&place);
     EXPECT_EQ(top.GetDefaultSize(), CSize(600, 30));
+    EXPECT_TRUE(top.IsWindowVisible());
     EXPECT_EQ(place, CRect(0, 0, client.Width(), 30));
     bottom.GetWindowRect(&place);
     m_frame.ScreenToClient(&place);
