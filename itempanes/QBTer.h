@@ -18,6 +18,9 @@
 
 class CQBX;
 class CCmdUI;
+class CPrintEngine;
+class CPreviewPageInfoMap;
+class CPrinterEnvironment;
 class CMsgData;
 class CNode;
 class CElement;
@@ -87,6 +90,19 @@ public:
     // Runs the editor's ruler command when its state differs from the wish.
     void ShowRuller(bool show);
     bool IsRullerShown() const;
+
+    // --- Printing (QBTerPrint.cpp) ----------------------------------------------
+    // Prints the whole text from the engine's current position into its
+    // print area, page by page, starting new pages through the engine; in a
+    // preview it draws only the page shown when pages holds the item's
+    // earlier pages (CTerPreviewPageInfo records, which it fills), and stops
+    // with the engine's more-pages flag set at the page after the one
+    // shown. FALSE when the engine has no DC, the editor cannot print or a
+    // new page fails.
+    BOOL Print(CPrintEngine& engine, CPreviewPageInfoMap* pages);
+    // The editor's printer and the margins of its first section (inches)
+    // into the environment.
+    void GetPrinterEnvironmentData(CPrinterEnvironment& environment) const;
 
     void SetCallbacks(CQBTerCallbacks* callbacks) { m_pCallbacks = callbacks; }
     CQBTerCallbacks* GetCallbacks() { return m_pCallbacks; }

@@ -28,6 +28,9 @@ class CLayout;
 class ITextMeasurer;
 }
 
+struct HDC__;
+using HDC = HDC__*;
+
 // Notifications to the parent window.
 constexpr UINT TER_MODIFIED = 0xAA5;
 // A view's click on a hyperlink: wParam the editor window, lParam a record
@@ -191,7 +194,8 @@ BOOL TerIsRulerShown(HWND window);
 // Pages are cut by the sections' paper and margins (a page break, a new
 // section or a line that no longer fits starts the next), the text laid out
 // at the first section's text width with the widths of a measurer: a view's
-// once it set one (it must take it back before it goes), else fixed widths.
+// once it set one (it must take it back before it goes), else the paper
+// painter's where one is installed (ter/terpaper.h), else fixed widths.
 BOOL TerSetTextMeasurer(HWND window, ter::ITextMeasurer* measurer);
 
 // ---- a view ----
@@ -224,6 +228,50 @@ BOOL TerPageDown(HWND window, BOOL bRepaint);
 BOOL TerPageUp(HWND window, BOOL bRepaint);
 // A section's paper size and margins (left, top, right, bottom), twips.
 BOOL TerGetSectionPage(HWND window, int section, int* paperWidth, int* paperHeight, RECT* margins);
+
+// ---- printing ----
+
+// One page of a text printed into a rectangle of a DC: in, where the page
+// goes and where in the text it starts; out, where the next page starts and
+// the y below what was printed. The page is cut as TerGetPageCount cuts
+// pages (a line that does not fit below those already on it, a page break
+// or a new section starts the next), laid out at the rectangle's width with
+// the widths the page count takes: so a text printed into its own paper's
+// margins, page by page from its start, takes the pages TerGetPageCount
+// counts.
+struct STerPrintPage {
+    // The DC that measures: its LOGPIXELSX and LOGPIXELSY are the
+    // rectangle's units (a printer's, or a preview's printer).
+    HDC hAttribDC = nullptr;
+    // The DC drawn on: the same, or a preview's screen DC that maps the
+    // printer's units onto itself.
+    HDC hDC = nullptr;
+    // Where the page's text goes, in the attribute DC's pixels.
+    RECT rect{};
+    // The first position to print; one inside a line prints from the line's
+    // start (a position past the text prints nothing and ends it).
+    long nStart = 0;
+    // The rectangle starts a page: its first line is printed even where it
+    // does not fit (cut at the bottom); otherwise a first line that does not
+    // fit leaves the page empty, for the next to take it.
+    bool bFreshPage = true;
+
+    // Where the next page starts, above nStart unless nothing was printed.
+    long nStop = 0;
+    // The text ended on this page.
+    bool bEnded = false;
+    // The y below the printed lines (the rectangle's top when none were).
+    int nNextY = 0;
+};
+// The printer the editor's text is meant for: device, driver and port
+// names, none until set. TerGetPrinter is FALSE without one.
+BOOL TerSetPrinter(HWND window, const char* device, const char* driver, const char* port);
+BOOL TerGetPrinter(HWND window, std::string& device, std::string& driver, std::string& port);
+
+// Prints the page; FALSE (and nothing drawn) for a bad window, a
+// rectangle that is not one, or a process without a paper painter (the
+// editor's Qt face installs it, ter/terpaper.h).
+BOOL TerPrintPage(HWND window, STerPrintPage& page);
 
 // ---- paragraph spacing ----
 

@@ -520,24 +520,28 @@ bool IsPageBreakAt(const CParagraph& para, std::size_t offset)
 
 }  // namespace
 
-std::vector<SPage> Paginate(const CDocument& doc, const CLayout& layout, int textHeight)
+SPage CutPage(const CDocument& doc, const CLayout& layout, std::size_t firstLine, int textHeight)
 {
     const std::vector<SLayoutLine>& lines = layout.GetLines();
-    std::vector<SPage> pages(1);
-    std::size_t section = lines.empty() ? 0 : doc.m_vParas[lines.front().nPara].nSection;
-    pages.back().nSection = section;
+    SPage page;
+    page.nFirstLine = page.nEndLine = firstLine;
+    if (firstLine >= lines.size())
+        return page;
+    auto sectionOf = [&](const SLayoutLine& line) {
+        return static_cast<std::size_t>(std::max(doc.m_vParas[line.nPara].nSection, 0));
+    };
     auto heightOf = [&](std::size_t s) {
         return textHeight > 0 ? textHeight : GetSectionGeometry(doc, s).TextHeight();
     };
+    std::size_t section = sectionOf(lines[firstLine]);
     int height = heightOf(section);
+    page.nTop = lines[firstLine].nTop;
+    page.nSection = section;
     bool bBreakAfter = false;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
+    for (std::size_t k = firstLine; k < lines.size(); ++k) {
         const SLayoutLine& line = lines[k];
         const CParagraph& para = doc.m_vParas[line.nPara];
-        SPage& page = pages.back();
-        if (page.nFirstLine == page.nEndLine)
-            page.nTop = line.nTop;
-        const std::size_t lineSection = static_cast<std::size_t>(std::max(para.nSection, 0));
+        const std::size_t lineSection = sectionOf(line);
         bool bNewSection = false;
         if (lineSection != section) {
             section = lineSection;
@@ -546,17 +550,24 @@ std::vector<SPage> Paginate(const CDocument& doc, const CLayout& layout, int tex
         }
         const bool bBreakBefore = line.nStart == 0 && doc.GetParaFormat(para.nParaFormat).bPageBreakBefore;
         const bool bOverflow = line.nTop + line.nHeight - page.nTop > height;
-        if (page.nFirstLine != page.nEndLine && (bBreakAfter || bBreakBefore || bOverflow || bNewSection)) {
-            SPage next;
-            next.nFirstLine = next.nEndLine = k;
-            next.nTop = line.nTop;
-            next.nSection = section;
-            pages.push_back(next);
-        }
-        pages.back().nEndLine = k + 1;
+        if (page.nFirstLine != page.nEndLine && (bBreakAfter || bBreakBefore || bOverflow || bNewSection))
+            break;
+        page.nEndLine = k + 1;
         // The layout ends a line at a page break, which it does not count.
         bBreakAfter = IsPageBreakAt(para, line.nStart + line.nLength);
     }
+    return page;
+}
+
+std::vector<SPage> Paginate(const CDocument& doc, const CLayout& layout, int textHeight)
+{
+    const std::size_t count = layout.GetLines().size();
+    std::vector<SPage> pages;
+    std::size_t next = 0;
+    do {
+        pages.push_back(CutPage(doc, layout, next, textHeight));
+        next = pages.back().nEndLine;
+    } while (next < count);
     return pages;
 }
 

@@ -176,6 +176,10 @@ struct SPage {
 // text height of its section, or textHeight when that is above 0 (a
 // printer's own sheet). Always at least one page.
 std::vector<SPage> Paginate(const CDocument& doc, const CLayout& layout, int textHeight = 0);
+// The one page that starts at a layout line, cut as Paginate cuts (a page
+// holds at least its first line); empty (no lines) past the last line.
+// Paginate is this page after page.
+SPage CutPage(const CDocument& doc, const CLayout& layout, std::size_t firstLine, int textHeight = 0);
 // The page that holds a layout line (the last page for lines past the end).
 std::size_t PageOfLine(const std::vector<SPage>& pages, std::size_t line);
 

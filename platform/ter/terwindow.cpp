@@ -7,7 +7,9 @@
 #include "platform/ter/terhtml.h"
 #include "platform/ter/terkeys.h"
 #include "platform/ter/terlayout.h"
+#include "platform/ter/terpaper.h"
 #include "platform/ter/terrtf.h"
+#include "platform/gdi/gdi.h"
 #include "platform/wintypes/unicode.h"
 
 #include <algorithm>
@@ -67,6 +69,14 @@ struct CTerWindow {
     STerViewHooks hooks;
     ter::SKeyMemory keys;
     std::function<COLORREF(COLORREF, COLORREF)> readable;
+    // The layout printing cuts its pages from, kept while the text, the
+    // measurer and the width stay.
+    std::unique_ptr<ter::CLayout> pPrintLayout;
+    ter::ITextMeasurer* pPrintedWith = nullptr;
+    std::uint64_t nPrintRevision = 0;
+    int nPrintWidth = 0;
+    // The printer the text is meant for; empty device: none.
+    std::string sPrinterDevice, sPrinterDriver, sPrinterPort;
 };
 
 // Line spacing as a percentage added to a single line of 240 twips, kept
@@ -107,10 +117,21 @@ bool HiddenAtCaret(const CTerWindow& w)
 }
 
 ter::CFixedWidthMeasurer g_fixedMeasurer;
+ter::IPaperPainter* g_pPaperPainter = nullptr;
+
+// A view's widths, else those of paper, else fixed ones.
+ter::ITextMeasurer* MeasurerOf(const CTerWindow& w)
+{
+    if (w.pMeasurer)
+        return w.pMeasurer;
+    if (g_pPaperPainter)
+        return &g_pPaperPainter->GetPaperMeasurer(w.bShowHidden);
+    return &g_fixedMeasurer;
+}
 
 const std::vector<ter::SPage>& PagesOf(CTerWindow& w)
 {
-    ter::ITextMeasurer* measurer = w.pMeasurer ? w.pMeasurer : &g_fixedMeasurer;
+    ter::ITextMeasurer* measurer = MeasurerOf(w);
     if (w.bPagesValid && w.pPagedWith == measurer && w.nPagedRevision == w.editor.GetRevision() &&
         w.bPagedHidden == w.bShowHidden)
         return w.vPages;
@@ -126,21 +147,29 @@ const std::vector<ter::SPage>& PagesOf(CTerWindow& w)
     return w.vPages;
 }
 
+// The layout line that shows a position (the end of a wrapped line is the
+// start of the next one).
+std::size_t LineOfPosition(const ter::CDocument& doc, const ter::CLayout& layout, std::size_t pos)
+{
+    const ter::SLocation at = doc.Locate(pos);
+    if (at.nPara >= doc.m_vParas.size() || layout.GetLines().empty())
+        return 0;
+    std::size_t line = layout.GetFirstLine(at.nPara);
+    const std::size_t end = line + layout.GetLineCount(at.nPara);
+    while (line + 1 < end && at.nOffset >= layout.GetLines()[line + 1].nStart)
+        ++line;
+    return line;
+}
+
 // The page (from 0) that shows a position.
 int PageOfPosition(CTerWindow& w, std::size_t pos)
 {
     const std::vector<ter::SPage>& pages = PagesOf(w);
     const ter::CDocument& doc = w.editor.GetDocument();
     const ter::SLocation at = doc.Locate(pos);
-    const ter::CLayout& layout = *w.pPageLayout;
-    if (at.nPara >= doc.m_vParas.size() || layout.GetLines().empty())
+    if (at.nPara >= doc.m_vParas.size() || w.pPageLayout->GetLines().empty())
         return 0;
-    std::size_t line = layout.GetFirstLine(at.nPara);
-    const std::size_t end = line + layout.GetLineCount(at.nPara);
-    // The end of a wrapped line is the start of the next one.
-    while (line + 1 < end && at.nOffset >= layout.GetLines()[line + 1].nStart)
-        ++line;
-    return static_cast<int>(ter::PageOfLine(pages, line));
+    return static_cast<int>(ter::PageOfLine(pages, LineOfPosition(doc, *w.pPageLayout, pos)));
 }
 
 std::mutex g_mutex;
@@ -794,6 +823,103 @@ BOOL TerGetPageStart(HWND window, int page, long* pos)
         *pos = static_cast<long>(start);
     return TRUE;
 }
+
+namespace {
+
+std::size_t LineStart(const ter::CDocument& doc, const ter::SLayoutLine& line)
+{
+    return doc.GetParaStart(line.nPara) + line.nStart;
+}
+
+}  // namespace
+
+BOOL TerPrintPage(HWND window, STerPrintPage& page)
+{
+    CTerWindow* w = Find(window);
+    ter::IPaperPainter* painter = g_pPaperPainter;
+    const int dpiX = GetDeviceCaps(page.hAttribDC, LOGPIXELSX), dpiY = GetDeviceCaps(page.hAttribDC, LOGPIXELSY);
+    const long long widthPx = static_cast<long long>(page.rect.right) - page.rect.left;
+    const long long heightPx = static_cast<long long>(page.rect.bottom) - page.rect.top;
+    if (!w || !painter || !page.hDC || dpiX < 1 || dpiY < 1 || widthPx < 1 || heightPx < 1)
+        return FALSE;
+    const ter::CDocument& doc = w->editor.GetDocument();
+    // Twips of the rectangle, from the printer's pixels.
+    const int width = static_cast<int>(std::min<long long>(widthPx * 1440 / dpiX, 1LL << 30));
+    const int height = static_cast<int>(std::min<long long>(heightPx * 1440 / dpiY, 1LL << 30));
+    ter::ITextMeasurer* measurer = MeasurerOf(*w);
+    if (!w->pPrintLayout || w->pPrintedWith != measurer || w->nPrintRevision != w->editor.GetRevision() ||
+        w->nPrintWidth != width) {
+        w->pPrintLayout = std::make_unique<ter::CLayout>(*measurer);
+        w->pPrintLayout->Layout(doc, std::max(width, 1));
+        w->pPrintedWith = measurer;
+        w->nPrintRevision = w->editor.GetRevision();
+        w->nPrintWidth = width;
+    }
+    const ter::CLayout& layout = *w->pPrintLayout;
+    const std::vector<ter::SLayoutLine>& lines = layout.GetLines();
+    const std::size_t length = doc.GetLength();
+    page.nNextY = page.rect.top;
+    page.bEnded = false;
+    page.nStop = page.nStart;
+    if (page.nStart < 0 || static_cast<std::size_t>(page.nStart) >= length || lines.empty()) {
+        // Nothing is left to print: past the end, or an empty text whose
+        // one empty line takes no ink.
+        page.nStart = std::max(page.nStart, 0L);
+        page.nStop = static_cast<long>(std::min<std::size_t>(static_cast<std::size_t>(page.nStart), length));
+        page.bEnded = true;
+        return TRUE;
+    }
+    const std::size_t first = LineOfPosition(doc, layout, static_cast<std::size_t>(page.nStart));
+    ter::SPage cut = ter::CutPage(doc, layout, first, height);
+    if (!page.bFreshPage && lines[first].nHeight > height)
+        return TRUE;   // the next page takes it
+    ter::SPaperPlace place;
+    place.hDC = page.hDC;
+    place.nLeft = page.rect.left;
+    place.nTopY = page.rect.top;
+    place.nTop = cut.nTop;
+    place.dScaleX = dpiX / 1440.0;
+    place.dScaleY = dpiY / 1440.0;
+    if (!painter->PaintLines(doc, layout, cut.nFirstLine, cut.nEndLine, place, w->bShowHidden))
+        return FALSE;
+    const ter::SLayoutLine& last = lines[cut.nEndLine - 1];
+    const long long below = static_cast<long long>(last.nTop) + last.nHeight - cut.nTop;
+    page.nNextY = static_cast<int>(
+        std::min<long long>(page.rect.top + (below * dpiY + 1439) / 1440, page.rect.top + heightPx));
+    if (cut.nEndLine >= lines.size()) {
+        page.nStop = static_cast<long>(length);
+        page.bEnded = true;
+    } else {
+        page.nStop = static_cast<long>(LineStart(doc, lines[cut.nEndLine]));
+    }
+    return TRUE;
+}
+
+BOOL TerSetPrinter(HWND window, const char* device, const char* driver, const char* port)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->sPrinterDevice = device ? device : "";
+    w->sPrinterDriver = driver ? driver : "";
+    w->sPrinterPort = port ? port : "";
+    return TRUE;
+}
+
+BOOL TerGetPrinter(HWND window, std::string& device, std::string& driver, std::string& port)
+{
+    CTerWindow* w = Find(window);
+    if (!w || w->sPrinterDevice.empty())
+        return FALSE;
+    device = w->sPrinterDevice;
+    driver = w->sPrinterDriver;
+    port = w->sPrinterPort;
+    return TRUE;
+}
+
+ter::IPaperPainter* ter::GetPaperPainter() { return g_pPaperPainter; }
+
+void ter::SetPaperPainter(IPaperPainter* painter) { g_pPaperPainter = painter; }
 
 BOOL TerGotoPage(HWND window, int page, BOOL)
 {

@@ -6,6 +6,7 @@
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terkeys.h"
 #include "platform/ter/terlayout.h"
+#include "platform/ter/terpaper.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/unicode.h"
@@ -462,7 +463,12 @@ void PaintShapedLine(QPainter& painter, const SPaintContext& ctx, const SLayoutL
     painter.setClipRect(band, Qt::IntersectClip);
     // The runs' automatic colour.
     painter.setPen(ctx.pal.text().color());
-    shape.layout.draw(&painter, at, selections, band);
+    // Without selections the line alone is drawn: a clip hides the lines
+    // beside it on the screen, but a PDF would keep their text, doubled.
+    if (selections.isEmpty())
+        shaped.draw(&painter, at);
+    else
+        shape.layout.draw(&painter, at, selections, band);
     painter.restore();
 }
 
@@ -603,6 +609,82 @@ void PaintMisspelled(QPainter& painter, const SPaintContext& ctx, const SLayoutL
 }
 
 }  // namespace
+
+namespace {
+
+// The pictures of a document's objects, each made once, for a paint.
+std::function<const QImage&(std::uint32_t)> PicturesOf(const CDocument& doc, std::map<std::uint32_t, QImage>& made)
+{
+    return [&doc, &made](std::uint32_t id) -> const QImage& {
+        auto found = made.find(id);
+        if (found == made.end()) {
+            const ter::CEmbeddedObject* object = doc.GetObjectById(id);
+            found = made.emplace(id, object ? ImageOf(*object) : QImage()).first;
+        }
+        return found->second;
+    };
+}
+
+// Paints the layout lines first to end (excluded).
+void PaintLayoutLines(QPainter& painter, SPaintContext& ctx, const std::vector<SLayoutLine>& lines, std::size_t first,
+                std::size_t end)
+{
+    std::size_t glyphsPara = SIZE_MAX;
+    std::vector<SGlyph> glyphs;
+    for (std::size_t k = first; k < end && k < lines.size(); ++k) {
+        const SLayoutLine& line = lines[k];
+        if (line.nPara != glyphsPara) {
+            glyphs = GlyphsOf(ctx.doc.m_vParas[line.nPara]);
+            glyphsPara = line.nPara;
+        }
+        PaintLine(painter, ctx, line, glyphs);
+    }
+}
+
+// Text on paper, as the views show it: laid out with the widths of the
+// view's fonts, painted line by line onto a DC of the drawing engine in the
+// DC's own units.
+class CQtPaperPainter : public ter::IPaperPainter {
+public:
+    CQtPaperPainter() { m_hiding.SetHidingHidden(true); }
+
+    ter::ITextMeasurer& GetPaperMeasurer(bool bShowHidden) override { return bShowHidden ? m_showing : m_hiding; }
+
+    bool PaintLines(const CDocument& doc, const CLayout& layout, std::size_t first, std::size_t end,
+                    const ter::SPaperPlace& place, bool bShowHidden) override
+    {
+        CQtTextMeasurer& measurer = bShowHidden ? m_showing : m_hiding;
+        const std::vector<SLayoutLine>& lines = layout.GetLines();
+        end = std::min(end, lines.size());
+        QPalette pal;
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Text, Qt::black);
+        std::map<std::uint32_t, QImage> pictures;
+        return gdi::PaintOnDC(place.hDC, [&](QPainter& painter) {
+            // One painter unit is a pixel of the view: 15 twips.
+            painter.translate(place.nLeft, place.nTopY);
+            painter.scale(place.dScaleX * kTwipsPerPixel, place.dScaleY * kTwipsPerPixel);
+            SPaintContext ctx{doc, measurer, pal, 0, Px(place.nTop), 0, 0, {}, PicturesOf(doc, pictures), {}};
+            PaintLayoutLines(painter, ctx, lines, first, end);
+        });
+    }
+
+private:
+    CQtTextMeasurer m_showing;
+    CQtTextMeasurer m_hiding;
+};
+
+// Installed when the library loads: a process that shows the editor
+// prints its text as the views show it.
+[[maybe_unused]] const bool g_bPaperPainter = (TerInstallPaperPainter(), true);
+
+}  // namespace
+
+void TerInstallPaperPainter()
+{
+    static CQtPaperPainter* painter = new CQtPaperPainter;
+    ter::SetPaperPainter(painter);
+}
 
 CTerView::CTerView(QWidget* parent)
     : QAbstractScrollArea(parent), m_pMeasurer(std::make_unique<CQtTextMeasurer>())
@@ -1482,16 +1564,8 @@ int TerPrintText(HWND terWindow, QPagedPaintDevice& device)
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
     std::map<std::uint32_t, QImage> pictures;
-    SPaintContext ctx{doc, measurer, pal, 0, 0, 0, 0, {}, [&](std::uint32_t id) -> const QImage& {
-                          auto found = pictures.find(id);
-                          if (found == pictures.end()) {
-                              const ter::CEmbeddedObject* object = doc.GetObjectById(id);
-                              found = pictures.emplace(id, object ? ImageOf(*object) : QImage()).first;
-                          }
-                          return found->second;
-                      }, {}};
+    SPaintContext ctx{doc, measurer, pal, 0, 0, 0, 0, {}, PicturesOf(doc, pictures), {}};
     const std::vector<ter::SPage> pages = ter::Paginate(doc, layout, height);
-    const auto& lines = layout.GetLines();
     int printed = 0;
     for (const ter::SPage& page : pages) {
         if (printed > 0 && !device.newPage())
@@ -1499,16 +1573,7 @@ int TerPrintText(HWND terWindow, QPagedPaintDevice& device)
         ++printed;
         ctx.dX = -originX;
         ctx.dY = Px(page.nTop) - originY;
-        std::size_t glyphsPara = SIZE_MAX;
-        std::vector<SGlyph> glyphs;
-        for (std::size_t k = page.nFirstLine; k < page.nEndLine; ++k) {
-            const SLayoutLine& line = lines[k];
-            if (line.nPara != glyphsPara) {
-                glyphs = GlyphsOf(doc.m_vParas[line.nPara]);
-                glyphsPara = line.nPara;
-            }
-            PaintLine(painter, ctx, line, glyphs);
-        }
+        PaintLayoutLines(painter, ctx, layout.GetLines(), page.nFirstLine, page.nEndLine);
     }
     painter.end();
     return printed;

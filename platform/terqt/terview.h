@@ -51,6 +51,11 @@ class QPagedPaintDevice;
 // 0 when the window is no editor or the device cannot be painted on.
 int TerPrintText(HWND terWindow, QPagedPaintDevice& device);
 
+// Makes printing (TerPrintPage) lay the text out and paint it as the views
+// do. Done when the library loads; a program that prints without showing a
+// view calls it, so that the library is loaded at all.
+void TerInstallPaperPainter();
+
 class CTerView;
 
 // The ruler over a view, shown while the editor's ruler command is checked:
