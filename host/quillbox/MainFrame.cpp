@@ -1,5 +1,7 @@
 #include "host/quillbox/MainFrame.h"
 
+#include "host/quillbox/PrintPreviewCommand.h"
+
 #include "common/QBXMessageNames.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/events/QBXMessages.h"
@@ -137,12 +139,20 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
           [this] { return m_pTree && m_pSelectorHost ? m_pTree : nullptr; })),
       m_pFormItemCommands(std::make_unique<CFormItemCommands>(
           [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
-          [this](const CQBXID& id) { SelectNode(id); }))
+          [this](const CQBXID& id) { SelectNode(id); })),
+      m_pPrintPreview(std::make_unique<CPrintPreviewCommand>())
 {
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     MapCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] {
+        if (m_pPane && m_app.GetDataFile())
+            m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), m_pPane->GetFrame().GetActiveChildWnd());
+    });
+    MapUpdate(ID_FILE_PRINT_PREVIEW, [this](CCmdUI* ui) {
+        ui->Enable(m_pPane && CPrintPreviewCommand::CanPreview(m_pPane->GetFrame().GetActiveChildWnd()));
+    });
     MapCommand(ID_APP_EXIT, [this] { SendMessage(WM_CLOSE); });
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     // After Esc left an item window's edit mode the keys go to the Selector.

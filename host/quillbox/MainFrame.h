@@ -31,6 +31,7 @@ namespace quillbox {
 class CCalendarDesk;
 class CFormItemCommands;
 class CItemCommands;
+class CPrintPreviewCommand;
 class CSelectorCommands;
 class CItemPane;
 class CMailDesk;
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<CItemCommands> m_pItemCommands;
     std::unique_ptr<CSelectorCommands> m_pSelectorCommands;
     std::unique_ptr<CFormItemCommands> m_pFormItemCommands;
+    std::unique_ptr<CPrintPreviewCommand> m_pPrintPreview;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;

@@ -39,6 +39,7 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -310,6 +311,58 @@ TEST(NoteRoad, TypedNotesAreInTheDataFileForQbxOlefileUnrtfAndASecondStart)
 
     // A second start, in a process of its own, shows the text again.
     ExpectAgainPasses(file, "DISABLED_TheFirstNoteShowsItsText");
+}
+
+// File > Print Preview of the note the user typed into: the preview comes
+// up with the note's text on its page, as the window shows it now.
+TEST(NoteRoadPrint, ThePrintPreviewOfANoteShowsItsText)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    session.Pick(1);
+    CNode* note = session.Current();
+    CQBTerView* view = session.EditorView(note);
+    ASSERT_NE(view, nullptr);
+    session.Type(*view, {kFirstLine, kSecondLine});
+    QAction* preview = ActionOf(&session.Window(), ID_FILE_PRINT_PREVIEW);
+    ASSERT_NE(preview, nullptr);
+    session.App().GetMainFrame()->UpdateCommandStates();
+    ASSERT_TRUE(preview->isEnabled());
+    preview->trigger();
+    QMainWindow* shown = nullptr;
+    ASSERT_TRUE(testsupport::RunQtUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "Print Preview")
+                shown = qobject_cast<QMainWindow*>(top);
+        return shown != nullptr;
+    }));
+    // The page: the widget of the page's size, with ink once it is drawn.
+    QWidget* page = nullptr;
+    ASSERT_TRUE(testsupport::RunQtUntil([&] {
+        for (QWidget* child : shown->findChildren<QWidget*>())
+            if (child->isVisible() && child->width() > 400 && child->height() > 500 &&
+                child->height() * 10 / child->width() == 12)
+                page = child;
+        return page && InkIn(page->grab().toImage(), page->rect()) > 200;
+    }));
+    SaveScreenshot(*shown, "quillbox_print_preview.png");
+    // The first lines sit near the page's top left, inside its margins.
+    const QImage picture = page->grab().toImage();
+    EXPECT_GT(InkIn(picture, QRect(0, 0, page->width() / 2, page->height() / 5)), 200);
+    EXPECT_EQ(InkIn(picture, QRect(0, page->height() / 2, page->width(), page->height() / 2)), 0);
+    // Esc where the keys go: the preview's bar.
+    QTest::keyClick(shown->findChildren<QPushButton*>().front(), Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "Print Preview")
+                return false;
+        return true;
+    }));
+    session.Quit();
 }
 
 // The second start of the test above, run by it alone.
