@@ -653,8 +653,11 @@ public:
 private:
     // The mail item's file that --attachment names (the only one without
     // it), written whole to the path, never executable.
-    void WriteMailFile(const CEmailNode& mail, const std::string& target)
+    void WriteMailFile(CEmailNode& mail, const std::string& target)
     {
+        // A file opened to be read unpacks only what is asked for.
+        if (!mail.GetData().DeployForReading(&mail))
+            Fail("The data file of the mail item " + m_Item + " cannot be read now");
         const std::vector<const CTXAttachment*> files = MailFiles(mail);
         const CTXAttachment* pFile = nullptr;
         if (m_Attachment.empty()) {

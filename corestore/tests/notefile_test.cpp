@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,6 +217,53 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "its embedded file \"Attached.txt\" (stream \"attached.txt\") is missing"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class NoteUnpacking : public NoteFolder, public ::testing::Test {
+protected:
+    // The contents of the files in a folder; none when it is missing.
+    static std::vector<std::string> FilesIn(const std::string& folder)
+    {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            out.push_back(testsupport::ReadFile(entry.path().string()));
+        return out;
+    }
+};
+
+// A file opened to be read unpacks an embedded file only when a reader asks
+// for it; one opened to be changed unpacks them as it loads.
+TEST_F(NoteUnpacking, AReadOnlyOpenUnpacksOnlyWhatIsAskedFor)
+{
+    ::mkdir((m_Folder + "/source").c_str(), 0700);
+    testsupport::WriteFile(m_Folder + "/source/Plan.txt", "the plan's bytes");
+    CQBXID id;
+    {
+        testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-first");
+        CDataFileDocument doc(&options);
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        CMsgData& data = pNote->GetData();
+        data.GetAttachments().Add(new CTXFileAttachment(pNote, data.GetNextAttID(), m_Folder + "/source/Plan.txt"));
+        doc.GetFileItem()->AddNode(pNote);
+        id = pNote->GetID();
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+    }
+    const std::string folder = m_Folder + "/att-read/" + id.GetIDString();
+    {
+        testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-read");
+        CDataFileDocument doc(&options, CDataFileDocument::Access::Inspect);
+        ASSERT_TRUE(doc.Open(m_Path));
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.Find(id));
+        ASSERT_NE(pNote, nullptr);
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>()) << "unpacked without being asked";
+        ASSERT_TRUE(pNote->GetData().DeployForReading(pNote));
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string> {"the plan's bytes"});
+    }
+    testsupport::CFakeOptions options = AttachmentsIn(m_Folder + "/att-edit");
+    CDataFileDocument doc(&options);
+    ASSERT_TRUE(doc.Open(m_Path));
+    EXPECT_EQ(FilesIn(m_Folder + "/att-edit/" + id.GetIDString()), std::vector<std::string> {"the plan's bytes"});
+}
 
 class NoteRecovery : public NoteFolder, public ::testing::Test {};
 

@@ -716,6 +716,22 @@ std::shared_ptr<CSaveLoad> FileOf(CElement* pItem)
 }
 }  // namespace
 
+bool CMsgData::DeployForReading(CElement* pItem)
+{
+    std::shared_ptr<CSaveLoad> pSL = FileOf(pItem);
+    // A file opened to be read lets its storage go after loading, without a
+    // path to open it again by: it is opened once more, read-only.
+    if (!pSL) {
+        CQBX* pQBX = pItem ? pItem->GetQBX() : nullptr;
+        pSL = pQBX ? pQBX->GetSaveLoadManager().GetSaveLoad(pItem, false) : nullptr;
+        if (!pSL || !pSL->IsInspectOnly() || !pSL->ReopenStorage())
+            return false;
+    }
+    if (m_Attachments.Count() > 0)
+        CElement::DeployAttachments(pItem, &m_Attachments, pSL.get());
+    return true;
+}
+
 void CMsgData::PrepareMoveToAnotherFile(CElement* pItem)
 {
     std::shared_ptr<CSaveLoad> pSL = FileOf(pItem);
@@ -898,7 +914,9 @@ void CMsgData::Load(CElement* pOwner, CQBXStreamHelper& sh, const char* pItemTex
             SetDefaultFont(font);
         }
     }
-    if (sh.GetSaveLoad() && pOwner)
+    // A file opened to be read is never written back: its embedded files
+    // stay in it until a reader asks for one (DeployForReading).
+    if (sh.GetSaveLoad() && pOwner && !sh.GetSaveLoad()->IsInspectOnly())
         CElement::DeployAttachments(pOwner, &m_Attachments, sh.GetSaveLoad());
 }
 

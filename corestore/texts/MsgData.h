@@ -197,6 +197,11 @@ public:
     void SetRTFToEditor(class CRtfOfscreenEditor* pEditor) const;
     void GetRTFFromEditor(class CRtfOfscreenEditor* pEditor);
 
+    // The embedded files written out into the item's folder, as loading
+    // does for a file opened to be changed; false when the item's data
+    // file cannot be read now.
+    bool DeployForReading(CElement* pItem);
+
     // --- Moving the item to another data file ---------------------------------------
     // Before the move, in the source file: the embedded files are written
     // out, each remembers that file, and the item's storage of them leaves

@@ -197,7 +197,7 @@ void CElement::CheckAttachments(const CElement& element, const CTXAttachments& a
         const std::string& stream = pObject->GetStreamName();
         if (stream.empty())
             continue;
-        const std::string what = "its embedded file \"" + pObject->GetStoredFilePath() + "\" (stream \"" + stream + "\")";
+        const std::string what = "its embedded file \"" + pObject->GetFileName() + "\" (stream \"" + stream + "\")";
         CQBXStreamHelper sh;
         if (!file.OpenNodeAttachmentStream(fileID, stream.c_str(), sh, false, false)) {
             faults.push_back(what + " is missing");
