@@ -43,6 +43,8 @@ struct IBRPGPCryptoProvider : IUnknown {
     virtual HRESULT DecryptData(const unsigned char* pInput, long nInputSize, BSTR sPassword,
                                 unsigned char** pOutput, long* pnOutputSize, BSTR* sPasswordOut) = 0;
     // Decodes the PGP parts of the text; the text around them passes through.
+    // Each signed part is followed by its signature's status lines; a signed
+    // part whose signature is not good keeps its armour.
     // S_OK with out psOutput and out sPasswordOut set on success; S_OK with
     // both left as they were when nothing could be decoded (callers set them
     // to null first and take a null psOutput as failure). E_FAIL only for a

@@ -34,7 +34,8 @@ public:
 // One decoded part of a text, in order; plain parts hold the text itself.
 struct CPGPSection {
     bool bEncrypted = false;
-    std::string sSignature;   // the last signature's status text, empty when unsigned
+    std::string sSignature;   // the status text of the last signature, or of the last one not good
+    bool bSignatureGood = false;   // signed, and every signature good
     std::string output;       // the decoded bytes
 };
 

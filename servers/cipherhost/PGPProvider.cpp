@@ -368,25 +368,41 @@ struct SignatureFacts {
     std::time_t created = 0;
 };
 
+// Only a valid signature by a key in force is good: an expired or revoked
+// key or signature is told as such, never as good.
+std::string SignatureStatusWord(const SignatureFacts& facts, gpgme_key_t key)
+{
+    switch (gpgme_err_code(facts.status)) {
+    case GPG_ERR_NO_ERROR:
+        if (facts.summary & GPGME_SIGSUM_KEY_REVOKED)
+            return "revoked";
+        if (facts.summary & (GPGME_SIGSUM_KEY_EXPIRED | GPGME_SIGSUM_SIG_EXPIRED))
+            return "expired";
+        if (facts.summary & GPGME_SIGSUM_RED)
+            return "bad";
+        return "good";
+    case GPG_ERR_CERT_REVOKED:
+        return "revoked";
+    case GPG_ERR_KEY_EXPIRED:
+    case GPG_ERR_SIG_EXPIRED:
+        return "expired";
+    case GPG_ERR_NO_PUBKEY:
+        return "unknown";
+    default:
+        break;
+    }
+    if (key && !key->can_sign)
+        return "signing algorithm not supported";
+    return key ? "bad" : "unknown";
+}
+
 // The status text kept with a signed section.
 std::string ComposeSignatureText(const PGPApi& api, gpgme_ctx_t ctx, const SignatureFacts& facts)
 {
     gpgme_key_t key = nullptr;
     if (facts.fingerprint.empty() || Failed(api.gpgme_get_key(ctx, facts.fingerprint.c_str(), &key, 0)))
         key = nullptr;
-    gpgme_err_code_t code = gpgme_err_code(facts.status);
-    // The signature itself checked out; the key's state is told on the signer line.
-    bool verified = code == GPG_ERR_NO_ERROR || code == GPG_ERR_KEY_EXPIRED || code == GPG_ERR_SIG_EXPIRED ||
-                    code == GPG_ERR_CERT_REVOKED;
-    std::string text = "\r\n*** PGP Signature Status: ";
-    if (verified)
-        text += "good\r\n";
-    else if (key && !key->can_sign)
-        text += "signing algorithm not supported\r\n";
-    else if (key)
-        text += "bad\r\n";
-    else
-        text += "unknown\r\n";
+    std::string text = "\r\n*** PGP Signature Status: " + SignatureStatusWord(facts, key) + "\r\n";
     text += "*** Signer: ";
     if (key) {
         if (key->uids && key->uids->uid)
@@ -431,8 +447,16 @@ void NoteSignatures(const PGPApi& api, gpgme_ctx_t ctx, CPGPDecryptor& job, CPGP
         job.m_bFoundPGPData = true;
     if (!job.m_bTextMode)
         return;
-    for (const SignatureFacts& facts : signatures)
-        section.sSignature = ComposeSignatureText(api, ctx, facts);
+    // One signature that fails is what the reader must see, whatever the others say.
+    bool failed = false;
+    for (const SignatureFacts& facts : signatures) {
+        std::string text = ComposeSignatureText(api, ctx, facts);
+        bool good = text.find("Status: good\r\n") != std::string::npos;
+        if (!good || !failed)
+            section.sSignature = std::move(text);
+        failed = failed || !good;
+    }
+    section.bSignatureGood = !signatures.empty() && !failed;
 }
 
 bool HasSignatures(const PGPApi& api, gpgme_ctx_t ctx)
@@ -596,6 +620,10 @@ bool RunPGPDecode(std::string_view input, PGPDecodeMode mode, const std::string&
             section->output.assign(bytes);
         else if (!DecodeBlock(*api, ctx.get(), bytes, part.kind, *job, *section))
             return false;
+        // A signed text whose signature fails stays in its armour: its
+        // words are not the signer's.
+        else if (!section->bEncrypted && !section->sSignature.empty() && !section->bSignatureGood)
+            section->output.assign(bytes);
     }
     return !job->m_bCancelled && job->m_bFoundPGPData && !job->m_sections.empty();
 }
@@ -772,6 +800,7 @@ bool CPGPProvider::DecryptString(const std::string& text, std::string& passphras
     for (const auto& section : job->m_sections) {
         std::string part = DecodedText(*section);
         decoded += part;
+        decoded += section->sSignature;
         ui::ClearSecret(part);
     }
     if (!job->m_sPassphraseUsed.empty())

@@ -36,6 +36,9 @@ public:
     // through). Fails when the text holds none, or one cannot be decoded.
     // A non-empty passphrase is tried first; the user is asked when it is
     // needed. On success passphrase becomes the one the user typed, if any.
+    // A signed block is followed by its signature's status lines
+    // ("*** PGP Signature Status: ..."); one whose signature is not good
+    // keeps its armour.
     virtual bool DecryptString(const std::string& text, std::string& passphrase, std::string& outText) = 0;
     // Decrypts PGP data (binary or armoured); fails unless it was encrypted.
     virtual bool DecryptData(const std::vector<unsigned char>& data, std::string& passphrase,

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -520,8 +521,12 @@ TEST_F(PGPProvider, DecryptStringGivesTheClearSignedText)
     std::string signedText = m_home.GpgSign("I agree.\nAlice\n", "alice@example.org", "clearsign");
     Decrypted result = DecryptString("> quoted\n" + signedText + "> end");
     ASSERT_EQ(result.hr, S_OK);
-    // The line end after the signature block is text around it.
-    EXPECT_EQ(result.output, "> quoted\nI agree.\nAlice\n\n> end");
+    // The status follows the signed text; the line end after the signature
+    // block is text around it.
+    ASSERT_TRUE(result.output);
+    const std::string head = "> quoted\nI agree.\nAlice\n\r\n*** PGP Signature Status: good\r\n*** Signer: " + kAlice;
+    EXPECT_EQ(result.output->substr(0, head.size()), head) << *result.output;
+    EXPECT_EQ(result.output->substr(result.output->size() - 8), "\r\n\n> end");
 }
 
 TEST_F(PGPProvider, DecryptStringOfACorruptBlockLeavesTheOutputsAlone)
@@ -539,6 +544,7 @@ TEST_F(PGPProvider, DecryptStringOfACorruptBlockLeavesTheOutputsAlone)
 struct CorpusCase {
     const char* file;
     std::optional<std::string> text;   // what DecryptString writes, nullopt for nothing
+    const char* signature = nullptr;   // or the status of the signature that kept the armour
 };
 
 class PGPCorpus : public PGPProvider, public ::testing::WithParamInterface<CorpusCase> {};
@@ -548,7 +554,17 @@ TEST_P(PGPCorpus, DecodesOrFailsCleanly)
     std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS) + "/" + GetParam().file);
     Decrypted text = DecryptString(bytes, "not the passphrase");
     EXPECT_EQ(text.hr, S_OK);
-    EXPECT_EQ(text.output, GetParam().text);
+    if (GetParam().signature) {
+        // The armour as it came, the status after it, then the text after the block.
+        ASSERT_TRUE(text.output);
+        size_t end = bytes.find("-----\n", bytes.find("-----END PGP")) + 5;
+        EXPECT_EQ(text.output->substr(0, end), bytes.substr(0, end));
+        EXPECT_EQ(text.output->substr(end, 30 + std::strlen(GetParam().signature)),
+                  std::string("\r\n*** PGP Signature Status: ") + GetParam().signature + "\r\n");
+        EXPECT_EQ(text.output->substr(text.output->size() - (bytes.size() - end)), bytes.substr(end));
+    } else {
+        EXPECT_EQ(text.output, GetParam().text);
+    }
     EXPECT_EQ(text.passphrase.has_value(), text.output.has_value());
     // None of them is encrypted to a key of this home.
     Decrypted data = DecryptData(bytes, "not the passphrase");
@@ -559,10 +575,9 @@ TEST_P(PGPCorpus, DecodesOrFailsCleanly)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PGPCorpus,
-    ::testing::Values(// Signed by a stranger: the text is had without the key. The
-                      // last line end is the file's, after the block.
-                      CorpusCase{"clearsigned.asc", "Dear reader,\r\nthe plan is ready.\r\n\n"},
-                      CorpusCase{"signed.asc", "Dear reader,\r\nthe plan is ready.\r\n\n"},
+    ::testing::Values(// Signed by a stranger: unverified, so the armour stays.
+                      CorpusCase{"clearsigned.asc", std::nullopt, "unknown"},
+                      CorpusCase{"signed.asc", std::nullopt, "unknown"},
                       CorpusCase{"encrypted.asc", std::nullopt},
                       CorpusCase{"signed_encrypted.asc", std::nullopt},
                       CorpusCase{"symmetric.asc", std::nullopt},
@@ -655,7 +670,7 @@ INSTANTIATE_TEST_SUITE_P(
                           home.MakeKey("Old Key <old@example.org>", "", "default", "1d", birth);
                           return home.GpgSign("long ago\n", "old@example.org", "clearsign", "", later);
                       },
-                      "good", "Old Key <old@example.org>(Expired)"},
+                      "expired", "Old Key <old@example.org>(Expired)"},
         SignatureCase{"revokedSigner",
                       [](gnupgtest::CGnuPGHome& home) {
                           std::string fpr = home.MakeKey("Gone <gone@example.org>");
@@ -668,7 +683,7 @@ INSTANTIATE_TEST_SUITE_P(
                           home.ImportKey(certificate);
                           return text;
                       },
-                      "good", "Gone <gone@example.org>(Revoked)"}),
+                      "revoked", "Gone <gone@example.org>(Revoked)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PGPProvider, AnUnknownSignerIsNamedByItsKeyId)
