@@ -50,5 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         std::abort();
 
     CSMime::DecryptSMIMEString(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    // Whatever the bytes claim, only a signature that checks out is good.
+    const CSMime::SignatureCheck check = CSMime::CheckSignature(text);
+    if (check.status == "good" && check.signer == "Unknown")
+        std::abort();
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "plaintools/FileSystem.h"
 #include "postoffice/EncryptOptionsDlg.h"
 #include "postoffice/HTMLText.h"
+#include "postoffice/SignatureLines.h"
 #include "profilestore/IniFile.h"
 #include "servers/cipherhost/IBRPGPCryptoProvider.h"
 #include "servers/cipherhost/IDESCryptoProvider.h"
@@ -64,54 +65,6 @@ const secretstore::Attributes& StoredPasswordAttributes()
 
 // The status lines the PGP provider puts after a signed text.
 constexpr char kPGPSignatureStatus[] = "\r\n*** PGP Signature Status: ";
-
-// UTF-8 text as RTF: paragraphs for line ends, the rest escaped.
-std::string RtfOfText(const std::string& text)
-{
-    std::string rtf;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\r' || c == '\n') {
-            rtf += "\\par ";
-            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-            continue;
-        }
-        if (c < 0x80) {
-            if (c == '\\' || c == '{' || c == '}')
-                rtf += '\\';
-            rtf += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const int length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        unsigned code = length == 1 ? '?' : c & (0x7F >> length);
-        for (int k = 1; k < length && i + k < text.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += length;
-        if (code > 0xFFFF) {
-            code -= 0x10000;
-            rtf += "\\u" + std::to_string(static_cast<short>(0xD800 + (code >> 10))) + "?";
-            code = 0xDC00 + (code & 0x3FF);
-        }
-        rtf += "\\u" + std::to_string(static_cast<short>(code)) + "?";
-    }
-    return rtf;
-}
-
-// A signature's status after a decrypted RTF text would be outside the
-// document, where no reader shows it: it goes in as the last paragraphs.
-void KeepSignatureStatusInsideRtf(std::string& rtf)
-{
-    const size_t status = rtf.find(kPGPSignatureStatus);
-    if (status == std::string::npos)
-        return;
-    const size_t close = rtf.rfind('}', status);
-    if (close == std::string::npos)
-        return;
-    std::string lines = rtf.substr(status);
-    rtf.erase(status);
-    rtf.insert(close, RtfOfText(lines));
-}
 
 std::string Lower(std::string text)
 {
@@ -522,8 +475,9 @@ bool CEncryptor::Decrypt(std::string& text, CEncryptionInfo& settings, bool& bIs
         if (!DecryptPGP(text, settings))
             return false;
         PostProcessClearText(text, bIsRTF);
-        if (bIsRTF)
-            KeepSignatureStatusInsideRtf(text);
+        // After the document's end no reader would show the status.
+        if (const size_t status = text.find(kPGPSignatureStatus); bIsRTF && status != std::string::npos)
+            signaturelines::MoveIntoRtf(text, status);
         return true;
     default:
         return false;

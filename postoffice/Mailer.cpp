@@ -36,6 +36,7 @@
 #include "postoffice/MailerNotificationWnd.h"
 #include "postoffice/MessageDate.h"
 #include "postoffice/SMime.h"
+#include "postoffice/SignatureLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -99,6 +100,33 @@ std::string SafePartName(std::string name)
     if (out == "." || out == "..")
         return {};
     return out;
+}
+
+// Lines the program adds after a received body's text (a signature's
+// status, a notice), in the body's own kind.
+void AppendLinesToBody(CEmailNode& item, const std::string& lines)
+{
+    if (lines.empty())
+        return;
+    CMsgData& data = item.GetData();
+    if (data.GetType() == CMsgData::MDT_HTML) {
+        std::string html;
+        data.GetHTMLData(html);
+        signaturelines::AppendToHtml(html, lines);
+        data.SetHTMLData(html.c_str(), true);
+    } else if (data.GetType() == CMsgData::MDT_RTF) {
+        CRowBytes bytes;
+        data.GetBuffer(bytes);
+        const std::vector<BYTE> held = bytes.ToVector();
+        std::string rtf(held.begin(), held.end());
+        const size_t end = rtf.size();
+        rtf += lines;
+        signaturelines::MoveIntoRtf(rtf, end);
+        data.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()),
+                        data.GetPlainText() + lines, false, false);
+    } else {
+        data.SetTextData((data.GetPlainText() + lines).c_str(), false, false);
+    }
 }
 
 // "name.ext", "name(1).ext", "name(2).ext"... the first that is free.
@@ -927,8 +955,11 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
     if (!m_pDocument)
         return nullptr;
     const CQBXOptions* pOptions = m_pDocument->GetOptions();
-    if (bOuter)
+    std::string signatureLines;
+    if (bOuter) {
         DecodeMIMEMessage(message);
+        signatureLines = CheckSMimeSignature(message);
+    }
 
     const std::string rtf = message.get_RtfBody();
     std::string html = rtf.empty() ? message.get_HtmlBody() : std::string();
@@ -954,6 +985,8 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
             body = MakeCrLf(body);
         pItem->GetData().SetTextData(body.c_str(), false, true);
     }
+
+    AppendLinesToBody(*pItem, signatureLines);
 
     pItem->SetSubject(message.get_Subject());
     pItem->SetTo(message.get_To());
@@ -1080,6 +1113,12 @@ bool CMailer::DecodeMIMEMessage(CBRnMessage& message)
         CSMime::DecryptSMIMEString(reinterpret_cast<const unsigned char*>(enveloped.data()), enveloped.size());
     if (clear.empty())
         return false;   // not for this user's key: it stays a file
+    return ReplaceByInnerEntity(message, clear);
+}
+
+bool CMailer::ReplaceByInnerEntity(CBRnMessage& message, const std::string& clear)
+{
+    std::error_code ec;
     const std::string inner = FileSystem::GetTempFileNameA();
     CBRnMessage decrypted;
     const bool bLoaded = !inner.empty() && fsutil::ReplaceFile(inner, clear) == 0 &&
@@ -1104,6 +1143,25 @@ bool CMailer::DecodeMIMEMessage(CBRnMessage& message)
     message.put_ID(id);
     message.put_FilePath(path);
     return bMerged;
+}
+
+std::string CMailer::CheckSMimeSignature(CBRnMessage& message)
+{
+    std::string type = message.Get("Content-Type");
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (type.find("signed") == std::string::npos || type.find("pkcs7") == std::string::npos)
+        return {};
+    std::string mime;
+    if (FAILED(message.get_MimeString(mime)))
+        return {};
+    const CSMime::SignatureCheck check = CSMime::CheckSignature(mime);
+    if (!check.bSigned)
+        return {};
+    if (!check.content.empty())
+        ReplaceByInnerEntity(message, check.content);
+    return signaturelines::Compose("S/MIME", check.status, check.signer, check.signedAt,
+                                   static_cast<std::time_t>(CMailLog::Now()));
 }
 
 void CMailer::DecryptOnReceipt(CEmailNode& item, const std::string& dataPassword)

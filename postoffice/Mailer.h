@@ -339,6 +339,13 @@ private:
     // addressing where the inner message has none; false (unchanged) when
     // there is no such part or it does not decrypt here.
     bool DecodeMIMEMessage(CBRnMessage& message);
+    // A message signed by S/MIME: the status lines of its signature (opaque
+    // signed data that verifies becomes what it holds); empty when the
+    // message is not so signed.
+    std::string CheckSMimeSignature(CBRnMessage& message);
+    // The message becomes the MIME entity, keeping the outer addressing
+    // where the entity has none; false when it cannot be read.
+    static bool ReplaceByInnerEntity(CBRnMessage& message, const std::string& entity);
     // Decrypts a received item by the own password its data-file part was
     // read with, else by the encryption of the delivery it went into; an
     // item left encrypted is marked so.

@@ -108,6 +108,76 @@ X509Ptr FindCertificate(const std::string& address)
     return nullptr;
 }
 
+// Every certificate of the folder's "certs".
+STACK_OF(X509) * FolderCertificates()
+{
+    STACK_OF(X509)* certs = sk_X509_new_null();
+    std::error_code ec;
+    const fs::path folder = fs::path(CSMime::GetCertificateFolder()) / "certs";
+    for (fs::directory_iterator it(folder, ec), end; certs && !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        BIOPtr bio(BIO_new_file(it->path().c_str(), "r"));
+        while (bio) {
+            X509Ptr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+            if (!cert || !sk_X509_push(certs, cert.get()))
+                break;
+            cert.release();
+        }
+    }
+    ERR_clear_error();
+    return certs;
+}
+
+std::string SignerName(X509* cert)
+{
+    X509_NAME* subject = X509_get_subject_name(cert);
+    const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    std::string name = index >= 0 ? AsText(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index))) : "";
+    const std::vector<std::string> addresses = AddressesOf(cert);
+    if (addresses.empty() || name == addresses.front())
+        return name;
+    return name.empty() ? addresses.front() : name + " <" + addresses.front() + ">";
+}
+
+std::time_t SigningTime(CMS_ContentInfo* cms)
+{
+    STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
+    CMS_SignerInfo* info = infos && sk_CMS_SignerInfo_num(infos) > 0 ? sk_CMS_SignerInfo_value(infos, 0) : nullptr;
+    const int index = info ? CMS_signed_get_attr_by_NID(info, NID_pkcs9_signingTime, -1) : -1;
+    X509_ATTRIBUTE* attribute = index >= 0 ? CMS_signed_get_attr(info, index) : nullptr;
+    ASN1_TYPE* value = attribute ? X509_ATTRIBUTE_get0_type(attribute, 0) : nullptr;
+    std::tm when{};
+    if (!value || (value->type != V_ASN1_UTCTIME && value->type != V_ASN1_GENERALIZEDTIME) ||
+        ASN1_TIME_to_tm(value->value.utctime, &when) != 1)
+        return 0;
+    return timegm(&when);
+}
+
+// Whether the signer's certificate leads to a CA the system trusts, for
+// signing mail, now.
+std::string ChainStatus(X509* signer, STACK_OF(X509) * others)
+{
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), X509_STORE_free);
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> context(X509_STORE_CTX_new(),
+                                                                            X509_STORE_CTX_free);
+    if (!store || !context || X509_STORE_set_default_paths(store.get()) != 1 ||
+        X509_STORE_CTX_init(context.get(), store.get(), signer, others) != 1 ||
+        X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SMIME_SIGN) != 1)
+        return "untrusted";
+    if (X509_verify_cert(context.get()) == 1)
+        return "good";
+    switch (X509_STORE_CTX_get_error(context.get())) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return "expired";
+    case X509_V_ERR_CERT_REVOKED:
+        return "revoked";
+    default:
+        return "untrusted";
+    }
+}
+
 std::string ErrorCodeText(const char* format)
 {
     char text[160];
@@ -192,4 +262,56 @@ std::string CSMime::DecryptSMIMEString(const unsigned char* data, unsigned long 
     }
     ERR_clear_error();
     return result;
+}
+
+CSMime::SignatureCheck CSMime::CheckSignature(const std::string& mime)
+{
+    SignatureCheck check;
+    BIOPtr in(BIO_new_mem_buf(mime.data(), static_cast<int>(mime.size())));
+    BIO* detached = nullptr;
+    CMSPtr cms(in ? SMIME_read_CMS(in.get(), &detached) : nullptr);
+    BIOPtr content(detached);
+    if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
+        ERR_clear_error();
+        return check;
+    }
+    check.bSigned = true;
+    check.signedAt = SigningTime(cms.get());
+    STACK_OF(X509)* folder = FolderCertificates();
+    BIOPtr out(BIO_new(BIO_s_mem()));
+    // The signature first, with whatever certificate names the signer; the
+    // chain is asked about apart, so that the answer can say which failed.
+    const int verified = out ? CMS_verify(cms.get(), folder, nullptr, content.get(), out.get(),
+                                          CMS_NO_SIGNER_CERT_VERIFY)
+                             : 0;
+    const unsigned long error = ERR_peek_last_error();
+    ERR_clear_error();
+    if (verified != 1) {
+        const int reason = ERR_GET_REASON(error);
+        check.status = reason == CMS_R_SIGNER_CERTIFICATE_NOT_FOUND || reason == CMS_R_NO_SIGNERS ? "unknown" : "bad";
+    }
+    // The verification found the signer's certificate, whether or not the
+    // signature fits.
+    STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
+    X509* signer = signers && sk_X509_num(signers) > 0 ? sk_X509_value(signers, 0) : nullptr;
+    if (signer)
+        check.signer = SignerName(signer);
+    if (signer && verified == 1) {
+        STACK_OF(X509)* carried = CMS_get1_certs(cms.get());
+        check.status = ChainStatus(signer, carried);
+        sk_X509_pop_free(carried, X509_free);
+        if (!content) {
+            char* bytes = nullptr;
+            const long length = BIO_get_mem_data(out.get(), &bytes);
+            check.content.assign(bytes, static_cast<size_t>(length));
+        }
+    }
+    sk_X509_free(signers);
+    sk_X509_pop_free(folder, X509_free);
+    if (check.status.empty())
+        check.status = "unknown";
+    if (check.signer.empty())
+        check.signer = "Unknown";
+    ERR_clear_error();
+    return check;
 }

@@ -8,6 +8,7 @@
 // enciphered with AES-256-CBC. Any thread.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,4 +26,21 @@ public:
     // The whole decrypted content of DER enveloped data, by the
     // user's own key; empty when it does not decrypt.
     static std::string DecryptSMIMEString(const unsigned char* data, unsigned long size);
+
+    // What the signature of a signed MIME message says: multipart/signed
+    // (the content stays in the message) or opaque signed data (the
+    // content comes out when the signature fits it). The signer's chain is
+    // checked against the system's CAs (OpenSSL's default paths) at the
+    // time of the check; a certificate the message lacks is looked for in
+    // "certs".
+    struct SignatureCheck {
+        bool bSigned = false;
+        // "good", "bad", "unknown" (no certificate of the signer),
+        // "untrusted" (no chain to a CA), "expired" or "revoked".
+        std::string status;
+        std::string signer;          // "Name <address>", or what the certificate has
+        std::time_t signedAt = 0;    // the signing time it claims; 0 when none
+        std::string content;         // opaque data: the signed MIME entity
+    };
+    static SignatureCheck CheckSignature(const std::string& mime);
 };

@@ -1,22 +1,32 @@
 // Signatures are shown as they are: a signed mail text decrypted on the
 // mail's road carries its status lines, only a good signature by a key in
 // force reads "good", and a text whose signature fails keeps its armour.
+// A received S/MIME message carries its status the same way, its chain
+// checked against the CAs OpenSSL trusts (here a test CA, by SSL_CERT_FILE).
 #include "postoffice/Encryptor.h"
+#include "postoffice/Mailer.h"
+#include "postoffice/SMime.h"
 
 #include "corestore/document/DataFileDocument.h"
+#include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EncryptionInfo.h"
+#include "corestore/mail/QBXMailAccount.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/com/com.h"
+#include "platform/mailwire/mailwire.h"
 #include "platform/ui/prompt.h"
 #include "servers/cipherhost/Cipherhost.h"
 #include "servers/cipherhost/IBRPGPCryptoProvider.h"
 #include "servers/cipherhost/tests/gnupg_home.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <openssl/evp.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -211,5 +221,162 @@ TEST_F(SecuritySignatures, AnRtfTextKeepsTheStatusInsideTheDocument)
     EXPECT_NE(shown.find(status), std::string::npos) << shown;
     EXPECT_EQ(shown.back(), '}') << shown;
 }
+
+// ---- S/MIME
+
+using testsupport::ReadFile;
+using testsupport::RunProcess;
+using testsupport::WriteFile;
+
+constexpr char kOpenSSL[] = "/usr/bin/openssl";
+
+class SecuritySignaturesSMime : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new std::string(testsupport::MakeTempFolder("smimesigned"));
+        const std::string& f = *s_folder;
+        std::filesystem::create_directories(f + "/certs");
+        for (const char* ca : {"ca", "strangers"})
+            ASSERT_EQ(RunProcess({kOpenSSL, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                  f + "/" + ca + ".key", "-out", f + "/" + ca + ".pem", "-subj",
+                                  std::string("/CN=") + ca, "-days", "30"}),
+                      0);
+        Issue("ann", "/CN=Ann", "ann@example.net", "ca", {});
+        Issue("eve", "/CN=Eve", "eve@example.net", "strangers", {});
+        Issue("dave", "/CN=Dave", "dave@example.net", "ca", "2020-01-01 00:00:00");
+        s_previousCAs = std::getenv("SSL_CERT_FILE") ? std::getenv("SSL_CERT_FILE") : "";
+        setenv("SSL_CERT_FILE", (f + "/ca.pem").c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_previousCAs.empty())
+            unsetenv("SSL_CERT_FILE");
+        else
+            setenv("SSL_CERT_FILE", s_previousCAs.c_str(), 1);
+        delete s_folder;
+    }
+    static void Issue(const std::string& name, const std::string& subject, const std::string& address,
+                      const std::string& ca, const std::string& fakeTime)
+    {
+        const std::string& f = *s_folder;
+        WriteFile(f + "/" + name + ".ext", "subjectAltName=email:" + address + "\nextendedKeyUsage=emailProtection\n");
+        ASSERT_EQ(RunProcess({kOpenSSL, "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                              f + "/" + name + ".key", "-out", f + "/" + name + ".csr", "-subj", subject}),
+                  0);
+        std::vector<std::string> argv = {kOpenSSL, "x509", "-req", "-in", f + "/" + name + ".csr", "-CA",
+                                         f + "/" + ca + ".pem", "-CAkey", f + "/" + ca + ".key", "-CAcreateserial",
+                                         "-days", "30", "-extfile", f + "/" + name + ".ext",
+                                         "-out", f + "/" + name + ".pem"};
+        if (!fakeTime.empty())
+            argv.insert(argv.begin(), {"/usr/bin/faketime", fakeTime});
+        ASSERT_EQ(RunProcess(argv), 0);
+    }
+
+    void SetUp() override
+    {
+        m_Options.SetText("SavingGroup", "SavingTempAttachmentsLocation", *s_folder + "/attachments");
+        CSMime::SetCertificateFolder(*s_folder);
+        auto pAccount = std::make_unique<CQBXMailAccount>();
+        pAccount->SetUserName("Bob");
+        pAccount->SetAddress("bob@example.net");
+        m_Accounts.AddAccount(std::move(pAccount));
+        m_File.GetDocument().SetMailAccounts(&m_Accounts);
+    }
+    void TearDown() override
+    {
+        m_File.GetDocument().SetMailAccounts(nullptr);
+        CSMime::SetCertificateFolder({});
+    }
+
+public:
+    // The message as openssl signs it for the signer, with extra options.
+    static std::string Signed(const std::string& signer, const std::vector<std::string>& options)
+    {
+        const std::string& f = *s_folder;
+        WriteFile(f + "/entity.txt", "Content-Type: text/plain; charset=us-ascii\r\n\r\nPay Bob 10 pounds.\r\n");
+        std::vector<std::string> argv = {kOpenSSL, "cms", "-sign", "-in", f + "/entity.txt", "-signer",
+                                         f + "/" + signer + ".pem", "-inkey", f + "/" + signer + ".key",
+                                         "-out", f + "/signed.smime"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        if (RunProcess(argv) != 0)
+            throw std::runtime_error("openssl could not sign");
+        return "From: " + signer + "@example.net\r\nTo: bob@example.net\r\nSubject: Signed\r\n"
+                                   "Message-ID: <signed@example.net>\r\n" +
+               ReadFile(f + "/signed.smime");
+    }
+
+protected:
+    // The received item's text.
+    std::string Received(const std::string& mime)
+    {
+        const std::string path = *s_folder + "/received.eml";
+        WriteFile(path, mime);
+        CBRnMessage message;
+        EXPECT_EQ(message.LoadFromFile(path), S_OK);
+        message.put_ID("uid-" + std::to_string(++m_nMessages));
+        CMailer mailer(&m_File.GetDocument());
+        CEmailNode* pItem = mailer.ReceiveAndSortMessage(message, m_Accounts.GetAccount(0).GetAccountID(), nullptr);
+        return pItem ? pItem->GetPlainText() : std::string("(nothing filed)");
+    }
+
+    static std::string* s_folder;
+    static std::string s_previousCAs;
+    ui::CScopedHeadlessPrompt m_Prompt;
+    testsupport::CFakeOptions m_Options;
+    CDataFileDocument m_File{&m_Options};
+    CQBXMailAccountCollection m_Accounts;
+    int m_nMessages = 0;
+};
+
+std::string* SecuritySignaturesSMime::s_folder = nullptr;
+std::string SecuritySignaturesSMime::s_previousCAs;
+
+struct SMimeCase {
+    const char* name;
+    std::function<std::string()> make;
+    std::string status;
+    std::string signer;
+    const char* words;   // what the item's text shows of the message, or nullptr for nothing
+};
+
+constexpr char kWords[] = "Pay Bob 10 pounds.\r\n";
+
+class SecuritySignaturesSMimeRows : public SecuritySignaturesSMime,
+                                    public ::testing::WithParamInterface<SMimeCase> {};
+
+TEST_P(SecuritySignaturesSMimeRows, TheReceivedItemShowsTheStatus)
+{
+    const std::string text = Received(GetParam().make());
+    const std::string lines = "\r\n*** S/MIME Signature Status: " + GetParam().status + "\r\n*** Signer: " +
+                              GetParam().signer + "\r\n*** Signed: ";
+    EXPECT_NE(text.find(lines), std::string::npos) << text;
+    if (GetParam().words)
+        EXPECT_EQ(text.rfind(GetParam().words + lines, 0), 0u) << text;
+    else
+        EXPECT_EQ(text.find("Pay Bob"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, SecuritySignaturesSMimeRows,
+    ::testing::Values(
+        SMimeCase{"good", [] { return SecuritySignaturesSMime::Signed("ann", {}); }, "good",
+                  "Ann <ann@example.net>", kWords},
+        SMimeCase{"goodOpaque", [] { return SecuritySignaturesSMime::Signed("ann", {"-nodetach"}); }, "good",
+                  "Ann <ann@example.net>", kWords},
+        SMimeCase{"bad",
+                  [] {
+                      std::string mime = SecuritySignaturesSMime::Signed("ann", {});
+                      mime.replace(mime.find("10 pounds"), 2, "99");
+                      return mime;
+                  },
+                  "bad", "Ann <ann@example.net>", "Pay Bob 99 pounds.\r\n"},
+        SMimeCase{"untrusted", [] { return SecuritySignaturesSMime::Signed("eve", {}); }, "untrusted",
+                  "Eve <eve@example.net>", kWords},
+        SMimeCase{"expired", [] { return SecuritySignaturesSMime::Signed("dave", {}); }, "expired",
+                  "Dave <dave@example.net>", kWords},
+        SMimeCase{"unknownOpaque", [] { return SecuritySignaturesSMime::Signed("ann", {"-nodetach", "-nocerts"}); },
+                  "unknown", "Unknown", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
