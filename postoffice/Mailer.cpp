@@ -85,20 +85,74 @@ bool EqualsNoCase(const std::string& a, const char* b)
     return a.size() == std::char_traits<char>::length(b) && StartsNoCase(a, b);
 }
 
-// A part's file name made a plain name: quotes off, nothing of a folder, no
-// control characters; empty when nothing is left or it is "." or "..".
-std::string SafePartName(std::string name)
+// Room a free name's "(N)" needs within the file system's 255 bytes.
+constexpr size_t kMaxPartNameBytes = 240;
+constexpr size_t kMaxKeptExtensionBytes = 32;
+
+// Bidirectional controls (U+202A-U+202E, U+2066-U+2069) at the offset, which
+// make a name read as another ("txt.exe" shown as "exe.txt").
+bool IsBidiControlAt(const std::string& text, size_t at)
 {
+    if (at + 2 >= text.size() || static_cast<unsigned char>(text[at]) != 0xE2)
+        return false;
+    const auto b1 = static_cast<unsigned char>(text[at + 1]);
+    const auto b2 = static_cast<unsigned char>(text[at + 2]);
+    return (b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) || (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9);
+}
+
+// Whether the part's header gives it a file name, usable or not.
+bool HasNameParameter(const CBRnAttachment& part)
+{
+    std::string fields = part.Get("Content-Disposition") + ";" + part.Get("Content-Type");
+    std::transform(fields.begin(), fields.end(), fields.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (size_t at = fields.find("name"); at != std::string::npos; at = fields.find("name", at + 4)) {
+        const size_t next = fields.find_first_not_of(' ', at + 4);
+        if (next != std::string::npos && (fields[next] == '=' || fields[next] == '*'))
+            return true;
+    }
+    return false;
+}
+
+// A part's file name made one this file system holds: quotes off, nothing
+// of a folder, no control characters, at most kMaxPartNameBytes bytes with
+// its extension kept; empty only when the part names no file. pChanged
+// says whether the name had to change.
+std::string SafePartName(std::string name, bool* pChanged = nullptr)
+{
+    if (pChanged)
+        *pChanged = false;
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
-    const size_t slash = name.find_last_of("/\\");
-    if (slash != std::string::npos)
-        name = name.substr(slash + 1);
-    std::string out;
-    for (unsigned char c : name)
-        out += (c < 0x20 || c == 0x7F || c == ':') ? '_' : static_cast<char>(c);
-    if (out == "." || out == "..")
+    if (name.empty())
         return {};
+    std::string out;
+    const size_t slash = name.find_last_of("/\\");
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    for (size_t i = 0; i < last.size(); ++i) {
+        const auto c = static_cast<unsigned char>(last[i]);
+        if (IsBidiControlAt(last, i)) {
+            out += '_';
+            i += 2;
+        } else {
+            out += (c < 0x20 || c == 0x7F || c == ':') ? '_' : static_cast<char>(c);
+        }
+    }
+    if (out.empty() || out == "." || out == "..")
+        out = "attachment";
+    if (out.size() > kMaxPartNameBytes) {
+        const size_t dot = out.find_last_of('.');
+        std::string ext = dot != std::string::npos && dot > 0 && out.size() - dot <= kMaxKeptExtensionBytes
+                              ? out.substr(dot)
+                              : std::string();
+        size_t keep = kMaxPartNameBytes - ext.size();
+        // Not inside a letter of several bytes.
+        while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80)
+            --keep;
+        out = out.substr(0, keep) + ext;
+    }
+    if (pChanged)
+        *pChanged = out != last || slash != std::string::npos;
     return out;
 }
 
@@ -1278,6 +1332,7 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
         return;
     }
     bool bHtmlChanged = false;
+    std::vector<std::string> renamed;
     for (long i = 0; i < parts.get_Count(); ++i) {
         const CBRnAttachment* pPart = parts.get_Item(i + 1);
         if (!pPart)
@@ -1293,7 +1348,13 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
             continue;
         if (!pPart->Get("x-quillbox-data").empty() && FileItemsOfDataPart(*pPart, item, dataPassword))
             continue;
-        const std::string name = SafePartName(pPart->get_FileName());
+        bool bRenamed = false;
+        std::string name = SafePartName(pPart->get_FileName(), &bRenamed);
+        // A name the mail library could make nothing of ("..") still names a file.
+        if (name.empty() && HasNameParameter(*pPart)) {
+            name = "attachment";
+            bRenamed = true;
+        }
         if (name.empty())
             continue;
         if (item.GetNodeType() == NT_EMAIL_10 && !EqualsNoCase(major, "image")) {
@@ -1306,6 +1367,8 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
                 pNode->SetDisplayName(name);
                 item.AddNode(pNode);
                 savedNames += "\r\n" + name;
+                if (bRenamed)
+                    renamed.push_back(name);
             } else {
                 QBX_ASSERT(!"attachment item");
                 if (pNode)
@@ -1328,6 +1391,8 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
             continue;
         }
         savedNames += "\r\n" + bare;
+        if (bRenamed)
+            renamed.push_back(bare);
         auto* pFile = new CTXFileAttachment(&item, i, path);
         pFile->SetContentID(contentId);
         item.GetAttachments().Add(pFile);
@@ -1335,6 +1400,10 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
     }
     if (bHtmlChanged && !bHtmlAsAttachment && item.GetNodeType() == NT_EMAIL_10)
         item.GetData().SetHTMLData(html.c_str(), true);
+    std::string notices;
+    for (const std::string& name : renamed)
+        notices += "\r\n*** An attachment's name could not be stored as it came; it was saved as \"" + name + "\".\r\n";
+    AppendLinesToBody(item, notices);
     if (bHtmlAsAttachment) {
         const std::string path = FreePathIn(folder, "Message.html");
         std::FILE* pOut = std::fopen(path.c_str(), "wbx");

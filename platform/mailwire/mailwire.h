@@ -17,6 +17,7 @@
 
 #include "platform/wintypes/hresult.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -158,6 +159,10 @@ public:
     // Whether fetched messages keep their MIME text (get_MimeString gives
     // the bytes the server sent); off by default.
     HRESULT put_StoreMimeMessage(bool store);
+    // The most a whole message may hold, from 1 byte to the built-in cap
+    // (512 MiB, the default); a longer one fails to fetch, the memory it
+    // held staying within 1.2 times this.
+    HRESULT put_MaxMessageBytes(std::size_t bytes);
     HRESULT get_CountOfMessages(long& count);
     HRESULT GetMessageUID(long number, std::string& uid);
     // The size the server gives, in bytes.

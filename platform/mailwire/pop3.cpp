@@ -82,6 +82,7 @@ struct CBRnReceivingSession::Impl {
     std::deque<std::pair<long, CBRnFetch>> plan;
     std::deque<std::pair<long, CBRnFetch>> ahead;
     std::uint64_t aheadBytes = 0;
+    std::size_t maxMessageBytes = kMaxMessageBytes;
 
     HRESULT Fail(HRESULT hr, std::string text)
     {
@@ -210,6 +211,14 @@ CBRnReceivingSession::~CBRnReceivingSession()
         m_pImpl->link->Close();
 }
 
+HRESULT CBRnReceivingSession::put_MaxMessageBytes(std::size_t bytes)
+{
+    if (bytes == 0 || bytes > kMaxMessageBytes)
+        return E_INVALIDARG;
+    m_pImpl->maxMessageBytes = bytes;
+    return S_OK;
+}
+
 HRESULT CBRnReceivingSession::put_StoreMimeMessage(bool store)
 {
     m_pImpl->storeMime = store;
@@ -261,7 +270,7 @@ HRESULT CBRnReceivingSession::GetMailMessage(long number, CBRnFetch fetch, std::
     if (FAILED(hr))
         return hr;
     const bool whole = fetch == CBRnFetch::WholeMessage;
-    const std::size_t limit = whole ? kMaxMessageBytes : kMaxHeaderBytes;
+    const std::size_t limit = whole ? impl.maxMessageBytes : std::min(kMaxHeaderBytes, impl.maxMessageBytes);
     const std::uint64_t expected = whole ? static_cast<std::uint64_t>(impl.sizes[number]) : 0;
     std::string data;
     if (!impl.ahead.empty() && impl.ahead.front() == std::make_pair(number, fetch)) {

@@ -35,6 +35,22 @@ constexpr long kDefaultTimeoutMs = 60000;
 constexpr int kPollMs = 50;
 constexpr std::size_t kMaxServerLines = 2000;
 constexpr std::size_t kMaxServerLineBytes = 2000;
+
+// Room in the buffer for more bytes, never past the limit. A buffer that
+// doubles would hold twice the limit just before it is refused, and a copy
+// of a large buffer holds both: past an eighth of the limit the whole
+// limit is taken at once (pages not yet written cost no memory), so that
+// what is held stays within 1.2 times the limit.
+void MakeRoom(std::string& data, std::size_t more, std::size_t limit)
+{
+    const std::size_t needed = data.size() + more;
+    if (needed <= data.capacity())
+        return;
+    std::size_t next = std::max(needed, 2 * data.capacity());
+    if (next > limit / 8)
+        next = std::max(needed, limit);
+    data.reserve(next);
+}
 // Longer than any answer line RFC 1939 allows, with room for careless servers.
 constexpr std::size_t kMaxAnswerLineBytes = 64 * 1024;
 constexpr std::size_t kReceiveChunk = 256 * 1024;
@@ -340,6 +356,7 @@ size_t CCurlLink::Impl::OnWrite(char* data, size_t size, size_t count, void* use
         impl->overflow = true;
         return 0;
     }
+    MakeRoom(*impl->sink, n, impl->limit);
     impl->sink->append(data, n);
     impl->received += n;
     if (impl->expected > 0)
@@ -733,6 +750,7 @@ HRESULT CCurlLink::Impl::ReadData(std::string& data, std::size_t limit)
                 overflow = true;
                 return Lose(E_FAIL, "The server " + Where() + " sent more data than a message may hold.");
             }
+            MakeRoom(data, take, limit);
             data.append(p, take);
             inStart += take;
             received += take;
@@ -799,7 +817,7 @@ HRESULT CCurlLink::ReadAnswer(std::string* data, std::size_t limit, std::uint64_
     impl.expected = expected;
     impl.limit = limit;
     if (expected > 0 && expected < limit)
-        data->reserve(static_cast<std::size_t>(expected) + 2);
+        MakeRoom(*data, static_cast<std::size_t>(expected) + 2, limit);
     HRESULT hr = impl.ReadData(*data, limit);
     impl.expected = 0;
     if (FAILED(hr))
