@@ -260,10 +260,11 @@ private:
 // Takes the URL into the remote file and answers it as shown, without its
 // credentials. A user named before an '@' without a password is asked for
 // one through the document's request manager.
-std::string PrepareRemote(CRemoteFile& remote, const std::string& url, CQBX& doc)
+std::string PrepareRemote(CRemoteFile& remote, const std::string& url, CQBX& doc, bool bPasswordInClear)
 {
     if (!remote.ParseUrl(url))
         Fail("The URL is not an ftp, ftps, http or https one");
+    remote.SetFlag(CRemoteFile::kAllowPasswordInClear, bPasswordInClear);
     std::string shown = remote.GetUrl();
     const std::size_t nScheme = shown.find("://") + 3;
     const std::size_t nAuthority = shown.find('/', nScheme);
@@ -294,13 +295,33 @@ std::string PrepareRemote(CRemoteFile& remote, const std::string& url, CQBX& doc
 }
 
 // Downloads the URL into a new private temporary file and answers its name.
-std::string DownloadRemote(CRemoteFile& remote, const std::string& url, CQBX& doc)
+// Why a transfer may have failed, in the words the user can act on.
+std::string WhyNotTransferred(const CRemoteFile& remote, const char* reasons)
 {
-    const std::string shown = PrepareRemote(remote, url, doc);
+    std::string why = reasons;
+    if (remote.GetUrl().rfind("ftp://", 0) == 0 && !remote.GetUserID().empty() &&
+        !remote.IsFlag(CRemoteFile::kAllowPasswordInClear))
+        why += ", or it offers no TLS for the password (--password-in-clear sends it anyway)";
+    return why;
+}
+
+std::string DownloadRemote(CRemoteFile& remote, const std::string& url, CQBX& doc, bool bPasswordInClear)
+{
+    const std::string shown = PrepareRemote(remote, url, doc, bPasswordInClear);
     std::string local;
     if (!remote.Download(local, false, false, false))
-        Fail("Cannot download " + shown + " (the server refused it, it is not there, or its certificate is not trusted)");
+        Fail("Cannot download " + shown + " (" +
+             WhyNotTransferred(remote, "the server refused it, it is not there, or its certificate is not trusted") +
+             ")");
     return local;
+}
+
+// The choice for ftp:// servers without TLS.
+void DeclarePasswordInClear(CLI::App& app, bool& bPasswordInClear)
+{
+    app.add_flag("--password-in-clear", bPasswordInClear,
+                 "send the password to an ftp:// server that offers no TLS, in clear, where anyone on the way can "
+                 "read it");
 }
 
 // Whether the kind holds, or points at, a file given by --file.
@@ -361,6 +382,7 @@ public:
         m_pBegin = app.add_option("--begin", m_Begin, "a task's begin (YYYY-MM-DD HH:MM, local time)");
         m_pEnd = app.add_option("--end", m_End, "a task's end (YYYY-MM-DD HH:MM, local time)");
         m_pAllDay = app.add_flag("--all-day", m_bAllDay, "the task lasts whole days");
+        DeclarePasswordInClear(app, m_bPasswordInClear);
         m_pAlarm = app.add_option("--alarm", m_Alarm, "the task's alarm at its begin (default on)")
                        ->check(CLI::IsMember({"on", "off"}));
         m_pWarning = app.add_option("--warning", m_nWarning, "warn this many minutes before the task begins")
@@ -433,7 +455,7 @@ public:
         if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
             if (IsRemoteUrl(m_Path)) {
                 CRemoteFile remote;
-                const std::string local = DownloadRemote(remote, m_Path, session.GetDocument());
+                const std::string local = DownloadRemote(remote, m_Path, session.GetDocument(), m_bPasswordInClear);
                 const bool bTaken = pImage->CreateFromFile(local.c_str());
                 std::filesystem::remove(local);
                 if (!bTaken)
@@ -508,7 +530,7 @@ private:
     }
 
     std::string m_File, m_Kind, m_Caption, m_Text, m_Parent, m_Path, m_Begin, m_End, m_Alarm = "on";
-    bool m_bConvert = false, m_bAllDay = false;
+    bool m_bConvert = false, m_bAllDay = false, m_bPasswordInClear = false;
     int m_nWarning = 0;
     COleDateTime m_TaskBegin, m_TaskEnd;
     CLI::Option* m_pCaption = nullptr;
@@ -622,6 +644,7 @@ public:
             .add_option("-a,--attachment", m_Attachment,
                         "of a mail item, the file attached to it: its name or its number as show lists them")
             ->type_name("NAME|N");
+        DeclarePasswordInClear(line.GetApp(), m_bPasswordInClear);
     }
     void Check() override { CheckIdentifier(m_Item, "ID"); }
     int Run() override
@@ -695,7 +718,7 @@ private:
         if (pAttachment && pAttachment->GetAttachment()->IsDiskFileLost())
             Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
         CRemoteFile remote;
-        const std::string shown = PrepareRemote(remote, m_Out, *pItem->GetQBX());
+        const std::string shown = PrepareRemote(remote, m_Out, *pItem->GetQBX(), m_bPasswordInClear);
         if (!remote.IsFtpSite())
             Fail("Files are sent to ftp:// and ftps:// servers only, not to " + shown);
         const std::string local = CRemoteFileRequest::GetTempFileName(shown);
@@ -711,11 +734,13 @@ private:
         if (!bWritten)
             Fail("Cannot write the temporary copy to send");
         if (!bSent)
-            Fail("Cannot send the file to " + shown + " (the server refused it, or its certificate is not trusted)");
+            Fail("Cannot send the file to " + shown + " (" +
+                 WhyNotTransferred(remote, "the server refused it, or its certificate is not trusted") + ")");
         return kExitDone;
     }
 
     std::string m_File, m_Item, m_Out, m_Attachment;
+    bool m_bPasswordInClear = false;
 };
 
 const CCommandDeclaration kGet {{"get", "write an attachment's file, an image's picture or a mail item's file to a file",

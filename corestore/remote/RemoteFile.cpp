@@ -348,8 +348,11 @@ void* CRemoteFileRequest::OpenHandle(const std::string& url, unsigned short port
     curlcalls::easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!TrustedAuthorities().empty())
         curlcalls::easy_setopt(e, CURLOPT_CAINFO, TrustedAuthorities().c_str());
-    // Plain FTP moves to TLS when the server offers AUTH TLS.
-    curlcalls::easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // Plain FTP moves to TLS when the server offers AUTH TLS; a password
+    // goes only inside it, unless the remote file allows it in clear.
+    const bool bSecret = !m_User.empty() || !m_Password.empty();
+    const bool bClearAllowed = m_bAllowPasswordInClear || !bSecret;
+    curlcalls::easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(bClearAllowed ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     curlcalls::easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
     if (port)
         curlcalls::easy_setopt(e, CURLOPT_PORT, static_cast<long>(port));
@@ -621,7 +624,7 @@ CRemoteFile::~CRemoteFile()
 void CRemoteFile::Copy(const CRemoteFile* pSource)
 {
     corestore::RaiseUnless(pSource != nullptr, "NULL != pSource", kSource);
-    for (unsigned long flag : {kSavePassword, kPassiveMode, kAnonymous})
+    for (unsigned long flag : {kSavePassword, kPassiveMode, kAnonymous, kAllowPasswordInClear})
         SetFlag(flag, pSource->IsFlag(flag));
     m_Url = pSource->m_Url;
     m_UserID = pSource->m_UserID;
@@ -703,6 +706,7 @@ bool CRemoteFile::Upload(bool bAsynchronous, bool bCheckChanges, bool bOverwrite
         return false;
     m_pRequest->SetWriteTime(m_Time);
     m_pRequest->SetCheckChanges(bCheckChanges);
+    m_pRequest->SetAllowPasswordInClear(IsFlag(kAllowPasswordInClear));
     const bool bDone = m_pRequest->Upload(bAsynchronous, bRename, bInUse, bUnused);
     if (bDone) {
         m_Time = m_pRequest->GetWriteTime();
@@ -725,6 +729,7 @@ bool CRemoteFile::Download(std::string& localFile, bool bAsynchronous, bool bAcc
         return false;
     m_pRequest->SetWriteTime(m_Time);
     m_pRequest->SetAccessCheck(bAccessCheck);
+    m_pRequest->SetAllowPasswordInClear(IsFlag(kAllowPasswordInClear));
     const bool bDone = m_pRequest->Download(bAsynchronous);
     if (bDone) {
         m_Time = m_pRequest->GetWriteTime();

@@ -64,6 +64,9 @@ public:
     // use; an upload asks first whether to risk overwriting another user's
     // changes.
     void SetAccessCheck(bool b) { m_bAccessCheck = b; }
+    // Whether a password may go to an ftp:// server that offers no TLS, in
+    // clear; off, such a log-in is refused before the password is sent.
+    void SetAllowPasswordInClear(bool b) { m_bAllowPasswordInClear = b; }
     void Abort() { m_bAbort = true; }
 
     // Stops every transfer of the process between blocks while set.
@@ -113,6 +116,7 @@ private:
     std::vector<Request> m_Entries;
     COleDateTime m_WriteTime;
     bool m_bAbort = false;
+    bool m_bAllowPasswordInClear = false;
 };
 
 class CRemoteFile {
@@ -122,6 +126,9 @@ public:
         kSavePassword = 0xb000002,
         kPassiveMode = 0xb000004,
         kAnonymous = 0xb000008,
+        // The password may go to this ftp:// server in clear, when it offers
+        // no TLS; off, the log-in is refused.
+        kAllowPasswordInClear = 0xb000010,
     };
 
     CRemoteFile() = default;

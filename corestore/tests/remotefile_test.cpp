@@ -258,6 +258,8 @@ protected:
         EXPECT_TRUE(file.ParseUrl(m_Server.Url(path)));
         file.SetUserID("anna");
         file.SetPassword("ftp-pw");
+        // The test server speaks no TLS.
+        file.SetFlag(CRemoteFile::kAllowPasswordInClear, true);
         file.SetLocalFileName(m_Local + "/report.txt");
         return file;
     }
@@ -333,6 +335,7 @@ TEST_F(RemoteFileFtp, ALockRecordBesideTheFileNamesWhoHasItOpenForHalfAnHour)
     std::unique_ptr<CRemoteFileRequest> pRequest = CRemoteFileRequest::CreateRequest(
         m_Server.Url("/report.txt"), "anna", "ftp-pw", local, 0, true, false, false);
     ASSERT_NE(pRequest, nullptr);
+    pRequest->SetAllowPasswordInClear(true);
     std::string who = "unchanged";
     const std::time_t now = std::time(nullptr);
     EXPECT_EQ(pRequest->CheckAccessLog(m_Server.Url("/report.txt"), now, who), 1);   // no record
@@ -385,6 +388,7 @@ TEST_F(RemoteFileFtp, WithTheAccessCheckAnUploadAsksWhetherToRiskAnotherUsersCha
         std::unique_ptr<CRemoteFileRequest> pRequest =
             CRemoteFileRequest::CreateRequest(m_Server.Url("/report.txt"), "anna", "ftp-pw", local, 0, true, false, false);
         ASSERT_NE(pRequest, nullptr);
+        pRequest->SetAllowPasswordInClear(true);
         pRequest->SetAccessCheck(true);
         pRequest->SetCheckChanges(true);   // the time differs: asked once, in the server-error words
         m_Prompt.QueueAnswer(answer);
@@ -491,7 +495,8 @@ TEST_F(RemoteFileFtpTls, AnFtpsUrlSpeaksTlsFromTheFirstByte)
     EXPECT_EQ(lines.front(), "TLS established");
 }
 
-// Where TLS cannot be had as the URL or the server asks, nothing is sent:
+// Where TLS cannot be had as the URL, the server or the password asks,
+// nothing is sent:
 // no user is named, no file written or left behind.
 struct FtpsRefusal {
     const char* name;
@@ -527,6 +532,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tls, RemoteFileFtpsRefused,
     ::testing::Values(
         FtpsRefusal {"ftpsToAPlainServer", CFtpServer::Tls::kNone, "ftps", true, false},
+        // Unless the remote file allows its password in clear.
+        FtpsRefusal {"ftpToAPlainServer", CFtpServer::Tls::kNone, "ftp", true, false},
         FtpsRefusal {"ftpsWithAnUntrustedCa", CFtpServer::Tls::kImplicit, "ftps", false, false},
         FtpsRefusal {"ftpsToAnotherHostsCertificate", CFtpServer::Tls::kImplicit, "ftps", true, true},
         FtpsRefusal {"offeredTlsWithAnUntrustedCa", CFtpServer::Tls::kExplicit, "ftp", false, false},

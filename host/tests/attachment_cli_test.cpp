@@ -262,8 +262,14 @@ TEST_F(AttachmentRoundTrip, GetSendsAnAttachmentToAnFtpServer)
     const std::string port = server.ReadLine();
     ASSERT_FALSE(port.empty());
     testsupport::WriteFile(m_Folder + "/password", "pw-of-anna\n");
-    Result sent = RunQbx({"get", m_Path, id, "--out", "ftp://anna@127.0.0.1:" + port + "/in/plan.bin", "--password-fd", "3"},
-                         {"/bin/sh", "-c", "exec 3<\"$0\"; exec \"$@\"", m_Folder + "/password"});
+    const std::vector<std::string> withPassword = {"/bin/sh", "-c", "exec 3<\"$0\"; exec \"$@\"", m_Folder + "/password"};
+    const std::string url = "ftp://anna@127.0.0.1:" + port + "/in/plan.bin";
+    // The server offers no TLS: the password goes only when the user says so.
+    Result refused = RunQbx({"get", m_Path, id, "--out", url, "--password-fd", "3"}, withPassword);
+    EXPECT_EQ(refused.code, 1) << refused.output;
+    EXPECT_NE(refused.output.find("offers no TLS for the password"), std::string::npos) << refused.output;
+    EXPECT_EQ(testsupport::ReadFile(m_Folder + "/ftp.log").find("USER"), std::string::npos);
+    Result sent = RunQbx({"get", m_Path, id, "--out", url, "--password-fd", "3", "--password-in-clear"}, withPassword);
     ASSERT_EQ(sent.code, 0) << sent.output;
     EXPECT_TRUE(testsupport::ReadFile(served + "/in/plan.bin") == bytes);
     const std::string log = testsupport::ReadFile(m_Folder + "/ftp.log");
