@@ -3,6 +3,8 @@
 #include "platform/xdg/xdgdirs.h"
 
 #include "corestore/datafile/ConvertWD.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
@@ -13,6 +15,7 @@
 #include "corestore/mail/EncryptionInfo.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/logbook/logbook.h"
 #include "platform/rtfshift/oldnote.h"
 #include "platform/secretstore/secretstore.h"
@@ -835,8 +838,29 @@ bool CEncryptor::EncryptAttachments(CEmailNode* pEmail, const CEncryptionInfo& s
 {
     if (!pEmail || settings.GetEncryptionType() == CEncryptionInfo::ET_NONE)
         return false;
+    // The item keeps its encrypted files where it keeps its files, not in
+    // the temporary folder, which is emptied.
+    // Without a place for them set, beside the file it came from.
+    std::string place;
+    if (m_pQBX && m_pQBX->GetOptions())
+        m_pQBX->GetOptions()->GetText("SavingGroup", "SavingTempAttachmentsLocation", place);
+    std::shared_ptr<CSaveLoad> pSL =
+        m_pQBX && !place.empty() ? m_pQBX->GetSaveLoadManager().GetSaveLoad(pEmail, false) : nullptr;
+    const std::string folder = pSL ? pSL->GetNodeAttachmentFolder(pEmail) : std::string();
     return ProcessAttachments(pEmail, [&](const std::string& path, std::string& result) {
-        return EncryptAttachment(path, settings, result);
+        if (!EncryptAttachment(path, settings, result))
+            return false;
+        if (settings.GetEncryptionType() != CEncryptionInfo::ET_PGP)
+            return true;
+        std::error_code ec;
+        const fs::path home = folder.empty() ? fs::path(path).parent_path() : fs::path(folder);
+        fs::create_directories(home, ec);
+        const std::string kept = NextFreeName((home / fs::path(result).filename()).string());
+        std::vector<unsigned char> bytes;
+        const bool bKept = ReadWholeFile(result, bytes) && WriteWholeFile(kept, bytes.data(), bytes.size());
+        fsutil::GetFileSystem().Remove(result);
+        result = bKept ? kept : std::string();
+        return bKept;
     });
 }
 

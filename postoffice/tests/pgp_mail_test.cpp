@@ -141,6 +141,42 @@ TEST_F(MailPGP, FilesGoToPGPNamesAndComeBackBesideThemNumberedWhenTaken)
     EXPECT_TRUE(result.empty());
 }
 
+TEST_F(MailPGP, AnItemEncryptedInPlaceKeepsItsPGPFilesWithItsOwnFiles)
+{
+    m_Options.SetText("SavingGroup", "SavingTempAttachmentsLocation", m_folder + "/attachments");
+    CDataFileDocument file(&m_Options, CDataFileDocument::Access::Edit, CDataFileDocument::Reports::ToCaller);
+    ASSERT_EQ(file.Create(m_folder + "/mail.wd3"), S_OK);
+    file.GetDocument().SetPGPProvider(m_pProvider);
+    CEncryptor encryptor;
+    encryptor.SetQBX(&file.GetDocument());
+    auto* pMail = dynamic_cast<CEmailNode*>(file.GetDocument().CreateNode(NT_EMAIL, true));
+    file.GetFileItem()->AddNode(pMail);
+    const std::string plan = m_folder + "/plan.txt";
+    testsupport::WriteFile(plan, "PLAN-BYTES");
+    pMail->GetAttachments().Add(new CTXFileAttachment(pMail, 1, plan));
+
+    ASSERT_TRUE(encryptor.EncryptAttachments(pMail, m_Settings));
+    ASSERT_EQ(pMail->GetAttachments().Count(), 1);
+    const std::string kept = pMail->GetAttachments().GetAt(0)->GetFilePath();
+    const std::string folder = file.GetSaveLoad().GetNodeAttachmentFolder(pMail);
+    EXPECT_EQ(fs::path(kept), fs::path(folder) / "plan.txt.pgp");
+    // Nothing stays in the temporary folder, which is emptied in its time.
+    const fs::path temp = fs::path(CEncryptor::GetTempPGPFolder()) / "plan.txt.pgp";
+    EXPECT_FALSE(fs::exists(temp)) << temp;
+    const auto decrypted = m_home.GpgDecrypt(testsupport::ReadFile(kept), kBobPassphrase);
+    ASSERT_EQ(decrypted.exitCode, 0) << decrypted.status;
+    EXPECT_EQ(decrypted.plain, "PLAN-BYTES");
+
+    // Encrypted once more, the name beside it is taken: the next number.
+    testsupport::WriteFile(plan, "PLAN-BYTES");
+    pMail->GetAttachments().Add(new CTXFileAttachment(pMail, 2, plan));
+    ASSERT_TRUE(encryptor.EncryptAttachments(pMail, m_Settings));
+    ASSERT_EQ(pMail->GetAttachments().Count(), 2);
+    EXPECT_EQ(fs::path(pMail->GetAttachments().GetAt(1)->GetFilePath()), fs::path(folder) / "plan.txt1.pgp");
+    EXPECT_FALSE(fs::exists(temp)) << temp;
+    file.GetDocument().SetPGPProvider(nullptr);
+}
+
 TEST_F(MailPGP, AMessageForADeliverysKeysShowsNothingInTheClear)
 {
     CQBXMailAccountCollection accounts;
