@@ -730,7 +730,7 @@ bool CQBXEncryptedStorage::ProcessFile(const std::string& path, const std::strin
     CComPtr<IStorage> pHeld;
     HRESULT hr = OpenFileStorage(path, STGM_READ | STGM_SHARE_DENY_WRITE, pHeld);
     if (FAILED(hr))
-        return fail("The data file " + path + " cannot be opened for writing");
+        return fail(CSaveLoad::DescribeOpenFailure(path, hr, true).second);
     const bool bEncrypted = IsStorageEncrypted(pHeld);
     if (bEncrypt == bEncrypted)
         return fail(bEncrypt ? "The data file " + path + " is encrypted already"

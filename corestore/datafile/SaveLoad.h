@@ -57,6 +57,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CElement;
@@ -282,6 +283,7 @@ public:
         NotFound,         // no file at the path
         NoFolder,         // the folder it should be in is missing
         IsFolder,         // the path names a folder
+        SpecialFile,      // the path names a pipe, a socket or a device
         AccessDenied,     // the user may not read it (or write it, for a writer)
         NotADataFile,     // not a compound file, or one of another program
         Busy,             // another process holds it
@@ -293,6 +295,10 @@ public:
         NeedsRepair,      // damaged but read whole, and repairing was not allowed
         Other,
     };
+    // What a failed open of the compound file at the path (hr) means, and
+    // the sentence that says so: one wording for every opener of a data
+    // file. A writer that may not write is told so.
+    static std::pair<Failure, std::string> DescribeOpenFailure(const std::string& path, HRESULT hr, bool bWriter);
     Failure GetFailure() const { return m_eFailure; }
     // The sentence that names what is wrong, with the path.
     const std::string& GetFailureText() const { return m_csFailureText; }

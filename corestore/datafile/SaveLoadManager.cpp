@@ -5,6 +5,7 @@
 #include "corestore/events/QBEvObj.h"
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/document/DataFileDocument.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
@@ -560,11 +561,40 @@ int ExchangeFiles(const std::string& a, const std::string& b)
     return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
-// Whether the file reads as a whole compound file.
-bool IsWholeDataFile(const std::string& path)
+// Whether the file at the path loads whole in a document of its own,
+// read-only, with every content read and checked; why not, when it does
+// not. The password it took is kept.
+bool LoadsWhole(const std::string& path, CQBXOptions* pOptions, std::string& password, std::string& why)
 {
-    CComPtr<IStorage> pStorage;
-    return SUCCEEDED(CSaveLoad::OpenSnapshot(path, pStorage, nullptr)) && pStorage;
+    CDataFileDocument scratch(pOptions, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    scratch.GetFileItem()->SetPassword(password);
+    try {
+        if (!scratch.Open(path, CDataFileDocument::Questions::DontAsk)) {
+            why = scratch.GetFailureText();
+            return false;
+        }
+        CSaveLoad& file = scratch.GetSaveLoad();
+        for (const std::string& fault : scratch.CheckContents())
+            file.NoteDamage(fault);
+        if (file.IsCorrupted()) {
+            why = file.DescribeDamage();
+            return false;
+        }
+        if (!file.GetUnreadStreams().empty()) {
+            const CSaveLoad::UnreadStream& stream = file.GetUnreadStreams().front();
+            why = "The data file " + path + " is damaged: its stream \"" + stream.m_Name + "\" cannot be read" +
+                  (stream.m_Why.empty() ? std::string() : " (" + stream.m_Why + ")");
+            return false;
+        }
+    } catch (const CQBXException& e) {
+        why = "The data file " + path + " is damaged: " + e.GetDescription();
+        return false;
+    } catch (const std::exception& e) {
+        why = "The data file " + path + " is damaged: " + e.what();
+        return false;
+    }
+    password = scratch.GetFileItem()->GetPassword();
+    return true;
 }
 
 }  // namespace
@@ -583,12 +613,43 @@ bool CSaveLoadManager::RevertFile(CFileNode* pFile, const char* pSource, bool bK
     const bool bCurrent = fs.GetStatus(path, true, &status) == 0;
     if (!bSource && !bCurrent)
         return false;
-    if (bSource && (source == path || !IsWholeDataFile(source))) {
-        _brtrace_("RevertFile: %s is not a data file that can take the place of %s\n", source.c_str(), path.c_str());
+    // A pipe, a socket, a device or a folder at the path is not the data file
+    // to revert: it stays.
+    if (bCurrent && status.type != fsutil::FileType::Regular) {
+        if (std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true))
+            p->KeepFailure(fsutil::IsSpecialFile(status.type) ? CSaveLoad::Failure::SpecialFile
+                                                              : CSaveLoad::Failure::IsFolder,
+                           path + " is " + fsutil::DescribeFileType(status.type) + ", not a data file");
         return false;
+    }
+    // The source is loaded and checked whole before anything is replaced:
+    // one that does not serve leaves the data file as it is.
+    std::string password = pFile->GetPassword();
+    std::string own = password;
+    struct Cleared {
+        std::string& a;
+        std::string& b;
+        ~Cleared()
+        {
+            ui::ClearSecret(a);
+            ui::ClearSecret(b);
+        }
+    } cleared{password, own};
+    if (bSource) {
+        std::string why;
+        const bool bServes = source != path && LoadsWhole(source, GetQBX()->GetOptions(), password, why);
+        if (!bServes) {
+            _brtrace_("RevertFile: %s is not a data file that can take the place of %s\n", source.c_str(),
+                      path.c_str());
+            if (std::shared_ptr<CSaveLoad> p = GetSaveLoad(pFile, true))
+                p->KeepFailure(CSaveLoad::Failure::Damaged, why.empty() ? source + " is the data file itself" : why);
+            return false;
+        }
     }
     CloseFile(pFile, false, false, false);
     if (bSource) {
+        // The source opens with the password it was checked with.
+        pFile->SetPassword(password);
         int error = 0;
         if (bKeepCurrent && bCurrent) {
             // Both names stay taken at every moment: the files change
@@ -606,6 +667,7 @@ bool CSaveLoadManager::RevertFile(CFileNode* pFile, const char* pSource, bool bK
             corestore::Assert("RevertFile", kSource, __LINE__);
             _brtrace_("RevertFile: cannot put %s in the place of %s: %s\n", source.c_str(), path.c_str(),
                       std::strerror(error));
+            pFile->SetPassword(own);
             LoadFile(pFile, nullptr, true, true, nullptr, false);
             return false;
         }

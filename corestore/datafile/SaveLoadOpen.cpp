@@ -227,17 +227,16 @@ void CSaveLoad::TellFailure(Failure eFailure, const std::string& text, const std
         ::MessageBox(nullptr, (shown.empty() ? text : shown).c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
 }
 
-namespace {
-
-// What a failed open of the compound file at the path means, in words
-// that name it. The description of what the reader found damaged is the
-// thread's pending error object's, which stays for whoever shows it next.
-std::pair<CSaveLoad::Failure, std::string> DescribeOpenFailure(const std::string& path, HRESULT hr, bool bWriter)
+// The description of what the reader found damaged is the thread's pending
+// error object's, which stays for whoever shows it next.
+std::pair<CSaveLoad::Failure, std::string> CSaveLoad::DescribeOpenFailure(const std::string& path, HRESULT hr,
+                                                                          bool bWriter)
 {
-    using Failure = CSaveLoad::Failure;
     fsutil::FileStatus status;
-    const bool bIsFolder = fsutil::GetFileSystem().GetStatus(path, true, &status) == 0 &&
-                           status.type == fsutil::FileType::Folder;
+    const bool bStatus = fsutil::GetFileSystem().GetStatus(path, true, &status) == 0;
+    const bool bIsFolder = bStatus && status.type == fsutil::FileType::Folder;
+    if (bStatus && fsutil::IsSpecialFile(status.type))
+        return {Failure::SpecialFile, path + " is " + fsutil::DescribeFileType(status.type) + ", not a data file"};
     switch (hr) {
     case STG_E_FILENOTFOUND: return {Failure::NotFound, "No data file at " + path};
     case STG_E_PATHNOTFOUND: return {Failure::NoFolder, "No such folder: " + fsutil::FolderOf(path)};
@@ -271,6 +270,8 @@ std::pair<CSaveLoad::Failure, std::string> DescribeOpenFailure(const std::string
         return {Failure::Damaged, "The data file " + path + " is damaged: " + description};
     return {Failure::Other, "Cannot open the data file " + path + " (error " + code + ")"};
 }
+
+namespace {
 
 // Whether the root storage holds an element only a data file has: its main
 // stream, or, in one whose main stream was lost, its tree, stream map or

@@ -179,6 +179,11 @@ int CBackupThread::GetHanoiSet(long nIteration, long nSets)
 
 bool CBackupThread::ReadCommitted(const std::string& path, std::string& bytes, std::string& why)
 {
+    fsutil::FileStatus status;
+    if (fsutil::GetFileSystem().GetStatus(path, true, &status) == 0 && status.type != fsutil::FileType::Regular) {
+        why = path + " is " + fsutil::DescribeFileType(status.type) + ", not a data file";
+        return false;
+    }
     CComPtr<IStorage> pStorage;
     HRESULT hr = CSaveLoad::OpenSnapshot(path, pStorage, &bytes);
     if (FAILED(hr)) {

@@ -590,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(other.Create(RecoveredPath(f)), S_OK);
                        testsupport::WriteFile(f.folder + "/junk.wd3", "not a data file");
                    },
-                   {{{"revert", "FILE", "--from", "JUNK"}, Exit::NonZero, "it is not a whole data file"},
+                   {{{"revert", "FILE", "--from", "JUNK"}, Exit::NonZero, "junk.wd3 is not a data file"},
                     {{"revert", "FILE", "--from", "NEW", "--keep"}, Exit::Zero, "the former file is there now",
                      Writes::File},
                     {{"tree", "FILE"}, Exit::Zero, "Other"},

@@ -18,7 +18,18 @@ namespace fsutil {
 // Results are 0 or an errno value (EACCES, ENOENT, ENOSPC, EIO, ...).
 enum class LockKind { Shared, Exclusive };
 
-enum class FileType { Regular, Folder, Link, Other };
+// What a name names. A pipe, a socket or a device is never opened as a
+// file the program keeps.
+enum class FileType { Regular, Folder, Link, Fifo, Socket, CharDevice, BlockDevice, Other };
+
+// What a file of the type is, for a message ("a named pipe (FIFO)").
+const char* DescribeFileType(FileType type);
+// A pipe, a socket or a device.
+constexpr bool IsSpecialFile(FileType type)
+{
+    return type == FileType::Fifo || type == FileType::Socket || type == FileType::CharDevice ||
+           type == FileType::BlockDevice || type == FileType::Other;
+}
 
 struct FileStatus {
     FileType type = FileType::Other;
@@ -79,6 +90,8 @@ enum class OpenMode {
 class IFileSystem {
 public:
     virtual ~IFileSystem() = default;
+    // Never waits for the other end of a pipe or for a device: such a file
+    // opens at once (and then reads and writes as it would).
     virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<IFile>* file) = 0;
     // A new file, read and write, with the permission bits less the umask;
     // EEXIST when the name is taken.

@@ -32,6 +32,14 @@ FileType FileTypeOf(mode_t mode)
         return FileType::Folder;
     if (S_ISLNK(mode))
         return FileType::Link;
+    if (S_ISFIFO(mode))
+        return FileType::Fifo;
+    if (S_ISSOCK(mode))
+        return FileType::Socket;
+    if (S_ISCHR(mode))
+        return FileType::CharDevice;
+    if (S_ISBLK(mode))
+        return FileType::BlockDevice;
     return FileType::Other;
 }
 
@@ -231,13 +239,20 @@ int OpenFd(const char* path, int flags, mode_t mode)
 
 int OpenFile(const std::string& path, int flags, mode_t mode, std::unique_ptr<IFile>* file)
 {
-    int fd = OpenFd(path.c_str(), flags, mode);
+    // A pipe without a writer would hold the open until one came.
+    int fd = OpenFd(path.c_str(), flags | O_NONBLOCK, mode);
     if (fd < 0)
         return errno;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return EISDIR;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        const int error = errno;
+        ::close(fd);
+        return error;
     }
     *file = std::make_unique<CPosixFile>(fd);
     return 0;
@@ -365,6 +380,21 @@ IFileSystem& GetFileSystem()
 void SetFileSystem(IFileSystem* fileSystem)
 {
     g_installed.store(fileSystem);
+}
+
+const char* DescribeFileType(FileType type)
+{
+    switch (type) {
+    case FileType::Regular: return "a file";
+    case FileType::Folder: return "a folder";
+    case FileType::Link: return "a symbolic link";
+    case FileType::Fifo: return "a named pipe (FIFO)";
+    case FileType::Socket: return "a socket";
+    case FileType::CharDevice: return "a character device";
+    case FileType::BlockDevice: return "a block device";
+    case FileType::Other: break;
+    }
+    return "no regular file";
 }
 
 }  // namespace fsutil

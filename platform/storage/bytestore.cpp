@@ -265,6 +265,12 @@ HRESULT FileStore::Open(const std::string& path, const ShareMode& mode, Creation
     case Creation::CreateOrTruncate: openMode = OpenMode::CreateAlways; break;
     }
 
+    // A pipe, a socket or a device is no compound file: it is not opened
+    // (an open could wait, or do what the device does when opened).
+    fsutil::FileStatus status;
+    if (fs.GetStatus(path, true, &status) == 0 && fsutil::IsSpecialFile(status.type))
+        return STG_E_INVALIDFUNCTION;
+
     // A file this open makes and then cannot use is not left behind.
     std::uint64_t device = 0, inode = 0;
     const bool existed = fs.GetIdentity(path, &device, &inode) == 0;
@@ -289,6 +295,9 @@ HRESULT FileStore::Open(const std::string& path, const ShareMode& mode, Creation
             return fs.GetIdentity(folder, &device, &inode) == 0 ? STG_E_FILENOTFOUND : STG_E_PATHNOTFOUND;
         if (error != 0)
             return StgFromErrno(error, false);
+        // Put in the file's place since it was looked at.
+        if (opened->m_pFile->GetStatus(&status) != 0 || fsutil::IsSpecialFile(status.type))
+            return STG_E_INVALIDFUNCTION;
         cleanup.bArmed = !existed;
         opened->m_path = path;
         opened->m_mode = mode;

@@ -1,0 +1,296 @@
+// The faults left on the road of a data file, each case run in fresh qbx
+// processes: special files given as the data file, revert from files that
+// do not load. Every row ends with the data intact and a message that says
+// what is wrong.
+#include "corestore/tests/support/RawStreams.h"
+#include "host/tests/qbx_run.h"
+#include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using qbxtest::Result;
+using testsupport::ReadFile;
+
+// A folder with its own settings and data folders for the row's qbx.
+struct Place {
+    std::string folder;
+    std::vector<std::string> prefix;   // put before every qbx of the row
+};
+
+Place MakePlace(const char* hint)
+{
+    Place p;
+    p.folder = testsupport::MakeTempFolder(hint);
+    const std::string config = p.folder + "/config";
+    std::filesystem::create_directories(config + "/Quillbox");
+    // A backup series, for the backup command.
+    testsupport::WriteFile(config + "/Quillbox/Quillbox.ini",
+                           "[SavingGroup]\nSeriesBackupPath=" + p.folder + "/series\nNumberOfBaks=3\n");
+    p.prefix = {"/usr/bin/env", "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + p.folder + "/data",
+                "XDG_CACHE_HOME=" + p.folder + "/cache", "TMPDIR=" + p.folder};
+    return p;
+}
+
+// The names in the row's folder, but the program's own folders.
+std::set<std::string> Files(const Place& p)
+{
+    std::set<std::string> names = testsupport::ListFolder(p.folder);
+    for (const char* folder : {"config", "data", "cache", "series"})
+        names.erase(folder);
+    return names;
+}
+
+Result Qbx(const Place& p, const std::vector<std::string>& args)
+{
+    return qbxtest::RunQbx(args, p.prefix);
+}
+
+// qbx run with a deadline: a run still going after it is killed and told
+// as blocked (the faults seen blocked for good, not for a while).
+struct TimedResult {
+    Result result;
+    bool bBlocked = false;
+};
+
+TimedResult QbxWithin(const Place& p, const std::vector<std::string>& args, int nMilliseconds)
+{
+    std::vector<std::string> argv = p.prefix;
+    // A password on descriptor 3, for the commands that ask for one.
+    for (const char* word : {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1 3<<EOF\npassword\nEOF", QBX_PROGRAM})
+        argv.push_back(word);
+    argv.insert(argv.end(), args.begin(), args.end());
+    TimedResult timed;
+    testsupport::CChildProcess child(argv);
+    if (!child.WaitFor(nMilliseconds)) {
+        child.Kill(SIGKILL);
+        child.Wait();
+        timed.bBlocked = true;
+        return timed;
+    }
+    timed.result.output = child.ReadAll();
+    timed.result.code = child.Wait();
+    return timed;
+}
+
+// The identifier of the item qbx add printed.
+std::string AddedId(const Result& r)
+{
+    EXPECT_EQ(r.code, 0) << r.output;
+    return qbxtest::Trim(r.output);
+}
+
+// ---------------------------------------------------------------------------
+// Special files: a pipe, a socket or a device given as the data file (or
+// reached through a link) is refused at once by every command, with what it
+// is; nothing is made at the path and the good file beside is unchanged.
+
+struct SpecialRow {
+    const char* name;
+    const char* kind;   // what the message calls it
+    // Makes it at the path; false when this user cannot.
+    std::function<bool(const std::string& path)> make;
+};
+
+bool MakeFifo(const std::string& path)
+{
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+bool MakeSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    const bool bBound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    // The name stays; nobody listens.
+    ::close(fd);
+    return bBound;
+}
+
+// Only the superuser makes device nodes; the numbers name no device of
+// this machine that anything here opens.
+bool MakeDevice(const std::string& path, mode_t type)
+{
+    return ::geteuid() == 0 && ::mknod(path.c_str(), type | 0600, makedev(7, 250)) == 0;
+}
+
+bool Linked(const std::string& path, const std::function<bool(const std::string&)>& make)
+{
+    const std::string target = path + ".target";
+    return make(target) && ::symlink(target.c_str(), path.c_str()) == 0;
+}
+
+class SpecialFiles : public ::testing::TestWithParam<SpecialRow> {};
+
+TEST_P(SpecialFiles, AreRefusedAtOnceByEveryCommand)
+{
+    const Place p = MakePlace("qbx-special");
+    const std::string good = p.folder + "/good.wd3";
+    ASSERT_EQ(Qbx(p, {"new", good}).code, 0);
+    const std::string topic = AddedId(Qbx(p, {"add", good, "--kind", "topic", "--caption", "Garden"}));
+    const std::string path = p.folder + "/special.wd3";
+    if (!GetParam().make(path))
+        GTEST_SKIP() << "this user cannot make " << GetParam().kind;
+    const std::string goodBytes = ReadFile(good);
+    const std::string out = p.folder + "/out", folder = p.folder + "/copies";
+    std::filesystem::create_directory(folder);
+    const std::set<std::string> before = Files(p);
+    const std::vector<std::vector<std::string>> commands = {
+        {"tree", path},
+        {"show", path, topic},
+        {"search", "Garden", path},
+        {"check", path},
+        {"add", path, "--kind", "topic", "--caption", "x"},
+        {"add", path, "--kind", "topic", "--caption", "x", "--convert"},
+        {"rm", path, topic},
+        {"restore", path, topic},
+        {"mv", path, topic, topic},
+        {"cp", path, topic, topic},
+        {"convert", path, topic, "--kind", "note"},
+        {"get", path, topic, "-o", out},
+        {"field", path, topic, "--kind", "text", "--caption", "x"},
+        {"record", path, topic},
+        {"export", path, topic, out},
+        {"remind", path, topic, "none"},
+        {"due", path},
+        {"encrypt", path, "--password-fd", "3"},
+        {"decrypt", path, "--password-fd", "3"},
+        {"backup", path},
+        {"confidential-copy", path, folder},
+        {"recover", path, out + ".wd3"},
+        {"revert", path, "--from", good},
+        {"revert", good, "--from", path},
+        {"add", good, "--kind", "datafile", "--file", path},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args.front() + " " + args[1]);
+        TimedResult run = QbxWithin(p, args, 5000);
+        ASSERT_FALSE(run.bBlocked) << "blocked";
+        EXPECT_EQ(run.result.code, 1) << run.result.output;
+        EXPECT_NE(run.result.output.find(GetParam().kind), std::string::npos) << run.result.output;
+    }
+    EXPECT_EQ(ReadFile(good), goodBytes);
+    EXPECT_EQ(Files(p), before);
+    EXPECT_TRUE(testsupport::ListFolder(folder).empty());
+    std::filesystem::remove_all(p.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFiles,
+    ::testing::Values(
+        SpecialRow {"Fifo", "is a named pipe (FIFO)", MakeFifo},
+        SpecialRow {"Socket", "is a socket", MakeSocket},
+        SpecialRow {"CharacterDevice", "is a character device",
+                    [](const std::string& path) { return MakeDevice(path, S_IFCHR); }},
+        SpecialRow {"BlockDevice", "is a block device",
+                    [](const std::string& path) { return MakeDevice(path, S_IFBLK); }},
+        SpecialRow {"LinkToFifo", "is a named pipe (FIFO)",
+                    [](const std::string& path) { return Linked(path, MakeFifo); }},
+        SpecialRow {"LinkToSocket", "is a socket", [](const std::string& path) { return Linked(path, MakeSocket); }},
+        SpecialRow {"LinkToCharacterDevice", "is a character device",
+                    [](const std::string& path) { return ::symlink("/dev/null", path.c_str()) == 0; }},
+        SpecialRow {"LinkToBlockDevice", "is a block device",
+                    [](const std::string& path) {
+                        return Linked(path, [](const std::string& target) { return MakeDevice(target, S_IFBLK); });
+                    }}),
+    RowName<SpecialRow>);
+
+// ---------------------------------------------------------------------------
+// Revert: the file put in the data file's place is loaded and checked whole
+// first; one that does not serve is refused and the data file stays as it
+// was, byte for byte.
+
+// The SHA-256 of a file, by coreutils' sha256sum.
+std::string Sha256(const std::string& path)
+{
+    std::string output;
+    EXPECT_EQ(testsupport::RunProcess({"/usr/bin/sha256sum", "-b", path}, &output), 0) << output;
+    return output.substr(0, output.find(' '));
+}
+
+struct RevertRow {
+    const char* name;
+    // Spoils (or leaves) the source, a data file with the topic "Source".
+    std::function<void(const std::string& source)> spoil;
+    bool bServes;
+    const char* message;   // what the refusal says, after "cannot take the place of PATH: " (SOURCE: the source)
+};
+
+class RevertChecksFirst : public ::testing::TestWithParam<RevertRow> {};
+
+TEST_P(RevertChecksFirst, RefusesWhatDoesNotLoadBeforeReplacingAnything)
+{
+    const Place p = MakePlace("qbx-revert");
+    const std::string path = p.folder + "/notes.wd3", source = p.folder + "/backup.wd3";
+    for (const auto& [file, caption] : {std::pair<std::string, std::string> {path, "Current"}, {source, "Source"}}) {
+        ASSERT_EQ(Qbx(p, {"new", file}).code, 0);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(Qbx(p, {"add", file, "--kind", "note", "--caption", caption + std::to_string(i), "--text",
+                              std::string(200, 'a' + i % 26)})
+                          .code,
+                      0);
+    }
+    GetParam().spoil(source);
+    const std::string pathSum = Sha256(path), sourceSum = Sha256(source);
+    Result r = Qbx(p, {"revert", path, "--from", source});
+    if (GetParam().bServes) {
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_EQ(Sha256(path), sourceSum);
+        EXPECT_NE(Qbx(p, {"tree", path}).output.find("Source19"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(r.code, 1) << r.output;
+    std::string message = GetParam().message;
+    message.replace(message.find("SOURCE"), 6, source);
+    EXPECT_EQ(qbxtest::Trim(r.output), "qbx: The file " + source + " cannot take the place of " + path + ": " + message);
+    EXPECT_EQ(Sha256(path), pathSum);
+    EXPECT_EQ(Sha256(source), sourceSum);
+    Result check = Qbx(p, {"check", path});
+    EXPECT_NE(check.output.find("no damage found"), std::string::npos) << check.output;
+    std::filesystem::remove_all(p.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, RevertChecksFirst,
+    ::testing::Values(
+        RevertRow {"AGoodDataFile", [](const std::string&) {}, true, ""},
+        // A whole compound file whose item tree does not inflate.
+        RevertRow {"AWholeCompoundFileThatDoesNotLoad",
+                   [](const std::string& source) {
+                       std::string tree = testsupport::ReadRawStream(source, "TREE");
+                       ASSERT_GT(tree.size(), 16u);
+                       tree[tree.size() / 2] = static_cast<char>(tree[tree.size() / 2] ^ 0x55);
+                       testsupport::WriteRawStream(source, "TREE", tree);
+                   },
+                   false, "The data file SOURCE is damaged: Cannot unzip tree buffer"},
+        RevertRow {"ATruncatedDataFile",
+                   [](const std::string& source) {
+                       const std::string bytes = ReadFile(source);
+                       testsupport::WriteFile(source, bytes.substr(0, bytes.size() / 2));
+                   },
+                   false, "The data file SOURCE is damaged: The compound file is damaged: FAT sector beyond the file at offset 0x4C"},
+        RevertRow {"NoDataFile", [](const std::string& source) { testsupport::WriteFile(source, "plain words\n"); },
+                   false, "SOURCE is not a data file"}),
+    RowName<RevertRow>);
+
+}  // namespace
