@@ -65,8 +65,8 @@ endfunction()
 # it needs, through all their links, into the project's own library folder.
 function(qbx_install_program target)
   set(libraries)
-  # Static libraries are walked through: the shared ones they link come
-  # into the program too.
+  # Static and object libraries are walked through: the shared ones they
+  # link come into the program too.
   set(seen ${target})
   set(queue ${target})
   while(queue)
@@ -86,7 +86,7 @@ function(qbx_install_program target)
       if(type STREQUAL "SHARED_LIBRARY")
         list(APPEND libraries ${link})
       endif()
-      if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "STATIC_LIBRARY")
+      if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
         list(APPEND seen ${link})
         list(APPEND queue ${link})
       endif()

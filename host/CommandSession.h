@@ -89,8 +89,12 @@ private:
 public:
     void Save()
     {
-        if (FAILED(m_File.Save()))
-            Fail("Cannot save the data file " + m_Path);
+        if (SUCCEEDED(m_File.Save()))
+            return;
+        // Another program's file put in its place: where the changes went.
+        if (GetSaveLoad().GetFailure() == CSaveLoad::Failure::Replaced)
+            Fail(GetSaveLoad().GetFailureText());
+        Fail("Cannot save the data file " + m_Path);
     }
     CElement* Find(const std::string& text)
     {

@@ -766,16 +766,8 @@ bool CQBXEncryptedStorage::ProcessFile(const std::string& path, const std::strin
         return fail("No copy of the data file can be written beside it");
     bool bDone = false;
     {
-        std::u16string wide = Utf8ToUtf16(copy.GetNewPath());
-        STGOPTIONS options;
-        options.ulSectorSize = 4096;
-        IStorage* pRawCopy = nullptr;
-        HRESULT hrCopy = StgCreateStorageEx(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                            STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                                            reinterpret_cast<void**>(&pRawCopy));
         CComPtr<IStorage> pCopy;
-        pCopy.Attach(pRawCopy);
-        if (FAILED(hrCopy))
+        if (FAILED(CSaveLoad::CreateFileStorage(copy.GetNewPath(), pCopy)))
             return fail("The copy of the data file cannot be made");
         m_pRoot = pHeld;
         if (!bEncrypt)

@@ -115,6 +115,9 @@ public:
     // equal reads in a row, so that no commit fell between), opened
     // read-only in memory; its bytes too when asked.
     static HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, std::string* pImage);
+    // A new compound file at the path, with the 4096-byte sectors of a data
+    // file, replacing what is there; opened exclusive for reading and writing.
+    static HRESULT CreateFileStorage(const std::string& path, CComPtr<IStorage>& pStorage);
 
     // The item of the data file (a data-file item) or, for a compound file in
     // memory, the item being loaded or saved; neither is owned. Stream version
@@ -277,7 +280,8 @@ public:
     void SetRewriteRefused(bool bRefused) { m_bRewriteRefused = bRefused; }
     bool IsRewriteRefused() const { return m_bRewriteRefused; }
 
-    // Why the last open or load failed.
+    // Why the last open or load failed, or why a save found the file
+    // replaced.
     enum class Failure {
         None,
         NotFound,         // no file at the path
@@ -293,6 +297,7 @@ public:
         Damaged,          // its structure or its items cannot be read whole
         NeedsConversion,  // an older version, and converting was not allowed
         NeedsRepair,      // damaged but read whole, and repairing was not allowed
+        Replaced,         // a save found another program's file in its place
         Other,
     };
     // What a failed open of the compound file at the path (hr) means, and
@@ -495,6 +500,9 @@ public:
     // Copies a file beside its target and renames it over it (the old
     // target stays whole until then); false on any failure.
     static bool CopyDataFile(const std::string& from, const std::string& to);
+    // The first name of "stem (2).ext", "stem (3).ext" ... beside the path
+    // that names nothing; empty when none is free.
+    static std::string GetFreeNameBeside(const std::string& path);
     // Copies the data file aside before it is converted or repaired, under
     // the first free name of path.copy, path.copy1, path.copy2 ...: an
     // earlier copy is never replaced, and a copy that holds the same bytes
@@ -633,8 +641,25 @@ private:
     bool m_bReopenIdentity = false;
     std::uint64_t m_nReopenDevice = 0, m_nReopenInode = 0;
     void RememberIdentity(const std::string& path);
+    void RememberIdentity(IStorage* pStorage, const std::string& path);
     bool IsRememberedFileReplaced(const std::string& path) const;
-    void TellFileReplaced(const std::string& path);
+    // Keeps and tells the failure of a save that found another program's
+    // file in the place of the one read; beside names where the changes
+    // went instead (empty when nowhere).
+    void TellFileReplaced(const std::string& path, const std::string& beside = {});
+    // Whether the file read (its path while it is open) was replaced by
+    // another program's file.
+    bool IsOpenFileReplaced() const;
+    // The changes of a file replaced while it was open, saved completely
+    // beside it under a free name (the file's item takes that name), or the
+    // open storage copied there as committed (bCommitted): the other
+    // program's file stays. E_FAIL either way, with the failure kept
+    // (Failure::Replaced) and told.
+    HRESULT KeepBesideReplaced(bool bCommitted);
+    // A copy of the open storage as it is stored, written at the target,
+    // which must name nothing.
+    HRESULT CopyStorageTo(const std::string& target);
+    bool m_bSavingBeside = false;   // a complete save to a free name beside
     bool m_bLazy = false;
     bool m_bCompleteSaving = false;
     bool m_bClosedProperly = true;

@@ -155,11 +155,24 @@ void CSaveLoad::CloseStorage()
             } else {
                 if (m_bConsolidateOnClose) {
                     m_bConsolidateOnClose = false;
-                    CheckStructure();
-                    HRESULT hr = m_Storage.Get()->Commit(STGC_CONSOLIDATE |
-                                                         (GetSecureDataDeletion() ? STGC_WIPEFREE : 0));
-                    if (FAILED(hr))
-                        CQBXException::RaiseError(hr, "Cannot consolidate storage", kSource, -1);
+                    // What was committed into a file that another program's
+                    // took the place of since is copied beside it instead.
+                    bool bReplaced = m_bFile && IsOpenFileReplaced();
+                    if (!bReplaced) {
+                        CheckStructure();
+                        HRESULT hr = m_Storage.Get()->Commit(STGC_CONSOLIDATE |
+                                                             (GetSecureDataDeletion() ? STGC_WIPEFREE : 0));
+                        // The store refuses to put its copy over another's
+                        // file; a copy of its own that it put in place stays
+                        // this file's, whatever failed after it.
+                        bReplaced = hr == STG_E_NOTCURRENT && m_bFile && IsOpenFileReplaced();
+                        if (FAILED(hr) && !bReplaced)
+                            CQBXException::RaiseError(hr, "Cannot consolidate storage", kSource, -1);
+                    }
+                    if (bReplaced) {
+                        CommitChanges();
+                        KeepBesideReplaced(true);
+                    }
                 }
                 CommitChanges();
                 m_Storage.Release();

@@ -156,6 +156,17 @@ void CSaveLoad::RememberIdentity(const std::string& path)
     m_bReopenIdentity = fsutil::GetFileSystem().GetIdentity(path, &m_nReopenDevice, &m_nReopenInode) == 0;
 }
 
+void CSaveLoad::RememberIdentity(IStorage* pStorage, const std::string& path)
+{
+    // The file the storage reads, not whatever its path names by now.
+    if (SUCCEEDED(StgGetFileIdentity(CQBXEncryptedStorageWrapper::Unwrap(pStorage), &m_nReopenDevice,
+                                     &m_nReopenInode))) {
+        m_bReopenIdentity = true;
+        return;
+    }
+    RememberIdentity(path);
+}
+
 bool CSaveLoad::IsRememberedFileReplaced(const std::string& path) const
 {
     std::uint64_t device = 0, inode = 0;
@@ -163,10 +174,18 @@ bool CSaveLoad::IsRememberedFileReplaced(const std::string& path) const
            (device != m_nReopenDevice || inode != m_nReopenInode);
 }
 
-void CSaveLoad::TellFileReplaced(const std::string& path)
+bool CSaveLoad::IsOpenFileReplaced() const
+{
+    const std::string path = m_csReopenPath.empty() ? GetFilePath() : m_csReopenPath;
+    return !path.empty() && IsRememberedFileReplaced(path);
+}
+
+void CSaveLoad::TellFileReplaced(const std::string& path, const std::string& beside)
 {
     std::string text = "Can't save " + path + ": another program put a file in its place since it was read";
-    _brtrace_("%s\n", text.c_str());
+    if (!beside.empty())
+        text += "; that file stays as it is, and the changes were saved to " + beside;
+    KeepFailure(Failure::Replaced, text);
     if (m_bBackupOnSave)
         ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
 }
@@ -376,8 +395,7 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
     }
     if (bResult) {
         m_Storage = pStorage.get();
-        // The store checked that the path still names the file it opened.
-        RememberIdentity(path);
+        RememberIdentity(pStorage.get(), path);
         if (bReopenable || (!pFile->IsShared() && !pFile->IsFileReadOnly()))
             m_csReopenPath = path;
     } else {

@@ -181,6 +181,14 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
             corestore::Raise("GetStorage()!=NULL", text.c_str(), kSource, __LINE__);
         }
     }
+    // Another program's file in the place of the one read is neither
+    // written over nor written into (its bytes are not this file's): the
+    // changes go beside it, from the file still held.
+    if (m_bFile && pFile && !pPath && m_Storage.IsValid() && IsOpenFileReplaced()) {
+        if (!bComplete && !HaveDataToSave(nullptr) && !m_bCommitPending)
+            return S_OK;
+        return KeepBesideReplaced(false);
+    }
     if (m_nSavedFromMenu && GetSavingOption(GetQBX(), "SavingCreateBak"))
         CreareBackup();
     if (!bComplete && !HaveDataToSave(nullptr) && !m_bCommitPending) {
@@ -317,6 +325,10 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     saving.pFixedSuffix = ".temp";
     // A confidential copy's name is ours, not the user's link to follow.
     saving.bOwnName = m_nConfidentialMode == 1;
+    // The file read is replaced only while the path still names it; a free
+    // name beside is taken only while it is free.
+    saving.bSameTarget = bOverRead;
+    saving.bKeepExisting = m_bSavingBeside;
     fsutil::CSaveFile file(target, saving);
     std::unique_ptr<fsutil::IFile> pReplaced;
     auto fail = [&](const char* pStep) {
@@ -327,15 +339,8 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     if (!file.Open())
         return fail("the new file cannot be made");
     const std::string temp = file.GetNewPath();
-    std::u16string wide = Utf8ToUtf16(temp);
-    STGOPTIONS options;
-    options.ulSectorSize = 4096;
-    IStorage* pRaw = nullptr;
-    HRESULT hr = StgCreateStorageEx(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                    STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
-                                    reinterpret_cast<void**>(&pRaw));
     CComPtr<IStorage> pNew;
-    pNew.Attach(pRaw);
+    HRESULT hr = CreateFileStorage(temp, pNew);
     if (FAILED(hr)) {
         _brtrace_("\nStgCreateDocfile failed, hr=%x; path=%s; ", static_cast<unsigned>(hr), temp.c_str());
         restore();
@@ -387,10 +392,9 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     }
     if (bOverRead && IsRememberedFileReplaced(target)) {
         // Put there while the new file was written.
-        TellFileReplaced(target);
         file.Discard();
         restore();
-        return E_FAIL;
+        return KeepBesideReplaced(false);
     }
     if (file.MustWriteInPlace()) {
         // The target has other names or an owner this user cannot give a
@@ -431,6 +435,11 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         }
         if (!bCommitted) {
             pReplaced.reset();
+            if (file.GetError() == ESTALE && bOverRead) {
+                // Put there between the last look and the rename.
+                restore();
+                return KeepBesideReplaced(false);
+            }
             return fail("the new file cannot replace the old one");
         }
     }
@@ -445,6 +454,95 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
     if (pReplaced && !fsutil::OverwriteWithZeros(*pReplaced))
         _brtrace_("\nThe replaced file of %s could not be overwritten\n", target.c_str());
     return S_OK;
+}
+
+HRESULT CSaveLoad::CreateFileStorage(const std::string& path, CComPtr<IStorage>& pStorage)
+{
+    std::u16string wide = Utf8ToUtf16(path);
+    STGOPTIONS options;
+    options.ulSectorSize = 4096;
+    IStorage* pRaw = nullptr;
+    HRESULT hr = StgCreateStorageEx(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                    STGFMT_DOCFILE, 0, &options, nullptr, IID_IStorage,
+                                    reinterpret_cast<void**>(&pRaw));
+    pStorage.Attach(pRaw);
+    return hr;
+}
+
+std::string CSaveLoad::GetFreeNameBeside(const std::string& path)
+{
+    // The longest name most file systems take, in bytes.
+    constexpr std::size_t kMaxName = 255;
+    const std::string folder = fsutil::FolderOf(path);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    const bool bExtension = dot != std::string::npos && dot > 0;
+    const std::string extension = bExtension ? name.substr(dot) : std::string();
+    const std::string stem = bExtension ? name.substr(0, dot) : name;
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    for (int n = 2; n < 1000; ++n) {
+        const std::string number = " (" + std::to_string(n) + ")";
+        std::string shortened = stem;
+        while (!shortened.empty() && shortened.size() + number.size() + extension.size() > kMaxName)
+            shortened.pop_back();
+        // A character cut in two is cut off whole.
+        while (!shortened.empty() && (static_cast<unsigned char>(shortened.back()) & 0xC0) == 0x80)
+            shortened.pop_back();
+        if (!shortened.empty() && (static_cast<unsigned char>(shortened.back()) & 0xC0) == 0xC0)
+            shortened.pop_back();
+        const std::string candidate = (folder == "/" ? "/" : folder + "/") + shortened + number + extension;
+        fsutil::FileStatus status;
+        if (fs.GetStatus(candidate, false, &status) == ENOENT)
+            return candidate;
+    }
+    return {};
+}
+
+HRESULT CSaveLoad::KeepBesideReplaced(bool bCommitted)
+{
+    const std::string path = GetFilePath();
+    const std::string beside = GetFreeNameBeside(path);
+    bool bKept = false;
+    if (!beside.empty() && m_Storage.IsValid()) {
+        if (bCommitted) {
+            bKept = SUCCEEDED(CopyStorageTo(beside));
+        } else {
+            m_bSavingBeside = true;
+            try {
+                bKept = SUCCEEDED(SaveComplete(beside.c_str(), -1));
+            } catch (const CQBXException& e) {
+                _brtrace_("Cannot save %s beside it: %s\n", path.c_str(), e.GetErrorMessage().c_str());
+            }
+            m_bSavingBeside = false;
+        }
+    }
+    TellFileReplaced(path, bKept ? beside : std::string());
+    return E_FAIL;
+}
+
+HRESULT CSaveLoad::CopyStorageTo(const std::string& target)
+{
+    fsutil::SaveOptions options;
+    options.newFileMode = 0666;
+    options.bKeepExisting = true;
+    fsutil::CSaveFile file(target, options);
+    if (!file.Open())
+        return HRESULT_FROM_ERRNO(file.GetError());
+    CComPtr<IStorage> pCopy;
+    HRESULT hr = CreateFileStorage(file.GetNewPath(), pCopy);
+    if (SUCCEEDED(hr)) {
+        // An encrypted file's streams go over as they are stored, enciphered.
+        hr = CQBXEncryptedStorageWrapper::Unwrap(m_Storage.Get())->CopyTo(0, nullptr, nullptr, pCopy);
+        if (SUCCEEDED(hr))
+            hr = pCopy->Commit(STGC_DEFAULT);
+    }
+    pCopy.Release();
+    if (FAILED(hr)) {
+        file.Discard();
+        return hr;
+    }
+    return file.Commit() ? S_OK : HRESULT_FROM_ERRNO(file.GetError());
 }
 
 HRESULT CSaveLoad::WriteInPlace(const std::string& target, IStorage* pNew, CComPtr<IStorage>& pOld,

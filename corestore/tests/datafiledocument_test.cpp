@@ -13,6 +13,7 @@
 #include "corestore/tests/support/DataFileItems.h"
 #include "foundation/QBXException.h"
 #include "platform/ui/prompt.h"
+#include "platform/fsutil/fsutil.h"
 #include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
@@ -451,7 +452,21 @@ TEST_P(DataFileDocumentCompleteSave, NeverWritesOverAFileItDidNotRead)
         EXPECT_TRUE(ReadFile(m_Path) == before) << "the other program's file was written over";
         EXPECT_FALSE(FileExists(m_Path + ".temp"));
         EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), nItems) << "the document keeps its items";
-        EXPECT_TRUE(pMine->IsDirty()) << "the change is still to be saved";
+        if (c.holding != Holding::Held) {
+            EXPECT_TRUE(pMine->IsDirty()) << "the change is still to be saved";
+            return;
+        }
+        // The file still held was read whole: the changes went beside the
+        // other program's file, under a free name the document now has.
+        EXPECT_EQ(doc.GetSaveLoad().GetFailure(), CSaveLoad::Failure::Replaced);
+        const std::string beside = doc.GetFileItem()->GetFilePath();
+        EXPECT_NE(beside, m_Path);
+        EXPECT_EQ(fsutil::FolderOf(beside), fsutil::FolderOf(m_Path));
+        doc.Close();
+        CDataFileDocument kept(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+        ASSERT_TRUE(kept.Open(beside));
+        EXPECT_NE(kept.Find(mine), nullptr);
+        EXPECT_TRUE(kept.CheckContents().empty());
         return;
     }
     ASSERT_EQ(hr, S_OK);

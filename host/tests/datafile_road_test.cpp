@@ -293,4 +293,87 @@ INSTANTIATE_TEST_SUITE_P(
                    false, "SOURCE is not a data file"}),
     RowName<RevertRow>);
 
+// ---------------------------------------------------------------------------
+// A file replaced while a command has it open: the command is stopped
+// through the fault seam (qbx_faulted) after it opened the data file, or
+// before, and another program renames a file of its own over the path
+// meanwhile. The other program's file survives; the changes lie beside it.
+
+// Waits until the process is stopped (by the fault seam's SIGSTOP).
+bool WaitStopped(pid_t pid)
+{
+    for (int i = 0; i < 1000; ++i) {
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T')
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+struct PauseRow {
+    const char* name;
+    const char* fault;   // the fault seam's stop, before "PATH"
+    bool bAddLands;      // the add goes into the other program's file
+};
+
+class ReplacedWhileOpen : public ::testing::TestWithParam<PauseRow> {};
+
+TEST_P(ReplacedWhileOpen, KeepsTheOtherProgramsFileAndTheChangesBesideIt)
+{
+    const Place p = MakePlace("qbx-replaced");
+    const std::string path = p.folder + "/notes.wd3", other = p.folder + "/other.wd3";
+    const std::string beside = p.folder + "/notes (2).wd3";
+    ASSERT_EQ(Qbx(p, {"new", path}).code, 0);
+    AddedId(Qbx(p, {"add", path, "--kind", "topic", "--caption", "First"}));
+    ASSERT_EQ(Qbx(p, {"new", other}).code, 0);
+    AddedId(Qbx(p, {"add", other, "--kind", "topic", "--caption", "Other"}));
+    const std::string otherBytes = ReadFile(other);
+
+    std::vector<std::string> argv = p.prefix;
+    argv.push_back(std::string("QBX_FAULT=") + GetParam().fault + path);
+    for (const char* word : {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", QBX_FAULTED, "add"})
+        argv.push_back(word);
+    for (const std::string& word : {path, std::string("--kind"), std::string("topic"), std::string("--caption"),
+                                    std::string("Mine")})
+        argv.push_back(word);
+    testsupport::CChildProcess add(argv);
+    ASSERT_TRUE(WaitStopped(add.GetPid()));
+    // Another program puts its file in the place of the data file.
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+    add.Kill(SIGCONT);
+    const std::string output = add.ReadAll();
+    const int code = add.Wait();
+
+    const std::string tree = Qbx(p, {"tree", path}).output;
+    EXPECT_NE(tree.find("Other"), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("First"), std::string::npos) << tree;
+    if (GetParam().bAddLands) {
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_NE(tree.find("Mine"), std::string::npos) << tree;
+        EXPECT_FALSE(testsupport::FileExists(beside));
+        return;
+    }
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_EQ(qbxtest::Trim(output), "qbx: Can't save " + path +
+                                         ": another program put a file in its place since it was read; that file "
+                                         "stays as it is, and the changes were saved to " +
+                                         beside);
+    EXPECT_TRUE(ReadFile(path) == otherBytes) << "the other program's file changed";
+    const std::string mine = Qbx(p, {"tree", beside}).output;
+    EXPECT_NE(mine.find("First"), std::string::npos) << mine;
+    EXPECT_NE(mine.find("Mine"), std::string::npos) << mine;
+    for (const std::string& file : {path, beside}) {
+        Result check = Qbx(p, {"check", file});
+        EXPECT_NE(check.output.find("no damage found"), std::string::npos) << check.output;
+    }
+    std::filesystem::remove_all(p.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, ReplacedWhileOpen,
+                         ::testing::Values(PauseRow {"AfterTheOpen", "stop-after-open:", false},
+                                           PauseRow {"BeforeTheOpen", "stop-before-open:", true}),
+                         RowName<PauseRow>);
+
 }  // namespace

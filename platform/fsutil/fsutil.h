@@ -39,6 +39,10 @@ struct SaveOptions {
     // The target must not exist: Commit fails with EEXIST, and removes the
     // new file, instead of replacing one that does.
     bool bKeepExisting = false;
+    // The target is replaced only while the path names the file it named
+    // at Open (nothing, when it named nothing): Commit fails with ESTALE,
+    // and removes the new file, when another was put in its place meanwhile.
+    bool bSameTarget = false;
     // The caller makes the new file durable later, with others at once
     // (SyncFileSystem): neither it nor its folder is flushed here. The
     // rename still puts it in place whole.
@@ -130,6 +134,9 @@ private:
     // The target when it exists: what its entry carries is given at Commit.
     std::unique_ptr<IFile> m_pTarget;
     std::uint64_t m_nWritten = 0;
+    // What the target was at Open, for bSameTarget.
+    bool m_bTargetIdentity = false;
+    std::uint64_t m_nTargetDevice = 0, m_nTargetInode = 0;
     int m_nInPlaceError = 0;   // why the target must be written in place
     int m_nError = 0;
 };

@@ -193,6 +193,7 @@ bool CSaveFile::Open()
         return Fail(EISDIR);
     if (bExists && status.type != FileType::Regular)
         return Fail(EINVAL);
+    m_bTargetIdentity = false;
     if (bExists) {
         std::uint64_t device = 0, inode = 0;
         if (m_options.bOwnName) {
@@ -212,6 +213,9 @@ bool CSaveFile::Open()
                 fs.GetStatus(m_strTarget, false, &now) != 0 || now.type != FileType::Regular)
                 return Fail(ELOOP);
         }
+        if (int error = m_pTarget->GetIdentity(&m_nTargetDevice, &m_nTargetInode); error != 0)
+            return Fail(error);
+        m_bTargetIdentity = true;
     }
     // While it is written, the new copy of an existing file is the owner's
     // alone; it takes what the target's entry carries when it is complete.
@@ -276,10 +280,18 @@ bool CSaveFile::Commit()
     m_pFile.reset();
     m_pTarget.reset();
     IFileSystem& fs = GetFileSystem();
+    if (!m_nError && m_options.bSameTarget) {
+        std::uint64_t device = 0, inode = 0;
+        const bool bNow = fs.GetIdentity(m_strTarget, &device, &inode) == 0;
+        if (bNow != m_bTargetIdentity || (bNow && (device != m_nTargetDevice || inode != m_nTargetInode)))
+            Fail(ESTALE);
+    }
     if (!m_nError) {
-        int error = m_options.bKeepExisting ? fs.RenameNew(m_strTemp, m_strTarget) : fs.Rename(m_strTemp, m_strTarget);
+        // A target that named nothing at Open is taken only while it still does.
+        const bool bNew = m_options.bKeepExisting || (m_options.bSameTarget && !m_bTargetIdentity);
+        int error = bNew ? fs.RenameNew(m_strTemp, m_strTarget) : fs.Rename(m_strTemp, m_strTarget);
         if (error != 0)
-            Fail(error);
+            Fail(error == EEXIST && !m_options.bKeepExisting ? ESTALE : error);
     }
     if (m_nError) {
         Discard();

@@ -482,6 +482,14 @@ HRESULT FileStore::FinishReplacement(std::unique_ptr<ByteStore> replacement, std
     if (!copy)
         return E_UNEXPECTED;
     IFileSystem& fs = GetFileSystem();
+    // Another program's file put in this one's place stays: the copy would
+    // take its name.
+    std::uint64_t device = 0, inode = 0, ownDevice = 0, ownInode = 0;
+    if (fs.GetIdentity(m_replaced, &device, &inode) != 0 || m_pFile->GetIdentity(&ownDevice, &ownInode) != 0 ||
+        device != ownDevice || inode != ownInode) {
+        AbandonReplacement(std::move(replacement));
+        return STG_E_NOTCURRENT;
+    }
     int error = fs.Rename(copy->m_path, m_replaced);
     if (error != 0) {
         AbandonReplacement(std::move(replacement));

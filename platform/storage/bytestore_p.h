@@ -56,6 +56,13 @@ public:
     virtual HRESULT FinishReplacement(std::unique_ptr<ByteStore> replacement, std::unique_ptr<ByteStore>* result);
     // Drops a replacement that will not be used; the medium stays as it is.
     virtual void AbandonReplacement(std::unique_ptr<ByteStore> replacement) { (void)replacement; }
+    // Device and inode of the file the medium is; E_NOTIMPL for memory.
+    virtual HRESULT GetFileIdentity(std::uint64_t* device, std::uint64_t* inode)
+    {
+        (void)device;
+        (void)inode;
+        return E_NOTIMPL;
+    }
 };
 
 // Bytes in memory; grows as written.
@@ -123,6 +130,10 @@ public:
     HRESULT BeginReplacement(std::unique_ptr<ByteStore>* replacement) override;
     HRESULT FinishReplacement(std::unique_ptr<ByteStore> replacement, std::unique_ptr<ByteStore>* result) override;
     void AbandonReplacement(std::unique_ptr<ByteStore> replacement) override;
+    HRESULT GetFileIdentity(std::uint64_t* device, std::uint64_t* inode) override
+    {
+        return m_pFile->GetIdentity(device, inode) == 0 ? S_OK : STG_E_READFAULT;
+    }
 
     const std::string& GetPath() const { return m_path; }
 

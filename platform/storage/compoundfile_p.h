@@ -78,6 +78,10 @@ public:
     CompoundFile& operator=(const CompoundFile&) = delete;
 
     Mode GetMode() const { return m_mode; }
+    HRESULT GetFileIdentity(std::uint64_t* device, std::uint64_t* inode)
+    {
+        return m_pStore->GetFileIdentity(device, inode);
+    }
     bool IsWritable() const { return m_bWritable; }
     std::uint32_t SectorSize() const { return m_nSectorSize; }
     std::uint64_t MaxStreamSize() const;

@@ -310,6 +310,11 @@ HRESULT StgOpenStorage(const WCHAR* pwcsName, IStorage* pstgPriority, DWORD grfM
 // S_OK for a compound file, S_FALSE for another file, an error when it cannot
 // be read.
 HRESULT StgIsStorageFile(const WCHAR* pwcsName);
+// Ours: the device and inode of the file that a root storage opened on a file
+// reads and writes (after a consolidation, the copy's), whatever its path
+// names now. E_NOTIMPL for a root on memory or lock bytes, E_INVALIDARG for
+// anything but a root of this library.
+HRESULT StgGetFileIdentity(IStorage* pRoot, std::uint64_t* device, std::uint64_t* inode);
 
 // ---- Compound files on lock bytes -----------------------------------------
 

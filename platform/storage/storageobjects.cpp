@@ -228,6 +228,16 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** object) override { return Answer(riid, object, {&IID_IStorage}); }
 
+    // Only a root answers; a released one has no file.
+    HRESULT GetFileIdentity(std::uint64_t* device, std::uint64_t* inode)
+    {
+        if (m_pParent || m_id != CompoundFile::kRoot)
+            return E_INVALIDARG;
+        if (m_bReverted || !m_pContext->file)
+            return STG_E_REVERTED;
+        return File().GetFileIdentity(device, inode);
+    }
+
     HRESULT CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD, DWORD, IStream** ppstm) override
     {
         if (!ppstm)
@@ -807,3 +817,11 @@ HRESULT MakeRootStorage(std::unique_ptr<CompoundFile> file, const std::u16string
 }
 
 }  // namespace storage
+
+HRESULT StgGetFileIdentity(IStorage* pRoot, std::uint64_t* device, std::uint64_t* inode)
+{
+    auto* root = dynamic_cast<storage::CStorage*>(pRoot);
+    if (!root || !device || !inode)
+        return E_INVALIDARG;
+    return root->GetFileIdentity(device, inode);
+}

@@ -23,6 +23,7 @@ public:
     // The rest of its output.
     std::string ReadAll();
     void Kill(int signal);
+    pid_t GetPid() const { return m_pid; }
     // Waits for the end: the exit code, or 128 plus the signal that ended it.
     int Wait();
     // Waits for the end at most that long: true when it ended (Wait then

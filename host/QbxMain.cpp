@@ -1,4 +1,7 @@
-// qbx: the command-line face of the program.
+// qbx's main: the console's prompt, the set-up of the program's folders and
+// classes for a command that runs, and the command line.
+#include "host/QbxMain.h"
+
 #include "host/CommandLine.h"
 #include "host/PasswordSource.h"
 #include "host/TerminalText.h"
@@ -64,7 +67,9 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv)
+namespace qbxhost {
+
+int RunQbxMain(int argc, char** argv)
 {
     SetApplicationThreadId(GetCurrentThreadId());
     static CConsolePrompt prompt;
@@ -87,3 +92,5 @@ int main(int argc, char** argv)
     qbxhost::ForgetPassword();
     return code;
 }
+
+}  // namespace qbxhost
