@@ -74,6 +74,16 @@ private:
 const CCommandDeclaration kNew {{"new", "create a data file and print its path and identifier",
                                  "qbx new ~/notes.wd3", MakeCommand<CNewCommand>}};
 
+// Copies that saves of the file left when they were killed: named, not
+// removed (check never writes).
+void PrintLeftovers(CSession& session)
+{
+    for (const std::string& leftover :
+         CSaveLoad::FindLeftovers(session.GetPath(), false, session.GetDocument().GetOptions()))
+        std::printf("%s was left by a save that was killed; the next save of the file removes it\n",
+                    EscapeControls(leftover).c_str());
+}
+
 class CCheckCommand : public CCommand {
 public:
     void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File); }
@@ -94,6 +104,7 @@ public:
                         shown.c_str(), EscapeControls(why).c_str(), nItems, shown.c_str());
             for (const std::string& fault : faults)
                 std::printf("  %s\n", EscapeControls(fault).c_str());
+            PrintLeftovers(session);
             return kExitFailed;
         }
         CSaveLoad& file = session.GetSaveLoad();
@@ -112,9 +123,11 @@ public:
                 std::printf("  %s\n", EscapeControls(fault).c_str());
             for (const CSaveLoad::UnreadStream& stream : file.GetUnreadStreams())
                 std::printf("  %s\n", EscapeControls(UnreadStreamText(stream)).c_str());
+            PrintLeftovers(session);
             return kExitFailed;
         }
         std::printf("%s: version %d, %ld items, no damage found\n", shown.c_str(), file.GetStreamVersion(), nItems);
+        PrintLeftovers(session);
         return kExitDone;
     }
 

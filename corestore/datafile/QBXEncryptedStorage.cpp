@@ -725,6 +725,7 @@ bool CQBXEncryptedStorage::ProcessFile(const std::string& path, const std::strin
     };
     if (password.empty())
         return fail("Password can not be empty.");
+    CSaveLoad::FindLeftovers(path, true);
     // The file is held while its copy is processed: no other writer changes
     // it meanwhile.
     CComPtr<IStorage> pHeld;

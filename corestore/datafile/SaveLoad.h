@@ -67,6 +67,7 @@ class CNodePath;
 class CNoteNode;
 class CQBX;
 class CQBXID;
+class CQBXOptions;
 class CQBXStreamHelper;
 
 #include "corestore/tree/NodeVector.h"
@@ -503,6 +504,14 @@ public:
     // The first name of "stem (2).ext", "stem (3).ext" ... beside the path
     // that names nothing; empty when none is free.
     static std::string GetFreeNameBeside(const std::string& path);
+    // The copies that saves of the data file at the path (and of the file a
+    // link there names) left when they were killed: their temporaries
+    // beside it whose makers are gone (fsutil's FindDeadTemporaries), the
+    // complete save's ".temp" among them, and those of its ".bak", its
+    // ".copy" and, with the options, of its backup series. Removed when
+    // asked; by path.
+    static std::vector<std::string> FindLeftovers(const std::string& path, bool bRemove,
+                                                  const CQBXOptions* pOptions = nullptr);
     // Copies the data file aside before it is converted or repaired, under
     // the first free name of path.copy, path.copy1, path.copy2 ...: an
     // earlier copy is never replaced, and a copy that holds the same bytes

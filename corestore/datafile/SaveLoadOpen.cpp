@@ -436,6 +436,8 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
         if ((bEdited || !bRead) && !m_bInspectOnly && !pFile->IsFileReadOnly())
             SetEditState(false);
         m_bStorageDirty = false;
+        if (!m_bInspectOnly && !pFile->IsFileReadOnly())
+            FindLeftovers(path, true, GetQBX() ? GetQBX()->GetOptions() : nullptr);
     }
     pFile->SetOpen(bResult);
     return bResult;

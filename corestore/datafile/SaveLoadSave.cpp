@@ -9,6 +9,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/datafile/SecBackupManager.h"
 #include "corestore/Raise_p.h"
 #include "corestore/document/TempListHold_p.h"
 #include "corestore/datafile/TreeSerializer.h"
@@ -165,6 +166,8 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
     CFileNode* pFile = GetFileNode();
     if (m_bInspectOnly || (pFile && pFile->IsFileReadOnly() && !pPath))
         return STG_E_ACCESSDENIED;
+    if (m_bFile && pFile)
+        FindLeftovers(pFile->GetFilePath(), true, GetQBX() ? GetQBX()->GetOptions() : nullptr);
     const int V = m_nStreamVersion;
     int W = nVersion;
     if (W < 0)
@@ -467,6 +470,35 @@ HRESULT CSaveLoad::CreateFileStorage(const std::string& path, CComPtr<IStorage>&
                                     reinterpret_cast<void**>(&pRaw));
     pStorage.Attach(pRaw);
     return hr;
+}
+
+std::vector<std::string> CSaveLoad::FindLeftovers(const std::string& path, bool bRemove, const CQBXOptions* pOptions)
+{
+    std::vector<std::string> found;
+    auto look = [&](const std::string& target, const std::vector<std::string>& suffixes) {
+        for (const std::string& leftover : fsutil::FindDeadTemporaries(target, suffixes, bRemove))
+            found.push_back(leftover);
+    };
+    std::string resolved;
+    if (fsutil::GetFileSystem().ResolvePath(path, &resolved) != 0)
+        resolved = path;
+    look(path, {".temp"});
+    if (resolved != path)
+        look(resolved, {".temp"});
+    // The copies made of the file: a killed copying leaves its temporary
+    // beside the copy.
+    look(resolved + ".bak", {});
+    look(GetCorruptedPath(resolved), {});
+    if (pOptions) {
+        const CBackupSettings settings = CBackupSettings::Read(pOptions);
+        if (!settings.m_Folder.empty()) {
+            for (long n = 0; n < std::min(std::max(settings.m_nCount, settings.m_nHanoiSets), 1000L); ++n)
+                look(CSecBackupManager::GetBackupName(settings.m_Folder, path, int(n)), {});
+        }
+    }
+    for (const std::string& leftover : found)
+        _brtrace_("%s %s, left by a save that was killed\n", bRemove ? "Removed" : "Found", leftover.c_str());
+    return found;
 }
 
 std::string CSaveLoad::GetFreeNameBeside(const std::string& path)

@@ -199,18 +199,37 @@ bool CBackupThread::ReadCommitted(const std::string& path, std::string& bytes, s
 namespace {
 
 // Moves the series along by one, from the oldest kept on, once the new copy
-// is whole beside them: each rename replaces the one after it, so a backup
-// is dropped only as the next takes its place. False, with the older
-// backups as they are from that one on, when a rename fails.
+// is whole beside them. Each backup takes the next one's number by a second
+// name renamed over it, and keeps its own until the one before takes it:
+// every number of the series names a whole backup at every moment, so a
+// kill leaves no gap (at worst two numbers naming one backup). Where the
+// file system keeps one name a file, the backup is renamed instead. False,
+// with the older backups as they are from that one on, when a step fails.
 template <typename Fail>
 bool ShiftSeries(const CBackupSettings& settings, const std::string& path, Fail& fail)
 {
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
     for (long k = settings.m_nCount - 2; k >= 0; --k) {
         const std::string from = CSecBackupManager::GetBackupName(settings.m_Folder, path, int(k));
         if (!Exists(from))
             continue;
         const std::string to = CSecBackupManager::GetBackupName(settings.m_Folder, path, int(k + 1));
-        if (int error = fsutil::GetFileSystem().Rename(from, to)) {
+        // Two numbers that name one backup already (a shift was killed):
+        // a rename between them would do nothing.
+        std::uint64_t fromDevice = 0, fromInode = 0, toDevice = 0, toInode = 0;
+        if (fs.GetIdentity(from, &fromDevice, &fromInode) == 0 && fs.GetIdentity(to, &toDevice, &toInode) == 0 &&
+            fromDevice == toDevice && fromInode == toInode)
+            continue;
+        const std::string second = fsutil::MakeTemporaryName(to);
+        int error = fs.Link(from, second);
+        if (error == 0) {
+            error = fs.Rename(second, to);
+            if (error != 0)
+                fs.Remove(second);
+        } else if (error == EPERM || error == ENOTSUP || error == EMLINK || error == EXDEV) {
+            error = fs.Rename(from, to);
+        }
+        if (error) {
             fail("No backup of " + path + " was made: the backup " + from +
                  " could not be moved along the series (" + ErrorText(error) + ")");
             return false;
@@ -250,10 +269,17 @@ CBackupResult CBackupThread::Backup(const std::vector<std::string>& files, const
         }
         const std::string target =
             settings.m_bHanoi ? CSecBackupManager::GetBackupName(settings.m_Folder, path, nSet - 1) : newest;
+        // A killed backup's copy, or second name, goes first: each is
+        // named after the number it was to take.
+        for (long n = 0; n < std::max(settings.m_nCount, settings.m_nHanoiSets); ++n)
+            fsutil::FindDeadTemporaries(CSecBackupManager::GetBackupName(settings.m_Folder, path, int(n)), {}, true);
+        CSaveLoad::FindLeftovers(path, true);
         fsutil::SaveOptions saving;
-        saving.bOwnName = true;   // the series' names are ours, never followed
+        saving.bOwnName = true;         // the series' names are ours, never followed
+        saving.bOtherNamesOwn = true;   // a second name of a backup is the series' own
         fsutil::CSaveFile save(target, saving);
-        if (!save.Open() || !save.Write(bytes)) {
+        // The series moves along only once the new copy is whole.
+        if (!save.Open() || !save.Write(bytes) || !save.Flush()) {
             fail("No backup of " + path + " was made: " + target + " cannot be written (" +
                  ErrorText(save.GetError()) + ")");
             save.Discard();

@@ -417,8 +417,11 @@ protected:
             const std::string older = names.count("main.wd3.1.bak") ? testsupport::ReadFile(Backup(1)) : "";
             if (names.count("main.wd3.1.bak")) {
                 EXPECT_TRUE(older == m_StateB) << "run " << n;
+                // A backup that failed after the series moved along leaves
+                // two numbers naming the older backup, never a gap.
                 if (!newest.empty()) {
-                    EXPECT_TRUE(newest == m_Old) << "run " << n << ": the new backup is not the file";
+                    EXPECT_TRUE(newest == m_Old || (!outcome.bSucceeded && newest == m_StateB))
+                        << "run " << n << ": the new backup is neither the file nor the older one";
                 }
             } else {
                 EXPECT_TRUE(newest == m_StateB) << "run " << n << ": the older backup changed";

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <sys/socket.h>
@@ -375,5 +376,140 @@ INSTANTIATE_TEST_SUITE_P(Pauses, ReplacedWhileOpen,
                          ::testing::Values(PauseRow {"AfterTheOpen", "stop-after-open:", false},
                                            PauseRow {"BeforeTheOpen", "stop-before-open:", true}),
                          RowName<PauseRow>);
+
+// ---------------------------------------------------------------------------
+// Kills of saves and backups at seeded moments, through the fault seam
+// (qbx_faulted's kill-at): qbx check names what a killed command left; the
+// next command removes every temporary of a dead process; the backup series
+// has no gap; the file is whole.
+
+// qbx_faulted (or qbx) with the row's folders, a password on descriptor 3
+// and the fault's words in the environment.
+Result Faulted(const Place& p, const std::vector<std::string>& environment, const std::vector<std::string>& args,
+               const char* program = QBX_FAULTED)
+{
+    std::vector<std::string> argv = p.prefix;
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    for (const char* word : {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1 3<<EOF\npassword\nEOF", program})
+        argv.push_back(word);
+    argv.insert(argv.end(), args.begin(), args.end());
+    Result r;
+    r.code = testsupport::RunProcess(argv, &r.output);
+    return r;
+}
+
+// The names of a folder that are temporaries of the program's saves.
+std::vector<std::string> Temporaries(const std::string& folder)
+{
+    std::vector<std::string> found;
+    if (!std::filesystem::is_directory(folder))
+        return found;
+    for (const std::string& name : testsupport::ListFolder(folder)) {
+        if (name.find(".qbxtmp-") != std::string::npos || name.ends_with(".wd3.temp"))
+            found.push_back(folder + "/" + name);
+    }
+    return found;
+}
+
+struct KillRow {
+    const char* name;
+    bool bEncrypted;   // the file starts encrypted
+    std::vector<std::string> command;   // killed; "FILE" stands for the data file
+    std::vector<std::string> next;      // the next command, whole
+};
+
+std::vector<std::string> WithFile(std::vector<std::string> words, const std::string& path)
+{
+    for (std::string& word : words) {
+        if (word == "FILE")
+            word = path;
+    }
+    return words;
+}
+
+class KillLeftovers : public ::testing::TestWithParam<KillRow> {};
+
+TEST_P(KillLeftovers, TheNextCommandRemovesWhatAKillLeftAndTheSeriesHasNoGap)
+{
+    const KillRow& row = GetParam();
+    const Place p = MakePlace("qbx-kill");
+    const std::string fixture = p.folder + "/fixture", work = p.folder + "/work";
+    std::filesystem::create_directories(fixture);
+    const std::string path = work + "/notes.wd3";
+    const std::string series = p.folder + "/series/notes";
+    // The fixture: thirty notes, the series full, written once and copied
+    // for every kill.
+    std::filesystem::create_directories(work);
+    ASSERT_EQ(Qbx(p, {"new", path}).code, 0);
+    for (int i = 0; i < 30; ++i)
+        AddedId(Qbx(p, {"add", path, "--kind", "note", "--caption", "Note " + std::to_string(i), "--text",
+                        std::string(400, static_cast<char>('a' + i % 26))}));
+    if (row.bEncrypted) {
+        ASSERT_EQ(Faulted(p, {}, {"encrypt", path, "--password-fd", "3"}, QBX_PROGRAM).code, 0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Faulted(p, {}, {"backup", path, "--password-fd", "3"}, QBX_PROGRAM).code, 0);
+    }
+    std::filesystem::rename(work, fixture + "/work");
+    std::filesystem::rename(p.folder + "/series", fixture + "/series");
+    auto restore = [&] {
+        std::filesystem::remove_all(work);
+        std::filesystem::remove_all(p.folder + "/series");
+        std::filesystem::copy(fixture + "/work", work, std::filesystem::copy_options::recursive);
+        std::filesystem::copy(fixture + "/series", p.folder + "/series", std::filesystem::copy_options::recursive);
+    };
+
+    restore();
+    const std::string count = p.folder + "/steps";
+    Result counted = Faulted(p, {"QBX_FAULT_COUNT=" + count}, WithFile(row.command, path));
+    ASSERT_EQ(counted.code, 0) << counted.output;
+    const long nSteps = std::stol(ReadFile(count));
+    ASSERT_GT(nSteps, 3);
+    std::mt19937 random(55);
+    int nLeftBehind = 0;
+    for (int round = 0; round < 8; ++round) {
+        const long nAt = std::uniform_int_distribution<long>(1, nSteps)(random);
+        SCOPED_TRACE("killed at step " + std::to_string(nAt) + " of " + std::to_string(nSteps));
+        restore();
+        Result killed = Faulted(p, {"QBX_FAULT=kill-at:" + std::to_string(nAt)}, WithFile(row.command, path));
+        EXPECT_EQ(killed.code, 128 + SIGKILL) << killed.output;
+        // Every number of the series names a backup, right after the kill.
+        for (int n = 0; n < 3; ++n)
+            EXPECT_TRUE(testsupport::FileExists(series + "/notes.wd3." + std::to_string(n) + ".bak")) << n;
+        std::vector<std::string> left = Temporaries(work);
+        for (const std::string& name : Temporaries(series))
+            left.push_back(name);
+        if (!left.empty()) {
+            ++nLeftBehind;
+            // Named by check, which removes nothing.
+            const std::string check = Faulted(p, {}, {"check", path, "--password-fd", "3"}, QBX_PROGRAM).output;
+            for (const std::string& name : left)
+                EXPECT_NE(check.find(name + " was left by a save that was killed"), std::string::npos) << check;
+        }
+        Result next = Faulted(p, {}, WithFile(row.next, path), QBX_PROGRAM);
+        EXPECT_EQ(next.code, 0) << next.output;
+        EXPECT_TRUE(Temporaries(work).empty()) << Temporaries(work).front();
+        EXPECT_TRUE(Temporaries(series).empty()) << Temporaries(series).front();
+        for (int n = 0; n < 3; ++n)
+            EXPECT_TRUE(testsupport::FileExists(series + "/notes.wd3." + std::to_string(n) + ".bak")) << n;
+        Result check = Faulted(p, {}, {"check", path, "--password-fd", "3"}, QBX_PROGRAM);
+        EXPECT_NE(check.output.find("no damage found"), std::string::npos) << check.output;
+    }
+    // The seeded kills do hit the moments a temporary lives.
+    EXPECT_GT(nLeftBehind, 0);
+    std::filesystem::remove_all(p.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, KillLeftovers,
+    ::testing::Values(
+        KillRow {"Add", false, {"add", "FILE", "--kind", "note", "--caption", "Killed", "--text", "while saved"},
+                 {"add", "FILE", "--kind", "topic", "--caption", "Next"}},
+        KillRow {"Backup", false, {"backup", "FILE"}, {"backup", "FILE"}},
+        KillRow {"Encrypt", false, {"encrypt", "FILE", "--password-fd", "3"},
+                 {"add", "FILE", "--kind", "topic", "--caption", "Next", "--password-fd", "3"}},
+        KillRow {"Decrypt", true, {"decrypt", "FILE", "--password-fd", "3"},
+                 {"add", "FILE", "--kind", "topic", "--caption", "Next", "--password-fd", "3"}}),
+    RowName<KillRow>);
 
 }  // namespace

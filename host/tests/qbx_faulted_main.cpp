@@ -76,6 +76,11 @@ public:
         Step();
         return CFileSystemWrapper::Remove(path);
     }
+    int Link(const std::string& from, const std::string& to) override
+    {
+        Step();
+        return CFileSystemWrapper::Link(from, to);
+    }
     int MakeFolder(const std::string& path, std::uint32_t mode) override
     {
         Step();

@@ -104,6 +104,12 @@ public:
     // EEXIST, changing nothing, when one has.
     virtual int RenameNew(const std::string& from, const std::string& to) = 0;
     virtual int Remove(const std::string& path) = 0;
+    // Gives the file at `from` the second name `to` (a hard link): EEXIST
+    // when `to` is taken, EPERM or ENOTSUP where the file system keeps one
+    // name a file.
+    virtual int Link(const std::string& from, const std::string& to) = 0;
+    // The names in a folder, "." and ".." left out, in no order.
+    virtual int ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;
     // A new folder with the permission bits less the umask; EEXIST when the
     // name is taken.
     virtual int MakeFolder(const std::string& path, std::uint32_t mode) = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace fsutil {
 
@@ -53,6 +54,10 @@ struct SaveOptions {
     // file takes the link's own place (its target stays as it is); a file
     // there is replaced only while it is the one that was found.
     bool bOwnName = false;
+    // The target's other names (hard links) are the caller's own, which the
+    // rename may leave on the old file: a target with several names is
+    // replaced all the same, not refused as one to write in place.
+    bool bOtherNamesOwn = false;
 };
 
 // Flushes everything written to the file system that holds the path (the
@@ -76,6 +81,33 @@ int GiveEntry(IFile& from, IFile& to);
 // otherwise give back with the old bytes in them. False when a write or the
 // sync fails.
 bool OverwriteWithZeros(IFile& file);
+
+// ---- Temporary files of saves ----------------------------------------------
+// A save writes its new file beside the target under a name of its own: the
+// target's name, ".qbxtmp-" and six letters or digits. Its maker holds a
+// lock on it (kTemporaryLockByte, a byte compound files keep free) for as
+// long as it lives, so that one whose lock nobody holds was left by a save
+// that was killed, and whoever finds it may remove it. A save under a fixed
+// name (a data file's ".temp") holds that name the same way.
+inline constexpr std::uint64_t kTemporaryLockByte = 0x7FFFFF80;
+
+// A new name of that form for the target (nothing is made).
+std::string MakeTemporaryName(const std::string& target);
+// Whether a name (without its folder) is one of that form whose target's
+// name begins with the given one ("notes.wd3" for "notes.wd3.bak.qbxtmp-x1Y2z3").
+bool IsTemporaryName(const std::string& name, const std::string& targetName);
+// Takes the lock of a temporary on a file just made or opened for writing:
+// 0; EAGAIN when another holds it.
+int HoldTemporary(IFile& file);
+// Removes the regular file at the path when nobody holds its temporary
+// lock: 0 when removed, EBUSY when its maker still runs, else the errno
+// (EACCES for one this user may not write, which stays).
+int RemoveDeadTemporary(const std::string& path);
+// The temporaries beside the target (IsTemporaryName of its name, and its
+// name with each of the fixed suffixes) whose makers are gone, by path;
+// with bRemove they are removed (those that could not be are left out).
+std::vector<std::string> FindDeadTemporaries(const std::string& target, const std::vector<std::string>& fixedSuffixes,
+                                             bool bRemove);
 
 // A replacement of one file, over the installed file system: written beside
 // the target, flushed, given what the target's entry carries (owner, group,
@@ -109,6 +141,9 @@ public:
     const std::string& GetTargetPath() const { return m_strTarget; }
     // Appends the bytes; false once any step has failed.
     bool Write(std::string_view bytes);
+    // Makes what was written durable now, before Commit; false once any
+    // step has failed.
+    bool Flush();
     // The new file while it exists (after Open, before Commit or Discard),
     // for a writer that opens it by name instead of calling Write.
     const std::string& GetNewPath() const { return m_strTemp; }

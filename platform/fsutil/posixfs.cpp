@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -311,6 +312,31 @@ public:
     }
 
     int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+    int Link(const std::string& from, const std::string& to) override
+    {
+        return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+
+    int ListFolder(const std::string& folder, std::vector<std::string>* names) override
+    {
+        names->clear();
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return errno;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (!entry)
+                break;
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names->push_back(name);
+        }
+        const int error = errno;
+        ::closedir(dir);
+        return error;
+    }
 
     int MakeFolder(const std::string& path, std::uint32_t mode) override
     {

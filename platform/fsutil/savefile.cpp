@@ -1,6 +1,7 @@
 #include "platform/fsutil/fsutil.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <vector>
 #include <fcntl.h>
@@ -13,8 +14,11 @@ namespace {
 constexpr int kNameAttempts = 100;
 constexpr std::size_t kCopyChunk = 65536;
 
+constexpr std::string_view kTemporaryInfix = ".qbxtmp-";
+constexpr std::size_t kRandomLetters = 6;
+
 // Six letters or digits, as mkstemp would choose them.
-std::string RandomSuffix()
+std::string RandomLetters()
 {
     static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char random[6] = {};
@@ -27,10 +31,31 @@ std::string RandomSuffix()
             break;   // a weak name only costs another attempt
         got += static_cast<std::size_t>(n);
     }
-    std::string suffix = ".";
+    std::string letters;
     for (unsigned char byte : random)
-        suffix += kChars[byte % (sizeof kChars - 1)];
-    return suffix;
+        letters += kChars[byte % (sizeof kChars - 1)];
+    return letters;
+}
+
+// Whether the path still names the open file: a cleaner may have taken the
+// name away between its making and its lock.
+bool StillNamed(IFileSystem& fs, const std::string& path, IFile& file)
+{
+    std::uint64_t device = 0, inode = 0, ownDevice = 0, ownInode = 0;
+    return fs.GetIdentity(path, &device, &inode) == 0 && file.GetIdentity(&ownDevice, &ownInode) == 0 &&
+           device == ownDevice && inode == ownInode;
+}
+
+// Whether nobody holds the temporary lock of the regular file at the path.
+bool IsDeadTemporary(IFileSystem& fs, const std::string& path)
+{
+    FileStatus status;
+    if (fs.GetStatus(path, false, &status) != 0 || status.type != FileType::Regular)
+        return false;
+    std::unique_ptr<IFile> file;
+    bool conflict = true;
+    return fs.Open(path, OpenMode::Read, &file) == 0 &&
+           file->TestLock(kTemporaryLockByte, 1, LockKind::Exclusive, &conflict) == 0 && !conflict;
 }
 
 // Attributes that only the system or the superuser may set: left out where
@@ -41,6 +66,68 @@ bool IsPrivilegedAttribute(const std::string& name)
 }
 
 }  // namespace
+
+std::string MakeTemporaryName(const std::string& target)
+{
+    return target + std::string(kTemporaryInfix) + RandomLetters();
+}
+
+bool IsTemporaryName(const std::string& name, const std::string& targetName)
+{
+    const std::size_t tail = kTemporaryInfix.size() + kRandomLetters;
+    if (name.size() < targetName.size() + tail || name.compare(0, targetName.size(), targetName) != 0 ||
+        name.compare(name.size() - tail, kTemporaryInfix.size(), kTemporaryInfix) != 0)
+        return false;
+    return std::all_of(name.end() - kRandomLetters, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+int HoldTemporary(IFile& file)
+{
+    return file.Lock(kTemporaryLockByte, 1, LockKind::Exclusive, false);
+}
+
+int RemoveDeadTemporary(const std::string& path)
+{
+    IFileSystem& fs = GetFileSystem();
+    FileStatus status;
+    if (int error = fs.GetStatus(path, false, &status); error != 0)
+        return error;
+    if (status.type != FileType::Regular)
+        return EINVAL;
+    std::unique_ptr<IFile> file;
+    if (int error = fs.Open(path, OpenMode::ReadWrite, &file); error != 0)
+        return error;
+    // Held while the name goes: its maker, were it alive, could not take it.
+    if (int error = HoldTemporary(*file); error != 0)
+        return error == EAGAIN ? EBUSY : error;
+    if (!StillNamed(fs, path, *file))
+        return EBUSY;
+    return fs.Remove(path);
+}
+
+std::vector<std::string> FindDeadTemporaries(const std::string& target, const std::vector<std::string>& fixedSuffixes,
+                                             bool bRemove)
+{
+    IFileSystem& fs = GetFileSystem();
+    const std::string folder = FolderOf(target);
+    const std::size_t slash = target.find_last_of('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::vector<std::string> names, found;
+    if (base.empty() || fs.ListFolder(folder, &names) != 0)
+        return found;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const bool bFixed = std::any_of(fixedSuffixes.begin(), fixedSuffixes.end(),
+                                        [&](const std::string& suffix) { return name == base + suffix; });
+        if (!bFixed && !IsTemporaryName(name, base))
+            continue;
+        const std::string path = (folder == "/" ? std::string() : folder) + "/" + name;
+        if (bRemove ? RemoveDeadTemporary(path) == 0 : IsDeadTemporary(fs, path))
+            found.push_back(path);
+    }
+    return found;
+}
 
 int GiveOwner(const FileStatus& of, IFile& to)
 {
@@ -223,14 +310,34 @@ bool CSaveFile::Open()
     int error = 0;
     if (m_options.pFixedSuffix) {
         m_strTemp = m_strTarget + m_options.pFixedSuffix;
-        fs.Remove(m_strTemp);
+        // One left by a save that was killed goes; one whose save still
+        // runs stays, and this one fails.
+        error = RemoveDeadTemporary(m_strTemp);
+        if (error == EBUSY) {
+            m_strTemp.clear();
+            return Fail(EBUSY);
+        }
+        if (error != 0 && error != ENOENT)
+            fs.Remove(m_strTemp);
         error = fs.Create(m_strTemp, mode, &m_pFile);
+        if (error == 0)
+            HoldTemporary(*m_pFile);
     } else {
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            m_strTemp = m_strTarget + RandomSuffix();
+            m_strTemp = MakeTemporaryName(m_strTarget);
             error = fs.Create(m_strTemp, mode, &m_pFile);
-            if (error != EEXIST)
+            if (error != 0) {
+                if (error != EEXIST)
+                    break;
+                continue;
+            }
+            // A cleaner that holds the new name is taking it away: another
+            // name. Where no lock can be placed the file goes unheld.
+            const int locked = HoldTemporary(*m_pFile);
+            if (locked != EAGAIN && StillNamed(fs, m_strTemp, *m_pFile))
                 break;
+            m_pFile.reset();
+            error = EEXIST;
         }
     }
     if (error != 0) {
@@ -244,7 +351,7 @@ bool CSaveFile::Open()
         error = GiveOwner(status, *m_pFile);
         if (error != 0 && error != EPERM)
             return Fail(error);
-        m_nInPlaceError = status.links > 1 ? EMLINK : error;
+        m_nInPlaceError = status.links > 1 && !m_options.bOtherNamesOwn ? EMLINK : error;
     }
     return true;
 }
@@ -258,6 +365,17 @@ bool CSaveFile::Write(std::string_view bytes)
     if (int error = m_pFile->WriteAt(m_nWritten, bytes.data(), bytes.size()); error != 0)
         return Fail(error);
     m_nWritten += bytes.size();
+    return true;
+}
+
+bool CSaveFile::Flush()
+{
+    if (m_nError)
+        return false;
+    if (!m_pFile)
+        return Fail(EBADF);
+    if (int error = m_pFile->Sync(); error != 0)
+        return Fail(error);
     return true;
 }
 
@@ -277,7 +395,8 @@ bool CSaveFile::Commit()
         if (int error = m_pFile->Sync(); error != 0)
             Fail(error);
     }
-    m_pFile.reset();
+    // The new file stays open, and held as a temporary, until it has the
+    // target's name.
     m_pTarget.reset();
     IFileSystem& fs = GetFileSystem();
     if (!m_nError && m_options.bSameTarget) {
@@ -297,6 +416,7 @@ bool CSaveFile::Commit()
         Discard();
         return false;
     }
+    m_pFile.reset();
     m_strTemp.clear();
     if (m_options.bDeferSync)
         return true;
@@ -309,12 +429,13 @@ bool CSaveFile::Commit()
 
 void CSaveFile::Discard()
 {
-    m_pFile.reset();
     m_pTarget.reset();
+    // The name goes while the file is still held.
     if (!m_strTemp.empty()) {
         GetFileSystem().Remove(m_strTemp);
         m_strTemp.clear();
     }
+    m_pFile.reset();
 }
 
 int ReplaceFile(const std::string& path, std::string_view bytes, SaveOptions options)

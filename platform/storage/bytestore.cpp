@@ -431,11 +431,6 @@ HRESULT FileStore::ReserveSectors(std::uint32_t sectorSize, std::uint32_t count,
     return hr;
 }
 
-std::string FileStore::ReplacementPath(const std::string& path)
-{
-    return path + ".compact~";
-}
-
 HRESULT FileStore::BeginReplacement(std::unique_ptr<ByteStore>* replacement)
 {
     replacement->reset();
@@ -459,9 +454,20 @@ HRESULT FileStore::BeginReplacement(std::unique_ptr<ByteStore>* replacement)
         m_bGateHeld = false;
         return S_FALSE;
     }
+    // The copy is a temporary of the save's, under a name of its own and
+    // held while it lives: one left by a killed compaction is known as such.
     std::unique_ptr<FileStore> copy;
-    HRESULT hr = Open(ReplacementPath(m_replaced), m_mode, Creation::CreateOrTruncate, false, &copy);
+    HRESULT hr = STG_E_FILEALREADYEXISTS;
+    for (int attempt = 0; attempt < 16 && hr == STG_E_FILEALREADYEXISTS; ++attempt) {
+        m_replacement = fsutil::MakeTemporaryName(m_replaced);
+        hr = Open(m_replacement, m_mode, Creation::CreateNew, false, &copy);
+        if (SUCCEEDED(hr) && fsutil::HoldTemporary(*copy->m_pFile) == EAGAIN) {
+            copy.reset();
+            hr = STG_E_FILEALREADYEXISTS;
+        }
+    }
     if (FAILED(hr)) {
+        m_replacement.clear();
         AbandonReplacement(nullptr);
         return hr;
     }
@@ -495,6 +501,9 @@ HRESULT FileStore::FinishReplacement(std::unique_ptr<ByteStore> replacement, std
         AbandonReplacement(std::move(replacement));
         return StgFromErrno(error, true);
     }
+    // The copy is the file now, no temporary.
+    copy->m_pFile->Unlock(fsutil::kTemporaryLockByte, 1);
+    m_replacement.clear();
     copy->m_path = m_path;
     copy->m_bDeleteOnRelease = m_bDeleteOnRelease;
     m_bDeleteOnRelease = false;
@@ -507,9 +516,11 @@ HRESULT FileStore::FinishReplacement(std::unique_ptr<ByteStore> replacement, std
 
 void FileStore::AbandonReplacement(std::unique_ptr<ByteStore> replacement)
 {
+    // The name goes while the copy is still held.
+    if (!m_replacement.empty())
+        GetFileSystem().Remove(m_replacement);
+    m_replacement.clear();
     replacement.reset();
-    if (!m_replaced.empty())
-        GetFileSystem().Remove(ReplacementPath(m_replaced));
     if (m_bGateHeld) {
         m_pFile->Unlock(kLockGate, 1);
         m_bGateHeld = false;

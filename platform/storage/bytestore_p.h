@@ -140,7 +140,6 @@ public:
 private:
     FileStore() = default;
     HRESULT TakeShareLocks();
-    static std::string ReplacementPath(const std::string& path);
 
     std::unique_ptr<IFile> m_pFile;
     std::string m_path;  // empty for a nameless file
@@ -148,6 +147,7 @@ private:
     bool m_bDeleteOnRelease = false;
     bool m_bGateHeld = false;  // while a replacement is being written
     std::string m_replaced;    // the file a replacement takes the place of: the path, its links resolved
+    std::string m_replacement; // the copy being written, a temporary beside it
 };
 
 }  // namespace storage

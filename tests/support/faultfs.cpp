@@ -103,6 +103,14 @@ int CFileSystemWrapper::Remove(const std::string& path)
 {
     return Real().Remove(path);
 }
+int CFileSystemWrapper::Link(const std::string& from, const std::string& to)
+{
+    return Real().Link(from, to);
+}
+int CFileSystemWrapper::ListFolder(const std::string& folder, std::vector<std::string>* names)
+{
+    return Real().ListFolder(folder, names);
+}
 int CFileSystemWrapper::MakeFolder(const std::string& path, std::uint32_t mode)
 {
     return Real().MakeFolder(path, mode);
@@ -201,6 +209,10 @@ int CFailingFileSystem::Rename(const std::string& from, const std::string& to)
 int CFailingFileSystem::RenameNew(const std::string& from, const std::string& to)
 {
     return Fail(EFileStep::Rename) ? EIO : CFileSystemWrapper::RenameNew(from, to);
+}
+int CFailingFileSystem::Link(const std::string& from, const std::string& to)
+{
+    return Fail(EFileStep::Rename) ? EIO : CFileSystemWrapper::Link(from, to);
 }
 int CFailingFileSystem::MakeFolder(const std::string& path, std::uint32_t mode)
 {

@@ -52,6 +52,8 @@ public:
     int Rename(const std::string& from, const std::string& to) override;
     int RenameNew(const std::string& from, const std::string& to) override;
     int Remove(const std::string& path) override;
+    int Link(const std::string& from, const std::string& to) override;
+    int ListFolder(const std::string& folder, std::vector<std::string>* names) override;
     int MakeFolder(const std::string& path, std::uint32_t mode) override;
     int SyncFolder(const std::string& folder) override;
     int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) override;
@@ -76,7 +78,7 @@ enum class EFileStep : unsigned {
     Sync = 1u << 2,         // IFile::Sync gives EIO
     SetMode = 1u << 3,      // IFile::SetMode, SetOwner and SetAttribute give EPERM
     Lock = 1u << 4,         // IFile::Lock gives ENOLCK
-    Rename = 1u << 5,       // gives EIO
+    Rename = 1u << 5,       // Rename, RenameNew and Link give EIO
     SyncFolder = 1u << 6,   // gives EIO
     Create = 1u << 7,       // Create, MakeFolder and Open with a creating mode give ENOSPC
     All = (1u << 8) - 1,
@@ -113,6 +115,7 @@ public:
     int Create(const std::string& path, std::uint32_t mode, std::unique_ptr<fsutil::IFile>* file) override;
     int Rename(const std::string& from, const std::string& to) override;
     int RenameNew(const std::string& from, const std::string& to) override;
+    int Link(const std::string& from, const std::string& to) override;
     int MakeFolder(const std::string& path, std::uint32_t mode) override;
     int SyncFolder(const std::string& folder) override;
 

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <set>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -196,6 +198,41 @@ TEST(FsSaveFile, AFixedNameReplacesALeftoverAndAFolderInTheWayFails)
     EXPECT_EQ(ListFolder(folder), (std::set<std::string>{"f", "f.temp"}));
 }
 
+// The temporaries of saves: one whose save still runs is never touched, one
+// whose save was killed goes, and nothing else is taken for one.
+TEST(FsTemporaries, OnlyThoseOfDeadSavesAreFoundAndRemoved)
+{
+    const std::string folder = MakeTempFolder("temps");
+    const std::string target = folder + "/f.wd3";
+    WriteFile(target, "the file");
+    fsutil::CSaveFile running(target);
+    ASSERT_TRUE(running.Open());
+    const std::string live = running.GetNewPath();
+    EXPECT_TRUE(fsutil::IsTemporaryName(live.substr(folder.size() + 1), "f.wd3")) << live;
+    // Left by saves that were killed: of the file, and of its backup.
+    WriteFile(target + ".qbxtmp-Ab12Cd", "a killed save's copy");
+    WriteFile(target + ".bak.qbxtmp-Zz99yy", "a killed backup's copy");
+    WriteFile(target + ".temp", "a killed complete save");
+    // Not temporaries of this file, or not of that form.
+    WriteFile(folder + "/g.wd3.qbxtmp-Ab12Cd", "another file's");
+    WriteFile(target + ".qbxtmp-Ab12C", "five letters");
+    WriteFile(target + ".qbxtmp-Ab12C!", "not a letter");
+    ASSERT_EQ(::symlink(target.c_str(), (target + ".qbxtmp-Linked").c_str()), 0);
+    const std::set<std::string> others = {"f.wd3", "g.wd3.qbxtmp-Ab12Cd", "f.wd3.qbxtmp-Ab12C", "f.wd3.qbxtmp-Ab12C!",
+                                          "f.wd3.qbxtmp-Linked", live.substr(folder.size() + 1)};
+
+    const std::vector<std::string> dead = {target + ".bak.qbxtmp-Zz99yy", target + ".qbxtmp-Ab12Cd", target + ".temp"};
+    EXPECT_EQ(fsutil::FindDeadTemporaries(target, {".temp"}, false), dead);
+    EXPECT_EQ(ListFolder(folder).size(), others.size() + dead.size()) << "looking removes nothing";
+    EXPECT_EQ(fsutil::FindDeadTemporaries(target, {".temp"}, true), dead);
+    EXPECT_EQ(ListFolder(folder), others);
+    EXPECT_EQ(ReadFile(target), "the file");
+    // The running save goes on to its end.
+    ASSERT_TRUE(running.Write("the new file"));
+    ASSERT_TRUE(running.Commit());
+    EXPECT_EQ(ReadFile(target), "the new file");
+}
+
 TEST(FsSaveFile, AWriterByNameFillsTheNewFileAndItsFailureKeepsTheTarget)
 {
     std::string folder = MakeTempFolder();
@@ -300,8 +337,9 @@ TEST_P(FsSaveFileFaults, EndInTheNewFileOrAnErrorWithTheOldOneWhole)
         }
         EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f"}) << "run " << n;
     });
-    // Create, write, the bits, flush, rename, the folder's flush.
-    EXPECT_EQ(runs, 7);
+    // Create, hold it as a temporary (a lock that cannot be placed leaves it
+    // unheld, no failure), write, the bits, flush, rename, the folder's flush.
+    EXPECT_EQ(runs, 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FsSaveFileFaults, testsupport::BothFailures(), testsupport::FailureName);

@@ -227,9 +227,9 @@ TEST_P(RegistryFaults, AChangeIsWholeOrRefusedAndTheStoreKeepsTheOldValue)
                   (std::set<std::string>{"registry.txt", "registry.lock"}))
             << "run " << n;
     });
-    // The lock file's opening and lock, then the store's creation, write,
-    // flush, rename and the folder's flush.
-    EXPECT_EQ(runs, 8);
+    // The lock file's opening and lock, then the store's creation, its hold
+    // as a temporary, write, flush, rename and the folder's flush.
+    EXPECT_EQ(runs, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RegistryFaults, testsupport::BothFailures(), testsupport::FailureName);

@@ -3,6 +3,7 @@
 // step with a random part of the unflushed writes lost. Each run ends in
 // success or a clean error, and the file holds the old or the new state.
 #include "platform/fsutil/filesystem.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/storage/tests/storage_testutil.h"
 #include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
@@ -105,7 +106,8 @@ TEST_P(FaultLoop, CommitAndConsolidateEndInSuccessOrACleanErrorWithTheFileIntact
             EXPECT_TRUE(seen == b) << "run " << n << ": the commit succeeded, the file must hold the new state";
         else
             EXPECT_TRUE(seen == a || seen == b) << "run " << n;
-        EXPECT_FALSE(testsupport::FileExists(path + ".compact~")) << "run " << n;
+        for (const std::string& name : testsupport::ListFolder(fsutil::FolderOf(path)))
+            EXPECT_EQ(name.find(".qbxtmp-"), std::string::npos) << "run " << n << ": " << name;
         ++runs;
         if (fs.GetFailures() == 0)
             break;
@@ -355,6 +357,27 @@ public:
         if (!Change())
             return EIO;
         return m_names.erase(path) ? 0 : ENOENT;
+    }
+    int Link(const std::string& from, const std::string& to) override
+    {
+        auto it = m_names.find(from);
+        if (it == m_names.end())
+            return ENOENT;
+        if (m_names.count(to))
+            return EEXIST;
+        if (!Change())
+            return EIO;
+        m_names[to] = it->second;
+        return 0;
+    }
+    int ListFolder(const std::string& folder, std::vector<std::string>* names) override
+    {
+        names->clear();
+        for (const auto& [name, inode] : m_names) {
+            if (name.rfind(folder + "/", 0) == 0 && name.find('/', folder.size() + 1) == std::string::npos)
+                names->push_back(name.substr(folder.size() + 1));
+        }
+        return 0;
     }
     int SyncFolder(const std::string&) override
     {

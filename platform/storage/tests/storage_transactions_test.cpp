@@ -16,6 +16,14 @@ using namespace storagetest;
 
 namespace {
 
+// No temporary of a compaction is left beside the file.
+void ExpectNoTemporaryBeside(const std::string& path)
+{
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    for (const std::string& name : testsupport::ListFolder(folder))
+        EXPECT_EQ(name.find(".qbxtmp-"), std::string::npos) << name;
+}
+
 constexpr DWORD kTransacted = kRW | STGM_TRANSACTED;
 
 std::string MakeFile(const std::map<std::string, std::string>& streams, DWORD mode = kCreate | STGM_TRANSACTED)
@@ -142,7 +150,7 @@ TEST(Transacted, ConsolidateCompactsTheFileAndTheOpenerGoesOn)
     ASSERT_EQ(root->Commit(STGC_CONSOLIDATE), S_OK);
     const std::uint64_t after = FileSize(path);
     EXPECT_LT(after * 3, before) << before << " -> " << after;
-    EXPECT_FALSE(testsupport::FileExists(path + ".compact~"));
+    ExpectNoTemporaryBeside(path);
     WriteStream(root.get(), "later", "written after");
     streams["later"] = "written after";
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
@@ -208,8 +216,8 @@ TEST_P(ConsolidationKeeps, TheEntryOfTheFile)
         EXPECT_EQ(ContentsOf(folder + "/second.wd3"), streams);
     }
     EXPECT_EQ(ContentsOf(path), streams);
-    EXPECT_FALSE(testsupport::FileExists(path + ".compact~"));
-    EXPECT_FALSE(testsupport::FileExists(opened + ".compact~"));
+    ExpectNoTemporaryBeside(path);
+    ExpectNoTemporaryBeside(opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Consolidation, ConsolidationKeeps,
