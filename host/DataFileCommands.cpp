@@ -96,13 +96,16 @@ public:
             CHostOptions options;
             CDataFileDocument scratch(&options, CDataFileDocument::Access::Edit,
                                       CDataFileDocument::Reports::ToCaller);
-            std::vector<std::string> faults;
-            const int nItems = scratch.Recover(path, faults);
+            const CDataFileDocument::CRecovery recovery = scratch.Recover(path);
             const std::string shown = EscapeControls(path);
-            std::printf("%s is damaged: its item tree (\"TREE\") cannot be read (%s); its node streams hold %d "
-                        "items: qbx recover %s NEW rebuilds them into a new file\n",
-                        shown.c_str(), EscapeControls(why).c_str(), nItems, shown.c_str());
-            for (const std::string& fault : faults)
+            std::printf("%s is damaged: its item tree (\"TREE\") cannot be read (%s); %d of its items can be "
+                        "recovered: qbx recover %s NEW rebuilds them into a new file\n",
+                        shown.c_str(), EscapeControls(why).c_str(), recovery.m_nItems, shown.c_str());
+            if (!recovery.m_Backup.empty())
+                std::printf("  %s is the newest whole backup of it: the recovery takes the places and captions of "
+                            "its items from there\n",
+                            EscapeControls(recovery.m_Backup).c_str());
+            for (const std::string& fault : recovery.m_Faults)
                 std::printf("  %s\n", EscapeControls(fault).c_str());
             PrintLeftovers(session);
             return kExitFailed;
@@ -151,21 +154,45 @@ public:
     {
         const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
         const std::string target = std::filesystem::absolute(m_New).lexically_normal().string();
+        // A version field that alone is wrong: the file is read as its
+        // streams say, when they say a version this program reads.
+        std::string versionFault;
         {
             // Recovery is for a file whose items cannot be read otherwise.
             CSession probe(path, CDataFileDocument::Access::Inspect);
-            if (std::string why; probe.LoadUnlessTreeLost(why))
-                Fail("The item tree of " + path + " can be read: there is nothing to recover (qbx check " + path +
-                     " tells any other damage)");
+            try {
+                if (std::string why; probe.LoadUnlessTreeLost(why))
+                    Fail("The item tree of " + path + " can be read: there is nothing to recover (qbx check " +
+                         path + " tells any other damage)");
+            } catch (const CQBXException&) {
+                const CSaveLoad::Failure failure = probe.GetFile().GetFailure();
+                if (failure != CSaveLoad::Failure::UnknownVersion && failure != CSaveLoad::Failure::Newer)
+                    throw;
+                versionFault = probe.GetFile().GetFailureText();
+            }
         }
         CSession session(target, CDataFileDocument::Access::Edit);
-        std::vector<std::string> faults;
-        const int nItems = session.GetFile().Recover(path, faults);
+        const CDataFileDocument::CRecovery recovery = session.GetFile().Recover(path);
+        if (!versionFault.empty()) {
+            if (recovery.m_nStreamsVersion < CSaveLoad::SV_1103 ||
+                recovery.m_nStreamsVersion > CSaveLoad::SV_MaxSupported)
+                Fail(versionFault);
+            std::fprintf(stderr, "%s; its streams are of version %s, and it is read as they say\n",
+                         EscapeControls(versionFault).c_str(),
+                         CSaveLoad::FormatVersion(recovery.m_nStreamsVersion).c_str());
+        }
         session.Create();
-        for (const std::string& fault : faults)
+        if (!recovery.m_Backup.empty())
+            std::fprintf(stderr, "The places, captions and kinds of the items come from %s, the newest whole backup "
+                                 "of %s\n",
+                         EscapeControls(recovery.m_Backup).c_str(), EscapeControls(path).c_str());
+        for (const std::string& fault : recovery.m_Faults)
             std::printf("  %s\n", EscapeControls(fault).c_str());
-        std::printf("%d items of %s recovered into %s, below the topic \"Recovered Data\"; %s was not changed\n",
-                    nItems, EscapeControls(path).c_str(), EscapeControls(target).c_str(),
+        for (const std::string& item : recovery.m_BackupOnly)
+            std::printf("  only the backup holds %s: not recovered\n", EscapeControls(item).c_str());
+        std::printf("%d items of %s recovered into %s%s; %s was not changed\n", recovery.m_nItems,
+                    EscapeControls(path).c_str(), EscapeControls(target).c_str(),
+                    recovery.m_bTopic ? ", those without a place below the topic \"Recovered Data\"" : "",
                     EscapeControls(path).c_str());
         return kExitDone;
     }

@@ -68,6 +68,7 @@ class CNoteNode;
 class CQBX;
 class CQBXID;
 class CQBXOptions;
+class PBElements;
 class CQBXStreamHelper;
 
 #include "corestore/tree/NodeVector.h"
@@ -162,8 +163,23 @@ public:
     // note's caption is the first line of its text; its embedded files come
     // along as files embedded from the disk. A sentence per stream or
     // embedded file that cannot be read goes to faults. The number of items
-    // made; nothing is written.
-    int RecoverItems(CElement& under, std::vector<std::string>& faults);
+    // made; nothing is written. Streams of the items taken (placed already
+    // by the recovery) are passed over.
+    int RecoverItems(CElement& under, std::vector<std::string>& faults, const std::set<CQBXID>* pTaken = nullptr);
+    // For a recovery of the open file: the records its item tree yields up
+    // to its damage, the file's own first (CTreeSerializer::
+    // DecodeUpToDamage); true when the tree read whole.
+    bool ReadTreeUpToDamage(PBElements& records);
+    // The items the stream map names whose node streams the file holds.
+    std::set<CQBXID> GetItemsWithNodeStreams();
+    // The first root the header ("MAIN") names; null when it cannot be read.
+    CQBXID ReadHeaderRoot();
+    // The version the headers of the node streams give most often, or 0.
+    int ReadNodeStreamsVersion();
+    // Reads the content of an item of another document from the node stream
+    // this file keeps for its identifier, as RecoverItems does; false when
+    // there is none of the item's kind.
+    bool RecoverContent(CElement& item, std::vector<std::string>& faults);
     // After a load: how many items the stream-name map names that are not
     // in the document.
     int GetMissingItems() const { return m_nMissingItems; }
@@ -571,6 +587,10 @@ private:
     // streams (known here as was) out of "Attachments", for the note's new
     // file to pack; those that cannot be read leave the note, said in faults.
     void RecoverEmbeddedFiles(CNoteNode& note, const CQBXID& was, const std::string& what,
+                              std::vector<std::string>& faults);
+    // The content after the header of a recovered item's stream, and its
+    // embedded files; the stream is known here as was.
+    void LoadRecoveredContent(CElement& item, CQBXStreamHelper& sh, const CQBXID& was, const std::string& what,
                               std::vector<std::string>& faults);
     // The root storage of the compound file at the path (4096-byte sectors).
     static HRESULT OpenRoot(const std::string& path, DWORD mode, CComPtr<IStorage>& pStorage);

@@ -475,7 +475,116 @@ void CSaveLoad::RecoverEmbeddedFiles(CNoteNode& note, const CQBXID& was, const s
     }
 }
 
-int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
+namespace {
+
+// A node stream's name: its item's number.
+bool IsNodeStreamName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 9 && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+void CSaveLoad::LoadRecoveredContent(CElement& item, CQBXStreamHelper& sh, const CQBXID& was, const std::string& what,
+                                     std::vector<std::string>& faults)
+{
+    try {
+        item.SetStreamPositionAsContentStart(sh);
+        item.LoadContent(sh);
+    } catch (const CQBXException& e) {
+        item.SetCorruptedOnLoad(true);
+        faults.push_back(what + " cannot be read whole (" + e.GetErrorMessage() + ")");
+    }
+    item.SetFullyLoaded(true);
+    if (auto* pNote = dynamic_cast<CNoteNode*>(&item))
+        RecoverEmbeddedFiles(*pNote, was, "the note " + item.GetID().GetIDString() + " from " + what, faults);
+}
+
+bool CSaveLoad::ReadTreeUpToDamage(PBElements& records)
+{
+    std::vector<BYTE> buffer = LoadTreeToBuffer();
+    if (buffer.empty())
+        return false;
+    return CTreeSerializer::DecodeUpToDamage(buffer, records);
+}
+
+std::set<CQBXID> CSaveLoad::GetItemsWithNodeStreams()
+{
+    std::set<CQBXID> items;
+    IStorage* pStorage = ReopenedStorage();
+    if (!pStorage)
+        return items;
+    try {
+        m_StreamNames.LoadNames();
+    } catch (const CQBXException&) {
+        m_StreamNames.Clear();
+        return items;
+    }
+    for (CStorageElementItr it(pStorage); it.IsValid(); it.Next()) {
+        if (it.GetType() == STGTY_STREAM && IsNodeStreamName(it.GetName())) {
+            const CQBXID id = m_StreamNames.GetNodeId(it.GetName());
+            if (!id.IsNull())
+                items.insert(id);
+        }
+    }
+    return items;
+}
+
+CQBXID CSaveLoad::ReadHeaderRoot()
+{
+    std::vector<CQBXID> roots;
+    try {
+        ReadStorageHeader(ReopenedStorage(), roots, 1, nullptr);
+    } catch (const CQBXException&) {
+        return {};
+    }
+    return roots.empty() ? CQBXID() : roots.front();
+}
+
+int CSaveLoad::ReadNodeStreamsVersion()
+{
+    IStorage* pStorage = ReopenedStorage();
+    std::map<int, int> counts;
+    for (CStorageElementItr it(pStorage); pStorage && it.IsValid(); it.Next()) {
+        CQBXStreamHelper sh;
+        if (it.GetType() != STGTY_STREAM || !IsNodeStreamName(it.GetName()) ||
+            !OpenStream(Utf8ToUtf16(it.GetName()).c_str(), sh) || sh.GetSize() < kTreeContentStart)
+            continue;
+        try {
+            NodeStreamHeader header;
+            header.Read(sh);
+            if (header.m_nVersion >= SV_First && header.m_nVersion <= SV_Last)
+                ++counts[header.m_nVersion];
+        } catch (const CQBXException&) {
+        }
+    }
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return most == counts.end() ? 0 : most->first;
+}
+
+bool CSaveLoad::RecoverContent(CElement& item, std::vector<std::string>& faults)
+{
+    const CQBXID id = item.GetID();
+    std::string name;
+    CQBXStreamHelper sh;
+    if (!m_StreamNames.GetExistingStreamName(name, id) || !OpenStream(Utf8ToUtf16(name).c_str(), sh) ||
+        sh.GetSize() < kTreeContentStart)
+        return false;
+    NodeStreamHeader header;
+    try {
+        header.Read(sh);
+    } catch (const CQBXException&) {
+        return false;
+    }
+    if (header.m_nVersion < SV_1103 || header.m_nVersion > SV_MaxSupported || header.m_nType != item.GetNodeType())
+        return false;
+    sh.SetStreamVersion(header.m_nVersion);
+    LoadRecoveredContent(item, sh, id, "the node stream \"" + name + "\"", faults);
+    return true;
+}
+
+int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults, const std::set<CQBXID>* pTaken)
 {
     _brtrace_("RecoverTree\n");
     IStorage* pStorage = ReopenedStorage();
@@ -493,8 +602,7 @@ int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
     std::map<std::uint32_t, std::string> streams;
     for (CStorageElementItr it(pStorage); it.IsValid(); it.Next()) {
         const std::string name = it.GetName();
-        if (it.GetType() == STGTY_STREAM && !name.empty() && name.size() <= 9 &&
-            name.find_first_not_of("0123456789") == std::string::npos)
+        if (it.GetType() == STGTY_STREAM && IsNodeStreamName(name))
             streams[static_cast<std::uint32_t>(std::stoul(name))] = name;
     }
     int nMade = 0;
@@ -517,6 +625,8 @@ int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
         if (header.m_nType == NT_FILE || header.m_nType == NT_ROOT)
             continue;
         CQBXID id = m_StreamNames.GetNodeId(number);
+        if (pTaken && !id.IsNull() && pTaken->count(id))
+            continue;
         if (id.IsNull() || pInto->GetNodeByID(id, false, true))
             id.Create();
         auto* pItem = dynamic_cast<CElement*>(pInto->CreateNode(header.m_nType, id));
@@ -525,20 +635,11 @@ int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults)
                              ", which cannot be made");
             continue;
         }
-        try {
-            pItem->SetStreamPositionAsContentStart(sh);
-            pItem->LoadContent(sh);
-        } catch (const CQBXException& e) {
-            pItem->SetCorruptedOnLoad(true);
-            faults.push_back(what + " cannot be read whole (" + e.GetErrorMessage() + ")");
-        }
-        pItem->SetFullyLoaded(true);
+        LoadRecoveredContent(*pItem, sh, m_StreamNames.GetNodeId(number), what, faults);
         std::string caption = "Recovered " + pItem->NodeTypeName();
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
             // The plain text was kept in the lost tree.
             pNote->GetData().SetPlainText();
-            RecoverEmbeddedFiles(*pNote, m_StreamNames.GetNodeId(number), "the note " + id.GetIDString() + " from " + what,
-                                 faults);
             for (const std::string& line : pNote->GetTextLines()) {
                 if (line.find_first_not_of(" \t") != std::string::npos) {
                     caption = line;

@@ -851,6 +851,36 @@ void CTreeSerializer::DecodeInto(const std::vector<BYTE>& bytes, PBElements& ele
         *pComplete = false;
 }
 
+bool CTreeSerializer::DecodeUpToDamage(const std::vector<BYTE>& bytes, PBElements& elements)
+{
+    elements.Clear();
+    CRowBytes inflated;
+    const BYTE* pBytes = bytes.data();
+    std::size_t nSize = bytes.size();
+    bool bWhole = true;
+    if (IsZipped(pBytes, static_cast<unsigned long>(std::min<std::size_t>(nSize, ULONG_MAX)))) {
+        bWhole = nSize <= std::numeric_limits<DWORD>::max() &&
+                 UnZipPrefix(pBytes, static_cast<unsigned long>(nSize), inflated);
+        pBytes = inflated.GetBuffer();
+        nSize = pBytes ? inflated.GetBufferSize() : 0;
+    }
+    nSize = std::min<std::size_t>(nSize, INT_MAX);
+    if (nSize == 0)
+        return false;
+    CTreeCursor cursor(pBytes, nSize);
+    for (CTreeCursor::Span span {}; cursor.Next(span);) {
+        PBElement record;
+        if (cursor.IsLastCut() || !record.ParseFromArray(pBytes + span.offset, static_cast<int>(span.size))) {
+            bWhole = false;
+            break;
+        }
+        *elements.add_nodes() = std::move(record);
+    }
+    if (cursor.HasRootCount())
+        elements.set_rootcount(cursor.GetRootCount());
+    return bWhole && cursor.IsComplete();
+}
+
 void CTreeSerializer::ReadTree(const std::vector<BYTE>& bytes, bool bFirstIsFile, bool bFresh)
 {
     CRowBytes inflated;

@@ -104,6 +104,10 @@ public:
     // Unzips when zipped and parses as far as the bytes go; *pComplete tells
     // whether they parsed to their end.
     static PBElements DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete = nullptr);
+    // For a tree that cannot be read: the records that inflate and parse
+    // whole, in order, up to the first damage (zipped bytes are inflated as
+    // far as they go). True when every byte was read.
+    static bool DecodeUpToDamage(const std::vector<BYTE>& bytes, PBElements& elements);
     void ReadTreeMessage(const PBElements& elements, bool bFirstIsFile, bool bFresh);
     void ReadElement(const PBElement& record, CQBX* pQBX, bool bIsRoot, bool bFresh);
     // Whether the record holds any block besides the data every item has:

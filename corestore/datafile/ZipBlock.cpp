@@ -50,7 +50,8 @@ std::size_t OutputLimit(std::size_t nInput)
     return std::min<std::size_t>(nLimit, std::numeric_limits<DWORD>::max());
 }
 
-bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarker, CRowBytes& destination)
+bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarker, CRowBytes& destination,
+             bool bKeepPrefix = false)
 {
     z_stream strm {};
     if (inflateInit(&strm) != Z_OK) {
@@ -124,9 +125,13 @@ bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarke
             break;   // Z_NEED_DICT, Z_DATA_ERROR, Z_MEM_ERROR, Z_BUF_ERROR
         }
     }
+    const std::size_t nProduced = pOut ? nSize - strm.avail_out : 0;
     inflateEnd(&strm);
-    if (!bOk)
+    if (!bOk) {
+        if (bKeepPrefix && nProduced > 0 && destination.ReAllocBuffer(static_cast<DWORD>(nProduced), false))
+            return false;
         destination.FreeBuffer();
+    }
     return bOk;
 }
 
@@ -282,6 +287,15 @@ bool UnZip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destin
         return false;
     }
     return Inflate(pBytes, nLength, true, destination);
+}
+
+bool UnZipPrefix(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination)
+{
+    if (!pBytes || nLength == 0 || pBytes == destination.GetBuffer()) {
+        destination.FreeBuffer();
+        return false;
+    }
+    return Inflate(pBytes, nLength, true, destination, true);
 }
 
 bool UnZipWithoutMarker(const CRowBytes& source, CRowBytes& destination)

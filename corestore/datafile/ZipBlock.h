@@ -70,5 +70,8 @@ private:
 // inflated from its start).
 bool UnZip(const CRowBytes& source, CRowBytes& destination);
 bool UnZip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination);
+// As UnZip, for a block that may be damaged: what inflated before the
+// damage stays in the destination. True only when the block inflated whole.
+bool UnZipPrefix(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination);
 // The same for a bare zlib stream.
 bool UnZipWithoutMarker(const CRowBytes& source, CRowBytes& destination);

@@ -4,6 +4,7 @@
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/datafile/SecBackupManager.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/managers/DeletionMgr.h"
@@ -11,7 +12,10 @@
 #include "platform/fsutil/filesystem.h"
 #include "platform/ui/prompt.h"
 
+#include <algorithm>
 #include <charconv>
+#include <set>
+#include <unordered_map>
 #include <cstdint>
 
 namespace {
@@ -155,26 +159,213 @@ std::vector<std::string> CDataFileDocument::CheckContents()
     return faults;
 }
 
-int CDataFileDocument::Recover(const std::string& damaged, std::vector<std::string>& faults)
+namespace {
+
+CQBXID RecordID(const PBElement& record)
 {
+    return CQBXID(CTreeSerializer::GuidFromPB(record.data().guid()));
+}
+
+CQBXID RecordParent(const PBElement& record)
+{
+    return CQBXID(CTreeSerializer::GuidFromPB(record.data().parentguid()));
+}
+
+// When the regular file at the path (or the one a link there names) was
+// last written; false for anything else.
+bool GetRegularFileTime(const std::string& path, std::int64_t& modified)
+{
+    fsutil::FileStatus status;
+    if (fsutil::GetFileSystem().GetStatus(path, true, &status) != 0 || status.type != fsutil::FileType::Regular)
+        return false;
+    modified = status.modified;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CDataFileDocument::ListBackups(const std::string& path, const CQBXOptions* pOptions)
+{
+    std::vector<std::string> names {path + ".bak"};
+    const std::string copy = CSaveLoad::GetCorruptedPath(path);
+    std::int64_t modified = 0;
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = copy + (n == 0 ? std::string() : std::to_string(n));
+        if (!GetRegularFileTime(name, modified))
+            break;
+        names.push_back(name);
+    }
+    const CBackupSettings settings = CBackupSettings::Read(pOptions);
+    if (!settings.m_Folder.empty()) {
+        for (long n = 0; n < std::min(std::max(settings.m_nCount, settings.m_nHanoiSets), 1000L); ++n)
+            names.push_back(CSecBackupManager::GetBackupName(settings.m_Folder, path, int(n)));
+    }
+    std::vector<std::pair<std::int64_t, std::string>> found;
+    for (const std::string& name : names) {
+        if (GetRegularFileTime(name, modified))
+            found.emplace_back(modified, name);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> backups;
+    for (auto& entry : found)
+        backups.push_back(std::move(entry.second));
+    return backups;
+}
+
+std::unique_ptr<CDataFileDocument> CDataFileDocument::OpenWholeBackup(const std::string& path, const CQBXID& root,
+                                                                      const std::set<CQBXID>& found,
+                                                                      CQBXOptions* pOptions, std::string& backup)
+{
+    backup.clear();
+    if (root.IsNull())
+        return nullptr;
+    for (const std::string& candidate : ListBackups(path, pOptions)) {
+        auto pBackup = std::make_unique<CDataFileDocument>(pOptions, Access::Inspect, Reports::ToCaller);
+        try {
+            if (!pBackup->Open(candidate, Questions::Refuse))
+                continue;
+        } catch (...) {
+            _brtrace_("The backup %s does not load\n", candidate.c_str());
+            continue;
+        }
+        const CSaveLoad& file = pBackup->GetSaveLoad();
+        if (file.IsCorrupted() || !file.GetUnreadStreams().empty() ||
+            pBackup->GetFileItem()->GetInternalFileID() != root)
+            continue;
+        // One kept before any of the items found was made (the copy of a
+        // file kept while it was empty) knows no place of theirs.
+        if (std::none_of(found.begin(), found.end(), [&](const CQBXID& id) { return pBackup->Find(id) != nullptr; }))
+            continue;
+        backup = candidate;
+        return pBackup;
+    }
+    return nullptr;
+}
+
+void CDataFileDocument::ReadRecords(const PBElements& records, std::vector<std::string>& faults)
+{
+    try {
+        CTreeSerializer(m_pSaveLoad.get()).ReadTreeMessage(records, false, false);
+        return;
+    } catch (const std::exception& e) {
+        _brtrace_("Recovered records: %s\n", e.what());
+    }
+    // One at a time then, past the one that failed.
+    for (const PBElement& record : records.nodes()) {
+        if (m_Doc.GetNodeByID(RecordID(record), true, true))
+            continue;
+        PBElements one;
+        one.set_rootcount(0);
+        *one.add_nodes() = record;
+        try {
+            CTreeSerializer(m_pSaveLoad.get()).ReadTreeMessage(one, false, false);
+        } catch (const std::exception& e) {
+            faults.push_back("the record of the item " + RecordID(record).GetIDString() + " cannot be read (" +
+                             e.what() + ")");
+        }
+    }
+}
+
+CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damaged)
+{
+    CRecovery result;
+    std::vector<std::string>& faults = result.m_Faults;
     CDataFileDocument source(nullptr, Access::Inspect, Reports::ToCaller);
     source.m_pFile->SetFilePath(damaged);
-    if (!source.m_pSaveLoad->Open(false, nullptr, false, false))
+    CSaveLoad& from = *source.m_pSaveLoad;
+    if (!from.Open(false, nullptr, false, false))
         CQBXException::RaiseError(source.GetFailureText().c_str(), nullptr, kSource, __LINE__);
+    struct CClosing {
+        CSaveLoad& file;
+        ~CClosing() { file.CloseStorage(); }
+    } closing {from};
+
+    // What the damaged file still knows: the records its item tree yields
+    // up to the damage, and the items whose node streams it holds.
+    PBElements tree;
+    result.m_bTreeWhole = from.ReadTreeUpToDamage(tree);
+    result.m_nStreamsVersion = from.ReadNodeStreamsVersion();
+    std::set<CQBXID> found = from.GetItemsWithNodeStreams();
+    for (int i = 1; i < tree.nodes_size(); ++i)
+        found.insert(RecordID(tree.nodes(i)));
+    const CQBXID root = tree.nodes_size() > 0 ? RecordID(tree.nodes(0)) : from.ReadHeaderRoot();
+    found.erase(root);
+    std::unique_ptr<CDataFileDocument> pBackup = OpenWholeBackup(damaged, root, found, m_Doc.GetOptions(), result.m_Backup);
+
+    // Made now, placed once it holds something.
     auto* pTopic = dynamic_cast<CElement*>(m_Doc.CreateNode(NT_TOPIC, true));
     corestore::RaiseUnless(pTopic != nullptr, "pTopic != nullptr", "No topic can be made", kSource);
     pTopic->SetCaption("Recovered Data");
     pTopic->SetTodoLevel(3);
-    m_pFile->AddNode(pTopic);
-    int nMade = 0;
-    try {
-        nMade = source.m_pSaveLoad->RecoverItems(*pTopic, faults);
-    } catch (...) {
-        source.m_pSaveLoad->CloseStorage();
-        throw;
+
+    // The records to read, each below the new file's item where it lay
+    // below the file's, below an item taken before it, else in the topic.
+    PBElements records;
+    records.set_rootcount(0);
+    std::set<CQBXID> taken;
+    std::set<CQBXID> fileIDs {root};
+    auto take = [&](const PBElement& record) {
+        const CQBXID id = RecordID(record);
+        if (id.IsNull() || fileIDs.count(id) || !taken.insert(id).second)
+            return;
+        PBElement& copy = *records.add_nodes();
+        copy = record;
+        const CQBXID parent = RecordParent(record);
+        const CQBXID place = fileIDs.count(parent) ? m_pFile->GetID() : taken.count(parent) ? parent : pTopic->GetID();
+        CTreeSerializer::GuidToPB(place.GetGuid(), *copy.mutable_data()->mutable_parentguid());
+    };
+    if (pBackup) {
+        // The backup gives each item found its place, caption and kind, and
+        // brings the items above it.
+        PBElements known;
+        CTreeSerializer({pBackup->GetFileItem()}, &pBackup->GetSaveLoad()).BuildTree(known);
+        fileIDs.insert(pBackup->GetFileItem()->GetID());
+        if (known.nodes_size() > 0)
+            fileIDs.insert(RecordID(known.nodes(0)));
+        std::unordered_map<CQBXID, CQBXID, CQBXIDHash> parents;
+        for (int i = 1; i < known.nodes_size(); ++i)
+            parents.emplace(RecordID(known.nodes(i)), RecordParent(known.nodes(i)));
+        std::set<CQBXID> wanted;
+        for (const CQBXID& id : found) {
+            for (auto it = parents.find(id); it != parents.end() && wanted.insert(it->first).second;
+                 it = parents.find(it->second)) {
+            }
+        }
+        for (int i = 1; i < known.nodes_size(); ++i) {
+            const PBElement& record = known.nodes(i);
+            if (wanted.count(RecordID(record)))
+                take(record);
+            else if (const CElement* pItem = pBackup->Find(RecordID(record)))
+                result.m_BackupOnly.push_back("the " + pItem->NodeTypeName() + " " + pItem->GetID().GetIDString() +
+                                              " \"" + pItem->GetCaption() + "\"");
+        }
     }
-    source.m_pSaveLoad->CloseStorage();
-    return nMade;
+    for (int i = 1; i < tree.nodes_size(); ++i)
+        take(tree.nodes(i));
+    ReadRecords(records, faults);
+
+    // Their content: from the damaged file's node stream, else from the
+    // backup's.
+    for (const PBElement& record : records.nodes()) {
+        auto* pItem = dynamic_cast<CElement*>(m_Doc.GetNodeByID(RecordID(record), true, true));
+        if (!pItem || pItem->IsFile())
+            continue;
+        if (pItem->HasContent() && !from.RecoverContent(*pItem, faults) &&
+            !(pBackup && pBackup->GetSaveLoad().RecoverContent(*pItem, faults)))
+            faults.push_back("the " + pItem->NodeTypeName() + " " + pItem->GetID().GetIDString() + " \"" +
+                             pItem->GetCaption() + "\" lost its content: no node stream holds it");
+        pItem->SetFullyLoaded(true);
+        pItem->SetDirty(true, false, true);
+        ++result.m_nItems;
+    }
+    // The node streams of items that no record names.
+    result.m_nItems += from.RecoverItems(*pTopic, faults, &taken);
+    result.m_bTopic = pTopic->GetChildrenAllCount() > 0;
+    if (result.m_bTopic)
+        m_pFile->AddNode(pTopic);
+    else
+        m_Doc.DiscardNewNode(pTopic);
+    return result;
 }
 
 int CDataFileDocument::GetDepth(const CNode& item) const

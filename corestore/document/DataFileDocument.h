@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,14 +107,31 @@ public:
     // the blocks zipped in them, embedded files) and checks it: a sentence
     // per fault, naming the item. Nothing is written.
     std::vector<std::string> CheckContents();
-    // Rebuilds into this document, whose file is not open, what the node
-    // streams of the damaged data file at the path hold (CSaveLoad::
-    // RecoverItems), below a new topic "Recovered Data" (to-do level 3) of
-    // the file's item; the damaged file is opened read-only and never
-    // written. The number of items made; what could not be brought over goes
-    // to faults. Raises CQBXException with the sentence that says why the
-    // file cannot be opened.
-    int Recover(const std::string& damaged, std::vector<std::string>& faults);
+    // What a recovery made and found.
+    struct CRecovery {
+        int m_nItems = 0;                        // items made
+        std::string m_Backup;                    // the backup the places came from, or empty
+        std::vector<std::string> m_BackupOnly;   // "the KIND ID "CAPTION"" of items only it holds
+        std::vector<std::string> m_Faults;       // a sentence for each thing not brought over
+        bool m_bTopic = false;                   // some items lie below "Recovered Data"
+        bool m_bTreeWhole = false;               // the item tree read to its end
+        int m_nStreamsVersion = 0;               // the version the node streams give
+    };
+    // Rebuilds into this document, whose file is not open, the items of the
+    // damaged data file at the path: those its item tree yields up to the
+    // damage and those whose node streams it holds. The newest whole backup
+    // with the file's identifiers (ListBackups) gives their places,
+    // captions and kinds, and the items above them; the node streams give
+    // the content, the backup's where the file has none. Items only the
+    // backup holds are listed, not made; items without a place go below a
+    // new topic "Recovered Data" (to-do level 3) of the file's item. The
+    // damaged file is opened read-only and never written. Raises
+    // CQBXException with the sentence that says why the file cannot be
+    // opened.
+    CRecovery Recover(const std::string& damaged);
+    // The copies kept of the data file at the path, newest first: its
+    // ".bak", its ".copy" copies and its backup series (by the options).
+    static std::vector<std::string> ListBackups(const std::string& path, const CQBXOptions* pOptions);
     // How many levels below the file's item the item lies (0 for the file's
     // item itself), and the most a data file keeps: an item deeper than
     // that is read back elsewhere, so none is to be put there.
@@ -131,6 +149,16 @@ public:
     CSaveLoad& GetSaveLoad() const { return *m_pSaveLoad; }
 
 private:
+    // The newest of ListBackups that loads without damage, whose file's
+    // root is the one given and that holds one of the items found, open
+    // read-only; its path in backup.
+    static std::unique_ptr<CDataFileDocument> OpenWholeBackup(const std::string& path, const CQBXID& root,
+                                                              const std::set<CQBXID>& found, CQBXOptions* pOptions,
+                                                              std::string& backup);
+    // Reads the records below the file's item; one that cannot be read is
+    // left out, said in faults.
+    void ReadRecords(const PBElements& records, std::vector<std::string>& faults);
+
     CQBX m_Doc;
     CFileNode* m_pFile = nullptr;
     std::shared_ptr<CSaveLoad> m_pSaveLoad;

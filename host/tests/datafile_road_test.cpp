@@ -16,6 +16,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -511,5 +512,131 @@ INSTANTIATE_TEST_SUITE_P(
         KillRow {"Decrypt", true, {"decrypt", "FILE", "--password-fd", "3"},
                  {"add", "FILE", "--kind", "topic", "--caption", "Next", "--password-fd", "3"}}),
     RowName<KillRow>);
+
+// ---------------------------------------------------------------------------
+// Recovery of a file whose item tree ("TREE") lost a byte. A whole backup
+// with the file's identifiers beside it gives the items their places and
+// captions back; one of another file, or one as damaged, is passed over and
+// the recovery is what the damaged file alone yields.
+
+enum class Beside { Nothing, Bak, Series, AnotherFilesBak, DamagedCopy };
+enum class Damage { TreeByte, VersionField };
+
+struct RecoverRow {
+    const char* name;
+    Beside beside;
+    Damage damage;
+    bool bPlaces;   // the hierarchy and captions come back
+};
+
+// The depth of the item in qbx tree's listing (-1 when it is not there),
+// and its caption there.
+std::pair<int, std::string> Listed(const std::string& tree, const std::string& id)
+{
+    std::istringstream lines(tree);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(id);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t indent = line.find_first_not_of(' ');
+        return {int(indent / 2), line.substr(std::min(line.size(), at + id.size() + 1))};
+    }
+    return {-1, {}};
+}
+
+class RecoverWithBackup : public ::testing::TestWithParam<RecoverRow> {};
+
+TEST_P(RecoverWithBackup, TakesThePlacesFromTheNewestWholeBackupWithTheSameIdentifiers)
+{
+    const RecoverRow& row = GetParam();
+    const Place p = MakePlace("qbx-recover");
+    const std::string path = p.folder + "/notes.wd3", target = p.folder + "/recovered.wd3";
+    ASSERT_EQ(Qbx(p, {"new", path}).code, 0);
+    const std::string garden = AddedId(Qbx(p, {"add", path, "-k", "topic", "-c", "Garden"}));
+    const std::string roses = AddedId(Qbx(p, {"add", path, "-k", "note", "-c", "Roses", "-t", "Prune in March",
+                                              "-p", garden}));
+    const std::string work = AddedId(Qbx(p, {"add", path, "-k", "topic", "-c", "Work"}));
+    const std::string projects = AddedId(Qbx(p, {"add", path, "-k", "topic", "-c", "Projects", "-p", work}));
+    const std::string plan = AddedId(Qbx(p, {"add", path, "-k", "note", "-c", "Plan", "-t", "Ship it", "-p",
+                                             projects}));
+    // Enough records that the byte flipped lies inside the zipped tree.
+    for (int i = 0; i < 40; ++i)
+        AddedId(Qbx(p, {"add", path, "-k", "topic", "-c", "Topic " + std::to_string(i), "-p", work}));
+    switch (row.beside) {
+    case Beside::Nothing:
+    case Beside::DamagedCopy:
+        break;
+    case Beside::Bak:
+        std::filesystem::copy_file(path, path + ".bak");
+        break;
+    case Beside::Series:
+        ASSERT_EQ(Qbx(p, {"backup", path}).code, 0);
+        break;
+    case Beside::AnotherFilesBak: {
+        const std::string other = p.folder + "/other.wd3";
+        ASSERT_EQ(Qbx(p, {"new", other}).code, 0);
+        AddedId(Qbx(p, {"add", other, "-k", "topic", "-c", "Elsewhere"}));
+        std::filesystem::rename(other, path + ".bak");
+        break;
+    }
+    }
+    // A note added after the backup: only the damaged file knows it.
+    const std::string late = AddedId(Qbx(p, {"add", path, "-k", "note", "-c", "Late", "-t", "Written later"}));
+    if (row.damage == Damage::TreeByte) {
+        std::string tree = testsupport::ReadRawStream(path, "TREE");
+        ASSERT_GT(tree.size(), 64u);
+        tree[tree.size() / 2] = static_cast<char>(tree[tree.size() / 2] ^ 0x55);
+        testsupport::WriteRawStream(path, "TREE", tree);
+    } else {
+        const std::string main = testsupport::ReadRawStream(path, "MAIN");
+        testsupport::WriteRawStream(path, "MAIN", testsupport::PutInt32(main, 0, 7777));
+    }
+    if (row.beside == Beside::DamagedCopy)
+        std::filesystem::copy_file(path, path + ".copy", std::filesystem::copy_options::overwrite_existing);
+    const std::string damaged = ReadFile(path);
+
+    if (row.damage == Damage::TreeByte) {
+        const Result check = Qbx(p, {"check", path});
+        EXPECT_NE(check.code, 0) << check.output;
+        const bool bNamed = check.output.find("is the newest whole backup of it") != std::string::npos;
+        EXPECT_EQ(bNamed, row.bPlaces) << check.output;
+    }
+    const Result recovered = Qbx(p, {"recover", path, target});
+    ASSERT_EQ(recovered.code, 0) << recovered.output;
+    if (row.damage == Damage::VersionField) {
+        EXPECT_NE(recovered.output.find("it is read as they say"), std::string::npos) << recovered.output;
+    }
+    EXPECT_EQ(ReadFile(path), damaged) << "the damaged file was written";
+    const bool bFromBackup = recovered.output.find("the newest whole backup of") != std::string::npos;
+    EXPECT_EQ(bFromBackup, row.bPlaces && row.damage == Damage::TreeByte) << recovered.output;
+    const Result check = Qbx(p, {"check", target});
+    EXPECT_EQ(check.code, 0) << check.output;
+
+    const std::string tree = Qbx(p, {"tree", target}).output;
+    // The notes come back with their texts whatever lies beside.
+    for (const auto& [id, text] : {std::pair {roses, "Prune in March"}, {plan, "Ship it"}, {late, "Written later"}}) {
+        EXPECT_NE(Listed(tree, id).first, -1) << id << "\n" << tree;
+        EXPECT_NE(Qbx(p, {"show", target, id}).output.find(text), std::string::npos) << id;
+    }
+    if (row.bPlaces) {
+        EXPECT_EQ(Listed(tree, garden), (std::pair<int, std::string> {1, "Garden"})) << tree;
+        EXPECT_EQ(Listed(tree, roses), (std::pair<int, std::string> {2, "Roses"})) << tree;
+        EXPECT_EQ(Listed(tree, work), (std::pair<int, std::string> {1, "Work"})) << tree;
+        EXPECT_EQ(Listed(tree, projects), (std::pair<int, std::string> {2, "Projects"})) << tree;
+        EXPECT_EQ(Listed(tree, plan), (std::pair<int, std::string> {3, "Plan"})) << tree;
+    }
+    std::filesystem::remove_all(p.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, RecoverWithBackup,
+    ::testing::Values(RecoverRow {"ABakBeside", Beside::Bak, Damage::TreeByte, true},
+                      RecoverRow {"TheBackupSeries", Beside::Series, Damage::TreeByte, true},
+                      RecoverRow {"NoBackup", Beside::Nothing, Damage::TreeByte, false},
+                      RecoverRow {"AnotherFilesBak", Beside::AnotherFilesBak, Damage::TreeByte, false},
+                      RecoverRow {"ACopyAsDamaged", Beside::DamagedCopy, Damage::TreeByte, false},
+                      // The tree is whole: the places come from it.
+                      RecoverRow {"AWrongVersionField", Beside::Nothing, Damage::VersionField, true}),
+    RowName<RecoverRow>);
 
 }  // namespace
