@@ -5,6 +5,7 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/datafile/SecBackupManager.h"
+#include "corestore/events/EventScope_p.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/managers/DeletionMgr.h"
@@ -244,6 +245,10 @@ std::unique_ptr<CDataFileDocument> CDataFileDocument::OpenWholeBackup(const std:
 
 void CDataFileDocument::ReadRecords(const PBElements& records, std::vector<std::string>& faults)
 {
+    // Read as a load of the file is: the items are announced once, at the
+    // end, not one by one.
+    corestore::CEventScope loading;
+    loading.Open(&m_Doc, CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(m_pFile));
     try {
         CTreeSerializer(m_pSaveLoad.get()).ReadTreeMessage(records, false, false);
         return;
