@@ -9,7 +9,9 @@
 #include "platform/wintypes/unicode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace qbxhost {
@@ -348,7 +350,15 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
     try {
         if (setUp)
             setUp();
-        return pCommand->Run();
+        const int code = pCommand->Run();
+        // What the command printed may still wait in the buffer: a full
+        // disk or a closed pipe is told, not taken for success.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            const int error = errno;
+            std::fprintf(stderr, "%s: cannot write to the standard output: %s\n", kProgram, std::strerror(error));
+            return kExitFailed;
+        }
+        return code;
     } catch (const CQBXException& e) {
         std::fprintf(stderr, "%s: %s\n", kProgram, EscapeControls(GetErrorText(e), LineBreaks::Keep).c_str());
     } catch (const std::exception& e) {
