@@ -2,8 +2,11 @@
 // tenth of it a page and a tenth of that a line, the controls stand below
 // the caption once however often the window is reset, find goes from
 // control to control and replace leaves combo boxes and fixed texts alone,
-// and the item is written only when the controls changed.
+// the item is written only when the controls changed, and the item menu
+// keeps what applies to its item.
 #include "itempanes/FormWnd.h"
+
+#include "itempanes/FormMenus.h"
 
 #include "itempanes/tests/window_fixture.h"
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace itempanes_test;
 
@@ -187,5 +191,38 @@ TEST_F(TemplateWnd, TheItemIsWrittenOnlyWhenTheControlsChanged)
     m_Wnd.LoadContent();
     EXPECT_EQ(m_Wnd.loads, 2);
 }
+
+// ---- The item context menu ------------------------------------------------------------------------
+
+struct MenuRow {
+    const char* name;
+    NODETYPE kind;
+    std::vector<UINT> kept;
+};
+
+class ItemMenu : public WindowFixture, public ::testing::WithParamInterface<MenuRow> {};
+
+TEST_P(ItemMenu, KeepsOnlyWhatAppliesToTheItem)
+{
+    const MenuRow& row = GetParam();
+    auto* item = dynamic_cast<CElement*>(Doc().CreateNode(row.kind, true));
+    ASSERT_NE(item, nullptr);
+    m_File.GetFileItem()->AddNode(item);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (UINT id : {40106u, 57635u, 40009u, 40056u, 40088u, 57602u, 40167u, 40166u, 40365u, 40355u, 40350u, 40500u})
+        menu.AppendMenu(MF_STRING, id, "x");
+    itempanes::FitItemMenu(menu, *item);
+    std::vector<UINT> kept;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+        kept.push_back(menu.GetMenuItemID(i));
+    EXPECT_EQ(kept, row.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ItemMenu,
+                         ::testing::Values(MenuRow{"Note", NT_NOTE, {57635, 40009, 40500}},
+                                           MenuRow{"Topic", NT_TOPIC, {57635, 40009, 40365, 40500}},
+                                           MenuRow{"GroupDelivery", NT_GROUP_DELIVERY, {57635, 40009, 40365, 40350, 40500}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
