@@ -159,7 +159,6 @@ void BM_CompressAndWriteTree(benchmark::State& state)
 // captions (one in every hundred items, others at every repetition) is measured.
 void BM_SaveOnePercentChanged(benchmark::State& state)
 {
-    static int s_nRound = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<CDataFileDocument>();
@@ -167,12 +166,7 @@ void BM_SaveOnePercentChanged(benchmark::State& state)
             state.SkipWithError("load failed");
             break;
         }
-        const int round = s_nRound++;
-        for (int t = 0; t < kTopics; ++t) {
-            auto* pItem = dynamic_cast<CElement*>(doc->GetFileItem()->GetNode(t, 0)->GetNode(round % kPerTopic, 0));
-            pItem->SetCaption("Changed in round " + std::to_string(round) + " of " + std::to_string(t));
-        }
-        if (!doc->GetSaveLoad().HaveDataToSave(nullptr))
+        if (!benchfixtures::ChangeOnePercent(*doc, kTopics, kPerTopic))
             state.SkipWithError("the changes left nothing to save");
         state.ResumeTiming();
         if (FAILED(doc->Save()))

@@ -127,7 +127,6 @@ void BM_OpenLoadClose(benchmark::State& state)
 void BM_SaveOnePercentChanged(benchmark::State& state)
 {
     const bool bEncrypted = state.range(0) != 0;
-    int nRound = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = std::make_unique<CDataFileDocument>();
@@ -135,11 +134,8 @@ void BM_SaveOnePercentChanged(benchmark::State& state)
             state.SkipWithError("load failed");
             break;
         }
-        const int round = nRound++;
-        for (int t = 0; t < kTopics; ++t) {
-            auto* pItem = dynamic_cast<CElement*>(doc->GetFileItem()->GetNode(t, 0)->GetNode(round % kPerTopic, 0));
-            pItem->SetCaption("Changed in round " + std::to_string(round) + " of " + std::to_string(t));
-        }
+        if (!benchfixtures::ChangeOnePercent(*doc, kTopics, kPerTopic))
+            state.SkipWithError("the changes left nothing to save");
         state.ResumeTiming();
         if (FAILED(doc->Save()))
             state.SkipWithError("save failed");

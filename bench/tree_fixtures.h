@@ -34,6 +34,20 @@ inline void WriteTopicsFile(const std::string& path, int nTopics, int nPerTopic)
         std::abort();
 }
 
+// Changes one caption below each topic of a file made by WriteTopicsFile, other
+// ones at every round, so that every repetition of a save has 1% to write.
+// False when the changes left the document nothing to save.
+inline bool ChangeOnePercent(CDataFileDocument& doc, int nTopics, int nPerTopic)
+{
+    static int s_nRound = 0;
+    const int round = s_nRound++;
+    for (int t = 0; t < nTopics; ++t) {
+        auto* pItem = dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(t, 0)->GetNode(round % nPerTopic, 0));
+        pItem->SetCaption("Changed in round " + std::to_string(round) + " of " + std::to_string(t));
+    }
+    return doc.GetSaveLoad().HaveDataToSave(nullptr);
+}
+
 // The encoded tree read below the document's data-file item, inside the
 // loading event of a data file.
 inline void ReadTreeInto(CDataFileDocument& doc, const std::vector<BYTE>& bytes)
