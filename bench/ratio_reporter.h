@@ -33,6 +33,9 @@ public:
         double limit;           // the measure may not be above it
         const char* counter = nullptr;
         bool bCpu = false;      // CPU time instead of wall-clock time
+        // How many times faster the subject is than the baseline: the
+        // measure must reach the limit instead of staying below it.
+        bool bTimesFaster = false;
     };
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -73,7 +76,10 @@ public:
         std::printf("\n%s\n", heading.c_str());
         for (const Goal& goal : goals) {
             double measure = 0;
-            if (goal.baseline) {
+            if (goal.baseline && goal.bTimesFaster) {
+                if (!Ratio(goal.baseline, goal.subject, goal.bCpu, measure))
+                    continue;
+            } else if (goal.baseline) {
                 if (!Ratio(goal.subject, goal.baseline, goal.bCpu, measure))
                     continue;
             } else {
@@ -82,8 +88,9 @@ public:
                     continue;
                 measure = it->second.counters.at(goal.counter);
             }
-            std::printf("goal | %s | %.2f | %g | %s\n", goal.label, measure, goal.limit,
-                        measure <= goal.limit ? "met" : "NOT met");
+            const bool bMet = goal.bTimesFaster ? measure >= goal.limit : measure <= goal.limit;
+            std::printf("goal | %s | %.2f | %s%g | %s\n", goal.label, measure, goal.bTimesFaster ? ">= " : "", goal.limit,
+                        bMet ? "met" : "NOT met");
         }
     }
 

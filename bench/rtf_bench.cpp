@@ -110,8 +110,10 @@ void BM_Unrtf(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_Unrtf)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The two sides of the goal are medians of repetitions: one run of unrtf
+// says little on a busy machine.
+BENCHMARK(BM_Unrtf)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_EngineWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineReadAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -125,5 +127,8 @@ int main(int argc, char** argv)
                               {{"BM_EngineRead", "BM_Unrtf"},
                                {"BM_EngineWrite", "BM_Unrtf"},
                                {"BM_EngineReadAndWrite", "BM_Unrtf"}});
+        collector.PrintGoals("Goals, medians of this run:",
+                             {{"RTF read: times faster than unrtf", "BM_EngineRead", "BM_Unrtf", 40.0, nullptr, false,
+                               true}});
     });
 }

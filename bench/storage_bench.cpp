@@ -217,8 +217,10 @@ BENCHMARK(BM_WriteStreamTransacted)->Unit(benchmark::kMillisecond)->Iterations(1
     ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_GrowStream)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(kRepetitions)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ReadPlainFile)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ReadStream)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReadPlainFile)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ReadStream)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(kRepetitions)
+    ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SmallDataAsOnePlainFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SmallStreamsCommitted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -234,7 +236,8 @@ int main(int argc, char** argv)
                                {"BM_SmallStreamsCommitted", "BM_SmallDataAsOnePlainFile"}});
         collector.PrintGoals(
             "Goals, medians of this run:",
-            {{"write 100 MB to a stream / to a plain file", "BM_WriteStreamDirect", "BM_WritePlainFile", 1.5},
+            {{"read 100 MB from a stream / from a plain file", "BM_ReadStream", "BM_ReadPlainFile", 1.2},
+             {"write 100 MB to a stream / to a plain file", "BM_WriteStreamDirect", "BM_WritePlainFile", 1.5},
              {"grow a stream to 1,600 MiB / to 100 MiB (CPU)", "BM_GrowStream/1600", "BM_GrowStream/100", 20.0, nullptr,
               true}});
     });
