@@ -675,51 +675,75 @@ int CIniFile::Serialize(const char* key, DEVMODE& value, const DEVMODE* def)
 {
     if (!GetTarget(key))
         return 0;
+    std::string text;
     if (m_bStoring) {
-        value.dmSize = kDevModeSize;
-        std::string text;
-        std::uint32_t head[4] = {value.dmSpecVersion, value.dmDriverVersion, value.dmSize, value.dmDriverExtra};
-        for (std::uint32_t part : head)
-            text += FormatUInt32(part) + ",";
-        text += FormatInt32(static_cast<std::int32_t>(value.dmFields)) + ",";
-        std::int32_t fields[12] = {value.dmOrientation, value.dmPaperSize,     value.dmPaperLength,
-                                   value.dmPaperWidth,  value.dmScale,         value.dmCopies,
-                                   value.dmDefaultSource, value.dmPrintQuality, value.dmColor,
-                                   value.dmDuplex,      value.dmYResolution,   value.dmTTOption};
-        text += JoinSigned(fields, 12) + ",";
-        text += NameOf(value.dmDeviceName, CCHDEVICENAME) + "-";
+        DevModeConvertString(&value, &text, 1);
         StoreBracketed(key, true, text);
         return 1;
     }
-    std::string text;
-    std::uint32_t numbers[17];
-    const char* p = nullptr;
-    const char* end = nullptr;
-    bool read = FindBracketed(key, text);
-    if (read) {
-        p = text.c_str();
-        end = p + text.size();
-        read = ScanList(p, end, numbers, 17) && p < end && *p == ',';
-    }
-    if (!read) {
-        if (!def)
-            return 0;
-        value = *def;
+    // Whole or not at all: a damaged value gives the default.
+    DEVMODE read = value;
+    if (FindBracketed(key, text) && DevModeConvertString(&read, &text, 0)) {
+        value = read;
         return 1;
     }
-    ++p;
+    if (!def)
+        return 0;
+    value = *def;
+    return 1;
+}
+
+int CIniFile::DevModeConvertString(DEVMODE* value, std::string* text, int write)
+{
+    if (!value || !text)
+        return 0;
+    short* fields[12] = {&value->dmOrientation, &value->dmPaperSize,     &value->dmPaperLength,
+                         &value->dmPaperWidth,  &value->dmScale,         &value->dmCopies,
+                         &value->dmDefaultSource, &value->dmPrintQuality, &value->dmColor,
+                         &value->dmDuplex,      &value->dmYResolution,   &value->dmTTOption};
+    if (write) {
+        value->dmSize = kDevModeSize;
+        std::uint32_t head[4] = {value->dmSpecVersion, value->dmDriverVersion, value->dmSize, value->dmDriverExtra};
+        text->clear();
+        for (std::uint32_t part : head)
+            *text += FormatUInt32(part) + ",";
+        *text += FormatInt32(static_cast<std::int32_t>(value->dmFields)) + ",";
+        for (short* field : fields)
+            *text += FormatInt32(*field) + ",";
+        *text += NameOf(value->dmDeviceName, CCHDEVICENAME) + "-";
+        return 1;
+    }
+    // Field by field: each number between its commas that reads whole is
+    // taken, so a damaged or short text keeps what it does not hold.
+    const char* p = text->c_str();
+    const char* end = p + text->size();
+    bool whole = true;
+    for (int i = 0; i < 17; ++i) {
+        const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+        const char* stop = comma ? comma : end;
+        std::uint32_t bits = 0;
+        const char* q = p;
+        const bool number = ScanInt32(q, stop, bits) && q == stop;
+        if (!number)
+            whole = false;
+        else if (i == 4)
+            value->dmFields = bits;
+        else if (i > 4)
+            *fields[i - 5] = static_cast<short>(bits);
+        if (!comma) {
+            whole = false;
+            p = end;
+            break;
+        }
+        p = comma + 1;
+    }
+    if (!whole)
+        return 0;
     // The name runs to the "-" that ends the text, so that one inside it stays.
     std::string_view name(p, static_cast<std::size_t>(end - p));
     if (!name.empty() && name.back() == '-')
         name.remove_suffix(1);
-    value.dmFields = numbers[4];
-    short* fields[12] = {&value.dmOrientation, &value.dmPaperSize,     &value.dmPaperLength,
-                         &value.dmPaperWidth,  &value.dmScale,         &value.dmCopies,
-                         &value.dmDefaultSource, &value.dmPrintQuality, &value.dmColor,
-                         &value.dmDuplex,      &value.dmYResolution,   &value.dmTTOption};
-    for (int i = 0; i < 12; ++i)
-        *fields[i] = static_cast<short>(numbers[5 + i]);
-    CopyName(name, value.dmDeviceName, CCHDEVICENAME);
+    CopyName(name, value->dmDeviceName, CCHDEVICENAME);
     return 1;
 }
 

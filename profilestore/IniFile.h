@@ -166,6 +166,12 @@ public:
     // success; reading anything but four numbers gives 0, the rectangle as
     // it was.
     static int RectConvertString(RECT& rect, std::string& text, int write);
+    // The device-mode text of the DEVMODE form above. Writing gives 1.
+    // Reading takes, field by field, each number that reads whole between
+    // its commas (a field that does not keeps its value), and the name only
+    // when all seventeen numbers were there; 1 when the text was whole, 0
+    // otherwise and for null pointers.
+    static int DevModeConvertString(DEVMODE* value, std::string* text, int write);
 
 private:
     friend struct CIniFileAccess;

@@ -667,6 +667,8 @@ void CPrintEngine::EndPrinting()
             _brtrace_("EndDoc error %#x: %s\n", static_cast<unsigned>(error), SystemText(error).c_str());
             if (!output.empty())
                 MessageStop("The file \"" + output + "\" cannot be written: " + SystemText(error));
+            else
+                CheckSpooler(SP_ERROR);
         }
     }
     ReleaseDCs();

@@ -1,14 +1,15 @@
 // Printer environments: a named printer set-up (the printer's names and
 // device mode, the margins, the layout of normal pages, labels or columns,
 // the rules for several items on a page and the print options) and the
-// list of them that the host keeps and hands to the print engine. Lengths
-// are inches. The settings form, the system's printers and the geometry
-// read from them come with the print dialog; until then an environment
-// prints through the PDF printer (SetPdfPrinter). User-interface thread.
+// list of them that the host keeps, reads and writes in the settings file
+// and hands to the print engine. Lengths are inches. User-interface thread.
 #pragma once
 
 #include "platform/storage/storage.h"
 #include "platform/wintypes/devmode.h"
+
+class CDC;
+class CIniFile;
 
 #include <string>
 #include <vector>
@@ -27,6 +28,63 @@ public:
     // The defaults below; the names, m_EnvironmentName and m_DevModeText
     // stay, and the device mode is freed.
     void InitEnvironment();
+
+    // Reads or writes the environment under the keys EnvironmentName,
+    // Settings, LabelInfo, PrinterDriver, PrinterDevice, PrinterPort and
+    // DevMode followed by the index, in the direction of the settings file;
+    // a value equal to the defaults environment's is not written. Reading
+    // takes each value field by field: a field that is missing or damaged
+    // gets the defaults environment's. Reading clears m_bValidated.
+    void ReadWriteINI(int index, CIniFile& ini, CPrinterEnvironment& defaults);
+
+    // Makes the environment usable once after it was made or read: a
+    // printer that is gone (or no printer named) gives way to the default
+    // printer, keeping the paper and orientation where it can; the device
+    // mode text read is laid over the device mode; the geometry is filled.
+    // Without any printer the device mode is null.
+    void Validate();
+    // A fresh device mode from the printer (the file printer's of the
+    // locale's paper), the old one's settings laid over it with keepOld;
+    // 0 when the printer is not there.
+    int CreateDEVMODE(int keepOld);
+    // The system's default printer, its device mode taking the old one's
+    // settings with keepOld; 0 (and no device mode) when there is none.
+    int ResetToDefaultPrinter(int keepOld);
+    // A DC of the printer into dc (the default printer when the
+    // environment names none); 0 when it cannot be made.
+    int CreateDCA(CDC& dc);
+    // The geometry cache from the printer; m_bGeometryValid says whether
+    // it holds values.
+    void StoreGeometricalInfo();
+
+    // The two comma-separated values of the settings file. Parsing takes
+    // each field that reads whole (a number, finite; a layout type of 0 to
+    // 2; counts of at least 1) and leaves the others as they are.
+    void PrintInfoToString(std::string& text) const;
+    void StringToPrintInfo(const std::string& text);
+    void LabelInfoToString(std::string& text) const;
+    void StringToLabelInfo(const std::string& text);
+
+    // The settings file's device-mode text (CIniFile's form). To text: the
+    // number of characters written (dmSize becomes 156), negative with the
+    // text empty when 260 characters do not hold it. Parsing: 1; the
+    // thirteen fields from dmFields on that read whole are taken, all else
+    // (sizes, versions, driver bytes, device name, dmCollate) stays. 0 when
+    // a pointer is null. text holds at least 260 characters when writing.
+    static int DevModeConvertString(DEVMODEA* devMode, char* text, int toText);
+
+    // A DEVNAMES block of the three names in a new movable block (null
+    // when memory fails); the caller frees it.
+    HGLOBAL CreateDEVNAMES() const;
+    // The three names of a DEVNAMES block; empty names when it is null,
+    // cannot be locked or its offsets lie outside it.
+    void ParseDevNames(HGLOBAL hDevNames);
+    void ClearDevNames();
+
+    // The stored default printer: the names and a copy of the device mode.
+    static void StoreDefaultPrinterData(const CPrinterEnvironment& environment);
+    static void RestoreDefaultPrinterData(CPrinterEnvironment& environment);
+    static bool HaveDefaultPrinterData();
 
     // Several items share a page when the environment allows it, except on
     // labels: each item takes a label of its own.

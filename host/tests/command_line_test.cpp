@@ -467,7 +467,8 @@ TEST_F(CommandLine, AnImportWithoutAScreenPrintsOnlyWhatQbxSays)
 // libcurl: the drawing engine comes with the first call that draws, curl
 // with the first transfer. One that measures fonts, as the import of an
 // old file does even before it finds the file bad, loads Qt, but not Qt's
-// printing library, which comes only with the first printer; one that
+// printing library, which comes only with the first printer, nor libcups,
+// which comes with the first call that asks for a printer; one that
 // fetches a picture loads curl, even when nobody answers.
 TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
 {
@@ -478,15 +479,17 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         bool bDraws;
         bool bFetches;
         bool bPrints;
+        bool bAsksPrinters;
     } rows[] = {
-        {{"new", "other.wd3"}, 0, false, false, false},
-        {{"add", "FILE", "--kind", "note", "--caption", "Roses", "--text", "Prune in March"}, 0, false, false, false},
-        {{"tree", "FILE"}, 0, false, false, false},
-        {{"show", "FILE", "ITEM"}, 0, false, false, false},
-        {{"search", "Garden", "FILE"}, 0, false, false, false},
-        {{"check", "FILE"}, 0, false, false, false},
-        {{"import", "junk.wd2", "out.wd3"}, 1, true, false, false},
-        {{"add", "FILE", "--kind", "image", "--file", "http://127.0.0.1:9/rose.png"}, 1, false, true, false},
+        {{"new", "other.wd3"}, 0, false, false, false, false},
+        {{"add", "FILE", "--kind", "note", "--caption", "Roses", "--text", "Prune in March"}, 0, false, false, false,
+         false},
+        {{"tree", "FILE"}, 0, false, false, false, false},
+        {{"show", "FILE", "ITEM"}, 0, false, false, false, false},
+        {{"search", "Garden", "FILE"}, 0, false, false, false, false},
+        {{"check", "FILE"}, 0, false, false, false, false},
+        {{"import", "junk.wd2", "out.wd3"}, 1, true, false, false, false},
+        {{"add", "FILE", "--kind", "image", "--file", "http://127.0.0.1:9/rose.png"}, 1, false, true, false, false},
     };
     for (const auto& row : rows) {
         int code = 0;
@@ -500,6 +503,7 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         EXPECT_EQ(log.find("file=libcurl.so.4 [0];  dynamically loaded by") != std::string::npos, row.bFetches);
         EXPECT_EQ(log.find("file=libQt6PrintSupport.so") != std::string::npos, row.bPrints);
         EXPECT_EQ(log.find("file=libplatform_gdiprint.so") != std::string::npos, row.bPrints);
+        EXPECT_EQ(log.find("file=libcups.so") != std::string::npos, row.bAsksPrinters);
     }
 }
 

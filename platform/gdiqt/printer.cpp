@@ -8,12 +8,15 @@
 #include <QPageSize>
 
 #include "platform/fsutil/filesystem.h"
+#include "platform/printers/printers.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -125,6 +128,13 @@ int SyncFile(const std::string& path)
     return error ? error : file->Sync();
 }
 
+// Where a job for a queue is written until it is handed over.
+std::string SpoolTarget()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder && *folder ? folder : "/tmp") + "/quillbox-job.pdf";
+}
+
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -173,15 +183,25 @@ int PrinterCaps(const HDC__* dc, int index)
 
 }  // namespace gdi
 
-HDC CreateDCA(const char*, const char* device, const char*, const DEVMODEA* devmode)
+HDC CreateDCA(const char* driver, const char* device, const char*, const DEVMODEA* devmode)
 {
     if (!device || !*device)
         return nullptr;
+    // Any printer but the file printer is a queue, which must be there.
+    const bool queue = !driver || std::strcmp(driver, printers::kFilePrinterDriver) != 0;
+    printers::CPrinter found;
+    if (queue && !printers::FindPrinter(device, found)) {
+        SetLastError(ENOENT);
+        return nullptr;
+    }
     gdi::PrintJobMaker maker = gdi::PrintModule();
     if (!maker)
         return nullptr;
     auto printer = std::make_unique<gdi::CPrinterDC>();
     printer->device = device;
+    printer->queue = queue;
+    if (devmode)
+        printer->devMode = *devmode;
     printer->layout = gdi::LayoutOf(devmode);
     printer->resolution = gdi::ResolutionOf(devmode);
     printer->maker = maker;
@@ -200,13 +220,14 @@ int StartDocA(HDC dc, const DOCINFOA* info)
     gdi::CPrinterDC* printer = gdi::PrinterOf(dc);
     if (!printer || printer->docOpen || !info)
         return gdi::Fail(EINVAL);
-    if (!info->lpszOutput || !*info->lpszOutput)
+    const bool toFile = info->lpszOutput && *info->lpszOutput;
+    if (!toFile && !printer->queue)
         return gdi::Fail(ENODEV);
     int error = 0;
     std::string partial;
-    if (!gdi::MakePartial(info->lpszOutput, partial, error))
+    if (!gdi::MakePartial(toFile ? info->lpszOutput : gdi::SpoolTarget(), partial, error))
         return gdi::Fail(static_cast<DWORD>(error));
-    printer->target = info->lpszOutput;
+    printer->target = toFile ? info->lpszOutput : "";
     printer->partial = partial;
     printer->title = info->lpszDocName ? info->lpszDocName : "";
     printer->docOpen = true;
@@ -265,6 +286,24 @@ int EndDoc(HDC dc)
     const bool written = printer->job->Finish();
     printer->job.reset();
     fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    if (printer->target.empty()) {
+        // The queue takes a copy of the file; ours goes either way.
+        std::string why;
+        const int job = written ? printers::PrintFile(printer->device, printer->partial, printer->title,
+                                                      &printer->devMode, &why)
+                                : 0;
+        if (job == 0) {
+            if (written)
+                std::fprintf(stderr, "the printer \"%s\" refused the job: %s\n", printer->device.c_str(), why.c_str());
+            printer->Abandon();
+            return gdi::Fail(written ? EREMOTEIO : EIO);
+        }
+        fs.Remove(printer->partial);
+        printer->partial.clear();
+        printer->docOpen = false;
+        printer->pages = 0;
+        return 1;
+    }
     int error = written ? gdi::SyncFile(printer->partial) : EIO;
     if (error == 0)
         error = fs.Rename(printer->partial, printer->target);

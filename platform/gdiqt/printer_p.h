@@ -19,13 +19,17 @@ namespace gdi {
 struct CPrinterDC {
     ~CPrinterDC();
     std::string device;
+    // A queue of the print service (the document goes there at EndDoc
+    // unless the job names a file), else the PDF file printer.
+    bool queue = false;
+    DEVMODEA devMode{};
     QPageLayout layout;
     int resolution = 600;
     PrintJobMaker maker = nullptr;
     bool docOpen = false;
     bool pageOpen = false;
     int pages = 0;
-    std::string target;     // the file the job names
+    std::string target;     // the file the job names; empty for the queue
     std::string partial;    // the file written until EndDoc
     std::string title;
     std::unique_ptr<IPrintJob> job;

@@ -91,6 +91,8 @@ DWORD CommDlgExtendedError()
     return t_lastError;
 }
 
+void ui::SetCommDlgExtendedError(DWORD error) { t_lastError = error; }
+
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defExt, const char* fileName, DWORD flags,
                          const char* filter, CWnd* parent)
     : m_bOpenFileDialog(openFileDialog)

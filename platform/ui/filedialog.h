@@ -151,8 +151,13 @@ struct OPENFILENAME {
     const char* lpstrDefExt = nullptr;
 };
 
-// The calling thread's last error of a file dialog (0: none).
+// The calling thread's last error of a file or print dialog (0: none).
 DWORD CommDlgExtendedError();
+
+namespace ui {
+// Sets the calling thread's CommDlgExtendedError.
+void SetCommDlgExtendedError(DWORD error);
+}  // namespace ui
 
 class CFileDialog {
 public:

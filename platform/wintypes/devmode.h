@@ -95,3 +95,16 @@ constexpr short DMPAPER_EXECUTIVE = 7;
 constexpr short DMPAPER_A3 = 8;
 constexpr short DMPAPER_A4 = 9;
 constexpr short DMPAPER_A5 = 11;
+
+// The names of a printer as the print dialogs hand them over: each offset
+// counts bytes from the start of the block to a zero-terminated name that
+// follows the record in the same block.
+struct DEVNAMES {
+    WORD wDriverOffset;
+    WORD wDeviceOffset;
+    WORD wOutputOffset;
+    WORD wDefault;
+};
+
+// wDefault: the names are those of the system's default printer.
+constexpr WORD DN_DEFAULTPRN = 0x0001;

@@ -10,6 +10,7 @@
 #include "corestore/tree/CaptionInfo.h"
 #include "corestore/tree/Element.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,6 +119,25 @@ inline CPrinterEnvironment* NewPdfEnvironment(short paper = DMPAPER_LETTER, shor
     auto* environment = new CPrinterEnvironment;
     SetPdfPrinter(*environment, paper, orientation);
     return environment;
+}
+
+// A device mode in a movable block of its own, and one read back.
+inline HGLOBAL DevModeBlock(const DEVMODEA& dm)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof dm);
+    std::memcpy(GlobalLock(block), &dm, sizeof dm);
+    GlobalUnlock(block);
+    return block;
+}
+
+inline DEVMODEA ReadDevMode(HGLOBAL block)
+{
+    DEVMODEA dm{};
+    if (block) {
+        std::memcpy(&dm, GlobalLock(block), sizeof dm);
+        GlobalUnlock(block);
+    }
+    return dm;
 }
 
 // Text of 12 pixels on a 96-dot screen: 9 points.
