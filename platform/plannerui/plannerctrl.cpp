@@ -869,6 +869,11 @@ void CBCGPPlannerManagerCtrl::OnCancelMode()
 
 void CBCGPPlannerManagerCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
+    // The editor's line leaves Enter and Esc to its parent on the desktop.
+    if (m_pInPlaceEdit && (key == VK_RETURN || key == VK_ESCAPE)) {
+        EndInPlaceEdit(key == VK_RETURN);
+        return;
+    }
     if (m_Drag.active) {
         // Any key ends a drag or resize as it began.
         OnCancelMode();

@@ -620,6 +620,8 @@ public:
     // them, unless set. Not owned.
     void SetHooks(CBCGPPlannerHooks* pHooks) { m_pHooks = pHooks; }
     CBCGPPlannerHooks* GetHooks() const;
+    // The tip the pointer's place shows now; "" for none.
+    std::string GetToolTipText() const { return m_ToolTip.GetSafeHwnd() ? m_ToolTip.GetText(const_cast<CBCGPPlannerManagerCtrl*>(this)) : ""; }
     // Draws the control into a DC (a memory DC in tests, the window's paint).
     void DrawTo(CDC* pDC, const CRect& rect);
     // The font of texts (the planner's own unless the window has one).

@@ -210,4 +210,52 @@ TEST_F(PlannerDrag, MonthShiftArrowsSelectDays)
     EXPECT_EQ(Text(Planner().GetSelectionEnd()), "2026-03-13 23:59:59");
 }
 
+// In-place editing on the Qt face: a click on the text of the selected
+// appointment opens the editor (child 2) over it; a click elsewhere, Esc or
+// a second appointment do not change the text unless Enter keeps it.
+struct InPlaceRow {
+    const char* name;
+    bool selectFirst;     // the appointment is selected before the click
+    const char* typed;    // typed into the editor when it opened
+    Qt::Key end;          // the key that ends the editing
+    bool opens;
+    const char* description;
+    std::vector<std::string> notes;
+};
+
+class PlannerInPlace : public PlannerDrag, public ::testing::WithParamInterface<InPlaceRow> {};
+
+TEST_P(PlannerInPlace, OpensOnTheSecondClickAndEndsByItsKey)
+{
+    const InPlaceRow& row = GetParam();
+    Planner().SetType(BCGP_PLANNER_TYPE_WEEK);
+    const CRect r = AppRect();
+    const QPoint text(r.right - 10, r.top + r.Height() / 2);
+    if (row.selectFirst)
+        QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, text);
+    ASSERT_EQ(Planner().GetSelectedAppointmentsCount(), row.selectFirst ? 1 : 0);
+    QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, text);
+    CEdit* pEdit = Planner().GetInPlaceEdit();
+    EXPECT_EQ(pEdit != nullptr, row.opens);
+    if (!pEdit)
+        return;
+    EXPECT_EQ(Planner().GetDlgItem(2), pEdit);
+    QWidget* editor = uiqt::GetWidget(*pEdit);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClicks(editor, row.typed);
+    QTest::keyClick(editor, row.end);
+    EXPECT_EQ(Planner().GetInPlaceEdit(), nullptr);
+    EXPECT_EQ(m_pApp->GetDescription(), row.description);
+    EXPECT_EQ(Notes(), row.notes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, PlannerInPlace,
+    ::testing::Values(InPlaceRow{"FirstClickOnlySelects", false, "", Qt::Key_Escape, false, "Dentist", {}},
+                      InPlaceRow{"EscapeKeepsTheText", true, "Orthodontist", Qt::Key_Escape, true, "Dentist", {}},
+                      InPlaceRow{"EnterKeepsTheTyping", true, "Orthodontist", Qt::Key_Return, true, "Orthodontist",
+                                 {"before-update", "update"}}),
+    [](const ::testing::TestParamInfo<InPlaceRow>& info) { return std::string(info.param.name); });
+
 }  // namespace
