@@ -3,6 +3,7 @@
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/framewnd.h"
 #include "widgetkit/OurColors.h"
 #include "wintools/DrawHelpers.h"
 #include "wintools/TextHelpers.h"
@@ -24,8 +25,10 @@ BOOL CFlatButton::Create(CWnd* parent, UINT id, const RECT* rect)
         CQBXException::RaiseError("NULL != hCursor", nullptr, __FILE__, __LINE__);
     BOOL bOk = FALSE;
     if (!rect) {
-        auto* dialog = dynamic_cast<CDialog*>(parent);
-        bOk = dialog ? dialog->SubclassDlgItem(id, this) : FALSE;
+        if (auto* dialog = dynamic_cast<CDialog*>(parent))
+            bOk = dialog->SubclassDlgItem(id, this);
+        else if (auto* bar = dynamic_cast<CDialogBar*>(parent))
+            bOk = bar->SubclassDlgItem(id, this);
     } else {
         bOk = CreateEx(0, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, std::string(), *rect, parent, id);
     }

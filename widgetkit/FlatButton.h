@@ -21,7 +21,8 @@ public:
     ~CFlatButton() override;
 
     // With a rectangle, a visible owner-drawn child of the parent with the
-    // id; without one, takes over the parent dialog's control of that id.
+    // id; without one, takes over the control of that id of the parent
+    // dialog or dialog bar.
     // FALSE (asserting "bOk") when neither worked. Raises CQBXException
     // ("NULL != hCursor") when there is no arrow cursor.
     BOOL Create(CWnd* parent, UINT id, const RECT* rect);

@@ -62,6 +62,11 @@ BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id)
     return TRUE;
 }
 
+BOOL CDialogBar::SubclassDlgItem(UINT id, CWnd* control)
+{
+    return ui::SubclassTemplateControl(*this, m_controls, id, control);
+}
+
 BOOL CDialogBar::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     CWnd* owner = GetParent();

@@ -67,6 +67,9 @@ public:
     // The size the template asks for, pixels.
     CSize GetDefaultSize() const { return m_sizeDefault; }
     const CResName& GetTemplateName() const { return m_templateName; }
+    // Puts the control in place of the template's control of that id, as
+    // CDialog::SubclassDlgItem does.
+    BOOL SubclassDlgItem(UINT id, CWnd* control);
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

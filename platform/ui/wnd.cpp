@@ -1034,29 +1034,34 @@ void CDialog::MapDialogRect(RECT* rect) const
     ui::MapDialogUnits(rect, units);
 }
 
-BOOL CDialog::SubclassDlgItem(UINT id, CWnd* control)
+BOOL ui::SubclassTemplateControl(CWnd& parent, std::vector<std::unique_ptr<CWnd>>& controls, UINT id, CWnd* control)
 {
     if (!control || control->GetSafeHwnd())
         return FALSE;
-    auto found = std::find_if(m_templateControls.begin(), m_templateControls.end(),
+    auto found = std::find_if(controls.begin(), controls.end(),
                               [id](const std::unique_ptr<CWnd>& c) { return c->GetDlgCtrlID() == id; });
-    if (found == m_templateControls.end())
+    if (found == controls.end())
         return FALSE;
     CWnd& made = **found;
     CRect place;
     made.GetWindowRect(&place);
-    ScreenToClient(&place);
+    parent.ScreenToClient(&place);
     DWORD style = made.GetStyle();
     DWORD exStyle = made.GetExStyle();
     std::string text = made.GetWindowText();
     HFONT font = made.GetFont();
     made.DestroyWindow();
-    m_templateControls.erase(found);
+    controls.erase(found);
     control->SetFont(font, FALSE);
-    if (!control->CreateEx(exStyle, style, text, place, this, id))
+    if (!control->CreateEx(exStyle, style, text, place, &parent, id))
         return FALSE;
     control->PreSubclassWindow();
     return TRUE;
+}
+
+BOOL CDialog::SubclassDlgItem(UINT id, CWnd* control)
+{
+    return ui::SubclassTemplateControl(*this, m_templateControls, id, control);
 }
 
 void DDX_Control(CDataExchange* exchange, UINT id, CWnd& control)

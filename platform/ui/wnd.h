@@ -182,6 +182,16 @@ struct CREATESTRUCT {
 using LPCREATESTRUCT = CREATESTRUCT*;
 
 class CWnd;
+
+namespace ui {
+// Lets the object take over the template control of the id among those
+// made for the parent: the control made goes, and the object is created in
+// its place with its style, text and font, as MFC's subclassing does.
+// FALSE when there is no such control, the object is null or exists
+// already, or creation fails.
+BOOL SubclassTemplateControl(CWnd& parent, std::vector<std::unique_ptr<CWnd>>& controls, UINT id, CWnd* control);
+}  // namespace ui
+
 inline const CWnd* const wndTopMost = reinterpret_cast<const CWnd*>(static_cast<std::uintptr_t>(-1));
 inline const CWnd* const wndNoTopMost = reinterpret_cast<const CWnd*>(static_cast<std::uintptr_t>(-2));
 
@@ -405,6 +415,7 @@ protected:
     virtual void PreSubclassWindow() {}
     friend class CDialog;
     friend class COleDropTarget;
+    friend BOOL ui::SubclassTemplateControl(CWnd&, std::vector<std::unique_ptr<CWnd>>&, UINT, CWnd*);
 
     // Tells the peer (if any) what changed.
     void NotifyPeer(ui::PeerChange change);

@@ -374,6 +374,18 @@ TEST_F(Commands, ADialogBarOfATemplateSendsItsControlsCommandsToTheFrame)
     ::SendMessage(top.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kFrameOnly, BN_CLICKED),
                   reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
     EXPECT_EQ(m_log, (std::vector<std::string>{"frame only"}));
+    // A control of the program's own takes the template's place and text,
+    // once; the template's control goes.
+    CButton own;
+    EXPECT_FALSE(bottom.SubclassDlgItem(kFrameOnly + 1, &own)) << "no such control";
+    ASSERT_TRUE(bottom.SubclassDlgItem(kFrameOnly, &own));
+    EXPECT_EQ(bottom.GetDlgItem(kFrameOnly), &own);
+    EXPECT_EQ(own.GetWindowText(), "&Only");
+    own.GetWindowRect(&place);
+    bottom.ScreenToClient(&place);
+    EXPECT_EQ(place, CRect(8, 5, 108, 26));
+    CButton second;
+    EXPECT_FALSE(bottom.SubclassDlgItem(kFrameOnly, &second)) << "taken already";
 }
 
 // ---- Messages reach their handlers ----------------------------------------------------
