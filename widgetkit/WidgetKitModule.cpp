@@ -3,6 +3,7 @@
 #include "common/QBXMessageNames.h"
 #include "platform/ui/wnd.h"
 #include "platform/wintypes/messages.h"
+#include "widgetkit/DateWnd.h"
 #include "widgetkit/dMessage.h"
 
 namespace widgetkit {
@@ -28,6 +29,7 @@ struct SLoad {
         RegisterChoiceDialogTemplates(module);
         RegisterAuthenticationTemplate(module);
         RegisterEditComboValuesTemplate(module);
+        dategrid::RegisterResources(module);
         for (int i = 0; i < kQBXCommonMessageCount; ++i)
             messages[i] = RegisterWindowMessageA(kQBXCommonMessageNames[i]);
     }
