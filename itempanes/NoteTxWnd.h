@@ -139,7 +139,19 @@ public:
     static constexpr UINT ID_STAMP_FIRST = 40111;
     static constexpr UINT ID_STAMP_SUM = 42920;
     static constexpr UINT ID_INSERT_SYMBOL = 40274;
+    // Letter case of the selection or the caret's word: upper, lower,
+    // each letter inverted, words' first letters, sentences' first letters.
+    static constexpr UINT ID_UPPER_CASE = 42796;
+    static constexpr UINT ID_LOWER_CASE = 42797;
+    static constexpr UINT ID_CHANGE_CASE = 42932;
+    static constexpr UINT ID_FONT_CAPITALIZE = 42931;
+    static constexpr UINT ID_SENTENCE_CASE = 42930;
+    // A border around the selected characters, while the text has the
+    // focus (IsFocused); disabled otherwise.
+    static constexpr UINT ID_CHAR_BOXED = 43086;
     void OnFontSize(int step);
+    void OnCharBoxed();
+    void OnUpdateCharBoxed(CCmdUI* cmdUI);
     // The font boxes' notifications, handed to the editor.
     void OnGetCharFormat(NMHDR* header, LRESULT* result);
     void OnSetCharFormat(NMHDR* header, LRESULT* result);

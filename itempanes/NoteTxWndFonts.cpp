@@ -56,6 +56,40 @@ void CNoteTxWnd::MapFontCommands()
     MapCommand(ID_INDENT_RIGHT, [this] { OnIndent(1); });
     for (UINT id : {ID_BULLET, ID_BULLET_MULTI, ID_INDENT_LEFT, ID_INDENT_RIGHT})
         MapUpdate(id, edit);
+    const std::pair<UINT, int> cases[] = {{ID_UPPER_CASE, CQBTer::kUpperCase},
+                                          {ID_LOWER_CASE, CQBTer::kLowerCase},
+                                          {ID_CHANGE_CASE, CQBTer::kInvertCase}};
+    for (const auto& [id, command] : cases)
+        MapCommand(id, [this, command = command] {
+            if (m_pEditor)
+                m_pEditor->SetFontCase(command);
+        });
+    MapCommand(ID_FONT_CAPITALIZE, [this] {
+        if (m_pEditor)
+            m_pEditor->CapitalizeWords();
+    });
+    MapCommand(ID_SENTENCE_CASE, [this] {
+        if (m_pEditor)
+            m_pEditor->SentenceFontCase();
+    });
+    MapCommand(ID_CHAR_BOXED, [this] { OnCharBoxed(); });
+    MapUpdate(ID_CHAR_BOXED, [this](CCmdUI* cmdUI) { OnUpdateCharBoxed(cmdUI); });
+}
+
+void CNoteTxWnd::OnCharBoxed()
+{
+    if (IsFocused())
+        m_pEditor->TerMenu(ID_TER_CHAR_BOXED);
+}
+
+void CNoteTxWnd::OnUpdateCharBoxed(CCmdUI* cmdUI)
+{
+    if (!IsFocused()) {
+        cmdUI->Enable(FALSE);
+        return;
+    }
+    cmdUI->Enable(m_pEditor->MenuEnable(ID_TER_CHAR_BOXED));
+    cmdUI->SetCheck(m_pEditor->MenuSelect(ID_TER_CHAR_BOXED) ? 1 : 0);
 }
 
 void CNoteTxWnd::OnFontSize(int step)

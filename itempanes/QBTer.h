@@ -243,6 +243,11 @@ public:
     bool CapitalizeWords();
     // The same for the words that start sentences.
     bool SentenceFontCase();
+    // The letters of the selection, or of the caret's word (the caret
+    // stays, with no selection), to lower or upper case, or each inverted.
+    // Always false.
+    enum FontCase : int { kLowerCase = 0, kUpperCase = 1, kInvertCase = 4 };
+    bool SetFontCase(int command);
     // The last character of a line that is no blank (a picture counts as
     // one); -1 when all are.
     int GetLastNonWhiteSpaceCharIdx(int line) const;
@@ -384,7 +389,6 @@ protected:
 private:
     // The character at a position (an object is 0x18; 0 past the end).
     char32_t CharAt(long pos) const;
-    void UpperCaseAt(long pos);
     long NextWordStart(long pos) const;
     long WordStartAt(long pos) const;
     bool UpperCaseWordStarts(bool onlySentenceStarts);

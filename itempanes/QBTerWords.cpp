@@ -2,11 +2,13 @@
 // letter case of words and sentences, trailing white space.
 #include "itempanes/QBTer.h"
 
+#include "plaintools/CharClasses.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 
 #include <cctype>
+#include <set>
 
 namespace {
 
@@ -141,15 +143,6 @@ bool CQBTer::IsSentenceStart(long pos) const
     return true;
 }
 
-void CQBTer::UpperCaseAt(long pos)
-{
-    char32_t c = CharAt(pos);
-    if (c >= U'a' && c <= U'z') {
-        char upper[2] = {static_cast<char>(c - U'a' + U'A'), 0};
-        TerSearchReplace(GetTerWindow(), "", upper, ter::SRCH_REPLACE, pos, pos);
-    }
-}
-
 // The start of the next word after pos (the text's end when none).
 long CQBTer::NextWordStart(long pos) const
 {
@@ -174,25 +167,65 @@ long CQBTer::WordStartAt(long pos) const
 bool CQBTer::UpperCaseWordStarts(bool onlySentenceStarts)
 {
     HWND ter = GetTerWindow();
-    if (!ter)
+    ter::CEditor* editor = ter ? TerGetEditor(ter) : nullptr;
+    if (!editor)
         return false;
     long c = TerGetCaretPos(ter);
     long start = 0, end = 0;
-    if (GetSelection(&start, &end)) {
-        long pos = IsPunct(CharAt(start)) ? NextWordStart(start) : WordStartAt(start);
-        while (pos < end) {
-            if (!onlySentenceStarts || IsSentenceStart(pos))
-                UpperCaseAt(pos);
-            pos = NextWordStart(pos);
-        }
-        TerSelectBlock(ter, start, -1, end, -1, TRUE);
-    } else {
-        long pos = WordStartAt(c);
+    const bool selection = GetSelection(&start, &end) != 0;
+    std::set<std::size_t> starts;
+    auto take = [&](long pos) {
         if (!onlySentenceStarts || IsSentenceStart(pos))
-            UpperCaseAt(pos);
-        TerSetCaretPos(ter, c);
+            starts.insert(static_cast<std::size_t>(pos));
+    };
+    if (selection) {
+        for (long pos = IsPunct(CharAt(start)) ? NextWordStart(start) : WordStartAt(start); pos < end;
+             pos = NextWordStart(pos))
+            take(pos);
+    } else {
+        const long pos = WordStartAt(c);
+        take(pos);
+        end = pos + 1;
+        start = pos;
     }
+    if (!starts.empty())
+        editor->ChangeLetters(static_cast<std::size_t>(std::min(start, static_cast<long>(*starts.begin()))),
+                              static_cast<std::size_t>(end), [&starts](std::size_t pos, char32_t ch) {
+                                  return starts.count(pos) ? charclass::Upper(ch) : ch;
+                              });
+    if (selection)
+        TerSelectBlock(ter, start, -1, end, -1, TRUE);
+    else
+        TerSetCaretPos(ter, c);
     return true;
+}
+
+bool CQBTer::SetFontCase(int command)
+{
+    HWND ter = GetTerWindow();
+    ter::CEditor* editor = ter ? TerGetEditor(ter) : nullptr;
+    if (!editor || editor->IsReadOnly())
+        return false;
+    const long caret = TerGetCaretPos(ter);
+    const bool selectedWord = !editor->HasSelection() && SelectCurrentWord();
+    std::size_t from = 0, to = 0;
+    editor->GetSelection(from, to);
+    // One character for one, by Unicode's simple mapping: only letters
+    // change, pictures, fields' codes and formats stay as they are.
+    editor->ChangeLetters(from, to, [command](std::size_t, char32_t ch) {
+        switch (command) {
+        case kLowerCase: return charclass::Lower(ch);
+        case kUpperCase: return charclass::Upper(ch);
+        case kInvertCase: {
+            const char32_t upper = charclass::Upper(ch);
+            return upper != ch ? upper : charclass::Lower(ch);
+        }
+        default: return ch;
+        }
+    });
+    if (selectedWord)
+        TerSetCaretPos(ter, caret);
+    return false;
 }
 
 bool CQBTer::CapitalizeWords()

@@ -63,6 +63,9 @@ constexpr UINT ID_TER_REPAGINATE = 821;
 // The ruler over the text shown or not (checked while shown; hidden at
 // first). The editor keeps the state; a view draws the ruler.
 constexpr UINT ID_TER_RULER = 680;
+// A border around the selected characters on or off (checked while the
+// selection's first character has one); only over a selection.
+constexpr UINT ID_TER_CHAR_BOXED = 725;
 
 // A colour that follows the viewer's own (text, background).
 constexpr COLORREF TER_COLOR_AUTO = 0xFFFFFFFF;

@@ -6,6 +6,7 @@
 #include "platform/ter/terutf8_p.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 
 namespace ter {
@@ -165,6 +166,71 @@ std::string CField::GetHyperlinkTarget() const
     if (!location.empty())
         target += "#" + location;
     return target;
+}
+
+namespace {
+
+// The control words of a format's kept words: each with its name.
+template <class F>
+void ForEachWord(std::string_view extra, F visit)
+{
+    std::size_t i = 0;
+    while (i < extra.size()) {
+        std::size_t end = i + 1;
+        std::size_t nameEnd = end;
+        if (extra[i] == '\\') {
+            while (nameEnd < extra.size() && std::isalpha(static_cast<unsigned char>(extra[nameEnd])))
+                ++nameEnd;
+            end = nameEnd;
+            if (end < extra.size() && extra[end] == '-')
+                ++end;
+            while (end < extra.size() && std::isdigit(static_cast<unsigned char>(extra[end])))
+                ++end;
+            if (end < extra.size() && extra[end] == ' ')
+                ++end;
+        }
+        visit(extra.substr(i, end - i), extra[i] == '\\' ? extra.substr(i + 1, nameEnd - i - 1) : std::string_view());
+        i = end;
+    }
+}
+
+bool IsCharBorderWord(std::string_view name)
+{
+    return (name.substr(0, 4) == "brdr" && name != "brdrt" && name != "brdrb" && name != "brdrl" && name != "brdrr" &&
+            name != "brdrbtw" && name != "brdrbar") ||
+           name == "brsp";
+}
+
+}  // namespace
+
+bool HasCharBorder(const CCharFormat& format)
+{
+    bool found = false;
+    ForEachWord(format.sExtra, [&found](std::string_view, std::string_view name) { found = found || name == "chbrdr"; });
+    return found;
+}
+
+void SetCharBorder(CCharFormat& format, bool on)
+{
+    if (on == HasCharBorder(format))
+        return;
+    if (on) {
+        format.sExtra += "\\chbrdr\\brdrs\\brdrw10";
+        return;
+    }
+    std::string kept;
+    bool inBorder = false;
+    ForEachWord(format.sExtra, [&](std::string_view word, std::string_view name) {
+        if (name == "chbrdr") {
+            inBorder = true;
+            return;
+        }
+        if (inBorder && IsCharBorderWord(name))
+            return;
+        inBorder = false;
+        kept.append(word);
+    });
+    format.sExtra = std::move(kept);
 }
 
 std::size_t CParagraph::GetLength() const

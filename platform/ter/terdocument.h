@@ -84,6 +84,12 @@ struct CCharFormat {
     bool operator==(const CCharFormat&) const = default;
 };
 
+// A border around characters (RTF's \chbrdr with its border words, kept
+// among the format's other words): whether a format has one; one put on
+// (a single thin line) or taken off with all its words.
+bool HasCharBorder(const CCharFormat& format);
+void SetCharBorder(CCharFormat& format, bool on);
+
 enum class EAlign : std::uint8_t { Left, Center, Right, Justify, Distribute };
 
 struct CTabStop {

@@ -405,6 +405,58 @@ bool CEditor::ChangeCharacters(std::size_t from, std::size_t to, const std::func
     return true;
 }
 
+bool CEditor::ChangeLetters(std::size_t from, std::size_t to,
+                            const std::function<char32_t(std::size_t, char32_t)>& map)
+{
+    to = std::min(to, m_doc.GetLength());
+    if (m_bReadOnly || from >= to)
+        return false;
+    CEdit edit(*this, from, to);
+    const SLocation a = m_doc.Locate(from);
+    const SLocation b = m_doc.Locate(to);
+    bool bChanged = false;
+    for (std::size_t p = a.nPara; p <= b.nPara; ++p) {
+        const std::size_t start = p == a.nPara ? a.nOffset : 0;
+        const std::size_t end = p == b.nPara ? b.nOffset : m_doc.m_vParas[p].GetLength();
+        const std::size_t paraStart = m_doc.GetParaStart(p);
+        std::size_t offset = 0;
+        for (CRun& run : m_doc.m_vParas[p].vRuns) {
+            const std::size_t runStart = offset;
+            offset += run.nChars;
+            if (run.eKind != ERunKind::Text || offset <= start || runStart >= end)
+                continue;
+            std::string text;
+            text.reserve(run.sText.size());
+            bool bRunChanged = false;
+            std::size_t at = runStart;
+            for (std::size_t pos = 0; pos < run.sText.size(); ++at) {
+                const std::size_t begin = pos;
+                const char32_t c = DecodeUtf8(run.sText, pos);
+                char32_t mapped = at >= start && at < end ? map(paraStart + at, c) : c;
+                // One character for one: a line break or a paragraph end
+                // never comes or goes here.
+                if (mapped == 0 || mapped == 0xB || mapped == '\r' || mapped == '\n' || c == 0xB)
+                    mapped = c;
+                if (mapped == c) {
+                    text.append(run.sText, begin, pos - begin);
+                } else {
+                    AppendUtf8(text, mapped);
+                    bRunChanged = true;
+                }
+            }
+            if (bRunChanged) {
+                run.sText = std::move(text);
+                bChanged = true;
+            }
+        }
+    }
+    if (!bChanged)
+        return false;
+    m_doc.Invalidate(a.nPara, b.nPara + 1);
+    edit.Commit(m_nCaret, true);
+    return true;
+}
+
 bool CEditor::ChangeParagraphs(std::size_t from, std::size_t to, const std::function<void(CParaFormat&)>& change)
 {
     if (m_bReadOnly)

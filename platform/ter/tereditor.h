@@ -96,6 +96,11 @@ public:
     // Applies a change to the character formats of from..to (objects keep
     // theirs) as one step of undo.
     bool ChangeCharacters(std::size_t from, std::size_t to, const std::function<void(CCharFormat&)>& change);
+    // Gives each text character of from..to the character map returns for
+    // it (position, character), one for one: objects, paragraph ends and
+    // what is kept verbatim stay, and so does every format. One step of
+    // undo; false (no step) when no character changed.
+    bool ChangeLetters(std::size_t from, std::size_t to, const std::function<char32_t(std::size_t, char32_t)>& map);
     // Applies a change to the paragraph formats of the paragraphs that hold
     // from..to, as one step of undo.
     bool ChangeParagraphs(std::size_t from, std::size_t to, const std::function<void(CParaFormat&)>& change);

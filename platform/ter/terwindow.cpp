@@ -312,6 +312,12 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
     case ID_TER_FITTED_VIEW: w.bPageView = !w.bPageView; return 1;
     case ID_TER_REPAGINATE: w.bPagesValid = false; return 1;
     case ID_TER_RULER: w.bRuler = !w.bRuler; return 1;
+    case ID_TER_CHAR_BOXED: {
+        std::size_t from, to;
+        e.GetSelection(from, to);
+        const bool on = !ter::HasCharBorder(doc.GetFormat(doc.GetFormatAt(from)));
+        return e.ChangeCharacters(from, to, [on](ter::CCharFormat& f) { ter::SetCharBorder(f, on); });
+    }
     default: return 0;
     }
 }
@@ -1530,6 +1536,7 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_FITTED_VIEW:
     case ID_TER_REPAGINATE: return 0;
     case ID_TER_HIDDEN_AT_CARET: return 1;
+    case ID_TER_CHAR_BOXED: return e.HasSelection() && bWritable ? 0 : 1;
     default: return -1;
     }
 }
@@ -1545,6 +1552,12 @@ int TerCommandChecked(HWND window, UINT command)
         return w->bRuler ? 1 : 0;
     if (w && command == ID_TER_HIDDEN_AT_CARET)
         return HiddenAtCaret(*w) ? 1 : 0;
+    if (w && command == ID_TER_CHAR_BOXED) {
+        std::size_t from, to;
+        w->editor.GetSelection(from, to);
+        const ter::CDocument& doc = w->editor.GetDocument();
+        return w->editor.HasSelection() && ter::HasCharBorder(doc.GetFormat(doc.GetFormatAt(from))) ? 1 : 0;
+    }
     if (!w || (command != ID_TER_PARA_LEFT && command != ID_TER_PARA_RIGHT && command != ID_TER_PARA_CENTER))
         return -1;
     const ter::CDocument& doc = w->editor.GetDocument();

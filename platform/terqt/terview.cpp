@@ -563,6 +563,10 @@ void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, c
                 y += lineHeight / 6;
             y -= Px(look.nOffset * 10);
             painter.drawText(QPointF(x0, y), ctx.measurer.TextOf(font, text));
+            if (ter::HasCharBorder(look)) {
+                painter.setPen(QPen(color, 1));
+                painter.drawRect(band.adjusted(0.5, 0.5, -0.5, -0.5));
+            }
             if (look.nStyle & ter::TS_HIDDEN) {
                 painter.setPen(QPen(color, 1, Qt::DotLine));
                 painter.drawLine(QPointF(x0, baseline + 2), QPointF(x1, baseline + 2));

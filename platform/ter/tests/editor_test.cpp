@@ -199,6 +199,61 @@ TEST_F(Editor, ReplaceInsideALinkStaysInTheLink)
         << WriteRtf(m_editor.GetDocument());
 }
 
+// Letters change one for one: formats, objects, a field's code and
+// paragraph ends stay, and the change undoes as one step.
+TEST_F(Editor, ChangeLettersKeepsFormatsObjectsAndFieldsAndUndoesAsOneStep)
+{
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 a{\\b b}{\\pict\\pngblip\\picw1\\pich1 89504e47}"
+                        "{\\field{\\*\\fldinst HYPERLINK \"http://x/Ab\"}{\\fldrslt cd}}\\line e\\par f}",
+                        doc));
+    m_editor.SetDocument(doc);
+    const std::size_t length = m_editor.GetDocument().GetLength();
+    const std::string before = WriteRtf(m_editor.GetDocument());
+    auto upper = [](std::size_t, char32_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    ASSERT_TRUE(m_editor.ChangeLetters(0, length, upper));
+    const CDocument& now = m_editor.GetDocument();
+    EXPECT_EQ(now.GetPlainText({"|", "#"}), "AB#CD|E|F");
+    EXPECT_EQ(now.GetLength(), length);
+    EXPECT_EQ(now.GetFormat(now.GetFormatAt(1)).nStyle, TS_BOLD);
+    EXPECT_NE(WriteRtf(now).find("HYPERLINK \"http://x/Ab\""), std::string::npos);
+    EXPECT_FALSE(m_editor.ChangeLetters(0, length, upper)) << "nothing left to change: no step";
+    ASSERT_TRUE(m_editor.Undo());
+    EXPECT_EQ(WriteRtf(m_editor.GetDocument()), before);
+    EXPECT_FALSE(m_editor.CanUndo());
+
+    // Only the range, and the map may not make a line end.
+    ASSERT_TRUE(m_editor.ChangeLetters(1, 4, [](std::size_t pos, char32_t c) { return pos == 3 ? U'\r' : c + 1; }));
+    EXPECT_EQ(m_editor.GetDocument().GetPlainText({"|", "#"}), "ac#cd|e|f");
+    m_editor.SetReadOnly(true);
+    EXPECT_FALSE(m_editor.ChangeLetters(0, length, upper));
+}
+
+// A border around characters is kept among the format's words: put on, read
+// from another writer's words, taken off with all of them.
+TEST(CharBorder, IsPutOnAndTakenOffWithItsWords)
+{
+    CCharFormat format;
+    format.sExtra = "\\kerning2";
+    EXPECT_FALSE(HasCharBorder(format));
+    SetCharBorder(format, true);
+    EXPECT_TRUE(HasCharBorder(format));
+    SetCharBorder(format, true);
+    EXPECT_EQ(format.sExtra, "\\kerning2\\chbrdr\\brdrs\\brdrw10");
+    SetCharBorder(format, false);
+    EXPECT_EQ(format.sExtra, "\\kerning2");
+
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf("{\\rtf1 a{\\chbrdr\\brdrdb\\brdrw15\\brsp20\\brdrcf1\\expnd2 b}c}", doc));
+    CCharFormat boxed = doc.GetFormat(doc.GetFormatAt(1));
+    EXPECT_TRUE(HasCharBorder(boxed));
+    EXPECT_FALSE(HasCharBorder(doc.GetFormat(doc.GetFormatAt(0))));
+    SetCharBorder(boxed, false);
+    EXPECT_FALSE(HasCharBorder(boxed));
+    EXPECT_EQ(boxed.sExtra.find("brdr"), std::string::npos) << boxed.sExtra;
+    EXPECT_NE(boxed.sExtra.find("\\expnd2"), std::string::npos) << "other words stay: " << boxed.sExtra;
+}
+
 // Replacing many ranges at once gives what replacing them one by one from
 // the last gives, and undoes as one step.
 struct RangesCase {
