@@ -1175,6 +1175,10 @@ void CDateWnd::OnIncDate()
 
 void CDateWnd::OnDecMonth()
 {
+    if (AllowFreeScrolling()) {
+        ScrollMonths(-1);
+        return;
+    }
     int year = m_dtDate.GetYear();
     int month = m_dtDate.GetMonth();
     const CDate d = chMonth(year, month, -1);
@@ -1184,6 +1188,10 @@ void CDateWnd::OnDecMonth()
 
 void CDateWnd::OnIncMonth()
 {
+    if (AllowFreeScrolling()) {
+        ScrollMonths(+1);
+        return;
+    }
     int year = m_dtDate.GetYear();
     int month = m_dtDate.GetMonth();
     const CDate d = chMonth(year, month, +1);
@@ -1193,14 +1201,72 @@ void CDateWnd::OnIncMonth()
 
 void CDateWnd::OnDecYear()
 {
+    if (AllowFreeScrolling()) {
+        ScrollYears(-1);
+        return;
+    }
     int year = m_dtDate.GetYear();
     SetDate(chYear(year, -1), true);
 }
 
 void CDateWnd::OnIncYear()
 {
+    if (AllowFreeScrolling()) {
+        ScrollYears(+1);
+        return;
+    }
     int year = m_dtDate.GetYear();
     SetDate(chYear(year, +1), true);
+}
+
+void CDateWnd::ScrollMonths(int step)
+{
+    if (!m_bWeeklyView) {
+        // The top-left cell lies in the month before the shown one.
+        SetViewableDate(step < 0 ? m_dtFirstCell : m_dtFirstCell + 45);
+        return;
+    }
+    const int row = m_nWeekRow + step;
+    if (row >= 0 && row <= 5) {
+        m_nWeekRow = row;
+    } else {
+        // The week before the first row or after the last, in its month's grid.
+        const CDate week = step < 0 ? m_dtFirstCell - 7 : m_dtFirstCell + 42;
+        if (week < m_dtMin || week > m_dtMax)
+            return;
+        SetViewableDate(week);
+        m_nWeekRow = Map2Row(week);
+    }
+    UpdateHeader();
+    Invalidate();
+}
+
+void CDateWnd::ScrollYears(int step)
+{
+    const CDate middle = m_dtFirstCell + 14;
+    SetViewableDate(CDate(middle.GetYear() + step, middle.GetMonth(), middle.GetDay()));
+}
+
+void CDateWnd::ShowChosenDate(CDate chosen)
+{
+    if (chosen < m_dtMin || chosen > m_dtMax)
+        return;
+    m_dtViewable = chosen;
+    SyncView(false);
+    m_nWeekRow = Map2Row(chosen);
+    const CDate header = GetWeekDate(true);
+    if (SameMonth(header, chosen))
+        return;
+    if (!m_bWeeklyView)
+        Raise("InWeeklyView()", __LINE__);
+    // The week shown begins in the month before or after: a week on or back.
+    const bool after = header > chosen;
+    chosen = after ? chosen - 7 : chosen + 7;
+    m_dtViewable = chosen;
+    SyncView(false);
+    m_nWeekRow = Map2Row(chosen);
+    UpdateHeader();
+    Invalidate();
 }
 
 void CDateWnd::OnSelchangeMonth()
@@ -1209,7 +1275,11 @@ void CDateWnd::OnSelchangeMonth()
     const int month = m_cbMonth.GetCurSel() + 1;
     if (month < 1 || month > 12 || !header.IsValid())
         return;
-    SetDate(CutDay(header.GetYear(), month, header.GetDay()), true);
+    const CDate chosen = CutDay(header.GetYear(), month, header.GetDay());
+    if (AllowFreeScrolling())
+        Guarded([&] { ShowChosenDate(chosen); });
+    else
+        SetDate(chosen, true);
 }
 
 void CDateWnd::OnSelchangeYear()
@@ -1222,7 +1292,10 @@ void CDateWnd::OnSelchangeYear()
     const CDate date = CutDay(year, header.GetMonth(), header.GetDay());
     if (date < m_dtMin || date > m_dtMax)
         return;
-    SetDate(date, true);
+    if (AllowFreeScrolling())
+        Guarded([&] { ShowChosenDate(date); });
+    else
+        SetDate(date, true);
 }
 
 void CDateWnd::OnToday()

@@ -317,6 +317,10 @@ protected:
 private:
     void InitButtons();
     CFlatButton* ViewButton(VIEWMODE mode);
+    // Free scrolling: the view moves, the selection stays.
+    void ScrollMonths(int step);
+    void ScrollYears(int step);
+    void ShowChosenDate(CDate chosen);
     void PlaceEnhancedButtons();
     // A raise inside a handler is reported here and ends that handler only.
     template <class Handler>

@@ -36,6 +36,11 @@ public:
     using CDateWnd::SetViewableDate;
     using CDateWnd::SyncView;
     std::vector<CRect>& DiaryRects() { return m_arrDiaryRects; }
+    // A derived grid that scrolls its view freely.
+    bool m_bFree = false;
+
+protected:
+    bool AllowFreeScrolling() override { return m_bFree; }
 };
 
 // The parent: keeps the notifications it is sent.
@@ -319,6 +324,62 @@ TEST_F(DateGrid, TheHeaderDatePrefersTheSelectionInTheShownMonthOrWeek)
     m_grid.SetWeeklyView(true);
     EXPECT_EQ(Text(m_grid.GetWeekDate(true)), "2023-5-17");
     EXPECT_EQ(Text(m_grid.GetWeekDate(false)), "2023-5-14");
+}
+
+TEST_F(DateGrid, FreeScrollingMovesTheViewAndLeavesTheSelection)
+{
+    m_grid.m_bFree = true;
+    Make(700, 500, true);
+    m_grid.SetDate(CDate(2023, 5, 3), false);
+    m_parent.m_notices.clear();
+    auto shows = [&](CDate month) { return Text(m_grid.GetFirstCell()) == Text(m_grid.CalcDate0(month)); };
+    struct Row {
+        UINT id;
+        CDate month;
+    };
+    const Row rows[] = {{dategrid::ID_INC_MONTH, {2023, 6, 1}}, {dategrid::ID_DEC_MONTH, {2023, 5, 1}},
+                        {dategrid::ID_DEC_MONTH, {2023, 4, 1}}, {dategrid::ID_INC_YEAR, {2024, 4, 1}},
+                        {dategrid::ID_DEC_YEAR, {2023, 4, 1}}, {dategrid::ID_INC_MONTH, {2023, 5, 1}}};
+    for (const Row& row : rows) {
+        m_grid.SendMessage(WM_COMMAND, row.id, 0);
+        EXPECT_TRUE(shows(row.month)) << row.id << " " << Text(m_grid.GetFirstCell());
+    }
+    // The chooser shows the chosen month only.
+    m_grid.GetMonthChooser().SetCurSel(7);
+    m_grid.SendMessage(WM_COMMAND, MAKEWPARAM(dategrid::IDC_MONTH, CBN_SELCHANGE), 0);
+    EXPECT_TRUE(shows(CDate(2023, 8, 1))) << Text(m_grid.GetFirstCell());
+    m_grid.GetMonthChooser().SetCurSel(4);
+    m_grid.SendMessage(WM_COMMAND, MAKEWPARAM(dategrid::IDC_MONTH, CBN_SELCHANGE), 0);
+    ASSERT_TRUE(shows(CDate(2023, 5, 1)));
+    // Week by week, across the month's first and last rows: May 2023's grid
+    // begins on 23 April, April's on 26 March.
+    m_grid.SetWeeklyView(true);
+    m_grid.SyncView(true);
+    ASSERT_EQ(m_grid.GetWeekRow(), 1);
+    auto week = [&] { return Text(m_grid.GetFirstCell() + 7 * m_grid.GetWeekRow()); };
+    const char* const back[] = {"2023-4-23", "2023-4-16", "2023-4-9"};
+    for (const char* expected : back) {
+        m_grid.SendMessage(WM_COMMAND, dategrid::ID_DEC_MONTH, 0);
+        EXPECT_EQ(week(), expected);
+    }
+    EXPECT_TRUE(shows(CDate(2023, 4, 1)));
+    const char* const on[] = {"2023-4-16", "2023-4-23", "2023-4-30", "2023-5-7", "2023-5-14"};
+    for (const char* expected : on) {
+        m_grid.SendMessage(WM_COMMAND, dategrid::ID_INC_MONTH, 0);
+        EXPECT_EQ(week(), expected);
+    }
+    EXPECT_TRUE(shows(CDate(2023, 5, 1)));
+    // Back to the week of the selection (30 April to 6 May); June chosen
+    // there gives 3 June, whose week begins in May: the view goes a week on.
+    m_grid.SendMessage(WM_COMMAND, dategrid::ID_DEC_MONTH, 0);
+    m_grid.SendMessage(WM_COMMAND, dategrid::ID_DEC_MONTH, 0);
+    ASSERT_EQ(week(), "2023-4-30");
+    m_grid.GetMonthChooser().SetCurSel(5);
+    m_grid.SendMessage(WM_COMMAND, MAKEWPARAM(dategrid::IDC_MONTH, CBN_SELCHANGE), 0);
+    EXPECT_TRUE(shows(CDate(2023, 6, 1)));
+    EXPECT_EQ(week(), "2023-6-4");
+    EXPECT_EQ(Text(m_grid.GetDate()), "2023-5-3");
+    EXPECT_TRUE(m_parent.m_notices.empty());
 }
 
 // ---- The month header bar --------------------------------------------------------------
