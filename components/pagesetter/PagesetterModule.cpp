@@ -1,6 +1,8 @@
 #include "components/pagesetter/PagesetterModule.h"
 
+#include "components/pagesetter/MarginsDlg.h"
 #include "components/pagesetter/PageHeaderDlg.h"
+#include "components/pagesetter/PrintDlg.h"
 #include "components/pagesetter/PrintPreview.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
@@ -45,6 +47,112 @@ DialogTemplate PageHeaderTemplate()
     return dialog;
 }
 
+// Dialog 100, "Print".
+DialogTemplate PrintTemplate()
+{
+    using D = CPrintDlg;
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.cx = 290;
+    dialog.cy = 214;
+    dialog.caption = "Print";
+    auto& items = dialog.items;
+    items.emplace_back("Static", "Printer:", 101, kChild, 7, 9, 30, 8);
+    items.emplace_back("Static", "", D::kPrinterNameId, kChild, 40, 9, 150, 8);
+    items.emplace_back("Button", "&Environment", D::kEnvironmentGroupId, kChild | BS_GROUPBOX, 7, 22, 214, 58);
+    items.emplace_back("ComboBox", "", D::kEnvironmentListId, kChild | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 14,
+                       35, 140, 80);
+    items.emplace_back("Button", "P&rinter", D::kPrinterId, kChild | WS_TABSTOP, 160, 34, 54, 14);
+    items.emplace_back("Button", "La&yout...", D::kLayoutId, kChild | WS_TABSTOP, 160, 52, 54, 14);
+    items.emplace_back("Static", "Environment: a printer configuration for printing in a specific format.", kStatic,
+                       kChild, 14, 54, 140, 20);
+    items.emplace_back("Button", "Range", 107, kChild | BS_GROUPBOX, 7, 84, 100, 40);
+    items.emplace_back("Button", "Se&lection", D::kSelectionId, kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+                       14, 96, 86, 10);
+    items.emplace_back("Button", "Selected &Item(s)", D::kSelectedItemsId, kChild | BS_AUTORADIOBUTTON, 14, 109, 86,
+                       10);
+    items.emplace_back("Button", "Print C&aptions", D::kCaptionsId, kChild | BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
+                       114, 88, 100, 10);
+    items.emplace_back("Button", "Print Page Numbers", D::kPageNumbersId, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 114,
+                       101, 100, 10);
+    items.emplace_back("Button", "Fit image to page", D::kFitImageId, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 114, 114,
+                       100, 10);
+    items.emplace_back("Button", "&Font...", D::kFontId, kChild | WS_TABSTOP, 228, 124, 54, 14);
+    items.emplace_back("Static", "&Copies:", D::kCopiesLabelId, kChild, 7, 132, 30, 8);
+    items.emplace_back("Edit", "1", D::kCopiesId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 40, 130, 30, 12);
+    items.emplace_back("Button", "Print Re&port", D::kPrintReportId, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 7, 148, 80,
+                       10);
+    items.emplace_back("Button", "As &Single Note", D::kSingleNoteId, kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 90, 148,
+                       80, 10);
+    items.emplace_back("ListBox", "", D::kReportListId, kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL, 7, 160, 214, 30);
+    items.emplace_back("Static", "Static label", D::kWarningId, kChild, 7, 194, 214, 16);
+    items.emplace_back("Button", "Pri&nt", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 228, 7, 54, 14);
+    items.emplace_back("Button", "&Close", IDCANCEL, kChild | WS_TABSTOP, 228, 25, 54, 14);
+    items.emplace_back("Button", "Pre&view", D::kPreviewId, kChild | WS_TABSTOP, 228, 43, 54, 14);
+    items.emplace_back("Button", "&Page Header", D::kPageHeaderId, kChild | WS_TABSTOP, 228, 61, 54, 14);
+    items.emplace_back("Button", "Outline", D::kOutlineId, kChild | WS_TABSTOP, 228, 106, 54, 14);
+    items.emplace_back("Button", "&Help", D::kHelpId, kChild | WS_TABSTOP, 228, 79, 54, 14);
+    return dialog;
+}
+
+// Dialog 300, "Layout".
+DialogTemplate LayoutTemplate()
+{
+    using D = CMarginsDlg;
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    dialog.cx = 360;
+    dialog.cy = 230;
+    dialog.caption = "Layout";
+    auto& items = dialog.items;
+    items.emplace_back("Button", "Layout Type", kStatic, kChild | BS_GROUPBOX, 7, 7, 150, 26);
+    items.emplace_back("Button", "&Normal", D::kNormalId, kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 12, 18,
+                       44, 10);
+    items.emplace_back("Button", "&Labels", D::kLabelsId, kChild | BS_AUTORADIOBUTTON, 58, 18, 44, 10);
+    items.emplace_back("Button", "Co&lumns", D::kColumnsId, kChild | BS_AUTORADIOBUTTON, 104, 18, 48, 10);
+    const struct {
+        const char* label;
+        UINT labelId;
+        UINT editId;
+        int x, y;
+    } edits[] = {{"&Left:", 306, D::kLeftId, 7, 40},          {"&Right:", 308, D::kRightId, 7, 56},
+                 {"&Top:", 312, D::kTopId, 7, 72},            {"&Bottom:", 314, D::kBottomId, 7, 88},
+                 {"&Vertical Pitch:", 310, D::kVPitchId, 82, 40}, {"&Horizontal Pitch:", 316, D::kHPitchId, 82, 56},
+                 {"H&eight:", 320, D::kHeightId, 82, 72},      {"&Width:", 325, D::kWidthId, 82, 88},
+                 {"Number &Across:", 322, D::kAcrossId, 82, 104}, {"Number &Down:", 327, D::kDownId, 82, 120},
+                 {"Gutter:", 339, D::kGutterId, 82, 136}};
+    for (const auto& edit : edits) {
+        items.emplace_back("Static", edit.label, edit.labelId, kChild, edit.x, edit.y + 2, 40, 8);
+        items.emplace_back("Edit", "", edit.editId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, edit.x + 42,
+                           edit.y, 28, 12);
+    }
+    items.emplace_back("Static", "Environment &Name", 318, kChild, 7, 160, 70, 8);
+    items.emplace_back("Edit", "", D::kNameId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 7, 170, 150, 12);
+    items.emplace_back("Static", "Use Avery Standard", 338, kChild, 7, 188, 70, 8);
+    items.emplace_back("ComboBox", "", D::kStockId, kChild | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 80, 186, 77,
+                       120);
+    items.emplace_back("Button", "Colors As Solid Black Text", D::kColorsAsBlackId,
+                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 165, 7, 130, 10);
+    items.emplace_back("Button", "Solid White Background in Forms", D::kWhiteBackgroundId,
+                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 165, 19, 130, 10);
+    items.emplace_back("Button", "Print text background", D::kTextBackgroundId, kChild | BS_AUTOCHECKBOX | WS_TABSTOP,
+                       165, 31, 130, 10);
+    items.emplace_back("Button", "Multiple items per page", 330, kChild | BS_GROUPBOX, 165, 44, 188, 60);
+    items.emplace_back("Button", "Allow &Multiple items per page", D::kAllowMultipleId,
+                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 170, 55, 140, 10);
+    items.emplace_back("Button", "Resist splitting items across &pages", D::kResistSplittingId,
+                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 170, 67, 150, 10);
+    items.emplace_back("Static", "&Spacing between items", 333, kChild, 170, 81, 90, 8);
+    items.emplace_back("Edit", "", D::kSpacingId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 262, 79, 28, 12);
+    items.emplace_back("Static", "&Expand small items to:", 335, kChild, 170, 93, 90, 8);
+    items.emplace_back("Edit", "", D::kExpandId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 262, 91, 28, 12);
+    items.emplace_back("Static", "", D::kPictureId, kChild | WS_BORDER, 165, 108, 188, 96);
+    items.emplace_back("Button", "&OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 181, 210, 54, 14);
+    items.emplace_back("Button", "&Cancel", IDCANCEL, kChild | WS_TABSTOP, 240, 210, 54, 14);
+    items.emplace_back("Button", "&Help", D::kHelpId, kChild | WS_TABSTOP, 299, 210, 54, 14);
+    return dialog;
+}
+
 // Dialog 1002: the print preview's bar, a row of buttons.
 DialogTemplate PreviewBarTemplate()
 {
@@ -72,6 +180,8 @@ struct SLoad {
     {
         module = RegisterModule(kModuleName);
         RegisterDialogTemplate(module, MAKEINTRESOURCE(CPageHeaderDlg::kTemplateId), PageHeaderTemplate());
+        RegisterDialogTemplate(module, MAKEINTRESOURCE(CPrintDlg::kTemplateId), PrintTemplate());
+        RegisterDialogTemplate(module, MAKEINTRESOURCE(CMarginsDlg::kTemplateId), LayoutTemplate());
         RegisterDialogTemplate(module, MAKEINTRESOURCE(IDD_PREVIEW_BAR), PreviewBarTemplate());
     }
     HMODULE module = nullptr;
@@ -95,5 +205,17 @@ std::string PrintingHelpAddress() { return GetHelpSiteAddress() + "/software/Pri
 std::string PrintingTipsHelpAddress() { return GetHelpSiteAddress() + "/software/Printing/printing-tips.html"; }
 
 std::string PreviewHelpAddress() { return GetHelpSiteAddress() + "/software/Printing/print-preview.html"; }
+
+void ShowControl(CWnd& dialog, UINT id, bool show)
+{
+    if (CWnd* control = dialog.GetDlgItem(id))
+        control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void EnableControl(CWnd& dialog, UINT id, bool enable)
+{
+    if (CWnd* control = dialog.GetDlgItem(id))
+        control->EnableWindow(enable ? TRUE : FALSE);
+}
 
 }  // namespace pagesetter

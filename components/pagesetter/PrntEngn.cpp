@@ -1,5 +1,6 @@
 #include "components/pagesetter/PrntEngn.h"
 
+#include "components/pagesetter/PrintDlg.h"
 #include "components/pagesetter/PrintPreview.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/ReportNode.h"
@@ -50,8 +51,12 @@ CPrintEngine::CPrintEngine(CQBX& document, LOGFONTA font, CEnvironments& environ
     : m_Environments(environments), m_nCurrentEnvironment(currentEnvironment), m_PrinterLOGFONT(font),
       m_QBX(document)
 {
-    const CPrinterEnvironment* pCurrentEnvironment = GetCurrentEnvironment();
+    CPrinterEnvironment* pCurrentEnvironment =
+        m_nCurrentEnvironment < m_Environments.size() ? m_Environments[m_nCurrentEnvironment] : nullptr;
+    QBX_ASSERT(m_nCurrentEnvironment < m_Environments.size());
     QBX_ASSERT(pCurrentEnvironment);
+    if (pCurrentEnvironment)
+        m_pPrintDialogBox = std::make_unique<CPrintDlg>(pCurrentEnvironment, *this);
     m_IsPrinting = false;
 }
 
@@ -138,8 +143,10 @@ void CPrintEngine::GetReportNodes(CNodeIDList& nodes) const { m_QBX.GetReportNod
 
 TPrintRange CPrintEngine::GetPrintRange() const
 {
-    // The print dialog, which chooses the range, is not built yet.
-    return prSelectedItems;
+    QBX_ASSERT(m_pPrintDialogBox);
+    if (!m_pPrintDialogBox)
+        return prSelectedItems;
+    return m_pPrintDialogBox->GetPrintRange() == 1 ? prSelection : prSelectedItems;
 }
 
 CNodePreviewPageInfoHash* CPrintEngine::GetPreviewHash(bool create)
@@ -206,10 +213,17 @@ int CPrintEngine::CreatePrinterDCFromCurrentEnvironment()
 int CPrintEngine::CreatePrinterDCFromDialog()
 {
     _brtrace_("PDCFromDlg\n");
-    // The print dialog comes with its own part; without it the user could
-    // choose nothing, which is a cancel.
-    _brassert_("m_pPrintDialogBox", __FILE__, __LINE__);
-    return 2;
+    QBX_ASSERT(m_pPrintDialogBox);
+    if (!m_pPrintDialogBox)
+        return 2;
+    for (;;) {
+        if (m_pPrintDialogBox->DoModal() != IDOK)
+            return 2;
+        if (CreatePrinterDCFromCurrentEnvironment() == 1)
+            return 1;
+        MessageStop("Unable to print due to change of settings.\nChoose Printer button in Print dialog box to update "
+                    "printer settings.");
+    }
 }
 
 void CPrintEngine::ReleaseDCs()

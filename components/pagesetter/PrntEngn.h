@@ -15,10 +15,11 @@
 // is the printer's LOGPIXELSX, one inch down its LOGPIXELSY.
 //
 // The page header (PrntEngnHeader.cpp) is one line at the top or bottom of
-// every page, its settings shared by every engine. The print dialog comes
-// with its own part: until then a job is made without it (show dialog
-// false), and the print range is that of the selected items. Any job's
-// PDF file goes where SetOutputFile says. User-interface thread only.
+// every page, its settings shared by every engine. The engine owns a print
+// dialog over its current environment; a job started with the dialog
+// shows it, and the range is the dialog's. A job's PDF file goes where
+// SetOutputFile says; without one it goes to the environment's printer.
+// User-interface thread only.
 #pragma once
 
 #include "components/pagesetter/NodePrintView.h"
@@ -35,6 +36,7 @@
 
 class CDC;
 class CPreviewWnd;
+class CPrintDlg;
 class CQBX;
 class CIniFile;
 
@@ -155,8 +157,10 @@ public:
     bool GetAllowPrintSelection() const { return m_bAllowPrintSelection; }
     void SetDocumentSelectionInfo(const CDocumentSelectionInfo& info) { m_DocumentSelectionInfo = info; }
     const CDocumentSelectionInfo& GetDocumentSelectionInfo() const { return m_DocumentSelectionInfo; }
-    // The selected items until the print dialog gives another.
+    // The print dialog's range; the selected items without one.
     TPrintRange GetPrintRange() const;
+    // The engine's print dialog; null when there was no environment.
+    CPrintDlg* GetPrintDlgBox() const { return m_pPrintDialogBox.get(); }
     void SetCurrentNodeID(const CQBXID& id) { m_CurrentNodeID = id; }
     const CQBXID& GetCurrentNodeID() const { return m_CurrentNodeID; }
     void ResetCurrentNodeID() { m_CurrentNodeID = CQBXID(); }
@@ -192,7 +196,8 @@ public:
 
     // 1 made, 0 not.
     int CreatePrinterDCFromCurrentEnvironment();
-    // 1 made, 2 cancelled.
+    // Shows the print dialog until its printer gives a DC: 1 made, 2 the
+    // dialog ended otherwise (GetPrintDlgBox()->GetModalResult() says how).
     int CreatePrinterDCFromDialog();
     void ReleaseDCs();
 
@@ -273,6 +278,7 @@ private:
     bool m_bPrintReportAsSingleNote = false;
     bool m_bHaveMorePages = false;
     std::unique_ptr<CNodePreviewPageInfoHash> m_pPreviewHash;
+    std::unique_ptr<CPrintDlg> m_pPrintDialogBox;
     CQBXID m_CurrentNodeID;
     bool m_bAllowPrintSelection = false;
     CDocumentSelectionInfo m_DocumentSelectionInfo;

@@ -175,6 +175,46 @@ TEST_F(CupsIpp, AReadDeviceModeTextIsLaidOverThePrintersOwn)
     EXPECT_TRUE(env.m_DevModeText.empty());
 }
 
+class CupsIppStopped : public testsupport::ModelTest {
+protected:
+    static void SetUpTestSuite() { TheServer(); }
+    void TearDown() override { TheServer().RestartCupsd(); }
+};
+
+TEST_F(CupsIppStopped, WithoutThePrintServiceTheEngineRefusesAndTheDialogEndsOnCancel)
+{
+    CEnvironments environments;
+    environments.push_back(new CPrinterEnvironment);
+    ui::CScopedHeadlessPrompt prompt;
+    CPrintEngine engine(m_Doc, pagesettertest::TextFont(), environments, 0);
+    ASSERT_EQ(environments[0]->m_DeviceName, "TestPrinter");
+    TheServer().StopCupsd();
+
+    pagesettertest::CTestProvider provider;
+    CElement* note = Make(NT_NOTE, "Note");
+    provider.Add(*note, 3);
+    engine.SetNodes(CNodeIDList {note->GetID()});
+    engine.SetPrintViewProvider(&provider);
+    int shown = 0;
+    for (int answer : {IDOK, IDCANCEL}) {
+        prompt.QueueDialogScript([&shown, answer](CDialog&) {
+            ++shown;
+            return answer;
+        });
+    }
+    EXPECT_FALSE(PrintNodes(engine, "Refused", true));
+    EXPECT_EQ(shown, 2);
+    int told = 0;
+    for (const auto& record : prompt.GetRecords())
+        told += record.text.find("Unable to print due to change of settings.") == 0;
+    EXPECT_EQ(told, 1);
+
+    // Nor does the print setup: there are no printers.
+    CPrintDialog pd(TRUE);
+    EXPECT_FALSE(pd.GetDefaults());
+    EXPECT_EQ(CommDlgExtendedError(), PDERR_NODEVICES);
+}
+
 struct SetupRow {
     const char* name;
     // lpadmin runs before and after (each a list of arguments).

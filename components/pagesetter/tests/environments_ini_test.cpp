@@ -2,11 +2,10 @@
 // Python's configparser under the keys and at the times they are written,
 // and read back equal; missing keys and damaged values give the defaults
 // environment's, field by field; the device-mode text keeps what it does
-// not hold; DEVNAMES blocks; the copies rule of the printer DC.
+// not hold; DEVNAMES blocks; the stored default printer.
 #include "components/pagesetter/PrntEngn.h"
 
 #include "components/pagesetter/tests/TestPrintViews.h"
-#include "corestore/tests/support/ModelFixture.h"
 #include "profilestore/IniFile.h"
 
 #include "tests/support/rows.h"
@@ -336,46 +335,5 @@ TEST(EnvironmentDefaultPrinter, TheStoredDataIsACopyOfItsOwn)
     EXPECT_NE(one.m_hDevMode, two.m_hDevMode);
     EXPECT_STREQ(reinterpret_cast<const char*>(pagesettertest::ReadDevMode(two.m_hDevMode).dmDeviceName), "Office");
 }
-
-struct CopiesRow {
-    const char* name;
-    int copies;
-    int maxDriverCopies;
-    int allowMultiple;
-    int layoutType;
-    // The copies left for the host to repeat, and whether the driver makes them.
-    int left;
-    bool driverCopies;
-};
-
-class EnvironmentCopies : public testsupport::ModelTest, public ::testing::WithParamInterface<CopiesRow> {};
-
-TEST_P(EnvironmentCopies, TheDriverMakesThemOrTheHostRepeatsTheJob)
-{
-    const CopiesRow& row = GetParam();
-    CEnvironments environments;
-    environments.push_back(pagesettertest::NewPdfEnvironment());
-    CPrinterEnvironment& env = *environments[0];
-    env.m_nCopies = row.copies;
-    env.m_nMaxDriverCopies = static_cast<unsigned short>(row.maxDriverCopies);
-    env.m_bAllowMultiple = row.allowMultiple;
-    env.m_nLayoutType = static_cast<unsigned short>(row.layoutType);
-    CPrintEngine engine(m_Doc, pagesettertest::TextFont(), environments, 0);
-    ASSERT_EQ(engine.CreatePrinterDCFromCurrentEnvironment(), 1);
-    EXPECT_EQ(env.m_nCopies, row.left);
-    const DEVMODEA dm = pagesettertest::ReadDevMode(env.m_hDevMode);
-    EXPECT_EQ((dm.dmFields & DM_COPIES) != 0, row.driverCopies);
-    EXPECT_EQ(dm.dmCopies, 1);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pagesetter, EnvironmentCopies,
-                         ::testing::Values(CopiesRow {"One", 1, 99, 0, 0, 1, false},
-                                           CopiesRow {"NoneBecomeOne", 0, 99, 0, 0, 1, false},
-                                           CopiesRow {"TheDriverMakesThem", 3, 3, 0, 0, 1, true},
-                                           CopiesRow {"MoreThanTheDriverMakes", 4, 3, 0, 0, 4, false},
-                                           CopiesRow {"SeveralItemsAPage", 3, 99, 1, 0, 3, false},
-                                           CopiesRow {"Labels", 3, 99, 0, 1, 3, false},
-                                           CopiesRow {"Columns", 2, 99, 0, 2, 1, true}),
-                         RowName<CopiesRow>);
 
 }  // namespace

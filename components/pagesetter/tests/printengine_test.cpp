@@ -404,9 +404,10 @@ TEST_F(PrintEngineTest, CopiesGoToTheDriverOnlyWhenItCanMakeThem)
         SCOPED_TRACE(c.copies * 100 + c.driverMaximum);
         CPrinterEnvironment& env = Env();
         env.m_nCopies = c.copies;
-        env.m_nMaxDriverCopies = c.driverMaximum;
         env.m_bAllowMultiple = c.allowMultiple;
         CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+        // After the engine's print dialog asked the driver.
+        env.m_nMaxDriverCopies = c.driverMaximum;
         auto* dm = static_cast<DEVMODEA*>(GlobalLock(env.m_hDevMode));
         dm->dmCopies = 7;
         GlobalUnlock(env.m_hDevMode);
