@@ -7,7 +7,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
 #include "plaintools/HelpContext.h"
-#include "widgetkit/FileQuery.h"
 
 #include <algorithm>
 
@@ -309,24 +308,12 @@ void CPreviewWnd::OnClosePreview()
 
 void CPreviewWnd::OnPrint()
 {
-    // The print dialog, which prints the job with its settings, is not
-    // built yet: the job goes into a PDF file the user names.
-    CFileQuery query("Print to PDF", 1, 0, FILEQUERYTYPE::Default, nullptr, this);
-    query.SetFilter("PDF documents (*.pdf)|*.pdf|");
-    query.Ext("pdf");
-    query.FileName(m_sJobName.empty() ? "Quillbox.pdf" : m_sJobName + ".pdf");
-    if (query.Run() == 0)
-        return;
     // Locals from here: closing deletes the frame.
     CPrintEngine* engine = m_pEngine;
-    const std::string path = query.FileName();
     const std::string job = m_sJobName;
     OnClosePreview();
-    if (!engine)
-        return;
-    engine->SetOutputFile(path);
-    PrintNodes(*engine, job.c_str());
-    engine->SetOutputFile(std::string());
+    if (engine)
+        PrintNodes(*engine, job.c_str(), true);
 }
 
 void CPreviewWnd::OnHelp() { ShowHelp(pagesetter::PreviewHelpAddress().c_str()); }

@@ -127,8 +127,7 @@ public:
     void OnPrevPage();
     void OnZoomIn();
     void OnZoomOut();
-    // Closes the preview and prints the job: into a PDF file the user
-    // names, until the print dialog prints it with its settings.
+    // Closes the preview and prints the job through the print dialog.
     void OnPrint();
     void OnClosePreview();
     void OnHelp();

@@ -8,6 +8,8 @@
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/kernelobjects.h"
 #include "plaintools/FontUtils.h"
+#include "platform/printers/printers.h"
+#include "widgetkit/FileQuery.h"
 #include "widgetkit/dMessage.h"
 #include "wintools/DrawHelpers.h"
 
@@ -520,15 +522,28 @@ bool CPrintEngine::StartPrinting(const char* jobName, bool showDialog, CDC* prev
 
     m_sDocName = jobName && *jobName ? jobName : kProductName;
     SetDocInfo(m_DocInfo, m_sDocName.c_str());
-    m_DocInfo.lpszOutput = m_sOutputFile.empty() ? nullptr : m_sOutputFile.c_str();
+    m_sJobOutput = m_sOutputFile;
+    // The file printer writes where the user says when the caller did not.
+    if (!m_bPreviewing && m_sJobOutput.empty() && env.m_DriverName == printers::kFilePrinterDriver) {
+        CFileQuery query("Print to PDF", 1, 0, FILEQUERYTYPE::Default, nullptr, nullptr);
+        query.SetFilter("PDF documents (*.pdf)|*.pdf|");
+        query.Ext("pdf");
+        query.FileName(m_sDocName + ".pdf");
+        if (query.Run() == 0) {
+            ReleaseDCs();
+            return false;
+        }
+        m_sJobOutput = query.FileName();
+    }
+    m_DocInfo.lpszOutput = m_sJobOutput.empty() ? nullptr : m_sJobOutput.c_str();
 
     if (!m_bPreviewing) {
         if (m_RealPrinterDC.StartDoc(&m_DocInfo) == SP_ERROR) {
             const DWORD error = GetLastError();
             m_IsPrinting = false;
             m_bPreviewing = false;
-            if (!m_sOutputFile.empty())
-                MessageStop("The file \"" + m_sOutputFile + "\" cannot be written: " + SystemText(error));
+            if (!m_sJobOutput.empty())
+                MessageStop("The file \"" + m_sJobOutput + "\" cannot be written: " + SystemText(error));
             else
                 MessageStop("Print Manager is not loaded or insufficient memory or an invalid port specification "
                             "occured or an uninstalled Printer was selected.");
@@ -674,7 +689,7 @@ void CPrintEngine::EndPrinting()
     if (!m_bNoDocument && !m_bPreviewing && m_bDocOpen) {
         m_bDocOpen = false;
         m_RealPrinterDC.EndPage();
-        const std::string output = m_sOutputFile;
+        const std::string output = m_sJobOutput;
         // A document that could not be written is said so: it is not there.
         if (m_RealPrinterDC.EndDoc() == SP_ERROR && m_IsPrinting) {
             const DWORD error = GetLastError();

@@ -68,7 +68,8 @@ public:
     const CNodeIDList& GetNodeList() const { return m_NodeIDList; }
     void SetPrintViewProvider(CNodePrintViewProvider* provider) { m_pPrintViewProvider = provider; }
     // Where the document of a print job goes (a PDF file; empty: to the
-    // printer). A preview writes nothing.
+    // printer, and for the file printer where the user says). A preview
+    // writes nothing.
     void SetOutputFile(const std::string& path) { m_sOutputFile = path; }
     const std::string& GetOutputFile() const { return m_sOutputFile; }
 
@@ -268,6 +269,9 @@ private:
     DOCINFOA m_DocInfo;
     std::string m_sDocName;
     std::string m_sOutputFile;
+    // Where the open job's document goes: the output file, or the one the
+    // user named for the file printer.
+    std::string m_sJobOutput;
     CPreviewWnd* m_previewWnd = nullptr;
     CNodeIDList m_NodeIDList;
     CNodePrintViewProvider* m_pPrintViewProvider = nullptr;

@@ -1,5 +1,6 @@
 #include "host/quillbox/MainFrame.h"
 
+#include "host/quillbox/PrintCommand.h"
 #include "host/quillbox/PrintPreviewCommand.h"
 
 #include "common/QBXMessageNames.h"
@@ -140,12 +141,25 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
       m_pFormItemCommands(std::make_unique<CFormItemCommands>(
           [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
           [this](const CQBXID& id) { SelectNode(id); })),
-      m_pPrintPreview(std::make_unique<CPrintPreviewCommand>())
+      m_pPrintPreview(std::make_unique<CPrintPreviewCommand>()),
+      m_pPrint(std::make_unique<CPrintCommand>(GetAssertFileDirectory() + GetIniFileName()))
 {
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     MapCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
+    MapCommand(ID_FILE_PRINT, [this] {
+        if (!m_pPane || !m_app.GetDataFile())
+            return;
+        CElementWnd* window = m_pPane->GetFrame().GetActiveChildWnd();
+        bool wantsPreview = false;
+        m_pPrint->Print(m_app.GetDataFile()->GetDocument(), window, &wantsPreview);
+        if (wantsPreview)
+            m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), window);
+    });
+    MapUpdate(ID_FILE_PRINT, [this](CCmdUI* ui) {
+        ui->Enable(m_pPane && CPrintCommand::CanPrint(m_pPane->GetFrame().GetActiveChildWnd()));
+    });
     MapCommand(ID_FILE_PRINT_PREVIEW, [this] {
         if (m_pPane && m_app.GetDataFile())
             m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), m_pPane->GetFrame().GetActiveChildWnd());

@@ -31,6 +31,7 @@ namespace quillbox {
 class CCalendarDesk;
 class CFormItemCommands;
 class CItemCommands;
+class CPrintCommand;
 class CPrintPreviewCommand;
 class CSelectorCommands;
 class CItemPane;
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<CSelectorCommands> m_pSelectorCommands;
     std::unique_ptr<CFormItemCommands> m_pFormItemCommands;
     std::unique_ptr<CPrintPreviewCommand> m_pPrintPreview;
+    std::unique_ptr<CPrintCommand> m_pPrint;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;

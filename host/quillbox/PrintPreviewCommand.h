@@ -1,8 +1,9 @@
 // File > Print Preview of the desktop program: the preview of the current
-// note window's text, as it stands, on the one printer there is until the
-// print dialog brings the system's (the PDF writer, at the note's margins).
-// The preview's Print asks for the PDF file. The command keeps the engine
-// and the view the preview shows, and closes the preview when it goes.
+// note window's text, as it stands, on the PDF writer at the note's
+// margins. The preview's Print goes through the print dialog, where
+// another printer can be chosen; the PDF writer asks for the file. The
+// command keeps the engine and the view the preview shows, and closes the
+// preview when it goes.
 // User-interface thread only.
 #pragma once
 

@@ -28,8 +28,11 @@
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "plaintools/ProgramFolders.h"
+#include "tests/support/cupsserver.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testpdf.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +366,48 @@ TEST(NoteRoadPrint, ThePrintPreviewOfANoteShowsItsText)
         return true;
     }));
     session.Quit();
+}
+
+// File > Print of the note the user typed into: the print dialog's Print
+// sends it to the system's default printer (a private print service's
+// queue), whose document holds the note's text; the environment the
+// dialog used is in the settings file after quitting.
+TEST(NoteRoadPrint, FilePrintSendsTheNoteToThePrinter)
+{
+    testsupport::CCupsServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    int dialogs = 0;
+    prompt.QueueDialogScript([&dialogs](CDialog& dialog) {
+        ++dialogs;
+        EXPECT_EQ(dialog.GetDlgItemText(102), "TestPrinter");
+        return IDOK;
+    });
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    session.Pick(1);
+    CNode* note = session.Current();
+    CQBTerView* view = session.EditorView(note);
+    ASSERT_NE(view, nullptr);
+    session.Type(*view, {kFirstLine, kSecondLine});
+    QAction* print = ActionOf(&session.Window(), ID_FILE_PRINT);
+    ASSERT_NE(print, nullptr);
+    session.App().GetMainFrame()->UpdateCommandStates();
+    ASSERT_TRUE(print->isEnabled());
+    print->trigger();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(server.WaitForJobs(1));
+    const std::string text = testsupport::ReadPdfText(server.SpooledDocuments().back());
+    EXPECT_NE(text.find(kFirstLine), std::string::npos) << text;
+    EXPECT_NE(text.find(kSecondLine), std::string::npos) << text;
+    session.Quit();
+    const std::string settings = testsupport::ReadFile(GetAssertFileDirectory() + GetIniFileName());
+    EXPECT_NE(settings.find("[Print Environments]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("PrinterDevice0=<TestPrinter>"), std::string::npos) << settings;
 }
 
 // The second start of the test above, run by it alone.
