@@ -4,7 +4,13 @@
 #include "platform/uiqt/qtdialogs_p.h"
 #include "platform/uiqt/qtface_p.h"
 
+#include <QButtonGroup>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QRadioButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -270,6 +276,58 @@ bool CQtFontDialog::ChooseFont(HWND owner, LOGFONTA& font, COLORREF&, DWORD)
         }
     });
     return chosen;
+}
+
+std::optional<ui::PrintSetupAnswer> CQtPrintSetupDialog::QueryPrinter(const ui::PrintSetupRequest& request)
+{
+    std::optional<ui::PrintSetupAnswer> answer;
+    RunOnGuiThread([&] {
+        QDialog dialog(OwnerWidget(request.owner));
+        dialog.setWindowTitle(QStringLiteral("Print Setup"));
+        auto* printer = new QComboBox(&dialog);
+        printer->setObjectName(QStringLiteral("qbxPrinter"));
+        for (const ui::PrintSetupPrinter& each : request.printers) {
+            QString text = ToQString(each.queue);
+            if (!each.makeAndModel.empty())
+                text += QStringLiteral(" (") + ToQString(each.makeAndModel) + QStringLiteral(")");
+            if (each.isDefault)
+                text += QStringLiteral(", default");
+            printer->addItem(text);
+        }
+        printer->setCurrentIndex(request.current);
+        auto* paper = new QComboBox(&dialog);
+        paper->setObjectName(QStringLiteral("qbxPaper"));
+        // A sheet given by its size stays as it is unless another is chosen.
+        paper->addItem(QStringLiteral("As set"), 0);
+        for (const ui::PaperChoice& choice : ui::PaperChoices())
+            paper->addItem(QString::fromLatin1(choice.name), static_cast<int>(choice.paperSize));
+        const int at = paper->findData(static_cast<int>(request.paperSize));
+        paper->setCurrentIndex(at > 0 ? at : 0);
+        auto* portrait = new QRadioButton(QStringLiteral("P&ortrait"), &dialog);
+        portrait->setObjectName(QStringLiteral("qbxPortrait"));
+        auto* landscape = new QRadioButton(QStringLiteral("L&andscape"), &dialog);
+        landscape->setObjectName(QStringLiteral("qbxLandscape"));
+        (request.orientation == DMORIENT_LANDSCAPE ? landscape : portrait)->setChecked(true);
+        auto* orientation = new QHBoxLayout;
+        orientation->addWidget(portrait);
+        orientation->addWidget(landscape);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        auto* form = new QFormLayout(&dialog);
+        form->addRow(QStringLiteral("&Printer:"), printer);
+        form->addRow(QStringLiteral("Pap&er:"), paper);
+        form->addRow(QStringLiteral("Orientation:"), orientation);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        ui::PrintSetupAnswer chosen;
+        chosen.printer = printer->currentIndex();
+        chosen.paperSize = static_cast<short>(paper->currentData().toInt());
+        chosen.orientation = landscape->isChecked() ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        answer = chosen;
+    });
+    return answer;
 }
 
 }  // namespace uiqt

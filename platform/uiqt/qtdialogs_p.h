@@ -5,6 +5,7 @@
 #include "platform/ui/colordialog.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/fontdialog.h"
+#include "platform/ui/printdialog.h"
 
 #include <QFont>
 
@@ -24,6 +25,14 @@ public:
 class CQtFontDialog : public ui::IFontDialog {
 public:
     bool ChooseFont(HWND owner, LOGFONTA& font, COLORREF& color, DWORD flags) override;
+};
+
+// The print setup: the queues (the default one marked), the sheet and the
+// orientation. Its widgets carry object names for tests: "qbxPrinter",
+// "qbxPaper", "qbxPortrait", "qbxLandscape".
+class CQtPrintSetupDialog : public ui::IPrintSetupDialog {
+public:
+    std::optional<ui::PrintSetupAnswer> QueryPrinter(const ui::PrintSetupRequest& request) override;
 };
 
 // The face, the height in pixels (character or cell height alike), weight,

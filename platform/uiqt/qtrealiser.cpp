@@ -170,6 +170,7 @@ struct CQtFace::Impl {
     CQtRealiser realiser;
     CQtPrompt prompt;
     CQtFileDialog fileDialog;
+    CQtPrintSetupDialog printSetupDialog;
     CQtColorDialog colorDialog;
     CQtFontDialog fontDialog;
     CQtClipboard clipboard;
@@ -190,6 +191,7 @@ CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
     ui::SetWindowRealiser(&impl.realiser);
     ui::SetPrompt(&impl.prompt);
     ui::SetFileDialog(&impl.fileDialog);
+    ui::SetPrintSetupDialog(&impl.printSetupDialog);
     ui::SetColorDialog(&impl.colorDialog);
     ui::SetFontDialog(&impl.fontDialog);
     ui::SetDesktopClipboard(&impl.clipboard);
@@ -212,6 +214,8 @@ CQtFace::~CQtFace()
         ui::SetPrompt(nullptr);
     if (&ui::GetFileDialog() == &impl.fileDialog)
         ui::SetFileDialog(nullptr);
+    if (&ui::GetPrintSetupDialog() == &impl.printSetupDialog)
+        ui::SetPrintSetupDialog(nullptr);
     if (&ui::GetColorDialog() == &impl.colorDialog)
         ui::SetColorDialog(nullptr);
     if (&ui::GetFontDialog() == &impl.fontDialog)
