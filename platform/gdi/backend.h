@@ -71,6 +71,7 @@
     F(COLORREF, SetBkColor, (HDC dc, COLORREF color), (dc, color), CLR_INVALID) \
     F(int, SetBkMode, (HDC dc, int mode), (dc, mode), 0) \
     F(COLORREF, GetTextColor, (HDC dc), (dc), CLR_INVALID) \
+    F(COLORREF, GetBkColor, (HDC dc), (dc), CLR_INVALID) \
     F(int, GetBkMode, (HDC dc), (dc), 0) \
     F(HFONT, GetCurrentFont, (HDC dc), (dc), nullptr) \
     F(BOOL, TextOutA, (HDC dc, int x, int y, const char* text, int length), (dc, x, y, text, length), FALSE) \

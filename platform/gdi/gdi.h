@@ -510,6 +510,7 @@ COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 // What the DC holds now: CLR_INVALID, 0 or null for a DC that is not one.
 COLORREF GetTextColor(HDC dc);
+COLORREF GetBkColor(HDC dc);
 int GetBkMode(HDC dc);
 // The font selected into the DC; null when none was.
 HFONT GetCurrentFont(HDC dc);

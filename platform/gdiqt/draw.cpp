@@ -340,6 +340,12 @@ COLORREF GetTextColor(HDC dc)
     return found ? found->textColor : CLR_INVALID;
 }
 
+COLORREF GetBkColor(HDC dc)
+{
+    HDC__* found = gdi::FindDC(dc);
+    return found ? found->bkColor : CLR_INVALID;
+}
+
 int GetBkMode(HDC dc)
 {
     HDC__* found = gdi::FindDC(dc);

@@ -883,6 +883,10 @@ std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
     }
     if (IsClass(window, "Static"))
         return std::make_unique<CStaticPeer>(window, new QLabel(parent));
+    // An owner-drawn list is a window of its own drawing (it paints its
+    // rows through DrawItem and shows its scroll bar as such windows do).
+    if (auto* list = dynamic_cast<CListBox*>(&window); list && list->IsOwnerDrawn())
+        return nullptr;
     if (auto* list = dynamic_cast<CListBox*>(&window))
         return std::make_unique<CListPeer>(*list, new QListWidget(parent));
     if (auto* combo = dynamic_cast<CComboBox*>(&window))

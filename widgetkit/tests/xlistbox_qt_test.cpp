@@ -1,0 +1,137 @@
+// XListBox on the Qt face, offscreen: a list in non-ASCII text shows every
+// row in the picture, the selected row in the highlight colour at its
+// place; the arrow keys and a click through QTest move that highlight, a
+// double click tells the parent, and the scroll bar scrolls the rows.
+#include "platform/gdi/gdi.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "platform/wintypes/messages.h"
+#include "platform/wintypes/sysmetrics.h"
+#include "widgetkit/OurColors.h"
+#include "widgetkit/XListBox.h"
+#include "widgetkit/tests/mainwindow_testutil.h"
+#include "tests/support/qtwait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kRows = {"Größe und Gewicht", "Ελληνικά γράμματα", "Русский текст",
+                                        "\x08\xc0\x00\x00" "Čeština\t\x0c\x01tučně", "Ąą Łł Żż"};
+
+COLORREF PixelAt(const QImage& image, int x, int y)
+{
+    const QRgb pixel = image.pixel(x, y);
+    return RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
+}
+
+int Count(const QImage& image, const QRect& area, COLORREF color, bool equal)
+{
+    int found = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            found += (PixelAt(image, x, y) == color) == equal;
+    }
+    return found;
+}
+
+class XListBoxQt : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, CRect(10, 10, 250, 60), &m_main, 41));
+        for (const std::string& row : kRows)
+            m_list.Add(new std::string(row));
+        QWidget* main = uiqt::GetWidget(m_main);
+        main->show();
+        ASSERT_TRUE(testsupport::RunQtUntil([main] { return main->isVisible(); }));
+        m_widget = uiqt::GetWidget(m_list);
+        ASSERT_NE(m_widget, nullptr);
+    }
+    QImage Grab()
+    {
+        QApplication::processEvents();
+        return m_widget->grab().toImage();
+    }
+    QRect RowArea(int row)
+    {
+        CRect rect;
+        m_list.GetItemRect(row, &rect);
+        const int width = m_widget->width() - GetSystemMetrics(SM_CXVSCROLL);
+        return QRect(0, rect.top, width, rect.Height()).intersected(QRect(0, 0, width, m_widget->height()));
+    }
+    uiqt::CQtFace m_face;
+    CMainWindow m_main{400, 300};
+    XListBox m_list;
+    QWidget* m_widget = nullptr;
+};
+
+TEST_F(XListBoxQt, EveryVisibleRowOfNonAsciiTextShows)
+{
+    const QImage image = Grab();
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    int shown = 0;
+    for (int row = 0; row < m_list.GetCount(); ++row) {
+        if (!m_list.IsItemVisible(row))
+            continue;
+        ++shown;
+        EXPECT_GT(Count(image, RowArea(row), background, false), 40) << row;
+    }
+    EXPECT_GE(shown, 3);
+    // The colour command of row 3 reaches the screen.
+    if (m_list.IsItemVisible(3)) {
+        EXPECT_GT(Count(image, RowArea(3), RGB(0xc0, 0, 0), true), 5);
+    }
+    QDir().mkpath(QBX_SCREENSHOT_DIR);
+    EXPECT_TRUE(image.save(QStringLiteral(QBX_SCREENSHOT_DIR "/xlistbox_rows.png")));
+}
+
+TEST_F(XListBoxQt, KeysAndClicksMoveTheHighlight)
+{
+    const COLORREF highlight = m_list.GetHighlightColor();
+    m_widget->setFocus();
+    QTest::mouseClick(m_widget, Qt::LeftButton, Qt::NoModifier, RowArea(1).center());
+    EXPECT_EQ(m_list.CListBox::GetCurSel(), 1);
+    QImage image = Grab();
+    EXPECT_GT(Count(image, RowArea(1), highlight, true), RowArea(1).width());
+    EXPECT_EQ(Count(image, RowArea(0), highlight, true), 0);
+
+    QTest::keyClick(m_widget, Qt::Key_Down);
+    EXPECT_EQ(m_list.CListBox::GetCurSel(), 2);
+    image = Grab();
+    EXPECT_EQ(Count(image, RowArea(1), highlight, true), 0);
+    EXPECT_GT(Count(image, RowArea(2), highlight, true), RowArea(2).width());
+
+    QTest::mouseDClick(m_widget, Qt::LeftButton, Qt::NoModifier, RowArea(0).center());
+    QApplication::processEvents();
+    EXPECT_NE(std::find(m_main.m_commands.begin(), m_main.m_commands.end(), 41u), m_main.m_commands.end());
+}
+
+TEST_F(XListBoxQt, TheScrollBarScrollsTheRows)
+{
+    QScrollBar* bar = m_widget->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->maximum(), 0);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QApplication::processEvents();
+    EXPECT_EQ(m_list.GetTopIndex(), 1);
+    // Row 1 is drawn at the top now.
+    CRect top;
+    m_list.GetItemRect(1, &top);
+    EXPECT_EQ(top.top, 0);
+    QTest::keyClick(m_widget, Qt::Key_End);
+    EXPECT_EQ(m_list.CListBox::GetCurSel(), static_cast<int>(kRows.size()) - 1);
+    EXPECT_TRUE(m_list.IsItemVisible(static_cast<int>(kRows.size()) - 1));
+}
+
+}  // namespace
