@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/picture.h"
+#include "platform/gdi/region.h"
 
 #include <cstddef>
 #include <string>
@@ -104,6 +105,16 @@
     F(HDRAWDIB, DrawDibOpen, (), (), nullptr) \
     F(BOOL, DrawDibClose, (HDRAWDIB drawDib), (drawDib), FALSE) \
     F(BOOL, DrawDibDraw, (HDRAWDIB drawDib, HDC dc, int xDst, int yDst, int dxDst, int dyDst, const BITMAPINFOHEADER* header, const void* bits, int xSrc, int ySrc, int dxSrc, int dySrc, UINT flags), (drawDib, dc, xDst, yDst, dxDst, dyDst, header, bits, xSrc, ySrc, dxSrc, dySrc, flags), FALSE) \
+    F(HRGN, CreateRoundRectRgn, (int left, int top, int right, int bottom, int width, int height), (left, top, right, bottom, width, height), nullptr) \
+    F(HRGN, CreatePolygonRgn, (const POINT* points, int count, int fillMode), (points, count, fillMode), nullptr) \
+    F(int, CombineRgn, (HRGN dest, HRGN src1, HRGN src2, int mode), (dest, src1, src2, mode), ERROR) \
+    F(int, OffsetRgn, (HRGN region, int dx, int dy), (region, dx, dy), ERROR) \
+    F(int, GetRgnBox, (HRGN region, RECT* rect), (region, rect), ERROR) \
+    F(BOOL, PtInRegion, (HRGN region, int x, int y), (region, x, y), FALSE) \
+    F(BOOL, FillRgn, (HDC dc, HRGN region, HBRUSH brush), (dc, region, brush), FALSE) \
+    F(BOOL, FrameRgn, (HDC dc, HRGN region, HBRUSH brush, int width, int height), (dc, region, brush, width, height), FALSE) \
+    F(int, ExtSelectClipRgn, (HDC dc, HRGN region, int mode), (dc, region, mode), ERROR) \
+    F(int, GetClipRgn, (HDC dc, HRGN region), (dc, region), -1) \
     F(HRESULT, OleLoadPicture, (IStream* stream, LONG size, BOOL runMode, REFIID riid, void** object), (stream, size, runMode, riid, object), E_FAIL)
 
 namespace gdi {

@@ -425,7 +425,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
     HRGN__ region;
-    region.rect = RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    const RECT r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+    region.Set(QRegion(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    region.rect = r;
     return Create(region, gdi::Kind::Region);
 }
 
@@ -436,12 +438,18 @@ int SelectClipRgn(HDC dc, HRGN region)
         return ERROR;
     if (!region) {
         found->hasClip = false;
+        found->clipRegion.reset();
         return SIMPLEREGION;
     }
     if (gdi::KindOf(region) != gdi::Kind::Region)
         return ERROR;
     found->hasClip = true;
     found->clip = region->rect;
+    found->clipRegion.reset();
+    if (!region->simple) {
+        found->clipRegion = std::make_shared<const QRegion>(region->region);
+        return COMPLEXREGION;
+    }
     return region->rect.right > region->rect.left && region->rect.bottom > region->rect.top ? SIMPLEREGION
                                                                                           : NULLREGION;
 }

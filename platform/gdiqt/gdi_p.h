@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,13 @@ struct HFONT__ {
 };
 
 struct HRGN__ {
+    // The region's pixels; rect is their bounding rectangle, and the whole
+    // region when simple.
     RECT rect{};
+    QRegion region;
+    bool simple = true;
+    // Sets the pixels and what follows from them.
+    void Set(const QRegion& pixels);
 };
 
 namespace gdi {
@@ -127,9 +134,11 @@ struct HDC__ {
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
-    // In device coordinates.
+    // In device coordinates; with a region that is no rectangle, clip is
+    // its bounding rectangle and clipRegion the pixels.
     bool hasClip = false;
     RECT clip{};
+    std::shared_ptr<const QRegion> clipRegion;
     POINT windowOrg{0, 0};
     SIZE windowExt{1, 1};
     // Set on a metafile DC: drawing is recorded instead of painted.

@@ -414,6 +414,19 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
         wanted.bottom = wanted.top;
     found->clip = wanted;
     found->hasClip = true;
+    if (found->clipRegion) {
+        const QRegion meet = found->clipRegion->intersected(
+            QRect(wanted.left, wanted.top, wanted.right - wanted.left, wanted.bottom - wanted.top));
+        const QRect box = meet.boundingRect();
+        found->clip = meet.isEmpty() ? RECT{wanted.left, wanted.top, wanted.left, wanted.top}
+                                     : RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+        found->clipRegion.reset();
+        if (meet.rectCount() > 1) {
+            found->clipRegion = std::make_shared<const QRegion>(meet);
+            return COMPLEXREGION;
+        }
+        return meet.isEmpty() ? NULLREGION : SIMPLEREGION;
+    }
     return wanted.right > wanted.left && wanted.bottom > wanted.top ? SIMPLEREGION : NULLREGION;
 }
 

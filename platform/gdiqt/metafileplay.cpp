@@ -368,6 +368,7 @@ private:
         const std::string text = Text(p.Bytes(at), count);
         const bool hadClip = m_pDC->hasClip;
         const RECT clip = m_pDC->clip;
+        const std::shared_ptr<const QRegion> clipRegion = m_pDC->clipRegion;
         if (options & kOpaque)
             gdi::FillLogical(m_pDC, rect.left, rect.top, rect.right, rect.bottom, m_pDC->bkColor);
         if (options & kClipped)
@@ -375,6 +376,7 @@ private:
         TextOutA(m_dc, x, y, text.data(), static_cast<int>(text.size()));
         m_pDC->hasClip = hadClip;
         m_pDC->clip = clip;
+        m_pDC->clipRegion = clipRegion;
     }
 
     void PlayCreateFont(const CParams& p)

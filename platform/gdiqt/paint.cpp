@@ -30,6 +30,8 @@ QPainter* Open(HDC__* dc, std::optional<QPainter>& own)
             return nullptr;
         painter->save();
         painter->setClipRect(ToQRect(area), painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (dc->clipRegion)
+            painter->setClipRegion(*dc->clipRegion, Qt::IntersectClip);
     } else {
         own.emplace(&dc->bitmap->image);
         if (!own->isActive()) {
@@ -39,6 +41,8 @@ QPainter* Open(HDC__* dc, std::optional<QPainter>& own)
         painter = &*own;
         if (dc->hasClip)
             painter->setClipRect(ToQRect(area));
+        if (dc->clipRegion)
+            painter->setClipRegion(*dc->clipRegion, Qt::IntersectClip);
     }
     return painter;
 }
