@@ -3,7 +3,10 @@
 #include "platform/plannerui/plannerctrl.h"
 #include "platform/plannerui/plannerdraw_p.h"
 
+#include "platform/gdi/region.h"
+
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 using namespace plannerui;
@@ -11,36 +14,49 @@ using namespace plannerui;
 namespace plannerui {
 
 namespace {
-// The clip a drawing started with (logical), to which each scope returns.
-thread_local bool t_bHasBase = false;
-thread_local RECT t_base{};
+// The clip a drawing started with (logical) and the narrower ones of the
+// scopes open now, innermost last.
+thread_local std::vector<RECT> t_clips;
+
+void ApplyClip(CDC* pDC)
+{
+    ::SelectClipRgn(pDC->m_hDC, nullptr);
+    if (!t_clips.empty())
+        pDC->IntersectClipRect(t_clips.back().left, t_clips.back().top, t_clips.back().right, t_clips.back().bottom);
+}
 }  // namespace
 
-CBaseClip::CBaseClip(CDC* pDC) : m_bSaved(t_bHasBase), m_saved(t_base)
+CBaseClip::CBaseClip(CDC* pDC) : m_saved(std::move(t_clips))
 {
-    ::GetClipBox(pDC->m_hDC, &t_base);
-    t_bHasBase = true;
+    t_clips.clear();
+    RECT base{};
+    ::GetClipBox(pDC->m_hDC, &base);
+    t_clips.push_back(base);
 }
 
-CBaseClip::~CBaseClip()
-{
-    t_bHasBase = m_bSaved;
-    t_base = m_saved;
-}
+CBaseClip::~CBaseClip() { t_clips = std::move(m_saved); }
 
 CClipScope::CClipScope(CDC* pDC, const CRect& rect) : m_pDC(pDC)
 {
-    ::SelectClipRgn(pDC->m_hDC, nullptr);
-    if (t_bHasBase)
-        pDC->IntersectClipRect(t_base.left, t_base.top, t_base.right, t_base.bottom);
-    pDC->IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
+    RECT r = rect;
+    if (!t_clips.empty()) {
+        const RECT& top = t_clips.back();
+        r = RECT{std::max(r.left, top.left), std::max(r.top, top.top), std::min(r.right, top.right),
+                 std::min(r.bottom, top.bottom)};
+        if (r.right < r.left)
+            r.right = r.left;
+        if (r.bottom < r.top)
+            r.bottom = r.top;
+    }
+    t_clips.push_back(r);
+    ApplyClip(pDC);
 }
 
 CClipScope::~CClipScope()
 {
-    ::SelectClipRgn(m_pDC->m_hDC, nullptr);
-    if (t_bHasBase)
-        m_pDC->IntersectClipRect(t_base.left, t_base.top, t_base.right, t_base.bottom);
+    if (!t_clips.empty())
+        t_clips.pop_back();
+    ApplyClip(m_pDC);
 }
 
 void DrawLine(CDC* pDC, int x1, int y1, int x2, int y2, COLORREF color)
@@ -199,15 +215,36 @@ void CBCGPPlannerView::DrawBoxAppointment(CDC* pDC, CBCGPAppointment* pApp, CBCG
 
     if (IsDrawAppsShadow() && !selected)
         CBCGPDrawManager(*pDC).DrawShadow(rect, 3);
-    if (flags & BCGP_PLANNER_DRAW_APP_GRADIENT_FILL)
-        CBCGPDrawManager(*pDC).FillGradient(rect, fill, fill2);
-    else
-        pDC->FillSolidRect(rect, fill);
-    DrawFrame(pDC, rect, selected ? frame2 : frame1);
-    if (selected) {
-        CRect inner = rect;
-        inner.DeflateRect(1, 1);
-        DrawFrame(pDC, inner, frame2);
+    // Rounded corners where the DC's logical pixels are its device's.
+    const bool rounded = (flags & BCGP_PLANNER_DRAW_APP_ROUNDED_CORNERS) && ::GetMapMode(pDC->m_hDC) == MM_TEXT &&
+                         pDC->GetViewportOrg() == pDC->GetWindowOrg();
+    CRgn region;
+    if (rounded) {
+        const CPoint origin = pDC->GetViewportOrg();
+        region.CreateRoundRectRgn(rect.left, rect.top, rect.right + 1, rect.bottom + 1, 5, 5);
+        region.OffsetRgn(origin.x, origin.y);
+    }
+    {
+        CClipScope keep(pDC, rect);
+        if (rounded)
+            ::ExtSelectClipRgn(pDC->m_hDC, region, RGN_AND);
+        if (flags & BCGP_PLANNER_DRAW_APP_GRADIENT_FILL)
+            CBCGPDrawManager(*pDC).FillGradient(rect, fill, fill2);
+        else
+            pDC->FillSolidRect(rect, fill);
+    }
+    if (rounded) {
+        HBRUSH frame = ::CreateSolidBrush(selected ? frame2 : frame1);
+        region.OffsetRgn(-pDC->GetViewportOrg().x, -pDC->GetViewportOrg().y);
+        ::FrameRgn(pDC->m_hDC, region, frame, selected ? 2 : 1, selected ? 2 : 1);
+        ::DeleteObject(frame);
+    } else {
+        DrawFrame(pDC, rect, selected ? frame2 : frame1);
+        if (selected) {
+            CRect inner = rect;
+            inner.DeflateRect(1, 1);
+            DrawFrame(pDC, inner, frame2);
+        }
     }
 
     CRect work = rect;

@@ -5,6 +5,8 @@
 #include "platform/gdi/afxgdi.h"
 #include "platform/planner/planner.h"
 
+#include <vector>
+
 namespace plannerui {
 
 // Midnight of the date; the date moved by whole days keeping its time.
@@ -24,7 +26,7 @@ void DrawLine(CDC* pDC, int x1, int y1, int x2, int y2, COLORREF color);
 void DrawFrame(CDC* pDC, const CRect& rect, COLORREF color);
 
 // For its lifetime, the DC's clip box is the clip that every scope below
-// narrows and returns to (the paint's or the page's).
+// narrows (the paint's or the page's); scopes nest.
 class CBaseClip {
 public:
     explicit CBaseClip(CDC* pDC);
@@ -33,12 +35,11 @@ public:
     CBaseClip& operator=(const CBaseClip&) = delete;
 
 private:
-    bool m_bSaved;
-    RECT m_saved;
+    std::vector<RECT> m_saved;
 };
 
-// Narrows the base clip to the rectangle for its lifetime; the base clip
-// comes back after.
+// Narrows the clip of the scope around it (or the base) to the rectangle
+// for its lifetime; that clip comes back after.
 class CClipScope {
 public:
     CClipScope(CDC* pDC, const CRect& rect);
