@@ -775,15 +775,15 @@ void CBCGPPlannerManagerCtrl::TrackDrag(CPoint point)
             start = AddDays(start, days);
             finish = AddDays(finish, days);
         } else if (m_Drag.hit == BCGP_PLANNER_HITTEST_APPOINTMENT_START) {
+            // The start never passes the finish.
             start = AddDays(start, days);
-            if (LastDay(CBCGPAppointment(start, finish, "")) < DateOnly(start) || finish < start)
-                start = AddDays(DateOnly(finish), 0) + (m_Drag.origStart - DateOnly(m_Drag.origStart));
             if (finish < start)
                 start = finish;
         } else {
             finish = AddDays(finish, days);
-            if (finish < start || (finish - start) < COleDateTimeSpan(0.0))
+            if (finish < start)
                 finish = start;
+            // An all-day appointment keeps at least its one day.
             if (!(start < finish) && m_Drag.pApp->IsAllDay())
                 finish = AddDays(start, 1);
         }

@@ -135,6 +135,17 @@ TEST_F(PlannerDrag, WeekEdgesResizeByDays)
     EXPECT_EQ(Notes(), (std::vector<std::string>{"before-update", "update"}));
 }
 
+TEST_F(PlannerDrag, AStartDraggedPastTheFinishStopsThere)
+{
+    Planner().SetType(BCGP_PLANNER_TYPE_WEEK);
+    const CRect r = AppRect();
+    const CRect friday = View().GetDayRects().at(4);
+    Drag(CPoint(r.left + 1, r.top + r.Height() / 2), CPoint(friday.left + 20, friday.top + friday.Height() / 2));
+    EXPECT_EQ(Text(m_pApp->GetStart()), "2026-03-04 10:00:00");
+    EXPECT_EQ(Text(m_pApp->GetFinish()), "2026-03-04 10:00:00");
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"before-update", "update"}));
+}
+
 TEST_F(PlannerDrag, EscapeCancelsAndNothingIsTold)
 {
     Planner().SetType(BCGP_PLANNER_TYPE_DAY);
