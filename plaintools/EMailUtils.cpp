@@ -93,7 +93,14 @@ std::string DisplayName(std::string_view raw)
     std::size_t start = raw.find_first_not_of(kTrimmed);
     if (start == std::string_view::npos)
         return std::string();
-    raw = raw.substr(start, raw.find_last_not_of(kTrimmed) - start + 1);
+    std::size_t end = raw.find_last_not_of(kTrimmed) + 1;
+    // A quote escaped at the name's end is part of the name, not its close.
+    std::size_t slashes = 0;
+    while (end > start + slashes && raw[end - 1 - slashes] == '\\')
+        ++slashes;
+    if (slashes % 2 == 1 && end < raw.size() && raw[end] == '"')
+        ++end;
+    raw = raw.substr(start, end - start);
     std::string name;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];

@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         EntryRow{"escapedQuotesInName", "\"Joe \\\"JJ\\\" Smith\" <j@x.org>", true, "j@x.org", "Joe \"JJ\" Smith",
                  false},
+        // The name lost its last quote and kept the backslash before it.
+        EntryRow{"escapedQuoteEndsTheName", "\"Ann \\\"Nan\\\"\" <a@x.org>", true, "a@x.org", "Ann \"Nan\"", false},
+        EntryRow{"escapedBackslashBeforeTheClose", "\"Ann\\\\\" <a@x.org>", true, "a@x.org", "Ann\\", false},
         EntryRow{"commentRemoved", "john@x.org (John at home)", true, "john@x.org", "", false},
         EntryRow{"commentKeptWhenAsked", " john@x.org (home) ", false, "john@x.org (home)", "", false},
         EntryRow{"strayQuoteSwallowsTheRest", "\"Ann <a@x.org>, b@y.org", true, "a@x.org", "Ann", false},
