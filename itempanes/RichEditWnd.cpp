@@ -1,5 +1,6 @@
 #include "itempanes/RichEditWnd.h"
 
+#include "itempanes/EditHyperlinkDlg.h"
 #include "itempanes/StreamCallback.h"
 #include "plaintools/EMailUtils.h"
 #include "platform/logbook/logbook.h"
@@ -368,6 +369,34 @@ int CRichEditWnd::CountLinks() const
         from = e;
     }
     return count;
+}
+
+bool CRichEditWnd::ParseHiddenLink(const std::u32string& text, std::size_t from, std::u32string& target,
+                                   std::u32string& visible, std::size_t& start, std::size_t& end) const
+{
+    if (!FindWindowLink(text, 0, from, start, end))
+        return false;
+    std::size_t s = 0, e = 0;
+    return richlinks::ParseLink(std::u32string_view(text).substr(start, end - start), target, visible, s, e);
+}
+
+bool CRichEditWnd::EditHyperlink(bool recipientMode)
+{
+    long a = 0, b = 0;
+    GetSel(a, b);
+    std::string target, visible;
+    CHARRANGE range;
+    if (IsReadOnly() || !GetLinkAt(a, target, visible, &range))
+        return false;
+    CEditHyperlinkDlg dialog(this);
+    dialog.m_strLabel = visible;
+    dialog.m_strAddress = target;
+    dialog.m_bRecipientMode = recipientMode;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    if (dialog.m_strLabel == visible && dialog.m_strAddress == target)
+        return false;
+    return InsertLink(range.cpMin, range.cpMax, dialog.m_strAddress, dialog.m_strLabel);
 }
 
 // ---- making links ----

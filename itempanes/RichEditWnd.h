@@ -77,6 +77,21 @@ public:
     static bool OpenLink(const std::string& target);
     // The number of links in the text.
     int CountLinks() const;
+    // The next link the window made that starts at or after from in text
+    // (the whole text, hidden blocks included): its target, its visible
+    // text, where it starts and the position behind it. False without one.
+    bool ParseHiddenLink(const std::u32string& text, std::size_t from, std::u32string& target,
+                         std::u32string& visible, std::size_t& start, std::size_t& end) const;
+    // Edits the link at the selection through the edit-hyperlink dialog
+    // (recipient mode asks for a recipient); true when it changed.
+    bool EditHyperlink(bool recipientMode = false);
+
+    // The field's text as its owner reads and writes it: by default the
+    // whole text; a field that shows its text in another form (an address
+    // line) replaces both.
+    using CRichEditCtrl::GetText;
+    virtual void GetText(std::string& text) const { text = CRichEditCtrl::GetText(); }
+    virtual void SetText(const std::string& text) { CRichEditCtrl::SetText(text); }
 
     // The window's own detection (on by default).
     void SetNoUrlDetect(bool noDetect) { m_bDetect = !noDetect; }
