@@ -378,6 +378,29 @@ LRESULT CRichEditCtrl::Notify(NMHDR& header)
     return 0;
 }
 
+LRESULT CRichEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) && (m_dwEventMask & ENM_KEYEVENTS)) {
+        MSGFILTER record;
+        record.nmhdr.code = EN_MSGFILTER;
+        record.msg = message;
+        record.wParam = wParam;
+        record.lParam = lParam;
+        if (Notify(record.nmhdr) != 0)
+            return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+int CRichEditCtrl::GetLineHeight() const
+{
+    CHARFORMAT2 format;
+    GetDefaultCharFormat(format);
+    const int height = static_cast<int>((format.yHeight > 0 ? format.yHeight : 200) * 96 / 1440);
+    // The leading a line of text takes above and below its glyphs.
+    return height + (height + 3) / 4;
+}
+
 std::uint32_t CRichEditCtrl::TypingFormat(std::size_t pos)
 {
     // Text typed beside a protected or hidden run is neither.
@@ -841,6 +864,14 @@ void CRichEditCtrl::AfterChange()
     if (m_editor.GetRevision() != m_nSeenRevision) {
         m_nSeenRevision = m_editor.GetRevision();
         OnChange();
+        if ((m_dwEventMask & ENM_REQUESTRESIZE) && GetSafeHwnd()) {
+            REQRESIZE record;
+            RECT client{};
+            GetClientRect(&client);
+            record.rc = RECT{0, 0, client.right - client.left, GetLineCount() * GetLineHeight()};
+            record.nmhdr.code = EN_REQUESTRESIZE;
+            Notify(record.nmhdr);
+        }
         if ((m_dwEventMask & ENM_CHANGE) && GetSafeHwnd())
             if (CWnd* parent = GetParent())
                 parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_CHANGE),

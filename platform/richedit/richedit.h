@@ -155,9 +155,13 @@ constexpr DWORD FR_MATCHCASE = 0x4;
 
 // Notifications and the event mask that lets them out.
 // EN_CHANGE (platform/ui/wnd.h) goes to the parent as WM_COMMAND.
+constexpr UINT EN_MSGFILTER = 0x0700;       // WM_NOTIFY, MSGFILTER
+constexpr UINT EN_REQUESTRESIZE = 0x0701;   // WM_NOTIFY, REQRESIZE
 constexpr UINT EN_SELCHANGE = 0x0702;   // WM_NOTIFY, SELCHANGE
 constexpr UINT EN_PROTECTED = 0x0704;   // WM_NOTIFY, ENPROTECTED
 constexpr DWORD ENM_CHANGE = 0x1;
+constexpr DWORD ENM_KEYEVENTS = 0x10000;
+constexpr DWORD ENM_REQUESTRESIZE = 0x40000;
 constexpr DWORD ENM_SELCHANGE = 0x80000;
 constexpr DWORD ENM_PROTECTED = 0x200000;
 constexpr WORD SEL_EMPTY = 0x0;
@@ -167,6 +171,22 @@ struct SELCHANGE {
     NMHDR nmhdr;
     CHARRANGE chrg;
     WORD seltyp = 0;
+};
+
+// A key message about to reach the control (WM_KEYDOWN, WM_KEYUP, WM_CHAR);
+// a non-zero answer keeps it from the control.
+struct MSGFILTER {
+    NMHDR nmhdr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+// The height the text needs after a change: rc.bottom - rc.top is the client
+// height that shows every line (GetLineHeight times the lines), rc.right the client width.
+struct REQRESIZE {
+    NMHDR nmhdr;
+    RECT rc{};
 };
 
 // An edit of protected text about to be made: the message that makes it
@@ -310,6 +330,10 @@ protected:
     bool MayEdit(UINT message, WPARAM wParam, long from, long to);
     // After every change of the text, before the parent hears EN_CHANGE.
     virtual void OnChange() {}
+    // The height of one line in pixels: the default format's text height at
+    // 96 pixels per inch, with the leading of the line.
+    int GetLineHeight() const;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Sends a WM_NOTIFY: the control's own reflected handling
     // (OnChildNotify) first, then the parent.
     LRESULT Notify(NMHDR& header);
