@@ -1,4 +1,5 @@
 #include "itempanes/ElementWindowContainer.h"
+#include "itempanes/EmailWnd.h"
 
 #include "itempanes/AttachmentWnd.h"
 #include "itempanes/ElementPinupWnd.h"
@@ -424,6 +425,9 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
         wnd = std::make_unique<CShortcutWnd>();
         break;
     case NT_FORM: wnd = std::make_unique<CFieldFormWnd>(); break;
+    case NT_EMAIL:
+    case NT_EMAIL_10:
+    case NT_EMAIL_11: wnd = std::make_unique<CEmailWnd>(); break;
     case NT_DB_RECORD: wnd = std::make_unique<CDBRecordWnd>(); break;
     case NT_DATABASE: {
         // The grid shows a database in grid mode; it comes with its own class.
@@ -433,7 +437,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
         wnd = std::make_unique<CDatabaseWnd>();
         break;
     }
-    // The windows of e-mail, deliveries, filters, calendars, HTML notes, web
+    // The windows of deliveries, filters, calendars, HTML notes, web
     // pages, images, reports and OLE objects come with their own classes.
     default: return nullptr;
     }

@@ -167,14 +167,6 @@ bool CNoteTxWnd::IsFocused() const
     return GetElement() && const_cast<CNoteTxWnd*>(this)->IsPinupMode() && IsEditing();
 }
 
-bool CNoteTxWnd::CCallbacks::GetDefaultTextFont(LOGFONT* font)
-{
-    QBX_ASSERT(m_pQBX != nullptr);
-    if (m_pQBX && m_pQBX->GetOptions() && font)
-        m_pQBX->GetOptions()->GetDefaultNoteFont(*font);
-    return false;
-}
-
 int CNoteTxWnd::OnCreate(LPCREATESTRUCT create)
 {
     _brtrace_("\tCreate Note Window: ");

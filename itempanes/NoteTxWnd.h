@@ -8,6 +8,8 @@
 #pragma once
 
 #include "itempanes/ElementWnd.h"
+#include "itempanes/CountLock.h"
+#include "itempanes/OptionsFontCallbacks.h"
 #include "itempanes/QBTer.h"
 #include "itempanes/TextEditorWindowsManager.h"
 
@@ -281,21 +283,8 @@ protected:
 
 private:
     // Raises a count for its lifetime, also when what it guards fails.
-    class CLock {
-    public:
-        explicit CLock(int& count) : m_count(count) { ++m_count; }
-        ~CLock() { --m_count; }
-        CLock(const CLock&) = delete;
-        CLock& operator=(const CLock&) = delete;
-
-    private:
-        int& m_count;
-    };
-    class CCallbacks : public CQBTerCallbacks {
-    public:
-        bool GetDefaultTextFont(LOGFONT* font) override;
-        CQBX* m_pQBX = nullptr;
-    };
+    using CLock = CCountLock;
+    using CCallbacks = COptionsFontCallbacks;
     void MapFontCommands();
     void MapLinkCommands();
     void MapPropertyCommands();

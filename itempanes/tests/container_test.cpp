@@ -2,6 +2,7 @@
 // the target, saving before the set changes, activation without a rebuild,
 // and the windows of removed items.
 #include "itempanes/ElementFrame.h"
+#include "itempanes/EmailWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/tests/editor_fixture.h"
 #include "itempanes/tests/window_fixture.h"
@@ -164,9 +165,15 @@ TEST_F(ContainerTest, ARemovedItemTakesItsWindowWithIt)
 
 TEST_F(ContainerTest, KindsWithoutAWindowOfTheirOwnYetGetNone)
 {
-    CNode* mail = Doc().CreateNode(NT_EMAIL, true);
-    m_File.GetFileItem()->AddNode(mail);
-    EXPECT_EQ(Container().CreateChildWnd(mail, 1, nullptr), nullptr);
+    CNode* delivery = Doc().CreateNode(NT_DELIVERY, true);
+    m_File.GetFileItem()->AddNode(delivery);
+    EXPECT_EQ(Container().CreateChildWnd(delivery, 1, nullptr), nullptr);
+    for (NODETYPE kind : {NT_EMAIL, NT_EMAIL_10, NT_EMAIL_11}) {
+        CNode* mail = Doc().CreateNode(kind, true);
+        m_File.GetFileItem()->AddNode(mail);
+        std::unique_ptr<CElementWnd> wnd(Container().CreateChildWnd(mail, 1, nullptr));
+        EXPECT_NE(dynamic_cast<CEmailWnd*>(wnd.get()), nullptr) << kind;
+    }
     std::unique_ptr<CElementWnd> note(Container().CreateChildWnd(m_pFirst, 1, nullptr));
     EXPECT_NE(dynamic_cast<CNoteTxWnd*>(note.get()), nullptr);
     EXPECT_TRUE(CElementWindowContainer::IsShowableNode(m_pFirst));

@@ -1,0 +1,761 @@
+#include "itempanes/EmailWnd.h"
+
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/events/QBXMessages.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/QBXMailAccount.h"
+#include "corestore/texts/MsgData.h"
+#include "foundation/QBXException.h"
+#include "itempanes/AddressEdit.h"
+#include "itempanes/ItemPaneMessages.h"
+#include "plaintools/EMailUtils.h"
+#include "plaintools/StringResources.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <ctime>
+#include <locale.h>
+#include <mutex>
+
+namespace {
+
+constexpr char kSource[] = "EmailWnd";
+
+[[noreturn]] void Raise(const char* text)
+{
+    CQBXException::RaiseError(text, nullptr, kSource, -1);
+}
+
+// The label texts of the header fields.
+const SStringResource kLabels[] = {
+    {607, "Bcc:"}, {608, "Cc:"}, {611, "From:"}, {612, "Reply-To:"},
+    {613, "Sent:"}, {614, "Subject:"}, {615, "Date:"}, {616, "To:"},
+};
+const CStringTable g_labels(kLabels);
+
+struct FieldIds {
+    UINT field, label, text;
+};
+constexpr FieldIds kFields[] = {
+    {CEmailWnd::ID_BCC, 249, 607},     {CEmailWnd::ID_CC, 263, 608},   {CEmailWnd::ID_FROM, 320, 611},
+    {CEmailWnd::ID_SUBJECT, 423, 614}, {CEmailWnd::ID_DATE, 440, 615}, {CEmailWnd::ID_TO, 447, 616},
+    {CEmailWnd::ID_REPLY_TO, 5178, 612},
+};
+
+const FieldIds* FindField(UINT field)
+{
+    for (const FieldIds& f : kFields)
+        if (f.field == field)
+            return &f;
+    return nullptr;
+}
+
+bool IsAddressField(UINT field)
+{
+    return field == CEmailWnd::ID_TO || field == CEmailWnd::ID_CC || field == CEmailWnd::ID_BCC ||
+           field == CEmailWnd::ID_REPLY_TO;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A switch of the header format: the settings' number, or its default.
+std::int32_t Switch(const CQBXOptions& options, const std::string& prefix, const char* name, std::int32_t dflt)
+{
+    std::string text;
+    if (!options.GetText("Email", (prefix + name).c_str(), text) || text.empty())
+        return dflt;
+    return std::atoi(text.c_str()) != 0 ? 1 : 0;
+}
+
+int PixelsY(int twips)
+{
+    return twips * 96 / 1440;
+}
+
+}  // namespace
+
+CEmailWnd::CEmailWnd() = default;
+
+CEmailWnd::~CEmailWnd() = default;
+
+// ---- kinds and state ----
+
+CEmailNode* CEmailWnd::GetEmailNode() const
+{
+    CNode* node = GetNode();
+    auto* email = dynamic_cast<CEmailNode*>(node);
+    if ((node == nullptr) != (email == nullptr))
+        Raise("(NULL == pNode) == (NULL == pResult)");
+    return email;
+}
+
+bool CEmailWnd::IsHTML() const
+{
+    if (!GetNode())
+        Raise("GetNode()!=NULL");
+    return GetNode()->GetNodeType() == NT_EMAIL_10;
+}
+
+bool CEmailWnd::IsPlainText() const
+{
+    if (!GetNode())
+        Raise("GetNode()!=NULL");
+    return GetNode()->GetNodeType() == NT_EMAIL;
+}
+
+bool CEmailWnd::IsRTF() const
+{
+    if (!GetNode())
+        Raise("GetNode()!=NULL");
+    return GetNode()->GetNodeType() == NT_EMAIL_11;
+}
+
+bool CEmailWnd::IsReadOnly() const
+{
+    return m_pEditor && m_pEditor->IsReadOnly();
+}
+
+CEMailFormat CEmailWnd::GetEmaiFormat() const
+{
+    CEmailNode* email = GetEmailNode();
+    QBX_ASSERT(email && "pEMail");
+    CQBX* qbx = GetQBX();
+    if (!qbx)
+        Raise("NULL != pQBX");
+    CQBXOptions* options = qbx->GetOptions();
+    if (!options)
+        Raise("NULL != pOptions");
+    const char* prefix = "ET_New_Email";
+    if (email && email->IsIncoming())
+        prefix = "ET_Received_Email";
+    else if (email && email->IsWasSent())
+        prefix = "ET_Sent_Email";
+    CEMailFormat format;
+    const std::string p = prefix;
+    format.SetHaveSubject(Switch(*options, p, "_Subject", 1));
+    format.SetHaveFrom(Switch(*options, p, "_From", 1));
+    format.SetHaveTo(Switch(*options, p, "_To", 1));
+    format.SetHaveCc(Switch(*options, p, "_Cc", 1));
+    format.SetHaveBcc(Switch(*options, p, "_Bcc", 1));
+    format.SetHaveReplyTo(Switch(*options, p, "_ReplyTo", 1));
+    format.SetHaveTime(Switch(*options, p, "_Time", 0));
+    format.SetHaveSent(Switch(*options, p, "_Sent", 0));
+    return format;
+}
+
+// ---- the header ----
+
+void CEmailWnd::InitSpaces()
+{
+    // Twips at the screen's 96 pixels per inch, vertical and horizontal alike.
+    SetSpaces(Spaces{PixelsY(350), PixelsY(50), PixelsY(800), PixelsY(50), PixelsY(50), PixelsY(50)});
+}
+
+UINT CEmailWnd::GetLabelCtrlID(UINT field)
+{
+    const FieldIds* f = FindField(field);
+    QBX_ASSERT(f && "FALSE");
+    return f ? f->label : 0;
+}
+
+UINT CEmailWnd::GetLabelID(UINT field)
+{
+    const FieldIds* f = FindField(field);
+    QBX_ASSERT(f && "FALSE");
+    if (!f)
+        return 0;
+    if (field == ID_DATE) {
+        CEmailNode* email = GetEmailNode();
+        if (!email)
+            Raise("NULL != pEmail");
+        return email->IsWasSent() ? 613 : 615;
+    }
+    return f->text;
+}
+
+void CEmailWnd::UpdateFieldList()
+{
+    FieldList().clear();
+    ClearFieldActions();
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("NULL != pEMail");
+    CQBX* qbx = GetQBX();
+    if (!qbx)
+        Raise("NULL != pQBX");
+    CQBXOptions* options = qbx->GetOptions();
+    if (!options)
+        Raise("NULL != pOptions");
+    const bool replyTo = options->GetFlag("Email", "ShowReplyToFieldWhileSending");
+    const CEMailFormat format = GetEmaiFormat();
+    std::list<UINT>& list = FieldList();
+    const bool received = email->IsIncoming();
+    const bool sent = email->IsWasSent();
+    if (!received && !sent) {
+        for (UINT field : {ID_TO, ID_CC, ID_BCC}) {
+            const bool on = field == ID_TO ? format.HaveTo() : field == ID_CC ? format.HaveCc() : format.HaveBcc();
+            if (!on)
+                continue;
+            list.push_back(field);
+            AddFieldAction(field, std::make_unique<CChangeRecipientsAction>(qbx, email->GetID(), field));
+        }
+        if (format.HaveFrom())
+            list.push_back(ID_FROM);
+        if (format.HaveReplyTo() && replyTo)
+            list.push_back(ID_REPLY_TO);
+        if (format.HaveSubject())
+            list.push_back(ID_SUBJECT);
+    } else {
+        if (format.HaveFrom())
+            list.push_back(ID_FROM);
+        if (format.HaveReplyTo() && replyTo)
+            list.push_back(ID_REPLY_TO);
+        if (format.HaveTo())
+            list.push_back(ID_TO);
+        if (format.HaveCc())
+            list.push_back(ID_CC);
+        if (format.HaveSubject())
+            list.push_back(ID_SUBJECT);
+        if (format.HaveBcc() && !received)
+            list.push_back(ID_BCC);
+        if ((received && format.HaveTime()) || (sent && format.HaveSent()))
+            list.push_back(ID_DATE);
+    }
+    if (email->IsBulkEmail())
+        for (UINT field : {ID_TO, ID_CC, ID_BCC})
+            RemoveFieldFromList(field);
+}
+
+CWnd* CEmailWnd::CreateField(UINT field, DWORD style, DWORD eventMask, HFONT font)
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("NULL != pNode");
+    CQBX* qbx = GetQBX();
+    if (!qbx)
+        Raise("NULL != pQBX");
+    const RECT rect{0, 0, 200, GetSpaces().nLabelHeight};
+    std::unique_ptr<CWnd> made;
+    if (field == ID_FROM && !email->IsIncoming()) {
+        auto box = std::make_unique<CComboBox>();
+        if (!box->CreateEx(0, 0x50010003, "", RECT{0, 0, 200, 200}, this, field))
+            return nullptr;
+        CQBXMailAccountCollection* accounts = qbx->GetMailAccounts();
+        if (!accounts)
+            Raise("NULL != pAccounts");
+        for (int i = 0; i < accounts->GetCount(); ++i)
+            box->AddString(accounts->GetAccount(i).GetOwnerName().c_str());
+        const int dflt = accounts->GetDefaultAccountIndex();
+        if (dflt >= 0 && dflt < box->GetCount())
+            box->SetCurSel(dflt);
+        made = std::move(box);
+    } else if (field == ID_FROM || IsAddressField(field)) {
+        QBX_ASSERT(!(field == ID_TO && email->IsBulkEmail()) && "FALSE");
+        const bool multiLine = field == ID_TO || field == ID_CC || field == ID_BCC;
+        auto line = std::make_unique<CAddressEdit>(qbx, nullptr);
+        if (!line->Create(style | (multiLine ? ES_MULTILINE : 0), rect, this, field))
+            return nullptr;
+        line->EnableMenu(multiLine);
+        line->SetEventMask(eventMask | (multiLine ? ENM_REQUESTRESIZE : 0));
+        if (multiLine)
+            BindFieldNotifications(field);
+        made = std::move(line);
+    } else if (field == ID_SUBJECT || field == ID_DATE) {
+        auto edit = std::make_unique<CRichEditWndEx>();
+        if (!edit->Create(style | (field == ID_DATE ? ES_MULTILINE : 0), rect, this, field))
+            return nullptr;
+        if (field == ID_SUBJECT)
+            edit->SetNoUrlDetect(false);
+        edit->SetEventMask(eventMask | (field == ID_DATE ? ENM_REQUESTRESIZE : 0));
+        if (field == ID_DATE)
+            BindFieldNotifications(field);
+        made = std::move(edit);
+    } else {
+        QBX_ASSERT(!"FALSE");
+        return nullptr;
+    }
+    if (font)
+        made->SetFont(font, TRUE);
+    return AdoptChild(std::move(made));
+}
+
+void CEmailWnd::DestroyField(UINT field)
+{
+    DestroyChild(field);
+    if (const FieldIds* f = FindField(field))
+        DestroyChild(f->label);
+}
+
+std::string CEmailWnd::FormatMessageTime(std::int64_t unixTime)
+{
+    if (unixTime == 0)
+        return {};
+    struct tm parts {};
+    if (!CTime(unixTime).GetLocalTm(&parts)) {
+        std::string invalid;
+        return LoadString(55296, invalid) ? invalid : "Invalid DateTime";
+    }
+    char buffer[128] = {};
+    // The user's own locale, whatever the program's C locale is.
+    locale_t user = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+    if (!user)
+        user = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+    const std::size_t n = user ? strftime_l(buffer, sizeof buffer, "%x %X", &parts, user)
+                               : std::strftime(buffer, sizeof buffer, "%x %X", &parts);
+    if (user)
+        freelocale(user);
+    return std::string(buffer, n);
+}
+
+void CEmailWnd::SelectSender(CComboBox& box, const std::string& from)
+{
+    if (from.empty())
+        return;
+    if (box.SelectString(-1, from.c_str()) >= 0)
+        return;
+    const std::string address = GetMailAddress(from);
+    for (int i = 0; i < box.GetCount(); ++i) {
+        std::string line;
+        box.GetLBText(i, line);
+        if (EqualNoCase(GetMailAddress(line), address)) {
+            box.SetCurSel(i);
+            return;
+        }
+    }
+}
+
+void CEmailWnd::LoadFields()
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("pNode!=NULL");
+    for (UINT field : GetFieldList()) {
+        CWnd* wnd = GetDlgItem(field);
+        if (!wnd)
+            continue;
+        std::string value;
+        switch (field) {
+        case ID_SUBJECT: value = email->GetSubject(); break;
+        case ID_DATE: value = FormatMessageTime(email->GetTime().GetTime()); break;
+        case ID_TO: value = email->GetTo(); break;
+        case ID_CC: value = email->GetCC(); break;
+        case ID_BCC: value = email->GetBCC(); break;
+        case ID_FROM: value = email->GetFrom(); break;
+        case ID_REPLY_TO: value = email->GetReplyTo(); break;
+        default: continue;
+        }
+        if (auto* line = dynamic_cast<CAddressEdit*>(wnd)) {
+            line->SetAddressText(value);
+            line->EmptyUndoBuffer();
+        } else if (auto* box = dynamic_cast<CComboBox*>(wnd)) {
+            SelectSender(*box, value);
+        } else if (auto* edit = dynamic_cast<CRichEditCtrl*>(wnd)) {
+            edit->SetText(value);
+        } else {
+            wnd->SetWindowText(value);
+        }
+    }
+}
+
+void CEmailWnd::SaveFields()
+{
+    CEmailNode* email = GetEmailNode();
+    QBX_ASSERT(email && "NULL != pNode");
+    if (!email)
+        return;
+    for (UINT field : GetFieldList()) {
+        CWnd* wnd = GetDlgItem(field);
+        if (!wnd || field == ID_DATE)
+            continue;
+        std::string text;
+        if (auto* line = dynamic_cast<CAddressEdit*>(wnd)) {
+            text = line->GetAddressText();
+        } else if (auto* box = dynamic_cast<CComboBox*>(wnd)) {
+            // No account line chosen: the sender the item has stays.
+            if (box->GetCurSel() < 0)
+                continue;
+            box->GetLBText(box->GetCurSel(), text);
+        } else if (auto* edit = dynamic_cast<CRichEditCtrl*>(wnd)) {
+            text = edit->GetText();
+        } else {
+            text = wnd->GetWindowText();
+        }
+        switch (field) {
+        case ID_TO: email->SetTo(text); break;
+        case ID_CC: email->SetCC(text); break;
+        case ID_BCC: email->SetBCC(text); break;
+        case ID_FROM: email->SetFrom(text); break;
+        case ID_REPLY_TO: email->SetReplyTo(text); break;
+        case ID_SUBJECT: email->SetSubject(text); break;
+        default: break;
+        }
+    }
+}
+
+// ---- the body ----
+
+int CEmailWnd::OnCreate(LPCREATESTRUCT create)
+{
+    if (CMessageWnd::OnCreate(create) == -1)
+        return -1;
+    CQBXFrame* frame = GetQBXFrame();
+    try {
+        CreateRTFEmailWnd();
+        if (frame && GetNode())
+            frame->SetLoadingItemText(GetNode()->GetID().GetIDString().c_str());
+        LoadContent();
+        if (m_pEditor)
+            m_pEditor->ShowMisspelledMarks(false);
+        EnableEditing();
+    } catch (const CQBXException& e) {
+        if (frame)
+            frame->SetLoadingItemText(nullptr);
+        CQBXException error(e);
+        _brtrace_("CEmailWnd::OnCreate Failed:");
+        _brtrace_("%s\n", error.GetErrorMessage().c_str());
+        error.PrependDescription("Failed to create email view");
+        error.ReportError(AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
+        return -1;
+    } catch (const std::exception& e) {
+        if (frame)
+            frame->SetLoadingItemText(nullptr);
+        _brtrace_("CEmailWnd::OnCreate Failed: %s\n", e.what());
+        return -1;
+    }
+    if (frame)
+        frame->SetLoadingItemText(nullptr);
+    PostMessage(WM_QB_POST_RESIZE);
+    return 0;
+}
+
+bool CEmailWnd::CreateRTFEmailWnd()
+{
+    CQBX* qbx = GetQBX();
+    QBX_ASSERT(qbx && "pQBX");
+    CQBXFrame* frame = GetQBXFrame();
+    QBX_ASSERT(frame && "pFrame");
+    CTextEditorWindowsManager* pool = frame ? frame->GetEditorWindowsManager() : nullptr;
+    m_pEditor = pool ? pool->AssignEditorWindow(*this) : nullptr;
+    QBX_ASSERT(m_pEditor && "m_pEditor");
+    if (!m_pEditor)
+        return false;
+    m_pEditor->SetQBX(qbx);
+    m_pEditor->SetAttachmentContainer(this);
+    m_Callbacks.m_pQBX = qbx;
+    m_pEditor->SetCallbacks(&m_Callbacks);
+    m_pEditor->SetDlgCtrlID(ID_BODY);
+    m_pEditor->SetParent(this);
+    m_pEditor->ShowWindow(SW_SHOW);
+    m_pEditor->ShowRuller(false);
+    if (CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr)
+        m_pEditor->ShowMisspelledMarks(options->GetFlag("Spelling", "HighlightMisspelledWords"));
+    return true;
+}
+
+void CEmailWnd::DestroyBodyWnd()
+{
+    if (!m_pEditor)
+        return;
+    m_pEditor->SetAttachmentContainer(nullptr);
+    m_pEditor->SetCallbacks(nullptr);
+    CQBXFrame* frame = GetQBXFrame();
+    QBX_ASSERT(frame && "pFrame");
+    CTextEditorWindowsManager* pool = frame ? frame->GetEditorWindowsManager() : nullptr;
+    if (pool) {
+        pool->FreeEditorWindow(*this);
+        m_pEditor = nullptr;
+    }
+}
+
+void CEmailWnd::OnDestroy()
+{
+    if (m_nReadTimer) {
+        KillTimer(m_nReadTimer);
+        m_nReadTimer = 0;
+    }
+    try {
+        DestroyBodyWnd();
+    } catch (const CQBXException& e) {
+        e.ReportError(AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
+    }
+    CMessageWnd::OnDestroy();
+}
+
+CWnd* CEmailWnd::GetWorkWindow()
+{
+    return m_pEditor;
+}
+
+void CEmailWnd::RepositionControls()
+{
+    CMessageWnd::RepositionControls();
+    if (!m_pEditor || !m_pEditor->GetSafeHwnd())
+        return;
+    RECT area;
+    GetWorkArea(&area);
+    m_pEditor->MoveWindow(area, TRUE);
+}
+
+void CEmailWnd::LoadContent()
+{
+    if (IsUpdateLocked())
+        return;
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("pNode!=NULL");
+    CMsgData& data = email->GetData();
+    if (IsHTML() != (data.GetType() == CMsgData::MDT_HTML))
+        return;
+    CLock lock(m_nUpdateLock);
+    m_bBodyLoaded = false;
+    EnableEditing(true, true);
+    LoadFields();
+    CTXAttachments& attachments = email->GetAttachments();
+    if (m_pEditor) {
+        _brtrace_("CEmailWnd::LoadContent\n");
+        if (IsHTML()) {
+            // Until the browser body exists the reader sees the HTML's text.
+            CMsgData shown(CMsgData::MDT_TEXT);
+            const std::string text = std::string(kHtmlNotice) + "\r\n\r\n" + data.GetPlainText();
+            shown.SetTextData(text.c_str(), false, false);
+            m_pEditor->LoadContent(shown, nullptr, nullptr, 0, nullptr);
+        } else {
+            m_pEditor->LoadContent(data, email, &attachments, 1, nullptr);
+        }
+        m_pEditor->SetModify(FALSE);
+        m_bBodyLoaded = true;
+    }
+    SetWindowText(email->GetCaption());
+    EnableEditing();
+    if (m_nReadTimer)
+        KillTimer(m_nReadTimer);
+    m_nReadTimer = SetTimer(kReadTimer, kReadDelayMs);
+}
+
+void CEmailWnd::ReportSaveFailure(const CQBXException& error) const
+{
+    CQBXException report(error);
+    report.PrependDescription("The e-mail could not be saved.");
+    const std::string text = report.GetErrorMessage();
+    MessageBox(GetSafeHwnd(), text.c_str(), "Quillbox", MB_OK | MB_ICONSTOP);
+}
+
+void CEmailWnd::SaveContent()
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(email->GetMutex());
+    if (IsSaveLocked() || !m_bBodyLoaded)
+        return;
+    CLock lock(m_nUpdateLock);
+    try {
+        SaveFields();
+        CMsgData& data = email->GetData();
+        CTXAttachments& attachments = email->GetAttachments();
+        bool stored = false;
+        if (m_pEditor && !IsHTML() && m_pEditor->GetModify()) {
+            m_pEditor->SaveContent(&data, email, &attachments, email->IsEncrypted() ? 0 : 1);
+            m_pEditor->SetModify(FALSE);
+            stored = true;
+        }
+        if (stored) {
+            email->SetDirty(true, true, true);
+            SetTraceContentDirty(true);
+        }
+        email->SetHasAttachments(attachments.Count() > 0);
+    } catch (const CQBXException& e) {
+        ReportSaveFailure(e);
+    }
+}
+
+void CEmailWnd::EnableEditing()
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("NULL != pNode");
+    CQBX* qbx = GetQBX();
+    CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
+    bool editable = true;
+    // "EditSentReceived" is read for sent and received mail; either value
+    // leaves editing to the other conditions.
+    if ((email->IsIncoming() || email->IsWasSent()) && options)
+        (void)options->GetFlag("Email", "EditSentReceived");
+    if ((qbx && qbx->IsReadOnlyMode()) || email->GetReadOnly() || email->IsCrashOnShowView())
+        editable = false;
+    bool body = editable;
+    if (email->IsEncrypted() && options && options->GetFlag("EditorGroup", "LockEncryptedText"))
+        body = false;
+    if (IsHTML())
+        body = false;
+    EnableEditing(body, editable);
+}
+
+void CEmailWnd::EnableEditing(bool body, bool fields)
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("NULL != pEmailNode");
+    for (UINT field : GetFieldList()) {
+        CWnd* wnd = GetDlgItem(field);
+        if (!wnd)
+            continue;
+        if (auto* box = dynamic_cast<CComboBox*>(wnd))
+            box->EnableWindow(fields);
+        else if (auto* edit = dynamic_cast<CRichEditCtrl*>(wnd))
+            edit->SetReadOnly(!fields);
+    }
+    if (m_pEditor)
+        m_pEditor->SetReadOnly(body ? FALSE : TRUE);
+}
+
+void CEmailWnd::OnReadOnlyChanged()
+{
+    EnableEditing();
+}
+
+void CEmailWnd::OnTimer(UINT_PTR id)
+{
+    if (id != kReadTimer) {
+        CMessageWnd::OnTimer(id);
+        return;
+    }
+    if (auto* message = dynamic_cast<CMessage*>(GetNode())) {
+        const bool wasNew = message->IsNewMail();
+        message->SetWasRead(true);
+        if (wasNew) {
+            message->SetNewMail(false);
+            message->SetTodoLevel(2);
+        }
+    } else {
+        QBX_ASSERT(!"FALSE");
+    }
+    KillTimer(kReadTimer);
+    m_nReadTimer = 0;
+}
+
+// ---- edit mode, focus, commands ----
+
+bool CEmailWnd::EnterEditMode(DWORD flags)
+{
+    if (m_pEditor) {
+        CQBX* qbx = GetQBX();
+        CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
+        QBX_ASSERT(options && "pOptions");
+        m_pEditor->ShowMisspelledMarks(options && options->GetFlag("Spelling", "HighlightMisspelledWords"));
+        if ((flags & 1) && !IsEditing())
+            m_pEditor->ClearFilterHighlights(false);
+    }
+    return CMessageWnd::EnterEditMode(flags);
+}
+
+bool CEmailWnd::ExitEditMode()
+{
+    if (CQBXFrame* frame = GetQBXFrame())
+        frame->SetLoadingItemText(nullptr);
+    if (m_pEditor) {
+        CElement* element = GetElement();
+        if (m_pEditor->GetModify() || (element && element->IsDirty()))
+            m_pEditor->RemoveTrailingWhiteSpace();
+        m_pEditor->ShowMisspelledMarks(false);
+    }
+    return CMessageWnd::ExitEditMode();
+}
+
+CWnd* CEmailWnd::GetActiveWnd() const
+{
+    return m_pFocusChild && IsChild(m_pFocusChild) ? m_pFocusChild : nullptr;
+}
+
+bool CEmailWnd::SafeSetFocus()
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        return false;
+    if (CWnd* child = GetActiveWnd()) {
+        child->SetFocus();
+        return true;
+    }
+    if (email->GetSubject().empty())
+        if (CWnd* subject = GetDlgItem(ID_SUBJECT)) {
+            subject->SetFocus();
+            return true;
+        }
+    if (m_pEditor)
+        m_pEditor->SetFocus();
+    return true;
+}
+
+std::string CEmailWnd::GetPositionDescription() const
+{
+    QBX_ASSERT(m_pEditor && "m_pEditor");
+    return m_pEditor ? m_pEditor->GetPositionDescription() : std::string();
+}
+
+int CEmailWnd::GetActivePage() const
+{
+    return m_pEditor ? m_pEditor->GetActivePage() : 1;
+}
+
+std::string CEmailWnd::GetSelectedText() const
+{
+    return m_pEditor ? m_pEditor->GetSelectedText() : std::string();
+}
+
+int CEmailWnd::GetSelection(long* start, long* end) const
+{
+    QBX_ASSERT(m_pEditor && "m_pEditor");
+    return m_pEditor ? m_pEditor->GetSelection(start, end) : 0;
+}
+
+int CEmailWnd::GetSelection(long* line1, int* column1, long* line2, int* column2) const
+{
+    QBX_ASSERT(m_pEditor && "m_pEditor");
+    return m_pEditor ? m_pEditor->GetSelection(line1, column1, line2, column2) : 0;
+}
+
+std::string CEmailWnd::GetAttachmentFolderPath()
+{
+    std::string folder;
+    if (!GetAttachmentFolder(folder))
+        QBX_ASSERT(!"pNode");
+    return folder;
+}
+
+BOOL CEmailWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    CWnd* focus = CWnd::GetFocus();
+    if (focus && IsChild(focus) && focus != m_pEditor && (!m_pEditor || !m_pEditor->IsChild(focus)))
+        m_pFocusChild = focus;
+    if (CWnd* child = GetActiveWnd())
+        if (child->OnCmdMsg(id, code, extra, info))
+            return TRUE;
+    if (CMessageWnd::OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    if (GetNode() && m_pEditor && m_pEditor->GetSafeHwnd())
+        return m_pEditor->OnCmdMsg(id, code, extra, info);
+    return FALSE;
+}
+
+BOOL CEmailWnd::PreTranslateMessage(MSG* message)
+{
+    if (message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0) {
+        SaveContentAndNode(false);
+        if (CWnd* main = AfxGetMainWnd())
+            main->PostMessage(WM_QBX_EMAIL_SEND_CTRL_ENTER, reinterpret_cast<WPARAM>(GetNode()), 0);
+        return TRUE;
+    }
+    return CMessageWnd::PreTranslateMessage(message);
+}

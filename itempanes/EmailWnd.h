@@ -1,0 +1,130 @@
+// CEmailWnd: the window in which an e-mail item is read and written. The
+// header fields above (sender, recipients, subject, date) follow the
+// message's state and the header format of the settings; the body below is
+// an editor borrowed from the pool, plain text for a plain-text e-mail and
+// rich text for an RTF one. An HTML e-mail shows its plain-text rendering,
+// read-only, until the browser body exists. A received e-mail shown for a
+// second counts as read; Ctrl+Enter saves and asks the host to send.
+// User-interface thread only.
+#pragma once
+
+#include "itempanes/MessageWnd.h"
+#include "itempanes/CountLock.h"
+#include "itempanes/OptionsFontCallbacks.h"
+#include "itempanes/QBTer.h"
+#include "itempanes/TextEditorWindowsManager.h"
+
+#include <string>
+
+class CComboBox;
+class CEMailFormat;
+class CEmailNode;
+class CQBXException;
+
+class CEmailWnd : public CMessageWnd, public CTextEditorWindowOwner, public IAttachmentContainer {
+public:
+    static constexpr UINT ID_BCC = 248;
+    static constexpr UINT ID_CC = 262;
+    static constexpr UINT ID_FROM = 319;
+    static constexpr UINT ID_SUBJECT = 422;
+    static constexpr UINT ID_DATE = 437;
+    static constexpr UINT ID_TO = 446;
+    static constexpr UINT ID_REPLY_TO = 5179;
+    static constexpr UINT ID_BODY = 1;
+    static constexpr UINT_PTR kReadTimer = 1;
+    static constexpr UINT kReadDelayMs = 1000;
+    // The line above the plain-text rendering of an HTML e-mail.
+    static constexpr const char* kHtmlNotice = "This HTML message is shown as plain text; HTML comes with \"Message windows II\".";
+
+    CEmailWnd();
+    ~CEmailWnd() override;
+
+    // The node as an e-mail item; raises "(NULL == pNode) == (NULL ==
+    // pResult)" for a node of another kind.
+    CEmailNode* GetEmailNode() const;
+    // Raise "GetNode()!=NULL" without a node.
+    bool IsHTML() const;
+    bool IsPlainText() const;
+    bool IsRTF() const;
+    bool IsReadOnly() const;
+    bool IsEditingEnabled() const { return !IsReadOnly(); }
+    bool IsSaveLocked() const { return m_nSaveLock > 0; }
+    bool IsUpdateLocked() const { return m_nUpdateLock > 0; }
+    CQBTer* GetEditorWnd() const { return m_pEditor; }
+    bool IsReadTimerRunning() const { return m_nReadTimer != 0; }
+    // The header format of the message's state ("ET_New_Email",
+    // "ET_Received_Email", "ET_Sent_Email" in group "Email").
+    CEMailFormat GetEmaiFormat() const;
+
+    void LoadFields();
+    void SaveFields();
+    // The editing rule: the document's read-only mode, a read-only source
+    // and a crashed view keep everything read-only; an encrypted body stays
+    // read-only while "LockEncryptedText" is on; an HTML body always.
+    void EnableEditing();
+    void EnableEditing(bool body, bool fields);
+
+    // CElementWnd
+    bool IsEditable() const override { return true; }
+    bool EnterEditMode(DWORD flags) override;
+    bool ExitEditMode() override;
+    bool SafeSetFocus() override;
+    std::string GetEditModeDesc() const override { return "Editing"; }
+    std::string GetPositionDescription() const override;
+    int GetActivePage() const override;
+    // Stores header and body into the item; nothing before a body was
+    // loaded, and nothing after a load that failed. A failed store is told
+    // to the user.
+    void SaveContent() override;
+    void LoadContent() override;
+    std::string GetSelectedText() const override;
+    void OnReadOnlyChanged() override;
+    void RecalcLayout() override { RepositionControls(); }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+    BOOL PreTranslateMessage(MSG* message) override;
+
+    // CMessageWnd
+    CWnd* GetWorkWindow() override;
+    void RepositionControls() override;
+    void UpdateFieldList() override;
+    UINT GetLabelID(UINT field) override;
+    UINT GetLabelCtrlID(UINT field) override;
+    void InitSpaces() override;
+    CWnd* CreateField(UINT field, DWORD style, DWORD eventMask, HFONT font) override;
+    void InitField(UINT) override {}
+    void DestroyField(UINT field) override;
+
+    // CTextEditorWindowOwner
+    int GetSelection(long* start, long* end) const override;
+    int GetSelection(long* line1, int* column1, long* line2, int* column2) const override;
+    // IAttachmentContainer
+    std::string GetAttachmentFolderPath() override;
+
+    // The date as the header shows it: the user's locale's date and time
+    // (strftime "%x %X" under LC_TIME of the environment); empty for no time.
+    static std::string FormatMessageTime(std::int64_t unixTime);
+
+protected:
+    int OnCreate(LPCREATESTRUCT create) override;
+    void OnDestroy() override;
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    using CLock = CCountLock;
+    using CCallbacks = COptionsFontCallbacks;
+    bool CreateRTFEmailWnd();
+    void DestroyBodyWnd();
+    // Selects the sender in the From box of a message being written.
+    static void SelectSender(CComboBox& box, const std::string& from);
+    CWnd* GetActiveWnd() const;
+    void ReportSaveFailure(const CQBXException& error) const;
+
+    UINT_PTR m_nReadTimer = 0;
+    CWnd* m_pFocusChild = nullptr;
+    CQBTer* m_pEditor = nullptr;
+    int m_nUpdateLock = 0;
+    int m_nSaveLock = 0;
+    // A body was put into the editor by the last load, which did not fail.
+    bool m_bBodyLoaded = false;
+    CCallbacks m_Callbacks;
+};
