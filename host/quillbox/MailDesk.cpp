@@ -2,6 +2,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBXMessages.h"
+#include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EncryptionInfo.h"
 #include "corestore/mail/QBXMailAccount.h"
 #include "corestore/managers/CalendarManager.h"
@@ -134,12 +135,50 @@ bool CMailDesk::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
         }
         return true;
     }
+    if (message == WM_QBX_EMAIL_SEND_CTRL_ENTER) {
+        result = SendItem(reinterpret_cast<CNode*>(wParam)) ? 1 : 0;
+        return true;
+    }
     if (message == CCalendarManager::SendSimpleMailMessage()) {
         if (const auto* pRequest = reinterpret_cast<const CSimpleMailRequest*>(wParam))
             SendSimpleMail(*pRequest);
         return true;
     }
     return false;
+}
+
+namespace {
+
+// Whether the node is one of the tree's, found without reading it: a
+// posted node may have been deleted before its message arrives.
+bool InTree(const CNode* tree, const CNode* node)
+{
+    if (!tree)
+        return false;
+    if (tree == node)
+        return true;
+    const CNodeCollection& children = tree->GetChildren(0);
+    for (long i = 0; i < children.GetCount(); ++i)
+        if (InTree(children.GetNode(i), node))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool CMailDesk::SendItem(CNode* pNode)
+{
+    if (!m_pMailer || !m_pDocument || !pNode || !InTree(m_pDocument->GetRootElement(), pNode))
+        return false;
+    // As qbx mail send does: an item in a delivery goes to its address,
+    // any other e-mail item from the account of its sender.
+    CNode* pParent = pNode->GetParent();
+    if (pParent && pParent->GetNodeType() == NT_DELIVERY) {
+        m_pMailer->SendNode(pNode->GetID());
+        return true;
+    }
+    auto* pMail = dynamic_cast<CEmailNode*>(pNode);
+    return pMail && m_pMailer->SendMailMessage(*pMail, nullptr, true);
 }
 
 bool CMailDesk::SendSimpleMail(const CSimpleMailRequest& request)

@@ -17,6 +17,7 @@
 #include <string>
 
 class CMailer;
+class CNode;
 class CQBX;
 class CQBXMailAccountCollection;
 class QSystemTrayIcon;
@@ -70,6 +71,11 @@ public:
     // A task's mail from the default account; false (the user told) when
     // no account can send it.
     bool SendSimpleMail(const CSimpleMailRequest& request);
+    // An e-mail item sent on its road (WM_QBX_EMAIL_SEND_CTRL_ENTER): in a
+    // delivery to the delivery's address, else from the account of its
+    // sender; false when it was not queued (the mailer told the user why)
+    // or the item is not in the open file.
+    bool SendItem(CNode* pNode);
     // The mail requests of the libraries; true when the message was one.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 

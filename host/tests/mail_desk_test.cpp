@@ -8,7 +8,15 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EncryptionInfo.h"
 #include "corestore/mail/QBXMailAccount.h"
+#include "itempanes/AddressEdit.h"
+#include "itempanes/ElementFrame.h"
+#include "itempanes/EmailWnd.h"
+#include "platform/ter/ter.h"
+#include "platform/ui/window.h"
+#include "platform/ui/keyboard.h"
+#include "tests/support/testprocess.h"
 #include "corestore/managers/CalendarManager.h"
+#include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MailDesk.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
@@ -149,6 +157,57 @@ TEST_F(MailDesk, ATasksMailGoesThroughTheMailerToTheServer)
     EXPECT_EQ(received[0].recipients, std::vector<std::string> {"boss@example.org"});
     EXPECT_NE(received[0].content.find("Subject: Quillbox task: Standup"), std::string::npos) << received[0].content;
     EXPECT_NE(received[0].content.find("Standup at 9:00"), std::string::npos) << received[0].content;
+}
+
+// A message written in its window goes out on Ctrl+Enter: the server gets
+// one message whose recipients read, for Python's email.utils, as typed.
+TEST_F(MailDesk, AMessageWrittenInItsWindowIsSentByControlEnter)
+{
+    mailtest::CSmtpServer server({});
+    AddSendingAccount(server.GetPort());
+    auto* pMail = dynamic_cast<CEmailNode*>(Document().CreateNode(NT_EMAIL, true));
+    pMail->SetCaption("Plans");
+    pMail->GetData().SetTextData("", false, true);
+    Root()->AddNode(pMail);
+    ASSERT_GE(Frame()->GetItemTree()->GetSelector().MakeCurrent(pMail->GetID(), true), 0);
+    Pump();
+    auto* wnd = dynamic_cast<CEmailWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*pMail));
+    ASSERT_NE(wnd, nullptr);
+    auto* to = dynamic_cast<CAddressEdit*>(wnd->GetDlgItem(CEmailWnd::ID_TO));
+    auto* subject = dynamic_cast<CRichEditCtrl*>(wnd->GetDlgItem(CEmailWnd::ID_SUBJECT));
+    auto* from = dynamic_cast<CComboBox*>(wnd->GetDlgItem(CEmailWnd::ID_FROM));
+    ASSERT_TRUE(to && subject && from);
+    EXPECT_EQ(from->GetCurSel(), 0) << "the default account is the sender";
+    const std::string typedTo = "\"J\xC3\xBCrgen M\xC3\xBCller\" <juergen@example.de>, bob@example.org";
+    to->SetAddressText(typedTo);
+    subject->SetText("Plans for Monday");
+    ASSERT_NE(wnd->GetEditorWnd(), nullptr);
+    TerInsertText(wnd->GetEditorWnd()->GetTerWindow(), "See you at nine.", TRUE);
+    wnd->GetEditorWnd()->SetModify(TRUE);
+
+    SetKeyDown(VK_CONTROL, true);
+    MSG enter{wnd->GetEditorWnd()->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0};
+    const BOOL taken = wnd->PreTranslateMessage(&enter);
+    SetKeyDown(VK_CONTROL, false);
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !server.GetReceived().empty(); }));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !Desk()->GetMailer()->IsTransferringMessages(); }));
+    const std::vector<mailtest::CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].recipients, (std::vector<std::string>{"juergen@example.de", "bob@example.org"}));
+    EXPECT_NE(received[0].content.find("See you at nine."), std::string::npos) << received[0].content;
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys, email, email.policy\n"
+                                       "from email.utils import getaddresses\n"
+                                       "m = email.message_from_string(sys.argv[1], policy=email.policy.default)\n"
+                                       "print(m['Subject'])\n"
+                                       "for n, a in getaddresses([str(m['To'])]): print(n + '|' + a)\n",
+                                       received[0].content},
+                                      &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "Plans for Monday\nJ\xC3\xBCrgen M\xC3\xBCller|juergen@example.de\n|bob@example.org\n");
 }
 
 // The settings file asks for the sending progress before the program starts.
