@@ -13,7 +13,13 @@
 #include "plaintools/EMailUtils.h"
 #include "plaintools/StringResources.h"
 #include "platform/logbook/logbook.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBEvent.h"
+#include "corestore/managers/UndoManager.h"
+#include "platform/ter/ter.h"
+#include "platform/ui/cmdtarget.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/prompt.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 
@@ -79,6 +85,17 @@ std::int32_t Switch(const CQBXOptions& options, const std::string& prefix, const
     return std::atoi(text.c_str()) != 0 ? 1 : 0;
 }
 
+// The editor's style bit of a character style command.
+UINT TerStyleOf(UINT id)
+{
+    switch (id) {
+    case CEmailWnd::ID_CHAR_BOLD: return ter::TS_BOLD;
+    case CEmailWnd::ID_CHAR_ITALIC: return ter::TS_ITALIC;
+    case CEmailWnd::ID_CHAR_STRIKEOUT: return ter::TS_STRIKE;
+    default: return ter::TS_ULINE;
+    }
+}
+
 int PixelsY(int twips)
 {
     return twips * 96 / 1440;
@@ -86,7 +103,22 @@ int PixelsY(int twips)
 
 }  // namespace
 
-CEmailWnd::CEmailWnd() = default;
+CEmailWnd::CEmailWnd()
+{
+    for (UINT id : {ID_TEXT_MODE, ID_TEXT_MODE_2}) {
+        MapCommand(id, [this] { OnTextMode(); });
+        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(GetNode() && !IsPlainText() && !IsReadOnly()); });
+    }
+    MapCommand(ID_RTF_MODE, [this] { OnRTFMode(); });
+    MapUpdate(ID_RTF_MODE, [this](CCmdUI* ui) { ui->Enable(GetNode() && !IsRTF() && !IsReadOnly()); });
+    // The HTML body comes with the browser body window.
+    for (UINT id : {ID_HTML_MODE, ID_HTML_MODE_2})
+        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    for (UINT id : {ID_CHAR_BOLD, ID_CHAR_ITALIC, ID_CHAR_STRIKEOUT, ID_CHAR_UNDERLINE}) {
+        MapCommand(id, [this, id] { OnCharStyle(id); });
+        MapUpdate(id, [this, id](CCmdUI* ui) { OnUpdateCharStyle(id, ui); });
+    }
+}
 
 CEmailWnd::~CEmailWnd() = default;
 
@@ -758,4 +790,145 @@ BOOL CEmailWnd::PreTranslateMessage(MSG* message)
         return TRUE;
     }
     return CMessageWnd::PreTranslateMessage(message);
+}
+
+// ---- body modes ----
+
+void CEmailWnd::SetNodeType(NODETYPE kind)
+{
+    auto* email = dynamic_cast<CEmailNode*>(GetNode());
+    if (!email)
+        Raise("pEmailNode != NULL");
+    if (email->GetNodeType() == kind)
+        return;
+    CQBX* qbx = GetQBX();
+    CUndoManager* undo = qbx ? &qbx->GetUndoManager() : nullptr;
+    struct SBracket {
+        CUndoManager* manager;
+        ~SBracket()
+        {
+            if (manager)
+                manager->End(false);
+        }
+    } bracket{undo};
+    if (undo)
+        undo->Start(Undo::UA_EDIT, true, true);
+    const CQBXID id = email->GetID();
+    CQBEvent event(qbx, CQBEvent::ET_UNDOABLE_OPERATION, std::make_unique<CQBEvUndo>(Undo::UA_EDIT, &id, nullptr),
+                   false, true);
+    CLock lock(m_nUpdateLock);
+    email->SetNodeType(kind);
+}
+
+void CEmailWnd::RebuildBody()
+{
+    DestroyBodyWnd();
+    CreateRTFEmailWnd();
+    RepositionControls();
+    LoadContent();
+}
+
+void CEmailWnd::TellModeSwitched() const
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, ID_REFRESH_COMMANDS, 0);
+}
+
+void CEmailWnd::SwitchBody(NODETYPE kind)
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        return;
+    SaveContent();
+    {
+        CQBEvent event(GetQBX(), CQBEvent::ET_EMAIL_BODY_KIND_CHANGED, std::make_unique<CQBEvID>(email->GetID()),
+                       false, true);
+        DestroyBodyWnd();
+        // The conversion takes the rendering the body keeps; one that keeps
+        // none (or an old one) would lose the text.
+        if (kind == NT_EMAIL)
+            email->GetData().SetPlainText();
+        SetNodeType(kind);
+        CreateRTFEmailWnd();
+        RepositionControls();
+        LoadContent();
+    }
+    TellModeSwitched();
+}
+
+void CEmailWnd::OnTextMode()
+{
+    if (GetNode() && !IsPlainText())
+        SwitchBody(NT_EMAIL);
+}
+
+void CEmailWnd::OnRTFMode()
+{
+    if (!GetNode())
+        return;
+    if (IsHTML())
+        SwitchFromHTMLToRtfMode();
+    else if (IsPlainText())
+        SwitchFromPlainTextToRtfMode();
+}
+
+void CEmailWnd::SwitchFromHTMLToRtfMode()
+{
+    QBX_ASSERT(GetNode() && "pNode");
+    if (GetNode() && IsHTML())
+        SwitchBody(NT_EMAIL_11);
+}
+
+void CEmailWnd::SwitchFromPlainTextToRtfMode()
+{
+    CEmailNode* email = GetEmailNode();
+    QBX_ASSERT(email && "pEmailNode");
+    if (!email || !IsPlainText())
+        return;
+    {
+        CQBEvent event(GetQBX(), CQBEvent::ET_EMAIL_BODY_KIND_CHANGED, std::make_unique<CQBEvID>(email->GetID()),
+                       false, true);
+        // The editor's text, saved or not, becomes the RTF body as it stands.
+        email->GetData().SetType(CMsgData::MDT_RTF, false);
+        SetNodeType(NT_EMAIL_11);
+        QBX_ASSERT(m_pEditor && "m_pEditor");
+        long line1 = 0, line2 = 0;
+        int column1 = 0, column2 = 0;
+        const bool selected = m_pEditor && m_pEditor->GetSelection(&line1, &column1, &line2, &column2);
+        if (m_pEditor)
+            m_pEditor->SetModify(TRUE);
+        SaveContent();
+        RebuildBody();
+        // The command that asked for the switch works on the same text.
+        if (selected && m_pEditor)
+            TerSelectBlock(m_pEditor->GetTerWindow(), line1, column1, line2, column2, FALSE);
+    }
+    TellModeSwitched();
+}
+
+bool CEmailWnd::SwitchToRtf()
+{
+    if (ui::GetPrompt().MessageBox(GetSafeHwnd(), kAskRtf, "Quillbox", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    OnRTFMode();
+    return true;
+}
+
+void CEmailWnd::OnCharStyle(UINT id)
+{
+    if (!GetNode() || !m_pEditor || IsReadOnly())
+        return;
+    if (IsPlainText() && !SwitchToRtf())
+        return;
+    if (!m_pEditor)
+        return;
+    ToggleSelectionCharStyle(m_pEditor->GetTerWindow(), TerStyleOf(id));
+}
+
+void CEmailWnd::OnUpdateCharStyle(UINT id, CCmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    cmdUI->Enable(GetNode() && m_pEditor && !IsReadOnly());
+    cmdUI->SetCheck(m_pEditor && (GetSelectionCharStyle(m_pEditor->GetTerWindow()) & TerStyleOf(id)) ? 1 : 0);
 }

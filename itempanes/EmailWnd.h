@@ -9,6 +9,7 @@
 #pragma once
 
 #include "itempanes/MessageWnd.h"
+#include "corestore/tree/NodeType.h"
 #include "itempanes/CountLock.h"
 #include "itempanes/OptionsFontCallbacks.h"
 #include "itempanes/QBTer.h"
@@ -100,6 +101,31 @@ public:
     // IAttachmentContainer
     std::string GetAttachmentFolderPath() override;
 
+    // ---- body modes ----
+    static constexpr UINT ID_TEXT_MODE = 40404;
+    static constexpr UINT ID_TEXT_MODE_2 = 40122;
+    static constexpr UINT ID_HTML_MODE = 40214;
+    static constexpr UINT ID_HTML_MODE_2 = 40121;
+    static constexpr UINT ID_RTF_MODE = 42782;
+    // Sent to the main window after a switch: the host's command states.
+    static constexpr UINT ID_REFRESH_COMMANDS = 42929;
+    static constexpr UINT ID_CHAR_BOLD = 40183;
+    static constexpr UINT ID_CHAR_ITALIC = 40190;
+    static constexpr UINT ID_CHAR_STRIKEOUT = 40192;
+    static constexpr UINT ID_CHAR_UNDERLINE = 40196;
+    static constexpr const char* kAskRtf =
+        "Formatting is not allowed for plain text e-mail.\nDo you want to convert the message to RTF mode?";
+    // The body becomes plain text (the editor's text as plain text).
+    void OnTextMode();
+    // The body becomes RTF: a plain-text body keeps the editor's text as it
+    // stands, an HTML body is converted by the model.
+    void OnRTFMode();
+    // Asks whether a plain-text e-mail may become RTF; true when it did.
+    bool SwitchToRtf();
+    // Changes the item's kind as one undo step, the window not reloaded by
+    // the change's events.
+    void SetNodeType(NODETYPE kind);
+
     // The date as the header shows it: the user's locale's date and time
     // (strftime "%x %X" under LC_TIME of the environment); empty for no time.
     static std::string FormatMessageTime(std::int64_t unixTime);
@@ -118,6 +144,16 @@ private:
     static void SelectSender(CComboBox& box, const std::string& from);
     CWnd* GetActiveWnd() const;
     void ReportSaveFailure(const CQBXException& error) const;
+    // Saves, changes the kind (the model converts the body) and shows the
+    // body again; the host hears of the switch.
+    void SwitchBody(NODETYPE kind);
+    void SwitchFromPlainTextToRtfMode();
+    void SwitchFromHTMLToRtfMode();
+    // The body window made again for the item's kind, loaded.
+    void RebuildBody();
+    void TellModeSwitched() const;
+    void OnCharStyle(UINT id);
+    void OnUpdateCharStyle(UINT id, CCmdUI* cmdUI);
 
     UINT_PTR m_nReadTimer = 0;
     CWnd* m_pFocusChild = nullptr;

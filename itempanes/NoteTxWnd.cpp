@@ -56,18 +56,6 @@ const CharStyle* FindCharStyle(UINT id)
     return nullptr;
 }
 
-// The style bits of the selection's first character; 0 without one.
-UINT SelectionStyle(HWND ter)
-{
-    long line1 = 0, column1 = 0, line2 = 0, column2 = 0;
-    if (!TerGetSelection(ter, &line1, &column1, &line2, &column2))
-        return 0;
-    char face[64];
-    int points = 0;
-    UINT style = 0;
-    TerGetFontInfo(ter, TerGetFontId(ter, line1, column1), face, sizeof face, &points, &style);
-    return style;
-}
 // The commands a read-only note's menu loses: cut, paste, links and
 // formatting.
 constexpr UINT kEditingCommands[] = {40478, 40479, 40463, 40464, 57635, 57637, 40097, 40009,
@@ -550,9 +538,7 @@ void CNoteTxWnd::OnCharStyle(UINT id)
     if (IsFocused()) {
         if (IsReadOnly())
             return;
-        HWND ter = m_pEditor->GetTerWindow();
-        const bool on = (SelectionStyle(ter) & style->terStyle) == 0;
-        TerSetCharStyle(ter, style->terStyle, on ? TRUE : FALSE, TRUE);
+        ToggleSelectionCharStyle(m_pEditor->GetTerWindow(), style->terStyle);
         return;
     }
     CElement* element = GetElement();
@@ -570,7 +556,7 @@ void CNoteTxWnd::OnUpdateCharStyle(UINT id, CCmdUI* cmdUI)
         return;
     if (IsFocused()) {
         cmdUI->Enable(!IsReadOnly());
-        cmdUI->SetCheck((SelectionStyle(m_pEditor->GetTerWindow()) & style->terStyle) ? 1 : 0);
+        cmdUI->SetCheck((GetSelectionCharStyle(m_pEditor->GetTerWindow()) & style->terStyle) ? 1 : 0);
         return;
     }
     const CElement* element = GetElement();

@@ -421,3 +421,10 @@ constexpr UINT TER_GET_ATTACHMENT_FILENAME = 0xABB;
 // The program's commands the wrapper handles itself.
 constexpr UINT ID_QBX_JOIN_PARAGRAPHS = 40286;
 constexpr UINT ID_QBX_DELETE_WORD = 42957;
+
+// The style bits (ter::TS_*) of the first selected character of an editor
+// window; 0 without a selection.
+UINT GetSelectionCharStyle(HWND ter);
+// Sets the style over the selection when its first character lacks it,
+// else takes it off.
+void ToggleSelectionCharStyle(HWND ter, UINT style);

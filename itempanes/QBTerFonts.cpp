@@ -436,3 +436,21 @@ bool CQBTer::Find(CSearchFind& request, bool fromCaret)
     request.m_bRestart = false;
     return true;
 }
+
+UINT GetSelectionCharStyle(HWND ter)
+{
+    long line1 = 0, column1 = 0, line2 = 0, column2 = 0;
+    if (!TerGetSelection(ter, &line1, &column1, &line2, &column2))
+        return 0;
+    char face[64];
+    int points = 0;
+    UINT style = 0;
+    TerGetFontInfo(ter, TerGetFontId(ter, line1, column1), face, sizeof face, &points, &style);
+    return style;
+}
+
+void ToggleSelectionCharStyle(HWND ter, UINT style)
+{
+    const bool on = (GetSelectionCharStyle(ter) & style) == 0;
+    TerSetCharStyle(ter, style, on ? TRUE : FALSE, TRUE);
+}

@@ -12,11 +12,15 @@
 #include "platform/ter/ter.h"
 #include "platform/ui/keyboard.h"
 #include "platform/wintypes/clock.h"
+#include "tests/support/testprocess.h"
+#include "corestore/managers/UndoManager.h"
+#include "corestore/datafile/RowBytes.h"
 #include "plaintools/StringResources.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fstream>
 #include <cstdlib>
 #include <ctime>
 
@@ -83,6 +87,18 @@ protected:
         if (m_Wnd.GetSafeHwnd())
             m_Wnd.DestroyWindow();
     }
+    // What unrtf reads of the item's RTF body (--text or --html).
+    std::string Unrtf(CEmailNode* email, const char* mode)
+    {
+        CRowBytes body;
+        email->GetData().GetBuffer(body);
+        const std::string path = m_sRoot + "/body.rtf";
+        testsupport::WriteFile(path, std::string(reinterpret_cast<const char*>(body.GetBuffer()), body.GetBufferSize()));
+        std::string output;
+        EXPECT_EQ(testsupport::RunProcess({"/usr/bin/unrtf", mode, path}, &output), 0) << output;
+        return output;
+    }
+    std::size_t UndoSteps() { return Doc().GetUndoManager().GetUndoList().size(); }
     CEmailWnd m_Wnd;
 };
 
@@ -306,4 +322,69 @@ TEST_F(EmailWndTest, ABodyOfTheWrongKindIsNeitherShownNorOverwritten)
     EXPECT_EQ(email->GetData().GetType(), CMsgData::MDT_TEXT);
 }
 
+// ---- body modes ----
+
+TEST_F(EmailWndTest, PlainTextBecomesRtfWithTheTextNotYetSaved)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    const CQBXID id = email->GetID();
+    ASSERT_TRUE(Make(m_Wnd, email));
+    TypeBody(" and more");
+    const std::size_t before = UndoSteps();
+    m_Wnd.OnRTFMode();
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL_11);
+    EXPECT_EQ(email->GetID(), id);
+    EXPECT_EQ(email->GetData().GetType(), CMsgData::MDT_RTF);
+    EXPECT_NE(Unrtf(email, "--text").find("Hello plain world and more"), std::string::npos) << Unrtf(email, "--text");
+    EXPECT_EQ(Body(), "Hello plain world and more");
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_TRUE(std::find(m_Main.m_commands.begin(), m_Main.m_commands.end(), CEmailWnd::ID_REFRESH_COMMANDS) !=
+                m_Main.m_commands.end());
+}
+
+TEST_F(EmailWndTest, RtfToPlainTextAndBackKeepsTheItemEachSwitchOneUndoStep)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    const CQBXID id = email->GetID();
+    ASSERT_TRUE(Make(m_Wnd, email));
+    const std::size_t before = UndoSteps();
+    m_Wnd.OnTextMode();
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL);
+    EXPECT_EQ(email->GetData().GetType(), CMsgData::MDT_TEXT);
+    // The body kept no rendering of its own: the switch renders it.
+    EXPECT_EQ(Body(), "Hello bold world|");
+    EXPECT_EQ(UndoSteps(), before + 1);
+    m_Wnd.OnRTFMode();
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL_11);
+    EXPECT_EQ(email->GetID(), id);
+    EXPECT_EQ(Doc().GetNodeByID(id, true, true), email);
+    EXPECT_EQ(UndoSteps(), before + 2);
+    EXPECT_NE(Unrtf(email, "--text").find("Hello bold world"), std::string::npos);
+}
+
+TEST_F(EmailWndTest, BoldOnPlainTextAsksAndOnlyYesMakesItBoldRtf)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+    auto bold = [&] {
+        TerSelectBlock(m_Wnd.GetEditorWnd()->GetTerWindow(), 0, 0, 0, 5, FALSE);
+        m_Wnd.OnCmdMsg(CEmailWnd::ID_CHAR_BOLD, CN_COMMAND, nullptr, nullptr);
+    };
+    (void)ter;
+    m_Prompt.QueueAnswer(IDNO);
+    bold();
+    EXPECT_EQ(Prompts(), std::vector<std::string>{CEmailWnd::kAskRtf});
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL);
+    EXPECT_EQ(email->GetData().GetType(), CMsgData::MDT_TEXT);
+
+    m_Prompt.QueueAnswer(IDYES);
+    bold();
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL_11);
+    m_Wnd.SaveContent();
+    const std::string html = Unrtf(email, "--html");
+    EXPECT_NE(html.find("<b>Hello</b>"), std::string::npos) << html;
+}
+
 }  // namespace
+
