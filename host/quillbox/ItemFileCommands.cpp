@@ -1,8 +1,17 @@
 #include "host/quillbox/ItemFileCommands.h"
 
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/FileAttachment.h"
 #include "corestore/kinds/FileLinkNode.h"
+#include "corestore/mail/Message.h"
+#include "plaintools/FileSystem.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/opener.h"
+#include "platform/ui/prompt.h"
+
+#include <memory>
+#include <vector>
 
 namespace quillbox {
 
@@ -24,4 +33,35 @@ bool OpenItemFile(CNode* node)
     return false;
 }
 
+bool HasMessageSource(const CNode* node)
+{
+    const auto* message = dynamic_cast<const CMessage*>(node);
+    return message && message->IsIncoming() && !message->GetEMLFilePath().empty() &&
+           FileSystem::FileExists(message->GetEMLFilePath().c_str());
+}
+
+bool OpenMessageSource(CNode* node)
+{
+    if (!HasMessageSource(node))
+        return false;
+    const std::string path = dynamic_cast<const CMessage*>(node)->GetEMLFilePath();
+    // The path comes from the data file: what it names is read before it is
+    // handed on, and nothing that would run is.
+    std::unique_ptr<fsutil::IFile> file;
+    if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) != 0 || !file)
+        return false;
+    std::vector<BYTE> head(512);
+    std::size_t read = 0;
+    if (file->ReadAt(0, head.data(), head.size(), &read) != 0)
+        return false;
+    head.resize(read);
+    if (CFileAttachment::IsRunnable(path, head)) {
+        ui::GetPrompt().MessageBox(nullptr, "\"" + path + "\" is no message file: opening it would run it.",
+                                   "Open Message Source", MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return ui::GetOpener().Open(path);
+}
+
 }  // namespace quillbox
+

@@ -1,7 +1,8 @@
 // The desktop program's commands on the file of the current item: opening an
 // attachment's or a file link's file through the item, which hands it to the
 // opener seam and runs no program, script or desktop entry unless the user
-// confirms. User-interface thread only.
+// confirms; and opening the stored source of a received message, which is
+// never a program. User-interface thread only.
 #pragma once
 
 #include "platform/wintypes/wintypes.h"
@@ -18,5 +19,14 @@ constexpr UINT ID_OPEN_CURRENT_ITEM_FILE = 40459;
 bool OpenItemFile(CNode* node);
 // Whether the item is one whose file OpenItemFile opens.
 bool HasItemFile(const CNode* node);
+
+// The Selector's "Open Message Source" of a received e-mail.
+constexpr UINT ID_OPEN_MESSAGE_SOURCE = 43207;
+// Whether the item is a received message whose stored .eml file exists.
+bool HasMessageSource(const CNode* node);
+// Hands the message's stored .eml file to the opener; a file that would run
+// something when opened (a program, a script, a desktop entry) is refused
+// and the user told. False when nothing was handed on.
+bool OpenMessageSource(CNode* node);
 
 }  // namespace quillbox

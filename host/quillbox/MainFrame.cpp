@@ -181,6 +181,13 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     MapUpdate(ID_OPEN_CURRENT_ITEM_FILE, [this](CCmdUI* ui) {
         ui->Enable(m_pTree && HasItemFile(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
     });
+    MapCommand(ID_OPEN_MESSAGE_SOURCE, [this] {
+        if (m_pTree)
+            OpenMessageSource(m_pTree->GetSelector().GetCurrentNode());
+    });
+    MapUpdate(ID_OPEN_MESSAGE_SOURCE, [this](CCmdUI* ui) {
+        ui->Enable(m_pTree && HasMessageSource(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
+    });
     MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
     MapCommand(ID_VIEW_STATUS_BAR, [this] { ToggleBar(m_wndStatusBar); });
     auto whenOpen = [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() != nullptr); };

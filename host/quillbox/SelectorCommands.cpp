@@ -98,12 +98,16 @@ void RegisterSelectorMenus(HMODULE module)
                          {{"&Attach Files...", ID_ITEM_ATTACH_FILES},
                           {"Insert &Picture...", ID_ITEM_INSERT_PICTURE},
                           {"", 0, MF_SEPARATOR}});
-    // A note's second menu and an e-mail's: the body encrypted or decrypted.
-    for (int id : {628, 625})
-        RegisterMenuTemplate(module, MAKEINTRESOURCE(id),
-                             {{"", 0, MF_SEPARATOR},
-                              {"&Encrypt...", ID_ITEM_ENCRYPT},
-                              {"&Decrypt...", ID_ITEM_DECRYPT}});
+    // A note's second menu: the body encrypted or decrypted.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(628),
+                         {{"", 0, MF_SEPARATOR}, {"&Encrypt...", ID_ITEM_ENCRYPT}, {"&Decrypt...", ID_ITEM_DECRYPT}});
+    // An e-mail's second menu: its stored source (received mail whose file
+    // exists only), the body encrypted or decrypted.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(625),
+                         {{"", 0, MF_SEPARATOR},
+                          {"Open &Message Source", ID_OPEN_MESSAGE_SOURCE},
+                          {"&Encrypt...", ID_ITEM_ENCRYPT},
+                          {"&Decrypt...", ID_ITEM_DECRYPT}});
     // The first menu of a file link, an attachment and a picture: the file opened.
     for (int id : {630, 42964})
         RegisterMenuTemplate(module, MAKEINTRESOURCE(id),

@@ -18,8 +18,12 @@
 #include "platform/wintypes/messages.h"
 #include "tests/support/qtwait.h"
 
+#include "corestore/mail/Message.h"
+#include "platform/ui/prompt.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -97,6 +101,49 @@ TEST_F(QuillboxItemFiles, TheOpenCommandOpensACopyOfTheCurrentAttachmentThroughT
     std::ifstream in(opened, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Dear reader,\n");
     EXPECT_EQ(opened.substr(opened.size() - 10), "letter.txt");
+}
+
+// A received message's stored source opens through the opener; a message
+// that was not received, or whose file is gone, offers nothing, and a file
+// that would run when opened is never handed on.
+TEST_F(QuillboxItemFiles, TheSourceOfAReceivedMessageOpensAndNothingRunnableDoes)
+{
+    const std::string folder = testing::TempDir() + "quillbox_eml";
+    std::filesystem::create_directories(folder);
+    const std::string eml = folder + "/1.eml";
+    std::ofstream(eml) << "From: ann@example.org\r\nSubject: Hi\r\n\r\nHello\r\n";
+    const std::string script = folder + "/2.eml";
+    std::ofstream(script) << "#!/bin/sh\necho ran\n";
+    auto message = [&](const char* caption, const std::string& path, bool incoming) {
+        auto* mail = dynamic_cast<CMessage*>(AddItem(NT_EMAIL, caption));
+        mail->SetIncoming(incoming);
+        mail->SetEMLFilePath(path);
+        return mail;
+    };
+    CMessage* received = message("Received", eml, true);
+    CMessage* written = message("Written", eml, false);
+    CMessage* gone = message("Gone", folder + "/none.eml", true);
+    CMessage* runnable = message("Runnable", script, true);
+    Frame()->ShowDataFile();
+    const UINT open = quillbox::ID_OPEN_MESSAGE_SOURCE;
+    EXPECT_EQ(MenuOf(received).count(open), 1u);
+    EXPECT_EQ(MenuOf(written).count(open), 0u);
+    EXPECT_EQ(MenuOf(gone).count(open), 0u);
+
+    ui::CScopedRecordingOpener opener;
+    ui::CScopedHeadlessPrompt prompt;
+    ASSERT_TRUE(Frame()->SelectNode(received->GetID()));
+    EXPECT_TRUE(Enabled(open));
+    PostMessage(Frame()->GetSafeHwnd(), WM_COMMAND, open, 0);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !opener.GetTargets().empty(); }));
+    EXPECT_EQ(opener.GetTargets(), std::vector<std::string>{eml});
+
+    EXPECT_FALSE(quillbox::OpenMessageSource(runnable));
+    EXPECT_FALSE(quillbox::OpenMessageSource(written));
+    EXPECT_EQ(opener.GetTargets().size(), 1u);
+    ASSERT_EQ(prompt.GetRecords().size(), 1u);
+    EXPECT_NE(prompt.GetRecords()[0].text.find("would run it"), std::string::npos);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(QuillboxItemFiles, AnItemOutsideTheFileIsNotMadeCurrentAndAnotherKindOpensNothing)
