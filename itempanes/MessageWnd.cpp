@@ -353,7 +353,11 @@ LRESULT CMessageWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CMessageWnd::PreTranslateMessage(MSG* message)
 {
-    if (!message || message->message != WM_CHAR || message->wParam != VK_TAB)
+    // The window layer offers keys going down for translation, not the
+    // characters they type: Tab is taken as either.
+    const bool tab = message && (message->message == WM_CHAR || message->message == WM_KEYDOWN) &&
+                     message->wParam == VK_TAB;
+    if (!tab)
         return CElementWnd::PreTranslateMessage(message);
     CWnd* focus = CWnd::GetFocus();
     if (!focus || m_FieldList.empty())

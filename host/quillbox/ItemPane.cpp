@@ -7,6 +7,7 @@
 #include "foundation/QBXException.h"
 #include "itempanes/QBTer.h"
 #include "itempanes/QBTerView.h"
+#include "itempanes/RichFieldView.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/framewnd.h"
 #include "platform/uiqt/qtpeer.h"
@@ -81,10 +82,29 @@ private:
     QPointer<CQBTerView> m_pView;
 };
 
+// A small rich-text field: its view paints the text itself; the rest of
+// what the user does becomes the field's messages.
+class CFieldPeer : public uiqt::CQtPeer {
+public:
+    CFieldPeer(CWnd& window, CRichFieldView* view) : CQtPeer(window, view, true) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            return false;
+        return CQtPeer::eventFilter(watched, event);
+    }
+};
+
 void RegisterEditorFace()
 {
     uiqt::RegisterPeerKind(CTer::kWindowClassName, [](CWnd& window, QWidget* parent) -> std::unique_ptr<uiqt::CQtPeer> {
         return std::make_unique<CEditorPeer>(window, new CQBTerView(parent));
+    });
+    // The small rich-text fields: a message's header lines.
+    uiqt::RegisterPeerKind("RichEdit20A", [](CWnd& window, QWidget* parent) -> std::unique_ptr<uiqt::CQtPeer> {
+        return std::make_unique<CFieldPeer>(window, new CRichFieldView(window.GetSafeHwnd(), parent));
     });
 }
 

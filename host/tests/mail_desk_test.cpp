@@ -11,6 +11,7 @@
 #include "itempanes/AddressEdit.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/EmailWnd.h"
+#include "itempanes/RichFieldView.h"
 #include "platform/ter/ter.h"
 #include "platform/ui/window.h"
 #include "platform/ui/keyboard.h"
@@ -36,6 +37,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include <filesystem>
@@ -88,6 +91,20 @@ protected:
         CQBXMailAccountCollection& accounts = *Desk()->GetAccounts();
         accounts.AddAccount(std::move(pAccount));
         accounts.SetDefaultAccountIndex(accounts.GetCount() - 1);
+    }
+    // A new message "Plans" to the recipients, current in the Selector and
+    // open in its window; null when it did not open.
+    CEmailWnd* OpenNewMail(const std::string& to)
+    {
+        auto* pMail = dynamic_cast<CEmailNode*>(Document().CreateNode(NT_EMAIL, true));
+        pMail->SetCaption("Plans");
+        pMail->SetTo(to);
+        pMail->GetData().SetTextData("", false, true);
+        Root()->AddNode(pMail);
+        if (Frame()->GetItemTree()->GetSelector().MakeCurrent(pMail->GetID(), true) < 0)
+            return nullptr;
+        Pump();
+        return dynamic_cast<CEmailWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*pMail));
     }
     void Pump()
     {
@@ -165,13 +182,7 @@ TEST_F(MailDesk, AMessageWrittenInItsWindowIsSentByControlEnter)
 {
     mailtest::CSmtpServer server({});
     AddSendingAccount(server.GetPort());
-    auto* pMail = dynamic_cast<CEmailNode*>(Document().CreateNode(NT_EMAIL, true));
-    pMail->SetCaption("Plans");
-    pMail->GetData().SetTextData("", false, true);
-    Root()->AddNode(pMail);
-    ASSERT_GE(Frame()->GetItemTree()->GetSelector().MakeCurrent(pMail->GetID(), true), 0);
-    Pump();
-    auto* wnd = dynamic_cast<CEmailWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*pMail));
+    CEmailWnd* wnd = OpenNewMail("");
     ASSERT_NE(wnd, nullptr);
     auto* to = dynamic_cast<CAddressEdit*>(wnd->GetDlgItem(CEmailWnd::ID_TO));
     auto* subject = dynamic_cast<CRichEditCtrl*>(wnd->GetDlgItem(CEmailWnd::ID_SUBJECT));
@@ -208,6 +219,46 @@ TEST_F(MailDesk, AMessageWrittenInItsWindowIsSentByControlEnter)
               0)
         << output;
     EXPECT_EQ(output, "Plans for Monday\nJ\xC3\xBCrgen M\xC3\xBCller|juergen@example.de\n|bob@example.org\n");
+}
+
+// On screen the header lines show their text (a recipient as a blue link),
+// take typed keys and move the focus with Tab as the header is ordered.
+TEST_F(MailDesk, TheHeaderLinesShowTheirTextAndTakeKeysOnScreen)
+{
+    CEmailWnd* wnd = OpenNewMail("\"Bob Day\" <bob@example.org>");
+    ASSERT_NE(wnd, nullptr);
+    auto* toView = dynamic_cast<CRichFieldView*>(uiqt::GetWidget(*wnd->GetDlgItem(CEmailWnd::ID_TO)));
+    auto* subjectView = dynamic_cast<CRichFieldView*>(uiqt::GetWidget(*wnd->GetDlgItem(CEmailWnd::ID_SUBJECT)));
+    ASSERT_TRUE(toView && subjectView);
+    ASSERT_GT(toView->width(), 50);
+    ASSERT_GT(toView->height(), 10);
+
+    const QImage image = toView->grab().toImage();
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.blue() > 180 && c.red() < 120 && c.green() < 120)
+                ++blue;
+    EXPECT_GT(blue, 10) << "the recipient is drawn as a link";
+
+    QTest::mouseClick(subjectView, Qt::LeftButton, {}, QPoint(10, subjectView->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), subjectView);
+    QTest::keyClicks(subjectView, "Hi there");
+    Pump();
+    auto* subject = dynamic_cast<CRichEditCtrl*>(wnd->GetDlgItem(CEmailWnd::ID_SUBJECT));
+    EXPECT_EQ(subject->GetText(), "Hi there");
+
+    // A message being written: To, Cc, Bcc, From, Subject, then the body.
+    QTest::mouseClick(toView, Qt::LeftButton, {}, QPoint(toView->width() - 5, toView->height() / 2));
+    const UINT order[] = {CEmailWnd::ID_CC, CEmailWnd::ID_BCC, CEmailWnd::ID_FROM, CEmailWnd::ID_SUBJECT};
+    for (UINT id : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Pump();
+        EXPECT_EQ(CWnd::GetFocus(), wnd->GetDlgItem(id)) << id;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Pump();
+    EXPECT_EQ(CWnd::GetFocus(), wnd->GetEditorWnd());
 }
 
 // The settings file asks for the sending progress before the program starts.
