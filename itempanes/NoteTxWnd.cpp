@@ -126,6 +126,7 @@ CNoteTxWnd::CNoteTxWnd()
     MapPropertyCommands();
     MapTableCommands();
     MapLookCommands();
+    MapPictureCommands();
 }
 
 CNoteTxWnd::~CNoteTxWnd()

@@ -256,6 +256,19 @@ public:
     static constexpr UINT ID_PAGE_UP = 42947;
     void OnShowRuler();
 
+    // --- Pictures and the check box (NoteTxWndPictures.cpp) ---------------------------
+    // The picture at the caret as image or as its file's icon; at the
+    // thumbnail size or its own.
+    static constexpr UINT ID_VIEW_AS_IMAGE = 40460;
+    static constexpr UINT ID_VIEW_AS_THUMBNAIL = 40461;
+    static constexpr UINT ID_INSERT_CHECK_BOX = 43087;
+    void OnViewAsImage();
+    void OnUpdateViewAsImage(CCmdUI* cmdUI);
+    void OnViewAsThumbnail();
+    void OnUpdateViewAsThumbnail(CCmdUI* cmdUI);
+    // A check box form field in place of the selection or at the caret.
+    void InsertCheckBox();
+
     // --- Links (NoteTxWndLinks.cpp) -------------------------------------------------
     static constexpr UINT ID_CONVERT_TO_HYPERLINK = 40478;
     static constexpr UINT ID_EDIT_LINK = 40479;
@@ -290,6 +303,10 @@ private:
     void MapPropertyCommands();
     void MapTableCommands();
     void MapLookCommands();
+    void MapPictureCommands();
+    // The picture or object at the caret (font id) and where it stands; 0
+    // when there is none.
+    int CaretObject(long& line, int& column) const;
     // Commands the window runs itself although its editor knows their ids.
     static bool HandlesBeforeEditor(UINT id);
     // The line spacing and space after of the caret's paragraph.

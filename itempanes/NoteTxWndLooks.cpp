@@ -91,7 +91,8 @@ void CNoteTxWnd::MapLookCommands()
 
 bool CNoteTxWnd::HandlesBeforeEditor(UINT id)
 {
-    return id == ID_EDIT_PASTE || id == ID_EDIT_PASTE_PLAIN || id == ID_PAGE_VIEW || id == ID_SHOW_HIDDEN_TEXT;
+    return id == ID_EDIT_PASTE || id == ID_EDIT_PASTE_PLAIN || id == ID_PAGE_VIEW || id == ID_SHOW_HIDDEN_TEXT ||
+           id == ID_INSERT_CHECK_BOX;
 }
 
 bool CNoteTxWnd::CaretSpacing(int* lineExtra, int* after) const

@@ -173,7 +173,9 @@ public:
     // own insertion: its file may be copied at the next save.
     bool InsertAttachment(const char* path, int type, bool inAttachmentFolder, const SIZE* size);
     // Whether the object of a font id (the caret's for -1) is a picture,
-    // and whether it shows as an icon.
+    // whether it shows as an icon, and whether it is shown at another size
+    // than its own with its longer side within a tenth of the thumbnail
+    // size.
     bool IsPicture(int fontId, bool& isIcon, bool& isThumbnail) const;
     // Opens an object's file through the desktop's opener: a bare name is
     // looked for in the item's attachment folder, then the list's record of
@@ -182,6 +184,31 @@ public:
     bool OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments);
     int GetAttachmentsCount() const;
     bool HasAttachments() const { return GetAttachmentsCount() > 0; }
+    // The file extension of a picture's kind (".bmp", ".jpeg", ".gif",
+    // ".png") and its format number; false for kinds that are not written.
+    static bool GetTerPictureFormat(HWND ter, int fontId, int& type, std::string& extension);
+    // Writes a picture to a file (replaced whole) in its own kind; false for
+    // other kinds or when the file cannot be written.
+    static bool ExportTerPicture(HWND ter, int fontId, const std::string& path);
+    // The first picture of the text shown as an image (not an icon) that
+    // can be written: "<font id><extension>" and its bytes in a new memory
+    // stream (the caller releases it). False without one.
+    bool GetFirstImageAttachment(std::string& name, IStream** stream);
+    // Whether a picture shown as an image whose file is an image file
+    // stands anywhere but at the text's very start.
+    bool HasNonZeroImagePositions() const;
+    // The attachment ids (above 0) of the text's objects.
+    void CollectAttachmentIDs(std::set<int>& ids) const;
+    // The picture at (line, column) shown as its file's icon (icon) or as the
+    // image, put in again from its file (folder: where a bare name lies).
+    // A picture whose file cannot be found stays as it is; the user is told.
+    void ShowPictureAsImage(long line, int column, bool icon, const std::string& folder);
+    // The picture at (line, column), not shown as an icon, at the thumbnail
+    // size of the options ("TumbnailSize" of "Image", inches; 2.0 without a
+    // document) or at its own size.
+    void ShowPictureAsThumbnail(long line, int column, bool thumbnail);
+    // The thumbnail size in twips.
+    int GetThumbnailTwips() const;
     // A picture object's file name and, when stream is not null, its bytes
     // in a new memory stream (the caller releases it): the named file, or
     // a picture without a file exported as "<font id>.<extension>". Without

@@ -5,6 +5,7 @@
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/FileAttachment.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
@@ -23,6 +24,7 @@
 #include "wintools/TextHelpers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +151,17 @@ bool CQBTer::IsPicture(int fontId, bool& isIcon, bool& isThumbnail) const
         return false;
     bool bPicture = TerGetFontParam(ter, fontId, TER_OBJ_IS_PICTURE) != 0;
     isIcon = TerGetFontParam(ter, fontId, TER_OBJ_IS_ICON) != 0;
+    if (bPicture && !isIcon) {
+        const long shownW = TerGetFontParam(ter, fontId, TER_OBJ_SHOWN_WIDTH);
+        const long shownH = TerGetFontParam(ter, fontId, TER_OBJ_SHOWN_HEIGHT);
+        if (shownW != TerGetFontParam(ter, fontId, TER_OBJ_WIDTH) ||
+            shownH != TerGetFontParam(ter, fontId, TER_OBJ_HEIGHT)) {
+            // The shown size's longer side against the thumbnail size.
+            const float longer = static_cast<float>(std::max(shownW, shownH));
+            const float thumb = static_cast<float>(GetThumbnailTwips());
+            isThumbnail = thumb > 0.001f && longer / thumb > 0.9f && longer / thumb < 1.1f;
+        }
+    }
     return bPicture;
 }
 
@@ -702,4 +715,150 @@ void CQBTer::SaveContent(CMsgData* data, CNode* node, CTXAttachments* attachment
             data->SetDefaultFont(m_DefaultFont);
     }
     m_userObjects.clear();
+}
+
+int CQBTer::GetThumbnailTwips() const
+{
+    double inches = 2.0;
+    std::string text;
+    if (m_pQBX && m_pQBX->GetOptions() && m_pQBX->GetOptions()->GetText("Image", "TumbnailSize", text)) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end != text.data())
+            inches = value;
+    }
+    return static_cast<int>(static_cast<float>(inches) * 1440);
+}
+
+bool CQBTer::GetTerPictureFormat(HWND ter, int fontId, int& type, std::string& extension)
+{
+    type = TerGetPictType(ter, fontId);
+    switch (type) {
+    case TER_PICT_BMP: extension = ".bmp"; return true;
+    case TER_PICT_JPEG: extension = ".jpeg"; return true;
+    case TER_PICT_GIF: extension = ".gif"; return true;
+    case TER_PICT_PNG: extension = ".png"; return true;
+    default: return false;
+    }
+}
+
+bool CQBTer::ExportTerPicture(HWND ter, int fontId, const std::string& path)
+{
+    ter::CEditor* editor = ter ? TerGetEditor(ter) : nullptr;
+    const ter::CEmbeddedObject* object =
+        editor && fontId > 0 ? editor->GetDocument().GetObjectById(static_cast<std::uint32_t>(fontId)) : nullptr;
+    std::string bytes, extension;
+    if (!object || !object->bHasPicture || !PictureFile(*object, bytes, extension))
+        return false;
+    return fsutil::ReplaceFile(path, bytes) == 0;
+}
+
+bool CQBTer::GetFirstImageAttachment(std::string& name, IStream** stream)
+{
+    HWND ter = GetTerWindow();
+    ter::CEditor* editor = ter ? TerGetEditor(ter) : nullptr;
+    if (!editor || !stream)
+        return false;
+    for (const auto& [font, pos] : Objects(ter)) {
+        bool isIcon = false, isThumbnail = false;
+        if (!IsPicture(font, isIcon, isThumbnail) || isIcon)
+            continue;
+        const ter::CEmbeddedObject* object = editor->GetDocument().GetObjectById(static_cast<std::uint32_t>(font));
+        std::string bytes, extension;
+        if (!object || !object->bHasPicture || !PictureFile(*object, bytes, extension))
+            continue;
+        IStream* out = nullptr;
+        if (!StreamOf(bytes, &out))
+            return false;
+        name = std::to_string(font) + extension;
+        *stream = out;
+        return true;
+    }
+    return false;
+}
+
+bool CQBTer::HasNonZeroImagePositions() const
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return false;
+    for (const auto& [font, pos] : Objects(ter)) {
+        if (font <= 0 || pos <= 0)
+            continue;
+        bool isIcon = false, isThumbnail = false;
+        if (IsImageFile(ObjectName(ter, font)) && IsPicture(font, isIcon, isThumbnail) && !isIcon)
+            return true;
+    }
+    return false;
+}
+
+void CQBTer::CollectAttachmentIDs(std::set<int>& ids) const
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    for (const auto& [font, pos] : Objects(ter)) {
+        const long id = TerGetFontParam(ter, font, TER_OBJ_ATTACHMENT_ID);
+        if (id > 0)
+            ids.insert(static_cast<int>(id));
+    }
+}
+
+void CQBTer::ShowPictureAsImage(long line, int column, bool icon, const std::string& folder)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    const int font = TerGetFontId(ter, line, column);
+    bool isIcon = false, isThumbnail = false;
+    if (font <= 0 || !IsPicture(font, isIcon, isThumbnail) || isIcon == icon)
+        return;
+    std::string path = ObjectName(ter, font);
+    QBX_ASSERT(!path.empty());
+    if (path.empty())
+        return;
+    const bool relative = !FileSystem::IsFullPath(path);
+    if (relative)
+        path = FileSystem::CreateFilePath(folder.c_str(), path.c_str());
+    // The picture is put in again from its file: without the file it
+    // would be lost, so it stays.
+    if (!FileSystem::FileExists(path.c_str())) {
+        AfxMessageBox(("The picture's file cannot be found:\n" + path).c_str(), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    const long pos = TerRowColToAbs(ter, line, column);
+    DeleteObjectAt(ter, pos);
+    TerSetCaretPos(ter, pos);
+    InsertAttachment(path.c_str(), icon ? CTXAttachment::ATT_FILE : CTXAttachment::ATT_PICTURE, relative, nullptr);
+    // The caret stays on the picture, so that the command can take it back.
+    TerSetCaretPos(ter, pos);
+    Invalidate(FALSE);
+}
+
+void CQBTer::ShowPictureAsThumbnail(long line, int column, bool thumbnail)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    const int font = TerGetFontId(ter, line, column);
+    bool isIcon = false, isThumbnail = false;
+    if (font <= 0 || !IsPicture(font, isIcon, isThumbnail) || isIcon || isThumbnail == thumbnail)
+        return;
+    long width = TerGetFontParam(ter, font, TER_OBJ_WIDTH);
+    long height = TerGetFontParam(ter, font, TER_OBJ_HEIGHT);
+    const int size = GetThumbnailTwips();
+    if (width < 1 || height < 1 || size <= 144)
+        return;
+    if (thumbnail) {
+        const double longer = static_cast<double>(std::max(width, height));
+        width = static_cast<long>(width / longer * size);
+        height = static_cast<long>(height / longer * size);
+    }
+    if (width == 0 || height == 0)
+        return;
+    if (TerSetObjectSize(ter, font, static_cast<int>(width), static_cast<int>(height))) {
+        Invalidate(FALSE);
+        UpdateWindow();
+        SetModify(TRUE);
+    }
 }

@@ -353,6 +353,10 @@ BOOL TerInsertHyperlink(HWND window, const char* label, const char* address, BOO
 // its quotes and backslashes escaped as the field's argument reader
 // expects, the shown text (the address when empty) as its result.
 std::string TerHyperlinkRtf(const std::string& label, const std::string& address);
+// Puts a check box form field (FORMCHECKBOX with its name) in place of the
+// selection or at the caret, shown by a ballot box (U+2610, U+2612 when
+// checked); FALSE in a read-only editor.
+BOOL TerInsertCheckBox(HWND window, const char* name, BOOL bChecked, BOOL bRepaint);
 // Replaces the hyperlink at the caret by one with the new shown text and
 // address; FALSE when there is none at the caret.
 BOOL TerSetHyperlink(HWND window, const char* label, const char* address, BOOL bRepaint);

@@ -230,6 +230,20 @@ BOOL TerInsertHyperlink(HWND window, const char* label, const char* address, BOO
     return editor->InsertRtf(editor->GetCaret(), TerHyperlinkRtf(label ? label : "", address)) ? TRUE : FALSE;
 }
 
+BOOL TerInsertCheckBox(HWND window, const char* name, BOOL bChecked, BOOL)
+{
+    ter::CEditor* editor = TerGetEditor(window);
+    if (!editor || editor->IsReadOnly())
+        return FALSE;
+    if (editor->HasSelection() && !editor->DeleteSelection())
+        return FALSE;
+    const std::string rtf = std::string("{\\rtf1\\ansi{\\field{\\*\\fldinst FORMCHECKBOX {\\*\\formfield{\\fftype1\\ffres25"
+                                        "\\fftypetxt0\\ffhps20") +
+                            (bChecked ? "\\ffdefres1" : "\\ffdefres0") + "{\\*\\ffname " + RtfText(name ? name : "") +
+                            "}}}}{\\fldrslt " + (bChecked ? "\\u9746?" : "\\u9744?") + "}}}";
+    return editor->InsertRtf(editor->GetCaret(), rtf) ? TRUE : FALSE;
+}
+
 BOOL TerSetHyperlink(HWND window, const char* label, const char* address, BOOL)
 {
     ter::CEditor* editor = TerGetEditor(window);

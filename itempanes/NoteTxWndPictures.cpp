@@ -1,0 +1,102 @@
+// The note window's picture commands (view as image or icon, as thumbnail
+// or at full size) and its check box.
+#include "itempanes/NoteTxWnd.h"
+
+#include "corestore/kinds/NoteNode.h"
+#include "platform/ter/ter.h"
+#include "platform/ui/cmdtarget.h"
+#include "wintools/TextHelpers.h"
+
+namespace {
+
+// The name the note's check boxes carry.
+constexpr const char* kCheckBoxName = "checkbox";
+
+}  // namespace
+
+void CNoteTxWnd::MapPictureCommands()
+{
+    MapCommand(ID_VIEW_AS_IMAGE, [this] { OnViewAsImage(); });
+    MapUpdate(ID_VIEW_AS_IMAGE, [this](CCmdUI* cmdUI) { OnUpdateViewAsImage(cmdUI); });
+    MapCommand(ID_VIEW_AS_THUMBNAIL, [this] { OnViewAsThumbnail(); });
+    MapUpdate(ID_VIEW_AS_THUMBNAIL, [this](CCmdUI* cmdUI) { OnUpdateViewAsThumbnail(cmdUI); });
+    MapCommand(ID_INSERT_CHECK_BOX, [this] { InsertCheckBox(); });
+}
+
+void CNoteTxWnd::InsertCheckBox()
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return;
+    HWND ter = m_pEditor->GetTerWindow();
+    if (TerGetCaretPos(ter) < 0)
+        return;
+    TerInsertCheckBox(ter, kCheckBoxName, FALSE, TRUE);
+}
+
+int CNoteTxWnd::CaretObject(long& line, int& column) const
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return 0;
+    HWND ter = m_pEditor->GetTerWindow();
+    line = TerGetInfo(ter, TER_INFO_CARET_LINE);
+    column = TerGetInfo(ter, TER_INFO_CARET_COLUMN);
+    if (line < 0 || column < 0)
+        return 0;
+    const int font = TerGetFontId(ter, line, column);
+    return font > 0 && TerGetFontParam(ter, font, TER_OBJ_IS_PICTURE) != 0 ? font : 0;
+}
+
+void CNoteTxWnd::OnUpdateViewAsImage(CCmdUI* cmdUI)
+{
+    long line = 0;
+    int column = 0;
+    const int font = CaretObject(line, column);
+    bool isIcon = false, isThumbnail = false;
+    const bool enabled = font > 0 && IsImageFile(m_pEditor->GetAttachmentFullFilename(font)) &&
+                         m_pEditor->IsPicture(font, isIcon, isThumbnail);
+    cmdUI->Enable(enabled ? TRUE : FALSE);
+    cmdUI->SetCheck(enabled && !isIcon ? 1 : 0);
+}
+
+void CNoteTxWnd::OnViewAsImage()
+{
+    long line = 0;
+    int column = 0;
+    const int font = CaretObject(line, column);
+    CNoteNode* note = GetNoteNode();
+    if (font <= 0 || !note || !GetQBX())
+        return;
+    bool isIcon = false, isThumbnail = false;
+    if (!m_pEditor->IsPicture(font, isIcon, isThumbnail))
+        return;
+    HWND ter = m_pEditor->GetTerWindow();
+    // A read-only note still shows its picture the other way.
+    const bool readOnly = IsReadOnly();
+    if (readOnly)
+        TerSetReadOnly(ter, FALSE);
+    m_pEditor->ShowPictureAsImage(line, column, !isIcon, GetAttachmentFolderPath());
+    if (readOnly)
+        TerSetReadOnly(ter, TRUE);
+}
+
+void CNoteTxWnd::OnUpdateViewAsThumbnail(CCmdUI* cmdUI)
+{
+    long line = 0;
+    int column = 0;
+    const int font = CaretObject(line, column);
+    bool isIcon = false, isThumbnail = false;
+    const bool picture = font > 0 && m_pEditor->IsPicture(font, isIcon, isThumbnail);
+    cmdUI->Enable(picture ? TRUE : FALSE);
+    cmdUI->SetCheck(picture && isThumbnail && !isIcon ? 1 : 0);
+}
+
+void CNoteTxWnd::OnViewAsThumbnail()
+{
+    long line = 0;
+    int column = 0;
+    const int font = CaretObject(line, column);
+    bool isIcon = false, isThumbnail = false;
+    if (font <= 0 || !m_pEditor->IsPicture(font, isIcon, isThumbnail) || isIcon)
+        return;
+    m_pEditor->ShowPictureAsThumbnail(line, column, !isThumbnail);
+}
