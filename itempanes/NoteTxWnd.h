@@ -166,6 +166,13 @@ public:
     void OnStamp(UINT id);
     // The Symbol dialog's characters in place of the selection.
     void OnInsertSymbol();
+    // The document's rubber stamps by index (id - ID_RUBBER_STAMP_FIRST):
+    // the stamp note's text at the caret. An id outside the range and a
+    // window without a document raise CQBXException; a stamp the document
+    // cannot find, or that is no note, puts nothing in (traced).
+    static constexpr UINT ID_RUBBER_STAMP_FIRST = 43104;
+    static constexpr UINT ID_RUBBER_STAMP_LAST = 43204;
+    void OnInsertFromRubberStamp(UINT id);
     // Lists: bullets on or off, the multi-level palette's choice (item 0 or
     // none: off; 1 to 3 the outline, legal and bullet styles; a selection's
     // paragraphs take levels by the rank of their left indents), and

@@ -5,6 +5,10 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/RubberStamps.h"
+#include "corestore/texts/MsgData.h"
+#include "foundation/QBXException.h"
 #include "corestore/search/SearchFind.h"
 #include "corestore/tree/Element.h"
 #include "platform/logbook/logbook.h"
@@ -49,6 +53,9 @@ void CNoteTxWnd::MapFontCommands()
     MapCommandRange(ID_STAMP_FIRST, ID_STAMP_FIRST + 3, [this](UINT id) { OnStamp(id); });
     MapCommand(ID_STAMP_SUM, [this] { OnStamp(ID_STAMP_SUM); });
     MapCommand(ID_INSERT_SYMBOL, [this] { OnInsertSymbol(); });
+    MapCommandRange(ID_RUBBER_STAMP_FIRST, ID_RUBBER_STAMP_LAST, [this](UINT id) { OnInsertFromRubberStamp(id); });
+    for (UINT id = ID_RUBBER_STAMP_FIRST; id <= ID_RUBBER_STAMP_LAST; ++id)
+        MapUpdate(id, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
     MapCommand(ID_BULLET, [this] { OnBullet(); });
     MapCommand(ID_BULLET_MULTI, [this] { OnListPalette(); });
     MapCommand(ID_BULLET_PALETTE_MULTI, [this] { OnListPalette(); });
@@ -198,6 +205,36 @@ void CNoteTxWnd::OnInsertSymbol()
     if (dialog.DoModal() != IDOK || dialog.GetSymbols().empty())
         return;
     TerInsertText(m_pEditor->GetTerWindow(), dialog.GetSymbols().c_str(), TRUE);
+}
+
+void CNoteTxWnd::OnInsertFromRubberStamp(UINT id)
+{
+    if (id < ID_RUBBER_STAMP_FIRST || id > ID_RUBBER_STAMP_LAST) {
+        QBX_ASSERT(!"nID >= ID_RUBBER_STAMP_FIRST && nID <= ID_RUBBER_STAMP_LAST");
+        CQBXException::RaiseError("nID >= ID_RUBBER_STAMP_FIRST && nID <= ID_RUBBER_STAMP_LAST", "", __FILE__,
+                                  __LINE__);
+    }
+    CQBX* qbx = GetQBX();
+    if (!qbx) {
+        QBX_ASSERT(!"pQBX != NULL");
+        CQBXException::RaiseError("pQBX != NULL", "", __FILE__, __LINE__);
+    }
+    const CQBXID stampId = qbx->GetRubberStamps().GetRubberStampID(id - ID_RUBBER_STAMP_FIRST);
+    if (stampId.IsNull())
+        return;
+    // A stamp whose note is gone is traced, not asserted: the stamps list
+    // may outlive its items.
+    auto* stamp = dynamic_cast<CNoteNode*>(qbx->GetNodeByID(stampId, true, true));
+    if (!stamp) {
+        _brtrace_("Rubber stamp %s not found\n", stampId.GetIDString().c_str());
+        return;
+    }
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return;
+    CRowBytes text;
+    stamp->GetData().GetBuffer(text);
+    HWND ter = m_pEditor->GetTerWindow();
+    TerInsertRtf(ter, text.GetBuffer(), static_cast<long>(text.GetBufferSize()), TerGetCaretPos(ter), -1, TRUE);
 }
 
 bool CNoteTxWnd::Find(CSearchFind& request)
