@@ -151,6 +151,18 @@ public:
     // A border around the selected characters, while the text has the
     // focus (IsFocused); disabled otherwise.
     static constexpr UINT ID_CHAR_BOXED = 43086;
+    // Track changes: on or off (kept in the note's text), the next and
+    // previous change, accept and reject the change at the caret (or the
+    // selection's) and all of them. The user is told when there was no
+    // change to go to or to act on.
+    static constexpr UINT ID_TC_ENABLE = 41752;
+    static constexpr UINT ID_TC_FIND_NEXT = 41753;
+    static constexpr UINT ID_TC_FIND_PREV = 41754;
+    static constexpr UINT ID_TC_ACCEPT = 41755;
+    static constexpr UINT ID_TC_ACCEPT_ALL = 41756;
+    static constexpr UINT ID_TC_REJECT = 41757;
+    static constexpr UINT ID_TC_REJECT_ALL = 41758;
+    void OnTrackChanges(UINT id);
     void OnFontSize(int step);
     void OnCharBoxed();
     void OnUpdateCharBoxed(CCmdUI* cmdUI);

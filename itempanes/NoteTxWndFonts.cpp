@@ -7,14 +7,15 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/RubberStamps.h"
-#include "corestore/texts/MsgData.h"
-#include "foundation/QBXException.h"
 #include "corestore/search/SearchFind.h"
+#include "corestore/texts/MsgData.h"
 #include "corestore/tree/Element.h"
+#include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/ui/prompt.h"
 #include "wintools/DrawHelpers.h"
 
 #include <algorithm>
@@ -37,6 +38,15 @@ constexpr UINT kResetIndentation = 0x400;
 // Bold, underline, italics, strikeout, subscript and superscript: the
 // editor's own style bits.
 constexpr UINT kResetStyles = 0x3F;
+
+// The editor's command of a track-changes command.
+UINT TrackChangesCommand(UINT id)
+{
+    static constexpr UINT kCommands[] = {ID_TER_TRACK_CHANGES, ID_TER_NEXT_CHANGE, ID_TER_PREV_CHANGE,
+                                         ID_TER_ACCEPT_CHANGE, ID_TER_ACCEPT_ALL,   ID_TER_REJECT_CHANGE,
+                                         ID_TER_REJECT_ALL};
+    return kCommands[id - CNoteTxWnd::ID_TC_ENABLE];
+}
 
 }  // namespace
 
@@ -79,8 +89,33 @@ void CNoteTxWnd::MapFontCommands()
         if (m_pEditor)
             m_pEditor->SentenceFontCase();
     });
+    MapCommandRange(ID_TC_ENABLE, ID_TC_REJECT_ALL, [this](UINT id) { OnTrackChanges(id); });
+    for (UINT id = ID_TC_ENABLE; id <= ID_TC_REJECT_ALL; ++id)
+        MapUpdate(id, [this, id](CCmdUI* cmdUI) {
+            if (!m_pEditor)
+                return;
+            const UINT command = TrackChangesCommand(id);
+            cmdUI->Enable(m_pEditor->MenuEnable(command));
+            cmdUI->SetCheck(m_pEditor->MenuSelect(command) ? 1 : 0);
+        });
     MapCommand(ID_CHAR_BOXED, [this] { OnCharBoxed(); });
     MapUpdate(ID_CHAR_BOXED, [this](CCmdUI* cmdUI) { OnUpdateCharBoxed(cmdUI); });
+}
+
+void CNoteTxWnd::OnTrackChanges(UINT id)
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return;
+    const UINT command = TrackChangesCommand(id);
+    if (!m_pEditor->MenuEnable(command))
+        return;
+    // The editor's answer tells whether there was a change to act on.
+    if (::SendMessage(m_pEditor->GetTerWindow(), WM_COMMAND, command, 0) != 0 || id == ID_TC_ENABLE)
+        return;
+    if (id == ID_TC_FIND_NEXT || id == ID_TC_FIND_PREV)
+        AfxMessageBox("There are no more tracked changes in this direction.", MB_OK | MB_ICONINFORMATION);
+    else
+        AfxMessageBox("There is no tracked change here or after the caret.", MB_OK | MB_ICONINFORMATION);
 }
 
 void CNoteTxWnd::OnCharBoxed()

@@ -23,12 +23,7 @@ namespace {
 
 class NoteTxWndTest : public WindowFixture {
 protected:
-    std::string Body(CNoteNode* note)
-    {
-        CRowBytes body;
-        note->GetData().GetBuffer(body);
-        return std::string(reinterpret_cast<const char*>(body.GetBuffer()), body.GetBufferSize());
-    }
+    std::string Body(CNoteNode* note) { return StoredText(note); }
     void Type(CNoteTxWnd& wnd, const char* text)
     {
         HWND ter = wnd.GetEditorWnd()->GetTerWindow();

@@ -14,6 +14,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/tests/support/FakeOptions.h"
+#include "corestore/texts/MsgData.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
@@ -82,6 +83,14 @@ public:
     }
     std::vector<std::string> m_events;
 };
+
+// The bytes a note stores as its text.
+inline std::string StoredText(CNoteNode* note)
+{
+    CRowBytes body;
+    note->GetData().GetBuffer(body);
+    return std::string(reinterpret_cast<const char*>(body.GetBuffer()), body.GetBufferSize());
+}
 
 class WindowFixture : public ::testing::Test {
 protected:

@@ -66,6 +66,17 @@ constexpr UINT ID_TER_RULER = 680;
 // A border around the selected characters on or off (checked while the
 // selection's first character has one); only over a selection.
 constexpr UINT ID_TER_CHAR_BOXED = 725;
+// Tracked changes (CEditor): tracking on or off (checked while on); the
+// next or previous change selected; the change at the caret or the
+// selection's changes accepted or rejected, or all of them. Each gives 0
+// when there was no change to act on.
+constexpr UINT ID_TER_TRACK_CHANGES = 796;
+constexpr UINT ID_TER_NEXT_CHANGE = 804;
+constexpr UINT ID_TER_PREV_CHANGE = 805;
+constexpr UINT ID_TER_ACCEPT_CHANGE = 806;
+constexpr UINT ID_TER_ACCEPT_ALL = 807;
+constexpr UINT ID_TER_REJECT_CHANGE = 819;
+constexpr UINT ID_TER_REJECT_ALL = 820;
 
 // A colour that follows the viewer's own (text, background).
 constexpr COLORREF TER_COLOR_AUTO = 0xFFFFFFFF;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <functional>
 
 namespace ter {
@@ -45,6 +46,8 @@ std::size_t CDocument::SFormatHash::operator()(const CCharFormat& f) const
     HashCombine(h, static_cast<std::size_t>(f.nCharStyle));
     HashCombine(h, static_cast<std::size_t>(f.nOffset));
     HashCombine(h, static_cast<std::size_t>(f.nObject));
+    HashCombine(h, (static_cast<std::size_t>(f.nRevision) << 24) ^ static_cast<std::size_t>(f.nRevAuthor));
+    HashCombine(h, f.nRevTime);
     HashCombine(h, std::hash<std::string>()(f.sExtra));
     return h;
 }
@@ -202,6 +205,58 @@ bool IsCharBorderWord(std::string_view name)
 }
 
 }  // namespace
+
+std::uint32_t DttmFromUtcTicks(std::uint64_t ticks)
+{
+    constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ull;
+    if (ticks < kUnixEpochTicks)
+        return 0;
+    const std::time_t seconds = static_cast<std::time_t>((ticks - kUnixEpochTicks) / 10000000ull);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local) || local.tm_year < 0 || local.tm_year > 511)
+        return 0;
+    return static_cast<std::uint32_t>(local.tm_min) | static_cast<std::uint32_t>(local.tm_hour) << 6 |
+           static_cast<std::uint32_t>(local.tm_mday) << 11 | static_cast<std::uint32_t>(local.tm_mon + 1) << 16 |
+           static_cast<std::uint32_t>(local.tm_year) << 20 | static_cast<std::uint32_t>(local.tm_wday) << 29;
+}
+
+std::vector<SRevision> CDocument::GetRevisions() const
+{
+    std::vector<SRevision> out;
+    std::size_t pos = 0;
+    for (std::size_t p = 0; p < m_vParas.size(); ++p) {
+        for (const CRun& run : m_vParas[p].vRuns) {
+            const CCharFormat& f = m_vFormats[run.nFormat];
+            if (run.eKind == ERunKind::Text && run.nChars > 0 && f.nRevision != REV_NONE) {
+                SRevision* last = out.empty() ? nullptr : &out.back();
+                // A stretch goes on over the paragraph ends between two of
+                // its characters.
+                const bool joins = last && last->nKind == f.nRevision && last->nAuthor == f.nRevAuthor &&
+                                   (last->nTo == pos || (last->nTo + 1 == pos && p > 0 &&
+                                                         GetParaStart(p) == pos &&
+                                                         GetParaStart(p - 1) + m_vParas[p - 1].GetLength() == last->nTo));
+                if (joins)
+                    last->nTo = pos + run.nChars;
+                else
+                    out.push_back(SRevision{pos, pos + run.nChars, f.nRevision, f.nRevAuthor, f.nRevTime});
+            }
+            pos += run.nChars;
+        }
+        ++pos;   // the paragraph's end
+    }
+    return out;
+}
+
+int CDocument::FindOrAddRevAuthor(const std::string& name)
+{
+    if (m_vRevAuthors.empty())
+        m_vRevAuthors.push_back("Unknown");
+    for (std::size_t i = 0; i < m_vRevAuthors.size(); ++i)
+        if (m_vRevAuthors[i] == name)
+            return static_cast<int>(i);
+    m_vRevAuthors.push_back(name);
+    return static_cast<int>(m_vRevAuthors.size() - 1);
+}
 
 bool HasCharBorder(const CCharFormat& format)
 {
@@ -778,6 +833,7 @@ CDocument CDocument::Slice(std::size_t from, std::size_t to) const
     out.m_vSections = m_vSections;
     out.m_vFields = m_vFields;
     out.m_vRowDefs = m_vRowDefs;
+    out.m_vRevAuthors = m_vRevAuthors;
     out.m_vFormats = m_vFormats;
     out.m_vParaFormats = m_vParaFormats;
     out.m_mapParaFormats = m_mapParaFormats;
@@ -879,6 +935,11 @@ void CDocument::InsertDocument(std::size_t pos, const CDocument& other)
         format.nColor = mapColor(format.nColor);
         format.nBackColor = mapColor(format.nBackColor);
         format.nHighlight = mapColor(format.nHighlight);
+        if (format.nRevision != REV_NONE)
+            format.nRevAuthor = FindOrAddRevAuthor(
+                static_cast<std::size_t>(format.nRevAuthor) < other.m_vRevAuthors.size()
+                    ? other.m_vRevAuthors[static_cast<std::size_t>(format.nRevAuthor)]
+                    : std::string("Unknown"));
         std::uint32_t mapped;
         if (format.nObject >= 0) {
             CEmbeddedObject object = other.m_vObjects[static_cast<std::size_t>(format.nObject)];

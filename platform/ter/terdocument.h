@@ -79,10 +79,34 @@ struct CCharFormat {
     int nCharStyle = -1;           // \cs
     int nOffset = 0;               // \up (positive) or \dn (negative), half points
     int nObject = -1;              // the object this entry shows; -1 for text
+    // A tracked change: the text was put in (\revised) or taken out
+    // (\deleted) by the author of m_vRevAuthors at a time (a Word DTTM: 0
+    // when not known).
+    std::uint8_t nRevision = 0;    // REV_*
+    int nRevAuthor = 0;
+    std::uint32_t nRevTime = 0;
     std::string sExtra;            // other character words, verbatim
 
     bool operator==(const CCharFormat&) const = default;
 };
+
+// Kinds of tracked change (CCharFormat::nRevision).
+enum : std::uint8_t { REV_NONE = 0, REV_INSERTED = 1, REV_DELETED = 2 };
+
+// A stretch of one kind of tracked change: its characters and the
+// paragraph ends that stand between two of them.
+struct SRevision {
+    std::size_t nFrom = 0, nTo = 0;   // to excluded
+    std::uint8_t nKind = REV_NONE;
+    int nAuthor = 0;
+    std::uint32_t nTime = 0;
+    bool operator==(const SRevision&) const = default;
+};
+
+// A Word date and time (DTTM: minutes, hours, day, month, years since 1900
+// and weekday in bit fields) of the local time of a wall-clock reading
+// (100-nanosecond ticks since 1601, UTC).
+std::uint32_t DttmFromUtcTicks(std::uint64_t ticks);
 
 // A border around characters (RTF's \chbrdr with its border words, kept
 // among the format's other words): whether a format has one; one put on
@@ -211,6 +235,7 @@ struct CDocFormat {
     int nMargL = 1800, nMargR = 1800, nMargT = 1440, nMargB = 1440;
     int nDefTab = 720;
     bool bLandscape = false;
+    bool bRevisions = false;       // \revisions: changes are tracked
     std::string sExtra;            // other document words, verbatim
 };
 
@@ -243,6 +268,14 @@ public:
     std::vector<CEmbeddedObject> m_vObjects;
     std::vector<CField> m_vFields;
     std::vector<CRowDef> m_vRowDefs;
+    // The revision table (\revtbl): the authors of tracked changes.
+    std::vector<std::string> m_vRevAuthors;
+
+    // The tracked changes of the text, in order.
+    std::vector<SRevision> GetRevisions() const;
+    // The index of an author in the revision table (added, after
+    // "Unknown" at 0, when missing).
+    int FindOrAddRevAuthor(const std::string& name);
 
     // Formats are kept once each; the index of a character format is the
     // library's font id of the characters that use it (an object's own

@@ -2,7 +2,11 @@
 
 #include "platform/ter/terrtf.h"
 #include "platform/ter/terutf8_p.h"
+#include "platform/wintypes/clock.h"
 #include "platform/wintypes/unicode.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -36,6 +40,23 @@ char32_t FoldCase(char32_t c)
     if (c >= 0x400 && c <= 0x40F)
         return c + 80;
     return c;
+}
+
+// The account's full name, else its login name.
+std::string DefaultRevisionAuthor()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+        std::string full = found->pw_gecos ? found->pw_gecos : "";
+        full = full.substr(0, full.find(','));
+        if (!full.empty())
+            return full;
+        if (found->pw_name && *found->pw_name)
+            return found->pw_name;
+    }
+    return "Unknown";
 }
 
 bool IsWordChar(char32_t c)
@@ -181,6 +202,7 @@ bool CEditor::InsertText(std::size_t pos, std::string_view utf8, long long fontI
     CEdit edit(*this, pos, pos);
     std::size_t before = m_doc.GetLength();
     m_doc.InsertText(pos, utf8, format, m_doc.GetInsertField(pos));
+    MarkInserted(pos, pos + (m_doc.GetLength() - before), false);
     edit.Commit(pos + (m_doc.GetLength() - before));
     return true;
 }
@@ -189,6 +211,17 @@ bool CEditor::TypeText(std::string_view utf8)
 {
     if (m_bReadOnly)
         return false;
+    if (HasSelection() && IsTrackingChanges()) {
+        // The selection is marked taken out; the typing goes in after it.
+        std::size_t from, to;
+        GetSelection(from, to);
+        DeleteRange(from, to);
+        m_nCaret = m_nAnchor;
+        std::size_t pos = m_nCaret;
+        while (pos < m_doc.GetLength() && m_doc.GetFormat(m_doc.GetFormatAt(pos)).nRevision == REV_DELETED)
+            ++pos;
+        return InsertText(pos, utf8);
+    }
     if (HasSelection()) {
         std::size_t from, to;
         GetSelection(from, to);
@@ -200,6 +233,7 @@ bool CEditor::TypeText(std::string_view utf8)
         m_doc.Delete(from, to);
         std::size_t before = m_doc.GetLength();
         m_doc.InsertText(from, utf8, format, field);
+        MarkInserted(from, from + (m_doc.GetLength() - before), false);
         edit.Commit(from + (m_doc.GetLength() - before));
         return true;
     }
@@ -208,6 +242,7 @@ bool CEditor::TypeText(std::string_view utf8)
     CEdit edit(*this, pos, pos, !bLineEnd);
     std::size_t before = m_doc.GetLength();
     m_doc.InsertText(pos, utf8, m_doc.GetInsertFormat(pos), m_doc.GetInsertField(pos));
+    MarkInserted(pos, pos + (m_doc.GetLength() - before), false);
     edit.Commit(pos + (m_doc.GetLength() - before));
     return true;
 }
@@ -223,6 +258,7 @@ bool CEditor::InsertRtf(std::size_t pos, std::string_view rtf)
     CEdit edit(*this, pos, pos);
     std::size_t before = m_doc.GetLength();
     m_doc.InsertDocument(pos, piece);
+    MarkInserted(pos, pos + (m_doc.GetLength() - before), true);
     edit.Commit(pos + (m_doc.GetLength() - before));
     return true;
 }
@@ -303,9 +339,48 @@ bool CEditor::DeleteRange(std::size_t from, std::size_t to)
     to = std::min(to, m_doc.GetLength());
     if (from >= to)
         return false;
+    if (!IsTrackingChanges()) {
+        CEdit edit(*this, from, to);
+        m_doc.Delete(from, to);
+        edit.Commit(from);
+        return true;
+    }
+    // Tracked: the author's own insertions and objects go, the rest is
+    // marked taken out.
+    const bool bForward = !HasSelection() && m_nCaret == from && to == from + 1;
     CEdit edit(*this, from, to);
-    m_doc.Delete(from, to);
-    edit.Commit(from);
+    std::vector<std::pair<std::size_t, std::size_t>> gone;
+    for (const SRevision& r : m_doc.GetRevisions())
+        if (r.nKind == REV_INSERTED && r.nFrom < to && r.nTo > from)
+            gone.emplace_back(std::max(r.nFrom, from), std::min(r.nTo, to));
+    {
+        const SLocation a = m_doc.Locate(from);
+        const SLocation b = m_doc.Locate(to);
+        for (std::size_t p = a.nPara; p <= b.nPara; ++p) {
+            std::size_t pos = m_doc.GetParaStart(p);
+            for (const CRun& run : m_doc.m_vParas[p].vRuns) {
+                if (run.eKind == ERunKind::Object && pos >= from && pos < to)
+                    gone.emplace_back(pos, pos + 1);
+                pos += run.nChars;
+            }
+        }
+    }
+    CCharFormat mark;
+    MarkChange(mark, REV_DELETED);
+    m_doc.ChangeFormats(from, to, [&mark](CCharFormat& f) {
+        if (f.nRevision == REV_NONE) {
+            f.nRevision = REV_DELETED;
+            f.nRevAuthor = mark.nRevAuthor;
+            f.nRevTime = mark.nRevTime;
+        }
+    });
+    std::sort(gone.begin(), gone.end());
+    std::size_t removed = 0;
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        m_doc.Delete(it->first, it->second);
+        removed += it->second - it->first;
+    }
+    edit.Commit(bForward ? to - removed : from);
     return true;
 }
 
@@ -327,6 +402,99 @@ std::uint32_t CEditor::InsertObject(std::size_t pos, CEmbeddedObject object)
     m_doc.InsertObject(pos, id);
     edit.Commit(pos + 1);
     return id;
+}
+
+void CEditor::SetTrackChanges(bool on)
+{
+    if (m_doc.m_format.bRevisions == on)
+        return;
+    m_doc.m_format.bRevisions = on;
+    m_bModified = true;
+}
+
+void CEditor::MarkChange(CCharFormat& format, std::uint8_t kind)
+{
+    if (m_sRevAuthor.empty())
+        m_sRevAuthor = DefaultRevisionAuthor();
+    format.nRevision = kind;
+    format.nRevAuthor = m_doc.FindOrAddRevAuthor(m_sRevAuthor);
+    format.nRevTime = DttmFromUtcTicks(wintypes::GetClock().NowUtcTicks());
+}
+
+void CEditor::MarkInserted(std::size_t from, std::size_t to, bool bKeepMarks)
+{
+    if (from >= to)
+        return;
+    if (IsTrackingChanges()) {
+        CCharFormat mark;
+        MarkChange(mark, REV_INSERTED);
+        m_doc.ChangeFormats(from, to, [&mark](CCharFormat& f) {
+            f.nRevision = REV_INSERTED;
+            f.nRevAuthor = mark.nRevAuthor;
+            f.nRevTime = mark.nRevTime;
+        });
+    } else if (!bKeepMarks) {
+        m_doc.ChangeFormats(from, to, [](CCharFormat& f) {
+            f.nRevision = REV_NONE;
+            f.nRevAuthor = 0;
+            f.nRevTime = 0;
+        });
+    }
+}
+
+bool CEditor::SelectNextRevision(bool forward)
+{
+    std::size_t from = 0, to = 0;
+    GetSelection(from, to);
+    const std::vector<SRevision> all = m_doc.GetRevisions();
+    if (forward) {
+        for (const SRevision& r : all)
+            if (r.nFrom >= to && r.nTo > to) {
+                Select(r.nFrom, r.nTo);
+                return true;
+            }
+        return false;
+    }
+    // Back: the change the caret stands in, or the last one before it.
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (it->nFrom < from) {
+            Select(it->nFrom, it->nTo);
+            return true;
+        }
+    return false;
+}
+
+bool CEditor::ResolveRevisions(std::size_t from, std::size_t to, bool accept, bool bAll)
+{
+    if (m_bReadOnly)
+        return false;
+    std::vector<SRevision> chosen;
+    for (const SRevision& r : m_doc.GetRevisions()) {
+        if (bAll || (from < to && r.nFrom < to && r.nTo > from)) {
+            chosen.push_back(r);
+        } else if (from == to && chosen.empty() && r.nTo > from) {
+            // The change the caret stands in, else the next one.
+            chosen.push_back(r);
+            break;
+        }
+    }
+    if (chosen.empty())
+        return false;
+    CEdit edit(*this, chosen.front().nFrom, chosen.back().nTo);
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        const bool bGoes = (it->nKind == REV_INSERTED) != accept;
+        if (bGoes) {
+            m_doc.Delete(it->nFrom, it->nTo);
+        } else {
+            m_doc.ChangeFormats(it->nFrom, it->nTo, [](CCharFormat& f) {
+                f.nRevision = REV_NONE;
+                f.nRevAuthor = 0;
+                f.nRevTime = 0;
+            });
+        }
+    }
+    edit.Commit(std::min(chosen.front().nFrom, m_doc.GetLength()));
+    return true;
 }
 
 bool CEditor::SetStyle(std::size_t from, std::size_t to, std::uint32_t bits, bool on)

@@ -124,6 +124,27 @@ public:
     // than one walk of the text.
     bool ReplaceRanges(const std::vector<std::pair<std::size_t, std::size_t>>& ranges, std::string_view text);
 
+    // Tracked changes. While tracking is on (the text's own \revisions
+    // word), what is put in is marked inserted and what is taken out is
+    // marked deleted instead of going, by the author (the account's full
+    // name unless set) at the clock's time; text put in by the author and
+    // taken out again goes. Paragraph ends are not marked themselves: a
+    // change takes in those between two of its characters. Replace and
+    // ReplaceRanges are not tracked.
+    bool IsTrackingChanges() const { return m_doc.m_format.bRevisions; }
+    // Not a step of undo; the text is modified.
+    void SetTrackChanges(bool on);
+    void SetRevisionAuthor(std::string name) { m_sRevAuthor = std::move(name); }
+    const std::string& GetRevisionAuthor() const { return m_sRevAuthor; }
+    // Selects the first change after the caret (or the selection's end), or
+    // the last one before the caret (or the selection's start); false when
+    // there is none that way.
+    bool SelectNextRevision(bool forward);
+    // Accepts or rejects the changes that touch from..to, or with from == to
+    // the change that holds from, else the next one; all changes with
+    // bAll. One step of undo; false (nothing done) when there is none.
+    bool ResolveRevisions(std::size_t from, std::size_t to, bool accept, bool bAll = false);
+
     bool CanUndo() const { return !m_vUndo.empty(); }
     bool CanRedo() const { return !m_vRedo.empty(); }
     bool Undo();
@@ -176,6 +197,12 @@ private:
     static bool RewriteParagraph(const CParagraph& paragraph,
                                  const std::vector<std::pair<std::size_t, std::size_t>>& spans,
                                  const std::vector<std::string_view>& lines, std::vector<CParagraph>& out);
+    // After an insertion of from..to: marked inserted while tracking;
+    // otherwise typed text leaves the marks of the text it joins
+    // (bKeepMarks: marks that came with the text stay).
+    void MarkInserted(std::size_t from, std::size_t to, bool bKeepMarks);
+    // The look of a change by the author, now.
+    void MarkChange(CCharFormat& format, std::uint8_t kind);
     void NoteChange(SChange change)
     {
         change.nRevision = m_lastChange.nRevision + 1;
@@ -191,6 +218,7 @@ private:
     bool m_bReadOnly = false;
     std::function<void()> m_onChange;
     SChange m_lastChange;
+    std::string m_sRevAuthor;
 };
 
 }  // namespace ter

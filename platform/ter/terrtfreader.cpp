@@ -20,6 +20,8 @@ namespace {
 // Kept lists of words are cut at this size; they keep their order (the
 // meaning of a word may hang on the one before it, as \af does on \hich).
 constexpr std::size_t kMaxKeptWords = 2048;
+// Authors read from a revision table.
+constexpr std::size_t kMaxRevAuthors = 4096;
 
 // What formats and sections may hold in kept words altogether: in
 // proportion to the input, so a file that varies a kept word in every run
@@ -609,6 +611,12 @@ private:
             }
             return;
         }
+        if (word == "revtbl" && bStarred) {
+            std::string raw;
+            m_tokenizer.CaptureGroup(token.nOffset, raw);
+            ReadRevisionTable(raw);
+            return;
+        }
         if (word == "nonshppict" && !bStarred && m_bAfterShpPict && !Current().vRuns.empty() &&
             Current().vRuns.back().eKind == ERunKind::Object) {
             std::string raw;
@@ -672,6 +680,33 @@ private:
         }
         m_vStates.push_back(Top());
         Top().eGroup = EGroup::Normal;
+    }
+
+    // The authors of {\*\revtbl {Unknown;}{Name;}...}: each inner group's
+    // text without its ';', read as RTF text of the document's code page.
+    void ReadRevisionTable(const std::string& raw)
+    {
+        const std::size_t open = raw.find("revtbl");
+        std::size_t depth = 0, start = 0;
+        for (std::size_t i = open == std::string::npos ? raw.size() : open; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 1 < raw.size()) {
+                ++i;
+                continue;
+            }
+            if (raw[i] == '{' && depth++ == 0)
+                start = i;
+            else if (raw[i] == '}' && depth > 0 && --depth == 0) {
+                CDocument name;
+                ReadRtf("{\\rtf1\\ansi\\ansicpg" + std::to_string(m_doc.m_nAnsiCodePage) + " " +
+                            raw.substr(start + 1, i - start - 1) + "}",
+                        name);
+                std::string text = name.GetPlainText({"", ""});
+                while (!text.empty() && (text.back() == ';' || text.back() == ' '))
+                    text.pop_back();
+                if (m_doc.m_vRevAuthors.size() < kMaxRevAuthors)
+                    m_doc.m_vRevAuthors.push_back(text);
+            }
+        }
     }
 
     // A group the model does not read, in the place it stands.
@@ -927,6 +962,21 @@ private:
             chr.nHighlight = std::max(token.nParam, 0);
         } else if (w == "cs") {
             chr.nCharStyle = token.nParam;
+        } else if (w == "revised") {
+            if (chr.nRevision != REV_DELETED)
+                chr.nRevision = on ? std::uint8_t{REV_INSERTED} : std::uint8_t{REV_NONE};
+        } else if (w == "deleted") {
+            if (on)
+                chr.nRevision = REV_DELETED;
+            else if (chr.nRevision == REV_DELETED)
+                chr.nRevision = REV_NONE;
+        } else if (w == "revauth" || w == "revauthdel") {
+            // The deletion's author and time win over the insertion's.
+            if (w == "revauthdel" || chr.nRevision != REV_DELETED)
+                chr.nRevAuthor = token.nParam >= 0 ? token.nParam : 0;
+        } else if (w == "revdttm" || w == "revdttmdel") {
+            if (w == "revdttmdel" || chr.nRevision != REV_DELETED)
+                chr.nRevTime = static_cast<std::uint32_t>(token.nParam);
         } else {
             for (const detail::SStyleWord& style : detail::kStyleWords)
                 if (w == style.word) {
@@ -1092,6 +1142,8 @@ private:
                 m_doc.m_nAnsiCodePage = v;
         } else if (w == "deff") {
             m_doc.m_nDefaultFont = v;
+        } else if (w == "revisions") {
+            m_doc.m_format.bRevisions = true;
         } else if (w == "paperw") {
             f.nPaperW = v;
         } else if (w == "paperh") {

@@ -33,6 +33,7 @@ public:
             m_out.NewLine();
             m_out.Raw(group);
         }
+        WriteRevisionTable();
         m_out.NewLine();
         const CDocFormat& f = m_doc.m_format;
         m_out.Word("paperw", f.nPaperW);
@@ -44,6 +45,8 @@ public:
         m_out.Word("deftab", f.nDefTab);
         if (f.bLandscape)
             m_out.Word("landscape");
+        if (f.bRevisions)
+            m_out.Word("revisions");
         WriteSection(m_doc.m_vParas.front().nSection);
         for (std::size_t p = 0; p < m_doc.m_vParas.size(); ++p)
             WriteParagraph(p);
@@ -174,6 +177,22 @@ private:
         m_out.Raw(f.sExtra);
     }
 
+    void WriteRevisionTable()
+    {
+        if (m_doc.m_vRevAuthors.empty())
+            return;
+        m_out.NewLine();
+        m_out.Open();
+        m_out.Star();
+        m_out.Word("revtbl");
+        for (const std::string& author : m_doc.m_vRevAuthors) {
+            m_out.Open();
+            m_out.Text(author + ";", m_doc.m_nAnsiCodePage);
+            m_out.Close();
+        }
+        m_out.Close();
+    }
+
     void WriteCharFormat(const CCharFormat& f)
     {
         if (f.nFont >= 0)
@@ -207,6 +226,13 @@ private:
             m_out.Word("highlight", f.nHighlight);
         if (f.nCharStyle >= 0)
             m_out.Word("cs", f.nCharStyle);
+        if (f.nRevision == REV_INSERTED || f.nRevision == REV_DELETED) {
+            const bool deleted = f.nRevision == REV_DELETED;
+            m_out.Word(deleted ? "deleted" : "revised");
+            m_out.Word(deleted ? "revauthdel" : "revauth", f.nRevAuthor);
+            if (f.nRevTime != 0)
+                m_out.Word(deleted ? "revdttmdel" : "revdttm", static_cast<std::int32_t>(f.nRevTime));
+        }
         m_out.Raw(f.sExtra);
     }
 

@@ -312,6 +312,18 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
     case ID_TER_FITTED_VIEW: w.bPageView = !w.bPageView; return 1;
     case ID_TER_REPAGINATE: w.bPagesValid = false; return 1;
     case ID_TER_RULER: w.bRuler = !w.bRuler; return 1;
+    case ID_TER_TRACK_CHANGES: e.SetTrackChanges(!e.IsTrackingChanges()); return 1;
+    case ID_TER_NEXT_CHANGE:
+    case ID_TER_PREV_CHANGE: return e.SelectNextRevision(command == ID_TER_NEXT_CHANGE);
+    case ID_TER_ACCEPT_CHANGE:
+    case ID_TER_REJECT_CHANGE:
+    case ID_TER_ACCEPT_ALL:
+    case ID_TER_REJECT_ALL: {
+        std::size_t from, to;
+        e.GetSelection(from, to);
+        return e.ResolveRevisions(from, to, command == ID_TER_ACCEPT_CHANGE || command == ID_TER_ACCEPT_ALL,
+                                  command == ID_TER_ACCEPT_ALL || command == ID_TER_REJECT_ALL);
+    }
     case ID_TER_CHAR_BOXED: {
         std::size_t from, to;
         e.GetSelection(from, to);
@@ -1537,6 +1549,13 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_REPAGINATE: return 0;
     case ID_TER_HIDDEN_AT_CARET: return 1;
     case ID_TER_CHAR_BOXED: return e.HasSelection() && bWritable ? 0 : 1;
+    case ID_TER_TRACK_CHANGES: return bWritable ? 0 : 1;
+    case ID_TER_NEXT_CHANGE:
+    case ID_TER_PREV_CHANGE: return e.GetDocument().GetRevisions().empty() ? 1 : 0;
+    case ID_TER_ACCEPT_CHANGE:
+    case ID_TER_REJECT_CHANGE:
+    case ID_TER_ACCEPT_ALL:
+    case ID_TER_REJECT_ALL: return bWritable && !e.GetDocument().GetRevisions().empty() ? 0 : 1;
     default: return -1;
     }
 }
@@ -1552,6 +1571,8 @@ int TerCommandChecked(HWND window, UINT command)
         return w->bRuler ? 1 : 0;
     if (w && command == ID_TER_HIDDEN_AT_CARET)
         return HiddenAtCaret(*w) ? 1 : 0;
+    if (w && command == ID_TER_TRACK_CHANGES)
+        return w->editor.IsTrackingChanges() ? 1 : 0;
     if (w && command == ID_TER_CHAR_BOXED) {
         std::size_t from, to;
         w->editor.GetSelection(from, to);

@@ -63,8 +63,12 @@ LOGFONTA LogFontOf(const CDocument& doc, const CCharFormat& format)
     font.lfHeight = -std::max(1, static_cast<int>(std::lround(halfPoints * 2.0 / 3.0)));
     font.lfWeight = (format.nStyle & ter::TS_BOLD) ? 700 : 400;
     font.lfItalic = (format.nStyle & ter::TS_ITALIC) ? 1 : 0;
-    font.lfUnderline = (format.nStyle & (ter::TS_ULINE | ter::TS_ULINED | ter::TS_ULOTHER)) ? 1 : 0;
-    font.lfStrikeOut = (format.nStyle & ter::TS_STRIKE) ? 1 : 0;
+    // A tracked insertion is underlined, a deletion struck through.
+    font.lfUnderline = (format.nStyle & (ter::TS_ULINE | ter::TS_ULINED | ter::TS_ULOTHER)) ||
+                               format.nRevision == ter::REV_INSERTED
+                           ? 1
+                           : 0;
+    font.lfStrikeOut = (format.nStyle & ter::TS_STRIKE) || format.nRevision == ter::REV_DELETED ? 1 : 0;
     const ter::CFontDef* face = doc.FindFont(format.nFont >= 0 ? format.nFont : doc.m_nDefaultFont);
     if (face) {
         SetLogFontFaceName(font, face->sName);
@@ -393,6 +397,13 @@ struct SPaintContext {
         const QColor background = look.nHighlight > 0 || look.nBackColor > 0
                                       ? ColorOf(doc, look.nHighlight > 0 ? look.nHighlight : look.nBackColor, pal.base().color())
                                       : pal.base().color();
+        if (look.nRevision != ter::REV_NONE) {
+            // Each author of tracked changes in a colour of their own.
+            static const QColor kAuthors[] = {QColor(0, 0, 192),   QColor(192, 0, 0),  QColor(0, 128, 0),
+                                              QColor(160, 0, 160), QColor(0, 128, 128), QColor(176, 96, 0)};
+            return Readable(kAuthors[static_cast<std::size_t>(std::max(look.nRevAuthor, 0)) % std::size(kAuthors)],
+                            background);
+        }
         return Readable(ColorOf(doc, look.nColor, pal.text().color()), background);
     }
 };
