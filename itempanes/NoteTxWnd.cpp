@@ -175,6 +175,7 @@ int CNoteTxWnd::OnCreate(LPCREATESTRUCT create)
     m_pEditor->SetDlgCtrlID(1);
     m_pEditor->SetParent(this);
     m_pEditor->ShowWindow(SW_SHOW);
+    m_pEditor->SetBorderMargins(true);
     RecalcLayout();
     try {
         if (CNode* node = GetNode())

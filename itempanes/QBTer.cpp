@@ -373,6 +373,17 @@ void CQBTer::ShowRuller(bool show)
         TerMenu(ID_TER_RULER);
 }
 
+bool CQBTer::IsBorderMarginsOn() const
+{
+    return GetTerWindow() && TerIsBorderMarginsOn(GetTerWindow());
+}
+
+void CQBTer::SetBorderMargins(bool on)
+{
+    if (IsBorderMarginsOn() != on)
+        TerMenu(ID_TER_BORDER_MARGINS);
+}
+
 bool CQBTer::IsRullerShown() const
 {
     return GetTerWindow() && TerIsRulerShown(GetTerWindow());

@@ -90,6 +90,10 @@ public:
     // Runs the editor's ruler command when its state differs from the wish.
     void ShowRuller(bool show);
     bool IsRullerShown() const;
+    // The border marks of the page view: runs the editor's toggle when its
+    // state differs from the wish.
+    bool IsBorderMarginsOn() const;
+    void SetBorderMargins(bool on);
 
     // --- Printing (QBTerPrint.cpp) ----------------------------------------------
     // Prints the whole text from the engine's current position into its

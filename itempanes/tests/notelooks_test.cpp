@@ -320,3 +320,19 @@ TEST_F(NoteLooks, TheRulerFollowsTheNotesViewDataAndItsCommandStoresIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NoteLooks, TheNoteShowsTheBorderMarksAndTheWrapperSetsThemOnlyWhenAsked)
+{
+    Open("text");
+    CQBTer& editor = *m_Wnd.GetEditorWnd();
+    EXPECT_TRUE(editor.IsBorderMarginsOn()) << "a note window turns them on";
+    editor.SetBorderMargins(true);
+    EXPECT_TRUE(editor.IsBorderMarginsOn()) << "asking for the state it has keeps it";
+    editor.SetBorderMargins(false);
+    EXPECT_FALSE(editor.IsBorderMarginsOn());
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_BORDER_MARGINS), 0);
+}
+
+}  // namespace

@@ -77,6 +77,9 @@ constexpr UINT ID_TER_ACCEPT_CHANGE = 806;
 constexpr UINT ID_TER_ACCEPT_ALL = 807;
 constexpr UINT ID_TER_REJECT_CHANGE = 819;
 constexpr UINT ID_TER_REJECT_ALL = 820;
+// The border marks on or off: in page view a view marks the corners of each
+// page's text area (checked while on; off at first).
+constexpr UINT ID_TER_BORDER_MARGINS = 800;
 
 // A colour that follows the viewer's own (text, background).
 constexpr COLORREF TER_COLOR_AUTO = 0xFFFFFFFF;
@@ -202,6 +205,8 @@ BOOL TerIsHiddenTextShown(HWND window);
 BOOL TerIsPageView(HWND window);
 
 BOOL TerIsRulerShown(HWND window);
+// Whether the border marks are on (ID_TER_BORDER_MARGINS).
+BOOL TerIsBorderMarginsOn(HWND window);
 
 // ---- pages ----
 

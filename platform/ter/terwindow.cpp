@@ -55,6 +55,7 @@ struct CTerWindow {
     bool bShowHidden = true;
     bool bPageView = false;
     bool bRuler = false;
+    bool bBorderMargins = false;
     COLORREF nBackground = TER_COLOR_AUTO;
     COLORREF nAround = TER_COLOR_AUTO;
     // Pages, laid out at the first section's text width when asked for and
@@ -312,6 +313,7 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
     case ID_TER_FITTED_VIEW: w.bPageView = !w.bPageView; return 1;
     case ID_TER_REPAGINATE: w.bPagesValid = false; return 1;
     case ID_TER_RULER: w.bRuler = !w.bRuler; return 1;
+    case ID_TER_BORDER_MARGINS: w.bBorderMargins = !w.bBorderMargins; return 1;
     case ID_TER_TRACK_CHANGES: e.SetTrackChanges(!e.IsTrackingChanges()); return 1;
     case ID_TER_NEXT_CHANGE:
     case ID_TER_PREV_CHANGE: return e.SelectNextRevision(command == ID_TER_NEXT_CHANGE);
@@ -786,6 +788,12 @@ BOOL TerIsRulerShown(HWND window)
 {
     CTerWindow* w = Find(window);
     return w && w->bRuler ? TRUE : FALSE;
+}
+
+BOOL TerIsBorderMarginsOn(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w && w->bBorderMargins ? TRUE : FALSE;
 }
 
 BOOL TerSetTextMeasurer(HWND window, ter::ITextMeasurer* measurer)
@@ -1544,6 +1552,7 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_UNDO: return e.CanUndo() && bWritable ? 0 : 1;
     case ID_TER_REDO: return e.CanRedo() && bWritable ? 0 : 1;
     case ID_TER_SHOW_HIDDEN:
+    case ID_TER_BORDER_MARGINS:
     case ID_TER_RULER:
     case ID_TER_FITTED_VIEW:
     case ID_TER_REPAGINATE: return 0;
@@ -1571,6 +1580,8 @@ int TerCommandChecked(HWND window, UINT command)
         return w->bRuler ? 1 : 0;
     if (w && command == ID_TER_HIDDEN_AT_CARET)
         return HiddenAtCaret(*w) ? 1 : 0;
+    if (w && command == ID_TER_BORDER_MARGINS)
+        return w->bBorderMargins ? 1 : 0;
     if (w && command == ID_TER_TRACK_CHANGES)
         return w->editor.IsTrackingChanges() ? 1 : 0;
     if (w && command == ID_TER_CHAR_BOXED) {

@@ -587,6 +587,26 @@ void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, c
     }
 }
 
+// The corners of a page's text area, each an angle of two short lines
+// pointing away from the text, in grey.
+void PaintBorderMarks(QPainter& painter, const QRect& sheet, const ter::SPageGeometry& g)
+{
+    constexpr int kMark = 12;
+    const int left = sheet.left() + static_cast<int>(std::lround(Px(std::max(g.nMargL, 0))));
+    const int top = sheet.top() + static_cast<int>(std::lround(Px(std::max(g.nMargT, 0))));
+    const int right = sheet.left() + static_cast<int>(std::lround(Px(std::max(g.nPaperW - g.nMargR, 0))));
+    const int bottom = sheet.top() + static_cast<int>(std::lround(Px(std::max(g.nPaperH - g.nMargB, 0))));
+    painter.save();
+    painter.setPen(QPen(QColor(128, 128, 128), 1));
+    for (const QPoint corner : {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)}) {
+        const int dx = corner.x() == left ? -kMark : kMark;
+        const int dy = corner.y() == top ? -kMark : kMark;
+        painter.drawLine(corner, corner + QPoint(dx, 0));
+        painter.drawLine(corner, corner + QPoint(0, dy));
+    }
+    painter.restore();
+}
+
 // Marks the words of a line that the speller does not know with a wavy
 // red line under them.
 void PaintMisspelled(QPainter& painter, const SPaintContext& ctx, const SLayoutLine& line,
@@ -1233,6 +1253,8 @@ void CTerView::paintEvent(QPaintEvent*)
             painter.setPen(pal.text().color());
             painter.drawRect(sheet.adjusted(-1, -1, 0, 0));
             const ter::SPage& page = m_vPages[k];
+            if (TerIsBorderMarginsOn(m_hTer))
+                PaintBorderMarks(painter, sheet, ter::GetSectionGeometry(doc, page.nSection));
             if (page.nFirstLine == page.nEndLine)
                 continue;
             int dx = 0, dy = 0;

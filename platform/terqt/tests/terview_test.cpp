@@ -456,6 +456,38 @@ TEST_F(TerView, PageViewShowsSheetsOfTheSectionsPaperWithTheTextInsideTheirMargi
     EXPECT_EQ(m_view->PositionRect(0).left(), CTerView::kMargin);
 }
 
+// The border marks: in page view the corners of each page's text area,
+// marked outside it, and nothing once they are off.
+TEST_F(TerView, BorderMarksShowTheCornersOfTheTextAreaInPageView)
+{
+    Load(m_hTer, "{\\rtf1\\ansi\\paperw4500\\paperh3000\\margl600\\margr600\\margt450\\margb450 text}");
+    m_view->Reload();
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_FITTED_VIEW, 0), 0);
+    m_view->viewport()->repaint();
+    const std::vector<QRect> sheets = m_view->PageRects();
+    ASSERT_EQ(sheets.size(), 1u);
+    const QRect& sheet = sheets[0];
+    // The text area runs from (40, 30) to (260, 170) inside the sheet.
+    const QPoint corners[] = {sheet.topLeft() + QPoint(40, 30), sheet.topLeft() + QPoint(260, 30),
+                              sheet.topLeft() + QPoint(40, 170), sheet.topLeft() + QPoint(260, 170)};
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_BORDER_MARGINS), 0) << "off at first";
+    QImage grab = Grab();
+    for (const QPoint& c : corners)
+        EXPECT_TRUE(Near(grab.pixel(c.x() + (c.x() > sheet.left() + 150 ? 6 : -6), c.y()), QColor(255, 255, 255), 0));
+
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_BORDER_MARGINS, 0), 0);
+    EXPECT_TRUE(TerIsBorderMarginsOn(m_hTer));
+    m_view->viewport()->repaint();
+    grab = Grab();
+    for (const QPoint& c : corners) {
+        const int out = c.x() > sheet.left() + 150 ? 6 : -6;
+        const int up = c.y() > sheet.top() + 100 ? 6 : -6;
+        EXPECT_TRUE(Near(grab.pixel(c.x() + out, c.y()), QColor(128, 128, 128), 8)) << c.x() << "," << c.y();
+        EXPECT_TRUE(Near(grab.pixel(c.x(), c.y() + up), QColor(128, 128, 128), 8)) << c.x() << "," << c.y();
+        EXPECT_TRUE(Near(grab.pixel(c.x() - out, c.y() - up), QColor(255, 255, 255), 0)) << "inside the text area";
+    }
+}
+
 TEST_F(TerView, TheRulerShowsTheParagraphsIndentsAndTabsAndDraggingAMarkerSetsTheIndent)
 {
     Load(m_hTer, std::string(kHeader) + "\\li720\\fi360\\ri1440\\tx2880 first\\par\\pard plain}");
