@@ -5,6 +5,9 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/tree/CaptionInfo.h"
 #include "corestore/texts/MsgData.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/shell.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/terdocument.h"
+#include "platform/ter/tereditor.h"
 #include "platform/ui/cmdtarget.h"
 
 #include <algorithm>
@@ -185,6 +189,8 @@ int CNoteTxWnd::OnCreate(LPCREATESTRUCT create)
         frame->SetLoadingItemText(nullptr);
         return -1;
     }
+    if (IsInFilter())
+        HighlightSearchKeys(false);
     _brtrace_("Done!\n");
     return 0;
 }
@@ -271,6 +277,51 @@ void CNoteTxWnd::SaveContent()
     SetTraceContentDirty(true);
 }
 
+CQBFilter* CNoteTxWnd::GetFilter() const
+{
+    CQBX* qbx = GetQBX();
+    CQBXContext* context = qbx ? qbx->GetContextManager().FindDefaultContext() : nullptr;
+    if (!context || !context->IsFiltering())
+        return nullptr;
+    return qbx->GetFilterManager().GetFilter(context->GetFilterID());
+}
+
+void CNoteTxWnd::HighlightSearchKeys(bool scroll)
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return;
+    HWND ter = m_pEditor->GetTerWindow();
+    TerRemoveHighlightBlocks(ter);
+    const CQBFilter* filter = GetFilter();
+    if (!filter || IsEditing())
+        return;
+    long earliest = -1;
+    for (const std::string& key : filter->GetSearchTextKey()) {
+        if (key.empty())
+            continue;
+        long length = 0;
+        for (unsigned char c : key)
+            length += (c & 0xC0) != 0x80 ? 1 : 0;
+        for (long from = 0;;) {
+            const long hit = TerSearchReplace(ter, key.c_str(), nullptr, ter::SRCH_SEARCH, from, -1);
+            if (hit < 0)
+                break;
+            long line = 0, column = 0;
+            if (!TerAbsToRowCol(ter, hit, &line, &column))
+                break;
+            TerAddHighlightBlock(ter, line, column, column + length);
+            if (earliest < 0 || hit < earliest)
+                earliest = hit;
+            if (hit + length <= from)
+                break;
+            from = hit + length;
+        }
+    }
+    if (scroll && earliest >= 0)
+        TerSetCaretPos(ter, earliest);
+    m_pEditor->Invalidate(FALSE);
+}
+
 bool CNoteTxWnd::EnterEditMode(DWORD flags)
 {
     QBX_ASSERT(m_pEditor);
@@ -295,7 +346,11 @@ bool CNoteTxWnd::ExitEditMode()
         m_pEditor->SetSel(-1, 0);
         m_pEditor->Invalidate(FALSE);
     }
-    return CElementWnd::ExitEditMode();
+    const bool bExited = CElementWnd::ExitEditMode();
+    // Out of edit mode the search's hits show again.
+    if (IsInFilter())
+        HighlightSearchKeys(false);
+    return bExited;
 }
 
 bool CNoteTxWnd::SafeSetFocus()

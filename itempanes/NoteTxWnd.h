@@ -18,6 +18,7 @@
 
 class CClipboardManager;
 class CNoteNode;
+class CQBFilter;
 
 class CNoteTxWnd : public CElementWnd, public CTextEditorWindowOwner, public IAttachmentContainer {
 public:
@@ -73,6 +74,14 @@ public:
     bool IsReadOnly() const;
     bool IsEditingEnabled() const { return !IsReadOnly(); }
     bool IsFocused() const;
+    // The filter of the document's default context while it filters; null
+    // otherwise.
+    CQBFilter* GetFilter() const;
+    bool IsInFilter() const { return GetFilter() != nullptr; }
+    // Outside edit mode, every hit of each of the filter's search keys is
+    // highlighted (in the view only, never in the text); with scroll the
+    // caret goes to the earliest hit.
+    void HighlightSearchKeys(bool scroll);
     bool IsUpdateLocked() const { return m_nUpdateLock > 0; }
     bool IsSaveLocked() const { return m_nSaveLock > 0; }
 
