@@ -244,6 +244,8 @@ void CNoteTxWnd::LoadContent()
             }
             int firstLoad = 0;
             m_pEditor->LoadContent(data, note, &note->GetAttachments(), 1, &firstLoad);
+            if (firstLoad)
+                OnFirstLoad();
             ApplyViewState();
         }
         if (m_pEditor)
@@ -275,6 +277,15 @@ void CNoteTxWnd::SaveContent()
     note->SetHasAttachments(note->GetAttachments().Count() > 0);
     m_pEditor->SetModify(FALSE);
     SetTraceContentDirty(true);
+}
+
+const CNoteTxWnd::CMargins CNoteTxWnd::s_DefaultEditorMargins = {0.5f, 0.5f, 0.6f, 0.7f};
+
+void CNoteTxWnd::OnFirstLoad()
+{
+    if (m_pEditor)
+        m_pEditor->SetMarginsInInches(s_DefaultEditorMargins.left, s_DefaultEditorMargins.right,
+                                      s_DefaultEditorMargins.top, s_DefaultEditorMargins.bottom);
 }
 
 CQBFilter* CNoteTxWnd::GetFilter() const

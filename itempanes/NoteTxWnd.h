@@ -66,6 +66,17 @@ public:
     static constexpr UINT ID_CHAR_UNDERLINE = 40196;
     static constexpr UINT ID_CHAR_STRIKEOUT = 40192;
 
+    // The margins a new note's text takes (inches: left, right, top,
+    // bottom).
+    struct CMargins {
+        float left, right, top, bottom;
+    };
+    static const CMargins s_DefaultEditorMargins;
+    static const CMargins& GetDefaultMargins() { return s_DefaultEditorMargins; }
+    // The editor's margins set to the default ones (on a note's first load).
+    void OnFirstLoad();
+    void SetDefaultMargins() { OnFirstLoad(); }
+
     CNoteTxWnd();
     ~CNoteTxWnd() override;
 

@@ -373,6 +373,22 @@ void CQBTer::ShowRuller(bool show)
         TerMenu(ID_TER_RULER);
 }
 
+void CQBTer::SetMarginsInInches(float left, float right, float top, float bottom)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    auto twips = [](float inches) { return static_cast<int>(inches * 1440); };
+    int now[4] = {};
+    BOOL bRead = TerGetMargins(ter, &now[0], &now[1], &now[2], &now[3]);
+    QBX_ASSERT(bRead);
+    if (bRead && now[0] == twips(left) && now[1] == twips(right) && now[2] == twips(top) && now[3] == twips(bottom))
+        return;
+    BOOL bOk = TerSetMargins(ter, twips(left), twips(right), twips(top), twips(bottom), FALSE);
+    QBX_ASSERT(bOk);
+    SetModify(TRUE);
+}
+
 bool CQBTer::IsBorderMarginsOn() const
 {
     return GetTerWindow() && TerIsBorderMarginsOn(GetTerWindow());

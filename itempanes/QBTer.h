@@ -88,6 +88,9 @@ public:
     // The caret to the start of a page (from 0); false past the last.
     bool GotoPage(int page);
     // Runs the editor's ruler command when its state differs from the wish.
+    // Sets the page margins (inches, left, right, top, bottom) unless they
+    // are the text's already; the editor is then modified.
+    void SetMarginsInInches(float left, float right, float top, float bottom);
     void ShowRuller(bool show);
     bool IsRullerShown() const;
     // The border marks of the page view: runs the editor's toggle when its

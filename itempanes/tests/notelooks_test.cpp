@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace itempanes_test;
 
@@ -333,6 +334,31 @@ TEST_F(NoteLooks, TheNoteShowsTheBorderMarksAndTheWrapperSetsThemOnlyWhenAsked)
     editor.SetBorderMargins(false);
     EXPECT_FALSE(editor.IsBorderMarginsOn());
     EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_BORDER_MARGINS), 0);
+}
+
+// A new note's text takes the default margins; a text with margins of its
+// own keeps them, and setting the margins it has changes nothing.
+TEST_F(NoteLooks, ANewNoteTakesTheDefaultMarginsAndTheSameMarginsChangeNothing)
+{
+    Open("");
+    int margins[4] = {};
+    ASSERT_TRUE(TerGetMargins(m_hTer, &margins[0], &margins[1], &margins[2], &margins[3]));
+    EXPECT_EQ(std::vector<int>(margins, margins + 4), (std::vector<int>{720, 720, 864, 1008}));
+    EXPECT_FALSE(m_Wnd.GetEditorWnd()->GetModify()) << "opening changes nothing to save";
+    m_Wnd.GetEditorWnd()->SetMarginsInInches(0.5f, 0.5f, 0.6f, 0.7f);
+    EXPECT_FALSE(m_Wnd.GetEditorWnd()->GetModify());
+    m_Wnd.GetEditorWnd()->SetMarginsInInches(1.0f, 0.5f, 0.6f, 0.7f);
+    EXPECT_TRUE(m_Wnd.GetEditorWnd()->GetModify());
+    m_Wnd.SaveContent();
+    EXPECT_NE(StoredText(m_pFirst).find("\\margl1440\\margr720\\margt864\\margb1008"), std::string::npos)
+        << StoredText(m_pFirst);
+    m_Wnd.DestroyWindow();
+
+    CNoteTxWnd again;
+    ASSERT_TRUE(Make(again, m_pFirst));
+    ASSERT_TRUE(TerGetMargins(again.GetEditorWnd()->GetTerWindow(), &margins[0], nullptr, nullptr, nullptr));
+    EXPECT_EQ(margins[0], 1440) << "a text that has margins keeps them";
+    again.DestroyWindow();
 }
 
 }  // namespace

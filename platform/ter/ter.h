@@ -205,6 +205,10 @@ BOOL TerIsHiddenTextShown(HWND window);
 BOOL TerIsPageView(HWND window);
 
 BOOL TerIsRulerShown(HWND window);
+// The text's page margins in twips (left, right, top, bottom); setting them
+// marks the text modified and is not a step of undo.
+BOOL TerGetMargins(HWND window, int* left, int* right, int* top, int* bottom);
+BOOL TerSetMargins(HWND window, int left, int right, int top, int bottom, BOOL bRepaint);
 // Whether the border marks are on (ID_TER_BORDER_MARGINS).
 BOOL TerIsBorderMarginsOn(HWND window);
 

@@ -790,6 +790,40 @@ BOOL TerIsRulerShown(HWND window)
     return w && w->bRuler ? TRUE : FALSE;
 }
 
+BOOL TerGetMargins(HWND window, int* left, int* right, int* top, int* bottom)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    const ter::CDocFormat& f = w->editor.GetDocument().m_format;
+    if (left)
+        *left = f.nMargL;
+    if (right)
+        *right = f.nMargR;
+    if (top)
+        *top = f.nMargT;
+    if (bottom)
+        *bottom = f.nMargB;
+    return TRUE;
+}
+
+BOOL TerSetMargins(HWND window, int left, int right, int top, int bottom, BOOL)
+{
+    CTerWindow* w = Find(window);
+    if (!w || w->editor.IsReadOnly() || left < 0 || right < 0 || top < 0 || bottom < 0)
+        return FALSE;
+    // The paragraphs stay as they are, so the steps of undo stay good.
+    ter::CDocFormat& f = w->editor.GetDocumentForUpdate().m_format;
+    f.nMargL = left;
+    f.nMargR = right;
+    f.nMargT = top;
+    f.nMargB = bottom;
+    w->bPagesValid = false;
+    w->editor.SetModified(true);
+    Notify(*w);
+    return TRUE;
+}
+
 BOOL TerIsBorderMarginsOn(HWND window)
 {
     CTerWindow* w = Find(window);
