@@ -30,6 +30,7 @@ struct SLoad {
         RegisterAuthenticationTemplate(module);
         RegisterEditComboValuesTemplate(module);
         dategrid::RegisterResources(module);
+        RegisterRemoteSiteTemplate(module);
         for (int i = 0; i < kQBXCommonMessageCount; ++i)
             messages[i] = RegisterWindowMessageA(kQBXCommonMessageNames[i]);
     }

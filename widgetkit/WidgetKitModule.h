@@ -27,5 +27,6 @@ void RegisterListerTemplate(HMODULE module);
 void RegisterChoiceDialogTemplates(HMODULE module);
 void RegisterAuthenticationTemplate(HMODULE module);
 void RegisterEditComboValuesTemplate(HMODULE module);
+void RegisterRemoteSiteTemplate(HMODULE module);
 
 }  // namespace widgetkit

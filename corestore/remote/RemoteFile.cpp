@@ -3,6 +3,7 @@
 #include "corestore/Raise_p.h"
 #include "corestore/kinds/FileAttachment.h"
 #include "platform/curlcalls/curlcalls.h"
+#include "platform/curlcalls/transferpolicy.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
@@ -20,12 +21,6 @@
 namespace {
 
 constexpr char kSource[] = "RemoteFile";
-
-std::string& TrustedAuthorities()
-{
-    static std::string s_File;
-    return s_File;
-}
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -111,7 +106,7 @@ std::function<void(std::uint64_t)>& CRemoteFileRequest::ProgressObserver()
 
 void CRemoteFileRequest::SetTrustedAuthorities(const std::string& pemFile)
 {
-    TrustedAuthorities() = pemFile;
+    curlcalls::SetTrustedAuthorities(pemFile);
 }
 
 CRemoteFileRequest::~CRemoteFileRequest() = default;
@@ -336,31 +331,12 @@ bool CRemoteFileRequest::GetFile(Request& entry)
 
 void* CRemoteFileRequest::OpenHandle(const std::string& url, unsigned short port)
 {
-    CURL* e = curlcalls::easy_init();
-    if (!e)
-        return nullptr;
-    curlcalls::easy_setopt(e, CURLOPT_URL, url.c_str());
-    curlcalls::easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https");
-    curlcalls::easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curlcalls::easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curlcalls::easy_setopt(e, CURLOPT_USERAGENT, "Quillbox");
-    curlcalls::easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curlcalls::easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!TrustedAuthorities().empty())
-        curlcalls::easy_setopt(e, CURLOPT_CAINFO, TrustedAuthorities().c_str());
-    // Plain FTP moves to TLS when the server offers AUTH TLS; a password
-    // goes only inside it, unless the remote file allows it in clear.
-    const bool bSecret = !m_User.empty() || !m_Password.empty();
-    const bool bClearAllowed = m_bAllowPasswordInClear || !bSecret;
-    curlcalls::easy_setopt(e, CURLOPT_USE_SSL, static_cast<long>(bClearAllowed ? CURLUSESSL_TRY : CURLUSESSL_ALL));
-    curlcalls::easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
-    if (port)
-        curlcalls::easy_setopt(e, CURLOPT_PORT, static_cast<long>(port));
-    if (!m_User.empty()) {
-        curlcalls::easy_setopt(e, CURLOPT_USERNAME, m_User.c_str());
-        curlcalls::easy_setopt(e, CURLOPT_PASSWORD, m_Password.c_str());
-    }
-    return e;
+    curlcalls::CTransferPolicy policy;
+    policy.user = m_User;
+    policy.password = m_Password;
+    policy.port = port;
+    policy.bAllowPasswordInClear = m_bAllowPasswordInClear;
+    return curlcalls::OpenPolicyHandle(url, policy);
 }
 
 bool CRemoteFileRequest::LookUp(const std::string& url, unsigned short port, std::int64_t& size, COleDateTime& time)

@@ -13,6 +13,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
 
+#include "tests/support/ftpserver.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -215,34 +216,7 @@ TEST_F(RemoteFileTest, CredentialsGoToTheServerNeverToTheUrlOrTheLog)
 
 // pyftpdlib on 127.0.0.1, user "anna"; with a certificate it offers AUTH
 // TLS, or in the implicit mode speaks TLS from the first byte.
-class CFtpServer {
-public:
-    enum class Tls { kNone, kExplicit, kImplicit };
-
-    CFtpServer(const std::string& folder, const std::string& log, Tls tls = Tls::kNone,
-               const std::string& certificate = {}, const std::string& key = {})
-        : m_Log(log)
-    {
-        std::vector<std::string> argv {QBX_PYTHON3, QBX_FTP_SERVER, folder, log, "ftp-pw"};
-        if (tls != Tls::kNone) {
-            argv.push_back(certificate);
-            argv.push_back(key);
-            argv.push_back(tls == Tls::kImplicit ? "implicit" : "explicit");
-        }
-        m_pProcess = std::make_unique<testsupport::CChildProcess>(argv);
-        m_Port = m_pProcess->ReadLine();
-    }
-    std::string Url(const std::string& path, const std::string& scheme = "ftp") const
-    {
-        return scheme + "://127.0.0.1:" + m_Port + path;
-    }
-    std::string GetLog() const { return testsupport::FileExists(m_Log) ? testsupport::ReadFile(m_Log) : ""; }
-
-private:
-    std::string m_Log;
-    std::unique_ptr<testsupport::CChildProcess> m_pProcess;
-    std::string m_Port;
-};
+using CFtpServer = testsupport::CFtpTestServer;
 
 class RemoteFileFtp : public RemoteFileTest {
 protected:

@@ -61,6 +61,28 @@ int CListCtrl::InsertItem(int item, const char* text)
     return item;
 }
 
+int CListCtrl::InsertItem(int item, const char* text, int image)
+{
+    const int made = InsertItem(item, text);
+    if (made >= 0)
+        m_items[static_cast<size_t>(made)].image = image;
+    return made;
+}
+
+int CListCtrl::GetItemImage(int item) const
+{
+    return Within(item, m_items.size()) ? m_items[static_cast<size_t>(item)].image : -1;
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* list, int type)
+{
+    if (type != LVSIL_SMALL)
+        return nullptr;
+    CImageList* before = m_pSmallImages;
+    m_pSmallImages = list;
+    return before;
+}
+
 BOOL CListCtrl::SetItemText(int item, int subItem, const char* text)
 {
     if (!Within(item, m_items.size()) || subItem < 0 || (subItem > 0 && !Within(subItem, m_columns.size())))

@@ -17,6 +17,17 @@ constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
 constexpr int LVCFMT_LEFT = 0;
+constexpr int LVCFMT_RIGHT = 1;
+constexpr int LVSIL_SMALL = 1;
+// A click and a double click on the list, told to the parent (WM_NOTIFY).
+constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+// What a click tells: the row (-1 below the rows) and the column.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+};
 constexpr UINT LVFI_PARAM = 0x0001;
 constexpr UINT LVFI_STRING = 0x0002;
 constexpr int LVIR_BOUNDS = 0;
@@ -55,6 +66,8 @@ struct LVFINDINFO {
     LPARAM lParam = 0;
 };
 
+class CImageList;
+
 class CListCtrl : public CWnd {
 public:
     static constexpr int kHeaderHeight = 20;
@@ -71,6 +84,13 @@ public:
 
     // The new item's index (at most the count), -1 for a negative one.
     int InsertItem(int item, const char* text);
+    // With the picture of that number in the small image list.
+    int InsertItem(int item, const char* text, int image);
+    int GetItemImage(int item) const;
+    // The list of the items' small pictures (the caller keeps it); the one
+    // before is answered.
+    CImageList* SetImageList(CImageList* list, int type);
+    CImageList* GetImageList(int type) const { return type == LVSIL_SMALL ? m_pSmallImages : nullptr; }
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
     BOOL SetItemText(int item, int subItem, const char* text);
     // "" for an item or column that is not there.
@@ -111,8 +131,10 @@ private:
     struct Item {
         std::vector<std::string> texts;
         DWORD_PTR data = 0;
+        int image = -1;
     };
     std::vector<Column> m_columns;
     std::vector<Item> m_items;
     DWORD m_dwExtendedStyle = 0;
+    CImageList* m_pSmallImages = nullptr;
 };
