@@ -7,7 +7,10 @@
 #include "platform/ui/window.h"
 #include "plaintools/FileSystem.h"
 #include "plaintools/HelpContext.h"
+#include "widgetkit/FileFromRemoteSiteDlg.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <strings.h>
@@ -42,10 +45,73 @@ std::string NameOf(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+std::atomic<RemoteFileFiller> g_RemoteFileFiller {nullptr};
+
+}  // namespace
+
+void SetRemoteFileFiller(RemoteFileFiller filler)
+{
+    g_RemoteFileFiller = filler;
+}
+
+RemoteFileFiller GetRemoteFileFiller()
+{
+    return g_RemoteFileFiller;
+}
+
 XFileDialog::XFileDialog(int open, const char* defExt, const char* fileName, unsigned long flags, const char* filter,
                          CWnd* parent)
     : CFileDialog(open, defExt, fileName, static_cast<DWORD>(flags), filter, parent), m_bSave(open == 0)
 {
+}
+
+XFileDialog::~XFileDialog() = default;
+
+INT_PTR XFileDialog::DoModal()
+{
+    m_bRemoteChosen = false;
+    return CFileDialog::DoModal();
+}
+
+void XFileDialog::MoveButtons()
+{
+    SetExtraButton(m_pRemoteFile ? "Remote site..." : "");
+}
+
+bool XFileDialog::OnExtraButton()
+{
+    if (!m_pRemoteFile)
+        return false;
+    if (!m_pRemoteDlg)
+        m_pRemoteDlg = std::make_unique<CFileFromRemoteSiteDlg>();
+    CFileFromRemoteSiteDlg& dialog = *m_pRemoteDlg;
+    dialog.SetTitle(m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "Open file from the remote site");
+    dialog.SetExtension(m_ofn.lpstrDefExt && *m_ofn.lpstrDefExt ? std::string(".") + m_ofn.lpstrDefExt : "");
+    // Files are sent to FTP sites only.
+    dialog.SetFTPOnly(m_bSave);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    const RemoteFileFiller filler = GetRemoteFileFiller();
+    if (!filler) {
+        _brassert_("GetRemoteFileFiller()", __FILE__, __LINE__);
+        return false;
+    }
+    CRemoteSiteChoice choice;
+    choice.url = dialog.GetUrl();
+    choice.bAnonymous = dialog.m_bAnonymous != 0;
+    if (!choice.bAnonymous) {
+        choice.user = dialog.m_strUserID;
+        choice.password = dialog.m_strPassword;
+    }
+    choice.port = static_cast<unsigned short>(dialog.m_nPort);
+    choice.bSavePassword = dialog.m_bSavePassword != 0;
+    choice.bPassive = dialog.m_bPassive != 0;
+    filler(*m_pRemoteFile, choice);
+    std::fill(choice.password.begin(), choice.password.end(), '\0');
+    m_bRemoteChosen = true;
+    return true;
 }
 
 bool XFileDialog::OnInitDone(ui::IFileDialogView& view)
@@ -233,6 +299,7 @@ int CFileQuery::Run()
     dialog.m_ofn.lpstrFile = buffer.data();
     dialog.m_ofn.nMaxFile = static_cast<DWORD>(kBufferSize);
     dialog.SetRemoteFile(m_pRemoteFile);
+    dialog.MoveButtons();
 
     std::error_code ignored;
     std::filesystem::path currentFolder = std::filesystem::current_path(ignored);

@@ -17,6 +17,24 @@
 
 class CRemoteFile;
 class CWnd;
+class CFileFromRemoteSiteDlg;
+
+// What the remote-site dialog hands back, as a remote file takes it: the
+// file's address (without credentials) and how to log in.
+struct CRemoteSiteChoice {
+    std::string url;
+    std::string user;
+    std::string password;
+    unsigned short port = 0;
+    bool bAnonymous = true;
+    bool bSavePassword = false;
+    bool bPassive = false;
+};
+// Fills a caller's remote file from a choice. The remote files lie above
+// this library and set it when they load.
+using RemoteFileFiller = void (*)(CRemoteFile& file, const CRemoteSiteChoice& choice);
+void SetRemoteFileFiller(RemoteFileFiller filler);
+RemoteFileFiller GetRemoteFileFiller();
 
 // What a query is for; kept and copied, the dialog does not use it.
 enum class FILEQUERYTYPE { Default = 0 };
@@ -44,18 +62,27 @@ private:
 // The program's file dialog: a save dialog or an open one, with a line that
 // shows the current folder, type-ahead selection in the file list (an open
 // dialog selects the one file whose name begins with the typed text), a
-// save name longer than its volume allows refused, and the remote file its
-// (hidden, unused) remote-site button would pick.
+// save name longer than its volume allows refused, and, when the caller
+// hands it a remote file, a "Remote site..." button that lets the user pick
+// the file on a remote site instead.
 class XFileDialog : public CFileDialog, public ui::IFileDialogHooks {
 public:
     XFileDialog(int open, const char* defExt, const char* fileName, unsigned long flags, const char* filter,
                 CWnd* parent);
+    ~XFileDialog() override;
 
     bool IsSaveDialog() const { return m_bSave; }
+    // Each run starts without a remote choice.
+    INT_PTR DoModal() override;
     void SetRemoteFile(CRemoteFile* remote) { m_pRemoteFile = remote; }
     CRemoteFile* GetRemoteFile() const { return m_pRemoteFile; }
-    // Whether the user picked a remote file (nothing sets it yet).
+    // Whether the user picked a remote file (through "Remote site...").
     bool IsRemoteChosen() const { return m_bRemoteChosen; }
+    // Shows the "Remote site..." button when a remote file is set, hides it
+    // otherwise.
+    void MoveButtons();
+    // The button: the remote-site dialog; its choice fills the remote file.
+    bool OnExtraButton() override;
     bool IsInitialized() const { return m_bInitialized; }
     // When set, a typed "=" at the end of the name clears the selection.
     void SetEqualsClearsSelection(bool clears) { m_bEqualsClears = clears; }
@@ -88,6 +115,8 @@ private:
     bool m_bSave;
     bool m_bRemoteChosen = false;
     CRemoteFile* m_pRemoteFile = nullptr;
+    // Kept while the dialog lives, so that it remembers the servers used.
+    std::unique_ptr<CFileFromRemoteSiteDlg> m_pRemoteDlg;
 };
 
 class CFileQuery {

@@ -7,6 +7,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
+#include "widgetkit/FileQuery.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,6 +92,23 @@ struct CTransfer {
     }
     bool Aborted() const { return CRemoteFileRequest::bGlobalAbortFileTransfer || (pAbort && *pAbort); }
 };
+
+// The remote-site dialog's choice as a remote file: the file queries of
+// every caller that hands one a remote file fill it so.
+void FillFromRemoteSite(CRemoteFile& file, const CRemoteSiteChoice& choice)
+{
+    file.SetUrl(choice.url);
+    file.SetUserID(choice.user);
+    file.ClearPassword();
+    file.SetPassword(choice.password);
+    file.SetPort(choice.port);
+    file.SetFlag(CRemoteFile::kAnonymous, choice.bAnonymous);
+    file.SetFlag(CRemoteFile::kSavePassword, choice.bSavePassword);
+    file.SetFlag(CRemoteFile::kPassiveMode, choice.bPassive);
+    file.SetModified(true);
+}
+
+[[maybe_unused]] const bool g_bFillerSet = (SetRemoteFileFiller(&FillFromRemoteSite), true);
 
 }  // namespace
 

@@ -12,6 +12,8 @@
 #include "platform/mailwire/tests/servers.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
+#include "widgetkit/FileFromRemoteSiteDlg.h"
+#include "widgetkit/FileQuery.h"
 
 #include "tests/support/ftpserver.h"
 #include "tests/support/testfolders.h"
@@ -467,6 +469,89 @@ TEST_F(RemoteFileFtpTls, AnFtpsUrlSpeaksTlsFromTheFirstByte)
     const std::vector<std::string> lines = Commands(*server);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "TLS established");
+}
+
+// The file query's "Remote site..." button: shown only when the caller
+// hands the query a remote file; the site picked in the dialog fills it.
+TEST_F(RemoteFileFtpTls, TheQuerysRemoteSiteButtonFillsTheRemoteFileFromTheDialog)
+{
+    ui::CScopedHeadlessFileDialog files;
+    {
+        CFileQuery local("Open", 0, 0);
+        files.QueueAnswer(std::nullopt);
+        EXPECT_EQ(local.Run(), 0);
+    }
+    ui::FileDialogAnswer pressed;
+    pressed.extraButton = true;
+    files.QueueAnswer(pressed);
+    m_Prompt.QueueDialogScript([](CDialog& open) {
+        open.SetDlgItemText(CFileFromRemoteSiteDlg::kServerId, "ftp://bert:pw@files.example.com:2121/pub/");
+        open.SetDlgItemText(CFileFromRemoteSiteDlg::kFileNameId, "report");
+        return IDOK;
+    });
+    CRemoteFile remote;
+    CFileQuery query("Open", 0, 0, FILEQUERYTYPE::Default, &remote);
+    query.Ext("txt");
+    EXPECT_EQ(query.Run(), 1);
+    const std::vector<ui::FileDialogRequest> asked = files.GetRecords();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].extraButton, "");
+    EXPECT_EQ(asked[1].extraButton, "Remote site...");
+    EXPECT_TRUE(remote.IsModified());
+    EXPECT_EQ(remote.GetUrl(), "ftp://files.example.com:2121/pub/report.txt");
+    EXPECT_EQ(remote.GetUserID(), "bert");
+    EXPECT_EQ(remote.GetPassword(), "pw");
+    EXPECT_EQ(remote.GetPort(), 2121);
+    EXPECT_FALSE(remote.IsFlag(CRemoteFile::kAnonymous));
+
+    // A cancelled remote-site dialog brings the file dialog back.
+    files.QueueAnswer(pressed);
+    m_Prompt.QueueDialogScript([](CDialog&) { return IDCANCEL; });
+    files.QueueAnswer(std::nullopt);
+    CRemoteFile untouched;
+    CFileQuery again("Open", 0, 0, FILEQUERYTYPE::Default, &untouched);
+    EXPECT_EQ(again.Run(), 0);
+    EXPECT_FALSE(untouched.IsModified());
+    EXPECT_EQ(untouched.GetUrl(), "");
+}
+
+TEST_F(RemoteFileFtpTls, AnAttachmentSavedToASiteChosenInTheQueryGoesThereOverTls)
+{
+    std::unique_ptr<CFtpServer> server = Start(CFtpServer::Tls::kExplicit);
+    CRemoteFileRequest::SetTrustedAuthorities(m_Certs.caFile);
+    fs::create_directories(m_Served + "/out");
+    testsupport::WriteFile(m_Local + "/sent.doc", m_Bytes);
+    CAttachmentNode item;
+    ASSERT_TRUE(item.Create(m_Local + "/sent.doc"));
+    ui::CScopedHeadlessFileDialog files;
+    ui::FileDialogAnswer pressed;
+    pressed.extraButton = true;
+    files.QueueAnswer(pressed);
+    std::size_t nRows = 0;
+    m_Prompt.QueueDialogScript([&](CDialog& open) {
+        open.SetDlgItemText(CFileFromRemoteSiteDlg::kServerId,
+                            "ftp://anna:ftp-pw@127.0.0.1:" + server->GetPort() + "/out");
+        // pyftpdlib's TLS data connections work in passive mode only.
+        dynamic_cast<CButton*>(open.GetDlgItem(CFileFromRemoteSiteDlg::kPassiveId))->SetCheck(BST_CHECKED);
+        open.SendMessage(WM_COMMAND, MAKEWPARAM(CFileFromRemoteSiteDlg::kConnectId, BN_CLICKED), 0);
+        nRows = static_cast<std::size_t>(dynamic_cast<CListCtrl*>(open.GetDlgItem(CFileFromRemoteSiteDlg::kFilesId))
+                                             ->GetItemCount());
+        open.SetDlgItemText(CFileFromRemoteSiteDlg::kFileNameId, "sent.doc");
+        return IDOK;
+    });
+    std::string path;
+    std::unique_ptr<CRemoteFile> remote;
+    ASSERT_TRUE(kinds::SaveAttachmentAs(item, path, remote));
+    EXPECT_EQ(nRows, 1u);   // the parent row of the empty folder
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/out/sent.doc"), m_Bytes);
+    EXPECT_FALSE(fs::exists(path));
+    const std::vector<std::string> lines = Commands(*server);
+    const std::size_t auth = Find(lines, "AUTH ");
+    const std::size_t user = Find(lines, "USER anna");
+    ASSERT_NE(auth, std::string::npos);
+    ASSERT_NE(user, std::string::npos);
+    EXPECT_LT(auth, user);
+    EXPECT_EQ(server->GetLog().find("ftp-pw"), std::string::npos);
 }
 
 // Where TLS cannot be had as the URL, the server or the password asks,

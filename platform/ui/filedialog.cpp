@@ -133,8 +133,16 @@ INT_PTR CFileDialog::DoModal()
         request.fileName.assign(m_ofn.lpstrFile, strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile));
     request.flags = m_ofn.Flags;
     request.hooks = GetHooks();
+    request.extraButton = m_strExtraButton;
 
     std::optional<ui::FileDialogAnswer> answer = ui::GetFileDialog().QueryFile(request);
+    // What the extra button opens runs here, on the caller's thread; when it
+    // is not confirmed the file dialog comes back.
+    while (answer && answer->extraButton) {
+        if (request.hooks && !request.extraButton.empty() && request.hooks->OnExtraButton())
+            return IDOK;
+        answer = ui::GetFileDialog().QueryFile(request);
+    }
     if (!answer || answer->paths.empty() || !m_ofn.lpstrFile)
         return IDCANCEL;
 

@@ -74,6 +74,9 @@ public:
     virtual void OnOkPressed(IFileDialogView& view) = 0;
     // The dialog would end with this path; false keeps it open.
     virtual bool OnFileOk(IFileDialogView& view, const std::string& path) = 0;
+    // The request's extra button ended the dialog (it is no longer shown):
+    // true confirms it without a path, false shows it again.
+    virtual bool OnExtraButton() { return false; }
 };
 
 struct FileDialogRequest {
@@ -89,12 +92,17 @@ struct FileDialogRequest {
     DWORD flags = 0;
     // The program's additions, null for none; valid while the request runs.
     IFileDialogHooks* hooks = nullptr;
+    // The text of a button of the program's under OK and Cancel; empty for
+    // none. Pressing it ends the dialog with an answer that says so.
+    std::string extraButton;
 };
 
 struct FileDialogAnswer {
     std::vector<std::string> paths;   // full paths, one unless multiple selection
     int filterIndex = 1;
     bool readOnly = false;
+    // The extra button ended the dialog (paths stay empty).
+    bool extraButton = false;
 };
 
 class IFileDialog {
@@ -179,6 +187,10 @@ public:
     BOOL GetReadOnlyPref() const { return (m_ofn.Flags & OFN_READONLY) ? TRUE : FALSE; }
     // The additions the dialog runs with (none by default).
     virtual ui::IFileDialogHooks* GetHooks() { return nullptr; }
+    // The text of a button of the program's under OK and Cancel (empty for
+    // none); it reaches the hooks' OnExtraButton.
+    void SetExtraButton(const std::string& text) { m_strExtraButton = text; }
+    const std::string& GetExtraButton() const { return m_strExtraButton; }
 
     OPENFILENAME m_ofn;
     BOOL m_bOpenFileDialog;
@@ -187,4 +199,5 @@ private:
     std::string m_strFilter;      // zero-separated, for m_ofn
     std::string m_strDefExt;
     std::vector<char> m_fileBuffer;
+    std::string m_strExtraButton;
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,7 +54,8 @@ QString ReachableFolder(const std::string& folder)
 // list and the name box are the dialog's own widgets, found by their names.
 class CHookedFileDialog : public QFileDialog, public ui::IFileDialogView {
 public:
-    CHookedFileDialog(QWidget* owner, const QString& title, ui::IFileDialogHooks* hooks)
+    CHookedFileDialog(QWidget* owner, const QString& title, ui::IFileDialogHooks* hooks,
+                      const QString& extraButton = QString())
         : QFileDialog(owner, title), m_hooks(hooks)
     {
         setOption(QFileDialog::DontUseNativeDialog, true);
@@ -66,6 +68,16 @@ public:
         m_folderLine->setTextFormat(Qt::PlainText);
         if (auto* grid = qobject_cast<QGridLayout*>(layout()))
             grid->addWidget(m_folderLine, grid->rowCount(), 0, 1, grid->columnCount());
+        if (!extraButton.isEmpty()) {
+            auto* button = new QPushButton(extraButton, this);
+            button->setObjectName(QStringLiteral("qbxExtraButton"));
+            connect(button, &QPushButton::clicked, this, [this] {
+                m_bExtraPressed = true;
+                done(QDialog::Accepted);
+            });
+            if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+                grid->addWidget(button, grid->rowCount(), grid->columnCount() - 1);
+        }
         connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) {
             if (m_ready)
                 m_hooks->OnFolderChange(*this, FromQString(QDir::toNativeSeparators(folder)));
@@ -153,6 +165,7 @@ public:
     }
     void SetFolderLine(const std::string& text) override { m_folderLine->setText(ToQString(text)); }
     void SetOkText(const std::string& text) override { setLabelText(QFileDialog::Accept, ToQString(text)); }
+    bool WasExtraPressed() const { return m_bExtraPressed; }
 
 private:
     QModelIndex Item(int item) const
@@ -167,6 +180,7 @@ private:
     QPointer<QListView> m_list;
     QPointer<QLineEdit> m_name;
     QLabel* m_folderLine = nullptr;
+    bool m_bExtraPressed = false;
 };
 
 }  // namespace
@@ -175,7 +189,8 @@ std::optional<ui::FileDialogAnswer> CQtFileDialog::QueryFile(const ui::FileDialo
 {
     std::optional<ui::FileDialogAnswer> answer;
     RunOnGuiThread([&] {
-        CHookedFileDialog dialog(OwnerWidget(request.owner), ToQString(request.title), request.hooks);
+        CHookedFileDialog dialog(OwnerWidget(request.owner), ToQString(request.title), request.hooks,
+                                 ToQString(request.extraButton));
         dialog.setObjectName(QStringLiteral("qbxFileDialog"));
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.save) {
@@ -207,7 +222,13 @@ std::optional<ui::FileDialogAnswer> CQtFileDialog::QueryFile(const ui::FileDialo
         if (!name.isEmpty())
             dialog.selectFile(name);
         QTimer::singleShot(0, &dialog, [&dialog] { dialog.Start(); });
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const int result = dialog.exec();
+        if (result == QDialog::Accepted && dialog.WasExtraPressed()) {
+            answer = ui::FileDialogAnswer();
+            answer->extraButton = true;
+            return;
+        }
+        if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         ui::FileDialogAnswer made;
         for (const QString& file : dialog.selectedFiles())
