@@ -10,6 +10,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/window.h"
 #include "postoffice/Encryptor.h"
+#include "corestore/remote/RemoteFile.h"
 #include "widgetkit/FileQuery.h"
 
 #include <algorithm>
@@ -132,11 +133,24 @@ std::vector<std::string> CNoteTxWnd::AskForFiles(bool pictures, CWnd* owner)
     std::vector<std::string> paths;
     const unsigned long flags =
         pictures ? 0 : OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_ENABLESIZING;
-    CFileQuery query(pictures ? "Insert Picture" : "Attach Files", 0, flags, FILEQUERYTYPE::Default, nullptr, owner);
+    // "Remote site..." picks a file on a remote site instead.
+    CRemoteFile remote;
+    CFileQuery query(pictures ? "Insert Picture" : "Attach Files", 0, flags, FILEQUERYTYPE::Default, &remote, owner);
     if (!pictures)
         query.SetFilter("All Files(*.*)|*.*|Quillbox data files (*.wd3)|*.wd3|");
     if (query.Run() == 0)
         return paths;
+    if (remote.IsModified()) {
+        // Fetched into a new private file, then taken as a local one is; a
+        // failed or cut transfer leaves no file and nothing to insert.
+        std::string local;
+        if (!remote.Download(local, false, false, true)) {
+            ::AfxMessageBox("The file could not be fetched from the remote site.", MB_OK | MB_ICONERROR);
+            return paths;
+        }
+        paths.push_back(local);
+        return paths;
+    }
     // Next hands them out last first.
     for (std::string path; query.Next(path);)
         paths.push_back(path);

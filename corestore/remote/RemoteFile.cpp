@@ -7,6 +7,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
+#include "widgetkit/AuthenticationDialog.h"
 #include "widgetkit/FileQuery.h"
 
 #include <algorithm>
@@ -502,9 +503,12 @@ bool CRemoteFileRequest::UploadFile(const Request& entry)
         } else if (std::abs(serverTime.m_dt - m_WriteTime.m_dt) * 86400.0 >= 0.5 ||
                    serverTime.GetStatus() != m_WriteTime.GetStatus()) {
             // With the access check the server-error question below asks it.
-            if (!m_bAccessCheck &&
-                ::AfxMessageBox("File on the Remote Site was changed by another user.\nOverwrite it?",
-                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+            std::string question = "File on the Remote Site was changed by another user.\n";
+            if (!m_Collision.GetComputerName().empty())
+                question += "It was changed on " + m_Collision.GetComputerName() +
+                            (m_Collision.GetTimeAsStr().empty() ? "" : " at " + m_Collision.GetTimeAsStr()) + ".\n";
+            question += "Overwrite it?";
+            if (!m_bAccessCheck && ::AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return false;
         }
     }
@@ -586,7 +590,7 @@ CRemoteFile::CRemoteFile(const CRemoteFile& other)
     : m_Url(other.m_Url), m_UserID(other.m_UserID), m_Password(other.m_Password), m_nPort(other.m_nPort),
       m_Time(other.m_Time), m_nSize(other.m_nSize), m_LocalFileName(other.m_LocalFileName),
       m_bTransferred(other.m_bTransferred), m_DownloadTime(other.m_DownloadTime), m_bModified(other.m_bModified),
-      m_dwFlags(other.m_dwFlags)
+      m_dwFlags(other.m_dwFlags), m_Collision(other.m_Collision)
 {
 }
 
@@ -606,6 +610,7 @@ CRemoteFile& CRemoteFile::operator=(const CRemoteFile& other)
         m_DownloadTime = other.m_DownloadTime;
         m_bModified = other.m_bModified;
         m_dwFlags = other.m_dwFlags;
+        m_Collision = other.m_Collision;
     }
     return *this;
 }
@@ -687,6 +692,23 @@ bool CRemoteFile::ParseUrl(const std::string& url)
     return true;
 }
 
+bool CRemoteFile::AskForMissingPassword()
+{
+    if (IsFlag(kAnonymous) || m_UserID.empty() || !m_Password.empty())
+        return true;
+    CAuthenticationDialog dialog;
+    dialog.m_strLogin = m_UserID;
+    dialog.m_nRemember = -1;
+    if (dialog.DoModal() != IDOK) {
+        std::fill(dialog.m_strPassword.begin(), dialog.m_strPassword.end(), '\0');
+        return false;
+    }
+    m_UserID = dialog.m_strLogin;
+    m_Password = dialog.m_strPassword;
+    std::fill(dialog.m_strPassword.begin(), dialog.m_strPassword.end(), '\0');
+    return true;
+}
+
 bool CRemoteFile::Upload(bool bAsynchronous, bool bCheckChanges, bool bOverwrite, bool bRename, bool bInUse,
                          bool bUnused)
 {
@@ -694,12 +716,15 @@ bool CRemoteFile::Upload(bool bAsynchronous, bool bCheckChanges, bool bOverwrite
     std::string local = m_LocalFileName;
     if (local.empty())
         return false;
+    if (!AskForMissingPassword())
+        return false;
     m_pRequest =
         CRemoteFileRequest::CreateRequest(m_Url, m_UserID, m_Password, local, m_nPort, bOverwrite, false, true);
     if (!m_pRequest)
         return false;
     m_pRequest->SetWriteTime(m_Time);
     m_pRequest->SetCheckChanges(bCheckChanges);
+    m_pRequest->SetCollisionInfo(m_Collision);
     m_pRequest->SetAllowPasswordInClear(IsFlag(kAllowPasswordInClear));
     const bool bDone = m_pRequest->Upload(bAsynchronous, bRename, bInUse, bUnused);
     if (bDone) {
@@ -717,6 +742,8 @@ bool CRemoteFile::Upload(bool bAsynchronous, bool bCheckChanges, bool bOverwrite
 
 bool CRemoteFile::Download(std::string& localFile, bool bAsynchronous, bool bAccessCheck, bool bShowUrlError)
 {
+    if (!AskForMissingPassword())
+        return false;
     m_pRequest = CRemoteFileRequest::CreateRequest(m_Url, m_UserID, m_Password, localFile, m_nPort, true, false,
                                                    bShowUrlError);
     if (!m_pRequest)

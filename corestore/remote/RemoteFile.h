@@ -7,6 +7,7 @@
 // into a URL that is shown or logged. One thread uses a file and its request.
 #pragma once
 
+#include "corestore/remote/NetCollisionInfo.h"
 #include "platform/wintypes/timetypes.h"
 
 #include <atomic>
@@ -67,6 +68,9 @@ public:
     // Whether a password may go to an ftp:// server that offers no TLS, in
     // clear; off, such a log-in is refused before the password is sent.
     void SetAllowPasswordInClear(bool b) { m_bAllowPasswordInClear = b; }
+    // Who else changed the file and when, shown when the user is asked
+    // whether to overwrite another user's changes.
+    void SetCollisionInfo(const CNetCollisionInfo& info) { m_Collision = info; }
     void Abort() { m_bAbort = true; }
 
     // Stops every transfer of the process between blocks while set.
@@ -117,6 +121,7 @@ private:
     COleDateTime m_WriteTime;
     bool m_bAbort = false;
     bool m_bAllowPasswordInClear = false;
+    CNetCollisionInfo m_Collision;
 };
 
 class CRemoteFile {
@@ -166,15 +171,25 @@ public:
     // password (anonymous cleared) and out of the stored URL. False for
     // another scheme.
     bool ParseUrl(const std::string& url);
+    // The record of another computer's change to this file, for the
+    // question before an upload overwrites it.
+    void SetCollisionInfo(const CNetCollisionInfo& info) { m_Collision = info; }
+    const CNetCollisionInfo& GetCollisionInfo() const { return m_Collision; }
     // Fetches the file into localFile (a new private file when empty; the
     // name used is put back). Empties the password unless it is to be kept.
+    // A user named without a password is asked for it (the prompt seam)
+    // once, before the transfer.
     bool Download(std::string& localFile, bool bAsynchronous, bool bAccessCheck, bool bShowUrlError);
     // Sends the local file (SetLocalFileName) to the URL on an FTP server.
-    // Empties the password unless it is to be kept.
+    // Empties the password unless it is to be kept; asks for a missing one
+    // as Download does.
     bool Upload(bool bAsynchronous, bool bCheckChanges, bool bOverwrite, bool bRename, bool bInUse, bool bUnused);
     std::uint64_t GetUploadedBytes() const { return m_nUploaded; }
 
 private:
+    // False when the user was asked for the password and cancelled.
+    bool AskForMissingPassword();
+
     std::string m_Url;
     std::string m_UserID;
     std::string m_Password;
@@ -188,4 +203,5 @@ private:
     COleDateTime m_DownloadTime;
     bool m_bModified = false;
     unsigned long m_dwFlags = 0xb000000;
+    CNetCollisionInfo m_Collision;
 };

@@ -12,6 +12,7 @@
 #include "platform/mailwire/tests/servers.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
+#include "widgetkit/AuthenticationDialog.h"
 #include "widgetkit/FileFromRemoteSiteDlg.h"
 #include "widgetkit/FileQuery.h"
 
@@ -302,6 +303,55 @@ TEST_F(RemoteFileFtp, AFileChangedByAnotherUserSinceItWasSeenIsOverwrittenOnlyWh
     // A file in use is refused before anything is sent.
     EXPECT_FALSE(file.Upload(false, false, true, false, true, false));
     EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), "other user's");
+}
+
+TEST_F(RemoteFileFtp, TheCollisionQuestionNamesTheOtherComputerAndTimeAndNoLeavesTheServersCopy)
+{
+    CRemoteFile file = MakeFile("/report.txt");
+    file.SetFlag(CRemoteFile::kSavePassword, true);
+    ASSERT_TRUE(file.Upload(false, true, true, false, false, false));
+    testsupport::WriteFile(m_Served + "/report.txt", "changed on bert's computer");
+    fs::last_write_time(m_Served + "/report.txt",
+                        fs::last_write_time(m_Served + "/report.txt") + std::chrono::hours(1));
+    file.SetCollisionInfo(CNetCollisionInfo("BERT-PC", COleDateTime(2026, 3, 4, 15, 6, 0)));
+    CRemoteFile copy(file);
+    m_Prompt.QueueAnswer(IDNO);
+    EXPECT_FALSE(copy.Upload(false, true, true, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(m_Served + "/report.txt"), "changed on bert's computer");
+    ASSERT_EQ(m_Prompt.GetRecords().size(), 1u);
+    EXPECT_EQ(m_Prompt.GetRecords()[0].text, "File on the Remote Site was changed by another user.\n"
+                                             "It was changed on BERT-PC at 03/04/2026 15:06.\nOverwrite it?");
+}
+
+TEST_F(RemoteFileFtp, AMissingPasswordIsAskedForOnceATransferAndNotKept)
+{
+    CRemoteFile file = MakeFile("/report.txt");
+    file.ClearPassword();
+    testsupport::WriteFile(m_Served + "/report.txt", m_Bytes);
+    int nAsked = 0;
+    std::string shownUser;
+    auto answer = [&](CDialog& open) {
+        ++nAsked;
+        shownUser = open.GetDlgItemText(CAuthenticationDialog::kLoginId);
+        open.SetDlgItemText(CAuthenticationDialog::kPasswordId, "ftp-pw");
+        return IDOK;
+    };
+    m_Prompt.QueueDialogScript(answer);
+    std::string local = m_Local + "/fetched.bin";
+    ASSERT_TRUE(file.Download(local, false, false, false));
+    EXPECT_EQ(testsupport::ReadFile(local), m_Bytes);
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(shownUser, "anna");
+    EXPECT_EQ(file.GetPassword(), "");
+    // Asked again for the next transfer; cancelled, nothing is sent.
+    m_Prompt.QueueDialogScript([&](CDialog&) {
+        ++nAsked;
+        return IDCANCEL;
+    });
+    const std::string before = m_Server.GetLog();
+    EXPECT_FALSE(file.Upload(false, false, true, false, false, false));
+    EXPECT_EQ(nAsked, 2);
+    EXPECT_EQ(m_Server.GetLog(), before);
 }
 
 TEST_F(RemoteFileFtp, ALockRecordBesideTheFileNamesWhoHasItOpenForHalfAnHour)
