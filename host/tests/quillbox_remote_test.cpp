@@ -6,9 +6,11 @@
 // password not given is asked for once and kept nowhere.
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ImageNode.h"
+#include "host/common/HostOptions.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "host/tests/hostprocess.h"
 #include "platform/curlcalls/transferpolicy.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mailwire/tests/servers.h"
@@ -170,6 +172,16 @@ TEST_F(QuillboxRemotePicture, TheServedPngBecomesAPictureItemThatReadsAsTheServe
     ASSERT_TRUE(picture->GetContent().ExportToFile(stored.c_str()));
     EXPECT_EQ(ReadWithPil(stored), ReadWithPil(m_Served + "/pictures/sea.png"));
     EXPECT_EQ(ReadWithPil(stored), "7 5 200,30,40");
+    // What the saved file holds, as a fresh qbx reads it.
+    ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
+    const std::string id = picture->GetID().GetIDString();
+    const std::string shown = RunProgram({QBX_PROGRAM, "show", qbxhost::GetDefaultDataFile(), id});
+    EXPECT_EQ(shown.rfind("0:", 0), 0u) << shown;
+    EXPECT_NE(shown.find("sea.png"), std::string::npos) << shown;
+    const std::string got = m_Root + "/got.png";
+    const std::string written = RunProgram({QBX_PROGRAM, "get", qbxhost::GetDefaultDataFile(), id, "--out", got});
+    EXPECT_EQ(written.rfind("0:", 0), 0u) << written;
+    EXPECT_EQ(ReadWithPil(got), "7 5 200,30,40");
     const std::string log = m_pServer->GetLog();
     ASSERT_NE(log.find("AUTH "), std::string::npos) << log;
     EXPECT_LT(log.find("AUTH "), log.find("USER anna"));
