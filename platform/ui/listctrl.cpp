@@ -165,6 +165,37 @@ BOOL CListCtrl::GetSubItemRect(int item, int subItem, int, CRect& rect) const
     return TRUE;
 }
 
+int CListCtrl::HitTest(CPoint point) const
+{
+    if (point.y < kHeaderHeight || point.x < 0)
+        return -1;
+    const int row = (point.y - kHeaderHeight) / kRowHeight;
+    return row < GetItemCount() ? row : -1;
+}
+
+void CListCtrl::NotifyClick(UINT code, CPoint point)
+{
+    CWnd* pParent = GetParent();
+    if (!pParent)
+        return;
+    NMITEMACTIVATE click;
+    click.hdr.hwndFrom = GetSafeHwnd();
+    click.hdr.idFrom = GetDlgCtrlID();
+    click.hdr.code = code;
+    click.iItem = HitTest(point);
+    pParent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&click));
+}
+
+void CListCtrl::OnLButtonDown(UINT, CPoint point)
+{
+    NotifyClick(NM_CLICK, point);
+}
+
+void CListCtrl::OnLButtonDblClk(UINT, CPoint point)
+{
+    NotifyClick(NM_DBLCLK, point);
+}
+
 LRESULT CListCtrl::Notify(NMLVCUSTOMDRAW& draw, DWORD stage) const
 {
     CWnd* pParent = GetParent();

@@ -112,6 +112,10 @@ public:
     // columns side by side. FALSE for an item or column that is not there.
     BOOL GetSubItemRect(int item, int subItem, int area, CRect& rect) const;
 
+    // The row under the point of the client area; -1 on the header or
+    // below the rows.
+    int HitTest(CPoint point) const;
+
     // Paints the list into the DC through the custom-draw exchange with
     // the parent: a cell the parent skipped keeps what the parent drew,
     // the others get their text.
@@ -119,9 +123,14 @@ public:
 
 protected:
     void OnPaint() override;
+    // A click and a double click are told to the parent (NM_CLICK,
+    // NM_DBLCLK with the row under the pointer).
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
 
 private:
     LRESULT Notify(NMLVCUSTOMDRAW& draw, DWORD stage) const;
+    void NotifyClick(UINT code, CPoint point);
 
     struct Column {
         std::string heading;

@@ -499,6 +499,44 @@ TEST(ListCtrl, ItemsKeepATextPerColumnAndTheirDataAndAreFoundByEither)
     EXPECT_EQ(list.GetItemCount(), 0);
 }
 
+// What a list's parent hears of clicks: the code and the row under the
+// pointer (-1 on the header and below the rows).
+class CClickParent : public CWnd {
+public:
+    std::vector<std::pair<UINT, int>> m_heard;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY) {
+            const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+            if (click->hdr.code == NM_CLICK || click->hdr.code == NM_DBLCLK)
+                m_heard.emplace_back(click->hdr.code, click->iItem);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST(ListCtrl, ClicksAreToldToTheParentWithTheRowUnderThePointer)
+{
+    CClickParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_OVERLAPPED, "", CRect(0, 0, 300, 200), nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.CreateEx(0, WS_CHILD | LVS_REPORT, "", CRect(0, 0, 200, 150), &parent, 41));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    list.InsertItem(0, "first");
+    list.InsertItem(1, "second");
+    const int x = 10;
+    const int onSecond = CListCtrl::kHeaderHeight + CListCtrl::kRowHeight + 3;
+    list.SendMessage(WM_LBUTTONDOWN, 0, MakePointParam(x, onSecond));
+    list.SendMessage(WM_LBUTTONDBLCLK, 0, MakePointParam(x, CListCtrl::kHeaderHeight + 1));
+    list.SendMessage(WM_LBUTTONDOWN, 0, MakePointParam(x, 5));
+    list.SendMessage(WM_LBUTTONDOWN, 0, MakePointParam(x, CListCtrl::kHeaderHeight + 2 * CListCtrl::kRowHeight));
+    EXPECT_EQ(parent.m_heard, (std::vector<std::pair<UINT, int>> {{NM_CLICK, 1}, {NM_DBLCLK, 0}, {NM_CLICK, -1},
+                                                                    {NM_CLICK, -1}}));
+}
+
 // ---- A box of the caller's buttons, answered by default ---------------------------
 
 class CFakeBox : public ui::IMessageDialog {
