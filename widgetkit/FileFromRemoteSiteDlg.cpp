@@ -682,6 +682,7 @@ bool CFileFromRemoteSiteDlg::ChangeFolder(const std::string& folder)
 void CFileFromRemoteSiteDlg::LoadListOfFiles(const remotelisting::CListing& listing)
 {
     m_lstFiles.DeleteAllItems();
+    m_rawNames.clear();
     if (m_imageList.IsCreated())
         m_imageList.Remove(-1);
     SHFILEINFOA info;
@@ -697,6 +698,7 @@ void CFileFromRemoteSiteDlg::LoadListOfFiles(const remotelisting::CListing& list
         const int parentImage = parent ? m_imageList.Add(parent) : -1;
         m_lstFiles.InsertItem(0, ". .          ", parentImage);
         m_lstFiles.SetItemData(0, kParentRow);
+        m_rawNames.emplace_back();
         row = 1;
     }
     for (const remotelisting::CEntry& entry : listing.entries) {
@@ -704,6 +706,7 @@ void CFileFromRemoteSiteDlg::LoadListOfFiles(const remotelisting::CListing& list
         int at = 0;
         if (entry.bDirectory) {
             at = m_lstFiles.InsertItem(row++, name.c_str(), directoryImage);
+            m_rawNames.insert(m_rawNames.begin() + at, entry.name);
             m_lstFiles.SetItemData(at, kDirectoryRow);
             m_lstFiles.SetItemText(at, 1, "<DIR>");
         } else {
@@ -714,6 +717,7 @@ void CFileFromRemoteSiteDlg::LoadListOfFiles(const remotelisting::CListing& list
             if (fileInfo.hIcon)
                 ::DestroyIcon(fileInfo.hIcon);
             at = m_lstFiles.InsertItem(m_lstFiles.GetItemCount(), name.c_str(), image);
+            m_rawNames.push_back(entry.name);
             m_lstFiles.SetItemData(at, kFileRow);
             m_lstFiles.SetItemText(at, 1, entry.bHasSize ? remotelisting::FormatSize(entry.size).c_str() : "");
         }
@@ -765,7 +769,7 @@ void CFileFromRemoteSiteDlg::OnDblclkLstfile()
             folder += '/';
         // The row shows the name escaped when it is not UTF-8: the server's
         // own bytes are the ones to ask for.
-        folder += m_lstFiles.GetItemText(row, 0);
+        folder += m_rawNames[static_cast<std::size_t>(row)];
     }
     ChangeFolder(folder);
 }
@@ -784,6 +788,14 @@ void CFileFromRemoteSiteDlg::OnOK()
     if (m_strFileName.empty()) {
         ::AfxMessageBox("Please, specify file name");
         return;
+    }
+    // A name picked in the listing is the server's, also where it shows
+    // escaped.
+    for (int row = 0; row < m_lstFiles.GetItemCount(); ++row) {
+        if (m_lstFiles.GetItemData(row) == kFileRow && m_lstFiles.GetItemText(row, 0) == m_strFileName) {
+            m_strFileName = m_rawNames[static_cast<std::size_t>(row)];
+            break;
+        }
     }
     if (m_strFileName.find('.') == std::string::npos)
         m_strFileName += m_strExtension;

@@ -208,4 +208,6 @@ private:
     bool m_bImplicitTls = false;
     // The row of the last click or double click.
     int m_nClickedRow = -1;
+    // The server's name of each row, as it sent it.
+    std::vector<std::string> m_rawNames;
 };

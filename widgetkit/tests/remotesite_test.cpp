@@ -186,8 +186,9 @@ TEST_F(RemoteSiteDialog, ATypedAddressFillsTheFieldsAndTheRowsAreParentFoldersTh
 
 TEST_F(RemoteSiteDialog, DoubleClicksGoDownIntoAFolderAndUpToTheRootWhichHasNoParentRow)
 {
-    std::filesystem::create_directories(m_Served + "/pub/deeper");
-    testsupport::WriteFile(m_Served + "/pub/deeper/photo.png", "png");
+    // A blank and a non-ASCII letter in the name the server is asked for.
+    std::filesystem::create_directories(m_Served + "/pub/tief \xc3\x9c");
+    testsupport::WriteFile(m_Served + "/pub/tief \xc3\x9c/photo.png", "png");
     testsupport::WriteFile(m_Served + "/top.txt", "top");
     auto server = Start(CFtpTestServer::Tls::kImplicit);
 
@@ -200,7 +201,7 @@ TEST_F(RemoteSiteDialog, DoubleClicksGoDownIntoAFolderAndUpToTheRootWhichHasNoPa
         Passive(open);
         Press(open, Dlg::kConnectId);
         folders.push_back(open.GetDlgItemText(Dlg::kDirectoryId));
-        Notify(open, NM_DBLCLK, FindRow(open, "deeper"));
+        Notify(open, NM_DBLCLK, FindRow(open, "tief \xc3\x9c"));
         folders.push_back(open.GetDlgItemText(Dlg::kDirectoryId));
         seen.push_back(Rows(open));
         Notify(open, NM_DBLCLK, 0);
@@ -215,7 +216,7 @@ TEST_F(RemoteSiteDialog, DoubleClicksGoDownIntoAFolderAndUpToTheRootWhichHasNoPa
         return IDCANCEL;
     });
     EXPECT_TRUE(ErrorBoxes().empty());
-    EXPECT_EQ(folders, (std::vector<std::string> {"/pub", "/pub/deeper", "/pub", "/"}));
+    EXPECT_EQ(folders, (std::vector<std::string> {"/pub", "/pub/tief \xc3\x9c", "/pub", "/"}));
     ASSERT_EQ(seen[0].size(), 2u);
     EXPECT_EQ(seen[0][0].data, Dlg::kParentRow);
     EXPECT_EQ(seen[0][1].name, "photo.png");
