@@ -930,6 +930,53 @@ TEST_F(WidgetKitQt, ASaveNameOfMoreBytesThanTheVolumeAllowsKeepsTheDialogOpen)
     EXPECT_EQ(query.FileName(), folder + "/short.txt");
 }
 
+// A file dialog whose program adds a button: pressing it ends the Qt
+// dialog, and what it opens runs once the dialog is gone.
+class CExtraButtonDialog : public CFileDialog, public ui::IFileDialogHooks {
+public:
+    explicit CExtraButtonDialog(const std::string& extra) : CFileDialog(TRUE) { SetExtraButton(extra); }
+    ui::IFileDialogHooks* GetHooks() override { return this; }
+    bool OnInitDone(ui::IFileDialogView&) override { return true; }
+    void OnFolderChange(ui::IFileDialogView&, const std::string&) override {}
+    void OnNameChange(ui::IFileDialogView&) override {}
+    void OnOkPressed(ui::IFileDialogView&) override {}
+    bool OnFileOk(ui::IFileDialogView&, const std::string&) override { return true; }
+    bool OnExtraButton() override
+    {
+        m_bDialogGoneWhenPressed = QApplication::activeModalWidget() == nullptr;
+        ++m_nPressed;
+        return true;
+    }
+    int m_nPressed = 0;
+    bool m_bDialogGoneWhenPressed = false;
+};
+
+TEST_F(WidgetKitQt, TheProgramsExtraButtonEndsTheFileDialogAndItsHookRunsAfter)
+{
+    QString text;
+    WhenShown([&](QDialog* dialog) {
+        auto* button = dialog->findChild<QPushButton*>("qbxExtraButton");
+        ASSERT_NE(button, nullptr);
+        text = button->text();
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    CExtraButtonDialog remote("Remote site...");
+    EXPECT_EQ(remote.DoModal(), IDOK);
+    EXPECT_EQ(text, "Remote site...");
+    EXPECT_EQ(remote.m_nPressed, 1);
+    EXPECT_TRUE(remote.m_bDialogGoneWhenPressed);
+
+    bool bButton = true;
+    WhenShown([&](QDialog* dialog) {
+        bButton = dialog->findChild<QPushButton*>("qbxExtraButton") != nullptr;
+        dialog->reject();
+    });
+    CExtraButtonDialog plain("");
+    EXPECT_EQ(plain.DoModal(), IDCANCEL);
+    EXPECT_FALSE(bButton);
+    EXPECT_EQ(plain.m_nPressed, 0);
+}
+
 struct FitRow {
     const char* name;
     const char* caption;
