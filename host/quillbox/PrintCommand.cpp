@@ -8,6 +8,7 @@
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/QBTer.h"
 #include "plaintools/FileSystem.h"
+#include "platform/printers/printers.h"
 #include "profilestore/IniFile.h"
 
 #include <algorithm>
@@ -87,6 +88,24 @@ bool CPrintCommand::Print(CQBX& document, CElementWnd* window, bool* wantsPrevie
         return false;
     m_pView = std::move(view);
     m_ID = note->GetNode()->GetID();
+    // An environment that names no printer takes the system's default; with
+    // none, the PDF writer on the locale's paper, so that printing to a file
+    // still works.
+    printers::CPrinter printer;
+    bool bAskedForDefault = false, bHaveDefault = false;
+    for (CPrinterEnvironment* environment : m_Environments) {
+        if (!environment->m_DeviceName.empty() || environment->m_hDevMode)
+            continue;
+        if (!bAskedForDefault) {
+            bHaveDefault = printers::GetDefaultPrinter(printer);
+            bAskedForDefault = true;
+        }
+        if (!bHaveDefault) {
+            DEVMODEA paper{};
+            printers::SetLocalePaper(paper);
+            SetPdfPrinter(*environment, paper.dmPaperSize ? paper.dmPaperSize : DMPAPER_LETTER);
+        }
+    }
     // A note prints through the editor's own printing.
     for (CPrinterEnvironment* environment : m_Environments)
         environment->SetTerPrint(true);

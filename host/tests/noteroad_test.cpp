@@ -24,6 +24,7 @@
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ui/dockbars.h"
+#include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
@@ -408,6 +409,35 @@ TEST(NoteRoadPrint, FilePrintSendsTheNoteToThePrinter)
     const std::string settings = testsupport::ReadFile(GetAssertFileDirectory() + GetIniFileName());
     EXPECT_NE(settings.find("[Print Environments]"), std::string::npos) << settings;
     EXPECT_NE(settings.find("PrinterDevice0=<TestPrinter>"), std::string::npos) << settings;
+}
+
+// With no print service at all, File > Print still writes the note into a
+// PDF file the user names: the environment falls to the PDF writer.
+TEST(NoteRoadPrint, WithoutAPrinterFilePrintWritesAPdfFile)
+{
+    ::setenv("CUPS_SERVER", (testsupport::MakeTempFolder("nocups") + "/cups.sock").c_str(), 1);
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    ui::CScopedHeadlessFileDialog files;
+    const std::string pdf = testsupport::MakeTempFolder("printed") + "/note.pdf";
+    files.QueueAnswer(ui::FileDialogAnswer {{pdf}, 1, false});
+    prompt.QueueDialogScript([](CDialog& dialog) {
+        EXPECT_EQ(dialog.GetDlgItemText(102), "PDF");
+        return IDOK;
+    });
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    session.Pick(1);
+    CQBTerView* view = session.EditorView(session.Current());
+    ASSERT_NE(view, nullptr);
+    session.Type(*view, {kFirstLine, kSecondLine});
+    session.App().GetMainFrame()->UpdateCommandStates();
+    ActionOf(&session.Window(), ID_FILE_PRINT)->trigger();
+    const std::string text = testsupport::ReadPdfText(pdf);
+    EXPECT_NE(text.find(kFirstLine), std::string::npos) << text;
+    session.Quit();
 }
 
 // The second start of the test above, run by it alone.
