@@ -8,6 +8,7 @@
 #include "components/pagesetter/PrntEngn.h"
 
 #include "components/pagesetter/tests/TestPrintViews.h"
+#include "corestore/kinds/ReportNode.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/prompt.h"
@@ -146,6 +147,32 @@ TEST_F(PrintDialog, ARichTextEnvironmentHidesCaptionsPageNumbersAndHeader)
     Show(other, [](CPrintDlg& dialog) {
         EXPECT_TRUE(Visible(dialog, CPrintDlg::kCaptionsId));
         EXPECT_TRUE(Visible(dialog, CPrintDlg::kPageHeaderId));
+        return IDCANCEL;
+    });
+}
+
+TEST_F(PrintDialog, AReportThatGoesElsewhereCanBeChosenButNotPreviewed)
+{
+    auto* elsewhere = dynamic_cast<CReportNode*>(Add(m_Doc.GetRootElement(), NT_REPORT, "Mailed"));
+    auto* printed = dynamic_cast<CReportNode*>(Add(m_Doc.GetRootElement(), NT_REPORT, "Printed"));
+    ASSERT_TRUE(elsewhere && printed);
+    elsewhere->SetDestination(static_cast<EReportDestination>(2));
+    printed->SetDestination(static_cast<EReportDestination>(1));
+    CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+    Show(engine, [&](CPrintDlg& dialog) {
+        EXPECT_TRUE(Visible(dialog, CPrintDlg::kPrintReportId));
+        Check(dialog, CPrintDlg::kPrintReportId, true);
+        dialog.OnClickedPrintReport();
+        EXPECT_TRUE(Visible(dialog, CPrintDlg::kReportListId));
+        EXPECT_FALSE(dialog.GetDlgItem(CPrintDlg::kLayoutId)->IsWindowEnabled());
+        auto* list = dynamic_cast<CListBox*>(dialog.GetDlgItem(CPrintDlg::kReportListId));
+        EXPECT_EQ(list->GetItems(), (std::vector<std::string> {"Mailed", "Printed"}));
+        // The first is chosen when the box is ticked.
+        EXPECT_EQ(list->GetCurSel(), 0);
+        EXPECT_FALSE(dialog.GetDlgItem(CPrintDlg::kPreviewId)->IsWindowEnabled());
+        list->SetCurSel(1);
+        dialog.OnSelectReport();
+        EXPECT_TRUE(dialog.GetDlgItem(CPrintDlg::kPreviewId)->IsWindowEnabled());
         return IDCANCEL;
     });
 }
