@@ -17,12 +17,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr float kInchPerCm = 0.3937f;
 // How far a label grid may run past the usable page, in the dialog's unit.
 constexpr float kTolerance = 0.7f;
+
+constexpr const char* kTooSmallPicture = " \rThe sub-images are too small for displaying!\r ";
+constexpr COLORREF kGrey = 0x808080;
+constexpr COLORREF kLightGrey = 0xBFBFBF;
+constexpr COLORREF kWhite = 0xFFFFFF;
+// Where the bitmaps of the page's text would stand.
+constexpr COLORREF kCell = 0xE0E0E0;
 
 constexpr const char* kInvalidPicture =
     "The values specified are incorrect!\rThis may result in incorrect printing of the document.\rPlease change the "
@@ -149,6 +157,8 @@ BOOL CMarginsDlg::OnInitDialog()
         _brassert_("FALSE", __FILE__, __LINE__);
     if (CWnd* parent = GetParent())
         uCenterWindowInWindow(this, parent);
+    m_Picture.m_pDialog = this;
+    SubclassDlgItem(kPictureId, &m_Picture);
     m_StockList.ResetContent();
     std::size_t count = 0;
     const CLabelStock* stock = LabelStockTable(count);
@@ -322,17 +332,110 @@ bool CMarginsDlg::CheckAndDraw()
                   static_cast<float>(m_nAcross) * hPitch - (hPitch - width) > usableWidth + tolerance ||
                   static_cast<float>(m_nDown) * vPitch - (vPitch - height) > usableHeight + tolerance;
     m_bValuesValid = !invalid;
-    ShowPictureText(invalid ? kInvalidPicture : "");
+    std::string text = invalid ? kInvalidPicture : "";
+    if (!invalid && GetSafeHwnd()) {
+        // Cells too small to be told apart are said instead of drawn.
+        RECT client{0, 0, 0, 0};
+        if (m_Picture.GetSafeHwnd())
+            m_Picture.GetClientRect(&client);
+        const float scale = std::min((client.right - 20) / m_fPageWidth, (client.bottom - 20) / m_fPageHeight);
+        const bool tooSmall =
+            (labels && std::min({width, height, hPitch, vPitch}) * scale < 5) ||
+            (columns &&
+             (usableWidth - static_cast<float>(m_nAcross - 1) * gutter) / static_cast<float>(m_nAcross) * scale < 4);
+        if (client.right > 0 && tooSmall)
+            text = kTooSmallPicture;
+    }
+    ShowPictureText(text);
     return m_bValuesValid;
 }
 
 void CMarginsDlg::ShowPictureText(const std::string& text)
 {
     m_PictureText = text;
-    if (GetSafeHwnd()) {
-        std::string shown = text;
-        std::replace(shown.begin(), shown.end(), '\r', '\n');
-        SetDlgItemText(kPictureId, shown);
+    if (m_Picture.GetSafeHwnd()) {
+        m_Picture.Invalidate(TRUE);
+        m_Picture.UpdateWindow();
+    }
+}
+
+void CLayoutPicture::OnPaint()
+{
+    CPaintDC dc(this);
+    RECT client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, kGrey);
+    if (!m_pDialog)
+        return;
+    const CMarginsDlg& d = *m_pDialog;
+    if (!d.m_PictureText.empty()) {
+        // One line a carriage return, the block centred both ways.
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = d.m_PictureText.find('\r', start);
+            lines.push_back(d.m_PictureText.substr(start, end == std::string::npos ? end : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        dc.SetTextColor(kWhite);
+        dc.SetBkColor(kGrey);
+        RECT measure{0, 0, client.right, 0};
+        dc.DrawText("Xg", -1, &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        const int lineHeight = std::max<int>(1, measure.bottom - measure.top);
+        const int top = (client.bottom - static_cast<int>(lines.size()) * lineHeight) / 2;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            RECT line{0, top + static_cast<int>(i) * lineHeight, client.right,
+                      top + static_cast<int>(i + 1) * lineHeight};
+            dc.DrawText(lines[i].c_str(), -1, &line, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        return;
+    }
+    const float unit = d.m_bMetric ? kInchPerCm : 1.0f;
+    const float scale = std::min((client.right - 20) / d.m_fPageWidth, (client.bottom - 20) / d.m_fPageHeight);
+    if (!(scale > 0))
+        return;
+    auto px = [scale](float inches) { return static_cast<int>(inches * scale); };
+    const int sheetWidth = px(d.m_fPageWidth), sheetHeight = px(d.m_fPageHeight);
+    const RECT sheet{(client.right - sheetWidth) / 2, (client.bottom - sheetHeight) / 2,
+                     (client.right + sheetWidth) / 2, (client.bottom + sheetHeight) / 2};
+    dc.FillSolidRect(sheet, kLightGrey);
+    auto frame = [&dc](const RECT& r, COLORREF color) {
+        dc.FillSolidRect(RECT{r.left, r.top, r.right, r.top + 1}, color);
+        dc.FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, color);
+        dc.FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom}, color);
+        dc.FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, color);
+    };
+    frame(sheet, kGrey);
+    const int left = sheet.left + px(d.m_fLeft * unit), top = sheet.top + px(d.m_fTop * unit);
+    const RECT area{left, top, sheet.right - px(d.m_fRight * unit), sheet.bottom - px(d.m_fBottom * unit)};
+    if (d.m_nLayoutType == 0) {
+        dc.FillSolidRect(area, kCell);
+        frame(area, kWhite);
+        return;
+    }
+    if (d.m_nLayoutType == 1) {
+        for (int row = 0; row < d.m_nDown; ++row) {
+            for (int column = 0; column < d.m_nAcross; ++column) {
+                const int x = left + px(static_cast<float>(column) * d.m_fHPitch * unit);
+                const int y = top + px(static_cast<float>(row) * d.m_fVPitch * unit);
+                const RECT cell{x, y, x + px(d.m_fWidth * unit), y + px(d.m_fHeight * unit)};
+                dc.FillSolidRect(cell, kCell);
+                frame(cell, kWhite);
+            }
+        }
+        return;
+    }
+    const float gutter = d.m_fGutter * unit;
+    const float width =
+        (static_cast<float>(area.right - area.left) / scale - static_cast<float>(d.m_nAcross - 1) * gutter) /
+        static_cast<float>(d.m_nAcross);
+    for (int column = 0; column < d.m_nAcross; ++column) {
+        const int x = left + px(static_cast<float>(column) * (width + gutter));
+        const RECT cell{x, area.top, x + px(width), area.bottom};
+        dc.FillSolidRect(cell, kCell);
+        frame(cell, kWhite);
     }
 }
 

@@ -13,7 +13,19 @@
 
 #include <string>
 
+class CMarginsDlg;
 class CPrinterEnvironment;
+
+// The dialog's picture: the sheet at the page's proportions with its
+// margins and the label or column cells, or the text the dialog shows.
+class CLayoutPicture : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "QbxLayoutPicture"; }
+    CMarginsDlg* m_pDialog = nullptr;
+
+protected:
+    void OnPaint() override;
+};
 
 class CMarginsDlg : public CBCGPDialog {
 public:
@@ -81,6 +93,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
+    friend class CLayoutPicture;
     void Show(UINT id, bool show);
     void Enable(UINT id, bool enable);
     void ShowPictureText(const std::string& text);
@@ -90,4 +103,5 @@ private:
     bool m_bValuesValid = true;
     std::string m_PictureText;
     CComboBox m_StockList;
+    CLayoutPicture m_Picture;
 };

@@ -61,7 +61,7 @@ DialogTemplate PrintTemplate()
     items.emplace_back("Static", "", D::kPrinterNameId, kChild, 40, 9, 150, 8);
     items.emplace_back("Button", "&Environment", D::kEnvironmentGroupId, kChild | BS_GROUPBOX, 7, 22, 214, 58);
     items.emplace_back("ComboBox", "", D::kEnvironmentListId, kChild | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 14,
-                       35, 140, 80);
+                       35, 140, 14);
     items.emplace_back("Button", "P&rinter", D::kPrinterId, kChild | WS_TABSTOP, 160, 34, 54, 14);
     items.emplace_back("Button", "La&yout...", D::kLayoutId, kChild | WS_TABSTOP, 160, 52, 54, 14);
     items.emplace_back("Static", "Environment: a printer configuration for printing in a specific format.", kStatic,
@@ -101,7 +101,7 @@ DialogTemplate LayoutTemplate()
     using D = CMarginsDlg;
     DialogTemplate dialog;
     dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-    dialog.cx = 360;
+    dialog.cx = 380;
     dialog.cy = 230;
     dialog.caption = "Layout";
     auto& items = dialog.items;
@@ -115,41 +115,42 @@ DialogTemplate LayoutTemplate()
         UINT labelId;
         UINT editId;
         int x, y;
-    } edits[] = {{"&Left:", 306, D::kLeftId, 7, 40},          {"&Right:", 308, D::kRightId, 7, 56},
-                 {"&Top:", 312, D::kTopId, 7, 72},            {"&Bottom:", 314, D::kBottomId, 7, 88},
-                 {"&Vertical Pitch:", 310, D::kVPitchId, 82, 40}, {"&Horizontal Pitch:", 316, D::kHPitchId, 82, 56},
-                 {"H&eight:", 320, D::kHeightId, 82, 72},      {"&Width:", 325, D::kWidthId, 82, 88},
-                 {"Number &Across:", 322, D::kAcrossId, 82, 104}, {"Number &Down:", 327, D::kDownId, 82, 120},
-                 {"Gutter:", 339, D::kGutterId, 82, 136}};
+        int labelWidth;
+    } edits[] = {{"&Left:", 306, D::kLeftId, 7, 40, 30},           {"&Right:", 308, D::kRightId, 7, 56, 30},
+                 {"&Top:", 312, D::kTopId, 7, 72, 30},             {"&Bottom:", 314, D::kBottomId, 7, 88, 30},
+                 {"&Vertical Pitch:", 310, D::kVPitchId, 76, 40, 70}, {"&Horizontal Pitch:", 316, D::kHPitchId, 76, 56, 70},
+                 {"H&eight:", 320, D::kHeightId, 76, 72, 70},       {"&Width:", 325, D::kWidthId, 76, 88, 70},
+                 {"Number &Across:", 322, D::kAcrossId, 76, 104, 70}, {"Number &Down:", 327, D::kDownId, 76, 120, 70},
+                 {"Gutter:", 339, D::kGutterId, 76, 136, 70}};
     for (const auto& edit : edits) {
-        items.emplace_back("Static", edit.label, edit.labelId, kChild, edit.x, edit.y + 2, 40, 8);
-        items.emplace_back("Edit", "", edit.editId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, edit.x + 42,
-                           edit.y, 28, 12);
+        items.emplace_back("Static", edit.label, edit.labelId, kChild, edit.x, edit.y + 2, edit.labelWidth, 8);
+        items.emplace_back("Edit", "", edit.editId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL,
+                           edit.x + edit.labelWidth + 2, edit.y, 28, 12);
     }
     items.emplace_back("Static", "Environment &Name", 318, kChild, 7, 160, 70, 8);
-    items.emplace_back("Edit", "", D::kNameId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 7, 170, 150, 12);
-    items.emplace_back("Static", "Use Avery Standard", 338, kChild, 7, 188, 70, 8);
-    items.emplace_back("ComboBox", "", D::kStockId, kChild | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 80, 186, 77,
-                       120);
+    items.emplace_back("Edit", "", D::kNameId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 7, 170, 170, 12);
+    items.emplace_back("Static", "Use Avery Standard", 338, kChild, 7, 190, 70, 8);
+    items.emplace_back("ComboBox", "", D::kStockId, kChild | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 80, 188, 97,
+                       14);
     items.emplace_back("Button", "Colors As Solid Black Text", D::kColorsAsBlackId,
-                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 165, 7, 130, 10);
+                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 185, 7, 130, 10);
     items.emplace_back("Button", "Solid White Background in Forms", D::kWhiteBackgroundId,
-                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 165, 19, 130, 10);
+                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 185, 19, 130, 10);
     items.emplace_back("Button", "Print text background", D::kTextBackgroundId, kChild | BS_AUTOCHECKBOX | WS_TABSTOP,
-                       165, 31, 130, 10);
-    items.emplace_back("Button", "Multiple items per page", 330, kChild | BS_GROUPBOX, 165, 44, 188, 60);
+                       185, 31, 130, 10);
+    items.emplace_back("Button", "Multiple items per page", 330, kChild | BS_GROUPBOX, 185, 44, 188, 60);
     items.emplace_back("Button", "Allow &Multiple items per page", D::kAllowMultipleId,
-                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 170, 55, 140, 10);
+                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 190, 55, 140, 10);
     items.emplace_back("Button", "Resist splitting items across &pages", D::kResistSplittingId,
-                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 170, 67, 150, 10);
-    items.emplace_back("Static", "&Spacing between items", 333, kChild, 170, 81, 90, 8);
-    items.emplace_back("Edit", "", D::kSpacingId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 262, 79, 28, 12);
-    items.emplace_back("Static", "&Expand small items to:", 335, kChild, 170, 93, 90, 8);
-    items.emplace_back("Edit", "", D::kExpandId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 262, 91, 28, 12);
-    items.emplace_back("Static", "", D::kPictureId, kChild | WS_BORDER, 165, 108, 188, 96);
-    items.emplace_back("Button", "&OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 181, 210, 54, 14);
-    items.emplace_back("Button", "&Cancel", IDCANCEL, kChild | WS_TABSTOP, 240, 210, 54, 14);
-    items.emplace_back("Button", "&Help", D::kHelpId, kChild | WS_TABSTOP, 299, 210, 54, 14);
+                       kChild | BS_AUTOCHECKBOX | WS_TABSTOP, 190, 67, 150, 10);
+    items.emplace_back("Static", "&Spacing between items", 333, kChild, 190, 81, 90, 8);
+    items.emplace_back("Edit", "", D::kSpacingId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 282, 79, 28, 12);
+    items.emplace_back("Static", "&Expand small items to:", 335, kChild, 190, 93, 90, 8);
+    items.emplace_back("Edit", "", D::kExpandId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 282, 91, 28, 12);
+    items.emplace_back("Static", "", D::kPictureId, kChild | WS_BORDER, 185, 108, 188, 96);
+    items.emplace_back("Button", "&OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 201, 210, 54, 14);
+    items.emplace_back("Button", "&Cancel", IDCANCEL, kChild | WS_TABSTOP, 260, 210, 54, 14);
+    items.emplace_back("Button", "&Help", D::kHelpId, kChild | WS_TABSTOP, 319, 210, 54, 14);
     return dialog;
 }
 

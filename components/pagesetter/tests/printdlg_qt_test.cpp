@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,17 @@ Widget* Named(QDialog* dialog, const QString& text)
         if (widget->text() == text && widget->isVisibleTo(dialog))
             return widget;
     return nullptr;
+}
+
+// Pixels of the picture's sheet colour in the dialog.
+int SheetPixels(QDialog* dialog)
+{
+    const QImage image = dialog->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == 0xBFBFBF;
+    return count;
 }
 
 class DialogsQt : public ::testing::Test {
@@ -95,6 +107,10 @@ TEST_F(DialogsQt, ALabelSheetPickedInTheListFillsTheEdits)
                 stock = combo;
         ASSERT_NE(stock, nullptr);
         EXPECT_TRUE(stock->isVisibleTo(dialog));
+        // The picture shows the sheet.
+        EXPECT_GT(SheetPixels(dialog), 2000);
+        QDir().mkpath(QBX_SCREENSHOT_DIR);
+        dialog->grab().save(QBX_SCREENSHOT_DIR "/layout_dialog_labels.png");
         // As a user's pick in the list: the index, then activated.
         const int at = stock->findText("5163");
         stock->setCurrentIndex(at);
@@ -108,6 +124,21 @@ TEST_F(DialogsQt, ALabelSheetPickedInTheListFillsTheEdits)
     EXPECT_FLOAT_EQ(env.m_fLabelWidth, 4.0f);
     EXPECT_EQ(env.m_nNumberAcross, 2);
     EXPECT_EQ(env.m_nNumberDown, 5);
+}
+
+TEST_F(DialogsQt, ValuesThatCannotBePrintedAreSaidInThePictureInsteadOfTheSheet)
+{
+    CPrinterEnvironment env;
+    env.m_fLeftMargin = 9;
+    CMarginsDlg layout(&env);
+    WhenShown([](QDialog* dialog) {
+        // What stays is the anti-aliasing of the other controls.
+        EXPECT_LT(SheetPixels(dialog), 500);
+        QTest::mouseClick(Named<QPushButton>(dialog, "&Cancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(layout.DoModal(), IDCANCEL);
+    EXPECT_FALSE(layout.AreValuesValid());
+    EXPECT_NE(layout.GetPictureText().find("The values specified are incorrect!"), std::string::npos);
 }
 
 TEST_F(DialogsQt, ThePrintSetupGivesThePrinterSheetAndOrientationChosen)
