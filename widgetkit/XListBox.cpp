@@ -6,6 +6,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "widgetkit/OurColors.h"
+#include "widgetkit/XEdit.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +14,16 @@
 namespace {
 
 constexpr DWORD kClipChildren = 0x02000000;   // WS_CLIPCHILDREN
+
+std::size_t ByteOffsetOf(const std::string& text, int characters)
+{
+    std::size_t at = 0;
+    for (int seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == characters)
+            break;
+    }
+    return at;
+}
 
 CPoint CursorInClient(const CWnd& window)
 {
@@ -234,18 +245,292 @@ int XListBox::ReadCurrentSelection()
 
 BOOL XListBox::OnSelect(int)
 {
+    ExitEditMode();
     return TRUE;
 }
 
-// No in-place editor exists yet: rows and messages leave the edit alone.
-void XListBox::OnRowInserted(int) {}
-void XListBox::OnRowDeleted(int, int) {}
-void XListBox::OnRowGoing(int) {}
-bool XListBox::OnEditPress(int) { return false; }
-bool XListBox::OnEditMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-void XListBox::OnEditResize() {}
-void XListBox::OnEditScrolled() {}
-void XListBox::EndEditWithoutSaving() {}
+// ---- In-place editing ----------------------------------------------------------------
+
+namespace {
+
+// Item form to editor form: soft breaks go, hard breaks become line ends.
+std::string ToEditorForm(const std::string& item)
+{
+    std::string out;
+    for (char c : item) {
+        if (c == '\n')
+            continue;
+        if (c == '\r')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+XEdit* XListBox::CreateEditAt(int index)
+{
+    QBX_ASSERT(index >= 0 && index < GetCount());
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return new XEdit;
+}
+
+void XListBox::GetEditRect(RECT* rect)
+{
+    GetItemRect(m_nEditIdx, rect);
+}
+
+BOOL XListBox::OnKeyFromEdit(UINT& key)
+{
+    if (key == VK_ESCAPE) {
+        ExitEditMode();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL XListBox::ValidEditKey(UINT key)
+{
+    return key == VK_LEFT || key == VK_RIGHT || key == VK_HOME || key == VK_END;
+}
+
+void XListBox::EnterEditMode(UINT character, BOOL keyDown)
+{
+    if (m_bEditing)
+        return;
+    m_nCurSel = CListBox::GetCurSel();
+    m_nEditIdx = m_nCurSel;
+    if (m_nEditIdx < 0)
+        return;
+    QBX_ASSERT(m_pEdit == nullptr);
+    m_pClosedEdit.reset();
+    m_pEdit.reset(CreateEditAt(m_nEditIdx));
+    if (!m_pEdit)
+        return;
+    CRect rect;
+    GetEditRect(&rect);
+    m_strEditStartText = GetStringAt(m_nEditIdx, 1);
+    std::string text = m_strEditStartText;
+    if (IsVariableHeight()) {
+        text = ToEditorForm(text);
+        m_nEditLineCount = 1 + static_cast<int>(std::count(m_strEditStartText.begin(), m_strEditStartText.end(), '\r'));
+    }
+    m_pEdit->CreateInList(rect, this, character, keyDown, text, IsEditMultiLine(), kEditControlId);
+    m_bEditing = TRUE;
+    UpdateEdit();
+}
+
+std::string XListBox::ReadEditText(int* selStart, int* selEnd)
+{
+    int start = 0;
+    int end = 0;
+    m_pEdit->GetSel(start, end);
+    const std::string plain = m_pEdit->GetWindowText();
+    if (!IsVariableHeight()) {
+        if (selStart)
+            *selStart = static_cast<int>(ByteOffsetOf(plain, start));
+        if (selEnd)
+            *selEnd = static_cast<int>(ByteOffsetOf(plain, end));
+        return plain;
+    }
+    // The soft breaks inserted as byte 10, "\r\n" as byte 13, and the caret
+    // positions (characters of the plain text) carried onto those bytes, so
+    // that a split falls where the caret stands.
+    const std::vector<int> breaks = m_pEdit->GetSoftBreaks();
+    std::string item;
+    std::size_t nextBreak = 0;
+    int character = 0;
+    for (std::size_t i = 0; i <= plain.size();) {
+        if (selStart && character == start)
+            *selStart = static_cast<int>(item.size());
+        if (selEnd && character == end)
+            *selEnd = static_cast<int>(item.size());
+        if (i == plain.size())
+            break;
+        if (nextBreak < breaks.size() && breaks[nextBreak] == character) {
+            item += '\n';
+            ++nextBreak;
+        }
+        if (plain.compare(i, 2, "\r\n") == 0) {
+            item += '\r';
+            i += 2;
+            character += 2;
+            continue;
+        }
+        std::size_t length = 1;
+        while (i + length < plain.size() && (static_cast<unsigned char>(plain[i + length]) & 0xC0) == 0x80)
+            ++length;
+        item.append(plain, i, length);
+        i += length;
+        ++character;
+    }
+    return item;
+}
+
+void XListBox::CloseEditor()
+{
+    m_bEditing = FALSE;
+    if (!m_pEdit)
+        return;
+    m_pEdit->OnEditClosing();
+    m_pEdit->DestroyWindow();
+    m_pClosedEdit = std::move(m_pEdit);
+}
+
+void XListBox::ExitEditMode()
+{
+    if (!m_bEditing)
+        return;
+    QBX_ASSERT(m_pEdit != nullptr);
+    if (!m_pEdit) {
+        m_bEditing = FALSE;
+        return;
+    }
+    const std::string text = ReadEditText();
+    const BOOL changed = m_pEdit->GetModify();
+    const int index = m_nEditIdx;
+    CloseEditor();
+    if (changed)
+        SetStringAt(index, text);
+}
+
+BOOL XListBox::ExitEditModeSplit(std::string& tail)
+{
+    if (!m_bEditing) {
+        tail.clear();
+        return TRUE;
+    }
+    QBX_ASSERT(m_pEdit != nullptr);
+    if (!m_pEdit) {
+        m_bEditing = FALSE;
+        tail.clear();
+        return TRUE;
+    }
+    int start = 0;
+    int end = 0;
+    const std::string text = ReadEditText(&start, &end);
+    const int index = m_nEditIdx;
+    CloseEditor();
+    tail = text.substr(static_cast<std::size_t>(end));
+    return SetStringAt(index, text.substr(0, static_cast<std::size_t>(start)));
+}
+
+void XListBox::UpdateEdit()
+{
+    if (!m_bEditing || !IsVariableHeight())
+        return;
+    QBX_ASSERT(m_pEdit != nullptr);
+    if (!m_pEdit)
+        return;
+    const int lines = m_pEdit->GetLineCount();
+    if (lines == m_nEditLineCount)
+        return;
+    SetStringAt(m_nEditIdx, ReadEditText());
+    m_nEditLineCount = lines;
+    CRect rect;
+    GetEditRect(&rect);
+    m_pEdit->MoveOverItem(rect);
+}
+
+void XListBox::UpdateEditPlacement()
+{
+    QBX_ASSERT(m_pEdit != nullptr);
+    if (!m_bEditing || !m_pEdit)
+        return;
+    m_nEditLineCount = m_pEdit->GetLineCount();
+    CRect rect;
+    GetEditRect(&rect);
+    m_pEdit->MoveOverItem(rect);
+    UpdateEdit();
+}
+
+void XListBox::OnRowInserted(int index)
+{
+    if (!m_bEditing || m_nEditIdx < index)
+        return;
+    ++m_nEditIdx;
+    if (m_pEdit && m_pEdit->GetSafeHwnd()) {
+        CRect rect;
+        m_pEdit->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        rect.OffsetRect(0, GetItemHeight(IsVariableHeight() ? index : 0));
+        m_pEdit->MoveOverItem(rect);
+    }
+}
+
+void XListBox::OnRowDeleted(int index, int height)
+{
+    if (!m_bEditing || m_nEditIdx <= index)
+        return;
+    --m_nEditIdx;
+    if (m_pEdit && m_pEdit->GetSafeHwnd()) {
+        CRect rect;
+        m_pEdit->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        rect.OffsetRect(0, -height);
+        m_pEdit->MoveOverItem(rect);
+    }
+}
+
+void XListBox::OnRowGoing(int index)
+{
+    if (m_bEditing && index == m_nEditIdx)
+        EndEditWithoutSaving();
+}
+
+void XListBox::EndEditWithoutSaving()
+{
+    if (!m_bEditing && !m_pEdit)
+        return;
+    CloseEditor();
+}
+
+bool XListBox::OnEditPress(int item)
+{
+    if (!m_bEditing)
+        return false;
+    if (item >= 0 && item != m_nCurSel && OnSelect(item)) {
+        m_nCurSel = item;
+        CListBox::SetCurSel(item);
+    }
+    return true;
+}
+
+bool XListBox::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == kEditControlId && HIWORD(wParam) == EN_UPDATE) {
+        // The user changed the editor's text (typed, or on screen its face).
+        if (m_pEdit)
+            m_pEdit->SetModify(TRUE);
+        UpdateEdit();
+        result = 0;
+        return true;
+    }
+    (void)lParam;
+    return false;
+}
+
+void XListBox::OnEditResize()
+{
+    if (!m_bEditing || !m_pEdit)
+        return;
+    UpdateEditPlacement();
+    // The text set again so that it wraps to the new width.
+    int start = 0;
+    int end = 0;
+    m_pEdit->GetSel(start, end);
+    m_pEdit->SetWindowText(m_pEdit->GetWindowText());
+    m_pEdit->SetSel(start, end);
+}
+
+void XListBox::OnEditScrolled()
+{
+    if (m_bEditing && !IsItemVisible(m_nEditIdx))
+        ExitEditMode();
+}
 
 // ---- Measuring, comparing, drawing ---------------------------------------------------
 

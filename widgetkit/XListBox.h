@@ -10,8 +10,10 @@
 // the list box: a remembered selection that derived classes may refuse
 // row by row (OnSelect), keys that skip refused rows, Delete, a double
 // click told to the parent, a drag gesture with four states, counted
-// switching off of drawing and bitmaps cut from strips with generated
-// masks. User-interface thread only; the shared buffer, end position and
+// switching off of drawing, bitmaps cut from strips with generated masks,
+// and in-place editing of the selected row (XEdit), whose wrapped lines
+// the row keeps as soft breaks (byte 10) beside its hard breaks (byte 13).
+// User-interface thread only; the shared buffer, end position and
 // focus rectangle assume that no two lines are drawn at once.
 #pragma once
 
@@ -23,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class XEdit;
 
 // The memory DC every line is drawn into: screen-compatible, starting at
 // 40 x 200 pixels and only ever growing.
@@ -50,6 +54,9 @@ BOOL CreateScreenBitmap(CBitmap& bitmap, int width, int height);
 
 class XListBox : public CListBox, public CDnd {
 public:
+    // The in-place editor's control id.
+    static constexpr UINT kEditControlId = 42805;
+
     XListBox();
     ~XListBox() override;
 
@@ -141,7 +148,29 @@ public:
     BOOL DndScroll(UINT direction, CPoint point) override;
     virtual void DndInvertTracker(const RECT* rect);
 
+    // ---- In-place editing ----
+    virtual void EnterEditMode(UINT character = 0, BOOL keyDown = FALSE);
+    virtual void ExitEditMode();
+    // Ends the edit, the text from the caret on into tail, the text before
+    // it kept in the row; without an edit tail is emptied and TRUE answered.
+    virtual BOOL ExitEditModeSplit(std::string& tail);
+    virtual void UpdateEdit();
+    virtual void UpdateEditPlacement();
+    virtual XEdit* CreateEditAt(int index);
+    virtual void GetEditRect(RECT* rect);
     virtual BOOL IsEditMultiLine() { return TRUE; }
+    XEdit* GetEdit() const { return m_pEdit.get(); }
+    int GetEditIdx() const { return m_nEditIdx; }
+    BOOL IsEditing() const { return m_bEditing; }
+    // The editor's keys and characters (TRUE: on to the editor).
+    virtual BOOL OnKeyFromEdit(UINT& key);
+    virtual BOOL OnCharFromEdit(UINT& character) { (void)character; return TRUE; }
+    virtual BOOL AfterEditCharProcessing(UINT& character) { (void)character; return TRUE; }
+    virtual CFont* GetEditFont() { return &m_font; }
+    virtual BOOL CanEdit() { return TRUE; }
+    virtual BOOL ValidEditKey(UINT key);
+    virtual int GetEditUnitsPerTab() { return 32; }
+
 
     // ---- Colours ----
     virtual COLORREF GetHighlightColor();
@@ -224,6 +253,11 @@ private:
     void OnEditResize();
     void OnEditScrolled();
     void EndEditWithoutSaving();
+    // The editor's text in item form, and the caret positions mapped onto it.
+    std::string ReadEditText(int* selStart = nullptr, int* selEnd = nullptr);
+    // Closes the editor window; the object lives on until the next edit (a
+    // key in the editor may end the edit from inside the editor).
+    void CloseEditor();
 
     std::vector<int> m_tabStops{-1, 50};
     std::vector<std::unique_ptr<CBitmap>> m_images;
@@ -245,4 +279,10 @@ private:
     BOOL m_bOleDragInside = FALSE;
     CDndDropTarget* m_pDropTarget = nullptr;
     DWORD m_nOwnerThread;
+    BOOL m_bEditing = FALSE;
+    std::unique_ptr<XEdit> m_pEdit;
+    std::unique_ptr<XEdit> m_pClosedEdit;
+    int m_nEditIdx = -1;
+    int m_nEditLineCount = 0;
+    std::string m_strEditStartText;
 };

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A button's check set (wParam BST_...); answers 0.
@@ -86,8 +87,24 @@ public:
     // The longest text the user may type, in characters; 0 for no limit.
     void SetLimitText(UINT limit);
     UINT GetLimitText() const { return m_nLimit; }
+    // Whether the face offers the user's keys to the window (WM_KEYDOWN)
+    // before its own editing; a key the window's handlers do not pass on to
+    // the edit's own handling is then not typed.
+    virtual bool WantsKeysFirst() const { return false; }
+    // Keys passed on to the edit's own handling since the last call.
+    int TakePassedKeys() { return std::exchange(m_nPassedKeys, 0); }
+
+protected:
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override
+    {
+        (void)key;
+        (void)repeat;
+        (void)flags;
+        ++m_nPassedKeys;
+    }
 
 private:
+    int m_nPassedKeys = 0;
     int m_nSelStart = 0;
     int m_nSelEnd = 0;
     UINT m_nLimit = 0;

@@ -194,6 +194,27 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* edit = dynamic_cast<CEdit*>(GetWindow());
+        if (watched == GetWidget() && event->type() == QEvent::KeyPress && edit && edit->WantsKeysFirst()) {
+            const HWND handle = GetHandle();
+            for (const SKeyMessage& message : KeyMessagesOf(*static_cast<QKeyEvent*>(event))) {
+                if (message.message != WM_KEYDOWN)
+                    continue;
+                NoteModifiers(static_cast<QKeyEvent*>(event)->modifiers());
+                edit->TakePassedKeys();
+                ::SendMessage(handle, message.message, message.wParam, message.lParam);
+                // The handler may have ended the edit and the window with
+                // it (this peer too): nothing of it is touched then.
+                CWnd* still = CWnd::FromHandlePermanent(handle);
+                if (!still || still != edit || edit->TakePassedKeys() == 0)
+                    return true;
+                break;
+            }
+        }
+        return CQtPeer::eventFilter(watched, event);
+    }
     void ShowText() override
     {
         CWnd* window = GetWindow();

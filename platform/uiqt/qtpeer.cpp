@@ -9,6 +9,7 @@
 #include "platform/uiqt/qtmime.h"
 #include "platform/uiqt/qtconvert.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QEventLoop>
@@ -326,7 +327,15 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
             }
         }
         return false;
-    case QEvent::FocusOut: Send(WM_KILLFOCUS, 0, 0); return false;
+    case QEvent::FocusOut: {
+        // The window that takes the focus, as the platform tells it: Qt has
+        // made its widget the focus before it sends this.
+        HWND next = nullptr;
+        for (QWidget* widget = QApplication::focusWidget(); widget && !next; widget = widget->parentWidget())
+            next = reinterpret_cast<HWND>(widget->property("qbxWindow").value<quintptr>());
+        Send(WM_KILLFOCUS, reinterpret_cast<WPARAM>(next == m_hWnd ? nullptr : next), 0);
+        return false;
+    }
     case QEvent::Close:
         // The window decides: WM_CLOSE destroys it (and the widget with it)
         // or keeps it.

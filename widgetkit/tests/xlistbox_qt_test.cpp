@@ -7,7 +7,9 @@
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/messages.h"
 #include "platform/wintypes/sysmetrics.h"
+#include "widgetkit/ComboList.h"
 #include "widgetkit/OurColors.h"
+#include "widgetkit/XEdit.h"
 #include "widgetkit/XListBox.h"
 #include "widgetkit/tests/mainwindow_testutil.h"
 #include "tests/support/qtwait.h"
@@ -17,9 +19,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,68 @@ TEST_F(XListBoxQt, TheScrollBarScrollsTheRows)
     QTest::keyClick(m_widget, Qt::Key_End);
     EXPECT_EQ(m_list.CListBox::GetCurSel(), static_cast<int>(kRows.size()) - 1);
     EXPECT_TRUE(m_list.IsItemVisible(static_cast<int>(kRows.size()) - 1));
+}
+
+TEST_F(XListBoxQt, ComboListShowsTheDefaultMark)
+{
+    CComboList combo;
+    ASSERT_TRUE(combo.Create(CRect(260, 10, 390, 110), &m_main, 42));
+    combo.Add(new CComboListElem(0, "Zürich"));
+    combo.Add(new CComboListElem(1, "Ålesund"));
+    combo.SetDefault(0);
+    QWidget* widget = uiqt::GetWidget(combo);
+    ASSERT_NE(widget, nullptr);
+    QApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    EXPECT_GT(Count(image, QRect(0, 0, image.width(), combo.GetItemHeight(0)), GetSysColor(COLOR_WINDOW), false), 40);
+    std::string text;
+    combo.GetAsString(0, text);
+    EXPECT_EQ(text, "Zürich (Default)");
+}
+
+// The editor on screen: what is typed into the face wraps into the row
+// with a soft break, Escape reaches the list (and stores the text), and
+// the focus going to the list ends an edit while it going elsewhere keeps it.
+TEST_F(XListBoxQt, EditorTypesWrapsAndEndsByEscape)
+{
+    m_list.SetCurSel(0);
+    m_list.EnterEditMode();
+    ASSERT_TRUE(m_list.IsEditing());
+    auto* face = qobject_cast<QPlainTextEdit*>(uiqt::GetWidget(*m_list.GetEdit()));
+    ASSERT_NE(face, nullptr);
+    face->setFocus();
+    QApplication::processEvents();
+    face->moveCursor(QTextCursor::End);
+    QTest::keyClicks(face, " und noch viel mehr Text dazu");
+    QApplication::processEvents();
+    EXPECT_GT(m_list.GetEdit()->GetLineCount(), 1);
+    EXPECT_NE(m_list.GetStringAt(0).find('\n'), std::string::npos);
+    QTest::keyClick(face, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(m_list.IsEditing());
+    std::string stored = m_list.GetStringAt(0);
+    stored.erase(std::remove(stored.begin(), stored.end(), '\n'), stored.end());
+    EXPECT_EQ(stored, "Größe und Gewicht und noch viel mehr Text dazu");
+}
+
+TEST_F(XListBoxQt, FocusToTheListEndsTheEditFocusElsewhereKeepsIt)
+{
+    CEdit other;
+    ASSERT_TRUE(other.CreateEx(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP, "", CRect(10, 200, 200, 224), &m_main, 43));
+    m_list.SetCurSel(1);
+    m_list.EnterEditMode();
+    QWidget* face = uiqt::GetWidget(*m_list.GetEdit());
+    ASSERT_NE(face, nullptr);
+    face->setFocus();
+    QApplication::processEvents();
+    uiqt::GetWidget(other)->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(m_list.IsEditing());
+    face->setFocus();
+    QApplication::processEvents();
+    m_widget->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_list.IsEditing());
 }
 
 }  // namespace
