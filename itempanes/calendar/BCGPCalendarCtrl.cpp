@@ -109,10 +109,13 @@ void CBCGPCalendarCtrl::RemoveCopiedAppointments()
 
 BOOL CBCGPCalendarCtrl::DeleteSelection()
 {
-    if (GetInPlaceEdit() || !IsEditCutEnabled() || !UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_CUT))
+    if (GetInPlaceEdit() || !IsEditCutEnabled())
+        return FALSE;
+    CChangeOperation operation(*this, BCGP_PLANNER_CHANGE_OPERATION_CUT);
+    if (!operation.IsBegun())
         return FALSE;
     RemoveCopiedAppointments();
-    UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_NONE, TRUE);
+    operation.SetResult(TRUE);
     return TRUE;
 }
 

@@ -167,6 +167,21 @@ TEST_F(CalendarCtrl, DeleteSelectionLeavesTheClipboard)
     EXPECT_EQ(ClipboardText(), "kept");
 }
 
+TEST_F(CalendarCtrl, NothingIsCutPastedOrDeletedWhileAnotherChangeRuns)
+{
+    ASSERT_TRUE(A().EditCopy());
+    ASSERT_TRUE(A().UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_DRAG));
+    EXPECT_FALSE(A().EditCut());
+    EXPECT_FALSE(A().DeleteSelection());
+    EXPECT_FALSE(A().EditPaste(At(2026, 3, 20)));
+    EXPECT_EQ(A().GetChangeOperation(), BCGP_PLANNER_CHANGE_OPERATION_DRAG);
+    EXPECT_EQ(Descriptions(A()), (std::vector<std::string>{"Dentist", "Lunch", "Next day", "Standup"}));
+    A().UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_NONE, TRUE);
+    EXPECT_TRUE(A().EditPaste(At(2026, 3, 20)));
+    EXPECT_EQ(A().GetChangeOperation(), BCGP_PLANNER_CHANGE_OPERATION_NONE);
+    EXPECT_EQ(A().GetStorage().GetCount(), 6u);
+}
+
 TEST_F(CalendarCtrl, ARangeWithOnlyASeriesCannotBeCopied)
 {
     A().SetSelection(At(2026, 3, 7), At(2026, 3, 7), FALSE);

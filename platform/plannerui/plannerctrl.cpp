@@ -1125,12 +1125,15 @@ BOOL CBCGPPlannerManagerCtrl::EditCut()
         m_pInPlaceEdit->SendMessage(WM_CUT);
         return FALSE;
     }
-    if (!IsEditCutEnabled() || !UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_CUT))
+    if (!IsEditCutEnabled())
+        return FALSE;
+    CChangeOperation operation(*this, BCGP_PLANNER_CHANGE_OPERATION_CUT);
+    if (!operation.IsBegun())
         return FALSE;
     const BOOL copied = EditCopy();
     if (copied)
         RemoveCopiedAppointments();
-    UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_NONE, copied);
+    operation.SetResult(copied);
     return copied;
 }
 
@@ -1140,12 +1143,11 @@ BOOL CBCGPPlannerManagerCtrl::EditPaste(const COleDateTime& date)
         m_pInPlaceEdit->SendMessage(WM_PASTE);
         return FALSE;
     }
-    if (!IsEditPasteEnabled() || !UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_PASTE))
+    if (!IsEditPasteEnabled())
         return FALSE;
-    if (!OpenClipboard(ClipboardOwner())) {
-        UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_NONE, FALSE);
+    CChangeOperation operation(*this, BCGP_PLANNER_CHANGE_OPERATION_PASTE);
+    if (!operation.IsBegun() || !OpenClipboard(ClipboardOwner()))
         return FALSE;
-    }
     std::string bytes;
     if (HANDLE block = GetClipboardData(GetClipboardFormat()))
         bytes = GlobalBlockBytes(block);
@@ -1163,7 +1165,7 @@ BOOL CBCGPPlannerManagerCtrl::EditPaste(const COleDateTime& date)
             failed = true;
         }
     }
-    UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_NONE, result);
+    operation.SetResult(result);
     if (failed)
         OnPasteFailed();
     return result;

@@ -590,6 +590,29 @@ public:
     // one that runs with its result.
     BOOL UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION operation, BOOL result = FALSE);
     BCGP_PLANNER_CHANGE_OPERATION GetChangeOperation() const { return m_ChangeOperation; }
+    // An operation for a scope: begun when none runs, ended with its result
+    // on every way out of the scope, an exception's too.
+    class CChangeOperation {
+    public:
+        CChangeOperation(CBCGPPlannerManagerCtrl& planner, BCGP_PLANNER_CHANGE_OPERATION operation)
+            : m_Planner(planner), m_bBegun(planner.UpdateChangeOperation(operation) != FALSE)
+        {
+        }
+        ~CChangeOperation()
+        {
+            if (m_bBegun)
+                m_Planner.UpdateChangeOperation(BCGP_PLANNER_CHANGE_OPERATION_NONE, m_bResult);
+        }
+        CChangeOperation(const CChangeOperation&) = delete;
+        CChangeOperation& operator=(const CChangeOperation&) = delete;
+        bool IsBegun() const { return m_bBegun; }
+        void SetResult(BOOL result) { m_bResult = result; }
+
+    private:
+        CBCGPPlannerManagerCtrl& m_Planner;
+        bool m_bBegun;
+        BOOL m_bResult = FALSE;
+    };
 
     // --- In-place editing --------------------------------------------------------
     // Opens the editor (child window 2) over the selected appointment's
