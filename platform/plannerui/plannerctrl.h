@@ -175,11 +175,19 @@ public:
 class CBCGPDrawManager {
 public:
     explicit CBCGPDrawManager(CDC& dc) : m_dc(dc) {}
-    // From colour 1 to colour 2, top to bottom (horizontal false) or left to
-    // right.
-    void FillGradient(const CRect& rect, COLORREF color1, COLORREF color2, bool horizontal = false);
-    // A soft shadow depth pixels wide at the right and bottom of the rect.
-    void DrawShadow(const CRect& rect, int depth);
+    // From the start colour to the finish colour in horizontal bands, top
+    // to bottom (horizontal TRUE), or in vertical bands left to right; the
+    // first and last percentages of the way stay flat in their colour.
+    void FillGradient(const CRect& rect, COLORREF start, COLORREF finish, BOOL horizontal = TRUE, int startFlat = 0,
+                      int endFlat = 0);
+    // A soft shadow depth pixels wide below the rectangle and, with right,
+    // at its right, from the darkest (min brightness percent) next to it to
+    // the lightest (max) at its outer edge, blended into what lies there.
+    // The saved bitmaps are not kept here (nothing is restored later); the
+    // base colour CLR_DEFAULT (all bits set) is black.
+    void DrawShadow(const CRect& rect, int depth, int minBrightness = 100, int maxBrightness = 50,
+                    CBitmap* saveBottom = nullptr, CBitmap* saveRight = nullptr, COLORREF base = 0xFFFFFFFF,
+                    BOOL right = TRUE);
     // The colour percent of the way from a to b.
     static COLORREF PixelAlpha(COLORREF a, COLORREF b, int percent);
 
