@@ -7,6 +7,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
+#include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,7 @@ CBCGPPlannerManagerCtrl::~CBCGPPlannerManagerCtrl()
 
 BOOL CBCGPPlannerManagerCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    return CreateEx(0, style | WS_CHILD, "", rect, parent, id);
+    return CreateEx(0, style | WS_CHILD | WS_VSCROLL, "", rect, parent, id);
 }
 
 int CBCGPPlannerManagerCtrl::OnCreate(LPCREATESTRUCT create)
@@ -279,17 +280,29 @@ void CBCGPPlannerManagerCtrl::SetFirstDayOfWeek(int day)
     }
 }
 
+CRect CBCGPPlannerManagerCtrl::GetLayoutRect() const
+{
+    CRect client;
+    GetClientRect(&client);
+    if (GetStyle() & WS_VSCROLL)
+        client.right = std::max(client.left, client.right - GetSystemMetrics(SM_CXVSCROLL));
+    return client;
+}
+
 void CBCGPPlannerManagerCtrl::AdjustLayout(BOOL redraw)
 {
     if (!m_pCurrentView)
         return;
-    CRect client;
-    GetClientRect(&client);
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     HGDIOBJ old = dc.SelectObject(GetPlannerFont());
-    m_pCurrentView->AdjustLayout(&dc, client);
+    m_pCurrentView->AdjustLayout(&dc, GetLayoutRect());
     dc.SelectObject(old);
+    if (GetSafeHwnd() && (GetStyle() & WS_VSCROLL)) {
+        SCROLLINFO info;
+        m_pCurrentView->GetScrollState(info);
+        SetScrollInfo(SB_VERT, &info, redraw);
+    }
     if (redraw)
         Redraw();
 }
@@ -300,9 +313,7 @@ void CBCGPPlannerManagerCtrl::DrawTo(CDC* pDC, const CRect& rect)
         return;
     CBaseClip base(pDC);
     HGDIOBJ old = pDC->SelectObject(GetPlannerFont());
-    CRect client;
-    GetClientRect(&client);
-    if (!(client == rect))
+    if (!(GetLayoutRect() == rect))
         m_pCurrentView->AdjustLayout(pDC, rect);
     m_pCurrentView->OnPaint(pDC, rect);
     pDC->SelectObject(old);
@@ -311,9 +322,7 @@ void CBCGPPlannerManagerCtrl::DrawTo(CDC* pDC, const CRect& rect)
 void CBCGPPlannerManagerCtrl::OnPaint()
 {
     CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    DrawTo(&dc, client);
+    DrawTo(&dc, GetLayoutRect());
 }
 
 void CBCGPPlannerManagerCtrl::OnSize(UINT type, int cx, int cy)

@@ -283,6 +283,10 @@ public:
     // TRUE when the key was taken.
     virtual BOOL OnKeyDown(UINT key, UINT repeat, UINT flags);
     virtual void OnVScroll(UINT code, UINT position, CScrollBar* scrollBar);
+    // The vertical bar: where the view stands among what it scrolls. The
+    // day views scroll their rows; the others step by weeks or months,
+    // the thumb in the middle of three places.
+    virtual void GetScrollState(SCROLLINFO& info) const;
     virtual void OnActivate(CBCGPPlannerManagerCtrl& planner, const CBCGPPlannerView* previous);
     virtual void OnDeactivate(CBCGPPlannerManagerCtrl& planner);
     // While an appointment is being dragged, resized or edited in place.
@@ -372,6 +376,7 @@ public:
     int HitTest(CPoint point) const override;
     BOOL OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnVScroll(UINT code, UINT position, CScrollBar* scrollBar) override;
+    void GetScrollState(SCROLLINFO& info) const override;
     void OnPaint(CDC* pDC, const CRect& rectClient) override;
     void OnDrawClient(CDC* pDC, const CRect& rect) override;
     void OnDrawHeader(CDC* pDC, const CRect& rect) override;
@@ -463,7 +468,8 @@ public:
     CBCGPPlannerManagerCtrl();
     ~CBCGPPlannerManagerCtrl() override;
 
-    // A child window of the parent; the views are made by OnCreateView.
+    // A child window of the parent with a vertical scroll bar; the views are
+    // made by OnCreateView.
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     // --- Appointments ----------------------------------------------------------
@@ -697,6 +703,8 @@ protected:
 
 private:
     friend class CBCGPPlannerView;
+    // The client area less the vertical bar, which lies over its right edge.
+    CRect GetLayoutRect() const;
     void StartDrag(UINT flags, CPoint point, int hit, CBCGPAppointment* pApp);
     void TrackDrag(CPoint point);
     void EndDrag(bool drop);

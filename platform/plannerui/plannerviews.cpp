@@ -274,6 +274,15 @@ BOOL CBCGPPlannerView::OnKeyDown(UINT, UINT, UINT) { return FALSE; }
 
 void CBCGPPlannerView::OnVScroll(UINT, UINT, CScrollBar*) {}
 
+void CBCGPPlannerView::GetScrollState(SCROLLINFO& info) const
+{
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = 2;
+    info.nPage = 1;
+    info.nPos = 1;
+}
+
 void CBCGPPlannerView::OnActivate(CBCGPPlannerManagerCtrl&, const CBCGPPlannerView*) {}
 
 void CBCGPPlannerView::OnDeactivate(CBCGPPlannerManagerCtrl&) {}
@@ -652,6 +661,15 @@ void CBCGPPlannerViewDay::OnVScroll(UINT code, UINT position, CScrollBar*)
     }
     SetFirstViewRow(row);
     m_Planner.AdjustLayout(TRUE);
+}
+
+void CBCGPPlannerViewDay::GetScrollState(SCROLLINFO& info) const
+{
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = GetRowCount() - 1;
+    info.nPage = static_cast<UINT>(std::max(1, m_nVisibleRows));
+    info.nPos = std::max(0, m_nFirstRow);
 }
 
 void CBCGPPlannerViewDay::OnPaint(CDC* pDC, const CRect& rectClient)

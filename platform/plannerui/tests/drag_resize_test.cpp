@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -144,6 +145,28 @@ TEST_F(PlannerDrag, AStartDraggedPastTheFinishStopsThere)
     EXPECT_EQ(Text(m_pApp->GetStart()), "2026-03-04 10:00:00");
     EXPECT_EQ(Text(m_pApp->GetFinish()), "2026-03-04 10:00:00");
     EXPECT_EQ(Notes(), (std::vector<std::string>{"before-update", "update"}));
+}
+
+TEST_F(PlannerDrag, TheDayViewsBarScrollsItsRows)
+{
+    Planner().SetType(BCGP_PLANNER_TYPE_DAY);
+    auto& day = dynamic_cast<CBCGPPlannerViewDay&>(View());
+    SCROLLINFO info;
+    ASSERT_TRUE(Planner().GetScrollInfo(SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 47);
+    EXPECT_EQ(info.nPos, 18);   // the first working hour, 9:00
+    EXPECT_EQ(static_cast<int>(info.nPage), day.GetVisibleRows());
+    auto* bar = m_pWidget->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(day.GetFirstViewRow(), 19);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(day.GetFirstViewRow(), std::max(0, 19 - day.GetVisibleRows()));
+    // The appointments' places follow the rows.
+    EXPECT_EQ(AppRect().top, day.GetSlotRect(0, 18).top);
+    // The bar lies over the right edge; the days stop short of it.
+    EXPECT_LE(day.GetDayRects().back().right, m_pWidget->width() - bar->width());
 }
 
 TEST_F(PlannerDrag, EscapeCancelsAndNothingIsTold)
