@@ -69,6 +69,6 @@ int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
         collector.PrintRatios("Ratio of month changes with all holidays against the dates walked through CDate, this run:",
-                              {{"BM_MonthChangesWithHolidays/iterations:5", "BM_MonthDatesThroughCDate/iterations:5"}});
+                              {{"BM_MonthChangesWithHolidays", "BM_MonthDatesThroughCDate"}});
     });
 }
