@@ -227,6 +227,49 @@ TEST_F(DateGrid, WeeklyViewNeedsTheEnhancedLayoutAndSplitModeChangesNothingWitho
     EXPECT_TRUE(m_grid.InSplitMode());
 }
 
+TEST_F(DateGrid, TheViewButtonsShowTheModeAndTheSplitButtonItsHint)
+{
+    Make(900, 500, true);
+    auto pressed = [&](UINT id) {
+        auto* button = dynamic_cast<CFlatButton*>(m_grid.GetToolBar().GetDlgItem(id));
+        EXPECT_NE(button, nullptr) << id;
+        return button && button->GetAlwaysPressed();
+    };
+    struct Row {
+        CDateWnd::VIEWMODE mode;
+        UINT shown;
+        const char* hint;
+    };
+    const Row rows[] = {{CDateWnd::VIEW_WEEKLY, dategrid::ID_WEEKLY_VIEW, "Show Weekly and Daily views"},
+                        {CDateWnd::VIEW_DAILY, dategrid::ID_DAILY_VIEW, ""},
+                        {CDateWnd::VIEW_MONTHLY, dategrid::ID_MONTHLY_VIEW, "Show Monthly and Daily views"}};
+    for (const Row& row : rows) {
+        m_grid.SetViewMode(row.mode);
+        for (UINT id : {dategrid::ID_DAILY_VIEW, dategrid::ID_WEEKLY_VIEW, dategrid::ID_MONTHLY_VIEW})
+            EXPECT_EQ(pressed(id), id == row.shown) << row.mode << " " << id;
+        EXPECT_EQ(m_grid.GetToolTip().GetText(&m_grid.GetSplitModeButton()), row.hint);
+    }
+}
+
+TEST_F(DateGrid, TheRightHandButtonsStandAtTheBarsEndAndTheWeekCaptionGivesWay)
+{
+    Make(900, 500, true);
+    CRect today, split, caption;
+    m_grid.GetToolBar().GetDlgItem(dategrid::ID_TODAY)->GetWindowRect(&today);
+    m_grid.GetToolBar().ScreenToClient(&today);
+    EXPECT_EQ(today.right, 900 - 10);
+    EXPECT_TRUE(m_grid.GetWeekCaption().IsWindowVisible());
+    m_grid.MoveWindow(0, 0, 300, 500);
+    m_grid.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 500));
+    m_grid.GetSplitModeButton().GetWindowRect(&split);
+    m_grid.GetWeekCaption().GetWindowRect(&caption);
+    EXPECT_GT(caption.right, split.left);
+    EXPECT_FALSE(m_grid.GetWeekCaption().IsWindowVisible());
+    m_grid.GetToolBar().GetDlgItem(dategrid::ID_TODAY)->GetWindowRect(&today);
+    m_grid.GetToolBar().ScreenToClient(&today);
+    EXPECT_EQ(today.right, 300 - 10);
+}
+
 // ---- Date arithmetic ------------------------------------------------------------------
 
 struct StepRow {
