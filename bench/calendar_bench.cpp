@@ -125,6 +125,6 @@ int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
         collector.PrintRatios("Ratio of the recurring calendar's check against the simple one's, this run:",
-                              {{"BM_CheckAlarmsRecurring/iterations:20", "BM_CheckAlarmsSimple/iterations:20"}});
+                              {{"BM_CheckAlarmsRecurring", "BM_CheckAlarmsSimple"}});
     });
 }
