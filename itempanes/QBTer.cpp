@@ -4,15 +4,18 @@
 #include "corestore/document/QBXOptions.h"
 #include "plaintools/ColorUtils.h"
 #include "plaintools/FileSystem.h"
+#include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/wintypes/clock.h"
 #include "platform/wintypes/unicode.h"
 #include "wintools/ColorFunctions.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -387,6 +390,39 @@ void CQBTer::SetMarginsInInches(float left, float right, float top, float bottom
     BOOL bOk = TerSetMargins(ter, twips(left), twips(right), twips(top), twips(bottom), FALSE);
     QBX_ASSERT(bOk);
     SetModify(TRUE);
+}
+
+void CQBTer::DrawSquaresAroundCaret(const POINT& point, const SIZE& size)
+{
+    HWND window = GetSafeHwnd();
+    if (!window)
+        return;
+    HDC dc = ::GetDC(window);
+    if (!dc)
+        return;
+    auto outline = [dc](const RECT& r) {
+        PatBlt(dc, r.left, r.top, 2, r.bottom - r.top, PATINVERT);
+        PatBlt(dc, r.right - 2, r.top, 2, r.bottom - r.top, PATINVERT);
+        PatBlt(dc, r.left + 2, r.top, r.right - r.left - 4, 2, PATINVERT);
+        PatBlt(dc, r.left + 2, r.bottom - 2, r.right - r.left - 4, 2, PATINVERT);
+    };
+    RECT r{point.x - 25, point.y - 25, point.x + size.cx + 25, point.y + size.cy + 25};
+    std::vector<RECT> drawn;
+    while (r.right > r.left && r.bottom > r.top) {
+        MSG waiting{};
+        if (::PeekMessage(&waiting, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE))
+            break;
+        outline(r);
+        drawn.push_back(r);
+        wintypes::GetClock().Wait(8);
+        r = RECT{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    }
+    // Inverting again takes each outline away, the outermost first.
+    for (const RECT& each : drawn) {
+        outline(each);
+        wintypes::GetClock().Wait(1);
+    }
+    ::ReleaseDC(window, dc);
 }
 
 bool CQBTer::IsBorderMarginsOn() const

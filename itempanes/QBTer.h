@@ -91,6 +91,13 @@ public:
     // Sets the page margins (inches, left, right, top, bottom) unless they
     // are the text's already; the editor is then modified.
     void SetMarginsInInches(float left, float right, float top, float bottom);
+    // An attention animation around a place of the editor window: outlines
+    // two pixels thick, from 25 pixels around the rectangle inward by 2 a
+    // step every 8 ms, then erased outward by 1 ms steps. A key that waits
+    // in the queue (not taken) ends the drawing at once. The clock's Wait
+    // paces it, so a test's manual clock runs it without waiting.
+    void DrawSquaresAroundCaret(const POINT& point, const SIZE& size);
+    void DrawSquaresAroundCaret() {}
     void ShowRuller(bool show);
     bool IsRullerShown() const;
     // The border marks of the page view: runs the editor's toggle when its

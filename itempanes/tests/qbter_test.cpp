@@ -4,6 +4,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/wintypes/clock.h"
 #include "platform/wintypes/unicode.h"
 #include "tests/support/testfolders.h"
 
@@ -294,6 +295,28 @@ TEST_F(QBTerTest, AttachmentFileNameOnlyForAnExistingFile)
     EXPECT_EQ(m_ter.SendMessage(TER_GET_ATTACHMENT_FILENAME, static_cast<WPARAM>(-3), 0), 0);
     std::remove(path.c_str());
     EXPECT_EQ(m_ter.SendMessage(TER_GET_ATTACHMENT_FILENAME, static_cast<WPARAM>(id), 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The animation runs on the clock: 8 ms for each outline drawn inward, 1 ms
+// for each taken away; a key waiting in the queue ends it before the first.
+TEST_F(QBTerTest, TheSquaresAroundTheCaretRunOnTheClockAndAWaitingKeyEndsThem)
+{
+    wintypes::CScopedManualClock clock;
+    const std::uint64_t start = clock.NowMs();
+    // A 10 by 6 place grows to 60 by 56: 14 outlines until it has no height.
+    m_ter.DrawSquaresAroundCaret(POINT{100, 80}, SIZE{10, 6});
+    EXPECT_EQ(clock.NowMs() - start, 14u * 8 + 14u * 1);
+
+    ASSERT_TRUE(::PostMessage(m_ter.GetSafeHwnd(), WM_KEYDOWN, 'A', 0));
+    const std::uint64_t before = clock.NowMs();
+    m_ter.DrawSquaresAroundCaret(POINT{100, 80}, SIZE{10, 6});
+    EXPECT_EQ(clock.NowMs(), before) << "nothing drawn, no time spent";
+    MSG waiting{};
+    EXPECT_TRUE(::PeekMessage(&waiting, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) << "the key is left for its window";
 }
 
 }  // namespace
