@@ -2,6 +2,7 @@
 
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemFileCommands.h"
+#include "itempanes/EmailWnd.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
 #include "selector/SelectorWidget.h"
@@ -97,6 +98,12 @@ void RegisterSelectorMenus(HMODULE module)
     RegisterMenuTemplate(module, MAKEINTRESOURCE(627),
                          {{"&Attach Files...", ID_ITEM_ATTACH_FILES},
                           {"Insert &Picture...", ID_ITEM_INSERT_PICTURE},
+                          {"", 0, MF_SEPARATOR}});
+    // An e-mail's first menu: the body's mode, as the e-mail window switches
+    // it (the Selector takes out what a message being sent cannot do).
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(624),
+                         {{"Plain &Text", CEmailWnd::ID_TEXT_MODE_2},
+                          {"&RTF", CEmailWnd::ID_RTF_MODE},
                           {"", 0, MF_SEPARATOR}});
     // A note's second menu: the body encrypted or decrypted.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(628),

@@ -127,6 +127,8 @@ TEST_F(QuillboxItemFiles, TheSourceOfAReceivedMessageOpensAndNothingRunnableDoes
     Frame()->ShowDataFile();
     const UINT open = quillbox::ID_OPEN_MESSAGE_SOURCE;
     EXPECT_EQ(MenuOf(received).count(open), 1u);
+    const UINT rtfMode = 42782;
+    EXPECT_EQ(MenuOf(written).count(rtfMode), 1u) << "the first e-mail menu";
     EXPECT_EQ(MenuOf(written).count(open), 0u);
     EXPECT_EQ(MenuOf(gone).count(open), 0u);
 
