@@ -43,6 +43,44 @@ function(qbx_add_test name)
     PROPERTIES ${properties})
 endfunction()
 
+# qbx_expected_assertions(program expression...)
+# The stopgap list of cmake/ExpectedAssertions.cmake: assertions (matched
+# whole) that do not fail that test program's tests.
+function(qbx_expected_assertions program)
+  set_property(GLOBAL APPEND PROPERTY QBX_EXPECTED_PROGRAMS ${program})
+  set_property(GLOBAL PROPERTY QBX_EXPECTED_ASSERTIONS_${program} "${ARGN}")
+endfunction()
+
+# Each listed program gets a source that holds its list while it runs.
+function(_qbx_expected_assertion_sources)
+  get_property(programs GLOBAL PROPERTY QBX_EXPECTED_PROGRAMS)
+  foreach(program IN LISTS programs)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    get_property(expressions GLOBAL PROPERTY QBX_EXPECTED_ASSERTIONS_${program})
+    set(texts "")
+    foreach(expression IN LISTS expressions)
+      string(REPLACE "\\" "\\\\" expression "${expression}")
+      string(REPLACE "\"" "\\\"" expression "${expression}")
+      string(APPEND texts "     \"${expression}\",\n")
+    endforeach()
+    get_target_property(folder ${program} BINARY_DIR)
+    set(source "${folder}/${program}_expected_assertions.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT
+"// Made from cmake/ExpectedAssertions.cmake: the stopgap list of ${program}.
+#include \"tests/support/assertions.h\"
+
+namespace {
+const testsupport::CExpectedAssertions g_stopgap({
+${texts}    },
+    testsupport::CExpectedAssertions::Match::Whole);
+}  // namespace
+" @ONLY)
+    target_sources(${program} PRIVATE "${source}")
+  endforeach()
+endfunction()
+
 # qbx_add_named_test(ctest_name BINARY target FILTER gtest_filter [LABELS ...])
 # A CTest case under a fixed name that runs a set of tests of a binary.
 function(qbx_add_named_test ctest_name)
@@ -217,3 +255,7 @@ function(_qbx_engine_dependencies)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _qbx_engine_dependencies)
+
+# After the layer records: the stopgap sources, made in the build folder,
+# are no part of the layer check.
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _qbx_expected_assertion_sources)

@@ -3,6 +3,7 @@
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,7 @@ TEST(QBXException, ComErrorWithoutDescriptionTextBeginsWithCrLf)
 TEST(QBXException, RaiseTracesOneLineThenTheStack)
 {
     std::vector<logbook::Line> lines;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken token([&](const logbook::Line& line) { lines.push_back(line); });
     Caught([] { CQBXException::RaiseError("desc", "det", "file.cpp", 4); });
     ASSERT_EQ(lines.size(), 2u);
@@ -240,6 +242,7 @@ TEST_F(ReportErrorTest, WindowFormHandsTheMessageToTheOwner)
     CQBXException e = Caught([] { CQBXException::RaiseError("d", "x", "f", 1); });
     std::vector<logbook::Line> lines;
     {
+        testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
         logbook::CSinkToken token([&](const logbook::Line& line) { lines.push_back(line); });
         e.ReportError(nullptr);
     }
@@ -284,6 +287,7 @@ TEST_F(ReportErrorTest, ShowFormWithoutShowOnlyTraces)
     CQBXException e = Caught([] { CQBXException::RaiseError("d", "x", nullptr, -1); });
     std::vector<logbook::Line> lines;
     {
+        testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
         logbook::CSinkToken token([&](const logbook::Line& line) { lines.push_back(line); });
         e.ReportError(nullptr, "100% done", false);
     }

@@ -8,6 +8,7 @@
 #include "corestore/search/SearchFind.h"
 #include "corestore/texts/MsgData.h"
 #include "platform/logbook/logbook.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FieldGeometryEdges, AnUnknownLabelPositionGivesAnEmptyWindow)
 {
     int assertions = 0;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) { assertions += line.kind == logbook::LineKind::Assertion; });
     const FieldRects rects = FieldRectsFromControl(7, CRect(10, 10, 90, 30), SIZE{40, 16}, 7);
     EXPECT_EQ(rects.window.Width(), 0);

@@ -3,6 +3,7 @@
 #include "plaintools/RectUtils.h"
 #include "platform/logbook/logbook.h"
 
+#include "tests/support/assertions.h"
 #include "tests/support/testfolders.h"
 
 #include "tests/support/rows.h"
@@ -99,14 +100,10 @@ TEST(StandardColors, EveryEntryIsItsOwnNearestAndHasItsName)
 
 TEST(StandardColors, ANumberOutsideTheTableAssertsAndGivesBlack)
 {
-    std::vector<std::string> assertions;
-    logbook::CSinkToken sink([&](const logbook::Line& line) {
-        if (line.kind == logbook::LineKind::Assertion)
-            assertions.push_back(line.expression);
-    });
+    testsupport::CExpectedAssertions expected({"Invalid color"});
     EXPECT_EQ(GetStandardColor(16), 0u);
     EXPECT_EQ(GetStandardColor(-1), 0u);
-    EXPECT_EQ(assertions, (std::vector<std::string>{"Invalid color", "Invalid color"}));
+    EXPECT_EQ(expected.Seen(), (std::vector<std::string>{"Invalid color", "Invalid color"}));
 }
 
 struct VisibleRow {

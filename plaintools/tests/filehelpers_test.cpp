@@ -10,6 +10,7 @@
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,7 @@ TEST_F(HtsTempFiles, NoSuchFilesChangeNothingAndAssertNothing)
 {
     WriteFile(m_csCurrent + "/keep.txt", "x");
     std::vector<std::string> asserts;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) {
         if (line.kind == logbook::LineKind::Assertion)
             asserts.push_back(line.expression);
@@ -267,6 +269,7 @@ TEST(FileErrorsWithoutName, AreAssertedAndShowNothing)
 {
     ui::CScopedHeadlessPrompt prompt;
     std::vector<std::string> asserts;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) { asserts.push_back(line.expression); });
     FileError("x", nullptr, _HR(0x80030020));
     EXPECT_TRUE(prompt.GetRecords().empty());

@@ -7,6 +7,7 @@
 #include "platform/ui/folderquery.h"
 #include "platform/wintypes/clock.h"
 #include "platform/xdg/xdgdirs.h"
+#include "tests/support/assertions.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -38,6 +39,7 @@ public:
     const std::vector<std::string>& Get() const { return m_expressions; }
 
 private:
+    testsupport::CExpectedAssertions m_expected;   // read through Get
     std::vector<std::string> m_expressions;
     logbook::CSinkToken m_sink;
 };

@@ -1,6 +1,7 @@
 #include "plaintools/FileSystem.h"
 
 #include "platform/logbook/logbook.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ TEST_P(PathText, GivesTheExpectedText)
 {
     const PathRow& row = GetParam();
     std::vector<std::string> assertions;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) {
         if (line.kind == logbook::LineKind::Assertion)
             assertions.push_back(line.expression);
@@ -207,6 +209,7 @@ class DriveAssertions : public ::testing::TestWithParam<AssertRow> {};
 TEST_P(DriveAssertions, AreReportedAndAResultIsGiven)
 {
     std::vector<std::string> assertions;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) {
         if (line.kind == logbook::LineKind::Assertion)
             assertions.push_back(line.expression);
@@ -225,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DriveAssertions,
 TEST(PathText, EnsureBackslashAssertsOnAnEmptyPath)
 {
     std::vector<std::string> assertions;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) { assertions.push_back(line.expression); });
     std::string path;
     EXPECT_EQ(FileSystem::EnsureBackslash(path), "");
@@ -235,6 +239,7 @@ TEST(PathText, EnsureBackslashAssertsOnAnEmptyPath)
 TEST(PathText, CompactPathOfZeroCharactersFails)
 {
     std::vector<std::string> assertions;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) { assertions.push_back(line.expression); });
     std::string out = "unchanged";
     EXPECT_EQ(FileSystem::CompactPath("C:\\a\\b.txt", out, 0), 0);

@@ -6,6 +6,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,7 @@ TEST(TraceFacts, DiskMemoryAndSecurityLinesHaveTheirFormats)
     EXPECT_EQ(lines[8], "      0 free Kbytes of extended memory.\n");
     EXPECT_EQ(lines[9], std::string("Elevation type: ") + (::geteuid() == 0 ? "2" : "1") + "\n");
     std::vector<std::string> asserts;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken assertSink([&](const logbook::Line& line) {
         if (line.kind == logbook::LineKind::Assertion)
             asserts.push_back(line.expression);

@@ -1,4 +1,5 @@
 #include "tests/support/faultfs.h"
+#include "tests/support/assertions.h"
 
 #include <cerrno>
 
@@ -228,8 +229,19 @@ int RunFailingEachStep(EFailure failure, const std::function<void(CFailingFileSy
 {
     for (int n = 1;; ++n) {
         CFailingFileSystem fs(n, failure, counted);
-        body(fs, n);
-        if (fs.GetFailures() == 0 || ::testing::Test::HasFailure())
+        std::vector<std::string> asserted;
+        {
+            // A step that fails may be asserted: the fault is the test's own.
+            CExpectedAssertions faulted;
+            body(fs, n);
+            asserted = faulted.Seen();
+        }
+        if (fs.GetFailures() == 0) {
+            for (const std::string& expression : asserted)
+                ADD_FAILURE() << "Assertion failed with no step failing: " << expression;
+            return n;
+        }
+        if (::testing::Test::HasFailure())
             return n;
     }
 }

@@ -11,6 +11,8 @@
 
 namespace testsupport {
 void SetTestRoot(const std::string& root);
+void WatchAssertions();
+void StopWatchingAssertions();
 }
 
 namespace {
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
     ::setenv("FONTCONFIG_FILE", QBX_TEST_FONTS_CONF, 1);
 
     ::testing::InitGoogleTest(&argc, argv);
+    testsupport::WatchAssertions();
     int result = RUN_ALL_TESTS();
+    testsupport::StopWatchingAssertions();
     return result;
 }

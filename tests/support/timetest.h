@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/logbook/logbook.h"
+#include "tests/support/assertions.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +40,8 @@ private:
     std::optional<std::string> m_old;
 };
 
-// The expressions of the assertions made while it exists.
+// The expressions of the assertions made while it exists; they do not fail
+// the test.
 class CAssertions {
 public:
     std::vector<std::string> Expressions()
@@ -49,6 +51,7 @@ public:
     }
 
 private:
+    testsupport::CExpectedAssertions m_expected;
     std::mutex m_mutex;
     std::vector<std::string> m_expressions;
     logbook::CSinkToken m_token{[this](const logbook::Line& line) {

@@ -13,6 +13,7 @@
 #include "widgetkit/OurColors.h"
 #include "widgetkit/Slider.h"
 #include "tests/support/rows.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -551,6 +552,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliderMapping,
 
 TEST_F(SliderTest, SlabsKeepTheirOrderAndTheCurrentOne)
 {
+    // Indexes outside the slabs are asserted on purpose.
+    testsupport::CExpectedAssertions outside({"SlabIndex"});
     EXPECT_EQ(m_slider.Add(10, 20, 1), 0);
     EXPECT_EQ(m_slider.Add(5, 30, 2), 0);
     EXPECT_EQ(m_slider.Add(10, 15, 3), 1);

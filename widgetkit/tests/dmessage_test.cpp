@@ -7,6 +7,7 @@
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/StringResources.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,7 @@ TEST(YesNoEscFamily, IconsAndStringResources)
 TEST(YesNoEscFamily, MissingStringAssertsAndShowsNothing)
 {
     std::vector<std::string> assertions;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) {
         if (line.kind == logbook::LineKind::Assertion)
             assertions.push_back(line.expression);
@@ -327,6 +329,7 @@ TEST(dlgMessageBox, TakesItsTemplateFromWidgetkitAndPutsTheHandleBack)
 
 TEST(dlgMessageBox, MissingResourceHandleRaises)
 {
+    testsupport::CExpectedAssertions provoked({"NULL != hInstResourceClient"});   // on purpose
     ui::CScopedHeadlessPrompt prompt;
     HINSTANCE before = AfxGetResourceHandle();
     AfxSetResourceHandle(nullptr);

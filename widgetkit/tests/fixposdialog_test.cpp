@@ -3,6 +3,7 @@
 #include "platform/ui/bcgp.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/RegistryUtils.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,7 @@ TEST_F(FixPosTest, FocusGoesBackToWhereItWas)
 
 TEST_F(FixPosTest, WithoutWorkspaceNothingIsStored)
 {
+    testsupport::CExpectedAssertions provoked({"NULL != GetWorkspace()"});   // on purpose
     SetWorkspace(nullptr);
     CSizingDialog dialog;
     EXPECT_EQ(dialog.GetPositionKey(), "");

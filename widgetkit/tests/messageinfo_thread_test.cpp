@@ -2,6 +2,7 @@
 
 #include "foundation/ApplicationThread.h"
 #include "platform/logbook/logbook.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,7 @@ TEST(YesNoEscMessageBox, OffTheApplicationThreadAssertsAndAsks)
 {
     std::vector<std::string> assertions;
     std::mutex assertionMutex;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) {
         if (line.kind == logbook::LineKind::Assertion) {
             std::lock_guard<std::mutex> lock(assertionMutex);

@@ -9,6 +9,7 @@
 #include "platform/logbook/logbook.h"
 #include "widgetkit/SearchMap.h"
 #include "tests/support/rows.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,7 @@ TEST(SearchMap, AResetBeforeTheMatchBitmapRaisesAndAPostedOneEndsInItsHandler)
     CSearchMap map;
     ASSERT_TRUE(map.Create(CRect(0, 0, 100, 20), &parent));
     std::vector<std::string> assertions;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) {
         if (line.kind == logbook::LineKind::Assertion)
             assertions.push_back(line.expression);

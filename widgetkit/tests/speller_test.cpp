@@ -4,6 +4,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/spell32/tests/spelltest.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,7 @@ TEST_P(RemoveUserDictionary, RemovesOneEntryWithItsSeparator)
     speller.SetUserDictionaries(GetParam().entries);
     std::string before = speller.GetUserDictionaries();
     if (GetParam().left == "!") {
+        testsupport::CExpectedAssertions outside({"pos1"});
         EXPECT_THROW(speller.RemoveUserDictionary(GetParam().index), CQBXException);
         EXPECT_EQ(speller.GetUserDictionaries(), before);
     } else {
@@ -232,6 +234,7 @@ TEST_F(SpellTest, WithoutActiveDictionaryNothingIsAdded)
 
 TEST_F(SpellTest, TooLargeUserDictionaryIsReportedAndLeftOut)
 {
+    testsupport::CExpectedAssertions provoked({"bOk"});   // on purpose
     std::string large = m_folder + "/large.dic";
     std::string good = m_folder + "/good.dic";
     WriteFile(large, "zyxwordy," + std::string(30000, 'a'));

@@ -32,6 +32,7 @@
 #include "tests/support/qtwait.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -457,6 +458,7 @@ TEST_F(DialogsQt, AuthenticationMasksThePasswordAndNeverTracesIt)
     const std::string secret = "Tr0ub4dor&3";
     logbook::SetTracing(true);
     std::vector<std::string> lines;
+    testsupport::CExpectedAssertions ownAssertions;   // read from the sink below
     logbook::CSinkToken sink([&](const logbook::Line& line) { lines.push_back(line.text + line.expression); });
     CAuthenticationDialog dialog;
     dialog.m_nRemember = 0;

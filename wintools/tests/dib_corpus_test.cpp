@@ -4,6 +4,7 @@
 #include "fuzz/picture_exercise.h"
 
 #include "tests/support/testfolders.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,11 @@ void Replay(const std::string& folder, bool (*exercise)(const std::uint8_t*, std
 
 }  // namespace
 
-TEST(DibCorpus, BmpFiles) { Replay(QBX_FUZZ_CORPUS "/dib_bmp", picturefuzz::ExerciseBmp); }
+TEST(DibCorpus, BmpFiles)
+{
+    // Masks the editing cannot take are asserted, as they should be.
+    testsupport::CExpectedAssertions masks({"FALSE"});
+    Replay(QBX_FUZZ_CORPUS "/dib_bmp", picturefuzz::ExerciseBmp);
+}
 
 TEST(DibCorpus, Pictures) { Replay(QBX_FUZZ_CORPUS "/picture", picturefuzz::ExercisePicture); }

@@ -6,6 +6,7 @@
 #include "platform/ui/clipboard.h"
 #include "tests/support/testfolders.h"
 #include "wintools/DIB_p.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +513,7 @@ TEST(DibPixels, SetPixelColorWritesTwentyFourAndThirtyTwoBitPixelsInMemoryRows)
 
 TEST(DibPixels, SetPixelColorOnAnEightBitPictureChangesNothing)
 {
+    testsupport::CExpectedAssertions provoked({"0"});   // on purpose
     CDIBitmap bmp;
     MakePattern(bmp, 4, 4, 8);
     const std::string before = Snapshot(bmp);

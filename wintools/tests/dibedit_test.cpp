@@ -4,6 +4,7 @@
 #include "wintools/tests/dibtest.h"
 
 #include "wintools/DIB_p.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,7 @@ TEST(DibAddBorders, SurroundsThePictureWithTheColour)
 
 TEST(DibAddBorders, ZeroAddsNothingOnThatSideAndNegativeIsRefused)
 {
+    testsupport::CExpectedAssertions provoked({"> 0"});   // on purpose
     CDIBitmap bmp;
     MakePattern(bmp, 4, 3, 24);
     CLogRecorder log;

@@ -1,6 +1,7 @@
 #include "wintools/tests/dibtest.h"
 
 #include "platform/logbook/logbook.h"
+#include "tests/support/assertions.h"
 #include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,7 @@ struct CLogRecorder::Impl {
           })
     {
     }
+    testsupport::CExpectedAssertions expected;   // the recorder's reader checks them
     logbook::CSinkToken token;
 };
 

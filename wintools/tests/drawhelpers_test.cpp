@@ -11,6 +11,7 @@
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 #include "wintools/tests/dibtest.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,7 @@ TEST_F(FontDialogTest, ACallOffTheApplicationThreadIsAsserted)
 
 TEST(DrawPrinting, EscapesDocumentRecordAndClip)
 {
+    testsupport::CExpectedAssertions provoked({"MAX_PATH > _tcslen(DocInfo.lpszDocName)"});   // on purpose
     CDC meta;
     meta.Attach(CreateMetaFileA(nullptr));
     int answer = -1;

@@ -6,6 +6,7 @@
 #include "platform/ui/prompt.h"
 #include "plaintools/StringResources.h"
 #include "wintools/tests/dibtest.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,7 @@ TEST(MenuHelpers, DeleteSubmenuFindsTheDirectHolder)
 
 TEST(MenuHelpers, TodoLevelsAndASeparatorReplaceThePlaceholder)
 {
+    testsupport::CExpectedAssertions provoked({"tl >= 0 && tl <= TL_MAX"});   // on purpose
     CMenu menu;
     menu.CreateMenu();
     menu.AppendMenu(MF_STRING, 1, "Before");
@@ -90,6 +92,7 @@ TEST(MenuHelpers, TodoLevelsAndASeparatorReplaceThePlaceholder)
 
 TEST(DataSourceHelpers, BytesAndTextGoIntoTheSourceAndBackOut)
 {
+    testsupport::CExpectedAssertions provoked({"pSource != NULL"});   // on purpose
     COleDataSource source;
     constexpr CLIPFORMAT kBytes = 0xC100, kText = 0xC101;
     const char data[] = {'a', 0, 'b'};
@@ -113,6 +116,7 @@ TEST(DataSourceHelpers, BytesAndTextGoIntoTheSourceAndBackOut)
 
 TEST(DataSourceHelpers, DroppedFileNames)
 {
+    testsupport::CExpectedAssertions provoked({"IsDataAvailable(CF_HDROP)"});   // on purpose
     COleDataSource source;
     COleDataObject empty;
     empty.Attach(&source);
@@ -194,6 +198,7 @@ TEST(ArrayHelpers, ComparisonAndClearing)
 
 TEST(ArrayHelpers, ClearPtrArrayFreesFromTheEndDownToTheFirstIndex)
 {
+    testsupport::CExpectedAssertions provoked({"idxStart"});   // on purpose
     constexpr std::size_t kBlock = 4 << 20;   // served by mmap, so freeing shows at once
     CPtrArray blocks;
     for (int i = 0; i < 5; ++i)

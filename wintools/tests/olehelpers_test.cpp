@@ -9,6 +9,7 @@
 #include "tests/support/testprocess.h"
 #include "wintools/DrawHelpers.h"
 #include "wintools/tests/dibtest.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ std::string Bytes(HGLOBAL block)
 
 TEST(FlatStorage, AMemoryCompoundFileTakesStreams)
 {
+    testsupport::CExpectedAssertions provoked;   // on purpose
     IStorage* storage = nullptr;
     ILockBytes* lockBytes = nullptr;
     GetFlatStg(&storage, &lockBytes);
@@ -71,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameTest,
 
 TEST(FileNames, CutsTitlesAndChecks)
 {
+    testsupport::CExpectedAssertions provoked;   // on purpose
     char small[4];
     EXPECT_EQ(QbxGetFileName("/x/abcdef", small, sizeof small), 0u);
     EXPECT_STREQ(small, "abc");
@@ -89,6 +92,7 @@ TEST(FileNames, CutsTitlesAndChecks)
 
 TEST(MetafilePicture, TheFirstBitmapDrawnComesOut)
 {
+    testsupport::CExpectedAssertions provoked;   // on purpose
     CImageResource resource(CImageResource::Kind::Bitmap, 7101, 3, 2,
                             {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), 0, RGB(9, 9, 9), RGB(255, 255, 255)});
     CImageResource second(CImageResource::Kind::Bitmap, 7102, 1, 1, {RGB(1, 1, 1)});
@@ -189,6 +193,7 @@ protected:
 
 TEST_F(Ole1Form, TheStorageAsACompoundFileBehindTheClassName)
 {
+    testsupport::CExpectedAssertions provoked;   // on purpose
     IStorage* storage = nullptr;
     ILockBytes* lockBytes = nullptr;
     GetFlatStg(&storage, &lockBytes);
@@ -265,6 +270,7 @@ TEST_F(Ole1Form, AnOle1ObjectKeepsItsNativeData)
 
 TEST(FormatEtc, FilledOnlyForAFormatWithoutOne)
 {
+    testsupport::CExpectedAssertions provoked;   // on purpose
     FORMATETC given;
     given.cfFormat = 5;
     FORMATETC fill;
@@ -386,6 +392,7 @@ TEST(ObjectDescriptor, NameTwiceWithoutASourceOfCopy)
 
 TEST(ObjectDescriptor, LinksMonikersAndTheViewsExtent)
 {
+    testsupport::CExpectedAssertions provoked;   // on purpose
     CTestObject linked;
     linked.link = true;
     linked.view = true;

@@ -7,6 +7,7 @@
 #include "tests/support/testfolders.h"
 #include "plaintools/StringResources.h"
 #include "wintools/tests/dibtest.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,7 @@ const SStringResource kColumns[] = {{614, "From"}, {611, "Subject"}, {616, "Rece
 
 TEST(EMailFields, NamesFromTheResourcesAndTheDefaultVisibility)
 {
+    testsupport::CExpectedAssertions provoked({"idx >= 0 && idx < EMF_Last"});   // on purpose
     CStringTable table(kColumns);
     EXPECT_EQ(GetEMailFieldName(0), "From");
     EXPECT_EQ(GetEMailFieldName(9), "Account");

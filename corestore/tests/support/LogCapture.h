@@ -1,10 +1,12 @@
 // Collects the assertions and trace lines written while it lives, so that a
 // test can see which assertion the code under test reported. Lines from
 // every thread are collected; read them on the test's thread after the work
-// is done.
+// is done. A test that captures the log reads its assertions itself: while
+// a capture lives, they do not fail the test.
 #pragma once
 
 #include "platform/logbook/logbook.h"
+#include "tests/support/assertions.h"
 
 #include <mutex>
 #include <string>
@@ -28,6 +30,7 @@ public:
     void Clear();
 
 private:
+    CExpectedAssertions m_expected;
     mutable std::mutex m_lock;
     std::vector<logbook::Line> m_lines;
     logbook::CSinkToken m_token;

@@ -1,6 +1,7 @@
 // The fixture of the document-level model tests: a document with a deletion
 // manager, the event-contract checker attached before anything happens, and
-// a probe whose journal the tests read. Items are made through the
+// a probe whose journal the tests read, and options that answer nothing
+// (as a document of the programs always has). Items are made through the
 // document's factory. Main thread of the test only.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include "corestore/document/QBX.h"
 
 #include "corestore/tests/support/EventContractChecker.h"
+#include "corestore/tests/support/FakeOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ class ModelTest : public ::testing::Test {
 protected:
     ModelTest() : m_Checker(m_Doc)
     {
+        m_Doc.SetOptions(&m_DefaultOptions);
         m_Doc.SetDeletionMgr(std::make_unique<CDeletionMgr>());
         m_Checker.AddProbe("probe");
     }
@@ -81,6 +84,7 @@ protected:
         return out;
     }
 
+    CFakeOptions m_DefaultOptions;
     CQBX m_Doc;
     CEventContractChecker m_Checker;
 };

@@ -1,5 +1,6 @@
 #include "platform/logbook/logbook.h"
 #include "platform/logbook/exception_pointers.h"
+#include "tests/support/assertions.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ protected:
     ~LogbookTest() override { logbook::SetTracing(m_bWasTracing); }
 
     const bool m_bWasTracing = logbook::IsTracing();
+    // The assertions here are the test's own, read from its sink.
+    testsupport::CExpectedAssertions m_expected;
     Collected m_collected;
     logbook::CSinkToken m_token{[this](const logbook::Line& line) {
         std::lock_guard<std::mutex> lock(m_collected.mutex);

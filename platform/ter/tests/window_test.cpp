@@ -5,6 +5,7 @@
 #include "platform/ter/terrtf.h"
 #include "platform/ter/tests/testimages.h"
 #include "platform/ui/clipboard.h"
+#include "tests/support/assertions.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -386,6 +387,7 @@ TEST_F(TerWindow, OnlyTheOwningThreadMayCall)
     Load("{\\rtf1 mine}");
     long result = 0;
     BOOL bIs = TRUE;
+    testsupport::CExpectedAssertions expected({"called from a thread that does not own it"});
     std::thread other([&] {
         result = TerGetCaretPos(m_hTer);
         bIs = IsTerWindow(m_hTer);
@@ -393,6 +395,7 @@ TEST_F(TerWindow, OnlyTheOwningThreadMayCall)
     other.join();
     EXPECT_EQ(result, -1);
     EXPECT_FALSE(bIs);
+    EXPECT_FALSE(expected.Seen().empty());
     EXPECT_EQ(Text(), "mine");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/messages.h"
 #include "platform/wintypes/winthread.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -193,7 +194,11 @@ TEST(Messages, OnlyTheOwnerDestroysATarget)
         return 0;
     });
     BOOL fromOther = TRUE;
-    std::thread([&] { fromOther = DestroyWindow(ui); }).join();
+    {
+        testsupport::CExpectedAssertions expected({"DestroyWindow called from a thread that does not own"});
+        std::thread([&] { fromOther = DestroyWindow(ui); }).join();
+        EXPECT_EQ(expected.Seen().size(), 1u);
+    }
     EXPECT_FALSE(fromOther);
     EXPECT_TRUE(IsWindow(ui));
     PostMessage(ui, kNumber, 0, 0);
