@@ -13,6 +13,7 @@
 #include "widgetkit/DateWnd.h"
 #include "widgetkit/tests/mainwindow_testutil.h"
 #include "tests/support/qtwait.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,7 @@ TEST_F(DateGridQt, HomeSelectsTodayAndPageUpTogglesTheWeeklyView)
 
 TEST_F(DateGridQt, PageUpInTheCompactLayoutIsReportedAndChangesNothing)
 {
+    testsupport::CExpectedAssertions provoked({"IncludeEnhancements"});   // on purpose
     Make(false);
     m_grid.SetDate(CDate(2023, 5, 17), false);
     QTest::keyClick(m_widget, Qt::Key_PageUp);
@@ -364,6 +366,10 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         QWidget* widget = uiqt::GetWidget(*button);
         ASSERT_NE(widget, nullptr) << id;
+        // The pointer comes over the button before it presses, as a hand's does.
+        QTest::mouseMove(widget, QPoint(3, 3));
+        QApplication::processEvents();
+        wintypes::PumpMessages();
         QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
         QApplication::processEvents();
         wintypes::PumpMessages();

@@ -13,6 +13,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "tests/support/testprocess.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,7 @@ TEST_F(DateGrid, TheWeeklyViewShowsTheSelectedRowOnly)
 
 TEST_F(DateGrid, WeeklyViewNeedsTheEnhancedLayoutAndSplitModeChangesNothingWithout)
 {
+    testsupport::CExpectedAssertions provoked({"IncludeEnhancements"});   // on purpose
     Make(700, 400);
     EXPECT_THROW(m_grid.SetWeeklyView(true), CQBXException);
     EXPECT_FALSE(m_grid.InWeeklyView());
@@ -710,6 +712,7 @@ TEST(HeaderBars, ANarrowBarShowsOnlyTheArrowsAndGetsItsTextsBackWhenWidened)
 
 TEST(HeaderBars, ADailyBarWithoutAParentReportsAndGoesOn)
 {
+    testsupport::CExpectedAssertions provoked({"pParent != NULL"});   // on purpose
     CBlackDailyHeader bar;
     ASSERT_TRUE(bar.CreateEx(0, WS_POPUP, "BlackDailyHeader", CRect(0, 0, 300, 30), nullptr, 0));
     EXPECT_NO_THROW(bar.SendMessage(WM_COMMAND, 40028, 0));
