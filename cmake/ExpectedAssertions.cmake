@@ -220,7 +220,12 @@ qbx_expected_assertions(legacyimport_tests
   [=[v.i == 0 || v.i == 1]=]
   [=[v.i >= 0 && v.i <= 4]=])
 
+qbx_expected_assertions(pagesetter_qt_tests
+  [=[bPringDefaults]=])
+
 qbx_expected_assertions(pagesetter_tests
+  [=[FALSE]=]
+  [=[bPringDefaults]=]
   [=[pCurrentEnvironment->m_hDevMode]=])
 
 qbx_expected_assertions(postoffice_pgp_tests

@@ -5,6 +5,7 @@
 
 #include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ class ListLineCorpus : public ::testing::TestWithParam<testsupport::CorpusFile> 
 
 TEST_P(ListLineCorpus, DrawsAndMeasuresWithinTheLine)
 {
+    testsupport::CExpectedAssertions provoked({"!\"unrecognizedDrawLineCmd\"", "number >= 1 && number <= GetNBitmaps()"});   // on purpose
     const std::string bytes =
         testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/" + GetParam().target + "/" + GetParam().name);
     EXPECT_TRUE(ExerciseListLine(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -5,6 +5,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "widgetkit/XListBox.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,7 @@ TEST_F(LineFormat, MultiLineAndSingleLineLists)
 
 TEST_F(LineFormat, UnknownCommandsAreTracedAndSkipped)
 {
+    testsupport::CExpectedAssertions provoked({"!\"unrecognizedDrawLineCmd\""});   // on purpose
     std::vector<std::string> traces;
     logbook::CSinkToken sink([&](const logbook::Line& line) {
         if (line.kind == logbook::LineKind::Trace)
@@ -344,6 +346,7 @@ TEST_F(LineBitmaps, MaskedBitmapKeepsTheBackgroundAndInvertsWhenHighlighted)
 
 TEST_F(LineBitmaps, BitmapOutOfRangeDrawsNothing)
 {
+    testsupport::CExpectedAssertions provoked({"number >= 1 && number <= GetNBitmaps()"});   // on purpose
     for (const std::string& line : {"A\x05\x00"s, "A\x05\x03"s, "A\x0b\x09"s}) {
         Draw(line);
         EXPECT_EQ(XListBox::GetLastLineEnd().x, 1 + TextWidth("A"));
