@@ -20,6 +20,7 @@
 
 #include "corestore/mail/Message.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,8 @@ TEST_F(QuillboxItemFiles, TheOpenCommandOpensACopyOfTheCurrentAttachmentThroughT
 // that would run when opened is never handed on.
 TEST_F(QuillboxItemFiles, TheSourceOfAReceivedMessageOpensAndNothingRunnableDoes)
 {
+    // The frame has no menu for one of the e-mail kinds the Selector asks for.
+    testsupport::CExpectedAssertions noKindMenu({"kept != nullptr"});
     const std::string folder = testing::TempDir() + "quillbox_eml";
     std::filesystem::create_directories(folder);
     const std::string eml = folder + "/1.eml";

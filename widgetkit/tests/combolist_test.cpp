@@ -2,6 +2,7 @@
 // the renamed element selected, and where each element ended up.
 #include "foundation/QBXException.h"
 #include "widgetkit/ComboList.h"
+#include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST_F(ComboList, RearrangeComboGivesEachElementsRow)
 
 TEST_F(ComboList, IndexesOutsideTheRowsGiveNothing)
 {
+    testsupport::CExpectedAssertions provoked({"!\"bInRange\""});   // on purpose
     Add(0, "only");
     EXPECT_EQ(m_list.GetItem(3), nullptr);
     EXPECT_EQ(m_list.GetStringAt(-1), "");
