@@ -35,7 +35,7 @@ public:
     static constexpr UINT_PTR kReadTimer = 1;
     static constexpr UINT kReadDelayMs = 1000;
     // The line above the plain-text rendering of an HTML e-mail.
-    static constexpr const char* kHtmlNotice = "This HTML message is shown as plain text; HTML comes with \"Message windows II\".";
+    static constexpr const char* kHtmlNotice = "This HTML message is shown as plain text: this version does not show HTML.";
 
     CEmailWnd();
     ~CEmailWnd() override;
