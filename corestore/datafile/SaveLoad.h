@@ -484,6 +484,9 @@ public:
     // tree, in its transaction: a file closed or committed before then still
     // holds the content of every item its stored tree lists.
     void DeleteStream(const CQBXID& id);
+    // The same for every item of a subtree that leaves the file (a data file
+    // inside it keeps its own items).
+    void DeleteStreams(const CNode& subtree);
     std::size_t GetDeletedStreamCount() const { return m_DeletedStreams.size(); }
     // Destroys the streams of the items gone that did not come back, or
     // only forgets their names (a complete save writes a file without them).

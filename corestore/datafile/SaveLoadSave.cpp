@@ -951,6 +951,17 @@ void CSaveLoad::DeleteStream(const CQBXID& id)
         m_StreamNames.ClearStreamName(id);
 }
 
+void CSaveLoad::DeleteStreams(const CNode& subtree)
+{
+    DeleteStream(subtree.GetID());
+    if (subtree.IsFile())
+        return;
+    for (int i = 0; i < subtree.GetChildrenAllCount(); ++i) {
+        if (const CNode* pChild = subtree.GetNodeAll(i))
+            DeleteStreams(*pChild);
+    }
+}
+
 std::vector<CQBXID> CSaveLoad::TakeDeletedStreams()
 {
     std::vector<CQBXID> gone;

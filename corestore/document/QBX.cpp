@@ -1,5 +1,6 @@
 #include "corestore/document/QBX.h"
 
+#include "corestore/datafile/SaveLoad.h"
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/managers/BookmarkMgr.h"
 #include "corestore/managers/CalendarManager.h"
@@ -648,8 +649,17 @@ bool CQBX::RemoveNode(CQBXID id, bool bKeepChildren)
 {
     CNode* pNode = GetNodeByID(id, false, false);
     corestore::RaiseUnless(pNode != nullptr, "pNode!=nullptr", kSource);
-    if (CNode* pParent = pNode->GetParent())
-        return pParent->RemoveChild(pNode);
+    if (CNode* pParent = pNode->GetParent()) {
+        // An item taken out and kept for undo (a cut, an undone insertion) is
+        // not deleted: its streams leave the file with the next save, as a
+        // deleted item's do, unless it comes back before.
+        std::shared_ptr<CSaveLoad> pFile = GetSaveLoadManager().GetSaveLoad(pParent, false);
+        if (!pParent->RemoveChild(pNode))
+            return false;
+        if (pFile)
+            pFile->DeleteStreams(*pNode);
+        return true;
+    }
     if (!bKeepChildren) {
         for (unsigned c = 0; c < pNode->GetNumOfChildrenCollections(); ++c)
             pNode->GetChildren(c).RemoveAll();

@@ -37,19 +37,6 @@ std::shared_ptr<CSaveLoad> FileLeft(const CNode* pSrc)
     return pQBX ? pQBX->GetSaveLoadManager().GetSaveLoad(pParent, false) : nullptr;
 }
 
-// The items of a subtree moved into another data file leave the stream
-// map and the storage of the file they left, or it would name items it no
-// longer holds; a data file inside the subtree keeps its own items.
-void ForgetMovedItems(CSaveLoad& from, const CNode& moved)
-{
-    from.DeleteStream(moved.GetID());
-    if (moved.IsFile())
-        return;
-    for (int i = 0; i < moved.GetChildrenAllCount(); ++i) {
-        if (const CNode* pChild = moved.GetNodeAll(i))
-            ForgetMovedItems(from, *pChild);
-    }
-}
 constexpr char kSource[] = "Element";
 
 std::string ToLower(std::string text)
@@ -1356,7 +1343,7 @@ CNode* CElement::AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, CO
     if (effect == DROPEFFECT_MOVE && pSrcFile != pDstFile) {
         pSrc->CommitMoveToAnotherFile();
         if (pFileLeft)
-            ForgetMovedItems(*pFileLeft, *pSrc);
+            pFileLeft->DeleteStreams(*pSrc);
     }
     return pInserted;
 }
@@ -1439,7 +1426,7 @@ CNode* CElement::MoveNode(int index, CNode* pSrc)
     if (pSrc->GetClosestFile(true) != GetClosestFile(true))
         pSrc->CommitMoveToAnotherFile();
     if (pFileLeft)
-        ForgetMovedItems(*pFileLeft, *pSrc);
+        pFileLeft->DeleteStreams(*pSrc);
     return pSrc;
 }
 
