@@ -381,7 +381,14 @@ private:
     std::uint32_t CurrentFormat()
     {
         if (m_bFormatDirty) {
-            m_nFormat = InternWithinBudget(Top().chr);
+            // Only a tracked change has an author and a time, as only its
+            // are written: text outside one must not differ by them.
+            auto chr = Top().chr;
+            if (chr.nRevision != REV_INSERTED && chr.nRevision != REV_DELETED) {
+                chr.nRevAuthor = 0;
+                chr.nRevTime = 0;
+            }
+            m_nFormat = InternWithinBudget(chr);
             m_bFormatDirty = false;
         }
         return m_nFormat;
