@@ -55,10 +55,19 @@ public:
     bool SaveDataFile(std::string& error);
     void CloseDataFile();
 
+    // Requests of the command line or of a later quillbox (StartLine.h):
+    // data files to open (one open already only comes to the front) and
+    // mailto: addresses that become new e-mails in their window. What does
+    // not parse is refused with a message and makes nothing. The frame
+    // comes to the front.
+    void TakeRequests(const std::vector<std::string>& requests);
+
 private:
     void Step(const char* name) { m_steps.push_back(name); }
     void OpenDefaultDataFile();
     void OnEndRequest();
+    void OpenRequestedFile(const std::string& path);
+    void ComposeRequested(const std::string& address);
     static bool MakeFile(CDataFileDocument& file, const std::string& path, std::string& error);
     static bool LoadFile(CDataFileDocument& file, const std::string& path, std::string& error);
 

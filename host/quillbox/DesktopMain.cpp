@@ -1,0 +1,60 @@
+#include "host/quillbox/start/DesktopMain.h"
+
+#include "host/quillbox/QuillboxApp.h"
+#include "plaintools/ProgramInfo.h"
+#include "platform/gdi/gdi.h"
+#include "platform/logbook/logbook.h"
+#include "platform/uiqt/qtface.h"
+#include "servers/sendto/HandOver.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+int QuillboxDesktopMain(int qtArgc, char** qtArgv, const char* const* requests, int requestCount,
+                        const char* handOverFolder)
+{
+    static int argc = qtArgc;
+    if (!gdi::EnsureGuiApplication(argc, qtArgv)) {
+        std::fprintf(stderr, "quillbox: the display cannot be used\n");
+        return 1;
+    }
+    QApplication::setApplicationName(QStringLiteral("Quillbox"));
+    QApplication::setApplicationVersion(QString::fromStdString(GetProductVersion()));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(QBX_APP_ID));
+    uiqt::CQtFace face;
+    quillbox::CQuillboxApp app;
+    if (!app.InitInstance())
+        return 1;
+    // Later quillboxes hand their requests here; they are taken on the
+    // loop's next turn, so that the sender is answered at once.
+    std::unique_ptr<sendtolib::CHandOverReceiver> receiver;
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (handOverFolder && *handOverFolder) {
+        try {
+            receiver = std::make_unique<sendtolib::CHandOverReceiver>(
+                handOverFolder, [&app](const std::vector<std::string>& texts) {
+                    QTimer::singleShot(0, qApp, [&app, texts] { app.TakeRequests(texts); });
+                    return true;
+                });
+            notifier = std::make_unique<QSocketNotifier>(receiver->GetSocket(), QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, [&receiver] { receiver->Accept(); });
+        } catch (const std::runtime_error& e) {
+            _brtrace_("quillbox takes no requests of others: %s", e.what());
+        }
+    }
+    const std::vector<std::string> own(requests, requests + requestCount);
+    if (!own.empty())
+        QTimer::singleShot(0, qApp, [&app, own] { app.TakeRequests(own); });
+    const int code = QApplication::exec();
+    notifier.reset();
+    receiver.reset();
+    app.ExitInstance();
+    return code;
+}

@@ -1,0 +1,87 @@
+// What quillbox is asked for on its command line or by a later quillbox.
+#include "corestore/document/QBX.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/kinds/FileNode.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "platform/uiqt/qtpeer.h"
+#include "servers/sendto/MailtoRequest.h"
+#include "widgetkit/dMessage.h"
+
+#include <QWidget>
+
+#include <filesystem>
+
+namespace quillbox {
+
+void CQuillboxApp::TakeRequests(const std::vector<std::string>& requests)
+{
+    for (const std::string& request : requests) {
+        if (sendtolib::IsMailtoText(request))
+            ComposeRequested(request);
+        else
+            OpenRequestedFile(request);
+    }
+    if (m_pFrame && m_pFrame->GetSafeHwnd()) {
+        if (QWidget* widget = uiqt::GetWidget(*m_pFrame)) {
+            widget->raise();
+            widget->activateWindow();
+        }
+    }
+}
+
+void CQuillboxApp::OpenRequestedFile(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (!file.is_absolute() || !std::filesystem::is_regular_file(file, error)) {
+        MessageStop("Quillbox cannot open \"" + path + "\": it is not a data file on this computer.");
+        return;
+    }
+    // The file that is open already is not opened twice: its item comes up.
+    if (m_pFile && std::filesystem::equivalent(file, m_strPath, error)) {
+        if (m_pFrame && m_pFile->GetFileItem())
+            m_pFrame->SelectNode(m_pFile->GetFileItem()->GetID());
+        return;
+    }
+    if (!m_pFrame || !m_pFrame->AskToClose())
+        return;
+    const std::string previous = m_strPath;
+    std::string failure;
+    if (!OpenDataFile(path, failure)) {
+        if (!failure.empty())
+            MessageStop(failure);
+        std::string again;
+        if (!previous.empty() && !OpenDataFile(previous, again) && !again.empty())
+            MessageStop(again);
+    }
+    m_pFrame->ShowDataFile();
+}
+
+void CQuillboxApp::ComposeRequested(const std::string& address)
+{
+    const auto request = sendtolib::ParseMailto(address);
+    if (!request) {
+        MessageStop("Quillbox cannot read the mail address \"" + address + "\"; no message was made.");
+        return;
+    }
+    if (!m_pFile || !m_pFile->GetFileItem()) {
+        MessageStop("A new message needs an open data file; no message was made.");
+        return;
+    }
+    CQBX& document = m_pFile->GetDocument();
+    auto* mail = dynamic_cast<CEmailNode*>(document.CreateNode(NT_EMAIL, true));
+    if (!mail)
+        return;
+    mail->SetCaption(request->subject);
+    mail->SetSubject(request->subject);
+    mail->SetTo(request->to);
+    mail->SetCC(request->cc);
+    mail->SetBCC(request->bcc);
+    mail->GetData().SetTextData(request->body.c_str(), false, true);
+    m_pFile->GetFileItem()->AddNode(mail);
+    if (m_pFrame)
+        m_pFrame->SelectNode(mail->GetID());
+}
+
+}  // namespace quillbox
