@@ -26,6 +26,12 @@ void CollectMenuCommands(HMENU menu, std::vector<UINT>& out, std::set<UINT>& see
 
 }  // namespace
 
+void CView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    if (GetSafeHwnd())
+        Invalidate();
+}
+
 CFrameWnd* CView::GetParentFrame() const
 {
     for (CWnd* parent = GetParent(); parent; parent = parent->GetParent()) {

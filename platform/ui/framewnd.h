@@ -42,13 +42,34 @@ constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 constexpr DWORD CBRS_TOP = 0x2000;
 constexpr DWORD CBRS_BOTTOM = 0x8000;
 
+class CDC;
+class CDocument;
 class CFrameWnd;
+class CPrintInfo;
 
-// A view: the frame's client window that commands reach first.
+// A view: the frame's client window that commands reach first, showing
+// its document (document.h), which tells it of changes.
 class CView : public CWnd {
 public:
     // The frame above the view, null when there is none.
     CFrameWnd* GetParentFrame() const;
+    // Null until a document takes the view (CDocument::AddView).
+    CDocument* GetDocument() const { return m_pDocument; }
+
+    // The first update after the view was made: OnUpdate from nobody.
+    virtual void OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+    // The document changed; the base repaints the view.
+    virtual void OnUpdate(CView* pSender, LPARAM hint, CObject* pHint);
+    virtual void OnDraw(CDC*) {}
+    // MFC's printing steps; the base's prepare answers FALSE (nothing to
+    // print) and the others do nothing.
+    virtual BOOL OnPreparePrinting(CPrintInfo*) { return FALSE; }
+    virtual void OnBeginPrinting(CDC*, CPrintInfo*) {}
+    virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+
+private:
+    friend class CDocument;
+    CDocument* m_pDocument = nullptr;
 };
 
 class CControlBar : public CWnd {
