@@ -30,6 +30,9 @@ public:
     int GetShowJewishHolidays() const { return m_nJewishHolidays; }
     int GetShowCanadianHolidays() const { return m_nCanadianHolidays; }
     int GetShowUSHolidays() const { return m_nUSHolidays; }
+    void SetShowJewishHolidays(int value) { m_nJewishHolidays = value; }
+    void SetShowCanadianHolidays(int value) { m_nCanadianHolidays = value; }
+    void SetShowUSHolidays(int value) { m_nUSHolidays = value; }
     int GetLiteralCIN() const { return m_nLiteralCIN; }
     void SetLiteralCIN(int value) { m_nLiteralCIN = value; }
     int GetFirstWeekOfYear() const { return m_nFirstWeekOfYear; }
@@ -63,6 +66,7 @@ public:
     int GetPrintWhat() const { return m_nPrintWhat; }
     unsigned GetBackColor() const { return m_nBackColor; }
     int GetPlannerType() const { return m_nPlannerType; }
+    void SetPlannerType(int type) { m_nPlannerType = type; }
     int GetShowToolTip() const { return m_nShowToolTip; }
     int GetDefaultImages() const { return m_nDefaultImages; }
     int GetDefaultClockIcons() const { return m_nDefaultClockIcons; }
@@ -74,8 +78,13 @@ public:
     int GetCompressWeekend() const { return m_nCompressWeekend; }
     int GetGradientFill() const { return m_nGradientFill; }
     int GetWeekNumbers() const { return m_nWeekNumbers; }
+    // The reload flags: the planner's images (clock icons) are to be set
+    // again. Reading the settings raises them unless the defaults are
+    // chosen; the calendar view clears them once it has reloaded.
     int GetCustomImages() const { return m_nCustomImages; }
     int GetCustomClockIcons() const { return m_nCustomClockIcons; }
+    void SetCustomImages(int value) { m_nCustomImages = value; }
+    void SetCustomClockIcons(int value) { m_nCustomClockIcons = value; }
 
     // Working hours as h.mm: the whole part the hour, the first two
     // decimals the minutes. Set the first hour before the last: the last is
