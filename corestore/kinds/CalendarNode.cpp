@@ -5,6 +5,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/managers/CalendarManager.h"
+#include "corestore/managers/UndoManager.h"
 #include "corestore/Raise_p.h"
 #include "platform/logbook/logbook.h"
 
@@ -46,10 +47,18 @@ CCalendarTaskNode* CCalendarNode::ChangeTask(const CTask& task)
         copy.ClearLastWarning();
     }
     CCalendarTaskNode* pTaskNode = nullptr;
+    // With undo on, the change is one undo step: a copy of the task item as
+    // it was (undoing files it again through here), or the insertion.
+    CUndoManager* pUndo = IsSuspendUndo() ? nullptr : &pQBX->GetUndoManager();
     if (pPrevious) {
+        if (pUndo) {
+            const CQBXID id = pPrevious->GetID();
+            pUndo->Add(Undo::UA_EDIT, &id, nullptr);
+        }
         CQBEvent changed(pQBX, CQBEvent::ET_TASK_CHANGED, std::make_unique<CQBEvNode>(pPrevious), false, true);
         pTaskNode = InsertTaskToSelector(copy);
     } else {
+        CUndoBracket bracket(pUndo, Undo::UA_INSERT, true);
         pTaskNode = InsertTaskToSelector(copy);
     }
     if (!pTaskNode) {

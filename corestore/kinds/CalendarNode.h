@@ -25,8 +25,9 @@ public:
         CCalendarNode* m_pCalendar = nullptr;
     };
 
-    // While true (at start), topics record no undo for task items put in or
-    // taken out.
+    // While true (at start), nothing a calendar does to its task items is
+    // recorded for undo; while false, each InsertTask, ChangeTask and
+    // RemoveTask is one undo step.
     static bool s_bSuspendUndo;
 
     CCalendarNode() = default;
@@ -46,7 +47,8 @@ public:
     // and answers its task item; null on failure. A new begin clears the
     // done, warning and alarm-job dates; the filed task's alarm mark and
     // snooze are cleared; ET_TASK_LIST_REFRESH follows. The going alarm of the
-    // task is stopped first.
+    // task is stopped first. With undo on (SuspendUndo), a change records a
+    // copy of the task item as it was and an insertion the new item.
     CCalendarTaskNode* ChangeTask(const CTask& task);
     bool RemoveTask(const CQBXID& id) { return RemoveTaskFromSelector(id); }
     // Appends the tasks whose warning or alarm is due now (the clock seam's

@@ -1,4 +1,5 @@
 #include "itempanes/calendar/BCGPCalendarCtrl.h"
+#include "itempanes/calendar/BCGCalendarView.h"
 
 #include "corestore/kinds/CalendarTask.h"
 #include "platform/logbook/logbook.h"
@@ -129,3 +130,10 @@ void CBCGPCalendarCtrl::RemoveAppointmentsInSelection()
 }
 
 void CBCGPCalendarCtrl::OnPasteFailed() { AfxMessageBox(kPlannerPasteFailedText, MB_ICONEXCLAMATION); }
+
+CBCGCalendarView* CBCGPCalendarCtrl::GetCalendarView() const
+{
+    auto* pView = dynamic_cast<CBCGCalendarView*>(GetParent());
+    QBX_ASSERT(pView);
+    return pView;
+}

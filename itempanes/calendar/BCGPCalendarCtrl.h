@@ -9,6 +9,8 @@
 
 #include "platform/plannerui/plannerctrl.h"
 
+#include "platform/wintypes/date.h"
+
 #include <memory>
 
 class CTask;
@@ -17,22 +19,62 @@ class CTask;
 constexpr UINT IDS_PLANNER_PASTE_FAILED = 16008;
 extern const char* const kPlannerPasteFailedText;
 
-// The program's views; the calendar view's issue fills them.
+class CBCGCalendarView;
+
+// The task images of the planner's strip the program's drawing uses.
+enum : int {
+    PLANNER_IMAGE_OCCURRENCE = 0,
+    PLANNER_IMAGE_CHANGED_OCCURRENCE = 1,
+    PLANNER_IMAGE_ALARM = 6,
+    PLANNER_IMAGE_ALARM_DUE = 7,
+    PLANNER_IMAGE_DONE = 8,
+};
+// The caption colour of a day with a holiday.
+constexpr COLORREF kHolidayCaptionColor = RGB(128, 0, 0);
+
+// Before each drawing: the appointment's images from its series task (the
+// task itself when it is none): the alarm (due and blinking on: 7, else
+// 6) and done for the date of the begin.
+void SetTaskImages(CBCGPAppointment* pApp, const CTask* pSeriesTask, const CDate& date, BOOL blinkOn);
+
+// The program's views: holiday captions, the week's own grid, captions and
+// keys, the day view's first row kept in the calendar's view data, and
+// the appointment boxes of both variants.
 class CBCGPPlannerViewDay2 : public CBCGPPlannerViewDay {
 public:
     using CBCGPPlannerViewDay::CBCGPPlannerViewDay;
+    void OnDrawHeader(CDC* pDC, const CRect& rect) override;
+    void DrawAppointmentBox(CDC* pDC, CBCGPAppointment* pApp, CBCGPAppointmentDrawStruct* pDS) override;
+    void OnDeactivate(CBCGPPlannerManagerCtrl& planner) override;
+    // The stored first row comes back when the time step is the same.
+    void RestoreFirstRow(int row, int timeStep);
 };
 class CBCGPPlannerViewWorkWeek2 : public CBCGPPlannerViewWorkWeek {
 public:
     using CBCGPPlannerViewWorkWeek::CBCGPPlannerViewWorkWeek;
+    void DrawAppointmentBox(CDC* pDC, CBCGPAppointment* pApp, CBCGPAppointmentDrawStruct* pDS) override;
 };
 class CBCGPPlannerViewWeek2 : public CBCGPPlannerViewWeek {
 public:
     using CBCGPPlannerViewWeek::CBCGPPlannerViewWeek;
+    // The first day of the week that holds the date, per the planner.
+    COleDateTime CalculateDateStart(const COleDateTime& date) const override;
+    void OnDrawClient(CDC* pDC, const CRect& rect) override;
+    void DrawAppointmentBox(CDC* pDC, CBCGPAppointment* pApp, CBCGPAppointmentDrawStruct* pDS) override;
+    BOOL OnKeyDown(UINT key, UINT repeat, UINT flags) override;
 };
 class CBCGPPlannerViewMonth2 : public CBCGPPlannerViewMonth {
 public:
     using CBCGPPlannerViewMonth::CBCGPPlannerViewMonth;
+    void OnDrawClient(CDC* pDC, const CRect& rect) override;
+    void DrawAppointmentBox(CDC* pDC, CBCGPAppointment* pApp, CBCGPAppointmentDrawStruct* pDS) override;
+};
+
+// The program's clock icons: the planner's drawing, and whether the set
+// is prepared already.
+class CBCGPPlannerClockIconsDemo : public CBCGPPlannerClockIcons {
+public:
+    bool IsInitialized() const override { return m_bInitialized; }
 };
 
 class CBCGPCalendarCtrl : public CBCGPPlannerManagerCtrl {
@@ -60,6 +102,9 @@ public:
     // An occurrence's series, else the appointment, as a task; null (after
     // the assertion "pOrigTask") when it is no task.
     CTask* GetOriginalTask(CBCGPAppointment* pApp) const;
+    // The calendar view above the control; null (after the assertion
+    // "pView") when the parent is none.
+    CBCGCalendarView* GetCalendarView() const;
 
     // The blink phase in milliseconds, 0 to 1300 in steps of 100; its
     // visible part is below 800.

@@ -554,7 +554,7 @@ CBCGPAppointment::CBCGPAppointment(const CBCGPAppointment& other)
       m_bAllDay(other.m_bAllDay), m_clrBackground(other.m_clrBackground), m_clrForeground(other.m_clrForeground),
       m_clrDuration(other.m_clrDuration),
       m_pRecurrence(other.m_pRecurrence ? std::make_unique<CBCGPRecurrence>(*other.m_pRecurrence) : nullptr),
-      m_bClone(other.m_bClone), m_dtClone(other.m_dtClone)
+      m_bClone(other.m_bClone), m_dtClone(other.m_dtClone), m_Images(other.m_Images)
 {
 }
 
@@ -572,7 +572,16 @@ CBCGPAppointment& CBCGPAppointment::operator=(const CBCGPAppointment& other)
     m_pRecurrence = other.m_pRecurrence ? std::make_unique<CBCGPRecurrence>(*other.m_pRecurrence) : nullptr;
     m_bClone = other.m_bClone;
     m_dtClone = other.m_dtClone;
+    m_Images = other.m_Images;
     return *this;
+}
+
+void CBCGPAppointment::AddImage(int image, bool bAppend)
+{
+    if (bAppend)
+        m_Images.push_back(image);
+    else
+        m_Images.insert(m_Images.begin(), image);
 }
 
 std::unique_ptr<CBCGPAppointment> CBCGPAppointment::Clone() const

@@ -385,6 +385,14 @@ public:
     std::vector<std::unique_ptr<CBCGPAppointment>> GetRecurrenceClones(const COleDateTime& from,
                                                                        const COleDateTime& to) const;
 
+    // --- Images ----------------------------------------------------------------
+    // Numbers of the planner's image strip drawn with the appointment, in
+    // order; set before each drawing, not stored.
+    const std::vector<int>& GetImages() const { return m_Images; }
+    void RemoveAllImages() { m_Images.clear(); }
+    // At the end of the list, else at its front.
+    void AddImage(int image, bool bAppend = true);
+
     // --- Properties and archive -------------------------------------------
     // Adds numbers 1 to 7.
     virtual void GetProperties(CBCGPAppointmentPropertyList& props) const;
@@ -404,6 +412,7 @@ private:
     std::unique_ptr<CBCGPRecurrence> m_pRecurrence;
     bool m_bClone = false;
     COleDateTime m_dtClone;
+    std::vector<int> m_Images;
 };
 
 // The archive's date-time and span forms above.

@@ -530,7 +530,11 @@ CBCGPAppointment* CBCGPPlannerManagerCtrl::AddAppointment(std::unique_ptr<CBCGPA
     if (!pApp || m_bReadOnly)
         return nullptr;
     CBCGPAppointment* p = m_pStorage->Add(std::move(pApp));
-    NotifyParent(BCGP_PLANNER_ADD_APPOINTMENT, p);
+    // A parent that refuses the appointment keeps the planner as it was.
+    if (NotifyParent(BCGP_PLANNER_ADD_APPOINTMENT, p) < 0) {
+        m_pStorage->Remove(p);
+        return nullptr;
+    }
     if (CBCGPPlannerHooks* hooks = GetHooks())
         hooks->OnAppointmentAdded(p);
     if (query)

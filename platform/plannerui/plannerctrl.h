@@ -23,7 +23,8 @@
 // Notifications to the parent, sent (not posted) as registered messages
 // named as the constants below, while parent notification is on; lParam
 // the appointment, wParam 0:
-//   BCGP_PLANNER_ADD_APPOINTMENT            an appointment was added
+//   BCGP_PLANNER_ADD_APPOINTMENT            an appointment was added; an
+//                                           answer below 0 drops it
 //   BCGP_PLANNER_BEFORE_UPDATE_APPOINTMENT  it is about to change; an
 //                                           answer other than 0 keeps it
 //   BCGP_PLANNER_UPDATE_APPOINTMENT         it changed
@@ -113,7 +114,8 @@ constexpr DWORD BCGP_PLANNER_DRAW_APP_NO_RECURRENCE_IMAGE = 0x80;
 // "%H:%M" in a 24-hour planner, else "%I:%M%p" ("09:30AM").
 std::string GetFormattedTimeString(const COleDateTime& time, bool b24Hours);
 // A date written with a Windows date picture: d dd ddd dddd, M MM MMM MMMM,
-// yy yyyy; text in single quotes as it stands. English names.
+// yy yyyy; text in single quotes as it stands. The names are the user's
+// locale's (userlocale.h), English where it gives none.
 std::string FormatPlannerDate(const COleDateTime& date, const std::string& picture);
 
 // One piece of an appointment to draw: where, which ends it holds, and what
@@ -476,7 +478,8 @@ public:
     CBCGPAppointmentStorage& GetStorage() const { return *m_pStorage; }
     // Takes the appointment into the storage; tells the parent (add) when
     // notification is on; with query the view asks again, with redraw it
-    // repaints. Answers the appointment, null for null or read-only.
+    // repaints. Answers the appointment, null for null, read-only, or when
+    // the parent answers the notification below 0 (then it is dropped).
     CBCGPAppointment* AddAppointment(std::unique_ptr<CBCGPAppointment> pApp, BOOL query = TRUE, BOOL redraw = TRUE);
     // The parent is asked (remove); an occurrence of a series becomes a
     // cancelled date of the series when the parent answers 0. FALSE when

@@ -4,9 +4,11 @@
 #include "platform/plannerui/plannerdraw_p.h"
 
 #include "platform/ui/keyboard.h"
+#include "platform/wintypes/userlocale.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace plannerui;
 
@@ -99,8 +101,11 @@ std::string FormatPlannerDate(const COleDateTime& date, const std::string& pictu
                 std::snprintf(buf, sizeof buf, "%02d", date.GetDay());
                 out += buf;
             } else {
-                const std::string name = kDays[(date.GetDayOfWeek() + 6) % 7];
-                out += n == 3 ? name.substr(0, 3) : name;
+                const int weekday = date.GetDayOfWeek();
+                const std::string english = kDays[(weekday + 6) % 7];
+                const std::optional<std::string> name = n == 3 ? GetUserLocale().GetDayAbbreviation(weekday)
+                                                               : GetUserLocale().GetDayName(weekday);
+                out += name && !name->empty() ? *name : n == 3 ? english.substr(0, 3) : english;
             }
         } else if (c == 'M') {
             if (n == 1)
@@ -109,8 +114,10 @@ std::string FormatPlannerDate(const COleDateTime& date, const std::string& pictu
                 std::snprintf(buf, sizeof buf, "%02d", date.GetMonth());
                 out += buf;
             } else {
-                const std::string name = kMonths[date.GetMonth() - 1];
-                out += n == 3 ? name.substr(0, 3) : name;
+                const std::string english = kMonths[date.GetMonth() - 1];
+                const std::optional<std::string> name = n == 3 ? GetUserLocale().GetMonthAbbreviation(date.GetMonth())
+                                                               : GetUserLocale().GetMonthName(date.GetMonth());
+                out += name && !name->empty() ? *name : n == 3 ? english.substr(0, 3) : english;
             }
         } else if (c == 'y') {
             if (n <= 2) {
