@@ -258,7 +258,6 @@ qbx_expected_assertions(preview_cache_tests
 
 qbx_expected_assertions(quillbox_tests
   [=[bOk]=]
-  [=[nRow >= 0]=]
   [=[pOptions]=])
 
 qbx_expected_assertions(selector_tests

@@ -3,6 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/events/QBEvent.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/QBXContext.h"
 #include "corestore/tree/Element.h"
@@ -547,7 +548,7 @@ void CSelectorWnd::RebuildAll(bool bSelectFirst)
         MakeCurrent(0);
 }
 
-void CSelectorWnd::RebuildCollection(int i)
+void CSelectorWnd::RebuildCollection(int i, const CNode* pMakeCurrent)
 {
     const CSelectorItem* pRow = GetItem(i);
     if (!pRow)
@@ -557,8 +558,8 @@ void CSelectorWnd::RebuildCollection(int i)
         return;
     }
     CRedrawScope redraw(*this);
-    CQBXID current;
-    const bool bHad = GetCurrentNodeID(current);
+    CQBXID current = pMakeCurrent ? pMakeCurrent->GetID() : CQBXID();
+    const bool bHad = pMakeCurrent || GetCurrentNodeID(current);
     Collapse(i, false);
     Expand(i, true);
     if (!bHad || MakeCurrent(current, false) < 0)
@@ -811,6 +812,9 @@ void CSelectorWnd::OnEventEnd(const CQBEvent* pEvent)
         m_bLongOperation = false;
         break;
     }
+    case CQBEvent::ET_RECORD_MODE_CHANGED:
+        OnRecordModeChanged(pEvent->ExtractEventNode());
+        break;
     case CQBEvent::ET_NUMBER_CHANGED:
     case CQBEvent::ET_NUMBER_ADDED:
     case CQBEvent::ET_NUMBER_DELETED:
@@ -831,6 +835,13 @@ void CSelectorWnd::OnEventEnd(const CQBEvent* pEvent)
 }
 
 void CSelectorWnd::OnContextChanged(QBX_NOTIFICATION, QBXNtf*) {}
+
+void CSelectorWnd::OnRecordModeChanged(CNode* pNode)
+{
+    // The parent's row shows the other collection now.
+    if (CNode* pParent = pNode ? pNode->GetParent() : nullptr)
+        RebuildCollection(FindCollectionRow(pParent->GetID()), pNode);
+}
 
 void CSelectorWnd::OnAfterNodeAddedToTree(CNode* pNode)
 {
@@ -1186,7 +1197,14 @@ int CSelectorWnd::MakeCurrent(const CQBXID& id, bool)
         path.push_back(p);
     int nRow = 0;
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        const int nParentRow = nRow;
         nRow = GetItemIndexByNodeID((*it)->GetID(), nRow);
+        // A record under a database that shows its fields (or the other way
+        // round) gets a row once the database shows the other collection.
+        if (auto* pForm = dynamic_cast<CFormBase*>((*it)->GetParent()); nRow < 0 && pForm) {
+            pForm->SwitchRecordMode();
+            nRow = GetItemIndexByNodeID((*it)->GetID(), nParentRow);
+        }
         if (nRow < 0)
             break;
         if (*it != pNode && !GetItem(nRow)->IsExpanded() && !Expand(nRow, false)) {

@@ -115,7 +115,9 @@ public:
     int Collapse(int i, bool bMakeCurrent);
     void SetAllExpanded(int i, bool bExpand);
     void RebuildAll(bool bSelectFirst);
-    void RebuildCollection(int i);
+    // The open row's children read again; the item (else the current one)
+    // current again.
+    void RebuildCollection(int i, const CNode* pMakeCurrent = nullptr);
     void UpdateItem(int i, bool bRedraw);
     void UpdateCollection(int i, bool bRedraw);
     void UpdateAll();
@@ -608,6 +610,8 @@ private:
     void ShiftMarkedOnDelete(int nFirst, int n);
     // The row of the node, the marked collection's parent row tried first.
     int FindCollectionRow(const CQBXID& id, int nStart = 0) const;
+    // A database switched between its records and its fields.
+    void OnRecordModeChanged(CNode* pNode);
     // The rows of the node's shown children and of their open descendants,
     // in order, under the row.
     void CollectChildRows(CSelectorItem* pRow, CNode& node, std::vector<std::unique_ptr<CSelectorItem>>& out);

@@ -5,6 +5,8 @@
 #include "corestore/kinds/FormBase.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/document/DataFileDocument.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/events/QBEvent.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/ExportDBF.h"
 #include "corestore/kinds/FileNode.h"
@@ -30,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -284,6 +287,143 @@ TEST(RecordModeFile, WhatADatabaseShowsComesBackWithTheContexts)
     EXPECT_FALSE(pBase->GetRecordMode());
     EXPECT_FALSE(pBase->GetRecordModeByte());
     EXPECT_EQ(pBase->GetCountRecord(), 1);
+}
+
+// The collection a context shows of the item: 0 the records, 1 the fields.
+unsigned ShownIn(CQBXContext* pContext, CNode* pItem)
+{
+    CSelectorContextKeeper selector(pContext, pItem);
+    EXPECT_TRUE(selector.HaveContext());
+    return selector.HaveContext() ? selector->GetActiveChildrenCollectionIdx() : 99u;
+}
+
+void SwitchContext(CQBX& qbx, CQBXContext* pFrom, CQBXContext* pTo)
+{
+    CQBEvent(&qbx, CQBEvent::ET_CONTEXT_SWITCH, std::make_unique<CQBEvIDs>(pFrom->GetID(), pTo->GetID()), false, true);
+}
+
+struct ContextModeRow {
+    const char* name;
+    bool firstShowsRecords;
+    bool secondShowsRecords;
+};
+
+class RecordModeContexts : public ::testing::TestWithParam<ContextModeRow> {};
+
+// Each context keeps what the database shows: a switch made while one
+// context is the default leaves the other as it was and raises one event,
+// and the file brings back each context's.
+TEST_P(RecordModeContexts, EachContextKeepsItsOwnThroughSwitchesAndAReload)
+{
+    const ContextModeRow& row = GetParam();
+    const std::string path = testsupport::MakeTempFolder("recordcontexts") + "/main.wd3";
+    CQBXID firstID, secondID;
+    {
+        CDataFileDocument doc;
+        CQBX& qbx = doc.GetDocument();
+        auto* pBase = dynamic_cast<CDataBaseNode*>(qbx.CreateNode(NT_DATABASE, true));
+        ASSERT_NE(pBase, nullptr);
+        doc.GetFileItem()->AddNode(pBase);
+        ASSERT_NE(pBase->AddField(static_cast<NODETYPE>(15)), nullptr);
+        CContextMgr& mgr = qbx.GetContextManager();
+        CQBXContext* pFirst = mgr.GetDefaultContext();
+        CQBXContext* pSecond = mgr.CreateContext(-1);
+        ASSERT_TRUE(pFirst && pSecond);
+        firstID = pFirst->GetID();
+        secondID = pSecond->GetID();
+        CRecordModeEvents events(qbx);
+
+        EXPECT_EQ(pBase->SetRecordMode(row.firstShowsRecords, false), row.firstShowsRecords);
+        EXPECT_EQ(events.Take().size(), 1u);
+        EXPECT_EQ(ShownIn(pFirst, pBase), row.firstShowsRecords ? 0u : 1u);
+        EXPECT_EQ(ShownIn(pSecond, pBase), 0u) << "the other context is unchanged";
+
+        SwitchContext(qbx, pFirst, pSecond);
+        EXPECT_TRUE(pBase->GetRecordMode()) << "the second context shows the records until told otherwise";
+        pBase->SetRecordMode(row.secondShowsRecords, false);
+        EXPECT_EQ(events.Take().size(), 1u);
+        EXPECT_EQ(ShownIn(pSecond, pBase), row.secondShowsRecords ? 0u : 1u);
+        EXPECT_EQ(ShownIn(pFirst, pBase), row.firstShowsRecords ? 0u : 1u) << "the other context is unchanged";
+
+        SwitchContext(qbx, pSecond, pFirst);
+        EXPECT_EQ(pBase->GetRecordMode(), row.firstShowsRecords);
+        EXPECT_TRUE(events.Take().empty()) << "a context switch is no record-mode switch";
+        ASSERT_EQ(doc.Create(path), S_OK);
+    }
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
+    auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetFileItem()->GetNode(0));
+    ASSERT_NE(pBase, nullptr);
+    CContextMgr& mgr = doc.GetDocument().GetContextManager();
+    ASSERT_EQ(mgr.GetContextCount(), 2);
+    EXPECT_EQ(mgr.GetDefaultContextID(), firstID);
+    EXPECT_EQ(pBase->GetRecordMode(), row.firstShowsRecords);
+    EXPECT_EQ(ShownIn(mgr.GetContext(secondID), pBase), row.secondShowsRecords ? 0u : 1u);
+    SwitchContext(doc.GetDocument(), mgr.GetContext(firstID), mgr.GetContext(secondID));
+    EXPECT_EQ(pBase->GetRecordMode(), row.secondShowsRecords);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RecordModeContexts,
+                         ::testing::Values(ContextModeRow{"FieldsInTheFirstRecordsInTheSecond", false, true},
+                                           ContextModeRow{"RecordsInTheFirstFieldsInTheSecond", true, false},
+                                           ContextModeRow{"FieldsInBoth", false, false},
+                                           ContextModeRow{"RecordsInBoth", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While a database shows its records, every way in puts a record among the
+// records at its place, and a field among the fields (the database then
+// shows its fields, with one event); another context sees none of it.
+TEST_F(FormBaseTest, InsertsWhileTheRecordsAreShownLandInTheRecordCollection)
+{
+    CQBXContext* pDefault = m_Doc.GetContextManager().GetDefaultContext();
+    CQBXContext* pOther = m_Doc.GetContextManager().CreateContext(-1);
+    ASSERT_TRUE(pDefault && pOther);
+    CDataBaseNode* pSource = Filled({"x"});
+    const struct {
+        const char* name;
+        std::function<CNode*(CDataBaseNode*)> insert;
+        std::vector<std::string> column;   // the first field's values after
+        int fields;
+        bool recordsShown;
+    } rows[] = {
+        {"a record by the generic insert",
+         [&](CDataBaseNode* p) { return p->InsertNode(1, Make(NT_DB_RECORD), p->GetActiveChildrenCollection()); },
+         {"a", "", "b"}, 1, true},
+        {"a record with undo",
+         [&](CDataBaseNode* p) {
+             return p->InsertNodeWithUndo(1, Make(NT_DB_RECORD), p->GetActiveChildrenCollection(), true);
+         },
+         {"a", "", "b"}, 1, true},
+        {"a copy of a record dropped",
+         [&](CDataBaseNode* p) { return p->AcceptNodeFrom(1, p->GetRecord(0), DROPEFFECT_COPY, nullptr); },
+         {"a", "a", "b"}, 1, true},
+        {"another database's records dropped",
+         [&](CDataBaseNode* p) { return p->AcceptNodeFrom(1, pSource, DROPEFFECT_COPY, nullptr); },
+         {"a", "x", "b"}, 1, true},
+        {"a field with undo",
+         [&](CDataBaseNode* p) {
+             return p->InsertNodeWithUndo(0, Make(static_cast<NODETYPE>(16), "N"), p->GetActiveChildrenCollection(),
+                                          true);
+         },
+         {"a", "b"}, 2, false},
+        {"a new field", [&](CDataBaseNode* p) { return p->AddField(static_cast<NODETYPE>(16)); }, {"a", "b"}, 2,
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDataBaseNode* pBase = Filled({"a", "b"});
+        pBase->SetRecordMode(true, true);
+        ASSERT_EQ(pBase->GetActiveChildrenCollection(), 0u);
+        CRecordModeEvents events(m_Doc);
+        EXPECT_NE(row.insert(pBase), nullptr);
+        EXPECT_EQ(Column(*pBase, 0), row.column);
+        EXPECT_EQ(pBase->GetCountField(), row.fields);
+        for (int i = 0; i < pBase->GetCountField(); ++i)
+            EXPECT_EQ(pBase->GetField(i)->GetCountRecord(), pBase->GetCountRecord());
+        EXPECT_EQ(pBase->GetRecordMode(), row.recordsShown);
+        EXPECT_EQ(events.Take().size(), row.recordsShown ? 0u : 1u);
+        EXPECT_EQ(ShownIn(pOther, pBase), 0u);
+    }
 }
 
 // While a database shows its fields, what the generic paths insert into its

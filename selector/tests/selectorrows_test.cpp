@@ -4,6 +4,8 @@
 #include "selector/tests/SelectorFixture.h"
 
 #include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/QBXContext.h"
 
@@ -254,6 +256,93 @@ TEST_F(SelectorTest, MakingCurrentAnItemUnderCollapsedAncestorsExpandsThem)
     EXPECT_TRUE(m_host.IsNodeExpanded(m_pGarden->GetID()));
     EXPECT_TRUE(m_host.IsNodeExpanded(m_pBeds->GetID()));
     ExpectCountsAgree();
+}
+
+// Kitchen's database "Stock" with the fields Name and Price and two records,
+// open in the Selector, in a document with contexts (where a database keeps
+// what it shows).
+class SelectorDatabaseTest : public SelectorTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(m_Doc.GetContextManager().GetDefaultContext(), nullptr);
+        m_pBase = dynamic_cast<CFormBase*>(Add(m_pKitchen, NT_DATABASE, "Stock"));
+        ASSERT_NE(m_pBase, nullptr);
+        for (const auto& [type, caption] : {std::pair{15, "Name"}, std::pair{16, "Price"}}) {
+            CDBField* pField = m_pBase->AddField(static_cast<NODETYPE>(type));
+            ASSERT_NE(pField, nullptr);
+            pField->SetCaption(caption);
+        }
+        ASSERT_TRUE(m_pBase->AddRecord());
+        ASSERT_EQ(m_pBase->GetCountRecord(), 2);
+        m_pBase->SetRecordMode(true, true);
+        m_host.m_expanded.insert(m_pBase->GetID());
+        m_wnd.RebuildAll(false);
+    }
+    // The rows under the database: its records or its fields' captions.
+    RowList Shown() const
+    {
+        RowList out;
+        const int i = Row(m_pBase);
+        for (int k = i + 1; i >= 0 && k < m_wnd.GetCount() && m_wnd.GetItem(k)->GetIndent() > m_wnd.GetItem(i)->GetIndent(); ++k) {
+            const CNode* pNode = m_wnd.GetItem(k)->GetNode();
+            out.push_back(pNode->GetNodeType() == NT_DB_RECORD ? "record " + std::to_string(m_pBase->GetRecordIndex(
+                                                                                   dynamic_cast<const CDBRecordNode*>(pNode)))
+                                                               : dynamic_cast<const CElement*>(pNode)->GetCaption());
+        }
+        return out;
+    }
+    CFormBase* m_pBase = nullptr;
+};
+
+TEST_F(SelectorDatabaseTest, ARecordModeSwitchShowsTheOtherCollectionWithTheNamedItemCurrent)
+{
+    ASSERT_EQ(Shown(), (RowList{"record 0", "record 1"}));
+    m_pBase->SetCurField(1);
+    m_pBase->SetRecordMode(false, false);
+    EXPECT_EQ(Shown(), (RowList{"Name", "Price"}));
+    EXPECT_EQ(Current(), "Price");
+    m_pBase->SetCurRecord(1);
+    m_pBase->SetRecordMode(true, false);
+    EXPECT_EQ(Shown(), (RowList{"record 0", "record 1"}));
+    EXPECT_EQ(m_wnd.GetCurrentNode(), m_pBase->GetRecord(1));
+    EXPECT_EQ(Row(m_pKitchen), 6) << "the rows above stay";
+    ExpectCountsAgree();
+
+    // A closed database row is only repainted.
+    m_wnd.Collapse(Row(m_pBase), false);
+    const RowList closed = Rows();
+    m_view.m_redraws.clear();
+    m_pBase->SetRecordMode(false, false);
+    EXPECT_EQ(Rows(), closed);
+    EXPECT_NE(std::find(m_view.m_redraws.begin(), m_view.m_redraws.end(), std::pair{Row(m_pBase), Row(m_pBase)}),
+              m_view.m_redraws.end());
+    ExpectCountsAgree();
+}
+
+// An item that has no row because its database shows the other collection
+// is reached by switching the database.
+TEST_F(SelectorDatabaseTest, MakingCurrentARecordOrFieldTheDatabaseDoesNotShowSwitchesIt)
+{
+    const struct {
+        const char* name;
+        bool recordsShown;
+        CNode* target;
+        RowList shown;
+    } rows[] = {
+        {"record while fields are shown", false, m_pBase->GetRecord(1), {"record 0", "record 1"}},
+        {"field while records are shown", true, m_pBase->GetField(0), {"Name", "Price"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pBase->SetRecordMode(row.recordsShown, false);
+        ASSERT_LT(Row(row.target), 0);
+        EXPECT_GE(m_wnd.MakeCurrent(row.target->GetID(), false), 0);
+        EXPECT_EQ(m_wnd.GetCurrentNode(), row.target);
+        EXPECT_EQ(m_pBase->GetRecordMode(), !row.recordsShown);
+        EXPECT_EQ(Shown(), row.shown);
+        ExpectCountsAgree();
+    }
 }
 
 TEST_F(SelectorTest, ExpandingAllOpensTheWholeSubtreeAndCollapsingAllRecordsIt)
