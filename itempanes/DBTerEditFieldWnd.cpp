@@ -14,6 +14,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/messages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -204,8 +205,12 @@ bool CDBTerEditFieldWnd::LoadNumber(const char* trace)
     double number = 0;
     if (!GetValue().GetFloatValue(number))
         number = 0;
+    // As "%g" writes it, with the decimal separator the field's input mode
+    // and its reading take, whatever locale the C library was given.
     char text[64];
-    std::snprintf(text, sizeof text, "%g", number);
+    const auto written = std::to_chars(text, text + sizeof text - 1, number, std::chars_format::general, 6);
+    *written.ptr = '\0';
+    std::replace(text, written.ptr, '.', GetDecimalSeparator());
     CMsgData body;
     body.SetTextData(text, false, true);
     m_pEditor->LoadContent(body, GetDBFieldNode(), nullptr, 0, nullptr);

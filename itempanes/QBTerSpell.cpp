@@ -410,11 +410,15 @@ void CQBTer::OnChar(UINT character, UINT repeat, UINT flags)
             long size = 0;
             HGLOBAL saved = GetHandle(&size);
             const std::size_t caret = editor->GetCaret();
+            const BOOL modified = GetModify();
             CTer::OnChar(character, repeat, flags);
             std::string text = GetPlainText();
             text.erase(text.find_last_not_of(" \t\r\n") + 1);
             if (!IsValidDouble(text.c_str(), 16, m_eInputFormat == NumberField ? 16 : 2) && saved) {
+                // Taking the key back keeps the keys before it typed: the
+                // text stays modified when it was.
                 SetHandle(saved, size);
+                SetModify(modified);
                 editor->SetCaret(caret);
             }
             if (saved)

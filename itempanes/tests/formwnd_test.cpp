@@ -8,9 +8,14 @@
 #include "corestore/search/SearchFind.h"
 #include "corestore/texts/MsgData.h"
 #include "platform/logbook/logbook.h"
+#include "platform/wintypes/userlocale.h"
 #include "tests/support/assertions.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <optional>
+#include <string>
 
 using namespace itempanes_test;
 
@@ -266,6 +271,96 @@ TEST_F(FormWnd, ANumberWithoutBodyShowsItsNumberAndATextThatIsNoNumberIsRefused)
     EXPECT_EQ(stored, 7.25);
     EXPECT_EQ(Field(1)->GetDBValue(0).GetCommonValue(false), "7.25");
 }
+
+// ---- Number and currency input under a locale ------------------------------------------------
+
+struct InputLocaleRow {
+    const char* name;
+    const char* locale;
+};
+
+// The process and the user's settings in the locale for the test's time.
+class FormInput : public FormFixture, public ::testing::WithParamInterface<InputLocaleRow> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_User.GetShortDatePicture().has_value()) << GetParam().locale << " is not installed";
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam().locale), nullptr);
+        SetUserLocale(&m_User);
+    }
+    void TearDown() override
+    {
+        SetUserLocale(nullptr);
+        std::setlocale(LC_ALL, m_sBefore.c_str());
+    }
+    // '%' stands for the locale's decimal separator.
+    std::string Local(std::string text) const
+    {
+        const std::string separator = m_User.GetDecimalSeparator().value_or(".");
+        for (std::size_t at; (at = text.find('%')) != std::string::npos;)
+            text.replace(at, 1, separator);
+        return text;
+    }
+
+    std::string m_sBefore = std::setlocale(LC_ALL, nullptr);
+    CSystemUserLocale m_User{GetParam().locale};
+};
+
+// What a user types into a number or currency field: a key that would make
+// it no number of its kind is undone, Backspace never; what stays is stored
+// as the number when the field is left.
+TEST_P(FormInput, KeysThatMakeNoNumberAreUndoneAndTheRestIsStored)
+{
+    const struct {
+        const char* name;
+        int field;           // 1 the number, 2 the currency field
+        const char* loaded;  // put in from outside first, the caret at its end
+        const char* typed;   // '\b' is Backspace
+        const char* kept;
+        std::optional<double> stored;   // none: refused, the value stays
+    } rows[] = {
+        {"decimals", 1, "", "12%5", "12%5", 12.5},
+        {"a letter", 1, "", "1a2", "12", 12},
+        {"a second separator", 1, "", "1%2%3", "1%23", 1.23},
+        {"a minus after the first place", 1, "", "-4-", "-4", -4},
+        {"a third decimal of a currency", 2, "", "3%456", "3%45", 3.45},
+        {"a seventeenth digit of a currency", 2, "", "12345678901234567", "1234567890123456", 1234567890123456},
+        {"Backspace on a number", 2, "", "3%4\b\b", "3", 3},
+        {"Backspace that leaves no number", 1, "x7", "\b", "x", std::nullopt},
+    };
+    CDatabaseWnd* wnd = Open();
+    ASSERT_NE(wnd, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDBValue start = Field(row.field)->GetDBValue(0);
+        start.SetValue(0.5, false);
+        Field(row.field)->SetDBValue(0, start);
+        auto* field = dynamic_cast<CDBTerEditFieldWnd*>(wnd->FindFieldWnd(Field(row.field)));
+        ASSERT_NE(field, nullptr);
+        field->LoadView();
+        CQBTer* editor = field->GetEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->GetPlainText(), Local("0%5")) << "an empty body shows the number";
+        CMsgData loaded;
+        loaded.SetTextData(row.loaded, false, true);
+        editor->LoadContent(loaded, Field(row.field), nullptr, 0, nullptr);
+        const long end = static_cast<long>(std::string(row.loaded).size());
+        editor->SetSel(end, end);
+        for (char c : Local(row.typed))
+            editor->SendMessage(WM_CHAR, static_cast<unsigned char>(c), 1);
+        EXPECT_EQ(editor->GetPlainText(), Local(row.kept));
+        const std::size_t prompts = Prompts().size();
+        field->UpdateValue();
+        double stored = 0;
+        ASSERT_TRUE(Field(row.field)->GetDBValue(0).GetFloatValue(stored));
+        EXPECT_EQ(stored, row.stored.value_or(0.5));
+        EXPECT_EQ(Prompts().size(), prompts + (row.stored ? 0 : 1)) << "a refusal is said";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FormInput,
+                         ::testing::Values(InputLocaleRow{"C", "C.UTF-8"}, InputLocaleRow{"German", "de_DE.UTF-8"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormWnd, UnchangedEditorsStoreNothing)
 {
