@@ -8,6 +8,9 @@
 #include "servers/sendto/HandOver.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -16,6 +19,31 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The program's icon from the desktop's theme; else from the icons
+// installed beside the program (a prefix the desktop does not search) or
+// made in the build.
+QIcon ApplicationIcon()
+{
+    const QString id = QString::fromLatin1(QBX_APP_ID);
+    QIcon icon;
+    const QDir program(QCoreApplication::applicationDirPath());
+    for (const QString& top : {program.filePath(QStringLiteral("../share/icons/hicolor")),
+                               program.filePath(QStringLiteral("../desktop/icons"))}) {
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const QString file = QStringLiteral("%1/%2x%2/apps/%3.png").arg(top).arg(size).arg(id);
+            if (QFileInfo::exists(file))
+                icon.addFile(file, QSize(size, size));
+        }
+        if (!icon.isNull())
+            break;
+    }
+    return QIcon::fromTheme(id, icon);
+}
+
+}  // namespace
 
 int QuillboxDesktopMain(int qtArgc, char** qtArgv, const char* const* requests, int requestCount,
                         const char* handOverFolder)
@@ -28,6 +56,7 @@ int QuillboxDesktopMain(int qtArgc, char** qtArgv, const char* const* requests, 
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationVersion(QString::fromStdString(GetProductVersion()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(QBX_APP_ID));
+    QApplication::setWindowIcon(ApplicationIcon());
     uiqt::CQtFace face;
     quillbox::CQuillboxApp app;
     if (!app.InitInstance())

@@ -119,7 +119,13 @@ TEST_F(DesktopXdg, XdgOpenAndXdgEmailReachOneRunningQuillbox)
     ASSERT_EQ(Launch({"xdg-open", m_files + "/a.wd3"}), "0:");
     ASSERT_TRUE(WaitFor([] { return Receivers().size() == 1; }));
     const std::string window = Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "Quillbox"});
-    EXPECT_EQ(window.substr(0, 2), "0:") << window;
+    ASSERT_EQ(window.substr(0, 2), "0:") << window;
+    // The window carries the program's icon.
+    const std::string wid = testsupport::SplitLines(window.substr(2)).at(0);
+    const std::string icon = Run({"xprop", "-id", wid, "_NET_WM_ICON"});
+    EXPECT_EQ(icon.rfind("0:_NET_WM_ICON(CARDINAL) = \tIcon (", 0), 0u) << icon.substr(0, 200);
+    const std::string name = Run({"xprop", "-id", wid, "WM_CLASS"});
+    EXPECT_NE(name.find("\"quillbox\""), std::string::npos) << name;
     fs::create_directories(QBX_SCREENSHOT_DIR);
     Run({"import", "-window", "root", std::string(QBX_SCREENSHOT_DIR) + "/desktop_xdg_open.png"});
     const std::uint32_t first = Receivers()[0];
