@@ -71,6 +71,15 @@ void ExpectValidTree(const std::string& root)
     EXPECT_EQ(out.find("W:"), std::string::npos) << out;
     EXPECT_EQ(out.find("E:"), std::string::npos) << out;
 
+    // The desktop program's manual page is clean to mandoc, which reads it.
+    const std::string page = root + "/share/man/man1/quillbox.1";
+    EXPECT_EQ(RunProcess({"/usr/bin/mandoc", "-Tlint", page}, &out), 0) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(RunProcess({"/usr/bin/mandoc", "-Thtml", page}, &out), 0) << out;
+    for (const char* section :
+         {"id=\"OPTIONS\"", "id=\"ENVIRONMENT\"", "id=\"FILES\"", "id=\"EXIT_STATUS\"", "id=\"SEE_ALSO\""})
+        EXPECT_NE(out.find(section), std::string::npos) << section;
+
     // Each PNG is as large as its folder says, each SVG parses as SVG; the
     // program and both data types have one at every size.
     const std::string script = R"(
