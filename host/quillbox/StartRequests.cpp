@@ -1,5 +1,11 @@
 // What quillbox is asked for on its command line or by a later quillbox.
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
+#include "corestore/texts/TXAttachment.h"
+#include "foundation/QBXException.h"
+#include "platform/fsutil/filesystem.h"
+#include "platform/xdg/xdgdirs.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "host/quillbox/MainFrame.h"
@@ -13,6 +19,62 @@
 #include <filesystem>
 
 namespace quillbox {
+namespace {
+
+// Whether the path names a regular file this user can read.
+bool IsReadableFile(const std::string& path)
+{
+    fsutil::FileStatus status;
+    std::unique_ptr<fsutil::IFile> file;
+    return fsutil::GetFileSystem().GetStatus(path, true, &status) == 0 && status.type == fsutil::FileType::Regular &&
+           fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) == 0;
+}
+
+// The files an address names, attached only when the user says so: each
+// is named in the question, and what is no readable file is left out.
+void AttachRequestedFiles(CQBX& document, CEmailNode& mail, const std::vector<std::string>& paths)
+{
+    std::vector<std::string> files;
+    std::string listed;
+    std::string left;
+    for (const std::string& path : paths) {
+        if (IsReadableFile(path)) {
+            files.push_back(path);
+            listed += "\n    " + path;
+        } else {
+            left += "\n    " + path;
+        }
+    }
+    if (!left.empty())
+        left = "\n\nLeft out, as they are no files that can be read:" + left;
+    if (files.empty()) {
+        MessageExclamation("The mail address names files to attach to the new message." + left);
+        return;
+    }
+    if (YesNoEscMessageQuestion("The mail address asks to attach these files to the new message:" + listed + left +
+                                    "\n\nAttach them?",
+                                1) != 1)
+        return;
+    std::shared_ptr<CSaveLoad> saveLoad = document.GetSaveLoadManager().GetSaveLoad(&mail, false);
+    const std::string folder = saveLoad ? saveLoad->GetNodeAttachmentFolder(&mail) : std::string();
+    if (folder.empty() || !xdg::MakeFolders(folder)) {
+        MessageStop("The files cannot be attached: the message has no attachment folder.");
+        return;
+    }
+    for (const std::string& path : files) {
+        auto attachment = std::make_unique<CTXFileAttachment>(&mail, mail.GetData().GetNextAttID(), path);
+        try {
+            attachment->SetFilePath(attachment->CopyFileInto(folder));
+        } catch (const CQBXException& e) {
+            MessageStop("\"" + path + "\" cannot be attached: " + e.GetDescription());
+            continue;
+        }
+        mail.GetAttachments().Add(attachment.release());
+        mail.SetHasAttachments(true);
+    }
+}
+
+}  // namespace
 
 void CQuillboxApp::TakeRequests(const std::vector<std::string>& requests)
 {
@@ -80,6 +142,8 @@ void CQuillboxApp::ComposeRequested(const std::string& address)
     mail->SetBCC(request->bcc);
     mail->GetData().SetTextData(request->body.c_str(), false, true);
     m_pFile->GetFileItem()->AddNode(mail);
+    if (!request->attachments.empty())
+        AttachRequestedFiles(document, *mail, request->attachments);
     if (m_pFrame)
         m_pFrame->SelectNode(mail->GetID());
 }
