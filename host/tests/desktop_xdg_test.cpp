@@ -138,6 +138,13 @@ TEST_F(DesktopXdg, XdgOpenAndXdgEmailReachOneRunningQuillbox)
     EXPECT_EQ(Launch({"xdg-email", "--subject", "Hi there", "--body", "Two words", "--attach", m_files + "/notes.txt",
                    "ann@example.org"}),
               "0:");
+    // The file is attached once the user says Yes to the question naming it.
+    const std::string question = Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quillbox 11$"});
+    ASSERT_EQ(question.substr(0, 2), "0:") << question;
+    const std::string box = testsupport::SplitLines(question.substr(2)).at(0);
+    Run({"import", "-window", "root", std::string(QBX_SCREENSHOT_DIR) + "/desktop_xdg_email_question.png"});
+    EXPECT_EQ(Run({"xdotool", "windowfocus", "--sync", box, "key", "alt+y"}), "0:");
+    EXPECT_TRUE(WaitFor([&] { return Run({"xdotool", "search", "--onlyvisible", "--name", "^Quillbox 11$"}) != question; }));
     EXPECT_EQ(Receivers(), std::vector<std::uint32_t> {first});
     // The quillboxes the tools started hand over and end.
     EXPECT_TRUE(WaitFor([&] { return Running().size() == 1; }));
@@ -152,6 +159,7 @@ TEST_F(DesktopXdg, XdgOpenAndXdgEmailReachOneRunningQuillbox)
     EXPECT_NE(shown.find("Subject: Hi there\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("To: ann@example.org\n"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Two words"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("notes.txt"), std::string::npos) << shown;
     EXPECT_EQ(Run({m_prefix + "/bin/qbx", "tree", m_files + "/a.wd3"}).find("E-Mail"), std::string::npos);
 
     // With none running, xdg-email starts one, which makes the message in
