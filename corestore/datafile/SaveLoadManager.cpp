@@ -72,6 +72,9 @@ void CSaveLoadManager::OnEventBegin(const CQBEvent* pEvent)
             pSaveLoad->DeleteStream(id);
     }
     m_Files.erase(id);
+    // A custom parent that goes is never used after it.
+    if (m_pCustomParentFile && m_pCustomParentFile->GetID() == id)
+        m_pCustomParentFile = nullptr;
 }
 
 void CSaveLoadManager::OnEventEnd(const CQBEvent* pEvent)
@@ -121,6 +124,8 @@ std::shared_ptr<CSaveLoad> CSaveLoadManager::GetSaveLoad(const CNode* pNode, boo
     if (!pFile || !(pFile->IsOpen() || bAlsoClosed))
         pFile = pNode->GetClosestFile(false);
     if (!pFile)
+        pFile = m_pCustomParentFile;
+    if (!pFile)
         return nullptr;
     auto it = m_Files.find(pFile->GetID());
     return it == m_Files.end() ? nullptr : it->second;
@@ -135,6 +140,35 @@ int CSaveLoadManager::GetFileByPath(const std::string& path, std::vector<CFileNo
             files.push_back(pFile);
     }
     return static_cast<int>(files.size());
+}
+
+const CFileNode* CSaveLoadManager::IsFileAlreadyOpen(const std::string& path) const
+{
+    std::vector<CFileNode*> files;
+    GetFileByPath(path, files);
+    for (const CFileNode* pFile : files)
+        if (pFile->IsOpen())
+            return pFile;
+    return nullptr;
+}
+
+bool CSaveLoadManager::HaveEnclosedFiles(const CFileNode& file) const
+{
+    for (const auto& [id, pSaveLoad] : m_Files) {
+        const CNode* pNode = pSaveLoad ? pSaveLoad->GetNode() : nullptr;
+        if (!pNode || pNode == &file)
+            continue;
+        for (const CNode* pAbove = pNode->GetParent(); pAbove; pAbove = pAbove->GetParent())
+            if (pAbove == &file)
+                return true;
+    }
+    return false;
+}
+
+bool CSaveLoadManager::ReopenNodeStorage(const CNode* pNode)
+{
+    std::shared_ptr<CSaveLoad> pSaveLoad = GetSaveLoad(pNode, false);
+    return pSaveLoad && pSaveLoad->ReopenStorage();
 }
 
 bool CSaveLoadManager::OpenFile(CFileNode* pFile, bool bInteractive, const char* pPassword, bool bAnnounce,

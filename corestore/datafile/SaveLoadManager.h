@@ -56,8 +56,13 @@ public:
     // The item's attachment folder in its data file; false, empty, without one.
     bool GetNodeAttachmentFolder(std::string& folder, const CNode* pNode) const;
 
-    void SetRecoverOnLoading(bool bRecover) { m_bRecoverOnLoading = bRecover; }
-    bool GetRecoverOnLoading() const { return m_bRecoverOnLoading; }
+    void SetRecoverDataOnLoading(bool bRecover) { m_bRecoverOnLoading = bRecover; }
+    bool GetRecoverDataOnLoading() const { return m_bRecoverOnLoading; }
+    // The data file of items that have none above them (paste builds items
+    // outside the tree); null by default, and again once that item is
+    // deleted.
+    CFileNode* GetCustomParentFile() const { return m_pCustomParentFile; }
+    void SetCustomParentFile(CFileNode* pFile) { m_pCustomParentFile = pFile; }
 
     // --- The register -------------------------------------------------------
     // Registers (or returns the registered) data file of the item.
@@ -68,6 +73,13 @@ public:
     std::shared_ptr<CSaveLoad> GetSaveLoad(const CNode* pNode, bool bAlsoClosed) const;
     // Every registered item with the path (letter case ignored).
     int GetFileByPath(const std::string& path, std::vector<CFileNode*>& files) const;
+    // The first open data-file item with the path; null when none is open.
+    const CFileNode* IsFileAlreadyOpen(const std::string& path) const;
+    // Whether another registered data-file item lies below the item.
+    bool HaveEnclosedFiles(const CFileNode& file) const;
+    // Opens the storage of the node's data file again; false when it has
+    // none or it cannot be opened.
+    bool ReopenNodeStorage(const CNode* pNode);
     void Clear() { m_Files.clear(); }
     std::size_t GetCount() const { return m_Files.size(); }
     static std::string GetBackupPath(const std::string& path) { return path + ".bak"; }
@@ -190,4 +202,5 @@ private:
     std::map<CQBXID, std::shared_ptr<CSaveLoad>> m_Files;
     int m_nRemovingLock = 0;
     bool m_bRecoverOnLoading = false;
+    CFileNode* m_pCustomParentFile = nullptr;
 };

@@ -183,7 +183,7 @@ CQBX::~CQBX()
 
 void CQBX::RecoverDataOnLoading(bool bRecover)
 {
-    m_pSaveLoadMgr->SetRecoverOnLoading(bRecover);
+    m_pSaveLoadMgr->SetRecoverDataOnLoading(bRecover);
 }
 
 CCalendarNode* CQBX::GetMainCalendar()

@@ -477,3 +477,58 @@ INSTANTIATE_TEST_SUITE_P(Rows, InsertConverted,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(Registry, AnOpenFileIsFoundByItsPathAndTheFilesBelowAnItemAreSeen)
+{
+    Write();
+    CDataFileDocument doc;
+    CFileNode* pNested = Open(doc);
+    ASSERT_NE(pNested, nullptr);
+    CSaveLoadManager& manager = Manager(doc);
+    EXPECT_EQ(manager.IsFileAlreadyOpen(m_Main), doc.GetFileItem());
+    // Paths compare without regard to letter case, as the register keeps them.
+    std::string upper = m_Nested;
+    upper.replace(upper.size() - 10, 10, "NESTED.WD3");
+    EXPECT_EQ(manager.IsFileAlreadyOpen(upper), pNested);
+    EXPECT_EQ(manager.IsFileAlreadyOpen(m_Root + "/other.wd3"), nullptr);
+    EXPECT_TRUE(manager.HaveEnclosedFiles(*doc.GetFileItem()));
+    EXPECT_FALSE(manager.HaveEnclosedFiles(*pNested));
+
+    // A storage let go opens again for its item.
+    manager.ReleaseStorage(true);
+    EXPECT_FALSE(manager.GetSaveLoad(pNested, false)->IsStorageOpen());
+    EXPECT_TRUE(manager.ReopenNodeStorage(pNested->GetChildren(0).GetNode(0)));
+    EXPECT_TRUE(manager.GetSaveLoad(pNested, false)->IsStorageOpen());
+    EXPECT_FALSE(manager.ReopenNodeStorage(nullptr));
+
+    ASSERT_TRUE(manager.CloseFile(pNested, true, false, true));
+    EXPECT_EQ(manager.IsFileAlreadyOpen(m_Nested), nullptr);
+    // Closed, the nested item is still registered below the main one.
+    EXPECT_TRUE(manager.HaveEnclosedFiles(*doc.GetFileItem()));
+}
+
+TEST_F(Registry, AnItemOutsideTheTreeUsesTheCustomParentFileUntilThatGoes)
+{
+    Write();
+    CDataFileDocument doc;
+    CFileNode* pNested = Open(doc);
+    ASSERT_NE(pNested, nullptr);
+    CSaveLoadManager& manager = Manager(doc);
+    CNode* pLoose = doc.GetDocument().CreateNode(NT_TOPIC, false);
+    ASSERT_NE(pLoose, nullptr);
+    EXPECT_EQ(manager.GetSaveLoad(pLoose, false), nullptr);
+    manager.SetCustomParentFile(pNested);
+    EXPECT_EQ(manager.GetCustomParentFile(), pNested);
+    EXPECT_EQ(manager.GetSaveLoad(pLoose, false), manager.GetSaveLoad(pNested, false));
+    // An item in the tree keeps its own data file.
+    EXPECT_EQ(manager.GetSaveLoad(doc.GetFileItem()->GetChildren(0).GetNode(0), false),
+              manager.GetSaveLoad(doc.GetFileItem(), false));
+    ASSERT_TRUE(doc.GetDocument().DeleteNode(pNested->GetID(), false, true, static_cast<Undo::UndoAction>(0)));
+    EXPECT_EQ(manager.GetCustomParentFile(), nullptr);
+    EXPECT_EQ(manager.GetSaveLoad(pLoose, false), nullptr);
+    doc.GetDocument().DeleteNodeRaw(pLoose, false, true);
+}
+
+}  // namespace
