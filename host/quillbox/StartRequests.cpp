@@ -100,11 +100,17 @@ void CQuillboxApp::OpenRequestedFile(const std::string& path)
         MessageStop("Quillbox cannot open \"" + path + "\": it is not a data file on this computer.");
         return;
     }
-    // The file that is open already is not opened twice: its item comes up.
-    if (m_pFile && std::filesystem::equivalent(file, m_strPath, error)) {
-        if (m_pFrame && m_pFile->GetFileItem())
-            m_pFrame->SelectNode(m_pFile->GetFileItem()->GetID());
-        return;
+    // A file that is open already (the main one, or one nested in it) is
+    // not opened twice: its item becomes current.
+    if (m_pFile) {
+        const CFileNode* open = m_pFile->GetDocument().GetSaveLoadManager().IsFileAlreadyOpen(path);
+        if (!open && std::filesystem::equivalent(file, m_strPath, error))
+            open = m_pFile->GetFileItem();
+        if (open) {
+            if (m_pFrame)
+                m_pFrame->SelectNode(open->GetID());
+            return;
+        }
     }
     if (!m_pFrame || !m_pFrame->AskToClose())
         return;
