@@ -354,6 +354,12 @@ bool CQBXMailAccountCollection::Serialize(CIniFile& ini)
             std::string name = m_Accounts[static_cast<std::size_t>(i)]->GetName();
             ini.Serialize(("Account" + std::to_string(i)).c_str(), name, std::string());
         }
+        // A file that listed more accounts before a removal loses the names
+        // beyond the list: read again they would bring the account back.
+        for (int i = GetCount(); ini.IsKeyExists(("Account" + std::to_string(i)).c_str()); ++i) {
+            std::string none;
+            ini.Serialize(("Account" + std::to_string(i)).c_str(), none, std::string());
+        }
         ini.Serialize("Next Account", m_nNextAccountID, 0);
         for (const auto& pAccount : m_Accounts)
             pAccount->Serialize(ini);

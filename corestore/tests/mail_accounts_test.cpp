@@ -364,6 +364,30 @@ TEST_F(MailAccounts, RemovingAnAccountKeepsTheDefaultOnTheSameAccountOrNone)
     EXPECT_FALSE(accounts.RemoveAccountByName("absent"));
 }
 
+// The settings file is read, changed and written back whole: the last
+// account's name stayed listed after its removal and read back as an
+// account again.
+TEST_F(MailAccounts, AnAccountRemovedFromTheFileStaysRemovedWhenReadAgain)
+{
+    secretstore::CScopedMemorySecretStore store;
+    const std::string folder = testsupport::MakeTempFolder("removed");
+    CQBXMailAccountCollection accounts;
+    Fill(accounts);
+    Write(folder, accounts);
+    ASSERT_TRUE(accounts.RemoveAccountByName("Home"));
+    {
+        CIniFile ini(folder + "/x", true);
+        ASSERT_TRUE(ini.Load());
+        accounts.Serialize(ini);
+        ASSERT_TRUE(ini.Save());
+    }
+    CQBXMailAccountCollection again;
+    Read(folder, again);
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetAccount(0).GetName(), "Work");
+    EXPECT_EQ(again.FindAccountByName("Home"), nullptr);
+}
+
 TEST_F(MailAccounts, TheCrashReportAccountComesFromTheSettingsAloneOverTls)
 {
     const std::string folder = testsupport::MakeTempFolder("tech");
