@@ -16,6 +16,7 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "foundation/QBXException.h"
+#include "host/common/DataFileRoads.h"
 #include "host/common/HostOptions.h"
 #include "plaintools/ProgramFolders.h"
 #include "plaintools/ProgramInfo.h"
@@ -298,26 +299,17 @@ public:
             Fail(bMismatch ? "The two passwords differ: nothing was encrypted." : "Password can not be empty.");
         }
         const EEncryptionScheme eScheme = m_bLegacy ? EEncryptionScheme::Legacy : EEncryptionScheme::Sealed;
-        CQBXEncryptedStorage cipher;
-        std::string why;
-        bool bDone = cipher.ProcessFile(path, password, m_bEncrypt, true, &why, eScheme);
-        if (!bDone) {
-            ui::ClearSecret(password);
-            Fail(why);
-        }
-        std::printf("%s %s\n", EscapeControls(path).c_str(), m_bEncrypt ? "encrypted" : "decrypted");
-        if (m_bEncrypt) {
-            // The copies kept of it would give the words away.
-            CHostOptions options;
-            const CEncryptedCopies copies = CQBXEncryptedStorage::ProtectCopies(path, password, eScheme, &options);
-            for (const std::string& copy : copies.encrypted)
-                std::printf("%s encrypted\n", EscapeControls(copy).c_str());
-            for (const std::string& copy : copies.removed)
-                std::printf("%s removed\n", EscapeControls(copy).c_str());
-            for (const std::string& clear : copies.clear)
-                std::printf("still in clear: %s\n", EscapeControls(clear).c_str());
-        }
+        const SCipherRun run = CipherDataFile(path, password, m_bEncrypt, eScheme);
         ui::ClearSecret(password);
+        if (!run.bDone)
+            Fail(run.error);
+        std::printf("%s %s\n", EscapeControls(path).c_str(), m_bEncrypt ? "encrypted" : "decrypted");
+        for (const std::string& copy : run.copies.encrypted)
+            std::printf("%s encrypted\n", EscapeControls(copy).c_str());
+        for (const std::string& copy : run.copies.removed)
+            std::printf("%s removed\n", EscapeControls(copy).c_str());
+        for (const std::string& clear : run.copies.clear)
+            std::printf("still in clear: %s\n", EscapeControls(clear).c_str());
         return kExitDone;
     }
 
@@ -341,23 +333,14 @@ public:
     void Declare(CCommandLine& line) override { line.DeclareDataFile(m_File); }
     int Run() override
     {
-        const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
-        if (!Exists(path))
-            Fail("No file at " + path);
-        CHostOptions options;
-        CBackupSettings settings = CBackupSettings::Read(&options);
-        if (settings.GetRotationCount() < 1 || settings.m_Folder.empty())
-            Fail("No backup is set up: give SeriesBackupPath and NumberOfBaks (or TowersOfHanoi and "
-                 "HanoiBackupType) in [SavingGroup] of the settings");
-        settings.StartIteration(&options);
-        if (settings.m_bHanoi && !options.Save())
-            Fail("The settings file cannot be written");
-        CBackupResult result = CBackupThread::Backup({path}, settings);
-        for (const std::string& failure : result.m_Failures)
+        const SBackupRun run = BackUpDataFile(ResolveDataFile(m_File, DefaultFile::Use));
+        if (!run.error.empty())
+            Fail(run.error);
+        for (const std::string& failure : run.failures)
             std::fprintf(stderr, "%s\n", EscapeControls(failure).c_str());
-        for (const std::string& written : result.m_Written)
+        for (const std::string& written : run.written)
             std::printf("%s\n", EscapeControls(written).c_str());
-        return result.m_bOk ? kExitDone : kExitFailed;
+        return run.bOk ? kExitDone : kExitFailed;
     }
 
 private:
@@ -381,18 +364,8 @@ public:
     {
         const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
         const std::string from = std::filesystem::absolute(m_From).lexically_normal().string();
-        if (!Exists(from))
-            Fail("No file at " + from);
-        CHostOptions options;
-        CDataFileDocument file(&options, CDataFileDocument::Access::Edit, CDataFileDocument::Reports::ToCaller);
-        file.GetFileItem()->SetFilePath(path);
-        if (!file.GetDocument().GetSaveLoadManager().RevertFile(file.GetFileItem(), from.c_str(), m_bKeep)) {
-            std::string why = file.GetFailureText();
-            Fail(Exists(from) ? "The file " + from + " cannot take the place of " + path +
-                                    (why.empty() ? std::string(": it is not a whole data file") : ": " + why)
-                              : "The file from " + from + " is in the place of " + path +
-                                    " but cannot be loaded" + (why.empty() ? std::string() : ": " + why));
-        }
+        if (const std::string why = RevertDataFile(path, from, m_bKeep); !why.empty())
+            Fail(why);
         std::printf("%s reverted from %s%s\n", EscapeControls(path).c_str(), EscapeControls(from).c_str(),
                     m_bKeep ? "; the former file is there now" : "");
         return kExitDone;
@@ -470,12 +443,6 @@ private:
 const CCommandDeclaration kConfidentialCopy {
     {"confidential-copy", "write a copy of a data file with every text masked into a folder",
      "qbx confidential-copy ~/notes.wd3 /tmp/for-support", MakeCommand<CConfidentialCopyCommand>}};
-
-void RemoveFile(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::remove(path, error);
-}
 
 // An old data file of the previous generation into a new data file, or the
 // previous generation's settings file into "Quillbox.ini". A password is
@@ -558,55 +525,19 @@ private:
         const std::string newFile = std::filesystem::absolute(m_New).lexically_normal().string();
         if (!Exists(oldFile))
             Fail("No file at " + oldFile);
-        if (Exists(newFile))
-            Fail("A file exists already at " + newFile);
-        // Closing the new file leaves its ".bak" beside it.
-        const std::string backup = newFile + ".bak";
-        const bool hadBackup = Exists(backup);
-        std::string error;
-        bool done = false;
-        {
-            CHostOptions hostOptions;
-            CDataFileDocument document(&hostOptions);
-            if (FAILED(document.Create(newFile)))
-                Fail("Cannot create the data file " + newFile);
-            document.GetFileItem()->SetFilePathWD2(oldFile);
-            CConsoleProgress progress(stderr);
-            CInterruptHandler interrupt;
-            CLegacyImport converter;
-            converter.SetProgressInterface(&progress);
-            HRESULT hr = converter.Load(document.GetDocument(), nullptr);
-            converter.SetProgressInterface(nullptr);
-            progress.EndLine();
-            if (SUCCEEDED(hr) && SUCCEEDED(document.Save())) {
-                old_qb::CItemFaultInfoList faults;
-                converter.GetFaults(faults);
-                for (const old_qb::CItemFaultInfo& fault : faults) {
-                    std::string where = fault.HasParent() ? " in " + fault.GetParentTypeName() + " \"" +
-                                                                StoredBytesToUtf8(fault.GetParentCaption()) + "\""
-                                                          : std::string();
-                    std::fprintf(stderr, "qbx: not converted: %s \"%s\"%s\n", fault.GetItemTypeName().c_str(),
-                                 EscapeControls(StoredBytesToUtf8(fault.GetItemCaption())).c_str(),
-                                 EscapeControls(where).c_str());
-                }
-                std::printf("%s %s\n", EscapeControls(newFile).c_str(),
-                            document.GetFileItem()->GetInternalFileID().GetIDString().c_str());
-                done = true;
-            } else if (g_bInterrupted) {
-                error = "The import was cancelled";
-            } else {
-                converter.GetErrorMessage(error);
-                if (error.empty())
-                    error = "Cannot import " + oldFile;
-            }
+        CConsoleProgress progress(stderr);
+        CInterruptHandler interrupt;
+        const SImportResult result = ImportOlderDataFile(oldFile, newFile, &progress);
+        progress.EndLine();
+        if (!result.bDone)
+            Fail(result.error);
+        for (const SNotConverted& fault : result.notConverted) {
+            const std::string where =
+                fault.parentKind.empty() ? std::string() : " in " + fault.parentKind + " \"" + fault.parentCaption + "\"";
+            std::fprintf(stderr, "qbx: not converted: %s \"%s\"%s\n", fault.kind.c_str(),
+                         EscapeControls(fault.caption).c_str(), EscapeControls(where).c_str());
         }
-        if (!done) {
-            // Nothing of a failed import stays behind.
-            RemoveFile(newFile);
-            if (!hadBackup)
-                RemoveFile(backup);
-            Fail(error);
-        }
+        std::printf("%s %s\n", EscapeControls(newFile).c_str(), result.fileId.c_str());
         return kExitDone;
     }
 

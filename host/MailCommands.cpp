@@ -53,11 +53,8 @@ constexpr const char* kSmtpAuths[] = {"none", "pop3-first", "incoming", "login"}
 // A name that can head a section of the settings file.
 void CheckAccountName(const std::string& name)
 {
-    if (name.empty())
-        throw CUsageError("The account needs a name");
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || c == '[' || c == ']')
-            throw CUsageError("An account name holds no control characters and no brackets: " + name);
+    if (const std::string refused = RefuseMailAccountName(name); !refused.empty())
+        throw CUsageError(refused);
 }
 
 // A data file opened for the mailer of one run, with the accounts attached
@@ -311,14 +308,9 @@ private:
         }
         bool bLocalMail = false;
         if (!pAccount) {
-            CHostOptions options;
-            std::string stack;
-            options.GetText("LocalMail", "LocalMailStack", stack);
-            bLocalMail = stack.find_first_not_of(" \t") != std::string::npos;
-            bool bAny = bLocalMail;
-            for (int i = 0; i < accounts.GetCount(); ++i)
-                bAny = bAny || accounts.GetAccount(i).GetIncludeIntoReceiveAll();
-            if (!bAny)
+            const SReceiveAll what = WhatReceiveAllTakes(accounts);
+            bLocalMail = what.bLocalMail;
+            if (!what.bAny)
                 Fail("No mail account to receive from (qbx mail account add)");
         }
 

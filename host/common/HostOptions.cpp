@@ -2,6 +2,7 @@
 
 #include "corestore/document/QBX.h"
 #include "plaintools/ProgramFolders.h"
+#include "platform/xdg/xdgdirs.h"
 
 #include <cstdio>
 #include <string_view>
@@ -20,6 +21,16 @@ CHostOptions::CHostOptions(int pixelsPerInch)
     m_Store.Load(GetAssertFileDirectory() + GetIniFileName());
     m_Calendar.SetDefaults(pixelsPerInch);
     m_Calendar.Serialize(m_Ini);
+}
+
+bool SaveFoldersToSettings(CFolderMgr& folders)
+{
+    const std::string path = GetAssertFileDirectory() + GetIniFileName();
+    CIniFile ini(path, true);
+    ini.Load(path);
+    folders.ReadWriteINI(ini);
+    // A first run has no settings folder yet.
+    return xdg::MakeFolders(xdg::GetSettingsFolder()) && ini.Save();
 }
 
 void CHostOptions::ReadFolders(CFolderMgr& folders) const

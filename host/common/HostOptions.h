@@ -14,6 +14,10 @@ namespace qbxhost {
 // The data file of the data folder that the faces use when none is given.
 std::string GetDefaultDataFile();
 
+// Writes the folders' definitions into the settings file as it is now, its
+// other sections kept; false when it cannot be written.
+bool SaveFoldersToSettings(CFolderMgr& folders);
+
 // The document's options, read from the settings file; what is set goes
 // into the file when Save is called.
 class CHostOptions : public CQBXOptions {

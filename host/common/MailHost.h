@@ -20,6 +20,19 @@ void LoadMailAccounts(CQBXMailAccountCollection& accounts);
 // false when it cannot be written.
 bool SaveMailAccounts(CQBXMailAccountCollection& accounts);
 
+// Why the text cannot name an account (it heads a section of the settings
+// file); empty when it can.
+std::string RefuseMailAccountName(const std::string& name);
+
+// What receiving from every account takes: the local-mail stack when the
+// settings name one, and whether anything at all is to be received (an
+// account in "receive all", or that stack).
+struct SReceiveAll {
+    bool bLocalMail = false;
+    bool bAny = false;
+};
+SReceiveAll WhatReceiveAllTakes(const CQBXMailAccountCollection& accounts);
+
 // The mailer's frame where no window draws: the window parts do nothing;
 // it starts with the record the file holds (what the last run left) and
 // writes every change through. The record methods may be called from any

@@ -8,15 +8,26 @@
 #include "corestore/managers/CalendarManager.h"
 #include "plaintools/ProgramFolders.h"
 #include "widgetkit/dMessage.h"
+#include "host/quillbox/MailAccountsDlg.h"
+#include "platform/xdg/xdgdirs.h"
+#include "postoffice/EncryptOptionsDlg.h"
 #include "postoffice/Encryptor.h"
+#include "profilestore/IniFile.h"
 #include "postoffice/Mailer.h"
 #include "postoffice/MailerNotificationWnd.h"
 
 #include <QApplication>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace quillbox {
+namespace {
+
+// The settings section of the encryptor's stored settings.
+constexpr const char* kEncryptionSection = "Encryption";
+
+}  // namespace
 
 // ---- The tray icons ---------------------------------------------------------------------------------
 
@@ -90,6 +101,9 @@ void CMailDesk::Attach(CQBX* pDocument)
 {
     if (pDocument == m_pDocument)
         return;
+    if (m_pWatch)
+        m_pWatch->stop();
+    m_nFiled = 0;
     if (m_pMailer) {
         // The threads confirm before the mailer goes.
         m_pMailer->AbortMailTransfer(true);
@@ -114,6 +128,112 @@ void CMailDesk::Attach(CQBX* pDocument)
     m_pMailer = std::make_unique<CMailer>(pDocument);
     m_pMailer->SetDataDirectory(GetProgramSettingsDirectory());
     m_pMailer->SetQBXFrame(m_pFrame.get());
+    m_pMailer->SetFiledListener([this](const std::string&) { ++m_nFiled; });
+    CIniFile ini(qbxhost::GetMailSettingsPath(), false);
+    if (ini.Load(qbxhost::GetMailSettingsPath()) && ini.HasSection(kEncryptionSection)) {
+        ini.SetSection(kEncryptionSection);
+        CEncryptor::ReadWriteIni(ini);
+    }
+}
+
+bool CMailDesk::IsTransferring() const
+{
+    return m_pMailer && (m_pMailer->IsTransferringMessages() || !m_pMailer->GetTasks().empty());
+}
+
+bool CMailDesk::ReceiveAll()
+{
+    if (!m_pMailer || !m_pAccounts) {
+        MessageStop("Open a data file first: received mail goes into it.");
+        return false;
+    }
+    if (IsTransferring()) {
+        MessageStop("Mail is being sent or received already; wait until it is over.");
+        return false;
+    }
+    const qbxhost::SReceiveAll what = qbxhost::WhatReceiveAllTakes(*m_pAccounts);
+    if (!what.bAny) {
+        MessageStop("There is no mail account to receive from. Make one under Mail > Accounts..., and let it take "
+                    "part in receiving from all accounts.");
+        return false;
+    }
+    m_pMailer->ReceiveAll(m_pAccounts.get(), what.bLocalMail ? 1 : 0);
+    WatchTransfer();
+    return true;
+}
+
+int CMailDesk::SendItems(const std::vector<CNode*>& items)
+{
+    int queued = 0;
+    for (CNode* pNode : items)
+        if (pNode && SendItem(pNode))
+            ++queued;
+    if (queued > 0)
+        WatchTransfer();
+    else if (!items.empty() && m_pMailer)
+        MessageStop("Nothing was sent: choose e-mail items, or items of a delivery, first.");
+    return queued;
+}
+
+void CMailDesk::WatchTransfer()
+{
+    if (!m_pWatch) {
+        m_pWatch = std::make_unique<QTimer>();
+        m_pWatch->setInterval(50);
+        QObject::connect(m_pWatch.get(), &QTimer::timeout, [this] { OnWatchTick(); });
+    }
+    m_pWatch->start();
+}
+
+void CMailDesk::OnWatchTick()
+{
+    if (IsTransferring())
+        return;
+    m_pWatch->stop();
+    const bool bFiled = m_nFiled > 0;
+    m_nFiled = 0;
+    // The counters go ahead of the items they numbered: a gap, never an
+    // index given twice.
+    if (bFiled && m_pAccounts && !qbxhost::SaveMailAccounts(*m_pAccounts))
+        MessageStop("The settings file " + qbxhost::GetMailSettingsPath() +
+                    " cannot be written: the accounts' message counters are not kept.");
+    if (m_transferEnd)
+        m_transferEnd(bFiled);
+}
+
+void CMailDesk::EditAccounts(CWnd* pParent)
+{
+    if (!m_pAccounts) {
+        MessageStop("Open a data file first.");
+        return;
+    }
+    if (IsTransferring()) {
+        MessageStop("The mail accounts cannot change while mail is being sent or received.");
+        return;
+    }
+    CMailAccountsDlg dialog(*m_pAccounts, [this] { return qbxhost::SaveMailAccounts(*m_pAccounts); }, pParent);
+    dialog.DoModal();
+}
+
+bool CMailDesk::EditEncryptionOptions(CWnd* pParent)
+{
+    CEncryptor encryptor;
+    encryptor.SetQBX(m_pDocument);
+    CEncryptOptionsDlg dialog(pParent);
+    encryptor.InitDialogData(dialog, true);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    encryptor.InitDialogData(dialog, false);
+    const std::string path = qbxhost::GetMailSettingsPath();
+    CIniFile ini(path, true);
+    ini.Load(path);
+    ini.SetSection(kEncryptionSection);
+    CEncryptor::ReadWriteIni(ini);
+    if (!xdg::MakeFolders(xdg::GetSettingsFolder()) || !ini.Save()) {
+        MessageStop("The settings file " + path + " cannot be written: the encryption options hold until Quillbox ends.");
+        return false;
+    }
+    return true;
 }
 
 void CMailDesk::OnTrayClick(int id)

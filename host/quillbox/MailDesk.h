@@ -15,12 +15,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CMailer;
 class CNode;
 class CQBX;
 class CQBXMailAccountCollection;
+class CWnd;
 class QSystemTrayIcon;
+class QTimer;
 struct CSimpleMailRequest;
 
 namespace quillbox {
@@ -76,6 +79,30 @@ public:
     // sender; false when it was not queued (the mailer told the user why)
     // or the item is not in the open file.
     bool SendItem(CNode* pNode);
+    // Receives from every account of "receive all" (and the local-mail
+    // stack when the settings name one), the progress box up as the
+    // settings ask; false, with the user told why, when no file is open,
+    // mail is in transfer or there is nothing to receive from.
+    bool ReceiveAll();
+    // Sends the items as SendItem does; the number queued. Items that are
+    // no e-mail and lie in no delivery are left out; none at all is told.
+    int SendItems(const std::vector<CNode*>& items);
+    bool IsTransferring() const;
+    // Runs on the loop once a transfer this desk started is over (also when
+    // it failed or was aborted from the progress box), after the accounts'
+    // message counters were written when anything was filed: the frame
+    // saves the data file there, so that what was complete is kept.
+    void SetTransferEnd(std::function<void(bool bFiled)> handler) { m_transferEnd = std::move(handler); }
+    // Mail > Accounts...: the accounts' list; each change is written to the
+    // settings file at once. Refused (the user told) while mail is in
+    // transfer: the mailer holds the accounts then.
+    void EditAccounts(CWnd* pParent);
+    // Mail > Encryption Options...: the options dialog over the encryptor's
+    // stored settings; on OK they go to the settings file's "Encryption"
+    // section (the password to the secret store when one answers). False
+    // when cancelled or not written (the user told).
+    bool EditEncryptionOptions(CWnd* pParent);
+
     // The mail requests of the libraries; true when the message was one.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
@@ -88,12 +115,18 @@ public:
 private:
     class CFrame;
     void OnTrayClick(int id);
+    // Watches the transfer just started until it is over.
+    void WatchTransfer();
+    void OnWatchTick();
 
     std::unique_ptr<CFrame> m_pFrame;
     std::unique_ptr<CQBXMailAccountCollection> m_pAccounts;
     std::unique_ptr<CMailer> m_pMailer;
     CQBX* m_pDocument = nullptr;
     std::array<std::unique_ptr<CMailTrayIcon>, 2> m_icons;
+    std::function<void(bool)> m_transferEnd;
+    std::unique_ptr<QTimer> m_pWatch;
+    int m_nFiled = 0;
     int m_nStatusIcon = 0;
     std::string m_strStatusTip;
 };

@@ -13,17 +13,20 @@
 #include "corestore/tree/Element.h"
 #include "host/common/RTFService.h"
 #include "host/quillbox/CalendarDesk.h"
+#include "host/quillbox/DataFileMenu.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/FormItemCommands.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/SelectorCommands.h"
 #include "host/quillbox/MailDesk.h"
+#include "host/quillbox/MailMenu.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/PinnedItems.h"
 #include "itempanes/ElementWnd.h"
 #include "host/quillbox/ItemFileCommands.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
+#include "host/quillbox/SearchDlg.h"
 #include "host/quillbox/SelectorHost.h"
 #include "platform/logbook/logbook.h"
 #include "platform/terqt/terview.h"
@@ -142,7 +145,11 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
           [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
           [this](const CQBXID& id) { SelectNode(id); })),
       m_pPrintPreview(std::make_unique<CPrintPreviewCommand>()),
-      m_pPrint(std::make_unique<CPrintCommand>(GetAssertFileDirectory() + GetIniFileName()))
+      m_pPrint(std::make_unique<CPrintCommand>(GetAssertFileDirectory() + GetIniFileName())),
+      m_pMailMenu(std::make_unique<CMailMenuCommands>([this] { return m_pMailDesk.get(); },
+                                                      [this] { return GetChosenItems(); },
+                                                      [this]() -> CWnd* { return this; })),
+      m_pDataFileMenu(std::make_unique<CDataFileMenuCommands>(app, *this))
 {
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -188,6 +195,8 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     MapUpdate(ID_OPEN_MESSAGE_SOURCE, [this](CCmdUI* ui) {
         ui->Enable(m_pTree && HasMessageSource(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
     });
+    MapCommand(ID_SEARCH_FIND_ITEMS, [this] { OnFindItems(); });
+    MapUpdate(ID_SEARCH_FIND_ITEMS, [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() && m_pSelectorHost ? TRUE : FALSE); });
     MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
     MapCommand(ID_VIEW_STATUS_BAR, [this] { ToggleBar(m_wndStatusBar); });
     auto whenOpen = [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() != nullptr); };
@@ -271,6 +280,12 @@ BOOL CMainFrame::Create()
 
     m_pCalendarDesk = std::make_unique<CCalendarDesk>(*this);
     m_pMailDesk = std::make_unique<CMailDesk>();
+    // What a transfer filed or marked sent is written at once, as qbx mail
+    // writes it.
+    m_pMailDesk->SetTransferEnd([this](bool) {
+        SaveTree("a mail transfer");
+        UpdateCommandStates();
+    });
     ShowDataFile();
     ShowWindow(SW_SHOW);
     UpdateCommandStates();
@@ -422,6 +437,21 @@ void CMainFrame::OnFileClose()
     ShowDataFile();
 }
 
+void CMainFrame::OnFindItems()
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    if (!file || !m_pSelectorHost)
+        return;
+    // What the windows show goes into the items first, so that it is found.
+    if (m_pPane)
+        m_pPane->SaveContent();
+    CQBX& document = file->GetDocument();
+    CSearchDlg dialog(
+        document, *file->GetFileItem(), [this](const CQBXID& id) { return SelectNode(id); },
+        [&document] { return qbxhost::SaveFoldersToSettings(document.GetFolderMgr()); }, this);
+    dialog.DoModal();
+}
+
 void CMainFrame::OnAppAbout()
 {
     std::string text = std::string(GetProgramCaption()) + "\nVersion " + GetProductVersion();
@@ -561,6 +591,10 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
     if (m_pItemCommands->OnCmdMsg(id, code, extra, info))
         return TRUE;
     if (m_pFormItemCommands->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    if (m_pMailMenu->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    if (m_pDataFileMenu->OnCmdMsg(id, code, extra, info))
         return TRUE;
     return m_pSelectorCommands->OnCmdMsg(id, code, extra, info);
 }
@@ -754,6 +788,15 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
                                          message == WM_QBX_FIND_IN_ELEMENT_CAPTION);
         return true;
     }
+    if (message == WM_QBX_REQUEST_PASSWORD) {
+        // An encrypted data file opens: its password, asked (or the one
+        // Encrypt was just given).
+        auto* answer = reinterpret_cast<std::string*>(wParam);
+        auto* given = reinterpret_cast<bool*>(lParam);
+        if (answer && given)
+            *given = m_pDataFileMenu->AnswerPasswordRequest(*answer);
+        return true;
+    }
     if (message == WM_QBX_INSUFFICIENT_MEMORY) {
         MessageStop("There is not enough memory to go on. Save your work and close other programs.");
         return true;
@@ -814,6 +857,23 @@ bool CMainFrame::DeleteWindowNodes(const CNodeVector* nodes)
         return node->IsDBField() || node->GetNodeType() == NT_DB_RECORD;
     });
     return file->GetDocument().DeleteNodes(&live, false, rows, Undo::UA_DELETE, true);
+}
+
+std::vector<CNode*> CMainFrame::GetChosenItems() const
+{
+    std::vector<CNode*> items;
+    CDataFileDocument* file = m_app.GetDataFile();
+    if (!m_pTree || !m_pSelectorHost || !file)
+        return items;
+    CNodeIDArray ids;
+    m_pTree->GetSelector().GetSelectedIDs(ids);
+    for (const CQBXID& id : ids)
+        if (CNode* node = file->GetDocument().GetNodeByID(id, true, true); node && IsLiveItem(node))
+            items.push_back(node);
+    if (items.empty())
+        if (CNode* current = m_pTree->GetSelector().GetCurrentNode(); current && IsLiveItem(current))
+            items.push_back(current);
+    return items;
 }
 
 bool CMainFrame::IsLiveItem(const CNode* node) const

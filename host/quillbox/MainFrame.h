@@ -21,12 +21,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CElement;
 class CNode;
 class CSearchFind;
 
 namespace quillbox {
+
+constexpr UINT ID_SEARCH_FIND_ITEMS = 44110;
 
 class CCalendarDesk;
 class CFormItemCommands;
@@ -36,6 +39,8 @@ class CPrintPreviewCommand;
 class CSelectorCommands;
 class CItemPane;
 class CMailDesk;
+class CMailMenuCommands;
+class CDataFileMenuCommands;
 class CQuillboxApp;
 class CSelectorHost;
 
@@ -106,9 +111,13 @@ private:
     void OnFileSave();
     void OnFileClose();
     void OnAppAbout();
+    // Search > Find Items...: the search dialog over the open file.
+    void OnFindItems();
     void ToggleBar(CControlBar& bar);
     // The registered messages of the libraries; true when the message was one.
     bool OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The items chosen in the Selector that are in the open file now.
+    std::vector<CNode*> GetChosenItems() const;
     // Whether the pointer is an item of the open data file now.
     bool IsLiveItem(const CNode* node) const;
     // The items an item window asks to delete, asked first; true when
@@ -133,6 +142,8 @@ private:
     std::unique_ptr<CFormItemCommands> m_pFormItemCommands;
     std::unique_ptr<CPrintPreviewCommand> m_pPrintPreview;
     std::unique_ptr<CPrintCommand> m_pPrint;
+    std::unique_ptr<CMailMenuCommands> m_pMailMenu;
+    std::unique_ptr<CDataFileMenuCommands> m_pDataFileMenu;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;

@@ -1,8 +1,11 @@
 #include "host/quillbox/QuillboxResources.h"
 
+#include "host/quillbox/DataFileMenu.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/FormItemCommands.h"
 #include "host/quillbox/ItemCommands.h"
+#include "host/quillbox/MailMenu.h"
+#include "host/quillbox/MainFrame.h"
 #include "host/quillbox/SelectorCommands.h"
 
 #include "plaintools/StringResources.h"
@@ -32,6 +35,18 @@ const SStringResource kStrings[] = {
     {ID_APP_ABOUT, "Show the program's version\nAbout"},
     {ID_EDIT_UNDO, "Take back the last change\nUndo"},
     {ID_EDIT_REDO, "Do again what was taken back\nRedo"},
+    {ID_FILE_IMPORT, "Make a new data file from one of the previous generation and open it\nImport"},
+    {ID_FILE_EXPORT, "Write the current database into a dBASE table or delimited text\nExport"},
+    {ID_FILE_BACKUP, "Copy the data file into the backup folder of the settings\nBackup"},
+    {ID_FILE_REVERT, "Put a backup in the place of the data file\nRevert to backup"},
+    {ID_FILE_ENCRYPT, "Encrypt the data file with a password\nEncrypt data file"},
+    {ID_FILE_DECRYPT, "Turn the encrypted data file back into a plain one\nDecrypt data file"},
+    {ID_SEARCH_FIND_ITEMS, "Search the items of the data file and go to one that was found\nFind items"},
+    {ID_MAIL_RECEIVE, "Receive the mail of every account that takes part in receiving from all\nReceive"},
+    {ID_MAIL_SEND, "Send the chosen e-mail items\nSend"},
+    {ID_MAIL_RECEIVE_AND_SEND, "Receive the mail of all accounts, then send the chosen e-mail items\nReceive and Send"},
+    {ID_MAIL_ACCOUNTS, "Make, change or remove mail accounts\nMail accounts"},
+    {ID_MAIL_ENCRYPTION_OPTIONS, "Choose the method and password of encryption\nEncryption options"},
 };
 const CStringTable g_strings(kStrings);
 
@@ -57,6 +72,11 @@ const Picture kPictures[] = {
       ".#b#wwwwwwww#b#.", ".#b##########b#.", ".#bbbbbbbbbbbb#.", ".#bb########bb#.", ".#bb#gg#ggg#bb#.",
       ".#bb#gg#ggg#bb#.", ".#bb#gg#ggg#bb#.", ".#bb#ggggggg#b#.", ".##############.", "................",
       "................"}},
+    {ID_MAIL_RECEIVE_AND_SEND,
+     {"................", "................", "................", ".##############.", ".#w#wwwwwwww#w#.",
+      ".#ww#wwwwww#ww#.", ".#www#wwww#www#.", ".#wwww#ww#wwww#.", ".#wwwww##wwwww#.", ".#wwwwwwwwwwww#.",
+      ".#wwwwwwwwwwww#.", ".#wwwwwwwwwwww#.", ".##############.", "................", "................",
+      "................"}},
 };
 
 COLORREF ColourOf(char c)
@@ -70,6 +90,24 @@ COLORREF ColourOf(char c)
     case 'g': return RGB(190, 190, 190);
     default: return RGB(0, 0, 0);
     }
+}
+
+MenuTemplate FileMenu()
+{
+    std::vector<MenuTemplate> items = {{"&New...", ID_FILE_NEW},
+                                       {"&Open...", ID_FILE_OPEN},
+                                       {"&Save", ID_FILE_SAVE},
+                                       {"&Close", ID_FILE_CLOSE},
+                                       {"", 0, MF_SEPARATOR}};
+    for (MenuTemplate& row : CDataFileMenuCommands::GetMenuRows())
+        items.push_back(std::move(row));
+    for (MenuTemplate row : std::vector<MenuTemplate>{{"", 0, MF_SEPARATOR},
+                                                      {"&Print...", ID_FILE_PRINT},
+                                                      {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
+                                                      {"", 0, MF_SEPARATOR},
+                                                      {"&Quit", ID_APP_EXIT}})
+        items.push_back(std::move(row));
+    return MenuTemplate("&File", 0, MF_POPUP, std::move(items));
 }
 
 MenuTemplate ViewMenu()
@@ -86,20 +124,11 @@ void RegisterResources()
 {
     HMODULE module = AfxGetInstanceHandle();
     RegisterMenuTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
-                         {{"&File",
-                           0,
-                           MF_POPUP,
-                           {{"&New...", ID_FILE_NEW},
-                            {"&Open...", ID_FILE_OPEN},
-                            {"&Save", ID_FILE_SAVE},
-                            {"&Close", ID_FILE_CLOSE},
-                            {"", 0, MF_SEPARATOR},
-                            {"&Print...", ID_FILE_PRINT},
-                            {"Print Pre&view", ID_FILE_PRINT_PREVIEW},
-                            {"", 0, MF_SEPARATOR},
-                            {"&Quit", ID_APP_EXIT}}},
+                         {FileMenu(),
                           GetEditMenu(),
                           ViewMenu(),
+                          {"&Search", 0, MF_POPUP, {{"&Find Items...\tCtrl+Shift+F", ID_SEARCH_FIND_ITEMS}}},
+                          GetMailMenu(),
                           {"&Help", 0, MF_POPUP, {{"&About Quillbox...", ID_APP_ABOUT}}}});
     RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME), WithFindAccelerators(
                                 {{FVIRTKEY | FCONTROL, 'N', static_cast<WORD>(ID_FILE_NEW)},
@@ -109,12 +138,14 @@ void RegisterResources()
                                  {FVIRTKEY | FCONTROL, 'Q', static_cast<WORD>(ID_APP_EXIT)},
                                  {FVIRTKEY | FCONTROL, 'Z', static_cast<WORD>(ID_EDIT_UNDO)},
                                  {FVIRTKEY | FCONTROL, 'Y', static_cast<WORD>(ID_EDIT_REDO)},
+                                 {FVIRTKEY | FCONTROL | FSHIFT, 'F', static_cast<WORD>(ID_SEARCH_FIND_ITEMS)},
+                                 {FVIRTKEY, VK_F9, static_cast<WORD>(ID_MAIL_RECEIVE_AND_SEND)},
                                  {FVIRTKEY | FALT, VK_LEFT, static_cast<WORD>(ID_BROWSE_BACK)},
                                  {FVIRTKEY | FALT, VK_RIGHT, static_cast<WORD>(ID_BROWSE_FORWARD)}}));
     RegisterSelectorMenus(module);
     RegisterFormMenus(module);
     RegisterToolBarTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
-                            ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE}});
+                            ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_MAIL_RECEIVE_AND_SEND}});
     // The pictures as PNG files of our own, transparent where they show '.'.
     for (const Picture& picture : kPictures) {
         QImage image(16, 16, QImage::Format_ARGB32);

@@ -1,17 +1,21 @@
-// For the desktop tests: the ink of a picture and the main window's
-// actions.
+// For the desktop tests: the ink of a picture, the main window's actions
+// and the message boxes shown.
 #pragma once
 
+#include "platform/ui/prompt.h"
 #include "platform/wintypes/wintypes.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
 #include <QRect>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace hosttest {
 
@@ -38,6 +42,16 @@ inline int InkIn(const QImage& picture, const QRect& wanted)
     return ink;
 }
 
+// The texts of the message boxes the prompt showed, in order.
+inline std::vector<std::string> MessageBoxTexts(const ui::CHeadlessPrompt& prompt)
+{
+    std::vector<std::string> texts;
+    for (const ui::CHeadlessPrompt::Record& record : prompt.GetRecords())
+        if (record.kind == ui::CHeadlessPrompt::Kind::MessageBox)
+            texts.push_back(record.text);
+    return texts;
+}
+
 inline QAction* ActionOf(QMainWindow* window, UINT id)
 {
     for (QAction* action : window->findChildren<QAction*>()) {
@@ -45,6 +59,16 @@ inline QAction* ActionOf(QMainWindow* window, UINT id)
             return action;
     }
     return nullptr;
+}
+
+// Whether the window's action of the command is enabled once its menus
+// were opened (which brings their rows' states up to date).
+inline bool IsCommandEnabled(QMainWindow* window, UINT id)
+{
+    for (QMenu* menu : window->findChildren<QMenu*>())
+        Q_EMIT menu->aboutToShow();
+    QAction* action = ActionOf(window, id);
+    return action && action->isEnabled();
 }
 
 }  // namespace hosttest

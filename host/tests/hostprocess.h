@@ -24,4 +24,12 @@ inline std::string MakeDataFile(const std::string& file)
     std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     return RunProgram({QBX_PROGRAM, "new", file});
 }
+
+// A note added by qbx; its identifier (empty when qbx failed).
+inline std::string AddNoteByQbx(const std::string& file, const char* caption, const char* text)
+{
+    const std::string out = RunProgram({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", caption, "--text", text});
+    const std::size_t open = out.rfind("0:", 0) == 0 ? out.find('{') : std::string::npos;
+    return open == std::string::npos ? std::string() : out.substr(open, 38);
+}
 #endif

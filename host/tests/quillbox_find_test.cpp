@@ -44,14 +44,6 @@ namespace {
 
 using hosttest::ActionOf;
 
-std::string AddNote(const std::string& file, const char* caption, const char* text)
-{
-    const std::string out = RunProgram({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", caption, "--text", text});
-    EXPECT_EQ(out.rfind("0:", 0), 0u) << out;
-    const std::size_t open = out.find('{');
-    return open == std::string::npos ? std::string() : out.substr(open, 38);
-}
-
 class QuillboxFind : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,8 +51,9 @@ protected:
         ASSERT_TRUE(gdi::EnsureGuiApplication());
         m_sFile = qbxhost::GetDefaultDataFile();
         ASSERT_EQ(MakeDataFile(m_sFile).rfind("0:", 0), 0u);
-        m_ids = {AddNote(m_sFile, "First", "alpha beta gamma beta"),
-                 AddNote(m_sFile, "Second", "one beta two; a speling mistake")};
+        m_ids = {AddNoteByQbx(m_sFile, "First", "alpha beta gamma beta"),
+                 AddNoteByQbx(m_sFile, "Second", "one beta two; a speling mistake")};
+        ASSERT_FALSE(m_ids[0].empty() || m_ids[1].empty());
         m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
         ASSERT_TRUE(m_pApp->InitInstance());
         m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));

@@ -1,0 +1,75 @@
+#include "host/quillbox/DataFilePasswordDlg.h"
+
+#include "platform/ui/prompt.h"
+#include "platform/ui/resources.h"
+#include "widgetkit/WidgetKitModule.h"
+#include "widgetkit/dMessage.h"
+
+#include <mutex>
+
+namespace quillbox {
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kSecret = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD;
+
+void RegisterTemplate()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using D = CDataFilePasswordDlg;
+        DialogTemplate dialog = widgetkit::ModalTemplate(240, 76, "Data File Password", "MS Shell Dlg");
+        dialog.items.emplace_back("Static", "", D::kFileId, kChild, 6, 6, 228, 16);
+        dialog.items.emplace_back("Static", "&Password:", 0xFFFF, kChild, 6, 26, 50, 8);
+        dialog.items.emplace_back("Edit", "", D::kPasswordId, kSecret, 60, 24, 174, 12);
+        dialog.items.emplace_back("Static", "&Confirm:", D::kConfirmLabelId, kChild, 6, 42, 50, 8);
+        dialog.items.emplace_back("Edit", "", D::kConfirmationId, kSecret, 60, 40, 174, 12);
+        dialog.items.emplace_back("Button", "OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 126, 58, 50, 14);
+        dialog.items.emplace_back("Button", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 184, 58, 50, 14);
+        RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(D::kTemplateId), dialog);
+    });
+}
+
+}  // namespace
+
+CDataFilePasswordDlg::CDataFilePasswordDlg(std::string path, bool bNew, CWnd* parent)
+    : CDialog(kTemplateId, parent), m_sPath(std::move(path)), m_bNew(bNew)
+{
+    RegisterTemplate();
+}
+
+CDataFilePasswordDlg::~CDataFilePasswordDlg()
+{
+    ui::ClearSecret(m_sPassword);
+}
+
+BOOL CDataFilePasswordDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetDlgItemText(kFileId, (m_bNew ? "A new password for " : "The password of ") + m_sPath + ":");
+    if (!m_bNew)
+        for (UINT id : {kConfirmationId, kConfirmLabelId})
+            if (CWnd* control = GetDlgItem(id))
+                control->ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+void CDataFilePasswordDlg::OnOK()
+{
+    std::string password = GetDlgItemText(kPasswordId);
+    std::string confirmation = m_bNew ? GetDlgItemText(kConfirmationId) : password;
+    const char* why = password.empty() ? "Password can not be empty."
+                      : password != confirmation ? "The two passwords differ."
+                                                 : nullptr;
+    ui::ClearSecret(confirmation);
+    if (why) {
+        ui::ClearSecret(password);
+        MessageStop(why);
+        return;
+    }
+    ui::ClearSecret(m_sPassword);
+    m_sPassword = std::move(password);
+    EndDialog(IDOK);
+}
+
+}  // namespace quillbox

@@ -1,0 +1,297 @@
+// The File menu's work on whole data files, offscreen, each checked by qbx in
+// a fresh process: an older test file imported and opened, a damaged one
+// refused with nothing written; a database exported and read by Python's
+// dbfread; the file encrypted, reopened with its password, refused with a
+// wrong one (the bytes unchanged) and decrypted; a backup made, checked and
+// reverted to; a backup on a full disk told with the data file intact.
+#include "corestore/datafile/QBXEncryptedStorage.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/tree/Element.h"
+#include "host/common/HostOptions.h"
+#include "host/common/MailHost.h"
+#include "host/quillbox/DataFileMenu.h"
+#include "host/quillbox/DataFilePasswordDlg.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/qbx_run.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "platform/wintypes/messages.h"
+#include "profilestore/IniFile.h"
+#include "tests/support/assertions.h"
+#include "tests/support/faultfs.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::ActionOf;
+using qbxtest::RunQbx;
+
+constexpr const char* kPassword = "Sesame-77";
+
+// The tree's lines without the identifiers, which each import makes anew.
+std::string WithoutIds(const std::string& tree)
+{
+    return std::regex_replace(tree, std::regex("\\{[0-9A-F-]{36}\\}"), "{}");
+}
+
+class FileMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gdi::EnsureGuiApplication());
+        m_sFolder = testsupport::MakeTempFolder("filemenu");
+        m_sFile = qbxhost::GetDefaultDataFile();
+        fs::create_directories(fs::path(m_sFile).parent_path());
+        ASSERT_EQ(RunQbx({"new", m_sFile}).code, 0);
+        const qbxtest::Result note =
+            RunQbx({"add", m_sFile, "--kind", "note", "--caption", "Before", "--text", "Kept in the backup."});
+        ASSERT_EQ(note.code, 0) << note.output;
+    }
+    void TearDown() override
+    {
+        if (!m_pApp)
+            return;
+        m_pApp->ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    void Start()
+    {
+        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
+        ASSERT_TRUE(m_pApp->InitInstance());
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));
+        ASSERT_NE(m_pWindow, nullptr);
+        m_pWindow->show();
+        QCoreApplication::processEvents();
+    }
+    bool Enabled(UINT id) { return hosttest::IsCommandEnabled(m_pWindow, id); }
+    void Trigger(UINT id)
+    {
+        ASSERT_TRUE(Enabled(id)) << id;
+        ActionOf(m_pWindow, id)->trigger();
+        QCoreApplication::processEvents();
+    }
+    void AnswerFile(const std::string& path)
+    {
+        ui::FileDialogAnswer answer;
+        answer.paths = {path};
+        files.QueueAnswer(answer);
+    }
+    void AnswerPassword(const std::string& password, bool twice)
+    {
+        prompt.QueueDialogScript([password, twice](CDialog& dialog) {
+            dialog.SetDlgItemText(quillbox::CDataFilePasswordDlg::kPasswordId, password);
+            if (twice)
+                dialog.SetDlgItemText(quillbox::CDataFilePasswordDlg::kConfirmationId, password);
+            return IDOK;
+        });
+    }
+    std::vector<std::string> Boxes() const { return hosttest::MessageBoxTexts(prompt); }
+    std::string Tree(const std::string& file, const std::string& password = {})
+    {
+        const qbxtest::Result tree =
+            password.empty() ? RunQbx({"tree", file}) : qbxtest::RunQbxWithInput({"tree", file}, password + "\n");
+        EXPECT_EQ(tree.code, 0) << tree.output;
+        return tree.output;
+    }
+    void SetUpBackups()
+    {
+        CIniFile settings(qbxhost::GetMailSettingsPath(), true);
+        settings.Load();
+        settings.SetSection("SavingGroup");
+        std::string folder = m_sFolder + "/baks";
+        settings.Serialize("SeriesBackupPath", folder, std::string());
+        int count = 3;
+        settings.Serialize("NumberOfBaks", count, 0);
+        fs::create_directories(fs::path(qbxhost::GetMailSettingsPath()).parent_path());
+        ASSERT_TRUE(settings.Save());
+    }
+
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    ui::CScopedHeadlessFileDialog files;
+    std::string m_sFolder, m_sFile;
+    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
+    QMainWindow* m_pWindow = nullptr;
+};
+
+TEST_F(FileMenu, ImportOfAnOlderFileOpensWhatQbxImports)
+{
+    const std::string old = m_sFolder + "/garden.wd2";
+    fs::copy_file(QBX_OLD_FILE, old);
+    const std::string made = m_sFolder + "/garden.wd3";
+    Start();
+    AnswerFile(old);
+    AnswerFile(made);
+    Trigger(quillbox::ID_FILE_IMPORT);
+    EXPECT_EQ(m_pApp->GetDataFilePath(), made);
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().rfind("Imported " + old + " into " + made, 0), 0u) << Boxes().back();
+
+    const std::string reference = m_sFolder + "/reference.wd3";
+    const qbxtest::Result imported = RunQbx({"import", old, reference});
+    ASSERT_EQ(imported.code, 0) << imported.output;
+    const std::string tree = Tree(made);
+    EXPECT_GT(std::count(tree.begin(), tree.end(), '\n'), 1) << tree;
+    EXPECT_EQ(WithoutIds(tree), WithoutIds(Tree(reference)));
+}
+
+TEST_F(FileMenu, ImportOfADamagedFileWritesNothing)
+{
+    const std::string old = m_sFolder + "/junk.wd2";
+    testsupport::WriteFile(old, std::string(5000, '\x5A'));
+    const std::string made = m_sFolder + "/junk.wd3";
+    Start();
+    AnswerFile(old);
+    AnswerFile(made);
+    {
+        // The converter asserts on a file it cannot read, and goes on.
+        testsupport::CExpectedAssertions expected({"SUCCEEDED(hRes)"});
+        Trigger(quillbox::ID_FILE_IMPORT);
+    }
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_FALSE(fs::exists(made + ".bak"));
+    EXPECT_EQ(m_pApp->GetDataFilePath(), m_sFile) << "the open file stays open";
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+}
+
+TEST_F(FileMenu, ExportWritesTheCurrentDatabaseAsDbfreadReadsIt)
+{
+    const qbxtest::Result base = RunQbx({"add", m_sFile, "--kind", "database", "--caption", "Seeds"});
+    ASSERT_EQ(base.code, 0) << base.output;
+    const std::string id = qbxtest::Trim(base.output).substr(qbxtest::Trim(base.output).find('{'), 38);
+    ASSERT_EQ(RunQbx({"field", m_sFile, id, "--kind", "text", "--caption", "Name"}).code, 0);
+    ASSERT_EQ(RunQbx({"record", m_sFile, id, "Name=Marigold"}).code, 0);
+    ASSERT_EQ(RunQbx({"record", m_sFile, id, "Name=Tulip"}).code, 0);
+    Start();
+    EXPECT_FALSE(Enabled(quillbox::ID_FILE_EXPORT)) << "the file's item is no database";
+    CQBXID table;
+    ASSERT_TRUE(table.SetIDString(id));
+    ASSERT_TRUE(m_pApp->GetMainFrame()->SelectNode(table));
+    const std::string out = m_sFolder + "/seeds.dbf";
+    AnswerFile(out);
+    Trigger(quillbox::ID_FILE_EXPORT);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    std::string names;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys, dbfread\n"
+                                       "for r in dbfread.DBF(sys.argv[1]): print(*r.values())\n",
+                                       out},
+                                      &names),
+              0)
+        << names;
+    EXPECT_EQ(names, "Marigold\nTulip\n");
+}
+
+TEST_F(FileMenu, EncryptReopenRefuseAWrongPasswordAndDecrypt)
+{
+    Start();
+    EXPECT_FALSE(Enabled(quillbox::ID_FILE_DECRYPT));
+    AnswerPassword(kPassword, true);
+    Trigger(quillbox::ID_FILE_ENCRYPT);
+    ASSERT_TRUE(CQBXEncryptedStorage::IsFileEncrypted(m_sFile));
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr) << "open again with the password just given";
+    EXPECT_NE(Tree(m_sFile, kPassword).find("Before"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(m_sFile).find("Kept in the backup."), std::string::npos);
+
+    // A wrong password opens nothing and leaves the file's bytes alone.
+    m_pApp->CloseDataFile();
+    m_pApp->GetMainFrame()->ShowDataFile();
+    const std::string bytes = testsupport::ReadFile(m_sFile);
+    AnswerFile(m_sFile);
+    AnswerPassword("not-it", false);
+    prompt.Clear();
+    AnswerPassword("not-it", false);
+    Trigger(ID_FILE_OPEN);
+    EXPECT_EQ(m_pApp->GetDataFile(), nullptr);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().front(), "Password is not valid.");
+    EXPECT_EQ(testsupport::ReadFile(m_sFile), bytes);
+
+    AnswerFile(m_sFile);
+    AnswerPassword(kPassword, false);
+    Trigger(ID_FILE_OPEN);
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+    AnswerPassword(kPassword, false);
+    Trigger(quillbox::ID_FILE_DECRYPT);
+    EXPECT_FALSE(CQBXEncryptedStorage::IsFileEncrypted(m_sFile));
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+    EXPECT_NE(Tree(m_sFile).find("Before"), std::string::npos);
+}
+
+TEST_F(FileMenu, ABackupIsMadeCheckedAndRevertedTo)
+{
+    SetUpBackups();
+    Start();
+    Trigger(quillbox::ID_FILE_BACKUP);
+    std::vector<std::string> backups;
+    for (const auto& entry : fs::recursive_directory_iterator(m_sFolder + "/baks"))
+        if (entry.is_regular_file())
+            backups.push_back(entry.path().string());
+    ASSERT_EQ(backups.size(), 1u);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().back().find(backups[0]), std::string::npos) << Boxes().back();
+    const qbxtest::Result check = RunQbx({"check", backups[0]});
+    EXPECT_EQ(check.code, 0) << check.output;
+
+    // A change after the backup, then the backup put back in its place.
+    CElement* root = m_pApp->GetDataFile()->GetFileItem();
+    auto* note = dynamic_cast<CElement*>(m_pApp->GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
+    note->SetCaption("After");
+    root->AddNode(note);
+    std::string error;
+    ASSERT_TRUE(m_pApp->SaveDataFile(error)) << error;
+    ASSERT_NE(Tree(m_sFile).find("After"), std::string::npos);
+    AnswerFile(backups[0]);
+    prompt.QueuePress(IDYES);
+    Trigger(quillbox::ID_FILE_REVERT);
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+    EXPECT_EQ(m_pApp->GetDataFilePath(), m_sFile);
+    const std::string tree = Tree(m_sFile);
+    EXPECT_EQ(tree.find("After"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("Before"), std::string::npos) << tree;
+}
+
+TEST_F(FileMenu, ABackupOnAFullDiskIsToldAndTheFileStaysWhole)
+{
+    SetUpBackups();
+    Start();
+    const std::string bytes = testsupport::ReadFile(m_sFile);
+    {
+        testsupport::CFailingFileSystem full(1, testsupport::EFailure::ForGood, testsupport::EFileStep::Write);
+        testsupport::CInstalledFileSystem installed(full);
+        Trigger(quillbox::ID_FILE_BACKUP);
+        EXPECT_GT(full.GetFailures(), 0);
+    }
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].rfind("The backup of " + m_sFile + " failed", 0), 0u) << Boxes()[0];
+    EXPECT_EQ(testsupport::ReadFile(m_sFile), bytes);
+    EXPECT_NE(Tree(m_sFile).find("Before"), std::string::npos);
+}
+
+}  // namespace

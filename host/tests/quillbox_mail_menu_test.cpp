@@ -1,0 +1,374 @@
+// The desktop's Mail menu offscreen, against a real dovecot and aiosmtpd on
+// 127.0.0.1: an account made in the accounts dialog receives into the
+// default data file (the progress box, then the new-mail signal), the mail
+// opens in its window and a fresh qbx lists it; the settings file holds no
+// password; a wrong password and a stopped server are told and file
+// nothing; Send hands the chosen e-mail item to the SMTP server; the
+// encryption options enable by method and are kept in the settings file.
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/mail/QBXMailAccount.h"
+#include "host/common/HostOptions.h"
+#include "host/common/MailHost.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MailAccountsDlg.h"
+#include "host/quillbox/MailDesk.h"
+#include "host/quillbox/MailMenu.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/hostprocess.h"
+#include "itempanes/ElementFrame.h"
+#include "itempanes/EmailWnd.h"
+#include "platform/gdi/gdi.h"
+#include "platform/mailwire/tests/servers.h"
+#include "platform/secretstore/secretstore.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "platform/wintypes/messages.h"
+#include "postoffice/AccountDialogs.h"
+#include "postoffice/EncryptOptionsDlg.h"
+#include "postoffice/Encryptor.h"
+#include "postoffice/MailProgressDlg.h"
+#include "postoffice/Mailer.h"
+#include "profilestore/IniFile.h"
+#include "tests/support/qtwait.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosttest::ActionOf;
+
+constexpr const char* kPassword = "Pa55-w0rd-77";
+
+std::string Letter(const std::string& subject, const std::string& body)
+{
+    return "From: Sender <sender@example.org>\r\nTo: ada@example.org\r\nSubject: " + subject +
+           "\r\nMessage-ID: <" + subject + "@example.org>\r\nDate: Mon, 7 Dec 2026 10:00:00 +0100\r\n\r\n" + body +
+           "\r\n";
+}
+
+void Click(CDialog& dialog, UINT id)
+{
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+void Check(CDialog& dialog, UINT id, bool on)
+{
+    auto* button = dynamic_cast<CButton*>(dialog.GetDlgItem(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+bool IsEnabled(CDialog& dialog, UINT id)
+{
+    CWnd* control = dialog.GetDlgItem(id);
+    return control && control->IsWindowEnabled();
+}
+
+class MailMenu : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    void SetUp() override
+    {
+        // Each test its own settings and data: accounts made by one are
+        // not the next one's.
+        const std::string root = testsupport::MakeTempFolder("mailmenu");
+        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        // The progress box shows while mail is received, as the user may
+        // ask in the settings.
+        std::filesystem::create_directories(root + "/config/Quillbox");
+        CIniFile settings(qbxhost::GetMailSettingsPath(), true);
+        settings.SetSection("Email");
+        bool show = true;
+        settings.Serialize("AutoShowReceivingProgress", show, false);
+        ASSERT_TRUE(settings.Save());
+        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
+        ASSERT_TRUE(m_pApp->InitInstance());
+        ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+        ASSERT_NE(m_pWindow, nullptr);
+        m_pWindow->resize(1000, 640);
+        m_pWindow->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        CEncryptor::ResetStoredSettings();
+        m_pApp->ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+
+    quillbox::CMainFrame* Frame() const { return m_pApp->GetMainFrame(); }
+    quillbox::CMailDesk& Desk() const { return *Frame()->GetMailDesk(); }
+    CQBX& Document() const { return m_pApp->GetDataFile()->GetDocument(); }
+    CElement* Root() const { return m_pApp->GetDataFile()->GetFileItem(); }
+    std::string Settings() const { return testsupport::ReadFile(qbxhost::GetMailSettingsPath()); }
+
+    bool Enabled(UINT id) { return hosttest::IsCommandEnabled(m_pWindow, id); }
+    void Trigger(UINT id)
+    {
+        ASSERT_TRUE(Enabled(id)) << id;
+        ActionOf(m_pWindow, id)->trigger();
+    }
+    // Waits until the transfer is over and the frame has saved.
+    bool WaitForTransfer()
+    {
+        return testsupport::RunQtUntil([&] { return !Desk().IsTransferring() && !m_pApp->IsDataFileModified(); });
+    }
+    // An account of the test's dovecot user, added as the dialog adds one.
+    void AddAccount(const std::string& name, int port, const std::string& login, const std::string& password)
+    {
+        auto account = std::make_unique<CQBXMailAccount>();
+        account->SetName(name);
+        account->SetAddress(login + "@example.org");
+        account->SetIncomingServer("127.0.0.1");
+        account->SetIncomingPort(port);
+        account->SetIncomingLogin(login);
+        account->SetIncomingPassword(password);
+        account->SetIncomingServerUsesSSL(false);
+        account->SetAllowPlainPassword(true);
+        account->SetTimeout(5000);
+        CQBXMailAccountCollection& accounts = *Desk().GetAccounts();
+        accounts.AddAccount(std::move(account));
+        accounts.SetDefaultAccountIndex(accounts.GetCount() - 1);
+        ASSERT_TRUE(qbxhost::SaveMailAccounts(accounts));
+    }
+    int ItemCount() const { return Root()->GetChildrenCount(0); }
+    std::vector<std::string> Boxes() const { return hosttest::MessageBoxTexts(prompt); }
+
+    secretstore::CScopedMemorySecretStore store;
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
+    QMainWindow* m_pWindow = nullptr;
+};
+
+TEST_F(MailMenu, AnAccountMadeInTheDialogReceivesAndTheMailOpensInItsWindow)
+{
+    mailtest::CDovecotServer server;
+    server.AddUser("ada", kPassword);
+    server.AddMessage("ada", Letter("Greetings", "The marigolds are out."));
+
+    // Accounts... > New..., the properties and their advanced page filled
+    // as a user fills them; the password in clear asked and allowed.
+    std::vector<std::string> rows;
+    prompt.QueueDialogScript([&](CDialog& shown) {
+        Click(shown, quillbox::CMailAccountsDlg::kNewId);
+        rows = dynamic_cast<quillbox::CMailAccountsDlg&>(shown).GetRows();
+        return IDCANCEL;
+    });
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        using P = CMailAccountPropertiesDlg;
+        dialog.SetDlgItemText(P::kAccountNameId, "Home");
+        dialog.SetDlgItemText(P::kAddressId, "ada@example.org");
+        dialog.SetDlgItemText(P::kIncomingServerId, "127.0.0.1");
+        dialog.SetDlgItemText(P::kIncomingUserId, "ada");
+        dialog.SetDlgItemText(P::kPasswordId, kPassword);
+        Check(dialog, P::kRememberPasswordId, true);
+        Check(dialog, P::kReceiveAllId, true);
+        Click(dialog, P::kAdvancedId);
+        return IDOK;
+    });
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        using A = CMailAccountAdvancedPropertiesDlg;
+        Check(dialog, A::kIncomingSSLId, false);
+        dialog.SetDlgItemText(A::kIncomingPortId, std::to_string(server.GetPort()));
+        return IDOK;
+    });
+    prompt.QueueAnswer(IDYES);
+    Trigger(quillbox::ID_MAIL_ACCOUNTS);
+    EXPECT_EQ(rows, std::vector<std::string>{"Home (default)"});
+    ASSERT_EQ(Desk().GetAccounts()->GetCount(), 1);
+    EXPECT_EQ(Settings().find(kPassword), std::string::npos) << "the password went to the secret store";
+    EXPECT_EQ(store.GetItems().size(), 1u);
+
+    prompt.Clear();
+    Trigger(quillbox::ID_MAIL_RECEIVE);
+    EXPECT_FALSE(Enabled(quillbox::ID_MAIL_RECEIVE)) << "one transfer at a time";
+    CMailProgressDlg* progress = Desk().GetMailer()->GetProgressDlg();
+    bool shown = false;
+    ASSERT_TRUE(testsupport::RunQtUntil([&] {
+        shown = shown || progress->IsWindowVisible();
+        return !Desk().IsTransferring() && !m_pApp->IsDataFileModified();
+    }));
+    EXPECT_TRUE(shown) << "the progress box is up while it runs";
+    ASSERT_TRUE(testsupport::RunQtUntil(
+        [&] { return Desk().GetTrayIcon(quillbox::CMailDesk::kNewMailIcon).IsShown(); }));
+    EXPECT_EQ(Desk().GetStatusIcon(), 9);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    // The mail picked in the Selector shows in its window.
+    ASSERT_EQ(Desk().GetMailer()->GetRedIconList().size(), 1u);
+    ASSERT_TRUE(Frame()->SelectNode(Desk().GetMailer()->GetRedIconList().front()));
+    CEmailWnd* window = nullptr;
+    CElement* current = nullptr;
+    ASSERT_TRUE(testsupport::RunQtUntil([&] {
+        current = dynamic_cast<CElement*>(Frame()->GetItemTree()->GetSelector().GetCurrentNode());
+        window = current ? dynamic_cast<CEmailWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*current))
+                         : nullptr;
+        return window != nullptr;
+    })) << (current ? current->GetCaption() + " " + std::to_string(current->GetNodeType()) : std::string("none"));
+    EXPECT_EQ(dynamic_cast<CElement*>(Frame()->GetItemTree()->GetSelector().GetCurrentNode())->GetCaption(),
+              "Greetings");
+
+    const std::string tree = RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()});
+    EXPECT_EQ(tree.rfind("0:", 0), 0u) << tree;
+    EXPECT_NE(tree.find("Greetings"), std::string::npos) << tree;
+    EXPECT_EQ(Settings().find(kPassword), std::string::npos);
+}
+
+struct FailedReceipt {
+    const char* name;
+    bool bWrongPassword;   // else the server is stopped
+    const char* told;      // a piece of the message the user reads
+};
+
+class MailMenuFailure : public MailMenu, public ::testing::WithParamInterface<FailedReceipt> {};
+
+TEST_P(MailMenuFailure, IsToldAndFilesNothing)
+{
+    mailtest::CDovecotServer server;
+    server.AddUser("bob", kPassword);
+    server.AddMessage("bob", Letter("Kept", "Stays on the server."));
+    const int port = GetParam().bWrongPassword ? server.GetPort() : mailtest::FindFreePort();
+    AddAccount("Work", port, "bob", GetParam().bWrongPassword ? "not-the-password" : kPassword);
+    const int before = ItemCount();
+
+    Trigger(quillbox::ID_MAIL_RECEIVE);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !Desk().IsTransferring(); }));
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(GetParam().told), std::string::npos) << boxes[0];
+    EXPECT_EQ(ItemCount(), before);
+    EXPECT_EQ(server.GetMessages("bob").size(), 1u) << "the message stays on the server";
+    EXPECT_EQ(Settings().find("not-the-password"), std::string::npos);
+    EXPECT_EQ(Settings().find(kPassword), std::string::npos);
+    EXPECT_FALSE(Desk().GetTrayIcon(quillbox::CMailDesk::kNewMailIcon).IsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MailMenuFailure,
+                         ::testing::Values(FailedReceipt{"WrongPassword", true, "Authentication failed"},
+                                           FailedReceipt{"StoppedServer", false, "127.0.0.1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MailMenu, ReceiveWithoutAnAccountSaysHowToMakeOne)
+{
+    Trigger(quillbox::ID_MAIL_RECEIVE);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Mail > Accounts..."), std::string::npos) << boxes[0];
+    EXPECT_FALSE(Desk().IsTransferring());
+}
+
+TEST_F(MailMenu, SendHandsTheChosenMessageToTheServer)
+{
+    mailtest::CSmtpServer server({});
+    auto account = std::make_unique<CQBXMailAccount>();
+    account->SetName("Out");
+    account->SetAddress("ada@example.org");
+    account->SetOutgoingServer("127.0.0.1");
+    account->SetOutgoingPort(server.GetPort());
+    Desk().GetAccounts()->AddAccount(std::move(account));
+    Desk().GetAccounts()->SetDefaultAccountIndex(0);
+
+    auto* mail = dynamic_cast<CEmailNode*>(Document().CreateNode(NT_EMAIL, true));
+    mail->SetCaption("Seed order");
+    mail->SetSubject("Seed order");
+    mail->SetTo("shop@example.org");
+    mail->SetFrom("ada@example.org");
+    mail->GetData().SetTextData("Two packets of marigolds, please.", false, true);
+    Root()->AddNode(mail);
+    EXPECT_FALSE(Enabled(quillbox::ID_MAIL_SEND)) << "the file's own item is no e-mail";
+    ASSERT_GE(Frame()->GetItemTree()->GetSelector().MakeCurrent(mail->GetID(), true), 0);
+    QCoreApplication::processEvents();
+
+    Trigger(quillbox::ID_MAIL_SEND);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !server.GetReceived().empty(); }));
+    ASSERT_TRUE(WaitForTransfer());
+    const std::vector<mailtest::CSmtpServer::Received> received = server.GetReceived();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].recipients, std::vector<std::string>{"shop@example.org"});
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import sys, email, email.policy\n"
+                                       "m = email.message_from_string(sys.argv[1], policy=email.policy.default)\n"
+                                       "print(m['Subject'])\n"
+                                       "print(m.get_body(('plain',)).get_content().strip())\n",
+                                       received[0].content},
+                                      &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "Seed order\nTwo packets of marigolds, please.\n");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+// The method decides which fields take input; OK keeps the choice in the
+// settings file, where a fresh start reads it.
+TEST_F(MailMenu, TheEncryptionOptionsEnableByMethodAndAreKept)
+{
+    struct Enabling {
+        UINT id;
+        bool bOwn;   // enabled with the own method; the PGP fields the other way round
+    };
+    const Enabling rows[] = {{CEncryptOptionsDlg::kPasswordId, true},
+                             {CEncryptOptionsDlg::kConfirmationId, true},
+                             {CEncryptOptionsDlg::kSavePermanentlyId, true},
+                             {CEncryptOptionsDlg::kPGPEncryptId, false},
+                             {CEncryptOptionsDlg::kPGPSignId, false}};
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        Check(dialog, CEncryptOptionsDlg::kUseQuillboxId, true);
+        Click(dialog, CEncryptOptionsDlg::kUseQuillboxId);
+        for (const Enabling& row : rows)
+            EXPECT_EQ(IsEnabled(dialog, row.id), row.bOwn) << row.id;
+        dialog.SetDlgItemText(CEncryptOptionsDlg::kPasswordId, "sesame");
+        dialog.SetDlgItemText(CEncryptOptionsDlg::kConfirmationId, "sesame");
+        Check(dialog, CEncryptOptionsDlg::kSavePermanentlyId, true);
+        return IDOK;
+    });
+    Trigger(quillbox::ID_MAIL_ENCRYPTION_OPTIONS);
+    EXPECT_EQ(CEncryptor::GetStoredQBPassword(), "SESAME");
+    EXPECT_NE(Settings().find("UsePermanentPwd=1"), std::string::npos) << Settings();
+    EXPECT_EQ(Settings().find("SESAME"), std::string::npos) << "the password is in the secret store";
+
+    // A fresh start: the desk reads the section back.
+    CEncryptor::ResetStoredSettings();
+    m_pApp->CloseDataFile();
+    Frame()->ShowDataFile();
+    std::string error;
+    ASSERT_TRUE(m_pApp->OpenDataFile(qbxhost::GetDefaultDataFile(), error)) << error;
+    Frame()->ShowDataFile();
+    EXPECT_EQ(CEncryptor::GetStoredQBPassword(), "SESAME");
+
+    // A password without its confirmation is refused and nothing changes.
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        dialog.SetDlgItemText(CEncryptOptionsDlg::kPasswordId, "other");
+        dialog.SetDlgItemText(CEncryptOptionsDlg::kConfirmationId, "different");
+        return IDOK;
+    });
+    Trigger(quillbox::ID_MAIL_ENCRYPTION_OPTIONS);
+    EXPECT_EQ(CEncryptor::GetStoredQBPassword(), "SESAME");
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "Confirmed password and password are different.");
+}
+
+}  // namespace
