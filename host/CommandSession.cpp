@@ -4,11 +4,13 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/ElementPropertyManager.h"
 #include "foundation/QBXException.h"
+#include "host/common/LocalTime.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -81,14 +83,10 @@ void DeclareConvert(CLI::App& app, bool& bConvert)
 
 COleDateTime ParseLocalTime(const std::string& text, const std::string& what)
 {
-    int y = 0, m = 0, d = 0, hour = 0, minute = 0;
-    char end = 0;
-    if (text.size() != 16 || std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &y, &m, &d, &hour, &minute, &end) != 5)
-        throw CUsageError(what + " takes a time as YYYY-MM-DD HH:MM, not '" + text + "'");
-    COleDateTime t(y, m, d, hour, minute, 0);
-    if (t.GetStatus() != COleDateTime::valid)
-        throw CUsageError(what + ": there is no such time as " + text);
-    return t;
+    std::string why;
+    if (const std::optional<COleDateTime> t = ReadLocalTime(text, why))
+        return *t;
+    throw CUsageError(what + why);
 }
 
 void CheckRoomBelow(const CElement& parent, const std::string& parentName, const CNode* pItem)

@@ -9,6 +9,7 @@
 #include "corestore/managers/CalendarManager.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/kinds/FileNode.h"
+#include "host/common/LocalTime.h"
 #include "platform/ui/frame.h"
 
 #include <cstdio>
@@ -137,14 +138,6 @@ private:
 
 const CCommandDeclaration kPhone {{"phone", "keep a data file for the phone (on, off), write its copy (sync) or read back the to-do marks set on the phone (read)",
                                    "qbx phone ~/notes.wd3 sync", MakeCommand<CPhoneCommand>}};
-
-std::string LocalTimeText(const COleDateTime& t)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(),
-                  t.GetMinute());
-    return text;
-}
 
 class CDueCommand : public CCommand {
 public:

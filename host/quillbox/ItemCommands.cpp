@@ -5,6 +5,7 @@
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/TicklerManager.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Element.h"
@@ -12,6 +13,7 @@
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/PinnedItems.h"
+#include "host/quillbox/ReminderDlg.h"
 #include "itempanes/NoteTxWnd.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/menu.h"
@@ -33,7 +35,7 @@ CElement* ElementOf(CNode* node)
 }
 
 // The host commands that later work gives a face; traced until then.
-constexpr UINT kTracedCommands[] = {40097, 40450, 40002, 40360};
+constexpr UINT kTracedCommands[] = {40097, 40450, 40360};
 
 // Whether the item's body holds an armour (own or PGP); nullopt for an item
 // that has no body to encrypt.
@@ -132,6 +134,11 @@ CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CIte
             ui->Enable(element && !element->GetReadOnly() && encrypted && *encrypted != encrypt ? TRUE : FALSE);
         });
     }
+    MapCommand(ID_ITEM_REMINDER, [this] { OnReminder(); });
+    MapUpdate(ID_ITEM_REMINDER, [this](CCmdUI* ui) {
+        CElement* element = ElementOf(m_current());
+        ui->Enable(element && element->GetQBX() ? TRUE : FALSE);
+    });
     for (UINT id : kTracedCommands)
         MapCommand(id, [id] { _brtrace_("quillbox: command %u on the current item not handled yet\n", id); });
 }
@@ -141,6 +148,33 @@ void CItemCommands::OnTodoLevel(int level)
     CElement* element = ElementOf(m_current());
     if (element && element->CanChangeProperty(EP_TODO_LEVEL))
         element->SetTodoLevel(static_cast<TodoLevel>(level));
+}
+
+void CItemCommands::OnReminder()
+{
+    CElement* element = ElementOf(m_current());
+    CQBX* qbx = element ? element->GetQBX() : nullptr;
+    if (!qbx)
+        return;
+    CTicklerManager& ticklers = qbx->GetTicklerManager();
+    const CQBXID id = element->GetID();
+    COleDateTime due;
+    due.SetStatus(COleDateTime::invalid);
+    if (const CTicklerData* tickler = ticklers.GetTickler(id))
+        due = tickler->GetDueTime();
+    CReminderDlg dialog(element->GetTextForDisplayCaption(true), due);
+    const INT_PTR answer = dialog.DoModal();
+    if (answer != IDOK && answer != CReminderDlg::kRemoveId)
+        return;
+    if (answer == CReminderDlg::kRemoveId)
+        due.SetStatus(COleDateTime::null);
+    else
+        due = dialog.GetDueTime();
+    try {
+        ticklers.SetTicklerTime(id, due);
+    } catch (const CQBXException& e) {
+        MessageStop("The reminder is not set: " + e.GetDescription());
+    }
 }
 
 void CItemCommands::OnCrypt(bool encrypt)
@@ -239,6 +273,7 @@ MenuTemplate GetEditMenu()
         {"Hot &Spot", ID_ITEM_HOT_SPOT},
         {"Rea&d-Only", ID_ITEM_READ_ONLY},
         {"Pi&n Up", ID_PIN_CURRENT_ITEM},
+        {"Re&minder...", ID_ITEM_REMINDER},
         {"", 0, MF_SEPARATOR},
         {"&Encrypt...", CNoteTxWnd::ID_ENCRYPT},
         {"De&crypt...", CNoteTxWnd::ID_DECRYPT},

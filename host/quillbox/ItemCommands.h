@@ -4,8 +4,9 @@
 // to it through the file query when its window is not being typed in (a
 // note takes them at its caret, another item as attachment or picture
 // items below it), and encrypting or decrypting the body of the current
-// note or e-mail item (the encryptor asks for method and password). The host
-// commands of later work (properties dialog, tickler...) are traced. The Edit menu shows them with the
+// note or e-mail item (the encryptor asks for method and password), and
+// setting, changing or taking away its reminder. The host commands of later
+// work (properties dialog, information, renaming) are traced. The Edit menu shows them with the
 // note window's own commands. User-interface thread only.
 #pragma once
 
@@ -33,6 +34,7 @@ constexpr UINT ID_ITEM_ATTACH_FILES = 42918;
 constexpr UINT ID_ITEM_INSERT_PICTURE = 42919;
 constexpr UINT ID_ITEM_ENCRYPT = 40137;
 constexpr UINT ID_ITEM_DECRYPT = 40084;
+constexpr UINT ID_ITEM_REMINDER = 40002;
 // The standard edit commands: the focused text control's own undo, else the
 // data file's.
 constexpr UINT ID_EDIT_UNDO = 57643;
@@ -51,6 +53,7 @@ private:
     void OnTodoLevel(int level);
     void OnAttach(bool pictures);
     void OnCrypt(bool encrypt);
+    void OnReminder();
 
     std::function<CNode*()> m_current;
     std::function<CItemPane*()> m_pane;

@@ -6,11 +6,14 @@
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/TicklerManager.h"
 #include "corestore/texts/TXAttachment.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "host/quillbox/ReminderDlg.h"
+#include "host/tests/qbx_run.h"
 #include "host/tests/desktoptest.h"
 #include "itempanes/NoteTxWnd.h"
 #include "platform/gdi/gdi.h"
@@ -186,15 +189,86 @@ TEST_F(QuillboxItemCommands, PropertiesAndTicklerReachTheHostAndPropertiesGiveTh
         UINT id;
         UINT hostCommand;
         bool focusBack;
+        bool asks;   // the host's command has its dialog; else it is traced
     };
-    for (const Case& c : {Case{CNoteTxWnd::ID_ITEM_PROPERTIES, 40450, true}, Case{CNoteTxWnd::ID_SET_TICKLER, 40002, false}}) {
+    for (const Case& c : {Case{CNoteTxWnd::ID_ITEM_PROPERTIES, 40450, true, false},
+                          Case{CNoteTxWnd::ID_SET_TICKLER, 40002, false, true}}) {
         trace.clear();
+        bool asked = false;
+        if (c.asks)
+            m_prompt.QueueDialogScript([&asked](CDialog& dialog) {
+                asked = dynamic_cast<quillbox::CReminderDlg*>(&dialog) != nullptr;
+                return IDCANCEL;
+            });
         // The command comes from the menu while the focus is elsewhere.
         Frame()->SetFocus();
         ASSERT_FALSE(wnd->IsFocused());
         Command(c.id);
-        EXPECT_TRUE(traced(c.hostCommand)) << c.id;
+        EXPECT_EQ(c.asks ? asked : traced(c.hostCommand), true) << c.id;
         EXPECT_EQ(wnd->IsFocused(), c.focusBack) << c.id;
+    }
+}
+
+// The Edit menu's Reminder... on the current item, the file saved and read by
+// qbx due in a fresh process: what the user typed or pressed is what is due.
+TEST_F(QuillboxItemCommands, AReminderSetInItsDialogIsWhatQbxListsAsDue)
+{
+    CElement* topic = Add(NT_TOPIC, "Steuer");
+    const std::string id = topic->GetID().GetIDString();
+    const std::string due = "reminder " + id + " 2020-01-02 09:30 Steuer\n";
+    auto* window = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+    ASSERT_NE(window, nullptr);
+    struct Row {
+        const char* name;
+        std::vector<int> answers;   // per dialog in turn: IDOK with the text, kRemoveId, IDCANCEL
+        std::vector<std::string> texts;
+        std::string listed;         // what qbx due lists afterwards
+        const char* told;           // in the message shown, or null for none
+    };
+    const int kRemove = quillbox::CReminderDlg::kRemoveId;
+    const std::vector<Row> rows = {
+        {"set", {IDOK}, {"2020-01-02 09:30"}, due, nullptr},
+        {"changed", {IDOK, IDOK}, {"2019-05-05 10:00", "2020-01-02 09:30"}, due, nullptr},
+        {"removed", {IDOK, kRemove}, {"2020-01-02 09:30", ""}, "", nullptr},
+        {"emptied", {IDOK, IDOK}, {"2020-01-02 09:30", ""}, "", nullptr},
+        {"cancelled", {IDOK, IDCANCEL}, {"2020-01-02 09:30", "2021-01-01 00:00"}, due, nullptr},
+        {"no time", {IDOK, IDOK}, {"2020-01-02 09:30", "tomorrow"}, due, "takes a time as YYYY-MM-DD HH:MM"},
+        {"no such day", {IDOK, IDOK}, {"2020-01-02 09:30", "2021-02-30 08:00"}, due, "no such time as 2021-02-30"},
+    };
+    COleDateTime none;
+    none.SetStatus(COleDateTime::null);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_app.GetDataFile()->GetDocument().GetTicklerManager().SetTicklerTime(topic->GetID(), none);
+        m_prompt.Clear();
+        Pick(topic);
+        std::vector<std::string> shown;   // what each dialog showed on entry
+        for (size_t i = 0; i < row.answers.size(); ++i) {
+            m_prompt.QueueDialogScript([&, i](CDialog& dialog) {
+                shown.push_back(dialog.GetDlgItemText(quillbox::CReminderDlg::kTimeId));
+                dialog.SetDlgItemText(quillbox::CReminderDlg::kTimeId, row.texts[i]);
+                return row.answers[i];
+            });
+            ASSERT_TRUE(hosttest::IsCommandEnabled(window, quillbox::ID_ITEM_REMINDER));
+            hosttest::ActionOf(window, quillbox::ID_ITEM_REMINDER)->trigger();
+        }
+        // Saved before the idle check could handle a reminder due long ago.
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(shown.size(), row.answers.size());
+        EXPECT_EQ(shown[0], "");
+        if (shown.size() > 1) {
+            EXPECT_EQ(shown[1], row.texts[0]) << "the reminder set is shown again";
+        }
+        const qbxtest::Result listed = qbxtest::RunQbx({"due", m_app.GetDataFilePath()});
+        EXPECT_EQ(listed.code, 0) << listed.output;
+        EXPECT_EQ(listed.output, row.listed);
+        const std::vector<std::string> boxes = hosttest::MessageBoxTexts(m_prompt);
+        if (row.told) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(row.told), std::string::npos) << boxes[0];
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        }
     }
 }
 
