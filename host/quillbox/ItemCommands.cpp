@@ -35,7 +35,7 @@ CElement* ElementOf(CNode* node)
 }
 
 // The host commands that later work gives a face; traced until then.
-constexpr UINT kTracedCommands[] = {40097, 40450, 40360};
+constexpr UINT kTracedCommands[] = {40450, 40360};
 
 // Whether the item's body holds an armour (own or PGP); nullopt for an item
 // that has no body to encrypt.
@@ -274,6 +274,7 @@ MenuTemplate GetEditMenu()
         {"Rea&d-Only", ID_ITEM_READ_ONLY},
         {"Pi&n Up", ID_PIN_CURRENT_ITEM},
         {"Re&minder...", ID_ITEM_REMINDER},
+        {"Ren&ame", ID_ITEM_RENAME},
         {"", 0, MF_SEPARATOR},
         {"&Encrypt...", CNoteTxWnd::ID_ENCRYPT},
         {"De&crypt...", CNoteTxWnd::ID_DECRYPT},

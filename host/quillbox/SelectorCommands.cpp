@@ -50,6 +50,15 @@ CSelectorCommands::CSelectorCommands(std::function<CSelectorWidget*()> selector)
             ui->Enable(p && p->CanEditCaption() ? TRUE : FALSE);
         });
     }
+    // The item windows hand their rename on as this.
+    MapCommand(ID_ITEM_RENAME, [wnd] {
+        if (CSelectorWnd* p = wnd(); p && p->CanEditCaption())
+            p->OnEditCaption();
+    });
+    MapUpdate(ID_ITEM_RENAME, [wnd](CCmdUI* ui) {
+        CSelectorWnd* p = wnd();
+        ui->Enable(p && p->CanEditCaption() ? TRUE : FALSE);
+    });
     MapCommand(CSelectorWnd::kCmdSwitchWorkspace, [wnd] {
         if (CSelectorWnd* p = wnd())
             p->OnSwitchSelectorWorkspace();

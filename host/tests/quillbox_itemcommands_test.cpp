@@ -16,6 +16,9 @@
 #include "host/tests/qbx_run.h"
 #include "host/tests/desktoptest.h"
 #include "itempanes/NoteTxWnd.h"
+#include "selector/SelectorEdit.h"
+#include "selector/SelectorWidget.h"
+#include "selector/SelectorWnd.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/filedialog.h"
@@ -170,8 +173,9 @@ TEST_F(QuillboxItemCommands, TheNoteWindowsPropertyCommandReachesTheItem)
     EXPECT_FALSE(State(CNoteTxWnd::ID_ATTACH_FILES)->enabled);
 }
 
-// Item properties and the tickler have no work in the host yet: both reach
-// it and are traced; the properties command gives the editor the focus back.
+// Item properties have no work in the host yet and are traced, the tickler
+// opens the reminder dialog; the properties command gives the editor the
+// focus back.
 TEST_F(QuillboxItemCommands, PropertiesAndTicklerReachTheHostAndPropertiesGiveTheFocusBack)
 {
     auto* note = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Zettel"));
@@ -269,6 +273,41 @@ TEST_F(QuillboxItemCommands, AReminderSetInItsDialogIsWhatQbxListsAsDue)
         } else {
             EXPECT_TRUE(boxes.empty()) << boxes.front();
         }
+    }
+}
+
+// Rename from the Edit menu, or handed on by the note window, opens the
+// Selector's caption editor on the current item; what is typed is saved.
+TEST_F(QuillboxItemCommands, RenameEditsTheCurrentCaptionInTheSelector)
+{
+    auto* window = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+    ASSERT_NE(window, nullptr);
+    struct Row {
+        const char* name;
+        UINT command;   // 0: the Edit menu's entry
+        const char* caption;
+    };
+    for (const Row& row : {Row{"menu", 0, "Umbenannt"}, Row{"note window", 42790, "Neu benannt"}}) {
+        SCOPED_TRACE(row.name);
+        CElement* note = Add(NT_NOTE, "Alt");
+        Pick(note);
+        if (row.command) {
+            Command(row.command);
+        } else {
+            ASSERT_TRUE(hosttest::IsCommandEnabled(window, quillbox::ID_ITEM_RENAME));
+            hosttest::ActionOf(window, quillbox::ID_ITEM_RENAME)->trigger();
+        }
+        CSelectorWnd& selector = Frame()->GetItemTree()->GetSelector();
+        ASSERT_TRUE(selector.InEditMode());
+        EXPECT_EQ(selector.GetEditedID(), note->GetID());
+        selector.GetSelectorEditCtrl()->SetText(row.caption);
+        selector.ExitEditMode(false);
+        Command(ID_FILE_SAVE);
+        const qbxtest::Result tree = qbxtest::RunQbx({"tree", m_app.GetDataFilePath()});
+        EXPECT_EQ(tree.code, 0) << tree.output;
+        EXPECT_NE(tree.output.find(note->GetID().GetIDString() + " " + row.caption + "\n"), std::string::npos)
+            << tree.output;
+        EXPECT_EQ(tree.output.find("Alt"), std::string::npos) << tree.output;
     }
 }
 
