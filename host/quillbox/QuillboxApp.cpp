@@ -186,13 +186,28 @@ bool CQuillboxApp::SaveDataFile(std::string& error)
     if (!m_pFile || !m_pFile->GetFileItem()->IsOpen())
         return true;
     try {
-        if (SUCCEEDED(m_pFile->Save()))
+        if (SUCCEEDED(m_pFile->Save())) {
+            WritePhoneCopy();
             return true;
+        }
         error = "The data file " + m_strPath + " could not be saved.";
     } catch (const CQBXException& e) {
         error = "The data file " + m_strPath + " could not be saved: " + TextOf(e);
     }
     return false;
+}
+
+void CQuillboxApp::WritePhoneCopy()
+{
+    // As qbx phone sync writes it; the data file is saved whatever befalls
+    // the copy, so its failure is told, not the save's.
+    CFileNode* file = m_pFile->GetFileItem();
+    if (!file->IsAndroidFile())
+        return;
+    bool written = false;
+    std::string why;
+    if (!file->AndroidSync(written, why))
+        MessageStop("The data file " + m_strPath + " is saved, but its copy for the phone is not: " + why);
 }
 
 bool CQuillboxApp::IsDataFileModified() const

@@ -52,6 +52,7 @@ public:
     // user was told already.
     bool NewDataFile(const std::string& path, std::string& error);
     bool OpenDataFile(const std::string& path, std::string& error);
+    // A file kept for the phone writes its copy after the save.
     bool SaveDataFile(std::string& error);
     void CloseDataFile();
 
@@ -63,6 +64,7 @@ public:
     void TakeRequests(const std::vector<std::string>& requests);
 
 private:
+    void WritePhoneCopy();
     void Step(const char* name) { m_steps.push_back(name); }
     void OpenDefaultDataFile();
     void OnEndRequest();

@@ -20,6 +20,7 @@
 #include "host/tests/qbx_run.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/filedialog.h"
+#include "platform/ui/framewnd.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
@@ -295,3 +296,38 @@ TEST_F(FileMenu, ABackupOnAFullDiskIsToldAndTheFileStaysWhole)
 }
 
 }  // namespace
+
+// A file kept for the phone: the desktop's save writes the phone's copy (and
+// its copy in the sync folder) byte for byte as qbx phone sync writes it.
+TEST_F(FileMenu, APhoneCopyIsWrittenOnSaveAsQbxWritesIt)
+{
+    const qbxtest::Result on = RunQbx({"phone", m_sFile, "on"});
+    ASSERT_EQ(on.code, 0) << on.output;
+    Start();
+    CFileNode* file = m_pApp->GetDataFile()->GetFileItem();
+    ASSERT_TRUE(file->IsAndroidFile());
+    const std::string copy = file->GetAndroidCopyPath();
+    const std::string synced = file->GetAndroidSyncInfo()->csSyncFolder + "/" + fs::path(copy).filename().string();
+    fs::remove(copy);
+    fs::remove(synced);
+    auto* note = dynamic_cast<CElement*>(m_pApp->GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
+    ASSERT_NE(note, nullptr);
+    note->SetCaption("For the phone");
+    file->AddNode(note);
+    Trigger(ID_FILE_SAVE);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_TRUE(fs::exists(copy));
+    const std::string desktop = testsupport::ReadFile(copy);
+    EXPECT_EQ(testsupport::ReadFile(synced), desktop);
+    EXPECT_NE(desktop.find("For the phone"), std::string::npos);
+    fs::remove(copy);
+    fs::remove(synced);
+    const qbxtest::Result sync = RunQbx({"phone", m_sFile, "sync"});
+    ASSERT_EQ(sync.code, 0) << sync.output;
+    EXPECT_NE(sync.output.find("written"), std::string::npos) << sync.output;
+    // The file item's identifier is each session's own.
+    const auto withoutFileId = [](const std::string& bytes) {
+        return std::regex_replace(bytes, std::regex("\\{[0-9A-F-]{36}\\}"), "{}", std::regex_constants::format_first_only);
+    };
+    EXPECT_EQ(withoutFileId(testsupport::ReadFile(copy)), withoutFileId(desktop));
+}
