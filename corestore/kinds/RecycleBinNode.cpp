@@ -116,7 +116,9 @@ CNode* CRecycleBinNode::AcceptNode(CNode* pSrc, InsertPos pos, unsigned long eff
     if (pSrc)
         info.CreateForNode(*pSrc);
     CNode* pAccepted = CElement::AcceptNode(pSrc, pos, effect, pInfo);
-    if (pAccepted) {
+    // A bin's row also takes items before or after it (a move by Ctrl and
+    // an arrow): those stay outside and are no deletions to record.
+    if (pAccepted && pAccepted->GetParent() == this) {
         bool bStored = m_Records.emplace(pAccepted->GetID(), std::move(info)).second;
         if (!bStored)
             _brassert_("result.second", kSource, __LINE__);

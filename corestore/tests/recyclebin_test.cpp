@@ -161,6 +161,25 @@ TEST_F(RecycleBin, DeletingManyIsFalseWhenOneItemStays)
     EXPECT_EQ(pTopic->GetParent(), ActiveBin());
 }
 
+// Ctrl and Up on the row under the bin puts the item after the bin, through
+// the bin's row: that is no deletion. It was recorded as one, and the item's
+// real deletion later asserted "result.second" and kept the stale record.
+TEST_F(RecycleBin, AnItemPutBesideTheBinIsNoDeletionAndItsLaterDeletionIsRecordedOnce)
+{
+    ASSERT_TRUE(Recycle(Add(m_pRoot, NT_NOTE, "first")));
+    CRecycleBinNode* pBin = ActiveBin();
+    ASSERT_NE(pBin, nullptr);
+    CElement* pMoved = Add(m_pRoot, NT_NOTE, "moved");
+    ASSERT_EQ(pBin->AcceptNode(pMoved, static_cast<InsertPos>(0), DROPEFFECT_MOVE, nullptr), pMoved);
+    EXPECT_EQ(pMoved->GetParent(), m_pRoot);
+    EXPECT_EQ(m_pRoot->GetIndexOf(*pMoved), 1);
+    EXPECT_EQ(pBin->GetRecycleInfoSize(pMoved->GetID()), 0);
+
+    ASSERT_TRUE(Recycle(pMoved));
+    EXPECT_EQ(pMoved->GetParent(), pBin);
+    EXPECT_EQ(pBin->GetRecycleInfoSize(pMoved->GetID()), 1);
+}
+
 // --- Where an accepted item goes -------------------------------------------------------
 
 struct PlaceCase {
