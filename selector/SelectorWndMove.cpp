@@ -506,15 +506,24 @@ void CSelectorWnd::MoveRight()
         return;
     }
     const CQBXID prevID = GetItem(nPrev)->GetNodeID();
-    Expand(nPrev, false);
-    MakeCurrent(GetItemIndexByNodeID(rowID));
-    const int nRan = AcceptSelection(GetItem(GetItemIndexByNodeID(prevID)), IP_AT_END, DROPEFFECT_MOVE, false);
+    // The children are aligned after the topic first, where it stands:
+    // inside the previous sibling they might not move out of it any more
+    // (nothing moves out of an item in a recycle bin; such a move copies),
+    // and they came twice.
+    std::vector<CQBXID> moved = {rowID};
+    for (int c : ChildRows(r))
+        moved.push_back(GetItem(c)->GetNodeID());
+    SelectRows(ChildRows(r));
+    int nRan = AcceptSelection(GetItem(r), IP_AFTER | 1, DROPEFFECT_MOVE, false);
     if (nRan != 0) {
-        const int nRow = GetItemIndexByNodeID(rowID);
-        SelectRows(ChildRows(nRow));
-        AcceptSelection(GetItem(nRow), IP_AFTER | 1, DROPEFFECT_MOVE, false);
-        MakeCurrent(GetItemIndexByNodeID(rowID));
+        Expand(GetItemIndexByNodeID(prevID), false);
+        std::vector<int> rows;
+        for (const CQBXID& id : moved)
+            rows.push_back(GetItemIndexByNodeID(id));
+        SelectRows(rows);
+        AcceptSelection(GetItem(GetItemIndexByNodeID(prevID)), IP_AT_END, DROPEFFECT_MOVE, false);
     }
+    MakeCurrent(GetItemIndexByNodeID(rowID));
     UnlockRedraw();
     undo.End(nRan == 0);
 }
