@@ -410,11 +410,13 @@ void CMainFrame::OnFileOpen()
     const std::string previous = m_app.GetDataFilePath();
     std::string error;
     if (!m_app.OpenDataFile(query.FileName(), error)) {
-        if (!error.empty())
-            MessageStop(error);
-        // The file open before comes back.
+        MessageStop(error);
+        // Only the same file, tried again, was closed first: it comes back.
+        // Else the file open before is still shown as it was.
+        if (m_app.GetDataFile() || previous.empty())
+            return;
         std::string again;
-        if (!previous.empty() && !m_app.OpenDataFile(previous, again) && !again.empty())
+        if (!m_app.OpenDataFile(previous, again))
             MessageStop(again);
     }
     ShowDataFile();

@@ -105,8 +105,8 @@ void CQuillboxApp::OpenDefaultDataFile()
     const std::string path = qbxhost::GetDefaultDataFile();
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
-    const bool make = !std::filesystem::exists(path, ignored);
-    auto file = std::make_unique<CDataFileDocument>(m_pOptions.get());
+    const bool make = !std::filesystem::exists(path, ignored) && !std::filesystem::is_symlink(path, ignored);
+    auto file = NewDocument();
     Step("document");
     std::string error;
     const bool done = make ? MakeFile(*file, path, error) : LoadFile(*file, path, error);
@@ -148,11 +148,21 @@ bool CQuillboxApp::MakeFile(CDataFileDocument& file, const std::string& path, st
     }
 }
 
+std::unique_ptr<CDataFileDocument> CQuillboxApp::NewDocument() const
+{
+    // Why a file does not open comes back in words, told once by the caller.
+    return std::make_unique<CDataFileDocument>(m_pOptions.get(), CDataFileDocument::Access::Edit,
+                                               CDataFileDocument::Reports::ToCaller);
+}
+
 bool CQuillboxApp::LoadFile(CDataFileDocument& file, const std::string& path, std::string& error)
 {
-    // A file that does not open has told the user why.
     try {
-        return file.Open(path);
+        if (file.Open(path))
+            return true;
+        error = file.GetFailureText();
+        if (error.empty())
+            error = "The data file " + path + " could not be opened.";
     } catch (const CQBXException& e) {
         error = "The data file " + path + " could not be opened: " + TextOf(e);
     }
@@ -162,7 +172,7 @@ bool CQuillboxApp::LoadFile(CDataFileDocument& file, const std::string& path, st
 bool CQuillboxApp::NewDataFile(const std::string& path, std::string& error)
 {
     CloseDataFile();
-    auto file = std::make_unique<CDataFileDocument>(m_pOptions.get());
+    auto file = NewDocument();
     if (!MakeFile(*file, path, error))
         return false;
     m_pFile = std::move(file);
@@ -172,10 +182,15 @@ bool CQuillboxApp::NewDataFile(const std::string& path, std::string& error)
 
 bool CQuillboxApp::OpenDataFile(const std::string& path, std::string& error)
 {
-    CloseDataFile();
-    auto file = std::make_unique<CDataFileDocument>(m_pOptions.get());
+    // The open file stays until the other one has opened; the same file
+    // cannot be open twice, so it closes first.
+    std::error_code ignored;
+    if (m_pFile && std::filesystem::equivalent(path, m_strPath, ignored))
+        CloseDataFile();
+    auto file = NewDocument();
     if (!LoadFile(*file, path, error))
         return false;
+    CloseDataFile();
     m_pFile = std::move(file);
     m_strPath = path;
     return true;

@@ -47,9 +47,10 @@ public:
     // Whether the open data file has changes not saved yet.
     bool IsDataFileModified() const;
 
-    // Each closes the open file first (without asking: the frame asked) and
-    // answers false when it failed, with a text for the user unless the
-    // user was told already.
+    // Each closes the open file (without asking: the frame asked) and
+    // answers false when it failed, with the text for the user. New closes
+    // it first; Open once the other file has opened, so that a file that
+    // does not open leaves the one open before open.
     bool NewDataFile(const std::string& path, std::string& error);
     bool OpenDataFile(const std::string& path, std::string& error);
     // A file kept for the phone writes its copy after the save.
@@ -67,6 +68,7 @@ private:
     void WritePhoneCopy();
     void Step(const char* name) { m_steps.push_back(name); }
     void OpenDefaultDataFile();
+    std::unique_ptr<CDataFileDocument> NewDocument() const;
     void OnEndRequest();
     void OpenRequestedFile(const std::string& path);
     void ComposeRequested(const std::string& address);

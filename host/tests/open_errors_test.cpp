@@ -1,0 +1,235 @@
+// A file the desktop program cannot open, offscreen: one message says why in
+// words, the file open before stays open and shown (or none is open, and the
+// title names none), and the file tried is left as it was. At the start,
+// by File > Open, and by File > Open after File > New and Close.
+#include "host/common/HostOptions.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/quillbox/QuillboxResources.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/hostprocess.h"
+#include "host/tests/selectorrows.h"
+#include "plaintools/ProgramInfo.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "tests/support/rows.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+enum class Way { AtStart, ByOpen, ByOpenAfterNewAndClose };
+
+struct OpenCase {
+    const char* name;
+    // Puts what is tried at the path; "" when it stays missing.
+    std::function<void(const std::string& path)> make;
+    // What the one message says, PATH standing for the path.
+    std::string message;
+};
+
+std::string WithPath(std::string text, const std::string& path)
+{
+    const std::size_t at = text.find("PATH");
+    return at == std::string::npos ? text : text.replace(at, 4, path);
+}
+
+// The bytes at the path, or what it is when it holds none.
+std::string Contents(const std::string& path)
+{
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        return "<folder>";
+    if (std::filesystem::is_fifo(path, ignored))
+        return "<fifo>";
+    if (!std::filesystem::exists(path, ignored))
+        return "<none>";
+    return testsupport::ReadFile(path);
+}
+
+class OpenErrorsBase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    void TearDown() override
+    {
+        if (m_pApp)
+            m_pApp->ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    void Start()
+    {
+        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
+        ASSERT_TRUE(m_pApp->InitInstance());
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));
+        ASSERT_NE(m_pWindow, nullptr);
+    }
+    void Choose(UINT command, const std::string& path)
+    {
+        ui::CScopedHeadlessFileDialog query;
+        ui::FileDialogAnswer answer;
+        answer.paths = {path};
+        query.QueueAnswer(answer);
+        hosttest::ActionOf(m_pWindow, command)->trigger();
+        ASSERT_EQ(query.GetRecords().size(), 1u);
+    }
+    Rows Shown() { return hosttest::SelectorRows(*m_pApp->GetMainFrame()->GetItemTree()); }
+
+    uiqt::CQtFace m_face;
+    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
+    QMainWindow* m_pWindow = nullptr;
+};
+
+class OpenErrors : public OpenErrorsBase, public ::testing::WithParamInterface<std::tuple<OpenCase, Way>> {};
+
+TEST_P(OpenErrors, OneMessageSaysWhyAndTheFileOpenBeforeStays)
+{
+    const auto& [row, way] = GetParam();
+    const std::string defaultFile = qbxhost::GetDefaultDataFile();
+    std::error_code ignored;
+    std::filesystem::remove_all(defaultFile, ignored);
+    const std::string folder = testsupport::MakeTempFolder("open");
+    // At the start the program opens its default data file.
+    const std::string path = way == Way::AtStart ? defaultFile : folder + "/tried.wd3";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    if (way != Way::AtStart) {
+        ASSERT_EQ(MakeDataFile(defaultFile).rfind("0:", 0), 0u);
+        ASSERT_EQ(RunProgram({QBX_PROGRAM, "add", defaultFile, "--kind", "topic", "--caption", "Kept"}).rfind("0:", 0),
+                  0u);
+    }
+    if (row.make)
+        row.make(path);
+    const std::string before = Contents(path);
+
+    ui::CScopedHeadlessPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Rows stays = {"Quillbox.wd3", "  Kept"};
+    std::string title = std::string(GetProgramCaption()) + " - Quillbox.wd3";
+    if (way == Way::ByOpenAfterNewAndClose) {
+        ASSERT_NO_FATAL_FAILURE(Choose(ID_FILE_NEW, folder + "/new.wd3"));
+        ASSERT_EQ(m_pApp->GetDataFilePath(), folder + "/new.wd3");
+        hosttest::ActionOf(m_pWindow, ID_FILE_CLOSE)->trigger();
+        ASSERT_EQ(m_pApp->GetDataFile(), nullptr);
+    }
+    if (way == Way::AtStart || way == Way::ByOpenAfterNewAndClose) {
+        stays.clear();
+        title = GetProgramCaption();
+    }
+    if (way != Way::AtStart) {
+        ASSERT_TRUE(prompt.GetRecords().empty()) << prompt.GetRecords()[0].text;
+        ASSERT_NO_FATAL_FAILURE(Choose(ID_FILE_OPEN, path));
+    }
+
+    const auto records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text, WithPath(row.message, path));
+    EXPECT_EQ(records[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+    EXPECT_EQ(Shown(), stays);
+    EXPECT_EQ(m_pApp->GetDataFile() != nullptr, !stays.empty());
+    EXPECT_EQ(m_pApp->GetDataFilePath(), stays.empty() ? "" : defaultFile);
+    EXPECT_EQ(m_pWindow->windowTitle().toStdString(), title);
+    EXPECT_EQ(Contents(path), before);
+}
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    testsupport::WriteFile(path, bytes);
+}
+
+// A data file that qbx made, cut short: its compound file's header names
+// sectors beyond its end.
+void Truncated(const std::string& path)
+{
+    ASSERT_EQ(MakeDataFile(path).rfind("0:", 0), 0u);
+    Write(path, testsupport::ReadFile(path).substr(0, 3000));
+}
+
+const OpenCase kCases[] = {
+    {"NotADataFile", [](const std::string& p) { Write(p, "shopping list\n"); }, "PATH is not a data file"},
+    {"Empty", [](const std::string& p) { Write(p, ""); }, "PATH is not a data file"},
+    {"Damaged", Truncated,
+     "The data file PATH is damaged: The compound file is damaged: FAT sector count beyond the file at offset 0x2C"},
+    {"AFolder", [](const std::string& p) { std::filesystem::create_directory(p); },
+     "PATH is a folder, not a data file"},
+    // A pipe: even root cannot read a data file from it.
+    {"APipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+     "PATH is a named pipe (FIFO), not a data file"},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<OpenCase, Way>>& info)
+{
+    const Way way = std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).name) +
+           (way == Way::AtStart ? "AtTheStart" : way == Way::ByOpen ? "ByOpen" : "ByOpenAfterNewAndClose");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenErrors,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(Way::AtStart, Way::ByOpen, Way::ByOpenAfterNewAndClose)),
+                         CaseName);
+
+// A missing file can only be chosen: at the start the program makes its own.
+INSTANTIATE_TEST_SUITE_P(Missing, OpenErrors,
+                         ::testing::Combine(::testing::Values(OpenCase{"Missing", nullptr, "No data file at PATH"}),
+                                            ::testing::Values(Way::ByOpen, Way::ByOpenAfterNewAndClose)),
+                         CaseName);
+
+// A file the user may not read: said so by name. Root may read any file,
+// so as root it opens and is shown.
+TEST_F(OpenErrorsBase, AFileTheUserMayNotReadIsNamedAsSuchUnlessTheUserMayReadAll)
+{
+    const std::string defaultFile = qbxhost::GetDefaultDataFile();
+    std::error_code ignored;
+    std::filesystem::remove_all(defaultFile, ignored);
+    ASSERT_EQ(MakeDataFile(defaultFile).rfind("0:", 0), 0u);
+    const std::string path = testsupport::MakeTempFolder("open") + "/closed.wd3";
+    ASSERT_EQ(MakeDataFile(path).rfind("0:", 0), 0u);
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "add", path, "--kind", "topic", "--caption", "Locked away"}).rfind("0:", 0), 0u);
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    const std::string before = [&] {
+        ::chmod(path.c_str(), 0600);
+        std::string bytes = testsupport::ReadFile(path);
+        ::chmod(path.c_str(), 0);
+        return bytes;
+    }();
+
+    ui::CScopedHeadlessPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Choose(ID_FILE_OPEN, path));
+    const auto records = prompt.GetRecords();
+    if (::geteuid() == 0) {
+        EXPECT_TRUE(records.empty()) << records[0].text;
+        EXPECT_EQ(m_pApp->GetDataFilePath(), path);
+        EXPECT_EQ(Shown(), (Rows{"closed.wd3", "  Locked away"}));
+    } else {
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].text, "Permission denied: the data file " + path + " cannot be read");
+        EXPECT_EQ(m_pApp->GetDataFilePath(), defaultFile);
+        EXPECT_EQ(Shown(), (Rows{"Quillbox.wd3"}));
+    }
+    m_pApp->ExitInstance();
+    m_pApp.reset();
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(RunProgram({QBX_PROGRAM, "check", path}).rfind("0:", 0), 0u);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(testsupport::ReadFile(path), before);
+    }
+}
+
+}  // namespace
