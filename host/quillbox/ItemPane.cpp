@@ -188,6 +188,13 @@ void CItemPane::LeaveEditMode()
             wnd->ExitEditMode();
 }
 
+void CItemPane::ShowCurrentAgain()
+{
+    CNode* current = m_pSelector && m_pDoc ? m_pSelector->GetCurrentNode() : nullptr;
+    if (current && !m_Frame.GetContainer().FindChildWindow(current))
+        CurrentNodeChanged(current->GetID());
+}
+
 bool CItemPane::IsOutdatedActivation(const CNode* node) const
 {
     const CElementWindowContainer& container = m_Frame.GetContainer();

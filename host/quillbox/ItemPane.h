@@ -40,6 +40,10 @@ public:
     // The windows being typed in leave their edit mode: their text goes
     // into the item and their editing step ends.
     void LeaveEditMode();
+    // Shows the Selector's current item again unless its window is shown:
+    // an undo or redo may have put another object of the same item in the
+    // tree, and the window of the one it replaced went with it.
+    void ShowCurrentAgain();
     // Whether a posted request to make the item current comes from an
     // activation that a later one replaced: the item's window is shown but
     // another is active now. Following it would make the Selector and the

@@ -506,6 +506,8 @@ void CMainFrame::OnItemsUndo(bool redo)
     const bool done = redo ? undo.Redo() : undo.Undo(true);
     if (!done)
         return;
+    if (m_pPane)
+        m_pPane->ShowCurrentAgain();
     // The items the step brought back or took away are written as any
     // other change of the tree is.
     SaveTree(redo ? "a redo" : "an undo");

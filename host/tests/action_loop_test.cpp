@@ -962,7 +962,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            Kept{"CopiedBinPasted", "pick:2 delete pick:1 copy pick:2 paste save"},
                                            // Ctrl+Right of an open topic under the bin: its children
                                            // stayed in it and came once more beside it.
-                                           Kept{"OpenTopicDemotedIntoTheBin", "pick:2 delete pick:2 space right undo redo save"}),
+                                           Kept{"OpenTopicDemotedIntoTheBin", "pick:2 delete pick:2 space right undo redo save"},
+                                           // The undone typing put the note's stored copy in the tree;
+                                           // its window went with the old one and the pane stayed empty.
+                                           Kept{"TypingUndoneLeavesTheNoteShown", "insert type undo type"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
