@@ -346,11 +346,19 @@ bool CMainFrame::AskToClose()
             _brtrace_("ending on request: %s\n", error.c_str());
         return true;
     }
-    // What the items wrote is kept when the file closes, so the choice is
-    // to save the rest first or to keep the file open.
-    std::string question = NameOfPath(m_app.GetDataFilePath()) + " has changes that are not saved yet.\n" +
-                           "Save them and close the file?";
-    if (::MessageBox(GetSafeHwnd(), question.c_str(), GetProgramCaption(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    // Don't Save closes it without writing anything more.
+    dlgMessage box(this, TRUE);
+    box.SetCaption(GetProgramCaption());
+    box.SetIcon(IDI_QUESTION);
+    box.SetText(NameOfPath(m_app.GetDataFilePath()) + " has changes that are not saved yet.\n" +
+                "Save them before the file closes?");
+    box.AddButton("&Save", static_cast<UINT>(IDYES), TRUE);
+    box.AddButton("Do&n't Save", static_cast<UINT>(IDNO));
+    box.AddButton("Cancel", static_cast<UINT>(IDCANCEL));
+    const INT_PTR answer = box.DoModal();
+    if (answer == IDNO)
+        return true;
+    if (answer != IDYES)
         return false;
     std::string error;
     if (m_app.SaveDataFile(error))

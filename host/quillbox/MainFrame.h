@@ -54,7 +54,8 @@ public:
     // Shows the open data file (or none) in the left pane and the title.
     void ShowDataFile();
     // Whether the open file may close: a changed one asks to be saved first
-    // (OK saves it, Cancel keeps it open).
+    // (Save saves it, Don't Save closes it as it is on disk, Cancel keeps
+    // it open).
     bool AskToClose();
     // The desktop asked the program to end (SIGTERM, SIGINT): it ends as
     // Quit does, a changed file saved without asking (nobody may be there

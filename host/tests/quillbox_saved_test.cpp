@@ -223,7 +223,7 @@ TEST_P(QuillboxLaterChange, IsReportedAndQuitAsks)
     EXPECT_TRUE(m_app.IsDataFileModified());
     // Cancel keeps the program and the file.
     ui::CScopedHeadlessPrompt prompt;
-    prompt.QueueAnswer(IDCANCEL);
+    prompt.QueuePress(IDCANCEL);
     hosttest::ActionOf(m_pWindow, ID_APP_EXIT)->trigger();
     EXPECT_EQ(prompt.GetRecords().size(), 1u);
     EXPECT_NE(m_app.GetMainFrame()->GetSafeHwnd(), nullptr);

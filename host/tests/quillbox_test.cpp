@@ -69,6 +69,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +83,10 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
     void SetUp() override
     {
+        // Each test starts on a new default file, also when several run in
+        // one process.
+        std::error_code ignored;
+        std::filesystem::remove(qbxhost::GetDefaultDataFile(), ignored);
         ASSERT_TRUE(m_app.InitInstance());
         m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
         ASSERT_NE(m_pWindow, nullptr);
@@ -133,7 +138,7 @@ protected:
 
 struct CloseCase {
     const char* name;
-    int answer;
+    UINT press;   // the button's command
     bool closed;
     bool saved;
 };
@@ -146,24 +151,31 @@ TEST_P(QuillboxClose, ChangedFileAsksAndDoesWhatTheAnswerSays)
     AddTopic("Garden ✓");
     ASSERT_TRUE(m_app.IsDataFileModified());
     ui::CScopedHeadlessPrompt prompt;
-    prompt.QueueAnswer(row.answer);
+    prompt.QueuePress(row.press);
     Trigger(ID_FILE_CLOSE);
     auto records = prompt.GetRecords();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].text, "Quillbox.wd3 has changes that are not saved yet.\nSave them and close the file?");
-    EXPECT_EQ(records[0].type & MB_TYPEMASK, MB_OKCANCEL);
+    ASSERT_EQ(records[0].kind, ui::CHeadlessPrompt::Kind::MessageDialog);
+    ASSERT_TRUE(records[0].dialog.has_value());
+    EXPECT_EQ(records[0].dialog->text,
+              "Quillbox.wd3 has changes that are not saved yet.\nSave them before the file closes?");
+    std::vector<std::string> buttons;
+    for (const ui::MessageDialogButton& button : records[0].dialog->buttons)
+        buttons.push_back(button.caption);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"&Save", "Do&n't Save", "Cancel"}));
     EXPECT_EQ(m_app.GetDataFile() == nullptr, row.closed);
     // Open, the file's row and the new topic's stay shown.
     EXPECT_EQ(hosttest::SelectorRows(*Frame()->GetItemTree()),
               (row.closed ? std::vector<std::string>{} : std::vector<std::string>{"Quillbox.wd3", "  Garden ✓"}));
-    if (!row.closed)
-        return;
+    // What qbx reads in a fresh process: Don't Save wrote nothing.
     std::string tree = RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()});
+    ASSERT_EQ(tree.rfind("0:", 0), 0u) << tree;
     EXPECT_EQ(tree.find("Garden ✓") != std::string::npos, row.saved) << tree;
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, QuillboxClose,
-                         ::testing::Values(CloseCase{"OkSavesAndCloses", IDOK, true, true},
+                         ::testing::Values(CloseCase{"SaveSavesAndCloses", IDYES, true, true},
+                                           CloseCase{"DontSaveClosesWithoutWriting", IDNO, true, false},
                                            CloseCase{"CancelKeepsItOpen", IDCANCEL, false, false}),
                          RowName<CloseCase>);
 
@@ -183,7 +195,7 @@ TEST_F(Quillbox, QuitWithAChangedFileThatIsCancelledKeepsTheWindow)
 {
     AddTopic("Kept");
     ui::CScopedHeadlessPrompt prompt;
-    prompt.QueueAnswer(IDCANCEL);
+    prompt.QueuePress(IDCANCEL);
     Trigger(ID_APP_EXIT);
     EXPECT_NE(Frame()->GetSafeHwnd(), nullptr);
     EXPECT_NE(m_app.GetDataFile(), nullptr);
