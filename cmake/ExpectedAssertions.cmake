@@ -160,17 +160,8 @@ qbx_expected_assertions(corestore_tests
   [=[str.m_pElement]=]
   [=[type <= NT_LASTTYPE]=])
 
-qbx_expected_assertions(host_encrypted_tests
-  [=[pOptions]=])
-
-qbx_expected_assertions(host_mail_tests
-  [=[pOptions]=])
-
 qbx_expected_assertions(host_outside_program_tests
   [=[!csFolder.IsEmpty()]=])
-
-qbx_expected_assertions(host_safety_tests
-  [=[pOptions]=])
 
 qbx_expected_assertions(host_tests
   [=[!csFolder.IsEmpty()]=]

@@ -4,6 +4,7 @@
 // fixtures are made in this process through the model's front door and by
 // writing single streams of the compound file.
 #include "corestore/datafile/TreeSerializer.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/CalendarTask.h"
@@ -32,6 +33,9 @@
 #include <vector>
 
 namespace {
+
+// The documents the tests make have options, as the programs' have.
+testsupport::CFakeOptions g_options;
 
 using qbxtest::Result;
 using qbxtest::RunQbx;
@@ -64,7 +68,7 @@ void UseSettings(Fixture& f, const std::string& ini)
 void MakeNotes(Fixture& f, int n, int nVersion = -1, const std::function<void(CDataFileDocument&)>& more = {})
 {
     ui::CScopedHeadlessPrompt prompt;
-    CDataFileDocument doc;
+    CDataFileDocument doc(&g_options);
     auto* pTopic = dynamic_cast<CTopicNode*>(doc.GetDocument().CreateNode(NT_TOPIC, true));
     pTopic->SetCaption("Garden");
     doc.GetFileItem()->AddNode(pTopic);
@@ -86,7 +90,7 @@ void MakeNotes(Fixture& f, int n, int nVersion = -1, const std::function<void(CD
 void MakeEmpty(Fixture& f)
 {
     ui::CScopedHeadlessPrompt prompt;
-    CDataFileDocument doc;
+    CDataFileDocument doc(&g_options);
     ASSERT_EQ(doc.Create(f.path), S_OK);
 }
 
@@ -94,7 +98,7 @@ void MakeEmpty(Fixture& f)
 void MakeChain(Fixture& f, int nLevels)
 {
     ui::CScopedHeadlessPrompt prompt;
-    CDataFileDocument doc;
+    CDataFileDocument doc(&g_options);
     CNode* pParent = doc.GetFileItem();
     for (int i = 1; i <= nLevels; ++i) {
         auto* pTopic = dynamic_cast<CTopicNode*>(doc.GetDocument().CreateNode(NT_TOPIC, true));
@@ -587,7 +591,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Fixture& f) {
                        MakeNotes(f, 3);
                        ui::CScopedHeadlessPrompt prompt;
-                       CDataFileDocument other;
+                       CDataFileDocument other(&g_options);
                        auto* pTopic = dynamic_cast<CTopicNode*>(other.GetDocument().CreateNode(NT_TOPIC, true));
                        pTopic->SetCaption("Other");
                        other.GetFileItem()->AddNode(pTopic);
@@ -630,7 +634,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Fixture& f) {
                        {
                            ui::CScopedHeadlessPrompt prompt;
-                           CDataFileDocument nested;
+                           CDataFileDocument nested(&g_options);
                            auto* pNote = dynamic_cast<CNoteNode*>(nested.GetDocument().CreateNode(NT_NOTE, true));
                            pNote->SetCaption("Cellar");
                            pNote->SetText("Wine racks along the north wall");

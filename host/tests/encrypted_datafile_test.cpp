@@ -6,6 +6,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/tests/support/RawStreams.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "host/tests/qbx_run.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/testfolders.h"
@@ -19,6 +20,9 @@
 #include <vector>
 
 namespace {
+
+// The documents the tests make have options, as the programs' have.
+testsupport::CFakeOptions g_options;
 
 using qbxtest::Result;
 using testsupport::ReadFile;
@@ -60,7 +64,7 @@ protected:
         WritePasswordFile(m_Folder + "/wrong", "tulip-password-76");
         {
             ui::CScopedHeadlessPrompt prompt;
-            CDataFileDocument doc;
+            CDataFileDocument doc(&g_options);
             auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
             pNote->SetCaption(kCaption);
             pNote->SetText("Polish the lens at dawn");

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The documents the tests make have options, as the programs' have.
+testsupport::CFakeOptions g_options;
+
 namespace fs = std::filesystem;
 using mailtest::CDovecotServer;
 
@@ -469,9 +472,9 @@ protected:
         fs::create_directories(m_sRoot + "/shared");
         testsupport::WriteFile(m_sRoot + "/config/Quillbox/Quillbox.ini",
                                "[LocalMail]\nLocalMailStack=<" + m_sStack + ">\n");
-        CDataFileDocument stack(nullptr);
+        CDataFileDocument stack(&g_options);
         EXPECT_EQ(stack.Create(m_sStack), S_OK);
-        CDataFileDocument mine(nullptr);
+        CDataFileDocument mine(&g_options);
         EXPECT_EQ(mine.Create(m_sFile), S_OK);
     }
     void Drop(const std::vector<std::string>& captions)
@@ -480,7 +483,7 @@ protected:
     }
     int StackCount()
     {
-        CDataFileDocument stack(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+        CDataFileDocument stack(&g_options, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
         EXPECT_TRUE(stack.Open(m_sStack)) << stack.GetFailureText();
         return stack.GetFileItem()->GetChildrenCount();
     }
@@ -508,7 +511,7 @@ TEST_F(QbxLocalMail, WhatAnotherProcessDropsArrivesOnceAtopTheInboxAndLeavesTheS
     ASSERT_EQ(third.code, 0) << third.output;
     EXPECT_EQ(third.output.find("Local mail"), std::string::npos) << third.output;
 
-    CDataFileDocument mine(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    CDataFileDocument mine(&g_options, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
     ASSERT_TRUE(mine.Open(m_sFile)) << mine.GetFailureText();
     CInboxNode* pInbox = mine.GetDocument().GetInbox();
     ASSERT_NE(pInbox, nullptr);
