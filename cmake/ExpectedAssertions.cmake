@@ -160,9 +160,6 @@ qbx_expected_assertions(corestore_tests
   [=[str.m_pElement]=]
   [=[type <= NT_LASTTYPE]=])
 
-qbx_expected_assertions(host_outside_program_tests
-  [=[!csFolder.IsEmpty()]=])
-
 qbx_expected_assertions(host_tests
   [=[!csFolder.IsEmpty()]=]
   [=[pOptions]=])

@@ -8,6 +8,7 @@
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "host/tests/qbx_run.h"
 #include "platform/mailwire/tests/servers.h"
 #include "tests/support/testfolders.h"
@@ -25,6 +26,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the program's documents have: options, among them the folder of
+// unpacked attachments.
+testsupport::CFakeOptions* Options()
+{
+    static testsupport::CFakeOptions options;
+    static const bool set = [] {
+        options.SetText("SavingGroup", "SavingTempAttachmentsLocation", testsupport::MakeTempFolder("attachments"));
+        return true;
+    }();
+    (void)set;
+    return &options;
+}
 using mailtest::CDovecotServer;
 
 using qbxtest::Result;
@@ -63,7 +77,7 @@ std::vector<CCalendarTaskNode*> TaskItems(CNode& node)
 // sender) set up to touch the marker.
 void SetProgram(const std::string& path, const std::string& marker)
 {
-    CDataFileDocument file(nullptr);
+    CDataFileDocument file(Options());
     ASSERT_TRUE(file.Open(path)) << file.GetFailureText();
     std::vector<CCalendarTaskNode*> tasks = TaskItems(*file.GetFileItem());
     ASSERT_EQ(tasks.size(), 1u);
@@ -87,7 +101,7 @@ struct ProgramState {
 };
 ProgramState ProgramOf(const std::string& path)
 {
-    CDataFileDocument file(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    CDataFileDocument file(Options(), CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
     ProgramState state;
     if (!file.Open(path))
         return state;
