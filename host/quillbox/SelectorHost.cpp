@@ -124,6 +124,12 @@ void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*
         break;
     }
     case SEL_INSERT: {
+        // Nothing new goes into a recycle bin or a read-only item: the note
+        // could not even be named there.
+        CNode* pCurrent = m_selector.GetCurrentNode();
+        const auto* pParent = dynamic_cast<const CElement*>(pCurrent ? pCurrent->GetParent() : nullptr);
+        if (pParent && (pParent->GetReadOnly() || pParent->GetNodeType() == NT_RECYCLE))
+            break;
         CNode* pNote = m_doc.CreateNode(NT_NOTE, true);
         CNode* pInserted = pNote ? InsertNodeAtCurrent(pNote, nullptr, 0) : nullptr;
         // The new note is named in place.

@@ -560,6 +560,12 @@ private:
             Key(&Tree(), Qt::Key_Insert);
             if (!current)
                 break;
+            // Nothing is made inside a recycle bin.
+            if (!onRoot && InBin(m_model, {current->begin(), current->end() - 1})) {
+                if (selector->InEditMode())
+                    return Fail("Insert made a note inside a recycle bin");
+                break;
+            }
             if (!selector->InEditMode())
                 return Fail("Insert did not start naming a new note");
             // Insert makes an unnamed note after the current item, or last
@@ -965,7 +971,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            Kept{"OpenTopicDemotedIntoTheBin", "pick:2 delete pick:2 space right undo redo save"},
                                            // The undone typing put the note's stored copy in the tree;
                                            // its window went with the old one and the pane stayed empty.
-                                           Kept{"TypingUndoneLeavesTheNoteShown", "insert type undo type"}),
+                                           Kept{"TypingUndoneLeavesTheNoteShown", "insert type undo type"},
+                                           // A note inserted in the bin could not be named.
+                                           Kept{"InsertInTheBin", "pick:2 delete pick:1 space pick:2 insert save"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
