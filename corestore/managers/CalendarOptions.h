@@ -71,6 +71,8 @@ public:
     int GetDefaultImages() const { return m_nDefaultImages; }
     int GetDefaultClockIcons() const { return m_nDefaultClockIcons; }
     int GetFirstDayOfWeek() const { return m_nFirstDayOfWeek; }
+    // -1 the system's, 0 Sunday to 6 Saturday.
+    void SetFirstDayOfWeek(int day) { m_nFirstDayOfWeek = day; }
     int GetWeekDrawTimeFinish() const { return m_nWeekTimeFinish; }
     int GetWeekDrawTimeIcons() const { return m_nWeekTimeIcons; }
     int GetMonthDrawTimeFinish() const { return m_nMonthTimeFinish; }

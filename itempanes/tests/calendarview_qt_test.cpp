@@ -14,6 +14,7 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalendarNode.h"
+#include "corestore/kinds/CalendarViewData.h"
 #include "corestore/managers/CalendarManager.h"
 #include "corestore/managers/CalendarOptions.h"
 #include "corestore/managers/UndoManager.h"
@@ -286,5 +287,236 @@ INSTANTIATE_TEST_SUITE_P(
                       RemoveRow {"OccurrenceCancelled", "Standup", true, false, -1, 3, 0, 3, 0},
                       RemoveRow {"LockedTask", "Dentist", false, true, -2, 3, 0, 3, 0}),
     [](const ::testing::TestParamInfo<RemoveRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// What the appointment dialog was handed, as text.
+struct Handed {
+    int runs = 0;
+    std::string start, finish;
+    bool allDay = false;
+    bool isNew = false;
+};
+
+class CalendarViewEdges : public CalendarViewRoad {
+protected:
+    // The next dialog records what it got and is cancelled.
+    void RecordNextDialog()
+    {
+        m_prompt.QueueDialogScript([this](CDialog& dialog) {
+            auto& dlg = dynamic_cast<CAppointmentDlg&>(dialog);
+            ++m_Handed.runs;
+            m_Handed.start = Text(dlg.GetAppointment().GetStart());
+            m_Handed.finish = Text(dlg.GetAppointment().GetFinish()) + ":" +
+                              std::to_string(dlg.GetAppointment().GetFinish().GetSecond());
+            m_Handed.allDay = dlg.GetAppointment().IsAllDay();
+            m_Handed.isNew = Planner().GetStorage().Contains(&dlg.GetAppointment()) == false;
+            return IDCANCEL;
+        });
+    }
+    Handed m_Handed;
+};
+
+struct DoubleClickRow {
+    const char* name;
+    int type;
+    // Where: the day and, in the day views, the slot's time.
+    int day, hour, minute;
+    const char* start;
+    const char* finish;
+    bool allDay;
+};
+
+class CalendarViewDoubleClick : public CalendarViewEdges, public ::testing::WithParamInterface<DoubleClickRow> {};
+
+TEST_P(CalendarViewDoubleClick, OnAnEmptyCellHandsTheDialogANewAppointment)
+{
+    const DoubleClickRow& row = GetParam();
+    Show(row.type, COleDateTime(2030, 5, row.day, 0, 0, 0));
+    const COleDateTime at(2030, 5, row.day, row.hour, row.minute, 0);
+    CBCGPPlannerView& view = *Planner().GetCurrentView();
+    // The point of the cell: found through the view's own map of points.
+    CPoint point(-1, -1);
+    const CRect client = view.GetAppsRect();
+    for (int y = client.top + 1; y < client.bottom && point.x < 0; y += 2)
+        for (int x = client.left + 1; x < client.right && point.x < 0; x += 7) {
+            const COleDateTime d = view.GetDateFromPoint(CPoint(x, y));
+            const int hit = view.HitTest(CPoint(x, y));
+            if (d.GetStatus() == COleDateTime::valid && d.m_dt == at.m_dt && hit == BCGP_PLANNER_HITTEST_CLIENT &&
+                !view.GetAppointmentFromPoint(CPoint(x, y)))
+                point = CPoint(x, y + 3);
+        }
+    ASSERT_GE(point.x, 0) << "no empty cell of " << Text(at);
+    const std::size_t before = Planner().GetStorage().GetCount();
+    RecordNextDialog();
+    QTest::mouseClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, Q(point));
+    QTest::mouseDClick(m_pWidget, Qt::LeftButton, Qt::NoModifier, Q(point));
+    EXPECT_EQ(m_Handed.runs, 1);
+    EXPECT_TRUE(m_Handed.isNew);
+    EXPECT_EQ(m_Handed.start, row.start);
+    EXPECT_EQ(m_Handed.finish, row.finish);
+    EXPECT_EQ(m_Handed.allDay, row.allDay);
+    EXPECT_EQ(Planner().GetStorage().GetCount(), before) << "a cancelled new appointment is not added";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalendarViewEdgeCases, CalendarViewDoubleClick,
+    ::testing::Values(
+        // The day views: the slot's times, the end one second after the
+        // selection's last second.
+        DoubleClickRow {"Day", BCGP_PLANNER_TYPE_DAY, 6, 10, 30, "2030-05-06 10:30", "2030-05-06 11:00:0", false},
+        DoubleClickRow {"WorkWeek", BCGP_PLANNER_TYPE_WORK_WEEK, 7, 14, 0, "2030-05-07 14:00", "2030-05-07 14:30:0", false},
+        // The week and month views: all day, the selection as it is.
+        DoubleClickRow {"Week", BCGP_PLANNER_TYPE_WEEK, 8, 0, 0, "2030-05-08 00:00", "2030-05-08 23:59:59", true},
+        DoubleClickRow {"Month", BCGP_PLANNER_TYPE_MONTH, 15, 0, 0, "2030-05-15 00:00", "2030-05-15 23:59:59", true}),
+    [](const ::testing::TestParamInfo<DoubleClickRow>& info) { return std::string(info.param.name); });
+
+TEST_F(CalendarViewEdges, ANewAppointmentOfTheMonthViewRunsAnHourFromTheFirstWorkingHourOrAllDay)
+{
+    Show(BCGP_PLANNER_TYPE_MONTH, COleDateTime(2030, 5, 15, 0, 0, 0));
+    Planner().SetWorkingHourMinuteInterval(8.30, 17.0, FALSE);
+    Planner().SetSelection(COleDateTime(2030, 5, 15, 0, 0, 0), COleDateTime(2030, 5, 15, 0, 0, 0), FALSE);
+    RecordNextDialog();
+    m_pView->EditAppointment(nullptr, Planner().GetDate(), FALSE, FALSE);
+    EXPECT_EQ(m_Handed.start, "2030-05-15 08:30");
+    EXPECT_EQ(m_Handed.finish, "2030-05-15 09:30:0");
+    EXPECT_FALSE(m_Handed.allDay);
+    // Over two days, swapped: all day from the earlier.
+    Planner().SetSelection(COleDateTime(2030, 5, 17, 0, 0, 0), COleDateTime(2030, 5, 16, 0, 0, 0), FALSE);
+    RecordNextDialog();
+    m_pView->EditAppointment(nullptr, Planner().GetDate(), FALSE, FALSE);
+    EXPECT_EQ(m_Handed.start, "2030-05-16 00:00");
+    EXPECT_EQ(m_Handed.finish, "2030-05-17 23:59:59");
+    EXPECT_TRUE(m_Handed.allDay);
+}
+
+TEST_F(CalendarViewEdges, SavingTheDialogAddsTheNewTaskToTheCalendar)
+{
+    Show(BCGP_PLANNER_TYPE_DAY, COleDateTime(2030, 5, 6, 0, 0, 0));
+    Planner().SetSelection(COleDateTime(2030, 5, 6, 15, 0, 0), COleDateTime(2030, 5, 6, 15, 0, 0), FALSE);
+    m_prompt.QueueDialogScript([](CDialog& dialog) {
+        dynamic_cast<CAppointmentDlg&>(dialog).GetAppointment().SetDescription("Call back");
+        return IDOK;
+    });
+    const std::size_t before = UndoSteps();
+    m_pView->EditAppointment(nullptr, Planner().GetDate(), FALSE, FALSE);
+    CCalendarTaskNode* pNode = TaskNamed(*m_pCalendar, "Call back");
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_EQ(Text(pNode->GetTask().GetBegin()), "2030-05-06 15:00");
+    CBCGPAppointment* pShown = Shown("Call back");
+    ASSERT_NE(pShown, nullptr);
+    EXPECT_EQ(static_cast<CTask*>(pShown)->GetID(), pNode->GetID()) << "the copy took the new item's identifier";
+    EXPECT_EQ(UndoSteps(), before + 1);
+    ASSERT_TRUE(m_pFile->GetDocument().GetUndoManager().Undo(true));
+    EXPECT_EQ(TaskNamed(*m_pCalendar, "Call back"), nullptr);
+}
+
+TEST_F(CalendarViewEdges, ARecurringTaskSavedStaysTheSameTaskItem)
+{
+    Show(BCGP_PLANNER_TYPE_DAY, COleDateTime(2030, 5, 1, 0, 0, 0));
+    CBCGPAppointment* pApp = Shown("Dentist");
+    ASSERT_NE(pApp, nullptr);
+    const CQBXID id = static_cast<CTask*>(pApp)->GetID();
+    m_prompt.QueueDialogScript([](CDialog& dialog) {
+        CBCGPRecurrenceRuleDaily rule;
+        rule.SetDateStart(COleDateTime(2030, 5, 1, 0, 0, 0));
+        rule.SetTimeInterval(COleDateTimeSpan(0, 9, 0, 0), COleDateTimeSpan(0, 1, 0, 0));
+        dynamic_cast<CAppointmentDlg&>(dialog).SetRecurrenceRule(&rule);
+        return IDOK;
+    });
+    m_pView->EditAppointment(pApp, Planner().GetDate(), FALSE, FALSE);
+    CCalendarTaskNode* pNode = m_pCalendar->GetTaskNode(id);
+    ASSERT_NE(pNode, nullptr) << "the same identifier";
+    EXPECT_TRUE(pNode->GetTask().IsRecurrence());
+    EXPECT_EQ(m_pCalendar->GetTaskCount(), 2) << "no second item";
+    EXPECT_EQ(Planner().GetStorage().GetCount(), 2u);
+}
+
+TEST_F(CalendarViewEdges, AnEmptyCalendarShowsTodayAndHasNoRange)
+{
+    Show(BCGP_PLANNER_TYPE_DAY, COleDateTime(2030, 5, 1, 0, 0, 0));
+    Planner().SetNotifyParent(FALSE);
+    Planner().RemoveAllAppointments(FALSE);
+    Planner().SetNotifyParent(TRUE);
+    COleDateTime earliest(1.0), latest(1.0);
+    m_pView->GetAppointmentsDateRange(earliest, latest);
+    EXPECT_EQ(earliest.GetStatus(), COleDateTime::null);
+    EXPECT_EQ(latest.GetStatus(), COleDateTime::null);
+    CBCGPAppointmentArray list;
+    EXPECT_TRUE(m_pView->GetAppointmentsInRange(COleDateTime(2030, 1, 1, 0, 0, 0), COleDateTime(2031, 1, 1, 0, 0, 0), list));
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST_F(CalendarViewEdges, TheDeleteKeyRemovesTheSelectionWithoutAQuestion)
+{
+    Show(BCGP_PLANNER_TYPE_DAY, COleDateTime(2030, 5, 1, 0, 0, 0));
+    CBCGPAppointment* pApp = Shown("Dentist");
+    ASSERT_NE(pApp, nullptr);
+    Planner().SelectAppointment(pApp, TRUE, TRUE);
+    const std::size_t asked = m_prompt.GetRecords().size();
+    QTest::keyClick(m_pWidget, Qt::Key_Delete);
+    EXPECT_EQ(m_prompt.GetRecords().size(), asked) << "no question";
+    EXPECT_EQ(TaskNamed(*m_pCalendar, "Dentist"), nullptr);
+    EXPECT_EQ(Planner().GetStorage().GetCount(), 1u);
+}
+
+struct CaptionRow {
+    const char* name;
+    int type;
+    int y, m, d;
+    // GNU date's format of the first and (empty: none) the last date shown.
+    const char* firstFormat;
+    const char* firstDate;
+    const char* lastFormat;
+    const char* lastDate;
+};
+
+std::string GnuDate(const char* locale, const char* format, const char* date)
+{
+    std::string output;
+    EXPECT_EQ(testsupport::RunProcess({"/usr/bin/env", std::string("LC_ALL=") + locale, "/bin/date", "-d", date,
+                                       std::string("+") + format},
+                                      &output),
+              0);
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+class CalendarViewCaption : public CalendarViewEdges, public ::testing::WithParamInterface<CaptionRow> {};
+
+TEST_P(CalendarViewCaption, EqualsGnuDatesTextInTwoLocales)
+{
+    const CaptionRow& row = GetParam();
+    m_Options.SetFirstDayOfWeek(1);
+    Show(row.type, COleDateTime(row.y, row.m, row.d, 0, 0, 0));
+    for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+        CSystemUserLocale names(locale);
+        SetUserLocale(&names);
+        m_pView->UpdateCaption();
+        std::string expected = GnuDate(locale, row.firstFormat, row.firstDate);
+        if (*row.lastFormat)
+            expected += " - " + GnuDate(locale, row.lastFormat, row.lastDate);
+        EXPECT_EQ(m_pView->GetCaptionText(), expected) << locale;
+        SetUserLocale(nullptr);
+    }
+    CCalendarViewData* pData = m_pView->GetViewData();
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_CurrentDate, CDate(row.y, row.m, row.d)) << "the view data take the planner's date";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalendarViewEdgeCases, CalendarViewCaption,
+    ::testing::Values(CaptionRow {"OneDay", BCGP_PLANNER_TYPE_DAY, 2030, 5, 6, "%-d %B %Y", "2030-05-06", "", ""},
+                      CaptionRow {"WeekInAYear", BCGP_PLANNER_TYPE_WEEK, 2030, 5, 8, "%-d %B", "2030-05-06", "%-d %B",
+                                  "2030-05-12"},
+                      CaptionRow {"WeekAcrossTheYearEnd", BCGP_PLANNER_TYPE_WEEK, 2030, 1, 1, "%-d %B %Y",
+                                  "2029-12-31", "%-d %B %Y", "2030-01-06"},
+                      CaptionRow {"WorkWeek", BCGP_PLANNER_TYPE_WORK_WEEK, 2030, 5, 8, "%-d %B", "2030-05-06",
+                                  "%-d %B", "2030-05-10"},
+                      CaptionRow {"Month", BCGP_PLANNER_TYPE_MONTH, 2030, 3, 12, "%B %Y", "2030-03-12", "", ""}),
+    [](const ::testing::TestParamInfo<CaptionRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

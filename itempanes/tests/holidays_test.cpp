@@ -1,12 +1,14 @@
 // The planner's holidays: the Part's rows and their names in order, the
 // movable days against Debian's python3 (python3-dateutil's Easter,
 // python3-convertdate's Hebrew calendar) for every year the computation
-// answers for.
+// answers for, and against the date grid's marks for every day of its
+// range.
 #include "itempanes/calendar/CalendarWnd.h"
 #include "itempanes/calendar/Holidays.h"
 
 #include "corestore/managers/CalendarOptions.h"
 #include "plaintools/HolidayDates.h"
+#include "widgetkit/DateWnd.h"
 
 #include "tests/support/testprocess.h"
 
@@ -189,6 +191,47 @@ TEST(PlannerHolidaysEveryYear, MovableDaysEqualPythonsInEveryYear)
         ASSERT_FALSE(has(J, chanukah - 1, "Chanukah")) << y;
     }
     EXPECT_EQ(years, holidays::kLastYear - holidays::kFirstYear + 1);
+}
+
+// Day by day over the date grid's whole range: the Jewish group, whose
+// rows are all movable, is marked in the grid exactly where the planner
+// counts a holiday; every Easter-based day of the Canadian and US groups
+// is marked in the grid too. (The fixed and weekday rows of the grid's own
+// tables differ from the planner's: its Victoria Day is Canadian, its
+// daylight-saving days fall in April and October.) Each window starts a
+// week early so that holidays begun before its cells are marked in the
+// cells compared.
+TEST(PlannerHolidaysEveryYear, TheMovableDaysAgreeWithTheDateGridDayByDay)
+{
+    const int lead = 8;
+    const char* const easterRows[] = {"Easter Mon", "Easter", "Good Friday", "Ash Wednesday", "Palm Sunday"};
+    for (int sets : {int(J), int(C), int(U)}) {
+        int compared = 0, movable = 0;
+        for (CDate from = dategrid::MinimumDate(); from <= dategrid::MaximumDate(); from += 42 - lead) {
+            BYTE bits[6];
+            dategrid::ComputeHolidayBits(from - lead, static_cast<BYTE>(sets), bits);
+            CDate d = from;
+            for (int i = lead; i < 42 && d <= dategrid::MaximumDate(); ++i, ++d, ++compared) {
+                const bool grid = (bits[i / 8] >> (i % 8)) & 1;
+                std::string names;
+                const int count = GetHolidays(Options(sets), d, &names);
+                const std::string where = std::to_string(d.GetYear()) + "-" + std::to_string(d.GetMonth()) + "-" +
+                                          std::to_string(d.GetDay());
+                if (sets == J) {
+                    ASSERT_EQ(count > 0, grid) << where;
+                    movable += count > 0;
+                    continue;
+                }
+                for (const char* row : easterRows)
+                    if (names.find(std::string(row) + '\0') != std::string::npos) {
+                        ASSERT_TRUE(grid) << row << " on " << where << " (sets " << sets << ")";
+                        ++movable;
+                    }
+            }
+        }
+        EXPECT_EQ(compared, dategrid::MaximumDate() - dategrid::MinimumDate() + 1);
+        EXPECT_GE(movable, 65) << "every year had its days";
+    }
 }
 
 TEST(PlannerHolidaysEveryYear, TheSharedOptionsAreReadAtEveryCall)
