@@ -462,6 +462,20 @@ TEST_F(CalendarViewEdges, TheDeleteKeyRemovesTheSelectionWithoutAQuestion)
     EXPECT_EQ(Planner().GetStorage().GetCount(), 1u);
 }
 
+TEST_F(CalendarViewEdges, LeavingTheDayViewKeepsItsFirstRowInTheCalendarsViewData)
+{
+    Show(BCGP_PLANNER_TYPE_DAY, COleDateTime(2030, 5, 1, 0, 0, 0));
+    auto& day = static_cast<CBCGPPlannerViewDay2&>(*Planner().GetCurrentView());
+    day.SetFirstViewRow(6);
+    day.AdjustLayout(FALSE);
+    Planner().SetType(BCGP_PLANNER_TYPE_WEEK, TRUE);
+    CCalendarViewData* pData = m_pView->GetViewData();
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_nWindowValue1, 6);
+    EXPECT_EQ(pData->m_nWindowValue2, BCGP_PLANNER_TIME_DELTA_30);
+    EXPECT_EQ(m_Options.GetPlannerType(), BCGP_PLANNER_TYPE_WEEK) << "the options follow the view's type";
+}
+
 struct CaptionRow {
     const char* name;
     int type;

@@ -247,7 +247,9 @@ TEST_F(PlannerViews2, TheMonthViewShowsChristmasWithItsNameAndANarrowCellOnlyThe
 
 // ---- Task boxes -----------------------------------------------------------------------------------
 
-TEST_F(PlannerViews2, TheDurationStripStandsAtTheRowsExactFractions)
+class PlannerBoxes : public PlannerViews2 {};
+
+TEST_F(PlannerBoxes, TheDurationStripStandsAtTheRowsExactFractions)
 {
     Planner().SetType(BCGP_PLANNER_TYPE_DAY, FALSE);
     Planner().SetTimeDelta(BCGP_PLANNER_TIME_DELTA_30, FALSE);
@@ -266,7 +268,7 @@ TEST_F(PlannerViews2, TheDurationStripStandsAtTheRowsExactFractions)
     EXPECT_NE(Pixel(x, r.bottom - static_cast<int>(third) + 2), RGB(0, 0, 255));
 }
 
-TEST_F(PlannerViews2, ADueAlarmBlinksWithThePhaseAndDoneFollowsTheAlarmImage)
+TEST_F(PlannerBoxes, ADueAlarmBlinksWithThePhaseAndDoneFollowsTheAlarmImage)
 {
     Planner().SetType(BCGP_PLANNER_TYPE_WEEK, FALSE);
     Planner().SetDate(At(2030, 5, 6), FALSE);
@@ -289,7 +291,7 @@ TEST_F(PlannerViews2, ADueAlarmBlinksWithThePhaseAndDoneFollowsTheAlarmImage)
     EXPECT_NE(Pixel(inside.x, inside.y), on) << "the fill inverted";
 }
 
-TEST_F(PlannerViews2, ASelectedDayBoxIsTintedAndHasHandles)
+TEST_F(PlannerBoxes, ASelectedDayBoxIsTintedAndHasHandles)
 {
     Planner().SetType(BCGP_PLANNER_TYPE_DAY, FALSE);
     Planner().SetDate(At(2030, 5, 6), FALSE);
@@ -307,7 +309,7 @@ TEST_F(PlannerViews2, ASelectedDayBoxIsTintedAndHasHandles)
     EXPECT_EQ(Pixel((r.left + r.right) / 2, r.bottom + 2), RGB(0, 0, 255)) << "the handle below";
 }
 
-TEST_F(PlannerViews2, ALongDescriptionIsClippedAndAsksForItsToolTip)
+TEST_F(PlannerBoxes, ALongDescriptionIsClippedAndAsksForItsToolTip)
 {
     Planner().SetType(BCGP_PLANNER_TYPE_WEEK, FALSE);
     Planner().SetDate(At(2030, 5, 6), FALSE);
@@ -325,6 +327,26 @@ TEST_F(PlannerViews2, ALongDescriptionIsClippedAndAsksForItsToolTip)
     }
     EXPECT_FALSE(shortTip);
     EXPECT_TRUE(longTip);
+}
+
+TEST_F(PlannerViews2, TheDayViewsFirstRowIsKeptInTheViewDataOnlyForItsTimeStep)
+{
+    Planner().SetType(BCGP_PLANNER_TYPE_DAY, FALSE);
+    Planner().SetTimeDelta(BCGP_PLANNER_TIME_DELTA_30, FALSE);
+    Planner().SetDate(At(2030, 5, 6), FALSE);
+    auto& day = static_cast<CBCGPPlannerViewDay2&>(*Planner().GetCurrentView());
+    day.SetFirstViewRow(4);
+    day.AdjustLayout(FALSE);
+    ASSERT_EQ(day.GetFirstViewRow(), 4);
+    // Another time step: the stored row does not come back.
+    day.RestoreFirstRow(10, BCGP_PLANNER_TIME_DELTA_15);
+    EXPECT_EQ(day.GetFirstViewRow(), 4);
+    day.RestoreFirstRow(10, BCGP_PLANNER_TIME_DELTA_30);
+    EXPECT_EQ(day.GetFirstViewRow(), 10);
+    // Outside a calendar view a switch stores nothing and keeps working.
+    Planner().SetType(BCGP_PLANNER_TYPE_WEEK, FALSE);
+    Planner().SetType(BCGP_PLANNER_TYPE_DAY, FALSE);
+    EXPECT_EQ(static_cast<CBCGPPlannerViewDay2&>(*Planner().GetCurrentView()).GetFirstViewRow(), 10);
 }
 
 }  // namespace
