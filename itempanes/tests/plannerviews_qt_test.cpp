@@ -15,6 +15,7 @@
 #include "platform/plannerui/tests/plannerfixture.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "platform/wintypes/userlocale.h"
 
 #include "tests/support/qtwait.h"
 
@@ -75,15 +76,16 @@ protected:
         EXPECT_TRUE(testsupport::RunQtUntil([top] { return top->isVisible(); }));
         return uiqt::GetWidget(Planner());
     }
-    // The planner drawn into a memory DC, kept for reading pixels.
-    void Draw()
+    // The planner drawn into a memory DC, kept for reading pixels, laid
+    // out at the area.
+    void Draw(const CRect& area = CRect(0, 0, 760, 560))
     {
         if (!m_dc.GetSafeHdc()) {
             ASSERT_TRUE(m_dc.CreateCompatibleDC(nullptr));
             m_bitmap.CreateCompatibleBitmap(&m_dc, 760, 560);
             m_dc.SelectObject(&m_bitmap);
         }
-        Planner().DrawTo(&m_dc, CRect(0, 0, 760, 560));
+        Planner().DrawTo(&m_dc, area);
     }
     COLORREF Pixel(int x, int y) { return GetPixel(m_dc.m_hDC, x, y); }
     // Pixels of the holiday colour's ink, smoothed edges of its text too:
@@ -237,9 +239,7 @@ TEST_F(PlannerViews2, TheMonthViewShowsChristmasWithItsNameAndANarrowCellOnlyThe
     const CRect left(caption.left, caption.top, caption.left + caption.Width() / 2, caption.bottom);
     EXPECT_GT(HolidayInk(left), 0) << "Christmas Day at the left";
     // A cell too narrow for the name beside it keeps its red date.
-    m_pFixture->Planner().MoveWindow(0, 0, 150, 560, FALSE);
-    Planner().AdjustLayout(FALSE);
-    Draw();
+    Draw(CRect(0, 0, 150, 560));
     CRect narrow = view.GetDayRects().at(index);
     narrow.bottom = narrow.top + view.GetCaptionHeight();
     EXPECT_GT(HolidayInk(narrow), 0);
@@ -327,6 +327,101 @@ TEST_F(PlannerBoxes, ALongDescriptionIsClippedAndAsksForItsToolTip)
     }
     EXPECT_FALSE(shortTip);
     EXPECT_TRUE(longTip);
+}
+
+// ---- The month view's captions and fills -------------------------------------------------------
+
+// The program's month view, recording the caption texts it draws and the
+// month-parity flag of each cell it fills, by the cell's top left corner.
+class CRecordingMonth : public CBCGPPlannerViewMonth2 {
+public:
+    using CBCGPPlannerViewMonth2::CBCGPPlannerViewMonth2;
+    void DrawCaptionText(CDC* pDC, const CRect& rect, const std::string& text, COLORREF color, int alignment,
+                         BOOL highlight) override
+    {
+        if (alignment == 2)
+            texts.push_back(text);
+        CBCGPPlannerViewMonth2::DrawCaptionText(pDC, rect, text, color, alignment, highlight);
+    }
+    void OnFillPlanner(CDC* pDC, const CRect& rect, BOOL working) override
+    {
+        fills.push_back(working ? 1 : 0);
+        CBCGPPlannerViewMonth2::OnFillPlanner(pDC, rect, working);
+    }
+    std::vector<std::string> texts;
+    std::vector<int> fills;
+};
+
+class CRecordingCalendarCtrl : public CBCGPCalendarCtrl {
+protected:
+    std::unique_ptr<CBCGPPlannerView> OnCreateView(int type) override
+    {
+        if (type == BCGP_PLANNER_TYPE_MONTH)
+            return std::make_unique<CRecordingMonth>(*this);
+        return CBCGPCalendarCtrl::OnCreateView(type);
+    }
+};
+
+class MonthCaptions : public PlannerViews2 {
+protected:
+    void SetUp() override
+    {
+        PlannerViews2::SetUp();
+        m_pFixture = std::make_unique<CPlannerFixture>(std::make_unique<CRecordingCalendarCtrl>(), 760, 560);
+        SetUserLocale(&m_English);
+        Planner().SetFirstDayOfWeek(1);
+        Planner().SetCompressWeekend(FALSE);
+        Planner().SetType(BCGP_PLANNER_TYPE_MONTH, FALSE);
+    }
+    void TearDown() override
+    {
+        SetUserLocale(nullptr);
+        PlannerViews2::TearDown();
+    }
+    CRecordingMonth& Month() { return static_cast<CRecordingMonth&>(*Planner().GetCurrentView()); }
+    void Paint(int width, int height)
+    {
+        Month().texts.clear();
+        Month().fills.clear();
+        Draw(CRect(0, 0, width, height));
+    }
+    CSystemUserLocale m_English {"C.UTF-8"};
+};
+
+TEST_F(MonthCaptions, TheFirstCellAndEachFirstOfAMonthNameTheirMonth)
+{
+    Planner().SetDate(At(2022, 4, 12), FALSE);
+    Paint(760, 560);
+    ASSERT_GE(Month().texts.size(), 35u);
+    EXPECT_EQ(Month().texts[0], "28 March");
+    EXPECT_EQ(Month().texts[1], "29");
+    EXPECT_EQ(Month().texts[4], "1 April");
+    EXPECT_EQ(Month().texts[5], "2");
+    // Neighbouring months alternate their fills: March and May odd, April even.
+    ASSERT_EQ(Month().fills.size(), Month().texts.size());
+    EXPECT_EQ(Month().fills[0], 1);
+    EXPECT_EQ(Month().fills[4], 0);
+}
+
+TEST_F(MonthCaptions, NewYearsDayShowsItsYearAndANarrowCellTheShortForms)
+{
+    Planner().SetDate(At(2021, 1, 12), FALSE);
+    Paint(760, 560);
+    ASSERT_GE(Month().texts.size(), 5u);
+    EXPECT_EQ(Month().texts[0], "28 December");
+    EXPECT_EQ(Month().texts[4], "1 January 2021");
+    Paint(200, 560);
+    ASSERT_GE(Month().texts.size(), 5u);
+    EXPECT_EQ(Month().texts[0], "28 Dec");
+    EXPECT_EQ(Month().texts[4], "1 Jan 21");
+}
+
+TEST_F(MonthCaptions, RowsLowerThanTheCaptionGetNeitherFillNorCaption)
+{
+    Planner().SetDate(At(2022, 4, 12), FALSE);
+    Paint(760, 70);
+    EXPECT_TRUE(Month().texts.empty());
+    EXPECT_TRUE(Month().fills.empty());
 }
 
 TEST_F(PlannerViews2, TheDayViewsFirstRowIsKeptInTheViewDataOnlyForItsTimeStep)
