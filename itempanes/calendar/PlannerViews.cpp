@@ -526,10 +526,6 @@ void CBCGPPlannerViewWeek2::OnDrawClient(CDC* pDC, const CRect& rect)
     const COLORREF grid = CBCGPPlannerVisualManager::GetInstance().GetGridLineColor();
     COleDateTime date = GetDateStart();
     const COleDateTime today = TodayMidnight();
-    Line(pDC, m_DayRects[0].right, rect.top, m_DayRects[0].right, rect.bottom, grid);
-    for (int i = 1; i < 7 && i < n; ++i)
-        if (m_DayRects[i].top != m_rectApps.top)
-            Line(pDC, m_DayRects[i].left, m_DayRects[i].top - 1, m_DayRects[i].right, m_DayRects[i].top - 1, grid);
     for (int i = 0; i < n; ++i) {
         const CRect& r = m_DayRects[i];
         const bool isToday = date.m_dt == today.m_dt;
@@ -551,6 +547,12 @@ void CBCGPPlannerViewWeek2::OnDrawClient(CDC* pDC, const CRect& rect)
         }
         date = AddDays(date, 1);
     }
+    // The grid after the cells: the platform's cells touch, and a fill
+    // would cover lines drawn before it.
+    Line(pDC, m_DayRects[0].right, rect.top, m_DayRects[0].right, rect.bottom, grid);
+    for (int i = 1; i < 7 && i < n; ++i)
+        if (m_DayRects[i].top != m_rectApps.top)
+            Line(pDC, m_DayRects[i].left, m_DayRects[i].top - 1, m_DayRects[i].right, m_DayRects[i].top - 1, grid);
 }
 
 void CBCGPPlannerViewWeek2::DrawAppointmentBox(CDC* pDC, CBCGPAppointment* pApp, CBCGPAppointmentDrawStruct* pDS)
@@ -641,20 +643,10 @@ void CBCGPPlannerViewMonth2::OnDrawClient(CDC* pDC, const CRect& rect)
             pair = i - 1;
             break;
         }
-    for (int i = 1; i < 7 && i < rects; ++i)
-        Line(pDC, m_DayRects[i].left - 1, rect.top, m_DayRects[i].left - 1, rect.bottom, grid);
-    for (int w = 0; w < weeks && 7 * w + 6 < rects; ++w) {
-        const CRect& last = m_DayRects[7 * w + 6];
-        Line(pDC, rect.left, last.bottom, rect.right, last.bottom, grid);
-        if (IsCompressWeekend() && 7 * w + pair < rects) {
-            const CRect& sat = m_DayRects[7 * w + pair];
-            Line(pDC, sat.left, sat.bottom, sat.right, sat.bottom, grid);
-        }
-    }
     for (int w = 0; w < weeks; ++w)
         for (int d = 0; d < 7; ++d, date = AddDays(date, 1)) {
             if (7 * w + d >= rects)
-                return;
+                break;
             const CRect& r = m_DayRects[7 * w + d];
             const bool isToday = date.m_dt == today.m_dt;
             const bool selected = IsDateInSelection(date) != FALSE;
@@ -685,6 +677,19 @@ void CBCGPPlannerViewMonth2::OnDrawClient(CDC* pDC, const CRect& rect)
             if (count > 0)
                 DrawHolidayName(*this, pDC, caption, r, pDC->GetTextExtent(text.c_str()).cx, name, isToday && selected);
         }
+    // The grid after the cells, which touch here: along the bottom edges
+    // (their last pixel row), between the columns and between the stacked
+    // weekend days.
+    for (int i = 1; i < 7 && i < rects; ++i)
+        Line(pDC, m_DayRects[i].left - 1, rect.top, m_DayRects[i].left - 1, rect.bottom, grid);
+    for (int w = 0; w < weeks && 7 * w + 6 < rects; ++w) {
+        const CRect& last = m_DayRects[7 * w + 6];
+        Line(pDC, rect.left, last.bottom - 1, rect.right, last.bottom - 1, grid);
+        if (IsCompressWeekend() && 7 * w + pair < rects) {
+            const CRect& sat = m_DayRects[7 * w + pair];
+            Line(pDC, sat.left, sat.bottom - 1, sat.right, sat.bottom - 1, grid);
+        }
+    }
 }
 
 void CBCGPPlannerViewMonth2::DrawAppointmentBox(CDC* pDC, CBCGPAppointment* pApp, CBCGPAppointmentDrawStruct* pDS)

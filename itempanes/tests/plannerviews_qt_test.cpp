@@ -424,6 +424,26 @@ TEST_F(MonthCaptions, RowsLowerThanTheCaptionGetNeitherFillNorCaption)
     EXPECT_TRUE(Month().fills.empty());
 }
 
+TEST_F(PlannerViews2, CompressedWeekendsHaveALineBetweenSaturdayAndSunday)
+{
+    Planner().SetFirstDayOfWeek(1);
+    Planner().SetType(BCGP_PLANNER_TYPE_MONTH, FALSE);
+    Planner().SetCompressWeekend(TRUE);
+    Planner().SetDate(At(2030, 5, 12), FALSE);
+    Draw();
+    CBCGPPlannerView& view = *Planner().GetCurrentView();
+    const COLORREF grid = CBCGPPlannerVisualManager::GetInstance().GetGridLineColor();
+    const auto& days = view.GetDayRects();
+    ASSERT_GE(days.size(), 14u);
+    for (int w = 0; w < 2; ++w) {
+        const CRect& saturday = days[7 * w + 5];
+        const CRect& sunday = days[7 * w + 6];
+        ASSERT_EQ(saturday.right, sunday.right) << "one column";
+        EXPECT_EQ(Pixel((saturday.left + saturday.right) / 2, saturday.bottom - 1), grid) << "week " << w;
+        EXPECT_NE(Pixel((saturday.left + saturday.right) / 2, saturday.bottom - 3), grid) << "week " << w;
+    }
+}
+
 TEST_F(PlannerViews2, TheDayViewsFirstRowIsKeptInTheViewDataOnlyForItsTimeStep)
 {
     Planner().SetType(BCGP_PLANNER_TYPE_DAY, FALSE);
