@@ -159,6 +159,12 @@ BOOL CMarginsDlg::OnInitDialog()
         uCenterWindowInWindow(this, parent);
     m_Picture.m_pDialog = this;
     SubclassDlgItem(kPictureId, &m_Picture);
+    m_AcrossSpin.SetBuddy(GetDlgItem(kAcrossId));
+    m_DownSpin.SetBuddy(GetDlgItem(kDownId));
+    m_AcrossSpin.SetRange32(1, 100);
+    m_DownSpin.SetRange32(1, 100);
+    m_AcrossSpin.SetPos32(m_nAcross);
+    m_DownSpin.SetPos32(m_nDown);
     m_StockList.ResetContent();
     std::size_t count = 0;
     const CLabelStock* stock = LabelStockTable(count);
@@ -184,6 +190,8 @@ BOOL CMarginsDlg::OnInitDialog()
 void CMarginsDlg::DoDataExchange(CDataExchange* exchange)
 {
     DDX_Control(exchange, kStockId, m_StockList);
+    DDX_Control(exchange, kAcrossSpinId, m_AcrossSpin);
+    DDX_Control(exchange, kDownSpinId, m_DownSpin);
     // The margins read as strtod reads them: what is no number is 0.
     ExchangeFloat(exchange, kBottomId, m_fBottom, true);
     ExchangeFloat(exchange, kLeftId, m_fLeft, true);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/ui/bcgp.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 #include <string>
@@ -44,8 +45,10 @@ public:
     static constexpr UINT kNameId = 319;
     static constexpr UINT kHeightId = 321;
     static constexpr UINT kAcrossId = 323;
+    static constexpr UINT kAcrossSpinId = 324;
     static constexpr UINT kWidthId = 326;
     static constexpr UINT kDownId = 328;
+    static constexpr UINT kDownSpinId = 329;
     static constexpr UINT kAllowMultipleId = 331;
     static constexpr UINT kResistSplittingId = 332;
     static constexpr UINT kSpacingId = 334;
@@ -103,5 +106,7 @@ private:
     bool m_bValuesValid = true;
     std::string m_PictureText;
     CComboBox m_StockList;
+    CSpinButtonCtrl m_AcrossSpin;
+    CSpinButtonCtrl m_DownSpin;
     CLayoutPicture m_Picture;
 };

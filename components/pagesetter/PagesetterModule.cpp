@@ -126,6 +126,11 @@ DialogTemplate LayoutTemplate()
         items.emplace_back("Static", edit.label, edit.labelId, kChild, edit.x, edit.y + 2, edit.labelWidth, 8);
         items.emplace_back("Edit", "", edit.editId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL,
                            edit.x + edit.labelWidth + 2, edit.y, 28, 12);
+        // The two counts step by a spin at the edit's right.
+        if (edit.editId == D::kAcrossId || edit.editId == D::kDownId)
+            items.emplace_back("msctls_updown32", "", edit.editId == D::kAcrossId ? D::kAcrossSpinId : D::kDownSpinId,
+                               kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS,
+                               edit.x + edit.labelWidth + 30, edit.y, 10, 12);
     }
     items.emplace_back("Static", "Environment &Name", 318, kChild, 7, 160, 70, 8);
     items.emplace_back("Edit", "", D::kNameId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 7, 170, 170, 12);

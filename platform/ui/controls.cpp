@@ -4,6 +4,10 @@
 #include "platform/ui/window.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <strings.h>
@@ -188,6 +192,143 @@ void CSliderCtrl::SetPos(int position)
     NotifyPeer(ui::PeerChange::Content);
 }
 
+void CSpinButtonCtrl::SetRange32(int lower, int upper)
+{
+    m_nLower = lower;
+    m_nUpper = upper;
+    m_nPos = std::clamp(m_nPos, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CSpinButtonCtrl::GetRange32(int& lower, int& upper) const
+{
+    lower = m_nLower;
+    upper = m_nUpper;
+}
+
+int CSpinButtonCtrl::SetPos32(int position)
+{
+    const int previous = m_nPos;
+    m_nPos = std::clamp(position, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
+    ShowInBuddy();
+    if (m_nPos != previous)
+        NotifyPeer(ui::PeerChange::Content);
+    return previous;
+}
+
+CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
+{
+    CWnd* previous = GetBuddy();
+    m_hBuddy = buddy ? buddy->GetSafeHwnd() : nullptr;
+    return previous;
+}
+
+CWnd* CSpinButtonCtrl::GetBuddy() const
+{
+    return m_hBuddy ? CWnd::FromHandlePermanent(m_hBuddy) : nullptr;
+}
+
+int CSpinButtonCtrl::SetBase(int base)
+{
+    if (base != 10 && base != 16)
+        return 0;
+    const int previous = m_nBase;
+    m_nBase = base;
+    return previous;
+}
+
+namespace {
+
+// The buddy's number as the control reads it: base 10 with or without
+// group separators, base 16 with or without "0x"; nothing else counts.
+bool ReadBuddyNumber(const std::string& text, int base, int& value)
+{
+    std::string digits;
+    for (char c : text)
+        if (c != ',' && c != ' ')
+            digits += c;
+    if (base == 16 && digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.erase(0, 2);
+    if (digits.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long read = std::strtoll(digits.c_str(), &end, base);
+    if (errno != 0 || *end != '\0' || read < INT_MIN || read > INT_MAX)
+        return false;
+    value = static_cast<int>(read);
+    return true;
+}
+
+std::string BuddyText(int value, int base, bool groups)
+{
+    char buffer[32];
+    if (base == 16) {
+        std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(value));
+        return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    std::string text = buffer;
+    if (!groups)
+        return text;
+    const std::size_t first = text[0] == '-' ? 1 : 0;
+    for (std::size_t at = text.size(); at > first + 3; at -= 3)
+        text.insert(at - 3, ",");
+    return text;
+}
+
+}  // namespace
+
+void CSpinButtonCtrl::ShowInBuddy()
+{
+    CWnd* buddy = GetBuddy();
+    if (!buddy || !(GetStyle() & UDS_SETBUDDYINT))
+        return;
+    const std::string text = BuddyText(m_nPos, m_nBase, !(GetStyle() & UDS_NOTHOUSANDS));
+    if (text == buddy->GetWindowText())
+        return;
+    buddy->SetWindowText(text);
+    // An edit whose text is set tells its parent, as one the user typed in.
+    if (CWnd* parent = buddy->GetParent())
+        ::SendMessage(parent->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(buddy->GetDlgCtrlID(), EN_CHANGE),
+                      reinterpret_cast<LPARAM>(buddy->GetSafeHwnd()));
+}
+
+void CSpinButtonCtrl::Step(int delta)
+{
+    const int low = std::min(m_nLower, m_nUpper), high = std::max(m_nLower, m_nUpper);
+    int from = m_nPos;
+    CWnd* buddy = GetBuddy();
+    int typed = 0;
+    if (buddy && (GetStyle() & UDS_SETBUDDYINT) && ReadBuddyNumber(buddy->GetWindowText(), m_nBase, typed))
+        from = std::clamp(typed, low, high);
+    // The up arrow moves towards the upper end of the range, whichever way it runs.
+    const long long change = m_nUpper >= m_nLower ? delta : -static_cast<long long>(delta);
+    long long to = from + change;
+    if (to > high)
+        to = (GetStyle() & UDS_WRAP) ? low : high;
+    if (to < low)
+        to = (GetStyle() & UDS_WRAP) ? high : low;
+    CWnd* parent = GetParent();
+    if (parent) {
+        NMUPDOWN notice;
+        notice.hdr.hwndFrom = GetSafeHwnd();
+        notice.hdr.idFrom = GetDlgCtrlID();
+        notice.hdr.code = UDN_DELTAPOS;
+        notice.iPos = from;
+        notice.iDelta = static_cast<int>(change);
+        if (::SendMessage(parent->GetSafeHwnd(), WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()),
+                          reinterpret_cast<LPARAM>(&notice)) != 0)
+            return;
+    }
+    m_nPos = from;
+    SetPos32(static_cast<int>(to));
+    if (parent)
+        ::SendMessage(parent->GetSafeHwnd(), (GetStyle() & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                      MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(m_nPos)),
+                      reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
 int CScrollBar::SetScrollPos(int position, BOOL redraw)
 {
     int previous = GetScrollPos();
@@ -243,8 +384,12 @@ std::vector<std::unique_ptr<CWnd>> CreateTemplateControls(CWnd& parent, const Di
         std::unique_ptr<CWnd> control = MakeControl(item.className);
         CRect place(item.x, item.y, item.x + item.cx, item.y + item.cy);
         MapDialogUnits(&place, units);
-        if (control->CreateEx(item.exStyle, item.style | WS_CHILD, item.text, place, &parent, item.id))
-            made.push_back(std::move(control));
+        if (!control->CreateEx(item.exStyle, item.style | WS_CHILD, item.text, place, &parent, item.id))
+            continue;
+        if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(control.get());
+            spin && (item.style & UDS_AUTOBUDDY) && !made.empty())
+            spin->SetBuddy(made.back().get());
+        made.push_back(std::move(control));
     }
     return made;
 }
@@ -272,6 +417,8 @@ std::unique_ptr<CWnd> MakeControl(const std::string& className)
         return std::make_unique<CComboBox>();
     if (is("msctls_progress32"))
         return std::make_unique<CProgressCtrl>();
+    if (is("msctls_updown32"))
+        return std::make_unique<CSpinButtonCtrl>();
     if (is("msctls_trackbar32"))
         return std::make_unique<CSliderCtrl>();
     if (is("ScrollBar"))

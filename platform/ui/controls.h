@@ -145,6 +145,62 @@ private:
     int m_nPos = 0;
 };
 
+// An up-down control ("msctls_updown32"): a position in a range, stepped
+// by its two arrows (UDS_ARROWKEYS is kept, not acted on). With
+// UDS_SETBUDDYINT its buddy (an edit) shows the position whenever the
+// position is set, and each step starts from the number the buddy holds,
+// so what the user typed is stepped on. A step asks the parent first
+// (WM_NOTIFY, UDN_DELTAPOS; non-zero refuses it), then tells it as
+// WM_VSCROLL (WM_HSCROLL with UDS_HORZ), SB_THUMBPOSITION with the
+// position. UDS_AUTOBUDDY in a template takes the control made just
+// before it as the buddy.
+constexpr DWORD UDS_WRAP = 0x0001;
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_ALIGNLEFT = 0x0008;
+constexpr DWORD UDS_AUTOBUDDY = 0x0010;
+constexpr DWORD UDS_ARROWKEYS = 0x0020;
+constexpr DWORD UDS_HORZ = 0x0040;
+constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
+constexpr UINT UDN_DELTAPOS = static_cast<UINT>(-722);
+struct NMUPDOWN {
+    NMHDR hdr;
+    int iPos = 0;
+    int iDelta = 0;
+};
+using LPNMUPDOWN = NMUPDOWN*;
+class CSpinButtonCtrl : public CWnd {
+public:
+    const char* GetWindowClassName() const override { return "msctls_updown32"; }
+    // A range may run downwards (lower above upper): the up arrow then
+    // lowers the position, as Windows does.
+    void SetRange32(int lower, int upper);
+    void GetRange32(int& lower, int& upper) const;
+    void SetRange(short lower, short upper) { SetRange32(lower, upper); }
+    // The previous position; the position stays within the range.
+    int SetPos32(int position);
+    int GetPos32() const { return m_nPos; }
+    int SetPos(int position) { return SetPos32(position); }
+    int GetPos() const { return m_nPos; }
+    // The previous buddy; with UDS_SETBUDDYINT the buddy shows the position.
+    CWnd* SetBuddy(CWnd* buddy);
+    CWnd* GetBuddy() const;
+    // 10 or 16; any other base is refused (0, the base unchanged).
+    int SetBase(int base);
+    int GetBase() const { return m_nBase; }
+    // What one click of an arrow does: +1 for up (right), -1 for down.
+    void Step(int delta);
+
+private:
+    void ShowInBuddy();
+
+    int m_nLower = 100;  // Windows' default range runs downwards
+    int m_nUpper = 0;
+    int m_nPos = 0;
+    int m_nBase = 10;
+    HWND m_hBuddy = nullptr;
+};
+
 // A scroll bar control: its information is the window's SB_CTL bar.
 class CScrollBar : public CWnd {
 public:

@@ -9,6 +9,7 @@
 #include "platform/wintypes/sysmetrics.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolButton>
 
 #include <functional>
 #include <strings.h>
@@ -734,6 +736,41 @@ private:
     bool m_bScrollBar;
 };
 
+// An up-down control: two arrow buttons, stacked (side by side with
+// UDS_HORZ), each click one step of the control; held down they repeat.
+class CSpinPeer : public CQtPeer {
+public:
+    CSpinPeer(CWnd& window, QWidget* box) : CQtPeer(window, box, false)
+    {
+        const bool across = (window.GetStyle() & UDS_HORZ) != 0;
+        auto* layout = across ? static_cast<QBoxLayout*>(new QHBoxLayout(box)) : new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        HWND handle = window.GetSafeHwnd();
+        auto arrow = [&](Qt::ArrowType type, int delta, const char* name) {
+            auto* button = new QToolButton(box);
+            button->setArrowType(type);
+            button->setObjectName(name);
+            button->setAutoRepeat(true);
+            button->setFocusPolicy(Qt::NoFocus);
+            button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            QObject::connect(button, &QToolButton::clicked, button, [handle, delta] {
+                if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(CWnd::FromHandlePermanent(handle)))
+                    spin->Step(delta);
+            });
+            layout->addWidget(button);
+        };
+        // Up (right) first, as the control shows them.
+        if (across) {
+            arrow(Qt::LeftArrow, -1, "down");
+            arrow(Qt::RightArrow, 1, "up");
+        } else {
+            arrow(Qt::UpArrow, 1, "up");
+            arrow(Qt::DownArrow, -1, "down");
+        }
+    }
+};
+
 // ---- Windows of their own drawing ----------------------------------------------------------
 
 class CCustomWidget : public QWidget {
@@ -916,6 +953,8 @@ std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
         return std::make_unique<CDatePeer>(*date, new QDateEdit(parent));
     if (auto* progress = dynamic_cast<CProgressCtrl*>(&window))
         return std::make_unique<CProgressPeer>(*progress, new CPaintedOverBar(parent));
+    if (dynamic_cast<CSpinButtonCtrl*>(&window))
+        return std::make_unique<CSpinPeer>(window, new QWidget(parent));
     if (dynamic_cast<CSliderCtrl*>(&window))
         return std::make_unique<CRangePeer>(window, new QSlider(parent), false);
     if (IsClass(window, "ScrollBar"))

@@ -302,6 +302,47 @@ TEST_F(LayoutDialog, CentimetresAreStoredAsInches)
     EXPECT_FLOAT_EQ(m_Env.m_fTopMargin, 0.6f);
 }
 
+TEST_F(LayoutDialog, TheSpinsStepTheCountsFromOneToAHundredAndTheGridIsCheckedAgain)
+{
+    m_Env.m_nLayoutType = 1;
+    CMarginsDlg dialog(&m_Env);
+    Show(dialog, [](CMarginsDlg& shown) {
+        auto* stock = dynamic_cast<CComboBox*>(shown.GetDlgItem(CMarginsDlg::kStockId));
+        const auto& names = stock->GetItems();
+        stock->SetCurSel(static_cast<int>(std::find(names.begin(), names.end(), "5160") - names.begin()));
+        shown.OnSelectStock();
+        auto* across = dynamic_cast<CSpinButtonCtrl*>(shown.GetDlgItem(CMarginsDlg::kAcrossSpinId));
+        auto* down = dynamic_cast<CSpinButtonCtrl*>(shown.GetDlgItem(CMarginsDlg::kDownSpinId));
+        EXPECT_TRUE(across && down);
+        if (!across || !down)
+            return IDCANCEL;
+        int lower = 0, upper = 0;
+        down->GetRange32(lower, upper);
+        EXPECT_EQ(lower, 1);
+        EXPECT_EQ(upper, 100);
+        // The sheet's three labels across fill the page; a fourth does not fit.
+        EXPECT_TRUE(shown.AreValuesValid());
+        across->Step(1);
+        EXPECT_EQ(shown.GetDlgItemText(CMarginsDlg::kAcrossId), "4");
+        EXPECT_FALSE(shown.AreValuesValid());
+        across->Step(-1);
+        EXPECT_TRUE(shown.AreValuesValid());
+        // Typed, then stepped: the step starts from the typed number and
+        // stops at a hundred, which is more than the page holds.
+        shown.SetDlgItemText(CMarginsDlg::kDownId, "99");
+        down->Step(1);
+        down->Step(1);
+        EXPECT_EQ(shown.GetDlgItemText(CMarginsDlg::kDownId), "100");
+        EXPECT_FALSE(shown.AreValuesValid());
+        return IDOK;
+    });
+    // A stop box each time the values turned invalid: a fourth label
+    // across, a hundred down.
+    EXPECT_EQ(StopBoxes(), 2);
+    EXPECT_EQ(m_Env.m_nNumberAcross, 3);
+    EXPECT_EQ(m_Env.m_nNumberDown, 100);
+}
+
 TEST_F(LayoutDialog, ASecondInvalidValueShowsNoSecondStopBox)
 {
     CMarginsDlg dialog(&m_Env);

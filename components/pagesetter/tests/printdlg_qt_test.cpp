@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include <functional>
@@ -124,6 +125,36 @@ TEST_F(DialogsQt, ALabelSheetPickedInTheListFillsTheEdits)
     EXPECT_FLOAT_EQ(env.m_fLabelWidth, 4.0f);
     EXPECT_EQ(env.m_nNumberAcross, 2);
     EXPECT_EQ(env.m_nNumberDown, 5);
+}
+
+TEST_F(DialogsQt, TheCountsSpinArrowsStepTheirEditsAndOkKeepsWhatTheyShow)
+{
+    CPrinterEnvironment env;
+    env.m_nLayoutType = 1;
+    env.m_nNumberAcross = 1;
+    env.m_nNumberDown = 4;
+    CMarginsDlg layout(&env);
+    WhenShown([](QDialog* dialog) {
+        // Two spins, the counts' in the dialog's order: across, then down.
+        QList<QToolButton*> ups, downs;
+        for (QToolButton* arrow : dialog->findChildren<QToolButton*>()) {
+            if (!arrow->isVisibleTo(dialog))
+                continue;
+            if (arrow->objectName() == "up")
+                ups.append(arrow);
+            if (arrow->objectName() == "down")
+                downs.append(arrow);
+        }
+        ASSERT_EQ(ups.size(), 2);
+        ASSERT_EQ(downs.size(), 2);
+        QTest::mouseClick(ups[0], Qt::LeftButton);
+        QTest::mouseClick(downs[1], Qt::LeftButton);
+        QTest::mouseClick(downs[1], Qt::LeftButton);
+        QTest::mouseClick(Named<QPushButton>(dialog, "&OK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(layout.DoModal(), IDOK);
+    EXPECT_EQ(env.m_nNumberAcross, 2);
+    EXPECT_EQ(env.m_nNumberDown, 2);
 }
 
 TEST_F(DialogsQt, ValuesThatCannotBePrintedAreSaidInThePictureInsteadOfTheSheet)

@@ -537,6 +537,112 @@ TEST(ListCtrl, ClicksAreToldToTheParentWithTheRowUnderThePointer)
                                                                     {NM_CLICK, -1}}));
 }
 
+// ---- Up-down controls -----------------------------------------------------------------
+
+// What a spin's parent hears: the steps it is asked about (refusing those
+// the test names), the scroll messages and the buddy's changes.
+class CSpinParent : public CWnd {
+public:
+    std::vector<std::pair<int, int>> m_asked;  // position, change
+    std::vector<int> m_scrolled;
+    int m_nChanges = 0;
+    bool m_bRefuse = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY) {
+            const auto* step = reinterpret_cast<const NMUPDOWN*>(lParam);
+            if (step->hdr.code == UDN_DELTAPOS)
+                m_asked.emplace_back(step->iPos, step->iDelta);
+            return m_bRefuse ? 1 : 0;
+        }
+        if (message == WM_VSCROLL || message == WM_HSCROLL) {
+            EXPECT_EQ(LOWORD(wParam), SB_THUMBPOSITION);
+            m_scrolled.push_back(static_cast<short>(HIWORD(wParam)));
+            return 0;
+        }
+        if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE)
+            ++m_nChanges;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+struct SpinRow {
+    const char* name;
+    DWORD style;
+    int lower, upper;
+    const char* typed;  // the buddy's text before the step; null keeps it
+    int delta;
+    const char* shown;  // the buddy's text after it
+    int position;
+    int base = 10;
+};
+
+class SpinSteps : public ::testing::TestWithParam<SpinRow> {};
+
+TEST_P(SpinSteps, StepFromWhatTheBuddyHoldsWithinTheRange)
+{
+    const SpinRow& row = GetParam();
+    CSpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_OVERLAPPED, "", CRect(0, 0, 300, 200), nullptr, 0));
+    CEdit buddy;
+    ASSERT_TRUE(buddy.CreateEx(0, WS_CHILD, "", CRect(0, 0, 40, 20), &parent, 323));
+    auto spin = ui::MakeControl("msctls_updown32");
+    auto* control = dynamic_cast<CSpinButtonCtrl*>(spin.get());
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->CreateEx(0, WS_CHILD | UDS_SETBUDDYINT | row.style, "", CRect(40, 0, 50, 20), &parent, 324));
+    control->SetBuddy(&buddy);
+    control->SetBase(row.base);
+    control->SetRange32(row.lower, row.upper);
+    control->SetPos32(5);
+    if (row.typed)
+        buddy.SetWindowText(row.typed);
+    const int changesBefore = parent.m_nChanges;
+    const std::string buddyBefore = buddy.GetWindowText();
+    control->Step(row.delta);
+    EXPECT_EQ(buddy.GetWindowText(), row.shown);
+    EXPECT_EQ(control->GetPos32(), row.position);
+    ASSERT_EQ(parent.m_scrolled.size(), 1u);
+    EXPECT_EQ(parent.m_scrolled[0], row.position);
+    EXPECT_EQ(parent.m_nChanges - changesBefore, std::string(row.shown) == buddyBefore ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, SpinSteps,
+    ::testing::Values(SpinRow{"Up", 0, 1, 100, nullptr, 1, "6", 6}, SpinRow{"Down", 0, 1, 100, nullptr, -1, "4", 4},
+                      SpinRow{"FromTheTypedNumber", 0, 1, 100, "42", 1, "43", 43},
+                      SpinRow{"TypedPastTheEndIsBroughtIn", 0, 1, 100, "250", 1, "100", 100},
+                      SpinRow{"TypedNonsenseStepsTheKeptPosition", 0, 1, 100, "abc", 1, "6", 6},
+                      SpinRow{"StopsAtTheTop", 0, 1, 5, nullptr, 1, "5", 5},
+                      SpinRow{"WrapsPastTheTop", UDS_WRAP, 1, 5, nullptr, 1, "1", 1},
+                      SpinRow{"WrapsPastTheBottom", UDS_WRAP, 5, 9, nullptr, -1, "9", 9},
+                      SpinRow{"ADownwardRangeLowersOnUp", 0, 100, 0, nullptr, 1, "4", 4},
+                      SpinRow{"ThousandsAreGrouped", 0, 0, 5000, "999", 1, "1,000", 1000},
+                      SpinRow{"OrNotWhenAskedSo", UDS_NOTHOUSANDS, 0, 5000, "1,999", 1, "2000", 2000},
+                      SpinRow{"Hexadecimal", 0, 0, 300, "0xFF", 1, "0x100", 256, 16}),
+    [](const ::testing::TestParamInfo<SpinRow>& info) { return std::string(info.param.name); });
+
+TEST(Controls, ARefusedSpinStepChangesNothing)
+{
+    CSpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_OVERLAPPED, "", CRect(0, 0, 300, 200), nullptr, 0));
+    CEdit buddy;
+    ASSERT_TRUE(buddy.CreateEx(0, WS_CHILD, "", CRect(0, 0, 40, 20), &parent, 323));
+    CSpinButtonCtrl spin;
+    ASSERT_TRUE(spin.CreateEx(0, WS_CHILD | UDS_SETBUDDYINT, "", CRect(40, 0, 50, 20), &parent, 324));
+    spin.SetBuddy(&buddy);
+    spin.SetRange32(1, 100);
+    spin.SetPos32(7);
+    EXPECT_EQ(buddy.GetWindowText(), "7");
+    parent.m_bRefuse = true;
+    spin.Step(1);
+    EXPECT_EQ(parent.m_asked, (std::vector<std::pair<int, int>>{{7, 1}}));
+    EXPECT_TRUE(parent.m_scrolled.empty());
+    EXPECT_EQ(spin.GetPos32(), 7);
+    EXPECT_EQ(buddy.GetWindowText(), "7");
+}
+
 // ---- A box of the caller's buttons, answered by default ---------------------------
 
 class CFakeBox : public ui::IMessageDialog {
