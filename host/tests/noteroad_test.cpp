@@ -13,6 +13,8 @@
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
 #include "host/tests/selectorrows.h"
+#include "components/pagesetter/PrintDlg.h"
+#include "components/pagesetter/PrntEnv.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/UndoManager.h"
@@ -409,6 +411,48 @@ TEST(NoteRoadPrint, FilePrintSendsTheNoteToThePrinter)
     const std::string settings = testsupport::ReadFile(GetAssertFileDirectory() + GetIniFileName());
     EXPECT_NE(settings.find("[Print Environments]"), std::string::npos) << settings;
     EXPECT_NE(settings.find("PrinterDevice0=<TestPrinter>"), std::string::npos) << settings;
+}
+
+// Copies the printer is not asked to make (several items may share a page
+// here, so each copy is laid out anew) are jobs of their own: three
+// copies typed into the dialog reach the queue as three one-copy jobs.
+TEST(NoteRoadPrint, FilePrintRunsCopiesThePrinterDoesNotMakeAsJobsOfTheirOwn)
+{
+    testsupport::CCupsServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    prompt.QueueDialogScript([](CDialog& dialog) {
+        auto* print = dynamic_cast<CPrintDlg*>(&dialog);
+        EXPECT_NE(print, nullptr);
+        if (!print || !print->GetCurrentEnvironment())
+            return IDCANCEL;
+        print->GetCurrentEnvironment()->m_bAllowMultiple = 1;
+        dialog.SetDlgItemText(CPrintDlg::kCopiesId, "3");
+        return IDOK;
+    });
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    session.Pick(1);
+    CQBTerView* view = session.EditorView(session.Current());
+    ASSERT_NE(view, nullptr);
+    session.Type(*view, {kFirstLine});
+    session.App().GetMainFrame()->UpdateCommandStates();
+    ActionOf(&session.Window(), ID_FILE_PRINT)->trigger();
+    ASSERT_TRUE(server.WaitForJobs(3));
+    const auto jobs = server.PrinterJobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    for (const auto& job : jobs) {
+        const auto copies = job.find("copies");
+        const std::string made = copies == job.end() ? "" : copies->second;
+        EXPECT_TRUE(made.empty() || made == "1") << made;
+    }
+    for (const std::string& document : server.SpooledDocuments())
+        EXPECT_NE(testsupport::ReadPdfText(document).find(kFirstLine), std::string::npos) << document;
+    session.Quit();
 }
 
 // With no print service at all, File > Print still writes the note into a
