@@ -62,6 +62,7 @@
     F(BOOL, GetCharWidth32A, (HDC dc, UINT first, UINT last, int* widths), (dc, first, last, widths), FALSE) \
     F(HGDIOBJ, GetStockObject, (int index), (index), nullptr) \
     F(HPEN, CreatePen, (int style, int width, COLORREF color), (style, width, color), nullptr) \
+    F(HPEN, ExtCreatePen, (DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles), (style, width, brush, styleCount, styles), nullptr) \
     F(HBRUSH, CreateSolidBrush, (COLORREF color), (color), nullptr) \
     F(HBRUSH, CreateHatchBrush, (int style, COLORREF color), (style, color), nullptr) \
     F(HFONT, CreateFontIndirectA, (const LOGFONTA* logfont), (logfont), nullptr) \

@@ -486,6 +486,20 @@ constexpr int SIMPLEREGION = 2;
 HGDIOBJ GetStockObject(int index);
 // Pens are one pixel wide whatever the width; PS_SOLID or PS_NULL.
 HPEN CreatePen(int style, int width, COLORREF color);
+// A geometric pen (PS_GEOMETRIC, a solid BS_SOLID brush): LineTo draws it
+// its width wide with round ends and joins, unsmoothed, so that a stroke's
+// pixels are either the pen's colour or untouched. Any other style or
+// brush is a cosmetic pen as CreatePen makes it.
+constexpr DWORD PS_GEOMETRIC = 0x00010000;
+constexpr DWORD PS_ENDCAP_ROUND = 0x00000000;
+constexpr DWORD PS_JOIN_ROUND = 0x00000000;
+constexpr UINT BS_SOLID = 0;
+struct LOGBRUSH {
+    UINT lbStyle = BS_SOLID;
+    COLORREF lbColor = 0;
+    UINT_PTR lbHatch = 0;
+};
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
 // A brush of lines in the colour on an 8 x 8 pattern aligned to the DC's
 // origin, the gaps in the background colour (OPAQUE) or left as they are

@@ -77,6 +77,7 @@ gdi::CDrawState Snapshot(const HDC__* dc)
     HBRUSH__* brush = dc->brush ? dc->brush : &Stock().whiteBrush;
     state.penStyle = pen->style;
     state.penColor = pen->color;
+    state.penGeometricWidth = pen->geometricWidth;
     state.hollowBrush = brush->hollow;
     state.brushColor = brush->color;
     state.brushHatch = brush->hatch;
@@ -260,6 +261,16 @@ HPEN CreatePen(int style, int, COLORREF color)
     pen.style = style == PS_NULL ? PS_NULL : PS_SOLID;
     pen.color = color & 0x00FFFFFF;
     return Create(pen, gdi::Kind::Pen);
+}
+
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD, const DWORD*)
+{
+    if (!brush)
+        return nullptr;
+    HPEN pen = CreatePen(PS_SOLID, static_cast<int>(width), brush->lbColor);
+    if (pen && (style & PS_GEOMETRIC) && brush->lbStyle == BS_SOLID)
+        reinterpret_cast<HPEN__*>(pen)->geometricWidth = static_cast<int>(std::max<DWORD>(1, width));
+    return pen;
 }
 
 HBRUSH CreateSolidBrush(COLORREF color)

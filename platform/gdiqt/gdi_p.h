@@ -43,6 +43,8 @@ struct HBITMAP__ {
 struct HPEN__ {
     int style = PS_SOLID;
     COLORREF color = 0;
+    // Above 0 for a geometric pen: its width in logical units.
+    int geometricWidth = 0;
     bool stock = false;
     // DCs that have it selected; it cannot be deleted while any has.
     int selections = 0;
@@ -82,6 +84,7 @@ namespace gdi {
 struct CDrawState {
     int penStyle = PS_SOLID;
     COLORREF penColor = 0;
+    int penGeometricWidth = 0;
     bool hollowBrush = false;
     COLORREF brushColor = RGB(255, 255, 255);
     int brushHatch = -1;

@@ -337,6 +337,20 @@ BOOL LineTo(HDC dc, int x, int y)
     return gdi::DrawOrRecord(found, [=, on = std::move(on)](HDC__* painted, const gdi::CDrawState& state) {
         if (state.penStyle == PS_NULL)
             return;
+        if (state.penGeometricWidth > 1) {
+            gdi::CPaintScope scope(painted);
+            if (!scope.IsActive())
+                return;
+            QPen pen(QBrush(QColor(gdi::ToQRgb(state.penColor))), state.penGeometricWidth, Qt::SolidLine,
+                     Qt::RoundCap, Qt::RoundJoin);
+            scope.Painter().setRenderHint(QPainter::Antialiasing, false);
+            scope.Painter().setPen(pen);
+            if (from.x == x && from.y == y)
+                scope.Painter().drawPoint(QPoint(x, y));
+            else
+                scope.Painter().drawLine(QPoint(from.x, from.y), QPoint(x, y));
+            return;
+        }
         if (gdi::MappingOf(painted).scaled) {
             // Scaled, the line keeps a pixel of the device: the painter's
             // thinnest pen.

@@ -772,7 +772,7 @@ thread_local HCURSOR t_cursor = nullptr;
 // A standard cursor's handle is its id: nothing to load or free.
 HCURSOR LoadStandardCursor(UINT id)
 {
-    if (id != IDC_ARROW && id != IDC_HAND && id != IDC_SIZEWE && id != IDC_SIZENS)
+    if (id != IDC_ARROW && id != IDC_HAND && id != IDC_SIZEWE && id != IDC_SIZENS && id != IDC_CROSS && id != IDC_SIZEALL)
         return nullptr;
     return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(id));
 }

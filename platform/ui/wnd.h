@@ -114,6 +114,9 @@ constexpr UINT IDC_HAND = 32649;
 // The pointer that resizes across (west-east) and up and down.
 constexpr UINT IDC_SIZEWE = 32644;
 constexpr UINT IDC_SIZENS = 32645;
+// The cross (a pen's pointer) and the four-way arrow (panning).
+constexpr UINT IDC_CROSS = 32515;
+constexpr UINT IDC_SIZEALL = 32646;
 // Null for an id that is not a standard cursor.
 HCURSOR LoadStandardCursor(UINT id);
 // The id of a standard cursor; 0 for none.

@@ -147,6 +147,8 @@ Qt::CursorShape CursorShapeOf(UINT standardCursor)
     switch (standardCursor) {
     case IDC_HAND: return Qt::PointingHandCursor;
     case IDC_SIZEWE: return Qt::SizeHorCursor;
+    case IDC_CROSS: return Qt::CrossCursor;
+    case IDC_SIZEALL: return Qt::SizeAllCursor;
     case IDC_SIZENS: return Qt::SizeVerCursor;
     default: return Qt::ArrowCursor;
     }

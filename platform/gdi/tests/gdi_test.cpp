@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -208,4 +209,40 @@ TEST(GdiMulDiv, RoundsHalfAwayFromZero)
     EXPECT_EQ(MulDiv(0x7FFFFFFF, 4, 1), -1);
     for (int px = 1; px < 3000; px += 7)
         ASSERT_EQ(MulDiv(MulDiv(px, 2540, 96), 96, 2540), px);
+}
+
+TEST(GdiPens, AGeometricPenDrawsItsWidthWithRoundEndsAndACosmeticOneAPixel)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 40, 40);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    LOGBRUSH brush;
+    brush.lbColor = RGB(255, 0, 0);
+    struct Case {
+        DWORD style;
+        int row;
+        int thickness;   // painted rows across the middle of the line
+    } cases[] = {{PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 10, 7}, {0, 30, 1}};
+    for (const Case& c : cases) {
+        HPEN pen = ExtCreatePen(c.style, 7, &brush, 0, nullptr);
+        ASSERT_NE(pen, nullptr);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        MoveToEx(dc, 10, c.row, nullptr);
+        LineTo(dc, 30, c.row);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        int painted = 0;
+        for (int y = 0; y < 40; ++y)
+            painted += GetPixel(dc, 20, y) == RGB(255, 0, 0) && std::abs(y - c.row) < 8;
+        EXPECT_EQ(painted, c.thickness) << c.style;
+    }
+    // The round end reaches past the end point on the line's axis, not at
+    // its corners.
+    EXPECT_EQ(GetPixel(dc, 8, 10), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 7, 7), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
