@@ -211,7 +211,7 @@ constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT
                                           {"form", NT_FORM},         {"attachment", NT_ATTACHMENT}, {"image", NT_IMAGE},
                                           {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK},
                                           {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER},
-                                          {"datafile", NT_FILE}};
+                                          {"datafile", NT_FILE},         {"report", NT_REPORT}};
 
 // A --kind option over a table of kinds: the kinds listed once, in its type name, and a kind the
 // table lacks named in the user's words ("Items of kind 'x' " + refusal).
@@ -420,6 +420,10 @@ public:
             throw CUsageError("A topic has no text: --text is for notes");
         if (m_Type == NT_NOTE && !m_pText->count())
             throw CUsageError("Missing --text");
+        if (m_Type == NT_REPORT && !m_pCaption->count())
+            throw CUsageError("Missing --caption");
+        if (m_Type == NT_REPORT && m_pText->count())
+            throw CUsageError("--text is for notes");
         if (TakesFile(m_Type) && !m_pFile->count())
             throw CUsageError("Missing --file");
         if (!TakesFile(m_Type) && m_pFile->count())

@@ -601,7 +601,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
                                      "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--file\n--help\n--kind\n--parent\n--password-fd\n--password-in-clear\n--text\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n"},
-                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\nfilelink\nfilemanager\nfolderlink\nform\nimage\nnote\ntask\ntopic\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\nfilelink\nfilemanager\nfolderlink\nform\nimage\nnote\nreport\ntask\ntopic\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "task\ntopic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
                       CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},

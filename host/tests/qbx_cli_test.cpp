@@ -201,6 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase {"AddOfATopicWithText", {"add", "FILE", "--kind", "topic", "--caption", "x", "--text", "y"},
                                  "--text is for notes"},
                       ErrorCase {"AddWithoutCaption", {"add", "FILE", "--kind", "topic"}, "Missing --caption"},
+                      ErrorCase {"AddOfAReportWithoutCaption", {"add", "FILE", "--kind", "report"}, "Missing --caption"},
                       ErrorCase {"CheckOfAFileThatIsNoDataFile", {"check", "FILE", "extra"}, "Unexpected argument"},
                       ErrorCase {"UnknownCommand", {"frobnicate"}, "unknown command"}),
     [](const auto& info) { return std::string(info.param.name); });
