@@ -6,6 +6,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/ReportNode.h"
+#include "corestore/search/SearchFind.h"
 #include "plaintools/ColorUtils.h"
 #include "plaintools/StringResources.h"
 #include "platform/logbook/logbook.h"
@@ -296,6 +297,17 @@ void CReportWnd::SaveContent()
         report->SetSubject(text);
     }
     report->SetDirty(true, true, true);
+}
+
+bool CReportWnd::Find(CSearchFind& request)
+{
+    const std::int32_t replacedBefore = request.m_nReplaceCount;
+    const bool found = m_Editor.Find(request, request.m_nMode != CSearchFind::ModeReplaceAll);
+    if (request.m_bFound && !IsEditing())
+        EnterEditMode(0);
+    if (request.m_nReplaceCount != replacedBefore)
+        SaveContent();
+    return found;
 }
 
 bool CReportWnd::EnterEditMode(DWORD flags) { return CElementWnd::EnterEditMode(flags); }

@@ -45,6 +45,9 @@ public:
     bool EnterEditMode(DWORD flags) override;
     void LoadContent() override;
     void SaveContent() override;
+    // Finds in the report's text: a hit enters edit mode, and a text
+    // changed by a replace is stored into the item.
+    bool Find(CSearchFind& request) override;
     bool DirectCommandRequest(ElementWndCommand command, void* data) override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     bool SafeSetFocus() override;

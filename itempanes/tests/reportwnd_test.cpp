@@ -9,6 +9,7 @@
 
 #include "corestore/datafile/RowBytes.h"
 #include "corestore/kinds/ReportNode.h"
+#include "corestore/search/SearchFind.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/terdocument.h"
 #include "tests/support/testprocess.h"
@@ -132,6 +133,29 @@ TEST_F(ReportWndTest, EditingCommandsGoToTheMarkerBoxWhileItHasTheFocus)
     m_Wnd.SendMessage(WM_COMMAND, 57643);   // undo, in the box
     m_Wnd.GetMarkerBox().GetText(marker);
     EXPECT_EQ(marker, "week 12");
+}
+
+TEST_F(ReportWndTest, FindEntersEditingAndReplaceAllStoresTheText)
+{
+    CReportNode* report = AddReport(1);
+    ASSERT_TRUE(Make(m_Wnd, report, RECT{0, 0, 600, 400}));
+    CSearchSubKey term;
+    term.CreateTextSubKey("tar", false, false, true, false);
+    CSearchFind find(term);
+    EXPECT_TRUE(m_Wnd.Find(find));
+    EXPECT_TRUE(find.m_bFound);
+    EXPECT_TRUE(m_Wnd.IsEditing());
+    CSearchFind replace(term);
+    replace.m_nMode = CSearchFind::ModeReplaceAll;
+    replace.m_sReplacement = "TAR";
+    EXPECT_TRUE(m_Wnd.Find(replace));
+    EXPECT_EQ(replace.m_nReplaceCount, 1);
+    EXPECT_EQ(report->GetPlainText(), "STARt");
+    CSearchSubKey missing;
+    missing.CreateTextSubKey("nowhere", false, false, true, false);
+    CSearchFind none(missing);
+    EXPECT_FALSE(m_Wnd.Find(none));
+    EXPECT_EQ(none.m_nResult, CSearchFind::ResultNotFound);
 }
 
 // A report that qbx adds opens in the window with its caption and an empty
