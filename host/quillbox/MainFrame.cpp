@@ -370,8 +370,9 @@ bool CMainFrame::AskToClose()
 void CMainFrame::EndOnRequest()
 {
     m_bEndRequested = true;
-    // A dialog's loop would come back to a frame that is gone.
-    if (QThread::currentThread()->loopLevel() > 1) {
+    // A dialog's loop would come back to a frame that is gone. Our own
+    // dialogs run their loop without exec, so the modal widget tells them.
+    if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()) {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
         QTimer::singleShot(10, uiqt::GetWidget(*this), [this] { EndOnRequest(); });

@@ -176,3 +176,23 @@ TEST_F(DesktopXdg, XdgOpenAndXdgEmailReachOneRunningQuillbox)
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's request to end (SIGTERM) while the question about a
+// message's files is open closes the question and ends as Quit does.
+TEST_F(DesktopXdg, AnEndRequestWhileTheAttachmentQuestionIsOpenEndsQuillbox)
+{
+    testsupport::WriteFile(m_files + "/notes.txt", "some notes\n");
+    // Started as the first, quillbox runs on: its output is not waited for.
+    testsupport::CChildProcess first({"/usr/bin/env", "-u", "QT_QPA_PLATFORM", m_prefix + "/bin/quillbox",
+                                      "mailto:ann@example.org?subject=Asked&attach=" + m_files + "/notes.txt"});
+    const std::string question = Run({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quillbox 11$"});
+    ASSERT_EQ(question.substr(0, 2), "0:") << question;
+    ASSERT_TRUE(EndRunning());
+    EXPECT_EQ(first.Wait(), 0);
+    const std::string home = Run({m_prefix + "/bin/qbx", "tree"});
+    EXPECT_NE(home.find("Asked"), std::string::npos) << home;
+}
+
+}  // namespace
