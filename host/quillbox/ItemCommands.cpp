@@ -17,6 +17,7 @@
 #include "itempanes/NoteTxWnd.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
 #include "postoffice/Encryptor.h"
 #include "plaintools/FileSystem.h"
@@ -35,7 +36,7 @@ CElement* ElementOf(CNode* node)
 }
 
 // The host commands that later work gives a face; traced until then.
-constexpr UINT kTracedCommands[] = {40450, 40360};
+constexpr UINT kTracedCommands[] = {40360};
 
 // Whether the item's body holds an armour (own or PGP); nullopt for an item
 // that has no body to encrypt.
@@ -139,6 +140,11 @@ CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CIte
         CElement* element = ElementOf(m_current());
         ui->Enable(element && element->GetQBX() ? TRUE : FALSE);
     });
+    MapCommand(ID_ITEM_INFORMATION, [this] {
+        if (CElement* element = ElementOf(m_current()))
+            AfxMessageBox(element->GetItemInfo().c_str(), MB_OK | MB_ICONINFORMATION);
+    });
+    MapUpdate(ID_ITEM_INFORMATION, [this](CCmdUI* ui) { ui->Enable(ElementOf(m_current()) ? TRUE : FALSE); });
     for (UINT id : kTracedCommands)
         MapCommand(id, [id] { _brtrace_("quillbox: command %u on the current item not handled yet\n", id); });
 }
@@ -275,6 +281,7 @@ MenuTemplate GetEditMenu()
         {"Pi&n Up", ID_PIN_CURRENT_ITEM},
         {"Re&minder...", ID_ITEM_REMINDER},
         {"Ren&ame", ID_ITEM_RENAME},
+        {"In&formation", ID_ITEM_INFORMATION},
         {"", 0, MF_SEPARATOR},
         {"&Encrypt...", CNoteTxWnd::ID_ENCRYPT},
         {"De&crypt...", CNoteTxWnd::ID_DECRYPT},

@@ -5,8 +5,8 @@
 // note takes them at its caret, another item as attachment or picture
 // items below it), and encrypting or decrypting the body of the current
 // note or e-mail item (the encryptor asks for method and password), and
-// setting, changing or taking away its reminder. The host commands of later
-// work (properties dialog, information) are traced. The Edit menu shows them with the
+// setting, changing or taking away its reminder, and showing its
+// information. The properties dialog of later work is traced. The Edit menu shows them with the
 // note window's own commands. User-interface thread only.
 #pragma once
 
@@ -37,6 +37,7 @@ constexpr UINT ID_ITEM_DECRYPT = 40084;
 constexpr UINT ID_ITEM_REMINDER = 40002;
 // The Selector's caption editor on the current item (its commands take it).
 constexpr UINT ID_ITEM_RENAME = 40097;
+constexpr UINT ID_ITEM_INFORMATION = 40450;
 // The standard edit commands: the focused text control's own undo, else the
 // data file's.
 constexpr UINT ID_EDIT_UNDO = 57643;

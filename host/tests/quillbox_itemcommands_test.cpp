@@ -173,33 +173,29 @@ TEST_F(QuillboxItemCommands, TheNoteWindowsPropertyCommandReachesTheItem)
     EXPECT_FALSE(State(CNoteTxWnd::ID_ATTACH_FILES)->enabled);
 }
 
-// Item properties have no work in the host yet and are traced, the tickler
-// opens the reminder dialog; the properties command gives the editor the
-// focus back.
-TEST_F(QuillboxItemCommands, PropertiesAndTicklerReachTheHostAndPropertiesGiveTheFocusBack)
+// The note window hands its properties command on as the item's
+// information (a box of the item's information text) and its tickler as
+// the reminder dialog; the information gives the editor the focus back.
+TEST_F(QuillboxItemCommands, InformationAndTicklerReachTheHostAndInformationGivesTheFocusBack)
 {
-    auto* note = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Zettel"));
+    CElement* topic = Add(NT_TOPIC, "Ablage");
+    auto* note = dynamic_cast<CNoteNode*>(m_app.GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
+    ASSERT_NE(note, nullptr);
+    note->SetCaption("Zettel");
+    topic->AddNode(note);
     Pick(note);
     auto* wnd = dynamic_cast<CNoteTxWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*note));
     ASSERT_NE(wnd, nullptr);
     ASSERT_TRUE(wnd->EnterEditMode(0));
-    std::vector<std::string> trace;
-    logbook::CSinkToken sink([&](const logbook::Line& line) { trace.push_back(line.text); });
-    auto traced = [&](UINT command) {
-        const std::string text = "quillbox: command " + std::to_string(command) + " on the current item not handled yet\n";
-        return std::find(trace.begin(), trace.end(), text) != trace.end();
-    };
     struct Case {
         UINT id;
-        UINT hostCommand;
         bool focusBack;
-        bool asks;   // the host's command has its dialog; else it is traced
+        bool reminder;   // the reminder dialog; else the information box
     };
-    for (const Case& c : {Case{CNoteTxWnd::ID_ITEM_PROPERTIES, 40450, true, false},
-                          Case{CNoteTxWnd::ID_SET_TICKLER, 40002, false, true}}) {
-        trace.clear();
+    for (const Case& c : {Case{CNoteTxWnd::ID_ITEM_PROPERTIES, true, false}, Case{CNoteTxWnd::ID_SET_TICKLER, false, true}}) {
+        m_prompt.Clear();
         bool asked = false;
-        if (c.asks)
+        if (c.reminder)
             m_prompt.QueueDialogScript([&asked](CDialog& dialog) {
                 asked = dynamic_cast<quillbox::CReminderDlg*>(&dialog) != nullptr;
                 return IDCANCEL;
@@ -208,7 +204,14 @@ TEST_F(QuillboxItemCommands, PropertiesAndTicklerReachTheHostAndPropertiesGiveTh
         Frame()->SetFocus();
         ASSERT_FALSE(wnd->IsFocused());
         Command(c.id);
-        EXPECT_EQ(c.asks ? asked : traced(c.hostCommand), true) << c.id;
+        const std::vector<std::string> boxes = hosttest::MessageBoxTexts(m_prompt);
+        if (c.reminder) {
+            EXPECT_TRUE(asked);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind("Caption: Zettel\r\n\r\nType: Note\r\nLocation: Ablage", 0), 0u) << boxes[0];
+        }
         EXPECT_EQ(wnd->IsFocused(), c.focusBack) << c.id;
     }
 }
