@@ -131,6 +131,9 @@ void CDBField::InsertValueRaw(int nPos, int nCount)
         return;
     nPos = std::clamp(nPos, 0, GetCountRecord());
     m_Values.insert(m_Values.begin() + nPos, static_cast<std::size_t>(nCount), m_DefaultValue);
+    // The values are stored with the field: a value count changed must be
+    // saved, or the file keeps fewer values than records.
+    SetDirty(true, true, true);
 }
 
 void CDBField::InsertValue(int nPos, int nCount)
@@ -146,7 +149,10 @@ void CDBField::RemoveValue(int nPos, int nCount)
     if (nPos < 0 || nPos >= GetCountRecord())
         return;
     const int nEnd = nCount < 0 ? GetCountRecord() : std::min(GetCountRecord(), nPos + nCount);
+    if (nEnd <= nPos)
+        return;
     m_Values.erase(m_Values.begin() + nPos, m_Values.begin() + nEnd);
+    SetDirty(true, true, true);
 }
 
 void CDBField::AdjustSize(int nRecords)

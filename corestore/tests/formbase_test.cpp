@@ -1163,3 +1163,50 @@ TEST_F(FormTables, UndoingAnInsertedRecordOrFieldTakesOutTheItemItself)
     EXPECT_EQ(pBase->GetCountField(), 1);
     EXPECT_EQ(m_Doc.GetNodeByID(fieldID, true, true), nullptr) << "it left the tree";
 }
+// A field that no record gave a value still holds one per record in the
+// file: records added in later sessions are saved with every field's.
+TEST(FieldValuesFile, AFieldNeverGivenAValueKeepsOnePerRecordThroughSessions)
+{
+    const std::string path = testsupport::MakeTempFolder("fieldvalues") + "/main.wd3";
+    CQBXID baseID;
+    {
+        CDataFileDocument doc;
+        auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().CreateNode(NT_DATABASE, true));
+        ASSERT_NE(pBase, nullptr);
+        doc.GetFileItem()->AddNode(pBase);
+        baseID = pBase->GetID();
+        ASSERT_NE(pBase->AddField(static_cast<NODETYPE>(15)), nullptr);
+        ASSERT_NE(pBase->AddField(static_cast<NODETYPE>(16)), nullptr);
+        // No record yet, as qbx leaves a new database.
+        CNode* pFirst = pBase->GetRecord(0);
+        pBase->RemoveRecord(0);
+        doc.GetDocument().DeleteNodeRaw(pFirst, false, true);
+        ASSERT_EQ(doc.Create(path), S_OK);
+    }
+    const std::vector<std::string> names = {"Ann", "Bob"};
+    for (const std::string& name : names) {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
+        auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().GetNodeByID(baseID, true, true));
+        ASSERT_NE(pBase, nullptr);
+        ASSERT_TRUE(pBase->AddRecord());
+        const int row = pBase->GetCountRecord() - 1;
+        CDBValue value = pBase->GetField(0)->GetDBValue(row);
+        value.SetCommonValue(name);
+        pBase->GetField(0)->SetDBValue(row, value);
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
+    auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().GetNodeByID(baseID, true, true));
+    ASSERT_NE(pBase, nullptr);
+    ASSERT_EQ(pBase->GetCountRecord(), 2);
+    EXPECT_EQ(pBase->GetField(0)->GetaDBValue().size(), 2u);
+    EXPECT_EQ(pBase->GetField(1)->GetaDBValue().size(), 2u) << "one value per record";
+    EXPECT_EQ(Text(pBase->GetField(0)->GetDBValue(1)), "Bob");
+    // A value given to one record stays that record's.
+    CDBValue number = pBase->GetField(1)->GetDBValue(0);
+    number.SetValue(4.5, false);
+    pBase->GetField(1)->SetDBValue(0, number);
+    EXPECT_FALSE(pBase->GetField(1)->GetDBValue(1).HasValue());
+}
