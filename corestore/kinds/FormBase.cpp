@@ -752,7 +752,10 @@ CNode* CFormBase::AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, C
         return nullptr;
     CNode* pNode = pSrc;
     const bool bRow = pSrc->IsDBField() || pSrc->GetNodeType() == NT_DB_RECORD;
+    if (bRow && pSrc->GetParent() == this && effect == DROPEFFECT_MOVE)
+        return MoveRowWithUndo(index, pSrc);
     if (bRow && dynamic_cast<CFormBase*>(pSrc->GetParent())) {
+        // A row's values cannot leave their table: another table gets a copy.
         if (effect == DROPEFFECT_MOVE)
             return nullptr;
         pNode = pQBX->CreateNode(pSrc->IsDBField() ? pSrc->GetNodeType() : NT_FORM, pSrc, nullptr);
@@ -764,6 +767,60 @@ CNode* CFormBase::AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, C
         pQBX->DeleteNodeRaw(pNode, false, true);
     pQBX->GetClipboardManager().WasDropTargetNode();
     return pInserted;
+}
+
+CNode* CFormBase::MoveRowWithUndo(int index, CNode* pRow)
+{
+    CQBX* pQBX = GetQBX();
+    const unsigned collection = pRow->IsDBField() ? 1 : 0;
+    CNodeCollection& rows = GetChildren(collection);
+    const int from = FindIndex(pRow, 0, collection);
+    if (!pQBX || from < 0)
+        return nullptr;
+    // A place among the other collection's rows means the end of the row's own.
+    if (index < 0 || index > rows.GetCount() || collection != GetActiveChildrenCollection())
+        index = static_cast<int>(rows.GetCount());
+    if (from < index)
+        --index;
+    const CQBXID rowID = pRow->GetID(), formID = GetID();
+    corestore::CEventScope event;
+    event.Open(pQBX, CQBEvent::ET_UNDOABLE_OPERATION,
+               std::make_unique<CQBEvUndo>(static_cast<Undo::UndoAction>(12), &rowID, &formID));
+    return MoveItemInsideSameFile(*pRow, rows, index) ? pRow : nullptr;
+}
+
+bool CFormBase::MoveItemInsideSameFile(CNode& node, CNodeCollection& destination, int position)
+{
+    if (node.IsDBField()) {
+        auto* pField = dynamic_cast<CDBField*>(&node);
+        if (!pField) {
+            corestore::Assert("pVal", kSource, __LINE__);
+            return false;
+        }
+        // A field carries its values with it, and keeps its place on the form.
+        const bool bPlaced = !pField->GetViewData().IsNonPositioned();
+        const bool bMoved = m_Fields.MoveItemInsideSameFile(node, m_Fields, position);
+        if (bMoved && bPlaced)
+            pField->GetViewData().SetNonPositioned(false);
+        return bMoved;
+    }
+    auto* pRecord = dynamic_cast<CDBRecordNode*>(&node);
+    const int from = pRecord ? GetRecordIndex(pRecord) : -1;
+    if (from < 0 || &destination != &CElement::GetChildren(0) || m_nSyncState != 2)
+        return CElement::MoveItemInsideSameFile(node, destination, position);
+    // The row's values leave with the record and come back at its new place.
+    std::vector<CDBValue> values;
+    for (int i = 0; i < GetCountField(); ++i)
+        values.push_back(GetField(i)->GetDBValue(from));
+    const bool bCurrent = m_nCurRecord == from;
+    if (!CElement::MoveItemInsideSameFile(node, destination, position))
+        return false;
+    const int to = GetRecordIndex(pRecord);
+    for (int i = 0; i < GetCountField() && i < static_cast<int>(values.size()); ++i)
+        GetField(i)->SetDBValue(to, values[static_cast<std::size_t>(i)]);
+    if (bCurrent)
+        m_nCurRecord = to;
+    return true;
 }
 
 CNode* CFormBase::InsertDatabase(int i, const CFormBase* pSource, bool bIntoRecords, bool bWithUndo)

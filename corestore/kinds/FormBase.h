@@ -189,10 +189,13 @@ public:
     // matched by unique caption, unmatched ones added empty.
     CNode* InsertDatabase(int i, const CFormBase* pSource, bool bIntoRecords, bool bWithUndo);
     // A drop or paste: through InsertNodeWithUndo into the shown collection.
-    // A field or record that still stands in a form base is copied (a record
-    // as a form of its values); moving one out of its table is refused, as
-    // its values would stay behind.
+    // A field or record of this table dropped with a move moves to the
+    // place, its values with it (one undo step); one that stands in another
+    // form base is copied (a record as a form of its values), as moving it
+    // out of its table would leave its values behind.
     CNode* AcceptNodeFrom(int index, CNode* pSrc, unsigned long effect, COleDragInfo* pInfo) override;
+    // A field within the fields; a record within the records with its row of values.
+    bool MoveItemInsideSameFile(CNode& node, CNodeCollection& destination, int position) override;
     // A copied selection: selected fields give an item of this kind with
     // those fields (a database keeps its rows), one record a form holding
     // its values, several records a database with those rows. With
@@ -223,6 +226,8 @@ protected:
 
 private:
     void RefreshFieldUniqueCaption() const;
+    // A row of this table to the place (before the move) in its own collection.
+    CNode* MoveRowWithUndo(int index, CNode* pRow);
     void SetFormFlag(unsigned long flag, bool on) { on ? m_FormFlags.SetFlagOn(flag) : m_FormFlags.SetFlagOff(flag); }
     void RecordModeStep();
     // The collection the default context shows of this item (no event).

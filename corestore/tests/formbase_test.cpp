@@ -1028,6 +1028,64 @@ TEST_F(FormTables, DropsCopyFieldsAndRecordsFromOtherTablesAndRefuseMovingThemOu
     EXPECT_EQ(Rows(*pSource), (std::vector<std::vector<std::string>> {{"Oslo", "Bob", "55"}, {"Riga", "Cid", "66"}}));
 }
 
+// A field or record dropped with a move inside its own table goes to the
+// place with its values, as one undo step; undo and redo take it back and
+// forth.
+TEST_F(FormTables, ARowMovedInsideItsTableTakesItsValuesInOneUndoStep)
+{
+    using Rows_ = std::vector<std::vector<std::string>>;
+    const Rows_ start = {{"Ann", "Rome"}, {"Bob", "Oslo"}, {"Cid", "Riga"}};
+    const struct {
+        const char* name;
+        bool field;
+        int from;
+        int dropAt;   // the place among the rows before the move
+        Rows_ rows;
+        std::vector<std::string> captions;
+    } rows[] = {
+        {"the first record to the end", false, 0, 3, {{"Bob", "Oslo"}, {"Cid", "Riga"}, {"Ann", "Rome"}},
+         {"Name", "City"}},
+        {"the last record to the front", false, 2, 0, {{"Cid", "Riga"}, {"Ann", "Rome"}, {"Bob", "Oslo"}},
+         {"Name", "City"}},
+        {"a record onto its own place", false, 1, 1, start, {"Name", "City"}},
+        {"the second field to the front", true, 1, 0, {{"Rome", "Ann"}, {"Oslo", "Bob"}, {"Riga", "Cid"}},
+         {"City", "Name"}},
+    };
+    ASSERT_NE(m_Doc.GetContextManager().GetDefaultContext(), nullptr);
+    CUndoManager& undo = m_Doc.GetUndoManager();
+    auto captions = [](CFormBase& base) {
+        std::vector<std::string> out;
+        for (int i = 0; i < base.GetCountField(); ++i)
+            out.push_back(base.GetField(i)->GetCaption());
+        return out;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDataBaseNode* pBase = Table({"Name", "City"}, start);
+        pBase->SetRecordMode(!row.field, true);
+        CNode* pMoved = row.field ? static_cast<CNode*>(pBase->GetField(row.from)) : pBase->GetRecord(row.from);
+        pBase->SetCurRecord(row.field ? 0 : row.from);
+        const std::size_t undoSteps = undo.GetUndoList().size();
+        {
+            CUndoBracket bracket(&undo, Undo::UA_MOVE, true);
+            EXPECT_EQ(pBase->AcceptNodeFrom(row.dropAt, pMoved, DROPEFFECT_MOVE, nullptr), pMoved);
+        }
+        EXPECT_EQ(undo.GetUndoList().size(), undoSteps + 1) << "one step";
+        EXPECT_EQ(Rows(*pBase), row.rows);
+        EXPECT_EQ(captions(*pBase), row.captions);
+        for (int i = 0; i < pBase->GetCountField(); ++i)
+            EXPECT_EQ(pBase->GetField(i)->GetCountRecord(), 3);
+        if (!row.field) {
+            EXPECT_EQ(pBase->GetCurRecord(), pMoved) << "the moved record stays current";
+        }
+        ASSERT_TRUE(undo.Undo(true));
+        EXPECT_EQ(Rows(*pBase), start);
+        EXPECT_EQ(captions(*pBase), (std::vector<std::string>{"Name", "City"}));
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(Rows(*pBase), row.rows);
+    }
+}
+
 struct ImportRow {
     const char* name;
     int nFields;
