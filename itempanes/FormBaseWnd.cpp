@@ -1036,7 +1036,9 @@ BOOL CFormBaseWnd::PreTranslateMessage(MSG* message)
     if (IsEditing() && ((message->message >= 0x100 && message->message <= 0x109) ||
                         (message->message >= WM_LBUTTONDOWN && message->message < 0x20E)))
         SetFileNotIdle();
-    if (message->message == WM_CHAR && message->wParam == '\t') {
+    // The window layer offers keys going down, not the characters they
+    // type: Tab is taken as either.
+    if ((message->message == WM_CHAR || message->message == WM_KEYDOWN) && message->wParam == VK_TAB) {
         SelectNextField(GetKeyState(VK_SHIFT) < 0);
         return TRUE;
     }

@@ -6,10 +6,14 @@
 #include "platform/wintypes/wintypes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QRect>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -50,6 +54,26 @@ inline std::vector<std::string> MessageBoxTexts(const ui::CHeadlessPrompt& promp
         if (record.kind == ui::CHeadlessPrompt::Kind::MessageBox)
             texts.push_back(record.text);
     return texts;
+}
+
+// Key presses with the characters' text, as a keyboard layout gives them
+// (QTest's own clicks know only ASCII).
+inline void TypeKeys(QWidget& widget, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(&widget, &release);
+    }
+}
+
+// The widget's picture into the folder (the build's screenshots folder);
+// true when it was written.
+inline bool SaveScreenshot(QWidget& widget, const char* folder, const char* name)
+{
+    QDir().mkpath(QString::fromUtf8(folder));
+    return widget.grab().save(QString::fromUtf8(folder) + "/" + QString::fromUtf8(name));
 }
 
 inline QAction* ActionOf(QMainWindow* window, UINT id)

@@ -63,6 +63,7 @@ namespace {
 
 using hosttest::ActionOf;
 using hosttest::InkIn;
+using hosttest::TypeKeys;
 
 constexpr char kFirstLine[] = "Grüße aus Köln";
 constexpr char kSecondLine[] = "zweite Zeile";
@@ -88,20 +89,7 @@ std::vector<std::string> MakeTwoNotes()
 
 void SaveScreenshot(QWidget& widget, const char* name)
 {
-    QDir().mkpath(QBX_SCREENSHOT_DIR);
-    EXPECT_TRUE(widget.grab().save(QString::fromUtf8(QBX_SCREENSHOT_DIR "/") + name));
-}
-
-// Key presses with the characters' text, as a keyboard layout gives them
-// (QTest's own clicks know only ASCII).
-void TypeKeys(QWidget& widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(&widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(&widget, &release);
-    }
+    EXPECT_TRUE(hosttest::SaveScreenshot(widget, QBX_SCREENSHOT_DIR, name));
 }
 
 // One run of the program on the default data file.

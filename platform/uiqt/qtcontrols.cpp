@@ -483,10 +483,22 @@ public:
         (void)CBS_DROPDOWNLIST;
         m_bShowing = true;
         ShowContent();
+        ShowPlace();
         m_bShowing = false;
     }
 
 protected:
+    void ShowPlace() override
+    {
+        CQtPeer::ShowPlace();
+        // The platform's drop-down combo box counts its list in its height;
+        // Qt's shows the list as a popup of its own, so the box keeps the
+        // height of its face (else its text stands below what is seen).
+        auto* model = dynamic_cast<CComboBox*>(GetWindow());
+        QWidget* widget = GetWidget();
+        if (model && widget && !widget->isWindow() && (model->GetStyle() & 0x3) != 0x1)
+            widget->resize(widget->width(), std::min(widget->height(), widget->sizeHint().height()));
+    }
     void ShowText() override
     {
         auto* model = dynamic_cast<CComboBox*>(GetWindow());

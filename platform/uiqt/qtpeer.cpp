@@ -100,6 +100,11 @@ CQtPeer::~CQtPeer()
     if (QWidget* widget = m_pWidget.data()) {
         // Later: the window may go from within a signal of the widget.
         widget->removeEventFilter(this);
+        // A window that goes with the focus leaves none focused, as on the
+        // platform; hiding it would hand the focus to a window beside it,
+        // which may be going too.
+        if (QWidget* focus = QApplication::focusWidget(); focus && (focus == widget || widget->isAncestorOf(focus)))
+            focus->clearFocus();
         widget->hide();
         widget->deleteLater();
     }
@@ -342,6 +347,21 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         Send(WM_CLOSE);
         return true;
+    case QEvent::KeyPress: {
+        // A control Qt draws moves the focus itself on Tab; the windows
+        // around it are offered the key first, as the platform's loop
+        // offers every key, so that a form can take Tab for its own order.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (m_bTranslate || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+            break;
+        NoteModifiers(key->modifiers());
+        for (const SKeyMessage& message : KeyMessagesOf(*key)) {
+            MSG msg{m_hWnd, message.message, message.wParam, message.lParam, 0};
+            if (message.message == WM_KEYDOWN && CWnd::WalkPreTranslateTree(&msg))
+                return true;
+        }
+        break;
+    }
     default: break;
     }
     return m_bTranslate ? TranslateEvent(event) : false;

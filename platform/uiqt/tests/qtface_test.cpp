@@ -581,6 +581,69 @@ TEST_F(QtFace, ControlsTellTheirParentWhatTheUserDid)
     parent.DestroyWindow();
 }
 
+// A parent that takes Tab going down, as a form takes it for its own
+// order, and notes which child got the focus.
+class CTabTaker : public CWnd {
+public:
+    int m_nTabs = 0;
+    bool m_bTake = true;
+    BOOL PreTranslateMessage(MSG* message) override
+    {
+        if (m_bTake && message->message == WM_KEYDOWN && message->wParam == VK_TAB) {
+            ++m_nTabs;
+            return TRUE;
+        }
+        return CWnd::PreTranslateMessage(message);
+    }
+};
+
+class CFocusNoting : public CButton {
+public:
+    explicit CFocusNoting(int& count) : m_Count(count) {}
+
+protected:
+    void OnSetFocus(CWnd* old) override
+    {
+        ++m_Count;
+        CButton::OnSetFocus(old);
+    }
+
+private:
+    int& m_Count;
+};
+
+TEST_F(QtFace, TabInAControlQtDrawsIsOfferedToItsParentsFirst)
+{
+    CTabTaker parent;
+    parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(0, 0, 300, 200), nullptr, 0);
+    int firstFocused = 0, secondFocused = 0;
+    CFocusNoting first(firstFocused), second(secondFocused);
+    first.CreateEx(0, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, "A", CRect(10, 10, 110, 30), &parent, 21);
+    second.CreateEx(0, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, "B", CRect(10, 40, 110, 60), &parent, 22);
+    QWidget* widget = uiqt::GetWidget(first);
+    ASSERT_NE(widget, nullptr);
+    widget->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_Tab);
+    QTest::keyClick(widget, Qt::Key_Backtab);
+    EXPECT_EQ(parent.m_nTabs, 2);
+    EXPECT_EQ(QApplication::focusWidget(), widget) << "taken, the key moves nothing";
+    EXPECT_EQ(secondFocused, 0);
+    // Not taken, Qt moves the focus on.
+    parent.m_bTake = false;
+    QTest::keyClick(widget, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), uiqt::GetWidget(second));
+    EXPECT_EQ(secondFocused, 1);
+
+    // A window that goes with the focus hands it to no other window.
+    const int before = firstFocused;
+    second.DestroyWindow();
+    EXPECT_EQ(firstFocused, before);
+    EXPECT_NE(QApplication::focusWidget(), widget);
+    parent.DestroyWindow();
+}
+
 // ---- The prompt -------------------------------------------------------------------------
 
 struct BoxCase {

@@ -1,0 +1,294 @@
+// A database made by qbx with a field of every kind qbx offers, opened in
+// the desktop program offscreen in its form: every field stands at its
+// place with its label inked beside it; a user types text, a number and an
+// amount, picks a combo entry, ticks the check box, sets a date and goes
+// round the fields with Tab; switching the record stores what was typed. In
+// fresh processes Python's csv reads the values from qbx's delimited export
+// and Debian's dbfread agrees with its dBASE table.
+#include "host/common/HostOptions.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/hostprocess.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBValue.h"
+#include "corestore/kinds/FormBase.h"
+#include "itempanes/DBTerEditFieldWnd.h"
+#include "itempanes/ElementFrame.h"
+#include "itempanes/FormBaseWnd.h"
+#include "itempanes/QBTerView.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "selector/SelectorWidget.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosttest::ActionOf;
+using hosttest::InkIn;
+using hosttest::TypeKeys;
+
+// The captions of the fields, in field order, and their kinds for qbx.
+struct FieldKind {
+    const char* caption;
+    const char* kind;
+};
+constexpr FieldKind kFields[] = {{"Name", "text"},    {"Count", "number"}, {"Price", "currency"},
+                                 {"Colour", "combo"}, {"Done", "check"},   {"Due", "date"}};
+constexpr int kName = 0, kCount = 1, kPrice = 2, kColour = 3, kDone = 4, kDue = 5;
+
+std::string Trimmed(const std::string& out)
+{
+    std::string text = out.substr(out.find(':') + 1);
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    return text;
+}
+
+std::string Qbx(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{QBX_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string out = RunProgram(argv);
+    EXPECT_EQ(out.rfind("0:", 0), 0u) << out;
+    return Trimmed(out);
+}
+
+// The default data file with the database "Stock" and two records; the
+// database's identifier.
+std::string MakeStock()
+{
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    Qbx({"new", file});
+    const std::string db = Qbx({"add", file, "--kind", "database", "--caption", "Stock"});
+    for (const FieldKind& field : kFields) {
+        std::vector<std::string> args{"field", file, db, "--kind", field.kind, "--caption", field.caption};
+        if (std::string(field.kind) == "combo")
+            args.insert(args.end(), {"--choices", "red|green|blue"});
+        Qbx(args);
+    }
+    Qbx({"record", file, db, "Name=Bolt"});
+    Qbx({"record", file, db, "Name=Nut", "Count=7", "Colour=blue"});
+    return db;
+}
+
+void SaveScreenshot(QWidget& widget, const char* name)
+{
+    EXPECT_TRUE(hosttest::SaveScreenshot(widget, QBX_SCREENSHOT_DIR, name));
+}
+
+class FormRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    void SetUp() override
+    {
+        m_sDatabase = MakeStock();
+        ASSERT_FALSE(m_sDatabase.empty());
+        ASSERT_TRUE(m_app.InitInstance());
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_app.GetMainFrame()));
+        ASSERT_NE(m_pWindow, nullptr);
+        m_pWindow->resize(1000, 640);
+        m_pWindow->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (m_bQuit)
+            return;
+        m_app.ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    quillbox::CMainFrame* Frame() { return m_app.GetMainFrame(); }
+    CFormBase* Database()
+    {
+        CNode* node = m_app.GetDataFile()->GetDocument().GetNodeByID(CQBXID(m_sDatabase), true, true);
+        return dynamic_cast<CFormBase*>(node);
+    }
+    CDatabaseWnd* FormWindow()
+    {
+        CFormBase* base = Database();
+        return base ? dynamic_cast<CDatabaseWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*base)) : nullptr;
+    }
+    CDBFieldWnd* FieldWindow(int i) { return FormWindow()->FindFieldWnd(Database()->GetField(i)); }
+    QWidget* ControlWidget(int i)
+    {
+        CDBFieldWnd* wnd = FieldWindow(i);
+        if (auto* edit = dynamic_cast<CDBTerEditFieldWnd*>(wnd))
+            return edit->GetEditor() ? uiqt::GetWidget(*edit->GetEditor()) : nullptr;
+        return wnd && wnd->GetControl() ? uiqt::GetWidget(*wnd->GetControl()) : nullptr;
+    }
+    // Into a rich-text field: a click at the end of its text, then the keys.
+    void TypeInto(int i, const QString& keys)
+    {
+        auto* view = dynamic_cast<CQBTerView*>(ControlWidget(i));
+        ASSERT_NE(view, nullptr) << kFields[i].caption;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() - 5, 5));
+        QCoreApplication::processEvents();
+        for (const QChar ch : keys) {
+            if (ch == '\b')
+                QTest::keyClick(view, Qt::Key_Backspace);
+            else
+                TypeKeys(*view, QString(ch));
+        }
+        QCoreApplication::processEvents();
+    }
+    std::string Shown(int i)
+    {
+        auto* edit = dynamic_cast<CDBTerEditFieldWnd*>(FieldWindow(i));
+        return edit && edit->GetEditor() ? edit->GetEditor()->GetPlainText() : "<none>";
+    }
+    std::string Stored(int record, int field) { return Database()->GetField(field)->GetDBValue(record).GetCommonValue(false); }
+    void Quit()
+    {
+        QTimer::singleShot(0, m_pWindow, [this] { ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        m_app.ExitInstance();
+        m_bQuit = true;
+    }
+
+    uiqt::CQtFace m_face;
+    ui::CScopedHeadlessPrompt m_prompt;
+    quillbox::CQuillboxApp m_app{quillbox::StartOptions{false}};
+    QMainWindow* m_pWindow = nullptr;
+    std::string m_sDatabase;
+    bool m_bQuit = false;
+};
+
+TEST_F(FormRoad, WhatIsTypedIntoTheFormIsStoredAndReadByCsvAndDbfread)
+{
+    ASSERT_NE(Database(), nullptr);
+    ASSERT_TRUE(Frame()->SelectNode(Database()->GetID()));
+    QCoreApplication::processEvents();
+    CDatabaseWnd* form = FormWindow();
+    ASSERT_NE(form, nullptr) << "the database opens in its form";
+    QWidget* surface = uiqt::GetWidget(*form);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isVisible());
+    ASSERT_EQ(form->GetFieldWnds().size(), std::size(kFields));
+    EXPECT_EQ(Database()->GetCurRecordI(), 0);
+
+    // Each field at its place, its label inked beside the control.
+    const QImage picture = surface->grab().toImage();
+    for (int i = 0; i < static_cast<int>(std::size(kFields)); ++i) {
+        SCOPED_TRACE(kFields[i].caption);
+        CDBFieldWnd* wnd = FieldWindow(i);
+        ASSERT_NE(wnd, nullptr);
+        QWidget* control = ControlWidget(i);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible());
+        const QRect at(control->mapTo(surface, QPoint(0, 0)), control->size());
+        const CRect stored = wnd->GetStoredControlRect();
+        // Within the stored rectangle (the control's grown by 2), where the
+        // label and the caption strip measured in the desktop's font leave it.
+        const QRect place(stored.left - 2, stored.top - 2, stored.Width() + 4, stored.Height() + 4);
+        EXPECT_TRUE(place.contains(at)) << "the stored place";
+        QWidget* label = uiqt::GetWidget(wnd->GetLabel());
+        ASSERT_NE(label, nullptr);
+        const QRect labelAt(label->mapTo(surface, QPoint(0, 0)), label->size());
+        if (wnd->GetLabelPos() == 1)
+            EXPECT_LE(labelAt.bottom(), at.top()) << "above";
+        else
+            EXPECT_LE(labelAt.right(), at.left()) << "beside";
+        EXPECT_GT(InkIn(picture, labelAt), 10) << "the caption is drawn";
+    }
+    SaveScreenshot(*m_pWindow, "formroad_opened.png");
+
+    // Text, a number with a refused letter, an amount with a refused third
+    // decimal.
+    TypeInto(kName, " M8");
+    EXPECT_EQ(Shown(kName), "Bolt M8");
+    TypeInto(kCount, "\b12x");
+    EXPECT_EQ(Shown(kCount), "12");
+    TypeInto(kPrice, "\b3.456");
+    EXPECT_EQ(Shown(kPrice), "3.45");
+
+    // The combo box's next entries by the keys, the check box by a click, a
+    // date in the date field.
+    auto* combo = qobject_cast<QComboBox*>(ControlWidget(kColour));
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), "green");
+    EXPECT_LE(combo->height(), combo->sizeHint().height()) << "the box shows its face, not its list's room";
+    auto* check = qobject_cast<QCheckBox*>(ControlWidget(kDone));
+    ASSERT_NE(check, nullptr);
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(check->height() / 2, check->height() / 2));
+    EXPECT_TRUE(check->isChecked());
+    auto* date = qobject_cast<QDateEdit*>(ControlWidget(kDue));
+    ASSERT_NE(date, nullptr);
+    date->setFocus();
+    date->setDate(QDate(2026, 3, 5));
+    QCoreApplication::processEvents();
+
+    // Tab from the last field goes round to the first.
+    QTest::keyClick(date, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->GetActiveFieldWnd(), FieldWindow(kName));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == ControlWidget(kName) || ControlWidget(kName)->isAncestorOf(focus)));
+    SaveScreenshot(*m_pWindow, "formroad_typed.png");
+
+    // Switching to the other record stores the first.
+    form->ShowRecord(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Stored(0, kName), "Bolt M8");
+    EXPECT_EQ(Stored(0, kCount), "12");
+    EXPECT_EQ(Stored(0, kPrice), "3.45");
+    EXPECT_EQ(Stored(0, kColour), "green");
+    EXPECT_EQ(Stored(0, kDone), "1");
+    EXPECT_EQ(Shown(kName), "Nut") << "the second record is shown";
+    EXPECT_EQ(Shown(kCount), "7");
+    auto* shownCheck = qobject_cast<QCheckBox*>(ControlWidget(kDone));
+    ASSERT_NE(shownCheck, nullptr);
+    EXPECT_FALSE(shownCheck->isChecked());
+    EXPECT_EQ(Stored(1, kPrice), "") << "the second record keeps its own";
+    Quit();
+
+    // Fresh processes read what was typed.
+    const std::string file = qbxhost::GetDefaultDataFile();
+    const std::string folder = testsupport::MakeTempFolder("formroad");
+    Qbx({"export", file, m_sDatabase, "--text", folder + "/stock.csv"});
+    // The dates as the user's short layout writes them, read back by Python's.
+    const std::string csv = RunProgram(
+        {QBX_PYTHON3, "-c",
+         "import csv, datetime, locale, sys\n"
+         "locale.setlocale(locale.LC_TIME, '')\n"
+         "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+         "    if row[5] and row[5] != 'Due':\n"
+         "        row[5] = datetime.datetime.strptime(row[5], '%x').date().isoformat()\n"
+         "    print('|'.join(row))\n",
+         folder + "/stock.csv"});
+    EXPECT_EQ(csv, "0:Name|Count|Price|Colour|Done|Due\nBolt M8|12|3.45|green|1|2026-03-05\nNut|7||blue||\n");
+    Qbx({"export", file, m_sDatabase, folder + "/stock.dbf"});
+    const std::string dbf = RunProgram({QBX_PYTHON3, "-c",
+                                        "import sys\n"
+                                        "from dbfread import DBF\n"
+                                        "for r in DBF(sys.argv[1], encoding='cp850'):\n"
+                                        "    print('|'.join(str(v) for v in r.values()))\n",
+                                        folder + "/stock.dbf"});
+    EXPECT_EQ(dbf, "0:Bolt M8|12.0|3.45|green|True|2026-03-05\nNut|7.0|None|blue|None|None\n");
+}
+
+}  // namespace
