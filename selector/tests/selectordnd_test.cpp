@@ -3,6 +3,10 @@
 // mark, and drops of rows and of outside data.
 #include "selector/tests/SelectorFixture.h"
 
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBValue.h"
+#include "corestore/kinds/FormBase.h"
+#include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/ui/clipboard.h"
@@ -114,6 +118,54 @@ TEST_F(SelectorDndTest, ARowDroppedIntoAClosedTopicMovesThereInOneUndoStep)
     EXPECT_EQ(m_Doc.GetUndoManager().GetUndoList().size(), nSteps + 1);
     ASSERT_TRUE(m_Doc.GetUndoManager().Undo(true));
     EXPECT_EQ(m_pRoses->GetParent(), m_pGarden);
+}
+
+// A record or field dragged onto another row of its database moves behind
+// it, its values with it, in one undo step.
+TEST_F(SelectorDndTest, ARecordOrAFieldDraggedWithinItsDatabaseMovesWithItsValues)
+{
+    ASSERT_NE(m_Doc.GetContextManager().GetDefaultContext(), nullptr);
+    auto* pBase = dynamic_cast<CFormBase*>(Add(m_pKitchen, NT_DATABASE, "Stock"));
+    ASSERT_NE(pBase, nullptr);
+    for (const char* caption : {"Name", "Size"})
+        pBase->AddField(static_cast<NODETYPE>(15))->SetCaption(caption);
+    while (pBase->GetCountRecord() < 3)
+        pBase->AddRecord();
+    for (int r = 0; r < 3; ++r) {
+        CDBValue value = pBase->GetField(0)->GetDBValue(r);
+        value.SetCommonValue(std::string(1, static_cast<char>('a' + r)));
+        pBase->GetField(0)->SetDBValue(r, value);
+    }
+    m_host.m_expanded.insert(pBase->GetID());
+    auto names = [&] {
+        std::string out;
+        for (int r = 0; r < pBase->GetCountRecord(); ++r)
+            out += pBase->GetField(0)->GetDBValue(r).GetCommonValue(false);
+        return out;
+    };
+    auto fields = [&] { return pBase->GetField(0)->GetCaption() + pBase->GetField(1)->GetCaption(); };
+    CUndoManager& undo = m_Doc.GetUndoManager();
+    for (const bool records : {true, false}) {
+        SCOPED_TRACE(records ? "a record" : "a field");
+        pBase->SetRecordMode(records, true);
+        m_wnd.RebuildAll(false);
+        auto* pDragged = dynamic_cast<CElement*>(records ? static_cast<CNode*>(pBase->GetRecord(0)) : pBase->GetField(0));
+        auto* pOnto = dynamic_cast<CElement*>(records ? static_cast<CNode*>(pBase->GetRecord(2)) : pBase->GetField(1));
+        ASSERT_TRUE(pDragged && pOnto);
+        ASSERT_GE(Row(pOnto), 0);
+        StartDrag(pDragged);
+        const int x = 120, y = Y(pOnto, 15);
+        EXPECT_EQ(m_wnd.DndEnter(nullptr, x, y), DROPEFFECT_MOVE);
+        EXPECT_TRUE(m_wnd.DndPreDrop(x, y, 250));
+        const std::size_t nSteps = undo.GetUndoList().size();
+        EXPECT_TRUE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, x, y, false));
+        m_wnd.EndDrag();
+        m_pSource.reset();
+        EXPECT_EQ(undo.GetUndoList().size(), nSteps + 1);
+        EXPECT_EQ(records ? names() : fields(), records ? "bca" : "SizeName");
+        ASSERT_TRUE(undo.Undo(true));
+        EXPECT_EQ(records ? names() : fields(), records ? "abc" : "NameSize");
+    }
 }
 
 TEST_F(SelectorDndTest, ARowDroppedOntoItsOwnPlaceChangesNothing)
