@@ -92,9 +92,11 @@ std::string MakeStock()
     return db;
 }
 
+// Offscreen and on an X server, each run's own pictures.
 void SaveScreenshot(QWidget& widget, const char* name)
 {
-    EXPECT_TRUE(hosttest::SaveScreenshot(widget, QBX_SCREENSHOT_DIR, name));
+    const std::string prefix = qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen" ? "formroad_" : "formroad_x11_";
+    EXPECT_TRUE(hosttest::SaveScreenshot(widget, QBX_SCREENSHOT_DIR, (prefix + name).c_str()));
 }
 
 class FormRoad : public ::testing::Test {
@@ -109,6 +111,9 @@ protected:
         ASSERT_NE(m_pWindow, nullptr);
         m_pWindow->resize(1000, 640);
         m_pWindow->show();
+        // Under an X server without a window manager nobody activates it.
+        m_pWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow));
         QCoreApplication::processEvents();
     }
     void TearDown() override
@@ -212,7 +217,7 @@ TEST_F(FormRoad, WhatIsTypedIntoTheFormIsStoredAndReadByCsvAndDbfread)
             EXPECT_LE(labelAt.right(), at.left()) << "beside";
         EXPECT_GT(InkIn(picture, labelAt), 10) << "the caption is drawn";
     }
-    SaveScreenshot(*m_pWindow, "formroad_opened.png");
+    SaveScreenshot(*m_pWindow, "opened.png");
 
     // Text, a number with a refused letter, an amount with a refused third
     // decimal.
@@ -248,7 +253,7 @@ TEST_F(FormRoad, WhatIsTypedIntoTheFormIsStoredAndReadByCsvAndDbfread)
     EXPECT_EQ(form->GetActiveFieldWnd(), FieldWindow(kName));
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && (focus == ControlWidget(kName) || ControlWidget(kName)->isAncestorOf(focus)));
-    SaveScreenshot(*m_pWindow, "formroad_typed.png");
+    SaveScreenshot(*m_pWindow, "typed.png");
 
     // Switching to the other record stores the first.
     form->ShowRecord(1);
