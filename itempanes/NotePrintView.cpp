@@ -2,38 +2,75 @@
 
 #include "components/pagesetter/PrntEngn.h"
 #include "corestore/kinds/NoteNode.h"
-#include "corestore/tree/CaptionInfo.h"
 #include "itempanes/QBTer.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
 
-CNotePrintView::CNotePrintView(CNode& node, CNodePrintViewProvider& provider) : m_node(node), m_provider(provider) {}
+namespace {
 
-CNotePrintView::~CNotePrintView() = default;
+// The editor nobody sees (Part's rectangle and control id).
+constexpr RECT kEditorRect {0, 0, 500, 500};
+constexpr UINT kEditorId = 8888;
 
-CElement& CNotePrintView::GetElement() const
+}  // namespace
+
+CNotePrintView::CNotePrintView(CNode& node, CNodePrintViewProvider& provider) : CElementPrintView(node, provider) {}
+
+CNotePrintView::~CNotePrintView() { DeleteEditor(); }
+
+bool CNotePrintView::CreateEditor()
 {
-    auto* pElement = dynamic_cast<CElement*>(&m_node);
-    QBX_ASSERT(pElement);
-    return *pElement;
+    if (m_pEditor) {
+        _brassert_("!m_pEditor", "NotePrintView", __LINE__);
+        return true;
+    }
+    auto editor = std::make_unique<CQBTer>();
+    // Headless runs have no main window: the editor is made without a
+    // parent, as it is on every run here.
+    if (!editor->Create(0, kEditorRect, nullptr, kEditorId))
+        return false;
+    m_pEditor = std::move(editor);
+    return true;
 }
 
-CQBTer* CNotePrintView::Ter()
+void CNotePrintView::DeleteEditor()
 {
+    if (m_pEditor)
+        m_pEditor->DestroyWindow();
+    m_pEditor.reset();
+}
+
+bool CNotePrintView::LoadDataToEditor(CNoteNode& note, CQBTer& editor)
+{
+    ++m_nLoads;
+    editor.LoadContent(note.GetData(), &note, &note.GetAttachments(), 1, nullptr);
+    return true;
+}
+
+CQBTer* CNotePrintView::GetEditorWithData(CPrintEngine& engine)
+{
+    // A copy of a window's text is the view's own: cut once to the
+    // selection. A lent editor is the window's and stays whole.
+    if (m_pLentTer && m_pLentTer == m_pCopiedTer.get() && !m_bCopyCut && engine.GetPrintRange() == prSelection) {
+        const CDocumentSelectionInfo& selection = engine.GetDocumentSelectionInfo();
+        m_pCopiedTer->LeaveSelectionOnly(static_cast<long>(selection.m_nStart), static_cast<long>(selection.m_nEnd));
+        m_bCopyCut = true;
+    }
     if (m_pLentTer)
         return m_pLentTer;
-    if (!m_pOwnTer) {
-        auto* pNote = dynamic_cast<CNoteNode*>(&m_node);
-        QBX_ASSERT(pNote);
-        if (!pNote)
-            return nullptr;
-        auto ter = std::make_unique<CQBTer>();
-        if (!ter->Create(0, RECT{0, 0, 600, 400}, nullptr, 1))
-            return nullptr;
-        ter->LoadContent(pNote->GetData(), pNote, nullptr, 0, nullptr);
-        m_pOwnTer = std::move(ter);
+    if (m_pEditor)
+        return m_pEditor.get();
+    if (!CreateEditor())
+        return nullptr;
+    auto* pNote = dynamic_cast<CNoteNode*>(&GetNode());
+    if (!pNote)
+        return m_pEditor.get();
+    if (LoadDataToEditor(*pNote, *m_pEditor) && engine.GetPrintRange() == prSelection) {
+        QBX_ASSERT(engine.GetAllowPrintSelection());
+        const CDocumentSelectionInfo& selection = engine.GetDocumentSelectionInfo();
+        m_pEditor->LeaveSelectionOnly(static_cast<long>(selection.m_nStart), static_cast<long>(selection.m_nEnd));
     }
-    return m_pOwnTer.get();
+    return m_pEditor.get();
 }
 
 bool CNotePrintView::CopyTextOf(const CQBTer& source)
@@ -41,7 +78,7 @@ bool CNotePrintView::CopyTextOf(const CQBTer& source)
     if (!source.GetTerWindow())
         return false;
     auto ter = std::make_unique<CQBTer>();
-    if (!ter->Create(0, RECT{0, 0, 600, 400}, nullptr, 1))
+    if (!ter->Create(0, kEditorRect, nullptr, kEditorId))
         return false;
     const int format = TerSetOutputFormat(source.GetTerWindow(), TER_FORMAT_RTF);
     long size = 0;
@@ -51,49 +88,44 @@ bool CNotePrintView::CopyTextOf(const CQBTer& source)
     GlobalFree(block);
     if (!bCopied)
         return false;
-    m_pOwnTer = std::move(ter);
-    m_pLentTer = nullptr;
+    m_pCopiedTer = std::move(ter);
+    m_pLentTer = m_pCopiedTer.get();
+    m_bCopyCut = false;
     return true;
 }
 
-int CNotePrintView::Print(CPrintEngine& engine)
+int CNotePrintView::TerPrint(CPrintEngine& engine)
 {
-    if (!engine.ItemPrintingStart())
-        return 0;
-    CQBTer* ter = Ter();
+    CQBTer* ter = GetEditorWithData(engine);
     if (!ter)
         return 0;
     CPreviewPageInfoMap* pages = nullptr;
     if (engine.IsPrintPreview()) {
-        if (CNodePreviewPageInfoHash* hash = engine.GetPreviewHash(true))
-            pages = hash->GetPreviewPageInfoMap(m_node.GetID(), true);
+        CNodePreviewPageInfoHash* hash = engine.GetPreviewHash(true);
+        QBX_ASSERT(hash);
+        if (hash)
+            pages = hash->GetPreviewPageInfoMap(GetNode().GetID(), true);
     }
-    const BOOL result = ter->Print(engine, pages);
+    return ter->Print(engine, pages);
+}
+
+int CNotePrintView::Print(CPrintEngine& engine)
+{
+    if (engine.GetTerPrint())
+        return TerPrint(engine);
+    if (!engine.ItemPrintingStart())
+        return 0;
+    CElementPrintView::Print(engine);
+    int result = 0;
+    if (dynamic_cast<CNoteNode*>(&GetNode()) || m_pLentTer)
+        result = TerPrint(engine);
+    DeleteEditor();
     engine.ItemPrintingEnd();
     return result;
 }
 
-void CNotePrintView::SetPrintEnvironment(unsigned char environment) { GetElement().SetPrintEnvironment(environment); }
-
-const char* CNotePrintView::GetCaption() const { return GetElement().GetCaption().c_str(); }
-
-int CNotePrintView::GetNumOfPages(CPrintEngine&)
+int CNotePrintView::GetNumOfPages(CPrintEngine& engine)
 {
-    CQBTer* ter = Ter();
+    CQBTer* ter = GetEditorWithData(engine);
     return ter ? ter->GetPageCount() : 0;
-}
-
-int CNotePrintView::PrintCaption(CPrintEngine&, int* height)
-{
-    if (height)
-        *height = 0;
-    return 1;
-}
-
-int CNotePrintView::ShouldPrintCaption(const CPrintEngine&) const { return 0; }
-
-int CNotePrintView::GetCaptionInfo(CCaptionInfo& info)
-{
-    info = GetElement().GetCaptionInfo();
-    return 1;
 }

@@ -87,6 +87,10 @@ public:
     std::string GetPositionDescription() const;
     // The caret to the start of a page (from 0); false past the last.
     bool GotoPage(int page);
+    // Deletes the text before the start and from the end on (absolute
+    // character positions), leaving what lies between; false for a bad
+    // window or an end before the start.
+    bool LeaveSelectionOnly(long start, long end);
     // Runs the editor's ruler command when its state differs from the wish.
     // Sets the page margins (inches, left, right, top, bottom) unless they
     // are the text's already; the editor is then modified.

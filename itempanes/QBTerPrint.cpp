@@ -110,3 +110,24 @@ void CQBTer::GetPrinterEnvironmentData(CPrinterEnvironment& environment) const
     environment.m_fTopMargin = static_cast<float>(margins.top) / 1440;
     environment.m_fBottomMargin = static_cast<float>(margins.bottom) / 1440;
 }
+
+bool CQBTer::LeaveSelectionOnly(long start, long end)
+{
+    HWND window = GetTerWindow();
+    if (!window || start < 0 || end < start)
+        return false;
+    long lastLine = 0, lastColumn = 0;
+    TerSetCursorPos(window, -1, 0, FALSE);
+    TerGetCursorPos(window, &lastLine, &lastColumn);
+    long endLine = 0, endColumn = 0, startLine = 0, startColumn = 0;
+    // The tail first, so that the start's place stays where it was.
+    if (TerAbsToRowCol(window, end, &endLine, &endColumn) &&
+        (endLine < lastLine || (endLine == lastLine && endColumn < lastColumn)) &&
+        TerSelectBlock(window, endLine, endColumn, lastLine, lastColumn, FALSE))
+        TerDeleteSelection(window, FALSE);
+    if (start > 0 && TerAbsToRowCol(window, start, &startLine, &startColumn) &&
+        TerSelectBlock(window, 0, 0, startLine, startColumn, FALSE))
+        TerDeleteSelection(window, FALSE);
+    TerDeselect(window, FALSE);
+    return true;
+}

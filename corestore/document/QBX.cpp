@@ -501,6 +501,29 @@ CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id, bool bAnnounce)
     return pNode;
 }
 
+CNode* CQBX::CreateUnplacedNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions)
+{
+    CNode* pNode = CreateNodeObjectRaw(type, CQBXID());
+    corestore::RaiseUnless(pNode != nullptr, "pElement!=NULL", kSource);
+    EnterInMap(pNode);
+    // Quiet from its first change on: the fill from the source is one.
+    m_Unplaced.push_back(pNode);
+    if (pSource && CanFillNodeFrom(type, pSource) != FT_NONE) {
+        bool bFilled = false;
+        try {
+            bFilled = FillNode(pNode, pSource, pOptions);
+        } catch (...) {
+            DiscardNewNode(pNode);
+            throw;
+        }
+        if (!bFilled) {
+            DiscardNewNode(pNode);
+            return nullptr;
+        }
+    }
+    return pNode;
+}
+
 CNode* CQBX::CreateNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions)
 {
     CQBEvent event(this, CQBEvent::ET_NODE_CREATED, nullptr, false, true);
@@ -622,6 +645,7 @@ void CQBX::DiscardNewNode(CNode* pNode)
 {
     if (!pNode)
         return;
+    m_Unplaced.erase(std::remove(m_Unplaced.begin(), m_Unplaced.end(), pNode), m_Unplaced.end());
     // The children's identifiers leave the map too; the objects go with the
     // item that owns them.
     std::vector<CNode*> pending {pNode};
@@ -1231,6 +1255,8 @@ void CQBX::DropFromLists(const std::vector<CNode*>& nodes)
 void CQBX::OnContentChanged(QBX_NOTIFICATION notification, QBXNtf* pNtf)
 {
     if (notification != QN_NODE_CHANGED || !pNtf || !(pNtf->m_dwFlags & 0x6) || !pNtf->m_pElement)
+        return;
+    if (IsUnplacedNode(pNtf->m_pElement))
         return;
     auto pObj = std::make_unique<CQBEvNode>(pNtf->m_pElement);
     pObj->GetPropertyList().push_back(EP_CONTENT);

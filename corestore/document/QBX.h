@@ -30,6 +30,7 @@
 #include "platform/wintypes/timetypes.h"
 #include "platform/wintypes/wintypes.h"
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <memory>
@@ -258,6 +259,16 @@ public:
     CNode* CreateNode(NODETYPE type, const CQBXID& id);
     // ET_NODE_CREATED around CreateNodeObject (type, source, options).
     CNode* CreateNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions);
+    // An item for a passing use that never enters the tree (a note made to
+    // print a text or a summary), filled from the source as the conversion
+    // of an item into that kind fills it: no ET_NODE_CREATED, and its
+    // changes raise no event, so nothing watching the document hears of
+    // it. Give it back with DiscardNewNode.
+    CNode* CreateUnplacedNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions);
+    bool IsUnplacedNode(const CNode* pNode) const
+    {
+        return std::find(m_Unplaced.begin(), m_Unplaced.end(), pNode) != m_Unplaced.end();
+    }
     // As CreateNode (type, id) when the identifier names no item; null, with
     // nothing made and no event, when it names one. Without bAnnounce no
     // ET_NODE_CREATED goes out: a load inside its data file's loading event
@@ -412,6 +423,8 @@ private:
     std::vector<std::pair<CQBXID, CQBXID>> m_SwapQueue;
     std::list<CFileNode*> m_FilesClosing;
     bool m_bDeleteNodesOnClose = true;
+    // Items of CreateUnplacedNode, whose changes raise no event.
+    std::vector<const CNode*> m_Unplaced;
     bool m_bAppClosing = false;
     std::unique_ptr<CContextMgr> m_pContextMgr;
     std::unique_ptr<CTicklerManager> m_pTicklerMgr;

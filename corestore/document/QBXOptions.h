@@ -32,6 +32,11 @@ public:
     virtual LOGFONTA GetFormFont() const = 0;
     // The Selector's font; false when the host keeps none.
     virtual bool GetSelectorFont(LOGFONTA&) const { return false; }
+    // A font by group and key (the printed captions' "SummaryFont0" of
+    // "Font"); false when the host does not know it.
+    virtual bool GetFont(const char*, const char*, LOGFONTA&) const { return false; }
+    // The font of dividers' captions; false when the host keeps none.
+    virtual bool GetDividerFont(LOGFONTA&) const { return false; }
 
     // Setting a key replaces its value, whatever its type was: one key may
     // be set as a flag and then as a number.

@@ -221,7 +221,7 @@ CQBX* CElement::RequireDocument() const
 
 void CElement::NotifyPropertyChanged(ELEM_PROPERTY property)
 {
-    if (CQBX* pQBX = GetQBX())
+    if (CQBX* pQBX = GetQBX(); pQBX && !pQBX->IsUnplacedNode(this))
         CQBEvent event(pQBX, CQBEvent::ET_PROPERTY_CHANGED, PropertyPayload(this, property), false, true);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/xdg/xdgdirs.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace qbxhost {
@@ -104,6 +105,14 @@ void CHostOptions::SetColor(const char* group, const char* key, COLORREF value)
 {
     unsigned long stored = value;
     Store(group).Serialize(key, stored, value == 0 ? 1UL : 0UL);
+}
+
+bool CHostOptions::GetFont(const char* group, const char* key, LOGFONTA& out) const
+{
+    if (!group || !key || std::strcmp(group, "Font") != 0)
+        return false;
+    out = GetFontOption(key, std::strcmp(key, "SummaryFont0") == 0 ? 12 : 10);
+    return true;
 }
 
 LOGFONTA CHostOptions::GetFontOption(const char* key, int points) const

@@ -38,6 +38,14 @@ public:
         out = GetFontOption("SelectorFont", 9);
         return true;
     }
+    // Group "Font" only; "SummaryFont0" defaults to Arial 12 points, the
+    // others to Arial 10.
+    bool GetFont(const char* group, const char* key, LOGFONTA& out) const override;
+    bool GetDividerFont(LOGFONTA& out) const override
+    {
+        out = GetFontOption("DividerFont", 10);
+        return true;
+    }
 
     void SetBool(const char* group, const char* key, bool value) override;
     void SetInt(const char* group, const char* key, long value) override;

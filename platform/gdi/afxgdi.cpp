@@ -212,6 +212,28 @@ CSize CDC::GetTextExtent(const char* text, int length) const
     return CSize(size.cx, size.cy);
 }
 
+CSize CDC::TabbedTextOut(int x, int y, const char* text, int length, int tabCount, const int* tabStops, int)
+{
+    if (!text)
+        return CSize(0, 0);
+    const int count = length < 0 ? static_cast<int>(std::strlen(text)) : length;
+    // Each run between tabs starts where the text before it, tabs moved to
+    // their stops, ends.
+    int start = 0;
+    while (start < count) {
+        int end = start;
+        while (end < count && text[end] != '\t')
+            ++end;
+        if (end > start) {
+            const DWORD before = start ? ::GetTabbedTextExtentA(m_hAttribDC, text, start, tabCount, tabStops) : 0;
+            ::TextOutA(m_hDC, x + LOWORD(before), y, text + start, end - start);
+        }
+        start = end + 1;
+    }
+    const DWORD extent = ::GetTabbedTextExtentA(m_hAttribDC, text, count, tabCount, tabStops);
+    return CSize(LOWORD(extent), HIWORD(extent));
+}
+
 BOOL CDC::GetTextMetrics(TEXTMETRICA* metrics) const { return ::GetTextMetricsA(m_hAttribDC, metrics); }
 
 int CDC::StartDoc(const DOCINFOA* info) { return ::StartDocA(m_hDC, info); }

@@ -123,6 +123,10 @@ public:
     int IntersectClipRect(int left, int top, int right, int bottom);
 
     BOOL TextOut(int x, int y, const char* text, int length = -1);
+    // The text with its tabs moved to the stops (as GetTabbedTextExtentA
+    // counts them); measured on the attribute DC, drawn on the output. The
+    // stops count from x: callers here pass x as the origin. Its extent.
+    CSize TabbedTextOut(int x, int y, const char* text, int length, int tabCount, const int* tabStops, int tabOrigin);
     int DrawText(const char* text, int count, RECT* rect, UINT format);
     void FillSolidRect(const RECT& rect, COLORREF color);
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop);

@@ -6,6 +6,15 @@
 #include <sstream>
 
 namespace testsupport {
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
 namespace {
 
 std::string Unescape(const std::string& text)

@@ -23,6 +23,9 @@ CPdfInfo ReadPdfInfo(const std::string& path);
 // by a form feed.
 std::string ReadPdfText(const std::string& path, int first = 0, int last = 0);
 
+// The words of a text (runs between white space), in order.
+std::vector<std::string> Words(const std::string& text);
+
 // A word and its box on its page, points from the page's top left.
 struct CPdfWord {
     int page = 0;   // from 1

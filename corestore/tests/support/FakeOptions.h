@@ -46,6 +46,20 @@ public:
     void GetDefaultNoteFont(LOGFONTA& out) const override { out = m_Font; }
     LOGFONTA GetTextFont() const override { return m_Font; }
     LOGFONTA GetFormFont() const override { return m_Font; }
+    bool GetFont(const char* group, const char* key, LOGFONTA& out) const override
+    {
+        auto it = m_Fonts.find({group, key});
+        if (it == m_Fonts.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    // The note font stands in for the divider's.
+    bool GetDividerFont(LOGFONTA& out) const override
+    {
+        out = m_Font;
+        return true;
+    }
     void SetBool(const char* group, const char* key, bool value) override { SetFlag(group, key, value); }
     void SetInt(const char* group, const char* key, long value) override { SetNumber(group, key, value); }
     void SetString(const char* group, const char* key, const std::string& value) override

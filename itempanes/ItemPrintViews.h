@@ -1,0 +1,45 @@
+// The print views of attachments, dividers and pictures. An attachment
+// prints its display name in the plain caption font (no caption block, no
+// item end, so no spacing follows it); a divider a rule across the page
+// with its caption set into it, 100 device units in, in the caption's
+// colour always; a picture its caption block and then the picture at its
+// size on the screen (or fitted to the page), cut into page-sized
+// sections. User-interface thread only.
+#pragma once
+
+#include "itempanes/ElementPrintView.h"
+
+class CAttachmentNode;
+class CDIBitmap;
+
+class CAttachmentPrintView : public CElementPrintView {
+public:
+    using CElementPrintView::CElementPrintView;
+    int Print(CPrintEngine& engine) override;
+
+protected:
+    int PrintAttachment(CAttachmentNode& attachment, CPrintEngine& engine);
+};
+
+class CDividerPrintView : public CElementPrintView {
+public:
+    // Where the caption starts right of XMin, device units.
+    static constexpr int kCaptionIndent = 100;
+
+    using CElementPrintView::CElementPrintView;
+    int Print(CPrintEngine& engine) override;
+    int ShouldPrintCaption(const CPrintEngine&) const override { return 0; }
+};
+
+class CImagePrintView : public CElementPrintView {
+public:
+    using CElementPrintView::CElementPrintView;
+    // A picture that does not decode prints the caption alone, is traced,
+    // and the job goes on.
+    int Print(CPrintEngine& engine) override;
+};
+
+// Prints the picture from Y down on the engine, as the scale rule says,
+// over as many pages as it takes (a target rectangle instead: into it);
+// false without a DC or environment.
+bool PrintPicture(CPrintEngine& engine, CDIBitmap& picture, const CRect* target);

@@ -1,0 +1,81 @@
+#include "itempanes/PrintViewsByKind.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/tree/Element.h"
+#include "itempanes/ItemPrintViews.h"
+#include "itempanes/NotePrintView.h"
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/QBTer.h"
+#include "itempanes/TopicPrintView.h"
+
+namespace {
+
+// A kind without a view of its own yet: its caption, wrapped, as a topic
+// without children prints it.
+class CCaptionPrintView : public CTopicPrintView {
+public:
+    using CTopicPrintView::CTopicPrintView;
+    int Print(CPrintEngine& engine) override { return SinglePrint(engine); }
+};
+
+}  // namespace
+
+std::unique_ptr<CElementPrintView> CreateElementPrintView(CNode& node, CNodePrintViewProvider& provider)
+{
+    if (!dynamic_cast<CElement*>(&node))
+        return nullptr;
+    switch (node.GetNodeType()) {
+    case NT_TOPIC:
+        return std::make_unique<CTopicPrintView>(node, provider);
+    case NT_NOTE:
+        return std::make_unique<CNotePrintView>(node, provider);
+    case NT_DIVIDER:
+        return std::make_unique<CDividerPrintView>(node, provider);
+    case NT_ATTACHMENT:
+        return std::make_unique<CAttachmentPrintView>(node, provider);
+    case NT_IMAGE:
+        return std::make_unique<CImagePrintView>(node, provider);
+    default:
+        return std::make_unique<CCaptionPrintView>(node, provider);
+    }
+}
+
+CPrintViewsByKind::CPrintViewsByKind(CQBX& document, CQBXContext* context)
+    : m_Document(document), m_pContext(context)
+{
+}
+
+CPrintViewsByKind::~CPrintViewsByKind() = default;
+
+void CPrintViewsByKind::Clear()
+{
+    m_Views.clear();
+    m_pPassingView.reset();
+}
+
+CNodePrintView* CPrintViewsByKind::GetNodePrintView(const CQBXID& id)
+{
+    auto found = m_Views.find(id);
+    if (found != m_Views.end())
+        return found->second.get();
+    CNode* pNode = m_Document.GetNodeByID(id, false, true);
+    if (!pNode)
+        return nullptr;
+    std::unique_ptr<CElementPrintView> view = CreateElementPrintView(*pNode, *this);
+    if (!view)
+        return nullptr;
+    if (CElementWnd* window = FindWindow(*pNode)) {
+        auto* note = dynamic_cast<CNoteTxWnd*>(window);
+        auto* noteView = dynamic_cast<CNotePrintView*>(view.get());
+        // The window's text as it stands, saved or not.
+        if (note && noteView && note->GetEditorWnd() && note->GetEditorWnd()->GetTerWindow())
+            noteView->CopyTextOf(*note->GetEditorWnd());
+        else
+            view->SetElementWnd(window);
+    }
+    if (!m_Document.GetNodeByID(id, true, true)) {
+        m_pPassingView = std::move(view);
+        return m_pPassingView.get();
+    }
+    return m_Views.emplace(id, std::move(view)).first->second.get();
+}

@@ -1,0 +1,509 @@
+// The item windows' print views on the PDF printer, read back with
+// poppler's tools and the pages' pixels with PIL: the caption block's rule
+// where and as thick as it must be, across the print width; texts that
+// wrap over a page end whole and in order; colours as the settings say;
+// the divider's rule on both sides of its caption; nothing for an empty
+// caption; topics as they stand in the view context; a note cut to the
+// selection; pictures at the resolution of the scale rule. Printing leaves
+// the document as it was: no event, nothing changed.
+#include "itempanes/ItemPrintViews.h"
+#include "itempanes/NotePrintView.h"
+#include "itempanes/PrintViewsByKind.h"
+#include "itempanes/TopicPrintView.h"
+
+#include "components/pagesetter/PrintDlg.h"
+#include "components/pagesetter/PrntEngn.h"
+#include "components/pagesetter/tests/TestPrintViews.h"
+#include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/ImageNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/QBXContext.h"
+#include "corestore/tests/support/ModelFixture.h"
+#include "platform/terqt/terview.h"
+#include "platform/ui/prompt.h"
+#include "wintools/DIB.h"
+
+#include "tests/support/testfolders.h"
+#include "tests/support/testpdf.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// 600 dots an inch on the PDF printer; pages are read at 300.
+constexpr int kDpi = 600;
+constexpr int kReadDpi = 300;
+
+using testsupport::Words;
+
+std::string ManyWords(const std::string& stem, int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += (i > 1 ? " " : "") + stem + std::to_string(i);
+    return text;
+}
+
+// Dark runs of a page's top strip, and its red and blue pixels, as PIL
+// reads the picture pdftoppm makes.
+struct CRun {
+    int y, x0, x1;
+};
+struct CStrip {
+    std::vector<CRun> runs;
+    int red = 0, blue = 0;
+};
+
+const char* const kStripScript = R"(import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+w, h = im.size
+data = im.tobytes()
+minlen = int(sys.argv[2])
+red = blue = 0
+for y in range(h):
+    row = data[y * w * 3:(y + 1) * w * 3]
+    start = -1
+    for x in range(w + 1):
+        if x < w:
+            r, g, b = row[3 * x], row[3 * x + 1], row[3 * x + 2]
+            if r > 180 and g < 90 and b < 90: red += 1
+            if b > 180 and r < 90 and g < 90: blue += 1
+        dark = x < w and r + g + b < 600
+        if dark and start < 0: start = x
+        if not dark and start >= 0:
+            if x - start >= minlen: print('run', y, start, x - 1)
+            start = -1
+print('red', red)
+print('blue', blue)
+)";
+
+// The page's top inches at kReadDpi.
+CStrip ReadStrip(const std::string& pdf, int page, double inches, int minRun)
+{
+    const std::string stem = pdf + ".strip" + std::to_string(page);
+    const int width = static_cast<int>(8.5 * kReadDpi), height = static_cast<int>(inches * kReadDpi);
+    std::string out;
+    EXPECT_EQ(testsupport::RunProcess({"/usr/bin/pdftoppm", "-r", std::to_string(kReadDpi), "-f", std::to_string(page),
+                                       "-l", std::to_string(page), "-x", "0", "-y", "0", "-W", std::to_string(width),
+                                       "-H", std::to_string(height), "-singlefile", "-png", pdf, stem},
+                                      &out),
+              0)
+        << out;
+    std::string text;
+    EXPECT_EQ(testsupport::RunProcess({QBX_PYTHON3, "-c", kStripScript, stem + ".png", std::to_string(minRun)}, &text),
+              0)
+        << text;
+    CStrip strip;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        if (word == "run") {
+            CRun run {};
+            in >> run.y >> run.x0 >> run.x1;
+            strip.runs.push_back(run);
+        } else if (word == "red") {
+            in >> strip.red;
+        } else if (word == "blue") {
+            in >> strip.blue;
+        }
+    }
+    return strip;
+}
+
+// Device units to the read picture's pixels.
+int Px(int device) { return device * kReadDpi / kDpi; }
+
+class PrintViews : public testsupport::ModelTest {
+protected:
+    PrintViews() : m_Folder(testsupport::MakeTempFolder("printviews")), m_Provider(m_Doc, Context())
+    {
+        TerInstallPaperPainter();
+        CPrintEngine::Reset();
+        LOGFONTA caption = pagesettertest::TextFont();
+        caption.lfHeight = -16;
+        m_DefaultOptions.SetFont("Font", "SummaryFont0", caption);
+        m_DefaultOptions.SetNoteFont(pagesettertest::TextFont());
+        m_DefaultOptions.SetText("SavingGroup", "SavingTempAttachmentsLocation", m_Folder + "/attachments");
+        m_pEnvironment = pagesettertest::NewPdfEnvironment();
+        m_pEnvironment->m_bPrintCaptions = 1;
+        m_pEnvironment->m_bColorsAsBlack = 0;
+        m_Environments.push_back(m_pEnvironment);
+        m_pTopic = Add(m_Doc.GetRootElement(), NT_TOPIC, "Garden");
+    }
+
+    CQBXContext* Context() { return m_Doc.GetContextManager().GetDefaultContext(); }
+
+    void SetExpanded(CNode* pNode, bool expanded)
+    {
+        CSelectorContext* pSelector = Context()->GetSelectorContext(pNode);
+        ASSERT_NE(pSelector, nullptr);
+        pSelector->SetExpanded(expanded);
+        Context()->ReleaseContext(pSelector);
+    }
+
+    CElement* AddNote(CNode* pParent, const std::string& caption, const std::string& text)
+    {
+        auto* pNote = static_cast<CNoteNode*>(Add(pParent, NT_NOTE, caption));
+        pNote->SetText(text);
+        return pNote;
+    }
+
+    // The items printed as one job into a PDF file of that name; the
+    // document hears nothing of it.
+    std::string PrintJob(const std::vector<CElement*>& items, const std::string& name, bool bExpectPrinted = true)
+    {
+        ClearEvents();
+        CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+        CNodeIDList ids;
+        for (CElement* pItem : items)
+            ids.push_back(pItem->GetID());
+        engine.SetNodes(ids);
+        engine.SetPrintViewProvider(&m_Provider);
+        const std::string path = m_Folder + "/" + name + ".pdf";
+        engine.SetOutputFile(path);
+        EXPECT_EQ(PrintNodes(engine, name.c_str()), bExpectPrinted);
+        m_Provider.Clear();
+        EXPECT_EQ(Events(), std::vector<std::string>()) << "printing raised events";
+        return path;
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder;
+    CPrinterEnvironment* m_pEnvironment = nullptr;
+    CEnvironments m_Environments;
+    CPrintViewsByKind m_Provider;
+    CElement* m_pTopic = nullptr;
+};
+
+// The caption block: the rule lies 1/32 inch below the caption's lines,
+// 1/16 inch thick, across the print width, and what follows starts 1/8
+// inch below its top. Measuring gives what drawing moves down, and draws
+// nothing.
+TEST_F(PrintViews, TheCaptionsRuleIsWhereAndAsThickAsItMustBeAcrossThePrintWidth)
+{
+    CElement* pNote = AddNote(m_pTopic, "Roses", "Prune in March");
+    CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+    const std::string path = m_Folder + "/caption.pdf";
+    engine.SetOutputFile(path);
+    engine.SetPrintViewProvider(&m_Provider);
+    ASSERT_TRUE(engine.StartPrinting("caption", false, nullptr));
+    CNodePrintView* pView = m_Provider.GetNodePrintView(pNote->GetID());
+    ASSERT_NE(pView, nullptr);
+    const int top = engine.GetY();
+    int height = 0;
+    ASSERT_EQ(pView->PrintCaption(engine, &height), 1);
+    EXPECT_EQ(engine.GetY(), top) << "measuring moves nothing";
+    ASSERT_EQ(pView->PrintCaption(engine, nullptr), 1);
+    const int bottom = engine.GetY();
+    EXPECT_EQ(bottom - top, height);
+    const int xMin = engine.GetXMin(), xMax = engine.GetXMax();
+    engine.EndPrinting();
+    m_Provider.Clear();
+
+    const CStrip strip = ReadStrip(path, 1, 2.0, Px(xMax - xMin) / 2);
+    ASSERT_FALSE(strip.runs.empty()) << "no rule";
+    const int ruleTop = strip.runs.front().y, ruleBottom = strip.runs.back().y;
+    EXPECT_NEAR(ruleTop, Px(bottom - kDpi / 8), 1);
+    EXPECT_NEAR(ruleBottom - ruleTop + 1, Px(kDpi / 16), 1);
+    for (const CRun& run : strip.runs) {
+        EXPECT_NEAR(run.x0, Px(xMin), 1);
+        EXPECT_NEAR(run.x1, Px(xMax), 1);
+    }
+}
+
+// Texts longer than a page wrap, go on over the page end and come out
+// whole, in order, once: the caption block, a topic's caption, an
+// attachment's name and a divider's caption.
+TEST_F(PrintViews, LongTextsWrapOverThePageEndWholeAndInOrder)
+{
+    const std::string text = ManyWords("w", 2500);
+    struct {
+        NODETYPE type;
+    } rows[] = {{NT_NOTE}, {NT_TOPIC}, {NT_ATTACHMENT}, {NT_DIVIDER}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        CElement* pItem = Add(m_pTopic, row.type, text);
+        if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem))
+            pAttachment->SetDisplayName(text);
+        const std::string path = PrintJob({pItem}, "long" + std::to_string(row.type));
+        EXPECT_GE(testsupport::ReadPdfInfo(path).pages, 2);
+        EXPECT_EQ(Words(testsupport::ReadPdfText(path)), Words(text));
+    }
+}
+
+// A caption of which no character fits the width still ends: a character
+// a line.
+TEST_F(PrintViews, ACaptionOfWhichNothingFitsEndsACharacterALine)
+{
+    m_pEnvironment->m_fLeftMargin = 3.5f;
+    m_pEnvironment->m_fRightMargin = 3.5f;
+    LOGFONTA huge = pagesettertest::TextFont();
+    huge.lfHeight = -300;
+    m_DefaultOptions.SetFont("Font", "SummaryFont0", huge);
+    CElement* pItem = Add(m_pTopic, NT_TOPIC, "WWW");
+    const std::string path = PrintJob({pItem}, "narrow");
+    EXPECT_EQ(Words(testsupport::ReadPdfText(path)), (std::vector<std::string> {"W", "W", "W"}));
+}
+
+// Caption colours: the standard colour unless colours print as black;
+// the divider prints its colour even then.
+TEST_F(PrintViews, ColoursAreTheStandardOnesUnlessAsBlackButDividersKeepTheirs)
+{
+    const struct {
+        const char* name;
+        NODETYPE type;
+        int colour;
+        int asBlack;
+        bool bRed, bBlue;
+    } rows[] = {
+        {"CaptionRed", NT_NOTE, 9, 0, true, false},
+        {"CaptionRedAsBlack", NT_NOTE, 9, 1, false, false},
+        {"CaptionWithoutColour", NT_NOTE, 16, 0, false, false},
+        {"DividerBlue", NT_DIVIDER, 12, 0, false, true},
+        {"DividerBlueAsBlack", NT_DIVIDER, 12, 1, false, true},
+        {"TopicRed", NT_TOPIC, 9, 1, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pEnvironment->m_bColorsAsBlack = row.asBlack;
+        CElement* pItem = Add(m_pTopic, row.type, "Coloured caption");
+        CCaptionInfo info = pItem->GetCaptionInfo();
+        info.SetCaptionColor(static_cast<OURCOLOR>(row.colour));
+        pItem->SetCaptionInfo(info);
+        const CStrip strip = ReadStrip(PrintJob({pItem}, row.name), 1, 1.5, 1000);
+        EXPECT_EQ(strip.red > 20, row.bRed) << strip.red;
+        EXPECT_EQ(strip.blue > 20, row.bBlue) << strip.blue;
+    }
+}
+
+// The divider: a rule from XMin to 100 units in and from behind each line
+// of its caption to XMax, at the middle of the line.
+TEST_F(PrintViews, ADividersRuleRunsOnBothSidesOfEachCaptionLine)
+{
+    m_pEnvironment->m_fLeftMargin = 1.0f;
+    m_pEnvironment->m_fRightMargin = 1.0f;
+    CElement* pDivider = Add(m_pTopic, NT_DIVIDER, ManyWords("part", 40));
+    const std::string path = PrintJob({pDivider}, "divider");
+    const int xMin = kDpi, xMax = static_cast<int>(7.5 * kDpi);
+    const CStrip strip = ReadStrip(path, 1, 2.0, 8);
+    // A rule one printer pixel thick may touch two rows of the picture: rows
+    // close together are one line.
+    std::vector<int> leftRows, rightRows;
+    auto note = [](std::vector<int>& rows, int y) {
+        if (rows.empty() || y - rows.back() > 2)
+            rows.push_back(y);
+    };
+    for (const CRun& run : strip.runs) {
+        if (std::abs(run.x0 - Px(xMin)) <= 1 && std::abs(run.x1 - Px(xMin + 100)) <= 1)
+            note(leftRows, run.y);
+        if (std::abs(run.x1 - Px(xMax)) <= 1 && run.x0 > Px(xMin + 100))
+            note(rightRows, run.y);
+    }
+    // Several lines of caption, each with its left segment; a right one
+    // where the line leaves room (the last, short line does), at the same
+    // height.
+    ASSERT_GE(leftRows.size(), 2u);
+    ASSERT_FALSE(rightRows.empty());
+    for (int y : rightRows)
+        EXPECT_TRUE(std::any_of(leftRows.begin(), leftRows.end(), [y](int left) { return std::abs(left - y) <= 1; }))
+            << y;
+    EXPECT_LE(std::abs(rightRows.back() - leftRows.back()), 1);
+    EXPECT_EQ(Words(testsupport::ReadPdfText(path)), Words(ManyWords("part", 40)));
+}
+
+// Nothing to print: an empty caption or name prints nothing and Y stays
+// (a divider without caption draws its rule, still without moving).
+TEST_F(PrintViews, AnEmptyCaptionOrNamePrintsNothingAndYStays)
+{
+    const struct {
+        const char* name;
+        NODETYPE type;
+        bool bRule;
+    } rows[] = {{"Note", NT_NOTE, false}, {"Topic", NT_TOPIC, false}, {"Attachment", NT_ATTACHMENT, false},
+                {"Divider", NT_DIVIDER, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CElement* pItem = Add(m_pTopic, row.type, "");
+        CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+        const std::string path = m_Folder + "/empty" + row.name + ".pdf";
+        engine.SetOutputFile(path);
+        engine.SetPrintViewProvider(&m_Provider);
+        ASSERT_TRUE(engine.StartPrinting("empty", false, nullptr));
+        const int y = engine.GetY();
+        CNodePrintView* pView = m_Provider.GetNodePrintView(pItem->GetID());
+        ASSERT_NE(pView, nullptr);
+        if (row.type == NT_NOTE)
+            EXPECT_EQ(pView->PrintCaption(engine, nullptr), 1);
+        else
+            EXPECT_NE(pView->Print(engine), 0);
+        EXPECT_EQ(engine.GetY(), y);
+        engine.EndPrinting();
+        m_Provider.Clear();
+        EXPECT_EQ(Words(testsupport::ReadPdfText(path)), std::vector<std::string>());
+        EXPECT_EQ(!ReadStrip(path, 1, 1.5, 1000).runs.empty(), row.bRule);
+    }
+}
+
+// Topics as they stand: expanded, the children through their own views
+// (web pages and links left out); collapsed, the summary of the subtree;
+// nested ones each as they stand. The tree is as it was afterwards.
+TEST_F(PrintViews, TopicsPrintTheirChildrenExpandedAndTheirSummaryCollapsed)
+{
+    CElement* pOuter = Add(m_pTopic, NT_TOPIC, "Outer");
+    AddNote(pOuter, "First", "alpha beta");
+    Add(pOuter, NT_WEB_PAGE, "Webpage");
+    Add(pOuter, NT_FILE_LINK, "Filelink");
+    CElement* pOpen = Add(pOuter, NT_TOPIC, "Open");
+    AddNote(pOpen, "Second", "gamma");
+    CElement* pShut = Add(pOuter, NT_TOPIC, "Shut");
+    AddNote(pShut, "Third", "delta epsilon");
+    CElement* pEmpty = Add(pOuter, NT_TOPIC, "Leaf");
+    SetExpanded(pOuter, true);
+    SetExpanded(pOpen, true);
+    SetExpanded(pShut, false);
+    const std::size_t nodes = m_Doc.GetNodeMapCount();
+    const int children = pOuter->GetChildrenCount();
+
+    const std::vector<std::string> printed = Words(testsupport::ReadPdfText(PrintJob({pOuter}, "topics")));
+    EXPECT_EQ(m_Doc.GetNodeMapCount(), nodes) << "the summary note is gone";
+    EXPECT_EQ(pOuter->GetChildrenCount(), children);
+    auto at = [&](const std::string& word) {
+        return std::find(printed.begin(), printed.end(), word) - printed.begin();
+    };
+    const auto npos = static_cast<long>(printed.size());
+    EXPECT_EQ(at("Webpage"), npos);
+    EXPECT_EQ(at("Filelink"), npos);
+    EXPECT_EQ(at("Outer"), npos) << "an expanded topic prints no caption";
+    EXPECT_EQ(at("Open"), npos);
+    // In order: the first note, the open topic's note, the shut topic's
+    // summary (its text comes from the conversion), the leaf's caption.
+    EXPECT_LT(at("alpha"), at("gamma"));
+    EXPECT_LT(at("gamma"), at("delta"));
+    EXPECT_LT(at("delta"), at("Leaf"));
+    EXPECT_NE(at("Leaf"), npos);
+    (void)pEmpty;
+}
+
+// Printing the summary of a collapsed topic changes nothing of the
+// document: no event, no new item, no change mark.
+TEST_F(PrintViews, ASummaryLeavesTheDocumentAsItWas)
+{
+    CElement* pShut = Add(m_pTopic, NT_TOPIC, "Shut");
+    CElement* pInside = AddNote(pShut, "Inside", "kept text");
+    for (CElement* pItem : {m_pTopic, pShut, pInside})
+        pItem->SetDirty(false, false, false);
+    const std::string path = PrintJob({pShut}, "summary");
+    EXPECT_NE(Words(testsupport::ReadPdfText(path)), std::vector<std::string>());
+    for (CElement* pItem : {m_pTopic, pShut, pInside})
+        EXPECT_FALSE(pItem->IsDirty()) << pItem->GetCaption();
+    EXPECT_EQ(pShut->GetChildrenCount(), 1);
+}
+
+// A note printed with the selection as the range prints only the selected
+// characters.
+TEST_F(PrintViews, ANotePrintsOnlyTheSelectionWhenTheRangeIsTheSelection)
+{
+    CElement* pNote = AddNote(m_pTopic, "Cut", "one two three four five");
+    m_pEnvironment->m_bPrintCaptions = 0;
+    CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+    CNotePrintView view(*pNote, m_Provider);
+    CDocumentSelectionInfo selection;
+    selection.m_nStart = 4;
+    selection.m_nEnd = 13;
+    engine.SetDocumentSelectionInfo(selection);
+    engine.AllowPrintSelection(true);
+    ASSERT_NE(engine.GetPrintDlgBox(), nullptr);
+    engine.GetPrintDlgBox()->m_nPrintRange = prSelection;
+    const std::string path = m_Folder + "/selection.pdf";
+    engine.SetOutputFile(path);
+    ASSERT_TRUE(engine.StartPrinting("selection", false, nullptr));
+    EXPECT_EQ(view.Print(engine), 1);
+    engine.EndPrinting();
+    EXPECT_EQ(Words(testsupport::ReadPdfText(path)), (std::vector<std::string> {"two", "three"}));
+}
+
+// The text is loaded once for a count then a print, twice for a print
+// then a count.
+TEST_F(PrintViews, ACountThenAPrintLoadsTheTextOnce)
+{
+    CElement* pNote = AddNote(m_pTopic, "Twice", "some text");
+    CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+    engine.SetOutputFile(m_Folder + "/count.pdf");
+    ASSERT_TRUE(engine.StartPrinting("count", false, nullptr));
+    CNotePrintView countFirst(*pNote, m_Provider);
+    EXPECT_EQ(countFirst.GetNumOfPages(engine), 1);
+    EXPECT_EQ(countFirst.Print(engine), 1);
+    EXPECT_EQ(countFirst.GetLoadCount(), 1);
+    CNotePrintView printFirst(*pNote, m_Provider);
+    EXPECT_EQ(printFirst.Print(engine), 1);
+    EXPECT_EQ(printFirst.GetNumOfPages(engine), 1);
+    EXPECT_EQ(printFirst.GetLoadCount(), 2);
+    engine.EndPrinting();
+}
+
+// Through the editor's own printing, a note prints its text alone: no
+// caption, and no spacing of an item's start.
+TEST_F(PrintViews, ThroughTheEditorsPrintingANotePrintsNoCaption)
+{
+    CElement* pNote = AddNote(m_pTopic, "Heading", "body words");
+    m_pEnvironment->SetTerPrint(true);
+    const std::string path = PrintJob({pNote}, "terprint");
+    EXPECT_EQ(Words(testsupport::ReadPdfText(path)), (std::vector<std::string> {"body", "words"}));
+}
+
+// A picture prints at its size on the screen (96 pixels an inch), or
+// fitted into the print width; the PDF holds it at the printer's 600 dots
+// an inch, so its size there is its size on paper. One that cannot be
+// decoded prints its caption and the job goes on.
+TEST_F(PrintViews, APicturePrintsAtTheScaleRulesSize)
+{
+    CDIBitmap dib;
+    ASSERT_TRUE(dib.Create(192, 96, 24));
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 192; ++x)
+            dib.SetPixelColor(RGB(x, y, 128), CPoint(x, y));
+    const struct {
+        const char* name;
+        int fit;
+        int width, height;
+    } rows[] = {{"AsOnTheScreen", 0, 1200, 600}, {"Fitted", 1, 4500, 2250}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_pEnvironment->m_bFitImageToPage = row.fit;
+        auto* pImage = static_cast<CImageNode*>(Add(m_pTopic, NT_IMAGE, "Picture"));
+        ASSERT_TRUE(pImage->GetImageData().CreateFromDIB(dib, CCompressedImage::PNG_IMAGE, 100, false));
+        const std::string path = PrintJob({pImage}, row.name);
+        std::string list;
+        ASSERT_EQ(testsupport::RunProcess({"/usr/bin/pdfimages", "-list", path}, &list), 0) << list;
+        // page num type width height color comp bpc enc interp object ID
+        // x-ppi y-ppi; the caption's rule (1/16 inch high) is a picture too.
+        std::istringstream in(list);
+        std::vector<std::string> picture;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::vector<std::string> f;
+            for (std::string field; fields >> field;)
+                f.push_back(field);
+            if (f.size() >= 14 && f[2] == "image" && f[4] != std::to_string(kDpi / 16))
+                picture = f;
+        }
+        ASSERT_FALSE(picture.empty()) << list;
+        EXPECT_NEAR(std::stoi(picture[3]), row.width, 2) << list;
+        EXPECT_NEAR(std::stoi(picture[4]), row.height, 2) << list;
+        EXPECT_EQ(picture[12], std::to_string(kDpi));
+    }
+    CElement* pBroken = Add(m_pTopic, NT_IMAGE, "Broken");
+    CElement* pAfter = AddNote(m_pTopic, "After", "still printed");
+    const std::string path = PrintJob({pBroken, pAfter}, "broken");
+    EXPECT_EQ(Words(testsupport::ReadPdfText(path)),
+              (std::vector<std::string> {"Broken", "After", "still", "printed"}));
+}
+
+}  // namespace
