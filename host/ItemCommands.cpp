@@ -11,6 +11,8 @@
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/managers/ClipboardManager.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalendarNode.h"
@@ -211,7 +213,8 @@ constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT
                                           {"form", NT_FORM},         {"attachment", NT_ATTACHMENT}, {"image", NT_IMAGE},
                                           {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK},
                                           {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER},
-                                          {"datafile", NT_FILE},         {"report", NT_REPORT}};
+                                          {"datafile", NT_FILE},         {"report", NT_REPORT},
+                                          {"divider", NT_DIVIDER}};
 
 // A --kind option over a table of kinds: the kinds listed once, in its type name, and a kind the
 // table lacks named in the user's words ("Items of kind 'x' " + refusal).
@@ -388,6 +391,7 @@ public:
         m_pWarning = app.add_option("--warning", m_nWarning, "warn this many minutes before the task begins")
                          ->check(CLI::Range(1, 60 * 24 * 366));
         line.DeclareItemOption("-p,--parent", m_Parent, "the item to add under (default: the data file's item)");
+        app.add_flag("--expanded", m_bExpanded, "a topic shown expanded in the Selector: printed, it prints its children");
         DeclareConvert(app, m_bConvert);
     }
     void Check() override
@@ -414,6 +418,8 @@ public:
         }
         if (bTaskOption)
             throw CUsageError("--begin, --end, --all-day, --alarm and --warning are for tasks");
+        if (m_bExpanded && m_Type != NT_TOPIC)
+            throw CUsageError("--expanded is for topics");
         if (m_Type == NT_TOPIC && !m_pCaption->count())
             throw CUsageError("Missing --caption");
         if (m_Type == NT_TOPIC && m_pText->count())
@@ -482,6 +488,13 @@ public:
             pFolder->SetFilePath(folder);
         }
         pParent->AddNode(pItem);
+        if (m_bExpanded) {
+            CQBXContext* pContext = session.GetDocument().GetContextManager().GetDefaultContext();
+            if (CSelectorContext* pSelector = pContext ? pContext->GetSelectorContext(pItem) : nullptr) {
+                pSelector->SetExpanded(true);
+                pContext->ReleaseContext(pSelector);
+            }
+        }
         if (auto* pMounted = dynamic_cast<CFileNode*>(pItem))
             MountDataFile(session, *pMounted, m_Path);
         session.Save();
@@ -534,7 +547,7 @@ private:
     }
 
     std::string m_File, m_Kind, m_Caption, m_Text, m_Parent, m_Path, m_Begin, m_End, m_Alarm = "on";
-    bool m_bConvert = false, m_bAllDay = false, m_bPasswordInClear = false;
+    bool m_bConvert = false, m_bAllDay = false, m_bPasswordInClear = false, m_bExpanded = false;
     int m_nWarning = 0;
     COleDateTime m_TaskBegin, m_TaskEnd;
     CLI::Option* m_pCaption = nullptr;

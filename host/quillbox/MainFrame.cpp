@@ -1,6 +1,7 @@
 #include "host/quillbox/MainFrame.h"
 
 #include "host/quillbox/PrintCommand.h"
+#include "itempanes/ElementWindowContainer.h"
 #include "host/quillbox/PrintPreviewCommand.h"
 
 #include "common/QBXMessageNames.h"
@@ -156,24 +157,27 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     MapCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
     MapCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
     MapCommand(ID_FILE_PRINT, [this] {
-        if (!m_pPane || !m_app.GetDataFile())
+        const CNodeIDList items = PrintedItems();
+        if (items.empty() || !m_app.GetDataFile())
             return;
-        CElementWnd* window = m_pPane->GetFrame().GetActiveChildWnd();
+        CElementWindowContainer* windows = m_pPane ? &m_pPane->GetFrame().GetContainer() : nullptr;
+        CElementWnd* active = m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr;
+        CQBXContext* context = m_pTree->GetSelector().GetContext();
         bool wantsPreview = false;
-        m_pPrint->Print(m_app.GetDataFile()->GetDocument(), window, &wantsPreview);
+        m_pPrint->Print(m_app.GetDataFile()->GetDocument(), items, context, windows, active, &wantsPreview);
         if (wantsPreview)
-            m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), window);
+            m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), items, context, windows);
     });
-    MapUpdate(ID_FILE_PRINT, [this](CCmdUI* ui) {
-        ui->Enable(m_pPane && CPrintCommand::CanPrint(m_pPane->GetFrame().GetActiveChildWnd()));
-    });
+    MapUpdate(ID_FILE_PRINT, [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() && !PrintedItems().empty()); });
     MapCommand(ID_FILE_PRINT_PREVIEW, [this] {
-        if (m_pPane && m_app.GetDataFile())
-            m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), m_pPane->GetFrame().GetActiveChildWnd());
+        const CNodeIDList items = PrintedItems();
+        if (items.empty() || !m_app.GetDataFile())
+            return;
+        m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), items, m_pTree->GetSelector().GetContext(),
+                                 m_pPane ? &m_pPane->GetFrame().GetContainer() : nullptr);
     });
-    MapUpdate(ID_FILE_PRINT_PREVIEW, [this](CCmdUI* ui) {
-        ui->Enable(m_pPane && CPrintPreviewCommand::CanPreview(m_pPane->GetFrame().GetActiveChildWnd()));
-    });
+    MapUpdate(ID_FILE_PRINT_PREVIEW,
+              [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() && !PrintedItems().empty()); });
     MapCommand(ID_APP_EXIT, [this] { SendMessage(WM_CLOSE); });
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     // After Esc left an item window's edit mode the keys go to the Selector.
@@ -387,6 +391,20 @@ BOOL CMainFrame::CanClose()
         return FALSE;
     m_app.CloseDataFile();
     return TRUE;
+}
+
+CNodeIDList CMainFrame::PrintedItems() const
+{
+    CNodeIDList items;
+    if (!m_pTree || !m_pSelectorHost)
+        return items;
+    CNodeIDArray selected;
+    m_pTree->GetSelector().GetSelectedIDs(selected);
+    items.assign(selected.begin(), selected.end());
+    CQBXID current;
+    if (items.empty() && m_pTree->GetSelector().GetCurrentNodeID(current))
+        items.push_back(current);
+    return items;
 }
 
 void CMainFrame::OnFileNew()

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/ui/framewnd.h"
+#include "corestore/tree/NodeCollection.h"
 #include "corestore/tree/NodeVector.h"
 #include "platform/ui/frame.h"
 #include "selector/SelectorWidget.h"
@@ -107,6 +108,9 @@ protected:
     QWidget* FocusedWidget() const;
 
 private:
+    // What File > Print and Print Preview print: the Selector's selection,
+    // else its current item.
+    CNodeIDList PrintedItems() const;
     void OnFileNew();
     void OnFileOpen();
     void OnFileSave();

@@ -2,8 +2,10 @@
 
 #include "components/pagesetter/PrintPreview.h"
 #include "components/pagesetter/PrntEngn.h"
+#include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
-#include "itempanes/NotePrintView.h"
+#include "host/quillbox/PrintCommand.h"
+#include "itempanes/ElementWindowContainer.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/QBTer.h"
 #include "platform/ter/ter.h"
@@ -20,52 +22,46 @@ void CPrintPreviewCommand::Close()
         m_pEngine->GetPreviewWnd()->DestroyWindow();
 }
 
-bool CPrintPreviewCommand::CanPreview(CElementWnd* window)
+bool CPrintPreviewCommand::Preview(CQBX& document, const CNodeIDList& items, CQBXContext* context,
+                                   CElementWindowContainer* windows)
 {
-    auto* note = dynamic_cast<CNoteTxWnd*>(window);
-    return note && note->GetNode() && note->GetEditorWnd() && note->GetEditorWnd()->GetTerWindow();
-}
-
-bool CPrintPreviewCommand::Preview(CQBX& document, CElementWnd* window)
-{
-    if (!CanPreview(window))
+    if (items.empty())
         return false;
     Close();
-    auto* note = static_cast<CNoteTxWnd*>(window);
-    CQBTer& ter = *note->GetEditorWnd();
-    auto view = std::make_unique<CNotePrintView>(*note->GetNode(), *this);
-    if (!view->CopyTextOf(ter))
-        return false;
-    // The note's own margins, so that the pages are those its editor counts.
+    m_pEngine.reset();
     m_Environments.RemoveAll();
     auto* environment = new CPrinterEnvironment;
     m_Environments.push_back(environment);
-    TerSetPrinter(ter.GetTerWindow(), "PDF", "Quillbox", "FILE:");
-    ter.GetPrinterEnvironmentData(*environment);
-    SetPdfPrinter(*environment);
-    environment->SetTerPrint(true);
+    CNode* pFirst = document.GetNodeByID(items.front(), true, true);
+    auto* note = windows && pFirst ? dynamic_cast<CNoteTxWnd*>(windows->FindNodeWindow(pFirst)) : nullptr;
+    if (IsOneNote(document, items) && note && note->GetEditorWnd() && note->GetEditorWnd()->GetTerWindow()) {
+        // The note's own margins, so that the pages are those its editor
+        // counts.
+        CQBTer& ter = *note->GetEditorWnd();
+        TerSetPrinter(ter.GetTerWindow(), "PDF", "Quillbox", "FILE:");
+        ter.GetPrinterEnvironmentData(*environment);
+        SetPdfPrinter(*environment);
+        environment->SetTerPrint(true);
+    } else {
+        SetPdfPrinter(*environment);
+    }
+    m_pViews = std::make_unique<CHostPrintViews>(document, context, windows);
     LOGFONTA font;
     font.lfHeight = -13;
     SetLogFontFaceName(font, "Arial");
     m_pEngine = std::make_unique<CPrintEngine>(document, font, m_Environments, 0);
-    m_pView = std::move(view);
-    m_ID = note->GetNode()->GetID();
-    m_pEngine->SetNodes(CNodeIDList{m_ID});
-    m_pEngine->SetPrintViewProvider(this);
+    m_pEngine->SetNodes(items);
+    m_pEngine->SetPrintViewProvider(m_pViews.get());
     m_pEngine->GetPreviewHash(true)->Clear();
-    m_pEngine->UpdateNumberOfPages();
+    if (environment->GetTerPrint())
+        m_pEngine->UpdateNumberOfPages();
     auto* frame = new CPreviewWnd(nullptr);
-    const auto* element = dynamic_cast<const CElement*>(note->GetNode());
+    const auto* element = dynamic_cast<const CElement*>(pFirst);
     // A frame that could not be made is gone with its window.
     if (!frame->Create(m_pEngine.get(), element ? element->GetCaption() : std::string()))
         return false;
     frame->ShowWindow(SW_SHOW);
     return true;
-}
-
-CNodePrintView* CPrintPreviewCommand::GetNodePrintView(const CQBXID& id)
-{
-    return m_pView && id == m_ID ? m_pView.get() : nullptr;
 }
 
 }  // namespace quillbox

@@ -1,46 +1,42 @@
-// File > Print Preview of the desktop program: the preview of the current
-// note window's text, as it stands, on the PDF writer at the note's
-// margins. The preview's Print goes through the print dialog, where
-// another printer can be chosen; the PDF writer asks for the file. The
-// command keeps the engine and the view the preview shows, and closes the
-// preview when it goes.
+// File > Print Preview of the desktop program: the preview of the
+// Selector's selection on the PDF writer, each item through the view of its
+// kind and an open window's text as it stands; one note at its own
+// margins, through the editor's pages. The preview's Print goes through
+// the print dialog, where another printer can be chosen; the PDF writer
+// asks for the file. The command keeps the engine and the views the
+// preview shows, and closes the preview when it goes.
 // User-interface thread only.
 #pragma once
 
-#include "components/pagesetter/NodePrintView.h"
 #include "components/pagesetter/PrntEnv.h"
+#include "corestore/tree/NodeCollection.h"
 
 #include <memory>
 
-class CElementWnd;
-class CNotePrintView;
+class CElementWindowContainer;
 class CPrintEngine;
 class CQBX;
+class CQBXContext;
 
 namespace quillbox {
 
-class CPrintPreviewCommand : public CNodePrintViewProvider {
+class CHostPrintViews;
+
+class CPrintPreviewCommand {
 public:
     CPrintPreviewCommand();
     ~CPrintPreviewCommand();
 
-    // A note window with its text shown.
-    static bool CanPreview(CElementWnd* window);
-    // Opens the preview of the window's text (closing one still open);
-    // false when it is no note window or the preview cannot be made.
-    bool Preview(CQBX& document, CElementWnd* window);
-
-    CNodePrintView* GetNodePrintView(const CQBXID& id) override;
-    CQBXContext* GetContext() override { return nullptr; }
-    void RunReport(CPrintEngine&) override {}
+    // Opens the preview of the items (closing one still open); false when
+    // there are none or the preview cannot be made.
+    bool Preview(CQBX& document, const CNodeIDList& items, CQBXContext* context, CElementWindowContainer* windows);
 
 private:
     void Close();
 
     CEnvironments m_Environments;
+    std::unique_ptr<CHostPrintViews> m_pViews;
     std::unique_ptr<CPrintEngine> m_pEngine;
-    std::unique_ptr<CNotePrintView> m_pView;
-    CQBXID m_ID;
 };
 
 }  // namespace quillbox

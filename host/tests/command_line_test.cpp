@@ -207,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"add", "FILE", "--kind", "topic", "--caption", "x", "--parent",
                          "{00000000-1111-2222-3333-444444444444}"},
                         1, Stream::Err, "qbx: No item {00000000-1111-2222-3333-444444444444} in FOLDER/data.wd3"},
-        CommandLineRow {"UnknownKind", {"add", "FILE", "--kind", "divider", "--caption", "x"}, 2, Stream::Err,
-                        "qbx add: --kind: Items of kind 'divider' cannot be added yet"},
+        CommandLineRow {"UnknownKind", {"add", "FILE", "--kind", "calendar", "--caption", "x"}, 2, Stream::Err,
+                        "qbx add: --kind: Items of kind 'calendar' cannot be added yet"},
         CommandLineRow {"UnknownTargetKind", {"convert", "FILE", "ITEM", "--kind", "divider"}, 2, Stream::Err,
                         "qbx convert: --kind: Items of kind 'divider' cannot be made from another item"},
         CommandLineRow {"TopicWithText", {"add", "FILE", "--kind", "topic", "--caption", "x", "--text", "y"}, 2,
@@ -469,7 +469,8 @@ TEST_F(CommandLine, AnImportWithoutAScreenPrintsOnlyWhatQbxSays)
 // old file does even before it finds the file bad, loads Qt, but not Qt's
 // printing library, which comes only with the first printer, nor libcups,
 // which comes with the first call that asks for a printer; one that
-// fetches a picture loads curl, even when nobody answers.
+// fetches a picture loads curl, even when nobody answers; one that prints
+// into a file loads Qt, its printing and the printing module.
 TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
 {
     testsupport::WriteFile(m_Folder + "/junk.wd2", std::string(5000, '\x5A'));
@@ -490,6 +491,9 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         {{"check", "FILE"}, 0, false, false, false, false},
         {{"import", "junk.wd2", "out.wd3"}, 1, true, false, false, false},
         {{"add", "FILE", "--kind", "image", "--file", "http://127.0.0.1:9/rose.png"}, 1, false, true, false, false},
+        // Printing into a file draws and prints; Qt's printing brings its
+        // CUPS plugin, and with it libcups, even for a PDF file.
+        {{"print", "FILE", "ITEM", "--to", "printed.pdf"}, 0, true, false, true, true},
     };
     for (const auto& row : rows) {
         int code = 0;
@@ -502,7 +506,8 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         EXPECT_EQ(log.find("libplatform_gdiqt.so [0];  dynamically loaded by") != std::string::npos, row.bDraws);
         EXPECT_EQ(log.find("file=libcurl.so.4 [0];  dynamically loaded by") != std::string::npos, row.bFetches);
         EXPECT_EQ(log.find("file=libQt6PrintSupport.so") != std::string::npos, row.bPrints);
-        EXPECT_EQ(log.find("file=libplatform_gdiprint.so") != std::string::npos, row.bPrints);
+        EXPECT_EQ(log.find("libplatform_gdiprint.so [0];  dynamically loaded by") != std::string::npos, row.bPrints);
+        EXPECT_EQ(log.find("libqbxprinting.so [0];  dynamically loaded by") != std::string::npos, row.bPrints);
         EXPECT_EQ(log.find("file=libcups.so") != std::string::npos, row.bAsksPrinters);
     }
 }
@@ -597,11 +602,11 @@ INSTANTIATE_TEST_SUITE_P(
     Bash, Completion,
     ::testing::Values(CompletionRow {"ACommand", "qbx a", "add\n"},
                       CompletionRow {"EveryCommand", "qbx ",
-                                     "add\nbackup\ncheck\nconfidential-copy\nconvert\ncp\ndecrypt\ndue\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nmail\nmv\nnew\nphone\nrecord\nrecover\nremind\nrestore\nrevert\nrm\nsearch\nshow\ntree\n"},
+                                     "add\nbackup\ncheck\nconfidential-copy\nconvert\ncp\ndecrypt\ndue\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nmail\nmv\nnew\nphone\nprint\nrecord\nrecover\nremind\nrestore\nrevert\nrm\nsearch\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
-                                     "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--file\n--help\n--kind\n--parent\n--password-fd\n--password-in-clear\n--text\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n"},
-                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\nfilelink\nfilemanager\nfolderlink\nform\nimage\nnote\nreport\ntask\ntopic\n"},
+                                     "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--expanded\n--file\n--help\n--kind\n--parent\n--password-fd\n--password-in-clear\n--text\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\ndivider\nfilelink\nfilemanager\nfolderlink\nform\nimage\nnote\nreport\ntask\ntopic\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "task\ntopic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
                       CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},

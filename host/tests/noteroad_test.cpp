@@ -307,6 +307,34 @@ TEST(NoteRoad, TypedNotesAreInTheDataFileForQbxOlefileUnrtfAndASecondStart)
     ExpectAgainPasses(file, "DISABLED_TheFirstNoteShowsItsText");
 }
 
+// Triggers File > Print Preview and waits for the preview's window and its
+// page (the widget of the page's size) to show at least that much ink;
+// null when either does not come.
+QWidget* OpenPreviewPage(CSession& session, QMainWindow*& shown, int ink)
+{
+    shown = nullptr;
+    QAction* preview = ActionOf(&session.Window(), ID_FILE_PRINT_PREVIEW);
+    session.App().GetMainFrame()->UpdateCommandStates();
+    if (!preview || !preview->isEnabled())
+        return nullptr;
+    preview->trigger();
+    const bool bShown = testsupport::RunQtUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "Print Preview")
+                shown = qobject_cast<QMainWindow*>(top);
+        return shown != nullptr;
+    });
+    QWidget* page = nullptr;
+    const bool bDrawn = bShown && testsupport::RunQtUntil([&] {
+        for (QWidget* child : shown->findChildren<QWidget*>())
+            if (child->isVisible() && child->width() > 400 && child->height() > 500 &&
+                child->height() * 10 / child->width() == 12)
+                page = child;
+        return page && InkIn(page->grab().toImage(), page->rect()) > ink;
+    });
+    return bDrawn ? page : nullptr;
+}
+
 // File > Print Preview of the note the user typed into: the preview comes
 // up with the note's text on its page, as the window shows it now.
 TEST(NoteRoadPrint, ThePrintPreviewOfANoteShowsItsText)
@@ -322,27 +350,9 @@ TEST(NoteRoadPrint, ThePrintPreviewOfANoteShowsItsText)
     CQBTerView* view = session.EditorView(note);
     ASSERT_NE(view, nullptr);
     session.Type(*view, {kFirstLine, kSecondLine});
-    QAction* preview = ActionOf(&session.Window(), ID_FILE_PRINT_PREVIEW);
-    ASSERT_NE(preview, nullptr);
-    session.App().GetMainFrame()->UpdateCommandStates();
-    ASSERT_TRUE(preview->isEnabled());
-    preview->trigger();
     QMainWindow* shown = nullptr;
-    ASSERT_TRUE(testsupport::RunQtUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowTitle() == "Print Preview")
-                shown = qobject_cast<QMainWindow*>(top);
-        return shown != nullptr;
-    }));
-    // The page: the widget of the page's size, with ink once it is drawn.
-    QWidget* page = nullptr;
-    ASSERT_TRUE(testsupport::RunQtUntil([&] {
-        for (QWidget* child : shown->findChildren<QWidget*>())
-            if (child->isVisible() && child->width() > 400 && child->height() > 500 &&
-                child->height() * 10 / child->width() == 12)
-                page = child;
-        return page && InkIn(page->grab().toImage(), page->rect()) > 200;
-    }));
+    QWidget* page = OpenPreviewPage(session, shown, 200);
+    ASSERT_NE(page, nullptr);
     SaveScreenshot(*shown, "quillbox_print_preview.png");
     // The first lines sit near the page's top left, inside its margins.
     const QImage picture = page->grab().toImage();
@@ -356,6 +366,32 @@ TEST(NoteRoadPrint, ThePrintPreviewOfANoteShowsItsText)
                 return false;
         return true;
     }));
+    session.Quit();
+}
+
+// File > Print Preview of the Selector's selection: a topic without
+// children shows its caption at the page's top, through the topic's view.
+TEST(NoteRoadPrint, APreviewOfTheSelectedTopicShowsItsCaption)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "new", file}).rfind("0:", 0), 0u);
+    ASSERT_FALSE(AddedID({QBX_PROGRAM, "add", file, "--kind", "topic", "--caption", "Gartenplan für den Sommer"}).empty());
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    session.Pick(1);
+    QMainWindow* shown = nullptr;
+    QWidget* page = OpenPreviewPage(session, shown, 100);
+    ASSERT_NE(page, nullptr);
+    SaveScreenshot(*shown, "quillbox_print_preview_topic.png");
+    // One line of caption near the top, nothing further down.
+    const QImage picture = page->grab().toImage();
+    EXPECT_GT(InkIn(picture, QRect(0, 0, page->width(), page->height() / 8)), 100);
+    EXPECT_EQ(InkIn(picture, QRect(0, page->height() / 4, page->width(), page->height() * 3 / 4)), 0);
+    QTest::keyClick(shown->findChildren<QPushButton*>().front(), Qt::Key_Escape);
     session.Quit();
 }
 

@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase {"TreeOfAMissingFile", {"tree", "MISSING"}, "No data file at"},
                       ErrorCase {"ShowOfAnUnknownItem", {"show", "FILE", "{00000000-1111-2222-3333-444444444444}"},
                                  "No item"},
-                      ErrorCase {"AddOfAnUnbuiltKind", {"add", "FILE", "--kind", "divider", "--caption", "x"},
+                      ErrorCase {"AddOfAnUnbuiltKind", {"add", "FILE", "--kind", "calendar", "--caption", "x"},
                                  "cannot be added yet"},
                       ErrorCase {"AddOfANoteWithoutText", {"add", "FILE", "--kind", "note", "--caption", "x"},
                                  "Missing --text"},

@@ -1,0 +1,152 @@
+// qbx print in fresh processes: a data file made by qbx add, with topics
+// expanded and collapsed, notes in non-ASCII text, an attachment, a divider
+// and a picture, printed into a PDF file that poppler's pdftotext and
+// pdfimages read back; the data file keeps its bytes and its time. And the
+// command lines qbx refuses, with their exit codes and one-line errors.
+#include "host/tests/qbx_run.h"
+
+#include "tests/support/testfolders.h"
+#include "tests/support/testpdf.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qbxtest::Result;
+using qbxtest::RunQbx;
+using qbxtest::Trim;
+
+using testsupport::Words;
+
+class QbxPrint : public ::testing::Test {
+protected:
+    QbxPrint() : m_Folder(testsupport::MakeTempFolder("qbxprint")), m_File(m_Folder + "/garden.wd3") {}
+
+    void SetUp() override
+    {
+        const Result made = RunQbx({"new", m_File});
+        ASSERT_EQ(made.code, 0) << made.output;
+    }
+
+    // Adds an item and gives its identifier.
+    std::string Add(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> line = {"add", m_File};
+        line.insert(line.end(), args.begin(), args.end());
+        const Result added = RunQbx(line);
+        EXPECT_EQ(added.code, 0) << added.output;
+        return Trim(added.output);
+    }
+
+    std::string m_Folder, m_File;
+};
+
+// Each item's text once, in print order; the data file as it was.
+TEST_F(QbxPrint, APdfHoldsEachItemsTextOnceInPrintOrderAndTheFileStaysAsItWas)
+{
+    const std::string garden = Add({"--kind", "topic", "--caption", "Garden", "--expanded"});
+    Add({"--kind", "note", "--caption", "Roses", "--text", "Grüße aus Köln ✓", "--parent", garden});
+    const std::string beds = Add({"--kind", "topic", "--caption", "Beds", "--expanded", "--parent", garden});
+    Add({"--kind", "note", "--caption", "Tulips", "--text", "Zwiebeln im Herbst", "--parent", beds});
+    const std::string shed = Add({"--kind", "topic", "--caption", "Shed", "--parent", garden});
+    Add({"--kind", "note", "--caption", "Tools", "--text", "Spaten und Harke", "--parent", shed});
+    testsupport::WriteFile(m_Folder + "/plan.txt", "beds and paths");
+    Add({"--kind", "attachment", "--file", m_Folder + "/plan.txt", "--parent", garden});
+    Add({"--kind", "divider", "--caption", "Sommerhälfte", "--parent", garden});
+    ASSERT_EQ(testsupport::RunProcess({QBX_PYTHON3, "-c",
+                                       "import sys\nfrom PIL import Image\n"
+                                       "Image.new('RGB', (96, 48), (200, 30, 30)).save(sys.argv[1])",
+                                       m_Folder + "/rose.png"}),
+              0);
+    Add({"--kind", "image", "--file", m_Folder + "/rose.png", "--parent", garden});
+
+    struct stat before {};
+    ASSERT_EQ(::stat(m_File.c_str(), &before), 0);
+    const std::string bytes = testsupport::ReadFile(m_File);
+    const std::string pdf = m_Folder + "/garden.pdf";
+    const Result printed = RunQbx({"print", m_File, garden, "--to", pdf});
+    ASSERT_EQ(printed.code, 0) << printed.output;
+    EXPECT_EQ(printed.output, "");
+
+    const std::vector<std::string> words = Words(testsupport::ReadPdfText(pdf));
+    auto at = [&](const std::string& word) {
+        EXPECT_EQ(std::count(words.begin(), words.end(), word), 1) << word;
+        return std::find(words.begin(), words.end(), word) - words.begin();
+    };
+    // The collapsed topic's summary holds its note's text.
+    const std::vector<std::string> order = {"Grüße", "Köln", "✓", "Zwiebeln", "Herbst", "Harke", "plan.txt",
+                                            "Sommerhälfte"};
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+    std::string images;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/pdfimages", "-list", pdf}, &images), 0);
+    // The standard environment fits pictures to the page: the picture fills
+    // the print width (over 7 inches at 600 dots an inch), twice as wide as
+    // high. The rules of the divider are pictures one dot high.
+    std::istringstream lines(images);
+    bool bFound = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string page, num, type;
+        int width = 0, height = 0;
+        if (fields >> page >> num >> type >> width >> height && type == "image" && height > 100) {
+            EXPECT_GT(width, 7 * 600) << images;
+            EXPECT_NEAR(width, 2 * height, 2) << images;
+            bFound = true;
+        }
+    }
+    EXPECT_TRUE(bFound) << images;
+
+    struct stat after {};
+    ASSERT_EQ(::stat(m_File.c_str(), &after), 0);
+    EXPECT_EQ(testsupport::ReadFile(m_File), bytes);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// What qbx print refuses: exit code, one line naming what is wrong, and no
+// file left behind.
+TEST_F(QbxPrint, RefusalsSayWhatIsWrongInOneLine)
+{
+    const std::string note = Add({"--kind", "note", "--caption", "Roses", "--text", "Prune in March"});
+    const std::string missing = "{00000000-0000-0000-0000-0000000000AB}";
+    const std::string out = m_Folder + "/out.pdf";
+    const struct {
+        const char* name;
+        std::vector<std::string> prefix;
+        std::vector<std::string> args;
+        int code;
+        std::string said;
+    } rows[] = {
+        {"NoItem", {}, {"print", m_File}, 2, "ID"},
+        {"NotAnIdentifier", {}, {"print", m_File, "roses"}, 2, "roses"},
+        {"UnknownItem", {}, {"print", m_File, missing, "--to", out}, 1, missing},
+        {"UnknownEnvironment", {}, {"print", m_File, note, "--environment", "Labels", "--to", out}, 1, "Labels"},
+        {"UnwritablePath", {}, {"print", m_File, note, "--to", m_Folder + "/no/such/folder/out.pdf"}, 1,
+         "/no/such/folder/out.pdf"},
+        {"MissingModule", {"/usr/bin/env", "QBX_PRINT_MODULE=" + m_Folder + "/libnone.so"},
+         {"print", m_File, note, "--to", out}, 1, "printing module"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Result result = RunQbx(row.args, row.prefix);
+        EXPECT_EQ(result.code, row.code) << result.output;
+        EXPECT_NE(result.output.find(row.said), std::string::npos) << result.output;
+        if (row.code == 1) {
+            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1) << result.output;
+        }
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(m_Folder + "/no"));
+    }
+}
+
+}  // namespace
