@@ -154,7 +154,7 @@ int main(int argc, char** argv)
         collector.PrintGoals("Print views, medians of this run:",
                              {{"an expanded topic of 2,000 short notes to PDF, against the same texts through a "
                                "plain view",
-                               "BM_ExpandedTopicOfNotesToPdf", "BM_SameTextsThroughAPlainView", 20.0}});
+                               "BM_ExpandedTopicOfNotesToPdf", "BM_SameTextsThroughAPlainView", 3.0}});
     });
     std::filesystem::remove_all(Folder());
     return status;
