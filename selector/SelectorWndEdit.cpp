@@ -36,6 +36,10 @@ bool CSelectorWnd::CanEditCaption() const
 {
     if (m_lockExternalEvents != 0 || !m_pQBX || m_pQBX->IsReadOnlyMode() || GetSelectedCount() > 1)
         return false;
+    // A read-only item (one in a recycle bin too) keeps its caption: what
+    // was typed would not be stored.
+    if (const auto* pElement = dynamic_cast<const CElement*>(GetCurrentNode()); pElement && pElement->GetReadOnly())
+        return false;
     return IsValidIndex(GetCurrentIndex());
 }
 

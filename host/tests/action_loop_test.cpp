@@ -598,6 +598,9 @@ private:
             Key(&Tree(), Qt::Key_Return);
             if (!current)
                 break;
+            // What lies in a recycle bin keeps its caption.
+            if (!selector->InEditMode() && InBin(m_model, *current))
+                break;
             if (!selector->InEditMode())
                 return Fail("Return did not start naming " + At(p.tree, *current)->caption);
             QLineEdit* editor = Tree().GetCaptionEditor();
@@ -973,7 +976,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // its window went with the old one and the pane stayed empty.
                                            Kept{"TypingUndoneLeavesTheNoteShown", "insert type undo type"},
                                            // A note inserted in the bin could not be named.
-                                           Kept{"InsertInTheBin", "pick:2 delete pick:1 space pick:2 insert save"}),
+                                           Kept{"InsertInTheBin", "pick:2 delete pick:1 space pick:2 insert save"},
+                                           // Naming an item in the bin took the keys and stored nothing.
+                                           Kept{"RenameInTheBin", "insert delete right insert pick:16 right rename"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
