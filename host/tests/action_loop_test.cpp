@@ -191,6 +191,21 @@ void Lines(const Item& item, int depth, std::vector<std::string>& out, bool empt
         Lines(child, depth + 1, out, emptyBins);
 }
 
+// The items with their identifiers, empty bins too: whether anything moved.
+void Shape(const Item& item, std::vector<std::string>& out)
+{
+    out.push_back(item.id + " " + item.caption + " " + item.text + " " + std::to_string(item.children.size()));
+    for (const Item& child : item.children)
+        Shape(child, out);
+}
+
+std::vector<std::string> Shape(const Item& root)
+{
+    std::vector<std::string> out;
+    Shape(root, out);
+    return out;
+}
+
 std::vector<std::string> Lines(const Item& root, bool emptyBins = false)
 {
     std::vector<std::string> out;
@@ -757,7 +772,7 @@ private:
         Compare(p, now, "");
         if (m_failure)
             return;
-        if (p.undoStep && Lines(now, true) != Lines(m_model, true)) {
+        if (p.undoStep && Shape(now) != Shape(m_model)) {
             m_undo.push_back({m_model, now});
             m_redo.clear();
         }
