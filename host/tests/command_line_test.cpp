@@ -470,7 +470,8 @@ TEST_F(CommandLine, AnImportWithoutAScreenPrintsOnlyWhatQbxSays)
 // printing library, which comes only with the first printer, nor libcups,
 // which comes with the first call that asks for a printer; one that
 // fetches a picture loads curl, even when nobody answers; one that prints
-// into a file loads Qt, its printing and the printing module.
+// into a file loads Qt, its printing and the printing module. None loads
+// the web engine.
 TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
 {
     testsupport::WriteFile(m_Folder + "/junk.wd2", std::string(5000, '\x5A'));
@@ -509,6 +510,9 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         EXPECT_EQ(log.find("libplatform_gdiprint.so [0];  dynamically loaded by") != std::string::npos, row.bPrints);
         EXPECT_EQ(log.find("libqbxprinting.so [0];  dynamically loaded by") != std::string::npos, row.bPrints);
         EXPECT_EQ(log.find("file=libcups.so") != std::string::npos, row.bAsksPrinters);
+        // No command of qbx shows a page: the web engine stays unloaded.
+        EXPECT_EQ(log.find("libQt6WebEngineCore.so"), std::string::npos);
+        EXPECT_EQ(log.find("libplatform_browserweb.so"), std::string::npos);
     }
 }
 
