@@ -130,6 +130,28 @@ public:
     virtual HRESULT FilterDataObject() = 0;
 };
 
+// The answers of a host that leaves the browser its own ways: S_OK where
+// the host merely agrees, S_FALSE where the browser goes on itself (keys,
+// drops, addresses, menus).
+class CDocHostUIHandlerDefaults : public IDocHostUIHandler {
+public:
+    HRESULT ShowContextMenu(DWORD, const POINT&) override { return S_FALSE; }
+    HRESULT GetHostInfo() override { return S_OK; }
+    HRESULT ShowUI() override { return S_FALSE; }
+    HRESULT HideUI() override { return S_OK; }
+    HRESULT UpdateUI() override { return S_OK; }
+    HRESULT EnableModeless(BOOL) override { return S_OK; }
+    HRESULT OnDocWindowActivate(BOOL) override { return S_OK; }
+    HRESULT OnFrameWindowActivate(BOOL) override { return S_OK; }
+    HRESULT ResizeBorder(const RECT&, BOOL) override { return S_OK; }
+    HRESULT TranslateAccelerator(const MSG&) override { return S_FALSE; }
+    HRESULT GetOptionKeyPath(std::string&) override { return S_FALSE; }
+    HRESULT GetDropTarget(const std::vector<std::string>&) override { return S_FALSE; }
+    HRESULT GetExternal() override { return S_FALSE; }
+    HRESULT TranslateUrl(const std::string&, std::string&) override { return S_FALSE; }
+    HRESULT FilterDataObject() override { return S_FALSE; }
+};
+
 // What the document tells its host, on the user-interface thread.
 class IBrowserEvents {
 public:

@@ -53,28 +53,12 @@ private:
     std::string m_Port;
 };
 
-class CRecorder : public IBrowserEvents, public IDocHostUIHandler {
+class CRecorder : public IBrowserEvents, public CDocHostUIHandlerDefaults {
 public:
     void OnBeforeNavigate2(const std::string& url, bool&) override { navigations.push_back(url); }
     void OnNavigateComplete2(const std::string&) override { ++completed; }
     void OnDocumentComplete(const std::string&) override {}
     void OnLinkClicked(const std::string& url) override { links.push_back(url); }
-
-    HRESULT ShowContextMenu(DWORD, const POINT&) override { return S_OK; }
-    HRESULT GetHostInfo() override { return S_OK; }
-    HRESULT ShowUI() override { return S_FALSE; }
-    HRESULT HideUI() override { return S_OK; }
-    HRESULT UpdateUI() override { return S_OK; }
-    HRESULT EnableModeless(BOOL) override { return S_OK; }
-    HRESULT OnDocWindowActivate(BOOL) override { return S_OK; }
-    HRESULT OnFrameWindowActivate(BOOL) override { return S_OK; }
-    HRESULT ResizeBorder(const RECT&, BOOL) override { return S_OK; }
-    HRESULT TranslateAccelerator(const MSG&) override { return S_FALSE; }
-    HRESULT GetOptionKeyPath(std::string&) override { return S_FALSE; }
-    HRESULT GetDropTarget(const std::vector<std::string>&) override { return S_FALSE; }
-    HRESULT GetExternal() override { return S_FALSE; }
-    HRESULT TranslateUrl(const std::string&, std::string&) override { return S_FALSE; }
-    HRESULT FilterDataObject() override { return S_FALSE; }
 
     std::vector<std::string> navigations;
     std::vector<std::string> links;
