@@ -2,7 +2,6 @@
 
 #include "host/quillbox/QuillboxApp.h"
 #include "plaintools/ProgramInfo.h"
-#include "platform/browser/browser.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
 #include "platform/uiqt/qtface.h"
@@ -50,12 +49,7 @@ int QuillboxDesktopMain(int qtArgc, char** qtArgv, const char* const* requests, 
                         const char* handOverFolder)
 {
     static int argc = qtArgc;
-    // The web engine reads its sandbox setting when it starts, after the
-    // application object exists, and needs shared contexts made with it;
-    // HTML items open it, through the module, when the first one opens.
-    browser::PrepareEngineForThisUser();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    browser::SetDocumentFactory(browser::ModuleFactory());
+    quillbox::PrepareWebEngine();
     if (!gdi::EnsureGuiApplication(argc, qtArgv)) {
         std::fprintf(stderr, "quillbox: the display cannot be used\n");
         return 1;
