@@ -21,15 +21,20 @@ private:
     CIECtrl& m_owner;
 };
 
-HRESULT CHTMLEditDesigner::PostHandleClick(const std::string& url)
+bool CHTMLEditDesigner::IsOpenable(const std::string& url)
 {
     // A link in received mail names anything; only web and mail addresses
     // leave for the user's programs.
-    std::string scheme = url.substr(0, url.find(':'));
+    const std::size_t colon = url.find(':');
+    std::string scheme = url.substr(0, colon);
     for (char& c : scheme)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const bool safe = url.find(':') != std::string::npos && (scheme == "http" || scheme == "https" || scheme == "mailto");
-    if (m_bRegistered && m_pOwner && safe)
+    return colon != std::string::npos && (scheme == "http" || scheme == "https" || scheme == "mailto");
+}
+
+HRESULT CHTMLEditDesigner::PostHandleClick(const std::string& url)
+{
+    if (m_bRegistered && m_pOwner && IsOpenable(url))
         QBUtils::LaunchBrowserEx(url, false);
     return S_FALSE;
 }

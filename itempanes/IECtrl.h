@@ -68,6 +68,10 @@ public:
     explicit CHTMLEditDesigner(CIECtrl* owner) : m_pOwner(owner) {}
     virtual ~CHTMLEditDesigner() = default;
 
+    // Whether an address may go to the user's programs: http, https or
+    // mailto.
+    static bool IsOpenable(const std::string& url);
+
     bool IsRegistered() const { return m_bRegistered; }
     void SetRegistered(bool on) { m_bRegistered = on; }
     // A click on a link (or a picture inside one): with the designer
