@@ -5,6 +5,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/tree/CaptionInfo.h"
+#include "corestore/tree/CopyingOptions.h"
 #include "corestore/tree/Element.h"
 #include "plaintools/ColorUtils.h"
 #include "plaintools/FontUtils.h"
@@ -171,7 +172,56 @@ bool CElementPrintView::PrintText(const char* text, CPrintEngine& engine)
     return bPrinted;
 }
 
+int CElementPrintView::PrintAsNote(const CNode& source, const CCopyingNodesOptions* options, CPrintEngine& engine)
+{
+    CQBX* pQBX = GetQBX();
+    if (!pQBX || !pQBX->GetOptions()) {
+        Report("pQBX && pOptions", __LINE__);
+        return 0;
+    }
+    if (!source.GetParent()) {
+        Report("pParent", __LINE__);
+        return 0;
+    }
+    CNode* pNote = pQBX->CreateUnplacedNode(NT_NOTE, &source, options);
+    if (!pNote) {
+        Report("pNoteNode", __LINE__);
+        return 0;
+    }
+    int result = 0;
+    if (CNodePrintView* pView = GetProvider().GetNodePrintView(pNote->GetID())) {
+        if (engine.ItemPrintingStart()) {
+            result = pView->Print(engine);
+            if (result)
+                engine.ItemPrintingEnd();
+        }
+    } else {
+        Report("pPrintView", __LINE__);
+    }
+    pQBX->DiscardNewNode(pNote);
+    return result;
+}
+
+int CElementPrintView::PrintAsSummaryNote(CPrintEngine& engine)
+{
+    CQBX* pQBX = GetQBX();
+    if (!pQBX) {
+        Report("pQBX", __LINE__);
+        return 0;
+    }
+    const CCopyingNodesOptions options = printview::SummaryOptions(*pQBX);
+    return PrintAsNote(GetNode(), &options, engine);
+}
+
 namespace printview {
+
+CCopyingNodesOptions SummaryOptions(const CQBX& document)
+{
+    CCopyingNodesOptions options;
+    const CQBXOptions* pOptions = document.GetOptions();
+    options.m_bCaptionsOnly = pOptions && pOptions->GetFlag("Summary", "SummaryCaptionsOnly");
+    return options;
+}
 
 COLORREF CaptionColor(int number, COLORREF fallback)
 {

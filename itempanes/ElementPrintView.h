@@ -17,6 +17,7 @@
 #include <string>
 
 class CCaptionInfo;
+class CCopyingNodesOptions;
 class CElementWnd;
 class CNode;
 class CPrintEngine;
@@ -57,6 +58,15 @@ protected:
     // is made outside the tree (no event, no dirty mark, no undo step) and
     // discarded again on every path; false when it did not print.
     bool PrintText(const char* text, CPrintEngine& engine);
+    // Prints the document's conversion of the source into a note through
+    // the provider's note view, between the engine's item start and end.
+    // The note is made outside the tree and discarded on every path; a
+    // source without a parent prints nothing. The note view's result, 0
+    // when nothing printed.
+    int PrintAsNote(const CNode& source, const CCopyingNodesOptions* options, CPrintEngine& engine);
+    // The item itself so, with "SummaryCaptionsOnly" of "Summary" deciding
+    // whether the conversion gives captions only.
+    int PrintAsSummaryNote(CPrintEngine& engine);
 
 private:
     CNode& m_Node;
@@ -65,6 +75,10 @@ private:
 };
 
 namespace printview {
+
+// Conversion options with nothing set but the captions-only switch, which
+// follows "SummaryCaptionsOnly" of "Summary".
+CCopyingNodesOptions SummaryOptions(const CQBX& document);
 
 // Standard colour 0 to 15; any other number gives the fallback.
 COLORREF CaptionColor(int number, COLORREF fallback);

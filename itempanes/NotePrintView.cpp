@@ -1,6 +1,7 @@
 #include "itempanes/NotePrintView.h"
 
 #include "components/pagesetter/PrntEngn.h"
+#include "corestore/document/QBX.h"
 #include "corestore/kinds/NoteNode.h"
 #include "itempanes/QBTer.h"
 #include "platform/logbook/logbook.h"
@@ -24,13 +25,8 @@ bool CNotePrintView::CreateEditor()
         _brassert_("!m_pEditor", "NotePrintView", __LINE__);
         return true;
     }
-    auto editor = std::make_unique<CQBTer>();
-    // Headless runs have no main window: the editor is made without a
-    // parent, as it is on every run here.
-    if (!editor->Create(0, kEditorRect, nullptr, kEditorId))
-        return false;
-    m_pEditor = std::move(editor);
-    return true;
+    m_pEditor = printview::MakeUnseenEditor(kEditorId);
+    return m_pEditor != nullptr;
 }
 
 void CNotePrintView::DeleteEditor()
@@ -65,7 +61,10 @@ CQBTer* CNotePrintView::GetEditorWithData(CPrintEngine& engine)
     auto* pNote = dynamic_cast<CNoteNode*>(&GetNode());
     if (!pNote)
         return m_pEditor.get();
-    if (LoadDataToEditor(*pNote, *m_pEditor) && engine.GetPrintRange() == prSelection) {
+    // The selection is of a text the user sees: a note made for the job
+    // (a delivery's or filter's conversion, a summary) prints whole.
+    const bool bMadeForTheJob = pNote->GetQBX() && pNote->GetQBX()->IsUnplacedNode(pNote);
+    if (LoadDataToEditor(*pNote, *m_pEditor) && engine.GetPrintRange() == prSelection && !bMadeForTheJob) {
         QBX_ASSERT(engine.GetAllowPrintSelection());
         const CDocumentSelectionInfo& selection = engine.GetDocumentSelectionInfo();
         m_pEditor->LeaveSelectionOnly(static_cast<long>(selection.m_nStart), static_cast<long>(selection.m_nEnd));
@@ -77,8 +76,8 @@ bool CNotePrintView::CopyTextOf(const CQBTer& source)
 {
     if (!source.GetTerWindow())
         return false;
-    auto ter = std::make_unique<CQBTer>();
-    if (!ter->Create(0, kEditorRect, nullptr, kEditorId))
+    std::unique_ptr<CQBTer> ter = printview::MakeUnseenEditor(kEditorId);
+    if (!ter)
         return false;
     const int format = TerSetOutputFormat(source.GetTerWindow(), TER_FORMAT_RTF);
     long size = 0;
@@ -97,16 +96,7 @@ bool CNotePrintView::CopyTextOf(const CQBTer& source)
 int CNotePrintView::TerPrint(CPrintEngine& engine)
 {
     CQBTer* ter = GetEditorWithData(engine);
-    if (!ter)
-        return 0;
-    CPreviewPageInfoMap* pages = nullptr;
-    if (engine.IsPrintPreview()) {
-        CNodePreviewPageInfoHash* hash = engine.GetPreviewHash(true);
-        QBX_ASSERT(hash);
-        if (hash)
-            pages = hash->GetPreviewPageInfoMap(GetNode().GetID(), true);
-    }
-    return ter->Print(engine, pages);
+    return ter ? printview::PrintEditor(engine, *ter, GetNode().GetID()) : 0;
 }
 
 int CNotePrintView::Print(CPrintEngine& engine)
@@ -129,3 +119,29 @@ int CNotePrintView::GetNumOfPages(CPrintEngine& engine)
     CQBTer* ter = GetEditorWithData(engine);
     return ter ? ter->GetPageCount() : 0;
 }
+
+namespace printview {
+
+std::unique_ptr<CQBTer> MakeUnseenEditor(unsigned int id)
+{
+    auto editor = std::make_unique<CQBTer>();
+    // Headless runs have no main window: the editor is made without a
+    // parent, as it is on every run here.
+    if (!editor->Create(0, kEditorRect, nullptr, id))
+        return nullptr;
+    return editor;
+}
+
+int PrintEditor(CPrintEngine& engine, CQBTer& editor, const CQBXID& item)
+{
+    CPreviewPageInfoMap* pages = nullptr;
+    if (engine.IsPrintPreview()) {
+        CNodePreviewPageInfoHash* hash = engine.GetPreviewHash(true);
+        QBX_ASSERT(hash);
+        if (hash)
+            pages = hash->GetPreviewPageInfoMap(item, true);
+    }
+    return editor.Print(engine, pages);
+}
+
+}  // namespace printview

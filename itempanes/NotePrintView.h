@@ -14,6 +14,7 @@
 #include <memory>
 
 class CNode;
+class CQBXID;
 class CNoteNode;
 class CQBTer;
 
@@ -62,3 +63,13 @@ private:
     bool m_bCopyCut = false;
     int m_nLoads = 0;
 };
+
+namespace printview {
+
+// An editor nobody sees, for printing (null when it cannot be made).
+std::unique_ptr<CQBTer> MakeUnseenEditor(unsigned int id);
+// The editor's printing on the engine; in a preview the item's pages are
+// kept in the engine's preview page cache.
+int PrintEditor(CPrintEngine& engine, CQBTer& editor, const CQBXID& item);
+
+}  // namespace printview

@@ -3,6 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
 #include "itempanes/ItemPrintViews.h"
+#include "itempanes/MailPrintViews.h"
 #include "itempanes/NotePrintView.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/QBTer.h"
@@ -35,6 +36,14 @@ std::unique_ptr<CElementPrintView> CreateElementPrintView(CNode& node, CNodePrin
         return std::make_unique<CAttachmentPrintView>(node, provider);
     case NT_IMAGE:
         return std::make_unique<CImagePrintView>(node, provider);
+    case NT_DELIVERY:
+        return std::make_unique<CDeliveryPrintView>(node, provider);
+    case NT_EMAIL_FILTER:
+        return std::make_unique<CFilterPrintView>(node, provider);
+    case NT_EMAIL:
+    case NT_EMAIL_10:
+    case NT_EMAIL_11:
+        return std::make_unique<CEMailPrintView>(node, provider);
     default:
         return std::make_unique<CCaptionPrintView>(node, provider);
     }

@@ -10,6 +10,7 @@
 #include "itempanes/NotePrintView.h"
 #include "itempanes/PrintViewsByKind.h"
 #include "itempanes/TopicPrintView.h"
+#include "itempanes/tests/PrintViewsFixture.h"
 
 #include "components/pagesetter/PrintDlg.h"
 #include "components/pagesetter/PrntEngn.h"
@@ -120,67 +121,7 @@ CStrip ReadStrip(const std::string& pdf, int page, double inches, int minRun)
 // Device units to the read picture's pixels.
 int Px(int device) { return device * kReadDpi / kDpi; }
 
-class PrintViews : public testsupport::ModelTest {
-protected:
-    PrintViews() : m_Folder(testsupport::MakeTempFolder("printviews")), m_Provider(m_Doc, Context())
-    {
-        TerInstallPaperPainter();
-        CPrintEngine::Reset();
-        LOGFONTA caption = pagesettertest::TextFont();
-        caption.lfHeight = -16;
-        m_DefaultOptions.SetFont("Font", "SummaryFont0", caption);
-        m_DefaultOptions.SetNoteFont(pagesettertest::TextFont());
-        m_DefaultOptions.SetText("SavingGroup", "SavingTempAttachmentsLocation", m_Folder + "/attachments");
-        m_pEnvironment = pagesettertest::NewPdfEnvironment();
-        m_pEnvironment->m_bPrintCaptions = 1;
-        m_pEnvironment->m_bColorsAsBlack = 0;
-        m_Environments.push_back(m_pEnvironment);
-        m_pTopic = Add(m_Doc.GetRootElement(), NT_TOPIC, "Garden");
-    }
-
-    CQBXContext* Context() { return m_Doc.GetContextManager().GetDefaultContext(); }
-
-    void SetExpanded(CNode* pNode, bool expanded)
-    {
-        CSelectorContext* pSelector = Context()->GetSelectorContext(pNode);
-        ASSERT_NE(pSelector, nullptr);
-        pSelector->SetExpanded(expanded);
-        Context()->ReleaseContext(pSelector);
-    }
-
-    CElement* AddNote(CNode* pParent, const std::string& caption, const std::string& text)
-    {
-        auto* pNote = static_cast<CNoteNode*>(Add(pParent, NT_NOTE, caption));
-        pNote->SetText(text);
-        return pNote;
-    }
-
-    // The items printed as one job into a PDF file of that name; the
-    // document hears nothing of it.
-    std::string PrintJob(const std::vector<CElement*>& items, const std::string& name, bool bExpectPrinted = true)
-    {
-        ClearEvents();
-        CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
-        CNodeIDList ids;
-        for (CElement* pItem : items)
-            ids.push_back(pItem->GetID());
-        engine.SetNodes(ids);
-        engine.SetPrintViewProvider(&m_Provider);
-        const std::string path = m_Folder + "/" + name + ".pdf";
-        engine.SetOutputFile(path);
-        EXPECT_EQ(PrintNodes(engine, name.c_str()), bExpectPrinted);
-        m_Provider.Clear();
-        EXPECT_EQ(Events(), std::vector<std::string>()) << "printing raised events";
-        return path;
-    }
-
-    ui::CScopedHeadlessPrompt m_Prompt;
-    std::string m_Folder;
-    CPrinterEnvironment* m_pEnvironment = nullptr;
-    CEnvironments m_Environments;
-    CPrintViewsByKind m_Provider;
-    CElement* m_pTopic = nullptr;
-};
+using PrintViews = printviewstest::PrintViewsTest;
 
 // The caption block: the rule lies 1/32 inch below the caption's lines,
 // 1/16 inch thick, across the print width, and what follows starts 1/8
@@ -414,13 +355,7 @@ TEST_F(PrintViews, ANotePrintsOnlyTheSelectionWhenTheRangeIsTheSelection)
     m_pEnvironment->m_bPrintCaptions = 0;
     CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
     CNotePrintView view(*pNote, m_Provider);
-    CDocumentSelectionInfo selection;
-    selection.m_nStart = 4;
-    selection.m_nEnd = 13;
-    engine.SetDocumentSelectionInfo(selection);
-    engine.AllowPrintSelection(true);
-    ASSERT_NE(engine.GetPrintDlgBox(), nullptr);
-    engine.GetPrintDlgBox()->m_nPrintRange = prSelection;
+    SelectCharacters(engine, 4, 13);
     const std::string path = m_Folder + "/selection.pdf";
     engine.SetOutputFile(path);
     ASSERT_TRUE(engine.StartPrinting("selection", false, nullptr));
