@@ -5,6 +5,7 @@
 #include "platform/ui/bcgp.h"
 #include "platform/ui/dockbars.h"
 #include "platform/ui/framewnd.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/tooltip.h"
 #include "platform/uiqt/qtpeer.h"
@@ -33,6 +34,8 @@ std::unique_ptr<CQtPeer> MakeToolTipPeer(CToolTipCtrl& control);
 std::unique_ptr<CQtPeer> MakeDockBarPeer(CBCGPDockingControlBar& bar, QWidget* parent);
 // The peer of a standard control (by class name), null for any other.
 std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent);
+// The toolkit's grid: a table view over the grid's cells.
+std::unique_ptr<CQtPeer> MakeGridPeer(CBCGPGridCtrl& grid, QWidget* parent);
 // A window of its own drawing.
 std::unique_ptr<CQtPeer> MakeCustomPeer(CWnd& window, QWidget* parent);
 

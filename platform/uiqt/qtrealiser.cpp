@@ -59,6 +59,8 @@ std::unique_ptr<ui::IWindowPeer> CQtRealiser::Realise(CWnd& window)
         return MakeToolBarPeer(*bar, parent);
     if (auto* bar = dynamic_cast<CStatusBar*>(&window))
         return MakeStatusBarPeer(*bar, parent);
+    if (auto* grid = dynamic_cast<CBCGPGridCtrl*>(&window))
+        return MakeGridPeer(*grid, parent);
     if (std::unique_ptr<CQtPeer> control = MakeControlPeer(window, parent))
         return control;
     return MakeCustomPeer(window, parent);
