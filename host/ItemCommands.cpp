@@ -23,11 +23,14 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FolderLinkNode.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/kinds/HTMLNoteNode.h"
+#include "foundation/HTML2Text.h"
 #include "corestore/managers/UserRequestMgr.h"
 #include "corestore/remote/RemoteFile.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/RecycleBinNode.h"
+#include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/Message.h"
 #include "corestore/texts/TXAttachment.h"
@@ -41,6 +44,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -214,7 +218,8 @@ constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT
                                           {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK},
                                           {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER},
                                           {"datafile", NT_FILE},         {"report", NT_REPORT},
-                                          {"divider", NT_DIVIDER}};
+                                          {"divider", NT_DIVIDER},       {"htmlnote", NT_HTML_NOTE},
+                                          {"webpage", NT_WEB_PAGE}};
 
 // A --kind option over a table of kinds: the kinds listed once, in its type name, and a kind the
 // table lacks named in the user's words ("Items of kind 'x' " + refusal).
@@ -340,7 +345,18 @@ std::string ShownName(const std::string& path)
 bool TakesFile(NODETYPE type)
 {
     return type == NT_ATTACHMENT || type == NT_IMAGE || type == NT_FILE_LINK || type == NT_FOLDER_LINK ||
-           type == NT_FILE_MANAGER || type == NT_FILE;
+           type == NT_FILE_MANAGER || type == NT_FILE || type == NT_HTML_NOTE;
+}
+
+// A web page's address: a web address, as a user types one.
+bool IsWebAddress(const std::string& url)
+{
+    for (const char* scheme : {"http://", "https://"}) {
+        const std::size_t length = std::strlen(scheme);
+        if (url.size() > length && strncasecmp(url.c_str(), scheme, length) == 0)
+            return url.find_first_of(" \t\r\n") == std::string::npos;
+    }
+    return false;
 }
 
 // The same file by its canonical path (links and "." resolved).
@@ -381,7 +397,9 @@ public:
         m_pText = line.DeclareTextOption("-t,--text", m_Text, "a note's text, or a task's");
         m_pFile = app.add_option("-f,--file", m_Path,
                                  "the file an attachment or an image holds (an image also from an ftp or http(s) URL), "
-                                 "the file or folder a link points at, or the data file to mount");
+                                 "the file or folder a link points at, the page an HTML note holds, or the data file to "
+                                 "mount");
+        m_pUrl = app.add_option("-u,--url", m_Url, "a web page's address (http or https)");
         m_pBegin = app.add_option("--begin", m_Begin, "a task's begin (YYYY-MM-DD HH:MM, local time)");
         m_pEnd = app.add_option("--end", m_End, "a task's end (YYYY-MM-DD HH:MM, local time)");
         m_pAllDay = app.add_flag("--all-day", m_bAllDay, "the task lasts whole days");
@@ -433,7 +451,13 @@ public:
         if (TakesFile(m_Type) && !m_pFile->count())
             throw CUsageError("Missing --file");
         if (!TakesFile(m_Type) && m_pFile->count())
-            throw CUsageError("--file is for attachments, images, file links, folder links and data files");
+            throw CUsageError("--file is for attachments, images, file links, folder links, HTML notes and data files");
+        if (m_Type == NT_WEB_PAGE && !m_pUrl->count())
+            throw CUsageError("Missing --url");
+        if (m_Type != NT_WEB_PAGE && m_pUrl->count())
+            throw CUsageError("--url is for web pages");
+        if (m_Type == NT_WEB_PAGE && !IsWebAddress(m_Url))
+            throw CUsageError("--url takes a web address (http:// or https://)");
         if (TakesFile(m_Type) && m_pText->count())
             throw CUsageError("--text is for notes");
     }
@@ -473,6 +497,19 @@ public:
             } else if (!pImage->CreateFromFile(m_Path.c_str())) {
                 Fail(CannotTake(m_Path, "take the picture of", "it is no picture this program reads, or it is damaged"));
             }
+        }
+        if (auto* pPage = dynamic_cast<CHTMLNoteNode*>(pItem)) {
+            // Stored as it is: nothing in it is fetched, run or shown here.
+            std::string html;
+            const int error = fsutil::ReadFile(m_Path, &html, CFileAttachment::kMaxFileSize);
+            if (error != 0)
+                Fail(CannotTake(m_Path, "take the page of"));
+            pPage->GetHTMLData().SetHTML(html.c_str());
+        }
+        if (auto* pWeb = dynamic_cast<CWebPageNode*>(pItem)) {
+            pWeb->SetLocationURL(m_Url);
+            if (!m_pCaption->count())
+                pWeb->SetCaption(m_Url);
         }
         if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
             // The link points at the file the user named, wherever qbx runs next.
@@ -546,20 +583,21 @@ private:
         return "Cannot " + what + " " + path + (pOtherwise ? std::string(": ") + pOtherwise : std::string());
     }
 
-    std::string m_File, m_Kind, m_Caption, m_Text, m_Parent, m_Path, m_Begin, m_End, m_Alarm = "on";
+    std::string m_File, m_Kind, m_Caption, m_Text, m_Parent, m_Path, m_Url, m_Begin, m_End, m_Alarm = "on";
     bool m_bConvert = false, m_bAllDay = false, m_bPasswordInClear = false, m_bExpanded = false;
     int m_nWarning = 0;
     COleDateTime m_TaskBegin, m_TaskEnd;
     CLI::Option* m_pCaption = nullptr;
     CLI::Option* m_pText = nullptr;
     CLI::Option* m_pFile = nullptr;
+    CLI::Option* m_pUrl = nullptr;
     CLI::Option *m_pBegin = nullptr, *m_pEnd = nullptr, *m_pAllDay = nullptr, *m_pAlarm = nullptr,
                 *m_pWarning = nullptr;
     NODETYPE m_Type = NT_UNKNOWN;
 };
 
 const CCommandDeclaration kAdd {
-    {"add", "add a topic, a note, a database, a form, an attachment, an image, a file or folder link, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier",
+    {"add", "add a topic, a note, a database, a form, an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier",
      "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
 
 class CRmCommand : public CCommand {
@@ -1060,6 +1098,17 @@ public:
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
             for (const std::string& line : pNote->GetTextLines())
                 std::printf("%s\n", Shown(line, output, LineBreaks::Keep).c_str());
+        } else if (auto* pPage = dynamic_cast<CHTMLNoteNode*>(pItem)) {
+            // Its words; the page itself is neither drawn nor fetched.
+            std::string text;
+            if (HTML2Text(pPage->GetHTMLData().GetHTML(), text)) {
+                while (!text.empty() && text.back() == ' ')
+                    text.pop_back();
+                std::printf("%s\n", Shown(text, output).c_str());
+            }
+        } else if (auto* pWeb = dynamic_cast<CWebPageNode*>(pItem)) {
+            if (!pWeb->GetLocationURL().empty())
+                std::printf("%s\n", Shown(pWeb->GetLocationURL(), output).c_str());
         } else if (pItem->GetNodeType() == NT_DATABASE) {
             std::string text;
             forms::ExportToText(*pItem, text, ',');

@@ -6,6 +6,7 @@
 #include "itempanes/ReportWnd.h"
 #include "itempanes/ElementPinupWnd.h"
 #include "itempanes/FileLinkWnd.h"
+#include "itempanes/HTMLNoteWnd.h"
 #include "itempanes/FolderLinkWnd.h"
 #include "itempanes/FormBaseWnd.h"
 #include "itempanes/NoteTxWnd.h"
@@ -423,6 +424,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_FOLDER_LINK:
     case NT_FILE_MANAGER: wnd = std::make_unique<CFolderLinkWnd>(); break;
     case NT_FILE_LINK: wnd = std::make_unique<CFileLinkWnd>(); break;
+    case NT_HTML_NOTE: wnd = std::make_unique<CHTMLNoteWnd>(); break;
     case NT_SHORTCUT:
         if (auto* element = dynamic_cast<CElement*>(shown))
             element->GetViewData().SetMaximized(false);

@@ -12,3 +12,7 @@ extern UINT WM_QB_FOLDERLINK_DOWN;
 // A field window to its form window: build me again; lParam is the field
 // window's dialog id.
 extern UINT WM_QB_RECREATE_FIELD;
+// A browser control host to its parent: the document's navigation, or the
+// document itself, is complete (wParam, lParam 0).
+extern UINT WM_QB_NAVIGATION_COMPLETED;
+extern UINT WM_QB_DOCUMENT_COMPLETED;

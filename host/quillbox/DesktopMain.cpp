@@ -49,6 +49,7 @@ int QuillboxDesktopMain(int qtArgc, char** qtArgv, const char* const* requests, 
                         const char* handOverFolder)
 {
     static int argc = qtArgc;
+    quillbox::PrepareWebEngine();
     if (!gdi::EnsureGuiApplication(argc, qtArgv)) {
         std::fprintf(stderr, "quillbox: the display cannot be used\n");
         return 1;

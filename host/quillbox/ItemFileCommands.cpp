@@ -3,12 +3,15 @@
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/FileAttachment.h"
 #include "corestore/kinds/FileLinkNode.h"
+#include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/Message.h"
+#include "itempanes/IECtrl.h"
 #include "plaintools/FileSystem.h"
 #include "platform/fsutil/filesystem.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/opener.h"
 #include "platform/ui/prompt.h"
+#include "widgetkit/QBUtils.h"
 
 #include <memory>
 #include <vector>
@@ -31,6 +34,37 @@ bool OpenItemFile(CNode* node)
         return link->ExecuteShellOpen();
     _brtrace_("quillbox: no file to open for the current item\n");
     return false;
+}
+
+namespace {
+
+std::string WebAddressOf(CNode* node)
+{
+    auto* page = dynamic_cast<CWebPageNode*>(node);
+    if (!page)
+        return std::string();
+    std::string url = page->GetURL();
+    const std::size_t first = url.find_first_not_of(" \t\r\n");
+    const std::size_t last = url.find_last_not_of(" \t\r\n");
+    url = first == std::string::npos ? std::string() : url.substr(first, last - first + 1);
+    const bool web = CHTMLEditDesigner::IsOpenable(url) && url.compare(0, 7, "mailto:") != 0;
+    return web ? url : std::string();
+}
+
+}  // namespace
+
+bool HasWebAddress(CNode* node)
+{
+    return !WebAddressOf(node).empty();
+}
+
+bool OpenInExternalBrowser(CNode* node)
+{
+    const std::string url = WebAddressOf(node);
+    if (url.empty())
+        return false;
+    QBUtils::LaunchBrowserEx(url, false);
+    return true;
 }
 
 bool HasMessageSource(const CNode* node)

@@ -29,4 +29,11 @@ bool HasMessageSource(const CNode* node);
 // and the user told. False when nothing was handed on.
 bool OpenMessageSource(CNode* node);
 
+// A web page's "Open in External Browser": its address (trimmed) to the
+// user's browser through the opener's safe form, when it is an http or
+// https address. False when nothing was handed on.
+constexpr UINT ID_OPEN_IN_EXTERNAL_BROWSER = 117;
+bool HasWebAddress(CNode* node);
+bool OpenInExternalBrowser(CNode* node);
+
 }  // namespace quillbox

@@ -192,6 +192,13 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     MapUpdate(ID_OPEN_CURRENT_ITEM_FILE, [this](CCmdUI* ui) {
         ui->Enable(m_pTree && HasItemFile(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
     });
+    MapCommand(ID_OPEN_IN_EXTERNAL_BROWSER, [this] {
+        if (m_pTree)
+            OpenInExternalBrowser(m_pTree->GetSelector().GetCurrentNode());
+    });
+    MapUpdate(ID_OPEN_IN_EXTERNAL_BROWSER, [this](CCmdUI* ui) {
+        ui->Enable(m_pTree && HasWebAddress(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
+    });
     MapCommand(ID_OPEN_MESSAGE_SOURCE, [this] {
         if (m_pTree)
             OpenMessageSource(m_pTree->GetSelector().GetCurrentNode());

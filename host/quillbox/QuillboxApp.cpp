@@ -1,4 +1,5 @@
 #include "host/quillbox/QuillboxApp.h"
+#include "platform/browser/browser.h"
 
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
@@ -29,6 +30,15 @@
 #include <filesystem>
 
 namespace quillbox {
+
+void PrepareWebEngine()
+{
+    browser::PrepareEngineForThisUser();
+    if (!QCoreApplication::instance())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    browser::SetDocumentFactory(browser::ModuleFactory());
+}
+
 namespace {
 
 std::string TextOf(const CQBXException& e)

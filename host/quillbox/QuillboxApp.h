@@ -22,6 +22,12 @@ class CDataFileTimers;
 class CFolderWatchTimer;
 class CMainFrame;
 
+// Before the application object exists: the web engine, which HTML items
+// open through its module when the first of them opens, needs its sandbox
+// setting (off for root only) and shared contexts made with the
+// application; documents are made by the module from then on.
+void PrepareWebEngine();
+
 struct StartOptions {
     // A test process keeps its own handling of crashes and of SIGTERM and
     // SIGINT.

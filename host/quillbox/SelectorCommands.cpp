@@ -128,6 +128,9 @@ void RegisterSelectorMenus(HMODULE module)
     for (int id : {630, 42964})
         RegisterMenuTemplate(module, MAKEINTRESOURCE(id),
                              {{"&Open File", ID_OPEN_CURRENT_ITEM_FILE}, {"", 0, MF_SEPARATOR}});
+    // A web page's first menu: its address in the user's browser.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(621),
+                         {{"Open in &External Browser", ID_OPEN_IN_EXTERNAL_BROWSER}, {"", 0, MF_SEPARATOR}});
     // A data file's second menu.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(605), {{"", 0, MF_SEPARATOR}, {"&Close", ID_FILE_CLOSE}});
 }

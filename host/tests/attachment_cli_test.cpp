@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GetFailureCase {"AddWithoutFile", {"add", "FILE", "--kind", "attachment"}, 2, "Missing --file"},
         GetFailureCase {"FileForANote", {"add", "FILE", "--kind", "note", "--text", "x", "--file", "MISSING"}, 2,
-                        "--file is for attachments, images, file links, folder links and data files"},
+                        "--file is for attachments, images, file links, folder links, HTML notes and data files"},
         GetFailureCase {"MissingFile", {"add", "FILE", "--kind", "attachment", "--file", "MISSING"}, 1,
                         "No such file or directory"},
         GetFailureCase {"AFolder", {"add", "FILE", "--kind", "attachment", "--file", "FOLDER"}, 1, "it is a folder"},

@@ -167,7 +167,7 @@ TEST_P(CommandLineTable, ExitCodeAndFirstLine)
 
 const char* const kTopLine = "Quillbox's items in data files, from the command line, without a window.";
 const char* const kAddLine =
-    "add a topic, a note, a database, a form, an attachment, an image, a file or folder link, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier";
+    "add a topic, a note, a database, a form, an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier";
 
 INSTANTIATE_TEST_SUITE_P(
     Qbx, CommandLineTable,
@@ -470,10 +470,15 @@ TEST_F(CommandLine, AnImportWithoutAScreenPrintsOnlyWhatQbxSays)
 // printing library, which comes only with the first printer, nor libcups,
 // which comes with the first call that asks for a printer; one that
 // fetches a picture loads curl, even when nobody answers; one that prints
-// into a file loads Qt, its printing and the printing module.
+// into a file loads Qt, its printing and the printing module. None loads
+// the web engine.
 TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
 {
     testsupport::WriteFile(m_Folder + "/junk.wd2", std::string(5000, '\x5A'));
+    testsupport::WriteFile(m_Folder + "/page.html",
+                           "<html><body><p>Roses</p><img src=\"http://127.0.0.1:9/r.png\"></body></html>");
+    Result page = RunQbx(m_Folder, {"add", m_Path, "--kind", "htmlnote", "--file", m_Folder + "/page.html"});
+    ASSERT_EQ(page.code, 0) << page.err;
     const struct {
         std::vector<std::string> args;
         int code;
@@ -494,10 +499,14 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         // Printing into a file draws and prints; Qt's printing brings its
         // CUPS plugin, and with it libcups, even for a PDF file.
         {{"print", "FILE", "ITEM", "--to", "printed.pdf"}, 0, true, false, true, true},
+        {{"add", "FILE", "--kind", "htmlnote", "--file", "page.html"}, 0, false, false, false, false},
+        {{"show", "FILE", "PAGE"}, 0, false, false, false, false},
     };
     for (const auto& row : rows) {
         int code = 0;
-        const std::string log = LoadedBy(m_Folder, Expand(row.args), QBX_PROGRAM, code);
+        std::vector<std::string> args = Expand(row.args);
+        std::replace(args.begin(), args.end(), std::string("PAGE"), Trim(page.out));
+        const std::string log = LoadedBy(m_Folder, args, QBX_PROGRAM, code);
         SCOPED_TRACE(row.args.front() + " " + row.args.back());
         EXPECT_EQ(code, row.code);
         ASSERT_NE(log.find("file=libplatform_gdi.so"), std::string::npos) << log;
@@ -509,6 +518,45 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         EXPECT_EQ(log.find("libplatform_gdiprint.so [0];  dynamically loaded by") != std::string::npos, row.bPrints);
         EXPECT_EQ(log.find("libqbxprinting.so [0];  dynamically loaded by") != std::string::npos, row.bPrints);
         EXPECT_EQ(log.find("file=libcups.so") != std::string::npos, row.bAsksPrinters);
+        // No command of qbx shows a page: the web engine stays unloaded.
+        EXPECT_EQ(log.find("libQt6WebEngineCore.so"), std::string::npos);
+        EXPECT_EQ(log.find("libplatform_browserweb.so"), std::string::npos);
+    }
+}
+
+// An HTML note shows its page's words (its script is no text, and nothing
+// is fetched); a web page shows its address; wrong options are refused.
+TEST_F(CommandLine, AnHtmlNoteAndAWebPageAreStoredAsGiven)
+{
+    const std::string html = "<html><head><script>alert(1)</script></head><body><p>Roses <b>red</b></p>"
+                             "<img src=\"http://127.0.0.1:9/r.png\"></body></html>";
+    testsupport::WriteFile(m_Folder + "/page.html", html);
+    Result page = RunQbx(m_Folder, {"add", m_Path, "--kind", "htmlnote", "--file", m_Folder + "/page.html"});
+    ASSERT_EQ(page.code, 0) << page.err;
+    Result shown = RunQbx(m_Folder, {"show", m_Path, Trim(page.out)});
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(shown.out, "page.html\nRoses red\n");
+    Result web = RunQbx(m_Folder, {"add", m_Path, "--kind", "webpage", "--url", "https://example.org/roses"});
+    ASSERT_EQ(web.code, 0) << web.err;
+    Result webShown = RunQbx(m_Folder, {"show", m_Path, Trim(web.out)});
+    EXPECT_EQ(webShown.out, "https://example.org/roses\nhttps://example.org/roses\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } refused[] = {
+        {{"--kind", "webpage"}, "Missing --url"},
+        {{"--kind", "webpage", "--url", "ftp://example.org/x"}, "--url takes a web address"},
+        {{"--kind", "webpage", "--url", "javascript:alert(1)"}, "--url takes a web address"},
+        {{"--kind", "note", "--text", "x", "--url", "https://example.org/"}, "--url is for web pages"},
+        {{"--kind", "htmlnote"}, "Missing --file"},
+        {{"--kind", "htmlnote", "--file", m_Folder + "/missing.html"}, "No such file or directory"},
+    };
+    for (const auto& row : refused) {
+        std::vector<std::string> args = {"add", m_Path};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        Result r = RunQbx(m_Folder, args);
+        EXPECT_NE(r.code, 0) << row.error;
+        EXPECT_NE(r.err.find(row.error), std::string::npos) << r.err;
     }
 }
 
@@ -605,8 +653,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "add\nbackup\ncheck\nconfidential-copy\nconvert\ncp\ndecrypt\ndue\nencrypt\nexport\nfield\nget\nhelp\nimport\ninfo\nmail\nmv\nnew\nphone\nprint\nrecord\nrecover\nremind\nrestore\nrevert\nrm\nsearch\nshow\ntree\n"},
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
-                                     "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--expanded\n--file\n--help\n--kind\n--parent\n--password-fd\n--password-in-clear\n--text\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n"},
-                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\ndivider\nfilelink\nfilemanager\nfolderlink\nform\nimage\nnote\nreport\ntask\ntopic\n"},
+                                     "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--expanded\n--file\n--help\n--kind\n--parent\n--password-fd\n--password-in-clear\n--text\n--url\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n-u\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\ndivider\nfilelink\nfilemanager\nfolderlink\nform\nhtmlnote\nimage\nnote\nreport\ntask\ntopic\nwebpage\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "task\ntopic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
                       CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},

@@ -18,6 +18,7 @@
 #include "platform/wintypes/messages.h"
 #include "tests/support/qtwait.h"
 
+#include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/Message.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/assertions.h"
@@ -86,6 +87,28 @@ protected:
     uiqt::CQtFace m_face;
     quillbox::CQuillboxApp m_app{quillbox::StartOptions{false}};
 };
+
+// A web page's menu opens its address in the user's browser, once; an
+// address that is no web address is never handed on.
+TEST_F(QuillboxItemFiles, AWebPagesMenuOpensItsAddressInTheBrowser)
+{
+    auto* page = dynamic_cast<CWebPageNode*>(AddItem(NT_WEB_PAGE, "Roses"));
+    page->SetLocationURL("  https://example.org/roses ");
+    auto* script = dynamic_cast<CWebPageNode*>(AddItem(NT_WEB_PAGE, "Trap"));
+    script->SetLocationURL("javascript:alert(1)");
+    Frame()->ShowDataFile();
+    const UINT open = quillbox::ID_OPEN_IN_EXTERNAL_BROWSER;
+    EXPECT_EQ(MenuOf(page).count(open), 1u);
+    ui::CScopedRecordingOpener opener;
+    ASSERT_TRUE(Frame()->SelectNode(script->GetID()));
+    EXPECT_FALSE(Enabled(open));
+    EXPECT_FALSE(quillbox::OpenInExternalBrowser(script));
+    ASSERT_TRUE(Frame()->SelectNode(page->GetID()));
+    EXPECT_TRUE(Enabled(open));
+    PostMessage(Frame()->GetSafeHwnd(), WM_COMMAND, open, 0);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !opener.GetTargets().empty(); }));
+    EXPECT_EQ(opener.GetTargets(), (std::vector<std::string> {"https://example.org/roses"}));
+}
 
 TEST_F(QuillboxItemFiles, TheOpenCommandOpensACopyOfTheCurrentAttachmentThroughTheOpener)
 {

@@ -20,6 +20,9 @@ namespace testsupport {
 static const char* const kHarmlessWarnings[] = {
     "This plugin does not support",
     "not accepted by receiving widget",
+    // The web engine offscreen: it composites in software, as it should.
+    "No suitable graphics backend found",
+    "WebEngineContext used before QtWebEngineCore::initialize() or OpenGL context creation failed",
 };
 
 struct CWatch {

@@ -1,0 +1,89 @@
+// The desktop program and the web engine, offscreen and in a fresh
+// process each: starting it and opening a plain note maps no web engine
+// library; opening an HTML note maps it and shows the note's page.
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/HTMLNoteNode.h"
+#include "corestore/kinds/NoteNode.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "itempanes/ElementFrame.h"
+#include "itempanes/HTMLNoteWnd.h"
+#include "platform/gdi/gdi.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/wintypes/messages.h"
+#include "tests/support/qtwait.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <string>
+
+namespace {
+
+// Whether a library whose file name holds the text is mapped now.
+bool Mapped(const std::string& name)
+{
+    return testsupport::ReadFile("/proc/self/maps").find(name) != std::string::npos;
+}
+
+class QuillboxBrowser : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        quillbox::PrepareWebEngine();
+        ASSERT_TRUE(gdi::EnsureGuiApplication());
+    }
+    void SetUp() override { ASSERT_TRUE(m_app.InitInstance()); }
+    void TearDown() override
+    {
+        m_app.ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    quillbox::CMainFrame* Frame() const { return m_app.GetMainFrame(); }
+    CQBX& Document() const { return m_app.GetDataFile()->GetDocument(); }
+    CElement* Root() const { return m_app.GetDataFile()->GetFileItem(); }
+    template <class Window>
+    Window* Open(CElement* item)
+    {
+        Root()->AddNode(item);
+        if (Frame()->GetItemTree()->GetSelector().MakeCurrent(item->GetID(), true) < 0)
+            return nullptr;
+        QCoreApplication::processEvents();
+        wintypes::PumpMessages();
+        return dynamic_cast<Window*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*item));
+    }
+
+    uiqt::CQtFace m_face;
+    quillbox::CQuillboxApp m_app {quillbox::StartOptions {false}};
+};
+
+TEST_F(QuillboxBrowser, OnlyAnHtmlItemOpensTheWebEngine)
+{
+    auto* note = dynamic_cast<CNoteNode*>(Document().CreateNode(NT_NOTE, true));
+    note->SetCaption("Plain");
+    note->SetText("Prune in March");
+    ASSERT_NE(Open<CElementWnd>(note), nullptr);
+    EXPECT_FALSE(Mapped("libQt6WebEngineCore.so"));
+    EXPECT_FALSE(Mapped("libplatform_browserweb.so"));
+
+    auto* page = dynamic_cast<CHTMLNoteNode*>(Document().CreateNode(NT_HTML_NOTE, true));
+    page->SetCaption("Page");
+    page->GetHTMLData().SetHTML("<html><body><p>Roses are red</p></body></html>");
+    CHTMLNoteWnd* wnd = Open<CHTMLNoteWnd>(page);
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_TRUE(Mapped("libQt6WebEngineCore.so"));
+    EXPECT_TRUE(Mapped("libplatform_browserweb.so"));
+    EXPECT_EQ(wnd->GetFallbackReason(), "");
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd->IsLoaded(); }));
+    browser::IBrowserDocument* document = wnd->GetIECtrl().GetDHtmlDocument();
+    ASSERT_TRUE(document->Flush());
+    EXPECT_EQ(document->GetBodyText(), "Roses are red");
+}
+
+}  // namespace

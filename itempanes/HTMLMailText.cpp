@@ -1,0 +1,114 @@
+#include "itempanes/HTMLMailText.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace htmlmail {
+
+namespace {
+
+bool StartsNoCase(const std::string& text, std::size_t at, const char* with)
+{
+    const std::size_t length = std::strlen(with);
+    if (at + length > text.size())
+        return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(with[i])))
+            return false;
+    return true;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+int ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    int count = 0;
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::string BlockExternalReferences(const std::string& html)
+{
+    std::string out;
+    out.reserve(html.size() + 64);
+    bool inTag = false;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        if (!inTag) {
+            if (html[i] == '<' && (StartsNoCase(html, i, "<link") || StartsNoCase(html, i, "<img")))
+                inTag = true;
+        } else if (html[i] == '>') {
+            inTag = false;
+        } else if (StartsNoCase(html, i, "http://") || StartsNoCase(html, i, "https://")) {
+            out += kBlockedPrefix;
+        }
+        out += html[i];
+    }
+    return out;
+}
+
+std::string RemoveBlockedPrefix(const std::string& html)
+{
+    std::string out = html;
+    ReplaceAll(out, kBlockedPrefix, std::string());
+    return out;
+}
+
+bool IsCharsetToken(const std::string& charset)
+{
+    if (charset.empty() || charset.size() > 40)
+        return false;
+    for (unsigned char c : charset)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.' && c != ':' && c != '+')
+            return false;
+    return true;
+}
+
+bool DeclareCharset(std::string& html, const std::string& charsetIn)
+{
+    // A received name is outside input: only a plain token enters the page.
+    if (!IsCharsetToken(charsetIn))
+        return false;
+    const std::string charset = Lower(charsetIn);
+    const std::string lower = Lower(html);
+    const std::string declaration = "charset=" + charset;
+    if (lower.find(declaration) != std::string::npos)
+        return false;
+    if (std::size_t at = lower.find("charset="); at != std::string::npos) {
+        at += 8;
+        if (at < html.size() && html[at] == '"')
+            ++at;
+        std::size_t end = at;
+        while (end < html.size() && html[end] != ' ' && html[end] != '>' && html[end] != '"')
+            ++end;
+        // A quoted declaration of the same charset is one already.
+        if (Lower(html.substr(at, end - at)) == charset)
+            return false;
+        html.replace(at, end - at, charset);
+        return true;
+    }
+    const std::string meta = "<META " + declaration + ">";
+    if (std::size_t head = lower.find("</head>"); head != std::string::npos)
+        html.insert(head, meta);
+    else
+        html.insert(0, "<head>" + meta + "</head>");
+    return true;
+}
+
+int PointNameAt(std::string& html, const std::string& name, const std::string& url)
+{
+    if (name.empty())
+        return 0;
+    return ReplaceAll(html, "\"" + name + "\"", "\"" + url + "\"") + ReplaceAll(html, "'" + name + "'", "'" + url + "'");
+}
+
+}  // namespace htmlmail

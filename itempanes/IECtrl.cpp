@@ -1,0 +1,275 @@
+#include "itempanes/IECtrl.h"
+
+#include "itempanes/ItemPaneMessages.h"
+#include "platform/wintypes/messages.h"
+#include "widgetkit/QBUtils.h"
+
+#include <cctype>
+#include <cwctype>
+#include <cstdio>
+
+class CIECtrl::CEvents : public browser::IBrowserEvents {
+public:
+    explicit CEvents(CIECtrl& owner) : m_owner(owner) {}
+
+    void OnBeforeNavigate2(const std::string& url, bool&) override { m_owner.OnBeforeNavigate2(url); }
+    void OnNavigateComplete2(const std::string& url) override { m_owner.OnNavigateComplete2(url); }
+    void OnDocumentComplete(const std::string& url) override { m_owner.OnDocumentComplete(url); }
+    void OnLinkClicked(const std::string& url) override { m_owner.OnLinkClicked(url); }
+
+private:
+    CIECtrl& m_owner;
+};
+
+bool CHTMLEditDesigner::IsOpenable(const std::string& url)
+{
+    // A link in received mail names anything; only web and mail addresses
+    // leave for the user's programs.
+    const std::size_t colon = url.find(':');
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return colon != std::string::npos && (scheme == "http" || scheme == "https" || scheme == "mailto");
+}
+
+HRESULT CHTMLEditDesigner::PostHandleClick(const std::string& url)
+{
+    if (m_bRegistered && m_pOwner && IsOpenable(url))
+        QBUtils::LaunchBrowserEx(url, false);
+    return S_FALSE;
+}
+
+CIECtrl::CIECtrl() : m_Designer(this), m_pEvents(std::make_unique<CEvents>(*this)) {}
+
+CIECtrl::~CIECtrl()
+{
+    // The document's events stop before the window goes.
+    if (m_pDocument)
+        m_pDocument->SetEvents(nullptr);
+    m_pDocument.reset();
+}
+
+BOOL CIECtrl::Create(const std::string& name, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                     const browser::SContentPolicy& policy)
+{
+    if (!CreateEx(0, style, name, rect, parent, id))
+        return FALSE;
+    m_pDocument = browser::CreateDocument(GetSafeHwnd(), policy, m_csFailure);
+    if (!m_pDocument) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (auto* owner = dynamic_cast<IControlSiteOwner*>(parent))
+        owner->CreateControlSite(&m_pSite);
+    m_pDocument->SetUIHandler(m_pSite.get());
+    m_pDocument->SetEvents(m_pEvents.get());
+    RECT client {};
+    GetClientRect(&client);
+    m_pDocument->SetRect(client);
+    const std::string start = GetStartDocument();
+    return start.empty() || m_pDocument->Navigate(start) == S_OK;
+}
+
+LRESULT CIECtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && m_pDocument) {
+        RECT client {};
+        GetClientRect(&client);
+        m_pDocument->SetRect(client);
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+HRESULT CIECtrl::ExecCommand(UINT cmd, const std::string& value)
+{
+    return m_pDocument ? m_pDocument->ExecCommand(cmd, value) : E_FAIL;
+}
+
+DWORD CIECtrl::QueryStatus(UINT cmd) const
+{
+    return m_pDocument ? m_pDocument->QueryStatus(cmd) : 0;
+}
+
+BOOL CIECtrl::SetDesignMode(bool on)
+{
+    return m_pDocument && m_pDocument->SetDesignMode(on) == S_OK;
+}
+
+HRESULT CIECtrl::GetDocumentHTML(std::string& html) const
+{
+    if (!m_pDocument)
+        return E_NOINTERFACE;
+    html = m_pDocument->GetDocumentHTML();
+    return S_OK;
+}
+
+HRESULT CIECtrl::SetDocumentHTML(const std::string& html)
+{
+    return m_pDocument ? m_pDocument->SetDocumentHTML(html) : E_NOINTERFACE;
+}
+
+BOOL CIECtrl::OnBeforeNavigate2(const std::string&)
+{
+    return SetDesignMode(true);
+}
+
+BOOL CIECtrl::OnNavigateComplete2(const std::string&)
+{
+    const BOOL on = SetDesignMode(true);
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_QB_NAVIGATION_COMPLETED, 0, 0);
+    return on;
+}
+
+BOOL CIECtrl::OnDocumentComplete(const std::string&)
+{
+    const BOOL on = SetDesignMode(true);
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_QB_DOCUMENT_COMPLETED, 0, 0);
+    return on;
+}
+
+void CIECtrl::OnLinkClicked(const std::string& url)
+{
+    m_Designer.PostHandleClick(url);
+}
+
+namespace {
+
+// UTF-8 to code points and back; bytes that are not UTF-8 pass one by one.
+std::u32string Decode(const std::string& text)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        char32_t value = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        bool good = length > 0 && i + length <= text.size();
+        for (int k = 1; good && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            good = (next & 0xC0) == 0x80;
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (!good) {
+            out.push_back(c);
+            ++i;
+        } else {
+            out.push_back(value);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string Encode(const std::u32string& text)
+{
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string CIECtrl::ChangeCaseText(const std::string& text, int mode)
+{
+    if (mode < CCM_LOWER || mode > CCM_SENTENCE)
+        return text;
+    std::u32string chars = Decode(text);
+    bool wordStart = true;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const auto c = static_cast<wint_t>(chars[i]);
+        const bool letter = std::iswalpha(c) != 0;
+        switch (mode) {
+        case CCM_LOWER: chars[i] = static_cast<char32_t>(std::towlower(c)); break;
+        case CCM_UPPER: chars[i] = static_cast<char32_t>(std::towupper(c)); break;
+        case CCM_CAPITALIZE:
+            if (letter || std::iswdigit(c)) {
+                if (letter)
+                    chars[i] = static_cast<char32_t>(wordStart ? std::towupper(c) : std::towlower(c));
+                wordStart = false;
+            } else {
+                wordStart = true;
+            }
+            break;
+        case CCM_TOGGLE:
+            if (std::iswupper(c))
+                chars[i] = static_cast<char32_t>(std::towlower(c));
+            else if (std::iswlower(c))
+                chars[i] = static_cast<char32_t>(std::towupper(c));
+            break;
+        case CCM_SENTENCE:
+            if (letter)
+                chars[i] = static_cast<char32_t>((i == 0 || chars[i - 1] == U'.') ? std::towupper(c) : std::towlower(c));
+            break;
+        }
+    }
+    return Encode(chars);
+}
+
+bool CIECtrl::ChangeCase(int mode)
+{
+    if (!m_pDocument || m_pDocument->GetSelectionType() != "Text")
+        return false;
+    const std::string text = m_pDocument->GetSelectionText();
+    return m_pDocument->ReplaceSelectionText(ChangeCaseText(text, mode)) == S_OK;
+}
+
+HRESULT CIECtrl::ChangeFontSize(int step)
+{
+    if (!m_pDocument)
+        return E_FAIL;
+    const std::string value = m_pDocument->GetCommandValue(browser::IDM_FONTSIZE);
+    int size = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            break;
+        size = size * 10 + (c - '0');
+        if (size > 1000)
+            break;
+    }
+    const auto next = static_cast<short>(size + step);
+    if (next < 1)
+        return S_OK;
+    return m_pDocument->ExecCommand(browser::IDM_FONTSIZE, std::to_string(next));
+}
+
+bool CIECtrl::InsertText(const std::string& text)
+{
+    return m_pDocument && m_pDocument->ReplaceSelectionText(text) == S_OK;
+}
+
+std::string CIECtrl::FormatBodyColor(COLORREF color)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%2x%2x%2x", GetRValue(color), GetGValue(color), GetBValue(color));
+    std::string text = digits;
+    for (char& c : text)
+        if (c == ' ')
+            c = '0';
+    return text;
+}
+
+HRESULT CIECtrl::SetBodyColor(COLORREF color, bool text)
+{
+    if (!m_pDocument)
+        return E_FAIL;
+    const HRESULT hr = m_pDocument->SetBodyColor(FormatBodyColor(color), text);
+    m_bModified = true;
+    return hr;
+}

@@ -1,0 +1,91 @@
+// The text steps of an HTML e-mail body: blocking and unblocking web
+// references, declaring the charset, attachment names in quotes.
+#include "itempanes/HTMLMailText.h"
+
+#include "fuzz/htmlmailtext_exercise.h"
+#include "tests/support/corpusfiles.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace htmlmail;
+
+TEST(HTMLMailText, WebReferencesOfPicturesAndLinksAreBlockedAndComeBackWhole)
+{
+    const struct {
+        const char* html;
+        const char* blocked;
+    } rows[] = {
+        {"<img src=\"http://a/x.png\">", "<img src=\"ExternalImageBlocked\\http://a/x.png\">"},
+        {"<IMG SRC='HTTPS://a/x.png' alt=http://b>",
+         "<IMG SRC='ExternalImageBlocked\\HTTPS://a/x.png' alt=ExternalImageBlocked\\http://b>"},
+        {"<link rel=stylesheet href=https://a/s.css>", "<link rel=stylesheet href=ExternalImageBlocked\\https://a/s.css>"},
+        // Outside those tags nothing changes: a link's address, the text.
+        {"<a href=\"http://a/\">http://a/</a>", "<a href=\"http://a/\">http://a/</a>"},
+        {"<p>see <img src=cid:x> then http://a</p>", "<p>see <img src=cid:x> then http://a</p>"},
+        {"<img src=\"http://a", "<img src=\"ExternalImageBlocked\\http://a"},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        const std::string blocked = BlockExternalReferences(row.html);
+        EXPECT_EQ(blocked, row.blocked) << row.html;
+        EXPECT_EQ(RemoveBlockedPrefix(blocked), row.html);
+    }
+}
+
+TEST(HTMLMailText, TheCharsetIsDeclaredOnceAndOnlyAsAToken)
+{
+    const struct {
+        const char* html;
+        const char* charset;
+        bool changed;
+        const char* expected;
+    } rows[] = {
+        {"<head><meta content=\"text/html; CHARSET=ISO-8859-1\"></head>", "iso-8859-1", false,
+         "<head><meta content=\"text/html; CHARSET=ISO-8859-1\"></head>"},
+        {"<head><meta content=\"text/html; charset=utf-8\"></head>", "ISO-8859-2", true,
+         "<head><meta content=\"text/html; charset=iso-8859-2\"></head>"},
+        {"<head><meta charset=\"utf-8\"></head>", "koi8-r", true, "<head><meta charset=\"koi8-r\"></head>"},
+        {"<head><meta charset=\"UTF-8\"></head>", "utf-8", false, "<head><meta charset=\"UTF-8\"></head>"},
+        {"<html><head><title>x</title></head><body>y</body></html>", "windows-1252", true,
+         "<html><head><title>x</title><META charset=windows-1252></head><body>y</body></html>"},
+        {"<p>no head</p>", "utf-8", true, "<head><META charset=utf-8></head><p>no head</p>"},
+        // A received name that is no token never enters the page.
+        {"<p>x</p>", "utf-8\"><script>alert(1)</script>", false, "<p>x</p>"},
+        {"<p>x</p>", "utf 8", false, "<p>x</p>"},
+        {"<p>x</p>", "", false, "<p>x</p>"},
+    };
+    for (const auto& row : rows) {
+        std::string html = row.html;
+        EXPECT_EQ(DeclareCharset(html, row.charset), row.changed) << row.html << " " << row.charset;
+        EXPECT_EQ(html, row.expected) << row.charset;
+    }
+}
+
+TEST(HTMLMailText, AnAttachmentNameInQuotesPointsAtItsFile)
+{
+    std::string html = "<img src=\"pic.png\"><img src='pic.png'> pic.png <img src=\"mypic.png\">";
+    EXPECT_EQ(PointNameAt(html, "pic.png", "file:///att/7/pic.png"), 2);
+    EXPECT_EQ(html, "<img src=\"file:///att/7/pic.png\"><img src='file:///att/7/pic.png'> pic.png "
+                    "<img src=\"mypic.png\">");
+    EXPECT_EQ(PointNameAt(html, "", "file:///x"), 0);
+}
+
+constexpr const char* kCorpusTargets[] = {"htmlmailtext"};
+
+class HTMLMailTextCorpus : public ::testing::TestWithParam<testsupport::CorpusFile> {};
+
+TEST_P(HTMLMailTextCorpus, GoesThroughCleanly)
+{
+    const testsupport::CorpusFile& f = GetParam();
+    const std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/" + f.target + "/" + f.name);
+    EXPECT_TRUE(ExerciseHTMLMailText(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HTMLMailTextCorpus,
+                         ::testing::ValuesIn(testsupport::CorpusFiles(QBX_FUZZ_CORPUS_DIR, kCorpusTargets)),
+                         testsupport::CorpusFileName());
+
+}  // namespace

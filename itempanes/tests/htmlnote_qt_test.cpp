@@ -1,0 +1,153 @@
+// The HTML note window on the Qt face with the real browser component,
+// offscreen: the user's formatting, list and case commands saved into the
+// note and read back by python3's html.parser, and a picture whose file was
+// deleted shown again from the note's own copy.
+#include "itempanes/HTMLNoteWnd.h"
+#include "itempanes/tests/window_fixture.h"
+
+#include "corestore/kinds/HTMLNoteNode.h"
+#include "corestore/kinds/ImageData.h"
+#include "platform/browser/browser.h"
+#include "platform/gdiqt/gdiqt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "tests/support/qtwait.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+#include "wintools/TextHelpers.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace itempanes_test;
+
+namespace {
+
+// Before the application object exists, as the program does it: a web
+// engine opened later needs the shared contexts.
+struct CEngineFirst {
+    CEngineFirst()
+    {
+        browser::PrepareEngineForThisUser();
+        if (!QCoreApplication::instance())
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+};
+
+struct CFaceFirst : CEngineFirst {
+    CFaceFirst()
+    {
+        EXPECT_TRUE(gdi::EnsureGuiApplication());
+        browser::SetDocumentFactory(browser::ModuleFactory());
+    }
+    ~CFaceFirst() { browser::SetDocumentFactory(nullptr); }
+    uiqt::CQtFace m_face;
+};
+
+class HTMLNoteQt : public CFaceFirst, public WindowFixture {
+protected:
+    HTMLNoteQt()
+    {
+        m_pNote = dynamic_cast<CHTMLNoteNode*>(Doc().CreateNode(NT_HTML_NOTE, true));
+        m_pNote->SetCaption("Page");
+        m_File.GetFileItem()->AddNode(m_pNote);
+        m_Main.ShowWindow(SW_SHOW);
+    }
+    bool Open(CHTMLNoteWnd& wnd)
+    {
+        if (!Make(wnd, m_pNote, RECT {0, 0, 500, 380}))
+            return false;
+        wnd.ShowWindow(SW_SHOW);
+        return testsupport::RunQtUntil([&] { return wnd.IsLoaded(); }) &&
+               wnd.GetIECtrl().GetDHtmlDocument()->Flush();
+    }
+    // The python3 parser's view of HTML: "<tag" for each start tag and the
+    // text between, one a line.
+    static std::string Parsed(const std::string& html)
+    {
+        const std::string file = testsupport::MakeTempFolder("parsed") + "/note.html";
+        testsupport::WriteFile(file, html);
+        std::string out;
+        const int code = testsupport::RunProcess(
+            {QBX_PYTHON3, "-c",
+             "import sys, html.parser\n"
+             "class P(html.parser.HTMLParser):\n"
+             "    def handle_starttag(self, tag, attrs): print('<' + tag)\n"
+             "    def handle_data(self, data):\n"
+             "        if data.strip(): print(data.strip())\n"
+             "P().feed(open(sys.argv[1], encoding='utf-8').read())\n",
+             file},
+            &out);
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    }
+    static int CountPixels(CHTMLNoteWnd& wnd, QColor color)
+    {
+        QWidget* host = uiqt::GetWidget(wnd.GetIECtrl());
+        QWidget* view = host ? host->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (!view)
+            return 0;
+        const QImage shot = view->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (QColor(shot.pixel(x, y)) == color)
+                    ++count;
+        return count;
+    }
+
+    CHTMLNoteNode* m_pNote = nullptr;
+};
+
+TEST_F(HTMLNoteQt, FormattingListAndCaseCommandsAreSavedIntoTheNote)
+{
+    m_pNote->GetHTMLData().SetHTML("<html><body><p>first words</p></body></html>");
+    CHTMLNoteWnd wnd;
+    ASSERT_TRUE(Open(wnd));
+    browser::IBrowserDocument* document = wnd.GetIECtrl().GetDHtmlDocument();
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));   // select all
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText() == "first words"; }));
+    ASSERT_TRUE(wnd.GetIECtrl().ChangeCase(CCM_UPPER));
+    ASSERT_TRUE(document->Flush());
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText() == "FIRST WORDS"; }));
+    for (UINT command : {32784u, 32786u, 40270u}) {   // bold, italic, numbered list
+        ASSERT_TRUE(wnd.OnCmdMsg(command, CN_COMMAND, nullptr, nullptr)) << command;
+        ASSERT_TRUE(document->Flush());
+    }
+    CCmdUI bold;
+    bold.m_nID = 32784;
+    EXPECT_TRUE(wnd.OnCmdMsg(32784, CN_UPDATE_COMMAND_UI, &bold, nullptr));
+    EXPECT_EQ(bold.GetState().check, 1);
+    wnd.SaveContent();
+    const std::string parsed = Parsed(m_pNote->GetHTMLData().GetHTML());
+    EXPECT_NE(parsed.find("<ol\n<li\n"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("<b\n"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("<i\n"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("FIRST WORDS\n"), std::string::npos) << parsed;
+    EXPECT_EQ(parsed.find("first words"), std::string::npos) << parsed;
+}
+
+TEST_F(HTMLNoteQt, APictureWhoseFileWasDeletedShowsAgain)
+{
+    const std::string picture = testsupport::MakeTempFolder("note-picture") + "/red.png";
+    QImage red(80, 60, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(picture), "PNG"));
+    m_pNote->GetHTMLData().GetImages().AddNewImage()->LoadFromFile(picture.c_str());
+    const std::string html = "<html><body style=\"margin:0\"><img src=\"" + Path2Url(picture) + "\"></body></html>";
+    m_pNote->GetHTMLData().SetHTML(html.c_str());
+    std::filesystem::remove(picture);
+    CHTMLNoteWnd wnd;
+    ASSERT_TRUE(Open(wnd));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return CountPixels(wnd, QColor(255, 0, 0)) >= 80 * 60; }));
+    wnd.SaveContent();
+    EXPECT_EQ(std::string(m_pNote->GetHTMLData().GetHTML()).find("/img"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The host's bridge, in a world of its own that the page's scripts cannot
+// see; it reports the document's state over the web channel and answers
+// the host's requests with the same state.
+(function () {
+    if (window.qbx)
+        return;
+    var commands = QBX_COMMANDS;
+    var catchLinks = QBX_CATCH_LINKS;
+    var dirty = false;
+    var channel = null;
+
+    function supported(name) {
+        try { return document.queryCommandSupported(name); } catch (e) { return false; }
+    }
+    function flags(command) {
+        var name = command[1], latches = command[2], kind = command[3];
+        var f = 1;
+        if (kind !== 'editing' || name === 'clearSelection') {
+            f |= 2;
+            return f;
+        }
+        if (!supported(name))
+            return 0;
+        try { if (document.queryCommandEnabled(name)) f |= 2; } catch (e) {}
+        if (latches) {
+            try { if (document.queryCommandState(name)) f |= 4; } catch (e) {}
+        }
+        return f;
+    }
+    function charset() {
+        var metas = document.getElementsByTagName('meta');
+        for (var i = 0; i < metas.length; ++i) {
+            var c = metas[i].getAttribute('charset');
+            if (c) return c;
+            var content = metas[i].getAttribute('content') || '';
+            var at = content.toLowerCase().indexOf('charset=');
+            if (at >= 0) return content.substring(at + 8).split(/[\s;"'>]/)[0];
+        }
+        return document.characterSet;
+    }
+    function html() {
+        var doctype = '';
+        if (document.doctype)
+            doctype = '<!DOCTYPE ' + document.doctype.name + '>\n';
+        return doctype + document.documentElement.outerHTML;
+    }
+    function state() {
+        var states = {};
+        for (var i = 0; i < commands.length; ++i)
+            states[commands[i][0]] = flags(commands[i]);
+        var selection = window.getSelection();
+        var type = 'None';
+        if (selection && selection.rangeCount > 0 && !selection.isCollapsed) {
+            type = 'Text';
+            var range = selection.getRangeAt(0);
+            var node = range.startContainer.childNodes ? range.startContainer.childNodes[range.startOffset] : null;
+            if (node && node.nodeName === 'IMG' && range.endOffset === range.startOffset + 1)
+                type = 'Control';
+        }
+        var images = [];
+        for (var j = 0; j < document.images.length; ++j)
+            images.push(document.images[j].src);
+        var fontName = '', fontSize = '';
+        try { fontName = document.queryCommandValue('fontName'); } catch (e) {}
+        try { fontSize = document.queryCommandValue('fontSize'); } catch (e) {}
+        return {
+            html: html(), dirty: dirty, states: states, images: images,
+            text: document.body ? document.body.innerText : '',
+            charset: charset(), selectionType: type, selectionText: selection ? selection.toString() : '',
+            fontName: fontName, fontSize: fontSize, designMode: document.designMode === 'on'
+        };
+    }
+    function report() {
+        if (channel)
+            channel.objects.qbxHost.report(state());
+    }
+    function linkOf(element) {
+        for (var e = element; e && e.nodeType === 1; e = e.parentElement) {
+            if (e.nodeName === 'IMG')
+                continue;
+            var href = e.getAttribute('href');
+            if (href)
+                return e.href || href;
+        }
+        return '';
+    }
+    var qbx = {
+        state: state,
+        setHTML: function (text) {
+            document.documentElement.innerHTML = text;
+            dirty = false;
+            return state();
+        },
+        exec: function (name, value) {
+            if (name === 'clearSelection') {
+                window.getSelection().removeAllRanges();
+            } else {
+                document.execCommand(name, false, value === '' ? null : value);
+                dirty = true;
+            }
+            return state();
+        },
+        setDesignMode: function (on) { document.designMode = on ? 'on' : 'off'; return state(); },
+        setDirty: function (on) { dirty = on; return state(); },
+        setImage: function (index, src) {
+            if (index < document.images.length) document.images[index].setAttribute('src', src);
+            return state();
+        },
+        replaceSelection: function (text) {
+            var selection = window.getSelection();
+            if (selection.rangeCount > 0) {
+                var range = selection.getRangeAt(0);
+                range.deleteContents();
+                var node = document.createTextNode(text);
+                range.insertNode(node);
+                range.setStartAfter(node);
+                selection.removeAllRanges();
+                selection.addRange(range);
+                dirty = true;
+            }
+            return state();
+        },
+        setBodyColor: function (rrggbb, text) {
+            if (!document.body) return state();
+            document.body.setAttribute(text ? 'text' : 'bgcolor', rrggbb);
+            dirty = true;
+            return state();
+        },
+        selectNode: function (selector) {
+            var node = document.querySelector(selector);
+            if (node) {
+                var range = document.createRange();
+                range.selectNodeContents(node);
+                window.getSelection().removeAllRanges();
+                window.getSelection().addRange(range);
+            }
+            return state();
+        }
+    };
+    window.qbx = qbx;
+    document.addEventListener('input', function () { dirty = true; report(); }, true);
+    document.addEventListener('selectionchange', function () { report(); }, true);
+    document.addEventListener('click', function (event) {
+        if (!catchLinks) return;
+        var url = linkOf(event.target);
+        if (!url) return;
+        event.preventDefault();
+        if (channel) channel.objects.qbxHost.linkClicked(url);
+    }, true);
+    new QWebChannel(qt.webChannelTransport, function (c) { channel = c; report(); });
+})();
