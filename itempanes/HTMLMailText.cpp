@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace htmlmail {
 
@@ -108,7 +109,28 @@ int PointNameAt(std::string& html, const std::string& name, const std::string& u
 {
     if (name.empty())
         return 0;
-    return ReplaceAll(html, "\"" + name + "\"", "\"" + url + "\"") + ReplaceAll(html, "'" + name + "'", "'" + url + "'");
+    // One pass over both quotes, and a closing quote may open the next
+    // name: in "a.png"a.png" both names are quoted, and replacing them one
+    // after the other left the second one quoted by the first URL's quote.
+    std::string out;
+    out.reserve(html.size());
+    int count = 0;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const char quote = html[i];
+        const std::size_t close = i + 1 + name.size();
+        if ((quote == '"' || quote == '\'') && close < html.size() && html[close] == quote &&
+            html.compare(i + 1, name.size(), name) == 0) {
+            out += quote;
+            out += url;
+            i = close;
+            ++count;
+            continue;
+        }
+        out += html[i++];
+    }
+    html = std::move(out);
+    return count;
 }
 
 }  // namespace htmlmail

@@ -29,7 +29,8 @@ bool IsCharsetToken(const std::string& charset);
 bool DeclareCharset(std::string& html, const std::string& charset);
 
 // Every "name" and 'name' (in double or single quotes) becomes the URL in
-// the same quotes; the name without quotes stays. The number replaced.
+// the same quotes, also where two names share a quote; the name without
+// quotes stays and the URL is not searched again. The number replaced.
 int PointNameAt(std::string& html, const std::string& name, const std::string& url);
 
 }  // namespace htmlmail

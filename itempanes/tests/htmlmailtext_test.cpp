@@ -66,11 +66,31 @@ TEST(HTMLMailText, TheCharsetIsDeclaredOnceAndOnlyAsAToken)
 
 TEST(HTMLMailText, AnAttachmentNameInQuotesPointsAtItsFile)
 {
-    std::string html = "<img src=\"pic.png\"><img src='pic.png'> pic.png <img src=\"mypic.png\">";
-    EXPECT_EQ(PointNameAt(html, "pic.png", "file:///att/7/pic.png"), 2);
-    EXPECT_EQ(html, "<img src=\"file:///att/7/pic.png\"><img src='file:///att/7/pic.png'> pic.png "
-                    "<img src=\"mypic.png\">");
-    EXPECT_EQ(PointNameAt(html, "", "file:///x"), 0);
+    const struct {
+        const char* html;
+        const char* name;
+        int count;
+        const char* expected;
+    } rows[] = {
+        {"<img src=\"pic.png\"><img src='pic.png'> pic.png <img src=\"mypic.png\">", "pic.png", 2,
+         "<img src=\"U\"><img src='U'> pic.png <img src=\"mypic.png\">"},
+        // Two names sharing a quote are both quoted names.
+        {"<img src=\"pic.png\"pic.png\">", "pic.png", 2, "<img src=\"U\"U\">"},
+        {"'pic.png'pic.png'pic.png\"", "pic.png", 2, "'U'U'pic.png\""},
+        // A quote of one kind does not close a name opened by the other.
+        {"\"pic.png' 'pic.png\"", "pic.png", 0, "\"pic.png' 'pic.png\""},
+        {"\"pic.png", "pic.png", 0, "\"pic.png"},
+        {"<img src=\"pic.png\">", "", 0, "<img src=\"pic.png\">"},
+    };
+    for (const auto& row : rows) {
+        std::string html = row.html;
+        EXPECT_EQ(PointNameAt(html, row.name, "U"), row.count) << row.html;
+        EXPECT_EQ(html, row.expected);
+    }
+    // The URL holding the name is not searched again.
+    std::string html = "<img src=\"pic.png\">";
+    EXPECT_EQ(PointNameAt(html, "pic.png", "file:///att/7/pic.png"), 1);
+    EXPECT_EQ(html, "<img src=\"file:///att/7/pic.png\">");
 }
 
 constexpr const char* kCorpusTargets[] = {"htmlmailtext"};
