@@ -9,6 +9,7 @@
 #include "itempanes/HTMLNoteWnd.h"
 #include "itempanes/FolderLinkWnd.h"
 #include "itempanes/FormBaseWnd.h"
+#include "itempanes/GridWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/ShortcutWnd.h"
 
@@ -436,11 +437,11 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_EMAIL_11: wnd = std::make_unique<CEmailWnd>(); break;
     case NT_DB_RECORD: wnd = std::make_unique<CDBRecordWnd>(); break;
     case NT_DATABASE: {
-        // The grid shows a database in grid mode; it comes with its own class.
         const auto* form = dynamic_cast<const CFormBase*>(shown);
         if (form && form->GetGridMode())
-            return nullptr;
-        wnd = std::make_unique<CDatabaseWnd>();
+            wnd = std::make_unique<CGridWnd>();
+        else
+            wnd = std::make_unique<CDatabaseWnd>();
         break;
     }
     // The windows of deliveries, filters, calendars, HTML notes, web

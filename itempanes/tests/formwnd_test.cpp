@@ -5,6 +5,7 @@
 #include "itempanes/tests/formwnd_fixture.h"
 
 #include "itempanes/ElementWindowContainer.h"
+#include "itempanes/GridWnd.h"
 #include "corestore/search/SearchFind.h"
 #include "corestore/texts/MsgData.h"
 #include "platform/logbook/logbook.h"
@@ -458,7 +459,7 @@ TEST_F(FormWnd, ARecordWindowStaysEmptyWithItsRecordsDatabase)
     EXPECT_EQ(wnd->GetDataBaseNode(), m_pDatabase);
 }
 
-TEST_F(FormWnd, TheFactoryMakesFormWindowsButLeavesTheGridToItsOwn)
+TEST_F(FormWnd, TheFactoryMakesFormWindowsAndGridWindowsByTheDatabasesMode)
 {
     CElementWindowContainer container;
     container.CreateEx(0, WS_CHILD | WS_VISIBLE, "", RECT{0, 0, 600, 400}, &m_Main, 1002);
@@ -474,7 +475,10 @@ TEST_F(FormWnd, TheFactoryMakesFormWindowsButLeavesTheGridToItsOwn)
     EXPECT_EQ(dynamic_cast<CDatabaseWnd*>(field.get())->GetNode(), m_pDatabase) << "a field shows its table";
     field->DestroyWindow();
     m_pDatabase->SetGridMode(true);
-    EXPECT_EQ(container.CreateChildWnd(m_pDatabase, 8, nullptr), nullptr);
+    std::unique_ptr<CElementWnd> grid(container.CreateChildWnd(m_pDatabase, 8, nullptr));
+    EXPECT_NE(dynamic_cast<CGridWnd*>(grid.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CDatabaseWnd*>(grid.get()), nullptr);
+    grid->DestroyWindow();
     container.SetQBX(nullptr);
 }
 

@@ -534,6 +534,22 @@ void CBCGPGridCtrl::OnCellValueChanged(CBCGPGridItem*, int, int) {}
 
 void CBCGPGridCtrl::OnCurrentCellChanged(const CBCGPGridRange&, BOOL) {}
 
+namespace {
+
+void ContextMenuToParent(const CWnd& window, CWnd* from, CPoint screenPoint)
+{
+    if (CWnd* parent = window.GetParent())
+        parent->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(from ? from->GetSafeHwnd() : nullptr),
+                            MakePointParam(screenPoint.x, screenPoint.y));
+}
+
+}  // namespace
+
+void CBCGPGridCtrl::OnContextMenu(CWnd* window, CPoint screenPoint)
+{
+    ContextMenuToParent(*this, window, screenPoint);
+}
+
 // ---- The view ----------------------------------------------------------------------------------
 
 CBCGPGridView::CBCGPGridView() = default;
@@ -573,6 +589,11 @@ void CBCGPGridView::OnSetFocus(CWnd* previous)
     CView::OnSetFocus(previous);
     if (m_pWndGridCtrl && m_pWndGridCtrl->GetSafeHwnd())
         m_pWndGridCtrl->SetFocus();
+}
+
+void CBCGPGridView::OnContextMenu(CWnd* window, CPoint screenPoint)
+{
+    ContextMenuToParent(*this, window, screenPoint);
 }
 
 void CBCGPGridView::OnDestroy()

@@ -312,6 +312,8 @@ protected:
     // The selection or the current cell changed (select: it was selected,
     // not cleared).
     virtual void OnCurrentCellChanged(const CBCGPGridRange& range, BOOL select);
+    // Goes to the parent, as the platform's default handling sends it on.
+    void OnContextMenu(CWnd* window, CPoint screenPoint) override;
 
 private:
     void Tell(Change change, int first = 0, int second = 0);
@@ -356,6 +358,8 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnSetFocus(CWnd* previous) override;
     void OnDestroy() override;
+    // Goes to the parent (the frame).
+    void OnContextMenu(CWnd* window, CPoint screenPoint) override;
 
     std::unique_ptr<CBCGPGridCtrl> m_pWndGridCtrl;
 };
