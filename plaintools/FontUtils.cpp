@@ -1,5 +1,8 @@
 #include "plaintools/FontUtils.h"
 
+#include "platform/ui/realiser.h"
+#include "platform/wintypes/sysmetrics.h"
+
 #include <cstring>
 #include <fontconfig/fontconfig.h>
 #include <memory>
@@ -52,5 +55,14 @@ int IsTrueType(std::string faceName)
 
 eTaskBarPosition GetTaskBarPosition()
 {
+    const RECT area = ui::GetWorkArea(nullptr);
+    if (area.bottom < GetSystemMetrics(SM_CYSCREEN))
+        return tbpBottom;
+    if (area.top > 0)
+        return tbpTop;
+    if (area.left > 0)
+        return tbpLeft;
+    if (area.right < GetSystemMetrics(SM_CXSCREEN))
+        return tbpRight;
     return tbpBottom;
 }

@@ -1,6 +1,6 @@
 // Font records and the desktop: comparing and normalising LOGFONTA values,
 // asking whether a font family has TrueType outlines (through fontconfig),
-// and the task bar's edge. Any thread.
+// and the task bar's edge. Any thread but GetTaskBarPosition's.
 #pragma once
 
 #include "platform/wintypes/logfont.h"
@@ -27,5 +27,7 @@ enum eTaskBarPosition {
     tbpLeft = 3,
 };
 
-// Always tbpBottom: pop-ups go to the bottom right of the work area.
+// The edge of the primary screen that its work area (the screen less the
+// desktop's bars) falls short of; tbpBottom when it is the whole screen.
+// User-interface thread.
 eTaskBarPosition GetTaskBarPosition();

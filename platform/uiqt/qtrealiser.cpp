@@ -38,7 +38,9 @@ std::unique_ptr<ui::IWindowPeer> CQtRealiser::Realise(CWnd& window)
         return factory(window, parent);
     if (auto* tip = dynamic_cast<CToolTipCtrl*>(&window))
         return MakeToolTipPeer(*tip);
-    if (auto* frame = dynamic_cast<CFrameWnd*>(&window); frame && !parent)
+    // A frame that is never activated is a pop-up of its own drawing, not a
+    // main window.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(&window); frame && !parent && !(frame->GetExStyle() & WS_EX_NOACTIVATE))
         return MakeFramePeer(*frame);
     if (auto* popup = dynamic_cast<CBCGPPopupWindow*>(&window); popup && !parent)
         return MakePopupPeer(*popup);
