@@ -3,13 +3,13 @@
 #include "platform/com/connpoint.h"
 #include "platform/wintypes/messages.h"
 #include "platform/wintypes/refcounted.h"
+#include "platform/wintypes/workerwait.h"
 #include "plaintools/CharClasses.h"
 #include "servers/seeker/IFileFinder.h"
 #include "servers/seeker/MountTable.h"
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <dirent.h>
@@ -169,15 +169,11 @@ public:
             return S_FALSE;
         // The thread of the search before has ended or is about to.
         if (m_worker.joinable()) {
-            if (m_worker.get_id() == std::this_thread::get_id())
-                m_worker.detach();
-            else {
-                lock.unlock();
-                m_worker.join();
-                lock.lock();
-                if (m_state->searching)
-                    return S_FALSE;
-            }
+            lock.unlock();
+            wintypes::JoinOrDetach(m_worker);
+            lock.lock();
+            if (m_state->searching)
+                return S_FALSE;
         }
         m_state->searching = true;
         m_state->stop = false;
@@ -229,12 +225,7 @@ private:
     ~CFileFinder() override
     {
         Stop();
-        if (m_worker.joinable()) {
-            if (m_worker.get_id() == std::this_thread::get_id())
-                m_worker.detach();
-            else
-                m_worker.join();
-        }
+        wintypes::JoinOrDetach(m_worker);
     }
 
     // Signals the stop and waits for the worker's end. Messages sent to this
@@ -249,17 +240,7 @@ private:
         m_state->stop = true;
         if (m_state->worker == std::this_thread::get_id())
             return;
-        const bool pump = wintypes::HasMessageQueue();
-        while (m_state->searching) {
-            if (!pump) {
-                m_state->ended.wait(lock);
-                continue;
-            }
-            m_state->ended.wait_for(lock, std::chrono::milliseconds(2));
-            lock.unlock();
-            wintypes::WaitForMessages(0);
-            lock.lock();
-        }
+        wintypes::WaitHandlingSentMessages(lock, m_state->ended, [&] { return !m_state->searching; }, 2);
         m_state->stop = false;
     }
 
