@@ -3,6 +3,7 @@
 
 #include "itempanes/AttachmentWnd.h"
 #include "itempanes/ImageWnd.h"
+#include "itempanes/calendar/CalendarWnd.h"
 #include "itempanes/ReportWnd.h"
 #include "itempanes/ElementPinupWnd.h"
 #include "itempanes/FileLinkWnd.h"
@@ -421,6 +422,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_CALENDAR_TOPIC: wnd = std::make_unique<CNoteTxWnd>(); break;
     case NT_ATTACHMENT: wnd = std::make_unique<CAttachmentWnd>(); break;
     case NT_IMAGE: wnd = std::make_unique<CImageWnd>(); break;
+    case NT_CALENDAR: wnd = std::make_unique<CCalendarWnd>(); break;
     case NT_REPORT: wnd = std::make_unique<CReportWnd>(); break;
     case NT_FOLDER_LINK:
     case NT_FILE_MANAGER: wnd = std::make_unique<CFolderLinkWnd>(); break;

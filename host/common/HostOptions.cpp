@@ -34,6 +34,16 @@ bool SaveFoldersToSettings(CFolderMgr& folders)
     return xdg::MakeFolders(xdg::GetSettingsFolder()) && ini.Save();
 }
 
+bool CHostOptions::SaveCalendarOptions()
+{
+    // The file as it is now: other parts of the program write it too.
+    const std::string path = GetAssertFileDirectory() + GetIniFileName();
+    CIniFile ini(path, true);
+    ini.Load(path);
+    m_Calendar.Serialize(ini);
+    return xdg::MakeFolders(xdg::GetSettingsFolder()) && ini.Save();
+}
+
 void CHostOptions::ReadFolders(CFolderMgr& folders) const
 {
     folders.ReadWriteINI(m_Ini);

@@ -55,6 +55,11 @@ public:
     void SetColor(const char* group, const char* key, COLORREF value) override;
     // The section "Calendar" as the settings file held it at construction.
     const CCalendarOptions& GetCalendarOptions() const override { return m_Calendar; }
+    // The same object for the calendar windows, which change it in place.
+    CCalendarOptions& GetCalendarOptionsToChange() { return m_Calendar; }
+    // Writes the calendar options into the section "Calendar" of the
+    // settings file, its other sections kept; false when it cannot.
+    bool SaveCalendarOptions();
     // The "Folders" sections as the settings file held them at construction.
     void ReadFolders(CFolderMgr& folders) const override;
     // The folders' definitions go into the settings file at the next Save.

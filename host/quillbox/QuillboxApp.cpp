@@ -1,6 +1,8 @@
 #include "host/quillbox/QuillboxApp.h"
 #include "platform/browser/browser.h"
 
+#include "itempanes/calendar/CalendarWnd.h"
+
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/kinds/FileNode.h"
@@ -87,6 +89,7 @@ BOOL CQuillboxApp::InitInstance()
     SetRegistryKey(GetQBKey());
     SetWorkspace(this);
     m_pOptions = std::make_unique<qbxhost::CHostOptions>(ScreenPixelsPerInchY());
+    SetCalendarOptions(&m_pOptions->GetCalendarOptionsToChange());
     OpenDefaultDataFile();
 
     RegisterResources();
@@ -138,6 +141,11 @@ int CQuillboxApp::ExitInstance()
         m_pFrame->DestroyWindow();
     m_pFrame.reset();
     CloseDataFile();
+    if (m_pOptions) {
+        // What the calendar windows changed stays for the next run.
+        m_pOptions->SaveCalendarOptions();
+        SetCalendarOptions(nullptr);
+    }
     if (GetWorkspace() == this)
         SetWorkspace(nullptr);
     return 0;

@@ -397,7 +397,8 @@ TEST_F(CalendarViewEdges, SavingTheDialogAddsTheNewTaskToTheCalendar)
     Show(BCGP_PLANNER_TYPE_DAY, COleDateTime(2030, 5, 6, 0, 0, 0));
     Planner().SetSelection(COleDateTime(2030, 5, 6, 15, 0, 0), COleDateTime(2030, 5, 6, 15, 0, 0), FALSE);
     m_prompt.QueueDialogScript([](CDialog& dialog) {
-        dynamic_cast<CAppointmentDlg&>(dialog).GetAppointment().SetDescription("Call back");
+        // The subject the user types; Save and Close writes it.
+        dialog.SetDlgItemText(CAppointmentDlg::kSubjectId, "Call back");
         return IDOK;
     });
     const std::size_t before = UndoSteps();

@@ -1,5 +1,6 @@
 #include "platform/ui/bcgp.h"
 
+#include "platform/gdi/gdi.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <atomic>
@@ -183,4 +184,40 @@ CBCGPWorkspace* GetWorkspace()
 void SetWorkspace(CBCGPWorkspace* workspace)
 {
     g_workspace.store(workspace);
+}
+
+BOOL CBCGPCaptionBar::Create(DWORD style, CWnd* parent, UINT id, int height)
+{
+    if (!parent)
+        return FALSE;
+    m_nHeight = height < 0 ? kDefaultHeight : height;
+    CRect client;
+    parent->GetClientRect(&client);
+    return CreateEx(0, style | WS_CHILD, "", CRect(0, 0, client.Width(), m_nHeight), parent, id);
+}
+
+void CBCGPCaptionBar::SetText(const std::string& text, BarElementAlignment alignment)
+{
+    m_strText = text;
+    m_TextAlignment = alignment;
+    if (GetSafeHwnd())
+        Invalidate();
+}
+
+void CBCGPCaptionBar::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(client, GetSysColor(COLOR_BTNSHADOW));
+    if (m_strText.empty())
+        return;
+    CRect text = client;
+    text.DeflateRect(6, 0);
+    const UINT align = m_TextAlignment == ALIGN_RIGHT ? DT_RIGHT : m_TextAlignment == ALIGN_CENTER ? DT_CENTER : DT_LEFT;
+    HGDIOBJ old = dc.SelectObject(GetStockObject(DEFAULT_GUI_FONT));
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(COLOR_CAPTIONTEXT));
+    dc.DrawText(m_strText.c_str(), -1, &text, align | DT_VCENTER | DT_SINGLELINE);
+    dc.SelectObject(old);
 }

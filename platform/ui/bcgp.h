@@ -136,6 +136,33 @@ private:
     UINT m_nAutoCloseMs = 0;
 };
 
+// The toolkit's caption bar: a band across the top of a frame showing a
+// text in the toolkit's face colour, at the left, in the middle or at the
+// right. Its height is the default one unless given.
+class CBCGPCaptionBar : public CWnd {
+public:
+    enum BarElementAlignment { ALIGN_LEFT = 0, ALIGN_RIGHT = 1, ALIGN_CENTER = 2 };
+    static constexpr int kDefaultHeight = 20;
+
+    // A child of the frame with the id; height -1 for the default.
+    BOOL Create(DWORD style, CWnd* parent, UINT id, int height = -1);
+    int GetHeight() const { return m_nHeight; }
+    void SetFlatBorder(BOOL flat = TRUE) { m_bFlatBorder = flat != FALSE; }
+    BOOL IsFlatBorder() const { return m_bFlatBorder; }
+    void SetText(const std::string& text, BarElementAlignment alignment = ALIGN_LEFT);
+    const std::string& GetText() const { return m_strText; }
+    BarElementAlignment GetTextAlignment() const { return m_TextAlignment; }
+
+protected:
+    void OnPaint() override;
+
+private:
+    int m_nHeight = kDefaultHeight;
+    bool m_bFlatBorder = false;
+    std::string m_strText;
+    BarElementAlignment m_TextAlignment = ALIGN_LEFT;
+};
+
 // MFC's desktop alert: the same pop-up under MFC's names.
 using CMFCDesktopAlertWndInfo = CBCGPPopupWndParams;
 class CMFCDesktopAlertWnd : public CBCGPPopupWindow {

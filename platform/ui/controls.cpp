@@ -79,6 +79,38 @@ BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* time)
     return TRUE;
 }
 
+void CBCGPDateTimeCtrl::SetState(UINT flags, UINT mask)
+{
+    const UINT state = (m_nState & ~mask) | (flags & mask);
+    if (state == m_nState)
+        return;
+    m_nState = state;
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CBCGPDateTimeCtrl::SetDate(const COleDateTime& date)
+{
+    if (date.GetStatus() == m_Date.GetStatus() && static_cast<DATE>(date) == static_cast<DATE>(m_Date))
+        return;
+    m_Date = date;
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CBCGPDateTimeCtrl::SizeToContent()
+{
+    // The date's and the time's fields at the width the dialog font needs.
+    int cx = 16;
+    if (m_nState & DTM_DATE)
+        cx += 84;
+    if (m_nState & DTM_TIME)
+        cx += 52;
+    CRect rect;
+    GetWindowRect(&rect);
+    if (CWnd* parent = GetParent())
+        parent->ScreenToClient(&rect);
+    SetWindowPos(nullptr, 0, 0, cx, rect.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CButton::SetCheck(int check)
 {
     check = std::clamp(check, BST_UNCHECKED, BST_INDETERMINATE);
@@ -407,6 +439,8 @@ std::unique_ptr<CWnd> MakeControl(const std::string& className)
         return std::make_unique<CButton>();
     if (is("SysDateTimePick32"))
         return std::make_unique<CDateTimeCtrl>();
+    if (is("BCGPDateTimeCtrl"))
+        return std::make_unique<CBCGPDateTimeCtrl>();
     if (is("Edit"))
         return std::make_unique<CEdit>();
     if (is("Static"))

@@ -10,6 +10,7 @@
 
 #include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
+#include "platform/wintypes/timetypes.h"
 
 #include <functional>
 #include <memory>
@@ -230,6 +231,38 @@ private:
     SYSTEMTIME m_time{};
     bool m_bValid = false;
     HFONT m_hCalendarFont = nullptr;
+};
+
+// The toolkit's date-time control: one moment shown as its date, its time
+// of day (hours and minutes) or both, as its state says; with the spin
+// and drop-down calendar parts when asked. The user's edit comes back as
+// the value (the time part kept when only the date is shown, and the
+// reverse). A control that holds no valid moment shows none.
+class CBCGPDateTimeCtrl : public CWnd {
+public:
+    static constexpr UINT DTM_SPIN = 0x01;
+    static constexpr UINT DTM_DROPCALENDAR = 0x02;
+    static constexpr UINT DTM_DATE = 0x04;
+    static constexpr UINT DTM_TIME = 0x08;
+    static constexpr UINT DTM_CHECKBOX = 0x10;
+    static constexpr UINT DTM_CHECKED = 0x40;
+
+    const char* GetWindowClassName() const override { return "BCGPDateTimeCtrl"; }
+    // The state's bits of the mask become those of flags.
+    void SetState(UINT flags, UINT mask);
+    UINT GetState() const { return m_nState; }
+    void SetDate(const COleDateTime& date);
+    const COleDateTime& GetDate() const { return m_Date; }
+    // The first day of the drop-down calendar's weeks, 0 Sunday to 6.
+    void SetFirstDayOfWeek(int day) { m_nFirstDayOfWeek = day; }
+    int GetFirstDayOfWeek() const { return m_nFirstDayOfWeek; }
+    // The window as wide as its parts need (the face measures).
+    void SizeToContent();
+
+private:
+    UINT m_nState = DTM_DATE | DTM_TIME | DTM_SPIN | DTM_DROPCALENDAR;
+    COleDateTime m_Date;
+    int m_nFirstDayOfWeek = 1;
 };
 
 // A control of a class that no factory knows: it keeps the class name and

@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -624,6 +625,81 @@ private:
     QPointer<QDateEdit> m_pEdit;
 };
 
+// The toolkit's date-time control: a date-time edit showing the parts the
+// state asks for in the locale's short forms; the part not shown keeps
+// its value when the user edits the other.
+class CDateTimePeer : public CQtPeer {
+public:
+    CDateTimePeer(CBCGPDateTimeCtrl& control, QDateTimeEdit* widget) : CQtPeer(control, widget, false), m_pEdit(widget)
+    {
+        widget->setMinimumDateTime(QDateTime(QDate(1601, 1, 1), QTime(0, 0)));
+        widget->setSpecialValueText(QStringLiteral(" "));
+        QObject::connect(widget, &QDateTimeEdit::dateTimeChanged, widget, [this](const QDateTime& value) {
+            auto* model = dynamic_cast<CBCGPDateTimeCtrl*>(GetWindow());
+            if (!model || m_bShowing)
+                return;
+            CWnd::CPeerUpdate fromPeer(*model);
+            if (value == m_pEdit->minimumDateTime()) {
+                COleDateTime none;
+                none.SetStatus(COleDateTime::invalid);
+                model->SetDate(none);
+                return;
+            }
+            const COleDateTime old = model->GetDate();
+            const bool hasOld = old.GetStatus() == COleDateTime::valid;
+            const UINT state = model->GetState();
+            const QDate date = (state & CBCGPDateTimeCtrl::DTM_DATE) || !hasOld
+                                   ? value.date()
+                                   : QDate(old.GetYear(), old.GetMonth(), old.GetDay());
+            const QTime time = (state & CBCGPDateTimeCtrl::DTM_TIME) || !hasOld
+                                   ? value.time()
+                                   : QTime(old.GetHour(), old.GetMinute(), old.GetSecond());
+            model->SetDate(COleDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), 0));
+        });
+        m_bShowing = true;
+        ShowContent();
+        m_bShowing = false;
+    }
+
+protected:
+    void ShowContent() override
+    {
+        auto* model = dynamic_cast<CBCGPDateTimeCtrl*>(GetWindow());
+        if (!model || !m_pEdit)
+            return;
+        const bool wasShowing = m_bShowing;
+        m_bShowing = true;
+        QSignalBlocker block(m_pEdit);
+        const UINT state = model->GetState();
+        const QLocale locale;
+        QString format;
+        if (state & CBCGPDateTimeCtrl::DTM_DATE)
+            format = locale.dateFormat(QLocale::ShortFormat);
+        if (state & CBCGPDateTimeCtrl::DTM_TIME) {
+            QString time = locale.timeFormat(QLocale::ShortFormat);
+            time.remove(QStringLiteral(":ss"));
+            format = format.isEmpty() ? time : format + ' ' + time;
+        }
+        m_pEdit->setDisplayFormat(format);
+        m_pEdit->setCalendarPopup((state & CBCGPDateTimeCtrl::DTM_DROPCALENDAR) && (state & CBCGPDateTimeCtrl::DTM_DATE));
+        m_pEdit->setButtonSymbols((state & CBCGPDateTimeCtrl::DTM_SPIN) ? QAbstractSpinBox::UpDownArrows
+                                                                           : QAbstractSpinBox::NoButtons);
+        if (m_pEdit->calendarWidget())
+            m_pEdit->calendarWidget()->setFirstDayOfWeek(
+                static_cast<Qt::DayOfWeek>(model->GetFirstDayOfWeek() == 0 ? 7 : model->GetFirstDayOfWeek()));
+        const COleDateTime& value = model->GetDate();
+        if (value.GetStatus() == COleDateTime::valid && value.GetYear() >= 1601)
+            m_pEdit->setDateTime(QDateTime(QDate(value.GetYear(), value.GetMonth(), value.GetDay()),
+                                           QTime(value.GetHour(), value.GetMinute(), 0)));
+        else
+            m_pEdit->setDateTime(m_pEdit->minimumDateTime());
+        m_bShowing = wasShowing;
+    }
+
+private:
+    QPointer<QDateTimeEdit> m_pEdit;
+};
+
 // ---- Ranges ---------------------------------------------------------------------------
 
 // The bar Qt draws, then what the window's WM_PAINT draws over it (a
@@ -963,6 +1039,8 @@ std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent)
         return std::make_unique<CComboPeer>(*combo, new CComboWidget(parent));
     if (auto* date = dynamic_cast<CDateTimeCtrl*>(&window))
         return std::make_unique<CDatePeer>(*date, new QDateEdit(parent));
+    if (auto* moment = dynamic_cast<CBCGPDateTimeCtrl*>(&window))
+        return std::make_unique<CDateTimePeer>(*moment, new QDateTimeEdit(parent));
     if (auto* progress = dynamic_cast<CProgressCtrl*>(&window))
         return std::make_unique<CProgressPeer>(*progress, new CPaintedOverBar(parent));
     if (dynamic_cast<CSpinButtonCtrl*>(&window))

@@ -314,6 +314,83 @@ private:
     CFramePeer* m_pFrame;
 };
 
+// A tool bar of a frame inside another window (a frame without a main
+// window of its own): a plain child that the frame places, with one action
+// per button that sends its command to the frame and shows the state the
+// frame's update route gives it, asked as often as a frame's own.
+class CChildToolBarPeer : public CQtPeer {
+public:
+    CChildToolBarPeer(CToolBar& bar, QToolBar* widget) : CQtPeer(bar, widget, false), m_pBar(widget)
+    {
+        widget->setMovable(false);
+        widget->setFloatable(false);
+        m_idle.setInterval(kIdleUpdateMs);
+        QObject::connect(&m_idle, &QTimer::timeout, widget, [this] { UpdateStates(); });
+        m_idle.start();
+        ShowContent();
+    }
+
+protected:
+    void ShowContent() override
+    {
+        auto* bar = dynamic_cast<CToolBar*>(GetWindow());
+        auto* frame = bar ? dynamic_cast<CFrameWnd*>(bar->GetParent()) : nullptr;
+        if (!bar || !frame || !m_pBar)
+            return;
+        m_pBar->clear();
+        m_actions.clear();
+        const ToolBarTemplate& buttons = bar->GetButtons();
+        m_pBar->setIconSize(QSize(buttons.cx, buttons.cy));
+        const HWND handle = frame->GetSafeHwnd();
+        bool anyIcon = false;
+        for (UINT id : buttons.commands) {
+            if (id == 0) {
+                m_pBar->addSeparator();
+                continue;
+            }
+            std::string prompt;
+            frame->GetMessageString(id, prompt);
+            const std::size_t cut = prompt.find('\n');
+            const std::string tip = cut == std::string::npos ? prompt : prompt.substr(cut + 1);
+            QAction* action = m_pBar->addAction(ToQString(tip));
+            action->setData(id);
+            action->setToolTip(ToQString(tip));
+            action->setStatusTip(ToQString(prompt.substr(0, cut)));
+            if (bar->GetResourceModule()) {
+                HICON icon = LoadImage(bar->GetResourceModule(), MAKEINTRESOURCE(id), IMAGE_ICON, buttons.cx,
+                                       buttons.cy, LR_DEFAULTCOLOR);
+                QPixmap pixmap = PixmapOfIcon(icon, buttons.cx);
+                if (!pixmap.isNull()) {
+                    action->setIcon(QIcon(pixmap));
+                    anyIcon = true;
+                }
+            }
+            QObject::connect(action, &QAction::triggered, action,
+                             [handle, id] { ::SendMessage(handle, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
+            m_actions[id] = action;
+        }
+        m_pBar->setToolButtonStyle(anyIcon ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+        UpdateStates();
+    }
+
+private:
+    void UpdateStates()
+    {
+        auto* bar = dynamic_cast<CToolBar*>(GetWindow());
+        auto* frame = bar ? dynamic_cast<CFrameWnd*>(bar->GetParent()) : nullptr;
+        if (!frame || !m_pBar || !m_pBar->isVisible())
+            return;
+        frame->UpdateCommandStates();
+        for (auto& [id, action] : m_actions)
+            if (const CommandState* state = frame->GetCommandState(id))
+                ApplyCommandState(action, *state);
+    }
+
+    QPointer<QToolBar> m_pBar;
+    std::map<UINT, QAction*> m_actions;
+    QTimer m_idle;
+};
+
 class CStatusBarPeer : public CQtPeer {
 public:
     CStatusBarPeer(CStatusBar& bar, QStatusBar* widget, CFramePeer* frame)
@@ -425,8 +502,12 @@ std::unique_ptr<CQtPeer> MakeFramePeer(CFrameWnd& frame)
     return std::make_unique<CFramePeer>(frame, new CFrameWidget);
 }
 
-std::unique_ptr<CQtPeer> MakeToolBarPeer(CToolBar& bar, QWidget*)
+std::unique_ptr<CQtPeer> MakeToolBarPeer(CToolBar& bar, QWidget* parent)
 {
+    // A frame inside another window has no main window of its own.
+    if (auto* owner = dynamic_cast<CFrameWnd*>(bar.GetParent());
+        owner && parent && !dynamic_cast<CFramePeer*>(owner->GetPeer()))
+        return std::make_unique<CChildToolBarPeer>(bar, new QToolBar(parent));
     CFramePeer* frame = FramePeerOf(bar.GetParent());
     if (!frame || !frame->GetMainWindow())
         return nullptr;

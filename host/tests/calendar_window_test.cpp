@@ -1,0 +1,272 @@
+// The calendar window in the desktop program offscreen, on tasks that qbx
+// made: the calendar item opens in its window with its bars; a double
+// click on a task opens the appointment dialog, where a user sets subject,
+// label, show-as, alarm, warning and done and saves; a fresh process reads
+// every field back from the saved file. The calendar bar hidden by its
+// command stays hidden in the next window on the calendar and after a
+// restart (the view data go with the file).
+#include "host/common/HostOptions.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
+#include "host/tests/hostprocess.h"
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalendarNode.h"
+#include "corestore/kinds/CalendarViewData.h"
+#include "corestore/managers/CalendarManager.h"
+#include "corestore/managers/ViewDataManager.h"
+#include "corestore/tests/support/FakeOptions.h"
+#include "itempanes/ElementFrame.h"
+#include "itempanes/calendar/AppointmentDlg.h"
+#include "itempanes/calendar/BCGCalendarView.h"
+#include "itempanes/calendar/CalendarFrame.h"
+#include "itempanes/calendar/CalendarWnd.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include "itempanes/tests/calendar_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using calendartest::ControlOf;
+using calendartest::MinuteText;
+
+std::string Qbx(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{QBX_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string out = RunProgram(argv);
+    EXPECT_EQ(out.rfind("0:", 0), 0u) << out;
+    return out;
+}
+
+class CalendarWindowRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    void SetUp() override
+    {
+        const std::string file = qbxhost::GetDefaultDataFile();
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        // The tests of the binary share the settings folders.
+        std::filesystem::remove(file);
+        Qbx({"new", file});
+        Qbx({"add", file, "--kind", "task", "--begin", "2030-05-01 09:00", "--end", "2030-05-01 10:00", "--text",
+             "Dentist", "--alarm", "off"});
+        Start();
+    }
+    void Start()
+    {
+        ASSERT_TRUE(m_app.InitInstance());
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_app.GetMainFrame()));
+        ASSERT_NE(m_pWindow, nullptr);
+        m_pWindow->resize(1100, 760);
+        m_pWindow->show();
+        m_pWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        m_app.ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    quillbox::CMainFrame* Frame() { return m_app.GetMainFrame(); }
+    CCalendarNode* Calendar() { return m_app.GetDataFile()->GetDocument().GetCalendarManager().GetMainCalendar(); }
+    CCalendarWnd* OpenCalendar()
+    {
+        CCalendarNode* calendar = Calendar();
+        if (!calendar || !Frame()->SelectNode(calendar->GetID()))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return dynamic_cast<CCalendarWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*calendar));
+    }
+
+    uiqt::CQtFace m_face;
+    ui::CScopedHeadlessPrompt m_prompt;
+    quillbox::CQuillboxApp m_app{quillbox::StartOptions{false}};
+    QMainWindow* m_pWindow = nullptr;
+};
+
+TEST_F(CalendarWindowRoad, ATaskEditedInItsDialogIsSavedAndReadBackByAFreshProcess)
+{
+    CCalendarWnd* wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr) << "the calendar opens in its window";
+    ASSERT_NE(wnd->GetCalendarFrame(), nullptr);
+    CBCGCalendarView* view = wnd->GetCalendarView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(wnd->GetCalendarFrame()->GetCaptionBar().GetWindowText().empty(), true) << "text is painted, not titled";
+    EXPECT_FALSE(wnd->GetCalendarFrame()->GetCaptionBar().GetText().empty());
+    CBCGPCalendarCtrl& planner = view->GetCalendarCtrl();
+    planner.SetType(BCGP_PLANNER_TYPE_DAY, TRUE);
+    planner.SetDate(COleDateTime(2030, 5, 1, 0, 0, 0), TRUE);
+    QCoreApplication::processEvents();
+    const CBCGPAppointmentArray& apps = planner.GetCurrentView()->GetQueryedAppointments();
+    ASSERT_EQ(apps.GetSize(), 1u);
+    const CQBXID id = static_cast<CTask*>(apps[0])->GetID();
+    const CRect box = planner.GetCurrentView()->GetAppointmentRect(apps[0]);
+    ASSERT_FALSE(box.IsRectEmpty());
+    QWidget* surface = uiqt::GetWidget(planner);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isVisible());
+    hosttest::SaveScreenshot(*m_pWindow, QBX_SCREENSHOT_DIR, "calendar_window_day.png");
+
+    // The user's hands in the dialog, which the prompt runs.
+    bool driven = false;
+    m_prompt.QueueDialogScript([&](CDialog& shown) {
+        auto* dialog = dynamic_cast<CAppointmentDlg*>(&shown);
+        EXPECT_NE(dialog, nullptr) << "the appointment dialog";
+        if (!dialog)
+            return IDCANCEL;
+        QWidget* face = uiqt::GetWidget(*dialog);
+        EXPECT_NE(face, nullptr);
+        if (!face)
+            return IDCANCEL;
+        face->show();
+        QCoreApplication::processEvents();
+        hosttest::SaveScreenshot(*face, QBX_SCREENSHOT_DIR, "calendar_appointment_dialog.png");
+        auto* subject = ControlOf<QLineEdit>(*dialog, CAppointmentDlg::kSubjectId);
+        auto* label = ControlOf<QComboBox>(*dialog, CAppointmentDlg::kLabelId);
+        auto* showAs = ControlOf<QComboBox>(*dialog, CAppointmentDlg::kShowAsId);
+        auto* warning = ControlOf<QComboBox>(*dialog, CAppointmentDlg::kWarningId);
+        auto* save = ControlOf<QPushButton>(*dialog, IDOK);
+        EXPECT_TRUE(subject && label && showAs && warning && save);
+        if (!subject || !label || !showAs || !warning || !save)
+            return IDCANCEL;
+        EXPECT_EQ(subject->text().toStdString(), "Dentist");
+        subject->setFocus();
+        subject->selectAll();
+        QTest::keyClicks(subject, "Dentist at noon");
+        EXPECT_EQ(warning->currentText().toStdString(), "None");
+        label->setFocus();
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(label, Qt::Key_Down);
+        EXPECT_EQ(label->currentText().toStdString(), "Business");
+        showAs->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(showAs, Qt::Key_Down);
+        EXPECT_EQ(showAs->currentText().toStdString(), "Out of office");
+        warning->setFocus();
+        while (warning->currentText() != "2 Hours" && warning->currentIndex() + 1 < warning->count())
+            QTest::keyClick(warning, Qt::Key_Down);
+        EXPECT_EQ(warning->currentText().toStdString(), "2 Hours");
+        for (UINT check : {CAppointmentDlg::kAlarmId, CAppointmentDlg::kDoneId}) {
+            auto* box = ControlOf<QCheckBox>(*dialog, check);
+            EXPECT_NE(box, nullptr);
+            if (!box)
+                continue;
+            EXPECT_FALSE(box->isChecked());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->height() / 2, box->height() / 2));
+            EXPECT_TRUE(box->isChecked());
+        }
+        driven = true;
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(dialog->IsEnded()) << "Save and Close ends it";
+        return IDCANCEL;
+    });
+    const QPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(driven);
+
+    CCalendarTaskNode* node = Calendar()->GetTaskNode(id);
+    ASSERT_NE(node, nullptr) << "the same task item";
+    EXPECT_EQ(node->GetTask().GetNote(), "Dentist at noon");
+    ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
+
+    setenv("QBX_CALENDAR_ROAD_FILE", qbxhost::GetDefaultDataFile().c_str(), 1);
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/proc/self/exe", "--gtest_filter=CalendarWindowReader.*"}, &output), 0)
+        << output;
+    unsetenv("QBX_CALENDAR_ROAD_FILE");
+    EXPECT_NE(output.find("task 'Dentist at noon' 2030-05-01 09:00 2030-05-01 10:00 label 0xE79C84 showas 0x800080 "
+                          "alarm 1 warning 120 done 1"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(CalendarWindowRoad, TheHiddenCalendarBarStaysHiddenInTheNextWindowAndAfterARestart)
+{
+    CCalendarWnd* wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr);
+    CCalendarFrame* frame = wnd->GetCalendarFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->GetCalendarBar().GetSafeHwnd());
+    EXPECT_TRUE(frame->GetCalendarBar().IsWindowVisible());
+    hosttest::SaveScreenshot(*m_pWindow, QBX_SCREENSHOT_DIR, "calendar_window_bars.png");
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_CALENDAR_BAR, 0), 0);
+    EXPECT_FALSE(frame->GetCalendarBar().IsWindowVisible());
+
+    // A new window on the calendar.
+    const CQBXID calendar = Calendar()->GetID();
+    Frame()->GetItemPane()->GetFrame().DestroyElementWindows();
+    QCoreApplication::processEvents();
+    Frame()->GetItemPane()->GetFrame().Reset(Calendar());
+    QCoreApplication::processEvents();
+    wnd = dynamic_cast<CCalendarWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*Calendar()));
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_NE(wnd->GetCalendarFrame(), nullptr);
+    EXPECT_FALSE(wnd->GetCalendarFrame()->GetCalendarBar().IsWindowVisible()) << "the next window";
+    ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
+
+    // After a restart.
+    m_app.ExitInstance();
+    Start();
+    ASSERT_EQ(Calendar()->GetID(), calendar);
+    wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_NE(wnd->GetCalendarFrame(), nullptr);
+    EXPECT_FALSE(wnd->GetCalendarFrame()->GetCalendarBar().IsWindowVisible()) << "after a restart";
+    const CCalendarViewData* data = wnd->GetCalendarFrame()->GetCalendarViewData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->m_abSwitches[2]) << "not auto-hidden either";
+}
+
+// Run by the road in a fresh process: the task as the saved file holds it.
+TEST(CalendarWindowReader, PrintsTheTasksOfTheFile)
+{
+    const char* path = std::getenv("QBX_CALENDAR_ROAD_FILE");
+    if (!path)
+        GTEST_SKIP() << "run by CalendarWindowRoad";
+    testsupport::CFakeOptions options;
+    options.SetText("SavingGroup", "SavingTempAttachmentsLocation", testsupport::MakeTempFolder("reader"));
+    CDataFileDocument file(&options, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(file.Open(path)) << file.GetFailureText();
+    CCalendarNode* calendar = file.GetDocument().GetCalendarManager().GetMainCalendar();
+    ASSERT_NE(calendar, nullptr);
+    for (int i = 0; i < calendar->GetTaskCount(); ++i) {
+        const CTask& task = calendar->GetTaskAt(i);
+        std::printf("task '%s' %s %s label 0x%06X showas 0x%06X alarm %d warning %.0f done %d\n",
+                    task.GetNote().c_str(), MinuteText(task.GetBegin()).c_str(), MinuteText(task.GetEnd()).c_str(),
+                    static_cast<unsigned>(task.GetBackgroundColor()), static_cast<unsigned>(task.GetDurationColor()),
+                    task.GetAlarm() ? 1 : 0, task.GetWarning().GetTotalMinutes(),
+                    task.GetIsDone(CDate(task.GetBegin())) ? 1 : 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+#include "itempanes/calendar/CalendarFrame.h"
+
+#include "itempanes/calendar/BCGCalendarDoc.h"
+#include "itempanes/calendar/BCGCalendarView.h"
+#include "itempanes/calendar/CalendarWnd.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/CalendarNode.h"
+#include "corestore/kinds/CalendarViewData.h"
+#include "corestore/managers/CalendarOptions.h"
+#include "corestore/managers/ViewDataManager.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/resources.h"
+
+#include <map>
+
+namespace {
+
+constexpr UINT kWmTimeChange = 0x001E;
+constexpr DWORD kClipSiblings = 0x04000000;
+constexpr DWORD kClipChildren = 0x02000000;
+// Our date grid needs more room than the toolkit's month calendar (130).
+constexpr int kCalendarBarHeight = 250;
+constexpr int kToolBarHeight = 28;
+constexpr int kCalendarBarWidth = 160;
+constexpr int kPropertyBarWidth = 150;
+// The view data's switches.
+constexpr int kCalendarBarVisible = 0;
+constexpr int kPropertyBarVisible = 1;
+constexpr int kCalendarBarAutoHide = 2;
+constexpr int kPropertyBarAutoHide = 3;
+
+HMODULE Module() { return RegisterModule("itempanes"); }
+
+void RegisterFrameResources()
+{
+    static const bool registered = [] {
+        ToolBarTemplate planner;
+        planner.commands = {32875, 32870, 0, 43078, 0, 43079, 43080, 43081, 43082};
+        RegisterToolBarTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_TOOLBAR), planner);
+        RegisterMenuTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_BAR_MENU),
+                             {MenuTemplate("Calendar", 0, MF_POPUP,
+                                           {MenuTemplate("Ca&lendar Bar", ID_VIEW_CALENDAR_BAR),
+                                            MenuTemplate("&Properties Bar", ID_VIEW_PROPERTIES_BAR)})});
+        RegisterMenuTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_FRAME_MENU),
+                             {MenuTemplate("Calendar", 0, MF_POPUP,
+                                           {MenuTemplate("Ca&lendar Bar", ID_VIEW_CALENDAR_BAR),
+                                            MenuTemplate("&Properties Bar", ID_VIEW_PROPERTIES_BAR),
+                                            MenuTemplate("C&aption Bar", ID_VIEW_CAPTION_BAR),
+                                            MenuTemplate("", 0, MF_SEPARATOR),
+                                            MenuTemplate("&Customize...", ID_VIEW_CUSTOMIZE)})});
+        return true;
+    }();
+    (void)registered;
+}
+
+const std::map<UINT, const char*>& MessageStrings()
+{
+    static const std::map<UINT, const char*> strings = {
+        {32875, "New\nNew"},
+        {32870, "Delete appointment\nDelete"},
+        {43078, "Today\nToday"},
+        {43079, "Day view\nDay"},
+        {43080, "Work Week view\nWork Week"},
+        {43081, "Week view\nWeek"},
+        {43082, "Month view\nMonth"},
+        {43069, "Create a new appointment\nNew Appointment"},
+        {43070, "Create a new recurring appointment\nNew Recurring Appointment"},
+        {ID_VIEW_CALENDAR_BAR, "Show or hide the calendar bar\nToggle Calendar Bar"},
+        {ID_VIEW_PROPERTIES_BAR, "Show or hide the properties bar\nToggle Properties Bar"},
+        {ID_VIEW_CAPTION_BAR, "Show or hide the caption bar\nToggle Caption Bar"},
+        {ID_VIEW_CUSTOMIZE, "Customize toolbars ane menus.\nCustomize"}};
+    return strings;
+}
+
+}  // namespace
+
+// ---- The frame ------------------------------------------------------------------------------
+
+CCalendarFrame::CCalendarFrame() { RegisterFrameResources(); }
+
+CCalendarFrame::~CCalendarFrame() = default;
+
+void CCalendarFrame::GetMessageString(UINT id, std::string& text) const
+{
+    const auto found = MessageStrings().find(id);
+    if (found != MessageStrings().end())
+        text = found->second;
+    else
+        text.clear();
+}
+
+CCalendarViewData* CCalendarFrame::GetCalendarViewData() const
+{
+    CCalendarNode* pCalendar = m_pCalendarWnd ? dynamic_cast<CCalendarNode*>(m_pCalendarWnd->GetNode()) : nullptr;
+    CQBX* pQBX = pCalendar ? pCalendar->GetQBX() : nullptr;
+    if (!pQBX)
+        return nullptr;
+    CCalendarViewDataManager& manager = pQBX->GetViewDataManager().GetCalendarViewData();
+    CCalendarViewData* pData = manager.GetViewData(pCalendar->GetID());
+    const bool created = pData == nullptr;
+    if (!pData)
+        pData = manager.CreateViewData(pCalendar->GetID());
+    if (!pData) {
+        QBX_ASSERT(!"pCalViewData");
+        return nullptr;
+    }
+    manager.Notify(pCalendar->GetID(), created);
+    return pData;
+}
+
+int CCalendarFrame::OnCreate(LPCREATESTRUCT create)
+{
+    if (CFrameWnd::OnCreate(create) == -1)
+        return -1;
+    if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR))
+        return -1;
+    if (!m_wndToolBar.LoadToolBar(IDR_CALENDAR_TOOLBAR))
+        return -1;
+    CCalendarViewData* pViewData = GetCalendarViewData();
+    if (!pViewData)
+        QBX_ASSERT(!"pViewData");
+    const bool showCalendar = !pViewData || pViewData->m_abSwitches[kCalendarBarVisible];
+    const bool showProperties = !pViewData || pViewData->m_abSwitches[kPropertyBarVisible];
+    (void)showProperties;
+    const DWORD barStyle = CBRS_BCGP_RESIZE | CBRS_BCGP_CLOSE | CBRS_BCGP_AUTOHIDE;
+    const BOOL calendarMade = m_wndCalendarBar.Create(
+        "Calendar", this, CSize(kCalendarBarWidth, kCalendarBarHeight), TRUE, ID_VIEW_CALENDAR_BAR,
+        WS_CHILD | kClipSiblings | kClipChildren | (showCalendar ? WS_VISIBLE : 0), CBRS_BCGP_REGULAR_TABS,
+        barStyle);
+    m_wndToolBar.SetWindowText("Planner");
+    if (!m_wndCaptionBar.Create(WS_CHILD | WS_VISIBLE | kClipSiblings, this, ID_VIEW_CAPTION_BAR))
+        return -1;
+    m_wndCaptionBar.SetFlatBorder();
+    m_wndCaptionBar.SetText("<Put your caption here>", CBCGPCaptionBar::ALIGN_RIGHT);
+    if (calendarMade) {
+        m_wndCalendarBar.DockToFrame(CBRS_ALIGN_BOTTOM);
+        m_wndCalendarBar.SetDockedSize(CSize(kCalendarBarWidth, kCalendarBarHeight));
+        if (!showCalendar)
+            m_wndCalendarBar.ShowWindow(SW_HIDE);
+        else if (pViewData && pViewData->m_abSwitches[kCalendarBarAutoHide])
+            m_wndCalendarBar.SetAutoHideMode(TRUE, CBRS_ALIGN_BOTTOM);
+    }
+    RecalcLayout();
+    return 0;
+}
+
+void CCalendarFrame::OnDestroy()
+{
+    if (CCalendarViewData* pViewData = m_pCalendarWnd ? GetCalendarViewData() : nullptr) {
+        const bool calendarMade = m_wndCalendarBar.GetSafeHwnd() != nullptr;
+        pViewData->m_abSwitches[kCalendarBarVisible] = calendarMade && m_wndCalendarBar.IsWindowVisible();
+        pViewData->m_abSwitches[kCalendarBarAutoHide] = calendarMade && m_wndCalendarBar.IsAutoHideMode();
+    } else {
+        QBX_ASSERT(!"pViewData");
+    }
+    if (m_pCalendarWnd) {
+        m_pCalendarWnd->ForgetFrame(this);
+        m_pCalendarWnd = nullptr;
+    }
+    if (m_wndCalendarBar.GetSafeHwnd()) {
+        if (m_wndCalendarBar.IsAutoHideMode())
+            m_wndCalendarBar.SetAutoHideMode(FALSE, CBRS_ALIGN_BOTTOM);
+        m_wndCalendarBar.ShowWindow(SW_HIDE);
+        m_wndCalendarBar.DestroyWindow();
+    }
+    CFrameWnd::OnDestroy();
+}
+
+void CCalendarFrame::RecalcLayout()
+{
+    CRect client;
+    GetClientRect(&client);
+    CRect rest = client;
+    if (m_wndToolBar.GetSafeHwnd() && m_wndToolBar.IsWindowVisible()) {
+        m_wndToolBar.SetWindowPos(nullptr, rest.left, rest.top, rest.Width(), kToolBarHeight,
+                                  SWP_NOZORDER | SWP_NOACTIVATE);
+        rest.top += kToolBarHeight;
+    }
+    if (m_wndCaptionBar.GetSafeHwnd() && m_wndCaptionBar.IsWindowVisible()) {
+        m_wndCaptionBar.SetWindowPos(nullptr, rest.left, rest.top, rest.Width(), m_wndCaptionBar.GetHeight(),
+                                     SWP_NOZORDER | SWP_NOACTIVATE);
+        rest.top += m_wndCaptionBar.GetHeight();
+    }
+    // The calendar bar takes the bottom edge (with its slider, or its strip
+    // when auto-hidden); the view takes what is left.
+    if (m_wndCalendarBar.GetSafeHwnd() && m_wndCalendarBar.IsDocked()) {
+        m_wndCalendarBar.PlaceDocked();
+        m_wndCalendarBar.PlaceCalendar();
+        if (m_wndCalendarBar.IsAutoHideMode())
+            rest.bottom -= CBCGPAutoHideToolBar::kThickness;
+        else if (m_wndCalendarBar.IsWindowVisible())
+            rest.bottom -= m_wndCalendarBar.GetDockedSize().cy + CBCGPSlider::kThickness;
+    }
+    if (CWnd* pView = GetDlgItem(AFX_IDW_PANE_FIRST))
+        pView->SetWindowPos(nullptr, rest.left, rest.top, rest.Width(), std::max(0, rest.Height()),
+                            SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CCalendarFrame::OnSize(UINT type, int cx, int cy)
+{
+    CFrameWnd::OnSize(type, cx, cy);
+    RecalcLayout();
+}
+
+LRESULT CCalendarFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
+    if (message == kWmTimeChange)
+        if (CView* pView = GetActiveView())
+            pView->SendMessage(message, wParam, lParam);
+    return result;
+}
+
+void CCalendarFrame::SetCaptionText(const std::string& text)
+{
+    m_wndCaptionBar.SetText(text, CBCGPCaptionBar::ALIGN_RIGHT);
+}
+
+void CCalendarFrame::SetPlannerDateRange(const COleDateTime& start, const COleDateTime& end)
+{
+    CView* pView = GetActiveView();
+    if (auto* pDoc = pView ? dynamic_cast<CBCGCalendarDoc*>(pView->GetDocument()) : nullptr)
+        pDoc->SetDateRange(start, end);
+}
+
+void CCalendarFrame::InitialUpdateFrame(CDocument* pDoc, BOOL makeVisible)
+{
+    if (!GetActiveView())
+        if (auto* pView = dynamic_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST)))
+            SetActiveView(pView);
+    if (makeVisible) {
+        for (CView* pView : pDoc ? pDoc->GetViews() : std::vector<CView*>{})
+            if (pView->GetParentFrame() == this)
+                pView->OnInitialUpdate();
+        ShowWindow(SW_SHOW);
+    }
+    RecalcLayout();
+}
+
+void CCalendarFrame::ToggleBar(CBCGPDockingControlBar& bar, DWORD alignment, int visibleSwitch, int autoHideSwitch)
+{
+    if (!bar.GetSafeHwnd())
+        return;
+    const bool show = !bar.IsWindowVisible();
+    CCalendarViewData* pViewData = GetCalendarViewData();
+    if (pViewData) {
+        pViewData->m_abSwitches[visibleSwitch] = show;
+        pViewData->m_abSwitches[autoHideSwitch] = false;
+    } else {
+        QBX_ASSERT(!"pViewData");
+    }
+    if (bar.IsAutoHideMode())
+        bar.SetAutoHideMode(FALSE, alignment);
+    bar.ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    RecalcLayout();
+}
+
+BOOL CCalendarFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    // The view first, then the frame's own commands; the application's
+    // commands are the host's, reached through the calendar window.
+    if (CView* view = GetActiveView(); view && view->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    auto* ui = static_cast<CCmdUI*>(extra);
+    switch (id) {
+    case ID_VIEW_CALENDAR_BAR:
+        if (code == CN_UPDATE_COMMAND_UI && ui) {
+            ui->Enable(TRUE);
+            ui->SetCheck(m_wndCalendarBar.GetSafeHwnd() && m_wndCalendarBar.IsWindowVisible() ? 1 : 0);
+        } else if (code == CN_COMMAND && !info) {
+            ToggleBar(m_wndCalendarBar, CBRS_ALIGN_BOTTOM, kCalendarBarVisible, kCalendarBarAutoHide);
+        }
+        return TRUE;
+    case ID_VIEW_CAPTION_BAR:
+        if (code == CN_UPDATE_COMMAND_UI && ui) {
+            ui->Enable(FALSE);
+            ui->SetCheck(m_wndCaptionBar.GetSafeHwnd() && m_wndCaptionBar.IsWindowVisible() ? 1 : 0);
+        } else if (code == CN_COMMAND && !info && m_wndCaptionBar.GetSafeHwnd()) {
+            m_wndCaptionBar.ShowWindow(m_wndCaptionBar.IsWindowVisible() ? SW_HIDE : SW_SHOW);
+            RecalcLayout();
+        }
+        return TRUE;
+    default: break;
+    }
+    return CWnd::OnCmdMsg(id, code, extra, info);
+}

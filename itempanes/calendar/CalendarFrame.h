@@ -1,0 +1,102 @@
+// The calendar window's frame: a frame without caption or border filling
+// the calendar window, with the toolbar "Planner", the calendar bar (a
+// month grid choosing the days the planner shows), the property bar of the
+// calendar options and a caption bar with the calendar's caption or the
+// period on view; the planner view fills the rest. Which docking bars show
+// and which are auto-hidden is kept per calendar in its view data.
+// User-interface thread only.
+#pragma once
+
+#include "platform/ui/bcgp.h"
+#include "platform/ui/dockbars.h"
+#include "platform/ui/framewnd.h"
+#include "platform/wintypes/date.h"
+
+#include <memory>
+#include <string>
+
+class CCalendarOptions;
+class CDateWnd;
+class CCalendarViewData;
+class CCalendarWnd;
+
+// The frame's commands, resources and bar identifiers.
+constexpr UINT ID_VIEW_CALENDAR_BAR = 43074;
+constexpr UINT ID_VIEW_PROPERTIES_BAR = 43073;
+constexpr UINT ID_VIEW_CAPTION_BAR = 32816;
+constexpr UINT ID_VIEW_CUSTOMIZE = 32770;
+constexpr UINT IDR_CALENDAR_TOOLBAR = 2234;
+constexpr UINT IDR_CALENDAR_BAR_MENU = 2229;
+constexpr UINT IDR_CALENDAR_FRAME_MENU = 2230;
+
+// The docking bar with the month grid. Choosing a date, or a run of days,
+// hands the first and the last day to the frame's document.
+class CCalendarBar : public CBCGPDockingControlBar {
+public:
+    // The longest run of days the grid lets one choose.
+    static constexpr int kMaxSelectedDays = 35;
+
+    CCalendarBar();
+    ~CCalendarBar() override;
+    CDateWnd& GetCalendar() { return *m_pCalendar; }
+    // The grid at (10, 10) with the bar's client size less 20 pixels.
+    void PlaceCalendar();
+    // The grid as a window, for those who do not include its header.
+    CWnd& GetCalendarWindow();
+    // The first day of the week (-1: the planner's, from the system) and
+    // the week numbers of the options; the grid has no gradient caption.
+    void ApplyCalendarOptions(const CCalendarOptions& options);
+    // The run of days from first to last: refused (false) when it is
+    // longer than the limit or runs backwards; else the frame's document
+    // takes it.
+    bool SelectDays(const CDate& first, const CDate& last);
+
+protected:
+    int OnCreate(LPCREATESTRUCT create) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::unique_ptr<CDateWnd> m_pCalendar;
+};
+
+class CCalendarFrame : public CFrameWnd {
+public:
+    CCalendarFrame();
+    ~CCalendarFrame() override;
+
+    CCalendarWnd* GetCalendarWnd() const { return m_pCalendarWnd; }
+    void SetCalendarWnd(CCalendarWnd* wnd) { m_pCalendarWnd = wnd; }
+    CToolBar& GetToolBar() { return m_wndToolBar; }
+    CCalendarBar& GetCalendarBar() { return m_wndCalendarBar; }
+    CBCGPCaptionBar& GetCaptionBar() { return m_wndCaptionBar; }
+
+    // Right-aligned in the caption bar.
+    void SetCaptionText(const std::string& text);
+    // The frame's document shows the days from start to end.
+    void SetPlannerDateRange(const COleDateTime& start, const COleDateTime& end);
+    // The calendar's view data, made when absent; null without a calendar.
+    CCalendarViewData* GetCalendarViewData() const;
+    // The first update: the view becomes active, every child gets its
+    // initial update, the frame shows; no focus moves into the view.
+    void InitialUpdateFrame(CDocument* pDoc, BOOL makeVisible);
+
+    // The status and tip texts of the frame's commands.
+    void GetMessageString(UINT id, std::string& text) const override;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT create) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ToggleBar(CBCGPDockingControlBar& bar, DWORD alignment, int visibleSwitch, int autoHideSwitch);
+    void RecalcLayout();
+
+    CToolBar m_wndToolBar;
+    CCalendarBar m_wndCalendarBar;
+    CBCGPCaptionBar m_wndCaptionBar;
+    CCalendarWnd* m_pCalendarWnd = nullptr;
+};
