@@ -1,5 +1,6 @@
 #include "fuzz/htmlmailtext_exercise.h"
 
+#include "corestore/texts/HTMLPictureSources.h"
 #include "itempanes/HTMLMailText.h"
 
 #include <string>
@@ -32,6 +33,20 @@ bool ExerciseHTMLMailText(const std::uint8_t* data, std::size_t size)
     htmlmail::PointNameAt(pointed, name, url);
     if (!name.empty() && url.find(name) == std::string::npos &&
         (pointed.find("\"" + name + "\"") != std::string::npos))
+        return false;
+    // Saving's picture pass: every picture naming a local file gets a bare
+    // name, as an inserted picture copied into the attachment folder does.
+    std::string saved = htmlmail::RemoveBlockedPrefix(body);
+    int visited = 0;
+    const bool rewritten = RewriteHtmlPictureSources(saved, [&visited](std::string& src) {
+        const std::string path = htmlmail::PictureSourcePath(src);
+        if (path.empty())
+            return false;
+        ++visited;
+        src = "picture" + std::to_string(visited) + ".png";
+        return true;
+    });
+    if (rewritten && visited == 0)
         return false;
     return true;
 }

@@ -9,6 +9,10 @@
 #include "corestore/texts/MsgData.h"
 #include "foundation/QBXException.h"
 #include "itempanes/AddressEdit.h"
+#include "itempanes/HTMLMailText.h"
+#include "itempanes/HTMLNoteWnd.h"
+#include "plaintools/FileSystem.h"
+#include "wintools/TextHelpers.h"
 #include "itempanes/ItemPaneMessages.h"
 #include "plaintools/EMailUtils.h"
 #include "plaintools/StringResources.h"
@@ -111,9 +115,10 @@ CEmailWnd::CEmailWnd()
     }
     MapCommand(ID_RTF_MODE, [this] { OnRTFMode(); });
     MapUpdate(ID_RTF_MODE, [this](CCmdUI* ui) { ui->Enable(GetNode() && !IsRTF() && !IsReadOnly()); });
-    // The HTML body comes with the browser body window.
-    for (UINT id : {ID_HTML_MODE, ID_HTML_MODE_2})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    for (UINT id : {ID_HTML_MODE, ID_HTML_MODE_2}) {
+        MapCommand(id, [this] { OnHtmlMode(); });
+        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(GetNode() && !IsHTML() && !IsReadOnly()); });
+    }
     for (UINT id : {ID_CHAR_BOLD, ID_CHAR_ITALIC, ID_CHAR_STRIKEOUT, ID_CHAR_UNDERLINE}) {
         MapCommand(id, [this, id] { OnCharStyle(id); });
         MapUpdate(id, [this, id](CCmdUI* ui) { OnUpdateCharStyle(id, ui); });
@@ -156,6 +161,8 @@ bool CEmailWnd::IsRTF() const
 
 bool CEmailWnd::IsReadOnly() const
 {
+    if (m_pHTML)
+        return m_pHTML->IsReadOnly();
     return m_pEditor && m_pEditor->IsReadOnly();
 }
 
@@ -444,7 +451,7 @@ int CEmailWnd::OnCreate(LPCREATESTRUCT create)
         return -1;
     CQBXFrame* frame = GetQBXFrame();
     try {
-        CreateRTFEmailWnd();
+        CreateBodyWnd();
         if (frame && GetNode())
             frame->SetLoadingItemText(GetNode()->GetID().GetIDString().c_str());
         LoadContent();
@@ -496,8 +503,74 @@ bool CEmailWnd::CreateRTFEmailWnd()
     return true;
 }
 
+void CEmailWnd::CreateBodyWnd()
+{
+    if (GetNode() && IsHTML() && CreateHTMLEmailWnd())
+        return;
+    CreateRTFEmailWnd();
+}
+
+BOOL CEmailWnd::CreateControlSite(std::unique_ptr<CQBXControlSite>* ppSite)
+{
+    QBX_ASSERT(ppSite != NULL);
+    if (!ppSite)
+        return TRUE;
+    if (GetNode() && IsHTML() && m_pHTML)
+        *ppSite = std::make_unique<CQBXControlSite>(m_pHTML.get());
+    else
+        QBX_ASSERT(!"IsHTML()");
+    return TRUE;
+}
+
+std::string CEmailWnd::FormatComposeSettings(bool bold, bool italic, bool underline, int size, COLORREF text,
+                                             COLORREF background, const std::string& face)
+{
+    const auto colour = [](COLORREF c) {
+        return c == kNoColor ? std::string()
+                             : std::to_string(GetRValue(c)) + "." + std::to_string(GetGValue(c)) + "." +
+                                   std::to_string(GetBValue(c));
+    };
+    return std::string(bold ? "1" : "0") + "," + (italic ? "1" : "0") + "," + (underline ? "1" : "0") + "," +
+           std::to_string(size) + "," + colour(text) + "," + colour(background) + "," + face;
+}
+
+bool CEmailWnd::CreateHTMLEmailWnd()
+{
+    m_csHtmlFallback.clear();
+    auto host = std::make_unique<CIECtrlEx>();
+    std::string folder;
+    GetAttachmentFolder(folder);
+    host->SetAttachmentFolder(folder);
+    host->m_bBlockExternalImages = IsBlockingExternalImages();
+    host->m_pCallback = this;
+    // The site is asked for while the window is made: the host must be ours.
+    m_pHTML = std::move(host);
+    const browser::SContentPolicy policy =
+        CIECtrlEx::MakePolicy(folder, m_pHTML->m_bBlockExternalImages, std::set<std::string>());
+    if (!m_pHTML->Create("CHTMLEmailWnd", WS_CHILD | WS_VISIBLE, RECT {}, this, ID_BODY, policy)) {
+        m_csHtmlFallback = m_pHTML->GetFailure().empty() ? std::string("The web browser component is missing.")
+                                                          : m_pHTML->GetFailure();
+        m_pHTML.reset();
+        return false;
+    }
+    // New text takes the options' note font, in points.
+    if (CQBX* qbx = GetQBX(); qbx && qbx->GetOptions()) {
+        LOGFONTA font {};
+        qbx->GetOptions()->GetDefaultNoteFont(font);
+        const int points = (font.lfHeight < 0 ? -font.lfHeight : font.lfHeight) * 72 / 96;
+        m_pHTML->m_csComposeSettings =
+            FormatComposeSettings(false, false, false, points, kNoColor, kNoColor, font.lfFaceName);
+    }
+    return true;
+}
+
 void CEmailWnd::DestroyBodyWnd()
 {
+    if (m_pHTML) {
+        if (m_pHTML->GetSafeHwnd())
+            m_pHTML->DestroyWindow();
+        m_pHTML.reset();
+    }
     if (!m_pEditor)
         return;
     m_pEditor->SetAttachmentContainer(nullptr);
@@ -527,17 +600,20 @@ void CEmailWnd::OnDestroy()
 
 CWnd* CEmailWnd::GetWorkWindow()
 {
+    if (m_pHTML)
+        return m_pHTML.get();
     return m_pEditor;
 }
 
 void CEmailWnd::RepositionControls()
 {
     CMessageWnd::RepositionControls();
-    if (!m_pEditor || !m_pEditor->GetSafeHwnd())
-        return;
     RECT area;
     GetWorkArea(&area);
-    m_pEditor->MoveWindow(area, TRUE);
+    if (m_pHTML && m_pHTML->GetSafeHwnd())
+        m_pHTML->MoveWindow(area, TRUE);
+    if (m_pEditor && m_pEditor->GetSafeHwnd())
+        m_pEditor->MoveWindow(area, TRUE);
 }
 
 void CEmailWnd::LoadContent()
@@ -555,12 +631,25 @@ void CEmailWnd::LoadContent()
     EnableEditing(true, true);
     LoadFields();
     CTXAttachments& attachments = email->GetAttachments();
-    if (m_pEditor) {
+    if (m_pHTML && IsHTML()) {
+        m_pHTML->m_pData = &data;
+        m_pHTML->m_pAttachments = &attachments;
+        m_pHTML->m_bBlockExternalImages = IsBlockingExternalImages();
+        m_pHTML->ApplyPolicy();
+        m_pHTML->m_bLoaded = false;
+        UpdateCharset();
+        // A document that is ready takes the body at once; else its first
+        // completion does.
+        if (m_pHTML->IsNavigated())
+            m_pHTML->LoadPendingHTML();
+        m_bBodyLoaded = true;
+    } else if (m_pEditor) {
         _brtrace_("CEmailWnd::LoadContent\n");
         if (IsHTML()) {
-            // Until the browser body exists the reader sees the HTML's text.
+            // Without the browser the reader sees the HTML's text.
             CMsgData shown(CMsgData::MDT_TEXT);
-            const std::string text = std::string(kHtmlNotice) + "\r\n\r\n" + data.GetPlainText();
+            const std::string text =
+                std::string(kHtmlNotice) + "\r\n" + m_csHtmlFallback + "\r\n\r\n" + data.GetPlainText();
             shown.SetTextData(text.c_str(), false, false);
             m_pEditor->LoadContent(shown, nullptr, nullptr, 0, nullptr);
         } else {
@@ -598,7 +687,14 @@ void CEmailWnd::SaveContent()
         CMsgData& data = email->GetData();
         CTXAttachments& attachments = email->GetAttachments();
         bool stored = false;
-        if (m_pEditor && !IsHTML() && m_pEditor->GetModify()) {
+        if (m_pHTML && IsHTML()) {
+            browser::IBrowserDocument* document = m_pHTML->GetDHtmlDocument();
+            if (m_pHTML->m_bLoaded && (m_pHTML->IsModified() || (document && document->IsDirty()))) {
+                if (!m_pHTML->SaveContent(&data, &attachments, email, true))
+                    Raise("The body cannot be read from the web browser component.");
+                stored = true;
+            }
+        } else if (m_pEditor && !IsHTML() && m_pEditor->GetModify()) {
             m_pEditor->SaveContent(&data, email, &attachments, email->IsEncrypted() ? 0 : 1);
             m_pEditor->SetModify(FALSE);
             stored = true;
@@ -630,7 +726,8 @@ void CEmailWnd::EnableEditing()
     bool body = editable;
     if (email->IsEncrypted() && options && options->GetFlag("EditorGroup", "LockEncryptedText"))
         body = false;
-    if (IsHTML())
+    // Without the browser an HTML body is shown as text only.
+    if (IsHTML() && !m_pHTML)
         body = false;
     EnableEditing(body, editable);
 }
@@ -649,6 +746,8 @@ void CEmailWnd::EnableEditing(bool body, bool fields)
         else if (auto* edit = dynamic_cast<CRichEditCtrl*>(wnd))
             edit->SetReadOnly(!fields);
     }
+    if (m_pHTML)
+        m_pHTML->SetReadOnly(!body);
     if (m_pEditor)
         m_pEditor->SetReadOnly(body ? FALSE : TRUE);
 }
@@ -725,13 +824,17 @@ bool CEmailWnd::SafeSetFocus()
             subject->SetFocus();
             return true;
         }
-    if (m_pEditor)
+    if (m_pHTML)
+        m_pHTML->SetFocus();
+    else if (m_pEditor)
         m_pEditor->SetFocus();
     return true;
 }
 
 std::string CEmailWnd::GetPositionDescription() const
 {
+    if (m_pHTML)
+        return std::string();
     QBX_ASSERT(m_pEditor && "m_pEditor");
     return m_pEditor ? m_pEditor->GetPositionDescription() : std::string();
 }
@@ -743,17 +846,23 @@ int CEmailWnd::GetActivePage() const
 
 std::string CEmailWnd::GetSelectedText() const
 {
+    if (m_pHTML)
+        return m_pHTML->GetDHtmlDocument() ? m_pHTML->GetDHtmlDocument()->GetSelectionText() : std::string();
     return m_pEditor ? m_pEditor->GetSelectedText() : std::string();
 }
 
 int CEmailWnd::GetSelection(long* start, long* end) const
 {
+    if (m_pHTML)
+        return 0;
     QBX_ASSERT(m_pEditor && "m_pEditor");
     return m_pEditor ? m_pEditor->GetSelection(start, end) : 0;
 }
 
 int CEmailWnd::GetSelection(long* line1, int* column1, long* line2, int* column2) const
 {
+    if (m_pHTML)
+        return 0;
     QBX_ASSERT(m_pEditor && "m_pEditor");
     return m_pEditor ? m_pEditor->GetSelection(line1, column1, line2, column2) : 0;
 }
@@ -776,6 +885,11 @@ BOOL CEmailWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* inf
             return TRUE;
     if (CMessageWnd::OnCmdMsg(id, code, extra, info))
         return TRUE;
+    if (m_pHTML && m_pHTML->GetSafeHwnd()) {
+        if (!m_pHTML->m_bLoaded || code < CN_UPDATE_COMMAND_UI)
+            return FALSE;
+        return m_pHTML->RouteEditingCommand(CIECtrlEx::DHtmlEditingCmdMap(), id, code, extra, info);
+    }
     if (GetNode() && m_pEditor && m_pEditor->GetSafeHwnd())
         return m_pEditor->OnCmdMsg(id, code, extra, info);
     return FALSE;
@@ -823,7 +937,7 @@ void CEmailWnd::SetNodeType(NODETYPE kind)
 void CEmailWnd::RebuildBody()
 {
     DestroyBodyWnd();
-    CreateRTFEmailWnd();
+    CreateBodyWnd();
     RepositionControls();
     LoadContent();
 }
@@ -849,7 +963,7 @@ void CEmailWnd::SwitchBody(NODETYPE kind)
         if (kind == NT_EMAIL)
             email->GetData().SetPlainText();
         SetNodeType(kind);
-        CreateRTFEmailWnd();
+        CreateBodyWnd();
         RepositionControls();
         LoadContent();
     }
@@ -860,6 +974,12 @@ void CEmailWnd::OnTextMode()
 {
     if (GetNode() && !IsPlainText())
         SwitchBody(NT_EMAIL);
+}
+
+void CEmailWnd::OnHtmlMode()
+{
+    if (GetNode() && !IsHTML())
+        SwitchBody(NT_EMAIL_10);
 }
 
 void CEmailWnd::OnRTFMode()
@@ -931,4 +1051,72 @@ void CEmailWnd::OnUpdateCharStyle(UINT id, CCmdUI* cmdUI)
         return;
     cmdUI->Enable(GetNode() && m_pEditor && !IsReadOnly());
     cmdUI->SetCheck(m_pEditor && (GetSelectionCharStyle(m_pEditor->GetTerWindow()) & TerStyleOf(id)) ? 1 : 0);
+}
+
+// ---- the HTML body ----
+
+bool CEmailWnd::IsBlockingExternalImages() const
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email || !email->IsIncoming() || email->IsShowExternalHTMLImages())
+        return false;
+    CQBX* qbx = GetQBX();
+    CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
+    return !(options && options->GetFlag("Email", "ShowExternalImages"));
+}
+
+bool CEmailWnd::CanShowExternalImages() const
+{
+    return m_pHTML && GetNode() && IsHTML() && IsBlockingExternalImages();
+}
+
+void CEmailWnd::ShowExternalImages()
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email || !CanShowExternalImages())
+        return;
+    // What the user changed is kept before the body is shown again.
+    SaveContent();
+    email->SetShowExternalHTMLImages(true);
+    LoadContent();
+}
+
+void CEmailWnd::UpdateCharset()
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("pNode!=NULL");
+    std::string charset = email->GetCurCodePage();
+    if (charset.empty())
+        charset = email->GetDefCodePage();
+    std::string html;
+    email->GetData().GetHTMLData(html);
+    // Text is shown as text: markup in it is not taken for markup.
+    if (html.empty())
+        html = htmlmail::PlainTextAsHTML(email->GetData().GetPlainText());
+    htmlmail::DeclareCharset(html, charset);
+    SetHTMLData(std::move(html));
+}
+
+void CEmailWnd::SetHTMLData(std::string html)
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("pNode!=NULL");
+    CQBX* qbx = GetQBX();
+    if (!qbx)
+        Raise("pQBX!=NULL");
+    std::string folder;
+    if (GetAttachmentFolder(folder) && !folder.empty()) {
+        FileSystem::MakePath(folder.c_str());
+        const CTXAttachments& attachments = email->GetAttachments();
+        for (int i = 0; i < attachments.Count(); ++i) {
+            const std::string path = attachments.GetAt(i)->GetFilePath();
+            if (!FileSystem::IsFullPath(path) || !FileSystem::IsPathInFolder(path, folder))
+                continue;
+            htmlmail::PointNameAt(html, FileSystem::ExtractFile(path), Path2Url(path));
+        }
+    }
+    if (m_pHTML)
+        m_pHTML->m_strPendingHTML = std::move(html);
 }

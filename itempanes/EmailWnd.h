@@ -2,27 +2,36 @@
 // header fields above (sender, recipients, subject, date) follow the
 // message's state and the header format of the settings; the body below is
 // an editor borrowed from the pool, plain text for a plain-text e-mail and
-// rich text for an RTF one. An HTML e-mail shows its plain-text rendering,
-// read-only, until the browser body exists. A received e-mail shown for a
-// second counts as read; Ctrl+Enter saves and asks the host to send.
+// rich text for an RTF one, and a browser control host (CIECtrlEx) for an
+// HTML one; where the browser component cannot be loaded, an HTML e-mail
+// shows its plain-text rendering read-only under a line saying why. A
+// received e-mail shown for a second counts as read; Ctrl+Enter saves and
+// asks the host to send.
 // User-interface thread only.
 #pragma once
 
 #include "itempanes/MessageWnd.h"
 #include "corestore/tree/NodeType.h"
 #include "itempanes/CountLock.h"
+#include "itempanes/IECtrlEx.h"
 #include "itempanes/OptionsFontCallbacks.h"
 #include "itempanes/QBTer.h"
 #include "itempanes/TextEditorWindowsManager.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CComboBox;
 class CEMailFormat;
 class CEmailNode;
 class CQBXException;
 
-class CEmailWnd : public CMessageWnd, public CTextEditorWindowOwner, public IAttachmentContainer {
+class CEmailWnd : public CMessageWnd,
+                  public CTextEditorWindowOwner,
+                  public IAttachmentContainer,
+                  public IControlSiteOwner,
+                  public IECallback {
 public:
     static constexpr UINT ID_BCC = 248;
     static constexpr UINT ID_CC = 262;
@@ -35,7 +44,7 @@ public:
     static constexpr UINT_PTR kReadTimer = 1;
     static constexpr UINT kReadDelayMs = 1000;
     // The line above the plain-text rendering of an HTML e-mail.
-    static constexpr const char* kHtmlNotice = "This HTML message is shown as plain text: this version does not show HTML.";
+    static constexpr const char* kHtmlNotice = "This HTML message is shown as plain text and cannot be changed here.";
 
     CEmailWnd();
     ~CEmailWnd() override;
@@ -52,6 +61,10 @@ public:
     bool IsSaveLocked() const { return m_nSaveLock > 0; }
     bool IsUpdateLocked() const { return m_nUpdateLock > 0; }
     CQBTer* GetEditorWnd() const { return m_pEditor; }
+    // The HTML body's host, null for other kinds and without the browser.
+    CIECtrlEx* GetHTMLCtrl() const { return m_pHTML.get(); }
+    // Why an HTML body is shown as text, empty while the browser shows it.
+    const std::string& GetHTMLFallbackReason() const { return m_csHtmlFallback; }
     bool IsReadTimerRunning() const { return m_nReadTimer != 0; }
     // The header format of the message's state ("ET_New_Email",
     // "ET_Received_Email", "ET_Sent_Email" in group "Email").
@@ -100,6 +113,11 @@ public:
     int GetSelection(long* line1, int* column1, long* line2, int* column2) const override;
     // IAttachmentContainer
     std::string GetAttachmentFolderPath() override;
+    // IControlSiteOwner: the HTML body's host steers the browser's user
+    // interface.
+    BOOL CreateControlSite(std::unique_ptr<CQBXControlSite>* ppSite) override;
+    // IECallback: dropped files are not taken in.
+    void OnFilesDropped(const std::vector<std::string>&) override {}
 
     // ---- body modes ----
     static constexpr UINT ID_TEXT_MODE = 40404;
@@ -117,6 +135,8 @@ public:
         "Formatting is not allowed for plain text e-mail.\nDo you want to convert the message to RTF mode?";
     // The body becomes plain text (the editor's text as plain text).
     void OnTextMode();
+    // The body becomes HTML, converted by the model.
+    void OnHtmlMode();
     // The body becomes RTF: a plain-text body keeps the editor's text as it
     // stands, an HTML body is converted by the model.
     void OnRTFMode();
@@ -125,6 +145,25 @@ public:
     // Changes the item's kind as one undo step, the window not reloaded by
     // the change's events.
     void SetNodeType(NODETYPE kind);
+
+    // A received message shows no web pictures unless its item or the
+    // option "ShowExternalImages" of group "Email" allows them.
+    bool IsBlockingExternalImages() const;
+    // "Show external images" (43206, answered by the host): the item allows
+    // its web pictures from now on and the body is shown again with them.
+    static constexpr UINT ID_SHOW_EXTERNAL_IMAGES = 43206;
+    bool CanShowExternalImages() const;
+    void ShowExternalImages();
+    // Prepares the HTML for the body (attachment names in quotes pointed at
+    // their files) and hands it to the host to be loaded.
+    void SetHTMLData(std::string html);
+    // Makes the HTML declare the message's charset, then SetHTMLData.
+    void UpdateCharset();
+    // The compose settings' text: "b,i,u,size,text colour,background,face",
+    // a colour "r.g.b" or empty for kNoColor.
+    static constexpr COLORREF kNoColor = 0xFF000000;
+    static std::string FormatComposeSettings(bool bold, bool italic, bool underline, int size, COLORREF text,
+                                             COLORREF background, const std::string& face);
 
     // The date as the header shows it: the user's locale's date and time
     // (strftime "%x %X" under LC_TIME of the environment); empty for no time.
@@ -139,6 +178,11 @@ private:
     using CLock = CCountLock;
     using CCallbacks = COptionsFontCallbacks;
     bool CreateRTFEmailWnd();
+    // The browser body; false, with the reason kept, when the browser
+    // component cannot be made.
+    bool CreateHTMLEmailWnd();
+    // The body window for the item's kind.
+    void CreateBodyWnd();
     void DestroyBodyWnd();
     // Selects the sender in the From box of a message being written.
     static void SelectSender(CComboBox& box, const std::string& from);
@@ -158,6 +202,8 @@ private:
     UINT_PTR m_nReadTimer = 0;
     CWnd* m_pFocusChild = nullptr;
     CQBTer* m_pEditor = nullptr;
+    std::unique_ptr<CIECtrlEx> m_pHTML;
+    std::string m_csHtmlFallback;
     int m_nUpdateLock = 0;
     int m_nSaveLock = 0;
     // A body was put into the editor by the last load, which did not fail.

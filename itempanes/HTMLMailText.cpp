@@ -1,5 +1,7 @@
 #include "itempanes/HTMLMailText.h"
 
+#include "wintools/TextHelpers.h"
+
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -131,6 +133,34 @@ int PointNameAt(std::string& html, const std::string& name, const std::string& u
     }
     html = std::move(out);
     return count;
+}
+
+std::string PictureSourcePath(const std::string& src)
+{
+    if (src.find(kBlockedPrefix) != std::string::npos || !StartsNoCase(src, 0, "file:"))
+        return std::string();
+    return Url2Path(src);
+}
+
+std::string PlainTextAsHTML(const std::string& text)
+{
+    std::string out = "<html><body>";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\r':
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += "<br>";
+            break;
+        case '\n': out += "<br>"; break;
+        default: out += text[i];
+        }
+    }
+    return out + "</body></html>";
 }
 
 }  // namespace htmlmail

@@ -33,4 +33,12 @@ bool DeclareCharset(std::string& html, const std::string& charset);
 // quotes stays and the URL is not searched again. The number replaced.
 int PointNameAt(std::string& html, const std::string& name, const std::string& url);
 
+// The local file a picture's source names (a file address, decoded), or
+// empty: for a blocked web address, any other scheme, a bare name.
+std::string PictureSourcePath(const std::string& src);
+
+// A plain text as the HTML that shows it: markup characters escaped, each
+// line ending a line break.
+std::string PlainTextAsHTML(const std::string& text);
+
 }  // namespace htmlmail

@@ -40,8 +40,6 @@ const CHTMLNoteWnd::SEditingCommand kCommands[] = {
     {0, 0, false},
 };
 
-constexpr DWORD kOn = browser::OLECMDF_ENABLED | browser::OLECMDF_LATCHED;
-
 }  // namespace
 
 const CHTMLNoteWnd::SEditingCommand* CHTMLNoteWnd::DHtmlEditingCmdMap()
@@ -230,33 +228,9 @@ BOOL CHTMLNoteWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
         return FALSE;
     if (code < CN_UPDATE_COMMAND_UI)
         return CElementWnd::OnCmdMsg(id, code, extra, info);
-    const SEditingCommand* entry = kCommands;
-    while (entry->command != 0 && entry->id != id)
-        ++entry;
-    if (entry->command == 0)
-        return CElementWnd::OnCmdMsg(id, code, extra, info);
-    const DWORD status = m_IECtrl.QueryStatus(entry->command);
-    const bool readOnly = !m_IECtrl.GetDHtmlDocument() || !m_IECtrl.GetDHtmlDocument()->IsDesignMode();
-    const bool changes = entry->command != browser::IDM_COPY && entry->command != browser::IDM_SELECTALL;
-    const bool enabled = (status & kOn) != 0 && !(readOnly && changes);
-    if (code == CN_UPDATE_COMMAND_UI) {
-        if (auto* ui = static_cast<CCmdUI*>(extra)) {
-            ui->Enable(enabled);
-            if (entry->checkMark)
-                ui->SetCheck((status & browser::OLECMDF_LATCHED) ? 1 : 0);
-        }
+    if (m_IECtrl.RouteEditingCommand(kCommands, id, code, extra, info))
         return TRUE;
-    }
-    if (info)
-        return TRUE;
-    if (!enabled) {
-        _brtrace_("Not executing disabled dhtml editing command %u\n", entry->command);
-        return TRUE;
-    }
-    const HRESULT hr = m_IECtrl.ExecCommand(entry->command);
-    if (entry->command == browser::IDM_FONT)
-        m_IECtrl.SetFocus();
-    return hr == S_OK;
+    return CElementWnd::OnCmdMsg(id, code, extra, info);
 }
 
 HRESULT CHTMLNoteWnd::ShowContextMenu(DWORD, const POINT& screen)

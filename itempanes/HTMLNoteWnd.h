@@ -26,12 +26,7 @@ public:
     static constexpr UINT IDC_FALLBACK = 10002;
     static constexpr UINT IDR_HTML_CONTEXT_MENU = 636;
 
-    // A command of the host's menus bound to a document command.
-    struct SEditingCommand {
-        UINT id;
-        UINT command;
-        bool checkMark;
-    };
+    using SEditingCommand = CIECtrl::SEditingCommand;
     // The command map, ending with an entry whose command is 0.
     static const SEditingCommand* DHtmlEditingCmdMap();
 

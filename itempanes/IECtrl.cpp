@@ -1,6 +1,8 @@
 #include "itempanes/IECtrl.h"
 
 #include "itempanes/ItemPaneMessages.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/cmdtarget.h"
 #include "platform/wintypes/messages.h"
 #include "widgetkit/QBUtils.h"
 
@@ -127,6 +129,38 @@ BOOL CIECtrl::OnDocumentComplete(const std::string&)
     if (CWnd* parent = GetParent())
         parent->PostMessage(WM_QB_DOCUMENT_COMPLETED, 0, 0);
     return on;
+}
+
+BOOL CIECtrl::RouteEditingCommand(const SEditingCommand* map, UINT id, int code, void* extra,
+                                  AFX_CMDHANDLERINFO* info)
+{
+    const SEditingCommand* entry = map;
+    while (entry->command != 0 && entry->id != id)
+        ++entry;
+    if (entry->command == 0)
+        return FALSE;
+    const DWORD status = QueryStatus(entry->command);
+    const bool readOnly = !m_pDocument || !m_pDocument->IsDesignMode();
+    const bool changes = entry->command != browser::IDM_COPY && entry->command != browser::IDM_SELECTALL;
+    const bool enabled = (status & (browser::OLECMDF_ENABLED | browser::OLECMDF_LATCHED)) != 0 && !(readOnly && changes);
+    if (code == CN_UPDATE_COMMAND_UI) {
+        if (auto* ui = static_cast<CCmdUI*>(extra)) {
+            ui->Enable(enabled);
+            if (entry->checkMark)
+                ui->SetCheck((status & browser::OLECMDF_LATCHED) ? 1 : 0);
+        }
+        return TRUE;
+    }
+    if (info)
+        return TRUE;
+    if (!enabled) {
+        _brtrace_("Not executing disabled dhtml editing command %u\n", entry->command);
+        return TRUE;
+    }
+    const HRESULT hr = ExecCommand(entry->command);
+    if (entry->command == browser::IDM_FONT)
+        SetFocus();
+    return hr == S_OK;
 }
 
 void CIECtrl::OnLinkClicked(const std::string& url)

@@ -87,6 +87,13 @@ private:
 
 class CIECtrl : public CWnd {
 public:
+    // A command of the host's menus bound to a document command.
+    struct SEditingCommand {
+        UINT id;
+        UINT command;
+        bool checkMark;
+    };
+
     CIECtrl();
     ~CIECtrl() override;
 
@@ -121,6 +128,12 @@ public:
     static std::string FormatBodyColor(COLORREF color);
 
     CHTMLEditDesigner& GetDesigner() { return m_Designer; }
+
+    // A host's command through its map (ending with command 0): its state
+    // from the document's (a changing command disabled while the document
+    // is not editable), or the document's command run when enabled. FALSE
+    // for an identifier the map lacks.
+    BOOL RouteEditingCommand(const SEditingCommand* map, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
 
 protected:
     // The browser's events.

@@ -171,7 +171,11 @@ std::string CEmailNode::AttachmentFolder() const
 {
     CQBX* pQBX = GetQBX();
     std::shared_ptr<CSaveLoad> pSL = pQBX ? pQBX->GetSaveLoadManager().GetSaveLoad(this, false) : nullptr;
-    return pSL ? pSL->GetNodeAttachmentFolder(this) : std::string();
+    const std::string folder = pSL ? pSL->GetNodeAttachmentFolder(this) : std::string();
+    // A conversion puts its pictures there: the folder must exist.
+    if (!folder.empty())
+        FileSystem::MakePath(folder.c_str());
+    return folder;
 }
 
 void CEmailNode::SetNodeType(NODETYPE type)

@@ -66,7 +66,7 @@ bool StartsNoCase(const std::string& text, const char* pPrefix)
 
 }  // namespace
 
-bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects)
+bool RewriteHtmlPictureSources(std::string& html, const std::function<bool(std::string& src)>& visit)
 {
     if (html.empty() || html.size() > static_cast<std::size_t>(INT_MAX))
         return false;
@@ -88,25 +88,11 @@ bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects)
         xmlChar* pSrc = xmlGetProp(pImage, reinterpret_cast<const xmlChar*>("src"));
         if (!pSrc)
             continue;
-        std::string src = UrlDecode(UlrCanonize(reinterpret_cast<const char*>(pSrc)));
+        std::string src = reinterpret_cast<const char*>(pSrc);
         xmlFree(pSrc);
-        if (StartsNoCase(src, "about:"))
-            src = src.substr(6);
-        else if (StartsNoCase(src, "file://"))
-            src = src.substr(7);
-        if (src.empty())
+        if (!visit(src))
             continue;
-        const int nObject = objects.FindFilename(FileSystem::ExtractFile(src));
-        if (nObject < 0) {
-            corestore::Assert("-1 < nAttach", kSource, __LINE__);
-            continue;
-        }
-        const std::string path = objects.GetAt(nObject)->GetFilePath();
-        if (path.empty()) {
-            corestore::Assert("0 < csFilePath.GetLength()", kSource, __LINE__);
-            continue;
-        }
-        if (xmlSetProp(pImage, reinterpret_cast<const xmlChar*>("src"), reinterpret_cast<const xmlChar*>(path.c_str())))
+        if (xmlSetProp(pImage, reinterpret_cast<const xmlChar*>("src"), reinterpret_cast<const xmlChar*>(src.c_str())))
             bChanged = true;
         else
             corestore::Assert("SUCCEEDED(hr)", kSource, __LINE__);
@@ -123,4 +109,29 @@ bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects)
     html.assign(reinterpret_cast<const char*>(xmlBufferContent(pBuffer.get())),
                 static_cast<std::size_t>(xmlBufferLength(pBuffer.get())));
     return true;
+}
+
+bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects)
+{
+    return RewriteHtmlPictureSources(html, [&objects](std::string& source) {
+        std::string src = UrlDecode(UlrCanonize(source));
+        if (StartsNoCase(src, "about:"))
+            src = src.substr(6);
+        else if (StartsNoCase(src, "file://"))
+            src = src.substr(7);
+        if (src.empty())
+            return false;
+        const int nObject = objects.FindFilename(FileSystem::ExtractFile(src));
+        if (nObject < 0) {
+            corestore::Assert("-1 < nAttach", kSource, __LINE__);
+            return false;
+        }
+        const std::string path = objects.GetAt(nObject)->GetFilePath();
+        if (path.empty()) {
+            corestore::Assert("0 < csFilePath.GetLength()", kSource, __LINE__);
+            return false;
+        }
+        source = path;
+        return true;
+    });
 }

@@ -24,6 +24,7 @@
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/PinnedItems.h"
 #include "itempanes/ElementWnd.h"
+#include "itempanes/EmailWnd.h"
 #include "host/quillbox/ItemFileCommands.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
@@ -191,6 +192,16 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     });
     MapUpdate(ID_OPEN_CURRENT_ITEM_FILE, [this](CCmdUI* ui) {
         ui->Enable(m_pTree && HasItemFile(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
+    });
+    // The e-mail window's context menu leaves "Show external images" to us.
+    MapCommand(CEmailWnd::ID_SHOW_EXTERNAL_IMAGES, [this] {
+        auto* email = dynamic_cast<CEmailWnd*>(m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr);
+        if (email)
+            email->ShowExternalImages();
+    });
+    MapUpdate(CEmailWnd::ID_SHOW_EXTERNAL_IMAGES, [this](CCmdUI* ui) {
+        auto* email = dynamic_cast<CEmailWnd*>(m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr);
+        ui->Enable(email && email->CanShowExternalImages() ? TRUE : FALSE);
     });
     MapCommand(ID_OPEN_IN_EXTERNAL_BROWSER, [this] {
         if (m_pTree)

@@ -386,5 +386,24 @@ TEST_F(EmailWndTest, BoldOnPlainTextAsksAndOnlyYesMakesItBoldRtf)
     EXPECT_NE(html.find("<b>Hello</b>"), std::string::npos) << html;
 }
 
+TEST(EmailWndCompose, SettingsAreWrittenInTheirTextForm)
+{
+    const struct {
+        bool bold, italic, underline;
+        int size;
+        COLORREF text, background;
+        const char* face;
+        const char* expected;
+    } rows[] = {
+        {false, false, false, 10, CEmailWnd::kNoColor, CEmailWnd::kNoColor, "Arial", "0,0,0,10,,,Arial"},
+        {true, false, true, 12, RGB(255, 0, 16), RGB(0, 0, 0), "Times New Roman", "1,0,1,12,255.0.16,0.0.0,Times New Roman"},
+        {false, true, false, 0, RGB(1, 2, 3), CEmailWnd::kNoColor, "", "0,1,0,0,1.2.3,,"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CEmailWnd::FormatComposeSettings(row.bold, row.italic, row.underline, row.size, row.text,
+                                                   row.background, row.face),
+                  row.expected);
+}
+
 }  // namespace
 

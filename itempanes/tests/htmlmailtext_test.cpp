@@ -93,6 +93,31 @@ TEST(HTMLMailText, AnAttachmentNameInQuotesPointsAtItsFile)
     EXPECT_EQ(html, "<img src=\"file:///att/7/pic.png\">");
 }
 
+TEST(HTMLMailText, OnlyAFileAddressNamesAPictureFile)
+{
+    const struct {
+        const char* src;
+        const char* path;
+    } rows[] = {
+        {"file:///tmp/att/pic.png", "/tmp/att/pic.png"},
+        {"FILE:///tmp/a%20b/pic.png", "/tmp/a b/pic.png"},
+        {"ExternalImageBlocked\\file:///tmp/pic.png", ""},
+        {"http://a/pic.png", ""},
+        {"cid:part1@example.org", ""},
+        {"pic.png", ""},
+        {"data:image/png;base64,AAAA", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PictureSourcePath(row.src), row.path) << row.src;
+}
+
+TEST(HTMLMailText, PlainTextShowsAsTextNotAsMarkup)
+{
+    EXPECT_EQ(PlainTextAsHTML("a <b>&\"c\"\r\nnext\nlast"),
+              "<html><body>a &lt;b&gt;&amp;&quot;c&quot;<br>next<br>last</body></html>");
+    EXPECT_EQ(PlainTextAsHTML(""), "<html><body></body></html>");
+}
+
 constexpr const char* kCorpusTargets[] = {"htmlmailtext"};
 
 class HTMLMailTextCorpus : public ::testing::TestWithParam<testsupport::CorpusFile> {};

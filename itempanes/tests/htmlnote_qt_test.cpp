@@ -3,6 +3,7 @@
 // note and read back by python3's html.parser, and a picture whose file was
 // deleted shown again from the note's own copy.
 #include "itempanes/HTMLNoteWnd.h"
+#include "itempanes/tests/browser_fixture.h"
 #include "itempanes/tests/window_fixture.h"
 
 #include "corestore/kinds/HTMLNoteNode.h"
@@ -28,27 +29,6 @@ using namespace itempanes_test;
 
 namespace {
 
-// Before the application object exists, as the program does it: a web
-// engine opened later needs the shared contexts.
-struct CEngineFirst {
-    CEngineFirst()
-    {
-        browser::PrepareEngineForThisUser();
-        if (!QCoreApplication::instance())
-            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
-};
-
-struct CFaceFirst : CEngineFirst {
-    CFaceFirst()
-    {
-        EXPECT_TRUE(gdi::EnsureGuiApplication());
-        browser::SetDocumentFactory(browser::ModuleFactory());
-    }
-    ~CFaceFirst() { browser::SetDocumentFactory(nullptr); }
-    uiqt::CQtFace m_face;
-};
-
 class HTMLNoteQt : public CFaceFirst, public WindowFixture {
 protected:
     HTMLNoteQt()
@@ -66,40 +46,7 @@ protected:
         return testsupport::RunQtUntil([&] { return wnd.IsLoaded(); }) &&
                wnd.GetIECtrl().GetDHtmlDocument()->Flush();
     }
-    // The python3 parser's view of HTML: "<tag" for each start tag and the
-    // text between, one a line.
-    static std::string Parsed(const std::string& html)
-    {
-        const std::string file = testsupport::MakeTempFolder("parsed") + "/note.html";
-        testsupport::WriteFile(file, html);
-        std::string out;
-        const int code = testsupport::RunProcess(
-            {QBX_PYTHON3, "-c",
-             "import sys, html.parser\n"
-             "class P(html.parser.HTMLParser):\n"
-             "    def handle_starttag(self, tag, attrs): print('<' + tag)\n"
-             "    def handle_data(self, data):\n"
-             "        if data.strip(): print(data.strip())\n"
-             "P().feed(open(sys.argv[1], encoding='utf-8').read())\n",
-             file},
-            &out);
-        EXPECT_EQ(code, 0) << out;
-        return out;
-    }
-    static int CountPixels(CHTMLNoteWnd& wnd, QColor color)
-    {
-        QWidget* host = uiqt::GetWidget(wnd.GetIECtrl());
-        QWidget* view = host ? host->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-        if (!view)
-            return 0;
-        const QImage shot = view->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (QColor(shot.pixel(x, y)) == color)
-                    ++count;
-        return count;
-    }
+    static int CountPixels(CHTMLNoteWnd& wnd, QColor color) { return CountViewPixels(wnd.GetIECtrl(), color); }
 
     CHTMLNoteNode* m_pNote = nullptr;
 };

@@ -10,11 +10,15 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include "platform/browserweb/tests/browsertest.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
+
+using browsertest::CPageServer;
 
 using namespace browser;
 
@@ -36,22 +40,6 @@ private:
 };
 const auto* const g_app = ::testing::AddGlobalTestEnvironment(new CQtApp);
 
-class CPageServer {
-public:
-    explicit CPageServer(const std::string& folder) : m_Log(folder + "/requests.log")
-    {
-        m_pProcess = std::make_unique<testsupport::CChildProcess>(
-            std::vector<std::string> {QBX_PYTHON3, QBX_PAGE_SERVER, folder, m_Log});
-        m_Port = m_pProcess->ReadLine();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + m_Port + path; }
-    std::string GetLog() const { return testsupport::FileExists(m_Log) ? testsupport::ReadFile(m_Log) : ""; }
-
-private:
-    std::string m_Log;
-    std::unique_ptr<testsupport::CChildProcess> m_pProcess;
-    std::string m_Port;
-};
 
 class CRecorder : public IBrowserEvents, public CDocHostUIHandlerDefaults {
 public:
@@ -65,26 +53,12 @@ public:
     int completed = 0;
 };
 
-void WritePng(const std::string& path, QColor color)
-{
-    QImage image(60, 40, QImage::Format_RGB32);
-    image.fill(color);
-    ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
-}
+using browsertest::WritePng;
 
 // Pixels of a colour on the document's view in the host.
 int CountPixels(QWidget& host, QColor color)
 {
-    QWidget* view = host.findChild<QWebEngineView*>();
-    if (!view)
-        return 0;
-    const QImage shot = view->grab().toImage();
-    int count = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (QColor(shot.pixel(x, y)) == color)
-                ++count;
-    return count;
+    return browsertest::CountPixels(host.findChild<QWebEngineView*>(), color);
 }
 
 class WebDocument : public ::testing::Test {
@@ -170,10 +144,7 @@ TEST_F(WebDocument, AMailBodyMakesNoRequestAndRunsNoScript)
     ASSERT_TRUE(testsupport::RunQtUntil([&] { return CountPixels(m_Host, QColor(0, 0, 255)) > 1000; }));
     EXPECT_EQ(CountPixels(m_Host, QColor(0, 255, 0)), 0);
     const std::string log = server.GetLog();
-    std::size_t fetched = 0;
-    for (std::size_t at = 0; (at = log.find("GET /remote.png\n", at)) != std::string::npos; ++at)
-        ++fetched;
-    EXPECT_EQ(fetched, 1u) << log;
+    EXPECT_EQ(server.Count("GET /remote.png"), 1u) << log;
     EXPECT_EQ(log.find("frame.html"), std::string::npos) << log;
     EXPECT_EQ(log.find("script.js"), std::string::npos) << log;
     EXPECT_EQ(log.find("link.html"), std::string::npos) << log;

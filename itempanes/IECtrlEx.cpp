@@ -1,0 +1,276 @@
+#include "itempanes/IECtrlEx.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/texts/HTMLPictureSources.h"
+#include "corestore/texts/MsgData.h"
+#include "corestore/texts/TXAttachment.h"
+#include "corestore/tree/Node.h"
+#include "foundation/QBXException.h"
+#include "itempanes/HTMLMailText.h"
+#include "itempanes/HTMLNoteWnd.h"
+#include "itempanes/ItemPaneMessages.h"
+#include "plaintools/FileSystem.h"
+#include "platform/logbook/logbook.h"
+#include "platform/xdg/xdgdirs.h"
+#include "wintools/TextHelpers.h"
+
+#include <cctype>
+
+namespace {
+
+bool StartsNoCase(const std::string& text, const char* prefix)
+{
+    std::size_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= text.size() ||
+            std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+browser::SContentPolicy CIECtrlEx::MakePolicy(const std::string& attachmentFolder, bool blockExternal,
+                                              const std::set<std::string>& inserted)
+{
+    browser::SContentPolicy policy;
+    policy.bRemote = !blockExternal;
+    // The attachment folder first: bare names in the body resolve there.
+    if (!attachmentFolder.empty())
+        policy.localFolders.push_back(attachmentFolder);
+    policy.localFolders.push_back(xdg::GetPrivateTempFolder());
+    policy.localFiles.assign(inserted.begin(), inserted.end());
+    return policy;
+}
+
+void CIECtrlEx::ApplyPolicy()
+{
+    if (browser::IBrowserDocument* document = GetDHtmlDocument())
+        document->SetPolicy(MakePolicy(m_csFolder, m_bBlockExternalImages, m_Inserted));
+}
+
+void CIECtrlEx::AllowInsertedFile(const std::string& path)
+{
+    m_Inserted.insert(path);
+    ApplyPolicy();
+}
+
+const CIECtrl::SEditingCommand* CIECtrlEx::DHtmlEditingCmdMap()
+{
+    static const std::vector<SEditingCommand> map = [] {
+        std::vector<SEditingCommand> commands;
+        for (const SEditingCommand* entry = CHTMLNoteWnd::DHtmlEditingCmdMap(); entry->command != 0; ++entry) {
+            commands.push_back(*entry);
+            if (entry->id == 57637)
+                commands.push_back({42958, browser::IDM_PASTE, false});
+        }
+        commands.push_back({0, 0, false});
+        return commands;
+    }();
+    return map.data();
+}
+
+void CIECtrlEx::SetReadOnly(bool on)
+{
+    m_bReadOnly = on;
+    if (m_bNavigated)
+        SetDesignMode(!on);
+}
+
+void CIECtrlEx::AfterLoad()
+{
+    m_bLoaded = true;
+    SetDesignMode(!m_bReadOnly);
+    if (!m_csComposeSettings.empty() && !m_bReadOnly)
+        ExecCommand(browser::IDM_COMPOSESETTINGS, m_csComposeSettings);
+    if (browser::IBrowserDocument* document = GetDHtmlDocument())
+        document->Flush();
+    FixUpDocument(true);
+}
+
+BOOL CIECtrlEx::OnNavigateComplete2(const std::string&)
+{
+    m_bNavigated = true;
+    // The document's answers come through the event loop, which does not
+    // deliver them inside this event: the body is loaded from a message.
+    if (!m_bLoaded && GetSafeHwnd())
+        PostMessage(WM_QB_NAVIGATION_COMPLETED, 0, 0);
+    return TRUE;
+}
+
+LRESULT CIECtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != 0 && message == WM_QB_NAVIGATION_COMPLETED) {
+        LoadBody();
+        return 0;
+    }
+    return CIECtrl::WindowProc(message, wParam, lParam);
+}
+
+void CIECtrlEx::LoadBody()
+{
+    if (m_bLoaded || !GetSafeHwnd())
+        return;
+    std::string html;
+    if (!m_strPendingHTML.empty()) {
+        html = m_strPendingHTML;
+        m_strPendingHTML.clear();
+    } else if (!m_pData) {
+        QBX_ASSERT(!"pData");
+        return;
+    } else if (m_pData->GetType() != CMsgData::MDT_HTML) {
+        // The message's body becomes HTML, as the window's kind says.
+        if (!m_pData->Convert(CMsgData::MDT_HTML))
+            return;
+        m_pData->GetHTMLData(html);
+    } else {
+        m_pData->GetHTMLData(html);
+        // Text is shown as text: markup in it is not taken for markup.
+        if (html.empty())
+            html = htmlmail::PlainTextAsHTML(m_pData->GetPlainText());
+    }
+    if (m_bBlockExternalImages)
+        html = htmlmail::BlockExternalReferences(html);
+    if (SetDocumentHTML(html) != S_OK)
+        return;
+    AfterLoad();
+    if (m_bFindPending) {
+        m_bFindPending = false;
+        const DWORD status = QueryStatus(browser::IDM_FIND);
+        if ((status & browser::OLECMDF_SUPPORTED) && (status & browser::OLECMDF_ENABLED))
+            ExecCommand(browser::IDM_FIND);
+    }
+}
+
+BOOL CIECtrlEx::OnDocumentComplete(const std::string&)
+{
+    // The body reaches the document after the blank page completed: the
+    // repair runs with the load.
+    return TRUE;
+}
+
+bool CIECtrlEx::LoadPendingHTML()
+{
+    const std::string html =
+        m_bBlockExternalImages ? htmlmail::BlockExternalReferences(m_strPendingHTML) : m_strPendingHTML;
+    if (SetDocumentHTML(html) != S_OK)
+        return false;
+    AfterLoad();
+    return true;
+}
+
+void CIECtrlEx::FixUpDocument(bool registerDesigner)
+{
+    browser::IBrowserDocument* document = GetDHtmlDocument();
+    if (m_bLoaded && document) {
+        const std::vector<std::string> sources = document->GetImageSources();
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const std::string& src = sources[i];
+            std::string file;
+            if (StartsNoCase(src, "cid:")) {
+                // A picture sent with the message, by its content identifier.
+                const int index = m_pAttachments ? m_pAttachments->FindContentID(src.substr(4)) : -1;
+                if (index >= 0)
+                    file = m_pAttachments->GetAt(index)->GetFilePath();
+            } else if (const std::string path = htmlmail::PictureSourcePath(src);
+                       !path.empty() && !FileSystem::FileExists(path.c_str()) && m_pAttachments) {
+                // A picture whose file is gone: the object that came from it.
+                const int index = m_pAttachments->FindOriginalPath(path);
+                if (index >= 0)
+                    file = m_pAttachments->GetAt(index)->GetFilePath();
+            }
+            if (!file.empty())
+                document->SetImageSource(i, Path2Url(file));
+        }
+    }
+    if (registerDesigner)
+        GetDesigner().SetRegistered(true);
+}
+
+bool CIECtrlEx::SaveContent(CMsgData* message, CTXAttachments* attachments, CNode* node, bool removeAll)
+{
+    if (!node || !node->GetQBX()) {
+        QBX_ASSERT(!"pQBX!=NULL");
+        CQBXException::RaiseError("pQBX!=NULL", nullptr, "IECtrlEx", -1);
+    }
+    std::string folder;
+    try {
+        folder = CTXAttachment::MakeAttachmentFolderOf(*node);
+    } catch (const CQBXException&) {
+        folder.clear();
+    }
+    if (!message)
+        return false;
+    QBX_ASSERT(attachments && "pAtts");
+    browser::IBrowserDocument* document = GetDHtmlDocument();
+    if (!attachments || !document || !m_bLoaded)
+        return false;
+    document->Flush();
+    std::string html;
+    if (GetDocumentHTML(html) != S_OK || html.empty()) {
+        _brtrace_("CIECtrlEx::SaveContent failed\n");
+        return false;
+    }
+    // The prefix goes first: the pass below writes addresses escaped.
+    html = htmlmail::RemoveBlockedPrefix(html);
+    if (removeAll)
+        attachments->RemoveAll(true);
+    RewriteHtmlPictureSources(html, [&](std::string& src) {
+        const std::string path = htmlmail::PictureSourcePath(src);
+        if (path.empty())
+            return false;
+        if (folder.empty() || !FileSystem::IsFullPath(path)) {
+            attachments->Add(new CTXPictureAttachment(node, -1, path));
+            return false;
+        }
+        auto* picture = new CTXPictureAttachment(node, -1, path);
+        std::string name = FileSystem::ExtractFile(path);
+        if (!FileSystem::IsPathInFolder(path, folder)) {
+            // Only a file the user put in is read; a path that came with
+            // received or pasted HTML stays unread.
+            if (!m_Inserted.count(path)) {
+                delete picture;
+                return false;
+            }
+            try {
+                name = FileSystem::ExtractFile(picture->CopyFileInto(folder));
+            } catch (const CQBXException&) {
+                _brtrace_("HTML message - CIECtrlEx::SaveContent - Cannot copy file to the attachment folder\n");
+            }
+        }
+        picture->SetFilePath(FileSystem::CreateFilePath(folder.c_str(), name.c_str()));
+        attachments->Add(picture);
+        src = name;
+        return true;
+    });
+    message->SetHTMLData(html.c_str(), false);
+    message->SetPlainText(document->GetBodyText());
+    m_bModified = false;
+    document->SetDirty(false);
+    return true;
+}
+
+std::string CIECtrlEx::GetCharset() const
+{
+    browser::IBrowserDocument* document = GetDHtmlDocument();
+    return document ? document->GetCharset() : std::string();
+}
+
+HRESULT CIECtrlEx::ShowContextMenu(DWORD, const POINT& screen)
+{
+    CWnd* parent = GetParent();
+    QBX_ASSERT(parent && "NULL != pParent");
+    if (!parent)
+        CQBXException::RaiseError("NULL != pParent", nullptr, "IECtrlEx", -1);
+    parent->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetSafeHwnd()),
+                        MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+    return S_OK;
+}
+
+HRESULT CIECtrlEx::GetDropTarget(const std::vector<std::string>& files)
+{
+    if (!m_pCallback || files.empty())
+        return S_FALSE;
+    m_pCallback->OnFilesDropped(files);
+    return S_OK;
+}
