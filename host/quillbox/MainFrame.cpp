@@ -1,5 +1,6 @@
 #include "host/quillbox/MainFrame.h"
 
+#include "host/quillbox/DesktopTools.h"
 #include "host/quillbox/PrintCommand.h"
 #include "itempanes/ElementWindowContainer.h"
 #include "host/quillbox/PrintPreviewCommand.h"
@@ -151,7 +152,8 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
       m_pMailMenu(std::make_unique<CMailMenuCommands>([this] { return m_pMailDesk.get(); },
                                                       [this] { return GetChosenItems(); },
                                                       [this]() -> CWnd* { return this; })),
-      m_pDataFileMenu(std::make_unique<CDataFileMenuCommands>(app, *this))
+      m_pDataFileMenu(std::make_unique<CDataFileMenuCommands>(app, *this)),
+      m_pDesktopTools(std::make_unique<CDesktopTools>(*this, app.GetOptions()))
 {
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -645,6 +647,8 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
         return TRUE;
     if (m_pDataFileMenu->OnCmdMsg(id, code, extra, info))
         return TRUE;
+    if (m_pDesktopTools->OnCmdMsg(id, code, extra, info))
+        return TRUE;
     return m_pSelectorCommands->OnCmdMsg(id, code, extra, info);
 }
 
@@ -757,6 +761,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     if (OnLibraryMessage(message, wParam, lParam, result))
         return result;
+    if (m_pDesktopTools && m_pDesktopTools->OnFrameMessage(message, wParam, lParam))
+        return 0;
     return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 

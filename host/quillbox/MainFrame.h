@@ -42,6 +42,7 @@ class CItemPane;
 class CMailDesk;
 class CMailMenuCommands;
 class CDataFileMenuCommands;
+class CDesktopTools;
 class CQuillboxApp;
 class CSelectorHost;
 
@@ -91,6 +92,7 @@ public:
                      const std::string& tip) override;
     CCalendarDesk* GetCalendarDesk() const { return m_pCalendarDesk.get(); }
     CMailDesk* GetMailDesk() const { return m_pMailDesk.get(); }
+    CDesktopTools* GetDesktopTools() const { return m_pDesktopTools.get(); }
     // The Selector makes the item current; false when it cannot.
     bool SelectNode(const CQBXID& id) override;
 
@@ -149,6 +151,7 @@ private:
     std::unique_ptr<CPrintCommand> m_pPrint;
     std::unique_ptr<CMailMenuCommands> m_pMailMenu;
     std::unique_ptr<CDataFileMenuCommands> m_pDataFileMenu;
+    std::unique_ptr<CDesktopTools> m_pDesktopTools;
     CToolBar m_wndToolBar;
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;

@@ -9,6 +9,7 @@
 #include "foundation/ApplicationThread.h"
 #include "foundation/CrashHandler.h"
 #include "foundation/QBXException.h"
+#include "host/quillbox/DesktopTools.h"
 #include "host/quillbox/DataFileTimers.h"
 #include "host/quillbox/FolderWatchTimer.h"
 #include "host/quillbox/EndRequest.h"
@@ -85,6 +86,7 @@ BOOL CQuillboxApp::InitInstance()
     RegisterAutomationClasses();
     RegisterCipherhostClasses();
     RegisterSnippetsClasses();
+    RegisterDesktopServerClasses();
     Step("component classes");
     SetRegistryKey(GetQBKey());
     SetWorkspace(this);
@@ -99,6 +101,8 @@ BOOL CQuillboxApp::InitInstance()
         return FALSE;
     }
     Step("main frame");
+    if (CDesktopTools* tools = m_pFrame->GetDesktopTools())
+        tools->CheckAtStart();
     m_pFolderWatch = std::make_unique<CFolderWatchTimer>();
     m_pTimers = std::make_unique<CDataFileTimers>(
         [this]() -> CSaveLoadManager* { return m_pFile ? &m_pFile->GetDocument().GetSaveLoadManager() : nullptr; });

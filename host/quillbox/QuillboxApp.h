@@ -47,6 +47,8 @@ public:
     const std::vector<std::string>& GetStartSteps() const { return m_steps; }
 
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
+    // The program's settings.
+    const qbxhost::CHostOptions& GetOptions() const { return *m_pOptions; }
     // The open data file; null when none is open.
     CDataFileDocument* GetDataFile() const { return m_pFile.get(); }
     const std::string& GetDataFilePath() const { return m_strPath; }

@@ -1,6 +1,7 @@
 #include "host/quillbox/QuillboxResources.h"
 
 #include "host/quillbox/DataFileMenu.h"
+#include "host/quillbox/DesktopTools.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/FormItemCommands.h"
 #include "host/quillbox/ItemCommands.h"
@@ -33,6 +34,9 @@ const SStringResource kStrings[] = {
     {ID_VIEW_TOOLBAR, "Show or hide the tool bar\nTool bar"},
     {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nStatus bar"},
     {ID_APP_ABOUT, "Show the program's version\nAbout"},
+    {ID_TOOLS_DIALER, "Dial a telephone number through the desktop's telephone program\nDialer"},
+    {ID_TOOLS_STOPWATCH, "Show the stopwatch\nStopwatch"},
+    {ID_HELP_CHECK_UPDATES, "Look on the update site whether a newer version is published\nCheck for Updates"},
     {ID_EDIT_UNDO, "Take back the last change\nUndo"},
     {ID_EDIT_REDO, "Do again what was taken back\nRedo"},
     {ID_FILE_IMPORT, "Make a new data file from one of the previous generation and open it\nImport"},
@@ -118,6 +122,14 @@ MenuTemplate ViewMenu()
     return MenuTemplate("&View", 0, MF_POPUP, std::move(items));
 }
 
+MenuTemplate HelpMenu()
+{
+    std::vector<MenuTemplate> items = CDesktopTools::GetHelpMenuRows();
+    items.push_back({"", 0, MF_SEPARATOR});
+    items.push_back({"&About Quillbox...", ID_APP_ABOUT});
+    return MenuTemplate("&Help", 0, MF_POPUP, std::move(items));
+}
+
 }  // namespace
 
 void RegisterResources()
@@ -129,7 +141,8 @@ void RegisterResources()
                           ViewMenu(),
                           {"&Search", 0, MF_POPUP, {{"&Find Items...\tCtrl+Shift+F", ID_SEARCH_FIND_ITEMS}}},
                           GetMailMenu(),
-                          {"&Help", 0, MF_POPUP, {{"&About Quillbox...", ID_APP_ABOUT}}}});
+                          {"&Tools", 0, MF_POPUP, CDesktopTools::GetToolsMenuRows()},
+                          HelpMenu()});
     RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME), WithFindAccelerators(
                                 {{FVIRTKEY | FCONTROL, 'N', static_cast<WORD>(ID_FILE_NEW)},
                                  {FVIRTKEY | FCONTROL, 'O', static_cast<WORD>(ID_FILE_OPEN)},
