@@ -36,6 +36,7 @@ public:
     int Height() const { return bottom - top; }
     // No area: a width or height of 0 or below.
     bool IsRectEmpty() const { return right <= left || bottom <= top; }
+    void SetRectEmpty() { left = top = right = bottom = 0; }
     // Grows every side by dx and dy (shrinks for negative values).
     void InflateRect(int dx, int dy)
     {

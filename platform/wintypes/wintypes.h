@@ -107,6 +107,7 @@ struct POINT {
     LONG y = 0;
     friend bool operator==(const POINT&, const POINT&) = default;
 };
+using LPPOINT = POINT*;
 
 struct SIZE {
     LONG cx = 0;

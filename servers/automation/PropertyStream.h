@@ -20,14 +20,13 @@
 #pragma once
 
 #include "platform/com/com.h"
+#include "platform/com/variant.h"
 #include "platform/gdi/olefont.h"
 #include "platform/storage/persist.h"
 
 #include <string>
 
 constexpr DWORD kPropertyStreamVersion = 0x0700;
-constexpr WORD VT_BSTR = 8;
-constexpr WORD VT_DISPATCH = 9;
 
 class CPropertyWriter {
 public:
