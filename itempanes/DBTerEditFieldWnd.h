@@ -28,6 +28,9 @@ public:
     void UpdateView() override;
     void LoadView() override;
     void OnDeactivate() override;
+    // The editor's text wrapped over the rectangle's width, from its top
+    // down as far as it goes.
+    int Print(CPrintEngine& engine, CRect& rect) override;
     virtual void OnTerKillFocus() { UpdateValue(); }
 
     bool Find(CSearchFind& request) override;

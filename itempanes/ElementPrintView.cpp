@@ -179,7 +179,7 @@ int CElementPrintView::PrintAsNote(const CNode& source, const CCopyingNodesOptio
         Report("pQBX && pOptions", __LINE__);
         return 0;
     }
-    if (!source.GetParent()) {
+    if (!m_Node.GetParent()) {
         Report("pParent", __LINE__);
         return 0;
     }

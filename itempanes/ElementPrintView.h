@@ -60,8 +60,8 @@ protected:
     bool PrintText(const char* text, CPrintEngine& engine);
     // Prints the document's conversion of the source into a note through
     // the provider's note view, between the engine's item start and end.
-    // The note is made outside the tree and discarded on every path; a
-    // source without a parent prints nothing. The note view's result, 0
+    // The note is made outside the tree and discarded on every path; an
+    // item without a parent prints nothing. The note view's result, 0
     // when nothing printed.
     int PrintAsNote(const CNode& source, const CCopyingNodesOptions* options, CPrintEngine& engine);
     // The item itself so, with "SummaryCaptionsOnly" of "Summary" deciding

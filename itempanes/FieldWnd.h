@@ -22,6 +22,7 @@
 class CDBValue;
 class CFormBase;
 class CFormBaseWnd;
+class CPrintEngine;
 
 // A field window tells its form that its control got (WM_FIELD_ACTIVATED)
 // or lost (WM_FIELD_DEACTIVATED) the focus; lParam is its dialog id.
@@ -108,6 +109,12 @@ public:
     // in the form's coordinates.
     CRect GetStoredControlRect();
 
+    // Draws what the field shows in the form's current record into the
+    // rectangle (device units) on the engine's printer, in the form field
+    // font; a field whose text wraps moves the bottom down to where it
+    // ended. 0 without a printer or document.
+    virtual int Print(CPrintEngine& engine, CRect& rect);
+
 protected:
     int OnCreate(LPCREATESTRUCT create) override;
     void OnDestroy() override;
@@ -121,6 +128,8 @@ protected:
     // The label window with the caption, in place, with the field font.
     void CreateLabel(const CRect& rect);
     HFONT GetFieldFont() const { return static_cast<HFONT>(m_Font.GetSafeHandle()); }
+    // What Print draws: the shown value as one line.
+    virtual std::string GetPrintText() const { return {}; }
     // The first rectangles from the stored one: control (client), label, window.
     void ComputeCreationRects(CRect& control, CRect& label, CRect& window);
     // Stores the control's state and asks the form to build the window anew.
@@ -171,6 +180,8 @@ public:
     CButton& GetCheckBox() { return m_Button; }
 
 protected:
+    // A ticked box or an empty one.
+    std::string GetPrintText() const override;
     int OnCreate(LPCREATESTRUCT create) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -192,6 +203,7 @@ public:
     CComboBox& GetComboBox() { return m_Combo; }
 
 protected:
+    std::string GetPrintText() const override;
     int OnCreate(LPCREATESTRUCT create) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -207,6 +219,8 @@ public:
     CDateTimeCtrl& GetDatePicker() { return m_Date; }
 
 protected:
+    // The date in the short layout; nothing without one.
+    std::string GetPrintText() const override;
     int OnCreate(LPCREATESTRUCT create) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 

@@ -2,6 +2,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
+#include "itempanes/FormPrintViews.h"
 #include "itempanes/ItemPrintViews.h"
 #include "itempanes/MailPrintViews.h"
 #include "itempanes/NotePrintView.h"
@@ -25,6 +26,8 @@ std::unique_ptr<CElementPrintView> CreateElementPrintView(CNode& node, CNodePrin
 {
     if (!dynamic_cast<CElement*>(&node))
         return nullptr;
+    if (node.IsField())
+        return std::make_unique<CFieldPrintView>(node, provider);
     switch (node.GetNodeType()) {
     case NT_TOPIC:
         return std::make_unique<CTopicPrintView>(node, provider);
@@ -44,6 +47,12 @@ std::unique_ptr<CElementPrintView> CreateElementPrintView(CNode& node, CNodePrin
     case NT_EMAIL_10:
     case NT_EMAIL_11:
         return std::make_unique<CEMailPrintView>(node, provider);
+    case NT_FORM:
+        return std::make_unique<CFormPrintView>(node, provider);
+    case NT_DATABASE:
+        return std::make_unique<CDatabasePrintView>(node, provider);
+    case NT_DB_RECORD:
+        return std::make_unique<CRecordPrintView>(node, provider);
     default:
         return std::make_unique<CCaptionPrintView>(node, provider);
     }
@@ -73,7 +82,11 @@ CNodePrintView* CPrintViewsByKind::GetNodePrintView(const CQBXID& id)
     std::unique_ptr<CElementPrintView> view = CreateElementPrintView(*pNode, *this);
     if (!view)
         return nullptr;
-    if (CElementWnd* window = FindWindow(*pNode)) {
+    CElementWnd* window = FindWindow(*pNode);
+    // Fields and records show in their form's window.
+    if (!window && (pNode->IsField() || pNode->GetNodeType() == NT_DB_RECORD) && pNode->GetParent())
+        window = FindWindow(*pNode->GetParent());
+    if (window) {
         auto* note = dynamic_cast<CNoteTxWnd*>(window);
         auto* noteView = dynamic_cast<CNotePrintView*>(view.get());
         // The window's text as it stands, saved or not.

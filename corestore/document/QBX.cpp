@@ -503,6 +503,9 @@ CNode* CQBX::CreateNodeIfFree(NODETYPE type, const CQBXID& id, bool bAnnounce)
 
 CNode* CQBX::CreateUnplacedNode(NODETYPE type, const CNode* pSource, const CCopyingNodesOptions* pOptions)
 {
+    // Nobody hears of the item, nor of what its making makes for it (a
+    // form's fields and records).
+    CEventHush hush(*this);
     CNode* pNode = CreateNodeObjectRaw(type, CQBXID());
     corestore::RaiseUnless(pNode != nullptr, "pElement!=NULL", kSource);
     EnterInMap(pNode);
@@ -652,8 +655,9 @@ void CQBX::DiscardNewNode(CNode* pNode)
     while (!pending.empty()) {
         CNode* p = pending.back();
         pending.pop_back();
-        for (int i = 0; i < p->GetChildrenCount(0); ++i) {
-            CNode* pChild = p->GetNode(i, 0);
+        // Every collection: a form's fields are children too.
+        for (int i = 0; i < p->GetChildrenAllCount(); ++i) {
+            CNode* pChild = p->GetNodeAll(i);
             if (!pChild)
                 continue;
             pending.push_back(pChild);

@@ -175,6 +175,8 @@ private:
     bool m_bDeferred;
     bool m_bLastInBatch;
     mutable bool m_bReturnFlag = false;
+    // Begun while its sender was hushed: the receivers hear neither end.
+    bool m_bHushed = false;
     // Set while the event is registered with a sender.
     GetParentEvent* m_pParentFinder = nullptr;
     // Exceptions in flight when the event was made: an End that throws

@@ -94,11 +94,17 @@ void CQBEventSender::Send(CQBEvent* pEvent, Call call)
 
 void CQBEventSender::SendBegin(CQBEvent* pEvent)
 {
+    if (IsHushed()) {
+        pEvent->m_bHushed = true;
+        return;
+    }
     Send(pEvent, [](CQBEventReceiver* pReceiver, CQBEvent* pEv) { pReceiver->OnEventBegin(pEv); });
 }
 
 void CQBEventSender::SendEnd(CQBEvent* pEvent)
 {
+    if (pEvent->m_bHushed)
+        return;
     Send(pEvent, [](CQBEventReceiver* pReceiver, CQBEvent* pEv) { pReceiver->OnEventEnd(pEv); });
 }
 

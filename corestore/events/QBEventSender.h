@@ -84,6 +84,12 @@ public:
     // The innermost open event of that type, or null.
     const CQBEvent* FindOpen(CQBEvent::Type type) const;
 
+    // While hushed (the calls nest), events begun are registered as ever but
+    // their receivers hear neither their begin nor their end: the work of
+    // making an item that never enters the tree is nobody's news.
+    void Hush(bool bOn) { m_nHushed += bOn ? 1 : -1; }
+    bool IsHushed() const { return m_nHushed > 0; }
+
     // A send is under way: a receiver removed now is still called by it, so
     // it must not be deleted before the send ends.
     bool IsSending() const { return m_bSending; }
@@ -109,4 +115,17 @@ private:
     // Sends under way, counting those started from inside a receiver.
     int m_nSendDepth = 0;
     bool m_bRemoveAllPending = false;
+    int m_nHushed = 0;
+};
+
+// Hushes the sender while it lives.
+class CEventHush {
+public:
+    explicit CEventHush(CQBEventSender& sender) : m_Sender(sender) { m_Sender.Hush(true); }
+    ~CEventHush() { m_Sender.Hush(false); }
+    CEventHush(const CEventHush&) = delete;
+    CEventHush& operator=(const CEventHush&) = delete;
+
+private:
+    CQBEventSender& m_Sender;
 };

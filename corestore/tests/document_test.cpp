@@ -1,5 +1,6 @@
 #include "corestore/managers/DeletionMgr.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/document/QBX.h"
@@ -244,6 +245,40 @@ TEST_P(FactoryKinds, MakeTheirClassEnteredInTheMap)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FactoryKinds, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A form made outside the tree from a record, with the fields and the
+// record its making makes, is nobody's news; discarded, none of them is
+// found by its identifier any more.
+TEST_F(ModelTest, AnUnplacedFormOfARecordIsQuietAndLeavesWhole)
+{
+    auto* pDatabase = static_cast<CDataBaseNode*>(Add(m_Doc.GetRootElement(), NT_DATABASE, "Stock"));
+    pDatabase->AddField(static_cast<NODETYPE>(15))->SetCaption("Name");
+    pDatabase->AddField(static_cast<NODETYPE>(20))->SetCaption("Done");
+    ASSERT_GT(pDatabase->GetCountRecord(), 0);
+    std::vector<int> heard;
+    struct CAll : CQBEventReceiver {
+        std::vector<int>& heard;
+        explicit CAll(std::vector<int>& h) : heard(h) {}
+        void OnEventBegin(const CQBEvent* e) override { heard.push_back(e->GetType()); }
+        void OnEventEnd(const CQBEvent*) override {}
+    } all(heard);
+    m_Doc.AddReceiver(&all);
+    auto* pForm = dynamic_cast<CFormBase*>(m_Doc.CreateUnplacedNode(NT_FORM, pDatabase->GetRecord(0), nullptr));
+    ASSERT_NE(pForm, nullptr);
+    ASSERT_EQ(pForm->GetCountField(), 2);
+    std::vector<CQBXID> made = {pForm->GetID()};
+    for (int i = 0; i < pForm->GetCountField(); ++i)
+        made.push_back(pForm->GetField(i)->GetID());
+    for (int i = 0; i < pForm->GetCountRecord(); ++i)
+        made.push_back(pForm->GetRecord(i)->GetID());
+    for (const CQBXID& id : made)
+        EXPECT_NE(m_Doc.GetNodeByID(id, false, true), nullptr);
+    m_Doc.DiscardNewNode(pForm);
+    m_Doc.RemoveReceiver(&all);
+    EXPECT_EQ(heard, std::vector<int>());
+    for (const CQBXID& id : made)
+        EXPECT_EQ(m_Doc.GetNodeByID(id, false, true), nullptr) << id.GetIDString();
+}
 
 TEST_F(ModelTest, CreatingUnderAFreeIdentifierMakesTheItemAndATakenOneNothing)
 {

@@ -101,6 +101,29 @@ TEST_F(EventTest, BeginAndEndReachTheReceiversInTheirOrder)
     EXPECT_FALSE(sender.IsProcessing(CQBEvent::ET_PROPERTY_CHANGED));
 }
 
+// An event begun while the sender is hushed is registered but heard at
+// neither end, even when it ends after the hush; one begun before the hush
+// is heard at both.
+TEST_F(EventTest, EventsBegunWhileHushedAreHeardAtNeitherEnd)
+{
+    Make("A");
+    auto before = Raise(&sender, CQBEvent::ET_NODE_INSERTED);
+    std::unique_ptr<CQBEvent> during;
+    {
+        CEventHush hush(sender);
+        CEventHush nested(sender);
+        during = Raise(&sender, CQBEvent::ET_PROPERTY_CHANGED);
+        EXPECT_TRUE(sender.IsProcessing(CQBEvent::ET_PROPERTY_CHANGED));
+        Raise(&sender, CQBEvent::ET_SIZES_RESET).reset();
+    }
+    EXPECT_FALSE(sender.IsHushed());
+    during.reset();
+    before.reset();
+    Raise(&sender, CQBEvent::ET_NODE_REMOVED).reset();
+    EXPECT_EQ(Take(), (Lines {"A B 5", "A E 5", "A B 6", "A E 6"}));
+    EXPECT_FALSE(sender.IsProcessing(CQBEvent::ET_PROPERTY_CHANGED));
+}
+
 TEST_F(EventTest, PayloadLivesUntilTheEndHasBeenSent)
 {
     Recorder& a = Make("A");

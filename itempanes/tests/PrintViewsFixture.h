@@ -25,6 +25,23 @@
 
 namespace printviewstest {
 
+// The items printed as one job into the PDF file; the provider's views are
+// dropped after. Whether the job printed.
+inline bool PrintToPdf(CQBX& document, CEnvironments& environments, CPrintViewsByKind& provider,
+                       const std::vector<CElement*>& items, const std::string& path)
+{
+    CPrintEngine engine(document, pagesettertest::TextFont(), environments, 0);
+    CNodeIDList ids;
+    for (CElement* pItem : items)
+        ids.push_back(pItem->GetID());
+    engine.SetNodes(ids);
+    engine.SetPrintViewProvider(&provider);
+    engine.SetOutputFile(path);
+    const bool bPrinted = PrintNodes(engine, "print views");
+    provider.Clear();
+    return bPrinted;
+}
+
 class PrintViewsTest : public testsupport::ModelTest {
 protected:
     PrintViewsTest() : m_Folder(testsupport::MakeTempFolder("printviews")), m_Provider(m_Doc, Context())
@@ -65,16 +82,8 @@ protected:
     std::string PrintJob(const std::vector<CElement*>& items, const std::string& name, bool bExpectPrinted = true)
     {
         ClearEvents();
-        CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
-        CNodeIDList ids;
-        for (CElement* pItem : items)
-            ids.push_back(pItem->GetID());
-        engine.SetNodes(ids);
-        engine.SetPrintViewProvider(&m_Provider);
         const std::string path = m_Folder + "/" + name + ".pdf";
-        engine.SetOutputFile(path);
-        EXPECT_EQ(PrintNodes(engine, name.c_str()), bExpectPrinted);
-        m_Provider.Clear();
+        EXPECT_EQ(PrintToPdf(m_Doc, m_Environments, m_Provider, items, path), bExpectPrinted);
         EXPECT_EQ(Events(), std::vector<std::string>()) << "printing raised events";
         return path;
     }
