@@ -54,7 +54,7 @@ SReceiveAll WhatReceiveAllTakes(const CQBXMailAccountCollection& accounts)
 }
 
 CRecordingMailFrame::CRecordingMailFrame(CQBX* pDocument)
-    : m_pDocument(pDocument), m_sRecordPath(GetMailCrashRecordPath())
+    : CSilentFrame(pDocument), m_sRecordPath(GetMailCrashRecordPath())
 {
     const CMailCrashRecord record = ReadMailCrashRecord(m_sRecordPath);
     CQBXFrame::SetReceivingMessage(record.id, record.from, record.subject, record.path);

@@ -37,30 +37,13 @@ SReceiveAll WhatReceiveAllTakes(const CQBXMailAccountCollection& accounts);
 // it starts with the record the file holds (what the last run left) and
 // writes every change through. The record methods may be called from any
 // thread.
-class CRecordingMailFrame : public CQBXFrame {
+class CRecordingMailFrame : public ui::CSilentFrame {
 public:
     explicit CRecordingMailFrame(CQBX* pDocument);
     void SetReceivingMessage(const std::string& id, const std::string& from, const std::string& subject,
                              const std::string& path) override;
 
-    void SetStatusText(const std::string&, int) override {}
-    void StartProgress(UINT, int) override {}
-    void EndProgress(int) override {}
-    void StepProgress(int) override {}
-    void BeginWaitCursor() override {}
-    void RestoreWaitCursor() override {}
-    void EndWaitCursor() override {}
-    CQBX* GetDocument() override { return m_pDocument; }
-    CTextEditorWindowsManager* GetEditorWindowsManager() override { return nullptr; }
-    void SetLoadingItemText(const char*) override {}
-    void UpdatePageNumber() override {}
-    void OnFindStarted() override {}
-    HMENU GetMenuForResource(UINT) override { return nullptr; }
-    bool GetColorButtonColor(UINT, COLORREF&) override { return false; }
-    void SetColorButtonColor(UINT, COLORREF) override {}
-
 private:
-    CQBX* m_pDocument;
     std::string m_sRecordPath;
     std::mutex m_fileMutex;   // keeps the file's writes in the order of the records
 };

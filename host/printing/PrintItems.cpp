@@ -6,7 +6,7 @@
 
 #include "components/pagesetter/PrntEngn.h"
 #include "corestore/document/QBX.h"
-#include "itempanes/PrintViewsByKind.h"
+#include "itempanes/PrintRunWindows.h"
 #include "platform/printers/printers.h"
 #include "platform/terqt/terview.h"
 #include "platform/ui/prompt.h"
@@ -107,7 +107,7 @@ extern "C" __attribute__((visibility("default"))) int qbx_print_items(const qbxh
     CPrintEngine engine(*request.pDocument, font, environments, current);
     CNodeIDList items(request.items.begin(), request.items.end());
     engine.SetNodes(items);
-    CPrintViewsByKind views(*request.pDocument, request.pContext);
+    CPrintRunWindows views(*request.pDocument, request.pContext);
     engine.SetPrintViewProvider(&views);
     engine.SetOutputFile(request.output);
     ui::IPrompt& next = ui::GetPrompt();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +106,50 @@ TEST_F(QbxPrint, APdfHoldsEachItemsTextOnceInPrintOrderAndTheFileStaysAsItWas)
         }
     }
     EXPECT_TRUE(bFound) << images;
+
+    struct stat after {};
+    ASSERT_EQ(::stat(m_File.c_str(), &after), 0);
+    EXPECT_EQ(testsupport::ReadFile(m_File), bytes);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// Mail, a delivery, a form, a database and a record of it, printed by qbx
+// through hidden form windows: each item's text in print order (the
+// record's once in its database and once alone); the file as it was.
+TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
+{
+    const std::string seeds = Add({"--kind", "note", "--caption", "Seeds", "--text", "Saatgut kommt im März"});
+    const Result email = RunQbx({"convert", m_File, seeds, "--kind", "email"});
+    ASSERT_EQ(email.code, 0) << email.output;
+    const std::string supplier = Add({"--kind", "topic", "--caption", "Gärtnerei Wurzel"});
+    const Result delivery = RunQbx({"convert", m_File, supplier, "--kind", "delivery"});
+    ASSERT_EQ(delivery.code, 0) << delivery.output;
+    const std::string form = Add({"--kind", "form", "--caption", "Order"});
+    ASSERT_EQ(RunQbx({"field", m_File, form, "--kind", "text", "--caption", "Customer"}).code, 0);
+    ASSERT_EQ(RunQbx({"record", m_File, form, "Customer=Adelheid"}).code, 0);
+    const std::string stock = Add({"--kind", "database", "--caption", "Stock"});
+    ASSERT_EQ(RunQbx({"field", m_File, stock, "--kind", "text", "--caption", "Plant"}).code, 0);
+    ASSERT_EQ(RunQbx({"record", m_File, stock, "Plant=Anemone"}).code, 0);
+    const Result begonie = RunQbx({"record", m_File, stock, "Plant=Begonie"});
+    ASSERT_EQ(begonie.code, 0) << begonie.output;
+
+    struct stat before {};
+    ASSERT_EQ(::stat(m_File.c_str(), &before), 0);
+    const std::string bytes = testsupport::ReadFile(m_File);
+    const std::string pdf = m_Folder + "/other.pdf";
+    const Result printed = RunQbx({"print", m_File, Trim(email.output), Trim(delivery.output), form, stock,
+                                   Trim(begonie.output), "--to", pdf});
+    ASSERT_EQ(printed.code, 0) << printed.output;
+    const std::string text = testsupport::ReadPdfText(pdf);
+    const std::vector<std::string> words = Words(text);
+    const std::vector<std::string> order = {"Saatgut", "März", "Wurzel", "Adelheid", "Anemone", "Begonie"};
+    std::vector<std::string> seen;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(seen),
+                 [&](const std::string& w) { return std::find(order.begin(), order.end(), w) != order.end(); });
+    std::vector<std::string> expected = order;
+    expected.push_back("Begonie");
+    EXPECT_EQ(seen, expected) << text;
 
     struct stat after {};
     ASSERT_EQ(::stat(m_File.c_str(), &after), 0);

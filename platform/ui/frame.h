@@ -126,6 +126,31 @@ private:
 
 namespace ui {
 
+// A frame where no window draws (runs without a desktop): every window part
+// does nothing; it answers its document and no editor pool.
+class CSilentFrame : public CQBXFrame {
+public:
+    explicit CSilentFrame(CQBX* document) : m_pDocument(document) {}
+    void SetStatusText(const std::string&, int) override {}
+    void StartProgress(UINT, int) override {}
+    void EndProgress(int) override {}
+    void StepProgress(int) override {}
+    void BeginWaitCursor() override {}
+    void RestoreWaitCursor() override {}
+    void EndWaitCursor() override {}
+    CQBX* GetDocument() override { return m_pDocument; }
+    CTextEditorWindowsManager* GetEditorWindowsManager() override { return nullptr; }
+    void SetLoadingItemText(const char*) override {}
+    void UpdatePageNumber() override {}
+    void OnFindStarted() override {}
+    HMENU GetMenuForResource(UINT) override { return nullptr; }
+    bool GetColorButtonColor(UINT, COLORREF&) override { return false; }
+    void SetColorButtonColor(UINT, COLORREF) override {}
+
+private:
+    CQBX* m_pDocument;
+};
+
 // A frame that draws nothing and records every call in order, for tests.
 class CRecordingFrame : public CQBXFrame {
 public:

@@ -1,0 +1,32 @@
+// The print views' provider of a run without a desktop (qbx print): it
+// makes the windows that forms, databases and their records and fields
+// print through, hidden, for the run alone, under a frame that lends them
+// an editor pool. The document hears nothing of their making. Windows of
+// other kinds are not made: those kinds print without them. User-interface
+// thread only.
+#pragma once
+
+#include "itempanes/PrintViewsByKind.h"
+
+#include <map>
+#include <memory>
+
+class CTextEditorWindowsManager;
+class CWnd;
+
+class CPrintRunWindows : public CPrintViewsByKind {
+public:
+    CPrintRunWindows(CQBX& document, CQBXContext* context);
+    ~CPrintRunWindows() override;
+
+protected:
+    CElementWnd* FindWindow(const CNode& node) override;
+
+private:
+    class CRunFrame;
+    std::unique_ptr<CRunFrame> m_pFrame;
+    std::unique_ptr<CWnd> m_pMain;
+    std::unique_ptr<CTextEditorWindowsManager> m_pPool;
+    std::map<const CNode*, std::unique_ptr<CElementWnd>> m_Windows;
+    bool m_bOwnMain = false;
+};
