@@ -13,6 +13,8 @@
 #include "wintools/DrawHelpers.h"
 #include "wintools/TextHelpers.h"
 
+#include <memory>
+
 namespace {
 
 constexpr const char* kSource = "ElementPrintView";
@@ -188,6 +190,8 @@ int CElementPrintView::PrintAsNote(const CNode& source, const CCopyingNodesOptio
         Report("pNoteNode", __LINE__);
         return 0;
     }
+    // Gone on every path, a failure thrown from the printing too.
+    std::unique_ptr<CNode, std::function<void(CNode*)>> note(pNote, [pQBX](CNode* p) { pQBX->DiscardNewNode(p); });
     int result = 0;
     if (CNodePrintView* pView = GetProvider().GetNodePrintView(pNote->GetID())) {
         if (engine.ItemPrintingStart()) {
@@ -198,8 +202,17 @@ int CElementPrintView::PrintAsNote(const CNode& source, const CCopyingNodesOptio
     } else {
         Report("pPrintView", __LINE__);
     }
-    pQBX->DiscardNewNode(pNote);
     return result;
+}
+
+int CElementPrintView::PrintCaptionInstead(CPrintEngine& engine, const char* why)
+{
+    _brtrace_("\"%s\" %s; its caption alone is printed\n", GetCaption(), why);
+    if (!engine.ItemPrintingStart())
+        return 0;
+    CElementPrintView::Print(engine);
+    engine.ItemPrintingEnd();
+    return 1;
 }
 
 int CElementPrintView::PrintAsSummaryNote(CPrintEngine& engine)

@@ -44,16 +44,6 @@ COLORREF FieldColor(int number, COLORREF fallback)
 
 CFormBaseWnd* CFormPrintView::GetFormWnd() const { return dynamic_cast<CFormBaseWnd*>(GetElementWnd()); }
 
-int CFormPrintView::PrintCaptionInstead(CPrintEngine& engine, const char* missing)
-{
-    _brtrace_("\"%s\" has no %s to print through; its caption alone is printed\n", GetCaption(), missing);
-    if (!engine.ItemPrintingStart())
-        return 0;
-    CElementPrintView::Print(engine);
-    engine.ItemPrintingEnd();
-    return 1;
-}
-
 int CFormPrintView::Print(CPrintEngine& engine)
 {
     auto* pForm = dynamic_cast<CFormBase*>(&GetNode());
@@ -63,7 +53,7 @@ int CFormPrintView::Print(CPrintEngine& engine)
     }
     CFormBaseWnd* pWnd = GetFormWnd();
     if (!pWnd)
-        return PrintCaptionInstead(engine, "form window");
+        return PrintCaptionInstead(engine, "has no form window to print through");
     return PrintForm(*pWnd, *pForm, engine);
 }
 
@@ -321,10 +311,10 @@ int CRecordPrintView::Print(CPrintEngine& engine)
     }
     CFormBase* pForm = pRecord->GetForm();
     if (!pForm)
-        return PrintCaptionInstead(engine, "form");
+        return PrintCaptionInstead(engine, "has no form");
     CFormBaseWnd* pWnd = GetFormWnd();
     if (!pWnd)
-        return PrintCaptionInstead(engine, "form window");
+        return PrintCaptionInstead(engine, "has no form window to print through");
     if (pWnd->GetFormBase() != pForm)
         Report("pFormWnd->GetFormBase() == pForm", __LINE__);
     return PrintRecordAsText(*pRecord, engine);

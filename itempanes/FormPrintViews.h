@@ -38,10 +38,8 @@ protected:
     static void DrawFrame(CDC* dc, const CRect* rect, int width);
     // The item's rectangle on screen, its view's origin taken off.
     static void GetElementRect(const CElement& element, CRect& rect);
-    // The item's form window; null (traced) when it was given none.
+    // The item's form window; null when it was given none.
     CFormBaseWnd* GetFormWnd() const;
-    // Without what the item prints through: its caption, a trace, 1.
-    int PrintCaptionInstead(CPrintEngine& engine, const char* missing);
 };
 
 class CFieldPrintView : public CElementPrintView {

@@ -5,7 +5,9 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ImageNode.h"
+#include "corestore/kinds/ReportNode.h"
 #include "corestore/tree/CaptionInfo.h"
+#include "foundation/QBXException.h"
 #include "plaintools/ColorUtils.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -206,4 +208,25 @@ int CImagePrintView::Print(CPrintEngine& engine)
     }
     engine.ItemPrintingEnd();
     return result;
+}
+
+int CReportPrintView::Print(CPrintEngine& engine)
+{
+    auto* pReport = dynamic_cast<CReportNode*>(&GetNode());
+    if (!pReport) {
+        _brassert_("pReport", "ItemPrintViews", __LINE__);
+        return 0;
+    }
+    return PrintReport(*pReport, engine);
+}
+
+int CReportPrintView::PrintReport(CReportNode&, CPrintEngine& engine)
+{
+    try {
+        return PrintAsSummaryNote(engine);
+    } catch (const CQBXException& e) {
+        // The job goes on past a report that cannot be read.
+        const std::string why = "cannot be read (" + e.GetErrorMessage() + ")";
+        return PrintCaptionInstead(engine, why.c_str());
+    }
 }

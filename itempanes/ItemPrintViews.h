@@ -11,6 +11,7 @@
 
 class CAttachmentNode;
 class CDIBitmap;
+class CReportNode;
 
 class CAttachmentPrintView : public CElementPrintView {
 public:
@@ -37,6 +38,18 @@ public:
     // A picture that does not decode prints the caption alone, is traced,
     // and the job goes on.
     int Print(CPrintEngine& engine) override;
+};
+
+// A report prints as the note the document converts it into; a report
+// whose text cannot be read prints its caption, is traced, and the job
+// goes on.
+class CReportPrintView : public CElementPrintView {
+public:
+    using CElementPrintView::CElementPrintView;
+    int Print(CPrintEngine& engine) override;
+
+protected:
+    int PrintReport(CReportNode& report, CPrintEngine& engine);
 };
 
 // Prints the picture from Y down on the engine, as the scale rule says,

@@ -1,5 +1,6 @@
 #include "itempanes/PrintViewsByKind.h"
 
+#include "components/pagesetter/PrntEngn.h"
 #include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
 #include "itempanes/FormPrintViews.h"
@@ -9,6 +10,7 @@
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/QBTer.h"
 #include "itempanes/TopicPrintView.h"
+#include "platform/logbook/logbook.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ std::unique_ptr<CElementPrintView> CreateElementPrintView(CNode& node, CNodePrin
         return std::make_unique<CDatabasePrintView>(node, provider);
     case NT_DB_RECORD:
         return std::make_unique<CRecordPrintView>(node, provider);
+    case NT_REPORT:
+        return std::make_unique<CReportPrintView>(node, provider);
     default:
         return std::make_unique<CCaptionPrintView>(node, provider);
     }
@@ -69,6 +73,16 @@ void CPrintViewsByKind::Clear()
 {
     m_Views.clear();
     m_pPassingView.reset();
+}
+
+void CPrintViewsByKind::RunReport(CPrintEngine& engine)
+{
+    CNodePrintView* pView = GetNodePrintView(engine.GetReportToPrint());
+    if (!pView) {
+        _brtrace_("The report %s is not there to print\n", engine.GetReportToPrint().GetIDString().c_str());
+        return;
+    }
+    pView->Print(engine);
 }
 
 CNodePrintView* CPrintViewsByKind::GetNodePrintView(const CQBXID& id)

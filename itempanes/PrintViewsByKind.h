@@ -27,7 +27,8 @@ public:
     // alone (a summary note). Made at the first request, kept after.
     CNodePrintView* GetNodePrintView(const CQBXID& id) override;
     CQBXContext* GetContext() override { return m_pContext; }
-    void RunReport(CPrintEngine&) override {}
+    // The engine's report, through its view.
+    void RunReport(CPrintEngine& engine) override;
 
     // Drops every view (between jobs).
     void Clear();

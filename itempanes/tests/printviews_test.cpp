@@ -18,6 +18,8 @@
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/ReportNode.h"
+#include "corestore/texts/MsgData.h"
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/QBXContext.h"
 #include "corestore/tests/support/ModelFixture.h"
@@ -439,6 +441,49 @@ TEST_F(PrintViews, APicturePrintsAtTheScaleRulesSize)
     const std::string path = PrintJob({pBroken, pAfter}, "broken");
     EXPECT_EQ(Words(testsupport::ReadPdfText(path)),
               (std::vector<std::string> {"Broken", "After", "still", "printed"}));
+}
+
+// A report prints as its note conversion, also when the engine runs it as
+// the job's report; one whose text cannot be read prints its caption and
+// the job goes on.
+TEST_F(PrintViews, AReportPrintsItsNoteAndOneThatCannotBeReadItsCaption)
+{
+    auto* pReport = static_cast<CReportNode*>(Add(m_pTopic, NT_REPORT, "Harvest"));
+    pReport->GetData().SetTextData("Kürbisse und Bohnen", false, true);
+    CElement* pAfter = AddNote(m_pTopic, "After", "Winterruhe");
+    std::vector<std::string> words = Words(testsupport::ReadPdfText(PrintJob({pReport, pAfter}, "report")));
+    for (const char* word : {"Harvest", "Kürbisse", "Bohnen", "Winterruhe"})
+        EXPECT_EQ(std::count(words.begin(), words.end(), word), 1) << word;
+
+    {
+        // Destination 1: the printer.
+        pReport->SetDestination(static_cast<EReportDestination>(1));
+        CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+        engine.SetPrintViewProvider(&m_Provider);
+        engine.SetReportToPrint(pReport->GetID());
+        const std::string path = m_Folder + "/run.pdf";
+        engine.SetOutputFile(path);
+        ASSERT_TRUE(PrintNodes(engine, "run"));
+        m_Provider.Clear();
+        words = Words(testsupport::ReadPdfText(path));
+        EXPECT_EQ(std::count(words.begin(), words.end(), "Bohnen"), 1);
+    }
+
+    // A long body is kept zipped; spoilt, it cannot be read.
+    std::string body;
+    while (body.size() < 70000)
+        body += "Saatgut fuer den Fruehling. ";
+    CMsgData& data = pReport->GetData();
+    data.SetType(CMsgData::MDT_RTF, false);
+    data.SetBuffer(reinterpret_cast<const BYTE*>(body.data()), static_cast<DWORD>(body.size()));
+    CRowBytes damaged = data.GetStoredBuffer();
+    for (DWORD i = 20; i < damaged.GetBufferSize(); ++i)
+        damaged.GetBuffer()[i] = 0xFF;
+    data.SetBuffer(damaged);
+    words = Words(testsupport::ReadPdfText(PrintJob({pReport, pAfter}, "spoilt")));
+    EXPECT_EQ(std::count(words.begin(), words.end(), "Harvest"), 1) << "its caption";
+    EXPECT_EQ(std::count(words.begin(), words.end(), "Saatgut"), 0);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "Winterruhe"), 1) << "the job went on";
 }
 
 }  // namespace
