@@ -3,6 +3,7 @@
 #include "components/pagesetter/PrntEngn.h"
 #include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
+#include "itempanes/CalendarPrintViews.h"
 #include "itempanes/FormPrintViews.h"
 #include "itempanes/ItemPrintViews.h"
 #include "itempanes/MailPrintViews.h"
@@ -57,6 +58,8 @@ std::unique_ptr<CElementPrintView> CreateElementPrintView(CNode& node, CNodePrin
         return std::make_unique<CRecordPrintView>(node, provider);
     case NT_REPORT:
         return std::make_unique<CReportPrintView>(node, provider);
+    case NT_CALENDAR_TASK:
+        return std::make_unique<CCalendarTaskPrintView>(node, provider);
     default:
         return std::make_unique<CCaptionPrintView>(node, provider);
     }

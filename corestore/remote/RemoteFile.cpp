@@ -485,15 +485,7 @@ bool CRemoteFileRequest::UploadFile(const Request& entry)
     COleDateTime serverTime;
     if ((!entry.bOverwrite || m_bCheckChanges) && LookUp(entry.url, entry.port, nSize, serverTime) && nSize > 0) {
         if (!entry.bOverwrite) {
-            char modified[64] = "";
-            std::tm tm {};
-            tm.tm_year = serverTime.GetYear() - 1900;
-            tm.tm_mon = serverTime.GetMonth() - 1;
-            tm.tm_mday = serverTime.GetDay();
-            tm.tm_hour = serverTime.GetHour();
-            tm.tm_min = serverTime.GetMinute();
-            tm.tm_sec = serverTime.GetSecond();
-            std::strftime(modified, sizeof modified, "%B %d, %Y  %H:%M:%S", &tm);
+            const std::string modified = serverTime.Format("%B %d, %Y  %H:%M:%S");
             const std::string object = entry.url.substr(entry.url.find('/', entry.url.find("://") + 3));
             const std::string text = "The file " + object + "\r\n\t" + std::to_string(nSize) + " bytes" +
                                      "\r\n\tmodified: " + modified + "\r\n\r\nalready exists on " + m_Server +

@@ -365,6 +365,24 @@ COleDateTime COleDateTime::operator+(const COleDateTimeSpan& span) const noexcep
     return result;
 }
 
+std::string COleDateTime::Format(const char* format) const
+{
+    if (m_status != valid || !format)
+        return {};
+    std::tm tm {};
+    tm.tm_year = GetYear() - 1900;
+    tm.tm_mon = GetMonth() - 1;
+    tm.tm_mday = GetDay();
+    tm.tm_hour = GetHour();
+    tm.tm_min = GetMinute();
+    tm.tm_sec = GetSecond();
+    tm.tm_wday = GetDayOfWeek() - 1;
+    tm.tm_yday = GetDayOfYear() - 1;
+    char text[256] = {};
+    std::strftime(text, sizeof text, format, &tm);
+    return text;
+}
+
 COleDateTime COleDateTime::operator-(const COleDateTimeSpan& span) const noexcept
 {
     COleDateTimeSpan negative(-span.m_span);

@@ -174,6 +174,9 @@ public:
     int GetSecond() const noexcept;
     int GetDayOfWeek() const noexcept;
     int GetDayOfYear() const noexcept;
+    // strftime of the moment as it stands (no time zone), the C locale's
+    // names; empty for a moment that is not valid.
+    std::string Format(const char* format) const;
 
     // Arithmetic and comparisons on the time line (so that -1.25 lies
     // before -1.0); the result of arithmetic on an invalid value is invalid.
