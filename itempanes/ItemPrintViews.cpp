@@ -5,6 +5,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ImageNode.h"
+#include "corestore/kinds/OleNode.h"
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/tree/CaptionInfo.h"
 #include "foundation/QBXException.h"
@@ -229,4 +230,56 @@ int CReportPrintView::PrintReport(CReportNode&, CPrintEngine& engine)
         const std::string why = "cannot be read (" + e.GetErrorMessage() + ")";
         return PrintCaptionInstead(engine, why.c_str());
     }
+}
+
+int COLEPrintView::Print(CPrintEngine& engine)
+{
+    auto* pOle = dynamic_cast<COleNode*>(&GetNode());
+    if (!pOle) {
+        _brassert_("pOleNode", "ItemPrintViews", __LINE__);
+        return 0;
+    }
+    if (OlePrint(engine))
+        return 1;
+    CDC* pdc = engine.GetPrinterDC();
+    HGLOBAL picture = pOle->GetOleObjectData().GetMetaFilePict();
+    const auto* pPicture = picture ? static_cast<const METAFILEPICT*>(GlobalLock(picture)) : nullptr;
+    if (!pdc || !pdc->m_hDC || !pPicture || !pPicture->hMF || pPicture->xExt <= 0 || pPicture->yExt <= 0) {
+        if (pPicture)
+            GlobalUnlock(picture);
+        return PrintCaptionInstead(engine, "has no picture to print");
+    }
+    const METAFILEPICT shown = *pPicture;
+    GlobalUnlock(picture);
+    if (!engine.ItemPrintingStart())
+        return 0;
+    CElementPrintView::Print(engine);
+    // Its size on the screen (HIMETRIC there), scaled by the printer's
+    // resolution over the screen's.
+    CDC* pScreen = engine.GetScreenDC();
+    const int screenX = pScreen->GetDeviceCaps(LOGPIXELSX), screenY = pScreen->GetDeviceCaps(LOGPIXELSY);
+    const CSize onScreen(MulDiv(shown.xExt, screenX, 2540), MulDiv(shown.yExt, screenY, 2540));
+    const CSize onPaper(MulDiv(onScreen.cx, pdc->GetDeviceCaps(LOGPIXELSX), screenX),
+                        MulDiv(onScreen.cy, pdc->GetDeviceCaps(LOGPIXELSY), screenY));
+    if (engine.GetY() + onPaper.cy > engine.GetYMax() && !engine.StartNewPage())
+        return 0;
+    const HDC dc = pdc->m_hDC;
+    const int mode = SetMapMode(dc, MM_ANISOTROPIC);
+    SIZE windowExt {}, viewportExt {};
+    POINT windowOrg {}, viewportOrg {};
+    SetWindowOrgEx(dc, 0, 0, &windowOrg);
+    SetWindowExtEx(dc, onScreen.cx, onScreen.cy, &windowExt);
+    SetViewportOrgEx(dc, engine.GetXMin(), engine.GetY(), &viewportOrg);
+    SetViewportExtEx(dc, onPaper.cx, onPaper.cy, &viewportExt);
+    const BOOL bPlayed = PlayMetaFile(dc, shown.hMF);
+    SetViewportExtEx(dc, viewportExt.cx, viewportExt.cy, nullptr);
+    SetViewportOrgEx(dc, viewportOrg.x, viewportOrg.y, nullptr);
+    SetWindowExtEx(dc, windowExt.cx, windowExt.cy, nullptr);
+    SetWindowOrgEx(dc, windowOrg.x, windowOrg.y, nullptr);
+    SetMapMode(dc, mode);
+    if (!bPlayed)
+        _brtrace_("The picture of \"%s\" could not be drawn\n", GetCaption());
+    engine.IncY(onPaper.cy);
+    engine.ItemPrintingEnd();
+    return 1;
 }

@@ -52,6 +52,21 @@ protected:
     int PrintReport(CReportNode& report, CPrintEngine& engine);
 };
 
+// An OLE object prints its caption and then its cached picture from Y
+// down, at its size on the screen scaled to the printer, on a new page
+// when it does not fit; Y goes below it. No object here prints itself, so
+// the engine's job always goes on. Without a picture the caption alone
+// prints, traced.
+class COLEPrintView : public CElementPrintView {
+public:
+    using CElementPrintView::CElementPrintView;
+    int Print(CPrintEngine& engine) override;
+
+protected:
+    // Printing by the object's own program: never here (0).
+    int OlePrint(CPrintEngine&) { return 0; }
+};
+
 // Prints the picture from Y down on the engine, as the scale rule says,
 // over as many pages as it takes (a target rectangle instead: into it);
 // false without a DC or environment.

@@ -60,6 +60,8 @@ std::unique_ptr<CElementPrintView> CreateElementPrintView(CNode& node, CNodePrin
         return std::make_unique<CReportPrintView>(node, provider);
     case NT_CALENDAR_TASK:
         return std::make_unique<CCalendarTaskPrintView>(node, provider);
+    case NT_OLE:
+        return std::make_unique<COLEPrintView>(node, provider);
     default:
         return std::make_unique<CCaptionPrintView>(node, provider);
     }

@@ -18,6 +18,7 @@
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/OleNode.h"
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/managers/ContextMgr.h"
@@ -484,6 +485,53 @@ TEST_F(PrintViews, AReportPrintsItsNoteAndOneThatCannotBeReadItsCaption)
     EXPECT_EQ(std::count(words.begin(), words.end(), "Harvest"), 1) << "its caption";
     EXPECT_EQ(std::count(words.begin(), words.end(), "Saatgut"), 0);
     EXPECT_EQ(std::count(words.begin(), words.end(), "Winterruhe"), 1) << "the job went on";
+}
+
+// An OLE object's picture prints at its size on the screen scaled to the
+// printer, where the print position stands: the item before it still on
+// the page, the one after it below it.
+TEST_F(PrintViews, AnOleObjectsPictureIsDrawnAtThePrintPositionAndYGoesBelowIt)
+{
+    m_pEnvironment->m_bAllowMultiple = 1;
+    m_pEnvironment->m_bPrintCaptions = 0;
+    CElement* pBefore = AddNote(m_pTopic, "Before", "Vorher");
+    auto* pOle = static_cast<COleNode*>(Add(m_pTopic, NT_OLE, "Sheet"));
+    CElement* pAfter = AddNote(m_pTopic, "After", "Nachher");
+
+    HDC recorder = CreateMetaFileA(nullptr);
+    ASSERT_NE(recorder, nullptr);
+    SetBkMode(recorder, TRANSPARENT);
+    LOGFONTA face = pagesettertest::TextFont();
+    HFONT font = CreateFontIndirectA(&face);
+    SelectObject(recorder, font);
+    TextOutA(recorder, 4, 4, "Kohlrabi", 8);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    DeleteObject(font);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto* pPicture = static_cast<METAFILEPICT*>(GlobalLock(block));
+    // Two inches by one, in hundredths of a millimetre.
+    pPicture->mm = MM_ANISOTROPIC;
+    pPicture->xExt = 5080;
+    pPicture->yExt = 2540;
+    pPicture->hMF = metafile;
+    GlobalUnlock(block);
+    ASSERT_EQ(pOle->GetOleObjectData().SetMetaFilePict(block), 1);
+    DeleteMetaFile(metafile);
+    GlobalFree(block);
+
+    const std::vector<testsupport::CPdfWord> words = testsupport::ReadPdfWords(PrintJob({pBefore, pOle, pAfter}, "ole"));
+    auto find = [&](const std::string& text) {
+        auto found = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.text == text; });
+        return found == words.end() ? nullptr : &*found;
+    };
+    const auto* before = find("Vorher");
+    const auto* picture = find("Kohlrabi");
+    const auto* after = find("Nachher");
+    ASSERT_TRUE(before && picture && after);
+    EXPECT_EQ(before->page, picture->page) << "the items before it stay";
+    EXPECT_GT(picture->yMin, before->yMax);
+    EXPECT_EQ(after->page, picture->page);
+    EXPECT_GT(after->yMin, picture->yMin + 72 - 8) << "one inch below the picture's top";
 }
 
 }  // namespace
