@@ -65,21 +65,32 @@ public:
     int GetPrintGraphicLayout() const { return m_nPrintGraphicLayout; }
     int GetPrintWhat() const { return m_nPrintWhat; }
     unsigned GetBackColor() const { return m_nBackColor; }
+    void SetBackColor(unsigned color) { m_nBackColor = color; }
     int GetPlannerType() const { return m_nPlannerType; }
     void SetPlannerType(int type) { m_nPlannerType = type; }
     int GetShowToolTip() const { return m_nShowToolTip; }
+    void SetShowToolTip(int value) { m_nShowToolTip = value; }
     int GetDefaultImages() const { return m_nDefaultImages; }
+    void SetDefaultImages(int value) { m_nDefaultImages = value; }
     int GetDefaultClockIcons() const { return m_nDefaultClockIcons; }
+    void SetDefaultClockIcons(int value) { m_nDefaultClockIcons = value; }
     int GetFirstDayOfWeek() const { return m_nFirstDayOfWeek; }
     // -1 the system's, 0 Sunday to 6 Saturday.
     void SetFirstDayOfWeek(int day) { m_nFirstDayOfWeek = day; }
     int GetWeekDrawTimeFinish() const { return m_nWeekTimeFinish; }
+    void SetWeekDrawTimeFinish(int on) { m_nWeekTimeFinish = on; }
     int GetWeekDrawTimeIcons() const { return m_nWeekTimeIcons; }
+    void SetWeekDrawTimeIcons(int on) { m_nWeekTimeIcons = on; }
     int GetMonthDrawTimeFinish() const { return m_nMonthTimeFinish; }
+    void SetMonthDrawTimeFinish(int on) { m_nMonthTimeFinish = on; }
     int GetMonthDrawTimeIcons() const { return m_nMonthTimeIcons; }
+    void SetMonthDrawTimeIcons(int on) { m_nMonthTimeIcons = on; }
     int GetCompressWeekend() const { return m_nCompressWeekend; }
+    void SetCompressWeekend(int on) { m_nCompressWeekend = on; }
     int GetGradientFill() const { return m_nGradientFill; }
+    void SetGradientFill(int on) { m_nGradientFill = on; }
     int GetWeekNumbers() const { return m_nWeekNumbers; }
+    void SetWeekNumbers(int on) { m_nWeekNumbers = on; }
     // The reload flags: the planner's images (clock icons) are to be set
     // again. Reading the settings raises them unless the defaults are
     // chosen; the calendar view clears them once it has reloaded.

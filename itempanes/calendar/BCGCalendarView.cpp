@@ -2,6 +2,7 @@
 
 #include "itempanes/calendar/AppointmentDlg.h"
 #include "itempanes/calendar/BCGCalendarDoc.h"
+#include "itempanes/calendar/CalendarFrame.h"
 #include "itempanes/calendar/CalendarWnd.h"
 #include "itempanes/calendar/RecurrenceConfirmDlg.h"
 
@@ -74,6 +75,7 @@ CBCGCalendarView::CModelCall::~CModelCall()
 CBCGCalendarView::CBCGCalendarView() : m_ContextDate(0.0)
 {
     SetManagerCtrl(std::make_unique<CBCGPCalendarCtrl>());
+    MapCalendarCommands();
 }
 
 CBCGCalendarView::~CBCGCalendarView() = default;
@@ -645,6 +647,9 @@ void CBCGCalendarView::UpdateCaption()
         m_strCaption.clear();
         break;
     }
+    // The frame's caption bar shows the period on view.
+    if (auto* pFrame = dynamic_cast<CCalendarFrame*>(GetParentFrame()); pFrame && !m_strCaption.empty())
+        pFrame->SetCaptionText(m_strCaption);
 }
 
 // ---- Printing and ranges ---------------------------------------------------------------------

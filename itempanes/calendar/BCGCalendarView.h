@@ -31,6 +31,23 @@ class CPrintEngine;
 class CQBXID;
 class CDate;
 
+// The view's commands and its context menus.
+namespace calendarcmd {
+constexpr UINT kViewDay = 43079, kViewWorkWeek = 43080, kViewWeek = 43081, kViewMonth = 43082;
+constexpr UINT kTimeStep60 = 32848;   // to 32854, the steps 0 to 6
+constexpr UINT kToday = 43078, kGotoThisDay = 43077, kGotoDate = 43076;
+constexpr UINT kCompressWeekend = 32857, kShowClocks = 32868, kShowEndTime = 32869;
+constexpr UINT kOpen = 32872, kDeleteConfirmed = 32870, kSetDone = 126, kGotoLink = 32862;
+constexpr UINT kCut = 57635, kCopy = 57634, kPaste = 57637, kPastePlain = 42958, kEditDelete = 40100;
+constexpr UINT kNew = 32875, kNewAppointment = 43069, kNewAllDay = 43071, kNewRecurring = 43070,
+               kNewRecurringEvent = 43072;
+constexpr UINT kMenuSlots = 2216, kMenuMonth = 2219, kMenuWeek = 2220, kMenuWorkWeekHeaders = 2221,
+               kMenuAppointment = 2222, kMenuDayHeaders = 2223;
+constexpr const char* kLockedWarning =
+    "Warning:\r\nThe selected items can not be deleted because one of the items was locked from deletion,\r\n"
+    "or contains a sub-item which was locked from deletion.\r\n";
+}  // namespace calendarcmd
+
 // The calendar window's command that its Esc key sends (WM_COMMAND).
 constexpr UINT ID_CALENDAR_ESCAPE = 42798;
 // The program's strip of 16-pixel task images.
@@ -83,6 +100,14 @@ public:
     // The calendar's tasks into the planner, nothing told back.
     void LoadTasks(BOOL redraw);
 
+    // The context menu for a point of the planner (client coordinates):
+    // its resource, 0 for none; a point on the dates sets the context date.
+    UINT ContextMenuAt(CPoint point);
+    // "&Delete" (32870): the locked-item warning, else the question.
+    void DeleteSelectionConfirmed();
+    // "Set &Done" (126): each selected task not done on its date is.
+    void SetSelectionDone();
+
     const COleDateTime& GetContextDate() const { return m_ContextDate; }
     void SetContextDate(const COleDateTime& date) { m_ContextDate = date; }
 
@@ -105,8 +130,16 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT create) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnContextMenu(CWnd* window, CPoint screenPoint) override;
 
 private:
+    void MapCalendarCommands();
+    void UpdateByFirstTask(CCmdUI* ui);
+    void ToggleWeekSwitch(bool clocks);
+    void GotoThisDay();
+    void GotoDate();
+    void GotoLink();
+
     // The notifications; each raises CQBXException for no task or no
     // calendar, which WindowProc answers with -1.
     LRESULT OnAddAppointment(CBCGPAppointment* pApp);

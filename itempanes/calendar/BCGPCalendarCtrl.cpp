@@ -137,3 +137,10 @@ CBCGCalendarView* CBCGPCalendarCtrl::GetCalendarView() const
     QBX_ASSERT(pView);
     return pView;
 }
+
+void CBCGPCalendarCtrl::OnContextMenu(CWnd*, CPoint screenPoint)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetSafeHwnd()),
+                            MAKELPARAM(static_cast<WORD>(screenPoint.x), static_cast<WORD>(screenPoint.y)));
+}

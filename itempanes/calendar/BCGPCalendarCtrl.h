@@ -116,6 +116,8 @@ public:
     std::unique_ptr<CBCGPAppointment> CreateAppointment() const override;
 
 protected:
+    // As the system does for a control: the menu is the parent's (the view's).
+    void OnContextMenu(CWnd* window, CPoint screenPoint) override;
     std::unique_ptr<CBCGPPlannerView> OnCreateView(int type) override;
     int OnCreate(LPCREATESTRUCT create) override;
     void OnTimer(UINT_PTR id) override;

@@ -3,7 +3,14 @@
 #include "itempanes/calendar/BCGCalendarDoc.h"
 #include "itempanes/calendar/BCGCalendarView.h"
 #include "itempanes/calendar/CalendarFrame.h"
+#include "corestore/document/QBX.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalTopicNode.h"
 #include "corestore/kinds/CalendarNode.h"
+#include "corestore/kinds/CalendarTopic.h"
+#include "corestore/kinds/CalendarViewData.h"
+#include "corestore/managers/CalendarManager.h"
 #include "corestore/managers/CalendarOptions.h"
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
@@ -172,4 +179,216 @@ BOOL CCalendarWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
         return TRUE;
     }
     return CElementWnd::OnCmdMsg(id, code, extra, info);
+}
+
+// ---- Keeping the planner in step with the item tree -----------------------------------------
+
+namespace {
+
+// The task items an event names for this calendar: the task item, or the
+// topic's task items, in task order; none for another calendar's.
+CapTaskNode TaskItemsOf(CNode* pNode, const CCalendarNode* pCalendar)
+{
+    CapTaskNode items;
+    if (auto* pTask = dynamic_cast<CCalendarTaskNode*>(pNode)) {
+        if (pTask->GetCalendar() == pCalendar)
+            items.Insert(pTask);
+    } else if (auto* pTopic = dynamic_cast<CCalendarTopicNode*>(pNode)) {
+        if (pTopic->GetCalendar() == pCalendar)
+            pTopic->AddTaskList(items);
+    }
+    return items;
+}
+
+bool IsOfCalendar(CNode* pNode, CCalendarNode* pCalendar)
+{
+    if (auto* pTask = dynamic_cast<CCalendarTaskNode*>(pNode))
+        return pTask->GetCalendar() == pCalendar;
+    if (auto* pTopic = dynamic_cast<CCalendarTopicNode*>(pNode))
+        return pTopic->GetCalendar() == pCalendar;
+    return false;
+}
+
+const CQBEvNode* NodePayload(const CQBEvent* pEvent)
+{
+    CQBEvObj* pObj = pEvent->GetObj();
+    if (!pObj) {
+        QBX_ASSERT(!"pObj!=NULL");
+        return nullptr;
+    }
+    if (pObj->GetType() != CQBEvObj::EOT_NODE) {
+        QBX_ASSERT(!"pObj->GetType()==CQBEvObj::EOT_NODE");
+        return nullptr;
+    }
+    return static_cast<const CQBEvNode*>(pObj);
+}
+
+// The planner's parent notifications off while the window changes it, so
+// that the view does not carry the window's changes back into the tree.
+class CQuietPlanner {
+public:
+    explicit CQuietPlanner(CBCGPCalendarCtrl& planner) : m_planner(planner), m_bWas(planner.IsNotifyParent())
+    {
+        planner.SetNotifyParent(FALSE);
+    }
+    ~CQuietPlanner() { m_planner.SetNotifyParent(m_bWas); }
+    CQuietPlanner(const CQuietPlanner&) = delete;
+    CQuietPlanner& operator=(const CQuietPlanner&) = delete;
+
+private:
+    CBCGPCalendarCtrl& m_planner;
+    BOOL m_bWas;
+};
+
+std::vector<CBCGPAppointment*> StoredWithID(const CBCGPAppointmentStorage& storage, const CQBXID& id)
+{
+    std::vector<CBCGPAppointment*> found;
+    for (std::size_t i = 0; i < storage.GetCount(); ++i)
+        if (auto* pTask = dynamic_cast<CTask*>(storage.GetAt(i)); pTask && pTask->GetID() == id)
+            found.push_back(pTask);
+    return found;
+}
+
+}  // namespace
+
+void CCalendarWnd::OnEventBegin(const CQBEvent* pEvent)
+{
+    CElementWnd::OnEventBegin(pEvent);
+    if (!pEvent) {
+        QBX_ASSERT(!"pEvent!=NULL");
+        return;
+    }
+    const CQBEvent::Type type = pEvent->GetType();
+    if ((type != CQBEvent::ET_NODE_REMOVED && type != CQBEvent::ET_NODE_MOVED_OUT) ||
+        pEvent->FindParent(CQBEvent::ET_FILE_CLOSING))
+        return;
+    const CQBEvNode* pPayload = NodePayload(pEvent);
+    CNode* pNode = pPayload ? pPayload->GetMainNode() : nullptr;
+    CCalendarNode* pCalendar = GetCalendarNode();
+    if (!pNode || !IsOfCalendar(pNode, pCalendar))
+        return;
+    CBCGCalendarView* pView = m_pCalendarFrame ? GetCalendarView() : nullptr;
+    if (!pView)
+        return;
+    if (pView->IsUpdatingModel())
+        return;
+    const CapTaskNode items = TaskItemsOf(pNode, pCalendar);
+    CBCGPCalendarCtrl& planner = pView->GetCalendarCtrl();
+    CQuietPlanner quiet(planner);
+    for (CCalendarTaskNode* pItem : items) {
+        const CQBXID id = pItem->GetTask().GetID();
+        if (id.IsNull()) {
+            QBX_ASSERT(!"!idTask.IsNull ()");
+            continue;
+        }
+        for (CBCGPAppointment* pApp : StoredWithID(planner.GetStorage(), id))
+            planner.RemoveAppointment(pApp, TRUE, TRUE);
+    }
+}
+
+void CCalendarWnd::OnEventEnd(const CQBEvent* pEvent)
+{
+    CElementWnd::OnEventEnd(pEvent);
+    if (!pEvent) {
+        QBX_ASSERT(!"pEvent!=NULL");
+        return;
+    }
+    const CQBEvent::Type type = pEvent->GetType();
+    if (type != CQBEvent::ET_NODE_INSERTED && type != CQBEvent::ET_TASK_LIST_REFRESH &&
+        type != CQBEvent::ET_SHOW_CALENDAR_TASK)
+        return;
+    const CQBEvNode* pPayload = NodePayload(pEvent);
+    if (!pPayload || !pPayload->IsMainNode() || !pPayload->GetNode())
+        return;
+    CNode* pNode = pPayload->GetNode();
+    CCalendarNode* pCalendar = GetCalendarNode();
+    if (type == CQBEvent::ET_SHOW_CALENDAR_TASK) {
+        if (auto* pTask = dynamic_cast<CCalendarTaskNode*>(pNode); pTask && pTask->GetCalendar() == pCalendar)
+            ShowTask(*pTask);
+        return;
+    }
+    if (!IsOfCalendar(pNode, pCalendar))
+        return;
+    CBCGCalendarView* pView = m_pCalendarFrame ? GetCalendarView() : nullptr;
+    if (!pView)
+        return;
+    if (type == CQBEvent::ET_NODE_INSERTED && pView->IsUpdatingModel())
+        return;
+    const CapTaskNode items = TaskItemsOf(pNode, pCalendar);
+    CBCGPCalendarCtrl& planner = pView->GetCalendarCtrl();
+    CQuietPlanner quiet(planner);
+    for (CCalendarTaskNode* pItem : items) {
+        const CTask& task = pItem->GetTask();
+        if (task.GetID().IsNull()) {
+            QBX_ASSERT(!"!idTask.IsNull ()");
+            continue;
+        }
+        const std::vector<CBCGPAppointment*> shown = StoredWithID(planner.GetStorage(), task.GetID());
+        if (type == CQBEvent::ET_NODE_INSERTED) {
+            // A task the planner shows already (its identifier kept by a
+            // move, say) gets no second copy.
+            if (shown.empty())
+                planner.AddAppointment(std::make_unique<CTask>(task), TRUE, TRUE);
+            continue;
+        }
+        if (shown.empty())
+            continue;
+        auto* pCopy = static_cast<CTask*>(shown.front());
+        CDate start, end;
+        if (task.GetAlarmDate(start, end))
+            pCopy->SetAlarmDate(start, end);
+        else
+            pCopy->ClearAlarm();
+    }
+}
+
+void CCalendarWnd::ShowTask(CCalendarTaskNode& item)
+{
+    CBCGCalendarView* pView = m_pCalendarFrame ? GetCalendarView() : nullptr;
+    if (!pView)
+        return;
+    CCalendarViewData* pViewData = pView->GetViewData();
+    if (!pViewData) {
+        QBX_ASSERT(!"pCalViewData");
+        return;
+    }
+    CBCGPCalendarCtrl& planner = pView->GetCalendarCtrl();
+    if (!pViewData->m_CurrentDate.IsNull())
+        planner.SetDate(COleDateTime(pViewData->m_CurrentDate), TRUE);
+    if (planner.GetType() == BCGP_PLANNER_TYPE_MONTH)
+        planner.SetType(BCGP_PLANNER_TYPE_DAY, FALSE);
+    CBCGPAppointment* pApp = pView->FindAppointment(item.GetTask().GetID(), pViewData->m_CurrentDate);
+    planner.ClearAppointmentSelection(TRUE);
+    if (pApp && !planner.IsAppointmentSelected(pApp))
+        planner.SelectAppointment(pApp, TRUE, TRUE);
+}
+
+void CCalendarWnd::ActivateNode(CNode* pNode)
+{
+    auto* pTask = dynamic_cast<CCalendarTaskNode*>(pNode);
+    auto* pTopic = dynamic_cast<CCalendarTopicNode*>(pNode);
+    if (!pTask && !pTopic)
+        return;
+    CBCGCalendarView* pView = m_pCalendarFrame ? GetCalendarView() : nullptr;
+    if (!pView)
+        return;
+    CBCGPCalendarCtrl& planner = pView->GetCalendarCtrl();
+    if (pTopic) {
+        planner.SetDate(COleDateTime(pTopic->GetBeginDate()), TRUE);
+        return;
+    }
+    planner.SetDate(pTask->GetTask().GetBegin(), TRUE);
+    CQBX* pQBX = GetQBX();
+    if (!pQBX)
+        return;
+    CQBEvent show(pQBX, CQBEvent::ET_SHOW_CALENDAR_TASK, std::make_unique<CQBEvNode>(pTask), false, true);
+}
+
+void CCalendarWnd::OnSetPinupMode(bool pinned)
+{
+    if (pinned)
+        return;
+    CQBX* pQBX = GetQBX();
+    if (pQBX && GetCalendarNode() && pQBX->GetCalendarManager().GetAlarmCalendar() == GetCalendarNode())
+        pQBX->GetCalendarManager().StopAlarm();
 }

@@ -18,6 +18,7 @@ class CBCGCalendarView;
 class CCalendarFrame;
 class CCalendarNode;
 class CCalendarOptions;
+class CCalendarTaskNode;
 class CCalendarWnd;
 
 // The host's options for every calendar window; not owned (null: none).
@@ -54,6 +55,11 @@ public:
     void SetCalendarFrame(CCalendarFrame* pFrame) { m_pCalendarFrame = pFrame; }
 
     // --- CElementWnd --------------------------------------------------------------
+    // A task item: the planner goes to its begin and every window of the
+    // calendar shows it (event 87); a topic: the planner goes to its date.
+    void ActivateNode(CNode* pNode) override;
+    // Unpinned: the alarm going on stops when it is this calendar's.
+    void OnSetPinupMode(bool pinned) override;
     void OnOptionChange() override;
     bool IsEditable() const override { return true; }
     bool SafeSetFocus() override;
@@ -61,11 +67,21 @@ public:
     void OnReadOnlyChanged() override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
+    // --- Model events ---------------------------------------------------------------
+    // Removed task items or topics of this calendar leave the planner
+    // (not while a data file closes, not while the view itself changes the
+    // model); inserted ones come in, once each; an alarm's display follows
+    // its task; a task to show is shown on the view data's date.
+    void OnEventBegin(const CQBEvent* pEvent) override;
+    void OnEventEnd(const CQBEvent* pEvent) override;
+
 protected:
     int OnCreate(LPCREATESTRUCT create) override;
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    void ShowTask(CCalendarTaskNode& item);
+
     CCalendarFrame* m_pCalendarFrame = nullptr;
     std::unique_ptr<CCalendarDocTemplate> m_pTemplate;
 };

@@ -6,6 +6,7 @@
 // program with its arguments as written, shell characters kept literal.
 #include "itempanes/calendar/AppointmentDlg.h"
 #include "itempanes/calendar/ExecTaskOptionsDlg.h"
+#include "itempanes/calendar/GotoDayDialog.h"
 
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/CalendarTask.h"
@@ -228,6 +229,29 @@ TEST_F(CalendarDialogs, SavingKeepsOnlyTheImagesOfItsHiddenMarks)
     CAppointmentDlg dialog(nullptr, task, task.GetStart(), nullptr, FALSE, FALSE, FALSE, nullptr);
     Run(dialog, [&](CDialog& shown) { QTest::mouseClick(ControlOf<QPushButton>(shown, IDOK), Qt::LeftButton); });
     EXPECT_EQ(task.GetImages(), (std::vector<int>{2, 3, 5}));
+}
+
+// ---- The go-to-date dialog ---------------------------------------------------------------
+
+TEST_F(CalendarDialogs, GoToDateOpensOnItsViewAndAnswersTheChosenOneAndDate)
+{
+    CGotoDayDialog dialog(COleDateTime(2030, 5, 15, 0, 0, 0), 3, 1, nullptr);   // the month view
+    std::string opened;
+    const INT_PTR result = Run(dialog, [&](CDialog& shown) {
+        auto* list = ControlOf<QComboBox>(shown, CGotoDayDialog::kViewListId);
+        auto* date = ControlOf<QDateTimeEdit>(shown, CGotoDayDialog::kDateId);
+        ASSERT_TRUE(list && date);
+        opened = list->currentText().toStdString() + " " + date->date().toString("yyyy-MM-dd").toStdString();
+        list->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(list, Qt::Key_Up);
+        date->setDate(QDate(2031, 2, 3));
+        QTest::mouseClick(ControlOf<QPushButton>(shown, IDOK), Qt::LeftButton);
+    });
+    EXPECT_EQ(opened, "Month panel 2030-05-15");
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.GetViewType(), 0) << "the day view";
+    EXPECT_EQ(MinuteText(dialog.GetDate()).substr(0, 10), "2031-02-03");
 }
 
 // ---- The program dialog -------------------------------------------------------------------

@@ -1,0 +1,430 @@
+// The calendar window keeping its planner in step with the item tree, over
+// two windows on one calendar and one on another: removing a topic takes
+// exactly its tasks' appointments out of both and carries nothing back; a
+// task item inserted from elsewhere comes in once, and again not at all; a
+// task's alarm display follows it; unpinning stops only the own
+// calendar's alarm. The view's commands: their states per view type, the
+// context menu per place, Delete of a selection holding a locked task, Set
+// Done on an occurrence, and the days the calendar bar hands over.
+#include "itempanes/calendar/BCGCalendarDoc.h"
+#include "itempanes/calendar/BCGCalendarView.h"
+#include "itempanes/calendar/CalendarFrame.h"
+#include "itempanes/calendar/CalendarWnd.h"
+
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBX.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/CalTaskNode.h"
+#include "corestore/kinds/CalTopicNode.h"
+#include "corestore/kinds/CalendarNode.h"
+#include "corestore/managers/CalendarManager.h"
+#include "corestore/managers/CalendarOptions.h"
+#include "corestore/tests/support/FakeOptions.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/prompt.h"
+#include "platform/uiqt/qtface.h"
+
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+COleDateTime At(int month, int day, int hour) { return COleDateTime(2030, month, day, hour, 0, 0); }
+
+// Counts the item removals the document announces.
+class CRemovals : public CQBEventReceiver {
+public:
+    void OnEventBegin(const CQBEvent* pEvent) override
+    {
+        if (pEvent && (pEvent->GetType() == CQBEvent::ET_NODE_REMOVED))
+            ++count;
+    }
+    void OnEventEnd(const CQBEvent*) override {}
+    int count = 0;
+};
+
+class CalendarWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+
+    void SetUp() override
+    {
+        m_QBXOptions.SetText("SavingGroup", "SavingTempAttachmentsLocation", testsupport::MakeTempFolder("att"));
+        m_pFile = std::make_unique<CDataFileDocument>(&m_QBXOptions, CDataFileDocument::Access::Edit,
+                                                      CDataFileDocument::Reports::ToCaller);
+        ASSERT_EQ(m_pFile->Create(testsupport::MakeTempFolder("wnd") + "/windows.qbx"), S_OK);
+        m_pHome = MakeCalendar("Home");
+        m_pWork = MakeCalendar("Work");
+        for (int day : {6, 7, 8})
+            m_May.push_back(m_pHome->InsertTask(Task(At(5, day, 9), "May " + std::to_string(day)))->GetID());
+        m_June = m_pHome->InsertTask(Task(At(6, 3, 9), "June 3"))->GetID();
+        m_Work = m_pWork->InsertTask(Task(At(5, 6, 10), "Work"))->GetID();
+        m_Options.SetDefaults();
+        SetCalendarOptions(&m_Options);
+        ASSERT_TRUE(m_Host.CreateEx(0, WS_POPUP, "Calendars", CRect(0, 0, 900, 700), nullptr, 0));
+        for (CCalendarNode* calendar : {m_pHome, m_pHome, m_pWork}) {
+            auto wnd = std::make_unique<CCalendarWnd>();
+            wnd->SetNode(calendar);
+            ASSERT_TRUE(wnd->Create(WS_CHILD | WS_VISIBLE, 0, CRect(0, 0, 880, 600), &m_Host,
+                                    static_cast<UINT>(100 + m_Windows.size())));
+            ASSERT_NE(wnd->GetCalendarView(), nullptr);
+            m_Windows.push_back(std::move(wnd));
+        }
+        m_pFile->GetDocument().AddReceiver(&m_Removals);
+    }
+    void TearDown() override
+    {
+        m_pFile->GetDocument().RemoveReceiver(&m_Removals);
+        for (auto& wnd : m_Windows)
+            if (wnd->GetSafeHwnd())
+                wnd->DestroyWindow();
+        m_Windows.clear();
+        if (m_Host.GetSafeHwnd())
+            m_Host.DestroyWindow();
+        SetCalendarOptions(nullptr);
+    }
+
+    CCalendarNode* MakeCalendar(const char* caption)
+    {
+        auto* calendar = dynamic_cast<CCalendarNode*>(m_pFile->GetDocument().CreateNode(NT_CALENDAR, true));
+        calendar->SetCaption(caption);
+        m_pFile->GetFileItem()->AddNode(calendar);
+        return calendar;
+    }
+    static CTask Task(const COleDateTime& begin, const std::string& note)
+    {
+        return CTask(begin, begin + COleDateTimeSpan(0, 1, 0, 0), note, BCGP_PLANNER_DEFAULT_COLOR,
+                     BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR);
+    }
+    // The tasks a window's planner holds, by note.
+    std::multiset<std::string> Shown(std::size_t window)
+    {
+        std::multiset<std::string> notes;
+        const CBCGPAppointmentStorage& storage = m_Windows[window]->GetCalendarView()->GetCalendarCtrl().GetStorage();
+        for (std::size_t i = 0; i < storage.GetCount(); ++i)
+            notes.insert(storage.GetAt(i)->GetDescription());
+        return notes;
+    }
+    CTask* CopyIn(std::size_t window, const CQBXID& id)
+    {
+        const CBCGPAppointmentStorage& storage = m_Windows[window]->GetCalendarView()->GetCalendarCtrl().GetStorage();
+        for (std::size_t i = 0; i < storage.GetCount(); ++i)
+            if (auto* task = dynamic_cast<CTask*>(storage.GetAt(i)); task && task->GetID() == id)
+                return task;
+        return nullptr;
+    }
+    CCalendarTopicNode* TopicOf(const CQBXID& task, int level)
+    {
+        CNode* node = m_pHome->GetTaskNode(task);
+        for (; node; node = node->GetParent())
+            if (auto* topic = dynamic_cast<CCalendarTopicNode*>(node); topic && topic->GetTopicType() == level)
+                return topic;
+        return nullptr;
+    }
+
+    uiqt::CQtFace m_face;
+    ui::CScopedHeadlessPrompt m_prompt;
+    testsupport::CFakeOptions m_QBXOptions;
+    std::unique_ptr<CDataFileDocument> m_pFile;
+    CCalendarNode* m_pHome = nullptr;
+    CCalendarNode* m_pWork = nullptr;
+    std::vector<CQBXID> m_May;
+    CQBXID m_June, m_Work;
+    CCalendarOptions m_Options;
+    CWnd m_Host;
+    std::vector<std::unique_ptr<CCalendarWnd>> m_Windows;
+    CRemovals m_Removals;
+};
+
+const std::multiset<std::string> kAllHome{"May 6", "May 7", "May 8", "June 3"};
+
+TEST_F(CalendarWindows, RemovingATopicTakesExactlyItsTasksOutOfEveryWindowOfItsCalendar)
+{
+    ASSERT_EQ(Shown(0), kAllHome);
+    ASSERT_EQ(Shown(1), kAllHome);
+    CCalendarTopicNode* may = TopicOf(m_May[0], CCalendarTopic::CTT_MONTH);
+    ASSERT_NE(may, nullptr);
+    ASSERT_EQ(TopicOf(m_June, CCalendarTopic::CTT_MONTH) == may, false);
+    ASSERT_TRUE(m_pFile->GetDocument().RemoveNode(may->GetID(), false));
+    EXPECT_EQ(Shown(0), std::multiset<std::string>{"June 3"});
+    EXPECT_EQ(Shown(1), std::multiset<std::string>{"June 3"});
+    EXPECT_EQ(Shown(2), std::multiset<std::string>{"Work"}) << "another calendar's window";
+    EXPECT_EQ(m_Removals.count, 1) << "the windows carried nothing back";
+    EXPECT_NE(m_pHome->GetTaskNode(m_June), nullptr);
+}
+
+TEST_F(CalendarWindows, RemovingATaskOfAnotherCalendarLeavesThePlannerAsItWas)
+{
+    ASSERT_TRUE(m_pWork->RemoveTask(m_Work));
+    EXPECT_EQ(Shown(0), kAllHome);
+    EXPECT_EQ(Shown(1), kAllHome);
+    EXPECT_TRUE(Shown(2).empty());
+}
+
+TEST_F(CalendarWindows, ATaskInsertedFromElsewhereComesInOnceInEachWindow)
+{
+    const CQBXID id = m_pHome->InsertTask(Task(At(5, 20, 14), "Pasted"))->GetID();
+    for (std::size_t w : {0u, 1u}) {
+        std::multiset<std::string> expected = kAllHome;
+        expected.insert("Pasted");
+        EXPECT_EQ(Shown(w), expected) << w;
+        ASSERT_NE(CopyIn(w, id), nullptr);
+    }
+    EXPECT_EQ(Shown(2), std::multiset<std::string>{"Work"});
+
+    // The same item announced again (a move keeps its identifier): no
+    // second copy.
+    CCalendarTaskNode* node = m_pHome->GetTaskNode(id);
+    ASSERT_NE(node, nullptr);
+    {
+        CQBEvent again(&m_pFile->GetDocument(), CQBEvent::ET_NODE_INSERTED, std::make_unique<CQBEvNode>(node), false,
+                       true);
+    }
+    EXPECT_EQ(Shown(0).count("Pasted"), 1u);
+    EXPECT_EQ(Shown(1).count("Pasted"), 1u);
+}
+
+TEST_F(CalendarWindows, ATaskMadeInOneWindowsPlannerIsOnceInBoth)
+{
+    CBCGCalendarView* view = m_Windows[0]->GetCalendarView();
+    view->GetCalendarCtrl().SetSelection(At(5, 9, 15), At(5, 9, 15), FALSE);
+    m_prompt.QueueDialogScript([](CDialog& dialog) {
+        dialog.SetDlgItemText(422, "Made here");
+        return IDOK;
+    });
+    view->EditAppointment(nullptr, At(5, 9, 0), FALSE, FALSE);
+    EXPECT_EQ(Shown(0).count("Made here"), 1u) << "the view's own insertion";
+    EXPECT_EQ(Shown(1).count("Made here"), 1u) << "the other window hears of it";
+    EXPECT_EQ(Shown(2).count("Made here"), 0u);
+}
+
+TEST_F(CalendarWindows, AnAlarmDisplayEventSetsOrClearsTheCopysAlarmRange)
+{
+    CCalendarTaskNode* node = m_pHome->GetTaskNode(m_May[1]);
+    ASSERT_NE(node, nullptr);
+    node->GetTask().SetAlarmDate(CDate(2030, 5, 7), CDate(2030, 5, 7));
+    auto announce = [&] {
+        CQBEvent refresh(&m_pFile->GetDocument(), CQBEvent::ET_TASK_LIST_REFRESH, std::make_unique<CQBEvNode>(node),
+                         false, true);
+    };
+    announce();
+    CDate start, end;
+    for (std::size_t w : {0u, 1u}) {
+        ASSERT_NE(CopyIn(w, m_May[1]), nullptr);
+        EXPECT_TRUE(CopyIn(w, m_May[1])->GetAlarmDate(start, end)) << w;
+        EXPECT_EQ(start, CDate(2030, 5, 7));
+    }
+    node->GetTask().ClearAlarm();
+    announce();
+    for (std::size_t w : {0u, 1u})
+        EXPECT_FALSE(CopyIn(w, m_May[1])->GetAlarmDate(start, end)) << w;
+}
+
+TEST_F(CalendarWindows, UnpinningStopsOnlyTheAlarmOfTheWindowsOwnCalendar)
+{
+    CCalendarManager& manager = m_pFile->GetDocument().GetCalendarManager();
+    ui::CRecordingFrame frame;
+    manager.SetQBXFrame(&frame);
+    manager.StartAlarm(m_May[0], At(5, 6, 9), AT_ALARM, true, false);
+    ASSERT_TRUE(manager.IsAlarm());
+    ASSERT_EQ(manager.GetAlarmCalendar(), m_pHome);
+    m_Windows[0]->OnSetPinupMode(true);
+    EXPECT_TRUE(manager.IsAlarm()) << "pinning never stops it";
+    m_Windows[2]->OnSetPinupMode(false);
+    EXPECT_TRUE(manager.IsAlarm()) << "another calendar's window";
+    m_Windows[1]->OnSetPinupMode(false);
+    EXPECT_FALSE(manager.IsAlarm());
+    manager.SetQBXFrame(nullptr);
+}
+
+TEST_F(CalendarWindows, ActivatingATaskInMonthViewShowsItsDayAndSelectsIt)
+{
+    CBCGCalendarView* view = m_Windows[0]->GetCalendarView();
+    CBCGPCalendarCtrl& planner = view->GetCalendarCtrl();
+    planner.SetType(BCGP_PLANNER_TYPE_MONTH, FALSE);
+    CCalendarTaskNode* node = m_pHome->GetTaskNode(m_May[2]);
+    ASSERT_NE(node, nullptr);
+    m_Windows[0]->ActivateNode(node);
+    EXPECT_EQ(planner.GetType(), BCGP_PLANNER_TYPE_DAY);
+    EXPECT_EQ(planner.GetDate().GetDay(), 8);
+    ASSERT_EQ(planner.GetSelectedAppointmentsCount(), 1);
+    EXPECT_EQ(static_cast<CTask*>(planner.GetSelectedAppointments()[0])->GetID(), m_May[2]);
+}
+
+}  // namespace
+
+// ---- The view's commands ------------------------------------------------------------------
+
+namespace cmd = calendarcmd;
+
+// What the update route gives a command of the view.
+CommandState StateOf(CBCGCalendarView& view, UINT id)
+{
+    CCmdUI ui;
+    ui.Reset(id);
+    ui.DoUpdate(&view, TRUE);
+    return ui.GetState();
+}
+
+struct StateRow {
+    const char* name;
+    int type;
+    bool timeSteps, compress, clocks, thisDay;
+};
+
+class CalendarCommandStates : public CalendarWindows, public ::testing::WithParamInterface<StateRow> {};
+
+TEST_P(CalendarCommandStates, FollowTheViewType)
+{
+    const StateRow& row = GetParam();
+    CBCGCalendarView& view = *m_Windows[0]->GetCalendarView();
+    view.GetCalendarCtrl().SetType(row.type, FALSE);
+    for (UINT step = cmd::kTimeStep60; step <= cmd::kTimeStep60 + 6; ++step)
+        EXPECT_EQ(StateOf(view, step).enabled, row.timeSteps) << step;
+    EXPECT_EQ(StateOf(view, cmd::kCompressWeekend).enabled, row.compress);
+    EXPECT_EQ(StateOf(view, cmd::kShowClocks).enabled, row.clocks);
+    EXPECT_EQ(StateOf(view, cmd::kShowEndTime).enabled, row.clocks);
+    EXPECT_EQ(StateOf(view, cmd::kGotoThisDay).enabled, row.thisDay);
+    for (int type = 0; type < 4; ++type) {
+        const CommandState state = StateOf(view, cmd::kViewDay + static_cast<UINT>(type));
+        EXPECT_TRUE(state.radio);
+        EXPECT_EQ(state.check, type == row.type ? 1 : 0) << type;
+    }
+    EXPECT_TRUE(StateOf(view, cmd::kToday).enabled);
+    EXPECT_TRUE(StateOf(view, cmd::kGotoDate).enabled);
+    EXPECT_FALSE(StateOf(view, cmd::kOpen).enabled) << "nothing selected";
+    EXPECT_FALSE(StateOf(view, cmd::kSetDone).enabled);
+    EXPECT_TRUE(StateOf(view, cmd::kNewAppointment).enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(CalendarWindows, CalendarCommandStates,
+                         ::testing::Values(StateRow{"Day", BCGP_PLANNER_TYPE_DAY, true, false, false, false},
+                                           StateRow{"WorkWeek", BCGP_PLANNER_TYPE_WORK_WEEK, true, false, false, false},
+                                           StateRow{"Week", BCGP_PLANNER_TYPE_WEEK, false, false, true, true},
+                                           StateRow{"Month", BCGP_PLANNER_TYPE_MONTH, false, true, true, true}),
+                         [](const ::testing::TestParamInfo<StateRow>& info) { return std::string(info.param.name); });
+
+struct MenuRow {
+    const char* name;
+    int type;
+    int hit;
+    UINT menu;
+};
+
+class CalendarContextMenus : public CalendarWindows, public ::testing::WithParamInterface<MenuRow> {};
+
+TEST_P(CalendarContextMenus, ByHitCodeAndViewType)
+{
+    const MenuRow& row = GetParam();
+    CBCGCalendarView& view = *m_Windows[0]->GetCalendarView();
+    CBCGPCalendarCtrl& planner = view.GetCalendarCtrl();
+    planner.SetType(row.type, FALSE);
+    planner.SetDate(At(5, 8, 0), TRUE);
+    CRect client;
+    planner.GetClientRect(&client);
+    CPoint found(-1, -1);
+    for (int y = client.top + 1; y < client.bottom && found.x < 0; y += 3)
+        for (int x = client.left + 1; x < client.right && found.x < 0; x += 5) {
+            const int hit = planner.HitTest(CPoint(x, y));
+            if (hit == row.hit || (row.hit == BCGP_PLANNER_HITTEST_APPOINTMENT && hit >= row.hit))
+                found = CPoint(x, y);
+        }
+    ASSERT_GE(found.x, 0) << "no point of hit " << row.hit;
+    view.SetContextDate(COleDateTime(0.0));
+    EXPECT_EQ(view.ContextMenuAt(found), row.menu);
+    if (row.menu && row.hit >= BCGP_PLANNER_HITTEST_HEADER && row.hit < BCGP_PLANNER_HITTEST_APPOINTMENT) {
+        EXPECT_NE(static_cast<double>(view.GetContextDate()), 0.0) << "the date under the point";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalendarWindows, CalendarContextMenus,
+    ::testing::Values(MenuRow{"DayAppointment", BCGP_PLANNER_TYPE_DAY, BCGP_PLANNER_HITTEST_APPOINTMENT, cmd::kMenuAppointment},
+                      MenuRow{"DayTimeBar", BCGP_PLANNER_TYPE_DAY, BCGP_PLANNER_HITTEST_TIMEBAR, cmd::kMenuSlots},
+                      MenuRow{"DayHeader", BCGP_PLANNER_TYPE_DAY, BCGP_PLANNER_HITTEST_HEADER, cmd::kMenuDayHeaders},
+                      MenuRow{"DaySlots", BCGP_PLANNER_TYPE_DAY, BCGP_PLANNER_HITTEST_CLIENT, cmd::kMenuSlots},
+                      MenuRow{"WorkWeekHeader", BCGP_PLANNER_TYPE_WORK_WEEK, BCGP_PLANNER_HITTEST_HEADER,
+                              cmd::kMenuWorkWeekHeaders},
+                      MenuRow{"WorkWeekSlots", BCGP_PLANNER_TYPE_WORK_WEEK, BCGP_PLANNER_HITTEST_CLIENT, cmd::kMenuSlots},
+                      MenuRow{"WeekDays", BCGP_PLANNER_TYPE_WEEK, BCGP_PLANNER_HITTEST_CLIENT, cmd::kMenuWeek},
+                      MenuRow{"MonthDays", BCGP_PLANNER_TYPE_MONTH, BCGP_PLANNER_HITTEST_CLIENT, cmd::kMenuMonth},
+                      MenuRow{"MonthHeader", BCGP_PLANNER_TYPE_MONTH, BCGP_PLANNER_HITTEST_HEADER, 0u}),
+    [](const ::testing::TestParamInfo<MenuRow>& info) { return std::string(info.param.name); });
+
+TEST_F(CalendarWindows, DeletingASelectionWithALockedTaskWarnsAndDeletesNothing)
+{
+    CBCGCalendarView& view = *m_Windows[0]->GetCalendarView();
+    CBCGPCalendarCtrl& planner = view.GetCalendarCtrl();
+    for (const CQBXID& id : {m_May[0], m_May[1]})
+        planner.SelectAppointment(CopyIn(0, id), TRUE, FALSE);
+    ASSERT_EQ(planner.GetSelectedAppointmentsCount(), 2);
+    m_pHome->GetTaskNode(m_May[1])->SetLockedForDelete(true);
+    view.SendMessage(WM_COMMAND, cmd::kDeleteConfirmed, 0);
+    ASSERT_FALSE(m_prompt.GetRecords().empty());
+    EXPECT_EQ(m_prompt.GetRecords().back().text, cmd::kLockedWarning);
+    EXPECT_EQ(Shown(0), kAllHome) << "the unlocked one stays too";
+    EXPECT_NE(m_pHome->GetTaskNode(m_May[0]), nullptr);
+
+    // Unlocked: the question for two, answered Yes.
+    m_pHome->GetTaskNode(m_May[1])->SetLockedForDelete(false);
+    m_prompt.QueueAnswer(IDYES);
+    view.SendMessage(WM_COMMAND, cmd::kDeleteConfirmed, 0);
+    EXPECT_EQ(m_prompt.GetRecords().back().text, "Delete 2 selected appointments?");
+    EXPECT_EQ(m_pHome->GetTaskNode(m_May[0]), nullptr);
+    EXPECT_EQ(m_pHome->GetTaskNode(m_May[1]), nullptr);
+    EXPECT_EQ(Shown(1), (std::multiset<std::string>{"May 8", "June 3"})) << "the other window follows";
+}
+
+TEST_F(CalendarWindows, SetDoneOnAnOccurrenceMarksTheSeriesForThatDateInPlace)
+{
+    CTask series = Task(At(5, 1, 8), "Standup");
+    CBCGPRecurrenceRuleDaily rule;
+    rule.SetDateStart(At(5, 1, 0));
+    rule.SetTimeInterval(COleDateTimeSpan(0, 8, 0, 0), COleDateTimeSpan(0, 0, 30, 0));
+    series.SetRecurrenceRule(rule);
+    const CQBXID id = m_pHome->InsertTask(series)->GetID();
+    CBCGCalendarView& view = *m_Windows[0]->GetCalendarView();
+    CBCGPCalendarCtrl& planner = view.GetCalendarCtrl();
+    planner.SetType(BCGP_PLANNER_TYPE_DAY, FALSE);
+    planner.SetDate(At(5, 3, 0), TRUE);
+    CBCGPAppointment* occurrence = nullptr;
+    const CBCGPAppointmentArray& apps = planner.GetCurrentView()->GetQueryedAppointments();
+    for (std::size_t i = 0; i < apps.GetSize(); ++i)
+        if (apps[i]->GetDescription() == "Standup")
+            occurrence = apps[i];
+    ASSERT_NE(occurrence, nullptr);
+    ASSERT_TRUE(occurrence->IsRecurrenceClone());
+    planner.SelectAppointment(occurrence, TRUE, FALSE);
+    view.SendMessage(WM_COMMAND, cmd::kSetDone, 0);
+    CCalendarTaskNode* node = m_pHome->GetTaskNode(id);
+    ASSERT_NE(node, nullptr) << "the same task item";
+    EXPECT_TRUE(node->GetTask().GetIsDone(CDate(2030, 5, 3)));
+    EXPECT_FALSE(node->GetTask().GetIsDone(CDate(2030, 5, 4)));
+    EXPECT_TRUE(node->GetTask().IsRecurrence());
+    int copies = 0;
+    for (std::size_t w : {0u, 1u})
+        copies += CopyIn(w, id) ? 1 : 0;
+    EXPECT_EQ(copies, 2) << "each window keeps one copy";
+}
+
+TEST_F(CalendarWindows, TheCalendarBarHandsARunOfDaysAndRefusesALongerOne)
+{
+    CCalendarBar& bar = m_Windows[0]->GetCalendarFrame()->GetCalendarBar();
+    auto* doc = m_Windows[0]->GetCalendarView()->GetCalendarDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(bar.SelectDays(CDate(2030, 5, 6), CDate(2030, 5, 10)));
+    EXPECT_EQ(doc->GetRangeStart().GetDay(), 6);
+    EXPECT_EQ(doc->GetRangeEnd().GetDay(), 10);
+    EXPECT_TRUE(bar.SelectDays(CDate(2030, 5, 1), CDate(2030, 6, 4))) << "35 days";
+    EXPECT_FALSE(bar.SelectDays(CDate(2030, 5, 1), CDate(2030, 6, 5))) << "36 days";
+    EXPECT_EQ(doc->GetRangeEnd().GetMonth(), 6);
+    EXPECT_EQ(doc->GetRangeEnd().GetDay(), 4) << "the refused run changed nothing";
+}
