@@ -28,6 +28,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -42,6 +43,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -234,8 +236,10 @@ TEST_F(CalendarWindowRoad, TheHiddenCalendarBarStaysHiddenInTheNextWindowAndAfte
     EXPECT_FALSE(wnd->GetCalendarFrame()->GetCalendarBar().IsWindowVisible()) << "the next window";
     ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
 
-    // After a restart.
+    // After a restart (the quit that the frame's end posts goes unheard).
     m_app.ExitInstance();
+    MSG quit;
+    PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     Start();
     ASSERT_EQ(Calendar()->GetID(), calendar);
     wnd = OpenCalendar();
@@ -245,6 +249,43 @@ TEST_F(CalendarWindowRoad, TheHiddenCalendarBarStaysHiddenInTheNextWindowAndAfte
     const CCalendarViewData* data = wnd->GetCalendarFrame()->GetCalendarViewData();
     ASSERT_NE(data, nullptr);
     EXPECT_FALSE(data->m_abSwitches[2]) << "not auto-hidden either";
+}
+
+TEST_F(CalendarWindowRoad, TheMonthViewShowsTheTaskWithTheBarsAround)
+{
+    CCalendarWnd* wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr);
+    CCalendarFrame* frame = wnd->GetCalendarFrame();
+    ASSERT_NE(frame, nullptr);
+    CBCGPCalendarCtrl& planner = wnd->GetCalendarView()->GetCalendarCtrl();
+    planner.SetType(BCGP_PLANNER_TYPE_MONTH, TRUE);
+    planner.SetDate(COleDateTime(2030, 5, 1, 0, 0, 0), TRUE);
+    QCoreApplication::processEvents();
+    const CBCGPAppointmentArray& apps = planner.GetCurrentView()->GetQueryedAppointments();
+    ASSERT_EQ(apps.GetSize(), 1u);
+    EXPECT_EQ(apps[0]->GetDescription(), "Dentist");
+    EXPECT_FALSE(planner.GetCurrentView()->GetAppointmentRect(apps[0]).IsRectEmpty());
+    for (CWnd* bar : {static_cast<CWnd*>(&frame->GetToolBar()), static_cast<CWnd*>(&frame->GetCaptionBar()),
+                      static_cast<CWnd*>(&frame->GetCalendarBar())}) {
+        QWidget* widget = uiqt::GetWidget(*bar);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_GT(widget->height(), 0);
+    }
+    EXPECT_EQ(frame->GetCaptionBar().GetText(), "May 2030") << "the period on view";
+    // The tool bar's buttons take the view's states as the frame asks for them.
+    auto* toolbar = qobject_cast<QToolBar*>(uiqt::GetWidget(frame->GetToolBar()));
+    ASSERT_NE(toolbar, nullptr);
+    QAction* month = nullptr;
+    for (QAction* action : toolbar->actions())
+        if (action->data().toUInt() == calendarcmd::kViewMonth)
+            month = action;
+    ASSERT_NE(month, nullptr);
+    EXPECT_TRUE(testsupport::RunQtUntil([month] { return month->isEnabled() && month->isChecked(); }))
+        << "Month is enabled and marked";
+    const bool offscreen = qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen";
+    EXPECT_TRUE(hosttest::SaveScreenshot(*m_pWindow, QBX_SCREENSHOT_DIR,
+                                         offscreen ? "calendar_month.png" : "calendar_x11_month.png"));
 }
 
 // Run by the road in a fresh process: the task as the saved file holds it.

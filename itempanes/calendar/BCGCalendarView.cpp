@@ -648,8 +648,12 @@ void CBCGCalendarView::UpdateCaption()
         break;
     }
     // The frame's caption bar shows the period on view.
-    if (auto* pFrame = dynamic_cast<CCalendarFrame*>(GetParentFrame()); pFrame && !m_strCaption.empty())
-        pFrame->SetCaptionText(m_strCaption);
+    if (auto* pFrame = dynamic_cast<CCalendarFrame*>(GetParentFrame())) {
+        if (!m_strCaption.empty())
+            pFrame->SetCaptionText(m_strCaption);
+        // The calendar bar's grid follows the planner's date.
+        pFrame->GetCalendarBar().ShowDate(CDate(planner.GetDate()));
+    }
 }
 
 // ---- Printing and ranges ---------------------------------------------------------------------

@@ -72,6 +72,12 @@ void CCalendarBar::ApplyCalendarOptions(const CCalendarOptions& options)
         m_pCalendar->SetFirstDayOfWeek(first);
 }
 
+void CCalendarBar::ShowDate(const CDate& date)
+{
+    if (m_pCalendar->GetSafeHwnd() && !date.IsNull() && date != m_pCalendar->GetDate())
+        m_pCalendar->SetDate(date, false);
+}
+
 bool CCalendarBar::SelectDays(const CDate& first, const CDate& last)
 {
     const COleDateTime from = AtMidnight(first);

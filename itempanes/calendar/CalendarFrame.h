@@ -39,6 +39,8 @@ public:
     CCalendarBar();
     ~CCalendarBar() override;
     CDateWnd& GetCalendar() { return *m_pCalendar; }
+    // The grid shows the planner's date (without telling anyone).
+    void ShowDate(const CDate& date);
     // The grid at (10, 10) with the bar's client size less 20 pixels.
     void PlaceCalendar();
     // The grid as a window, for those who do not include its header.

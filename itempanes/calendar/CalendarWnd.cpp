@@ -15,6 +15,9 @@
 #include "foundation/QBXException.h"
 #include "platform/logbook/logbook.h"
 
+#include <map>
+#include <set>
+
 namespace {
 
 constexpr const char* kSource = "CalendarWnd";
@@ -240,11 +243,21 @@ private:
     BOOL m_bWas;
 };
 
-std::vector<CBCGPAppointment*> StoredWithID(const CBCGPAppointmentStorage& storage, const CQBXID& id)
+// The stored copies of the tasks of the items, in one pass over the
+// storage (a topic may hold thousands).
+std::vector<CBCGPAppointment*> StoredOf(const CBCGPAppointmentStorage& storage, const CapTaskNode& items)
 {
+    std::set<CQBXID> ids;
+    for (CCalendarTaskNode* pItem : items) {
+        const CQBXID id = pItem->GetTask().GetID();
+        if (id.IsNull())
+            QBX_ASSERT(!"!idTask.IsNull ()");
+        else
+            ids.insert(id);
+    }
     std::vector<CBCGPAppointment*> found;
-    for (std::size_t i = 0; i < storage.GetCount(); ++i)
-        if (auto* pTask = dynamic_cast<CTask*>(storage.GetAt(i)); pTask && pTask->GetID() == id)
+    for (std::size_t i = 0; i < storage.GetCount() && !ids.empty(); ++i)
+        if (auto* pTask = dynamic_cast<CTask*>(storage.GetAt(i)); pTask && ids.count(pTask->GetID()))
             found.push_back(pTask);
     return found;
 }
@@ -275,15 +288,8 @@ void CCalendarWnd::OnEventBegin(const CQBEvent* pEvent)
     const CapTaskNode items = TaskItemsOf(pNode, pCalendar);
     CBCGPCalendarCtrl& planner = pView->GetCalendarCtrl();
     CQuietPlanner quiet(planner);
-    for (CCalendarTaskNode* pItem : items) {
-        const CQBXID id = pItem->GetTask().GetID();
-        if (id.IsNull()) {
-            QBX_ASSERT(!"!idTask.IsNull ()");
-            continue;
-        }
-        for (CBCGPAppointment* pApp : StoredWithID(planner.GetStorage(), id))
-            planner.RemoveAppointment(pApp, TRUE, TRUE);
-    }
+    // One query and one redraw after all: a topic may hold thousands.
+    planner.RemoveStoredAppointments(StoredOf(planner.GetStorage(), items), TRUE);
 }
 
 void CCalendarWnd::OnEventEnd(const CQBEvent* pEvent)
@@ -317,28 +323,40 @@ void CCalendarWnd::OnEventEnd(const CQBEvent* pEvent)
     const CapTaskNode items = TaskItemsOf(pNode, pCalendar);
     CBCGPCalendarCtrl& planner = pView->GetCalendarCtrl();
     CQuietPlanner quiet(planner);
+    // The first stored copy of each task, listed once.
+    std::map<CQBXID, CTask*> shown;
+    const CBCGPAppointmentStorage& storage = planner.GetStorage();
+    for (std::size_t i = 0; i < storage.GetCount(); ++i)
+        if (auto* pTask = dynamic_cast<CTask*>(storage.GetAt(i)))
+            shown.emplace(pTask->GetID(), pTask);
+    bool added = false;
     for (CCalendarTaskNode* pItem : items) {
         const CTask& task = pItem->GetTask();
         if (task.GetID().IsNull()) {
             QBX_ASSERT(!"!idTask.IsNull ()");
             continue;
         }
-        const std::vector<CBCGPAppointment*> shown = StoredWithID(planner.GetStorage(), task.GetID());
+        const auto copy = shown.find(task.GetID());
         if (type == CQBEvent::ET_NODE_INSERTED) {
             // A task the planner shows already (its identifier kept by a
             // move, say) gets no second copy.
-            if (shown.empty())
-                planner.AddAppointment(std::make_unique<CTask>(task), TRUE, TRUE);
+            if (copy == shown.end()) {
+                planner.AddAppointment(std::make_unique<CTask>(task), FALSE, FALSE);
+                added = true;
+            }
             continue;
         }
-        if (shown.empty())
+        if (copy == shown.end())
             continue;
-        auto* pCopy = static_cast<CTask*>(shown.front());
         CDate start, end;
         if (task.GetAlarmDate(start, end))
-            pCopy->SetAlarmDate(start, end);
+            copy->second->SetAlarmDate(start, end);
         else
-            pCopy->ClearAlarm();
+            copy->second->ClearAlarm();
+    }
+    if (added) {
+        planner.QueryAppointments();
+        planner.AdjustLayout(TRUE);
     }
 }
 

@@ -582,6 +582,38 @@ BOOL CBCGPPlannerManagerCtrl::RemoveAppointment(CBCGPAppointment* pApp, BOOL que
     return TRUE;
 }
 
+int CBCGPPlannerManagerCtrl::RemoveStoredAppointments(const std::vector<CBCGPAppointment*>& apps, BOOL redraw)
+{
+    if (m_bReadOnly)
+        return 0;
+    int removed = 0;
+    for (CBCGPAppointment* pApp : apps) {
+        if (!pApp || !m_pStorage->Contains(pApp))
+            continue;
+        if (pApp == m_pEditApp)
+            EndInPlaceEdit(FALSE);
+        if (m_bNotifyParent && GetParent() && NotifyParent(BCGP_PLANNER_REMOVE_APPOINTMENT, pApp) < 0)
+            continue;
+        if (CBCGPPlannerHooks* hooks = GetHooks())
+            hooks->OnAppointmentDeleted(pApp);
+        m_Selected.erase(std::remove_if(m_Selected.begin(), m_Selected.end(),
+                                        [&](CBCGPAppointment* p) { return p == pApp || GetRecurrenceSeries(p) == pApp; }),
+                         m_Selected.end());
+        // The views' lists still hold it: they are asked again below, before
+        // anything reads them.
+        m_pStorage->Detach(pApp);
+        ++removed;
+    }
+    if (removed) {
+        for (auto& view : m_Views)
+            if (view && view.get() != m_pCurrentView)
+                view->QueryAppointments();
+        QueryAppointments();
+        AdjustLayout(redraw);
+    }
+    return removed;
+}
+
 void CBCGPPlannerManagerCtrl::RemoveAllAppointments(BOOL redraw)
 {
     EndInPlaceEdit(FALSE);

@@ -486,6 +486,10 @@ public:
     // refused or not found.
     BOOL RemoveAppointment(CBCGPAppointment* pApp, BOOL query = TRUE, BOOL redraw = TRUE);
     void RemoveAllAppointments(BOOL redraw = TRUE);
+    // Removes stored appointments (no occurrences) as RemoveAppointment
+    // would each, the parent asked for each, the views asked again once at
+    // the end; the number removed.
+    int RemoveStoredAppointments(const std::vector<CBCGPAppointment*>& apps, BOOL redraw = TRUE);
     // Removes the selected appointments, as RemoveAppointment each; FALSE
     // when any was kept.
     BOOL RemoveSelectedAppointments(BOOL query = TRUE, BOOL redraw = TRUE);
