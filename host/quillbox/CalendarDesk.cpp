@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QStyle>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -70,8 +71,21 @@ void CDeskSoundPlayer::BeepOnDesktop()
 
 // ---- The tray icon -----------------------------------------------------------------------------
 
-CAlarmTray::CAlarmTray(std::function<void()> onClick) : m_onClick(std::move(onClick))
+CAlarmTray::CAlarmTray(std::function<void()> onClick, std::function<void(int)> onSnooze, std::function<void()> onStop)
+    : m_onClick(std::move(onClick)), m_onSnooze(std::move(onSnooze)), m_onStop(std::move(onStop))
 {
+}
+
+std::vector<std::string> CAlarmTray::GetMenuTexts() const { return {kSnoozeText, kStopText}; }
+
+void CAlarmTray::ChooseFromMenu(int index)
+{
+    if (!IsShown())
+        return;
+    if (index == 0 && m_onSnooze)
+        m_onSnooze(kSnoozeMinutes);
+    else if (index == 1 && m_onStop)
+        m_onStop();
 }
 
 CAlarmTray::~CAlarmTray()
@@ -106,6 +120,12 @@ void CAlarmTray::Set(UINT periodMs, CQBXFrame::TrayIconCallback callback, LONG* 
             if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick)
                 Click();
         });
+        m_pMenu = std::make_unique<QMenu>();
+        const std::vector<std::string> texts = GetMenuTexts();
+        for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+            QObject::connect(m_pMenu->addAction(QString::fromStdString(texts[i])), &QAction::triggered,
+                             [this, i] { ChooseFromMenu(i); });
+        m_pIcon->setContextMenu(m_pMenu.get());
     }
     if (m_pIcon) {
         m_pIcon->setToolTip(QString::fromStdString(m_strTip));
@@ -142,10 +162,19 @@ void CAlarmTray::ShowPhase()
 // ---- The desk ---------------------------------------------------------------------------------------
 
 CCalendarDesk::CCalendarDesk(CMainFrame& frame)
-    : m_frame(frame), m_tray([this] {
-          if (m_pDocument)
-              m_pDocument->GetCalendarManager().OnClickAlarmIcon();
-      })
+    : m_frame(frame), m_tray(
+                          [this] {
+                              if (m_pDocument)
+                                  m_pDocument->GetCalendarManager().OnClickAlarmIcon();
+                          },
+                          [this](int minutes) {
+                              if (m_pDocument)
+                                  m_pDocument->GetCalendarManager().SnoozeAlarm(minutes, CQBXID());
+                          },
+                          [this] {
+                              if (m_pDocument)
+                                  m_pDocument->GetCalendarManager().StopAlarm();
+                          })
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);

@@ -23,6 +23,7 @@
 
 class CQBX;
 struct CSimpleMailRequest;
+class QMenu;
 class QSystemTrayIcon;
 
 namespace quillbox {
@@ -68,7 +69,13 @@ private:
 // tray it is a QSystemTrayIcon; elsewhere only this model holds it.
 class CAlarmTray {
 public:
-    explicit CAlarmTray(std::function<void()> onClick);
+    // The icon's menu: the alarm comes again a few minutes later, or stops.
+    static constexpr int kSnoozeMinutes = 5;
+    static constexpr const char* kSnoozeText = "Snooze 5 Minutes";
+    static constexpr const char* kStopText = "Stop Alarm";
+
+    CAlarmTray(std::function<void()> onClick, std::function<void(int)> onSnooze = nullptr,
+               std::function<void()> onStop = nullptr);
     ~CAlarmTray();
     CAlarmTray(const CAlarmTray&) = delete;
     CAlarmTray& operator=(const CAlarmTray&) = delete;
@@ -84,12 +91,19 @@ public:
     bool HasSystemIcon() const { return m_pIcon != nullptr; }
     // The user clicked the icon.
     void Click();
+    // The texts of the icon's menu, and the user's choice of one (while the
+    // icon is up).
+    std::vector<std::string> GetMenuTexts() const;
+    void ChooseFromMenu(int index);
 
 private:
     void OnPeriod();
     void ShowPhase();
 
     std::function<void()> m_onClick;
+    std::function<void(int)> m_onSnooze;
+    std::function<void()> m_onStop;
+    std::unique_ptr<QMenu> m_pMenu;
     CQBXFrame::TrayIconCallback m_callback = nullptr;
     LONG* m_pCounter = nullptr;
     std::string m_strTip;

@@ -195,6 +195,34 @@ TEST_F(CalendarDesk, AnAlarmComesAtItsTimeAndAClickOnTheIconTurnsItOff)
     EXPECT_EQ(Aliases("SystemExclamation"), 3);
 }
 
+TEST_F(CalendarDesk, TheIconsMenuSnoozesTheAlarmForFiveMinutesOrStopsIt)
+{
+    const CQBXID id = FileTask(At(9, 0), "Standup")->GetID();
+    SetNow(9, 0, 1);
+    Pass(quillbox::CCalendarDesk::kIdlePeriodMs);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return Desk()->GetTray().IsShown(); }));
+    EXPECT_EQ(Desk()->GetTray().GetMenuTexts(), (std::vector<std::string>{"Snooze 5 Minutes", "Stop Alarm"}));
+
+    Desk()->GetTray().ChooseFromMenu(0);
+    EXPECT_FALSE(Document().GetCalendarManager().IsAlarm());
+    EXPECT_FALSE(Desk()->GetTray().IsShown());
+    ASSERT_NE(TaskOf(id), nullptr);
+    EXPECT_TRUE(TaskOf(id)->GetAlarm()) << "snoozed, not turned off";
+    SetNow(9, 4, 30);
+    for (int i = 0; i < 15; ++i)
+        Pass(quillbox::CCalendarDesk::kIdlePeriodMs);
+    EXPECT_FALSE(Desk()->GetTray().IsShown()) << "not before its five minutes";
+    SetNow(9, 5, 20);
+    for (int i = 0; i < 15 && !Desk()->GetTray().IsShown(); ++i)
+        Pass(quillbox::CCalendarDesk::kIdlePeriodMs);
+    ASSERT_TRUE(Desk()->GetTray().IsShown()) << "again after five minutes";
+    EXPECT_EQ(Document().GetCalendarManager().GetAlarmTaskID(), id);
+
+    Desk()->GetTray().ChooseFromMenu(1);
+    EXPECT_FALSE(Document().GetCalendarManager().IsAlarm());
+    EXPECT_FALSE(Desk()->GetTray().IsShown());
+}
+
 // A sound file of the row's kind in a fresh folder: its path.
 enum class SoundFile { Wave, OtherFormat, TooShort, Missing, Folder };
 
