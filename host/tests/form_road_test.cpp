@@ -7,10 +7,7 @@
 // and Debian's dbfread agrees with its dBASE table.
 #include "host/common/HostOptions.h"
 #include "host/quillbox/ItemPane.h"
-#include "host/quillbox/MainFrame.h"
-#include "host/quillbox/QuillboxApp.h"
-#include "host/tests/desktoptest.h"
-#include "host/tests/hostprocess.h"
+#include "host/tests/desktoproad.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/FormBase.h"
@@ -19,8 +16,6 @@
 #include "itempanes/FormBaseWnd.h"
 #include "itempanes/QBTerView.h"
 #include "platform/gdi/gdi.h"
-#include "platform/ui/prompt.h"
-#include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "selector/SelectorWidget.h"
 #include "tests/support/testfolders.h"
@@ -34,8 +29,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QKeyEvent>
-#include <QMainWindow>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include <filesystem>
@@ -44,7 +37,7 @@
 
 namespace {
 
-using hosttest::ActionOf;
+using hosttest::Qbx;
 using hosttest::InkIn;
 using hosttest::TypeKeys;
 
@@ -56,22 +49,6 @@ struct FieldKind {
 constexpr FieldKind kFields[] = {{"Name", "text"},    {"Count", "number"}, {"Price", "currency"},
                                  {"Colour", "combo"}, {"Done", "check"},   {"Due", "date"}};
 constexpr int kName = 0, kCount = 1, kPrice = 2, kColour = 3, kDone = 4, kDue = 5;
-
-std::string Trimmed(const std::string& out)
-{
-    std::string text = out.substr(out.find(':') + 1);
-    text.erase(text.find_last_not_of("\r\n") + 1);
-    return text;
-}
-
-std::string Qbx(const std::vector<std::string>& args)
-{
-    std::vector<std::string> argv{QBX_PROGRAM};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const std::string out = RunProgram(argv);
-    EXPECT_EQ(out.rfind("0:", 0), 0u) << out;
-    return Trimmed(out);
-}
 
 // The default data file with the database "Stock" and two records; the
 // database's identifier.
@@ -99,36 +76,12 @@ void SaveScreenshot(QWidget& widget, const char* name)
     EXPECT_TRUE(hosttest::SaveScreenshot(widget, QBX_SCREENSHOT_DIR, (prefix + name).c_str()));
 }
 
-class FormRoad : public ::testing::Test {
+class FormRoad : public hosttest::DesktopRoad {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
-    void SetUp() override
-    {
-        m_sDatabase = MakeStock();
-        ASSERT_FALSE(m_sDatabase.empty());
-        ASSERT_TRUE(m_app.InitInstance());
-        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_app.GetMainFrame()));
-        ASSERT_NE(m_pWindow, nullptr);
-        m_pWindow->resize(1000, 640);
-        m_pWindow->show();
-        // Under an X server without a window manager nobody activates it.
-        m_pWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow));
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (m_bQuit)
-            return;
-        m_app.ExitInstance();
-        MSG quit;
-        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    }
-    quillbox::CMainFrame* Frame() { return m_app.GetMainFrame(); }
+    std::string MakeData() override { return MakeStock(); }
     CFormBase* Database()
     {
-        CNode* node = m_app.GetDataFile()->GetDocument().GetNodeByID(CQBXID(m_sDatabase), true, true);
-        return dynamic_cast<CFormBase*>(node);
+        return dynamic_cast<CFormBase*>(Item(m_sItem));
     }
     CDatabaseWnd* FormWindow()
     {
@@ -164,20 +117,6 @@ protected:
         return edit && edit->GetEditor() ? edit->GetEditor()->GetPlainText() : "<none>";
     }
     std::string Stored(int record, int field) { return Database()->GetField(field)->GetDBValue(record).GetCommonValue(false); }
-    void Quit()
-    {
-        QTimer::singleShot(0, m_pWindow, [this] { ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
-        EXPECT_EQ(QApplication::exec(), 0);
-        m_app.ExitInstance();
-        m_bQuit = true;
-    }
-
-    uiqt::CQtFace m_face;
-    ui::CScopedHeadlessPrompt m_prompt;
-    quillbox::CQuillboxApp m_app{quillbox::StartOptions{false}};
-    QMainWindow* m_pWindow = nullptr;
-    std::string m_sDatabase;
-    bool m_bQuit = false;
 };
 
 TEST_F(FormRoad, WhatIsTypedIntoTheFormIsStoredAndReadByCsvAndDbfread)
@@ -274,7 +213,7 @@ TEST_F(FormRoad, WhatIsTypedIntoTheFormIsStoredAndReadByCsvAndDbfread)
     // Fresh processes read what was typed.
     const std::string file = qbxhost::GetDefaultDataFile();
     const std::string folder = testsupport::MakeTempFolder("formroad");
-    Qbx({"export", file, m_sDatabase, "--text", folder + "/stock.csv"});
+    Qbx({"export", file, m_sItem, "--text", folder + "/stock.csv"});
     // The dates as the user's short layout writes them, read back by Python's.
     const std::string csv = RunProgram(
         {QBX_PYTHON3, "-c",
@@ -286,7 +225,7 @@ TEST_F(FormRoad, WhatIsTypedIntoTheFormIsStoredAndReadByCsvAndDbfread)
          "    print('|'.join(row))\n",
          folder + "/stock.csv"});
     EXPECT_EQ(csv, "0:Name|Count|Price|Colour|Done|Due\nBolt M8|12|3.45|green|1|2026-03-05\nNut|7||blue||\n");
-    Qbx({"export", file, m_sDatabase, folder + "/stock.dbf"});
+    Qbx({"export", file, m_sItem, folder + "/stock.dbf"});
     const std::string dbf = RunProgram({QBX_PYTHON3, "-c",
                                         "import sys\n"
                                         "from dbfread import DBF\n"

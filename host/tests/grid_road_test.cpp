@@ -1,0 +1,199 @@
+// A database made by qbx, shown in grid mode by the desktop program
+// offscreen: its cells by kind, edits typed into the table (text, a number
+// with letters after it, a number past single precision, a combo text not
+// listed, a tick) stored into the records, a sort by a title after which
+// clearing and colouring reach the records the rows show, a copy pasted
+// back leaving no stray item; in fresh processes Python's csv reads the
+// values from qbx's delimited export and qbx tree lists the items.
+#include "host/common/HostOptions.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/tests/desktoproad.h"
+#include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBValue.h"
+#include "corestore/kinds/FormBase.h"
+#include "itempanes/ElementFrame.h"
+#include "itempanes/GridWnd.h"
+#include "platform/ui/bcgp.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hosttest::Qbx;
+
+constexpr int kName = 0, kCount = 1, kPrice = 2, kColour = 3, kDone = 4, kDue = 5;
+
+// The default data file with the database "Parts" of three records; its
+// identifier.
+std::string MakeParts()
+{
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    Qbx({"new", file});
+    const std::string db = Qbx({"add", file, "--kind", "database", "--caption", "Parts"});
+    const char* fields[][2] = {{"Name", "text"},   {"Count", "number"}, {"Price", "currency"},
+                               {"Colour", "combo"}, {"Done", "check"},   {"Due", "date"}};
+    for (const auto& field : fields) {
+        std::vector<std::string> args{"field", file, db, "--kind", field[1], "--caption", field[0]};
+        if (std::string(field[1]) == "combo")
+            args.insert(args.end(), {"--choices", "red|green|blue"});
+        Qbx(args);
+    }
+    Qbx({"record", file, db, "Name=Bolt", "Count=3", "Colour=green", "Done=1"});
+    Qbx({"record", file, db, "Name=Nut", "Count=7"});
+    Qbx({"record", file, db, "Name=Axle", "Count=1"});
+    return db;
+}
+
+class GridRoad : public hosttest::DesktopRoad {
+protected:
+    std::string MakeData() override { return MakeParts(); }
+    CDataBaseNode* Database()
+    {
+        return dynamic_cast<CDataBaseNode*>(Item(m_sItem));
+    }
+    CGridWnd* GridWindow()
+    {
+        CDataBaseNode* base = Database();
+        return base ? dynamic_cast<CGridWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*base)) : nullptr;
+    }
+    QTableView* Table()
+    {
+        CGridWnd* wnd = GridWindow();
+        CBCGGridView* view = wnd ? wnd->GetGridView() : nullptr;
+        return view && view->GetGrid() ? qobject_cast<QTableView*>(uiqt::GetWidget(*view->GetGrid())) : nullptr;
+    }
+    QModelIndex At(int row, int column) { return Table()->model()->index(row, column); }
+    void Click(int row, int column)
+    {
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {}, Table()->visualRect(At(row, column)).center());
+        QCoreApplication::processEvents();
+    }
+    // A click, F2, the keys, Enter: the editor Qt gives the cell.
+    void Type(int row, int column, const QString& keys)
+    {
+        Click(row, column);
+        QTest::keyClick(Table(), Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, nullptr);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        QTest::keyClicks(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    std::string Stored(int record, int field) { return Database()->GetField(field)->GetDBValue(record).GetCommonValue(false); }
+    void Command(UINT id)
+    {
+        GridWindow()->SendMessage(WM_COMMAND, id, 0);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(GridRoad, EditsSortsClearsAndCopiesReachTheRecordsAndQbxReadsThem)
+{
+    ASSERT_NE(Database(), nullptr);
+    Database()->SetGridMode(true);
+    ASSERT_TRUE(Frame()->SelectNode(Database()->GetID()));
+    QCoreApplication::processEvents();
+    ASSERT_NE(GridWindow(), nullptr) << "the database opens in its grid";
+    QTableView* table = Table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isVisible());
+    ASSERT_EQ(table->model()->rowCount(), 3);
+    ASSERT_EQ(table->model()->columnCount(), 6);
+    EXPECT_EQ(table->model()->headerData(kPrice, Qt::Horizontal).toString(), "Price");
+
+    // The cells by kind.
+    EXPECT_EQ(At(0, kName).data().toString(), "Bolt");
+    EXPECT_EQ(At(1, kCount).data().toString().toStdString(), Database()->GetField(kCount)->GetDBValue(1).GetCommonValue(false));
+    EXPECT_EQ(At(0, kColour).data().toString(), "green");
+    EXPECT_EQ(At(0, kDone).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(At(1, kDone).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(At(0, kDue).flags() & Qt::ItemIsEditable);
+
+    // Edits: text, a number with letters after it, one past single
+    // precision, a combo text that is not listed, a tick.
+    Type(0, kName, "Bolt M8");
+    Type(0, kCount, "12abc");
+    Type(1, kPrice, "16777217.25");
+    Type(2, kColour, "purple");
+    EXPECT_TRUE(table->model()->setData(At(1, kDone), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(Stored(0, kName), "Bolt M8");
+    EXPECT_EQ(Stored(0, kCount), "12");
+    double price = 0;
+    Database()->GetField(kPrice)->GetDBValue(1).GetFloatValue(price);
+    EXPECT_EQ(price, 16777217.25);
+    EXPECT_EQ(Database()->GetField(kColour)->GetDBValue(2).GetComboValue(), -1);
+    EXPECT_EQ(Stored(1, kDone), "1");
+    EXPECT_EQ(At(0, kCount).data().toString().toStdString(), Stored(0, kCount)) << "the cell shows what is stored";
+
+    // A click on the title sorts by names: Axle, Bolt M8, Nut.
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(kName) + 10, header->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(At(0, kName).data().toString(), "Axle");
+    ASSERT_EQ(At(1, kName).data().toString(), "Bolt M8");
+    // Clearing the first row's count (the delete dialog's preset) clears
+    // Axle's, the third record.
+    Click(0, kCount);
+    m_prompt.QueueDialogScript([](CDialog&) { return IDOK; });
+    Command(CGridWnd::ID_GRID_DELETE);
+    EXPECT_EQ(Stored(2, kCount), "");
+    EXPECT_EQ(Stored(0, kCount), "12");
+    // Colouring the second row's name colours Bolt's, the first record.
+    Click(1, kName);
+    CBCGPColorMenuButton::SetColorByCmdID(CGridWnd::ID_BK_COLOR, RGB(255, 220, 0));
+    Command(CGridWnd::ID_BK_COLOR);
+    EXPECT_TRUE(Database()->GetField(kName)->GetDBValue(0).GetIncludeBackColor());
+    EXPECT_EQ(Database()->GetField(kName)->GetDBValue(0).GetBackColor(), RGB(255, 220, 0));
+    EXPECT_FALSE(Database()->GetField(kName)->GetDBValue(2).GetIncludeBackColor());
+    Click(2, kDue);
+    const QImage picture = table->viewport()->grab().toImage();
+    const QRect coloured = table->visualRect(At(1, kName));
+    EXPECT_EQ(QColor(picture.pixel(coloured.right() - 2, coloured.top() + 2)), QColor(255, 220, 0));
+
+    // Nut's name copied and pasted over Axle's: same kind, one value.
+    Click(2, kName);
+    Command(ID_EDIT_COPY);
+    Click(0, kName);
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(Stored(2, kName), "Nut");
+    EXPECT_EQ(At(0, kName).data().toString(), "Nut");
+    EXPECT_TRUE(hosttest::MessageBoxTexts(m_prompt).empty());
+    Quit();
+
+    // Fresh processes read what was typed; the tree holds the database and
+    // the notes of a new file, no copy left behind.
+    const std::string file = qbxhost::GetDefaultDataFile();
+    const std::string folder = testsupport::MakeTempFolder("gridroad");
+    Qbx({"export", file, m_sItem, "--text", folder + "/parts.csv"});
+    const std::string csv = RunProgram({QBX_PYTHON3, "-c",
+                                        "import csv, sys\n"
+                                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+                                        "    print('|'.join(row[:5]))\n",
+                                        folder + "/parts.csv"});
+    EXPECT_EQ(csv, "0:Name|Count|Price|Colour|Done\nBolt M8|12||green|1\nNut|7|16777217.25||1\nNut||||\n");
+    std::string tree = RunProgram({QBX_PROGRAM, "tree", file});
+    tree = std::regex_replace(tree, std::regex("\\{[-0-9A-F]+\\}"), "{}");
+    EXPECT_EQ(tree, "0:File {} \n  Database {} Parts\n    Database Record {} Bolt M8\n    Database Record {} Nut\n"
+                    "    Database Record {} Nut\n");
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
