@@ -391,8 +391,12 @@ void CBCGGridView::RebuildGrid()
             const CDBField* field = database->GetField(j);
             grid->InsertColumn(j, field ? field->GetCaption() : std::string(), field ? field->GetSizeInGrid() : 0);
         }
-        for (int r = 0; r < database->GetCountRecord(); ++r)
-            grid->AddRow(BuildRow(*database, r), TRUE);
+        // A row is built when the grid first needs it: a large database
+        // opens as fast as its first screen.
+        grid->AddRowsLater(database->GetCountRecord(), [this](int record) -> CBCGPGridRow* {
+            CDataBaseNode* shown = GetDatabase();
+            return shown && record < shown->GetCountRecord() ? BuildRow(*shown, record) : nullptr;
+        });
         CQBX* qbx = database->GetQBX();
         grid->SetReadOnly(database->IsReadOnly() || (qbx && qbx->IsReadOnlyMode()));
     }
@@ -411,6 +415,9 @@ void CBCGGridView::InsertRecordRow(int record)
     }
     if (record < 0 || record >= database->GetCountRecord())
         return;
+    // The rows not built yet know their records by number, which the new
+    // record shifts.
+    grid->MakeAllRows();
     grid->InsertRowAfter(record - 1, BuildRow(*database, record), TRUE);
 }
 

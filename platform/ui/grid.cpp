@@ -243,9 +243,9 @@ CBCGPGridRow* CBCGPGridCtrl::CreateRow(int columns)
     return row;
 }
 
-void CBCGPGridCtrl::TakeRow(CBCGPGridRow* row)
+void CBCGPGridCtrl::TakeRow(CBCGPGridRow* row) const
 {
-    row->m_pGrid = this;
+    row->m_pGrid = const_cast<CBCGPGridCtrl*>(this);
     // A row shorter than the grid gets plain cells up to its width.
     while (row->GetItemCount() < GetColumnCount())
         row->AddItem(new CBCGPGridItem);
@@ -259,6 +259,7 @@ int CBCGPGridCtrl::AddRow(CBCGPGridRow* row, BOOL redraw)
     TakeRow(row);
     row->m_nIndex = GetRowCount();
     m_rows.emplace_back(row);
+    m_later.push_back(-1);
     Tell(Change::RowsInserted, row->m_nIndex, 1);
     return row->m_nIndex;
 }
@@ -272,6 +273,7 @@ int CBCGPGridCtrl::InsertRowAfter(int position, CBCGPGridRow* row, BOOL redraw)
     TakeRow(taken.get());
     const int index = position + 1;
     m_rows.insert(m_rows.begin() + index, std::move(taken));
+    m_later.insert(m_later.begin() + index, -1);
     Renumber(index);
     if (m_current.m_nRow >= index)
         ++m_current.m_nRow;
@@ -285,9 +287,31 @@ int CBCGPGridCtrl::InsertRowAfter(int position, CBCGPGridRow* row, BOOL redraw)
     return index;
 }
 
+void CBCGPGridCtrl::AddRowsLater(int count, RowMaker maker)
+{
+    if (count <= 0 || !maker)
+        return;
+    // One maker at a time: the rows of the one before are made first.
+    MakeAllRows();
+    m_maker = std::move(maker);
+    const int first = GetRowCount();
+    m_rows.resize(m_rows.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_later.push_back(i);
+    Tell(Change::RowsInserted, first, count);
+}
+
+void CBCGPGridCtrl::MakeAllRows() const
+{
+    for (int i = 0; i < GetRowCount(); ++i)
+        GetRow(i);
+}
+
 void CBCGPGridCtrl::RemoveAll()
 {
     m_rows.clear();
+    m_later.clear();
+    m_maker = nullptr;
     m_current = {};
     m_selection.clear();
     Tell(Change::Reset);
@@ -296,14 +320,28 @@ void CBCGPGridCtrl::RemoveAll()
 void CBCGPGridCtrl::Renumber(int from)
 {
     for (int i = std::max(0, from); i < GetRowCount(); ++i)
-        m_rows[static_cast<std::size_t>(i)]->m_nIndex = i;
+        if (CBCGPGridRow* row = m_rows[static_cast<std::size_t>(i)].get())
+            row->m_nIndex = i;
 }
 
 CBCGPGridRow* CBCGPGridCtrl::GetRow(int row) const
 {
     if (row < 0 || row >= GetRowCount())
         return nullptr;
-    return m_rows[static_cast<std::size_t>(row)].get();
+    const auto at = static_cast<std::size_t>(row);
+    if (!m_rows[at] && m_later[at] >= 0 && m_maker) {
+        CBCGPGridRow* made = m_maker(m_later[at]);
+        if (!made) {
+            made = new CBCGPGridRow;
+            for (int i = 0; i < GetColumnCount(); ++i)
+                made->AddItem(new CBCGPGridItem);
+        }
+        TakeRow(made);
+        made->m_nIndex = row;
+        m_rows[at].reset(made);
+        m_later[at] = -1;
+    }
+    return m_rows[at].get();
 }
 
 CBCGPGridItem* CBCGPGridCtrl::GetItem(int row, int column) const
@@ -445,18 +483,37 @@ void CBCGPGridCtrl::Sort()
 {
     if (m_nSortColumn < 0 || m_rows.empty())
         return;
+    MakeAllRows();
     // The current cell and the selection follow their rows.
     CBCGPGridRow* current = GetCurSelRow();
     std::vector<std::pair<CBCGPGridRow*, CBCGPGridRange>> selected;
     for (const CBCGPGridRange& range : m_selection)
         if (range.m_nTopRow == range.m_nBottomRow)
             selected.emplace_back(GetRow(range.m_nTopRow), range);
+    // Each cell's text is made once: a sort of many rows compares it often.
     const int column = m_nSortColumn;
     const bool ascending = m_bAscending;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
-        const int order = CompareItems(a->GetItem(column), b->GetItem(column));
+    struct Key {
+        std::string text;
+        const CBCGPGridItem* item;
+        std::unique_ptr<CBCGPGridRow> row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_rows.size());
+    for (std::unique_ptr<CBCGPGridRow>& row : m_rows) {
+        const CBCGPGridItem* item = row->GetItem(column);
+        keys.push_back(Key{item ? item->FormatItem() : std::string(), item, std::move(row)});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        const bool textual = a.item && b.item && std::holds_alternative<std::string>(a.item->GetValue()) &&
+                             std::holds_alternative<std::string>(b.item->GetValue());
+        const int order = textual ? CompareTexts(a.text, b.text) : CompareItems(a.item, b.item);
         return ascending ? order < 0 : order > 0;
     });
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        m_rows[i] = std::move(keys[i].row);
+        m_later[i] = -1;
+    }
     Renumber(0);
     if (current)
         m_current.m_nRow = current->m_nIndex;

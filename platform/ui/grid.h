@@ -242,6 +242,15 @@ public:
     // Takes the row and puts it behind the row at position (-1: first);
     // its index, -1 (and the row deleted) for a position outside the rows.
     int InsertRowAfter(int position, CBCGPGridRow* row, BOOL redraw = TRUE);
+    // Rows made when first needed: count rows at the end, which the maker
+    // gives by their number among these (0 the first) when GetRow, the
+    // face or a sort first needs each; the grid takes each row made (a null
+    // one becomes a row of plain empty cells).
+    using RowMaker = std::function<CBCGPGridRow*(int)>;
+    void AddRowsLater(int count, RowMaker maker);
+    // Makes every row not made yet (before the numbers the maker knows
+    // change).
+    void MakeAllRows() const;
     // Removes and deletes every row.
     void RemoveAll();
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
@@ -282,7 +291,9 @@ public:
     // The user clicked the column's title: sorted by it, or the other way
     // round when it is sorted by it; nothing without BCGP_GRID_HEADER_SORT.
     void ToggleSortColumn(int column);
-    // Orders two cells for the sort: below 0 when a goes first.
+    // Orders two cells for the sort, below 0 when a goes first; two text
+    // values are ordered by their shown texts, ASCII letters without case,
+    // without asking it.
     virtual int CompareItems(const CBCGPGridItem* a, const CBCGPGridItem* b) const;
 
     void SetReadOnly(BOOL readOnly = TRUE);
@@ -318,7 +329,7 @@ protected:
 private:
     void Tell(Change change, int first = 0, int second = 0);
     void Renumber(int from);
-    void TakeRow(CBCGPGridRow* row);
+    void TakeRow(CBCGPGridRow* row) const;
     CBCGPGridRange Clip(CBCGPGridRange range) const;
     void Sort();
 
@@ -327,7 +338,11 @@ private:
         int width = 0;
     };
     std::vector<Column> m_columns;
-    std::vector<std::unique_ptr<CBCGPGridRow>> m_rows;
+    // A row not made yet is null, with its number for the maker beside it
+    // (-1 for a row made).
+    mutable std::vector<std::unique_ptr<CBCGPGridRow>> m_rows;
+    mutable std::vector<int> m_later;
+    RowMaker m_maker;
     CBCGPGridItemID m_current;
     std::vector<CBCGPGridRange> m_selection;
     bool m_bHeader = false;

@@ -213,3 +213,40 @@ TEST(BCGPGrid, CellKindsShowTheirValues)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BCGPGrid, RowsAddedForLaterAreMadeWhenFirstNeededWithTheirOwnNumbers)
+{
+    CBCGPGridCtrl grid;
+    grid.InsertColumn(0, "n", 40);
+    std::vector<int> made;
+    grid.AddRowsLater(5, [&](int i) {
+        made.push_back(i);
+        if (i == 3)
+            return static_cast<CBCGPGridRow*>(nullptr);
+        CBCGPGridRow* row = grid.CreateRow(1);
+        row->GetItem(0)->SetValue(std::string(1, static_cast<char>('e' - i)), FALSE);
+        row->SetData(static_cast<DWORD_PTR>(i));
+        return row;
+    });
+    EXPECT_EQ(grid.GetRowCount(), 5);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(grid.GetItem(4, 0)->FormatItem(), "a");
+    EXPECT_EQ(made, (std::vector<int>{4}));
+    // A row put before them moves them down; each keeps its number.
+    grid.InsertRowAfter(0, grid.CreateRow(1));
+    EXPECT_EQ(grid.GetRow(2)->GetData(), 1u);
+    EXPECT_EQ(grid.GetRow(2)->GetRowId(), 2);
+    EXPECT_EQ(grid.GetRow(5)->GetData(), 4u);
+    EXPECT_EQ(made, (std::vector<int>{4, 1}));
+    // A row the maker does not give is an empty one; a sort makes them all.
+    EXPECT_EQ(grid.GetItem(4, 0)->FormatItem(), "");
+    grid.SetSortColumn(0, FALSE);
+    EXPECT_EQ(made.size(), 5u);
+    EXPECT_EQ(grid.GetItem(0, 0)->FormatItem(), "e");
+    for (int i = 0; i < grid.GetRowCount(); ++i)
+        EXPECT_EQ(grid.GetRow(i)->GetRowId(), i);
+}
+
+}  // namespace
