@@ -1126,7 +1126,15 @@ bool CGridWnd::PasteElement(COleDataObject& data, CDataBaseNode& target, int row
     if (!data.IsDataAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_ELEMENT)))
         return false;
     CNodeVector pasted;
-    const int count = clipboard.PasteAsNodes(&data, &target, pasted, false, 0);
+    int count = 0;
+    try {
+        count = clipboard.PasteAsNodes(&data, &target, pasted, false, 0);
+    } catch (const CQBXException&) {
+        // Damaged data: as if the format were not offered.
+        for (CNode* node : pasted)
+            DeleteLoose(qbx, node);
+        return false;
+    }
     bool done = false;
     auto* source = count == 1 && !pasted.empty() ? dynamic_cast<CDataBaseNode*>(pasted.front()) : nullptr;
     CBCGGridView* view = GetGridView();
@@ -1175,13 +1183,46 @@ bool CGridWnd::PasteText(COleDataObject& data, CDataBaseNode& target, int row, i
         Tell(kNotUtf8Message);
         return true;
     }
+    return PasteCells(target, row, column, CellsOf(text));
+}
+
+bool CGridWnd::PasteSelectorTexts(COleDataObject& data, CDataBaseNode& target, int row, int column)
+{
+    CQBX* qbx = target.GetQBX();
+    if (!qbx)
+        return false;
+    CClipboardManager& clipboard = qbx->GetClipboardManager();
+    if (!data.IsDataAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_SELECTOR_COLUMN)) &&
+        !data.IsDataAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_SELECTOR_CELL)))
+        return false;
+    std::vector<std::string> texts;
+    try {
+        if (!clipboard.PasteAsColumnOrCell(&data, texts) || texts.empty())
+            return false;
+    } catch (const CQBXException&) {
+        // Damaged data: as if the format were not offered.
+        return false;
+    }
+    // A Selector's column or cell: one text a row, down from the target.
+    std::vector<std::vector<std::string>> cells;
+    for (std::string& text : texts) {
+        if (!IsValidUtf8(text)) {
+            Tell(kNotUtf8Message);
+            return true;
+        }
+        cells.push_back({std::move(text)});
+    }
+    return PasteCells(target, row, column, cells);
+}
+
+bool CGridWnd::PasteCells(CDataBaseNode& target, int row, int column, const std::vector<std::vector<std::string>>& cells)
+{
     CBCGGridView* view = GetGridView();
     CQBGridCtrl* grid = view ? view->GetGrid() : nullptr;
     if (!grid)
         return false;
     // The block is cut to the grid: what lies right of the last column or
     // below the last row is left out.
-    const std::vector<std::vector<std::string>> cells = CellsOf(text);
     const int rows = std::min<int>(static_cast<int>(cells.size()), grid->GetRowCount() - row);
     int columns = 0;
     for (int i = 0; i < rows; ++i)
@@ -1229,6 +1270,8 @@ void CGridWnd::OnEditPaste()
         return;
     }
     if (firstRow >= 0 && firstColumn >= 0) {
+        if (PasteSelectorTexts(data, *target, firstRow, firstColumn))
+            return;
         if (PasteElement(data, *target, firstRow, firstColumn))
             return;
         if (PasteText(data, *target, firstRow, firstColumn))

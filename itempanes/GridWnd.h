@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDataBaseNode;
 class CDBField;
@@ -203,6 +204,11 @@ private:
     void OnAfterElemPropertyChanged(int property, CNode* node);
     bool PasteElement(COleDataObject& data, CDataBaseNode& target, int row, int column);
     bool PasteText(COleDataObject& data, CDataBaseNode& target, int row, int column);
+    // A Selector grid's column or cell copy.
+    bool PasteSelectorTexts(COleDataObject& data, CDataBaseNode& target, int row, int column);
+    // Lines of cells into text fields from the cell on, cut to the grid;
+    // false, nothing changed, when a column of the block is not a text field.
+    bool PasteCells(CDataBaseNode& target, int row, int column, const std::vector<std::vector<std::string>>& cells);
     bool IsCommandEnabled() const;
 
     CGridFrame* m_pGridFrame = nullptr;

@@ -633,3 +633,48 @@ TEST_F(GridCopies, ACutWhoseCopyFailedClearsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridCopies, ASelectorColumnOrCellFillsTheFieldsCellsDownFromTheTarget)
+{
+    CGridWnd* target = OpenGrid();
+    ASSERT_NE(target, nullptr);
+    CQBGridCtrl* grid = target->GetGridView()->GetGrid();
+    CClipboardManager& clipboard = Doc().GetClipboardManager();
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+        CClipboardManager::FormatIndex format;
+        int row, column;
+        std::vector<std::string> names;
+        bool layoutMessage;
+    };
+    const Case cases[] = {
+        {"a column longer than the room", {"a", "b", "c", "d"}, CClipboardManager::CF_QBX_SELECTOR_COLUMN, 1, 0,
+         {"Ann", "a", "b"}, false},
+        {"a cell", {"z"}, CClipboardManager::CF_QBX_SELECTOR_CELL, 2, 0, {"Ann", "Cy", "z"}, false},
+        {"a column into a number field", {"5", "6"}, CClipboardManager::CF_QBX_SELECTOR_COLUMN, 0, 1,
+         {"Ann", "Cy", "Bo"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int r = 0; r < 3; ++r)
+            Set(0, r, [&](CDBValue& v) { v.SetValue(std::string(r == 0 ? "Ann" : r == 1 ? "Cy" : "Bo"), true); });
+        target->GetGridView()->RebuildGrid();
+        ASSERT_TRUE(clipboard.Copy(c.texts, clipboard.GetFormat(c.format)));
+        const std::size_t prompts = Prompts().size();
+        grid->SetCurSel(CBCGPGridItemID(c.row, c.column));
+        target->OnEditPaste();
+        std::vector<std::string> names;
+        for (int r = 0; r < 3; ++r) {
+            names.push_back(Text(0, r));
+            EXPECT_EQ(grid->GetItem(r, 0)->FormatItem(), names.back());
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(Number(1, 0), 1.0);
+        EXPECT_EQ(Prompts().size() > prompts, c.layoutMessage);
+    }
+}
+
+}  // namespace

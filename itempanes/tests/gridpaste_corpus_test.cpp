@@ -1,0 +1,38 @@
+// The grid paste fuzz target's corpus replayed through its body: every seed and
+// every finding kept there must paste into the grid cleanly.
+#include "fuzz/gridpaste_exercise.h"
+
+#include "tests/support/corpusfiles.h"
+#include "tests/support/testfolders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::CorpusFile;
+
+constexpr const char* kTargets[] = {"gridpaste"};
+
+std::vector<CorpusFile> Files()
+{
+    return testsupport::CorpusFiles(QBX_FUZZ_CORPUS_DIR, kTargets);
+}
+
+class GridPasteCorpus : public ::testing::TestWithParam<CorpusFile> {};
+
+TEST_P(GridPasteCorpus, PastesCleanly)
+{
+    const CorpusFile& f = GetParam();
+    std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/" + f.target + "/" + f.name);
+    EXPECT_TRUE(ExerciseGridPaste(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+TEST(GridPasteCorpusFolders, HoldSeeds)
+{
+    std::string missing;
+    EXPECT_TRUE(testsupport::HasFilesForEveryTarget(Files(), kTargets, &missing)) << missing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GridPasteCorpus, ::testing::ValuesIn(Files()), testsupport::CorpusFileName());
+
+}  // namespace
