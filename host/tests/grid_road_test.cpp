@@ -197,3 +197,68 @@ TEST_F(GridRoad, EditsSortsClearsAndCopiesReachTheRecordsAndQbxReadsThem)
 }
 
 }  // namespace
+
+namespace {
+
+// The same program with a database of 100,000 records added in the
+// program (qbx would add them one process each).
+class LargeGridRoad : public hosttest::DesktopRoad {
+protected:
+    std::string MakeData() override
+    {
+        const std::string file = qbxhost::GetDefaultDataFile();
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        Qbx({"new", file});
+        const std::string db = Qbx({"add", file, "--kind", "database", "--caption", "Many"});
+        Qbx({"field", file, db, "--kind", "text", "--caption", "Name"});
+        Qbx({"field", file, db, "--kind", "number", "--caption", "Number"});
+        return db;
+    }
+};
+
+TEST_F(LargeGridRoad, AHundredThousandRecordsScrollToTheirEndAndBack)
+{
+    auto* database = dynamic_cast<CDataBaseNode*>(Item(m_sItem));
+    ASSERT_NE(database, nullptr);
+    constexpr int kRecords = 100000;
+    while (database->GetCountRecord() < kRecords)
+        database->AddRecord();
+    CDBField* name = database->GetField(0);
+    for (int r = 0; r < kRecords; ++r) {
+        CDBValue value = name->GetDBValue(r);
+        value.SetValue("record " + std::to_string(r + 1), true);
+        name->SetDBValue(r, value);
+    }
+    database->SetGridMode(true);
+    ASSERT_TRUE(Frame()->SelectNode(database->GetID()));
+    QCoreApplication::processEvents();
+    auto* wnd = dynamic_cast<CGridWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*database));
+    ASSERT_NE(wnd, nullptr);
+    CQBGridCtrl* grid = wnd->GetGridView()->GetGrid();
+    auto* table = qobject_cast<QTableView*>(uiqt::GetWidget(*grid));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->model()->rowCount(), kRecords);
+    const std::string prefix = qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen" ? "gridroad_" : "gridroad_x11_";
+    auto shows = [&](int row) {
+        QCoreApplication::processEvents();
+        const QRect at = table->visualRect(table->model()->index(row, 0));
+        if (!table->viewport()->rect().contains(at))
+            return false;
+        return hosttest::InkIn(table->viewport()->grab().toImage(), at) > 10 &&
+               table->model()->index(row, 0).data().toString() == QString("record %1").arg(row + 1);
+    };
+    EXPECT_TRUE(shows(0));
+    // To the end by Ctrl+End, as the user goes there, and back by Ctrl+Home.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetCurSelItemID().m_nRow, kRecords - 1);
+    EXPECT_TRUE(shows(kRecords - 1));
+    EXPECT_FALSE(shows(0));
+    EXPECT_TRUE(hosttest::SaveScreenshot(*m_pWindow, QBX_SCREENSHOT_DIR, (prefix + "end.png").c_str()));
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->GetCurSelItemID().m_nRow, 0);
+    EXPECT_TRUE(shows(0));
+    EXPECT_TRUE(hosttest::SaveScreenshot(*m_pWindow, QBX_SCREENSHOT_DIR, (prefix + "start.png").c_str()));
+}
+
+}  // namespace
