@@ -16,6 +16,7 @@
 #include "platform/ui/bcgp.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/oledata.h"
 #include "platform/ui/resources.h"
@@ -26,6 +27,7 @@
 #include "widgetkit/ColorMenuButton.h"
 
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <mutex>
 
@@ -1041,6 +1043,28 @@ void CGridWnd::SaveContent()
         return;
     std::lock_guard<std::recursive_mutex> lock(database->GetMutex());
     view->StoreColumnWidths();
+}
+
+BOOL CGridWnd::PreTranslateMessage(MSG* message)
+{
+    if (message && message->message == WM_KEYDOWN) {
+        const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+        const WPARAM key = message->wParam;
+        std::function<void()> command;
+        if ((control && key == 'C') || (control && key == VK_INSERT))
+            command = [this] { OnEditCopy(); };
+        else if ((control && key == 'X') || (shift && key == VK_DELETE))
+            command = [this] { OnEditCut(); };
+        else if ((control && key == 'V') || (shift && key == VK_INSERT))
+            command = [this] { OnEditPaste(); };
+        else if (!control && !shift && key == VK_DELETE)
+            command = [this] { OnGridDelete(); };
+        if (command) {
+            command();
+            return TRUE;
+        }
+    }
+    return CElementWnd::PreTranslateMessage(message);
 }
 
 void CGridWnd::OnGridDelete()

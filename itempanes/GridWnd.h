@@ -189,6 +189,10 @@ public:
     BOOL CreatePopupMenu(CMenu& menu) override;
     void OnEventEnd(const CQBEvent* event) override;
 
+    // The edit keys: Ctrl+C (Ctrl+Insert) copies, Ctrl+X (Shift+Delete) cuts,
+    // Ctrl+V (Shift+Insert) pastes, Delete asks what to delete.
+    BOOL PreTranslateMessage(MSG* message) override;
+
     void OnGridDelete();
     // False when nothing went onto the clipboard.
     bool OnEditCopy();

@@ -4,6 +4,7 @@
 // quits it as the user does. Include after defining QBX_PROGRAM.
 #pragma once
 
+#include "host/common/HostOptions.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/desktoptest.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,16 @@ inline std::string Qbx(const std::vector<std::string>& args)
     std::string text = out.substr(out.find(':') + 1);
     text.erase(text.find_last_not_of("\r\n") + 1);
     return text;
+}
+
+// The default data file made anew by qbx (one a test before goes); its path.
+inline std::string NewDefaultDataFile()
+{
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::filesystem::remove(file);
+    Qbx({"new", file});
+    return file;
 }
 
 class DesktopRoad : public ::testing::Test {

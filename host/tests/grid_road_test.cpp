@@ -13,6 +13,12 @@
 #include "corestore/kinds/FormBase.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/GridWnd.h"
+#include "corestore/managers/ClipboardManager.h"
+#include "corestore/managers/UndoManager.h"
+#include "selector/SelectorWidget.h"
+#include "selector/SelectorWnd.h"
+#include "widgetkit/ChoiceDialogs.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/bcgp.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -27,6 +33,7 @@
 #include <QtTest/QTest>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -41,9 +48,7 @@ constexpr int kName = 0, kCount = 1, kPrice = 2, kColour = 3, kDone = 4, kDue = 
 // identifier.
 std::string MakeParts()
 {
-    const std::string file = qbxhost::GetDefaultDataFile();
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    Qbx({"new", file});
+    const std::string file = hosttest::NewDefaultDataFile();
     const std::string db = Qbx({"add", file, "--kind", "database", "--caption", "Parts"});
     const char* fields[][2] = {{"Name", "text"},   {"Count", "number"}, {"Price", "currency"},
                                {"Colour", "combo"}, {"Done", "check"},   {"Due", "date"}};
@@ -168,11 +173,13 @@ TEST_F(GridRoad, EditsSortsClearsAndCopiesReachTheRecordsAndQbxReadsThem)
     const QRect coloured = table->visualRect(At(1, kName));
     EXPECT_EQ(QColor(picture.pixel(coloured.right() - 2, coloured.top() + 2)), QColor(255, 220, 0));
 
-    // Nut's name copied and pasted over Axle's: same kind, one value.
+    // Nut's name copied and pasted over Axle's by the keys: same kind, one
+    // value.
     Click(2, kName);
-    Command(ID_EDIT_COPY);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     Click(0, kName);
-    Command(ID_EDIT_PASTE);
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
     EXPECT_EQ(Stored(2, kName), "Nut");
     EXPECT_EQ(At(0, kName).data().toString(), "Nut");
     EXPECT_TRUE(hosttest::MessageBoxTexts(m_prompt).empty());
@@ -206,9 +213,7 @@ class LargeGridRoad : public hosttest::DesktopRoad {
 protected:
     std::string MakeData() override
     {
-        const std::string file = qbxhost::GetDefaultDataFile();
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        Qbx({"new", file});
+        const std::string file = hosttest::NewDefaultDataFile();
         const std::string db = Qbx({"add", file, "--kind", "database", "--caption", "Many"});
         Qbx({"field", file, db, "--kind", "text", "--caption", "Name"});
         Qbx({"field", file, db, "--kind", "number", "--caption", "Number"});
@@ -259,6 +264,156 @@ TEST_F(LargeGridRoad, AHundredThousandRecordsScrollToTheirEndAndBack)
     EXPECT_EQ(grid->GetCurSelItemID().m_nRow, 0);
     EXPECT_TRUE(shows(0));
     EXPECT_TRUE(hosttest::SaveScreenshot(*m_pWindow, QBX_SCREENSHOT_DIR, (prefix + "start.png").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// A topic shown in the Selector as a grid of three rows of three cells,
+// and a database in grid mode of one text field and three records.
+class SelectorGridCopies : public hosttest::DesktopRoad {
+protected:
+    std::string MakeData() override
+    {
+        const std::string file = hosttest::NewDefaultDataFile();
+        m_sSheet = Qbx({"add", file, "--kind", "topic", "--caption", "Sheet"});
+        for (const char* caption : {"a\t1\tx", "b\t2\ty", "c\t3\tz"})
+            m_rows.push_back(Qbx({"add", file, "--kind", "note", "--caption", caption, "--text", "-", "--parent", m_sSheet}));
+        const std::string db = Qbx({"add", file, "--kind", "database", "--caption", "Names"});
+        Qbx({"field", file, db, "--kind", "text", "--caption", "Name"});
+        for (const char* name : {"Ann", "Cy", "Bo"})
+            Qbx({"record", file, db, std::string("Name=") + name});
+        return db;
+    }
+    void SetUp() override
+    {
+        hosttest::DesktopRoad::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m_pTree = Frame()->GetItemTree();
+        ASSERT_NE(m_pTree, nullptr);
+        ASSERT_TRUE(Selector().Expand(CQBXID(m_sSheet), false));
+    }
+    CSelectorWnd& Selector() { return m_pTree->GetSelector(); }
+    CElement* Row(int i) { return dynamic_cast<CElement*>(Item(m_rows[static_cast<std::size_t>(i)])); }
+    std::vector<std::string> Captions()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < 3; ++i)
+            out.push_back(Row(i)->GetCaption());
+        return out;
+    }
+    // The row current in the column, the key pressed in the Selector with
+    // the dialog's choice (0: no dialog expected).
+    void Key(int row, int column, Qt::Key key, UINT choice)
+    {
+        ASSERT_GE(Selector().MakeCurrent(Row(row)->GetID(), true), 0);
+        Selector().SetCurrentColumn(column);
+        if (choice)
+            m_prompt.QueueDialogScript([choice](CDialog& dialog) {
+                if (auto* item = dynamic_cast<CButton*>(dialog.GetDlgItem(CColumnModeDlg::kItemId)))
+                    item->SetCheck(BST_UNCHECKED);
+                dynamic_cast<CButton*>(dialog.GetDlgItem(choice))->SetCheck(BST_CHECKED);
+                return IDOK;
+            });
+        m_pTree->setFocus();
+        QTest::keyClick(m_pTree, key, key == Qt::Key_Delete ? Qt::NoModifier : Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    CUndoManager& Undo() { return m_app.GetDataFile()->GetDocument().GetUndoManager(); }
+
+    std::string m_sSheet;
+    std::vector<std::string> m_rows;
+    CSelectorWidget* m_pTree = nullptr;
+};
+
+TEST_F(SelectorGridCopies, ColumnsAndCellsGoByTheKeysEachOneUndoStepAndIntoADatabaseGrid)
+{
+    struct Step {
+        const char* name;
+        int row, column;
+        Qt::Key key;
+        UINT choice;
+        std::vector<std::string> after;
+        std::size_t steps;   // undo steps it adds
+    };
+    const std::vector<std::string> start{"a\t1\tx", "b\t2\ty", "c\t3\tz"};
+    const Step steps[] = {
+        {"copy a column", 1, 1, Qt::Key_C, CColumnModeDlg::kColumnId, start, 0},
+        {"paste it after the first", 0, 0, Qt::Key_V, 0, {"a\t1\t1\tx", "b\t2\t2\ty", "c\t3\t3\tz"}, 1},
+        {"copy a cell", 2, 3, Qt::Key_C, CColumnModeDlg::kCellId, {"a\t1\t1\tx", "b\t2\t2\ty", "c\t3\t3\tz"}, 0},
+        {"paste it into another", 0, 1, Qt::Key_V, 0, {"a\tz\t1\tx", "b\t2\t2\ty", "c\t3\t3\tz"}, 1},
+        {"cut a cell", 1, 2, Qt::Key_X, CColumnModeDlg::kCellId, {"a\tz\t1\tx", "b\t2\t\ty", "c\t3\t3\tz"}, 1},
+        {"cut a column", 0, 2, Qt::Key_X, CColumnModeDlg::kColumnId, {"a\tz\tx", "b\t2\ty", "c\t3\tz"}, 1},
+        {"delete a cell", 2, 1, Qt::Key_Delete, CColumnModeDlg::kCellId, {"a\tz\tx", "b\t2\ty", "c\t\tz"}, 1},
+        {"delete a column", 0, 1, Qt::Key_Delete, CColumnModeDlg::kColumnId, {"a\tx", "b\ty", "c\tz"}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::size_t before = Undo().GetUndoList().size();
+        Key(step.row, step.column, step.key, step.choice);
+        EXPECT_EQ(Captions(), step.after);
+        EXPECT_EQ(Undo().GetUndoList().size(), before + step.steps);
+    }
+    // Each step undoes alone, back to the start.
+    for (std::size_t i = 0; i < 6; ++i)
+        ASSERT_TRUE(Undo().Undo(false)) << i;
+    EXPECT_EQ(Captions(), start);
+
+    // The first column copied from the Selector fills the database's field.
+    Key(0, 0, Qt::Key_C, CColumnModeDlg::kColumnId);
+    auto* database = dynamic_cast<CDataBaseNode*>(Item(m_sItem));
+    ASSERT_NE(database, nullptr);
+    database->SetGridMode(true);
+    ASSERT_TRUE(Frame()->SelectNode(database->GetID()));
+    QCoreApplication::processEvents();
+    auto* wnd = dynamic_cast<CGridWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*database));
+    ASSERT_NE(wnd, nullptr);
+    CQBGridCtrl* grid = wnd->GetGridView()->GetGrid();
+    auto* table = qobject_cast<QTableView*>(uiqt::GetWidget(*grid));
+    ASSERT_NE(table, nullptr);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    std::vector<std::string> names;
+    for (int r = 0; r < 3; ++r)
+        names.push_back(database->GetField(0)->GetDBValue(r).GetMsgValue().GetPlainText());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(table->model()->index(2, 0).data().toString(), "c");
+}
+
+TEST_F(SelectorGridCopies, TheCommandsStatesAsTheRowsAllow)
+{
+    CElement* sheet = dynamic_cast<CElement*>(Item(m_sSheet));
+    ASSERT_NE(sheet, nullptr);
+    struct Case {
+        const char* name;
+        int format;      // the Selector format on the clipboard
+        int row;         // -1: the first row of the Selector
+        bool readOnly;   // the grid's topic
+        bool copy, cut, paste;
+    };
+    CClipboardManager& clipboard = m_app.GetDataFile()->GetDocument().GetClipboardManager();
+    const Case cases[] = {
+        {"a grid row, a column on the clipboard", CClipboardManager::CF_QBX_SELECTOR_COLUMN, 1, false, true, true, true},
+        {"a grid row, a cell on the clipboard", CClipboardManager::CF_QBX_SELECTOR_CELL, 2, false, true, true, true},
+        {"a read-only grid", CClipboardManager::CF_QBX_SELECTOR_CELL, 1, true, true, true, false},
+        {"the first row", CClipboardManager::CF_QBX_SELECTOR_COLUMN, -1, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(clipboard.Copy(std::vector<std::string>{"p"}, clipboard.GetFormat(
+                                                                      static_cast<CClipboardManager::FormatIndex>(c.format))));
+        ASSERT_TRUE(sheet->SetReadOnly(c.readOnly) || !c.readOnly);
+        if (c.row >= 0)
+            ASSERT_GE(Selector().MakeCurrent(Row(c.row)->GetID(), true), 0);
+        else
+            ASSERT_GE(Selector().MakeCurrent(0), 0);
+        EXPECT_EQ(Selector().CanCopyCut(false), c.copy);
+        EXPECT_EQ(Selector().CanCopyCut(true), c.cut);
+        EXPECT_EQ(Selector().CanPaste(CSelectorWnd::kCmdPaste), c.paste);
+        sheet->SetReadOnly(false);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -274,6 +275,22 @@ public:
     }
     // The grid drops its window before it goes, so it is whole here.
     ~CGridPeer() override { m_grid.SetChangeListener(nullptr); }
+
+protected:
+    // The edit commands' keys go to the window layer's one door (the grid
+    // window takes them); Qt's own copy would pass the program's clipboard by.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_pView.data() && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+                key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Delete)) {
+                DeliverKey(GetHandle(), *key);
+                return true;
+            }
+        }
+        return CQtPeer::eventFilter(watched, event);
+    }
 
 private:
     void ConnectSelection()
