@@ -8,6 +8,7 @@
 #include "host/common/HostOptions.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/tests/desktoproad.h"
+#include "corestore/kinds/CompressedImage.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/FormBase.h"
@@ -18,6 +19,7 @@
 #include "selector/SelectorWidget.h"
 #include "selector/SelectorWnd.h"
 #include "widgetkit/ChoiceDialogs.h"
+#include "wintools/DIB.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/bcgp.h"
 #include "tests/support/testfolders.h"
@@ -112,6 +114,20 @@ protected:
 TEST_F(GridRoad, EditsSortsClearsAndCopiesReachTheRecordsAndQbxReadsThem)
 {
     ASSERT_NE(Database(), nullptr);
+    // qbx makes no image field: one is added here, with a picture in the
+    // second record.
+    CDBField* photo = Database()->AddField(static_cast<NODETYPE>(18));
+    photo->SetCaption("Photo");
+    {
+        CDIBitmap dib;
+        dib.Create(4, 4, 24);
+        dib.Fill(CRect(0, 0, 4, 4), RGB(200, 30, 30));
+        CCompressedImage image;
+        ASSERT_TRUE(image.CreateFromDIB(dib, CCompressedImage::PNG_IMAGE, 100, false));
+        CDBValue value = photo->GetDBValue(1);
+        value.SetValue(image, true);
+        photo->SetDBValue(1, value);
+    }
     Database()->SetGridMode(true);
     ASSERT_TRUE(Frame()->SelectNode(Database()->GetID()));
     QCoreApplication::processEvents();
@@ -120,7 +136,28 @@ TEST_F(GridRoad, EditsSortsClearsAndCopiesReachTheRecordsAndQbxReadsThem)
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->isVisible());
     ASSERT_EQ(table->model()->rowCount(), 3);
-    ASSERT_EQ(table->model()->columnCount(), 6);
+    ASSERT_EQ(table->model()->columnCount(), 7);
+    // The image's icon in the square at the left of its cell, nothing right
+    // of it (the icon's frame is navy).
+    {
+        constexpr int kPhoto = 6;
+        table->scrollTo(At(1, kPhoto));
+        QCoreApplication::processEvents();
+        const QRect cell = table->visualRect(At(1, kPhoto));
+        const QImage shot = table->viewport()->grab().toImage();
+        auto navy = [&](int left, int right) {
+            int n = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = left; x <= right; ++x)
+                    n += QColor(shot.pixel(x, y)) == QColor(0, 0, 128) ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(navy(cell.left(), cell.left() + cell.height()), 20);
+        EXPECT_EQ(navy(cell.left() + cell.height() + 1, cell.right()), 0);
+        EXPECT_FALSE(At(1, kPhoto).flags() & Qt::ItemIsEditable);
+        EXPECT_FALSE(At(0, kPhoto).flags() & Qt::ItemIsEditable);
+        table->scrollTo(At(0, kName));
+    }
     EXPECT_EQ(table->model()->headerData(kPrice, Qt::Horizontal).toString(), "Price");
 
     // The cells by kind.
