@@ -40,6 +40,7 @@
 #include "platform/gdi/afxgdi.h"
 #include "platform/mfcfile/afxfile.h"
 #include "platform/plannerui/plannerstorage.h"
+#include "platform/ui/bcgpdraw.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/printinfo.h"
@@ -170,31 +171,6 @@ public:
     // The manager every planner uses; SetInstance(null) restores ours.
     static CBCGPPlannerVisualManager& GetInstance();
     static void SetInstance(CBCGPPlannerVisualManager* manager);
-};
-
-// Filling and shading with GDI calls only (a gradient in bands, a shadow
-// of blended pixels), as the box drawing asks.
-class CBCGPDrawManager {
-public:
-    explicit CBCGPDrawManager(CDC& dc) : m_dc(dc) {}
-    // From the start colour to the finish colour in horizontal bands, top
-    // to bottom (horizontal TRUE), or in vertical bands left to right; the
-    // first and last percentages of the way stay flat in their colour.
-    void FillGradient(const CRect& rect, COLORREF start, COLORREF finish, BOOL horizontal = TRUE, int startFlat = 0,
-                      int endFlat = 0);
-    // A soft shadow depth pixels wide below the rectangle and, with right,
-    // at its right, from the darkest (min brightness percent) next to it to
-    // the lightest (max) at its outer edge, blended into what lies there.
-    // The saved bitmaps are not kept here (nothing is restored later); the
-    // base colour CLR_DEFAULT (all bits set) is black.
-    void DrawShadow(const CRect& rect, int depth, int minBrightness = 100, int maxBrightness = 50,
-                    CBitmap* saveBottom = nullptr, CBitmap* saveRight = nullptr, COLORREF base = 0xFFFFFFFF,
-                    BOOL right = TRUE);
-    // The colour percent of the way from a to b.
-    static COLORREF PixelAlpha(COLORREF a, COLORREF b, int percent);
-
-private:
-    CDC& m_dc;
 };
 
 class CBCGPPlannerManagerCtrl;

@@ -133,52 +133,6 @@ void CBCGPPlannerVisualManager::GetAppointmentColors(bool selected, bool, DWORD,
 
 COLORREF CBCGPPlannerVisualManager::GetTimeTextColor(bool) const { return BCGP_PLANNER_DEFAULT_COLOR; }
 
-// ---- Draw manager ------------------------------------------------------------------------
-
-COLORREF CBCGPDrawManager::PixelAlpha(COLORREF a, COLORREF b, int percent)
-{
-    auto mix = [percent](int x, int y) { return static_cast<BYTE>(x + (y - x) * percent / 100); };
-    return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
-}
-
-void CBCGPDrawManager::FillGradient(const CRect& rect, COLORREF start, COLORREF finish, BOOL horizontal, int startFlat,
-                                    int endFlat)
-{
-    const int length = horizontal ? rect.Height() : rect.Width();
-    if (length <= 0)
-        return;
-    const int flatStart = length * std::clamp(startFlat, 0, 100) / 100;
-    const int flatEnd = length * std::clamp(endFlat, 0, 100) / 100;
-    const int ramp = std::max(1, length - flatStart - flatEnd);
-    // Bands of a few pixels keep the number of fills small.
-    int from = 0;
-    while (from < length) {
-        const int to = std::min(length, from + std::max(1, ramp / 32));
-        const int at = std::clamp(from - flatStart, 0, ramp);
-        const COLORREF c = PixelAlpha(start, finish, at * 100 / ramp);
-        if (horizontal)
-            m_dc.FillSolidRect(CRect(rect.left, rect.top + from, rect.right, rect.top + to), c);
-        else
-            m_dc.FillSolidRect(CRect(rect.left + from, rect.top, rect.left + to, rect.bottom), c);
-        from = to;
-    }
-}
-
-void CBCGPDrawManager::DrawShadow(const CRect& rect, int depth, int minBrightness, int maxBrightness, CBitmap*,
-                                  CBitmap*, COLORREF base, BOOL right)
-{
-    const COLORREF dark = base == 0xFFFFFFFF ? RGB(0, 0, 0) : base;
-    for (int i = 0; i < depth; ++i) {
-        // Brightness 100 leaves what lies there; 0 is the base colour.
-        const int brightness = minBrightness + (maxBrightness - minBrightness) * i / std::max(1, depth - 1);
-        const int alpha = std::clamp(100 - brightness, 0, 100) / 2 + 10;
-        const COLORREF c = PixelAlpha(RGB(255, 255, 255), dark, alpha * (depth - i) / depth);
-        if (right)
-            m_dc.FillSolidRect(CRect(rect.right + i, rect.top + depth, rect.right + i + 1, rect.bottom + i), c);
-        m_dc.FillSolidRect(CRect(rect.left + depth, rect.bottom + i, rect.right + (right ? i + 1 : 0), rect.bottom + i + 1), c);
-    }
-}
-
 // ---- Clock icons -----------------------------------------------------------------------------
 
 bool CBCGPPlannerClockIcons::Initialize()

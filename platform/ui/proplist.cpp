@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 const UINT BCGM_PROPERTY_CHANGED = RegisterWindowMessage("BCGM_PROPERTYCHANGED");
 
@@ -67,6 +68,10 @@ protected:
     {
         if (message == WM_KEYDOWN && m_list.OnEditKey(static_cast<UINT>(wParam)))
             return 0;
+        if (message == EM_SETPASSWORDCHAR) {
+            ModifyStyle(wParam ? 0 : ES_PASSWORD, wParam ? ES_PASSWORD : 0);
+            return 0;
+        }
         const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
         if (message == WM_KILLFOCUS)
             m_list.OnInPlaceFocusLost(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(wParam)));

@@ -25,6 +25,13 @@
 // Told to the list's parent (sent) after an item's value changed.
 extern const UINT BCGM_PROPERTY_CHANGED;
 
+// Messages of the standard controls that the in-place windows of items
+// answer: a slider's position, and the character an edit shows for each
+// one of a password (non-zero makes it a password edit).
+constexpr UINT TBM_GETPOS = WM_USER;
+constexpr UINT TBM_SETPOS = WM_USER + 5;
+constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
+
 class CBCGPPropList;
 
 class CBCGPProp : public CObject {

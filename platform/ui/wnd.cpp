@@ -720,11 +720,18 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CONTEXTMENU: OnContextMenu(FromHandlePermanent(reinterpret_cast<HWND>(wParam)), point); return 0;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HANDLE>(wParam)); return 0;
     case WM_HSCROLL:
-        OnHScroll(LOWORD(wParam), HIWORD(wParam), FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
+    case WM_VSCROLL: {
+        // A control's scrolling is offered back to it first, as MFC reflects it.
+        CWnd* control = FromHandlePermanent(reinterpret_cast<HWND>(lParam));
+        LRESULT result = 0;
+        if (control && control->GetParent() == this && control->OnChildNotify(message, wParam, lParam, &result))
+            return result;
+        if (message == WM_HSCROLL)
+            OnHScroll(LOWORD(wParam), HIWORD(wParam), control);
+        else
+            OnVScroll(LOWORD(wParam), HIWORD(wParam), control);
         return 0;
-    case WM_VSCROLL:
-        OnVScroll(LOWORD(wParam), HIWORD(wParam), FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
-        return 0;
+    }
     case WM_CLOSE: OnClose(); return 0;
     case WM_SETTEXT:
         SetWindowText(lParam ? reinterpret_cast<const char*>(lParam) : "");

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -58,6 +59,20 @@ protected:
     }
 };
 
+// An item whose in-place edit is a password edit, as a password item makes it.
+class CSecretProp : public CBCGPProp {
+public:
+    CSecretProp() : CBCGPProp("Secret", _variant_t("s3cret-word"), "Hidden", 30) {}
+    CWnd* CreateInPlaceEdit(CRect rectEdit, BOOL& defaultFormat) override
+    {
+        CEdit* edit = CBCGPPropList::MakeInPlaceEdit(*m_pWndList, WS_VISIBLE | ES_AUTOHSCROLL, rectEdit, 3);
+        if (edit)
+            edit->SendMessage(EM_SETPASSWORDCHAR, '*');
+        defaultFormat = TRUE;
+        return edit;
+    }
+};
+
 class PropListQt : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
@@ -78,6 +93,8 @@ protected:
         m_name = new CBCGPProp("Name", _variant_t("Größe"), "A text of our own", 20);
         m_group->AddSubItem(m_name);
         m_list.AddProperty(m_group);
+        m_secret = new CSecretProp;
+        m_list.AddProperty(m_secret);
 
         QWidget* host = uiqt::GetWidget(m_host);
         host->show();
@@ -89,6 +106,15 @@ protected:
     {
         QApplication::processEvents();
         return m_widget->grab().toImage();
+    }
+    // The in-place edit on screen, null when none shows.
+    QLineEdit* VisibleEdit() const
+    {
+        for (QLineEdit* found : m_widget->findChildren<QLineEdit*>()) {
+            if (found->isVisible())
+                return found;
+        }
+        return nullptr;
     }
     static QRect Area(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
     QRect NameArea(CBCGPProp* prop) const
@@ -114,6 +140,7 @@ protected:
     CBCGPProp* m_group = nullptr;
     CBCGPProp* m_end = nullptr;
     CBCGPProp* m_name = nullptr;
+    CBCGPProp* m_secret = nullptr;
     QWidget* m_widget = nullptr;
 };
 
@@ -170,11 +197,7 @@ TEST_F(PropListQt, ReturnTakesTheTypedText)
 {
     QTest::mouseClick(m_widget, Qt::LeftButton, Qt::NoModifier, ValueArea(m_name).center());
     QApplication::processEvents();
-    QLineEdit* line = nullptr;
-    for (QLineEdit* found : m_widget->findChildren<QLineEdit*>()) {
-        if (found->isVisible())
-            line = found;
-    }
+    QLineEdit* line = VisibleEdit();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->text(), QString::fromUtf8("Größe"));
     line->selectAll();
@@ -189,10 +212,23 @@ TEST_F(PropListQt, ReturnTakesTheTypedText)
     EXPECT_EQ(m_name->FormatProperty(), "Ελληνικά");
     EXPECT_EQ(m_host.m_changes, std::vector<std::string>{"Name=Ελληνικά"});
     // The edit went with the editing.
-    bool shown = false;
-    for (QLineEdit* found : m_widget->findChildren<QLineEdit*>())
-        shown = shown || found->isVisible();
-    EXPECT_FALSE(shown);
+    EXPECT_EQ(VisibleEdit(), nullptr);
+}
+
+TEST_F(PropListQt, APasswordEditNeverHandsItsTextToTheClipboard)
+{
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::mouseClick(m_widget, Qt::LeftButton, Qt::NoModifier, ValueArea(m_secret).center());
+    QApplication::processEvents();
+    QLineEdit* line = VisibleEdit();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_X, Qt::ControlModifier);
+    QApplication::processEvents();
+    // A cut takes the text away without copying it.
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 }  // namespace
