@@ -1,6 +1,7 @@
 // The peers of dialogs, of the standard controls and of windows of their
 // own drawing.
 #include "platform/gdiqt/gdiqt.h"
+#include "platform/ui/comboex.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtconvert.h"
@@ -32,6 +33,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <functional>
@@ -425,17 +428,90 @@ private:
     QPointer<QListWidget> m_pList;
 };
 
+bool IsOwnerDrawnCombo(const CWnd& window) { return (window.GetStyle() & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+
+// An owner-drawn combo box's entry: the box's own WM_DRAWITEM paints it
+// through the painter.
+void DrawComboEntry(HWND combo, QPainter* painter, const QRect& area, int index, UINT state)
+{
+    CWnd* window = CWnd::FromHandlePermanent(combo);
+    HDC dc = gdi::CreatePainterDC(painter, RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    if (!window || !dc)
+        return;
+    DRAWITEMSTRUCT record;
+    record.CtlType = ODT_COMBOBOX;
+    record.CtlID = window->GetDlgCtrlID();
+    record.itemID = static_cast<UINT>(index);
+    record.itemAction = ODA_DRAWENTIRE;
+    record.itemState = state;
+    record.hwndItem = combo;
+    record.hDC = dc;
+    record.rcItem = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    ::SendMessage(combo, WM_DRAWITEM, record.CtlID, reinterpret_cast<LPARAM>(&record));
+    DeleteDC(dc);
+}
+
+// The entries of an owner-drawn combo box's list, drawn and measured by
+// the box (WM_DRAWITEM, WM_MEASUREITEM).
+class COwnerDrawComboDelegate : public QStyledItemDelegate {
+public:
+    COwnerDrawComboDelegate(HWND combo, QObject* parent) : QStyledItemDelegate(parent), m_hCombo(combo) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        UINT state = 0;
+        if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver))
+            state |= ODS_SELECTED;
+        if (option.state & QStyle::State_HasFocus)
+            state |= ODS_FOCUS;
+        DrawComboEntry(m_hCombo, painter, option.rect, index.row(), state);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize standard = QStyledItemDelegate::sizeHint(option, index);
+        CWnd* window = CWnd::FromHandlePermanent(m_hCombo);
+        if (!window)
+            return standard;
+        MEASUREITEMSTRUCT measure;
+        measure.CtlType = ODT_COMBOBOX;
+        measure.CtlID = window->GetDlgCtrlID();
+        measure.itemID = static_cast<UINT>(index.row());
+        measure.itemHeight = static_cast<UINT>(standard.height());
+        ::SendMessage(m_hCombo, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+        return QSize(std::max(standard.width(), static_cast<int>(measure.itemWidth)),
+                     measure.itemHeight > 0 ? static_cast<int>(measure.itemHeight) : standard.height());
+    }
+
+private:
+    HWND m_hCombo;
+};
+
 // A combo box whose window may paint over the face Qt draws (a flat combo
-// box draws its own frame): after Qt's paint, the window's WM_PAINT.
+// box draws its own frame): after Qt's paint, the window's WM_PAINT. An
+// owner-drawn one shows Qt's frame and arrow and has the box draw the
+// chosen entry in the face.
 class CComboWidget : public QComboBox {
 public:
     explicit CComboWidget(QWidget* parent) : QComboBox(parent) {}
     std::function<void(QPainter&, const QRect&)> m_paintOver;
+    HWND m_hOwnerDrawn = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QComboBox::paintEvent(event);
+        if (m_hOwnerDrawn) {
+            QStylePainter painter(this);
+            QStyleOptionComboBox option;
+            initStyleOption(&option);
+            option.currentText.clear();
+            option.currentIcon = QIcon();
+            painter.drawComplexControl(QStyle::CC_ComboBox, option);
+            const QRect face = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+            DrawComboEntry(m_hOwnerDrawn, &painter, face, currentIndex(),
+                           ODS_COMBOBOXEDIT | (hasFocus() ? ODS_SELECTED | ODS_FOCUS : 0));
+        } else {
+            QComboBox::paintEvent(event);
+        }
         if (m_paintOver) {
             QPainter painter(this);
             m_paintOver(painter, event->rect());
@@ -443,12 +519,37 @@ protected:
     }
 };
 
+// An entry's picture of a combo box with images: its image behind its
+// indent, transparent where the image is.
+QPixmap ComboExPixmap(const CImageList& images, int image, int indent)
+{
+    const CSize size = images.GetImageSize();
+    QImage picture(indent * kComboExIndentStep + size.cx, size.cy, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    std::vector<COLORREF> pixels;
+    std::vector<bool> transparent;
+    if (images.GetImagePixels(image, pixels, transparent)) {
+        for (int y = 0; y < size.cy; ++y) {
+            for (int x = 0; x < size.cx; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * size.cx + x);
+                if (at < pixels.size() && !transparent[at])
+                    picture.setPixelColor(indent * kComboExIndentStep + x, y, ToQColor(pixels[at]));
+            }
+        }
+    }
+    return QPixmap::fromImage(picture);
+}
+
 class CComboPeer : public CQtPeer {
 public:
     CComboPeer(CComboBox& combo, CComboWidget* widget) : CQtPeer(combo, widget, false), m_pCombo(widget)
     {
         widget->m_paintOver = [this](QPainter& painter, const QRect& area) { PaintThroughHandler(painter, area); };
         widget->setMouseTracking(true);
+        if (IsOwnerDrawnCombo(combo)) {
+            widget->m_hOwnerDrawn = combo.GetSafeHwnd();
+            widget->setItemDelegate(new COwnerDrawComboDelegate(combo.GetSafeHwnd(), widget));
+        }
         const DWORD type = combo.GetStyle() & 0x3;
         widget->setEditable(type == CBS_DROPDOWN || type == 0x1);
         // The platform's combo box completes nothing by itself; a window
@@ -537,6 +638,17 @@ protected:
         QSignalBlocker block(m_pCombo);
         m_pCombo->clear();
         m_pCombo->addItems(ToQStrings(model->GetItems()));
+        if (auto* ex = dynamic_cast<CComboBoxEx*>(model); ex && ex->GetImageList() && ex->GetImageList()->IsCreated()) {
+            const CImageList& images = *ex->GetImageList();
+            int widest = images.GetImageSize().cx;
+            for (int i = 0; i < ex->GetCount(); ++i) {
+                if (ex->GetItemImage(i) < 0 && ex->GetItemIndent(i) == 0)
+                    continue;
+                m_pCombo->setItemIcon(i, QIcon(ComboExPixmap(images, ex->GetItemImage(i), ex->GetItemIndent(i))));
+                widest = std::max(widest, ex->GetItemIndent(i) * kComboExIndentStep + images.GetImageSize().cx);
+            }
+            m_pCombo->setIconSize(QSize(widest, images.GetImageSize().cy));
+        }
         m_pCombo->setCurrentIndex(model->GetCurSel());
         if (m_pCombo->isEditable())
             m_pCombo->setEditText(ToQString(model->GetWindowText()));
