@@ -1,14 +1,17 @@
 // Shows the extended list box and the combo list once in a real window
 // (under xvfb-run in the tests) and photographs it into the file given, for
 // people to look at: formatted rows with colours, a bold run, tabs, a
-// colour box and a bitmap, one selected; a combo list with a default.
-// Exits 0 when the picture shows the colour box where it is drawn.
+// colour box and a bitmap, one selected; a combo list with a default; a
+// property list of choices, check boxes, a duration and a password.
+// Exits 0 when the picture shows the colour box where it is drawn and the
+// property list's rows.
 #include "platform/gdi/gdi.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/messages.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "widgetkit/ComboList.h"
+#include "widgetkit/CustomProperties.h"
 #include "widgetkit/XListBox.h"
 
 #include <QApplication>
@@ -31,7 +34,7 @@ public:
     {
         const int frame = GetSystemMetrics(SM_CXDLGFRAME);
         CreateEx(0, WS_POPUP | WS_CAPTION, "Shared lists",
-                 CRect(40, 40, 40 + 520 + 2 * frame, 40 + 220 + GetSystemMetrics(SM_CYCAPTION) + 2 * frame), nullptr, 0);
+                 CRect(40, 40, 40 + 800 + 2 * frame, 40 + 220 + GetSystemMetrics(SM_CYCAPTION) + 2 * frame), nullptr, 0);
     }
 };
 
@@ -87,6 +90,26 @@ int main(int argc, char** argv)
         combo.Add(new CComboListElem(combo.GetCount(), value));
     combo.SetDefault(2);
 
+    CBCGPPropList properties;
+    properties.Create(WS_VISIBLE, CRect(520, 10, 790, 210), &window, 102);
+    properties.EnableHeaderCtrl(FALSE);
+    properties.EnableDescriptionArea();
+    properties.SetVSDotNetLook();
+    auto* view = new CBCGPProp("View", _variant_t("Week"), "Modify type");
+    for (const char* option : {"Day", "Work Week", "Week", "Month"})
+        view->AddOption(option);
+    view->AllowEdit(FALSE);
+    properties.AddProperty(view);
+    auto* reminders = new CCheckBoxProp("Reminders", true, 1);
+    reminders->SetCheckSubItemOnCheck(true);
+    reminders->AddSubItem(new CCheckBoxProp("Sound", TRUE, "Play a sound", 2));
+    reminders->AddSubItem(new CCheckBoxProp("Pop-up", FALSE, "Show a window", 3));
+    reminders->AddSubItem(new CDurationProp("Before", COleDateTimeSpan(0, 0, 15, 0), "How long before", 4));
+    properties.AddProperty(reminders);
+    properties.AddProperty(new CPasswordProp("Password", "s3cret", "Shown as stars", 5));
+    properties.AddProperty(new CBCGPProp("Week numbers", _variant_t(true), "Show week numbers", 6));
+    properties.SetCurSel(view);
+
     QWidget* shown = uiqt::GetWidget(window);
     window.ShowWindow(SW_SHOW);
     Settle(300);
@@ -113,8 +136,20 @@ int main(int argc, char** argv)
             green += qRed(pixel) < 30 && qGreen(pixel) > 140 && qBlue(pixel) < 30;
         }
     }
-    const bool ok = green >= 100;
-    std::printf("lists_showcase: %s (%dx%d), colour box %s\n", argv[1], picture.width(), picture.height(),
-                ok ? "shown" : "missing");
+    // The property list's rows: text on the window colour below each name.
+    int inked = 0;
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    for (int y = 0; y < properties.GetListRect().bottom; ++y) {
+        for (int px = properties.GetPropertyColumnWidth() + 4; px < 250; ++px) {
+            const QPoint at = shown->mapToGlobal(QPoint(520 + px, 10 + y)) - area.topLeft();
+            if (!picture.rect().contains(at))
+                continue;
+            const QRgb pixel = picture.pixel(at);
+            inked += RGB(qRed(pixel), qGreen(pixel), qBlue(pixel)) != background;
+        }
+    }
+    const bool ok = green >= 100 && inked >= 200;
+    std::printf("lists_showcase: %s (%dx%d), colour box %s, property rows %s\n", argv[1], picture.width(),
+                picture.height(), green >= 100 ? "shown" : "missing", inked >= 200 ? "shown" : "missing");
     return ok ? 0 : 1;
 }
