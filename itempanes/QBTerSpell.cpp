@@ -20,6 +20,7 @@
 #include "widgetkit/QBUtils.h"
 #include "widgetkit/Speller.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -77,19 +78,36 @@ UINT MappedChar(WPARAM key)
 
 }  // namespace
 
+// The editor owns its sink and lets the manager go first (ReleaseSnippets):
+// the manager's references only count.
 class CQBTer::CSnippetsSink final : public _ISnippetsMgrEvents {
 public:
     explicit CSnippetsSink(CQBTer& owner) : m_owner(owner) {}
-    BOOL Closed(BSTR phrase) override
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid != IID_IUnknown && iid != IID__ISnippetsMgrEvents) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<_ISnippetsMgrEvents*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_nRefs; }
+    ULONG Release() override { return --m_nRefs; }
+    HRESULT Closed(BSTR phrase) override
     {
         if (!phrase)
-            return m_owner.SNDialogClosed(nullptr);
+            return m_owner.SNDialogClosed(nullptr) ? S_OK : S_FALSE;
         std::string text = BstrToUtf8(phrase);
-        return m_owner.SNDialogClosed(text.c_str());
+        return m_owner.SNDialogClosed(text.c_str()) ? S_OK : S_FALSE;
     }
 
 private:
     CQBTer& m_owner;
+    std::atomic<ULONG> m_nRefs{1};
 };
 
 void CQBTer::CSnippetsDeleter::operator()(CSnipperMgr* manager) const

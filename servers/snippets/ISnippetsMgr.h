@@ -15,9 +15,10 @@ inline constexpr IID IID__ISnippetsMgrEvents = {
     0x9381461B, 0x9C37, 0x4806, {0x98, 0x15, 0x64, 0xB1, 0x1F, 0x78, 0x96, 0x53}};
 
 // The manager's event interface.
-struct _ISnippetsMgrEvents {
-    // The pop-up closed; the phrase chosen, or null when none was.
-    virtual BOOL Closed(BSTR phrase) = 0;
+struct _ISnippetsMgrEvents : IUnknown {
+    // The pop-up closed; the phrase chosen (empty when an empty one was),
+    // or null when none was.
+    virtual HRESULT Closed(BSTR phrase) = 0;
 
 protected:
     ~_ISnippetsMgrEvents() = default;
@@ -66,7 +67,10 @@ struct ISnippetsMgr : IUnknown {
     // The height of the caret's line, for opening above it.
     virtual HRESULT get_LineHeight(unsigned long* height) = 0;
     virtual HRESULT put_LineHeight(unsigned long height) = 0;
-    // The connection point of the events: the sink stays the caller's.
+    // The connection point of the events: a reference to the sink is held
+    // until Unadvise (or the manager's end); the sinks are called in the
+    // order they were advised. E_POINTER for a null sink or cookie,
+    // CONNECT_E_NOCONNECTION for a cookie not advised.
     virtual HRESULT Advise(_ISnippetsMgrEvents* sink, DWORD* cookie) = 0;
     virtual HRESULT Unadvise(DWORD cookie) = 0;
 

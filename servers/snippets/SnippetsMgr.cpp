@@ -1,18 +1,17 @@
 #include "servers/snippets/SnippetsMgr.h"
 
+#include "platform/com/connpoint.h"
 #include "servers/snippets/ISnippetsMgr.h"
 #include "servers/snippets/SnippetsDlg_p.h"
 
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <map>
 #include <new>
 
 namespace snippets {
 namespace {
 
-constexpr HRESULT kNoConnection = static_cast<HRESULT>(0x80040200);   // CONNECT_E_NOCONNECTION
 
 // Every method runs in this: an error of any kind becomes the thread's
 // error information with the server's text and DISP_E_EXCEPTION.
@@ -204,18 +203,8 @@ public:
     {
         return Guarded([&] { return Set(m_dlg.m_nLineHeight, height); });
     }
-    HRESULT Advise(_ISnippetsMgrEvents* sink, DWORD* cookie) override
-    {
-        if (!sink || !cookie)
-            return E_POINTER;
-        *cookie = ++m_nLastCookie;
-        m_sinks[*cookie] = sink;
-        return S_OK;
-    }
-    HRESULT Unadvise(DWORD cookie) override
-    {
-        return m_sinks.erase(cookie) ? S_OK : kNoConnection;
-    }
+    HRESULT Advise(_ISnippetsMgrEvents* sink, DWORD* cookie) override { return m_events.Advise(sink, cookie); }
+    HRESULT Unadvise(DWORD cookie) override { return m_events.Unadvise(cookie); }
 
 private:
     HRESULT Move(long long by)
@@ -269,19 +258,17 @@ private:
     {
         // Held while the sinks run: one of them may release the manager.
         AddRef();
-        const auto sinks = m_sinks;
-        for (const auto& [cookie, sink] : sinks) {
+        m_events.Fire([&](_ISnippetsMgrEvents* sink) {
             BSTR text = phrase ? SysAllocStringUtf8(*phrase) : nullptr;
             sink->Closed(text);
             SysFreeString(text);
-        }
+        });
         Release();
     }
 
     std::atomic<ULONG> m_nRefs{1};
     CSnippetsDlg m_dlg;
-    std::map<DWORD, _ISnippetsMgrEvents*> m_sinks;
-    DWORD m_nLastCookie = 0;
+    CConnectionPoint<_ISnippetsMgrEvents> m_events;
 };
 
 }  // namespace

@@ -25,13 +25,32 @@ std::string Take(BSTR text)
     return out;
 }
 
+// The fixture's own: the point's references only count.
 class CSink : public _ISnippetsMgrEvents {
 public:
-    BOOL Closed(BSTR phrase) override
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid != IID_IUnknown && iid != IID__ISnippetsMgrEvents) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT Closed(BSTR phrase) override
     {
         closed.push_back(phrase ? std::optional(BstrToUtf8(phrase)) : std::nullopt);
-        return TRUE;
+        if (order)
+            order->push_back(this);
+        return S_OK;
     }
+    ULONG refs = 1;
+    std::vector<const CSink*>* order = nullptr;
     std::vector<std::optional<std::string>> closed;
 };
 
@@ -251,6 +270,42 @@ INSTANTIATE_TEST_SUITE_P(
         // Cleared with two candidates on the list: none is taken.
         CloseCase{"clearedWithTwo", [](ISnippetsMgr& m, HWND) { m.ClearPhrases(); }, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Snippets, EverySinkIsToldInTheOrderAdvisedAndHeldUntilUnadvised)
+{
+    CSink second, third;
+    std::vector<const CSink*> order;
+    m_sink.order = second.order = third.order = &order;
+    DWORD secondCookie = 0, thirdCookie = 0;
+    ASSERT_EQ(m_mgr->Advise(&second, &secondCookie), S_OK);
+    ASSERT_EQ(m_mgr->Advise(&third, &thirdCookie), S_OK);
+    EXPECT_EQ(second.refs, 2u);
+    EXPECT_NE(secondCookie, thirdCookie);
+    EXPECT_EQ(m_mgr->Advise(nullptr, &secondCookie), E_POINTER);
+    EXPECT_EQ(m_mgr->Unadvise(thirdCookie + 100), static_cast<HRESULT>(0x80040200));   // CONNECT_E_NOCONNECTION
+
+    Phrases("plum\npear", "p");
+    ASSERT_EQ(m_mgr->Start(m_parent.GetSafeHwnd()), S_OK);
+    ASSERT_EQ(m_mgr->GoBottom(), S_OK);
+    ASSERT_EQ(m_mgr->Stop(TRUE), S_OK);
+    wintypes::PumpMessages();
+    EXPECT_EQ(order, (std::vector<const CSink*>{&m_sink, &second, &third}));
+    for (const CSink* sink : {&m_sink, &second, &third}) {
+        ASSERT_EQ(sink->closed.size(), 1u);
+        EXPECT_EQ(sink->closed[0], std::optional<std::string>("pear"));
+    }
+    EXPECT_EQ(m_mgr->Unadvise(secondCookie), S_OK);
+    EXPECT_EQ(second.refs, 1u);
+    EXPECT_EQ(m_mgr->Unadvise(secondCookie), static_cast<HRESULT>(0x80040200));
+    ASSERT_EQ(m_mgr->Start(m_parent.GetSafeHwnd()), S_OK);
+    ASSERT_EQ(m_mgr->Stop(FALSE), S_OK);
+    wintypes::PumpMessages();
+    EXPECT_EQ(second.closed.size(), 1u);
+    ASSERT_EQ(third.closed.size(), 2u);
+    EXPECT_FALSE(third.closed[1].has_value());
+    EXPECT_EQ(m_mgr->Unadvise(thirdCookie), S_OK);
+    m_sink.order = nullptr;
+}
 
 TEST_F(Snippets, ClearingWithOneCandidateLeftTakesIt)
 {
