@@ -1,6 +1,7 @@
 #include "host/quillbox/MainFrame.h"
 
 #include "host/quillbox/DesktopTools.h"
+#include "host/quillbox/FindDataFilesDlg.h"
 #include "host/quillbox/PrintCommand.h"
 #include "itempanes/ElementWindowContainer.h"
 #include "host/quillbox/PrintPreviewCommand.h"
@@ -220,6 +221,7 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
         ui->Enable(m_pTree && HasMessageSource(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
     });
     MapCommand(ID_SEARCH_FIND_ITEMS, [this] { OnFindItems(); });
+    MapCommand(ID_FILE_FIND_DATA_FILES, [this] { OnFindDataFiles(); });
     MapUpdate(ID_SEARCH_FIND_ITEMS, [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() && m_pSelectorHost ? TRUE : FALSE); });
     MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
     MapCommand(ID_VIEW_STATUS_BAR, [this] { ToggleBar(m_wndStatusBar); });
@@ -454,9 +456,22 @@ void CMainFrame::OnFileOpen()
     query.SetInitialDir(GetProgramSettingsDirectory());
     if (query.Run() == 0)
         return;
+    OpenDataFilePath(query.FileName());
+}
+
+void CMainFrame::OnFindDataFiles()
+{
+    CFindDataFilesDlg dialog(this);
+    if (dialog.DoModal() != IDOK || dialog.GetPicked().empty() || !AskToClose())
+        return;
+    OpenDataFilePath(dialog.GetPicked());
+}
+
+void CMainFrame::OpenDataFilePath(const std::string& path)
+{
     const std::string previous = m_app.GetDataFilePath();
     std::string error;
-    if (!m_app.OpenDataFile(query.FileName(), error)) {
+    if (!m_app.OpenDataFile(path, error)) {
         MessageStop(error);
         // Only the same file, tried again, was closed first: it comes back.
         // Else the file open before is still shown as it was.

@@ -115,6 +115,12 @@ private:
     CNodeIDList PrintedItems() const;
     void OnFileNew();
     void OnFileOpen();
+    // File > Find Data Files...: the file picked there opens (asked first
+    // when the open one changed).
+    void OnFindDataFiles();
+    // Opens the data file; when it does not open, the one open before stays
+    // (or comes back) and the user is told why.
+    void OpenDataFilePath(const std::string& path);
     void OnFileSave();
     void OnFileClose();
     void OnAppAbout();

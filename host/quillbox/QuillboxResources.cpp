@@ -2,6 +2,7 @@
 
 #include "host/quillbox/DataFileMenu.h"
 #include "host/quillbox/DesktopTools.h"
+#include "host/quillbox/FindDataFilesDlg.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/FormItemCommands.h"
 #include "host/quillbox/ItemCommands.h"
@@ -26,6 +27,7 @@ const SStringResource kStrings[] = {
     {AFX_IDS_IDLEMESSAGE, "Ready"},
     {ID_FILE_NEW, "Make a new data file\nNew data file"},
     {ID_FILE_OPEN, "Open a data file\nOpen"},
+    {ID_FILE_FIND_DATA_FILES, "Look for data files on the fixed disks and open one\nFind data files"},
     {ID_FILE_SAVE, "Save the open data file\nSave"},
     {ID_FILE_CLOSE, "Close the open data file\nClose"},
     {ID_FILE_PRINT, "Print the current note through the print dialog\nPrint"},
@@ -100,6 +102,7 @@ MenuTemplate FileMenu()
 {
     std::vector<MenuTemplate> items = {{"&New...", ID_FILE_NEW},
                                        {"&Open...", ID_FILE_OPEN},
+                                       {"Find &Data Files...", ID_FILE_FIND_DATA_FILES},
                                        {"&Save", ID_FILE_SAVE},
                                        {"&Close", ID_FILE_CLOSE},
                                        {"", 0, MF_SEPARATOR}};

@@ -5,6 +5,7 @@
 // no address is set.
 #include "host/common/HostOptions.h"
 #include "host/quillbox/DesktopTools.h"
+#include "host/quillbox/FindDataFilesDlg.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/desktoptest.h"
@@ -15,12 +16,16 @@
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/messages.h"
+#include "servers/alertbox/ISpecWarnings.h"
+#include "servers/seeker/MountTable.h"
+#include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
 
 #include <filesystem>
@@ -31,6 +36,23 @@
 namespace {
 
 using hosttest::ActionOf;
+
+// Offscreen and on an X server, each run's own pictures.
+void SaveScreenshot(QWidget& widget, const char* name)
+{
+    const std::string prefix = qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen" ? "tools_" : "tools_x11_";
+    EXPECT_TRUE(hosttest::SaveScreenshot(widget, QBX_SCREENSHOT_DIR, (prefix + name).c_str()));
+}
+
+// The dark pixels of a picture.
+int InkIn(const QImage& picture)
+{
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+    return ink;
+}
 
 const char* const kProgIds[] = {"Stopwatch.QuillboxTimer", "Ringer.DialerMgr", "Seeker.FileFinder",
                                 "AlertBox.SpecWarnings", "PatchWatch.UpdateMgr"};
@@ -111,10 +133,69 @@ TEST_F(ToolsMenu, TheStopwatchShowsOnce)
     Start();
     Run(quillbox::ID_TOOLS_STOPWATCH);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Shown("Timer").size(), 1u);
+    ASSERT_EQ(Shown("Timer").size(), 1u);
     Run(quillbox::ID_TOOLS_STOPWATCH);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Shown("Timer").size(), 1u);
+    const std::vector<QWidget*> shown = Shown("Timer");
+    ASSERT_EQ(shown.size(), 1u);
+    const QImage picture = shown[0]->grab().toImage();
+    EXPECT_GT(InkIn(picture), 50) << "the time and the buttons are drawn";
+    SaveScreenshot(*shown[0], "stopwatch.png");
+}
+
+TEST_F(ToolsMenu, AWarningSlidesInWithoutTakingTheFocus)
+{
+    Start();
+    m_pWindow->activateWindow();
+    QCoreApplication::processEvents();
+    CComPtr<ISpecWarnings> warnings;
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID("AlertBox.SpecWarnings", &clsid), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ISpecWarnings,
+                               reinterpret_cast<void**>(&warnings)),
+              S_OK);
+    BSTR caption = SysAllocStringUtf8("Quillbox warning");
+    warnings->put_WarningCaption(caption);
+    SysFreeString(caption);
+    ASSERT_EQ(warnings->put_MainWindow(m_pApp->GetMainFrame()->GetSafeHwnd()), S_OK);
+    BSTR text = SysAllocStringUtf8("The backup folder <b>cannot</b> be written.");
+    warnings->AddWarning(text, 1);
+    SysFreeString(text);
+    QWidget* popup = nullptr;
+    wintypes::PumpUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            const std::vector<QWidget*> shown = Shown("Quillbox warning");
+            popup = shown.empty() ? nullptr : shown[0];
+            return popup != nullptr;
+        },
+        10000);
+    ASSERT_NE(popup, nullptr);
+    // All out.
+    int height = 0;
+    wintypes::PumpUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            const bool still = popup->height() == height && height > 30;
+            height = popup->height();
+            return still;
+        },
+        3000);
+    EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
+    // The offscreen platform activates every window it shows; an X server
+    // leaves the focus where it was.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") != "offscreen") {
+        EXPECT_FALSE(popup->isActiveWindow());
+    }
+    const QImage picture = popup->grab().toImage();
+    int background = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            background += picture.pixelColor(x, y) == QColor(228, 244, 255) ? 1 : 0;
+    EXPECT_GT(background, picture.width() * picture.height() / 2);
+    EXPECT_GT(InkIn(picture), 50) << "the text is drawn";
+    SaveScreenshot(*popup, "warning.png");
+    warnings.Release();
 }
 
 TEST_F(ToolsMenu, TheDialerShows)
@@ -123,6 +204,42 @@ TEST_F(ToolsMenu, TheDialerShows)
     Run(quillbox::ID_TOOLS_DIALER);
     QCoreApplication::processEvents();
     EXPECT_EQ(Shown("Dialer").size(), 1u);
+}
+
+TEST_F(ToolsMenu, FindDataFilesListsBothGenerationsAndOpensThePickedOne)
+{
+    const std::string disk = testsupport::MakeTempFolder("disk");
+    std::filesystem::create_directories(disk + "/old/deeper");
+    const std::string current = disk + "/found.wd3";
+    ASSERT_EQ(MakeDataFile(current).rfind("0:", 0), 0u);
+    testsupport::WriteFile(disk + "/old/deeper/earlier.WD2", "QBX WD2.00");
+    testsupport::WriteFile(disk + "/old/notes.txt", "no");
+    std::filesystem::create_symlink(current, disk + "/old/link.wd3");
+    seeker::SetMountTableSource([disk] {
+        return std::vector<seeker::CMountEntry>{{"/dev/sdz1", disk, "ext4", false}, {"server:/x", "/", "nfs4", false}};
+    });
+    Start();
+    std::vector<std::string> found;
+    std::string status;
+    prompt.QueueDialogScript([&](CDialog& shown) {
+        auto& dialog = dynamic_cast<quillbox::CFindDataFilesDlg&>(shown);
+        wintypes::PumpUntil([&] { return dialog.IsFinished(); }, 60000);
+        found = dialog.GetFound();
+        status = dialog.GetDlgItemText(quillbox::CFindDataFilesDlg::kStatusId);
+        auto* list = dynamic_cast<CListBox*>(dialog.GetDlgItem(quillbox::CFindDataFilesDlg::kListId));
+        for (int row = 0; list && row < list->GetCount(); ++row) {
+            std::string text;
+            list->GetText(row, text);
+            if (text == current)
+                list->SetCurSel(row);
+        }
+        return IDOK;
+    });
+    Run(quillbox::ID_FILE_FIND_DATA_FILES);
+    seeker::SetMountTableSource(nullptr);
+    EXPECT_EQ(found, (std::vector<std::string>{current, disk + "/old/deeper/earlier.WD2"}));
+    EXPECT_EQ(status, "2 data files found.");
+    EXPECT_EQ(m_pApp->GetDataFilePath(), current);
 }
 
 TEST_F(ToolsMenu, NoUpdateAddressIsTold)
