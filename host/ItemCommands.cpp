@@ -31,6 +31,7 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/RecycleBinNode.h"
 #include "corestore/kinds/WebPageNode.h"
+#include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/Message.h"
 #include "corestore/texts/TXAttachment.h"
@@ -219,7 +220,7 @@ constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT
                                           {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER},
                                           {"datafile", NT_FILE},         {"report", NT_REPORT},
                                           {"divider", NT_DIVIDER},       {"htmlnote", NT_HTML_NOTE},
-                                          {"webpage", NT_WEB_PAGE}};
+                                          {"webpage", NT_WEB_PAGE},      {"delivery", NT_DELIVERY}};
 
 // A --kind option over a table of kinds: the kinds listed once, in its type name, and a kind the
 // table lacks named in the user's words ("Items of kind 'x' " + refusal).
@@ -444,7 +445,7 @@ public:
             throw CUsageError("A topic has no text: --text is for notes");
         if (m_Type == NT_NOTE && !m_pText->count())
             throw CUsageError("Missing --text");
-        if (m_Type == NT_REPORT && !m_pCaption->count())
+        if ((m_Type == NT_REPORT || m_Type == NT_DELIVERY) && !m_pCaption->count())
             throw CUsageError("Missing --caption");
         if (m_Type == NT_REPORT && m_pText->count())
             throw CUsageError("--text is for notes");
@@ -597,7 +598,7 @@ private:
 };
 
 const CCommandDeclaration kAdd {
-    {"add", "add a topic, a note, a database, a form, an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier",
+    {"add", "add a topic, a note, a database, a form, a delivery (its names from the caption), an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier",
      "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
 
 class CRmCommand : public CCommand {
@@ -1126,6 +1127,8 @@ public:
                 std::printf("%s: %s\n", Shown(pField->GetCaption(), output).c_str(),
                             Shown(SubStringReplace(value, "\r\n", "\n"), output, LineBreaks::Keep).c_str());
             }
+        } else if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(pItem)) {
+            ShowDelivery(*pDelivery, output);
         } else if (auto* pMail = dynamic_cast<CMessage*>(pItem)) {
             // The information is made for the item window, with its line ends.
             std::printf("%s\n", Shown(SubStringReplace(pMail->GetItemInfo(), "\r\n", "\n"), output,
@@ -1136,6 +1139,38 @@ public:
     }
 
 private:
+    // The settings the delivery window edits, a line each.
+    static void ShowDelivery(const CDeliveryNode& delivery, Output output)
+    {
+        auto line = [&](const char* key, const std::string& value) {
+            std::printf("%s: %s\n", key, Shown(SubStringReplace(value, "\r\n", "\n"), output, LineBreaks::Keep).c_str());
+        };
+        auto yes = [](bool on) { return std::string(on ? "yes" : "no"); };
+        line("Title", delivery.GetTitle());
+        line("First name", delivery.GetFirstName());
+        line("Last name", delivery.GetLastName());
+        const std::string* pDefault = delivery.GetDefaultAddress();
+        line("Default address", pDefault ? *pDefault : std::string());
+        for (const std::string& address : delivery.GetAddresses().GetStrings())
+            line("Address", address);
+        line("New mail action", std::to_string(delivery.GetActionForNewMessages()));
+        line("Hours", std::to_string(delivery.GetTodoTimeout()));
+        line("Priority", std::to_string(delivery.GetSortingPriority()));
+        line("Confirmation", std::to_string(delivery.GetSendConfirmation()));
+        line("Account", delivery.GetMailAccount());
+        line("Address book", yes(delivery.GetIncludeToAB()));
+        line("Delivery report", yes(delivery.IsDeliveryReport()));
+        line("Remove lines", yes(delivery.IsRemoveLines()));
+        line("Join", yes(delivery.IsAutoJoinEmail()));
+        line("Attach HTML", yes(delivery.IsAttachHTML()));
+        line("External images", yes(delivery.IsShowExternalImages()));
+        line("Auto confirm", yes(delivery.IsAutoConfirmDelivery()));
+        line("Sound", delivery.GetSoundFile());
+        line("Greeting", delivery.GetGreetingText());
+        line("Ending", delivery.GetEndingText());
+        line("Notes", delivery.GetNotes());
+    }
+
     // The date in local time, a mark when it was no well-formed message,
     // the files it carries by number (as get takes them), and the body.
     static void ShowMail(const CMessage& message, Output output)
@@ -1161,7 +1196,7 @@ private:
     bool m_bRaw = false;
 };
 
-const CCommandDeclaration kShow {{"show", "print an item's caption, and a note's text or a mail item's information, date, files and body",
+const CCommandDeclaration kShow {{"show", "print an item's caption, and a note's text, a delivery's settings or a mail item's information, date, files and body",
                                   "qbx show ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327}",
                                   MakeCommand<CShowCommand>}};
 

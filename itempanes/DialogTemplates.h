@@ -5,6 +5,9 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/wnd.h"
 
+#include <mutex>
+#include <set>
+
 namespace itempanes {
 
 inline DialogTemplate ModalTemplate(int cx, int cy, const char* caption)
@@ -21,6 +24,16 @@ inline DialogTemplate ModalTemplate(int cx, int cy, const char* caption)
 inline void RegisterTemplate(UINT id, const DialogTemplate& dialog)
 {
     RegisterDialogTemplate(RegisterModule("itempanes"), MAKEINTRESOURCE(id), dialog);
+}
+
+// The template the function makes, registered once per process.
+inline void RegisterTemplateOnce(UINT id, DialogTemplate (*make)())
+{
+    static std::mutex mutex;
+    static std::set<UINT> registered;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (registered.insert(id).second)
+        RegisterTemplate(id, make());
 }
 
 }  // namespace itempanes

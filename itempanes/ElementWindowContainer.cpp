@@ -2,15 +2,16 @@
 #include "itempanes/EmailWnd.h"
 
 #include "itempanes/AttachmentWnd.h"
+#include "itempanes/DeliveryWnd.h"
 #include "itempanes/ImageWnd.h"
 #include "itempanes/calendar/CalendarWnd.h"
 #include "itempanes/ReportWnd.h"
 #include "itempanes/ElementPinupWnd.h"
 #include "itempanes/FileLinkWnd.h"
-#include "itempanes/HTMLNoteWnd.h"
 #include "itempanes/FolderLinkWnd.h"
 #include "itempanes/FormBaseWnd.h"
 #include "itempanes/GridWnd.h"
+#include "itempanes/HTMLNoteWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/ShortcutWnd.h"
 
@@ -438,6 +439,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_EMAIL_10:
     case NT_EMAIL_11: wnd = std::make_unique<CEmailWnd>(); break;
     case NT_DB_RECORD: wnd = std::make_unique<CDBRecordWnd>(); break;
+    case NT_DELIVERY: wnd = std::make_unique<CDeliveryWnd>(); break;
     case NT_DATABASE: {
         const auto* form = dynamic_cast<const CFormBase*>(shown);
         if (form && form->GetGridMode())
@@ -446,7 +448,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
             wnd = std::make_unique<CDatabaseWnd>();
         break;
     }
-    // The windows of deliveries, filters, calendars, HTML notes, web
+    // The windows of filters, group deliveries, calendars, HTML notes, web
     // pages, images, reports and OLE objects come with their own classes.
     default: return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "itempanes/FormMenus.h"
 
+#include "corestore/document/QBX.h"
 #include "corestore/tree/Element.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/controls.h"
@@ -51,6 +52,25 @@ int ControlKind(const CWnd& control)
 }
 
 }  // namespace
+
+bool CFormWnd::AppendFindItems(CFindNextInfo& items, std::initializer_list<UINT> ids) const
+{
+    for (UINT id : ids) {
+        CFindNextItem item;
+        item.m_sText = GetDlgItemText(id);
+        item.m_nControlID = id;
+        item.m_bReplaceable = true;
+        items.push_back(item);
+    }
+    return true;
+}
+
+bool CFormWnd::IsFormReadOnly() const
+{
+    const CElement* element = GetElement();
+    const CQBX* doc = GetQBX();
+    return (doc && doc->IsReadOnlyMode()) || (element && element->GetReadOnly() != nullptr);
+}
 
 // ---- Creation ---------------------------------------------------------------------------------
 

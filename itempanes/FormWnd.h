@@ -13,6 +13,8 @@
 #include "corestore/search/SearchFind.h"
 #include "platform/gdi/afxgdi.h"
 
+#include <initializer_list>
+
 class CFormWnd : public CElementWnd {
 public:
     explicit CFormWnd(UINT templateId = 0) : m_nTemplateId(templateId) {}
@@ -28,6 +30,10 @@ public:
 
     // The texts find and replace go through; false when the form has none.
     virtual bool GetFindItems(CFindNextInfo& items);
+    // The texts of the controls, replaceable, in that order; true.
+    bool AppendFindItems(CFindNextInfo& items, std::initializer_list<UINT> ids) const;
+    // The document is in read-only mode or the item is read-only.
+    bool IsFormReadOnly() const;
     // Find and replace over the listed texts; the request's body state is
     // the index of the entry of the last hit.
     virtual bool FindInForm(CSearchFind& request);

@@ -37,6 +37,7 @@ public:
     static constexpr unsigned long DF_AUTO_JOIN_EMAIL = 0x9000010;
     static constexpr unsigned long DF_ATTACH_HTML = 0x9000020;
     static constexpr unsigned long DF_DELIVERY_REPORT = 0x9000040;
+    static constexpr unsigned long DF_SHOW_EXTERNAL_IMAGES = 0x9000100;
     static constexpr unsigned long kDeliveryFlagsGroup = 0x9000000;
 
     CDeliveryNode();
@@ -113,6 +114,8 @@ public:
     void SetAttachHTML(bool on) { SetDeliveryFlag(DF_ATTACH_HTML, on); }
     bool IsDeliveryReport() const { return IsDeliveryFlag(DF_DELIVERY_REPORT); }
     void SetDeliveryReport(bool on) { SetDeliveryFlag(DF_DELIVERY_REPORT, on); }
+    bool IsShowExternalImages() const { return IsDeliveryFlag(DF_SHOW_EXTERNAL_IMAGES); }
+    void SetShowExternalImages(bool on) { SetDeliveryFlag(DF_SHOW_EXTERNAL_IMAGES, on); }
     // The word as stored (group bits included), put in place silently.
     void SetStoredDeliveryFlags(unsigned long word);
     // The extra data of the item tree's block, put in place silently: the

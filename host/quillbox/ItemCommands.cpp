@@ -9,6 +9,7 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Element.h"
+#include "corestore/tree/GridHeader.h"
 #include "foundation/QBXException.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/ItemPane.h"
@@ -51,9 +52,36 @@ std::optional<bool> BodyEncrypted(CNode* node)
 
 }  // namespace
 
+bool CItemCommands::ToggleGridHeader(CNode* item)
+{
+    CElement* element = ElementOf(item);
+    CQBX* doc = element ? element->GetQBX() : nullptr;
+    if (!doc || doc->IsReadOnlyMode() || element->GetReadOnly())
+        return false;
+    if (CGridHeaderNode* header = element->GetGridHeaderNode()) {
+        if (!element->RemoveChild(header))
+            return false;
+        doc->DiscardNewNode(header);
+        return true;
+    }
+    if (!element->IsChildCompatible(NT_GRID_HEADER))
+        return false;
+    CNode* header = doc->CreateNode(NT_GRID_HEADER, true);
+    if (!header)
+        return false;
+    if (element->GetGridHeader().GetTotalSize() == 0)
+        element->GetGridHeader().CreateDefaultEMailGridHeader();
+    if (!element->InsertNode(0, header, 0)) {
+        doc->DiscardNewNode(header);
+        return false;
+    }
+    return true;
+}
+
 CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CItemPane*()> pane)
     : m_current(std::move(current)), m_pane(std::move(pane))
 {
+    MapCommand(ID_ITEM_TOGGLE_GRID_HEADER, [this] { ToggleGridHeader(m_current()); });
     for (int level = 0; level < 4; ++level) {
         const UINT id = ID_ITEM_TODO_LEVEL_FIRST + static_cast<UINT>(level);
         MapCommand(id, [this, level] { OnTodoLevel(level); });

@@ -38,6 +38,10 @@ constexpr UINT ID_ITEM_REMINDER = 40002;
 // The Selector's caption editor on the current item (its commands take it).
 constexpr UINT ID_ITEM_RENAME = 40097;
 constexpr UINT ID_ITEM_INFORMATION = 40450;
+// A mail container's messages as a grid in the Selector or not: its grid
+// header item added or removed (the windows of deliveries and filters send
+// it from their grid check).
+constexpr UINT ID_ITEM_TOGGLE_GRID_HEADER = 42802;
 // The standard edit commands: the focused text control's own undo, else the
 // data file's.
 constexpr UINT ID_EDIT_UNDO = 57643;
@@ -51,6 +55,10 @@ public:
     // Files attached to the item that is not a note: an attachment item (a
     // picture item for pictures) below it for each, in order; the number made.
     static int AttachBelow(CNode& item, const std::vector<std::string>& paths, bool pictures);
+    // Adds the item's grid header item (the default e-mail columns when the
+    // item has none yet) or removes it; false for no item, a read-only one,
+    // or one that takes no header.
+    static bool ToggleGridHeader(CNode* item);
 
 private:
     void OnTodoLevel(int level);

@@ -53,6 +53,8 @@ const SStringResource kStrings[] = {
     {ID_MAIL_RECEIVE_AND_SEND, "Receive the mail of all accounts, then send the chosen e-mail items\nReceive and Send"},
     {ID_MAIL_ACCOUNTS, "Make, change or remove mail accounts\nMail accounts"},
     {ID_MAIL_ENCRYPTION_OPTIONS, "Choose the method and password of encryption\nEncryption options"},
+    // The account box's entry for the default mail account.
+    {609, "Default account"},
 };
 const CStringTable g_strings(kStrings);
 

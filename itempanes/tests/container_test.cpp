@@ -1,11 +1,14 @@
 // The right-hand pane: which siblings a rebuild shows, bands of 40 around
 // the target, saving before the set changes, activation without a rebuild,
 // and the windows of removed items.
+#include "itempanes/DeliveryWnd.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/EmailWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/tests/editor_fixture.h"
 #include "itempanes/tests/window_fixture.h"
+
+#include "corestore/managers/ContextMgr.h"
 
 #include "corestore/tree/GeneralViewData.h"
 #include "platform/ui/controls.h"
@@ -163,11 +166,16 @@ TEST_F(ContainerTest, ARemovedItemTakesItsWindowWithIt)
     EXPECT_FALSE(m_Pane.IsNodeShown(m_pSecond));
 }
 
-TEST_F(ContainerTest, KindsWithoutAWindowOfTheirOwnYetGetNone)
+TEST_F(ContainerTest, EachKindGetsAWindowOfItsOwn)
 {
+    // The captions of deliveries ask the default context.
+    Doc().GetContextManager().GetDefaultContext();
     CNode* delivery = Doc().CreateNode(NT_DELIVERY, true);
     m_File.GetFileItem()->AddNode(delivery);
-    EXPECT_EQ(Container().CreateChildWnd(delivery, 1, nullptr), nullptr);
+    std::unique_ptr<CElementWnd> shown(Container().CreateChildWnd(delivery, 1, nullptr));
+    EXPECT_NE(dynamic_cast<CDeliveryWnd*>(shown.get()), nullptr);
+    shown.reset();
+    shown.reset();
     for (NODETYPE kind : {NT_EMAIL, NT_EMAIL_10, NT_EMAIL_11}) {
         CNode* mail = Doc().CreateNode(kind, true);
         m_File.GetFileItem()->AddNode(mail);

@@ -158,6 +158,14 @@ BOOL CEdit::SetReadOnly(BOOL readOnly)
     return TRUE;
 }
 
+void CEdit::OnKillFocus(CWnd* newFocus)
+{
+    CWnd::OnKillFocus(newFocus);
+    if (CWnd* parent = GetParent())
+        ::SendMessage(parent->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_KILLFOCUS),
+                      reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
 void CEdit::SetLimitText(UINT limit)
 {
     m_nLimit = limit;

@@ -96,6 +96,8 @@ public:
     int TakePassedKeys() { return std::exchange(m_nPassedKeys, 0); }
 
 protected:
+    // Tells the parent, as the platform's edit does (EN_KILLFOCUS).
+    void OnKillFocus(CWnd* newFocus) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override
     {
         (void)key;
