@@ -45,6 +45,17 @@ bool ExerciseFilterRule(const std::uint8_t* data, std::size_t size)
     std::vector<std::string> texts(pieces.begin() + 1, pieces.end());
     if (!Evaluates(rule, texts))
         return false;
+    // The filter window's check: the same answer twice, and a rule it takes
+    // is read by the mailer as a whole.
+    const std::string fault = CFilterRuleParser::Check(rule);
+    if (fault != CFilterRuleParser::Check(rule))
+        return false;
+    if (fault.empty()) {
+        CFilterRuleParser whole(rule, {"text"});
+        whole.Evaluate();
+        if (whole.HasIgnoredTokens())
+            return false;
+    }
     std::vector<std::string> upper;
     for (const std::string& text : texts)
         upper.push_back(MakeUpperText(text));

@@ -33,6 +33,7 @@
 #include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EmailFilterNode.h"
 #include "corestore/mail/Message.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/search/Search.h"
@@ -220,7 +221,8 @@ constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT
                                           {"folderlink", NT_FOLDER_LINK}, {"filemanager", NT_FILE_MANAGER},
                                           {"datafile", NT_FILE},         {"report", NT_REPORT},
                                           {"divider", NT_DIVIDER},       {"htmlnote", NT_HTML_NOTE},
-                                          {"webpage", NT_WEB_PAGE},      {"delivery", NT_DELIVERY}};
+                                          {"webpage", NT_WEB_PAGE},      {"delivery", NT_DELIVERY},
+                                          {"filter", NT_EMAIL_FILTER}};
 
 // A --kind option over a table of kinds: the kinds listed once, in its type name, and a kind the
 // table lacks named in the user's words ("Items of kind 'x' " + refusal).
@@ -445,7 +447,7 @@ public:
             throw CUsageError("A topic has no text: --text is for notes");
         if (m_Type == NT_NOTE && !m_pText->count())
             throw CUsageError("Missing --text");
-        if ((m_Type == NT_REPORT || m_Type == NT_DELIVERY) && !m_pCaption->count())
+        if ((m_Type == NT_REPORT || m_Type == NT_DELIVERY || m_Type == NT_EMAIL_FILTER) && !m_pCaption->count())
             throw CUsageError("Missing --caption");
         if (m_Type == NT_REPORT && m_pText->count())
             throw CUsageError("--text is for notes");
@@ -598,7 +600,7 @@ private:
 };
 
 const CCommandDeclaration kAdd {
-    {"add", "add a topic, a note, a database, a form, a delivery (its names from the caption), an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier",
+    {"add", "add a topic, a note, a database, a form, a delivery (its names from the caption), an e-mail filter, an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier",
      "qbx add ~/notes.wd3 --kind note --caption Roses --text 'Prune in March'", MakeCommand<CAddCommand>}};
 
 class CRmCommand : public CCommand {
@@ -1129,6 +1131,8 @@ public:
             }
         } else if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(pItem)) {
             ShowDelivery(*pDelivery, output);
+        } else if (auto* pFilter = dynamic_cast<CEmailFilterNode*>(pItem)) {
+            ShowFilter(*pFilter, output);
         } else if (auto* pMail = dynamic_cast<CMessage*>(pItem)) {
             // The information is made for the item window, with its line ends.
             std::printf("%s\n", Shown(SubStringReplace(pMail->GetItemInfo(), "\r\n", "\n"), output,
@@ -1169,6 +1173,23 @@ private:
         line("Greeting", delivery.GetGreetingText());
         line("Ending", delivery.GetEndingText());
         line("Notes", delivery.GetNotes());
+    }
+
+    // The rule and what it searches, a line each.
+    static void ShowFilter(const CEmailFilterNode& filter, Output output)
+    {
+        std::printf("Rule: %s\n", Shown(filter.GetText(), output).c_str());
+        std::string fields;
+        const std::pair<unsigned long, const char*> kFields[] = {
+            {CEmailFilterNode::FF_TEST_TO, "To"},           {CEmailFilterNode::FF_TEST_CC, "Cc"},
+            {CEmailFilterNode::FF_TEST_FROM, "From"},       {CEmailFilterNode::FF_TEST_REPLY_TO, "Reply-To"},
+            {CEmailFilterNode::FF_TEST_SUBJECT, "Subject"}, {CEmailFilterNode::FF_TEST_BODY, "Message"}};
+        for (const auto& [flag, name] : kFields)
+            if (filter.IsFilterFlag(flag))
+                fields += std::string(fields.empty() ? "" : " ") + name;
+        std::printf("Fields: %s\n", fields.c_str());
+        std::printf("Contains: %s\n", filter.GetMatchType() == 0 ? "yes" : "no");
+        std::printf("Case: %s\n", filter.IsFilterFlag(CEmailFilterNode::FF_MATCH_CASE) ? "yes" : "no");
     }
 
     // The date in local time, a mark when it was no well-formed message,

@@ -8,6 +8,7 @@
 #include "itempanes/ReportWnd.h"
 #include "itempanes/ElementPinupWnd.h"
 #include "itempanes/FileLinkWnd.h"
+#include "itempanes/FilterWnd.h"
 #include "itempanes/FolderLinkWnd.h"
 #include "itempanes/FormBaseWnd.h"
 #include "itempanes/GridWnd.h"
@@ -440,6 +441,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_EMAIL_11: wnd = std::make_unique<CEmailWnd>(); break;
     case NT_DB_RECORD: wnd = std::make_unique<CDBRecordWnd>(); break;
     case NT_DELIVERY: wnd = std::make_unique<CDeliveryWnd>(); break;
+    case NT_EMAIL_FILTER: wnd = std::make_unique<CFilterWnd>(); break;
     case NT_DATABASE: {
         const auto* form = dynamic_cast<const CFormBase*>(shown);
         if (form && form->GetGridMode())
@@ -448,7 +450,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
             wnd = std::make_unique<CDatabaseWnd>();
         break;
     }
-    // The windows of filters, group deliveries, calendars, HTML notes, web
+    // The windows of group deliveries, calendars, HTML notes, web
     // pages, images, reports and OLE objects come with their own classes.
     default: return nullptr;
     }

@@ -90,6 +90,8 @@ std::size_t CFilterRuleParser::CountOccurrences(const std::string& text, const s
 
 void CFilterRuleParser::AssertOnce(const char* pCondition, int line)
 {
+    if (m_bChecking)
+        return;
     if (std::find(m_Asserted.begin(), m_Asserted.end(), pCondition) != m_Asserted.end())
         return;
     m_Asserted.push_back(pCondition);
@@ -200,6 +202,13 @@ void CFilterRuleParser::Parse()
         stack.push_back({fn, 0, 0});
     };
     auto isNext = [&](CLexNode::Type type) { return Peek() && Peek()->GetType() == type; };
+    // The first fault, at the token where it lies (the rule's end without one).
+    auto fault = [&](const std::string& what) {
+        if (!m_bChecking || !m_csFault.empty())
+            return;
+        const std::size_t at = Peek() ? Peek()->GetStart() : m_csRule.size();
+        m_csFault = what + " at character " + std::to_string(at + 1);
+    };
 
     while (!stack.empty()) {
         Frame& frame = stack.back();
@@ -235,6 +244,8 @@ void CFilterRuleParser::Parse()
                     ++m_nNode;
                 }
                 if (!Peek()) {
+                    if (!m_Tokens.empty())
+                        fault("A word is missing");
                     stack.pop_back();
                     break;
                 }
@@ -247,12 +258,15 @@ void CFilterRuleParser::Parse()
             break;
         case fnPrimary: {
             if (frame.state == 1) {
-                if (isNext(CLexNode::lnBrC))
+                if (isNext(CLexNode::lnBrC)) {
                     ++m_nNode;
-                else if (Peek())
+                } else if (Peek()) {
+                    fault("A \")\" is missing");
                     AssertOnce("CLexNode::lnBrC == pNode->GetType()", __LINE__);
-                else
+                } else {
+                    fault("A \")\" is missing");
                     AssertOnce("NULL != pNode", __LINE__);
+                }
                 stack.pop_back();
                 break;
             }
@@ -266,6 +280,8 @@ void CFilterRuleParser::Parse()
                 call(frame, 1, fnExpression);
                 break;
             }
+            if (pNode->GetType() != CLexNode::lnWord)
+                fault("\"" + pNode->GetText() + "\" stands where a word belongs");
             ++m_nNode;
             if (pNode->GetType() != CLexNode::lnWord) {
                 AssertOnce("FALSE", __LINE__);
@@ -284,7 +300,13 @@ void CFilterRuleParser::Parse()
                     if (ReadsAsNumber(pCount->GetText(), count)) {
                         step.m_eComparison = ComparisonOf(pComparison->GetType());
                         step.m_nCount = count;
+                    } else {
+                        --m_nNode;
+                        fault("A count must be a number");
+                        ++m_nNode;
                     }
+                } else {
+                    fault("A count is missing");
                 }
             }
             m_Program.push_back(std::move(step));
@@ -354,6 +376,21 @@ bool CFilterRuleParser::Run()
     if (m_Stack.size() != 1)
         AssertOnce("1 == m_Stack.size()", __LINE__);
     return m_Stack.back();
+}
+
+std::string CFilterRuleParser::Check(const std::string& rule)
+{
+    CFilterRuleParser parser(rule, {});
+    parser.m_bChecking = true;
+    parser.Tokenize();
+    parser.Parse();
+    if (!parser.m_csFault.empty())
+        return parser.m_csFault;
+    const std::size_t stop =
+        parser.m_nNode < parser.m_Tokens.size() ? parser.m_Tokens[parser.m_nNode].GetStart() : parser.m_nStopPosition;
+    if (stop < rule.size())
+        return "The rule ends at character " + std::to_string(stop + 1) + ": the rest would be ignored";
+    return {};
 }
 
 bool CFilterRuleParser::Evaluate()

@@ -84,6 +84,12 @@ public:
     std::size_t GetStopPosition() const { return m_nStopPosition; }
     bool HasIgnoredTokens() const { return m_nNode < m_Tokens.size(); }
 
+    // Why the rule does not read as a whole (a missing ")", a missing
+    // operand, an operator where a word belongs, a part that would be
+    // ignored), with the character where the fault lies; empty for a rule
+    // that reads as a whole, an empty rule too. Asserts nothing.
+    static std::string Check(const std::string& rule);
+
     // The occurrences of word in text, each search one character after the
     // last find (overlaps count).
     static std::size_t CountOccurrences(const std::string& text, const std::string& word);
@@ -109,4 +115,7 @@ private:
     std::vector<std::string> m_Texts;
     std::size_t m_nStopPosition = 0;
     std::vector<const char*> m_Asserted;
+    // Checking: the first fault is kept here instead of being asserted.
+    bool m_bChecking = false;
+    std::string m_csFault;
 };

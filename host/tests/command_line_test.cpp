@@ -167,7 +167,7 @@ TEST_P(CommandLineTable, ExitCodeAndFirstLine)
 
 const char* const kTopLine = "Quillbox's items in data files, from the command line, without a window.";
 const char* const kAddLine =
-    "add a topic, a note, a database, a form, a delivery (its names from the caption), an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier";
+    "add a topic, a note, a database, a form, a delivery (its names from the caption), an e-mail filter, an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier";
 
 INSTANTIATE_TEST_SUITE_P(
     Qbx, CommandLineTable,
@@ -654,7 +654,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
                                      "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--expanded\n--file\n--help\n--kind\n--parent\n--password-fd\n--password-in-clear\n--text\n--url\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n-u\n"},
-                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\ndelivery\ndivider\nfilelink\nfilemanager\nfolderlink\nform\nhtmlnote\nimage\nnote\nreport\ntask\ntopic\nwebpage\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\ndelivery\ndivider\nfilelink\nfilemanager\nfilter\nfolderlink\nform\nhtmlnote\nimage\nnote\nreport\ntask\ntopic\nwebpage\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "task\ntopic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
                       CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},

@@ -4,6 +4,7 @@
 #include "itempanes/DeliveryWnd.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/EmailWnd.h"
+#include "itempanes/FilterWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/tests/editor_fixture.h"
 #include "itempanes/tests/window_fixture.h"
@@ -175,6 +176,10 @@ TEST_F(ContainerTest, EachKindGetsAWindowOfItsOwn)
     std::unique_ptr<CElementWnd> shown(Container().CreateChildWnd(delivery, 1, nullptr));
     EXPECT_NE(dynamic_cast<CDeliveryWnd*>(shown.get()), nullptr);
     shown.reset();
+    CNode* filter = Doc().CreateNode(NT_EMAIL_FILTER, true);
+    m_File.GetFileItem()->AddNode(filter);
+    shown.reset(Container().CreateChildWnd(filter, 1, nullptr));
+    EXPECT_NE(dynamic_cast<CFilterWnd*>(shown.get()), nullptr);
     shown.reset();
     for (NODETYPE kind : {NT_EMAIL, NT_EMAIL_10, NT_EMAIL_11}) {
         CNode* mail = Doc().CreateNode(kind, true);

@@ -78,6 +78,9 @@ public:
     // Makes the item of that identifier current (the host shows it in the
     // Selector and the pane); false when the host takes no such request.
     virtual bool SelectNode(const CQBXID& /*id*/) { return false; }
+    // Makes a new item of the kind (a delivery, say) where the user works;
+    // false when the host takes no such request.
+    virtual bool CreateItemOfKind(int /*kind*/) { return false; }
     // The document context the host shows; null while there is none.
     virtual CQBXContext* GetCurrentContext() { return nullptr; }
 
