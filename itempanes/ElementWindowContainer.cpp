@@ -12,6 +12,7 @@
 #include "itempanes/FolderLinkWnd.h"
 #include "itempanes/FormBaseWnd.h"
 #include "itempanes/GridWnd.h"
+#include "itempanes/GroupDeliveryWnd.h"
 #include "itempanes/HTMLNoteWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/ShortcutWnd.h"
@@ -442,6 +443,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_DB_RECORD: wnd = std::make_unique<CDBRecordWnd>(); break;
     case NT_DELIVERY: wnd = std::make_unique<CDeliveryWnd>(); break;
     case NT_EMAIL_FILTER: wnd = std::make_unique<CFilterWnd>(); break;
+    case NT_GROUP_DELIVERY: wnd = std::make_unique<CGroupDeliveryWnd>(); break;
     case NT_DATABASE: {
         const auto* form = dynamic_cast<const CFormBase*>(shown);
         if (form && form->GetGridMode())
@@ -450,7 +452,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
             wnd = std::make_unique<CDatabaseWnd>();
         break;
     }
-    // The windows of group deliveries, calendars, HTML notes, web
+    // The windows of calendars, HTML notes, web
     // pages, images, reports and OLE objects come with their own classes.
     default: return nullptr;
     }

@@ -172,6 +172,10 @@ BOOL CParagraphDlg::OnInitDialog()
         m_sFirstLine = FormatInches(-m_Format.dxOffset / 1440.0);
     if (m_dwMask & PFM_RIGHTINDENT)
         m_sRight = FormatInches(m_Format.dxRightIndent / 1440.0);
+    constexpr WORD kIndent = CParsedEdit::PES_NUMBERS | CParsedEdit::PES_FLOATINGPOINT;
+    m_LeftEdit.AttachToDlgItem(kLeftId, this, kIndent);
+    m_RightEdit.AttachToDlgItem(kRightId, this, kIndent);
+    m_FirstLineEdit.AttachToDlgItem(kFirstLineId, this, kIndent | CParsedEdit::PES_SIGNS);
     return CDialog::OnInitDialog();
 }
 

@@ -6,6 +6,8 @@
 // default tab width. User-interface thread only.
 #pragma once
 
+#include "itempanes/ParsedEdit.h"
+
 #include "platform/richedit/richedit.h"
 #include "platform/ui/window.h"
 
@@ -45,6 +47,8 @@ private:
     bool Refuse(const std::string& text, UINT control);
 
     std::string m_sLeft, m_sRight, m_sFirstLine;
+    // The indents take digits and a decimal point; the first line a sign too.
+    CParsedEdit m_LeftEdit, m_RightEdit, m_FirstLineEdit;
     int m_nAlignment = -1;
     PARAFORMAT2 m_Format;
     DWORD m_dwMask;

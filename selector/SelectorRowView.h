@@ -7,18 +7,14 @@
 // tests derive fakes that record the requests. User-interface thread only.
 #pragma once
 
+#include "platform/ui/listviewstates.h"
+
 #include <cstdint>
 #include <vector>
 
 class CSelectorEdit;
 struct HMENU__;
 using HMENU = HMENU__*;
-
-constexpr unsigned LVIS_FOCUSED = 0x0001;
-constexpr unsigned LVIS_SELECTED = 0x0002;
-constexpr unsigned LVNI_ALL = 0x0000;
-constexpr unsigned LVNI_FOCUSED = 0x0001;
-constexpr unsigned LVNI_SELECTED = 0x0002;
 
 // Told of every state change, as the list's item-changed notification.
 class ISelectorRowNotify {

@@ -5,6 +5,7 @@
 #include "itempanes/ElementFrame.h"
 #include "itempanes/EmailWnd.h"
 #include "itempanes/FilterWnd.h"
+#include "itempanes/GroupDeliveryWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/tests/editor_fixture.h"
 #include "itempanes/tests/window_fixture.h"
@@ -180,6 +181,11 @@ TEST_F(ContainerTest, EachKindGetsAWindowOfItsOwn)
     m_File.GetFileItem()->AddNode(filter);
     shown.reset(Container().CreateChildWnd(filter, 1, nullptr));
     EXPECT_NE(dynamic_cast<CFilterWnd*>(shown.get()), nullptr);
+    shown.reset();
+    CNode* group = Doc().CreateNode(NT_GROUP_DELIVERY, true);
+    m_File.GetFileItem()->AddNode(group);
+    shown.reset(Container().CreateChildWnd(group, 1, nullptr));
+    EXPECT_NE(dynamic_cast<CGroupDeliveryWnd*>(shown.get()), nullptr);
     shown.reset();
     for (NODETYPE kind : {NT_EMAIL, NT_EMAIL_10, NT_EMAIL_11}) {
         CNode* mail = Doc().CreateNode(kind, true);

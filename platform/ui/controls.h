@@ -92,6 +92,9 @@ public:
     // before its own editing; a key the window's handlers do not pass on to
     // the edit's own handling is then not typed.
     virtual bool WantsKeysFirst() const { return false; }
+    // The same for the characters typed (WM_CHAR): a character the window's
+    // handlers do not pass on to the edit's own handling is not typed.
+    virtual bool WantsCharsFirst() const { return false; }
     // Keys passed on to the edit's own handling since the last call.
     int TakePassedKeys() { return std::exchange(m_nPassedKeys, 0); }
 
@@ -101,6 +104,13 @@ protected:
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override
     {
         (void)key;
+        (void)repeat;
+        (void)flags;
+        ++m_nPassedKeys;
+    }
+    void OnChar(UINT ch, UINT repeat, UINT flags) override
+    {
+        (void)ch;
         (void)repeat;
         (void)flags;
         ++m_nPassedKeys;

@@ -1,5 +1,8 @@
 #include "platform/ui/listctrl.h"
 
+#include "platform/ui/keyboard.h"
+#include "platform/wintypes/sysmetrics.h"
+
 #include <algorithm>
 #include <strings.h>
 
@@ -186,8 +189,58 @@ void CListCtrl::NotifyClick(UINT code, CPoint point)
     pParent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&click));
 }
 
-void CListCtrl::OnLButtonDown(UINT, CPoint point)
+UINT CListCtrl::GetItemState(int item, UINT mask) const
 {
+    return Within(item, m_items.size()) ? m_items[static_cast<size_t>(item)].state & mask : 0;
+}
+
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
+{
+    if (item != -1 && !Within(item, m_items.size()))
+        return FALSE;
+    const bool single = (GetStyle() & LVS_SINGLESEL) != 0;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        UINT& now = m_items[i].state;
+        if (item == -1 || static_cast<int>(i) == item) {
+            now = (now & ~mask) | (state & mask);
+        } else {
+            // The focus, and a single selection, move.
+            if ((mask & state & LVIS_FOCUSED) != 0)
+                now &= ~LVIS_FOCUSED;
+            if (single && (mask & state & LVIS_SELECTED) != 0)
+                now &= ~LVIS_SELECTED;
+        }
+    }
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+UINT CListCtrl::GetSelectedCount() const
+{
+    return static_cast<UINT>(
+        std::count_if(m_items.begin(), m_items.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; }));
+}
+
+int CListCtrl::GetNextItem(int start, unsigned flags) const
+{
+    const UINT wanted = (flags & LVNI_SELECTED ? LVIS_SELECTED : 0) | (flags & LVNI_FOCUSED ? LVIS_FOCUSED : 0);
+    for (int i = start < 0 ? 0 : start + 1; i < GetItemCount(); ++i)
+        if ((m_items[static_cast<size_t>(i)].state & wanted) == wanted)
+            return i;
+    return -1;
+}
+
+void CListCtrl::OnLButtonDown(UINT flags, CPoint point)
+{
+    const int row = HitTest(point);
+    if (row >= 0 && (flags & MK_CONTROL) && !(GetStyle() & LVS_SINGLESEL)) {
+        SetItemState(row, GetItemState(row, LVIS_SELECTED) ^ LVIS_SELECTED, LVIS_SELECTED);
+        SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else {
+        SetItemState(-1, 0, LVIS_SELECTED);
+        if (row >= 0)
+            SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
     NotifyClick(NM_CLICK, point);
 }
 
@@ -240,7 +293,17 @@ void CListCtrl::Paint(HDC dc)
             }
             const std::string text = GetItemText(i, column);
             CRect inside(cell.left + 2, cell.top, cell.right - 2, cell.bottom);
+            const bool selected = (m_items[static_cast<size_t>(i)].state & LVIS_SELECTED) != 0;
+            if (selected) {
+                HBRUSH band = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+                FillRect(dc, &cell, band);
+                DeleteObject(band);
+            }
+            const COLORREF ink = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+            const int mode = SetBkMode(dc, TRANSPARENT);
             DrawTextA(dc, text.c_str(), -1, &inside, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+            SetBkMode(dc, mode);
+            SetTextColor(dc, ink);
         }
     }
 }

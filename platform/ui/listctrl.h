@@ -7,6 +7,7 @@
 // read back by pixel. User-interface thread only.
 #pragma once
 
+#include "platform/ui/listviewstates.h"
 #include "platform/ui/wnd.h"
 
 #include <string>
@@ -104,6 +105,17 @@ public:
     // -1 for none.
     int FindItem(const LVFINDINFO* find, int start = -1) const;
 
+    // The item's states of the mask (LVIS_SELECTED, LVIS_FOCUSED); 0 for an
+    // item that is not there.
+    UINT GetItemState(int item, UINT mask) const;
+    // Sets the states of the mask; item -1: every item. One item at most
+    // has the focus, and a LVS_SINGLESEL list one selected item at most.
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    UINT GetSelectedCount() const;
+    // The first item after start (-1: from the first) that has the states
+    // the flags ask (LVNI_SELECTED, LVNI_FOCUSED; LVNI_ALL: any); -1 for none.
+    int GetNextItem(int start, unsigned flags) const;
+
     DWORD GetExtendedStyle() const { return m_dwExtendedStyle; }
     // Answers the styles before.
     DWORD SetExtendedStyle(DWORD styles);
@@ -123,8 +135,11 @@ public:
 
 protected:
     void OnPaint() override;
-    // A click and a double click are told to the parent (NM_CLICK,
-    // NM_DBLCLK with the row under the pointer).
+    // A click selects and focuses the row under the pointer (with Ctrl in
+    // a list of many selections it toggles the row instead; below the rows
+    // it clears the selection); then a click and a double click are told
+    // to the parent (NM_CLICK, NM_DBLCLK with the row under the pointer).
+    // Selected rows are painted in the highlight colours.
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
 
@@ -141,6 +156,7 @@ private:
         std::vector<std::string> texts;
         DWORD_PTR data = 0;
         int image = -1;
+        UINT state = 0;
     };
     std::vector<Column> m_columns;
     std::vector<Item> m_items;

@@ -203,10 +203,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* edit = dynamic_cast<CEdit*>(GetWindow());
-        if (watched == GetWidget() && event->type() == QEvent::KeyPress && edit && edit->WantsKeysFirst()) {
+        if (watched == GetWidget() && event->type() == QEvent::KeyPress && edit &&
+            (edit->WantsKeysFirst() || edit->WantsCharsFirst())) {
             const HWND handle = GetHandle();
             for (const SKeyMessage& message : KeyMessagesOf(*static_cast<QKeyEvent*>(event))) {
-                if (message.message != WM_KEYDOWN)
+                const bool offered = (message.message == WM_KEYDOWN && edit->WantsKeysFirst()) ||
+                                     (message.message == WM_CHAR && edit->WantsCharsFirst());
+                if (!offered)
                     continue;
                 NoteModifiers(static_cast<QKeyEvent*>(event)->modifiers());
                 edit->TakePassedKeys();
@@ -216,7 +219,6 @@ protected:
                 CWnd* still = CWnd::FromHandlePermanent(handle);
                 if (!still || still != edit || edit->TakePassedKeys() == 0)
                     return true;
-                break;
             }
         }
         return CQtPeer::eventFilter(watched, event);
