@@ -736,6 +736,26 @@ bool CMainFrame::SelectNode(const CQBXID& id)
     return m_pTree && m_pSelectorHost && m_pTree->GetSelector().MakeCurrent(id, true) >= 0;
 }
 
+bool CMainFrame::CreateItemOfKind(int kind)
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    if (!file || (kind != NT_DELIVERY && kind != NT_GROUP_DELIVERY))
+        return false;
+    CQBX& doc = file->GetDocument();
+    CElement* root = file->GetFileItem();
+    if (doc.IsReadOnlyMode() || !root || root->GetReadOnly())
+        return false;
+    auto* item = dynamic_cast<CElement*>(doc.CreateNode(static_cast<NODETYPE>(kind), true));
+    if (!item)
+        return false;
+    item->SetCaption(kind == NT_DELIVERY ? "New Delivery" : "New Group Delivery");
+    if (!root->InsertNode(root->GetChildrenCount(0), item, 0)) {
+        doc.DiscardNewNode(item);
+        return false;
+    }
+    return SelectNode(item->GetID());
+}
+
 void CMainFrame::SetLoadingItemText(const char* idText)
 {
     m_strLoading = idText ? idText : "";

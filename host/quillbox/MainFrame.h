@@ -95,6 +95,9 @@ public:
     CDesktopTools* GetDesktopTools() const { return m_pDesktopTools.get(); }
     // The Selector makes the item current; false when it cannot.
     bool SelectNode(const CQBXID& id) override;
+    // A new delivery or group delivery at the end of the data file's items,
+    // made current (the recipients query's "New Delivery").
+    bool CreateItemOfKind(int kind) override;
 
     void GetMessageString(UINT id, std::string& text) const override;
     // The application's speller: the editors' auto-correction and spell check.

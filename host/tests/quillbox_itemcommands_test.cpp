@@ -32,6 +32,8 @@
 #include "servers/cipherhost/tests/gnupg_home.h"
 #include "tests/support/testfolders.h"
 
+#include "corestore/tree/GridHeader.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -312,6 +314,31 @@ TEST_F(QuillboxItemCommands, RenameEditsTheCurrentCaptionInTheSelector)
             << tree.output;
         EXPECT_EQ(tree.output.find("Alt"), std::string::npos) << tree.output;
     }
+}
+
+// The grid check of the delivery and filter windows reaches the host, which
+// adds the grid header item (with the e-mail columns) or takes it away; the
+// recipients query's "New Delivery" makes a delivery current.
+TEST_F(QuillboxItemCommands, TheGridCommandTogglesTheHeaderAndANewDeliveryBecomesCurrent)
+{
+    CElement* delivery = Add(NT_DELIVERY, "Ann Smith");
+    Pick(delivery);
+    Command(quillbox::ID_ITEM_TOGGLE_GRID_HEADER);
+    ASSERT_NE(delivery->GetGridHeaderNode(), nullptr);
+    EXPECT_GT(delivery->GetGridHeader().GetTotalSize(), 0);
+    Command(quillbox::ID_ITEM_TOGGLE_GRID_HEADER);
+    EXPECT_EQ(delivery->GetGridHeaderNode(), nullptr);
+
+    CElement* root = m_app.GetDataFile()->GetFileItem();
+    const int before = root->GetChildrenCount(0);
+    ASSERT_TRUE(Frame()->CreateItemOfKind(NT_DELIVERY));
+    ASSERT_EQ(root->GetChildrenCount(0), before + 1);
+    CNode* made = root->GetNode(before, 0);
+    ASSERT_EQ(made->GetNodeType(), NT_DELIVERY);
+    CQBXID current;
+    ASSERT_TRUE(Frame()->GetItemTree()->GetSelector().GetCurrentNodeID(current));
+    EXPECT_EQ(current, made->GetID());
+    EXPECT_FALSE(Frame()->CreateItemOfKind(NT_NOTE)) << "only deliveries and group deliveries";
 }
 
 TEST_F(QuillboxItemCommands, FilesAttachedToAnItemThatIsNoNoteBecomeItemsBelowItInOrder)
