@@ -9,6 +9,7 @@
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
 #include "corestore/mail/DeliveryNode.h"
+#include "corestore/mail/EMailNode.h"
 #include "itempanes/DeliveryWnd.h"
 #include "itempanes/ElementFrame.h"
 #include "platform/gdi/gdi.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +58,8 @@ protected:
     {
         m_sFile = qbxhost::GetDefaultDataFile();
         std::filesystem::create_directories(std::filesystem::path(m_sFile).parent_path());
+        // Each test its own file.
+        std::filesystem::remove(m_sFile);
         Qbx({"new", m_sFile});
         m_sDelivery = Qbx({"add", m_sFile, "--kind", "delivery", "--caption", "Ann Smith"});
         ASSERT_FALSE(m_sDelivery.empty());
@@ -174,6 +178,50 @@ TEST_F(DeliveryRoad, WhatIsChangedInTheWindowIsReadBackByAFreshQbx)
                              "Remove lines: yes\n", "Join: no\n", "Notes: Phone 0123",
                              "Account: Default account\n"})
         EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+}
+
+// The activity plot of a delivery with mail of today and yesterday shows
+// on screen: the received and sent colours are painted in its grids.
+TEST_F(DeliveryRoad, TheActivityPlotShowsTheMailOfTheLastDays)
+{
+    CDeliveryNode* delivery = Delivery();
+    ASSERT_NE(delivery, nullptr);
+    CQBX& doc = m_app.GetDataFile()->GetDocument();
+    const std::time_t now = std::time(nullptr);
+    for (int i = 0; i < 4; ++i) {
+        auto* mail = dynamic_cast<CEmailNode*>(doc.CreateNode(NT_EMAIL, true));
+        mail->SetTime(CTime(now - i * 86400 / 2));
+        mail->SetIncoming(i % 2 == 0);
+        delivery->AddNode(mail);
+    }
+    ASSERT_TRUE(m_app.GetMainFrame()->SelectNode(delivery->GetID()));
+    QCoreApplication::processEvents();
+    CDeliveryWnd* wnd = Window();
+    ASSERT_NE(wnd, nullptr);
+    int received = 0, sent = 0;
+    m_prompt.QueueDialogScript([&](CDialog& dialog) {
+        QWidget* widget = uiqt::GetWidget(dialog);
+        if (!widget) {
+            ADD_FAILURE() << "the plot has no window on screen";
+            return IDOK;
+        }
+        widget->show();
+        QCoreApplication::processEvents();
+        const QImage picture = widget->grab().toImage();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                received += pixel == qRgb(255, 0, 255);
+                sent += pixel == qRgb(128, 128, 255);
+            }
+        const char* name = qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen" ? "deliveryroad_activity.png"
+                                                                                  : "deliveryroad_x11_activity.png";
+        EXPECT_TRUE(hosttest::SaveScreenshot(*widget, QBX_SCREENSHOT_DIR, name));
+        return IDOK;
+    });
+    wnd->OnActivity();
+    EXPECT_GT(received, 50) << "received mail is painted magenta";
+    EXPECT_GT(sent, 50) << "sent mail is painted blue";
 }
 
 }  // namespace
