@@ -39,7 +39,12 @@ pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name 'Quillbox 11' | head -1)
 echo "$wid" > "$out/window"
 if kill -0 "$pid" 2>/dev/null; then echo up > "$out/alive"; fi
-import -window "$wid" "$out/window.png"
+# A window is visible before its first paint: take its picture once drawn.
+for try in $(seq 1 40); do
+  import -window "$wid" "$out/window.png"
+  [ "$(convert "$out/window.png" -colorspace Gray -format '%[fx:mean>0.5]' info:)" = 1 ] && break
+  sleep 0.5
+done
 xwd -root -silent | convert xwd:- "$out/screen.png"
 xdotool windowfocus --sync "$wid" key ctrl+q
 ( sleep 60; kill -9 "$pid" 2>/dev/null ) & watchdog=$!
