@@ -16,6 +16,7 @@
 #include "itempanes/HTMLNoteWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/ShortcutWnd.h"
+#include "itempanes/WebPageWnd.h"
 
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
@@ -431,6 +432,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_FILE_MANAGER: wnd = std::make_unique<CFolderLinkWnd>(); break;
     case NT_FILE_LINK: wnd = std::make_unique<CFileLinkWnd>(); break;
     case NT_HTML_NOTE: wnd = std::make_unique<CHTMLNoteWnd>(); break;
+    case NT_WEB_PAGE: wnd = std::make_unique<CWebPageWnd>(); break;
     case NT_SHORTCUT:
         if (auto* element = dynamic_cast<CElement*>(shown))
             element->GetViewData().SetMaximized(false);

@@ -14,7 +14,12 @@ class CIECtrl::CEvents : public browser::IBrowserEvents {
 public:
     explicit CEvents(CIECtrl& owner) : m_owner(owner) {}
 
-    void OnBeforeNavigate2(const std::string& url, bool&) override { m_owner.OnBeforeNavigate2(url); }
+    void OnBeforeNavigate2(const std::string& url, bool& cancel) override
+    {
+        cancel = m_owner.CancelNavigation(url);
+        if (!cancel)
+            m_owner.OnBeforeNavigate2(url);
+    }
     void OnNavigateComplete2(const std::string& url) override { m_owner.OnNavigateComplete2(url); }
     void OnDocumentComplete(const std::string& url) override { m_owner.OnDocumentComplete(url); }
     void OnLinkClicked(const std::string& url) override { m_owner.OnLinkClicked(url); }

@@ -137,6 +137,8 @@ public:
 
 protected:
     // The browser's events.
+    // True keeps the top document from going to the address.
+    virtual bool CancelNavigation(const std::string&) { return false; }
     virtual BOOL OnNavigateComplete2(const std::string& url);
     virtual BOOL OnBeforeNavigate2(const std::string& url);
     virtual BOOL OnDocumentComplete(const std::string& url);

@@ -441,6 +441,8 @@ private:
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, !m_Policy.bScripts);
         settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
+        // No window shows a page's icon: it is not asked for.
+        settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
         settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
         settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
     }
