@@ -1,6 +1,9 @@
 #include "platform/ui/listctrl.h"
 
+#include "platform/gdi/afxgdi.h"
+#include "platform/ui/imagelist.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/scrollstep.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
@@ -60,6 +63,7 @@ int CListCtrl::InsertItem(int item, const char* text)
     made.texts.assign(std::max<size_t>(m_columns.size(), 1), std::string());
     made.texts[0] = text ? text : "";
     m_items.insert(m_items.begin() + item, std::move(made));
+    UpdateScrollBar();
     NotifyPeer(ui::PeerChange::Content);
     return item;
 }
@@ -124,6 +128,7 @@ BOOL CListCtrl::DeleteItem(int item)
     if (!Within(item, m_items.size()))
         return FALSE;
     m_items.erase(m_items.begin() + item);
+    SetTopIndex(m_nTopIndex);
     NotifyPeer(ui::PeerChange::Content);
     return TRUE;
 }
@@ -131,6 +136,7 @@ BOOL CListCtrl::DeleteItem(int item)
 BOOL CListCtrl::DeleteAllItems()
 {
     m_items.clear();
+    SetTopIndex(0);
     NotifyPeer(ui::PeerChange::Content);
     return TRUE;
 }
@@ -163,7 +169,7 @@ BOOL CListCtrl::GetSubItemRect(int item, int subItem, int, CRect& rect) const
     int left = 0;
     for (int i = 0; i < subItem; ++i)
         left += m_columns[static_cast<size_t>(i)].width;
-    const int top = kHeaderHeight + item * kRowHeight;
+    const int top = kHeaderHeight + (item - m_nTopIndex) * kRowHeight;
     rect = CRect(left, top, left + m_columns[static_cast<size_t>(subItem)].width, top + kRowHeight);
     return TRUE;
 }
@@ -172,8 +178,105 @@ int CListCtrl::HitTest(CPoint point) const
 {
     if (point.y < kHeaderHeight || point.x < 0)
         return -1;
-    const int row = (point.y - kHeaderHeight) / kRowHeight;
+    const int row = m_nTopIndex + (point.y - kHeaderHeight) / kRowHeight;
     return row < GetItemCount() ? row : -1;
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return std::max(1, (client.Height() - kHeaderHeight) / kRowHeight);
+}
+
+void CListCtrl::SetTopIndex(int top)
+{
+    // The last page is kept full: no blank rows below the last one.
+    const int highest = std::max(0, GetItemCount() - GetCountPerPage());
+    const int clamped = std::clamp(top, 0, highest);
+    const bool moved = clamped != m_nTopIndex;
+    m_nTopIndex = clamped;
+    UpdateScrollBar();
+    if (moved)
+        NotifyPeer(ui::PeerChange::Content);
+}
+
+void CListCtrl::UpdateScrollBar()
+{
+    if (!GetSafeHwnd())
+        return;
+    const int page = GetCountPerPage();
+    const bool needed = GetItemCount() > page;
+    if (needed != ((GetStyle() & WS_VSCROLL) != 0))
+        ModifyStyle(needed ? 0 : WS_VSCROLL, needed ? WS_VSCROLL : 0);
+    if (!needed)
+        return;
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = GetItemCount() - 1;
+    info.nPage = static_cast<UINT>(page);
+    info.nPos = m_nTopIndex;
+    SetScrollInfo(SB_VERT, &info, TRUE);
+}
+
+BOOL CListCtrl::EnsureVisible(int item, BOOL partialOK)
+{
+    if (!Within(item, m_items.size()))
+        return FALSE;
+    const int page = GetCountPerPage();
+    const int shown = partialOK ? page + 1 : page;
+    if (item < m_nTopIndex)
+        SetTopIndex(item);
+    else if (item >= m_nTopIndex + shown)
+        SetTopIndex(item - page + 1);
+    return TRUE;
+}
+
+void CListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (GetItemCount() == 0) {
+        CWnd::OnKeyDown(key, repeat, flags);
+        return;
+    }
+    const int current = GetNextItem(-1, LVNI_FOCUSED);
+    const int page = std::max(1, GetCountPerPage() - 1);
+    int next = current;
+    switch (key) {
+    case VK_UP: next = current < 0 ? 0 : current - 1; break;
+    case VK_DOWN: next = current + 1; break;
+    case VK_PRIOR: next = current < 0 ? 0 : current - page; break;
+    case VK_NEXT: next = current < 0 ? page : current + page; break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = GetItemCount() - 1; break;
+    default: CWnd::OnKeyDown(key, repeat, flags); return;
+    }
+    next = std::clamp(next, 0, GetItemCount() - 1);
+    SetItemState(-1, 0, LVIS_SELECTED);
+    SetItemState(next, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EnsureVisible(next, FALSE);
+}
+
+void CListCtrl::OnVScroll(UINT code, UINT position, CWnd*)
+{
+    int top = m_nTopIndex;
+    if (ui::ScrollStep(code, position, GetCountPerPage(), GetItemCount(), top))
+        SetTopIndex(top);
+}
+
+BOOL CListCtrl::OnMouseWheel(UINT, short delta, CPoint)
+{
+    const int lines = -delta / 40;   // three rows a notch
+    if (lines == 0)
+        return FALSE;
+    SetTopIndex(m_nTopIndex + lines);
+    return TRUE;
+}
+
+void CListCtrl::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    SetTopIndex(m_nTopIndex);
 }
 
 void CListCtrl::NotifyClick(UINT code, CPoint point)
@@ -267,7 +370,10 @@ void CListCtrl::Paint(HDC dc)
     draw.nmcd.hdc = dc;
     GetClientRect(&draw.nmcd.rc);
     const LRESULT whole = Notify(draw, CDDS_PREPAINT);
-    for (int i = 0; i < GetItemCount(); ++i) {
+    CDC pictures;
+    pictures.Attach(dc);
+    const int last = std::min(GetItemCount(), m_nTopIndex + GetCountPerPage() + 1);
+    for (int i = m_nTopIndex; i < last; ++i) {
         LRESULT item = CDRF_DODEFAULT;
         if (whole & CDRF_NOTIFYITEMDRAW) {
             draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
@@ -293,11 +399,18 @@ void CListCtrl::Paint(HDC dc)
             }
             const std::string text = GetItemText(i, column);
             CRect inside(cell.left + 2, cell.top, cell.right - 2, cell.bottom);
-            const bool selected = (m_items[static_cast<size_t>(i)].state & LVIS_SELECTED) != 0;
+            const Item& row = m_items[static_cast<size_t>(i)];
+            const bool selected = (row.state & LVIS_SELECTED) != 0;
             if (selected) {
                 HBRUSH band = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
                 FillRect(dc, &cell, band);
                 DeleteObject(band);
+            }
+            if (column == 0 && m_pSmallImages && row.image >= 0) {
+                const CSize picture = m_pSmallImages->GetImageSize();
+                const int y = inside.top + std::max(0, (kRowHeight - static_cast<int>(picture.cy)) / 2);
+                m_pSmallImages->Draw(&pictures, row.image, CPoint(inside.left, y), ILD_TRANSPARENT);
+                inside.left += picture.cx + 2;
             }
             const COLORREF ink = SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
             const int mode = SetBkMode(dc, TRANSPARENT);
@@ -306,6 +419,7 @@ void CListCtrl::Paint(HDC dc)
             SetTextColor(dc, ink);
         }
     }
+    pictures.Detach();
 }
 
 void CListCtrl::OnPaint()

@@ -128,6 +128,13 @@ public:
     // below the rows.
     int HitTest(CPoint point) const;
 
+    // The rows scroll under the header: the first row shown, how many fit
+    // wholly, and scrolling so that a row is seen (wholly, unless partly
+    // is enough).
+    int GetTopIndex() const { return m_nTopIndex; }
+    int GetCountPerPage() const;
+    BOOL EnsureVisible(int item, BOOL partialOK);
+
     // Paints the list into the DC through the custom-draw exchange with
     // the parent: a cell the parent skipped keeps what the parent drew,
     // the others get their text.
@@ -142,8 +149,17 @@ protected:
     // Selected rows are painted in the highlight colours.
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
+    // The arrows, the page keys, Home and End move the focused row (and
+    // the selection with it) and keep it in sight.
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void OnVScroll(UINT code, UINT position, CWnd* scrollBar) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    void SetTopIndex(int top);
+    // The vertical bar shows while the rows do not all fit.
+    void UpdateScrollBar();
     LRESULT Notify(NMLVCUSTOMDRAW& draw, DWORD stage) const;
     void NotifyClick(UINT code, CPoint point);
 
@@ -162,4 +178,5 @@ private:
     std::vector<Item> m_items;
     DWORD m_dwExtendedStyle = 0;
     CImageList* m_pSmallImages = nullptr;
+    int m_nTopIndex = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/logbook/logbook.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/scrollstep.h"
 #include "platform/ui/sound.h"
 #include "platform/wintypes/sysmetrics.h"
 
@@ -1309,17 +1310,8 @@ void CBCGPPropList::OnVScroll(UINT code, UINT position, CWnd* scrollBar)
     (void)scrollBar;
     const int page = m_nRowHeight > 0 ? std::max(1, m_rectList.Height() / m_nRowHeight) : 1;
     int offset = m_nVertScrollOffset;
-    switch (code) {
-    case SB_LINEUP: --offset; break;
-    case SB_LINEDOWN: ++offset; break;
-    case SB_PAGEUP: offset -= page; break;
-    case SB_PAGEDOWN: offset += page; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: offset = static_cast<int>(position); break;
-    case SB_TOP: offset = 0; break;
-    case SB_BOTTOM: offset = 1 << 20; break;
-    default: return;
-    }
+    if (!ui::ScrollStep(code, position, page, 1 << 20, offset))
+        return;
     if (offset == m_nVertScrollOffset)
         return;
     m_nVertScrollOffset = std::max(0, offset);

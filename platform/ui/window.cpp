@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/scrollstep.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -469,17 +470,8 @@ void CListBox::OnVScroll(UINT code, UINT position, CWnd* scrollBar)
     }
     const int page = std::max(1, GetVisibleRows(m_nTopIndex));
     int top = m_nTopIndex;
-    switch (code) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= page; break;
-    case SB_PAGEDOWN: top += page; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top = static_cast<int>(position); break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = GetCount() - 1; break;
-    default: return;
-    }
+    if (!ui::ScrollStep(code, position, page, GetCount() - 1, top))
+        return;
     SetTopIndex(std::clamp(top, 0, std::max(0, GetCount() - 1)));
 }
 

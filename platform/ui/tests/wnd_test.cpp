@@ -537,6 +537,103 @@ TEST(ListCtrl, ClicksAreToldToTheParentWithTheRowUnderThePointer)
                                                                     {NM_CLICK, -1}}));
 }
 
+// A list taller than its window: 50 rows, 7 of them in sight under the
+// header (150 - 20 = 130 = 7 rows and a part).
+class ListScroll : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_parent.CreateEx(0, WS_OVERLAPPED, "", CRect(0, 0, 300, 200), nullptr, 0));
+        ASSERT_TRUE(m_list.CreateEx(0, WS_CHILD | LVS_REPORT | LVS_SINGLESEL, "", CRect(0, 0, 200, 150), &m_parent, 41));
+        m_list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+        for (int i = 0; i < 50; ++i)
+            m_list.InsertItem(i, ("row " + std::to_string(i)).c_str());
+    }
+    int Bar(UINT mask) const
+    {
+        SCROLLINFO info;
+        info.fMask = mask;
+        EXPECT_TRUE(m_list.GetScrollInfo(SB_VERT, &info, mask));
+        return mask == SIF_POS ? info.nPos : mask == SIF_PAGE ? static_cast<int>(info.nPage) : info.nMax;
+    }
+    CClickParent m_parent;
+    CListCtrl m_list;
+};
+
+TEST_F(ListScroll, TheBarAndTheWheelMoveTheRowsWithinTheirEnds)
+{
+    EXPECT_EQ(m_list.GetCountPerPage(), 7);
+    EXPECT_NE(m_list.GetStyle() & WS_VSCROLL, 0u) << "rows that do not fit bring a bar";
+    EXPECT_EQ(Bar(SIF_PAGE), 7);
+    EXPECT_EQ(Bar(SIF_RANGE), 49);
+    struct Step {
+        UINT message;
+        WPARAM wParam;
+        int top;
+    };
+    const Step steps[] = {
+        {WM_VSCROLL, SB_LINEDOWN, 1},
+        {WM_VSCROLL, SB_PAGEDOWN, 8},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 11},
+        {WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(120)), 8},
+        {WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 30), 30},
+        {WM_VSCROLL, SB_BOTTOM, 43},   // the last page stays full
+        {WM_VSCROLL, SB_LINEDOWN, 43},
+        {WM_VSCROLL, SB_TOP, 0},
+        {WM_VSCROLL, SB_LINEUP, 0},
+    };
+    for (const Step& step : steps) {
+        m_list.SendMessage(step.message, step.wParam, 0);
+        EXPECT_EQ(m_list.GetTopIndex(), step.top) << step.message << " " << step.wParam;
+        EXPECT_EQ(Bar(SIF_POS), step.top);
+    }
+}
+
+TEST_F(ListScroll, ClicksAndCellsFollowTheScrolledRows)
+{
+    m_list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 20), 0);
+    m_list.SendMessage(WM_LBUTTONDOWN, 0, MakePointParam(10, CListCtrl::kHeaderHeight + CListCtrl::kRowHeight + 3));
+    EXPECT_EQ(m_parent.m_heard, (std::vector<std::pair<UINT, int>> {{NM_CLICK, 21}}));
+    EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), 21);
+    CRect cell;
+    ASSERT_TRUE(m_list.GetSubItemRect(20, 0, LVIR_BOUNDS, cell));
+    EXPECT_EQ(cell.top, CListCtrl::kHeaderHeight);
+    // Rows deleted from under the last page pull it back.
+    while (m_list.GetItemCount() > 10)
+        m_list.DeleteItem(m_list.GetItemCount() - 1);
+    EXPECT_EQ(m_list.GetTopIndex(), 3);
+    while (m_list.GetItemCount() > 5)
+        m_list.DeleteItem(0);
+    EXPECT_EQ(m_list.GetTopIndex(), 0);
+    EXPECT_EQ(m_list.GetStyle() & WS_VSCROLL, 0u) << "rows that fit need no bar";
+}
+
+TEST_F(ListScroll, KeysMoveTheSelectionAndKeepItInSight)
+{
+    struct Press {
+        UINT key;
+        int focused;
+        int top;
+    };
+    const Press presses[] = {
+        {VK_DOWN, 0, 0},    // nothing focused yet: the first row
+        {VK_END, 49, 43},
+        {VK_UP, 48, 43},
+        {VK_PRIOR, 42, 42},  // a page is the rows in sight less one
+        {VK_HOME, 0, 0},
+        {VK_NEXT, 6, 0},
+        {VK_DOWN, 7, 1},
+        {VK_UP, 6, 1},
+    };
+    for (const Press& press : presses) {
+        m_list.SendMessage(WM_KEYDOWN, press.key, 0);
+        EXPECT_EQ(m_list.GetNextItem(-1, LVNI_FOCUSED), press.focused) << press.key;
+        EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), press.focused) << press.key;
+        EXPECT_EQ(m_list.GetSelectedCount(), 1u);
+        EXPECT_EQ(m_list.GetTopIndex(), press.top) << press.key;
+    }
+}
+
 // ---- Up-down controls -----------------------------------------------------------------
 
 // What a spin's parent hears: the steps it is asked about (refusing those
