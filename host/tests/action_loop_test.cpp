@@ -645,8 +645,16 @@ private:
             const std::string words = "w" + std::to_string(++m_nNames);
             TypeText(view, words);
             // Back in the Selector, as the next command begins: the text is
-            // the note's, one undo step.
+            // the note's, one undo step; a note in a recycle bin is read-only
+            // and its editor takes nothing.
             FocusTree();
+            if (InBin(p.tree, *current)) {
+                if (!view->IsReadOnly() || view->IsModified())
+                    return Fail(std::string("the editor of a note in a recycle bin takes typing: ") +
+                                (view->IsReadOnly() ? "read-only" : "writable") +
+                                (view->IsModified() ? ", modified" : ""));
+                break;
+            }
             At(p.tree, *current)->text += words;
             p.undoStep = true;
             break;
@@ -993,7 +1001,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // A note inserted in the bin could not be named.
                                            Kept{"InsertInTheBin", "pick:2 delete pick:1 space pick:2 insert save"},
                                            // Naming an item in the bin took the keys and stored nothing.
-                                           Kept{"RenameInTheBin", "insert delete right insert pick:16 right rename"}),
+                                           Kept{"RenameInTheBin", "insert delete right insert pick:16 right rename"},
+                                           // A note shown while it went into the bin kept a writable
+                                           // editor: what was typed showed and was never stored.
+                                           Kept{"TypeInANoteMovedIntoTheBin", "pick:55 delete right type"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
