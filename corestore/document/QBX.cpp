@@ -434,21 +434,25 @@ CNode* CQBX::CreateNodeObject(NODETYPE type, const CNode* pSource, const CCopyin
     corestore::RaiseUnless(pElement != nullptr, "pElement!=NULL", kSource);
     EnterInMap(pElement);
     if (pSource && CanFillNodeFrom(made, pSource) != FT_NONE) {
-        bool bFilled = false;
-        try {
-            bFilled = FillNode(pElement, pSource, pOptions);
-        } catch (...) {
-            // A fill that stops half-way leaves no item behind in the map.
-            DiscardNewNode(pElement);
-            throw;
-        }
-        if (!bFilled) {
-            DiscardNewNode(pElement);
+        if (!FillNewNodeOrDiscard(pElement, pSource, pOptions))
             return nullptr;
-        }
         DuplicateManagerProperties(*pSource, *pElement, pOptions);
     }
     return pElement;
+}
+
+bool CQBX::FillNewNodeOrDiscard(CNode* pNode, const CNode* pSource, const CCopyingNodesOptions* pOptions)
+{
+    bool bFilled = false;
+    try {
+        bFilled = FillNode(pNode, pSource, pOptions);
+    } catch (...) {
+        DiscardNewNode(pNode);
+        throw;
+    }
+    if (!bFilled)
+        DiscardNewNode(pNode);
+    return bFilled;
 }
 
 CNode* CQBX::CreateNodeObject(NODETYPE type, bool bWithDefaultTemplate)
@@ -511,19 +515,8 @@ CNode* CQBX::CreateUnplacedNode(NODETYPE type, const CNode* pSource, const CCopy
     EnterInMap(pNode);
     // Quiet from its first change on: the fill from the source is one.
     m_Unplaced.push_back(pNode);
-    if (pSource && CanFillNodeFrom(type, pSource) != FT_NONE) {
-        bool bFilled = false;
-        try {
-            bFilled = FillNode(pNode, pSource, pOptions);
-        } catch (...) {
-            DiscardNewNode(pNode);
-            throw;
-        }
-        if (!bFilled) {
-            DiscardNewNode(pNode);
-            return nullptr;
-        }
-    }
+    if (pSource && CanFillNodeFrom(type, pSource) != FT_NONE && !FillNewNodeOrDiscard(pNode, pSource, pOptions))
+        return nullptr;
     return pNode;
 }
 

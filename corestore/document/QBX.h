@@ -405,6 +405,9 @@ protected:
 private:
     friend class CDeletionMgr;
     void EnterInMap(CNode* pNode);
+    // Fills a just-made item from pSource; a fill that fails or stops
+    // half-way leaves no item behind in the map (false: it is gone).
+    bool FillNewNodeOrDiscard(CNode* pNode, const CNode* pSource, const CCopyingNodesOptions* pOptions);
     // The deliveries, e-mail containers and reports among the items.
     void KeepInLists(const std::vector<CNode*>& nodes, bool bSkipListed);
     void DropFromLists(const std::vector<CNode*>& nodes);
