@@ -29,6 +29,7 @@
 #include "corestore/remote/RemoteFile.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/OleNode.h"
 #include "corestore/kinds/RecycleBinNode.h"
 #include "corestore/kinds/WebPageNode.h"
 #include "corestore/mail/DeliveryNode.h"
@@ -222,7 +223,7 @@ constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT
                                           {"datafile", NT_FILE},         {"report", NT_REPORT},
                                           {"divider", NT_DIVIDER},       {"htmlnote", NT_HTML_NOTE},
                                           {"webpage", NT_WEB_PAGE},      {"delivery", NT_DELIVERY},
-                                          {"filter", NT_EMAIL_FILTER}};
+                                          {"filter", NT_EMAIL_FILTER}, {"ole", NT_OLE}};
 
 // A --kind option over a table of kinds: the kinds listed once, in its type name, and a kind the
 // table lacks named in the user's words ("Items of kind 'x' " + refusal).
@@ -348,7 +349,7 @@ std::string ShownName(const std::string& path)
 bool TakesFile(NODETYPE type)
 {
     return type == NT_ATTACHMENT || type == NT_IMAGE || type == NT_FILE_LINK || type == NT_FOLDER_LINK ||
-           type == NT_FILE_MANAGER || type == NT_FILE || type == NT_HTML_NOTE;
+           type == NT_FILE_MANAGER || type == NT_FILE || type == NT_HTML_NOTE || type == NT_OLE;
 }
 
 // A web page's address: a web address, as a user types one.
@@ -454,7 +455,8 @@ public:
         if (TakesFile(m_Type) && !m_pFile->count())
             throw CUsageError("Missing --file");
         if (!TakesFile(m_Type) && m_pFile->count())
-            throw CUsageError("--file is for attachments, images, file links, folder links, HTML notes and data files");
+            throw CUsageError(
+                "--file is for attachments, images, file links, folder links, HTML notes, OLE objects and data files");
         if (m_Type == NT_WEB_PAGE && !m_pUrl->count())
             throw CUsageError("Missing --url");
         if (m_Type != NT_WEB_PAGE && m_pUrl->count())
@@ -508,6 +510,11 @@ public:
             if (error != 0)
                 Fail(CannotTake(m_Path, "take the page of"));
             pPage->GetHTMLData().SetHTML(html.c_str());
+        }
+        if (auto* pOle = dynamic_cast<COleNode*>(pItem)) {
+            // A package of the file's name and bytes: no program is asked.
+            if (!pOle->GetOleObjectData().CreatePackageFromFile(m_Path))
+                Fail(CannotTake(m_Path, "package"));
         }
         if (auto* pWeb = dynamic_cast<CWebPageNode*>(pItem)) {
             pWeb->SetLocationURL(m_Url);

@@ -53,17 +53,6 @@ bool EqualNoCase(const std::string& a, const std::string& b)
            });
 }
 
-std::string LowerExtension(const std::string& name)
-{
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
-        return {};
-    std::string ext = name.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 std::int64_t ModifiedTime(const std::string& path)
 {
     fsutil::FileStatus status;
@@ -316,36 +305,12 @@ int CFileAttachment::SaveAs(const std::string& path) const
 
 std::string CFileAttachment::GetValidFileName(const std::string& name)
 {
-    static constexpr char kForbidden[] = "\\/:*?\"<>|'";
-    std::string out;
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 32 || c == 127 || std::strchr(kForbidden, c))
-            continue;
-        out += c;
-    }
-    // "." and ".." name folders, not files.
-    if (out.empty() || out == "." || out == "..")
-        return "TempFile.dat";
-    return out;
+    return ui::SafeFileName(name);
 }
 
 bool CFileAttachment::IsRunnable(const std::string& name, const std::vector<BYTE>& bytes)
 {
-    static const char* const kRunnable[] = {"desktop", "sh",  "bash", "csh", "ksh", "zsh", "py",  "pl",
-                                            "rb",      "php", "jar",  "exe", "com", "bat", "cmd", "msi",
-                                            "run",     "bin", "appimage", "js", "vbs", "wsf", "ps1", "lnk",
-                                            "scr",     "pif", "deb",  "rpm", "elf", "out", "so"};
-    const std::string ext = LowerExtension(name);
-    for (const char* p : kRunnable) {
-        if (ext == p)
-            return true;
-    }
-    auto startsWith = [&](const char* magic, std::size_t n) {
-        return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
-    };
-    // A script line, an ELF program, a Windows program, a desktop entry.
-    return startsWith("#!", 2) || startsWith("\x7f" "ELF", 4) || startsWith("MZ", 2) ||
-           startsWith("[Desktop Entry]", 15);
+    return ui::IsRunnableFile(name, bytes);
 }
 
 void CFileAttachment::DropTempFile()
@@ -365,32 +330,11 @@ bool CFileAttachment::MakeTempFile()
     const std::vector<BYTE>& bytes = GetBytes();
     if (m_bLost)
         return false;
-    const std::string folder = xdg::GetPrivateTempFolder();
-    FileSystem::MakePath(folder.c_str());
-    const std::string valid = GetValidFileName(m_csFileName);
-    const std::size_t dot = valid.rfind('.');
-    const std::string stem = dot == std::string::npos || dot == 0 ? valid : valid.substr(0, dot);
-    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : valid.substr(dot);
-    for (int n = 0; n < 1000; ++n) {
-        const std::string name = n == 0 ? valid : stem + " (" + std::to_string(n) + ")" + ext;
-        const std::string path = FileSystem::CreateFilePath(folder.c_str(), name.c_str());
-        std::unique_ptr<fsutil::IFile> pFile;
-        const int nError = fsutil::GetFileSystem().Create(path, 0600, &pFile);
-        if (nError == EEXIST)
-            continue;
-        if (nError != 0)
-            return false;
-        if ((!bytes.empty() && pFile->WriteAt(0, bytes.data(), bytes.size()) != 0) || pFile->Sync() != 0) {
-            pFile.reset();
-            fsutil::GetFileSystem().Remove(path);
-            return false;
-        }
-        pFile.reset();
-        m_csTempFile = path;
-        m_nTempModified = ModifiedTime(path);
-        return true;
-    }
-    return false;
+    m_csTempFile = ui::WritePrivateCopy(GetValidFileName(m_csFileName), bytes);
+    if (m_csTempFile.empty())
+        return false;
+    m_nTempModified = ModifiedTime(m_csTempFile);
+    return true;
 }
 
 void CFileAttachment::UpdateTemp()

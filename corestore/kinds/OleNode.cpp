@@ -5,6 +5,7 @@
 #include "corestore/Raise_p.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/datasource.h"
+#include "platform/ui/oleobject.h"
 #include "platform/wintypes/messages.h"
 #include "textbridge/RtfOfscreenEditor.h"
 #include "wintools/OleHelpers.h"
@@ -199,6 +200,29 @@ bool COleObjectData::CreateStorageFromInitDataObject()
     ReleaseItemStorage();
     m_pStorage = pStorage;
     m_pLockBytes = pLockBytes;
+    return true;
+}
+
+bool COleObjectData::CreatePackageFromFile(const std::string& path)
+{
+    IStorage* pStorage = nullptr;
+    ILockBytes* pLockBytes = nullptr;
+    if (!NewFlatStorage(&pStorage, &pLockBytes))
+        return false;
+    IOleObject* pObject = nullptr;
+    if (FAILED(OleCreateFromFile(CLSID {}, path, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, pStorage,
+                                 reinterpret_cast<void**>(&pObject)))) {
+        pStorage->Release();
+        pLockBytes->Release();
+        return false;
+    }
+    pObject->Release();
+    Free();
+    m_pStorage = pStorage;
+    m_pLockBytes = pLockBytes;
+    m_nInitType = createFromFile;
+    m_csInitPathName = path;
+    m_eType = OT_EMBEDDED;
     return true;
 }
 

@@ -28,10 +28,17 @@ enum OLE_OBJTYPE : std::int32_t { OT_UNKNOWN = 0, OT_LINK = 1, OT_EMBEDDED = 2, 
 
 class COleObjectData {
 public:
-    // How the item window is to make the object (the values it knows): a
-    // new object of the init class, an embedding of the init data object's
-    // object, a link to the init data object's source.
-    enum : std::int32_t { createNewItem = 1, createFromData = 3, createLinkFromData = 5 };
+    // How the item window is to make the object: a new object of the init
+    // class, from the init file, linked to it, an embedding of the init data
+    // object's object, a static picture of it, a link to its source.
+    enum : std::int32_t {
+        createNewItem = 0,
+        createFromFile = 1,
+        createLinkToFile = 2,
+        createFromData = 3,
+        createStaticFromData = 4,
+        createLinkFromData = 5
+    };
 
     COleObjectData() = default;
     COleObjectData(const COleObjectData&) = delete;
@@ -82,6 +89,11 @@ public:
     // is committed and kept, so that the object is saved with the item.
     // False, with no storage, without a data object or when it fails.
     bool CreateStorageFromInitDataObject();
+
+    // The file becomes a package (its name and bytes) in a new storage of
+    // the object's own, as the item window makes an object from a file;
+    // false, with no storage, when it cannot be read.
+    bool CreatePackageFromFile(const std::string& path);
 
     // The lock bytes that hold the whole storage: its own, or, for a storage
     // without them, new ones it is copied onto; null without a storage.

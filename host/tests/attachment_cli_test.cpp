@@ -89,6 +89,45 @@ TEST_F(AttachmentRoundTrip, ARandomAndAnEmptyFileComeBackByteForByte)
     EXPECT_EQ(Trim(found.output), "1");
 }
 
+// An OLE object made from a file is a package: olefile opens the compound
+// file that follows its size in the item's node stream, and our own coding
+// of the package layout finds the file's name and bytes in it.
+TEST_F(AttachmentRoundTrip, AnOleObjectIsAPackageOfTheFilesBytes)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    std::string bytes(70000, '\0');
+    std::mt19937 generator(31);
+    for (char& c : bytes)
+        c = static_cast<char>(generator());
+    testsupport::WriteFile(m_Folder + "/plan.odt", bytes);
+    Result added = RunQbx({"add", m_Path, "--kind", "ole", "--file", m_Folder + "/plan.odt"});
+    ASSERT_EQ(added.code, 0) << added.output;
+    Result tree = RunQbx({"tree", m_Path});
+    EXPECT_NE(tree.output.find("OLE Object " + Trim(added.output)), std::string::npos) << tree.output;
+    Result found = RunPython({
+        "import io, olefile, struct, sys\n"
+        "ole = olefile.OleFileIO(sys.argv[1])\n"
+        "magic = bytes.fromhex('D0CF11E0A1B11AE1')\n"
+        "for e in ole.listdir():\n"
+        "    node = ole.openstream(e).read()\n"
+        "    at = node.find(magic)\n"
+        "    if not e[-1].isdigit() or at < 4:\n"
+        "        continue\n"
+        "    size = struct.unpack_from('<I', node, at - 4)[0]\n"
+        "    inner = olefile.OleFileIO(io.BytesIO(node[at:at + size]))\n"
+        "    native = inner.openstream('\\x01Ole10Native').read()[4:]\n"
+        "    label = native[2:native.index(b'\\0', 2)]\n"
+        "    tail = struct.unpack_from('<I', native, len(native) - len(open(sys.argv[2], 'rb').read()) - 4)[0]\n"
+        "    print(inner.root.clsid, label.decode(), tail,\n"
+        "          native.endswith(open(sys.argv[2], 'rb').read()))\n",
+        m_Path, m_Folder + "/plan.odt"});
+    ASSERT_EQ(found.code, 0) << found.output;
+    EXPECT_EQ(Trim(found.output), "0003000C-0000-0000-C000-000000000046 plan.odt 70000 True");
+    Result missing = RunQbx({"add", m_Path, "--kind", "ole", "--file", m_Folder + "/gone.odt"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("Cannot package"), std::string::npos) << missing.output;
+}
+
 TEST_F(AttachmentRoundTrip, AFileTooLargeForTheCountIsRefusedAndTheDataFileKept)
 {
     ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
@@ -347,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GetFailureCase {"AddWithoutFile", {"add", "FILE", "--kind", "attachment"}, 2, "Missing --file"},
         GetFailureCase {"FileForANote", {"add", "FILE", "--kind", "note", "--text", "x", "--file", "MISSING"}, 2,
-                        "--file is for attachments, images, file links, folder links, HTML notes and data files"},
+                        "--file is for attachments, images, file links, folder links, HTML notes, OLE objects and data files"},
         GetFailureCase {"MissingFile", {"add", "FILE", "--kind", "attachment", "--file", "MISSING"}, 1,
                         "No such file or directory"},
         GetFailureCase {"AFolder", {"add", "FILE", "--kind", "attachment", "--file", "FOLDER"}, 1, "it is a folder"},

@@ -501,6 +501,7 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         {{"print", "FILE", "ITEM", "--to", "printed.pdf"}, 0, true, false, true, true},
         {{"add", "FILE", "--kind", "htmlnote", "--file", "page.html"}, 0, false, false, false, false},
         {{"show", "FILE", "PAGE"}, 0, false, false, false, false},
+        {{"add", "FILE", "--kind", "ole", "--file", "page.html"}, 0, false, false, false, false},
     };
     for (const auto& row : rows) {
         int code = 0;
@@ -654,7 +655,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionRow {"AnOption", "qbx add --k", "--kind\n"},
                       CompletionRow {"EveryOption", "qbx add -",
                                      "--alarm\n--all-day\n--begin\n--caption\n--convert\n--end\n--expanded\n--file\n--help\n--kind\n--parent\n--password-fd\n--password-in-clear\n--text\n--url\n--warning\n-c\n-f\n-h\n-k\n-p\n-t\n-u\n"},
-                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\ndelivery\ndivider\nfilelink\nfilemanager\nfilter\nfolderlink\nform\nhtmlnote\nimage\nnote\nreport\ntask\ntopic\nwebpage\n"},
+                      CompletionRow {"TheKindsOfItem", "qbx add data.wd3 --kind ", "attachment\ndatabase\ndatafile\ndelivery\ndivider\nfilelink\nfilemanager\nfilter\nfolderlink\nform\nhtmlnote\nimage\nnote\nole\nreport\ntask\ntopic\nwebpage\n"},
                       CompletionRow {"AKindAfterAShortOption", "qbx add -k t", "task\ntopic\n"},
                       CompletionRow {"AKindJoined", "qbx add --kind=n", "note\n"},
                       CompletionRow {"NothingForAText", "qbx add --caption ", "\n"},

@@ -40,6 +40,7 @@ protected:
 };
 
 struct IOleClientSite;
+struct IAdviseSink;
 struct SIZEL;
 
 // The one object interface: the automation controls answer all of it, the
@@ -59,6 +60,18 @@ struct IOleObject : IUnknown {
     virtual HRESULT GetUserType(DWORD formOfType, LPOLESTR* userType) = 0;
     virtual HRESULT GetUserClassID(CLSID* clsid) = 0;
     virtual HRESULT GetMiscStatus(DWORD aspect, DWORD* status) = 0;
+    // What a container tells an embedded object; an object that hears no
+    // container keeps the answers given here.
+    virtual HRESULT Advise(IAdviseSink*, DWORD* connection)
+    {
+        if (connection)
+            *connection = 0;
+        return E_NOTIMPL;
+    }
+    virtual HRESULT Unadvise(DWORD) { return E_NOTIMPL; }
+    virtual HRESULT SetHostNames(LPCOLESTR, LPCOLESTR) { return S_OK; }
+    // S_OK while the object's program runs it.
+    virtual HRESULT IsRunning() { return S_OK; }
 
 protected:
     ~IOleObject() = default;

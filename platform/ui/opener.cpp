@@ -1,5 +1,12 @@
 #include "platform/ui/opener.h"
 
+#include "platform/fsutil/filesystem.h"
+#include "platform/xdg/xdgdirs.h"
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -100,6 +107,72 @@ IOpener& GetOpener()
 void SetOpener(IOpener* opener)
 {
     g_opener.store(opener);
+}
+
+bool IsRunnableFile(const std::string& name, const std::vector<BYTE>& bytes)
+{
+    static const char* const kRunnable[] = {"desktop", "sh",  "bash", "csh", "ksh", "zsh", "py",  "pl",
+                                            "rb",      "php", "jar",  "exe", "com", "bat", "cmd", "msi",
+                                            "run",     "bin", "appimage", "js", "vbs", "wsf", "ps1", "lnk",
+                                            "scr",     "pif", "deb",  "rpm", "elf", "out", "so"};
+    std::string ext;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.find('/', dot) == std::string::npos) {
+        ext = name.substr(dot + 1);
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const char* p : kRunnable) {
+        if (ext == p)
+            return true;
+    }
+    auto startsWith = [&](const char* magic, std::size_t n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+    };
+    // A script line, an ELF program, a Windows program, a desktop entry.
+    return startsWith("#!", 2) || startsWith("\x7f" "ELF", 4) || startsWith("MZ", 2) ||
+           startsWith("[Desktop Entry]", 15);
+}
+
+std::string SafeFileName(const std::string& name)
+{
+    static constexpr char kForbidden[] = "\\/:*?\"<>|'";
+    std::string out;
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 32 || c == 127 || std::strchr(kForbidden, c))
+            continue;
+        out += c;
+    }
+    // "." and ".." name folders, not files.
+    if (out.empty() || out == "." || out == "..")
+        return "TempFile.dat";
+    return out;
+}
+
+std::string WritePrivateCopy(const std::string& safeName, const std::vector<BYTE>& bytes)
+{
+    const std::string folder = xdg::GetPrivateTempFolder();
+    xdg::MakeFolders(folder);
+    const std::size_t dot = safeName.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? safeName : safeName.substr(0, dot);
+    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : safeName.substr(dot);
+    for (int n = 0; n < 1000; ++n) {
+        const std::string name = n == 0 ? safeName : stem + " (" + std::to_string(n) + ")" + ext;
+        const std::string path = folder + "/" + name;
+        std::unique_ptr<fsutil::IFile> file;
+        const int error = fsutil::GetFileSystem().Create(path, 0600, &file);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            return {};
+        if ((!bytes.empty() && file->WriteAt(0, bytes.data(), bytes.size()) != 0) || file->Sync() != 0) {
+            file.reset();
+            fsutil::GetFileSystem().Remove(path);
+            return {};
+        }
+        return path;
+    }
+    return {};
 }
 
 }  // namespace ui

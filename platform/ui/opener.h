@@ -5,6 +5,8 @@
 // for that.
 #pragma once
 
+#include "platform/wintypes/wintypes.h"
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,6 +48,18 @@ private:
 IOpener& GetOpener();
 // Installs an opener, which must outlive its use; null restores the default.
 void SetOpener(IOpener* opener);
+
+// Whether opening the file would run it: a program's, script's or launcher's
+// extension, or first bytes of a script line, an ELF or Windows program or a
+// desktop entry.
+bool IsRunnableFile(const std::string& name, const std::vector<BYTE>& bytes);
+// The name without the characters a file name may not hold; "TempFile.dat"
+// for one that is left empty or names a folder.
+std::string SafeFileName(const std::string& name);
+// A new file (0600) of the bytes under the name in the private temporary
+// folder, as "name (N).ext" when the name is taken; its path, or "" when it
+// cannot be written (nothing is left behind).
+std::string WritePrivateCopy(const std::string& safeName, const std::vector<BYTE>& bytes);
 
 // Installs a recording opener for a scope (tests).
 class CScopedRecordingOpener : public CRecordingOpener {

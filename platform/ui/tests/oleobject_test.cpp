@@ -1,0 +1,383 @@
+// The embedded object of our own: a file becomes a package that
+// python3-olefile reads back; compound files that libgsf's `gsf createole`
+// packs from streams Python wrote (our own coding of the published stream
+// layouts) load, draw their cached picture or their icon, keep their bytes
+// when damaged and save unchanged byte for byte; the open verb hands a
+// private copy or a linked file to the opener, never a program.
+#include "platform/gdi/gdi.h"
+#include "platform/ui/oleobject.h"
+#include "platform/ui/opener.h"
+#include "platform/ui/prompt.h"
+#include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::MakeTempFolder;
+using testsupport::RunProcess;
+
+// A storage on memory lock bytes, opened from a compound file's bytes or new.
+struct CMemoryStorage {
+    ILockBytes* lockBytes = nullptr;
+    IStorage* storage = nullptr;
+
+    explicit CMemoryStorage(const std::string& bytes = {})
+    {
+        EXPECT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &lockBytes), S_OK);
+        if (bytes.empty()) {
+            EXPECT_EQ(StgCreateDocfileOnILockBytes(lockBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                                   0, &storage),
+                      S_OK);
+            return;
+        }
+        ULONG written = 0;
+        EXPECT_EQ(lockBytes->WriteAt(ULARGE_INTEGER {}, bytes.data(), static_cast<ULONG>(bytes.size()), &written),
+                  S_OK);
+        EXPECT_EQ(StgOpenStorageOnILockBytes(lockBytes, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                             &storage),
+                  S_OK);
+    }
+    ~CMemoryStorage()
+    {
+        if (storage)
+            storage->Release();
+        if (lockBytes)
+            lockBytes->Release();
+    }
+    std::string Bytes() const
+    {
+        STATSTG stat {};
+        lockBytes->Stat(&stat, STATFLAG_NONAME);
+        std::string bytes(static_cast<std::size_t>(stat.cbSize.QuadPart), '\0');
+        ULONG read = 0;
+        lockBytes->ReadAt(ULARGE_INTEGER {}, bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+        bytes.resize(read);
+        return bytes;
+    }
+};
+
+template <class T>
+struct CRef {
+    T* p = nullptr;
+    ~CRef()
+    {
+        if (p)
+            p->Release();
+    }
+    void** out() { return reinterpret_cast<void**>(&p); }
+    T* operator->() const { return p; }
+};
+
+// Streams written by Python: "\x01CompObj" (header, user type, no format,
+// ProgID) and, when asked, "\x02OlePres000" with a 2 x 2 24-bit bitmap
+// (bottom-up: blue, white below; red, green on top) or extra bytes that make
+// it damaged; then packed by gsf. Returns the compound file's bytes.
+std::string GsfObject(const std::string& presentation, const std::string& folder)
+{
+    const std::string script = R"PY(
+import os, struct, sys
+folder, kind = sys.argv[1], sys.argv[2]
+def prefixed(text):
+    return struct.pack('<I', len(text) + 1) + text + b'\0'
+compobj = struct.pack('<II', 0xFFFE0001, 0xA03) + struct.pack('<I', 0xFFFFFFFF) + bytes(16)
+compobj += prefixed(b'Paint Picture') + struct.pack('<I', 0) + prefixed(b'Paint.Picture')
+names = [os.path.join(folder, '\x01CompObj')]
+open(names[0], 'wb').write(compobj)
+if kind != 'none':
+    rows = bytes([255, 0, 0, 255, 255, 255, 0, 0]) + bytes([0, 0, 255, 0, 255, 0, 0, 0])
+    dib = struct.pack('<IiiHHIIiiII', 40, 2, 2, 1, 24, 0, len(rows), 2835, 2835, 0, 0) + rows
+    size = len(dib) + (1000 if kind == 'damaged' else 0)
+    pres = struct.pack('<III', 0xFFFFFFFF, 8, 4) + struct.pack('<IiIIIII', 1, -1, 2, 0, 53, 53, size) + dib
+    names.append(os.path.join(folder, '\x02OlePres000'))
+    open(names[1], 'wb').write(pres)
+os.execvp('gsf', ['gsf', 'createole', os.path.join(folder, 'object.ole')] + names)
+)PY";
+    std::string output;
+    EXPECT_EQ(RunProcess({"/usr/bin/python3", "-c", script, folder, presentation}, &output), 0) << output;
+    return testsupport::ReadFile(folder + "/object.ole");
+}
+
+COLORREF PixelAt(HDC dc, int x, int y) { return GetPixel(dc, x, y); }
+
+class CCanvas {
+public:
+    CCanvas(int width, int height)
+    {
+        m_dc = CreateCompatibleDC(nullptr);
+        m_bitmap = CreateCompatibleBitmap(m_dc, width, height);
+        m_old = SelectObject(m_dc, m_bitmap);
+        RECT all {0, 0, width, height};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(m_dc, &all, white);
+        DeleteObject(white);
+    }
+    ~CCanvas()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    HDC dc() const { return m_dc; }
+
+private:
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
+TEST(EmbeddedObject, FileBecomesAPackageThatOlefileReads)
+{
+    const std::string folder = MakeTempFolder("pkg");
+    const std::string path = folder + "/minutes.txt";
+    const std::string content = std::string("line one\nline two\0with a zero\n", 30);
+    testsupport::WriteFile(path, content);
+    CMemoryStorage target;
+    CRef<IOleObject> object;
+    ASSERT_EQ(OleCreateFromFile(CLSID {}, path, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, target.storage,
+                                object.out()),
+              S_OK);
+    CRef<IEmbeddedObjectFacts> facts;
+    ASSERT_EQ(object->QueryInterface(IID_IEmbeddedObjectFacts, facts.out()), S_OK);
+    EXPECT_EQ(facts->GetDisplayName(), "minutes.txt");
+    EXPECT_EQ(facts->GetReadError(), "");
+    testsupport::WriteFile(folder + "/package.ole", target.Bytes());
+
+    // The package as the published layout has it, read by our own Python.
+    const std::string script = R"PY(
+import struct, sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+print(ole.root.clsid)
+native = ole.openstream('\x01Ole10Native').read()
+size = struct.unpack_from('<I', native)[0]
+data = native[4:4 + size]
+assert struct.unpack_from('<H', data)[0] == 2
+at = 2
+label = data[at:data.index(b'\0', at)]; at += len(label) + 1
+source = data[at:data.index(b'\0', at)]; at += len(source) + 1
+assert struct.unpack_from('<HH', data, at) == (0, 3); at += 4
+n = struct.unpack_from('<I', data, at)[0]; at += 4 + n
+n = struct.unpack_from('<I', data, at)[0]; at += 4
+print(label.decode())
+print(data[at:at + n].hex())
+)PY";
+    std::string output;
+    ASSERT_EQ(RunProcess({"/usr/bin/python3", "-c", script, folder + "/package.ole"}, &output), 0) << output;
+    std::string hex;
+    for (unsigned char c : content) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    EXPECT_EQ(output, "0003000C-0000-0000-C000-000000000046\nminutes.txt\n" + hex + "\n");
+}
+
+TEST(EmbeddedObject, CachedBitmapFromGsfDrawsItsPixels)
+{
+    CMemoryStorage source(GsfObject("dib", MakeTempFolder("dib")));
+    CRef<IOleObject> object;
+    ASSERT_EQ(OleLoad(source.storage, IID_IOleObject, nullptr, object.out()), S_OK);
+    SIZEL extent {};
+    ASSERT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 53);
+    EXPECT_EQ(extent.cy, 53);
+    CCanvas canvas(8, 8);
+    const RECT bounds {2, 2, 6, 6};
+    ASSERT_EQ(OleDraw(object.p, DVASPECT_CONTENT, canvas.dc(), &bounds), S_OK);
+    // Each source pixel covers 2 x 2; the top row is red and green.
+    EXPECT_EQ(PixelAt(canvas.dc(), 2, 2), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(canvas.dc(), 5, 3), RGB(0, 255, 0));
+    EXPECT_EQ(PixelAt(canvas.dc(), 3, 5), RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(canvas.dc(), 4, 4), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(canvas.dc(), 1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(canvas.dc(), 6, 6), RGB(255, 255, 255));
+
+    // The same picture as data, for the clipboard and the old note text.
+    CRef<IDataObject> data;
+    ASSERT_EQ(object->QueryInterface(IID_IDataObject, data.out()), S_OK);
+    FORMATETC etc;
+    etc.cfFormat = CF_DIB;
+    etc.tymed = TYMED_HGLOBAL;
+    STGMEDIUM medium;
+    ASSERT_EQ(data->GetData(&etc, &medium), S_OK);
+    EXPECT_EQ(GlobalSize(medium.hGlobal), 40u + 16u);
+    ReleaseStgMedium(&medium);
+}
+
+// Without a usable picture the object shows an icon and its name; a damaged
+// stream is named, and its storage is left as it came.
+TEST(EmbeddedObject, WithoutAUsablePictureItDrawsItsIcon)
+{
+    struct Row {
+        const char* kind;
+        bool damaged;
+    };
+    for (const Row& row : {Row {"none", false}, Row {"damaged", true}}) {
+        SCOPED_TRACE(row.kind);
+        const std::string bytes = GsfObject(row.kind, MakeTempFolder(row.kind));
+        CMemoryStorage source(bytes);
+        CRef<IOleObject> object;
+        ASSERT_EQ(OleLoad(source.storage, IID_IOleObject, nullptr, object.out()), S_OK);
+        CRef<IEmbeddedObjectFacts> facts;
+        ASSERT_EQ(object->QueryInterface(IID_IEmbeddedObjectFacts, facts.out()), S_OK);
+        EXPECT_EQ(facts->GetDisplayName(), "Paint Picture");
+        EXPECT_EQ(!facts->GetReadError().empty(), row.damaged) << facts->GetReadError();
+        SIZEL extent {};
+        EXPECT_EQ(object->GetExtent(DVASPECT_CONTENT, &extent), OLE_E_BLANK);
+        CCanvas canvas(120, 80);
+        const RECT bounds {0, 0, 120, 80};
+        ASSERT_EQ(OleDraw(object.p, DVASPECT_CONTENT, canvas.dc(), &bounds), S_OK);
+        int inked = 0;
+        for (int y = 4; y < 36; ++y)
+            for (int x = 4; x < 36; ++x)
+                inked += PixelAt(canvas.dc(), x, y) != RGB(255, 255, 255);
+        EXPECT_GT(inked, 20);
+        EXPECT_EQ(source.Bytes(), bytes);
+    }
+}
+
+TEST(EmbeddedObject, UnchangedObjectSavesByteForByte)
+{
+    const std::string bytes = GsfObject("dib", MakeTempFolder("same"));
+    CMemoryStorage source(bytes);
+    CRef<IPersistStorage> persist;
+    ASSERT_EQ(OleLoad(source.storage, IID_IPersistStorage, nullptr, persist.out()), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    ASSERT_EQ(OleSave(persist.p, source.storage, TRUE), S_OK);
+    ASSERT_EQ(persist->SaveCompleted(nullptr), S_OK);
+    ASSERT_EQ(source.storage->Commit(STGC_DEFAULT), S_OK);
+    EXPECT_EQ(source.Bytes(), bytes);
+
+    // Into another storage it goes whole: the copy loads the same picture.
+    CMemoryStorage other;
+    ASSERT_EQ(OleSave(persist.p, other.storage, FALSE), S_OK);
+    ASSERT_EQ(other.storage->Commit(STGC_DEFAULT), S_OK);
+    CRef<IOleObject> copy;
+    ASSERT_EQ(OleLoad(other.storage, IID_IOleObject, nullptr, copy.out()), S_OK);
+    SIZEL extent {};
+    EXPECT_EQ(copy->GetExtent(DVASPECT_CONTENT, &extent), S_OK);
+    EXPECT_EQ(extent.cx, 53);
+}
+
+TEST(EmbeddedObject, ObjectsOfAClassAreNotMade)
+{
+    CMemoryStorage target;
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(OleCreate(CLSID_StaticDib, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, target.storage, &object),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(object, nullptr);
+}
+
+// The open verb: a packaged document's private copy (0600, its bytes) or a
+// linked file goes to the opener; a program, script or launcher never.
+TEST(EmbeddedObject, OpenVerbHandsOnlyDocumentsToTheOpener)
+{
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool link;
+        bool opened;
+    };
+    const Row rows[] = {
+        {"agenda.pdf", "%PDF-1.4 a page", false, true},
+        {"run.sh", "echo hi\n", false, false},
+        {"viewer.desktop", "[Desktop Entry]\nExec=x\n", false, false},
+        {"data.bin", "\x7f" "ELF\x02\x01", false, false},
+        {"plain.txt", "#!/bin/sh\nrm -rf ~\n", false, false},
+        {"linked.odt", "PK a document", true, true},
+        {"linked.py", "print(1)\n", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = MakeTempFolder("verb");
+        const std::string path = folder + "/" + row.name;
+        testsupport::WriteFile(path, row.bytes);
+        CMemoryStorage target;
+        CRef<IOleObject> object;
+        const HRESULT made =
+            row.link ? OleCreateLinkToFile(path, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr, target.storage,
+                                           object.out())
+                     : OleCreateFromFile(CLSID {}, path, IID_IOleObject, OLERENDER_DRAW, nullptr, nullptr,
+                                         target.storage, object.out());
+        ASSERT_EQ(made, S_OK);
+        if (!row.link)
+            ::unlink(path.c_str());
+        ui::CScopedRecordingOpener opener;
+        ui::CScopedHeadlessPrompt prompt;
+        const HRESULT hr = object->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, nullptr, nullptr);
+        const std::vector<std::string> targets = opener.GetTargets();
+        if (!row.opened) {
+            EXPECT_EQ(hr, E_ACCESSDENIED);
+            EXPECT_TRUE(targets.empty());
+            ASSERT_EQ(prompt.GetRecords().size(), 1u);
+            EXPECT_NE(prompt.GetRecords()[0].text.find("is a program or a script"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(hr, S_OK);
+        ASSERT_EQ(targets.size(), 1u);
+        if (row.link) {
+            EXPECT_EQ(targets[0], path);
+            continue;
+        }
+        EXPECT_NE(targets[0], path);
+        EXPECT_EQ(targets[0].substr(targets[0].rfind('/') + 1), row.name);
+        EXPECT_EQ(testsupport::ReadFile(targets[0]), row.bytes);
+        struct stat status {};
+        ASSERT_EQ(::stat(targets[0].c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        ::unlink(targets[0].c_str());
+    }
+}
+
+// The stream readers take damaged bytes without reading past them.
+TEST(EmbeddedObject, DamagedStreamsAreRefused)
+{
+    oleobject::PackagedFile file {"a.txt", "/x/a.txt", {'h', 'i'}};
+    const std::vector<BYTE> package = oleobject::MakePackage(file);
+    oleobject::PackagedFile back;
+    ASSERT_TRUE(oleobject::ParsePackage(package, back));
+    EXPECT_EQ(back.bytes, file.bytes);
+    for (std::size_t cut = 0; cut < package.size(); ++cut) {
+        const std::vector<BYTE> shorter(package.begin(), package.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(oleobject::ParsePackage(shorter, back)) << cut;
+    }
+    oleobject::Presentation picture;
+    picture.format = CF_DIB;
+    picture.data.assign(44, 0);
+    std::vector<BYTE> stream = oleobject::MakePresentation(picture);
+    stream[stream.size() - 45] = 0xFF;  // the size's high byte: far past the end
+    EXPECT_FALSE(oleobject::ParsePresentation(stream, picture));
+    EXPECT_EQ(oleobject::ParseLinkPath(oleobject::MakeLinkStream("/home/a/b.odt")), "/home/a/b.odt");
+    std::vector<BYTE> link = oleobject::MakeLinkStream("/home/a/b.odt");
+    link[4] = 0;  // no link flag
+    EXPECT_EQ(oleobject::ParseLinkPath(link), "");
+
+    struct DibRow {
+        const char* what;
+        LONG width, height;
+        WORD bits;
+        std::size_t rowBytes;
+        bool ok;
+    };
+    for (const DibRow& row : {DibRow {"whole", 2, 2, 24, 16, true}, DibRow {"short rows", 2, 2, 24, 12, false},
+                              DibRow {"no width", 0, 2, 24, 16, false}, DibRow {"odd depth", 2, 2, 7, 16, false},
+                              DibRow {"past the pixel limit", 1 << 14, 1 << 14, 1, 64, false}}) {
+        SCOPED_TRACE(row.what);
+        BITMAPINFOHEADER header;
+        header.biSize = 40;
+        header.biWidth = row.width;
+        header.biHeight = row.height;
+        header.biPlanes = 1;
+        header.biBitCount = row.bits;
+        std::vector<BYTE> dib(40 + row.rowBytes);
+        std::memcpy(dib.data(), &header, 40);
+        std::size_t offset = 0;
+        EXPECT_EQ(oleobject::CheckPackedDib(dib, offset), row.ok);
+    }
+}
+
+}  // namespace
