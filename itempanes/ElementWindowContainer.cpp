@@ -5,6 +5,7 @@
 #include "itempanes/DeliveryWnd.h"
 #include "itempanes/ImageWnd.h"
 #include "itempanes/calendar/CalendarWnd.h"
+#include "itempanes/OleObjectWnd.h"
 #include "itempanes/ReportWnd.h"
 #include "itempanes/ElementPinupWnd.h"
 #include "itempanes/FileLinkWnd.h"
@@ -428,6 +429,7 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
     case NT_IMAGE: wnd = std::make_unique<CImageWnd>(); break;
     case NT_CALENDAR: wnd = std::make_unique<CCalendarWnd>(); break;
     case NT_REPORT: wnd = std::make_unique<CReportWnd>(); break;
+    case NT_OLE: wnd = std::make_unique<COleObjectWnd>(); break;
     case NT_FOLDER_LINK:
     case NT_FILE_MANAGER: wnd = std::make_unique<CFolderLinkWnd>(); break;
     case NT_FILE_LINK: wnd = std::make_unique<CFileLinkWnd>(); break;
@@ -454,8 +456,6 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
             wnd = std::make_unique<CDatabaseWnd>();
         break;
     }
-    // The windows of calendars, HTML notes, web
-    // pages, images, reports and OLE objects come with their own classes.
     default: return nullptr;
     }
     wnd->SetNode(shown);

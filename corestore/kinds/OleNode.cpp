@@ -423,7 +423,36 @@ bool COleNode::PutOnDataSource(const CGetAsDataSourceRequest& request)
     etc.cfFormat = format;
     etc.tymed = TYMED_HGLOBAL;
     request.pSource->CacheGlobalData(format, hCopy, &etc);
+    IUnknown* pObject = nullptr;
+    if (SUCCEEDED(OleLoad(request.pNode->GetOleObjectData().GetStorage(), IID_IUnknown, nullptr,
+                          reinterpret_cast<void**>(&pObject)))) {
+        PutCachedPictures(pObject, request.pSource);
+        pObject->Release();
+    }
     return true;
+}
+
+void COleNode::PutCachedPictures(IUnknown* pObject, COleDataSource* pSource)
+{
+    IDataObject* pData = nullptr;
+    if (!pObject || !pSource || FAILED(pObject->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&pData))))
+        return;
+    IEnumFORMATETC* pFormats = nullptr;
+    if (SUCCEEDED(pData->EnumFormatEtc(DATADIR_GET, &pFormats)) && pFormats) {
+        FORMATETC each;
+        while (pFormats->Next(1, &each, nullptr) == S_OK) {
+            STGMEDIUM medium;
+            if (FAILED(pData->GetData(&each, &medium)))
+                continue;
+            if (medium.pUnkForRelease) {
+                ReleaseStgMedium(&medium);
+                continue;
+            }
+            pSource->CacheData(each.cfFormat, &medium, &each);
+        }
+        pFormats->Release();
+    }
+    pData->Release();
 }
 
 unsigned COleNode::GetMemSizeEstimateV() const

@@ -157,8 +157,11 @@ public:
     bool GetAsDataSource(COleDataSource* pSource, CLIPFORMAT format) override;
     // What the host does with that request: the object's storage, as the
     // bytes of a compound file, goes on the data source under "Embedded
-    // Object"; false without a storage.
+    // Object", and the pictures it keeps with it; false without a storage.
     static bool PutOnDataSource(const CGetAsDataSourceRequest& request);
+    // The pictures the object keeps (its IDataObject's formats) onto the
+    // data source, which owns them; data held by another object is left out.
+    static void PutCachedPictures(IUnknown* pObject, COleDataSource* pSource);
 
     unsigned GetMemSizeEstimateItself() const override { return sizeof(COleNode); }
     unsigned GetMemSizeEstimateV() const override;

@@ -5,6 +5,7 @@
 #include "corestore/kinds/HTMLNoteNode.h"
 #include "corestore/kinds/ItemKinds.h"
 #include "corestore/kinds/OleNode.h"
+#include "platform/ui/oleobject.h"
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/kinds/ShortcutNode.h"
 #include "corestore/kinds/WebPageNode.h"
@@ -33,6 +34,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <iterator>
@@ -469,6 +471,25 @@ TEST_F(OleHost, TheHostPutsTheStorageOnTheDataSourceAsACompoundFile)
               0)
         << output;
     EXPECT_EQ(output, "object bytes\n");
+    // Without a picture the object offers none.
+    EXPECT_FALSE(source.HasFormat(CF_DIB));
+
+    // A cached bitmap goes along as CF_DIB, its bytes as the object keeps them.
+    oleobject::Presentation picture;
+    picture.format = CF_DIB;
+    BITMAPINFOHEADER header;
+    header.biSize = 40;
+    header.biWidth = 1;
+    header.biHeight = 1;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    picture.data.assign(44, 0x7F);
+    std::memcpy(picture.data.data(), &header, sizeof header);
+    const std::vector<BYTE> stream = oleobject::MakePresentation(picture);
+    PutStream(pItem->GetOleObjectData().GetStorage(), u"\u0002OlePres000", std::string(stream.begin(), stream.end()));
+    COleDataSource withPicture;
+    EXPECT_TRUE(COleNode::PutOnDataSource(CGetAsDataSourceRequest {&withPicture, pItem, 0}));
+    EXPECT_EQ(withPicture.GetBytes(CF_DIB), std::string(picture.data.begin(), picture.data.end()));
     COleNode empty;
     EXPECT_FALSE(COleNode::PutOnDataSource(CGetAsDataSourceRequest {&source, &empty, 0}));
 }
