@@ -1,6 +1,7 @@
 #include "itempanes/ImageView.h"
 
 #include "itempanes/ImageDlg.h"
+#include "itempanes/ItemPrintViews.h"
 
 #include "platform/gdi/afxgdi.h"
 #include "platform/gdi/imagecodec.h"
@@ -1584,4 +1585,14 @@ bool CImageView::RunDialog(UINT id)
     }
     Invalidate();
     return done;
+}
+
+bool CImageView::PrintImage(CPrintEngine& engine, const CRect* target)
+{
+    CDIBitmap* picture = m_ProfInfo.GetCount() > 0 ? m_ProfInfo.GetMainDIB() : nullptr;
+    if (!picture || !picture->IsValid()) {
+        _brassert_("pImage", "ImageView", __LINE__);
+        return false;
+    }
+    return PrintPicture(engine, *picture, target);
 }

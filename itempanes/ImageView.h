@@ -20,6 +20,7 @@
 
 class CDC;
 class CQBXFrame;
+class CPrintEngine;
 
 // From the view to its parent (sent): wParam 1 the zoom mode changed
 // (lParam: a percentage or -1); wParam 2 the picture changed.
@@ -130,6 +131,10 @@ public:
     bool IsEditing() const { return m_bEditMode; }
 
     void SetOwner(CQBXFrame* frame) { m_pOwner = frame; }
+    // The picture shown now printed: at its size on the screen, fitted into
+    // the page when the printer environment asks, or into the target; cut
+    // into sections across pages. False when nothing could be printed.
+    bool PrintImage(CPrintEngine& engine, const CRect* target);
     CICProfileInfo& GetProfInfo() { return m_ProfInfo; }
     const CICProfileInfo& GetProfInfo() const { return m_ProfInfo; }
 

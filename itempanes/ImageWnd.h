@@ -34,6 +34,9 @@ public:
     ~CImageWnd() override;
 
     CImageView& GetView() { return m_View; }
+    // The picture the window shows printed as the view prints it; 1 when
+    // printed.
+    int Print(CPrintEngine& engine) { return m_View.PrintImage(engine, nullptr) ? 1 : 0; }
 
     bool IsEditable() const override { return m_View.IsEditable(); }
     bool EnterEditMode(DWORD flags) override;

@@ -9,6 +9,7 @@
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/tree/CaptionInfo.h"
 #include "foundation/QBXException.h"
+#include "itempanes/ImageWnd.h"
 #include "plaintools/ColorUtils.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -197,7 +198,10 @@ int CImagePrintView::Print(CPrintEngine& engine)
     CElementPrintView::Print(engine);
     auto* pImage = dynamic_cast<CImageNode*>(&GetNode());
     int result = 0;
-    if (pImage) {
+    if (auto* pImageWnd = dynamic_cast<CImageWnd*>(GetElementWnd())) {
+        // The picture as its open window shows it.
+        result = pImageWnd->Print(engine);
+    } else if (pImage) {
         CDIBitmap picture;
         if (!pImage->GetContent().IsEmpty() && pImage->GetContent().GetDIB(picture)) {
             result = PrintPicture(engine, picture, nullptr);

@@ -4,6 +4,7 @@
 // that the document heard nothing of it.
 #pragma once
 
+#include "itempanes/ElementWnd.h"
 #include "itempanes/PrintViewsByKind.h"
 
 #include "components/pagesetter/PrintDlg.h"
@@ -17,13 +18,48 @@
 #include "platform/ui/prompt.h"
 
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace printviewstest {
+
+// The pictures of a PDF file as `pdfimages -list` lists them, one row of
+// fields each (page num type width height color comp bpc enc interp object
+// ID x-ppi y-ppi ...).
+inline std::vector<std::vector<std::string>> PdfImageRows(const std::string& path)
+{
+    std::string list;
+    EXPECT_EQ(testsupport::RunProcess({"/usr/bin/pdfimages", "-list", path}, &list), 0) << list;
+    std::istringstream in(list);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string field; fields >> field;)
+            f.push_back(field);
+        if (f.size() >= 14 && f[2] == "image")
+            rows.push_back(f);
+    }
+    return rows;
+}
+
+// Lends the fixture's open window to the items shown in it.
+class CWindowProvider : public CPrintViewsByKind {
+public:
+    using CPrintViewsByKind::CPrintViewsByKind;
+    CElementWnd* m_pWnd = nullptr;
+
+protected:
+    CElementWnd* FindWindow(const CNode& node) override
+    {
+        return m_pWnd && m_pWnd->GetNode() == &node ? m_pWnd : nullptr;
+    }
+};
 
 // The items printed as one job into the PDF file; the provider's views are
 // dropped after. Whether the job printed.

@@ -41,18 +41,7 @@ using testsupport::Words;
 // Screen pixels (96 an inch) in points.
 double ScreenPt(int pixels) { return pixels * 72.0 / 96.0; }
 
-// Lends the fixture's open window to the items shown in it.
-class CWindowProvider : public CPrintViewsByKind {
-public:
-    using CPrintViewsByKind::CPrintViewsByKind;
-    CElementWnd* m_pWnd = nullptr;
-
-protected:
-    CElementWnd* FindWindow(const CNode& node) override
-    {
-        return m_pWnd && m_pWnd->GetNode() == &node ? m_pWnd : nullptr;
-    }
-};
+using printviewstest::CWindowProvider;
 
 class FormPrintViews : public FormFixture {
 protected:

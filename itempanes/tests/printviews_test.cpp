@@ -418,23 +418,15 @@ TEST_F(PrintViews, APicturePrintsAtTheScaleRulesSize)
         auto* pImage = static_cast<CImageNode*>(Add(m_pTopic, NT_IMAGE, "Picture"));
         ASSERT_TRUE(pImage->GetImageData().CreateFromDIB(dib, CCompressedImage::PNG_IMAGE, 100, false));
         const std::string path = PrintJob({pImage}, row.name);
-        std::string list;
-        ASSERT_EQ(testsupport::RunProcess({"/usr/bin/pdfimages", "-list", path}, &list), 0) << list;
-        // page num type width height color comp bpc enc interp object ID
-        // x-ppi y-ppi; the caption's rule (1/16 inch high) is a picture too.
-        std::istringstream in(list);
+        // The caption's rule (1/16 inch high) is a picture too.
         std::vector<std::string> picture;
-        for (std::string line; std::getline(in, line);) {
-            std::istringstream fields(line);
-            std::vector<std::string> f;
-            for (std::string field; fields >> field;)
-                f.push_back(field);
-            if (f.size() >= 14 && f[2] == "image" && f[4] != std::to_string(kDpi / 16))
+        for (const std::vector<std::string>& f : printviewstest::PdfImageRows(path)) {
+            if (f[4] != std::to_string(kDpi / 16))
                 picture = f;
         }
-        ASSERT_FALSE(picture.empty()) << list;
-        EXPECT_NEAR(std::stoi(picture[3]), row.width, 2) << list;
-        EXPECT_NEAR(std::stoi(picture[4]), row.height, 2) << list;
+        ASSERT_FALSE(picture.empty());
+        EXPECT_NEAR(std::stoi(picture[3]), row.width, 2);
+        EXPECT_NEAR(std::stoi(picture[4]), row.height, 2);
         EXPECT_EQ(picture[12], std::to_string(kDpi));
     }
     CElement* pBroken = Add(m_pTopic, NT_IMAGE, "Broken");
