@@ -9,6 +9,7 @@
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/tree/CaptionInfo.h"
 #include "foundation/QBXException.h"
+#include "platform/ui/oleobject.h"
 #include "itempanes/ImageWnd.h"
 #include "plaintools/ColorUtils.h"
 #include "platform/logbook/logbook.h"
@@ -246,41 +247,58 @@ int COLEPrintView::Print(CPrintEngine& engine)
     if (OlePrint(engine))
         return 1;
     CDC* pdc = engine.GetPrinterDC();
+    // The picture the item keeps, else the one its object keeps (HIMETRIC).
+    METAFILEPICT shown {};
     HGLOBAL picture = pOle->GetOleObjectData().GetMetaFilePict();
-    const auto* pPicture = picture ? static_cast<const METAFILEPICT*>(GlobalLock(picture)) : nullptr;
-    if (!pdc || !pdc->m_hDC || !pPicture || !pPicture->hMF || pPicture->xExt <= 0 || pPicture->yExt <= 0) {
-        if (pPicture)
-            GlobalUnlock(picture);
-        return PrintCaptionInstead(engine, "has no picture to print");
+    if (const auto* pPicture = picture ? static_cast<const METAFILEPICT*>(GlobalLock(picture)) : nullptr) {
+        if (pPicture->hMF && pPicture->xExt > 0 && pPicture->yExt > 0)
+            shown = *pPicture;
+        GlobalUnlock(picture);
     }
-    const METAFILEPICT shown = *pPicture;
-    GlobalUnlock(picture);
+    CComPtr<IUnknown> pObject;
+    SIZE extent {shown.xExt, shown.yExt};
+    if (!shown.hMF && pOle->GetOleObjectData().GetStorage() &&
+        SUCCEEDED(OleLoad(pOle->GetOleObjectData().GetStorage(), IID_IUnknown, nullptr,
+                          reinterpret_cast<void**>(&pObject)))) {
+        CComPtr<IViewObject2> pView;
+        if (FAILED(pObject->QueryInterface(IID_IViewObject2, reinterpret_cast<void**>(&pView))) ||
+            FAILED(pView->GetExtent(DVASPECT_CONTENT, -1, nullptr, &extent)))
+            extent = SIZE {};
+    }
+    if (!pdc || !pdc->m_hDC || extent.cx <= 0 || extent.cy <= 0)
+        return PrintCaptionInstead(engine, "has no picture to print");
     if (!engine.ItemPrintingStart())
         return 0;
     CElementPrintView::Print(engine);
-    // Its size on the screen (HIMETRIC there), scaled by the printer's
-    // resolution over the screen's.
+    // Its size on the screen, scaled by the printer's resolution over the
+    // screen's.
     CDC* pScreen = engine.GetScreenDC();
     const int screenX = pScreen->GetDeviceCaps(LOGPIXELSX), screenY = pScreen->GetDeviceCaps(LOGPIXELSY);
-    const CSize onScreen(MulDiv(shown.xExt, screenX, 2540), MulDiv(shown.yExt, screenY, 2540));
+    const CSize onScreen(MulDiv(extent.cx, screenX, 2540), MulDiv(extent.cy, screenY, 2540));
     const CSize onPaper(MulDiv(onScreen.cx, pdc->GetDeviceCaps(LOGPIXELSX), screenX),
                         MulDiv(onScreen.cy, pdc->GetDeviceCaps(LOGPIXELSY), screenY));
     if (engine.GetY() + onPaper.cy > engine.GetYMax() && !engine.StartNewPage())
         return 0;
     const HDC dc = pdc->m_hDC;
-    const int mode = SetMapMode(dc, MM_ANISOTROPIC);
-    SIZE windowExt {}, viewportExt {};
-    POINT windowOrg {}, viewportOrg {};
-    SetWindowOrgEx(dc, 0, 0, &windowOrg);
-    SetWindowExtEx(dc, onScreen.cx, onScreen.cy, &windowExt);
-    SetViewportOrgEx(dc, engine.GetXMin(), engine.GetY(), &viewportOrg);
-    SetViewportExtEx(dc, onPaper.cx, onPaper.cy, &viewportExt);
-    const BOOL bPlayed = PlayMetaFile(dc, shown.hMF);
-    SetViewportExtEx(dc, viewportExt.cx, viewportExt.cy, nullptr);
-    SetViewportOrgEx(dc, viewportOrg.x, viewportOrg.y, nullptr);
-    SetWindowExtEx(dc, windowExt.cx, windowExt.cy, nullptr);
-    SetWindowOrgEx(dc, windowOrg.x, windowOrg.y, nullptr);
-    SetMapMode(dc, mode);
+    BOOL bPlayed = FALSE;
+    if (shown.hMF) {
+        const int mode = SetMapMode(dc, MM_ANISOTROPIC);
+        SIZE windowExt {}, viewportExt {};
+        POINT windowOrg {}, viewportOrg {};
+        SetWindowOrgEx(dc, 0, 0, &windowOrg);
+        SetWindowExtEx(dc, onScreen.cx, onScreen.cy, &windowExt);
+        SetViewportOrgEx(dc, engine.GetXMin(), engine.GetY(), &viewportOrg);
+        SetViewportExtEx(dc, onPaper.cx, onPaper.cy, &viewportExt);
+        bPlayed = PlayMetaFile(dc, shown.hMF);
+        SetViewportExtEx(dc, viewportExt.cx, viewportExt.cy, nullptr);
+        SetViewportOrgEx(dc, viewportOrg.x, viewportOrg.y, nullptr);
+        SetWindowExtEx(dc, windowExt.cx, windowExt.cy, nullptr);
+        SetWindowOrgEx(dc, windowOrg.x, windowOrg.y, nullptr);
+        SetMapMode(dc, mode);
+    } else {
+        const RECT bounds {engine.GetXMin(), engine.GetY(), engine.GetXMin() + onPaper.cx, engine.GetY() + onPaper.cy};
+        bPlayed = SUCCEEDED(OleDraw(pObject, DVASPECT_CONTENT, dc, &bounds));
+    }
     if (!bPlayed)
         _brtrace_("The picture of \"%s\" could not be drawn\n", GetCaption());
     engine.IncY(onPaper.cy);

@@ -52,7 +52,8 @@ protected:
     int PrintReport(CReportNode& report, CPrintEngine& engine);
 };
 
-// An OLE object prints its caption and then its cached picture from Y
+// An OLE object prints its caption and then its cached picture (the item's
+// metafile picture, else the bitmap or metafile its object keeps) from Y
 // down, at its size on the screen scaled to the printer, on a new page
 // when it does not fit; Y goes below it. No object here prints itself, so
 // the engine's job always goes on. Without a picture the caption alone

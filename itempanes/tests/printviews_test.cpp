@@ -19,6 +19,7 @@
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/OleNode.h"
+#include "platform/ui/oleobject.h"
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/managers/ContextMgr.h"
@@ -477,6 +478,41 @@ TEST_F(PrintViews, AReportPrintsItsNoteAndOneThatCannotBeReadItsCaption)
     EXPECT_EQ(std::count(words.begin(), words.end(), "Harvest"), 1) << "its caption";
     EXPECT_EQ(std::count(words.begin(), words.end(), "Saatgut"), 0);
     EXPECT_EQ(std::count(words.begin(), words.end(), "Winterruhe"), 1) << "the job went on";
+}
+
+// An object that keeps a bitmap of its own prints it at its size on the
+// screen (two inches by one) scaled to the 600 dots an inch of the PDF.
+TEST_F(PrintViews, AnOleObjectsOwnBitmapPrintsAtItsSize)
+{
+    m_pEnvironment->m_bPrintCaptions = 0;
+    auto* pOle = static_cast<COleNode*>(Add(m_pTopic, NT_OLE, "Sheet"));
+    COleObjectData& object = pOle->GetOleObjectData();
+    object.AllocateItemStorage();
+    oleobject::Presentation picture;
+    picture.format = CF_DIB;
+    picture.width = 5080;
+    picture.height = 2540;
+    BITMAPINFOHEADER header;
+    header.biSize = 40;
+    header.biWidth = 2;
+    header.biHeight = 1;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    picture.data.assign(48, 0x40);
+    std::memcpy(picture.data.data(), &header, sizeof header);
+    const std::vector<BYTE> bytes = oleobject::MakePresentation(picture);
+    CComPtr<IStream> pStream;
+    ASSERT_EQ(object.GetStorage()->CreateStream(u"\u0002OlePres000", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                                0, 0, &pStream),
+              S_OK);
+    ULONG written = 0;
+    ASSERT_EQ(pStream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), S_OK);
+    pStream = nullptr;
+    ASSERT_EQ(object.GetStorage()->Commit(0), S_OK);
+    std::vector<std::string> pictures;
+    for (const std::vector<std::string>& f : printviewstest::PdfImageRows(PrintJob({pOle}, "olebitmap")))
+        pictures.push_back(f[3] + " x " + f[4] + " at " + f[12]);
+    EXPECT_EQ(pictures, (std::vector<std::string> {"1200 x 600 at 600"}));
 }
 
 // An OLE object's picture prints at its size on the screen scaled to the
