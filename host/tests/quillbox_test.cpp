@@ -760,17 +760,23 @@ std::string EmbeddedObjectMimeType()
     return ui::MimeTypeOfFormat(static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Embedded Object")));
 }
 
+// The drawing's object file on the desktop's clipboard, as its server puts it.
+void PutTheDrawingOnTheClipboard()
+{
+    const std::string bytes = ObjectFileOfADrawing(kDrawing);
+    auto* foreign = new QMimeData;
+    foreign->setData(QString::fromStdString(EmbeddedObjectMimeType()),
+                     QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(foreign);
+}
+
 // Another program's object on the desktop's clipboard, as the bytes of the
 // compound file its server wrote: the paste keys make an OLE item that
 // writes the object into its own storage, and saving keeps it.
 TEST_F(Quillbox, AnObjectAnotherProgramPutsOnTheClipboardIsPastedAsAnOleItemAndSaved)
 {
     CElement* compost = AddTopic("Compost");
-    const std::string bytes = ObjectFileOfADrawing(kDrawing);
-    auto* foreign = new QMimeData;
-    foreign->setData(QString::fromStdString(EmbeddedObjectMimeType()),
-                     QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    QGuiApplication::clipboard()->setMimeData(foreign);
+    PutTheDrawingOnTheClipboard();
 
     CSelectorWidget* tree = Frame()->GetItemTree();
     CSelectorWnd& selector = tree->GetSelector();
@@ -808,6 +814,43 @@ TEST_F(Quillbox, AnObjectAnotherProgramPutsOnTheClipboardIsPastedAsAnOleItemAndS
                                        "    if at >= 8 and data[at - 8:at - 4] == b'\\x01\\0\\0\\0':\n"
                                        "        block = olefile.OleFileIO(io.BytesIO(data[at:]))\n"
                                        "        print(block.root.clsid, block.openstream('Contents').read().decode())\n",
+                                       path},
+                                      &output),
+              0)
+        << output;
+    EXPECT_EQ(output, "6B29FC40-CA47-1067-B31D-00DD010662DA drawing bytes\n");
+}
+
+// Copied in the Selector, the OLE item offers its object to other programs
+// as "Embedded Object": the compound file of its storage, whole.
+TEST_F(Quillbox, ACopiedOleItemOffersItsEmbeddedObject)
+{
+    CElement* compost = AddTopic("Compost");
+    PutTheDrawingOnTheClipboard();
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    CSelectorWnd& selector = tree->GetSelector();
+    selector.MakeCurrent(selector.GetItemIndexByNodeID(compost->GetID()));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &paste);
+    CElement* fileItem = m_app.GetDataFile()->GetFileItem();
+    auto* ole = dynamic_cast<COleNode*>(fileItem->GetNode(static_cast<int>(fileItem->GetIndexOf(*compost)) + 1));
+    ASSERT_NE(ole, nullptr);
+    QGuiApplication::clipboard()->clear();
+
+    selector.MakeCurrent(selector.GetItemIndexByNodeID(ole->GetID()));
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &copy);
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(offered, nullptr);
+    const QByteArray object = offered->data(QString::fromStdString(EmbeddedObjectMimeType()));
+    ASSERT_FALSE(object.isEmpty()) << offered->formats().join(' ').toStdString();
+    const std::string path = testsupport::MakeTempFolder("olecopy") + "/copied.ole";
+    testsupport::WriteFile(path, std::string(object.constData(), static_cast<std::size_t>(object.size())));
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/python3", "-c",
+                                       "import olefile, sys\n"
+                                       "ole = olefile.OleFileIO(sys.argv[1])\n"
+                                       "print(ole.root.clsid, ole.openstream('Contents').read().decode())\n",
                                        path},
                                       &output),
               0)
