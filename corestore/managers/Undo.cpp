@@ -253,6 +253,8 @@ CNode* CUndoBaseMove::Init(const CQBXID* pID1, const CQBXID* pID2)
     CNode* pParent = pItem->GetParent();
     if (pParent) {
         m_nIndex = pParent->GetIndexesOf(*pItem, m_nCollection);
+        if (m_nIndex > 0)
+            m_After = pParent->GetChildren(m_nCollection).GetNode(m_nIndex - 1)->GetID();
         m_Parent = pParent->GetID();
         if (const std::optional<COleDateTime> time = TimeOf(pParent))
             m_ParentTime = *time;
@@ -267,6 +269,7 @@ CNode* CUndoBaseMove::Init(const CQBXID* pID1, const CQBXID* pID2)
         } else {
             m_nCollection = pSecond->GetActiveChildrenCollection();
             m_nIndex = -1;
+            m_After = CQBXID();
             m_Parent = pSecond->GetID();
             if (const std::optional<COleDateTime> time = TimeOf(pSecond))
                 m_ParentTime = *time;
@@ -286,7 +289,20 @@ bool CUndoBaseMove::InsertAtRecordedPlace(CNode& target, CNode& item) const
     long count = target.GetChildren(collection).GetCount();
     // Children may have gone since; the place is held inside the collection.
     long index = m_nIndex < 0 || m_nIndex > count ? count : m_nIndex;
+    if (const long after = AfterRecordedSibling(target, collection); after >= 0)
+        index = after;
     return target.InsertNode(static_cast<int>(index), &item, collection) != nullptr;
+}
+
+long CUndoBaseMove::AfterRecordedSibling(const CNode& target, unsigned collection) const
+{
+    if (m_After.IsNull() || collection != m_nCollection || !target.IsValidChildrenCollection(collection))
+        return -1;
+    const CNode* pAfter = Lookup(m_After);
+    if (!pAfter || pAfter->GetParent() != &target)
+        return -1;
+    const long position = target.GetChildren(collection).FindIndex(pAfter);
+    return position < 0 ? -1 : position + 1;
 }
 
 void CUndoBaseMove::SetTime(const CQBXID& id, const COleDateTime& time) const
@@ -417,6 +433,9 @@ bool CUndoMove::Execute(std::vector<CUndo*>& opposite)
     long index = m_nIndex;
     if (pFrom == pParent && pParent->GetIndexOf(*pItem, m_nCollection) < index)
         ++index;
+    // Counted with the item where it stands now, as the place is taken.
+    if (const long after = AfterRecordedSibling(*pParent, m_nCollection); after >= 0)
+        index = after;
     if (!pParent->AcceptNodeFrom(static_cast<int>(index), pItem, DROPEFFECT_MOVE, nullptr)) {
         delete pOpposite;
         return false;

@@ -169,12 +169,19 @@ public:
     long GetIndex() const { return m_nIndex; }
 
 protected:
-    // Inserts the item into the target at the recorded index (held inside
+    // Inserts the item into the target at the recorded place (held inside
     // the target's count) and collection.
     bool InsertAtRecordedPlace(CNode& target, CNode& item) const;
+    // The position just after the sibling the item stood after, counted in
+    // the target's collection as it is now; -1 when the item stood first or
+    // that sibling is no longer there. Items that came in since without a
+    // record (the recycle bin a deletion makes) shift the recorded index,
+    // not the sibling.
+    long AfterRecordedSibling(const CNode& target, unsigned collection) const;
     void SetTime(const CQBXID& id, const COleDateTime& time) const;
 
     CQBXID m_Parent;
+    CQBXID m_After;
     long m_nIndex = -1;
     unsigned m_nCollection = 0;
     COleDateTime m_ParentTime;

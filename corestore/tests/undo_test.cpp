@@ -484,6 +484,22 @@ TEST_F(UndoManagerTest, InsertingAFormIntoADatabaseIsNoStepOfItsOwn)
     EXPECT_TRUE(m_Undo.IsUndoAvailable());
 }
 
+TEST_F(UndoManagerTest, UndoneStepsPutItemsBackAfterTheirSiblingsWhenABinCameInBeforeThem)
+{
+    // Shed moved above Garden, then deleted: the deletion makes the recycle
+    // bin at the root's top without a record of its own, and the bin stays
+    // when the deletion is undone.
+    Recording(Undo::UA_MOVE, [this] { EXPECT_NE(m_pRoot->AcceptNodeFrom(0, m_pShed, DROPEFFECT_MOVE, nullptr), nullptr); });
+    ASSERT_TRUE(m_Doc.DeleteNode(m_pShed->GetID(), false, false, Undo::UA_DELETE));
+    ASSERT_EQ(m_pShed->GetParent()->GetNodeType(), NT_RECYCLE);
+    ASSERT_TRUE(m_Undo.Undo(true));
+    EXPECT_EQ(m_pShed->GetParent(), m_pRoot);
+    ASSERT_TRUE(m_Undo.Undo(true));
+    EXPECT_EQ(m_pRoot->GetIndexOf(*m_pShed), m_pRoot->GetIndexOf(*m_pGarden) + 1) << Tree();
+    ASSERT_TRUE(m_Undo.Redo());
+    EXPECT_EQ(m_pRoot->GetIndexOf(*m_pShed) + 1, m_pRoot->GetIndexOf(*m_pGarden)) << Tree();
+}
+
 TEST_F(UndoManagerTest, AMoveIntoTheBinThatTheBinRefusesRecordsNothing)
 {
     // A read-only root without a bin: nothing takes the item.

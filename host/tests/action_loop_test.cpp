@@ -1004,7 +1004,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            Kept{"RenameInTheBin", "insert delete right insert pick:16 right rename"},
                                            // A note shown while it went into the bin kept a writable
                                            // editor: what was typed showed and was never stored.
-                                           Kept{"TypeInANoteMovedIntoTheBin", "pick:55 delete right type"}),
+                                           Kept{"TypeInANoteMovedIntoTheBin", "pick:55 delete right type"},
+                                           // The bin the deletion made shifted the places the undo of
+                                           // the move had kept: Plan came back before Garden.
+                                           Kept{"MoveUndoneAfterADeletionsBin", "pick:629 up delete undo undo"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
