@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -275,11 +276,12 @@ public:
         testsupport::WriteFile(std::getenv("XDG_CONFIG_HOME") + std::string("/mimeapps.list"),
                                "[Default Applications]\nx-scheme-handler/tel=qbx-test-dialler.desktop\n");
     }
-    // The addresses handed over so far, once count of them have arrived.
+    // The addresses handed over so far, once count of them have arrived
+    // (at most 30 s: each goes through a process of its own).
     std::vector<std::string> WaitFor(std::size_t count) const
     {
         std::vector<std::string> lines;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             if (testsupport::FileExists(m_sRecord)) {
                 lines = testsupport::SplitLines(testsupport::ReadFile(m_sRecord));
                 if (lines.size() >= count)
@@ -320,11 +322,13 @@ TEST_F(DiallerTest, DiallerTelHandlerHandsCanonicalNumbersToTheDesktop)
     Dial("O1234567");                           // the city code added
     EXPECT_EQ(m_dialer->put_ExpandPhoneNumber(FALSE), S_OK);
     Dial("O7654321");                           // local: in the area's context
+    // Each dial starts the handler by itself: they may arrive in any order.
     const std::vector<std::string> uris = desktop.WaitFor(4);
     ASSERT_EQ(uris.size(), 4u);
-    EXPECT_EQ(uris[0], "tel:+49-555-1234");
-    EXPECT_EQ(ParsedByPhonenumbers(uris),
-              (std::vector<std::string>{"49 5551234", "1 2125550100", "49 301234567", "49 307654321"}));
+    EXPECT_NE(std::find(uris.begin(), uris.end(), "tel:+49-555-1234"), uris.end());
+    std::vector<std::string> parsed = ParsedByPhonenumbers(uris);
+    std::sort(parsed.begin(), parsed.end());
+    EXPECT_EQ(parsed, (std::vector<std::string>{"1 2125550100", "49 301234567", "49 307654321", "49 5551234"}));
     EXPECT_EQ(Boxes(), std::vector<std::string>{});
     EXPECT_EQ(History(), (std::vector<std::string>{"7654321", "+49 (30) 1234567", "+1 (212) 555-0100",
                                                    "+49 (555) 1234"}));
