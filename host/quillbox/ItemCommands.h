@@ -27,6 +27,9 @@ class CItemPane;
 
 // The host commands.
 constexpr UINT ID_ITEM_TODO_LEVEL_FIRST = 40405;   // levels 0 to 3: 40405 to 40408
+// The levels' names in the Edit menu and, as string resources, wherever
+// the libraries name a level (the Selector's right-click menu).
+constexpr const char* kTodoLevelNames[] = {"&None", "&1", "&2", "&3"};
 constexpr UINT ID_ITEM_CHECK_MARK = 40054;
 constexpr UINT ID_ITEM_HOT_SPOT = 40212;
 constexpr UINT ID_ITEM_READ_ONLY = 42960;

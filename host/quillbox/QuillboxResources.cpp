@@ -9,6 +9,7 @@
 #include "host/quillbox/MailMenu.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/SelectorCommands.h"
+#include "wintools/MfcHelpers.h"
 
 #include "plaintools/StringResources.h"
 #include "platform/ui/framewnd.h"
@@ -55,6 +56,10 @@ const SStringResource kStrings[] = {
     {ID_MAIL_ENCRYPTION_OPTIONS, "Choose the method and password of encryption\nEncryption options"},
     // The account box's entry for the default mail account.
     {609, "Default account"},
+    {IDS_TODO_LEVEL_FIRST, kTodoLevelNames[0]},
+    {IDS_TODO_LEVEL_FIRST + 1, kTodoLevelNames[1]},
+    {IDS_TODO_LEVEL_FIRST + 2, kTodoLevelNames[2]},
+    {IDS_TODO_LEVEL_FIRST + 3, kTodoLevelNames[3]},
 };
 const CStringTable g_strings(kStrings);
 
