@@ -370,6 +370,7 @@ void CListCtrl::Paint(HDC dc)
     draw.nmcd.hdc = dc;
     GetClientRect(&draw.nmcd.rc);
     const LRESULT whole = Notify(draw, CDDS_PREPAINT);
+    PaintHeader(dc);
     CDC pictures;
     pictures.Attach(dc);
     const int last = std::min(GetItemCount(), m_nTopIndex + GetCountPerPage() + 1);
@@ -420,6 +421,35 @@ void CListCtrl::Paint(HDC dc)
         }
     }
     pictures.Detach();
+}
+
+void CListCtrl::PaintHeader(HDC dc) const
+{
+    CRect client;
+    GetClientRect(&client);
+    CRect strip(0, 0, client.Width(), kHeaderHeight);
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &strip, face);
+    DeleteObject(face);
+    const COLORREF ink = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    HPEN line = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ before = SelectObject(dc, line);
+    int left = 0;
+    for (const Column& column : m_columns) {
+        CRect heading(left + 4, 0, left + column.width - 4, kHeaderHeight);
+        DrawTextA(dc, column.heading.c_str(), -1, &heading,
+                  (column.format == LVCFMT_RIGHT ? DT_RIGHT : DT_LEFT) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        left += column.width;
+        MoveToEx(dc, left - 1, 2, nullptr);
+        LineTo(dc, left - 1, kHeaderHeight - 2);
+    }
+    MoveToEx(dc, 0, kHeaderHeight - 1, nullptr);
+    LineTo(dc, client.Width(), kHeaderHeight - 1);
+    SelectObject(dc, before);
+    DeleteObject(line);
+    SetBkMode(dc, mode);
+    SetTextColor(dc, ink);
 }
 
 void CListCtrl::OnPaint()

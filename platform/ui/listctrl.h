@@ -157,6 +157,8 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    // The columns' headings in the strip above the rows.
+    void PaintHeader(HDC dc) const;
     void SetTopIndex(int top);
     // The vertical bar shows while the rows do not all fit.
     void UpdateScrollBar();

@@ -634,6 +634,30 @@ TEST_F(ListScroll, KeysMoveTheSelectionAndKeepItInSight)
     }
 }
 
+TEST_F(ListScroll, TheHeaderStripShowsTheHeadingsAboveTheScrolledRows)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 150);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    FillSolidRect(dc, RECT{0, 0, 200, 150}, RGB(255, 255, 255));
+    m_list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 10), 0);
+    m_list.Paint(dc);
+    // Ink in a band of the strip or of a row: what the text left there.
+    auto inkIn = [dc](int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 100; ++x)
+                ink += GetRValue(GetPixel(dc, x, y)) < 100 ? 1 : 0;
+        return ink;
+    };
+    EXPECT_EQ(GetPixel(dc, 150, 2), GetSysColor(COLOR_BTNFACE)) << "the strip spans the list";
+    EXPECT_GT(inkIn(0, CListCtrl::kHeaderHeight - 1), 10) << "the heading \"Name\"";
+    EXPECT_GT(inkIn(CListCtrl::kHeaderHeight, CListCtrl::kHeaderHeight + CListCtrl::kRowHeight), 10) << "row 10";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 // ---- Up-down controls -----------------------------------------------------------------
 
 // What a spin's parent hears: the steps it is asked about (refusing those
