@@ -7,17 +7,28 @@
 // the bar's state is the same whichever way it moved. Where Qt cannot dock
 // (a dock site that is no main window), in auto-hide mode and as a tab the
 // bar's widget is a plain child, placed by the bar. A bar's floating frame
-// has no window of its own: the floating shell is it.
+// has no window of its own: the floating shell is it. A bar dropped onto
+// the middle of another docked bar (Qt shows it as a tab there) becomes a
+// tab of the toolkit's tabbed bar with it, as AttachToTabWnd makes one.
 #include "platform/uiqt/qtkinds_p.h"
 
 #include "platform/ui/dockbars.h"
 #include "platform/uiqt/qtconvert.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QStyle>
 #include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace uiqt {
 namespace {
@@ -73,12 +84,75 @@ private:
     HWND m_hBar;
 };
 
+// The shell's title: the bar's title and its float and close buttons. Qt
+// drags a dock widget by a title of its own also while it floats (a window
+// manager's frame would move the window without Qt knowing), so a floating
+// bar docks again when it is dragged to an edge. A right click on it opens
+// the bar's menu.
+class CShellTitle : public QWidget {
+public:
+    CShellTitle(QDockWidget& shell, HWND bar) : QWidget(&shell), m_hBar(bar), m_pText(new QLabel(this))
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(4, 1, 1, 1);
+        layout->setSpacing(1);
+        // Presses on the text are the shell's: they drag it.
+        m_pText->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(m_pText, 1);
+        QDockWidget* target = &shell;
+        if (shell.features() & QDockWidget::DockWidgetFloatable)
+            AddButton(*layout, QStyle::SP_TitleBarNormalButton, QStringLiteral("qbxFloatButton"),
+                      [target] { target->setFloating(!target->isFloating()); });
+        if (shell.features() & QDockWidget::DockWidgetClosable)
+            AddButton(*layout, QStyle::SP_TitleBarCloseButton, QStringLiteral("qbxCloseButton"),
+                      [target] { target->close(); });
+    }
+
+    void SetText(const QString& text) { m_pText->setText(text); }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        event->accept();
+        if (CWnd* bar = CWnd::FromHandlePermanent(m_hBar)) {
+            const QPoint at = event->globalPos();
+            bar->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hBar), MakePointParam(at.x(), at.y()));
+        }
+    }
+
+private:
+    template <typename F>
+    void AddButton(QHBoxLayout& layout, QStyle::StandardPixmap icon, const QString& name, F clicked)
+    {
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(style()->standardIcon(icon, nullptr, this));
+        QObject::connect(button, &QToolButton::clicked, this, clicked);
+        layout.addWidget(button);
+    }
+
+    HWND m_hBar;
+    QLabel* m_pText;
+};
+
+class CDockBarPeer;
+
+// The peers of the bars that live now, to find the bar a drop went onto.
+std::vector<CDockBarPeer*>& LivePeers()
+{
+    static std::vector<CDockBarPeer*> peers;
+    return peers;
+}
+
 class CDockBarPeer : public CQtPeer {
 public:
     enum class Mode { Plain, Docked, Floating };
 
     CDockBarPeer(CBCGPDockingControlBar& bar, QWidget* content) : CQtPeer(bar, content, true), m_pShell(new QDockWidget)
     {
+        LivePeers().push_back(this);
         m_pShell->setObjectName(QStringLiteral("qbxDockBar"));
         m_pShell->setAttribute(Qt::WA_DeleteOnClose, false);
         QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable;
@@ -87,6 +161,7 @@ public:
         if (bar.GetControlBarStyle() & CBRS_BCGP_CLOSE)
             features |= QDockWidget::DockWidgetClosable;
         m_pShell->setFeatures(features);
+        m_pShell->setTitleBarWidget(new CShellTitle(*m_pShell, bar.GetSafeHwnd()));
         m_pShell->installEventFilter(this);
         QObject::connect(m_pShell.data(), &QDockWidget::topLevelChanged, this, [this](bool floating) {
             OnShellFloatingChanged(floating);
@@ -101,6 +176,7 @@ public:
 
     ~CDockBarPeer() override
     {
+        std::erase(LivePeers(), this);
         QDockWidget* shell = m_pShell.data();
         if (!shell)
             return;
@@ -140,8 +216,11 @@ public:
 protected:
     void ShowText() override
     {
-        if (CWnd* window = GetWindow(); window && m_pShell)
+        if (CWnd* window = GetWindow(); window && m_pShell) {
             m_pShell->setWindowTitle(ToQString(window->GetWindowText()));
+            if (auto* title = dynamic_cast<CShellTitle*>(m_pShell->titleBarWidget()))
+                title->SetText(m_pShell->windowTitle());
+        }
     }
 
     void ShowPlace() override
@@ -275,8 +354,10 @@ private:
             if (shell->isFloating() && !m_bFromUser)
                 shell->setFloating(false);
             if (main->dockWidgetArea(shell) != area || shell->parentWidget() != main) {
-                // Tabs come from the toolkit's own tabbed bars, not Qt's.
-                main->setDockOptions(main->dockOptions() & ~(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks));
+                // Qt shows a drop onto a bar as a tab; TakeQtTabs makes the
+                // toolkit's tabs of it.
+                main->setDockOptions((main->dockOptions() | QMainWindow::AllowTabbedDocks) &
+                                     ~QMainWindow::AnimatedDocks);
                 main->addDockWidget(area, shell);
             }
         } else {
@@ -392,6 +473,8 @@ private:
         }
         m_bFromUser = false;
         TakeShellPlace();
+        if (!floating)
+            QTimer::singleShot(0, this, [this] { TakeQtTabs(); });
     }
 
     void OnShellAreaChanged(Qt::DockWidgetArea area)
@@ -406,6 +489,31 @@ private:
         bar->DockToFrame(alignment);
         m_bFromUser = false;
         TakeShellPlace();
+        QTimer::singleShot(0, this, [this] { TakeQtTabs(); });
+    }
+
+    // The user dropped the bar onto another docked bar, and Qt put their
+    // shells in a tab group: the bar becomes a tab of the other bar (of its
+    // tabbed bar, or of a new one in its place), whose shell takes theirs.
+    void TakeQtTabs()
+    {
+        CBCGPDockingControlBar* bar = Bar();
+        QMainWindow* main = MainWindow();
+        if (!bar || !main || !m_pShell || m_mode != Mode::Docked)
+            return;
+        for (QDockWidget* grouped : main->tabifiedDockWidgets(m_pShell.data())) {
+            for (CDockBarPeer* peer : LivePeers()) {
+                CBCGPDockingControlBar* other = peer->Bar();
+                if (peer == this || peer->m_pShell.data() != grouped || !other ||
+                    other->GetDockSite() != bar->GetDockSite())
+                    continue;
+                // A tabbed bar is not put into another.
+                if (dynamic_cast<CBCGPTabbedControlBar*>(bar))
+                    return;
+                bar->AttachToTabWnd(other);
+                return;
+            }
+        }
     }
 
     QPointer<QDockWidget> m_pShell;

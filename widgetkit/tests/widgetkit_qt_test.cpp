@@ -38,6 +38,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -1150,6 +1152,16 @@ namespace pinned {
 
 class CMainFrame : public CFrameWnd {};
 
+// Shows the frame as the program's main window.
+void ShowMainFrame(CMainFrame& frame, QMainWindow*& main)
+{
+    frame.SetTitle("Quillbox");
+    ASSERT_TRUE(frame.LoadFrame(0));
+    frame.ShowWindow(SW_SHOW);
+    main = qobject_cast<QMainWindow*>(uiqt::GetWidget(frame));
+    ASSERT_NE(main, nullptr);
+}
+
 // Drags the shell by its title through the screen points and lets go.
 void DragByTitle(QDockWidget* shell, const std::vector<QPoint>& through)
 {
@@ -1175,11 +1187,8 @@ CRect OnScreen(const QWidget& widget)
 TEST_F(WidgetKitQt, ABarOfAMainWindowLiesInItsDockAreaAndFloatsAndDocksAtAnotherEdgeByDraggingItsTitle)
 {
     pinned::CMainFrame frame;
-    frame.SetTitle("Quillbox");
-    ASSERT_TRUE(frame.LoadFrame(0));
-    frame.ShowWindow(SW_SHOW);
-    auto* main = qobject_cast<QMainWindow*>(uiqt::GetWidget(frame));
-    ASSERT_NE(main, nullptr);
+    QMainWindow* main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(pinned::ShowMainFrame(frame, main));
     pinned::CCountingBar bar;
     ASSERT_TRUE(bar.Create("Pinned note", &frame, CSize(200, 150), TRUE, 101, WS_CHILD | WS_VISIBLE));
     QWidget* widget = uiqt::GetWidget(bar);
@@ -1266,6 +1275,120 @@ TEST_F(WidgetKitQt, ABarOfAMainWindowLiesInItsDockAreaAndFloatsAndDocksAtAnother
     if (closing) {
         EXPECT_EQ(main->dockWidgetArea(closing), Qt::NoDockWidgetArea);
     }
+    frame.DestroyWindow();
+}
+
+namespace pinned {
+
+// The shell a bar's widget lies in (docked or floating).
+QDockWidget* ShellOf(CWnd& bar)
+{
+    QWidget* widget = uiqt::GetWidget(bar);
+    return widget ? qobject_cast<QDockWidget*>(widget->parentWidget()) : nullptr;
+}
+
+// The texts of the menu that opens while the shell's title is right-clicked.
+QStringList MenuOfTitle(QDockWidget* shell)
+{
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            texts << action->text();
+        poll.stop();
+        menu->close();
+    });
+    poll.start(5);
+    QWidget* title = shell->titleBarWidget();
+    const QPoint at(title->width() / 3, title->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, title->mapToGlobal(at));
+    QApplication::sendEvent(title, &event);
+    return texts;
+}
+
+}  // namespace pinned
+
+TEST_F(WidgetKitQt, ABarDroppedOntoAnotherBecomesItsTabAndAFloatingBarDocksAgainByDraggingItsTitle)
+{
+    pinned::CMainFrame frame;
+    QMainWindow* main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(pinned::ShowMainFrame(frame, main));
+    main->resize(900, 700);
+    pinned::CCountingBar first;
+    pinned::CCountingBar second;
+    ASSERT_TRUE(first.Create("First note", &frame, CSize(220, 150), TRUE, 101, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(second.Create("Second note", &frame, CSize(220, 150), TRUE, 102, WS_CHILD | WS_VISIBLE));
+    QCoreApplication::processEvents();
+    QDockWidget* firstShell = pinned::ShellOf(first);
+    QDockWidget* secondShell = pinned::ShellOf(second);
+    ASSERT_TRUE(firstShell && secondShell);
+
+    // The title's float button floats the bar; the floating shell keeps
+    // its title, by which it is dragged.
+    auto* floatButton = secondShell->titleBarWidget()->findChild<QToolButton*>(QStringLiteral("qbxFloatButton"));
+    ASSERT_NE(floatButton, nullptr);
+    QTest::mouseClick(floatButton, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(second.IsFloating());
+    ASSERT_TRUE(secondShell->isFloating());
+    EXPECT_TRUE(secondShell->titleBarWidget()->isVisible());
+
+    // Dropped onto the middle of the first bar, the second becomes its tab:
+    // one tabbed bar of ours docked where the first was, the two shells gone.
+    const QPoint middle = firstShell->mapToGlobal(firstShell->rect().center());
+    const QPoint start = secondShell->mapToGlobal(QPoint(secondShell->width() / 3, 6));
+    pinned::DragByTitle(secondShell, {start + QPoint(20, 10), middle + QPoint(30, 0), middle});
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return second.GetParentTabbedBar() != nullptr; }));
+    CBCGPTabbedControlBar* tabbed = first.GetParentTabbedBar();
+    ASSERT_EQ(tabbed, second.GetParentTabbedBar());
+    EXPECT_TRUE(tabbed->IsKindOf(RUNTIME_CLASS(CQBXTabbedControlBar)));
+    ASSERT_EQ(tabbed->GetUnderlinedWindow()->GetTabsNum(), 2);
+    EXPECT_EQ(tabbed->GetUnderlinedWindow()->GetTabWnd(tabbed->GetUnderlinedWindow()->GetActiveTab()), &second);
+    EXPECT_FALSE(second.IsFloating());
+    QCoreApplication::processEvents();
+    QDockWidget* tabbedShell = pinned::ShellOf(*tabbed);
+    ASSERT_NE(tabbedShell, nullptr);
+    EXPECT_EQ(main->dockWidgetArea(tabbedShell), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(tabbedShell->isVisible());
+    EXPECT_FALSE(firstShell->isVisible());
+    EXPECT_FALSE(secondShell->isVisible());
+    EXPECT_TRUE(main->tabifiedDockWidgets(tabbedShell).isEmpty()) << "no tabs of Qt's are left";
+    EXPECT_TRUE(uiqt::GetWidget(second)->isVisible()) << "the active tab shows";
+    QDir().mkpath(QBX_SCREENSHOT_DIR);
+    main->grab().save(QStringLiteral(QBX_SCREENSHOT_DIR "/pinned_bars_dropped_into_tabs.png"));
+
+    // The tabbed bar's menu (a right click on its title) leaves out "Hide"
+    // for a pinned tab; a bar of its own keeps it.
+    const QStringList tabMenu = pinned::MenuOfTitle(tabbedShell);
+    EXPECT_TRUE(tabMenu.contains(QStringLiteral("&Floating"))) << tabMenu.join(',').toStdString();
+    EXPECT_FALSE(tabMenu.contains(QStringLiteral("&Hide")));
+
+    // Floated by its button and dragged by its title to the right edge,
+    // the tabbed bar docks there again.
+    auto* tabbedFloat = tabbedShell->titleBarWidget()->findChild<QToolButton*>(QStringLiteral("qbxFloatButton"));
+    ASSERT_NE(tabbedFloat, nullptr);
+    QTest::mouseClick(tabbedFloat, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tabbed->IsFloating());
+    const CRect client = pinned::OnScreen(*main->centralWidget());
+    const QPoint rightEdge(client.right - 3, (client.top + client.bottom) / 2);
+    const QPoint grip = tabbedShell->mapToGlobal(QPoint(tabbedShell->width() / 3, 6));
+    pinned::DragByTitle(tabbedShell, {grip + QPoint(30, 10), rightEdge - QPoint(40, 0), rightEdge});
+    EXPECT_FALSE(tabbedShell->isFloating());
+    EXPECT_FALSE(tabbed->IsFloating());
+    EXPECT_EQ(main->dockWidgetArea(tabbedShell), Qt::RightDockWidgetArea);
+    EXPECT_EQ(tabbed->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
+    EXPECT_EQ(first.GetParentTabbedBar(), tabbed) << "its tabs go with it";
+
+    // A bar of its own keeps "Hide" in the menu of its title.
+    pinned::CCountingBar third;
+    ASSERT_TRUE(third.Create("Third note", &frame, CSize(200, 150), TRUE, 103, WS_CHILD | WS_VISIBLE));
+    QCoreApplication::processEvents();
+    ASSERT_NE(pinned::ShellOf(third), nullptr);
+    EXPECT_TRUE(pinned::MenuOfTitle(pinned::ShellOf(third)).contains(QStringLiteral("&Hide")));
     frame.DestroyWindow();
 }
 
