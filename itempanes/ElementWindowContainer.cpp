@@ -31,6 +31,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
+#include "widgetkit/ThreadedProgress.h"
 
 #include <algorithm>
 #include <memory>
@@ -355,6 +356,13 @@ void CElementWindowContainer::Reset(CNode* activate, bool recreateAll)
                 DestroyChild(wnd);
     }
     m_ScrollOrigin = POINT{};
+    CThreadedProgress progress;
+    if (m_nodes.size() > kProgressAbove && progress.CreateProgressDialog()) {
+        progress.SetDescription("Creating workspaces...");
+        progress.SetRange(0, static_cast<int>(m_nodes.size()));
+        progress.SetStep(1);
+        progress.SetPos(0);
+    }
     CElementWnd* toActivate = nullptr;
     CElementWnd* last = nullptr;
     UINT id = 1;
@@ -371,7 +379,9 @@ void CElementWindowContainer::Reset(CNode* activate, bool recreateAll)
             if (node == activate)
                 toActivate = wnd;
         }
+        progress.StepIt();
     }
+    progress.DestroyProgressDialog();
     CElementWnd* remembered = toActivate ? toActivate : last;
     if (remembered && remembered->GetSafeHwnd())
         SetActiveWindow(remembered);

@@ -24,6 +24,8 @@ class CElementWindowContainer : public CWnd, public CQBEventReceiver, public IEl
 public:
     // The largest run of windows a rebuild shows.
     static constexpr std::size_t kMaxWindows = 40;
+    // A rebuild of more windows shows its progress in a box.
+    static constexpr std::size_t kProgressAbove = 10;
     static constexpr UINT ID_MAXIMIZE = 40476;
     static constexpr UINT ID_RESTORE = 40477;
 

@@ -1,7 +1,7 @@
 // The right-hand pane on the Qt face: the workspace's scroll bars drawn
-// along its edges in step with its scroll logic and moved by the user, and
-// an item window resized by mouse presses, moves and releases on its widget
-// down to its minimum.
+// along its edges in step with its scroll logic and moved by the user, an
+// item window resized by mouse presses, moves and releases on its widget
+// down to its minimum, and the box that shows a large rebuild's progress.
 #include "itempanes/ElementFrame.h"
 #include "itempanes/ElementWnd.h"
 #include "itempanes/tests/window_fixture.h"
@@ -12,10 +12,15 @@
 #include "platform/uiqt/qtpeer.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace itempanes_test;
 
@@ -196,3 +201,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// What the progress box showed each time its bar was drawn.
+class CProgressWatch : public QObject {
+public:
+    struct SDrawn {
+        int minimum;
+        int maximum;
+        int value;
+        QString text;
+    };
+    CProgressWatch() { qApp->installEventFilter(this); }
+    ~CProgressWatch() override { qApp->removeEventFilter(this); }
+    std::vector<SDrawn> m_drawn;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* bar = event->type() == QEvent::Paint ? qobject_cast<QProgressBar*>(watched) : nullptr;
+        if (bar && bar->window()->isWindow() && bar->window()->windowTitle() == QStringLiteral("Please wait")) {
+            auto* label = bar->window()->findChild<QLabel*>();
+            m_drawn.push_back({bar->minimum(), bar->maximum(), bar->value(), label ? label->text() : QString()});
+        }
+        return false;
+    }
+};
+
+struct ProgressRow {
+    const char* name;
+    int notes;     // siblings
+    int windows;   // of them shown (at most a band of 40)
+    bool boxShown;
+};
+
+class WorkspaceProgress : public PaneQt, public ::testing::WithParamInterface<ProgressRow> {};
+
+}  // namespace
+
+TEST_P(WorkspaceProgress, ARebuildOfMoreThanTenWindowsShowsItsStepsInABox)
+{
+    const ProgressRow& row = GetParam();
+    std::vector<CNoteNode*> notes{m_pFirst, m_pSecond};
+    while (static_cast<int>(notes.size()) < row.notes)
+        notes.push_back(AddNote("Note " + std::to_string(notes.size() + 1)));
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        Float(notes[i], RECT{10, static_cast<LONG>(i) * 90, 210, static_cast<LONG>(i) * 90 + 80});
+    CProgressWatch watch;
+    m_Pane.OnNodeSelected(m_pFirst);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->windowTitle() == QStringLiteral("Please wait")) << "the box is gone";
+    EXPECT_EQ(m_Pane.GetContainer().GetChildWindows().size(), static_cast<std::size_t>(row.windows));
+    if (!row.boxShown) {
+        EXPECT_TRUE(watch.m_drawn.empty());
+        return;
+    }
+    // Drawn as it went: the text, the range of the windows, and every step
+    // from 0 to the last, in order.
+    ASSERT_FALSE(watch.m_drawn.empty());
+    std::vector<int> steps;
+    for (const CProgressWatch::SDrawn& drawn : watch.m_drawn) {
+        if (drawn.maximum != row.windows)
+            continue;
+        EXPECT_EQ(drawn.minimum, 0);
+        EXPECT_EQ(drawn.text, QStringLiteral("Creating workspaces..."));
+        if (steps.empty() || steps.back() != drawn.value)
+            steps.push_back(drawn.value);
+    }
+    std::vector<int> expected(row.windows + 1);
+    for (int i = 0; i <= row.windows; ++i)
+        expected[i] = i;
+    EXPECT_EQ(steps, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WorkspaceProgress,
+                         ::testing::Values(ProgressRow{"ten", 10, 10, false}, ProgressRow{"eleven", 11, 11, true},
+                                           ProgressRow{"aBandOfForty", 45, 40, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

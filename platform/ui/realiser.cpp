@@ -32,4 +32,10 @@ bool WaitForInput()
     return realiser && realiser->WaitForInput();
 }
 
+bool ShowNow(HWND window)
+{
+    IWindowRealiser* realiser = GetWindowRealiser();
+    return realiser && realiser->ShowNow(window);
+}
+
 }  // namespace ui

@@ -81,6 +81,11 @@ public:
     // Runs the toolkit's loop until input may have come; false when the
     // realiser has no loop to wait on (nothing more will come).
     virtual bool WaitForInput() { return false; }
+    // Brings a top-level window that was just shown onto the screen at once,
+    // for a caller that keeps the loop busy meanwhile (the box of a long
+    // piece of work): the toolkit's pending events run, but no input. False
+    // when the realiser has no window for it.
+    virtual bool ShowNow(HWND window) { (void)window; return false; }
 };
 
 // The installed realiser, null when windows stay headless.
@@ -94,5 +99,7 @@ void SetWindowRealiser(IWindowRealiser* realiser);
 RECT GetWorkArea(HWND nearWindow);
 // The realiser's WaitForInput; false without one.
 bool WaitForInput();
+// The realiser's ShowNow; false without one.
+bool ShowNow(HWND window);
 
 }  // namespace ui

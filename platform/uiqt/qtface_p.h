@@ -41,6 +41,7 @@ public:
     bool GetCursorPos(POINT& point) override;
     bool SetCursorPos(POINT point) override;
     bool WaitForInput() override;
+    bool ShowNow(HWND window) override;
 };
 
 // The prompt seam's Qt face; calls from other threads are run on the

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -20,10 +21,16 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include <climits>
 
 namespace uiqt {
+
+namespace {
+// How long ShowNow waits for the window system to show a window.
+constexpr qint64 kShowNowMs = 500;
+}  // namespace
 
 std::unique_ptr<ui::IWindowPeer> CQtRealiser::Realise(CWnd& window)
 {
@@ -124,6 +131,22 @@ bool CQtRealiser::SetCursorPos(POINT point)
 bool CQtRealiser::WaitForInput()
 {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
+}
+
+bool CQtRealiser::ShowNow(HWND window)
+{
+    CWnd* wnd = CWnd::FromHandlePermanent(window);
+    QWidget* widget = wnd ? GetWidget(*wnd) : nullptr;
+    if (!widget || !widget->isWindow())
+        return false;
+    widget->show();
+    // Until the window system has shown it, Qt draws nothing into it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) && waited.elapsed() < kShowNowMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    widget->repaint();
     return true;
 }
 
