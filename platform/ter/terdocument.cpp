@@ -226,19 +226,23 @@ std::vector<SRevision> CDocument::GetRevisions() const
     std::size_t pos = 0;
     for (std::size_t p = 0; p < m_vParas.size(); ++p) {
         for (const CRun& run : m_vParas[p].vRuns) {
-            const CCharFormat& f = m_vFormats[run.nFormat];
-            if (run.eKind == ERunKind::Text && run.nChars > 0 && f.nRevision != REV_NONE) {
+            const CCharFormat& look = m_vFormats[run.nFormat];
+            const bool object = run.eKind == ERunKind::Object;
+            const std::uint8_t kind = object ? run.nRevision : look.nRevision;
+            const int author = object ? run.nRevAuthor : look.nRevAuthor;
+            const std::uint32_t time = object ? run.nRevTime : look.nRevTime;
+            if ((object || run.eKind == ERunKind::Text) && run.nChars > 0 && kind != REV_NONE) {
                 SRevision* last = out.empty() ? nullptr : &out.back();
                 // A stretch goes on over the paragraph ends between two of
                 // its characters.
-                const bool joins = last && last->nKind == f.nRevision && last->nAuthor == f.nRevAuthor &&
+                const bool joins = last && last->nKind == kind && last->nAuthor == author &&
                                    (last->nTo == pos || (last->nTo + 1 == pos && p > 0 &&
                                                          GetParaStart(p) == pos &&
                                                          GetParaStart(p - 1) + m_vParas[p - 1].GetLength() == last->nTo));
                 if (joins)
                     last->nTo = pos + run.nChars;
                 else
-                    out.push_back(SRevision{pos, pos + run.nChars, f.nRevision, f.nRevAuthor, f.nRevTime});
+                    out.push_back(SRevision{pos, pos + run.nChars, kind, author, time});
             }
             pos += run.nChars;
         }
@@ -926,6 +930,11 @@ void CDocument::InsertDocument(std::size_t pos, const CDocument& other)
             return 0;
         return FindOrAddColor(other.m_vColors[index].rgb);
     };
+    auto mapAuthor = [&](int author) {
+        return FindOrAddRevAuthor(static_cast<std::size_t>(author) < other.m_vRevAuthors.size()
+                                      ? other.m_vRevAuthors[static_cast<std::size_t>(author)]
+                                      : std::string("Unknown"));
+    };
     std::vector<std::int64_t> formatMap(other.m_vFormats.size(), -1);
     auto mapFormat = [&](std::uint32_t index) -> std::uint32_t {
         if (formatMap[index] >= 0)
@@ -936,10 +945,7 @@ void CDocument::InsertDocument(std::size_t pos, const CDocument& other)
         format.nBackColor = mapColor(format.nBackColor);
         format.nHighlight = mapColor(format.nHighlight);
         if (format.nRevision != REV_NONE)
-            format.nRevAuthor = FindOrAddRevAuthor(
-                static_cast<std::size_t>(format.nRevAuthor) < other.m_vRevAuthors.size()
-                    ? other.m_vRevAuthors[static_cast<std::size_t>(format.nRevAuthor)]
-                    : std::string("Unknown"));
+            format.nRevAuthor = mapAuthor(format.nRevAuthor);
         std::uint32_t mapped;
         if (format.nObject >= 0) {
             CEmbeddedObject object = other.m_vObjects[static_cast<std::size_t>(format.nObject)];
@@ -973,6 +979,8 @@ void CDocument::InsertDocument(std::size_t pos, const CDocument& other)
         for (CRun& run : copy.vRuns) {
             if (run.eKind != ERunKind::Raw)
                 run.nFormat = mapFormat(run.nFormat);
+            if (run.eKind == ERunKind::Object && run.nRevision != REV_NONE)
+                run.nRevAuthor = mapAuthor(run.nRevAuthor);
             if (run.nField >= 0)
                 run.nField += fieldBase;
         }

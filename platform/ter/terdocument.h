@@ -210,6 +210,11 @@ struct CRun {
     int nField = -1;               // the field whose result this run is part of
     std::string sText;             // Text: UTF-8; Raw: an RTF group, verbatim
     std::uint32_t nChars = 0;      // positions: code points of text, 1 for an object, 0 for raw
+    // An object's tracked change (its entry must keep its id); a text run's
+    // is in its format. As CCharFormat's.
+    std::uint8_t nRevision = 0;
+    int nRevAuthor = 0;
+    std::uint32_t nRevTime = 0;
 
     bool IsEmptyText() const { return eKind == ERunKind::Text && sText.empty(); }
 };
@@ -407,7 +412,19 @@ void CDocument::ChangeFormats(std::size_t from, std::size_t to, F change)
         std::size_t last = SplitAt(p, end);
         for (std::size_t r = first; r < last; ++r) {
             CRun& run = m_vParas[p].vRuns[r];
-            // An object keeps its own entry: its id must not change.
+            // An object keeps its own entry (its id must not change); of a
+            // change it takes the tracked change, which its run holds.
+            if (run.eKind == ERunKind::Object) {
+                CCharFormat format = m_vFormats[run.nFormat];
+                format.nRevision = run.nRevision;
+                format.nRevAuthor = run.nRevAuthor;
+                format.nRevTime = run.nRevTime;
+                change(format);
+                run.nRevision = format.nRevision;
+                run.nRevAuthor = format.nRevAuthor;
+                run.nRevTime = format.nRevTime;
+                continue;
+            }
             if (run.eKind != ERunKind::Text)
                 continue;
             CCharFormat format = m_vFormats[run.nFormat];

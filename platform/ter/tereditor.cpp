@@ -345,26 +345,14 @@ bool CEditor::DeleteRange(std::size_t from, std::size_t to)
         edit.Commit(from);
         return true;
     }
-    // Tracked: the author's own insertions and objects go, the rest is
-    // marked taken out.
+    // Tracked: the author's own insertions go, the rest (pictures and
+    // objects as well) is marked taken out.
     const bool bForward = !HasSelection() && m_nCaret == from && to == from + 1;
     CEdit edit(*this, from, to);
     std::vector<std::pair<std::size_t, std::size_t>> gone;
     for (const SRevision& r : m_doc.GetRevisions())
         if (r.nKind == REV_INSERTED && r.nFrom < to && r.nTo > from)
             gone.emplace_back(std::max(r.nFrom, from), std::min(r.nTo, to));
-    {
-        const SLocation a = m_doc.Locate(from);
-        const SLocation b = m_doc.Locate(to);
-        for (std::size_t p = a.nPara; p <= b.nPara; ++p) {
-            std::size_t pos = m_doc.GetParaStart(p);
-            for (const CRun& run : m_doc.m_vParas[p].vRuns) {
-                if (run.eKind == ERunKind::Object && pos >= from && pos < to)
-                    gone.emplace_back(pos, pos + 1);
-                pos += run.nChars;
-            }
-        }
-    }
     CCharFormat mark;
     MarkChange(mark, REV_DELETED);
     m_doc.ChangeFormats(from, to, [&mark](CCharFormat& f) {
@@ -400,6 +388,7 @@ std::uint32_t CEditor::InsertObject(std::size_t pos, CEmbeddedObject object)
     std::uint32_t id = m_doc.AddObject(std::move(object), look);
     CEdit edit(*this, pos, pos);
     m_doc.InsertObject(pos, id);
+    MarkInserted(pos, pos + 1, false);
     edit.Commit(pos + 1);
     return id;
 }

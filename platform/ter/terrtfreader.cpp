@@ -477,6 +477,13 @@ private:
         look.nObject = -1;
         CRun run;
         run.eKind = ERunKind::Object;
+        // The object's tracked change is its run's.
+        run.nRevision = look.nRevision;
+        run.nRevAuthor = look.nRevAuthor;
+        run.nRevTime = look.nRevTime;
+        look.nRevision = REV_NONE;
+        look.nRevAuthor = 0;
+        look.nRevTime = 0;
         run.nFormat = m_doc.AddObject(std::move(object), look);
         run.nField = Top().nField;
         run.nChars = 1;

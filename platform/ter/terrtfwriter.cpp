@@ -419,7 +419,12 @@ private:
         }
         if (run.eKind == ERunKind::Text && run.sText.empty())
             return;
-        const CCharFormat& format = m_doc.GetFormat(run.nFormat);
+        CCharFormat format = m_doc.GetFormat(run.nFormat);
+        if (run.eKind == ERunKind::Object) {
+            format.nRevision = run.nRevision;
+            format.nRevAuthor = run.nRevAuthor;
+            format.nRevTime = run.nRevTime;
+        }
         m_out.Open();
         WriteCharFormat(format);
         if (run.eKind == ERunKind::Text) {

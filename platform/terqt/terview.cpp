@@ -83,6 +83,9 @@ struct SGlyph {
     char32_t c = 0;
     std::uint32_t nFormat = 0;
     bool bObject = false;
+    // An object's tracked change (its run's).
+    std::uint8_t nRevision = 0;
+    int nRevAuthor = 0;
 };
 
 std::vector<SGlyph> GlyphsOf(const ter::CParagraph& para)
@@ -90,7 +93,7 @@ std::vector<SGlyph> GlyphsOf(const ter::CParagraph& para)
     std::vector<SGlyph> out;
     for (const ter::CRun& run : para.vRuns) {
         if (run.eKind == ter::ERunKind::Object) {
-            out.push_back(SGlyph{0xFFFC, run.nFormat, true});
+            out.push_back(SGlyph{0xFFFC, run.nFormat, true, run.nRevision, run.nRevAuthor});
         } else if (run.eKind == ter::ERunKind::Text) {
             for (std::size_t pos = 0; pos < run.sText.size();)
                 out.push_back(SGlyph{DecodeUtf8(run.sText, pos), run.nFormat, false});
@@ -554,6 +557,22 @@ void PaintLine(QPainter& painter, SPaintContext& ctx, const SLayoutLine& line, c
                 painter.drawImage(target, image);
             else
                 painter.drawRect(target.adjusted(0, 0, -1, -1));
+            if (first.nRevision != ter::REV_NONE) {
+                // A tracked picture is framed in its author's colour, and
+                // crossed out when it was taken out.
+                ter::CCharFormat marked = look;
+                marked.nRevision = first.nRevision;
+                marked.nRevAuthor = first.nRevAuthor;
+                painter.save();
+                painter.setPen(QPen(ctx.TextColor(marked), 2));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(target.adjusted(1, 1, -1, -1));
+                if (first.nRevision == ter::REV_DELETED) {
+                    painter.drawLine(target.topLeft(), target.bottomRight());
+                    painter.drawLine(target.bottomLeft(), target.topRight());
+                }
+                painter.restore();
+            }
             if (bSelected)
                 painter.fillRect(target, QColor(ctx.pal.highlight().color().red(), ctx.pal.highlight().color().green(),
                                                 ctx.pal.highlight().color().blue(), 96));

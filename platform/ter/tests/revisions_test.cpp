@@ -166,6 +166,80 @@ INSTANTIATE_TEST_SUITE_P(
         WalkRow{"rejectAll", ID_TER_REJECT_ALL, 5, 5, 1, "a  c d e ", "", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A picture of two pixels' worth of bytes, 2 by 1.
+CEmbeddedObject SmallPicture()
+{
+    CEmbeddedObject picture;
+    picture.pict.eFormat = EPictFormat::Png;
+    picture.pict.sData = std::string("\x89PNG\r\n\x1a\n", 8);
+    picture.pict.nPicW = 2;
+    picture.pict.nPicH = 1;
+    return picture;
+}
+
+TEST_F(Revisions, APictureTakenOutIsMarkedKeptInItsRtfAndAcceptedRejectedOrUndone)
+{
+    // Put in before tracking: the picture is the text's own.
+    m_editor.SetTrackChanges(false);
+    const std::uint32_t id = m_editor.InsertObject(4, SmallPicture());
+    ASSERT_GT(id, 0u);
+    m_editor.Reset();
+    m_editor.SetTrackChanges(true);
+    const std::size_t length = m_editor.GetDocument().GetLength();
+
+    // Taken out with the word after it: both stay, marked, one change.
+    ASSERT_TRUE(m_editor.DeleteRange(4, 8));
+    EXPECT_EQ(m_editor.GetDocument().GetLength(), length) << "the picture stays";
+    ASSERT_EQ(Changes().size(), 1u);
+    EXPECT_EQ(Changes()[0].nKind, REV_DELETED);
+    EXPECT_EQ(Changes()[0].nFrom, 4u);
+    EXPECT_EQ(Changes()[0].nTo, 8u);
+    std::size_t at = 0;
+    EXPECT_TRUE(m_editor.FindObject(id, at) && at == 4) << "it keeps its id";
+
+    // Its RTF marks it as the text around it and reads back the same.
+    const std::string rtf = WriteRtf(m_editor.GetDocument());
+    const std::size_t pict = rtf.find("{\\pict");
+    ASSERT_NE(pict, std::string::npos) << rtf;
+    EXPECT_NE(rtf.rfind("\\deleted\\revauthdel1\\revdttmdel", pict), std::string::npos) << rtf;
+    CDocument back;
+    ASSERT_TRUE(ReadRtf(rtf, back));
+    EXPECT_EQ(back.GetRevisions(), Changes());
+
+    // Undone, it is plain again; redone, marked; rejected, plain; accepted
+    // (after taking it out again), gone.
+    ASSERT_TRUE(m_editor.Undo());
+    EXPECT_TRUE(Changes().empty());
+    ASSERT_TRUE(m_editor.Redo());
+    EXPECT_EQ(Changes().size(), 1u);
+    ASSERT_TRUE(m_editor.ResolveRevisions(4, 4, false));
+    EXPECT_TRUE(Changes().empty());
+    EXPECT_EQ(m_editor.GetDocument().GetLength(), length);
+    ASSERT_TRUE(m_editor.DeleteRange(4, 5));
+    ASSERT_TRUE(m_editor.ResolveRevisions(0, 0, true, true));
+    EXPECT_EQ(m_editor.GetDocument().GetLength(), length - 1);
+    EXPECT_FALSE(m_editor.FindObject(id, at));
+}
+
+TEST_F(Revisions, APicturePutInIsMarkedAndTakenOutAgainItGoes)
+{
+    const std::size_t length = m_editor.GetDocument().GetLength();
+    ASSERT_GT(m_editor.InsertObject(3, SmallPicture()), 0u);
+    ASSERT_EQ(Changes().size(), 1u);
+    EXPECT_EQ(Changes()[0].nKind, REV_INSERTED);
+    EXPECT_EQ(Changes()[0].nFrom, 3u);
+    EXPECT_EQ(Changes()[0].nTo, 4u);
+    // Rejected, it goes; undone, it is back as it was put in.
+    ASSERT_TRUE(m_editor.ResolveRevisions(0, 0, false, true));
+    EXPECT_EQ(m_editor.GetDocument().GetLength(), length);
+    ASSERT_TRUE(m_editor.Undo());
+    EXPECT_EQ(Changes().size(), 1u);
+    // The author's own insertion taken out goes at once.
+    ASSERT_TRUE(m_editor.DeleteRange(3, 4));
+    EXPECT_EQ(m_editor.GetDocument().GetLength(), length);
+    EXPECT_TRUE(Changes().empty());
+}
+
 TEST(RevisionsRtf, AreWrittenAndReadBackAndAMissingAuthorOrTimeKeepsTheOthers)
 {
     wintypes::CScopedManualClock clock;

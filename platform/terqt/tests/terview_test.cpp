@@ -159,6 +159,37 @@ TEST_F(TerView, ShowsBoldAListATableAndAPicture)
     EXPECT_TRUE(Near(middle, QColor(220, 0, 0))) << std::hex << middle;
 }
 
+
+TEST_F(TerView, APictureTakenOutWithTrackingOnIsCrossedOutInItsAuthorsColour)
+{
+    const std::string png = testimages::MakePng(60, 60, 255, 255, 255);
+    Load(m_hTer, std::string(kHeader) + "a {\\pict\\pngblip\\picw60\\pich60\\picwgoal900\\pichgoal900 " +
+                     testimages::Hex(png) + "} b\\par}");
+    m_view->Reload();
+    ter::CEditor* editor = TerGetEditor(m_hTer);
+    ASSERT_NE(editor, nullptr);
+    const QImage before = Grab();
+    const QRect at = m_view->PositionRect(2);
+    const QPoint middle(at.left() + 30, at.bottom() - 30);
+    EXPECT_TRUE(Near(before.pixel(middle), QColor(255, 255, 255), 10)) << "a white picture";
+
+    editor->SetTrackChanges(true);
+    editor->SetRevisionAuthor("Ada");
+    ASSERT_TRUE(editor->DeleteRange(2, 3));
+    m_view->Reload();
+    const QImage after = Grab();
+    QDir().mkpath(QBX_SCREENSHOT_DIR);
+    after.save(QStringLiteral(QBX_SCREENSHOT_DIR "/ter_view_picture_taken_out.png"));
+    // The author's colour (the first named author's, as their text takes
+    // it) frames it and crosses its middle.
+    const QColor author(192, 0, 0);
+    bool crossed = false;
+    for (int dx = -6; dx <= 6; ++dx)
+        crossed = crossed || Near(after.pixel(middle + QPoint(dx, 0)), author, 60);
+    EXPECT_TRUE(crossed) << "crossed out";
+    EXPECT_TRUE(Near(after.pixel(at.left() + 1, at.bottom() - 30), author, 60)) << "its frame";
+    EXPECT_TRUE(Near(after.pixel(at.left() + 15, at.bottom() - 30), QColor(255, 255, 255), 10)) << "no fill";
+}
 TEST_F(TerView, TypesCommitsInputMethodTextAndSelectsWithShift)
 {
     Load(m_hTer, std::string(kHeader) + "}");
