@@ -438,7 +438,7 @@ TEST_P(CalendarFile, TasksAndTopicsComeBack)
         rich.SetExec(exec);
         CTask recurring;
         CBCGPRecurrenceRuleWeekly rule;
-        rule.SetDays(0x22);
+        rule.SetDays(0x11);   // Monday and Friday
         rule.SetDateStart(At(2019, 1, 7));
         rule.SetTimeInterval(COleDateTimeSpan(0, 8, 0, 0), COleDateTimeSpan(0, 0, 45, 0));
         recurring.SetRecurrenceRule(rule);

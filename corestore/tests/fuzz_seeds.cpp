@@ -505,7 +505,7 @@ void CalendarSeeds()
     plain.SetWarning(COleDateTimeSpan(0, 0, 15, 0));
     CTask weekly;
     CBCGPRecurrenceRuleWeekly rule;
-    rule.SetDays(0x22);
+    rule.SetDays(0x11);   // Monday and Friday
     rule.SetDateStart(COleDateTime(2019, 1, 7, 0, 0, 0));
     rule.SetTimeInterval(COleDateTimeSpan(0, 8, 0, 0), COleDateTimeSpan(0, 0, 45, 0));
     weekly.SetRecurrenceRule(rule);

@@ -337,7 +337,8 @@ std::vector<ParityRow> PlannerRows()
                     for (int first : {2, 1}) {
                         auto p = std::make_shared<CBCGPRecurrenceRuleWeekly>();
                         p->SetEvery(every);
-                        p->SetDays(mask);
+                        // The planner's mask counts from Monday.
+                        p->SetDays(((mask >> 1) & 0x3F) | ((mask & 1) << 6));
                         p->SetFirstDayOfWeek(first);
                         rows.push_back(PlannerRow(name("weekly"), start, p,
                                                   Spec("WEEKLY", every, "\"byweekday\":" + Ints(WeekdaysOf(mask)) +
@@ -366,6 +367,45 @@ std::vector<ParityRow> PlannerRows()
                         rows.push_back(PlannerRow(name("monthweekday"), start, p,
                                                   Spec("MONTHLY", every, "\"bynweekday\":" + nth), limit));
                     }
+                }
+            }
+            {
+                auto p = std::make_shared<CBCGPRecurrenceRuleDaily>();
+                p->SetType(BCGP_REC_RULE_DAILY_TYPE_WEEKDAYS);
+                p->SetSpan(3);   // not used by every working day
+                rows.push_back(PlannerRow(name("workdays"), start, p, Spec("DAILY", 1, "\"byweekday\":[0,1,2,3,4]"),
+                                          limit));
+            }
+            // The second form: ordinal (0 first ... 4 last) of a day kind.
+            const std::pair<BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY, const char*> kinds[] = {
+                {BCGP_REC_RULE_DAYTYPE_DAY, "[0,1,2,3,4,5,6]"},
+                {BCGP_REC_RULE_DAYTYPE_WEEKDAY, "[0,1,2,3,4]"},
+                {BCGP_REC_RULE_DAYTYPE_WEEKENDDAY, "[5,6]"},
+                {BCGP_REC_RULE_DAYTYPE_MONDAY, "[0]"},
+                {BCGP_REC_RULE_DAYTYPE_SUNDAY, "[6]"}};
+            for (int ordinal = BCGP_REC_RULE_DAYTYPE_FIRST; ordinal <= BCGP_REC_RULE_DAYTYPE_LAST; ++ordinal) {
+                const std::string pos = std::to_string(ordinal == BCGP_REC_RULE_DAYTYPE_LAST ? -1 : ordinal + 1);
+                for (auto [kind, weekdays] : kinds) {
+                    auto p = std::make_shared<CBCGPRecurrenceRuleMonthly>();
+                    p->SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE);
+                    p->SetDayTypeDay(static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY>(ordinal));
+                    p->SetDayTypeWeekDay(kind);
+                    p->SetDayTypeSpan(2);
+                    p->SetDaySpan(5);   // the other form's span
+                    rows.push_back(PlannerRow(name("monthkind"), start, p,
+                                              Spec("MONTHLY", 2, std::string("\"byweekday\":") + weekdays +
+                                                                     ",\"bysetpos\":[" + pos + "]"),
+                                              limit));
+                    auto y = std::make_shared<CBCGPRecurrenceRuleYearly>();
+                    y->SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE);
+                    y->SetDayTypeDay(static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY>(ordinal));
+                    y->SetDayTypeWeekDay(kind);
+                    y->SetDayTypeMonth(ordinal == 2 ? 2 : 11);
+                    rows.push_back(PlannerRow(name("yearkind"), start, y,
+                                              Spec("YEARLY", 1, "\"bymonth\":[" + std::to_string(ordinal == 2 ? 2 : 11) +
+                                                                    "],\"byweekday\":" + weekdays + ",\"bysetpos\":[" +
+                                                                    pos + "]"),
+                                              limit));
                 }
             }
             for (auto [month, day] : {std::pair {2, 29}, {1, 31}, {6, 15}}) {

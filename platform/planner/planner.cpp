@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::int32_t kVersion = 1;
+constexpr std::int32_t kRuleVersion2 = 2;
 constexpr DWORD kFlagRecurrence = 0x1;
 constexpr DWORD kFlagClone = 0x2;
 constexpr DWORD kFlagExceptions = 0x4;
@@ -83,6 +84,44 @@ int YearOf(long day)
     int y = 0, m = 0, d = 0;
     CDate::scalar2ymd(day, y, m, d);
     return y;
+}
+
+// Working days counted from day 1 (a Monday) up to and including a day, and
+// the day on which the n-th (from 1) of them falls.
+long WorkingDaysUpTo(long day)
+{
+    const long x = day - 1;
+    const long weeks = FloorDiv(x, 7);
+    return 5 * weeks + std::min(x - 7 * weeks + 1, 5L);
+}
+
+long NthWorkingDay(long n)
+{
+    const long weeks = FloorDiv(n - 1, 5);
+    return 1 + 7 * weeks + (n - 1 - 5 * weeks);
+}
+
+// The weekly mask between its Monday-first form and the archive's
+// Sunday-first one.
+DWORD SundayFirst(DWORD mondayFirst)
+{
+    return ((mondayFirst << 1) & 0x7E) | ((mondayFirst >> 6) & 1);
+}
+
+DWORD MondayFirst(DWORD sundayFirst)
+{
+    return ((sundayFirst >> 1) & 0x3F) | ((sundayFirst & 1) << 6);
+}
+
+bool IsDayOfKind(long day, BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY kind)
+{
+    const int w = Weekday0(day);
+    switch (kind) {
+    case BCGP_REC_RULE_DAYTYPE_DAY: return true;
+    case BCGP_REC_RULE_DAYTYPE_WEEKDAY: return w != 0 && w != 6;
+    case BCGP_REC_RULE_DAYTYPE_WEEKENDDAY: return w == 0 || w == 6;
+    default: return w == (kind - BCGP_REC_RULE_DAYTYPE_MONDAY + 1) % 7;
+    }
 }
 
 void ReadValidDate(CArchive& ar, COleDateTime& date)
@@ -197,6 +236,15 @@ long CBCGPRecurrenceBaseRule::CountWithLimits(long day) const
     return n;
 }
 
+void CBCGPRecurrenceBaseRule::CorrectStart()
+{
+    // Counted without the limits: a count limit counts from the first.
+    long start = 0, second = 0;
+    if (!HasOccurrences() || !Split(m_dtStart, start, second))
+        return;
+    m_dtStart = Midnight(Occurrence(0));
+}
+
 COleDateTime CBCGPRecurrenceBaseRule::GetFirstOccurrence() const
 {
     return GetNextEventDay(m_dtStart - COleDateTimeSpan(1.0));
@@ -240,14 +288,15 @@ bool CBCGPRecurrenceBaseRule::IsOccurrence(const COleDateTime& date) const
 void CBCGPRecurrenceBaseRule::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << kVersion << m_dtStart << m_spanStart << m_spanDuration << static_cast<LONG>(m_nEvery)
+        const std::int32_t version = NeedsVersion2() ? kRuleVersion2 : kVersion;
+        ar << version << m_dtStart << m_spanStart << m_spanDuration << static_cast<LONG>(m_nEvery)
            << static_cast<LONG>(m_Limit) << static_cast<LONG>(m_nLimitCount) << m_dtLimit;
-        SerializeKind(ar);
+        SerializeKind(ar, version);
         return;
     }
     LONG version = 0, every = 0, limit = 0, count = 0;
     ar >> version;
-    if (version != kVersion)
+    if (version != kVersion && version != kRuleVersion2)
         BadSchema();
     ReadValidDate(ar, m_dtStart);
     ar >> m_spanStart >> m_spanDuration >> every >> limit >> count >> m_dtLimit;
@@ -265,7 +314,7 @@ void CBCGPRecurrenceBaseRule::Serialize(CArchive& ar)
     m_nEvery = every;
     m_Limit = static_cast<BCGP_RECURRENCE_RULE_LIMIT>(limit);
     m_nLimitCount = count;
-    SerializeKind(ar);
+    SerializeKind(ar, version);
 }
 
 // Daily
@@ -277,13 +326,34 @@ std::unique_ptr<CBCGPRecurrenceBaseRule> CBCGPRecurrenceRuleDaily::CreateCopy() 
 
 long CBCGPRecurrenceRuleDaily::Occurrence(long k) const
 {
+    if (m_Type == BCGP_REC_RULE_DAILY_TYPE_WEEKDAYS)
+        return NthWorkingDay(WorkingDaysUpTo(StartDay() - 1) + k + 1);
     return StartDay() + k * GetEvery();
 }
 
 long CBCGPRecurrenceRuleDaily::CountOnOrBefore(long day) const
 {
     long start = StartDay();
-    return day < start ? 0 : (day - start) / GetEvery() + 1;
+    if (day < start)
+        return 0;
+    if (m_Type == BCGP_REC_RULE_DAILY_TYPE_WEEKDAYS)
+        return WorkingDaysUpTo(day) - WorkingDaysUpTo(start - 1);
+    return (day - start) / GetEvery() + 1;
+}
+
+void CBCGPRecurrenceRuleDaily::SerializeKind(CArchive& ar, std::int32_t version)
+{
+    if (version < kRuleVersion2)
+        return;
+    if (ar.IsStoring()) {
+        ar << static_cast<LONG>(m_Type);
+        return;
+    }
+    LONG type = 0;
+    ar >> type;
+    if (type < BCGP_REC_RULE_DAILY_TYPE_DAY || type > BCGP_REC_RULE_DAILY_TYPE_WEEKDAYS)
+        BadSchema();
+    m_Type = static_cast<BCGP_REC_RULE_DAILY_TYPE>(type);
 }
 
 // Weekly
@@ -302,7 +372,8 @@ std::vector<long> CBCGPRecurrenceRuleWeekly::Offsets() const
 {
     std::vector<long> offsets;
     for (long i = 0; i < 7; ++i) {
-        if (m_dwDays & (1u << ((m_nFirstDay - 1 + i) % 7)))
+        // Monday-first: weekday w (0 Sunday) is bit (w + 6) % 7.
+        if (m_dwDays & (1u << ((m_nFirstDay - 1 + i + 6) % 7)))
             offsets.push_back(i);
     }
     return offsets;
@@ -360,10 +431,10 @@ long CBCGPRecurrenceRuleWeekly::CountOnOrBefore(long day) const
     return before + (bActive ? upTo(0) : m);
 }
 
-void CBCGPRecurrenceRuleWeekly::SerializeKind(CArchive& ar)
+void CBCGPRecurrenceRuleWeekly::SerializeKind(CArchive& ar, std::int32_t)
 {
     if (ar.IsStoring()) {
-        ar << m_dwDays << static_cast<LONG>(m_nFirstDay);
+        ar << SundayFirst(m_dwDays) << static_cast<LONG>(m_nFirstDay);
         return;
     }
     DWORD days = 0;
@@ -371,7 +442,7 @@ void CBCGPRecurrenceRuleWeekly::SerializeKind(CArchive& ar)
     ar >> days >> first;
     if ((days & ~0x7Fu) != 0 || first < 1 || first > 7)
         BadSchema();
-    m_dwDays = days;
+    m_dwDays = MondayFirst(days);
     m_nFirstDay = first;
 }
 
@@ -400,6 +471,37 @@ long CBCGPRecurrencePeriodRule::CountOnOrBefore(long day) const
     return std::max(0L, period + 1 - Skip());
 }
 
+void CBCGPRecurrencePeriodRule::SetDayTypeDay(BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY ordinal)
+{
+    m_DayTypeDay = static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY>(
+        std::clamp<std::int32_t>(ordinal, BCGP_REC_RULE_DAYTYPE_FIRST, BCGP_REC_RULE_DAYTYPE_LAST));
+}
+
+void CBCGPRecurrencePeriodRule::SetDayTypeWeekDay(BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY kind)
+{
+    m_DayTypeWeekDay = static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY>(
+        std::clamp<std::int32_t>(kind, BCGP_REC_RULE_DAYTYPE_DAY, BCGP_REC_RULE_DAYTYPE_SUNDAY));
+}
+
+long CBCGPRecurrencePeriodRule::DayOfType(int year, int month) const
+{
+    const long first = CDate::ymd2scalar(year, month, 1);
+    const long last = first + CDate::dpm(year, month) - 1;
+    if (m_DayTypeDay == BCGP_REC_RULE_DAYTYPE_LAST) {
+        long day = last;
+        while (!IsDayOfKind(day, m_DayTypeWeekDay))
+            --day;
+        return day;
+    }
+    // Every kind has at least four days in a month but the weekend days
+    // (eight or more), so the ordinal always falls inside it.
+    long day = first;
+    for (int n = 0;; ++day) {
+        if (IsDayOfKind(day, m_DayTypeWeekDay) && n++ == m_DayTypeDay)
+            return day;
+    }
+}
+
 // Monthly
 
 std::unique_ptr<CBCGPRecurrenceBaseRule> CBCGPRecurrenceRuleMonthly::CreateCopy() const
@@ -407,17 +509,49 @@ std::unique_ptr<CBCGPRecurrenceBaseRule> CBCGPRecurrenceRuleMonthly::CreateCopy(
     return std::make_unique<CBCGPRecurrenceRuleMonthly>(*this);
 }
 
-void CBCGPRecurrenceRuleMonthly::SetDay(int day)
+void CBCGPRecurrenceRuleMonthly::SetType(BCGP_REC_RULE_MONTHLY_TYPE type)
 {
-    m_Form = ON_DAY;
-    m_nDay = day;
+    const Form form = type == BCGP_REC_RULE_MONTHLY_TYPE_DAY ? ON_DAY : ON_WEEKDAY;
+    if (form == m_Form)
+        return;
+    const int other = m_nOtherSpan;
+    m_nOtherSpan = GetEvery();
+    m_Form = form;
+    SetEvery(other);
+}
+
+void CBCGPRecurrenceRuleMonthly::SetDaySpan(int span)
+{
+    if (m_Form == ON_DAY)
+        SetEvery(span);
+    else
+        m_nOtherSpan = std::max(span, 1);
+}
+
+void CBCGPRecurrenceRuleMonthly::SetDayTypeSpan(int span)
+{
+    if (m_Form == ON_WEEKDAY)
+        SetEvery(span);
+    else
+        m_nOtherSpan = std::max(span, 1);
 }
 
 void CBCGPRecurrenceRuleMonthly::SetWeekday(int week, int weekday)
 {
-    m_Form = ON_WEEKDAY;
-    m_nWeek = std::clamp(week, 1, 5);
-    m_nWeekday = std::clamp(weekday, 1, 7);
+    const int every = GetEvery();
+    SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE);
+    SetEvery(every);
+    SetDayTypeDay(static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY>(std::clamp(week, 1, 5) - 1));
+    // 1 Sunday to 7 Saturday into 3 Monday to 9 Sunday.
+    const int w = std::clamp(weekday, 1, 7);
+    SetDayTypeWeekDay(static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY>(w == 1 ? 9 : w + 1));
+}
+
+int CBCGPRecurrenceRuleMonthly::GetWeekday() const
+{
+    if (m_DayTypeWeekDay < BCGP_REC_RULE_DAYTYPE_MONDAY)
+        return 0;
+    return m_DayTypeWeekDay == BCGP_REC_RULE_DAYTYPE_SUNDAY ? 1 : m_DayTypeWeekDay - 1;
 }
 
 long CBCGPRecurrenceRuleMonthly::PeriodOf(long day) const
@@ -429,30 +563,37 @@ long CBCGPRecurrenceRuleMonthly::DayInPeriod(long monthIndex) const
 {
     const int year = static_cast<int>(FloorDiv(monthIndex, 12));
     const int month = static_cast<int>(monthIndex - static_cast<long>(year) * 12 + 1);
-    const int days = CDate::dpm(year, month);
-    const long first = CDate::ymd2scalar(year, month, 1);
     if (m_Form == ON_DAY)
-        return first + std::min(std::clamp(m_nDay, 1, 31), days) - 1;
-    const int offset = (m_nWeekday - 1 - Weekday0(first) + 7) % 7;
-    const int week = m_nWeek >= 5 ? (days - 1 - offset) / 7 : m_nWeek - 1;
-    return first + offset + 7 * week;
+        return CDate::ymd2scalar(year, month, 1) + std::min(std::clamp(m_nDay, 1, 31), CDate::dpm(year, month)) - 1;
+    return DayOfType(year, month);
 }
 
-void CBCGPRecurrenceRuleMonthly::SerializeKind(CArchive& ar)
+void CBCGPRecurrenceRuleMonthly::SerializeKind(CArchive& ar, std::int32_t version)
 {
     if (ar.IsStoring()) {
-        ar << static_cast<LONG>(m_Form) << static_cast<LONG>(m_nDay) << static_cast<LONG>(m_nWeek)
-           << static_cast<LONG>(m_nWeekday);
+        // Version 1 has no day kinds: its weekday field then holds Monday.
+        const int weekday = GetWeekday() == 0 ? 2 : GetWeekday();
+        ar << static_cast<LONG>(m_Form) << static_cast<LONG>(m_nDay) << static_cast<LONG>(GetWeek())
+           << static_cast<LONG>(weekday);
+        if (version >= kRuleVersion2)
+            ar << static_cast<LONG>(m_DayTypeWeekDay);
         return;
     }
-    LONG form = 0, day = 0, week = 0, weekday = 0;
+    LONG form = 0, day = 0, week = 0, weekday = 0, kind = 0;
     ar >> form >> day >> week >> weekday;
     if (form < ON_DAY || form > ON_WEEKDAY || week < 1 || week > 5 || weekday < 1 || weekday > 7)
         BadSchema();
+    if (version >= kRuleVersion2) {
+        ar >> kind;
+        if (kind < BCGP_REC_RULE_DAYTYPE_DAY || kind > BCGP_REC_RULE_DAYTYPE_SUNDAY)
+            BadSchema();
+    }
     m_Form = static_cast<Form>(form);
     m_nDay = day;
-    m_nWeek = week;
-    m_nWeekday = weekday;
+    m_DayTypeDay = static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY>(week - 1);
+    m_DayTypeWeekDay = static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY>(weekday == 1 ? 9 : weekday + 1);
+    if (version >= kRuleVersion2)
+        m_DayTypeWeekDay = static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY>(kind);
 }
 
 // Yearly
@@ -464,8 +605,23 @@ std::unique_ptr<CBCGPRecurrenceBaseRule> CBCGPRecurrenceRuleYearly::CreateCopy()
 
 void CBCGPRecurrenceRuleYearly::SetDate(int month, int day)
 {
+    SetDayMonth(month);
+    SetDay(day);
+}
+
+void CBCGPRecurrenceRuleYearly::SetDayMonth(int month)
+{
     m_nMonth = std::clamp(month, 1, 12);
+}
+
+void CBCGPRecurrenceRuleYearly::SetDay(int day)
+{
     m_nDay = std::clamp(day, 1, 31);
+}
+
+void CBCGPRecurrenceRuleYearly::SetDayTypeMonth(int month)
+{
+    m_nTypeMonth = std::clamp(month, 1, 12);
 }
 
 long CBCGPRecurrenceRuleYearly::PeriodOf(long day) const
@@ -476,21 +632,35 @@ long CBCGPRecurrenceRuleYearly::PeriodOf(long day) const
 long CBCGPRecurrenceRuleYearly::DayInPeriod(long year) const
 {
     const int y = static_cast<int>(year);
+    if (m_Type != BCGP_REC_RULE_MONTHLY_TYPE_DAY)
+        return DayOfType(y, m_nTypeMonth);
     return CDate::ymd2scalar(y, m_nMonth, std::min(m_nDay, CDate::dpm(y, m_nMonth)));
 }
 
-void CBCGPRecurrenceRuleYearly::SerializeKind(CArchive& ar)
+void CBCGPRecurrenceRuleYearly::SerializeKind(CArchive& ar, std::int32_t version)
 {
     if (ar.IsStoring()) {
         ar << static_cast<LONG>(m_nMonth) << static_cast<LONG>(m_nDay);
+        if (version >= kRuleVersion2)
+            ar << static_cast<LONG>(m_Type) << static_cast<LONG>(m_DayTypeDay) << static_cast<LONG>(m_DayTypeWeekDay)
+               << static_cast<LONG>(m_nTypeMonth);
         return;
     }
-    LONG month = 0, day = 0;
+    LONG month = 0, day = 0, type = 0, ordinal = 0, kind = BCGP_REC_RULE_DAYTYPE_MONDAY, typeMonth = 1;
     ar >> month >> day;
-    if (month < 1 || month > 12 || day < 1 || day > 31)
+    if (version >= kRuleVersion2)
+        ar >> type >> ordinal >> kind >> typeMonth;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || type < BCGP_REC_RULE_MONTHLY_TYPE_DAY ||
+        type > BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE || ordinal < BCGP_REC_RULE_DAYTYPE_FIRST ||
+        ordinal > BCGP_REC_RULE_DAYTYPE_LAST || kind < BCGP_REC_RULE_DAYTYPE_DAY ||
+        kind > BCGP_REC_RULE_DAYTYPE_SUNDAY || typeMonth < 1 || typeMonth > 12)
         BadSchema();
     m_nMonth = month;
     m_nDay = day;
+    m_Type = static_cast<BCGP_REC_RULE_YEARLY_TYPE>(type);
+    m_DayTypeDay = static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY>(ordinal);
+    m_DayTypeWeekDay = static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY>(kind);
+    m_nTypeMonth = typeMonth;
 }
 
 // --- Recurrence -------------------------------------------------------------------

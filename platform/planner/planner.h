@@ -12,24 +12,28 @@
 // of daylight saving time.
 //
 // Rules, every N (at least 1) units counted from the rule's start date:
-//   daily    every N days
+//   daily    every N days, or every working day (Monday to Friday)
 //   weekly   every N weeks on the chosen weekdays; weeks begin on the rule's
 //            first day of the week (Monday unless set)
 //   monthly  every N months on a day of the month (a shorter month uses its
-//            last day), or on the first to fourth or the last of a weekday
+//            last day), or on the first to fourth or the last day, working
+//            day, weekend day or named weekday of the month
 //   yearly   every N years on a day of a month (a shorter month, February
-//            of a common year, uses its last day)
+//            of a common year, uses its last day), or on the first to
+//            fourth or the last of a day kind (as monthly) in a month
 // A series begins with the first day on or after the start date that the
 // rule gives and ends never, after a number of occurrences or with the last
-// one on or before a date. Weekdays are 1 Sunday to 7 Saturday; in the
-// weekly mask bit 0 is Sunday and bit 6 Saturday.
+// one on or before a date. Weekdays are 1 Sunday to 7 Saturday; the weekly
+// rule's SetDays mask has bit 0 Monday to bit 6 Sunday (the archive keeps
+// bit 0 Sunday).
 //
 // Archive form (little-endian; texts in MFC's string form, afxarchive.h;
 // a date-time is an int32 status, 0 valid, followed by its double of days
 // since 30 December 1899; a span the same with its double of days):
 //
 //   appointment
-//     int32      version, 1
+//     int32      version, 1, or 2 when the rule uses a form that version 1
+//                cannot hold (its fields follow the kind's version-1 ones)
 //     date-time  start
 //     date-time  finish
 //     text       description
@@ -50,10 +54,14 @@
 //     int32      every
 //     int32      limit: 0 none, 1 a count, 2 a date; int32 count;
 //                date-time limit date
+//     daily      version 2: int32 type (1 every working day)
 //     weekly     uint32 weekday mask, int32 first day of the week (1 to 7)
 //     monthly    int32 form (0 a day, 1 a weekday), int32 day, int32 week
-//                (1 to 4, 5 the last), int32 weekday (1 to 7)
-//     yearly     int32 month (1 to 12), int32 day
+//                (1 to 4, 5 the last), int32 weekday (1 to 7); version 2:
+//                int32 day kind (BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY)
+//     yearly     int32 month (1 to 12), int32 day; version 2: int32 type,
+//                int32 ordinal (0 to 4), int32 day kind, int32 month of the
+//                second form
 //   A day of the month outside 1 to 31 is kept as read (the day a month
 //   uses is then 1 or 31); every other value outside its range, an unknown
 //   version or rule, a start that is not a valid date, and bytes cut short
@@ -83,6 +91,36 @@ enum BCGP_RECURRENCE_RULE_LIMIT : std::int32_t {
     BCGP_RECURRENCE_RULE_LIMIT_DATE = 2,
 };
 
+enum BCGP_REC_RULE_DAILY_TYPE : std::int32_t {
+    BCGP_REC_RULE_DAILY_TYPE_DAY = 0,
+    BCGP_REC_RULE_DAILY_TYPE_WEEKDAYS = 1,
+};
+
+enum BCGP_REC_RULE_MONTHLY_TYPE : std::int32_t {
+    BCGP_REC_RULE_MONTHLY_TYPE_DAY = 0,
+    BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE = 1,
+};
+using BCGP_REC_RULE_YEARLY_TYPE = BCGP_REC_RULE_MONTHLY_TYPE;
+
+// The ordinal of the second monthly and yearly form.
+enum BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY : std::int32_t {
+    BCGP_REC_RULE_DAYTYPE_FIRST = 0,
+    BCGP_REC_RULE_DAYTYPE_SECOND = 1,
+    BCGP_REC_RULE_DAYTYPE_THIRD = 2,
+    BCGP_REC_RULE_DAYTYPE_FOURTH = 3,
+    BCGP_REC_RULE_DAYTYPE_LAST = 4,
+};
+
+// The day kind of the second form: any day, a working day (Monday to
+// Friday), a weekend day, or one weekday.
+enum BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY : std::int32_t {
+    BCGP_REC_RULE_DAYTYPE_DAY = 0,
+    BCGP_REC_RULE_DAYTYPE_WEEKDAY = 1,
+    BCGP_REC_RULE_DAYTYPE_WEEKENDDAY = 2,
+    BCGP_REC_RULE_DAYTYPE_MONDAY = 3,
+    BCGP_REC_RULE_DAYTYPE_SUNDAY = 9,
+};
+
 // One rule of a recurrence. Dates are given and answered as date-times at
 // midnight; a zero date-time (valid, 0) stands for "none".
 class CBCGPRecurrenceBaseRule {
@@ -107,6 +145,9 @@ public:
     // At least 1 (smaller values become 1).
     void SetEvery(int every) { m_nEvery = every < 1 ? 1 : every; }
     int GetEvery() const { return m_nEvery; }
+    // Moves the start date to the first occurrence, when there is one; the
+    // series keeps its dates.
+    virtual void CorrectStart();
     void SetLimitType(BCGP_RECURRENCE_RULE_LIMIT type) { m_Limit = type; }
     BCGP_RECURRENCE_RULE_LIMIT GetLimitType() const { return m_Limit; }
     // The number of occurrences with a count limit (0 and less: none).
@@ -142,7 +183,9 @@ protected:
     virtual long CountOnOrBefore(long day) const = 0;
     // False for a rule that chose nothing (a weekly rule without days).
     virtual bool HasOccurrences() const { return true; }
-    virtual void SerializeKind(CArchive& ar) = 0;
+    // The kind's fields; version 2 adds those of the newer forms.
+    virtual void SerializeKind(CArchive& ar, std::int32_t version) = 0;
+    virtual bool NeedsVersion2() const { return false; }
     // Day number of the start date.
     long StartDay() const;
 
@@ -164,20 +207,31 @@ class CBCGPRecurrenceRuleDaily : public CBCGPRecurrenceBaseRule {
 public:
     DWORD GetID() const override { return BCGP_PLANNER_RULE_DAILY; }
     std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const override;
+    // Every working day ignores the span.
+    void SetType(BCGP_REC_RULE_DAILY_TYPE type) { m_Type = type; }
+    BCGP_REC_RULE_DAILY_TYPE GetType() const { return m_Type; }
+    void SetSpan(int span) { SetEvery(span); }
+    int GetSpan() const { return GetEvery(); }
 
 protected:
     long Occurrence(long k) const override;
     long CountOnOrBefore(long day) const override;
-    void SerializeKind(CArchive&) override {}
+    void SerializeKind(CArchive& ar, std::int32_t version) override;
+    bool NeedsVersion2() const override { return m_Type != BCGP_REC_RULE_DAILY_TYPE_DAY; }
+
+private:
+    BCGP_REC_RULE_DAILY_TYPE m_Type = BCGP_REC_RULE_DAILY_TYPE_DAY;
 };
 
 class CBCGPRecurrenceRuleWeekly : public CBCGPRecurrenceBaseRule {
 public:
     DWORD GetID() const override { return BCGP_PLANNER_RULE_WEEKLY; }
     std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const override;
-    // Bits 0 (Sunday) to 6 (Saturday); an empty mask has no occurrence.
+    // Bits 0 (Monday) to 6 (Sunday); an empty mask has no occurrence.
     void SetDays(DWORD mask) { m_dwDays = mask & 0x7F; }
     DWORD GetDays() const { return m_dwDays; }
+    void SetSpan(int span) { SetEvery(span); }
+    int GetSpan() const { return GetEvery(); }
     // 1 Sunday to 7 Saturday.
     void SetFirstDayOfWeek(int weekday);
     int GetFirstDayOfWeek() const { return m_nFirstDay; }
@@ -186,26 +240,38 @@ protected:
     long Occurrence(long k) const override;
     long CountOnOrBefore(long day) const override;
     bool HasOccurrences() const override { return m_dwDays != 0; }
-    void SerializeKind(CArchive& ar) override;
+    void SerializeKind(CArchive& ar, std::int32_t version) override;
 
 private:
     // The chosen days as offsets from the start of a week, ascending.
     std::vector<long> Offsets() const;
     long WeekStart(long day) const;
 
-    DWORD m_dwDays = 0x02;   // Monday
+    DWORD m_dwDays = 0x01;   // Monday
     int m_nFirstDay = 2;
 };
 
 // The rules with one occurrence in every N-th period (a month, a year)
 // counted from the period of the start date.
 class CBCGPRecurrencePeriodRule : public CBCGPRecurrenceBaseRule {
+public:
+    // The second form: the ordinal-th day of the kind.
+    void SetDayTypeDay(BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY ordinal);
+    BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY GetDayTypeDay() const { return m_DayTypeDay; }
+    void SetDayTypeWeekDay(BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY kind);
+    BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY GetDayTypeWeekDay() const { return m_DayTypeWeekDay; }
+
 protected:
     // The period of a day and the day of the occurrence in a period.
     virtual long PeriodOf(long day) const = 0;
     virtual long DayInPeriod(long period) const = 0;
     long Occurrence(long k) const override;
     long CountOnOrBefore(long day) const override;
+    // The day of the second form in a month.
+    long DayOfType(int year, int month) const;
+
+    BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY m_DayTypeDay = BCGP_REC_RULE_DAYTYPE_FIRST;
+    BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY m_DayTypeWeekDay = BCGP_REC_RULE_DAYTYPE_MONDAY;
 
 private:
     // 1 when the start's own period has its occurrence before the start.
@@ -214,50 +280,71 @@ private:
 
 class CBCGPRecurrenceRuleMonthly : public CBCGPRecurrencePeriodRule {
 public:
-    enum Form : std::int32_t { ON_DAY = 0, ON_WEEKDAY = 1 };
+    enum Form : std::int32_t { ON_DAY = BCGP_REC_RULE_MONTHLY_TYPE_DAY, ON_WEEKDAY = BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE };
 
     DWORD GetID() const override { return BCGP_PLANNER_RULE_MONTHLY; }
     std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const override;
+    // Each form has its span of months; the span of the chosen form is the
+    // rule's every-N.
+    void SetType(BCGP_REC_RULE_MONTHLY_TYPE type);
+    BCGP_REC_RULE_MONTHLY_TYPE GetType() const { return static_cast<BCGP_REC_RULE_MONTHLY_TYPE>(m_Form); }
     // On a day of the month (kept as given; the day used is 1 to 31).
-    void SetDay(int day);
+    void SetDay(int day) { m_nDay = day; }
     int GetDay() const { return m_nDay; }
-    // On the week-th (1 to 4, 5 the last) weekday (1 Sunday to 7 Saturday).
+    void SetDaySpan(int span);
+    int GetDaySpan() const { return m_Form == ON_DAY ? GetEvery() : m_nOtherSpan; }
+    void SetDayTypeSpan(int span);
+    int GetDayTypeSpan() const { return m_Form == ON_WEEKDAY ? GetEvery() : m_nOtherSpan; }
+    // The second form on the week-th (1 to 4, 5 the last) weekday (1 Sunday
+    // to 7 Saturday).
     void SetWeekday(int week, int weekday);
     Form GetForm() const { return m_Form; }
-    int GetWeek() const { return m_nWeek; }
-    int GetWeekday() const { return m_nWeekday; }
+    int GetWeek() const { return m_DayTypeDay + 1; }
+    // 1 Sunday to 7 Saturday; 0 for the kinds that are no one weekday.
+    int GetWeekday() const;
 
 protected:
     long PeriodOf(long day) const override;
     long DayInPeriod(long monthIndex) const override;
-    void SerializeKind(CArchive& ar) override;
+    void SerializeKind(CArchive& ar, std::int32_t version) override;
+    bool NeedsVersion2() const override { return m_DayTypeWeekDay < BCGP_REC_RULE_DAYTYPE_MONDAY; }
 
 private:
-
     Form m_Form = ON_DAY;
     int m_nDay = 1;
-    int m_nWeek = 1;
-    int m_nWeekday = 2;
+    // The span of the form not chosen.
+    int m_nOtherSpan = 1;
 };
 
 class CBCGPRecurrenceRuleYearly : public CBCGPRecurrencePeriodRule {
 public:
     DWORD GetID() const override { return BCGP_PLANNER_RULE_YEARLY; }
     std::unique_ptr<CBCGPRecurrenceBaseRule> CreateCopy() const override;
-    // Month 1 to 12, day 1 to 31 (a shorter month uses its last day).
+    void SetType(BCGP_REC_RULE_YEARLY_TYPE type) { m_Type = type; }
+    BCGP_REC_RULE_YEARLY_TYPE GetType() const { return m_Type; }
+    // The first form: month 1 to 12, day 1 to 31 (a shorter month uses its
+    // last day).
     void SetDate(int month, int day);
+    void SetDayMonth(int month);
+    int GetDayMonth() const { return m_nMonth; }
+    void SetDay(int day);
     int GetMonth() const { return m_nMonth; }
     int GetDay() const { return m_nDay; }
+    // The month of the second form, 1 to 12.
+    void SetDayTypeMonth(int month);
+    int GetDayTypeMonth() const { return m_nTypeMonth; }
 
 protected:
     long PeriodOf(long day) const override;
     long DayInPeriod(long year) const override;
-    void SerializeKind(CArchive& ar) override;
+    void SerializeKind(CArchive& ar, std::int32_t version) override;
+    bool NeedsVersion2() const override { return m_Type != BCGP_REC_RULE_MONTHLY_TYPE_DAY; }
 
 private:
-
+    BCGP_REC_RULE_YEARLY_TYPE m_Type = BCGP_REC_RULE_MONTHLY_TYPE_DAY;
     int m_nMonth = 1;
     int m_nDay = 1;
+    int m_nTypeMonth = 1;
 };
 
 class CBCGPAppointmentPropertyList;

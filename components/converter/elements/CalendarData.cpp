@@ -163,88 +163,119 @@ std::unique_ptr<CBCGPRecurrenceBaseRule> CRecur::MakePlannerRule() const
     }
     const int every = GetEvery();
     const int kind = GetKind();
-    std::unique_ptr<CBCGPRecurrenceBaseRule> pRule;
-    switch (kind) {
-    case 0:
-        pRule = CBCGPRecurrenceBaseRule::CreateRule(BCGP_PLANNER_RULE_DAILY);
-        break;
-    case 1: {
-        // The old weekday mask counts from Sunday in bit 0, as ours does.
+    if (kind > 5) {
+        QBX_ASSERT(false && "FALSE");
+        return nullptr;
+    }
+    const COleDateTime begin = LocalOleTime(m_pTask->m_tBegin);
+    auto start = [&](CBCGPRecurrenceBaseRule& rule) {
+        rule.SetDateStart(COleDateTime(begin.GetYear(), begin.GetMonth(), begin.GetDay(), 0, 0, 0));
+    };
+    auto limit = [&](CBCGPRecurrenceBaseRule& rule) {
+        if (m_dwUntil == kNoEnd) {
+            rule.SetLimitType(BCGP_RECURRENCE_RULE_LIMIT_NONE);
+            return;
+        }
+        const CDate until = OldDateOf(m_dwUntil);
+        rule.SetLimitDate(COleDateTime(until.GetYear(), until.GetMonth(), until.GetDay(), 0, 0, 0));
+        rule.SetLimitType(BCGP_RECURRENCE_RULE_LIMIT_DATE);
+    };
+    static constexpr DWORD kRuleOfKind[] = {BCGP_PLANNER_RULE_DAILY,   BCGP_PLANNER_RULE_WEEKLY,
+                                            BCGP_PLANNER_RULE_MONTHLY, BCGP_PLANNER_RULE_MONTHLY,
+                                            BCGP_PLANNER_RULE_YEARLY,  BCGP_PLANNER_RULE_MONTHLY};
+    std::unique_ptr<CBCGPRecurrenceBaseRule> pRule = CBCGPRecurrenceBaseRule::CreateRule(kRuleOfKind[kind]);
+    if (kind == 0) {
+        auto* pDaily = dynamic_cast<CBCGPRecurrenceRuleDaily*>(pRule.get());
+        if (!pDaily) {
+            QBX_ASSERT(false && "pDailyRule");
+            return nullptr;
+        }
+        pDaily->SetType(BCGP_REC_RULE_DAILY_TYPE_DAY);
+        pDaily->SetSpan(every);
+        start(*pDaily);
+        limit(*pDaily);
+        return pRule;
+    }
+    if (kind == 1) {
+        auto* pWeekly = dynamic_cast<CBCGPRecurrenceRuleWeekly*>(pRule.get());
+        if (!pWeekly) {
+            QBX_ASSERT(false && "pWeeklyRule");
+            return nullptr;
+        }
         if ((m_wData & 0x7F) == 0) {
             QBX_CONVLOG("A weekly recurrence without weekdays is dropped");
             return nullptr;
         }
-        auto pWeekly = std::make_unique<CBCGPRecurrenceRuleWeekly>();
-        pWeekly->SetDays(m_wData & 0x7F);
-        pRule = std::move(pWeekly);
-        break;
+        start(*pWeekly);
+        pWeekly->SetSpan(every);
+        limit(*pWeekly);
+        // Old bits 1-6 (Monday to Saturday) become bits 0-5, Sunday bit 6.
+        pWeekly->SetDays(((m_wData >> 1) & 0x3F) | ((m_wData & 0x01) << 6));
+        return pRule;
     }
-    case 2: {
-        // The highest week bit decides; the fifth week is the fourth.
-        int week = 1;
-        if (m_wData & 0x18)
-            week = 4;
-        else if (m_wData & 0x04)
-            week = 3;
-        else if (m_wData & 0x02)
-            week = 2;
-        // Sunday first, then Saturday down to Monday; none gives Monday.
-        int weekday = 2;
-        if (m_wData & 0x20)
-            weekday = 1;
-        else {
-            for (int bit = 11; bit >= 6; --bit) {
-                if (m_wData & (1u << bit)) {
-                    weekday = bit - 4;
-                    break;
-                }
-            }
+    if (kind == 4) {
+        auto* pYearly = dynamic_cast<CBCGPRecurrenceRuleYearly*>(pRule.get());
+        if (!pYearly) {
+            QBX_ASSERT(false && "pYearlyRule");
+            return nullptr;
         }
-        auto pMonthly = std::make_unique<CBCGPRecurrenceRuleMonthly>();
-        pMonthly->SetWeekday(week, weekday);
-        pRule = std::move(pMonthly);
-        break;
-    }
-    case 3: {
-        auto pMonthly = std::make_unique<CBCGPRecurrenceRuleMonthly>();
-        pMonthly->SetDay(m_wData & 31);
-        pRule = std::move(pMonthly);
-        break;
-    }
-    case 4: {
         const int month = m_wData & 15;
         const int day = (m_wData >> 4) & 31;
         if (month < 1 || month > 12 || day < 1) {
             QBX_CONVLOG("A yearly recurrence on no date is dropped");
             return nullptr;
         }
-        auto pYearly = std::make_unique<CBCGPRecurrenceRuleYearly>();
-        pYearly->SetDate(month, day);
-        pRule = std::move(pYearly);
-        break;
+        start(*pYearly);
+        limit(*pYearly);
+        pYearly->SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAY);
+        pYearly->SetDayMonth(month);
+        pYearly->SetDay(day);
+        return pRule;
     }
-    case 5: {
-        // The last day of every month: a day the month clips to its last.
-        auto pMonthly = std::make_unique<CBCGPRecurrenceRuleMonthly>();
-        pMonthly->SetDay(31);
-        pRule = std::move(pMonthly);
-        break;
-    }
-    default:
-        QBX_ASSERT(false && "FALSE");
+    auto* pMonthly = dynamic_cast<CBCGPRecurrenceRuleMonthly*>(pRule.get());
+    if (!pMonthly) {
+        QBX_ASSERT(false && "pMonthlyRule");
         return nullptr;
     }
-    // A yearly rule counts every year whatever every-N says.
-    pRule->SetEvery(kind == 4 ? 1 : every);
-    const COleDateTime begin = LocalOleTime(m_pTask->m_tBegin);
-    pRule->SetDateStart(COleDateTime(begin.GetYear(), begin.GetMonth(), begin.GetDay(), 0, 0, 0));
-    if (m_dwUntil == kNoEnd) {
-        pRule->SetLimitType(BCGP_RECURRENCE_RULE_LIMIT_NONE);
-    } else {
-        const CDate until = OldDateOf(m_dwUntil);
-        pRule->SetLimitDate(COleDateTime(until.GetYear(), until.GetMonth(), until.GetDay(), 0, 0, 0));
-        pRule->SetLimitType(BCGP_RECURRENCE_RULE_LIMIT_DATE);
+    start(*pMonthly);
+    limit(*pMonthly);
+    if (kind == 3) {
+        pMonthly->SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAY);
+        pMonthly->SetDay(m_wData & 31);
+        pMonthly->SetDaySpan(every);
+        return pRule;
     }
+    pMonthly->SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE);
+    if (kind == 5) {
+        pMonthly->SetDayTypeDay(BCGP_REC_RULE_DAYTYPE_LAST);
+        pMonthly->SetDayTypeWeekDay(BCGP_REC_RULE_DAYTYPE_DAY);
+        pMonthly->SetDayTypeSpan(every);
+        return pRule;
+    }
+    // The highest week bit decides; the fifth week is the fourth.
+    int week = BCGP_REC_RULE_DAYTYPE_FIRST;
+    if (m_wData & 0x18)
+        week = BCGP_REC_RULE_DAYTYPE_FOURTH;
+    else if (m_wData & 0x04)
+        week = BCGP_REC_RULE_DAYTYPE_THIRD;
+    else if (m_wData & 0x02)
+        week = BCGP_REC_RULE_DAYTYPE_SECOND;
+    // Sunday first, then Saturday (8) down to Monday (3); none gives Monday.
+    int weekday = BCGP_REC_RULE_DAYTYPE_MONDAY;
+    if (m_wData & 0x20) {
+        weekday = BCGP_REC_RULE_DAYTYPE_SUNDAY;
+    } else {
+        for (int bit = 11; bit >= 6; --bit) {
+            if (m_wData & (1u << bit)) {
+                weekday = bit - 3;
+                break;
+            }
+        }
+    }
+    pMonthly->SetDayTypeDay(static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY>(week));
+    pMonthly->SetDayTypeWeekDay(static_cast<BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY>(weekday));
+    pMonthly->SetDaySpan(every);
+    pMonthly->SetDayTypeSpan(every);
     return pRule;
 }
 
@@ -258,16 +289,30 @@ bool CRecur::FromPlannerRule(const CBCGPRecurrence& recurrence, const ::CTask& s
     switch (pRule->GetID()) {
     case BCGP_PLANNER_RULE_DAILY:
         kind = 0;
+        // Every working day: weekly, Monday to Friday.
+        if (static_cast<const CBCGPRecurrenceRuleDaily*>(pRule)->GetType() == BCGP_REC_RULE_DAILY_TYPE_WEEKDAYS) {
+            kind = 1;
+            data = 0x3E;
+        }
         break;
-    case BCGP_PLANNER_RULE_WEEKLY:
+    case BCGP_PLANNER_RULE_WEEKLY: {
         kind = 1;
-        data = static_cast<WORD>(static_cast<const CBCGPRecurrenceRuleWeekly*>(pRule)->GetDays() & 0x7F);
+        // The planner counts from Monday in bit 0, the old mask from Sunday.
+        const DWORD days = static_cast<const CBCGPRecurrenceRuleWeekly*>(pRule)->GetDays();
+        data = static_cast<WORD>(((days << 1) & 0x7E) | ((days >> 6) & 0x01));
         break;
+    }
     case BCGP_PLANNER_RULE_MONTHLY: {
         const auto* pMonthly = static_cast<const CBCGPRecurrenceRuleMonthly*>(pRule);
         if (pMonthly->GetForm() == CBCGPRecurrenceRuleMonthly::ON_DAY) {
             kind = 3;
             data = static_cast<WORD>(pMonthly->GetDay() & 31);
+        } else if (pMonthly->GetWeekday() == 0) {
+            // Of the day kinds only the last day has an old form.
+            if (pMonthly->GetDayTypeWeekDay() != BCGP_REC_RULE_DAYTYPE_DAY ||
+                pMonthly->GetDayTypeDay() != BCGP_REC_RULE_DAYTYPE_LAST)
+                return false;
+            kind = 5;
         } else {
             // The last week has no old form nearer than the fifth.
             kind = 2;
@@ -278,6 +323,8 @@ bool CRecur::FromPlannerRule(const CBCGPRecurrence& recurrence, const ::CTask& s
     }
     case BCGP_PLANNER_RULE_YEARLY: {
         const auto* pYearly = static_cast<const CBCGPRecurrenceRuleYearly*>(pRule);
+        if (pYearly->GetType() != BCGP_REC_RULE_MONTHLY_TYPE_DAY)
+            return false;
         kind = 4;
         data = static_cast<WORD>((pYearly->GetMonth() & 15) | ((pYearly->GetDay() & 31) << 4));
         break;
@@ -285,7 +332,8 @@ bool CRecur::FromPlannerRule(const CBCGPRecurrence& recurrence, const ::CTask& s
     default:
         return false;
     }
-    const int every = kind == 4 ? 1 : std::clamp(pRule->GetEvery(), 1, 31);
+    const bool bEveryOne = kind == 4 || (kind == 1 && pRule->GetID() == BCGP_PLANNER_RULE_DAILY);
+    const int every = bEveryOne ? 1 : std::clamp(pRule->GetEvery(), 1, 31);
     m_byRule = static_cast<BYTE>(kind | (every << 3));
     m_wData = data;
     switch (pRule->GetLimitType()) {

@@ -336,4 +336,79 @@ INSTANTIATE_TEST_SUITE_P(Versions, OldCalendarRrule,
                                            SeriesVersion{"V88", 88}, SeriesVersion{"V93", 93}),
                          RowName<SeriesVersion>);
 
+
+// ---- The rule each old kind becomes, by its setters --------------------------------------
+
+struct RuleRow {
+    const char* name;
+    int kind;
+    int every;
+    WORD data;
+    // The rule's settings as text: id, then the kind's own fields.
+    const char* rule;
+};
+
+std::string Describe(const CBCGPRecurrenceBaseRule& rule)
+{
+    std::string out = std::to_string(rule.GetID()) + " every " + std::to_string(rule.GetEvery());
+    if (const auto* p = dynamic_cast<const CBCGPRecurrenceRuleDaily*>(&rule))
+        out += " type " + std::to_string(p->GetType());
+    if (const auto* p = dynamic_cast<const CBCGPRecurrenceRuleWeekly*>(&rule)) {
+        char mask[8];
+        std::snprintf(mask, sizeof mask, "0x%02X", static_cast<unsigned>(p->GetDays()));
+        out += std::string(" days ") + mask;
+    }
+    if (const auto* p = dynamic_cast<const CBCGPRecurrenceRuleMonthly*>(&rule)) {
+        out += " type " + std::to_string(p->GetType());
+        if (p->GetType() == BCGP_REC_RULE_MONTHLY_TYPE_DAY)
+            out += " day " + std::to_string(p->GetDay());
+        else
+            out += " ordinal " + std::to_string(p->GetDayTypeDay()) + " kind " + std::to_string(p->GetDayTypeWeekDay());
+    }
+    if (const auto* p = dynamic_cast<const CBCGPRecurrenceRuleYearly*>(&rule))
+        out += " type " + std::to_string(p->GetType()) + " month " + std::to_string(p->GetDayMonth()) + " day " +
+               std::to_string(p->GetDay());
+    return out;
+}
+
+class OldRecurrenceRule : public ::testing::TestWithParam<RuleRow> {};
+
+TEST_P(OldRecurrenceRule, BecomesThePlannerRuleOfItsKind)
+{
+    const RuleRow& row = GetParam();
+    old_qb::CTask owner;
+    owner.m_tBegin = Local(2021, 3, 1, 8);
+    old_qb::CRecur recur(&owner);
+    recur.m_byRule = static_cast<BYTE>(row.kind | (row.every << 3));
+    recur.m_wData = row.data;
+    recur.m_dwUntil = old_qb::CRecur::kNoEnd;
+    std::unique_ptr<CBCGPRecurrenceBaseRule> pRule = recur.MakePlannerRule();
+    ASSERT_NE(pRule, nullptr);
+    EXPECT_EQ(Describe(*pRule), row.rule);
+    EXPECT_EQ(pRule->GetLimitType(), BCGP_RECURRENCE_RULE_LIMIT_NONE);
+    EXPECT_EQ(Ymd(pRule->GetDateStart()), "2021-03-01");
+    // Any other until date is an end by that date at its midnight.
+    recur.m_dwUntil = (2022u << 16) | (5u << 8) | 7u;
+    pRule = recur.MakePlannerRule();
+    EXPECT_EQ(pRule->GetLimitType(), BCGP_RECURRENCE_RULE_LIMIT_DATE);
+    EXPECT_EQ(Ymd(pRule->GetLimitDate()), "2022-05-07");
+    EXPECT_EQ(Hm(pRule->GetLimitDate()), "00:00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OldRecurrenceRule,
+    ::testing::Values(RuleRow {"DailyEveryFour", 0, 4, 0, "1 every 4 type 0"},
+                      RuleRow {"WeeklySundaySaturday", 1, 1, 0x41, "2 every 1 days 0x60"},
+                      RuleRow {"WeeklyMonday", 1, 2, 0x02, "2 every 2 days 0x01"},
+                      RuleRow {"WeeklySunday", 1, 1, 0x01, "2 every 1 days 0x40"},
+                      RuleRow {"MonthlyFourthWeekBit", 2, 1, 0x08 | 0x40, "3 every 1 type 1 ordinal 3 kind 3"},
+                      RuleRow {"MonthlyFifthWeekBit", 2, 1, 0x10 | 0x80, "3 every 1 type 1 ordinal 3 kind 4"},
+                      RuleRow {"MonthlySecondAndThirdWeek", 2, 3, 0x06 | 0x800, "3 every 3 type 1 ordinal 2 kind 8"},
+                      RuleRow {"MonthlyNoWeekNoWeekday", 2, 1, 0, "3 every 1 type 1 ordinal 0 kind 3"},
+                      RuleRow {"MonthlySundayWinsOverMonday", 2, 1, 0x01 | 0x20 | 0x40, "3 every 1 type 1 ordinal 0 kind 9"},
+                      RuleRow {"MonthlyDay", 3, 2, 17, "3 every 2 type 0 day 17"},
+                      RuleRow {"YearlyIgnoresEvery", 4, 5, 0x0C3, "4 every 1 type 0 month 3 day 12"},
+                      RuleRow {"MonthlyLastDay", 5, 2, 0, "3 every 2 type 1 ordinal 4 kind 0"}),
+    RowName<RuleRow>);
+
 }  // namespace

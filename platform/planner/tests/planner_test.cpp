@@ -71,6 +71,18 @@ std::unique_ptr<CBCGPRecurrenceBaseRule> MonthlyWeekday(int every, int week, int
     return p;
 }
 
+std::unique_ptr<CBCGPRecurrenceBaseRule> MonthlyKind(int every, BCGP_REC_RULE_MONTHLY_DAYTYPE_DAY ordinal,
+                                                     BCGP_REC_RULE_MONTHLY_DAYTYPE_WEEKDAY kind, COleDateTime start)
+{
+    auto p = std::make_unique<CBCGPRecurrenceRuleMonthly>();
+    p->SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE);
+    p->SetDayTypeSpan(every);
+    p->SetDayTypeDay(ordinal);
+    p->SetDayTypeWeekDay(kind);
+    p->SetDateStart(start);
+    return p;
+}
+
 std::unique_ptr<CBCGPRecurrenceBaseRule> Yearly(int every, int month, int day, COleDateTime start)
 {
     auto p = std::make_unique<CBCGPRecurrenceRuleYearly>();
@@ -125,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase {"DailyEveryThree", [] { return Daily(3, Day(2024, 2, 27)); },
                   {"2024-02-27", "2024-03-01", "2024-03-04"}},
         RuleCase {"WeeklyMondayFridayEveryTwoFromWednesday",
-                  [] { return Weekly(2, 0x22, Day(2024, 1, 3)); },
+                  [] { return Weekly(2, 0x11, Day(2024, 1, 3)); },
                   {"2024-01-05", "2024-01-15", "2024-01-19", "2024-01-29"}},
-        RuleCase {"WeeklySundayWeeksFromSunday", [] { return Weekly(1, 0x41, Day(2024, 1, 7), 1); },
+        RuleCase {"WeeklySundayWeeksFromSunday", [] { return Weekly(1, 0x60, Day(2024, 1, 7), 1); },
                   {"2024-01-07", "2024-01-13", "2024-01-14", "2024-01-20"}},
         RuleCase {"MonthlyOn31Clamps", [] { return MonthlyDay(1, 31, Day(2024, 1, 31)); },
                   {"2024-01-31", "2024-02-29", "2024-03-31", "2024-04-30"}},
@@ -140,7 +152,34 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase {"YearlyOn29February", [] { return Yearly(1, 2, 29, Day(2016, 2, 29)); },
                   {"2016-02-29", "2017-02-28", "2018-02-28", "2019-02-28", "2020-02-29"}},
         RuleCase {"YearlyEveryTwoFromAfterTheDay", [] { return Yearly(2, 3, 1, Day(2024, 6, 1)); },
-                  {"2026-03-01", "2028-03-01"}}),
+                  {"2026-03-01", "2028-03-01"}},
+        RuleCase {"DailyEveryWorkingDayFromSaturday",
+                  [] {
+                      auto p = Daily(4, Day(2024, 3, 2));
+                      static_cast<CBCGPRecurrenceRuleDaily&>(*p).SetType(BCGP_REC_RULE_DAILY_TYPE_WEEKDAYS);
+                      return p;
+                  },
+                  {"2024-03-04", "2024-03-05", "2024-03-06", "2024-03-07", "2024-03-08", "2024-03-11"}},
+        RuleCase {"MonthlyLastWorkingDay",
+                  [] { return MonthlyKind(1, BCGP_REC_RULE_DAYTYPE_LAST, BCGP_REC_RULE_DAYTYPE_WEEKDAY, Day(2024, 1, 1)); },
+                  {"2024-01-31", "2024-02-29", "2024-03-29", "2024-04-30", "2024-05-31", "2024-06-28"}},
+        RuleCase {"MonthlySecondWeekendDayEveryTwo",
+                  [] { return MonthlyKind(2, BCGP_REC_RULE_DAYTYPE_SECOND, BCGP_REC_RULE_DAYTYPE_WEEKENDDAY, Day(2024, 6, 2)); },
+                  {"2024-06-02", "2024-08-04", "2024-10-06"}},
+        RuleCase {"MonthlyFourthDayFromLaterInTheMonth",
+                  [] { return MonthlyKind(1, BCGP_REC_RULE_DAYTYPE_FOURTH, BCGP_REC_RULE_DAYTYPE_DAY, Day(2024, 1, 5)); },
+                  {"2024-02-04", "2024-03-04"}},
+        RuleCase {"YearlyLastSundayOfOctober",
+                  [] {
+                      auto p = Yearly(1, 1, 1, Day(2024, 11, 1));
+                      auto& y = static_cast<CBCGPRecurrenceRuleYearly&>(*p);
+                      y.SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE);
+                      y.SetDayTypeDay(BCGP_REC_RULE_DAYTYPE_LAST);
+                      y.SetDayTypeWeekDay(BCGP_REC_RULE_DAYTYPE_SUNDAY);
+                      y.SetDayTypeMonth(10);
+                      return p;
+                  },
+                  {"2025-10-26", "2026-10-25", "2027-10-31"}}),
     RowName<RuleCase>);
 
 TEST(PlannerLimits, CountAndDateEndTheSeries)
@@ -208,7 +247,7 @@ TEST(PlannerAppointment, ARuleMovesTheIntervalAndTheIntervalMovesTheRule)
 TEST(PlannerAppointment, ClonesAreOccurrencesOfTheirOwn)
 {
     CBCGPAppointment appointment;
-    auto pRule = Weekly(1, 0x04, Day(2024, 1, 1));   // Tuesdays
+    auto pRule = Weekly(1, 0x02, Day(2024, 1, 1));   // Tuesdays
     pRule->SetTimeInterval(COleDateTimeSpan(0, 14, 0, 0), COleDateTimeSpan(0, 2, 0, 0));
     appointment.SetRecurrenceRule(*pRule);
     appointment.SetDescription("Choir");
@@ -278,9 +317,20 @@ TEST(PlannerArchive, EveryRuleAndTheCloneMarkComeBack)
 {
     std::vector<std::unique_ptr<CBCGPRecurrenceBaseRule>> rules;
     rules.push_back(Daily(4, Day(2023, 12, 31)));
-    rules.push_back(Weekly(3, 0x55, Day(2024, 1, 2), 1));
+    rules.push_back(Weekly(3, 0x6A, Day(2024, 1, 2), 1));
     rules.push_back(MonthlyDay(5, 30, Day(2024, 1, 30)));
     rules.push_back(MonthlyWeekday(2, 5, 1, Day(2024, 1, 1)));
+    rules.push_back(MonthlyKind(3, BCGP_REC_RULE_DAYTYPE_THIRD, BCGP_REC_RULE_DAYTYPE_WEEKENDDAY, Day(2024, 1, 1)));
+    rules.push_back(Daily(1, Day(2024, 1, 6)));
+    static_cast<CBCGPRecurrenceRuleDaily&>(*rules.back()).SetType(BCGP_REC_RULE_DAILY_TYPE_WEEKDAYS);
+    rules.push_back(Yearly(1, 5, 5, Day(2024, 1, 1)));
+    {
+        auto& y = static_cast<CBCGPRecurrenceRuleYearly&>(*rules.back());
+        y.SetType(BCGP_REC_RULE_MONTHLY_TYPE_DAYTYPE);
+        y.SetDayTypeDay(BCGP_REC_RULE_DAYTYPE_SECOND);
+        y.SetDayTypeWeekDay(BCGP_REC_RULE_DAYTYPE_WEEKDAY);
+        y.SetDayTypeMonth(9);
+    }
     rules.push_back(Yearly(7, 2, 29, Day(2024, 2, 29)));
     rules.back()->SetLimitType(BCGP_RECURRENCE_RULE_LIMIT_DATE);
     rules.back()->SetLimitDate(Day(2100, 1, 1));

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     CBCGPRecurrenceRuleWeekly rule;
     rule.SetDateStart(At(2026, 3, 2));
     rule.SetTimeInterval(COleDateTimeSpan(0, 8, 0, 0), COleDateTimeSpan(0, 0, 30, 0));
-    rule.SetDays(0x02 | 0x10);   // Monday and Thursday
+    rule.SetDays(0x01 | 0x08);   // Monday and Thursday
     series->SetRecurrenceRule(rule);
     add(std::move(series));
     planner.SetDate(At(2026, 3, 4));

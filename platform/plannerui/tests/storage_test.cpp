@@ -66,7 +66,7 @@ std::unique_ptr<CBCGPRecurrenceBaseRule> Weekly()
     auto p = std::make_unique<CBCGPRecurrenceRuleWeekly>();
     p->SetDateStart(At(2026, 1, 5));
     p->SetTimeInterval(COleDateTimeSpan(0, 9, 0, 0), COleDateTimeSpan(0, 1, 0, 0));
-    p->SetDays(0x02 | 0x08 | 0x20);   // Monday, Wednesday, Friday
+    p->SetDays(0x01 | 0x04 | 0x10);   // Monday, Wednesday, Friday
     p->SetEvery(2);
     return p;
 }
