@@ -1,11 +1,12 @@
 // The mail encryptor's readers: the own armour (any text, any password)
 // decrypts or leaves the text as it was; letters read back what they wrote;
 // the body finder puts back exactly what it found; the S/MIME reader takes
-// any bytes.
+// any bytes, and so does the splitter of PGP/MIME signed messages.
 #include "corestore/mail/EncryptionInfo.h"
 #include "postoffice/Encryptor.h"
 #include "postoffice/HTMLText.h"
 #include "postoffice/SMime.h"
+#include "postoffice/SignedMime.h"
 #include "servers/cipherhost/Cipherhost.h"
 
 #include <cstdint>
@@ -53,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     // Whatever the bytes claim, only a signature that checks out is good.
     const CSMime::SignatureCheck check = CSMime::CheckSignature(text);
     if (check.status == "good" && check.signer == "Unknown")
+        std::abort();
+
+    // The text's first line is taken for the Content-Type value; the parts
+    // found lie inside the text.
+    const std::string type = text.substr(0, text.find('\n'));
+    signedmime::Parts parts;
+    if (signedmime::Split(type, text, parts) &&
+        (parts.content.size() > 2 * text.size() || parts.signature.size() > text.size()))
         std::abort();
     return 0;
 }

@@ -37,6 +37,8 @@
 #include "postoffice/MessageDate.h"
 #include "postoffice/SMime.h"
 #include "postoffice/SignatureLines.h"
+#include "postoffice/SignedMime.h"
+#include "servers/cipherhost/IBRPGPCryptoProvider.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1013,6 +1015,8 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
     if (bOuter) {
         DecodeMIMEMessage(message);
         signatureLines = CheckSMimeSignature(message);
+        if (signatureLines.empty())
+            signatureLines = CheckPGPMimeSignature(message);
     }
 
     const std::string rtf = message.get_RtfBody();
@@ -1216,6 +1220,36 @@ std::string CMailer::CheckSMimeSignature(CBRnMessage& message)
         ReplaceByInnerEntity(message, check.content);
     return signaturelines::Compose("S/MIME", check.status, check.signer, check.signedAt,
                                    static_cast<std::time_t>(CMailLog::Now()));
+}
+
+std::string CMailer::CheckPGPMimeSignature(CBRnMessage& message)
+{
+    const std::string type = message.Get("Content-Type");
+    if (!signedmime::IsPGPSigned(type))
+        return {};
+    const auto now = static_cast<std::time_t>(CMailLog::Now());
+    IBRPGPCryptoProvider* pProvider = m_pDocument ? m_pDocument->GetPGPProvider() : nullptr;
+    IBRPGPSignatureCheck* pCheck = nullptr;
+    if (!pProvider || pProvider->IsPGPAvailable() != S_OK ||
+        FAILED(pProvider->QueryInterface(IID_IBRPGPSignatureCheck, reinterpret_cast<void**>(&pCheck))) || !pCheck)
+        return signaturelines::Compose("PGP", "not checked (PGP is not available)", "Unknown", 0, now);
+    std::string mime;
+    signedmime::Parts parts;
+    BSTR status = nullptr;
+    const bool bRead =
+        SUCCEEDED(message.get_MimeString(mime)) && signedmime::Split(type, mime, parts) &&
+        pCheck->VerifyDetached(reinterpret_cast<const unsigned char*>(parts.content.data()),
+                               static_cast<long>(parts.content.size()),
+                               reinterpret_cast<const unsigned char*>(parts.signature.data()),
+                               static_cast<long>(parts.signature.size()), &status) == S_OK;
+    pCheck->Release();
+    // A message that says it is signed and whose signature cannot be read is
+    // not taken for signed by anyone.
+    if (!bRead || !status)
+        return signaturelines::Compose("PGP", "bad", "Unknown", 0, now);
+    std::string lines = BstrToUtf8(status);
+    SysFreeString(status);
+    return lines;
 }
 
 void CMailer::DecryptOnReceipt(CEmailNode& item, const std::string& dataPassword)

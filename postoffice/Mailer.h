@@ -343,6 +343,9 @@ private:
     // signed data that verifies becomes what it holds); empty when the
     // message is not so signed.
     std::string CheckSMimeSignature(CBRnMessage& message);
+    // A message signed by PGP/MIME: the status lines of its signature, by
+    // the document's PGP provider; empty when the message is not so signed.
+    std::string CheckPGPMimeSignature(CBRnMessage& message);
     // The message becomes the MIME entity, keeping the outer addressing
     // where the entity has none; false when it cannot be read.
     static bool ReplaceByInnerEntity(CBRnMessage& message, const std::string& entity);

@@ -238,6 +238,9 @@ const KnownDifference kKnown[] = {
     {"msg_15.txt", "attachments",
      "one boundary serves the outer and the inner multipart: Python ends the message at the first closing "
      "delimiter and loses the picture that follows it; GMime reads on and the picture is filed"},
+    {"msg_45.txt", "plain",
+     "a PGP/MIME signed message: the status lines of its signature (here: not checked, the document has no "
+     "PGP provider) follow the signed text"},
 };
 
 class MailerReceiveCorpus : public ::testing::Test {

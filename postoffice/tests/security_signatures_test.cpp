@@ -79,6 +79,20 @@ std::string Tampered(const std::string& armour, const std::string& from, const s
     return armour.substr(0, begin) + lines + armour.substr(tail);
 }
 
+// The text of the item that the received message becomes in the file,
+// filed for the first account.
+std::string ReceivedText(CDataFileDocument& file, CQBXMailAccountCollection& accounts, const std::string& path,
+                         const std::string& mime, const std::string& id)
+{
+    testsupport::WriteFile(path, mime);
+    CBRnMessage message;
+    EXPECT_EQ(message.LoadFromFile(path), S_OK);
+    message.put_ID(id);
+    CMailer mailer(&file.GetDocument());
+    CEmailNode* pItem = mailer.ReceiveAndSortMessage(message, accounts.GetAccount(0).GetAccountID(), nullptr);
+    return pItem ? pItem->GetPlainText() : std::string("(nothing filed)");
+}
+
 class SecuritySignatures : public ::testing::Test {
 protected:
     void SetUp() override
@@ -129,10 +143,40 @@ struct PGPCase {
     bool bKeepsArmour;
 };
 
-std::string SignedByAlice(gnupgtest::CGnuPGHome& home)
+constexpr char kPay[] = "Pay Bob 10 pounds.\n";
+
+// The signers of the rows, each signing the text in gpg's mode ("sign",
+// "detach-sign").
+std::string SignedByAlice(gnupgtest::CGnuPGHome& home, const std::string& text, const std::string& mode)
 {
-    return home.GpgSign("Pay Bob 10 pounds.\n", "alice@example.org", "sign", "",
-                        {"--compress-algo", "none"});
+    return home.GpgSign(text, "alice@example.org", mode, "", {"--compress-algo", "none"});
+}
+
+std::string SignedByStranger(const std::string& text, const std::string& mode)
+{
+    gnupgtest::CGnuPGHome other;
+    other.MakeKey("Mallory <mallory@example.org>");
+    return other.GpgSign(text, "mallory@example.org", mode);
+}
+
+// By a key revoked after signing.
+std::string SignedByRevoked(gnupgtest::CGnuPGHome& home, const std::string& text, const std::string& mode)
+{
+    const std::string fpr = home.MakeKey("Gone <gone@example.org>");
+    std::string block = home.GpgSign(text, "gone@example.org", mode);
+    std::string certificate = testsupport::ReadFile(home.GetPath() + "/openpgp-revocs.d/" + fpr + ".rev");
+    certificate.replace(certificate.find(":-----BEGIN"), 1, "");
+    home.ImportKey(certificate);
+    return block;
+}
+
+// By a key of one day, made and used long ago.
+std::string SignedByExpired(gnupgtest::CGnuPGHome& home, const std::string& text, const std::string& mode)
+{
+    const std::vector<std::string> birth = {"--faked-system-time", "20200101T000000"};
+    const std::vector<std::string> later = {"--faked-system-time", "20200101T120000"};
+    home.MakeKey("Old <old@example.org>", "", "default", "1d", birth);
+    return home.GpgSign(text, "old@example.org", mode, "", later);
 }
 
 class SecuritySignaturesPGP : public SecuritySignatures, public ::testing::WithParamInterface<PGPCase> {};
@@ -162,37 +206,155 @@ TEST_P(SecuritySignaturesPGP, TheMailShowsTheStatus)
 INSTANTIATE_TEST_SUITE_P(
     Signatures, SecuritySignaturesPGP,
     ::testing::Values(
-        PGPCase{"good", SignedByAlice, "good", std::string(kAlice) + "\r\n", false},
-        PGPCase{"unknown",
-                [](gnupgtest::CGnuPGHome&) {
-                    gnupgtest::CGnuPGHome other;
-                    other.MakeKey("Mallory <mallory@example.org>");
-                    return other.GpgSign("Pay Bob 10 pounds.\n", "mallory@example.org", "sign");
-                },
-                "unknown", "Unknown, Key ID = 0x", true},
+        PGPCase{"good", [](gnupgtest::CGnuPGHome& home) { return SignedByAlice(home, kPay, "sign"); }, "good",
+                std::string(kAlice) + "\r\n", false},
+        PGPCase{"unknown", [](gnupgtest::CGnuPGHome&) { return SignedByStranger(kPay, "sign"); }, "unknown",
+                "Unknown, Key ID = 0x", true},
         PGPCase{"bad",
-                [](gnupgtest::CGnuPGHome& home) { return Tampered(SignedByAlice(home), "10", "99"); }, "bad",
-                kAlice, true},
-        PGPCase{"revoked",
-                [](gnupgtest::CGnuPGHome& home) {
-                    const std::string fpr = home.MakeKey("Gone <gone@example.org>");
-                    std::string block = home.GpgSign("Pay Bob 10 pounds.\n", "gone@example.org", "sign");
-                    std::string certificate =
-                        testsupport::ReadFile(home.GetPath() + "/openpgp-revocs.d/" + fpr + ".rev");
-                    certificate.replace(certificate.find(":-----BEGIN"), 1, "");
-                    home.ImportKey(certificate);
-                    return block;
-                },
+                [](gnupgtest::CGnuPGHome& home) { return Tampered(SignedByAlice(home, kPay, "sign"), "10", "99"); },
+                "bad", kAlice, true},
+        PGPCase{"revoked", [](gnupgtest::CGnuPGHome& home) { return SignedByRevoked(home, kPay, "sign"); },
                 "revoked", "Gone <gone@example.org>(Revoked)", true},
-        PGPCase{"expired",
-                [](gnupgtest::CGnuPGHome& home) {
-                    const std::vector<std::string> birth = {"--faked-system-time", "20200101T000000"};
-                    const std::vector<std::string> later = {"--faked-system-time", "20200101T120000"};
-                    home.MakeKey("Old <old@example.org>", "", "default", "1d", birth);
-                    return home.GpgSign("Pay Bob 10 pounds.\n", "old@example.org", "sign", "", later);
-                },
+        PGPCase{"expired", [](gnupgtest::CGnuPGHome& home) { return SignedByExpired(home, kPay, "sign"); },
                 "expired", "Old <old@example.org>(Expired)", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- PGP/MIME: the signature in a part of its own
+
+constexpr char kEntity[] = "Content-Type: text/plain; charset=us-ascii\r\n\r\nPay Bob 10 pounds.\r\n";
+
+class SecuritySignaturesPGPMime : public SecuritySignatures {
+protected:
+    void SetUp() override
+    {
+        SecuritySignatures::SetUp();
+        m_sFolder = testsupport::MakeTempFolder("pgpmime");
+        m_Options.SetText("SavingGroup", "SavingTempAttachmentsLocation", m_sFolder + "/attachments");
+        auto pAccount = std::make_unique<CQBXMailAccount>();
+        pAccount->SetAddress("bob@example.org");
+        m_Accounts.AddAccount(std::move(pAccount));
+        Doc().SetMailAccounts(&m_Accounts);
+    }
+    void TearDown() override
+    {
+        Doc().SetMailAccounts(nullptr);
+        SecuritySignatures::TearDown();
+    }
+
+public:
+    // The message around the entity and its detached signature, line ends
+    // as given.
+    static std::string Message(const std::string& entity, const std::string& signature, const std::string& eol)
+    {
+        std::string mime = "From: alice@example.org\nTo: bob@example.org\nSubject: Signed\n"
+                           "Message-ID: <pgpmime@example.org>\nMIME-Version: 1.0\n"
+                           "Content-Type: multipart/signed; micalg=pgp-sha256;\n"
+                           " protocol=\"application/pgp-signature\"; boundary=\"=-b0und\"\n\n"
+                           "This is an OpenPGP/MIME signed message.\n--=-b0und\n" +
+                           entity + "\n--=-b0und\nContent-Type: application/pgp-signature; name=\"signature.asc\"\n\n" +
+                           signature + "\n--=-b0und--\n";
+        std::string out;
+        for (char c : mime) {
+            if (c == '\n')
+                out += eol;
+            else
+                out += c;
+        }
+        return out;
+    }
+
+protected:
+    std::string Received(const std::string& mime)
+    {
+        return ReceivedText(m_File, m_Accounts, m_sFolder + "/received.eml", mime,
+                            "uid-" + std::to_string(++m_nMessages));
+    }
+
+    std::string m_sFolder;
+    CQBXMailAccountCollection m_Accounts;
+    int m_nMessages = 0;
+};
+
+struct PGPMimeCase {
+    const char* name;
+    // The signature of the entity's bytes (CR LF line ends), made in the home.
+    std::function<std::string(gnupgtest::CGnuPGHome&, const std::string&)> sign;
+    std::string entity;      // what the message carries as signed
+    std::string eol;         // the message's line ends
+    std::string status;
+    std::string signer;
+    std::string words;       // the body the item shows
+};
+
+class SecuritySignaturesPGPMimeRows : public SecuritySignaturesPGPMime,
+                                      public ::testing::WithParamInterface<PGPMimeCase> {};
+
+TEST_P(SecuritySignaturesPGPMimeRows, TheReceivedItemShowsTheStatus)
+{
+    const std::string signature = GetParam().sign(m_home, kEntity);
+    ASSERT_NE(signature.find("-----BEGIN PGP SIGNATURE-----"), std::string::npos) << signature;
+    const std::string text = Received(Message(GetParam().entity, signature, GetParam().eol));
+    const std::string lines = "\r\n*** PGP Signature Status: " + GetParam().status + "\r\n*** Signer: " +
+                              GetParam().signer;
+    EXPECT_NE(text.find(lines), std::string::npos) << text;
+    EXPECT_EQ(text.rfind(GetParam().words, 0), 0u) << text;
+    EXPECT_EQ(text.find("Status: good"), GetParam().status == "good" ? text.find("Status: ") : std::string::npos)
+        << text;
+}
+
+// The entity with its line ends as LF, the way a message stored with LF
+// carries it.
+const std::string kEntityLF = "Content-Type: text/plain; charset=us-ascii\n\nPay Bob 10 pounds.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, SecuritySignaturesPGPMimeRows,
+    ::testing::Values(
+        PGPMimeCase{"good",
+                    [](gnupgtest::CGnuPGHome& home, const std::string& e) {
+                        return SignedByAlice(home, e, "detach-sign");
+                    },
+                    kEntityLF, "\r\n", "good", std::string(kAlice) + "\r\n", "Pay Bob 10 pounds."},
+        PGPMimeCase{"goodStoredWithLF",
+                    [](gnupgtest::CGnuPGHome& home, const std::string& e) {
+                        return SignedByAlice(home, e, "detach-sign");
+                    },
+                    kEntityLF, "\n", "good", std::string(kAlice) + "\r\n", "Pay Bob 10 pounds."},
+        PGPMimeCase{"unknown",
+                    [](gnupgtest::CGnuPGHome&, const std::string& e) { return SignedByStranger(e, "detach-sign"); },
+                    kEntityLF, "\r\n", "unknown", "Unknown, Key ID = 0x", "Pay Bob 10 pounds."},
+        PGPMimeCase{"bad",
+                    [](gnupgtest::CGnuPGHome& home, const std::string& e) {
+                        return SignedByAlice(home, e, "detach-sign");
+                    },
+                    "Content-Type: text/plain; charset=us-ascii\n\nPay Bob 99 pounds.\n", "\r\n", "bad", kAlice,
+                    "Pay Bob 99 pounds."},
+        PGPMimeCase{"revoked",
+                    [](gnupgtest::CGnuPGHome& home, const std::string& e) {
+                        return SignedByRevoked(home, e, "detach-sign");
+                    },
+                    kEntityLF, "\r\n", "revoked", "Gone <gone@example.org>(Revoked)", "Pay Bob 10 pounds."},
+        PGPMimeCase{"expired",
+                    [](gnupgtest::CGnuPGHome& home, const std::string& e) {
+                        return SignedByExpired(home, e, "detach-sign");
+                    },
+                    kEntityLF, "\r\n", "expired", "Old <old@example.org>(Expired)", "Pay Bob 10 pounds."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SecuritySignaturesPGPMime, ASignaturePartThatHoldsNoSignatureReadsBad)
+{
+    const std::string empty = "-----BEGIN PGP SIGNATURE-----\n\nAAAA\n-----END PGP SIGNATURE-----";
+    const std::string text = Received(Message(kEntityLF, empty, "\r\n"));
+    EXPECT_NE(text.find("\r\n*** PGP Signature Status: bad\r\n*** Signer: Unknown\r\n"), std::string::npos) << text;
+}
+
+TEST_F(SecuritySignaturesPGPMime, WithoutPGPTheSignatureIsNotTakenForChecked)
+{
+    const std::string signature = SignedByAlice(m_home, kEntity, "detach-sign");
+    Doc().SetPGPProvider(nullptr);
+    const std::string text = Received(Message(kEntityLF, signature, "\r\n"));
+    EXPECT_NE(text.find("\r\n*** PGP Signature Status: not checked (PGP is not available)\r\n"), std::string::npos)
+        << text;
+}
 
 TEST_F(SecuritySignatures, AnEncryptedTextIsReadableWithTheStatusOfItsSignature)
 {
@@ -310,14 +472,8 @@ protected:
     // The received item's text.
     std::string Received(const std::string& mime)
     {
-        const std::string path = *s_folder + "/received.eml";
-        WriteFile(path, mime);
-        CBRnMessage message;
-        EXPECT_EQ(message.LoadFromFile(path), S_OK);
-        message.put_ID("uid-" + std::to_string(++m_nMessages));
-        CMailer mailer(&m_File.GetDocument());
-        CEmailNode* pItem = mailer.ReceiveAndSortMessage(message, m_Accounts.GetAccount(0).GetAccountID(), nullptr);
-        return pItem ? pItem->GetPlainText() : std::string("(nothing filed)");
+        return ReceivedText(m_File, m_Accounts, *s_folder + "/received.eml", mime,
+                            "uid-" + std::to_string(++m_nMessages));
     }
 
     static std::string* s_folder;

@@ -65,3 +65,21 @@ struct IBRPGPCryptoProvider : IUnknown {
 protected:
     ~IBRPGPCryptoProvider() = default;
 };
+
+// A second interface of the same object (QueryInterface), for mail whose
+// signature travels apart from what it signs (PGP/MIME).
+inline constexpr IID IID_IBRPGPSignatureCheck = {
+    0x1F05974D, 0x5892, 0x4C82, {0x8D, 0xF2, 0x57, 0xC9, 0x1F, 0x7B, 0x37, 0x27}};
+
+struct IBRPGPSignatureCheck : IUnknown {
+    // Checks the detached signature (armoured or binary) of the nSize bytes.
+    // S_OK with out psStatus the status lines that follow a signed text
+    // ("*** PGP Signature Status: ..."), whatever the signature says; E_FAIL
+    // with nothing written when the signature holds none, PGP is not
+    // available or a pointer is null.
+    virtual HRESULT VerifyDetached(const unsigned char* pData, long nSize, const unsigned char* pSignature,
+                                   long nSignatureSize, BSTR* psStatus) = 0;
+
+protected:
+    ~IBRPGPSignatureCheck() = default;
+};

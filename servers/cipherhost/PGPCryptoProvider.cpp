@@ -69,6 +69,8 @@ HRESULT CPGPCryptoProvider::QueryInterface(REFIID iid, void** object)
         return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IBRPGPCryptoProvider) {
         *object = static_cast<IBRPGPCryptoProvider*>(this);
+    } else if (iid == IID_IBRPGPSignatureCheck) {
+        *object = static_cast<IBRPGPSignatureCheck*>(this);
     } else if (iid == IID_ISupportErrorInfo) {
         *object = static_cast<ISupportErrorInfo*>(this);
     } else {
@@ -214,6 +216,25 @@ HRESULT CPGPCryptoProvider::QuerySigningKeyAndPassphrase(BSTR* pszSigningKey, BS
     }
     *pszSigningKey = keyText;
     *pszSigningPassphrase = passphraseText;
+    return S_OK;
+}
+
+HRESULT CPGPCryptoProvider::VerifyDetached(const unsigned char* pData, long nSize, const unsigned char* pSignature,
+                                           long nSignatureSize, BSTR* psStatus)
+{
+    if (!psStatus || !m_pBinding || nSize < 0 || nSignatureSize < 0 || (nSize > 0 && !pData) ||
+        (nSignatureSize > 0 && !pSignature))
+        return E_FAIL;
+    std::string status;
+    if (!m_pBinding->VerifyDetached(std::string_view(reinterpret_cast<const char*>(pData), static_cast<size_t>(nSize)),
+                                    std::string_view(reinterpret_cast<const char*>(pSignature),
+                                                     static_cast<size_t>(nSignatureSize)),
+                                    status))
+        return E_FAIL;
+    BSTR result = SysAllocStringUtf8(status);
+    if (!result)
+        return E_FAIL;
+    *psStatus = result;
     return S_OK;
 }
 

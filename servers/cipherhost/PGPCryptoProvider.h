@@ -9,7 +9,8 @@
 
 #include <memory>
 
-class CPGPCryptoProvider final : public CRefCounted<IBRPGPCryptoProvider, ISupportErrorInfo> {
+class CPGPCryptoProvider final
+    : public CRefCounted<IBRPGPCryptoProvider, IBRPGPSignatureCheck, ISupportErrorInfo> {
 public:
     CPGPCryptoProvider();
 
@@ -28,6 +29,9 @@ public:
                                     BSTR* pszSigningPassphrase) override;
     HRESULT QueryRecipients(BSTR* pszKeys) override;
     HRESULT QuerySigningKeyAndPassphrase(BSTR* pszSigningKey, BSTR* pszSigningPassphrase) override;
+
+    HRESULT VerifyDetached(const unsigned char* pData, long nSize, const unsigned char* pSignature,
+                           long nSignatureSize, BSTR* psStatus) override;
 
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 

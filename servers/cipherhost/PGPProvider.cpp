@@ -428,14 +428,13 @@ std::string ComposeSignatureText(const PGPApi& api, gpgme_ctx_t ctx, const Signa
     return text;
 }
 
-// Keeps the last signature's status text of the result with the section.
-void NoteSignatures(const PGPApi& api, gpgme_ctx_t ctx, CPGPDecryptor& job, CPGPSection& section)
+// The signatures of the last verification.
+std::vector<SignatureFacts> SignaturesOf(const PGPApi& api, gpgme_ctx_t ctx)
 {
-    gpgme_verify_result_t result = api.gpgme_op_verify_result(ctx);
-    if (!result)
-        return;
     std::vector<SignatureFacts> signatures;
-    for (gpgme_signature_t signature = result->signatures; signature; signature = signature->next) {
+    gpgme_verify_result_t result = api.gpgme_op_verify_result(ctx);
+    for (gpgme_signature_t signature = result ? result->signatures : nullptr; signature;
+         signature = signature->next) {
         SignatureFacts facts;
         facts.fingerprint = signature->fpr ? signature->fpr : "";
         facts.status = signature->status;
@@ -443,20 +442,34 @@ void NoteSignatures(const PGPApi& api, gpgme_ctx_t ctx, CPGPDecryptor& job, CPGP
         facts.created = static_cast<std::time_t>(signature->timestamp);
         signatures.push_back(std::move(facts));
     }
-    if (!signatures.empty())
-        job.m_bFoundPGPData = true;
-    if (!job.m_bTextMode)
-        return;
-    // One signature that fails is what the reader must see, whatever the others say.
+    return signatures;
+}
+
+// The status text shown for the signatures: the last one's, or the last
+// failing one's, since one signature that fails is what the reader must see,
+// whatever the others say. True when there are some and every one is good.
+bool ShownSignatureText(const PGPApi& api, gpgme_ctx_t ctx, const std::vector<SignatureFacts>& signatures,
+                        std::string& shown)
+{
     bool failed = false;
     for (const SignatureFacts& facts : signatures) {
         std::string text = ComposeSignatureText(api, ctx, facts);
         bool good = text.find("Status: good\r\n") != std::string::npos;
         if (!good || !failed)
-            section.sSignature = std::move(text);
+            shown = std::move(text);
         failed = failed || !good;
     }
-    section.bSignatureGood = !signatures.empty() && !failed;
+    return !signatures.empty() && !failed;
+}
+
+// Keeps the signatures' status text with the section.
+void NoteSignatures(const PGPApi& api, gpgme_ctx_t ctx, CPGPDecryptor& job, CPGPSection& section)
+{
+    const std::vector<SignatureFacts> signatures = SignaturesOf(api, ctx);
+    if (!signatures.empty())
+        job.m_bFoundPGPData = true;
+    if (job.m_bTextMode)
+        section.bSignatureGood = ShownSignatureText(api, ctx, signatures, section.sSignature);
 }
 
 bool HasSignatures(const PGPApi& api, gpgme_ctx_t ctx)
@@ -821,6 +834,25 @@ bool CPGPProvider::DecryptData(const std::vector<unsigned char>& data, std::stri
     outData.assign(plain.begin(), plain.end());
     if (!job->m_sPassphraseUsed.empty())
         passphrase = job->m_sPassphraseUsed;
+    return true;
+}
+
+bool CPGPProvider::VerifyDetached(std::string_view signedBytes, std::string_view signature, std::string& outStatus)
+{
+    const PGPApi* api = AcquireApi();
+    if (!api)
+        return false;
+    Context ctx(*api);
+    Data sig(*api, signature);
+    Data text(*api, signedBytes);
+    if (!ctx || !sig || !text)
+        return false;
+    // A signature that cannot be read at all gives no signatures and no text.
+    api->gpgme_op_verify(ctx.get(), sig.get(), text.get(), nullptr);
+    const std::vector<SignatureFacts> signatures = SignaturesOf(*api, ctx.get());
+    if (signatures.empty())
+        return false;
+    ShownSignatureText(*api, ctx.get(), signatures, outStatus);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Texts are UTF-8; a list of keys is user-ID texts separated by ";". Each
@@ -75,6 +76,10 @@ public:
     bool DecryptData(const std::vector<unsigned char>& data, std::string& passphrase,
                      std::vector<unsigned char>& outData) override;
     bool ChooseEncryptionOptions(std::string& outKeys) override;
+    // Checks a detached signature (armoured or binary) of the bytes; true
+    // with the status lines of a signed text when it holds one or more
+    // signatures, whatever they say; false when it holds none.
+    bool VerifyDetached(std::string_view signedBytes, std::string_view signature, std::string& outStatus);
 };
 
 class CPGPKeyChooser {
