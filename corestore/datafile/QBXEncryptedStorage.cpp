@@ -5,6 +5,7 @@
 #include "corestore/datafile/SecBackupManager.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
+#include "plaintools/ProgramFolders.h"
 #include "plaintools/StringUtils.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
@@ -856,6 +857,19 @@ CEncryptedCopies CQBXEncryptedStorage::ProtectCopies(const std::string& path, co
     fsutil::FileStatus status;
     if (fs.GetStatus(attachments, true, &status) == 0 && status.type == fsutil::FileType::Folder)
         result.clear.push_back(attachments + " (attachments opened from data files are copied there in clear)");
+    // Received mail is kept as it came, a file for each message in its
+    // account's folder, whichever data file it went into.
+    const std::string mail = GetMailBackupFolder(GetProgramSettingsDirectory());
+    std::vector<std::string> accounts;
+    bool bMail = false;
+    if (!mail.empty() && fs.ListFolder(mail, &accounts) == 0) {
+        for (size_t i = 0; i < accounts.size() && !bMail; ++i) {
+            std::vector<std::string> messages;
+            bMail = fs.ListFolder(mail + accounts[i], &messages) == 0 && !messages.empty();
+        }
+    }
+    if (bMail)
+        result.clear.push_back(mail + " (received mail is kept there in clear, a file for each message)");
     return result;
 }
 

@@ -222,8 +222,9 @@ public:
     // damaged file (".copy"), the backups before encryption (".N.bak") and
     // its series backups (the options' folder) are encrypted the same way;
     // one that cannot be is removed when the user says so (the prompt
-    // seam), else kept and listed as clear, as is the folder where opened
-    // attachments are copied in clear.
+    // seam), else kept and listed as clear, as are the folder where opened
+    // attachments are copied in clear and the e-mail backup when it holds
+    // received mail.
     static CEncryptedCopies ProtectCopies(const std::string& path, const std::string& password,
                                           EEncryptionScheme eScheme, const CQBXOptions* pOptions);
 

@@ -11,12 +11,14 @@
 #include "corestore/tests/support/DataFileItems.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/RawStreams.h"
+#include "plaintools/ProgramFolders.h"
 #include "platform/ui/prompt.h"
 #include "servers/cipherhost/Cipherhost.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -271,6 +273,26 @@ TEST_F(DataFileCipher, EncryptingHandlesTheBackupsAndCopies)
         EXPECT_EQ(CQBXEncryptedStorage::ReadMarker(pRaw), EMarker::Sealed) << copy;
     }
     EXPECT_FALSE(testsupport::FileExists(m_Path + ".copy"));
+}
+
+// Received mail stays in clear in the e-mail backup: encrypting says so
+// once the backup holds a message, and touches none of it.
+TEST_F(DataFileCipher, EncryptingNamesTheMailBackupWhenItHoldsMail)
+{
+    testsupport::CFakeOptions options;
+    const std::string mail = GetMailBackupFolder(GetProgramSettingsDirectory());
+    ASSERT_FALSE(mail.empty());
+    std::filesystem::create_directories(mail + "Work");
+    ASSERT_TRUE(Encrypt(kPassword));
+    const auto named = [&](const CEncryptedCopies& copies) {
+        return std::count_if(copies.clear.begin(), copies.clear.end(),
+                             [&](const std::string& line) { return line.rfind(mail + " (received mail", 0) == 0; });
+    };
+    EXPECT_EQ(named(CQBXEncryptedStorage::ProtectCopies(m_Path, kPassword, EEncryptionScheme::Sealed, &options)), 0);
+    testsupport::WriteFile(mail + "Work/1.eml", std::string("Subject: Harbour\r\n\r\n") + kWords);
+    EXPECT_EQ(named(CQBXEncryptedStorage::ProtectCopies(m_Path, kPassword, EEncryptionScheme::Sealed, &options)), 1);
+    EXPECT_NE(ReadFile(mail + "Work/1.eml").find(kWords), std::string::npos);
+    std::filesystem::remove_all(mail);
 }
 
 }  // namespace
