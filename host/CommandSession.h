@@ -10,6 +10,7 @@
 #include "host/DataFilePath.h"
 #include "host/TerminalText.h"
 #include "host/common/HostOptions.h"
+#include "platform/wintypes/hresult.h"
 #include "platform/wintypes/timetypes.h"
 
 #include <string>
@@ -69,8 +70,12 @@ public:
         HRESULT hr = m_File.Create(m_Path);
         if (hr == STG_E_FILEALREADYEXISTS)
             Fail("A file exists already at " + m_Path);
-        if (FAILED(hr))
-            Fail("Cannot create the data file " + m_Path);
+        if (FAILED(hr)) {
+            std::string why = GetSystemMessageText(hr);
+            while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
+                why.pop_back();
+            Fail("Cannot create the data file " + m_Path + (why.empty() ? std::string() : ": " + why));
+        }
     }
 
 private:

@@ -35,7 +35,8 @@ struct SaveOptions {
     // When given, the new file is the target's name with this suffix, and a
     // file of that name left by an earlier save is replaced. Otherwise the
     // new file gets a name of its own, so that two savers at once never
-    // write into the same file.
+    // write into the same file (as also when the name with the suffix would
+    // be longer than a name may be).
     const char* pFixedSuffix = nullptr;
     // The target must not exist: Commit fails with EEXIST, and removes the
     // new file, instead of replacing one that does.
@@ -84,7 +85,8 @@ bool OverwriteWithZeros(IFile& file);
 
 // ---- Temporary files of saves ----------------------------------------------
 // A save writes its new file beside the target under a name of its own: the
-// target's name, ".qbxtmp-" and six letters or digits. Its maker holds a
+// target's name (only its beginning, when the whole would be longer than a
+// name may be), ".qbxtmp-" and six letters or digits. Its maker holds a
 // lock on it (kTemporaryLockByte, a byte compound files keep free) for as
 // long as it lives, so that one whose lock nobody holds was left by a save
 // that was killed, and whoever finds it may remove it. A save under a fixed

@@ -16,6 +16,8 @@ constexpr std::size_t kCopyChunk = 65536;
 
 constexpr std::string_view kTemporaryInfix = ".qbxtmp-";
 constexpr std::size_t kRandomLetters = 6;
+// The longest name a folder entry takes on the file systems here.
+constexpr std::size_t kLongestName = 255;
 
 // Six letters or digits, as mkstemp would choose them.
 std::string RandomLetters()
@@ -69,14 +71,31 @@ bool IsPrivilegedAttribute(const std::string& name)
 
 std::string MakeTemporaryName(const std::string& target)
 {
-    return target + std::string(kTemporaryInfix) + RandomLetters();
+    // A name near the longest a folder holds keeps only its beginning, cut
+    // between letters, so that the temporary fits beside it.
+    const std::size_t slash = target.rfind('/');
+    const std::size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t tail = kTemporaryInfix.size() + kRandomLetters;
+    std::size_t end = target.size();
+    if (end - begin + tail > kLongestName) {
+        end = begin + kLongestName - tail;
+        while (end > begin && (static_cast<unsigned char>(target[end]) & 0xC0) == 0x80)
+            --end;
+    }
+    return target.substr(0, end) + std::string(kTemporaryInfix) + RandomLetters();
 }
 
 bool IsTemporaryName(const std::string& name, const std::string& targetName)
 {
     const std::size_t tail = kTemporaryInfix.size() + kRandomLetters;
-    if (name.size() < targetName.size() + tail || name.compare(0, targetName.size(), targetName) != 0 ||
-        name.compare(name.size() - tail, kTemporaryInfix.size(), kTemporaryInfix) != 0)
+    if (name.size() < tail || name.compare(name.size() - tail, kTemporaryInfix.size(), kTemporaryInfix) != 0)
+        return false;
+    const std::string_view kept(name.data(), name.size() - tail);
+    // The name of a long target kept its beginning only (a UTF-8 letter cut
+    // short makes it up to three bytes shorter).
+    const bool bShortened = name.size() + 3 >= kLongestName && kept.size() < targetName.size() &&
+                            targetName.compare(0, kept.size(), kept) == 0;
+    if (!bShortened && kept.compare(0, targetName.size(), targetName) != 0)
         return false;
     return std::all_of(name.end() - kRandomLetters, name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
@@ -308,8 +327,11 @@ bool CSaveFile::Open()
     // alone; it takes what the target's entry carries when it is complete.
     const std::uint32_t mode = bExists ? 0600 : static_cast<std::uint32_t>(m_options.newFileMode);
     int error = 0;
-    if (m_options.pFixedSuffix) {
-        m_strTemp = m_strTarget + m_options.pFixedSuffix;
+    // A fixed name that would be too long gives way to a name of its own.
+    const std::string fixed = m_options.pFixedSuffix ? m_strTarget + m_options.pFixedSuffix : std::string();
+    const std::size_t slash = fixed.rfind('/');
+    if (!fixed.empty() && fixed.size() - (slash == std::string::npos ? 0 : slash + 1) <= kLongestName) {
+        m_strTemp = fixed;
         // One left by a save that was killed goes; one whose save still
         // runs stays, and this one fails.
         error = RemoveDeadTemporary(m_strTemp);

@@ -233,6 +233,35 @@ TEST(FsTemporaries, OnlyThoseOfDeadSavesAreFoundAndRemoved)
     EXPECT_EQ(ReadFile(target), "the new file");
 }
 
+// A name as long as a name may be: the save's copy keeps only the name's
+// beginning (cut between letters), the save goes through, and a killed
+// save's copy of that form is found as the file's, not as another's.
+TEST(FsTemporaries, ALongNameGivesAShorterTemporaryThatIsStillFound)
+{
+    const std::string folder = MakeTempFolder("long");
+    // 250 bytes and a two-byte letter across the cut: 255 bytes in all.
+    const std::string name = std::string(240, 'n') + "\xC3\xA9" + std::string(9, 'n') + ".wd3";
+    ASSERT_EQ(name.size(), 255u);
+    const std::string target = folder + "/" + name;
+    WriteFile(target, "old");
+    fsutil::SaveOptions options;
+    options.pFixedSuffix = ".temp";
+    fsutil::CSaveFile running(target, options);
+    ASSERT_TRUE(running.Open()) << std::strerror(running.GetError());
+    const std::string temp = running.GetNewPath().substr(folder.size() + 1);
+    EXPECT_LE(temp.size(), 255u);
+    EXPECT_EQ(temp.rfind(std::string(240, 'n') + ".qbxtmp-", 0), 0u) << temp;
+    EXPECT_TRUE(fsutil::IsTemporaryName(temp, name));
+    EXPECT_FALSE(fsutil::IsTemporaryName(temp, std::string(239, 'n') + "x.wd3"));
+    ASSERT_TRUE(running.Write("new"));
+    ASSERT_TRUE(running.Commit());
+    EXPECT_EQ(ReadFile(target), "new");
+    const std::string killed = std::string(240, 'n') + ".qbxtmp-Ab12Cd";
+    WriteFile(folder + "/" + killed, "a killed save's copy");
+    EXPECT_EQ(fsutil::FindDeadTemporaries(target, {".temp"}, true), std::vector<std::string>{folder + "/" + killed});
+    EXPECT_EQ(ListFolder(folder), std::set<std::string>{name});
+}
+
 TEST(FsSaveFile, AWriterByNameFillsTheNewFileAndItsFailureKeepsTheTarget)
 {
     std::string folder = MakeTempFolder();
