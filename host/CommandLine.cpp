@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 namespace qbxhost {
 
@@ -172,13 +173,32 @@ CCommandDeclaration::CCommandDeclaration(CCommandSpec spec)
 CLI::Option* CCommandLine::DeclareDataFile(std::string& path, FileArgument kind)
 {
     // An identifier is never a file: "qbx show {ID}" leaves the file out.
+    // Nor is an argument that comes after one of the arguments declared
+    // after FILE: in "qbx remind {ID} none" the "none" is the time.
+    // (The parser checks a value before FILE takes it, and FILE's value
+    // again once all are taken.)
+    CLI::App* pApp = &m_App;
+    const std::size_t before = pApp->get_options([](const CLI::Option* o) { return o->get_positional(); }).size();
+    auto pFile = std::make_shared<CLI::Option*>(nullptr);
     auto notAnItem = CLI::Validator(
-        [](std::string& text) { return IsBraced(text) ? std::string("an identifier") : std::string(); }, "", "");
-    if (kind == FileArgument::Required)
-        return m_App.add_option("FILE", path, "the data file")->type_name("")->check(notAnItem)->required();
-    return m_App.add_option("FILE", path, "the data file (default: Quillbox.wd3 in the data folder)")
-        ->type_name("")
-        ->check(notAnItem);
+        [pApp, before, pFile](std::string& text) {
+            if (IsBraced(text))
+                return std::string("an identifier");
+            if (*pFile && (*pFile)->count() > 0)
+                return std::string();
+            const auto positionals = pApp->get_options([](const CLI::Option* o) { return o->get_positional(); });
+            for (std::size_t i = before + 1; i < positionals.size(); ++i)
+                if (positionals[i]->count() > 0)
+                    return std::string("after ") + positionals[i]->get_name();
+            return std::string();
+        },
+        "", "");
+    *pFile = kind == FileArgument::Required
+                 ? m_App.add_option("FILE", path, "the data file")->type_name("")->check(notAnItem)->required()
+                 : m_App.add_option("FILE", path, "the data file (default: Quillbox.wd3 in the data folder)")
+                       ->type_name("")
+                       ->check(notAnItem);
+    return *pFile;
 }
 
 CLI::Option* CCommandLine::DeclareItem(std::string& id)

@@ -175,6 +175,11 @@ public:
         app.add_option("QUERY", m_Query, "what to search for")->required();
         line.DeclareDataFile(m_File);
     }
+    void Check() override
+    {
+        if (m_Query.find_first_not_of(" \t\r\n") == std::string::npos)
+            throw CUsageError("QUERY is empty: say what to search for");
+    }
     int Run() override
     {
         CSession session(ResolveDataFile(m_File, DefaultFile::Use), CDataFileDocument::Access::Inspect);
@@ -703,7 +708,8 @@ public:
         line.DeclareItem(m_Item);
         line.GetApp()
             .add_option("-o,--out", m_Out,
-                        "the file to write (replaced when it exists), or an ftp:// or ftps:// URL to send it to")
+                        "the file to write (replaced when it exists), - for the standard output, or an ftp:// or "
+                        "ftps:// URL to send it to")
             ->required();
         line.GetApp()
             .add_option("-a,--attachment", m_Attachment,
@@ -720,25 +726,57 @@ public:
         CElement* pItem = session.Find(m_Item);
         if (IsRemoteUrl(m_Out))
             return Upload(pItem);
+        if (m_Out == "-")
+            return ToStandardOutput(pItem);
         RefuseToWriteOver(path, m_Out);
-        if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
-            if (pAttachment->GetAttachment()->IsDiskFileLost())
-                Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
-            if (const int nError = pAttachment->SaveAs(m_Out))
-                Fail("Cannot write " + m_Out + ": " + WhyNotWritten(nError));
-        } else if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
-            if (!pImage->GetContent().ExportToFile(m_Out.c_str()))
-                Fail("Cannot write the picture to " + m_Out);
-        } else if (auto* pMail = dynamic_cast<CEmailNode*>(pItem)) {
-            WriteMailFile(*pMail, m_Out);
-        } else {
-            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() +
-                 ": only attachments, images and mail items hold a file");
-        }
+        WriteLocal(pItem, m_Out);
         return kExitDone;
     }
 
 private:
+    void WriteLocal(CElement* pItem, const std::string& target)
+    {
+        if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
+            if (pAttachment->GetAttachment()->IsDiskFileLost())
+                Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
+            if (const int nError = pAttachment->SaveAs(target))
+                Fail("Cannot write " + target + ": " + WhyNotWritten(nError));
+        } else if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
+            if (!pImage->GetContent().ExportToFile(target.c_str()))
+                Fail("Cannot write the picture to " + target);
+        } else if (auto* pMail = dynamic_cast<CEmailNode*>(pItem)) {
+            WriteMailFile(*pMail, target);
+        } else {
+            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() +
+                 ": only attachments, images and mail items hold a file");
+        }
+    }
+
+    // "-o -": the file goes through a private temporary copy (a picture as
+    // PNG), removed whatever happens, to the standard output.
+    int ToStandardOutput(CElement* pItem)
+    {
+        const std::string local = CRemoteFileRequest::GetTempFileName(
+            dynamic_cast<CImageNode*>(pItem) ? std::string("picture.png") : std::string("file"));
+        if (local.empty())
+            Fail("Cannot make a temporary copy to write to the standard output");
+        struct CRemove {
+            const std::string& path;
+            ~CRemove()
+            {
+                std::error_code ec;
+                std::filesystem::remove(path, ec);
+            }
+        } remove {local};
+        WriteLocal(pItem, local);
+        std::string bytes;
+        if (const int nError = fsutil::ReadFile(local, &bytes, std::uint64_t(1) << 31))
+            Fail("Cannot read the temporary copy back: " + std::string(std::strerror(nError)));
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+            Fail("Cannot write to the standard output: " + std::string(std::strerror(errno)));
+        return kExitDone;
+    }
+
     // The mail item's file that --attachment names (the only one without
     // it), written whole to the path, never executable.
     void WriteMailFile(CEmailNode& mail, const std::string& target)

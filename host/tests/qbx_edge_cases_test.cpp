@@ -7,33 +7,69 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The data file that a command without FILE uses (the test main gives the
+// process a data folder of its own).
+std::string DefaultDataFile()
+{
+    return std::string(std::getenv("XDG_DATA_HOME")) + "/Quillbox/Quillbox.wd3";
+}
+
 struct EdgeRow {
     const char* name;
-    std::vector<std::string> args;   // "FILE" stands for a data file with one topic
+    // "FILE" stands for the default data file, which holds one topic,
+    // "TOPIC" for the topic's identifier, "NAME255" and "NAME256" for paths
+    // whose names are that many bytes long.
+    std::vector<std::string> args;
     std::string redirect;            // the shell's redirection of the standard output
     int code;
     const char* message;
 };
 
-class EdgeCases : public ::testing::TestWithParam<EdgeRow> {};
+class EdgeCases : public ::testing::TestWithParam<EdgeRow> {
+protected:
+    void SetUp() override
+    {
+        m_Folder = testsupport::MakeTempFolder("qbx-edge");
+        ASSERT_EQ(qbxtest::RunQbx({"new", DefaultDataFile()}).code, 0);
+        const qbxtest::Result added = qbxtest::RunQbx({"add", DefaultDataFile(), "--kind", "topic", "--caption", "Garden"});
+        ASSERT_EQ(added.code, 0) << added.output;
+        m_Topic = qbxtest::Trim(added.output);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_Folder);
+        std::filesystem::remove_all(std::filesystem::path(DefaultDataFile()).parent_path());
+    }
+
+    std::string Argument(const std::string& arg) const
+    {
+        if (arg == "FILE")
+            return DefaultDataFile();
+        if (arg == "TOPIC")
+            return m_Topic;
+        if (arg == "NAME255" || arg == "NAME256")
+            return m_Folder + "/" + std::string(arg == "NAME255" ? 251 : 252, 'n') + ".wd3";
+        return arg;
+    }
+
+    std::string m_Folder;
+    std::string m_Topic;
+};
 
 TEST_P(EdgeCases, ExitAndSayWhatIsWrong)
 {
     const EdgeRow& row = GetParam();
-    const std::string folder = testsupport::MakeTempFolder("qbx-edge");
-    const std::string path = folder + "/notes.wd3";
-    ASSERT_EQ(qbxtest::RunQbx({"new", path}).code, 0);
-    ASSERT_EQ(qbxtest::RunQbx({"add", path, "--kind", "topic", "--caption", "Garden"}).code, 0);
     std::string command = "exec \"$0\"";
     std::vector<std::string> args;
     for (std::size_t i = 0; i < row.args.size(); ++i) {
-        args.push_back(row.args[i] == "FILE" ? path : row.args[i]);
+        args.push_back(Argument(row.args[i]));
         command += " \"$" + std::to_string(i + 1) + "\"";
     }
     // The standard error stays with the test; the output goes as the row says.
@@ -44,7 +80,6 @@ TEST_P(EdgeCases, ExitAndSayWhatIsWrong)
     r.code = testsupport::RunProcess(shell, &r.output);
     EXPECT_EQ(r.code, row.code) << r.output;
     EXPECT_NE(r.output.find(row.message), std::string::npos) << r.output;
-    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,7 +87,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EdgeRow {"AFullStandardOutputFails", {"tree", "FILE"}, ">/dev/full", 1,
                                "qbx: cannot write to the standard output: No space left on device"},
                       EdgeRow {"ACheckToAFullStandardOutputFails", {"check", "FILE"}, ">/dev/full", 1,
-                               "cannot write to the standard output"}),
+                               "cannot write to the standard output"},
+                      EdgeRow {"AnEmptyQueryIsAskedFor", {"search", " "}, "", 2,
+                               "qbx search: QUERY is empty: say what to search for"},
+                      // FILE left out, the arguments after it keep their places.
+                      EdgeRow {"RemindWithoutFile", {"remind", "TOPIC", "2031-05-01 09:00"}, "", 0, ""},
+                      EdgeRow {"RemindWithoutFileTakesItsReminderAway", {"remind", "TOPIC", "none"}, "", 0, ""},
+                      EdgeRow {"RecordWithoutFileFindsTheItem", {"record", "TOPIC", "Name=Rose"}, "", 1,
+                               "is no form or database"},
+                      EdgeRow {"ExportWithoutFileFindsTheItem", {"export", "TOPIC", "out.dbf"}, "", 1,
+                               "is no form or database"},
+                      EdgeRow {"ANameOf255BytesIsMade", {"new", "NAME255"}, "", 0, ".wd3 {"},
+                      EdgeRow {"ANameTooLongSaysSo", {"new", "NAME256"}, "", 1,
+                               ".wd3: The filename or extension is too long"}),
     RowName<EdgeRow>);
+
+// A file whose name is as long as a name may be is saved again and again:
+// the save's copy beside it takes a shorter name.
+TEST_F(EdgeCases, ANameOf255BytesIsSavedAgainAndAgain)
+{
+    const std::string path = Argument("NAME255");
+    ASSERT_EQ(qbxtest::RunQbx({"new", path}).code, 0);
+    for (const char* caption : {"Roses", "Tulips"})
+        ASSERT_EQ(qbxtest::RunQbx({"add", path, "--kind", "topic", "--caption", caption}).code, 0);
+    const qbxtest::Result tree = qbxtest::RunQbx({"tree", path});
+    EXPECT_NE(tree.output.find("Tulips"), std::string::npos) << tree.output;
+    for (const std::string& name : testsupport::ListFolder(m_Folder))
+        EXPECT_EQ(name.find(".qbxtmp-"), std::string::npos) << name;
+}
+
+// "-o -" writes the file to the standard output, and makes no file "-".
+TEST_F(EdgeCases, GetToTheStandardOutput)
+{
+    const std::string source = m_Folder + "/report.txt";
+    testsupport::WriteFile(source, std::string("line one\nline\0two\n", 18));
+    const qbxtest::Result added = qbxtest::RunQbx({"add", "--kind", "attachment", "--file", source});
+    ASSERT_EQ(added.code, 0) << added.output;
+    std::string out;
+    const int code = testsupport::RunProcess(
+        {"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" get \"$2\" -o -", QBX_PROGRAM, m_Folder, qbxtest::Trim(added.output)},
+        &out);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(out, testsupport::ReadFile(source));
+    EXPECT_FALSE(testsupport::FileExists(m_Folder + "/-"));
+}
 
 }  // namespace
