@@ -56,7 +56,8 @@ public:
     // The data file's path.
     bool FillSearchKeyBody(CSearchKey& key) override;
     int GetSearchElementType() const override { return 6; }
-    int GetSearchContentType() const override { return 6; }
+    // An open data file, or one closed.
+    int GetSearchContentType() const override { return IsOpen() ? 6 : 7; }
     void GetPath(std::string& out) const { out = m_csFilePath; }
     // Stores a differing path; outside the loading of a data file inside a
     // property event (EP_FILE_PATH) that marks the item dirty in its parent file.

@@ -258,6 +258,7 @@ public:
     NODETYPE GetNodeType() const override { return NT_FORM; }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Form"; }
+    int GetSearchElementType() const override { return 15; }
     bool IsExpandable() const override { return false; }
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
 };
@@ -272,6 +273,8 @@ public:
     NODETYPE GetNodeType() const override { return NT_DATABASE; }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Database"; }
+    int GetSearchElementType() const override { return 16; }
+    int GetSearchContentType() const override { return 4; }
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;
     bool IsSimilarTo(const CNode* pOther, bool bDeep, bool bStrict) const override;
 
@@ -307,6 +310,7 @@ public:
     NODETYPE GetNodeType() const override { return NT_DB_RECORD; }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Database Record"; }
+    int GetSearchElementType() const override { return 18; }
     bool IsExpandable() const override { return false; }
     bool IsChildCompatible(NODETYPE) const override { return false; }
     CNode* GetNodeForView() override { return GetParent(); }

@@ -79,4 +79,5 @@ private:
 class CDividerNode : public kinds::CLeastKind<CDividerNode, NT_DIVIDER> {
 public:
     using CLeastKind::CLeastKind;
+    int GetSearchElementType() const override { return 5; }
 };

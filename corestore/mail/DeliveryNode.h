@@ -50,6 +50,8 @@ public:
     NODETYPE GetNodeType() const override { return NT_DELIVERY; }
     bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "Delivery"; }
+    int GetSearchElementType() const override { return 2; }
+    int GetSearchContentType() const override { return 1; }
     bool IsChildCompatible(NODETYPE type) const override;
 
     // --- Texts of the content (loading on demand; a change notifies) ---------

@@ -40,6 +40,8 @@ public:
     NODETYPE GetNodeType() const override { return NT_EMAIL_FILTER; }
     bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "E-Mail Filter"; }
+    int GetSearchElementType() const override { return 4; }
+    int GetSearchContentType() const override { return 3; }
     bool IsChildCompatible(NODETYPE type) const override;
 
     // Loading on demand; a change notifies (QN_ITEM_SETTINGS).

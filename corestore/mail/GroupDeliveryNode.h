@@ -27,6 +27,8 @@ public:
     NODETYPE GetNodeType() const override { return NT_GROUP_DELIVERY; }
     bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "Group Delivery"; }
+    int GetSearchElementType() const override { return 3; }
+    int GetSearchContentType() const override { return 2; }
     bool IsChildCompatible(NODETYPE type) const override;
 
     // Loading on demand; a change notifies (QN_ITEM_SETTINGS).

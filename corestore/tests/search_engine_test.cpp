@@ -4,7 +4,9 @@
 #include "corestore/kinds/CalTaskNode.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/kinds/ItemKinds.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/ReportNode.h"
 #include "corestore/mail/DeliveryItemList.h"
@@ -95,6 +97,68 @@ TEST_F(SearchEngine, TheTypeSetChoosesWhatIsSearchedNotWhereItDescends)
     notes.m_setSearchForTypes.set(SET_NOTE);
     EXPECT_EQ(Found(m_pRoot, notes), std::vector<CQBXID>{note->GetID()});
 }
+
+// What each kind is and holds, as the scope sees it: a kind is searched
+// only where the type set holds its type, and the search goes inside a
+// container only where the inside set holds what it holds; one left out
+// is named in the description.
+struct KindScopeCase {
+    const char* name;
+    NODETYPE type;
+    bool bOpen;               // a data-file item: open
+    int elementType;
+    int contentType;          // -1: what every kind not listed holds
+    const char* notSearched;  // the description's part for it when not gone into
+};
+
+class KindScope : public SearchEngine, public ::testing::WithParamInterface<KindScopeCase> {};
+
+TEST_P(KindScope, TheKindIsSearchedAndGoneIntoAsItsSetsSay)
+{
+    const KindScopeCase& row = GetParam();
+    CElement* top = Add(m_pRoot, NT_TOPIC, "Base");
+    CElement* item = Add(top, row.type, "rose");
+    if (auto* file = dynamic_cast<CFileNode*>(item))
+        file->SetOpen(row.bOpen);
+    CSearchFilter scope;
+    scope.m_bSearchForTypes = true;
+    scope.m_setTypes.set(static_cast<std::size_t>(row.elementType));
+    EXPECT_TRUE(scope.IsInSearchFilter(*item));
+    scope.m_setTypes.flip();
+    EXPECT_FALSE(scope.IsInSearchFilter(*item));
+    if (row.contentType < 0)
+        return;
+    scope.m_bSearchInside = true;
+    scope.m_setInside.set(static_cast<std::size_t>(row.contentType));
+    EXPECT_TRUE(scope.IsSearchInside(*item));
+    scope.m_setInside.flip();
+    EXPECT_FALSE(scope.IsSearchInside(*item));
+
+    CSearchOptions options = Phrase("rose");
+    options.m_bSearchInside = true;
+    options.m_setSearchInside.set();
+    options.m_setSearchInside.reset(static_cast<std::size_t>(row.contentType));
+    EXPECT_EQ(Found(top, options), std::vector<CQBXID>{item->GetID()});
+    EXPECT_EQ(m_Search.GetDescription(), std::string("Searching \"Base\"\rNot Searching ") + row.notSearched);
+    Found(top, Phrase("rose"));
+    EXPECT_EQ(m_Search.GetDescription(), "Searching \"Base\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KindScope,
+    ::testing::Values(KindScopeCase{"Delivery", NT_DELIVERY, false, SET_DELIVERY, SCT_DELIVERY, "1 Delivery(s)"},
+                      KindScopeCase{"GroupDelivery", NT_GROUP_DELIVERY, false, SET_GROUP_DELIVERY,
+                                    SCT_GROUP_DELIVERY, "1 Group Delivery(s)"},
+                      KindScopeCase{"EmailFilter", NT_EMAIL_FILTER, false, SET_EMAIL_FILTER, SCT_EMAIL_FILTER,
+                                    "content of 1 collection(s)"},
+                      KindScopeCase{"Database", NT_DATABASE, false, SET_DATABASE, SCT_DATABASE, "1 Database(s)"},
+                      KindScopeCase{"OpenDataFile", NT_FILE, true, SET_DATA_FILE, SCT_OPEN_FILE, "1 File(s)"},
+                      KindScopeCase{"ClosedDataFile", NT_FILE, false, SET_DATA_FILE, SCT_CLOSED_FILE,
+                                    "1 Closed File(s)"},
+                      KindScopeCase{"Form", NT_FORM, false, SET_FORM, -1, ""},
+                      KindScopeCase{"Divider", NT_DIVIDER, false, SET_DIVIDER, -1, ""},
+                      KindScopeCase{"Record", NT_DB_RECORD, false, SET_RECORD, -1, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SearchEngine, ModifiedRangeIncludesTheWholeLastDay)
 {
