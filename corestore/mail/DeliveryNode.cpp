@@ -630,11 +630,11 @@ std::string CDeliveryNode::GetTextForDisplayCaption(bool) const
     }
     CQBX* pQBX = GetQBX();
     CQBXContext* pContext = pQBX ? pQBX->GetContextManager().FindDefaultContext() : nullptr;
-    if (pContext) {
-        // A context that shows the delivery expanded lists its messages.
+    // A context that shows the delivery expanded lists its messages.
+    if (pContext && pContext->IsNodeExpanded(GetID()))
         return caption;
-    }
-    corestore::Assert("pContext != NULL", kSource, __LINE__);
+    if (!pContext)
+        corestore::Assert("pContext != NULL", kSource, __LINE__);
     const CNodeCollection& children = GetChildren(ChildrenCollectionIdxByDefault());
     if (children.GetCount() == 1) {
         const auto* pMessage = dynamic_cast<const CMessage*>(children.GetNode(0));

@@ -10,6 +10,9 @@
 #include "corestore/mail/GroupDeliveryNode.h"
 #include "corestore/mail/InboxNode.h"
 #include "corestore/mail/LocalMailNode.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/NodeContext.h"
+#include "corestore/managers/QBXContext.h"
 #include "foundation/QBXException.h"
 #include "platform/ui/sound.h"
 #include "textbridge/RtfOfscreenEditor.h"
@@ -347,6 +350,41 @@ TEST_F(MailContainers, TheCaptionNamesAnUnnamedDeliveryAndShowsASingleMessage)
     EXPECT_EQ(pDelivery->GetTextForDisplayCaption(false), "Ann Lee - (Hello)");
     EXPECT_TRUE(log.HasAssertion("pContext != NULL"));
 }
+
+// The caption as the default context shows the delivery: collapsed, a
+// single message with a subject is named after it; expanded, its row lists
+// the messages and the caption is the delivery's own.
+struct DeliveryCaptionCase {
+    const char* name;
+    bool bExpanded;
+    std::vector<std::string> subjects;   // of the messages it holds
+    std::string caption;
+};
+
+class DeliveryCaption : public MailContainers, public ::testing::WithParamInterface<DeliveryCaptionCase> {};
+
+TEST_P(DeliveryCaption, AsTheDefaultContextShowsIt)
+{
+    CDeliveryNode* pDelivery = AddDelivery(m_pRoot);
+    pDelivery->SetCaption("Ann Lee");
+    for (const std::string& subject : GetParam().subjects)
+        static_cast<CEmailNode*>(Add(pDelivery, NT_EMAIL))->SetSubject(subject);
+    CQBXContext* pContext = m_Doc.GetContextManager().GetDefaultContext();
+    ASSERT_NE(pContext, nullptr);
+    CSelectorContext* pSelector = pContext->GetSelectorContext(pDelivery);
+    pSelector->SetExpanded(GetParam().bExpanded);
+    EXPECT_EQ(pDelivery->GetTextForDisplayCaption(false), GetParam().caption);
+    pContext->ReleaseContext(pSelector);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DeliveryCaption,
+    ::testing::Values(DeliveryCaptionCase{"CollapsedWithOneMessage", false, {"Hello"}, "Ann Lee - (Hello)"},
+                      DeliveryCaptionCase{"ExpandedWithOneMessage", true, {"Hello"}, "Ann Lee"},
+                      DeliveryCaptionCase{"CollapsedWithoutSubject", false, {""}, "Ann Lee"},
+                      DeliveryCaptionCase{"CollapsedWithTwoMessages", false, {"Hello", "Again"}, "Ann Lee"},
+                      DeliveryCaptionCase{"CollapsedEmpty", false, {}, "Ann Lee"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Address lists of groups and filters ---------------------------------------------------------
 
