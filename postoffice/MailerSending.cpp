@@ -406,8 +406,9 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
         pResult->put_BCC(pMessage->GetBCC());
         pResult->put_ReplyTo(pAccount ? pAccount->GetReplyTo() : std::string());
         pResult->put_Subject(pMessage->GetSubject());
+        // Asked for, the request goes out even without an address to answer.
         if (pMessage->IsDeliveryReport())
-            pResult->Set("return-receipt-to", pAccount ? pAccount->GetAddress() : std::string());
+            pResult->Set("return-receipt-to", pAccount ? pAccount->GetAddress() : std::string(), true);
     }
     if (mode == CEncryptionInfo::ET_SMIME && pMessage && !WrapInSMime(*pResult, *pMessage))
         return nullptr;

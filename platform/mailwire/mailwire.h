@@ -355,9 +355,10 @@ public:
     // The value of a top-level header (name in any case), unfolded and
     // decoded; empty when absent.
     std::string Get(const std::string& name) const;
-    // Sets or replaces a header; an empty value removes it. The headers that
+    // Sets or replaces a header; an empty value removes it, unless
+    // bKeepEmpty, which writes the header with no value. The headers that
     // describe the MIME structure (Content-*, MIME-Version) are refused.
-    HRESULT Set(const std::string& name, const std::string& value);
+    HRESULT Set(const std::string& name, const std::string& value, bool bKeepEmpty = false);
 
     // Replaces the whole message by the one in the file; the file's bytes are
     // kept as its MIME text.

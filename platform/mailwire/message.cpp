@@ -969,7 +969,7 @@ std::string CBRnMessage::Get(const std::string& name) const
     return HeaderText(value);
 }
 
-HRESULT CBRnMessage::Set(const std::string& name, const std::string& value)
+HRESULT CBRnMessage::Set(const std::string& name, const std::string& value, bool bKeepEmpty)
 {
     if (!IsValidHeaderName(name))
         return E_INVALIDARG;
@@ -982,10 +982,10 @@ HRESULT CBRnMessage::Set(const std::string& name, const std::string& value)
         return put_Subject(value);
     std::string clean = OneLine(value);
     GMimeObject* object = GMIME_OBJECT(m_pImpl->message.get());
-    if (IsBlank(clean))
+    if (IsBlank(clean) && !bKeepEmpty)
         RemoveHeaders(object, name.c_str());
     else
-        g_mime_object_set_header(object, name.c_str(), clean.c_str(), "utf-8");
+        g_mime_object_set_header(object, name.c_str(), IsBlank(clean) ? "" : clean.c_str(), "utf-8");
     m_pImpl->Changed();
     return S_OK;
 }

@@ -939,4 +939,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyRow{"EndBeforeStart", "</body><body>b", "</body><body>b", "[X]"}),
     [](const ::testing::TestParamInfo<BodyRow>& info) { return std::string(info.param.name); });
 
+// The delivery-report request as Python's e-mail reads the message built
+// for sending: the account's address, also when it has none; no header
+// when the item does not ask.
+struct ReportHeaderCase {
+    const char* name;
+    bool bReport;
+    std::string address;     // the sending account's
+    bool bHeader;
+    std::string value;
+};
+
+class ReportHeader : public MailerSend, public ::testing::WithParamInterface<ReportHeaderCase> {};
+
+TEST_P(ReportHeader, AsTheItemAndTheAccountSay)
+{
+    CQBXMailAccount& account = AddAccount(25);
+    account.SetAddress(GetParam().address);
+    CEmailNode* pMail = AddMail(NT_EMAIL, "Report");
+    pMail->SetDeliveryReport(GetParam().bReport);
+    std::unique_ptr<CBRnMessage> pMessage = m_pMailer->CreateMessageObject(pMail, &account);
+    ASSERT_NE(pMessage, nullptr);
+    std::string mime;
+    ASSERT_EQ(pMessage->get_MimeString(mime), S_OK);
+    const std::string path = testsupport::MakeTempFolder("report") + "/built.eml";
+    testsupport::WriteFile(path, mime);
+    std::map<std::string, std::string> read = ReadSent(path, {});
+    EXPECT_EQ(read.count("header:return-receipt-to"), GetParam().bHeader ? 1u : 0u) << mime;
+    EXPECT_EQ(read["header:return-receipt-to"], GetParam().value) << mime;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReportHeader,
+    ::testing::Values(ReportHeaderCase{"AskedWithAnAddress", true, "mary@example.org", true, "mary@example.org"},
+                      ReportHeaderCase{"AskedWithoutAnAddress", true, "", true, ""},
+                      ReportHeaderCase{"NotAsked", false, "mary@example.org", false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
