@@ -1,6 +1,7 @@
 #include "itempanes/DBTerEditFieldWnd.h"
 
 #include "itempanes/FormBaseWnd.h"
+#include "itempanes/ItemPaneMessages.h"
 
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-constexpr UINT kKeyNotification = 42801;
-// What the editor's keys notification carries.
-struct SFieldKeyNotify {
-    NMHDR hdr;
-    UINT key = 0;
-    UINT flags = 0;
-};
 
 // Commands that run an editor command: the program's id, the editor's, and
 // whether it runs only while the editor has the focus.
@@ -384,7 +378,7 @@ LRESULT CDBTerEditFieldWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header && header->idFrom == 1 && header->code == kKeyNotification) {
-            const auto* key = reinterpret_cast<const SFieldKeyNotify*>(header);
+            const auto* key = reinterpret_cast<const SKeyNotify*>(header);
             if (key->key == VK_TAB) {
                 if (CFormBaseWnd* form = GetFormWnd())
                     form->SelectNextField(GetKeyState(VK_SHIFT) < 0);

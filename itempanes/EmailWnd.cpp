@@ -9,11 +9,14 @@
 #include "corestore/texts/MsgData.h"
 #include "foundation/QBXException.h"
 #include "itempanes/AddressEdit.h"
+#include "itempanes/EditHyperlinkDlg.h"
 #include "itempanes/HTMLMailText.h"
 #include "itempanes/HTMLNoteWnd.h"
 #include "plaintools/FileSystem.h"
 #include "wintools/TextHelpers.h"
 #include "itempanes/ItemPaneMessages.h"
+#include "itempanes/MailEncodings.h"
+#include "platform/ui/menu.h"
 #include "plaintools/EMailUtils.h"
 #include "plaintools/StringResources.h"
 #include "platform/logbook/logbook.h"
@@ -119,6 +122,13 @@ CEmailWnd::CEmailWnd()
         MapCommand(id, [this] { OnHtmlMode(); });
         MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(GetNode() && !IsHTML() && !IsReadOnly()); });
     }
+    for (UINT id = kEncodingFirst; id <= kEncodingLast; ++id) {
+        MapCommand(id, [this, id] { OnChangeEncoding(id); });
+        MapUpdate(id, [this, id](CCmdUI* ui) { OnUpdateChangeEncoding(id, ui); });
+    }
+    // The editor answers for the other kinds first.
+    MapCommand(ID_EDIT_LINK, [this] { EditHTMLHyperlink(); });
+    MapUpdate(ID_EDIT_LINK, [this](CCmdUI* ui) { ui->Enable(GetNode() && IsHTML() && !IsReadOnly()); });
     for (UINT id : {ID_CHAR_BOLD, ID_CHAR_ITALIC, ID_CHAR_STRIKEOUT, ID_CHAR_UNDERLINE}) {
         MapCommand(id, [this, id] { OnCharStyle(id); });
         MapUpdate(id, [this, id](CCmdUI* ui) { OnUpdateCharStyle(id, ui); });
@@ -895,6 +905,21 @@ BOOL CEmailWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* inf
     return FALSE;
 }
 
+LRESULT CEmailWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && lParam && m_pHTML) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == ID_BODY && header->code == kKeyNotification) {
+            const auto* key = reinterpret_cast<const SKeyNotify*>(header);
+            return key->key == VK_TAB &&
+                           MoveFocusByTab(m_pHTML.get(), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0)
+                       ? 1
+                       : 0;
+        }
+    }
+    return CMessageWnd::WindowProc(message, wParam, lParam);
+}
+
 BOOL CEmailWnd::PreTranslateMessage(MSG* message)
 {
     if (message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0) {
@@ -1119,4 +1144,65 @@ void CEmailWnd::SetHTMLData(std::string html)
     }
     if (m_pHTML)
         m_pHTML->m_strPendingHTML = std::move(html);
+}
+
+bool CEmailWnd::GetHTMLHyperlink(std::string& address, std::string& text) const
+{
+    QBX_ASSERT(GetNode() && "pNode");
+    browser::IBrowserDocument* document = m_pHTML ? m_pHTML->GetDHtmlDocument() : nullptr;
+    browser::IBrowserDocument::SLink link;
+    if (!GetNode() || !IsHTML() || !document || !document->GetSelectionLink(link))
+        return false;
+    address = link.href;
+    text = link.hasElements ? std::string() : link.text;
+    return true;
+}
+
+bool CEmailWnd::EditHTMLHyperlink()
+{
+    std::string address, text;
+    if (IsReadOnly() || !GetHTMLHyperlink(address, text))
+        return false;
+    CEditHyperlinkDlg dialog(this);
+    dialog.m_strAddress = address;
+    dialog.m_strLabel = text;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    if (m_pHTML->GetDHtmlDocument()->SetSelectionLink(dialog.m_strAddress, dialog.m_strLabel) != S_OK)
+        return false;
+    m_pHTML->SetModified(true);
+    return true;
+}
+
+HMENU CEmailWnd::CreateEncodingMenu()
+{
+    HMENU menu = ::CreatePopupMenu();
+    for (int row = 0; menu && row < GetEncodingCount(); ++row) {
+        if (GetEncodingCodePage(row) == -1)
+            AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuA(menu, MF_STRING, kEncodingFirst + row, GetEncodingDisplayName(row).c_str());
+    }
+    return menu;
+}
+
+void CEmailWnd::OnChangeEncoding(UINT id)
+{
+    CEmailNode* email = GetEmailNode();
+    const std::string charset = GetEncodingCharset(static_cast<int>(id - kEncodingFirst));
+    if (!email || !IsHTML() || charset.empty())
+        return;
+    SaveContent();
+    email->SetCurCodePage(charset);
+    RebuildBody();
+}
+
+void CEmailWnd::OnUpdateChangeEncoding(UINT id, CCmdUI* cmdUI)
+{
+    if (!cmdUI || !GetNode() || !IsHTML() || !m_pHTML)
+        return;
+    const int codePage = FindCodePageByCharset(m_pHTML->GetCharset());
+    const int row = static_cast<int>(id - kEncodingFirst);
+    if (codePage != -1 && GetEncodingCodePage(row) == codePage)
+        cmdUI->SetCheck(1);
 }

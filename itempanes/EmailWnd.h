@@ -165,6 +165,28 @@ public:
     static std::string FormatComposeSettings(bool bold, bool italic, bool underline, int size, COLORREF text,
                                              COLORREF background, const std::string& face);
 
+    // The "Encoding" menu of an HTML e-mail: a line per row of the encoding
+    // table (command kEncodingFirst + row), a separator for a row without a
+    // code page. The caller owns the menu.
+    static constexpr UINT kEncodingFirst = 42991;
+    static constexpr UINT kEncodingLast = 43050;
+    static HMENU CreateEncodingMenu();
+    // An HTML e-mail is shown again in the row's charset, which becomes the
+    // message's current one; what the user changed is kept first.
+    void OnChangeEncoding(UINT id);
+    // Checks the line whose code page is that of the charset the document
+    // reports; nothing for other kinds.
+    void OnUpdateChangeEncoding(UINT id, CCmdUI* cmdUI);
+
+    // The link that holds the HTML body's selection: its address and its
+    // text (empty when the link holds a picture or other elements); false
+    // for other kinds and outside links.
+    static constexpr UINT ID_EDIT_LINK = 40479;
+    bool GetHTMLHyperlink(std::string& address, std::string& text) const;
+    // That link's address and text as the user edits them in the hyperlink
+    // dialog; true when changed.
+    bool EditHTMLHyperlink();
+
     // The date as the header shows it: the user's locale's date and time
     // (strftime "%x %X" under LC_TIME of the environment); empty for no time.
     static std::string FormatMessageTime(std::int64_t unixTime);
@@ -173,6 +195,9 @@ protected:
     int OnCreate(LPCREATESTRUCT create) override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR id) override;
+    // The HTML body's keys (kKeyNotification from the body): Tab moves the
+    // focus as in the fields, and is then taken.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     using CLock = CCountLock;

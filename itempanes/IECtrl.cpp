@@ -23,6 +23,7 @@ public:
     void OnNavigateComplete2(const std::string& url) override { m_owner.OnNavigateComplete2(url); }
     void OnDocumentComplete(const std::string& url) override { m_owner.OnDocumentComplete(url); }
     void OnLinkClicked(const std::string& url) override { m_owner.OnLinkClicked(url); }
+    void OnLinkHovered(const std::string& url) override { m_owner.OnLinkHovered(url); }
 
 private:
     CIECtrl& m_owner;
@@ -95,6 +96,20 @@ HRESULT CIECtrl::ExecCommand(UINT cmd, const std::string& value)
 DWORD CIECtrl::QueryStatus(UINT cmd) const
 {
     return m_pDocument ? m_pDocument->QueryStatus(cmd) : 0;
+}
+
+bool CIECtrl::IsLinkSelected() const
+{
+    browser::IBrowserDocument::SLink link;
+    return m_pDocument && m_pDocument->GetSelectionLink(link);
+}
+
+bool CIECtrl::ExecIfEnabled(UINT cmd, const std::string& value)
+{
+    const DWORD status = QueryStatus(cmd);
+    if (!(status & browser::OLECMDF_SUPPORTED) || !(status & browser::OLECMDF_ENABLED))
+        return false;
+    return ExecCommand(cmd, value) == S_OK;
 }
 
 BOOL CIECtrl::SetDesignMode(bool on)

@@ -109,6 +109,9 @@ public:
     browser::IBrowserDocument* GetDHtmlDocument() const { return m_pDocument.get(); }
     HRESULT ExecCommand(UINT cmd, const std::string& value = std::string());
     DWORD QueryStatus(UINT cmd) const;
+    // Runs the command only when the document reports it supported and
+    // enabled; false when it did not run.
+    bool ExecIfEnabled(UINT cmd, const std::string& value = std::string());
     BOOL SetDesignMode(bool on);
     HRESULT GetDocumentHTML(std::string& html) const;
     HRESULT SetDocumentHTML(const std::string& html);
@@ -117,6 +120,8 @@ public:
     bool ChangeCase(int mode);
     HRESULT ChangeFontSize(int step);
     bool InsertText(const std::string& text);
+    // The selection lies inside a link.
+    bool IsLinkSelected() const;
     HRESULT SetBodyColor(COLORREF color, bool text);
     bool IsModified() const { return m_bModified; }
     void SetModified(bool on) { m_bModified = on; }
@@ -144,6 +149,8 @@ protected:
     virtual BOOL OnDocumentComplete(const std::string& url);
     // A click on a link; the designer decides.
     virtual void OnLinkClicked(const std::string& url);
+    // The mouse over a link (its address) or off every link (empty).
+    virtual void OnLinkHovered(const std::string&) {}
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     bool m_bModified = false;

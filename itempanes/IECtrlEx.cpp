@@ -1,12 +1,14 @@
 #include "itempanes/IECtrlEx.h"
 
 #include "corestore/document/QBX.h"
+#include "corestore/events/QBXMessages.h"
 #include "corestore/texts/HTMLPictureSources.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Node.h"
 #include "foundation/QBXException.h"
 #include "itempanes/HTMLMailText.h"
+#include "itempanes/ElementWnd.h"
 #include "itempanes/HTMLNoteWnd.h"
 #include "itempanes/ItemPaneMessages.h"
 #include "plaintools/FileSystem.h"
@@ -14,9 +16,14 @@
 #include "platform/xdg/xdgdirs.h"
 #include "wintools/TextHelpers.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace {
+
+// The status bar's text: the message carries its address, so it lives on.
+char g_statusText[CIECtrlEx::kStatusTextSize];
 
 bool StartsNoCase(const std::string& text, const char* prefix)
 {
@@ -136,9 +143,7 @@ void CIECtrlEx::LoadBody()
     AfterLoad();
     if (m_bFindPending) {
         m_bFindPending = false;
-        const DWORD status = QueryStatus(browser::IDM_FIND);
-        if ((status & browser::OLECMDF_SUPPORTED) && (status & browser::OLECMDF_ENABLED))
-            ExecCommand(browser::IDM_FIND);
+        ExecIfEnabled(browser::IDM_FIND);
     }
 }
 
@@ -273,4 +278,39 @@ HRESULT CIECtrlEx::GetDropTarget(const std::vector<std::string>& files)
         return S_FALSE;
     m_pCallback->OnFilesDropped(files);
     return S_OK;
+}
+
+HRESULT CIECtrlEx::TranslateAccelerator(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN)
+        return S_FALSE;
+    CWnd* parent = GetParent();
+    const UINT key = static_cast<UINT>(message.wParam);
+    if (parent &&
+        SendKeyNotification(*parent, parent->GetSafeHwnd(), GetDlgCtrlID(), key, message.lParam))
+        return S_OK;
+    if (key == VK_ESCAPE) {
+        if (parent)
+            parent->SendMessage(WM_COMMAND, CElementWnd::ID_ELEMENT_ESCAPE, 0);
+        return S_OK;
+    }
+    if (key == VK_DELETE && ExecIfEnabled(browser::IDM_DELETE))
+        return S_OK;
+    // As the platform's loop offers every key: the windows around the body
+    // (Ctrl+Enter of the e-mail window, the frame's accelerators).
+    MSG walked = message;
+    walked.hwnd = parent ? parent->GetSafeHwnd() : nullptr;
+    return parent && CWnd::WalkPreTranslateTree(&walked) ? S_OK : S_FALSE;
+}
+
+void CIECtrlEx::OnLinkHovered(const std::string& url)
+{
+    LPARAM text = 0;
+    if (!url.empty()) {
+        const std::size_t n = std::min(url.size(), kStatusTextSize - 1);
+        std::memcpy(g_statusText, url.data(), n);
+        g_statusText[n] = '\0';
+        text = reinterpret_cast<LPARAM>(g_statusText);
+    }
+    PostThreadMessage(GetCurrentThreadId(), WM_QBX_STATUSBAR_SHOW, 0, text);
 }

@@ -86,10 +86,21 @@ public:
     // Dropped files go to the e-mail window and nothing reaches the
     // document.
     HRESULT GetDropTarget(const std::vector<std::string>& files) override;
+    // A key in the body goes to the e-mail window first (kKeyNotification);
+    // one it did not take: Esc ends editing (the element window's Esc
+    // command), Delete deletes in the document, any other is offered to the
+    // windows around the body. S_OK when taken.
+    HRESULT TranslateAccelerator(const MSG& message) override;
+
+    // The size of the status bar's text buffer, its terminator included.
+    static constexpr std::size_t kStatusTextSize = 2085;
 
 protected:
     BOOL OnNavigateComplete2(const std::string& url) override;
     BOOL OnDocumentComplete(const std::string& url) override;
+    // The link's address goes to the status bar (WM_QBX_STATUSBAR_SHOW to
+    // this thread); off every link the status bar is cleared.
+    void OnLinkHovered(const std::string& url) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

@@ -2,6 +2,7 @@
 // when the library loads. Read them on any thread after that.
 #pragma once
 
+#include "platform/wintypes/messages.h"
 #include "platform/wintypes/wintypes.h"
 
 // A window posts it to itself after creation to lay out its child windows.
@@ -16,3 +17,17 @@ extern UINT WM_QB_RECREATE_FIELD;
 // document itself, is complete (wParam, lParam 0).
 extern UINT WM_QB_NAVIGATION_COMPLETED;
 extern UINT WM_QB_DOCUMENT_COMPLETED;
+
+// A body editor to its owner for every key going down (WM_NOTIFY with this
+// code): the virtual key and the key message's flags (lParam's high word).
+// An owner that answers 1 has taken the key.
+constexpr UINT kKeyNotification = 42801;
+struct SKeyNotify {
+    NMHDR hdr;
+    UINT key = 0;
+    UINT flags = 0;
+};
+class CWnd;
+// Sends the notification from the control to its owner; true when the
+// owner took the key.
+bool SendKeyNotification(CWnd& owner, HWND from, UINT controlId, UINT key, LPARAM keyFlags);

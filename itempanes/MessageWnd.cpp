@@ -357,13 +357,15 @@ BOOL CMessageWnd::PreTranslateMessage(MSG* message)
     // characters they type: Tab is taken as either.
     const bool tab = message && (message->message == WM_CHAR || message->message == WM_KEYDOWN) &&
                      message->wParam == VK_TAB;
-    if (!tab)
-        return CElementWnd::PreTranslateMessage(message);
-    CWnd* focus = CWnd::GetFocus();
+    if (tab && MoveFocusByTab(CWnd::GetFocus(), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0))
+        return TRUE;
+    return CElementWnd::PreTranslateMessage(message);
+}
+
+bool CMessageWnd::MoveFocusByTab(CWnd* focus, bool shift, bool control)
+{
     if (!focus || m_FieldList.empty())
-        return CElementWnd::PreTranslateMessage(message);
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
+        return false;
     CWnd* body = GetWorkWindow();
     QBX_ASSERT(body && "pWorkView");
     CWnd* target = nullptr;
@@ -382,7 +384,7 @@ BOOL CMessageWnd::PreTranslateMessage(MSG* message)
         }
     }
     if (!target)
-        return CElementWnd::PreTranslateMessage(message);
+        return false;
     target->SetFocus();
-    return TRUE;
+    return true;
 }

@@ -112,6 +112,10 @@ public:
     // The work area below the header (client coordinates).
     void GetWorkArea(RECT* rect) override;
     BOOL PreTranslateMessage(MSG* message) override;
+    // Tab from the window that has the focus: between the fields, from the
+    // last field to the body and back; from the body Ctrl+Tab goes to the
+    // first field, Shift+Tab to the last. False when the focus stays.
+    bool MoveFocusByTab(CWnd* focus, bool shift, bool control);
 
     // ---- what the derived window gives ----
     virtual CWnd* GetWorkWindow() = 0;

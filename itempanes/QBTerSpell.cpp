@@ -5,6 +5,7 @@
 #include "itempanes/QBTer.h"
 
 #include "corestore/document/QBX.h"
+#include "itempanes/ItemPaneMessages.h"
 #include "corestore/document/QBXOptions.h"
 #include "itempanes/SnippetsMgr.h"
 #include "platform/logbook/logbook.h"
@@ -28,15 +29,7 @@ namespace {
 
 constexpr UINT kSpellCheckCommand = 40369;
 constexpr UINT kEscapeCommand = 42798;
-constexpr UINT kKeyNotification = 42801;
 constexpr int kTwipsPerPixel = 15;
-
-// What the owner receives with the key notification.
-struct SKeyNotify {
-    NMHDR hdr;
-    UINT key = 0;
-    UINT flags = 0;
-};
 
 // The number of characters (code points) of UTF-8 text.
 long CharCount(const std::string& text)
@@ -364,16 +357,9 @@ BOOL CQBTer::PreTranslateMessage(MSG* message)
                 if (!std::isalnum(static_cast<int>(ch)) && !std::isspace(static_cast<int>(ch)))
                     m_pSnippets->Stop(false);
             }
-            if (CWnd* owner = GetParent()) {
-                SKeyNotify notify;
-                notify.hdr.hwndFrom = GetSafeHwnd();
-                notify.hdr.idFrom = GetDlgCtrlID();
-                notify.hdr.code = kKeyNotification;
-                notify.key = key;
-                notify.flags = HIWORD(static_cast<std::uintptr_t>(message->lParam));
-                if (owner->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&notify)) == 1)
+            if (CWnd* owner = GetParent())
+                if (SendKeyNotification(*owner, GetSafeHwnd(), GetDlgCtrlID(), key, message->lParam))
                     return TRUE;
-            }
             if ((m_eInputFormat == NumberField || m_eInputFormat == CurrencyField) && key == VK_RETURN)
                 return TRUE;
             break;

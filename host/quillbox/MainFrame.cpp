@@ -36,6 +36,7 @@
 #include "platform/terqt/terview.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtpeer.h"
+#include "platform/wintypes/messages.h"
 #include "plaintools/FileSystem.h"
 #include "plaintools/ProgramFolders.h"
 #include "plaintools/ProgramInfo.h"
@@ -244,6 +245,7 @@ CMainFrame::~CMainFrame()
     // The client widget may go later than this frame (Qt deletes it when
     // its loop next runs); the layout that names the frame goes now.
     delete m_pDockedLayout.data();
+    wintypes::SetThreadMessageHandler(nullptr);
     m_pPane.reset();
     if (GetSafeHwnd())
         DestroyWindow();
@@ -269,6 +271,14 @@ BOOL CMainFrame::Create()
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 1))
         return FALSE;
     m_wndStatusBar.SetPaneText(0, LoadStringA(AFX_IDS_IDLEMESSAGE));
+    // The item windows post the status text to the thread (a link's address
+    // under the mouse); no text brings back the idle message.
+    wintypes::SetThreadMessageHandler([this](const MSG& message) {
+        if (message.message == WM_QBX_STATUSBAR_SHOW && message.message != 0)
+            SetStatusText(message.lParam ? reinterpret_cast<const char*>(message.lParam)
+                                         : LoadStringA(AFX_IDS_IDLEMESSAGE),
+                          0);
+    });
 
     // The left pane: the items of the data file; the right one stays empty
     // until the item windows come.

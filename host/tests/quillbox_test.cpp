@@ -1023,6 +1023,22 @@ TEST_F(Quillbox, StatusProgressAndWaitCursorShowOnTheWindow)
     EXPECT_EQ(colour, RGB(1, 2, 3));
 }
 
+TEST_F(Quillbox, TheStatusBarShowsTheTextPostedToTheThreadUntilNoneIsPosted)
+{
+    auto* pane = m_pWindow->findChild<QLabel*>("qbxPane0");
+    ASSERT_NE(pane, nullptr);
+    const std::string idle = pane->text().toStdString();
+    // The text lives on after the post, as an item window's buffer does.
+    static const char link[] = "https://example.org/a?b=c";
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_QBX_STATUSBAR_SHOW, 0, reinterpret_cast<LPARAM>(link)));
+    wintypes::PumpMessages();
+    EXPECT_EQ(pane->text().toStdString(), link);
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), WM_QBX_STATUSBAR_SHOW, 0, 0));
+    wintypes::PumpMessages();
+    EXPECT_EQ(pane->text().toStdString(), idle);
+    EXPECT_NE(idle, link);
+}
+
 TEST_F(Quillbox, ToolBarIsShownAndHiddenWithItsCheckOnTheMenu)
 {
     auto* bar = m_pWindow->findChild<QToolBar*>();

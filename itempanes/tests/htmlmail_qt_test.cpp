@@ -12,15 +12,25 @@
 #include "corestore/managers/UndoManager.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
+#include "itempanes/EditHyperlinkDlg.h"
 #include "itempanes/HTMLMailText.h"
+#include "itempanes/MailEncodings.h"
+#include "plaintools/RegistryUtils.h"
+#include "platform/ui/bcgp.h"
+#include "platform/ui/menu.h"
+#include "platform/wintypes/messages.h"
 #include "tests/support/qtwait.h"
 #include "wintools/TextHelpers.h"
 
 #include "platform/browserweb/tests/browsertest.h"
 
+#include <QMouseEvent>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace itempanes_test;
 
@@ -60,6 +70,18 @@ protected:
                wnd.GetHTMLCtrl()->GetDHtmlDocument()->Flush();
     }
     static int Pixels(CEmailWnd& wnd, QColor color) { return CountViewPixels(*wnd.GetHTMLCtrl(), color); }
+    // The widget of the page that takes keys and the mouse.
+    static QWidget* PageInput(CEmailWnd& wnd)
+    {
+        QWidget* host = uiqt::GetWidget(*wnd.GetHTMLCtrl());
+        QWidget* view = host ? host->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        return view ? view->focusProxy() : nullptr;
+    }
+    // What a key posted to the main window (the keys are delivered at once).
+    bool TakePosted(UINT message, MSG& posted)
+    {
+        return PeekMessage(&posted, m_Main.GetSafeHwnd(), message, message, PM_REMOVE);
+    }
 
     std::string m_Outside;
 };
@@ -128,6 +150,190 @@ TEST_F(HTMLMailQt, AReceivedMailFetchesNothingUntilItsPicturesAreAllowed)
     EXPECT_EQ(server.Count("GET /remote.png"), 1u) << log;
     for (const char* never : {"frame.html", "script.js", "link.html"})
         EXPECT_EQ(log.find(never), std::string::npos) << log;
+}
+
+TEST_F(HTMLMailQt, KeysInTheBodyReachTheWindowFirstAndALinkShowsInTheStatusBar)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_10, false);
+    email->SetTo("bob@example.org");
+    const char* body = "<html><body style=\"margin:0\"><a href=\"https://example.org/far\" "
+                       "style=\"display:block;height:80px;font-size:40px\">far</a><p>words</p></body></html>";
+    email->GetData().SetHTMLData(body, true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    QWidget* input = PageInput(wnd);
+    ASSERT_NE(input, nullptr);
+    wnd.GetHTMLCtrl()->SetFocus();
+
+    // Ctrl+Tab in the body goes to the first field, as from the editor.
+    QTest::keyClick(input, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(CWnd::GetFocus(), wnd.GetDlgItem(CEmailWnd::ID_TO));
+    // Esc ends editing and the host hears of it.
+    MSG posted {};
+    QTest::keyClick(input, Qt::Key_Escape);
+    ASSERT_TRUE(TakePosted(WM_COMMAND, posted));
+    EXPECT_EQ(LOWORD(posted.wParam), CElementWnd::ID_ELEMENT_ESCAPED);
+    // Ctrl+Enter is the e-mail window's: saved, and the host asked to send.
+    QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(TakePosted(WM_QBX_EMAIL_SEND_CTRL_ENTER, posted));
+    EXPECT_EQ(reinterpret_cast<CNode*>(posted.wParam), email);
+    // Delete deletes what is selected.
+    wnd.GetHTMLCtrl()->SetFocus();
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));   // select all
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !document->GetSelectionText().empty(); }));
+    QTest::keyClick(input, Qt::Key_Delete);
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        return document->Flush() && document->GetBodyText().find_first_not_of("\n") == std::string::npos;
+    })) << document->GetBodyText();
+
+    // The status bar: the address of the link under the mouse, then none.
+    email->GetData().SetHTMLData(body, true);
+    wnd.LoadContent();
+    ASSERT_TRUE(WaitLoaded(wnd));
+    std::vector<std::string> shown;
+    wintypes::SetThreadMessageHandler([&](const MSG& message) {
+        if (message.message == WM_QBX_STATUSBAR_SHOW)
+            shown.push_back(message.lParam ? reinterpret_cast<const char*>(message.lParam) : "(none)");
+    });
+    const auto moveTo = [&](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, input->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(input, &move);
+    };
+    int step = 0;
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        moveTo(QPoint(20 + ++step % 5, 30));
+        wintypes::PumpMessages();
+        return !shown.empty() && shown.back() == "https://example.org/far";
+    }));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        moveTo(QPoint(300 + ++step % 5, input->height() - 5));
+        wintypes::PumpMessages();
+        return !shown.empty() && shown.back() == "(none)";
+    }));
+    wintypes::SetThreadMessageHandler(nullptr);
+}
+
+TEST_F(HTMLMailQt, TheLinkAtTheCaretIsEditedInTheHyperlinkDialog)
+{
+    // The dialog keeps its place in the workspace's settings.
+    CBCGPWorkspace workspace;
+    workspace.SetRegistryKey(GetQBKey());
+    SetWorkspace(&workspace);
+    struct SWorkspaceGone {
+        ~SWorkspaceGone() { SetWorkspace(nullptr); }
+    } gone;
+    CEmailNode* email = AddEmail(NT_EMAIL_10, false);
+    const std::string picture = CTXAttachment::MakeAttachmentFolderOf(*email) + "/dot.png";
+    WritePng(picture, kRed);
+    const std::string body = "<html><body><p><a href=\"https://example.org/a\">the page</a> after</p>"
+                             "<p><a id=\"pic\" href=\"https://example.org/p\"><img src=\"" + Path2Url(picture) +
+                             "\"></a></p></body></html>";
+    email->GetData().SetHTMLData(body.c_str(), true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    QWidget* input = PageInput(wnd);
+    ASSERT_NE(input, nullptr);
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
+    std::string address, text;
+    EXPECT_FALSE(wnd.GetHTMLHyperlink(address, text));
+
+    // The caret inside the first link, as the arrow keys put it there.
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));   // select all
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !document->GetSelectionText().empty(); }));
+    wnd.GetHTMLCtrl()->SetFocus();
+    QTest::keyClick(input, Qt::Key_Left);
+    QTest::keyClick(input, Qt::Key_Right);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd.GetHTMLCtrl()->IsLinkSelected(); }));
+    ASSERT_TRUE(wnd.GetHTMLHyperlink(address, text));
+    EXPECT_EQ(address, "https://example.org/a");
+    EXPECT_EQ(text, "the page");
+
+    std::string shownLabel, shownAddress;
+    m_Prompt.QueueDialogScript([&](CDialog& dialog) {
+        shownLabel = dialog.GetDlgItemText(CEditHyperlinkDlg::kLabelId);
+        shownAddress = dialog.GetDlgItemText(CEditHyperlinkDlg::kAddressId);
+        dialog.SetDlgItemText(CEditHyperlinkDlg::kLabelId, "the other page");
+        dialog.SetDlgItemText(CEditHyperlinkDlg::kAddressId, "https://example.org/b");
+        return IDOK;
+    });
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::ID_EDIT_LINK, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(shownLabel, "the page");
+    EXPECT_EQ(shownAddress, "https://example.org/a");
+    ASSERT_TRUE(document->Flush());
+    wnd.SaveContent();
+    std::string saved;
+    email->GetData().GetHTMLData(saved);
+    const std::string parsed = Parsed(saved);
+    EXPECT_NE(parsed.find("<a\nthe other page\n"), std::string::npos) << parsed;
+    EXPECT_NE(saved.find("href=\"https://example.org/b\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("example.org/a"), std::string::npos) << saved;
+
+    // Cancelled: nothing changes.
+    m_Prompt.QueueDialogScript([](CDialog&) { return IDCANCEL; });
+    EXPECT_FALSE(wnd.EditHTMLHyperlink());
+
+    // A link around a picture shows no text and keeps its picture when
+    // none is given.
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));
+    QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] {
+        return wnd.GetHTMLHyperlink(address, text) && address == "https://example.org/p";
+    }));
+    EXPECT_EQ(text, "");
+    m_Prompt.QueueDialogScript([](CDialog& dialog) {
+        dialog.SetDlgItemText(CEditHyperlinkDlg::kAddressId, "https://example.org/q");
+        return IDOK;
+    });
+    ASSERT_TRUE(wnd.EditHTMLHyperlink());
+    ASSERT_TRUE(document->Flush());
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return Pixels(wnd, kRed) > 0; }));
+    EXPECT_NE(document->GetDocumentHTML().find("href=\"https://example.org/q\"><img"), std::string::npos)
+        << document->GetDocumentHTML();
+}
+
+TEST_F(HTMLMailQt, AnEncodingLineShowsTheBodyAgainInItsCharsetAndIsChecked)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_10, true);
+    email->SetDefCodePage("iso-8859-1");
+    email->GetData().SetHTMLData("<html><head></head><body><p>caf\xc3\xa9</p></body></html>", true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    // The menu: a line per row, a separator where a row has no code page.
+    HMENU menu = CEmailWnd::CreateEncodingMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(menu), GetEncodingCount());
+    int utf8 = -1, latin1 = -1;
+    for (int row = 0; row < GetEncodingCount(); ++row) {
+        const UINT id = GetMenuItemID(menu, row);
+        if (GetEncodingCodePage(row) == -1) {
+            EXPECT_EQ(GetMenuState(menu, row, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR)) << row;
+            continue;
+        }
+        EXPECT_EQ(id, CEmailWnd::kEncodingFirst + row);
+        if (GetEncodingCodePage(row) == 65001)
+            utf8 = row;
+        if (GetEncodingCharset(row) == "iso-8859-1")
+            latin1 = row;
+    }
+    DestroyMenu(menu);
+    ASSERT_GE(utf8, 0);
+    ASSERT_GE(latin1, 0);
+    const auto checked = [&](int row) {
+        CCmdUI ui;
+        ui.m_nID = CEmailWnd::kEncodingFirst + row;
+        wnd.OnCmdMsg(ui.m_nID, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.GetState().check;
+    };
+    EXPECT_EQ(checked(latin1), 1);
+    EXPECT_EQ(checked(utf8), 0);
+
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::kEncodingFirst + utf8, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(email->GetCurCodePage(), GetEncodingCharset(utf8));
+    ASSERT_TRUE(WaitLoaded(wnd));
+    EXPECT_EQ(checked(utf8), 1);
+    EXPECT_EQ(checked(latin1), 0);
+    EXPECT_EQ(wnd.GetHTMLCtrl()->GetDHtmlDocument()->GetBodyText(), "caf\xc3\xa9");
 }
 
 TEST_F(HTMLMailQt, AnInsertedPictureLandsUnderAFreeNameWithABareSource)

@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 using namespace itempanes_test;
 
@@ -99,6 +100,21 @@ public:
         m_selection = text;
         return S_OK;
     }
+    bool GetSelectionLink(SLink& link) const override
+    {
+        if (!m_link)
+            return false;
+        link = *m_link;
+        return true;
+    }
+    HRESULT SetSelectionLink(const std::string& href, const std::string& text) override
+    {
+        if (!m_link)
+            return S_FALSE;
+        m_link->href = href;
+        m_link->text = text;
+        return S_OK;
+    }
     HRESULT SetBodyColor(const std::string& rrggbb, bool text) override
     {
         m_bodyColor = (text ? "text " : "bg ") + rrggbb;
@@ -119,6 +135,7 @@ public:
     std::vector<UINT> m_executed;
     std::vector<std::string> m_images;
     std::string m_fontSize, m_selectionType = "Text", m_selection, m_bodyColor;
+    std::optional<SLink> m_link;
 };
 
 // What an update handler set.

@@ -163,6 +163,8 @@ public:
     // A click on a link (or a picture inside one) with its address; the
     // document itself never follows it.
     virtual void OnLinkClicked(const std::string& url) = 0;
+    // The mouse went over a link (its address) or off every link (empty).
+    virtual void OnLinkHovered(const std::string&) {}
     // Command states, the dirty flag or the HTML changed.
     virtual void OnStateChange() {}
 };
@@ -222,6 +224,18 @@ public:
     virtual std::string GetSelectionType() const = 0;
     virtual std::string GetSelectionText() const = 0;
     virtual HRESULT ReplaceSelectionText(const std::string& text) = 0;
+    // The link that holds the selection: its full address, its text, and
+    // whether it holds elements (a picture); false when the selection lies
+    // in no link.
+    struct SLink {
+        std::string href;
+        std::string text;
+        bool hasElements = false;
+    };
+    virtual bool GetSelectionLink(SLink& link) const = 0;
+    // That link's address and text replaced; a link that holds elements
+    // keeps them when the text is empty. S_FALSE without such a link.
+    virtual HRESULT SetSelectionLink(const std::string& href, const std::string& text) = 0;
     // Sets the body's background colour or text colour ("0a00ff").
     virtual HRESULT SetBodyColor(const std::string& rrggbb, bool text) = 0;
     // Waits (running the event loop) until what was asked is done and the

@@ -44,6 +44,21 @@
             doctype = '<!DOCTYPE ' + document.doctype.name + '>\n';
         return doctype + document.documentElement.outerHTML;
     }
+    // The link that holds the selection, or null.
+    function selectionLink() {
+        var selection = window.getSelection();
+        if (!selection || selection.rangeCount === 0)
+            return null;
+        for (var e = selection.getRangeAt(0).commonAncestorContainer; e; e = e.parentNode) {
+            if (e.nodeType === 1 && e.nodeName === 'A' && e.hasAttribute('href'))
+                return e;
+        }
+        return null;
+    }
+    function linkState() {
+        var a = selectionLink();
+        return a ? { href: a.href, text: a.innerText, elements: a.children.length > 0 } : null;
+    }
     function state() {
         var states = {};
         for (var i = 0; i < commands.length; ++i)
@@ -67,7 +82,8 @@
             html: html(), dirty: dirty, states: states, images: images,
             text: document.body ? document.body.innerText : '',
             charset: charset(), selectionType: type, selectionText: selection ? selection.toString() : '',
-            fontName: fontName, fontSize: fontSize, designMode: document.designMode === 'on'
+            fontName: fontName, fontSize: fontSize, designMode: document.designMode === 'on',
+            link: linkState()
         };
     }
     function report() {
@@ -120,6 +136,16 @@
             }
             return state();
         },
+        setLink: function (href, text) {
+            var a = selectionLink();
+            if (!a) return state();
+            a.setAttribute('href', href);
+            // A link around a picture keeps it unless the user gave a text.
+            if (text !== '' || a.children.length === 0)
+                a.textContent = text;
+            dirty = true;
+            return state();
+        },
         setBodyColor: function (rrggbb, text) {
             if (!document.body) return state();
             document.body.setAttribute(text ? 'text' : 'bgcolor', rrggbb);
@@ -146,6 +172,13 @@
         if (!url) return;
         event.preventDefault();
         if (channel) channel.objects.qbxHost.linkClicked(url);
+    }, true);
+    var hovered = '';
+    document.addEventListener('mousemove', function (event) {
+        var url = linkOf(event.target);
+        if (url === hovered) return;
+        hovered = url;
+        if (channel) channel.objects.qbxHost.linkHovered(url);
     }, true);
     new QWebChannel(qt.webChannelTransport, function (c) { channel = c; report(); });
 })();

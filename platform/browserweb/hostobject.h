@@ -1,5 +1,5 @@
 // The host's end of the web channel: the bridge reports the document's
-// state and clicked links here. Only Qt's headers, for moc's sake.
+// state, clicked links and the link under the mouse here. Only Qt's headers, for moc's sake.
 #pragma once
 
 #include <QObject>
@@ -15,6 +15,7 @@ class CHostObject : public QObject {
 public:
     std::function<void(const QVariantMap&)> onReport;
     std::function<void(const QString&)> onLink;
+    std::function<void(const QString&)> onHover;
 
     Q_INVOKABLE void report(const QVariantMap& state)
     {
@@ -25,6 +26,11 @@ public:
     {
         if (onLink)
             onLink(url);
+    }
+    Q_INVOKABLE void linkHovered(const QString& url)
+    {
+        if (onHover)
+            onHover(url);
     }
 };
 

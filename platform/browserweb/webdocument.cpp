@@ -24,6 +24,7 @@
 #include <QWebEngineView>
 
 #include <map>
+#include <optional>
 
 // Resources are registered outside every namespace.
 static void InitBrowserResources()
@@ -161,6 +162,12 @@ public:
         m_Host.onLink = [this](const QString& url) {
             if (m_pEvents)
                 m_pEvents->OnLinkClicked(url.toStdString());
+        };
+        // The bridge finds the link under the mouse also in an edited
+        // document, where the page reports none.
+        m_Host.onHover = [this](const QString& url) {
+            if (m_pEvents)
+                m_pEvents->OnLinkHovered(url.toStdString());
         };
         m_Channel.registerObject(QStringLiteral("qbxHost"), &m_Host);
         m_pPage->setWebChannel(&m_Channel, QWebEngineScript::ApplicationWorld);
@@ -324,6 +331,20 @@ public:
         Call(QStringLiteral("qbx.replaceSelection(%1)").arg(JsString(text)));
         return S_OK;
     }
+    bool GetSelectionLink(SLink& link) const override
+    {
+        if (!m_State.link)
+            return false;
+        link = *m_State.link;
+        return true;
+    }
+    HRESULT SetSelectionLink(const std::string& href, const std::string& text) override
+    {
+        if (!m_State.link)
+            return S_FALSE;
+        Call(QStringLiteral("qbx.setLink(%1, %2)").arg(JsString(href)).arg(JsString(text)));
+        return S_OK;
+    }
     HRESULT SetBodyColor(const std::string& rrggbb, bool text) override
     {
         Call(QStringLiteral("qbx.setBodyColor(%1, %2)").arg(JsString(rrggbb)).arg(text ? "true" : "false"));
@@ -402,6 +423,14 @@ public:
         m_State.fontName = state.value(QStringLiteral("fontName")).toString().toStdString();
         m_State.fontSize = state.value(QStringLiteral("fontSize")).toString().toStdString();
         m_State.designMode = state.value(QStringLiteral("designMode")).toBool();
+        const QVariant link = state.value(QStringLiteral("link"));
+        m_State.link.reset();
+        if (link.typeId() == QMetaType::QVariantMap) {
+            const QVariantMap fields = link.toMap();
+            m_State.link = SLink {fields.value(QStringLiteral("href")).toString().toStdString(),
+                                  fields.value(QStringLiteral("text")).toString().toStdString(),
+                                  fields.value(QStringLiteral("elements")).toBool()};
+        }
         if (m_pEvents)
             m_pEvents->OnStateChange();
     }
@@ -416,6 +445,7 @@ private:
         std::vector<std::string> images;
         std::string text, charset, selectionType = "None", selectionText, fontName, fontSize;
         bool designMode = false;
+        std::optional<SLink> link;
     };
 
     // The base of a blank document: a folder the policy lets the document
@@ -575,12 +605,18 @@ bool CView::eventFilter(QObject* watched, QEvent* event)
         IDocHostUIHandler* handler = m_document.GetUIHandler();
         const auto* key = static_cast<QKeyEvent*>(event);
         if (handler) {
-            MSG message;
-            message.message = WM_KEYDOWN;
-            message.wParam = uiqt::VirtualKeyOf(key->key());
-            message.lParam = static_cast<LPARAM>(key->nativeScanCode() & 0xFF) << 16;
-            if (message.wParam != 0 && handler->TranslateAccelerator(message) == S_OK)
-                return true;
+            // The host asks which shift keys are down.
+            uiqt::NoteModifiers(key->modifiers());
+            for (const uiqt::SKeyMessage& down : uiqt::KeyMessagesOf(*key)) {
+                if (down.message != WM_KEYDOWN)
+                    continue;
+                MSG message {};
+                message.message = WM_KEYDOWN;
+                message.wParam = down.wParam;
+                message.lParam = down.lParam;
+                if (handler->TranslateAccelerator(message) == S_OK)
+                    return true;
+            }
         }
     }
     return QWebEngineView::eventFilter(watched, event);

@@ -62,6 +62,7 @@ struct Queue {
     int quitCode = 0;
     bool alive = true;
     std::function<void()> wake;
+    std::function<void(const MSG&)> threadMessages;
     UINT_PTR nextTimerId = 1;
 };
 
@@ -512,8 +513,17 @@ LRESULT DispatchMessage(const MSG* message)
             return 0;
         }
     }
-    if (!message->hwnd)
+    if (!message->hwnd) {
+        std::function<void(const MSG&)> handler;
+        {
+            std::shared_ptr<Queue> queue = CurrentQueue();
+            std::lock_guard<std::mutex> lock(queue->mutex);
+            handler = queue->threadMessages;
+        }
+        if (handler)
+            handler(*message);
         return 0;
+    }
     std::shared_ptr<Window> window = FindWindow(message->hwnd);
     if (!window || window->owner != GetCurrentThreadId())
         return 0;
@@ -635,6 +645,13 @@ bool PumpUntil(const std::function<bool()>& predicate, DWORD timeoutMs)
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         WaitForMessages(static_cast<DWORD>(std::min<long long>(left, 50)));
     }
+}
+
+void SetThreadMessageHandler(std::function<void(const MSG&)> handler)
+{
+    std::shared_ptr<Queue> queue = CurrentQueue();
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->threadMessages = std::move(handler);
 }
 
 void SetQueueWakeHandler(std::function<void()> handler)

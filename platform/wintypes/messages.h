@@ -172,6 +172,10 @@ bool WaitForMessages(DWORD timeoutMs);
 // queue or when the clock moves; the desktop loop uses it to schedule a
 // pump. Null removes it.
 void SetQueueWakeHandler(std::function<void()> handler);
+// A message posted to the calling thread without a target reaches this
+// handler when it is dispatched (as an application's loop sees thread
+// messages); without one it is dropped. Null removes it.
+void SetThreadMessageHandler(std::function<void(const MSG&)> handler);
 // The installed clock's time at which the calling thread's next timer is
 // due, if it has one.
 std::optional<std::uint64_t> GetNextTimerDue();

@@ -270,6 +270,33 @@ TEST(Messages, WakeHandlerHearsArrivalsFromOtherThreads)
     DestroyWindow(ui);
 }
 
+TEST(Messages, ThreadMessagesReachTheThreadsHandlerOnlyWhileItIsInstalled)
+{
+    std::vector<int> heard;
+    wintypes::SetThreadMessageHandler([&](const MSG& msg) {
+        if (msg.message == kNumber && msg.hwnd == nullptr)
+            heard.push_back(static_cast<int>(msg.wParam));
+    });
+    EXPECT_TRUE(PostThreadMessage(GetCurrentThreadId(), kNumber, 1, 0));
+    // From another thread, and a message with a target, which stays its own.
+    const DWORD ui = GetCurrentThreadId();
+    std::thread([ui] { PostThreadMessage(ui, kNumber, 2, 0); }).join();
+    int targeted = 0;
+    HWND window = CreateMessageWindow([&](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT {
+        targeted += msg == kNumber;
+        return 0;
+    });
+    PostMessage(window, kNumber, 3, 0);
+    wintypes::PumpMessages();
+    EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+    EXPECT_EQ(targeted, 1);
+    wintypes::SetThreadMessageHandler(nullptr);
+    PostThreadMessage(GetCurrentThreadId(), kNumber, 4, 0);
+    wintypes::PumpMessages();
+    EXPECT_EQ(heard.size(), 2u);
+    DestroyWindow(window);
+}
+
 class CountingThread : public CWinThread {
 public:
     std::atomic<int> numbers{0};
