@@ -1,5 +1,7 @@
 #include "itempanes/WebPageWnd.h"
 
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/WebPageNode.h"
 #include "plaintools/FileSystem.h"
 #include "platform/fsutil/filesystem.h"
@@ -112,6 +114,8 @@ CWebPageWnd::CWebPageWnd()
     MapUpdate(ID_GO_FORWARD, [this](CCmdUI* ui) {
         ui->Enable(GetBrowser() && GetBrowser()->GetDHtmlDocument()->CanGoForward() ? TRUE : FALSE);
     });
+    MapCommand(ID_GO_SEARCH, [this] { OnGoSearchTheWeb(); });
+    MapCommand(ID_GO_HOME, [this] { OnGoStartPage(); });
     MapCommand(ID_VIEW_STOP, [this] {
         if (CIECtrl* b = GetBrowser())
             b->GetDHtmlDocument()->Stop();
@@ -247,6 +251,32 @@ void CWebPageWnd::Navigate(const std::string& url)
     m_bShown = false;
     b->GetDHtmlDocument()->SetPolicy(LivePolicy());
     b->GetDHtmlDocument()->Navigate(url);
+}
+
+std::string CWebPageWnd::GetBrowserPage(bool search) const
+{
+    CQBX* qbx = GetQBX();
+    CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
+    std::string page;
+    if (options && options->GetText("Browser", search ? "SearchPage" : "StartPage", page) && !Trimmed(page).empty())
+        return Trimmed(page);
+    return search ? kDefaultSearchPage : "about:blank";
+}
+
+void CWebPageWnd::GoToBrowserPage(bool search)
+{
+    CIECtrl* b = GetBrowser();
+    if (!b)
+        return;
+    const std::string page = GetBrowserPage(search);
+    if (IsWebAddress(page)) {
+        Navigate(page);
+        return;
+    }
+    // A blank page (or an address that is no web address) shows nothing.
+    m_bShown = false;
+    m_csLastNavigated.clear();
+    b->GetDHtmlDocument()->Navigate("about:blank");
 }
 
 bool CWebPageWnd::OnBeforeNavigate2(const std::string& url)

@@ -27,6 +27,8 @@ public:
     static constexpr UINT IDC_FALLBACK = 59649;
     static constexpr UINT ID_GO_BACK = 32817;
     static constexpr UINT ID_GO_FORWARD = 32818;
+    static constexpr UINT ID_GO_SEARCH = 32819;
+    static constexpr UINT ID_GO_HOME = 32820;
     static constexpr UINT ID_VIEW_STOP = 32876;
     static constexpr UINT ID_VIEW_REFRESH = 32874;
     static constexpr UINT ID_MAKE_OFFLINE = 32836;
@@ -68,6 +70,13 @@ public:
     void OnNewAddress();
     void OnNewAddressEnter();
 
+    // The browser's search page and home page: the texts "SearchPage" and
+    // "StartPage" of the options' group "Browser"; without them a search
+    // engine's address and a blank page.
+    static constexpr const char* kDefaultSearchPage = "https://duckduckgo.com/";
+    std::string GetBrowserPage(bool search) const;
+    void OnGoSearchTheWeb() { GoToBrowserPage(true); }
+    void OnGoStartPage() { GoToBrowserPage(false); }
     void OnMakeOffline();
     void OnViewRefresh();
     void OnGetURL();
@@ -90,6 +99,7 @@ private:
     class CPageHost;
 
     void Reposition();
+    void GoToBrowserPage(bool search);
     // The copy of an address shown from its file, scripts and network off.
     void ShowOffline(const std::string& url);
     browser::SContentPolicy LivePolicy() const;

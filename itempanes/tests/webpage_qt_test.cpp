@@ -82,4 +82,39 @@ TEST_F(WebPageQt, AnOfflineCopyShowsWithoutTheServerAndTheCommandAgainLoadsTheLi
     EXPECT_EQ(wnd.GetAddressText(), url);
 }
 
+TEST_F(WebPageQt, HomeAndSearchGoToTheBrowsersPages)
+{
+    CPageServer server(m_Site);
+    testsupport::WriteFile(m_Site + "/home.html", "<html><body><p>home words</p></body></html>");
+    testsupport::WriteFile(m_Site + "/find.html", "<html><body><p>search words</p></body></html>");
+    auto* page = dynamic_cast<CWebPageNode*>(Doc().CreateNode(NT_WEB_PAGE, true));
+    page->SetCaption("Page");
+    m_File.GetFileItem()->AddNode(page);
+    CWebPageWnd wnd;
+    ASSERT_TRUE(Make(wnd, page, RECT {0, 0, 640, 480}));
+    ASSERT_NE(wnd.GetBrowser(), nullptr) << wnd.GetFallbackReason();
+    // Without settings: a blank home page, and no request anywhere.
+    EXPECT_EQ(wnd.GetBrowserPage(true), CWebPageWnd::kDefaultSearchPage);
+    ASSERT_TRUE(wnd.OnCmdMsg(CWebPageWnd::ID_GO_HOME, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd.IsPageShown(); }));
+    EXPECT_EQ(Text(wnd), "");
+    EXPECT_EQ(wnd.GetAddressText(), "about:blank");
+
+    m_Options.SetText("Browser", "StartPage", server.Url("/home.html"));
+    m_Options.SetText("Browser", "SearchPage", " " + server.Url("/find.html") + " ");
+    ASSERT_TRUE(wnd.OnCmdMsg(CWebPageWnd::ID_GO_HOME, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(WaitShown(wnd, "home words")) << Text(wnd);
+    EXPECT_EQ(wnd.GetAddressText(), server.Url("/home.html"));
+    ASSERT_TRUE(wnd.OnCmdMsg(CWebPageWnd::ID_GO_SEARCH, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(WaitShown(wnd, "search words")) << Text(wnd);
+    EXPECT_EQ(wnd.GetAddressText(), server.Url("/find.html"));
+    EXPECT_EQ(server.Count("GET /home.html"), 1u) << server.GetLog();
+    EXPECT_EQ(server.Count("GET /find.html"), 1u) << server.GetLog();
+    // A page that is no web address is not gone to.
+    m_Options.SetText("Browser", "StartPage", "file:///etc/passwd");
+    ASSERT_TRUE(wnd.OnCmdMsg(CWebPageWnd::ID_GO_HOME, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd.IsPageShown(); }));
+    EXPECT_EQ(Text(wnd), "");
+}
+
 }  // namespace
