@@ -43,17 +43,10 @@ QIcon ApplicationIcon()
     return QIcon::fromTheme(id, icon);
 }
 
-}  // namespace
-
-int QuillboxDesktopMain(int qtArgc, char** qtArgv, const char* const* requests, int requestCount,
-                        const char* handOverFolder)
+// The program's windows, its loop and their end; the application object
+// exists.
+int RunDesktop(const char* const* requests, int requestCount, const char* handOverFolder)
 {
-    static int argc = qtArgc;
-    quillbox::PrepareWebEngine();
-    if (!gdi::EnsureGuiApplication(argc, qtArgv)) {
-        std::fprintf(stderr, "quillbox: the display cannot be used\n");
-        return 1;
-    }
     QApplication::setApplicationName(QStringLiteral("Quillbox"));
     QApplication::setApplicationVersion(QString::fromStdString(GetProductVersion()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(QBX_APP_ID));
@@ -86,5 +79,24 @@ int QuillboxDesktopMain(int qtArgc, char** qtArgv, const char* const* requests, 
     notifier.reset();
     receiver.reset();
     app.ExitInstance();
+    return code;
+}
+
+}  // namespace
+
+int QuillboxDesktopMain(int qtArgc, char** qtArgv, const char* const* requests, int requestCount,
+                        const char* handOverFolder)
+{
+    static int argc = qtArgc;
+    quillbox::PrepareWebEngine();
+    if (!gdi::EnsureGuiApplication(argc, qtArgv)) {
+        std::fprintf(stderr, "quillbox: the display cannot be used\n");
+        return 1;
+    }
+    const int code = RunDesktop(requests, requestCount, handOverFolder);
+    // A web engine that an HTML item opened ends with the application
+    // object, while the program's memory is whole; left to the program's end
+    // its threads would meet memory already freed.
+    delete QCoreApplication::instance();
     return code;
 }
