@@ -94,8 +94,11 @@ bool Contains(const CElement& item, const CNode* node, int depth)
 bool HasOwnUndo(const QWidget* widget)
 {
     for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        // A web view (an HTML body) undoes in its document; the engine's
+        // class is known by name, so that nothing here links it.
         if (dynamic_cast<const CTerView*>(widget) || widget->inherits("QLineEdit") || widget->inherits("QTextEdit") ||
-            widget->inherits("QPlainTextEdit") || widget->inherits("QAbstractSpinBox"))
+            widget->inherits("QPlainTextEdit") || widget->inherits("QAbstractSpinBox") ||
+            widget->inherits("QWebEngineView"))
             return true;
     }
     return false;

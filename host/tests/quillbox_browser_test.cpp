@@ -5,13 +5,16 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/HTMLNoteNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/HTMLNoteWnd.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/cmdtarget.h"
 #include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/messages.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <string>
 
@@ -84,6 +88,19 @@ TEST_F(QuillboxBrowser, OnlyAnHtmlItemOpensTheWebEngine)
     browser::IBrowserDocument* document = wnd->GetIECtrl().GetDHtmlDocument();
     ASSERT_TRUE(document->Flush());
     EXPECT_EQ(document->GetBodyText(), "Roses are red");
+
+    // Undo in the page is the page's (enabled as the page says), not the
+    // items' (of which there are none).
+    QWidget* host = uiqt::GetWidget(wnd->GetIECtrl());
+    QWidget* view = host ? host->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    ASSERT_NE(view, nullptr);
+    QWidget* input = view->focusProxy() ? view->focusProxy() : view;
+    input->setFocus();
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return QApplication::focusWidget() == input; }));
+    CCmdUI undo;
+    undo.m_nID = quillbox::ID_EDIT_UNDO;
+    ASSERT_TRUE(static_cast<CWnd*>(Frame())->OnCmdMsg(quillbox::ID_EDIT_UNDO, CN_UPDATE_COMMAND_UI, &undo, nullptr));
+    EXPECT_TRUE(undo.GetState().enabled);
 }
 
 }  // namespace
