@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace qbxhost {
 
@@ -15,42 +17,102 @@ std::string GetDefaultDataFile()
     return GetProgramSettingsDirectory() + "Quillbox.wd3";
 }
 
-CHostOptions::CHostOptions(int pixelsPerInch)
-    : m_Ini(GetAssertFileDirectory() + GetIniFileName(), false), m_Store(GetAssertFileDirectory() + GetIniFileName(), true)
+namespace {
+
+std::string SettingsPath()
 {
-    m_Ini.Load(GetAssertFileDirectory() + GetIniFileName());
-    m_Store.Load(GetAssertFileDirectory() + GetIniFileName());
-    m_Calendar.SetDefaults(pixelsPerInch);
-    m_Calendar.Serialize(m_Ini);
+    return GetAssertFileDirectory() + GetIniFileName();
 }
 
-bool SaveFoldersToSettings(CFolderMgr& folders)
+// The settings file as it is now: other parts of the program, and other
+// runs, write it too.
+bool UpdateSettings(const std::function<void(CIniFile&)>& write)
 {
-    const std::string path = GetAssertFileDirectory() + GetIniFileName();
+    const std::string path = SettingsPath();
     CIniFile ini(path, true);
     ini.Load(path);
-    folders.ReadWriteINI(ini);
+    write(ini);
     // A first run has no settings folder yet.
     return xdg::MakeFolders(xdg::GetSettingsFolder()) && ini.Save();
 }
 
+}  // namespace
+
+CHostOptions::CHostOptions(int pixelsPerInch) : m_Ini(SettingsPath(), false)
+{
+    m_Ini.Load(SettingsPath());
+    m_Calendar.SetDefaults(pixelsPerInch);
+    m_Calendar.Serialize(m_Ini);
+}
+
+bool CHostOptions::Save()
+{
+    CFolderMgr* folders = std::exchange(m_pFolders, nullptr);
+    const bool saved = UpdateSettings([this, folders](CIniFile& ini) {
+        // A value differing from the default is what the settings file
+        // keeps: each is stored against a default it cannot equal.
+        for (const auto& [name, value] : m_Set) {
+            ini.SetSection(name.first);
+            const char* key = name.second.c_str();
+            std::visit(
+                [&ini, key](auto stored) {
+                    using T = decltype(stored);
+                    if constexpr (std::is_same_v<T, bool>)
+                        ini.Serialize(key, stored, !stored);
+                    else if constexpr (std::is_same_v<T, std::string>)
+                        ini.Serialize(key, stored, stored + "\x01");
+                    else if constexpr (std::is_same_v<T, LOGFONTA>)
+                        ini.Serialize(key, stored, stored);
+                    else if constexpr (std::is_same_v<T, COLORREF>) {
+                        unsigned long color = stored;
+                        ini.Serialize(key, color, color == 0 ? 1UL : 0UL);
+                    } else
+                        ini.Serialize(key, stored, stored == 0 ? T(1) : T(0));
+                },
+                value);
+        }
+        if (folders)
+            folders->ReadWriteINI(ini);
+    });
+    if (saved)
+        m_bUnsaved = false;
+    return saved;
+}
+
+void CHostOptions::Set(const char* group, const char* key, Value value)
+{
+    if (!group || !key)
+        return;
+    m_Set[{group, key}] = std::move(value);
+    m_bUnsaved = true;
+    if (m_Changed)
+        m_Changed();
+}
+
+const CHostOptions::Value* CHostOptions::FindSet(const char* group, const char* key) const
+{
+    if (!group || !key)
+        return nullptr;
+    const auto found = m_Set.find({group, key});
+    return found == m_Set.end() ? nullptr : &found->second;
+}
+
 bool CHostOptions::SaveCalendarOptions()
 {
-    // The file as it is now: other parts of the program write it too.
-    const std::string path = GetAssertFileDirectory() + GetIniFileName();
-    CIniFile ini(path, true);
-    ini.Load(path);
-    m_Calendar.Serialize(ini);
-    return xdg::MakeFolders(xdg::GetSettingsFolder()) && ini.Save();
+    return UpdateSettings([this](CIniFile& ini) { m_Calendar.Serialize(ini); });
 }
 
 void CHostOptions::ReadFolders(CFolderMgr& folders) const
 {
-    folders.ReadWriteINI(m_Ini);
+    CIniFile ini(SettingsPath(), false);
+    ini.Load(SettingsPath());
+    folders.ReadWriteINI(ini);
 }
 
 bool CHostOptions::GetFlag(const char* group, const char* key) const
 {
+    if (const Value* set = FindSet(group, key); set && std::holds_alternative<bool>(*set))
+        return std::get<bool>(*set);
     bool value = false;
     m_Ini.SetSection(group);
     m_Ini.Serialize(key, value, false);
@@ -59,6 +121,12 @@ bool CHostOptions::GetFlag(const char* group, const char* key) const
 
 long CHostOptions::GetNumber(const char* group, const char* key) const
 {
+    if (const Value* set = FindSet(group, key)) {
+        if (std::holds_alternative<long>(*set))
+            return std::get<long>(*set);
+        if (std::holds_alternative<COLORREF>(*set))
+            return static_cast<long>(std::get<COLORREF>(*set));
+    }
     long value = 0;
     m_Ini.SetSection(group);
     m_Ini.Serialize(key, value, 0L);
@@ -67,8 +135,12 @@ long CHostOptions::GetNumber(const char* group, const char* key) const
 
 bool CHostOptions::GetText(const char* group, const char* key, std::string& out) const
 {
-    m_Ini.SetSection(group);
-    if (m_Ini.IsKeyExists(key)) {
+    const Value* set = FindSet(group, key);
+    if (set && std::holds_alternative<std::string>(*set)) {
+        out = std::get<std::string>(*set);
+        if (!out.empty())
+            return true;
+    } else if (m_Ini.SetSection(group); m_Ini.IsKeyExists(key)) {
         m_Ini.Serialize(key, out, std::string());
         if (!out.empty())
             return true;
@@ -82,40 +154,12 @@ bool CHostOptions::GetText(const char* group, const char* key, std::string& out)
     return false;
 }
 
-// A value differing from the default is what the settings file keeps: each
-// is stored against a default it cannot equal.
-void CHostOptions::SetBool(const char* group, const char* key, bool value)
-{
-    Store(group).Serialize(key, value, !value);
-}
-
-void CHostOptions::SetInt(const char* group, const char* key, long value)
-{
-    Store(group).Serialize(key, value, value == 0 ? 1L : 0L);
-}
-
-void CHostOptions::SetString(const char* group, const char* key, const std::string& value)
-{
-    std::string stored = value;
-    Store(group).Serialize(key, stored, value + "\x01");
-}
-
-void CHostOptions::SetDouble(const char* group, const char* key, double value)
-{
-    Store(group).Serialize(key, value, value == 0 ? 1.0 : 0.0);
-}
-
-void CHostOptions::SetFont(const char* group, const char* key, const LOGFONTA& value)
-{
-    LOGFONTA stored = value;
-    Store(group).Serialize(key, stored, value);
-}
-
-void CHostOptions::SetColor(const char* group, const char* key, COLORREF value)
-{
-    unsigned long stored = value;
-    Store(group).Serialize(key, stored, value == 0 ? 1UL : 0UL);
-}
+void CHostOptions::SetBool(const char* group, const char* key, bool value) { Set(group, key, value); }
+void CHostOptions::SetInt(const char* group, const char* key, long value) { Set(group, key, value); }
+void CHostOptions::SetString(const char* group, const char* key, const std::string& value) { Set(group, key, value); }
+void CHostOptions::SetDouble(const char* group, const char* key, double value) { Set(group, key, value); }
+void CHostOptions::SetFont(const char* group, const char* key, const LOGFONTA& value) { Set(group, key, value); }
+void CHostOptions::SetColor(const char* group, const char* key, COLORREF value) { Set(group, key, value); }
 
 bool CHostOptions::GetFont(const char* group, const char* key, LOGFONTA& out) const
 {
@@ -131,6 +175,8 @@ LOGFONTA CHostOptions::GetFontOption(const char* key, int points) const
     def.lfHeight = -(points * 96 + 36) / 72;
     def.lfWeight = 400;
     std::snprintf(def.lfFaceName, sizeof def.lfFaceName, "%s", "Arial");
+    if (const Value* set = FindSet("Font", key); set && std::holds_alternative<LOGFONTA>(*set))
+        return std::get<LOGFONTA>(*set);
     LOGFONTA font = def;
     m_Ini.SetSection("Font");
     m_Ini.Serialize(key, font, def);

@@ -7,19 +7,19 @@
 #include "corestore/managers/FolderMgr.h"
 #include "profilestore/IniFile.h"
 
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <variant>
 
 namespace qbxhost {
 
 // The data file of the data folder that the faces use when none is given.
 std::string GetDefaultDataFile();
 
-// Writes the folders' definitions into the settings file as it is now, its
-// other sections kept; false when it cannot be written.
-bool SaveFoldersToSettings(CFolderMgr& folders);
-
-// The document's options, read from the settings file; what is set goes
-// into the file when Save is called.
+// The document's options, read from the settings file; what is set is read
+// back at once and goes into the file when Save is called.
 class CHostOptions : public CQBXOptions {
 public:
     // The calendar's default task font is sized for a screen of the given
@@ -60,23 +60,36 @@ public:
     // Writes the calendar options into the section "Calendar" of the
     // settings file, its other sections kept; false when it cannot.
     bool SaveCalendarOptions();
-    // The "Folders" sections as the settings file held them at construction.
+    // The "Folders" sections as the settings file holds them now (another
+    // document of this run may have written them since).
     void ReadFolders(CFolderMgr& folders) const override;
-    // The folders' definitions go into the settings file at the next Save.
-    void WriteFolders(CFolderMgr& folders) { folders.ReadWriteINI(m_Store); }
-    // Writes what was set into the settings file; false when it could not.
-    bool Save() { return m_Store.Save(); }
+    // The folders' definitions go into the settings file at the next Save,
+    // which must come while the manager lives.
+    void WriteFolders(CFolderMgr& folders)
+    {
+        m_pFolders = &folders;
+        m_bUnsaved = true;
+    }
+    // Writes what was set, and the folders given, into the settings file as
+    // it is now: other writers' keys stay. False when it could not.
+    bool Save();
+    // Whether something was set or folders given since the last Save.
+    bool HasUnsaved() const { return m_bUnsaved; }
+    // Called after each change that Save would write.
+    void SetChangedCallback(std::function<void()> changed) { m_Changed = std::move(changed); }
 
 private:
+    using Value = std::variant<bool, long, std::string, double, LOGFONTA, COLORREF>;
     LOGFONTA GetFontOption(const char* key, int points) const;
-    CIniFile& Store(const char* group)
-    {
-        m_Store.SetSection(group);
-        return m_Store;
-    }
+    void Set(const char* group, const char* key, Value value);
+    // What was set for the key in this run, or null.
+    const Value* FindSet(const char* group, const char* key) const;
 
     mutable CIniFile m_Ini;
-    CIniFile m_Store;
+    std::map<std::pair<std::string, std::string>, Value> m_Set;
+    CFolderMgr* m_pFolders = nullptr;
+    bool m_bUnsaved = false;
+    std::function<void()> m_Changed;
     CCalendarOptions m_Calendar;
 };
 

@@ -525,7 +525,7 @@ void CMainFrame::OnFindItems()
     CQBX& document = file->GetDocument();
     CSearchDlg dialog(
         document, *file->GetFileItem(), [this](const CQBXID& id) { return SelectNode(id); },
-        [&document] { return qbxhost::SaveFoldersToSettings(document.GetFolderMgr()); }, this);
+        [this] { return m_app.SaveSettings(); }, this);
     dialog.DoModal();
 }
 

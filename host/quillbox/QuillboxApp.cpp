@@ -29,8 +29,10 @@
 #include "wintools/TempListInstance.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <filesystem>
+#include <utility>
 
 namespace quillbox {
 
@@ -91,6 +93,15 @@ BOOL CQuillboxApp::InitInstance()
     SetRegistryKey(GetQBKey());
     SetWorkspace(this);
     m_pOptions = std::make_unique<qbxhost::CHostOptions>(ScreenPixelsPerInchY());
+    // A dialog that changes a setting has it written once the loop runs again.
+    m_pOptions->SetChangedCallback([this] {
+        if (std::exchange(m_bSettingsQueued, true))
+            return;
+        QTimer::singleShot(0, &m_settingsGuard, [this] {
+            m_bSettingsQueued = false;
+            SaveSettings();
+        });
+    });
     SetCalendarOptions(&m_pOptions->GetCalendarOptionsToChange());
     OpenDefaultDataFile();
 
@@ -145,6 +156,7 @@ int CQuillboxApp::ExitInstance()
         m_pFrame->DestroyWindow();
     m_pFrame.reset();
     CloseDataFile();
+    SaveSettings();
     if (m_pOptions) {
         // What the calendar windows changed stays for the next run.
         m_pOptions->SaveCalendarOptions();
@@ -170,8 +182,9 @@ bool CQuillboxApp::MakeFile(CDataFileDocument& file, const std::string& path, st
     }
 }
 
-std::unique_ptr<CDataFileDocument> CQuillboxApp::NewDocument() const
+std::unique_ptr<CDataFileDocument> CQuillboxApp::NewDocument()
 {
+    SaveSettings();
     // Why a file does not open comes back in words, told once by the caller.
     return std::make_unique<CDataFileDocument>(m_pOptions.get(), CDataFileDocument::Access::Edit,
                                                CDataFileDocument::Reports::ToCaller);
@@ -256,12 +269,22 @@ bool CQuillboxApp::IsDataFileModified() const
     return m_pFile->GetSaveLoad().IsTreeChanged() || CSaveLoad::IsTreeDirty(m_pFile->GetFileItem());
 }
 
+bool CQuillboxApp::SaveSettings()
+{
+    if (!m_pOptions)
+        return true;
+    if (m_pFile)
+        m_pOptions->WriteFolders(m_pFile->GetDocument().GetFolderMgr());
+    return !m_pOptions->HasUnsaved() || m_pOptions->Save();
+}
+
 void CQuillboxApp::CloseDataFile()
 {
     if (!m_pFile)
         return;
     if (m_pFrame)
         m_pFrame->DetachDataFile();
+    SaveSettings();
     try {
         m_pFile->Close();
     } catch (const CQBXException& e) {

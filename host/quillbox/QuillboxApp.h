@@ -11,6 +11,8 @@
 #include "platform/ui/bcgp.h"
 #include "platform/ui/cmdtarget.h"
 
+#include <QObject>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +66,11 @@ public:
     // A file kept for the phone writes its copy after the save.
     bool SaveDataFile(std::string& error);
     void CloseDataFile();
+    // The settings changed in this run and the open file's search folders
+    // into the settings file (each change comes here by itself once the
+    // loop runs again, and so do a file's close and the end); false when
+    // the file could not be written (the user was told).
+    bool SaveSettings();
 
     // Requests of the command line or of a later quillbox (StartLine.h):
     // data files to open (one open already only comes to the front) and
@@ -76,7 +83,9 @@ private:
     void WritePhoneCopy();
     void Step(const char* name) { m_steps.push_back(name); }
     void OpenDefaultDataFile();
-    std::unique_ptr<CDataFileDocument> NewDocument() const;
+    // The folders of the open file go to the settings first, for the new
+    // document to read.
+    std::unique_ptr<CDataFileDocument> NewDocument();
     void OnEndRequest();
     void OpenRequestedFile(const std::string& path);
     void ComposeRequested(const std::string& address);
@@ -92,6 +101,8 @@ private:
     std::unique_ptr<CEndRequest> m_pEndRequest;
     std::unique_ptr<CDataFileTimers> m_pTimers;   // goes first, before the file
     std::unique_ptr<CFolderWatchTimer> m_pFolderWatch;
+    bool m_bSettingsQueued = false;
+    QObject m_settingsGuard;   // the queued save goes with the application
 };
 
 }  // namespace quillbox
