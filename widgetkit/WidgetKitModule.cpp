@@ -6,6 +6,9 @@
 #include "widgetkit/DateWnd.h"
 #include "widgetkit/dMessage.h"
 
+#include <mutex>
+#include <set>
+
 namespace widgetkit {
 namespace {
 
@@ -59,6 +62,19 @@ DialogTemplate ModalTemplate(int cx, int cy, const char* caption, const char* fo
     dialog.caption = caption;
     dialog.fontFace = fontFace;
     return dialog;
+}
+
+void RegisterModalTemplateOnce(UINT id, int cx, int cy, const char* caption,
+                               const std::function<void(DialogTemplate&)>& fill)
+{
+    static std::mutex mutex;
+    static std::set<UINT> registered;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!registered.insert(id).second)
+        return;
+    DialogTemplate dialog = ModalTemplate(cx, cy, caption, "MS Shell Dlg");
+    fill(dialog);
+    RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(id), dialog);
 }
 
 void AddOkCancelHelp(DialogTemplate& dialog, const char* ok, int left, int y, int width, int height, int gap)

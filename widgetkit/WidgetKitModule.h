@@ -6,6 +6,8 @@
 
 #include "platform/ui/resources.h"
 
+#include <functional>
+
 namespace widgetkit {
 
 // "widgetkit.dll", the name GetModuleHandle finds the library by.
@@ -19,6 +21,10 @@ UINT GetCommonMessage(int index);
 
 // A modal dialog's template of that size (dialog units), caption and font.
 DialogTemplate ModalTemplate(int cx, int cy, const char* caption, const char* fontFace);
+// Registers, once in the process, the modal template of that size and
+// caption in the application's module, its controls added by fill.
+void RegisterModalTemplateOnce(UINT id, int cx, int cy, const char* caption,
+                               const std::function<void(DialogTemplate&)>& fill);
 // "&OK" (or another text for OK), "&Cancel" and "&Help" in a row.
 void AddOkCancelHelp(DialogTemplate& dialog, const char* ok, int left, int y, int width, int height, int gap);
 

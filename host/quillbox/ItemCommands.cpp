@@ -13,10 +13,10 @@
 #include "foundation/QBXException.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/ItemPane.h"
+#include "host/quillbox/ItemPropertiesDlg.h"
 #include "host/quillbox/PinnedItems.h"
 #include "host/quillbox/ReminderDlg.h"
 #include "itempanes/NoteTxWnd.h"
-#include "platform/logbook/logbook.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
@@ -35,9 +35,6 @@ CElement* ElementOf(CNode* node)
 {
     return dynamic_cast<CElement*>(node);
 }
-
-// The host commands that later work gives a face; traced until then.
-constexpr UINT kTracedCommands[] = {40360};
 
 // Whether the item's body holds an armour (own or PGP); nullopt for an item
 // that has no body to encrypt.
@@ -84,38 +81,29 @@ CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CIte
     MapCommand(ID_ITEM_TOGGLE_GRID_HEADER, [this] { ToggleGridHeader(m_current()); });
     for (int level = 0; level < 4; ++level) {
         const UINT id = ID_ITEM_TODO_LEVEL_FIRST + static_cast<UINT>(level);
-        MapCommand(id, [this, level] { OnTodoLevel(level); });
+        MapCommand(id, [this, level] { ChangeProperties([level](SItemProperties& p) { p.todoLevel = level; }); });
         MapUpdate(id, [this, level](CCmdUI* ui) {
             CElement* element = ElementOf(m_current());
             ui->Enable(element && element->CanChangeProperty(EP_TODO_LEVEL) ? TRUE : FALSE);
             ui->SetCheck(element && static_cast<int>(element->GetTodoLevel()) == level ? 1 : 0);
         });
     }
-    MapCommand(ID_ITEM_CHECK_MARK, [this] {
-        if (CElement* element = ElementOf(m_current()); element && element->CanChangeProperty(EP_CHECK_MARK))
-            element->SetCheckMark(!element->IsCheckMark());
-    });
+    MapCommand(ID_ITEM_CHECK_MARK,
+               [this] { ChangeProperties([](SItemProperties& p) { p.checkMark = !p.checkMark; }); });
     MapUpdate(ID_ITEM_CHECK_MARK, [this](CCmdUI* ui) {
         CElement* element = ElementOf(m_current());
         ui->Enable(element && element->CanChangeProperty(EP_CHECK_MARK) ? TRUE : FALSE);
         ui->SetCheck(element && element->IsCheckMark() ? 1 : 0);
     });
-    MapCommand(ID_ITEM_HOT_SPOT, [this] {
-        CElement* element = ElementOf(m_current());
-        if (element && dynamic_cast<CElement*>(element->GetParent()) && element->CanChangeProperty(EP_HOT_SPOT))
-            element->SetHotSpot(!element->IsHotSpot());
-    });
+    MapCommand(ID_ITEM_HOT_SPOT, [this] { ChangeProperties([](SItemProperties& p) { p.hotSpot = !p.hotSpot; }); });
     MapUpdate(ID_ITEM_HOT_SPOT, [this](CCmdUI* ui) {
         CElement* element = ElementOf(m_current());
         const bool under = element && dynamic_cast<CElement*>(element->GetParent());
         ui->Enable(under && element->CanChangeProperty(EP_HOT_SPOT) ? TRUE : FALSE);
         ui->SetCheck(element && element->IsHotSpot() ? 1 : 0);
     });
-    MapCommand(ID_ITEM_READ_ONLY, [this] {
-        // Only the item's own flag: an item read-only by its parent stays so.
-        if (CElement* element = ElementOf(m_current()); element && element->CanChangeProperty(EP_READ_ONLY))
-            element->SetReadOnly(element->GetReadOnly() != element);
-    });
+    // Only the item's own flag: an item read-only by its parent stays so.
+    MapCommand(ID_ITEM_READ_ONLY, [this] { ChangeProperties([](SItemProperties& p) { p.readOnly = !p.readOnly; }); });
     MapUpdate(ID_ITEM_READ_ONLY, [this](CCmdUI* ui) {
         CElement* element = ElementOf(m_current());
         ui->Enable(element && element->CanChangeProperty(EP_READ_ONLY) ? TRUE : FALSE);
@@ -173,15 +161,52 @@ CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CIte
             AfxMessageBox(element->GetItemInfo().c_str(), MB_OK | MB_ICONINFORMATION);
     });
     MapUpdate(ID_ITEM_INFORMATION, [this](CCmdUI* ui) { ui->Enable(ElementOf(m_current()) ? TRUE : FALSE); });
-    for (UINT id : kTracedCommands)
-        MapCommand(id, [id] { _brtrace_("quillbox: command %u on the current item not handled yet\n", id); });
+    MapCommand(ID_ITEM_PROPERTIES, [this] { OnProperties(); });
+    MapUpdate(ID_ITEM_PROPERTIES, [this](CCmdUI* ui) { ui->Enable(ElementOf(m_current()) ? TRUE : FALSE); });
 }
 
-void CItemCommands::OnTodoLevel(int level)
+void CItemCommands::ApplyProperties(CElement& item, const SItemProperties& props)
+{
+    const SItemProperties now = SItemProperties::Of(item);
+    auto setOwnReadOnly = [&item, &now](bool on) {
+        if (on != now.readOnly && item.CanChangeProperty(EP_READ_ONLY))
+            item.SetReadOnly(on);
+    };
+    // A flag taken off first, one put on last: the others change in between.
+    if (!props.readOnly)
+        setOwnReadOnly(false);
+    if (props.caption != now.caption && SItemProperties::CanChangeCaption(item))
+        item.SetCaption(props.caption);
+    if (props.todoLevel != now.todoLevel && item.CanChangeProperty(EP_TODO_LEVEL))
+        item.SetTodoLevel(static_cast<TodoLevel>(props.todoLevel));
+    if (props.checkMark != now.checkMark && item.CanChangeProperty(EP_CHECK_MARK))
+        item.SetCheckMark(props.checkMark);
+    if (props.hotSpot != now.hotSpot && dynamic_cast<CElement*>(item.GetParent()) &&
+        item.CanChangeProperty(EP_HOT_SPOT))
+        item.SetHotSpot(props.hotSpot);
+    if (props.lockedForDelete != now.lockedForDelete && item.CanChangeProperty(EP_LOCKED_FOR_DELETE))
+        item.SetLockedForDelete(props.lockedForDelete);
+    if (props.readOnly)
+        setOwnReadOnly(true);
+}
+
+void CItemCommands::ChangeProperties(const std::function<void(SItemProperties&)>& change)
+{
+    if (CElement* element = ElementOf(m_current())) {
+        SItemProperties props = SItemProperties::Of(*element);
+        change(props);
+        ApplyProperties(*element, props);
+    }
+}
+
+void CItemCommands::OnProperties()
 {
     CElement* element = ElementOf(m_current());
-    if (element && element->CanChangeProperty(EP_TODO_LEVEL))
-        element->SetTodoLevel(static_cast<TodoLevel>(level));
+    if (!element)
+        return;
+    CItemPropertiesDlg dialog(*element);
+    if (dialog.DoModal() == IDOK)
+        ApplyProperties(*element, dialog.GetProperties());
 }
 
 void CItemCommands::OnReminder()
@@ -310,6 +335,7 @@ MenuTemplate GetEditMenu()
         {"Re&minder...", ID_ITEM_REMINDER},
         {"Ren&ame", ID_ITEM_RENAME},
         {"In&formation", ID_ITEM_INFORMATION},
+        {"Pr&operties...", ID_ITEM_PROPERTIES},
         {"", 0, MF_SEPARATOR},
         {"&Encrypt...", CNoteTxWnd::ID_ENCRYPT},
         {"De&crypt...", CNoteTxWnd::ID_DECRYPT},

@@ -6,7 +6,7 @@
 // items below it), and encrypting or decrypting the body of the current
 // note or e-mail item (the encryptor asks for method and password), and
 // setting, changing or taking away its reminder, and showing its
-// information. The properties dialog of later work is traced. The Edit menu shows them with the
+// information, and its properties dialog. The Edit menu shows them with the
 // note window's own commands. User-interface thread only.
 #pragma once
 
@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
+class CElement;
 class CNode;
 
 namespace quillbox {
 
 class CItemPane;
+struct SItemProperties;
 
 // The host commands.
 constexpr UINT ID_ITEM_TODO_LEVEL_FIRST = 40405;   // levels 0 to 3: 40405 to 40408
@@ -41,6 +43,7 @@ constexpr UINT ID_ITEM_REMINDER = 40002;
 // The Selector's caption editor on the current item (its commands take it).
 constexpr UINT ID_ITEM_RENAME = 40097;
 constexpr UINT ID_ITEM_INFORMATION = 40450;
+constexpr UINT ID_ITEM_PROPERTIES = 40360;
 // A mail container's messages as a grid in the Selector or not: its grid
 // header item added or removed (the windows of deliveries and filters send
 // it from their grid check).
@@ -62,9 +65,13 @@ public:
     // item has none yet) or removes it; false for no item, a read-only one,
     // or one that takes no header.
     static bool ToggleGridHeader(CNode* item);
+    // What differs from the item's properties, each where the item allows
+    // it to change (a hot spot only under another item).
+    static void ApplyProperties(CElement& item, const SItemProperties& props);
 
 private:
-    void OnTodoLevel(int level);
+    void ChangeProperties(const std::function<void(SItemProperties&)>& change);
+    void OnProperties();
     void OnAttach(bool pictures);
     void OnCrypt(bool encrypt);
     void OnReminder();

@@ -5,7 +5,6 @@
 #include "widgetkit/WidgetKitModule.h"
 #include "widgetkit/dMessage.h"
 
-#include <mutex>
 #include <optional>
 
 namespace quillbox {
@@ -15,10 +14,8 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
 void RegisterTemplate()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        using D = CReminderDlg;
-        DialogTemplate dialog = widgetkit::ModalTemplate(240, 76, "Reminder", "MS Shell Dlg");
+    using D = CReminderDlg;
+    widgetkit::RegisterModalTemplateOnce(D::kTemplateId, 240, 76, "Reminder", [](DialogTemplate& dialog) {
         dialog.items.emplace_back("Static", "", D::kItemId, kChild, 6, 6, 228, 16);
         dialog.items.emplace_back("Static", "&Due (YYYY-MM-DD HH:MM):", 0xFFFF, kChild, 6, 28, 100, 8);
         dialog.items.emplace_back("Edit", "", D::kTimeId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 110, 26,
@@ -26,7 +23,6 @@ void RegisterTemplate()
         dialog.items.emplace_back("Button", "&Remove", D::kRemoveId, kChild | WS_TABSTOP, 6, 58, 50, 14);
         dialog.items.emplace_back("Button", "OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 126, 58, 50, 14);
         dialog.items.emplace_back("Button", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 184, 58, 50, 14);
-        RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(D::kTemplateId), dialog);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "corestore/texts/TXAttachment.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemPane.h"
+#include "host/quillbox/ItemPropertiesDlg.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/ReminderDlg.h"
@@ -21,6 +22,7 @@
 #include "selector/SelectorWnd.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
@@ -314,6 +316,90 @@ TEST_F(QuillboxItemCommands, RenameEditsTheCurrentCaptionInTheSelector)
             << tree.output;
         EXPECT_EQ(tree.output.find("Alt"), std::string::npos) << tree.output;
     }
+}
+
+// Properties... from the Edit menu, or handed on by the note window: the
+// item's data shown, what OK takes changed (the caption read back by qbx in
+// a fresh process), Cancel changing nothing; under a read-only parent
+// nothing can change.
+TEST_F(QuillboxItemCommands, PropertiesShowTheItemAndOKChangesWhatWasChanged)
+{
+    auto* window = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+    ASSERT_NE(window, nullptr);
+    using D = quillbox::CItemPropertiesDlg;
+    CElement* topic = Add(NT_TOPIC, "Ablage");
+    auto* note = dynamic_cast<CElement*>(m_app.GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
+    note->SetCaption("Zettel");
+    topic->AddNode(note);
+    struct Row {
+        const char* name;
+        UINT command;   // 0: the Edit menu's entry
+        int answer;
+        const char* caption;
+        std::vector<UINT> ticks;
+    };
+    const std::vector<Row> rows = {
+        {"menu", 0, IDOK, "Zettel neu", {D::kCheckMarkId, D::kHotSpotId, D::kReadOnlyId}},
+        {"cancelled", 0, IDCANCEL, "Nicht so", {D::kLockedId}},
+        {"note window", 42795, IDOK, "Zettel drei", {D::kReadOnlyId}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Pick(note);
+        const quillbox::SItemProperties before = quillbox::SItemProperties::Of(*note);
+        std::string facts;
+        std::vector<bool> enabled;
+        m_prompt.QueueDialogScript([&](CDialog& dialog) {
+            facts = dialog.GetDlgItemText(D::kFactsId);
+            EXPECT_EQ(dialog.GetDlgItemText(D::kCaptionId), before.caption);
+            for (UINT id : {D::kCaptionId, D::kTodoId, D::kCheckMarkId, D::kHotSpotId, D::kLockedId})
+                enabled.push_back(dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE);
+            // As a user: only what is enabled.
+            auto open = [&dialog](UINT id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; };
+            if (open(D::kCaptionId))
+                dialog.SetDlgItemText(D::kCaptionId, row.caption);
+            if (open(D::kTodoId))
+                dynamic_cast<CComboBox*>(dialog.GetDlgItem(D::kTodoId))->SetCurSel(2);
+            for (UINT id : row.ticks) {
+                auto* box = dynamic_cast<CButton*>(dialog.GetDlgItem(id));
+                if (open(id))
+                    box->SetCheck(box->GetCheck() == 1 ? 0 : 1);
+            }
+            return row.answer;
+        });
+        if (row.command) {
+            Command(row.command);
+        } else {
+            ASSERT_TRUE(hosttest::IsCommandEnabled(window, quillbox::ID_ITEM_PROPERTIES));
+            hosttest::ActionOf(window, quillbox::ID_ITEM_PROPERTIES)->trigger();
+        }
+        EXPECT_EQ(facts.rfind("Kind: Note\nIn: Ablage\nCreated: ", 0), 0u) << facts;
+        const bool readOnly = before.readOnly;
+        EXPECT_EQ(enabled, std::vector<bool>(5, !readOnly)) << "a read-only item changes only that flag";
+        quillbox::SItemProperties expected = before;
+        if (row.answer == IDOK && !readOnly) {
+            expected.caption = row.caption;
+            expected.todoLevel = 2;
+            expected.checkMark = expected.hotSpot = true;
+        }
+        if (row.answer == IDOK)
+            expected.readOnly = !readOnly;
+        EXPECT_EQ(quillbox::SItemProperties::Of(*note), expected);
+    }
+    Command(ID_FILE_SAVE);
+    const qbxtest::Result tree = qbxtest::RunQbx({"tree", m_app.GetDataFilePath()});
+    EXPECT_NE(tree.output.find(note->GetID().GetIDString() + " Zettel neu\n"), std::string::npos) << tree.output;
+    // An item read-only by its parent: the dialog offers nothing to change.
+    ASSERT_TRUE(topic->SetReadOnly(true));
+    Pick(note);
+    std::vector<bool> enabled;
+    m_prompt.QueueDialogScript([&](CDialog& dialog) {
+        for (UINT id : {D::kCaptionId, D::kCheckMarkId, D::kReadOnlyId})
+            enabled.push_back(dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE);
+        return IDOK;
+    });
+    Command(quillbox::ID_ITEM_PROPERTIES);
+    EXPECT_EQ(enabled, std::vector<bool>(3, false));
 }
 
 // The grid check of the delivery and filter windows reaches the host, which
