@@ -4,6 +4,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/ElementPropertyManager.h"
 #include "foundation/QBXException.h"
+#include "host/common/KindChange.h"
 #include "host/common/LocalTime.h"
 
 #include <algorithm>
@@ -91,21 +92,8 @@ COleDateTime ParseLocalTime(const std::string& text, const std::string& what)
 
 void CheckRoomBelow(const CElement& parent, const std::string& parentName, const CNode* pItem)
 {
-    int nDepth = 0;
-    for (const CNode* p = &parent; p && p->GetParent() && !dynamic_cast<const CFileNode*>(p); p = p->GetParent())
-        ++nDepth;
-    std::function<int(const CNode&)> height = [&height](const CNode& item) {
-        int nBelow = 0;
-        for (int i = 0; i < item.GetChildrenCount(0); ++i)
-            nBelow = std::max(nBelow, 1 + height(*item.GetNode(i, 0)));
-        return nBelow;
-    };
-    const int nBelow = pItem ? height(*pItem) : 0;
-    if (nDepth + 1 + nBelow <= CDataFileDocument::kMaxDepth)
-        return;
-    Fail("The item " + parentName + " lies " + std::to_string(nDepth) + " levels deep: " +
-         (nBelow ? "with the " + std::to_string(nBelow) + " levels below it, the item " : "an item below it ") +
-         "would lie deeper than the " + std::to_string(CDataFileDocument::kMaxDepth) + " levels a data file keeps");
+    if (std::string why = qbxhost::WhyNoRoomBelow(parent, parentName, pItem); !why.empty())
+        Fail(why);
 }
 
 CElement* FindChangeable(CSession& session, const std::string& path, const std::string& text)

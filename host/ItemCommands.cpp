@@ -7,6 +7,7 @@
 #include "host/CommandSession.h"
 
 #include "host/PasswordSource.h"
+#include "host/common/KindChange.h"
 
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
@@ -217,10 +218,7 @@ const CCommandDeclaration kSearch {{"search", "search the whole data file and li
                                     "qbx search 'roses OR tulips' ~/notes.wd3", MakeCommand<CSearchCommand>}};
 
 // The kinds of item that add makes, as the command line names them.
-struct CAddableKind {
-    const char* name;
-    NODETYPE type;
-};
+using CAddableKind = qbxhost::SKindName;
 constexpr CAddableKind kAddableKinds[] = {{"topic", NT_TOPIC},       {"note", NT_NOTE},           {"database", NT_DATABASE},
                                           {"form", NT_FORM},         {"attachment", NT_ATTACHMENT}, {"image", NT_IMAGE},
                                           {"filelink", NT_FILE_LINK}, {"task", NT_CALENDAR_TASK},
@@ -1026,12 +1024,6 @@ const CCommandDeclaration kCp {
      "qbx cp ~/notes.wd3 {0CFC6D89-61DD-4B6A-8114-FCA41C9F1327} {D2D0D1B4-5D2A-4C5B-9E55-3A4E8A1B2C3D} --at 0",
      MakeCommand<CCpCommand>}};
 
-// The kinds an item can be changed into, as the command line names them.
-constexpr CAddableKind kTargetKinds[] = {
-    {"topic", NT_TOPIC},       {"datafile", NT_FILE},     {"note", NT_NOTE},         {"delivery", NT_DELIVERY},
-    {"filter", NT_EMAIL_FILTER}, {"email", NT_EMAIL},     {"record", NT_DB_RECORD},  {"database", NT_DATABASE},
-    {"form", NT_FORM},         {"image", NT_IMAGE},       {"attachment", NT_ATTACHMENT}};
-
 // Makes a new item of another kind from an item, which stays as it was, and
 // places it after the item or at the end of another parent.
 class CConvertCommand : public CCommand {
@@ -1040,7 +1032,7 @@ public:
     {
         line.DeclareDataFile(m_File);
         line.DeclareItem(m_Item);
-        DeclareKindOption(line.GetApp(), m_Kind, kTargetKinds, "the kind of the new item",
+        DeclareKindOption(line.GetApp(), m_Kind, qbxhost::GetKindChangeTargets(), "the kind of the new item",
                           "cannot be made from another item");
         line.GetApp().add_option("--parent", m_Parent, "the new item's parent, in braces (default: the item's own, after it)")
             ->type_name("{ID}");
@@ -1054,11 +1046,13 @@ public:
     }
     int Run() override
     {
-        NODETYPE type = NT_UNKNOWN;
-        for (const CAddableKind& kind : kTargetKinds) {
-            if (m_Kind == kind.name)
-                type = kind.type;
+        const CAddableKind* kind = nullptr;
+        for (const CAddableKind& each : qbxhost::GetKindChangeTargets()) {
+            if (m_Kind == each.name)
+                kind = &each;
         }
+        if (!kind)
+            Fail("Items of kind '" + m_Kind + "' cannot be made from another item");
         std::string path = ResolveDataFile(m_File, DefaultFile::CreateWhenMissing);
         CSession session(path, CDataFileDocument::Access::Write);
         session.Load(m_bConvert ? Rewriting::Allowed : Rewriting::Refused);
@@ -1066,39 +1060,14 @@ public:
         CElement* pParent = m_Parent.empty() ? dynamic_cast<CElement*>(pItem->GetParent()) : session.Find(m_Parent);
         if (!pParent)
             Fail("The item " + m_Item + " has no parent to take the new item");
-        if (pParent->GetReadOnly() || pParent->CanAccept(type) || !pParent->IsChildCompatible(type))
-            Fail("The item " + ShownID(*pParent).GetIDString() + " does not take " + Article(m_Kind));
-        const FillingType filling = CQBX::CanFillNodeFrom(type, pItem);
-        if (filling == FT_NONE)
-            Fail(Capitalized(Article(m_Kind)) + " cannot be made from the " + pItem->NodeTypeName() + " " + m_Item);
-        CQBX& doc = session.GetDocument();
-        CNode* pNew = nullptr;
-        try {
-            pNew = doc.CreateNode(type, pItem, nullptr);
-        } catch (const CQBXException& e) {
-            // The details say why; the failed condition alone is all some
-            // refusals have.
-            Fail("The " + pItem->NodeTypeName() + " " + m_Item + " cannot be made into " + Article(m_Kind) + ": " +
-                 (e.GetDetails().empty() ? e.GetDescription() : e.GetDetails()));
-        }
-        if (!pNew)
-            Fail("The " + pItem->NodeTypeName() + " " + m_Item + " cannot be made into " + Article(m_Kind));
-        // A new data-file item holds its items in a data file of its own,
-        // which is written first and never over another file.
-        auto* pNewFile = dynamic_cast<CFileNode*>(pNew);
-        if (pNewFile) {
-            fsutil::FileStatus status;
-            if (fsutil::GetFileSystem().GetStatus(pNewFile->GetFilePath(), false, &status) == 0)
-                Fail("The file " + pNewFile->GetFilePath() + " exists already");
-        }
-        CheckRoomBelow(*pParent, ShownID(*pParent).GetIDString(), pNew);
         const int index = m_Parent.empty() ? static_cast<int>(pParent->GetIndexOf(*pItem)) + 1 : pParent->GetChildrenCount(0);
-        pParent->InsertNode(index, pNew, 0);
-        if (pNewFile && FAILED(doc.GetSaveLoadManager().CreateSaveLoad(pNewFile)->Save(
-                            true, false, -1, pNewFile->GetFilePath().c_str(), false)))
-            Fail("Cannot write the data file " + pNewFile->GetFilePath());
+        const qbxhost::SKindChange change =
+            qbxhost::ChangeKind(*pItem, m_Item, *pParent, ShownID(*pParent).GetIDString(), index, *kind);
+        if (!change.pMade)
+            Fail(change.error);
+        CNode* pNew = change.pMade;
         session.Save();
-        if (filling == FT_PARTIAL)
+        if (change.bPartial)
             std::fprintf(stderr, "The change is partial: what a %s cannot hold became captions or was left out\n",
                          m_Kind.c_str());
         std::printf("%s\n", pNew->GetID().GetIDString().c_str());
@@ -1106,16 +1075,6 @@ public:
     }
 
 private:
-    static std::string Article(const std::string& kind)
-    {
-        return (std::string("aeiou").find(kind.front()) != std::string::npos ? "an " : "a ") + kind;
-    }
-    static std::string Capitalized(std::string text)
-    {
-        text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
-        return text;
-    }
-
     std::string m_File, m_Item, m_Kind, m_Parent;
     bool m_bConvert = false;
 };

@@ -11,6 +11,7 @@
 #include "corestore/tree/Element.h"
 #include "corestore/tree/GridHeader.h"
 #include "foundation/QBXException.h"
+#include "host/quillbox/ChangeKindDlg.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/ItemPropertiesDlg.h"
@@ -336,6 +337,7 @@ MenuTemplate GetEditMenu()
         {"Ren&ame", ID_ITEM_RENAME},
         {"In&formation", ID_ITEM_INFORMATION},
         {"Pr&operties...", ID_ITEM_PROPERTIES},
+        {"Change &Kind...", ID_ITEM_CHANGE_KIND},
         {"", 0, MF_SEPARATOR},
         {"&Encrypt...", CNoteTxWnd::ID_ENCRYPT},
         {"De&crypt...", CNoteTxWnd::ID_DECRYPT},

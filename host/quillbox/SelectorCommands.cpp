@@ -1,5 +1,8 @@
 #include "host/quillbox/SelectorCommands.h"
 
+#include "corestore/document/QBX.h"
+#include "corestore/tree/Element.h"
+#include "host/quillbox/ChangeKindDlg.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemFileCommands.h"
 #include "itempanes/EmailWnd.h"
@@ -7,8 +10,55 @@
 #include "platform/ui/menu.h"
 #include "selector/SelectorWidget.h"
 #include "selector/SelectorWnd.h"
+#include "widgetkit/dMessage.h"
 
 namespace quillbox {
+namespace {
+
+std::vector<CElement*> SelectedElements(const CSelectorWnd& selector)
+{
+    std::vector<CElement*> items;
+    CNodeIDArray ids;
+    CQBX* qbx = selector.GetQBX();
+    if (!qbx || selector.GetSelectedIDs(ids) == 0)
+        return items;
+    for (const CQBXID& id : ids)
+        if (auto* item = dynamic_cast<CElement*>(qbx->GetNodeByID(id, true, true)))
+            items.push_back(item);
+    return items;
+}
+
+void ChangeKindOfSelection(CSelectorWnd& selector)
+{
+    const std::vector<CElement*> items = SelectedElements(selector);
+    if (items.empty())
+        return;
+    const std::string what = items.size() == 1 ? "the " + items.front()->NodeTypeName() + " \"" +
+                                                     items.front()->GetTextForDisplayCaption(true) + "\""
+                                               : std::to_string(items.size()) + " items";
+    std::vector<qbxhost::SKindName> kinds = OfferedKinds(items);
+    if (kinds.empty()) {
+        MessageStop("No item of another kind can be made from " + what + ".");
+        return;
+    }
+    CChangeKindDlg dialog(what, std::move(kinds));
+    if (dialog.DoModal() != IDOK)
+        return;
+    const SKindChanges changes = ChangeKinds(items, dialog.GetChosen());
+    if (!changes.made.empty())
+        selector.MakeCurrent(changes.made.front()->GetID(), true);
+    std::vector<std::string> told = changes.errors;
+    if (changes.bPartial)
+        told.push_back("The change is partial: what " + qbxhost::WithArticle(dialog.GetChosen().name) +
+                       " cannot hold became captions or was left out");
+    std::string text;
+    for (const std::string& line : told)
+        text += (text.empty() ? "" : "\n") + line + ".";
+    if (!text.empty())
+        MessageStop(text);
+}
+
+}  // namespace
 
 CSelectorCommands::CSelectorCommands(std::function<CSelectorWidget*()> selector) : m_selector(std::move(selector))
 {
@@ -58,6 +108,14 @@ CSelectorCommands::CSelectorCommands(std::function<CSelectorWidget*()> selector)
     MapUpdate(ID_ITEM_RENAME, [wnd](CCmdUI* ui) {
         CSelectorWnd* p = wnd();
         ui->Enable(p && p->CanEditCaption() ? TRUE : FALSE);
+    });
+    MapCommand(ID_ITEM_CHANGE_KIND, [wnd] {
+        if (CSelectorWnd* p = wnd())
+            ChangeKindOfSelection(*p);
+    });
+    MapUpdate(ID_ITEM_CHANGE_KIND, [wnd](CCmdUI* ui) {
+        CSelectorWnd* p = wnd();
+        ui->Enable(p && !SelectedElements(*p).empty() ? TRUE : FALSE);
     });
     MapCommand(CSelectorWnd::kCmdSwitchWorkspace, [wnd] {
         if (CSelectorWnd* p = wnd())

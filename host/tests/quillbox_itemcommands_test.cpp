@@ -8,6 +8,8 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/texts/TXAttachment.h"
+#include "host/common/KindChange.h"
+#include "host/quillbox/ChangeKindDlg.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/ItemPropertiesDlg.h"
@@ -32,6 +34,7 @@
 #include "servers/cipherhost/Cipherhost.h"
 #include "servers/cipherhost/IBRPGPCryptoProvider.h"
 #include "servers/cipherhost/tests/gnupg_home.h"
+#include "tests/support/assertions.h"
 #include "tests/support/testfolders.h"
 
 #include "corestore/tree/GridHeader.h"
@@ -47,6 +50,7 @@
 #include <QTimer>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -400,6 +404,130 @@ TEST_F(QuillboxItemCommands, PropertiesShowTheItemAndOKChangesWhatWasChanged)
     });
     Command(quillbox::ID_ITEM_PROPERTIES);
     EXPECT_EQ(enabled, std::vector<bool>(3, false));
+}
+
+// Edit > Change Kind... offers, by the selection, the kinds qbx convert
+// makes from every selected item (in a fresh process, on a copy of the
+// saved file for each kind), but for a kind one of them has already; the
+// kind chosen is made after each item, which stays, and the first new item
+// becomes current; under a read-only parent nothing is offered; what the
+// model refuses when making is told.
+TEST_F(QuillboxItemCommands, ChangeKindOffersWhatQbxConvertMakesAndMakesItAfterTheItem)
+{
+    CElement* topic = Add(NT_TOPIC, "Ablage");
+    auto* note = dynamic_cast<CNoteNode*>(m_app.GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
+    note->SetCaption("Zettel");
+    note->SetPlainText("Erste Zeile");
+    topic->AddNode(note);
+    auto* other = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Brief"));
+    other->SetPlainText("Liebe Leute");
+    CElement* closed = Add(NT_TOPIC, "Archiv");
+    auto* kept = dynamic_cast<CElement*>(m_app.GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
+    kept->SetCaption("Alt");
+    closed->AddNode(kept);
+    ASSERT_TRUE(closed->SetReadOnly(true));
+    Command(ID_FILE_SAVE);
+    const std::string saved = m_app.GetDataFilePath();
+    const std::string copies = testsupport::MakeTempFolder("changekind");
+    auto byQbx = [&](const std::vector<CElement*>& items) {
+        std::vector<std::string> kinds;
+        for (const qbxhost::SKindName& kind : qbxhost::GetKindChangeTargets()) {
+            bool all = true;
+            for (CElement* item : items) {
+                const std::string copy = copies + "/" + kind.name + ".wd3";
+                std::filesystem::remove_all(copies);
+                std::filesystem::create_directories(copies);
+                std::filesystem::copy_file(saved, copy);
+                const qbxtest::Result made =
+                    qbxtest::RunQbx({"convert", copy, item->GetID().GetIDString(), "--kind", kind.name});
+                // Refused when made (a note without text as an attachment)
+                // is the model's word, which the desktop tells when chosen.
+                const bool offered = made.code == 0 || made.output.find(" cannot be made into ") != std::string::npos;
+                all = all && offered && item->GetNodeType() != kind.type;
+            }
+            if (all)
+                kinds.push_back(quillbox::KindLabel(kind));
+        }
+        return kinds;
+    };
+    struct Row {
+        const char* name;
+        std::vector<CElement*> selected;
+    };
+    const std::vector<Row> rows = {{"a note", {note}}, {"a topic and a note", {topic, other}}, {"read-only", {kept}}};
+    CSelectorWnd& selector = Frame()->GetItemTree()->GetSelector();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Frame()->ShowDataFile();
+        selector.Expand(topic->GetID(), false);
+        selector.Expand(closed->GetID(), false);
+        ASSERT_GE(selector.MakeCurrent(row.selected.front()->GetID(), true), 0);
+        for (std::size_t i = 1; i < row.selected.size(); ++i)
+            ASSERT_TRUE(selector.MultiSelect(selector.GetItemIndexByNodeID(row.selected[i]->GetID()), false));
+        ASSERT_EQ(selector.GetSelectedCount(), static_cast<int>(row.selected.size()));
+        const std::vector<std::string> expected = byQbx(row.selected);
+        std::vector<std::string> offered;
+        m_prompt.Clear();
+        if (!expected.empty())
+            m_prompt.QueueDialogScript([&](CDialog& dialog) {
+                for (const qbxhost::SKindName& kind : dynamic_cast<quillbox::CChangeKindDlg&>(dialog).GetKinds())
+                    offered.push_back(quillbox::KindLabel(kind));
+                return IDCANCEL;
+            });
+        Command(quillbox::ID_ITEM_CHANGE_KIND);
+        EXPECT_EQ(offered, expected);
+        const std::vector<std::string> boxes = hosttest::MessageBoxTexts(m_prompt);
+        EXPECT_EQ(boxes.empty(), !expected.empty());
+        if (expected.empty()) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0], "No item of another kind can be made from the Note \"Alt\".");
+        }
+    }
+    // A note made into a topic: after it, current, the note as it was.
+    ASSERT_GE(selector.MakeCurrent(note->GetID(), true), 0);
+    // The dialog's answer: the kind chosen, OK.
+    auto choose = [this](NODETYPE type) {
+        m_prompt.QueueDialogScript([type](CDialog& dialog) {
+            const auto& kinds = dynamic_cast<quillbox::CChangeKindDlg&>(dialog).GetKinds();
+            const auto kind = std::find_if(kinds.begin(), kinds.end(),
+                                           [type](const qbxhost::SKindName& each) { return each.type == type; });
+            EXPECT_NE(kind, kinds.end());
+            dynamic_cast<CComboBox*>(dialog.GetDlgItem(quillbox::CChangeKindDlg::kKindsId))
+                ->SetCurSel(static_cast<int>(kind - kinds.begin()));
+            return IDOK;
+        });
+    };
+    choose(NT_TOPIC);
+    Command(quillbox::ID_ITEM_CHANGE_KIND);
+    ASSERT_EQ(topic->GetChildrenCount(0), 2);
+    auto* made = dynamic_cast<CElement*>(topic->GetNode(1, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetNodeType(), NT_TOPIC);
+    EXPECT_EQ(made->GetCaption(), "Zettel");
+    EXPECT_EQ(topic->GetNode(0, 0), note);
+    EXPECT_EQ(selector.GetCurrentNode(), made);
+    Command(ID_FILE_SAVE);
+    const qbxtest::Result tree = qbxtest::RunQbx({"tree", saved});
+    EXPECT_NE(tree.output.find(made->GetID().GetIDString() + " Zettel\n"), std::string::npos) << tree.output;
+    std::filesystem::remove_all(copies);
+    // What the model refuses when making is told, and nothing is made.
+    CElement* empty = Add(NT_NOTE, "Leer");
+    Frame()->ShowDataFile();
+    ASSERT_GE(selector.MakeCurrent(empty->GetID(), true), 0);
+    const int children = m_app.GetDataFile()->GetFileItem()->GetChildrenCount(0);
+    m_prompt.Clear();
+    choose(NT_ATTACHMENT);
+    {
+        // The model asserts on its refusal, then says why.
+        testsupport::CExpectedAssertions expected({"bRes"});
+        Command(quillbox::ID_ITEM_CHANGE_KIND);
+        EXPECT_EQ(expected.Seen().size(), 1u);
+    }
+    EXPECT_EQ(hosttest::MessageBoxTexts(m_prompt),
+              std::vector<std::string>{"The Note \"Leer\" cannot be made into an attachment: "
+                                       "The note holds no text to put in a file."});
+    EXPECT_EQ(m_app.GetDataFile()->GetFileItem()->GetChildrenCount(0), children);
+    EXPECT_EQ(selector.GetCurrentNode(), empty);
 }
 
 // The grid check of the delivery and filter windows reaches the host, which
