@@ -652,6 +652,9 @@ void CSelectorWidget::OnMenuCommand(UINT nCommand)
         if (m_wnd.CanPaste(nCommand))
             m_wnd.Paste(nCommand);
         break;
+    case CSelectorWnd::kCmdPasteSpecial:
+        m_wnd.OnPasteSpecial();
+        break;
     case CSelectorWnd::kCmdUpperCase:
     case CSelectorWnd::kCmdLowerCase:
         if (m_wnd.GetCurrentItem())

@@ -261,6 +261,7 @@ public:
     static constexpr UINT kCmdPaste = 57637;
     static constexpr UINT kCmdPasteAgain = 42958;
     static constexpr UINT kCmdPastePlainText = 40104;
+    static constexpr UINT kCmdPasteSpecial = 57639;
     static constexpr UINT kCmdTransport = 42806;
     // The selected items onto the clipboard; a cut then deletes them (one
     // undo step "Cut") unless their parent holds files.
@@ -272,6 +273,10 @@ public:
     int Paste(UINT nCommand, CNode* pParent = nullptr, int nIndex = -1, CLIPFORMAT cf = 0, bool bAsAttachments = false,
               COleDataObject* pData = nullptr);
     bool CanPaste(UINT nCommand) const;
+    // The ways the clipboard can be pasted, in a dialog; the one chosen is
+    // pasted as Paste does. No embedded or linked objects: the desktop has
+    // no OLE.
+    void OnPasteSpecial();
     // Inserts the items through the host, last first, in one undo step;
     // the number inserted.
     int InsertNodes(CNodeVector& nodes, Undo::UndoAction action, bool bTransport, CNode* pTarget, int nIndex);

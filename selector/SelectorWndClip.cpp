@@ -15,6 +15,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/oledata.h"
+#include "selector/PasteSpecialDlg.h"
 #include "selector/SelectorItem.h"
 #include "selector/cells/GridCells.h"
 #include "selector/SelectorWnd.h"
@@ -398,6 +399,23 @@ bool CSelectorWnd::CanPaste(UINT nCommand) const
     if (nCommand == kCmdPastePlainText)
         return IsClipboardFormatAvailable(CF_TEXT) != 0;
     return ClipboardOffersItems(clipboard);
+}
+
+void CSelectorWnd::OnPasteSpecial()
+{
+    if (!m_pQBX || !CanPaste(kCmdPasteSpecial))
+        return;
+    std::vector<SPasteSpecialEntry> entries = GetPasteSpecialEntries(
+        m_pQBX->GetClipboardManager(), [](UINT format) { return IsClipboardFormatAvailable(format) != 0; });
+    if (entries.empty()) {
+        MessageStop("The clipboard holds nothing that can be pasted in a special way.");
+        return;
+    }
+    CPasteSpecialDlg dialog(std::move(entries));
+    if (dialog.DoModal() != IDOK)
+        return;
+    const SPasteSpecialEntry& chosen = dialog.GetChosen();
+    Paste(kCmdPasteSpecial, nullptr, -1, static_cast<CLIPFORMAT>(chosen.format), chosen.asAttachments);
 }
 
 int CSelectorWnd::Paste(UINT nCommand, CNode* pParent, int nIndex, CLIPFORMAT cf, bool bAsAttachments, COleDataObject* pData)

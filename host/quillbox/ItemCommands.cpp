@@ -18,6 +18,7 @@
 #include "host/quillbox/PinnedItems.h"
 #include "host/quillbox/ReminderDlg.h"
 #include "itempanes/NoteTxWnd.h"
+#include "selector/SelectorWnd.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
@@ -306,6 +307,8 @@ MenuTemplate GetEditMenu()
     std::vector<MenuTemplate> items = {
         {"&Undo", ID_EDIT_UNDO},
         {"&Redo", ID_EDIT_REDO},
+        {"", 0, MF_SEPARATOR},
+        {"Paste &Special...", CSelectorWnd::kCmdPasteSpecial},
         {"", 0, MF_SEPARATOR},
         {"&Attach Files...", CNoteTxWnd::ID_ATTACH_FILES},
         {"Insert &Picture...", CNoteTxWnd::ID_INSERT_PICTURE},

@@ -109,6 +109,14 @@ CSelectorCommands::CSelectorCommands(std::function<CSelectorWidget*()> selector)
         CSelectorWnd* p = wnd();
         ui->Enable(p && p->CanEditCaption() ? TRUE : FALSE);
     });
+    MapCommand(CSelectorWnd::kCmdPasteSpecial, [wnd] {
+        if (CSelectorWnd* p = wnd())
+            p->OnPasteSpecial();
+    });
+    MapUpdate(CSelectorWnd::kCmdPasteSpecial, [wnd](CCmdUI* ui) {
+        CSelectorWnd* p = wnd();
+        ui->Enable(p && p->CanPaste(CSelectorWnd::kCmdPasteSpecial) ? TRUE : FALSE);
+    });
     MapCommand(ID_ITEM_CHANGE_KIND, [wnd] {
         if (CSelectorWnd* p = wnd())
             ChangeKindOfSelection(*p);
@@ -147,6 +155,7 @@ void RegisterSelectorMenus(HMODULE module)
                          {{"Cu&t", CSelectorWnd::kCmdCut},
                           {"&Copy", CSelectorWnd::kCmdCopy},
                           {"&Paste", CSelectorWnd::kCmdPaste},
+                          {"Paste &Special...", CSelectorWnd::kCmdPasteSpecial},
                           {"", 0, MF_SEPARATOR},
                           {"To-Do &Level", 40411},
                           {"Check &Mark", ID_ITEM_CHECK_MARK},

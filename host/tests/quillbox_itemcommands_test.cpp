@@ -21,6 +21,7 @@
 #include "itempanes/NoteTxWnd.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorWidget.h"
+#include "selector/PasteSpecialDlg.h"
 #include "selector/SelectorWnd.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
@@ -528,6 +529,32 @@ TEST_F(QuillboxItemCommands, ChangeKindOffersWhatQbxConvertMakesAndMakesItAfterT
                                        "The note holds no text to put in a file."});
     EXPECT_EQ(m_app.GetDataFile()->GetFileItem()->GetChildrenCount(0), children);
     EXPECT_EQ(selector.GetCurrentNode(), empty);
+}
+
+// Edit > Paste Special... reaches the Selector's dialog: what the copied
+// item offers, the way chosen pasted into the file.
+TEST_F(QuillboxItemCommands, PasteSpecialFromTheEditMenuPastesTheWayChosen)
+{
+    auto* window = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+    ASSERT_NE(window, nullptr);
+    CElement* topic = Add(NT_TOPIC, "Vorlage");
+    Pick(topic);
+    CSelectorWnd& selector = Frame()->GetItemTree()->GetSelector();
+    m_prompt.QueuePress(IDOK);   // the first copy is confirmed
+    selector.OnCopyCut(false);
+    const int before = m_app.GetDataFile()->GetFileItem()->GetChildrenCount(0);
+    std::vector<std::string> offered;
+    m_prompt.QueueDialogScript([&offered](CDialog& shown) {
+        auto& dialog = dynamic_cast<CPasteSpecialDlg&>(shown);
+        for (const SPasteSpecialEntry& entry : dialog.GetEntries())
+            offered.push_back(entry.name);
+        return IDOK;   // the first: the item itself
+    });
+    ASSERT_TRUE(hosttest::IsCommandEnabled(window, CSelectorWnd::kCmdPasteSpecial));
+    hosttest::ActionOf(window, CSelectorWnd::kCmdPasteSpecial)->trigger();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), "Quillbox Element");
+    ASSERT_EQ(m_app.GetDataFile()->GetFileItem()->GetChildrenCount(0), before + 1);
 }
 
 // The grid check of the delivery and filter windows reaches the host, which

@@ -8,9 +8,15 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/oledata.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/window.h"
+#include "selector/PasteSpecialDlg.h"
 #include "widgetkit/ChoiceDialogs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace selectortest {
 namespace {
@@ -132,6 +138,117 @@ TEST_F(SelectorClipboardTest, TabsInAPastedCaptionBecomeBlanksUnlessTheAnswerIsN
     m_pBread->SetCaption("x\ty");
     pTabbed->SetCaption("e\tf");
     EXPECT_FALSE(m_wnd.CheckTab(pTabbed, m_pKitchen));
+}
+
+// ---- Paste special --------------------------------------------------------------------
+
+// The entries by what the clipboard holds: each of the program's ways once,
+// in order; the file list as attachments only without file contents.
+TEST_F(SelectorClipboardTest, PasteSpecialOffersAnEntryForEachWayTheClipboardAllows)
+{
+    const CClipboardManager& clipboard = m_Doc.GetClipboardManager();
+    using M = CClipboardManager;
+    const UINT element = clipboard.GetFormat(M::CF_QBX_ELEMENT), rtf = clipboard.GetFormat(M::CF_QBX_RTF),
+               html = clipboard.GetFormat(M::CF_QBX_HTML), contents = clipboard.GetFormat(M::CF_QBX_FILE_CONTENTS),
+               multiple = clipboard.GetFormat(M::CF_QBX_MULTIPLE);
+    struct Row {
+        const char* name;
+        std::vector<UINT> held;
+        std::vector<std::string> entries;   // name: what it becomes
+        std::vector<bool> asAttachments;
+    };
+    const std::string drop = "a new Attachment(s) or File Manager(s) in Selector, Files will be pasted as Attachments";
+    const std::vector<Row> rows = {
+        {"an item and its texts",
+         {element, rtf, CF_TEXT, html},
+         {"Quillbox Element: a new Element (Equivalent to duplication)",
+          "RTF Text: text in Rich Text Format, preserving all formatting",
+          "Plain Text: a new Note, no formatting available",
+          "HTML Text: text in HTML format, preserving all formatting"},
+         {false, false, false, false}},
+        {"a file list",
+         {CF_HDROP},
+         {"File Manager: a new File Link(s) or File Manager(s) in Selector, data will not be pasted", "File(s): " + drop},
+         {false, true}},
+        {"a file list with contents",
+         {CF_HDROP, contents},
+         {"File Manager: a new File Link(s) or File Manager(s) in Selector, data will not be pasted",
+          "File(s): one or more Attachments in Selector"},
+         {false, false}},
+        {"a picture", {CF_DIB}, {"Device Independent Bitmap: a new Picture"}, {false}},
+        {"several items only", {multiple}, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto entries = GetPasteSpecialEntries(clipboard, [&row](UINT format) {
+            return std::find(row.held.begin(), row.held.end(), format) != row.held.end();
+        });
+        std::vector<std::string> names;
+        std::vector<bool> attachments;
+        for (const SPasteSpecialEntry& entry : entries) {
+            names.push_back(entry.name + ": " + entry.result);
+            attachments.push_back(entry.asAttachments);
+        }
+        EXPECT_EQ(names, row.entries);
+        EXPECT_EQ(attachments, row.asAttachments);
+    }
+}
+
+// The entry chosen is what is pasted: a copied topic as a duplicate, its
+// text as a new note; Cancel pastes nothing.
+TEST_F(SelectorClipboardTest, PasteSpecialPastesTheWayChosen)
+{
+    Current(m_pBeds);
+    m_wnd.OnCopyCut(false);
+    Current(m_pBread);
+    struct Row {
+        const char* name;
+        const char* entry;   // null: Cancel
+        NODETYPE made;
+    };
+    for (const Row& row : {Row{"cancelled", nullptr, NT_UNKNOWN}, Row{"as the item", "Quillbox Element", NT_TOPIC},
+                           Row{"as plain text", "Plain Text", NT_NOTE}}) {
+        SCOPED_TRACE(row.name);
+        const int before = m_pKitchen->GetChildrenCount(0);
+        std::vector<const CNode*> had;
+        for (int i = 0; i < before; ++i)
+            had.push_back(m_pKitchen->GetNode(i, 0));
+        std::vector<std::string> offered;
+        m_prompt.QueueDialogScript([&](CDialog& shown) {
+            auto& dialog = dynamic_cast<CPasteSpecialDlg&>(shown);
+            int index = -1;
+            for (std::size_t i = 0; i < dialog.GetEntries().size(); ++i) {
+                offered.push_back(dialog.GetEntries()[i].name);
+                if (row.entry && dialog.GetEntries()[i].name == row.entry)
+                    index = static_cast<int>(i);
+            }
+            if (!row.entry)
+                return IDCANCEL;
+            EXPECT_GE(index, 0);
+            dynamic_cast<CListBox*>(dialog.GetDlgItem(CPasteSpecialDlg::kListId))->SetCurSel(index);
+            return IDOK;
+        });
+        ASSERT_TRUE(m_wnd.CanPaste(CSelectorWnd::kCmdPasteSpecial));
+        m_wnd.OnPasteSpecial();
+        ASSERT_FALSE(offered.empty()) << "the dialog showed";
+        EXPECT_EQ(offered.front(), "Quillbox Element");
+        if (!row.entry) {
+            EXPECT_EQ(m_pKitchen->GetChildrenCount(0), before);
+            continue;
+        }
+        ASSERT_EQ(m_pKitchen->GetChildrenCount(0), before + 1);
+        const CElement* made = nullptr;
+        for (int i = 0; i <= before; ++i)
+            if (std::find(had.begin(), had.end(), m_pKitchen->GetNode(i, 0)) == had.end())
+                made = dynamic_cast<const CElement*>(m_pKitchen->GetNode(i, 0));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetNodeType(), row.made);
+        if (row.made == NT_TOPIC) {
+            EXPECT_EQ(made->GetCaption(), "Beds") << "a duplicate";
+        }
+        EXPECT_NE(made->GetID(), m_pBeds->GetID());
+        Current(m_pBread);
+    }
 }
 
 // ---- Columns and cells of a grid -----------------------------------------------------
