@@ -25,6 +25,7 @@
 #include "selector/SelectorWnd.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/prompt.h"
@@ -555,6 +556,63 @@ TEST_F(QuillboxItemCommands, PasteSpecialFromTheEditMenuPastesTheWayChosen)
     ASSERT_FALSE(offered.empty());
     EXPECT_EQ(offered.front(), "Quillbox Element");
     ASSERT_EQ(m_app.GetDataFile()->GetFileItem()->GetChildrenCount(0), before + 1);
+}
+
+// A caption with a tab pasted as plain text: under the file's own item the
+// tab becomes a blank unasked; under another topic the question decides;
+// under a grid, or a topic whose items use tabs already, it stays.
+TEST_F(QuillboxItemCommands, ATabInAPastedCaptionIsAskedAboutWhereItWouldMakeColumns)
+{
+    CElement* folder = Add(NT_TOPIC, "Mappe");
+    CElement* grid = Add(NT_TOPIC, "Tabelle");
+    ASSERT_TRUE(quillbox::CItemCommands::ToggleGridHeader(grid));
+    CElement* columns = Add(NT_TOPIC, "Spalten");
+    auto* used = dynamic_cast<CElement*>(m_app.GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
+    used->SetCaption("x\ty");
+    columns->AddNode(used);
+    CElement* root = m_app.GetDataFile()->GetFileItem();
+    struct Row {
+        const char* name;
+        CElement* parent;
+        int answer;   // 0: no question
+        const char* caption;
+    };
+    const std::vector<Row> rows = {{"the file's item", root, 0, "Rosen Tulpen"},
+                                   {"a topic, Yes", folder, IDYES, "Rosen Tulpen"},
+                                   {"a topic, No", folder, IDNO, "Rosen\tTulpen"},
+                                   {"a grid", grid, 0, "Rosen\tTulpen"},
+                                   {"a topic using tabs", columns, 0, "Rosen\tTulpen"}};
+    CSelectorWnd& selector = Frame()->GetItemTree()->GetSelector();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        const std::string text = "Rosen\tTulpen";
+        SetClipboardData(CF_TEXT, GlobalBlockOf(text.c_str(), text.size() + 1));
+        CloseClipboard();
+        Pick(row.parent);
+        selector.Expand(row.parent->GetID(), true);
+        std::vector<const CNode*> had;
+        for (int i = 0; i < row.parent->GetChildrenCount(0); ++i)
+            had.push_back(row.parent->GetNode(i, 0));
+        m_prompt.Clear();
+        if (row.answer)
+            m_prompt.QueuePress(static_cast<UINT>(row.answer));
+        ASSERT_TRUE(selector.CanPaste(CSelectorWnd::kCmdPastePlainText));
+        EXPECT_EQ(selector.Paste(CSelectorWnd::kCmdPastePlainText), 1);
+        ASSERT_EQ(row.parent->GetChildrenCount(0), static_cast<int>(had.size()) + 1);
+        const CElement* pasted = nullptr;
+        for (int i = 0; i < row.parent->GetChildrenCount(0); ++i)
+            if (std::find(had.begin(), had.end(), row.parent->GetNode(i, 0)) == had.end())
+                pasted = dynamic_cast<const CElement*>(row.parent->GetNode(i, 0));
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->GetCaption(), row.caption);
+        const std::vector<ui::CHeadlessPrompt::Record> asked = m_prompt.GetRecords();
+        ASSERT_EQ(asked.size(), row.answer ? 1u : 0u);
+        if (row.answer) {
+            EXPECT_NE(asked[0].text.find("contains Tab characters"), std::string::npos) << asked[0].text;
+        }
+    }
 }
 
 // The grid check of the delivery and filter windows reaches the host, which
