@@ -419,10 +419,10 @@ TEST_F(QuillboxItemCommands, ChangeKindOffersWhatQbxConvertMakesAndMakesItAfterT
     CElement* topic = Add(NT_TOPIC, "Ablage");
     auto* note = dynamic_cast<CNoteNode*>(m_app.GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
     note->SetCaption("Zettel");
-    note->SetPlainText("Erste Zeile");
+    note->SetText("Erste Zeile");
     topic->AddNode(note);
     auto* other = dynamic_cast<CNoteNode*>(Add(NT_NOTE, "Brief"));
-    other->SetPlainText("Liebe Leute");
+    other->SetText("Liebe Leute");
     CElement* closed = Add(NT_TOPIC, "Archiv");
     auto* kept = dynamic_cast<CElement*>(m_app.GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
     kept->SetCaption("Alt");
