@@ -525,6 +525,9 @@ public:
                 pWeb->SetCaption(m_Url);
         }
         if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
+            std::error_code error;
+            if (!std::filesystem::exists(m_Path, error))
+                Fail("No file at " + m_Path);
             // The link points at the file the user named, wherever qbx runs next.
             pLink->SetFilePath(std::filesystem::absolute(m_Path).lexically_normal().string());
         }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -283,8 +285,12 @@ TEST_P(ConvertCliRefusal, LeavesTheFileAsItWas)
     testsupport::WriteFile(m_Folder + "/Plan", "kept");
     std::string item = m_Note;
     if (std::string(row.kind) == "attachment") {
-        qbxtest::Result link = RunQbx({"add", m_Path, "--kind", "filelink", "--file", "/nonexistent/gone.txt"});
+        // A link whose file went after it was made.
+        const std::string gone = m_Folder + "/gone.txt";
+        testsupport::WriteFile(gone, "soon gone");
+        qbxtest::Result link = RunQbx({"add", m_Path, "--kind", "filelink", "--file", gone});
         ASSERT_EQ(link.code, 0) << link.output;
+        std::filesystem::remove(gone);
         item = Trim(link.output);
     } else if (std::string(row.kind) == "datafile") {
         qbxtest::Result topic = RunQbx({"add", m_Path, "--kind", "topic", "--caption", "Plan"});
@@ -302,7 +308,7 @@ TEST_P(ConvertCliRefusal, LeavesTheFileAsItWas)
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertCliRefusal,
                          ::testing::Values(RefusalRow {"NoFill", "delivery", "A delivery cannot be made from the Note"},
                                            RefusalRow {"FileInTheWay", "datafile", "exists already"},
-                                           RefusalRow {"UnreadableLink", "attachment", "cannot be made into an attachment: The linked file cannot be read: /nonexistent/gone.txt"},
+                                           RefusalRow {"UnreadableLink", "attachment", "cannot be made into an attachment: The linked file cannot be read: "},
                                            RefusalRow {"UnknownKind", "shortcut", "--kind"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
