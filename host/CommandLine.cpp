@@ -78,6 +78,10 @@ std::string DescribeParseError(const CLI::ParseError& error, const CLI::App& app
     if (!extra.empty() && (dynamic_cast<const CLI::ExtrasError*>(&error) ||
                            dynamic_cast<const CLI::RequiredError*>(&error))) {
         const std::string& first = extra.front();
+        // After "--" every word is an argument, an option's name too.
+        if (first == "--" && extra.size() > 1)
+            return "Unexpected argument: " + extra[1] +
+                   (extra[1].size() > 1 && extra[1].front() == '-' ? " (options go before --)" : "");
         if (first.size() > 1 && first.front() == '-')
             return "Unknown option " + first;
         if (bTopLevel)
