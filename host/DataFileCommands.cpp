@@ -61,7 +61,7 @@ public:
     int Run() override
     {
         std::string path = ResolveDataFile(m_File, DefaultFile::Use);
-        CSession session(path, CDataFileDocument::Access::Edit);
+        CSession session(CreatedThrough(path), CDataFileDocument::Access::Edit);
         session.Create();
         std::printf("%s %s\n", EscapeControls(path).c_str(),
                     session.GetRoot()->GetInternalFileID().GetIDString().c_str());
@@ -69,6 +69,23 @@ public:
     }
 
 private:
+    // The user's link to a file not made yet stays a link: the file is made
+    // where it points (links to links followed, as the system would).
+    static std::string CreatedThrough(const std::string& path)
+    {
+        namespace fs = std::filesystem;
+        fs::path at = path;
+        std::error_code error;
+        for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, error)) && !fs::exists(at, error);
+             ++hops) {
+            const fs::path target = fs::read_symlink(at, error);
+            if (error)
+                break;
+            at = (target.is_absolute() ? target : at.parent_path() / target).lexically_normal();
+        }
+        return at.string();
+    }
+
     std::string m_File;
 };
 

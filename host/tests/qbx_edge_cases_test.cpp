@@ -124,6 +124,23 @@ TEST_F(EdgeCases, ANameOf255BytesIsSavedAgainAndAgain)
         EXPECT_EQ(name.find(".qbxtmp-"), std::string::npos) << name;
 }
 
+// A link the user made to a file not there yet stays a link; the new file
+// lies where it points.
+TEST_F(EdgeCases, NewThroughADanglingLinkMakesItsTarget)
+{
+    const std::string target = m_Folder + "/real/notes.wd3";
+    std::filesystem::create_directories(m_Folder + "/real");
+    const std::string link = m_Folder + "/link.wd3";
+    std::filesystem::create_symlink("real/notes.wd3", link);
+    const qbxtest::Result made = qbxtest::RunQbx({"new", link});
+    ASSERT_EQ(made.code, 0) << made.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::is_regular_file(target));
+    EXPECT_EQ(qbxtest::RunQbx({"add", link, "--kind", "topic", "--caption", "Roses"}).code, 0);
+    EXPECT_NE(qbxtest::RunQbx({"tree", target}).output.find("Roses"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
 // "-o -" writes the file to the standard output, and makes no file "-".
 TEST_F(EdgeCases, GetToTheStandardOutput)
 {
