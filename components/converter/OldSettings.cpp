@@ -475,7 +475,10 @@ HRESULT COldSettings::ConvertOut(CQBX& doc)
             o.SetBool(e.group, e.current, v.b);
             break;
         case As::Int:
-            o.SetInt(e.group, e.current, e.type == T::UInt ? static_cast<long>(v.u) : v.i);
+            // The settings keep signed 32-bit numbers: an unsigned one past
+            // them becomes the largest they hold, never a negative one.
+            o.SetInt(e.group, e.current,
+                     e.type == T::UInt ? static_cast<long>(std::min<unsigned long>(v.u, 0x7FFFFFFF)) : v.i);
             break;
         case As::String:
             o.SetString(e.group, e.current, v.s);

@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Font/SummaryColor7", "color", "255"},
                       {"SnippetsGroup/SnippetsStrings", "string", "one~two~"},
                       {"Email/EMailSound", "string", "ding"},
-                      {"Email/MessageSizeToShowTitle", "int", "4000000000"},
+                      // Past what a setting holds: the largest it holds.
+                      {"Email/MessageSizeToShowTitle", "int", "2147483647"},
                       {"AppGroup/AutoDeleteRecycledDays", "int", "30"},
                       {"SelectorGroup/SelectorShowFilePath", "bool", "0"}}},
         MigrationRow{"DefaultsOfAnEmptyVersionThreeFile",
