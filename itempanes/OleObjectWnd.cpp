@@ -11,6 +11,7 @@
 #include "platform/wintypes/sysmetrics.h"
 #include "wintools/OleHelpers.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -554,9 +555,9 @@ bool COleObjectWnd::RunVerb(LONG verb, MSG* message)
     RECT client {};
     GetClientRect(&client);
     const SIZEL himetric = PixelToHiMetric(SIZE {client.right - client.left, client.bottom - client.top});
-    // A window below 2000 HIMETRIC gives a negative extent: the object
-    // refuses it, and the verb still runs.
-    SIZEL extent {himetric.cx - 2000, himetric.cy - 2000};
+    // A window below 2000 HIMETRIC would give a negative extent: none is
+    // ever passed.
+    SIZEL extent {std::max<LONG>(0, himetric.cx - 2000), std::max<LONG>(0, himetric.cy - 2000)};
     m_lpObject->SetExtent(GetDrawAspect(), &extent);
     const HRESULT hr = m_lpObject->DoVerb(verb, message, this, -1, GetSafeHwnd(), &client);
     if (FAILED(hr))

@@ -251,6 +251,56 @@ TEST_F(OleObjectWindow, ChangeCodesMarkTheItemOrRaise)
     EXPECT_EQ(expected.Seen().size(), 1u);
 }
 
+// A window smaller than 2000 HIMETRIC in a dimension never hands the object
+// a negative extent when a verb runs; the verb gets the client rectangle.
+TEST_F(OleObjectWindow, AVerbInASmallWindowPassesNoNegativeExtent)
+{
+    struct CRecorder final : IOleObject {
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+        HRESULT SetClientSite(IOleClientSite*) override { return S_OK; }
+        HRESULT GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+        HRESULT Close(DWORD) override { return S_OK; }
+        HRESULT DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, const RECT* rect) override
+        {
+            verbs.push_back(verb);
+            position = rect ? *rect : RECT {};
+            return S_OK;
+        }
+        HRESULT SetExtent(DWORD, SIZEL* size) override
+        {
+            extents.push_back(*size);
+            return S_OK;
+        }
+        HRESULT GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+        HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+        HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+        HRESULT GetUserClassID(CLSID*) override { return E_NOTIMPL; }
+        HRESULT GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
+        std::vector<LONG> verbs;
+        std::vector<SIZEL> extents;
+        RECT position {};
+    } recorder;
+    struct CSwappingWnd final : COleObjectWnd {
+        void Swap(IOleObject* object) { std::swap(m_lpObject, object); m_pKept = object; }
+        IOleObject* m_pKept = nullptr;
+    } wnd;
+    COleNode* node = AddObject("dib");
+    // 60 x 100 pixels: 1588 x 2646 HIMETRIC.
+    ASSERT_TRUE(Make(wnd, node, RECT {0, 0, 60, 100}));
+    wnd.Swap(&recorder);
+    EXPECT_TRUE(wnd.RunVerb(OLEIVERB_PRIMARY, nullptr));
+    wnd.Swap(wnd.m_pKept);
+    ASSERT_EQ(recorder.extents.size(), 1u);
+    EXPECT_EQ(recorder.extents[0].cx, 0);
+    EXPECT_EQ(recorder.extents[0].cy, 646);
+    EXPECT_EQ(recorder.verbs, std::vector<LONG> {OLEIVERB_PRIMARY});
+    EXPECT_EQ(recorder.position.right, 60);
+    EXPECT_EQ(recorder.position.bottom, 100);
+    wnd.DestroyWindow();
+}
+
 // What the object announced as active in place is forgotten by the next
 // in-place object; a null handle pointer raises and touches nothing.
 TEST_F(OleObjectWindow, AnotherInPlaceObjectForgetsTheActiveOne)
