@@ -844,8 +844,12 @@ void CBCGPTabbedControlBar::RemoveTab(CBCGPDockingControlBar* bar, bool reparent
 
 void CBCGPTabbedControlBar::OnSize(UINT, int cx, int cy)
 {
-    if (m_pTabWnd && m_pTabWnd->GetSafeHwnd())
+    if (m_pTabWnd && m_pTabWnd->GetSafeHwnd()) {
         m_pTabWnd->MoveWindow(0, 0, cx, cy);
+        // A move sends no WM_SIZE here: the tabs take the new area now, so
+        // that the tab row stays in sight below them.
+        m_pTabWnd->RecalcLayout();
+    }
 }
 
 void CBCGPTabbedControlBar::PostNcDestroy()

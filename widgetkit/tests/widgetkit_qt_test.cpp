@@ -1357,6 +1357,11 @@ TEST_F(WidgetKitQt, ABarDroppedOntoAnotherBecomesItsTabAndAFloatingBarDocksAgain
     EXPECT_FALSE(secondShell->isVisible());
     EXPECT_TRUE(main->tabifiedDockWidgets(tabbedShell).isEmpty()) << "no tabs of Qt's are left";
     EXPECT_TRUE(uiqt::GetWidget(second)->isVisible()) << "the active tab shows";
+    QWidget* tabRow = uiqt::GetWidget(*tabbed->GetUnderlinedWindow());
+    ASSERT_NE(tabRow, nullptr);
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        return uiqt::GetWidget(second)->height() == tabRow->height() - CBCGPTabWnd::kTabHeight;
+    })) << "the tabs show below it";
     QDir().mkpath(QBX_SCREENSHOT_DIR);
     main->grab().save(QStringLiteral(QBX_SCREENSHOT_DIR "/pinned_bars_dropped_into_tabs.png"));
 
