@@ -416,6 +416,40 @@ void CElementWindowContainer::PlaceWindow(CElementWnd* wnd)
     wnd->ResetWindow();
 }
 
+std::unique_ptr<CElementWnd> NewElementWnd(const CNode& shown)
+{
+    switch (shown.GetNodeType()) {
+    case NT_NOTE:
+    case NT_CALENDAR_TOPIC: return std::make_unique<CNoteTxWnd>();
+    case NT_ATTACHMENT: return std::make_unique<CAttachmentWnd>();
+    case NT_IMAGE: return std::make_unique<CImageWnd>();
+    case NT_CALENDAR: return std::make_unique<CCalendarWnd>();
+    case NT_REPORT: return std::make_unique<CReportWnd>();
+    case NT_OLE: return std::make_unique<COleObjectWnd>();
+    case NT_FOLDER_LINK:
+    case NT_FILE_MANAGER: return std::make_unique<CFolderLinkWnd>();
+    case NT_FILE_LINK: return std::make_unique<CFileLinkWnd>();
+    case NT_HTML_NOTE: return std::make_unique<CHTMLNoteWnd>();
+    case NT_WEB_PAGE: return std::make_unique<CWebPageWnd>();
+    case NT_SHORTCUT: return std::make_unique<CShortcutWnd>();
+    case NT_FORM: return std::make_unique<CFieldFormWnd>();
+    case NT_EMAIL:
+    case NT_EMAIL_10:
+    case NT_EMAIL_11: return std::make_unique<CEmailWnd>();
+    case NT_DB_RECORD: return std::make_unique<CDBRecordWnd>();
+    case NT_DELIVERY: return std::make_unique<CDeliveryWnd>();
+    case NT_EMAIL_FILTER: return std::make_unique<CFilterWnd>();
+    case NT_GROUP_DELIVERY: return std::make_unique<CGroupDeliveryWnd>();
+    case NT_DATABASE: {
+        const auto* form = dynamic_cast<const CFormBase*>(&shown);
+        if (form && form->GetGridMode())
+            return std::make_unique<CGridWnd>();
+        return std::make_unique<CDatabaseWnd>();
+    }
+    default: return nullptr;
+    }
+}
+
 CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd* parent)
 {
     if (!node)
@@ -431,43 +465,13 @@ CElementWnd* CElementWindowContainer::CreateChildWnd(CNode* node, UINT id, CWnd*
         QBX_ASSERT(!"pOwnerNode");
         return nullptr;
     }
-    std::unique_ptr<CElementWnd> wnd;
-    switch (shown->GetNodeType()) {
-    case NT_NOTE:
-    case NT_CALENDAR_TOPIC: wnd = std::make_unique<CNoteTxWnd>(); break;
-    case NT_ATTACHMENT: wnd = std::make_unique<CAttachmentWnd>(); break;
-    case NT_IMAGE: wnd = std::make_unique<CImageWnd>(); break;
-    case NT_CALENDAR: wnd = std::make_unique<CCalendarWnd>(); break;
-    case NT_REPORT: wnd = std::make_unique<CReportWnd>(); break;
-    case NT_OLE: wnd = std::make_unique<COleObjectWnd>(); break;
-    case NT_FOLDER_LINK:
-    case NT_FILE_MANAGER: wnd = std::make_unique<CFolderLinkWnd>(); break;
-    case NT_FILE_LINK: wnd = std::make_unique<CFileLinkWnd>(); break;
-    case NT_HTML_NOTE: wnd = std::make_unique<CHTMLNoteWnd>(); break;
-    case NT_WEB_PAGE: wnd = std::make_unique<CWebPageWnd>(); break;
-    case NT_SHORTCUT:
+    if (shown->GetNodeType() == NT_SHORTCUT) {
         if (auto* element = dynamic_cast<CElement*>(shown))
             element->GetViewData().SetMaximized(false);
-        wnd = std::make_unique<CShortcutWnd>();
-        break;
-    case NT_FORM: wnd = std::make_unique<CFieldFormWnd>(); break;
-    case NT_EMAIL:
-    case NT_EMAIL_10:
-    case NT_EMAIL_11: wnd = std::make_unique<CEmailWnd>(); break;
-    case NT_DB_RECORD: wnd = std::make_unique<CDBRecordWnd>(); break;
-    case NT_DELIVERY: wnd = std::make_unique<CDeliveryWnd>(); break;
-    case NT_EMAIL_FILTER: wnd = std::make_unique<CFilterWnd>(); break;
-    case NT_GROUP_DELIVERY: wnd = std::make_unique<CGroupDeliveryWnd>(); break;
-    case NT_DATABASE: {
-        const auto* form = dynamic_cast<const CFormBase*>(shown);
-        if (form && form->GetGridMode())
-            wnd = std::make_unique<CGridWnd>();
-        else
-            wnd = std::make_unique<CDatabaseWnd>();
-        break;
     }
-    default: return nullptr;
-    }
+    std::unique_ptr<CElementWnd> wnd = NewElementWnd(*shown);
+    if (!wnd)
+        return nullptr;
     wnd->SetNode(shown);
     wnd->SetContainer(this);
     DWORD style = WS_CHILD | WS_VISIBLE;

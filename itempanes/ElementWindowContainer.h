@@ -20,6 +20,10 @@ class CNode;
 class CQBX;
 class CQBXFrame;
 
+// The window of the item's kind, not created yet; null for kinds without
+// one. A field shows in its form's window: pass the form.
+std::unique_ptr<CElementWnd> NewElementWnd(const CNode& shown);
+
 class CElementWindowContainer : public CWnd, public CQBEventReceiver, public IElementContainer {
 public:
     // The largest run of windows a rebuild shows.

@@ -3,7 +3,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEventSender.h"
 #include "corestore/kinds/FormBase.h"
-#include "itempanes/FormBaseWnd.h"
+#include "itempanes/ElementWindowContainer.h"
 #include "itempanes/TextEditorWindowsManager.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/frame.h"
@@ -49,7 +49,7 @@ CPrintRunWindows::~CPrintRunWindows()
 CElementWnd* CPrintRunWindows::FindWindow(const CNode& node)
 {
     const NODETYPE type = node.GetNodeType();
-    if (type != NT_FORM && type != NT_DATABASE)
+    if (type != NT_FORM && type != NT_DATABASE && type != NT_CALENDAR)
         return nullptr;
     auto found = m_Windows.find(&node);
     if (found != m_Windows.end())
@@ -57,7 +57,7 @@ CElementWnd* CPrintRunWindows::FindWindow(const CNode& node)
     auto* form = dynamic_cast<const CFormBase*>(&node);
     CQBX* pQBX = node.GetQBX();
     // A database in grid mode prints without one.
-    if (!form || !pQBX || (type == NT_DATABASE && form->GetGridMode()))
+    if (!pQBX || (type != NT_CALENDAR && !form) || (type == NT_DATABASE && form->GetGridMode()))
         return nullptr;
     // Making the windows changes nothing the user keeps: the document
     // hears nothing of it.
@@ -75,11 +75,9 @@ CElementWnd* CPrintRunWindows::FindWindow(const CNode& node)
         m_pFrame->m_pPool = m_pPool.get();
         m_pPool->PrepareEditorWindows();
     }
-    std::unique_ptr<CElementWnd> wnd;
-    if (type == NT_FORM)
-        wnd = std::make_unique<CFieldFormWnd>();
-    else
-        wnd = std::make_unique<CDatabaseWnd>();
+    std::unique_ptr<CElementWnd> wnd = NewElementWnd(node);
+    if (!wnd)
+        return nullptr;
     wnd->SetNode(const_cast<CNode*>(&node));
     wnd->SetQBXFrame(m_pFrame.get());
     if (!wnd->Create(0, 0, kWindowRect, m_pMain.get(), static_cast<UINT>(m_Windows.size() + 1))) {

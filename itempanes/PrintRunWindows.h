@@ -1,9 +1,9 @@
 // The print views' provider of a run without a desktop (qbx print): it
-// makes the windows that forms, databases and their records and fields
-// print through, hidden, for the run alone, under a frame that lends them
-// an editor pool. The document hears nothing of their making. Windows of
-// other kinds are not made: those kinds print without them. User-interface
-// thread only.
+// makes the windows that forms, databases and their records and fields,
+// and calendars print through, hidden, by the window factory, for the run
+// alone, under a frame that lends them an editor pool. The document hears
+// nothing of their making. Windows of other kinds are not made: those
+// kinds print without them. User-interface thread only.
 #pragma once
 
 #include "itempanes/PrintViewsByKind.h"

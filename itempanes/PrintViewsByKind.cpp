@@ -58,6 +58,10 @@ std::unique_ptr<CElementPrintView> CreateElementPrintView(CNode& node, CNodePrin
         return std::make_unique<CRecordPrintView>(node, provider);
     case NT_REPORT:
         return std::make_unique<CReportPrintView>(node, provider);
+    case NT_CALENDAR:
+        return std::make_unique<CCalendarPrintView>(node, provider);
+    case NT_CALENDAR_TOPIC:
+        return std::make_unique<CCalendarTopicPrintView>(node, provider);
     case NT_CALENDAR_TASK:
         return std::make_unique<CCalendarTaskPrintView>(node, provider);
     case NT_OLE:

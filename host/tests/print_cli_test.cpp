@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -114,9 +115,11 @@ TEST_F(QbxPrint, APdfHoldsEachItemsTextOnceInPrintOrderAndTheFileStaysAsItWas)
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-// Mail, a delivery, a form, a database and a record of it, printed by qbx
-// through hidden form windows: each item's text in print order (the
-// record's once in its database and once alone); the file as it was.
+// Mail, a delivery, a form, a database and a record of it, a calendar, its
+// month topic and a task of it, printed by qbx through hidden form and
+// calendar windows: each item's text in print order (the record's once in
+// its database and once alone, the task's in each calendar item); the file
+// as it was.
 TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
 {
     const std::string seeds = Add({"--kind", "note", "--caption", "Seeds", "--text", "Saatgut kommt im März"});
@@ -133,22 +136,47 @@ TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
     ASSERT_EQ(RunQbx({"record", m_File, stock, "Plant=Anemone"}).code, 0);
     const Result begonie = RunQbx({"record", m_File, stock, "Plant=Begonie"});
     ASSERT_EQ(begonie.code, 0) << begonie.output;
+    // The calendar prints the year of its planner's date, today's.
+    const std::time_t now = std::time(nullptr);
+    const std::string year = std::to_string(std::localtime(&now)->tm_year + 1900);
+    const std::string task =
+        Add({"--kind", "task", "--begin", year + "-01-15 09:00", "--end", year + "-01-15 10:00", "--text", "Zahnarzt"});
+    const Result tree = RunQbx({"tree", m_File});
+    ASSERT_EQ(tree.code, 0) << tree.output;
+    auto idOf = [&](const std::string& kindAndCaption) {
+        std::istringstream lines(tree.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string word, id, rest, caption;
+            std::string kind;
+            while (fields >> word && word.front() != '{')
+                kind += (kind.empty() ? "" : " ") + word;
+            id = word;
+            while (fields >> rest)
+                caption += (caption.empty() ? "" : " ") + rest;
+            if (kind + ":" + caption == kindAndCaption)
+                return id;
+        }
+        ADD_FAILURE() << kindAndCaption << " not in\n" << tree.output;
+        return std::string();
+    };
+    const std::string calendar = idOf("Calendar:Main Calendar");
+    const std::string january = idOf("Calendar Topic:January");
 
     struct stat before {};
     ASSERT_EQ(::stat(m_File.c_str(), &before), 0);
     const std::string bytes = testsupport::ReadFile(m_File);
     const std::string pdf = m_Folder + "/other.pdf";
     const Result printed = RunQbx({"print", m_File, Trim(email.output), Trim(delivery.output), form, stock,
-                                   Trim(begonie.output), "--to", pdf});
+                                   Trim(begonie.output), calendar, january, task, "--to", pdf});
     ASSERT_EQ(printed.code, 0) << printed.output;
     const std::string text = testsupport::ReadPdfText(pdf);
     const std::vector<std::string> words = Words(text);
-    const std::vector<std::string> order = {"Saatgut", "März", "Wurzel", "Adelheid", "Anemone", "Begonie"};
+    const std::vector<std::string> expected = {"Saatgut", "März",    "Wurzel",   "Adelheid", "Anemone",
+                                               "Begonie", "Begonie", "Zahnarzt", "Zahnarzt", "Zahnarzt"};
     std::vector<std::string> seen;
     std::copy_if(words.begin(), words.end(), std::back_inserter(seen),
-                 [&](const std::string& w) { return std::find(order.begin(), order.end(), w) != order.end(); });
-    std::vector<std::string> expected = order;
-    expected.push_back("Begonie");
+                 [&](const std::string& w) { return std::find(expected.begin(), expected.end(), w) != expected.end(); });
     EXPECT_EQ(seen, expected) << text;
 
     struct stat after {};

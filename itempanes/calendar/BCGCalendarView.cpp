@@ -511,6 +511,8 @@ BOOL CBCGCalendarView::OnKeyDownCtrl(UINT key, UINT, UINT)
 
 void CBCGCalendarView::OnTypeChanged(int, int newType)
 {
+    if (m_bFrozenForPrint)
+        return;
     if (CCalendarOptions* pOptions = GetCalendarOptions())
         pOptions->SetPlannerType(newType);
     PropagateOptions(TRUE);
@@ -608,7 +610,7 @@ void CBCGCalendarView::SetTimeStep(int step)
 void CBCGCalendarView::UpdateCaption()
 {
     CBCGPCalendarCtrl& planner = GetCalendarCtrl();
-    if (CCalendarViewData* pData = GetViewData()) {
+    if (CCalendarViewData* pData = m_bFrozenForPrint ? nullptr : GetViewData()) {
         const CDate date(planner.GetDate());
         if (pData->m_CurrentDate != date) {
             pData->m_CurrentDate = date;

@@ -93,6 +93,11 @@ public:
     // The appointments of [from, to), occurrences expanded.
     BOOL GetAppointmentsInRange(const COleDateTime& from, const COleDateTime& to, CBCGPAppointmentArray& list) const;
 
+    // While frozen the planner's type and date are moved for a print and
+    // put back after: neither the calendar options nor the view data
+    // follow them (the data file stays as it was).
+    void SetFrozenForPrint(bool frozen) { m_bFrozenForPrint = frozen; }
+
     BOOL IsUpdatingModel() const { return m_bUpdatingModel; }
     BOOL IsCalendarReadOnly() const;
     // The calendar's view data, made when absent; null without a calendar.
@@ -168,5 +173,6 @@ private:
     COleDateTime m_ContextDate;
     int m_nFirstUpdate = 1;
     BOOL m_bUpdatingModel = FALSE;
+    bool m_bFrozenForPrint = false;
     std::string m_strCaption;
 };

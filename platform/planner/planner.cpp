@@ -724,7 +724,8 @@ CBCGPAppointment::CBCGPAppointment(const CBCGPAppointment& other)
       m_bAllDay(other.m_bAllDay), m_clrBackground(other.m_clrBackground), m_clrForeground(other.m_clrForeground),
       m_clrDuration(other.m_clrDuration),
       m_pRecurrence(other.m_pRecurrence ? std::make_unique<CBCGPRecurrence>(*other.m_pRecurrence) : nullptr),
-      m_bClone(other.m_bClone), m_dtClone(other.m_dtClone), m_Images(other.m_Images)
+      m_bClone(other.m_bClone), m_dtClone(other.m_dtClone), m_nRecurrenceID(other.m_nRecurrenceID),
+      m_Images(other.m_Images)
 {
 }
 
@@ -742,6 +743,7 @@ CBCGPAppointment& CBCGPAppointment::operator=(const CBCGPAppointment& other)
     m_pRecurrence = other.m_pRecurrence ? std::make_unique<CBCGPRecurrence>(*other.m_pRecurrence) : nullptr;
     m_bClone = other.m_bClone;
     m_dtClone = other.m_dtClone;
+    m_nRecurrenceID = other.m_nRecurrenceID;
     m_Images = other.m_Images;
     return *this;
 }
@@ -798,6 +800,8 @@ std::unique_ptr<CBCGPAppointment> CBCGPAppointment::CreateRecurrenceClone(const 
         return nullptr;
     std::unique_ptr<CBCGPAppointment> pClone = Clone();
     pClone->m_bClone = true;
+    // A class whose copy goes through its archive form loses the number.
+    pClone->m_nRecurrenceID = m_nRecurrenceID;
     pClone->m_dtClone = Midnight(day);
     pClone->m_dtStart = Midnight(day) + pRule->GetTimeStart();
     pClone->m_dtFinish = pClone->m_dtStart + pRule->GetDuration();

@@ -458,6 +458,10 @@ public:
     bool IsRecurrenceClone() const { return m_bClone; }
     const COleDateTime& GetCloneDate() const { return m_dtClone; }
     CBCGPRecurrence* GetRecurrence() const { return m_pRecurrence.get(); }
+    // The number a storage files a series under (0: none yet); its clones
+    // carry it. Not archived: each storage numbers its own series.
+    DWORD GetRecurrenceID() const { return m_nRecurrenceID; }
+    void SetRecurrenceID(DWORD id) { m_nRecurrenceID = id; }
     // A copy of the rule becomes the recurrence; the appointment's interval
     // moves to the rule's start date at its time of day and duration.
     void SetRecurrenceRule(const CBCGPRecurrenceBaseRule& rule);
@@ -499,6 +503,7 @@ private:
     std::unique_ptr<CBCGPRecurrence> m_pRecurrence;
     bool m_bClone = false;
     COleDateTime m_dtClone;
+    DWORD m_nRecurrenceID = 0;
     std::vector<int> m_Images;
 };
 
