@@ -4,7 +4,34 @@
 
 #include "components/pagesetter/PrntEngn.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/window.h"
 #include "platform/wintypes/sysmetrics.h"
+
+namespace {
+
+// The program's wait cursor while a page renders: its main window's, when
+// that is the program's frame.
+class CRenderingCursor {
+public:
+    CRenderingCursor() : m_pFrame(dynamic_cast<CQBXFrame*>(AfxGetMainWnd()))
+    {
+        if (m_pFrame)
+            m_pFrame->BeginWaitCursor();
+    }
+    ~CRenderingCursor()
+    {
+        if (m_pFrame)
+            m_pFrame->EndWaitCursor();
+    }
+    CRenderingCursor(const CRenderingCursor&) = delete;
+    CRenderingCursor& operator=(const CRenderingCursor&) = delete;
+
+private:
+    CQBXFrame* m_pFrame;
+};
+
+}  // namespace
 
 BOOL CPrintPage::Create(CPrintView* view, CPrintEngine* engine)
 {
@@ -58,6 +85,7 @@ void CPrintPage::Render(int page)
     QBX_ASSERT(m_pPrintEngine);
     if (!m_dcPageCache.GetSafeHdc() || !m_pPrintEngine)
         return;
+    CRenderingCursor waiting;
     CRect client;
     GetClientRect(&client);
     m_dcPageCache.FillSolidRect(client, GetSysColor(COLOR_WINDOW));

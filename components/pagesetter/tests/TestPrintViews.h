@@ -11,6 +11,7 @@
 #include "corestore/tree/Element.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,8 @@ public:
     int Print(CPrintEngine& engine) override
     {
         ++m_nPrints;
+        if (m_onPrint)
+            m_onPrint();
         if (!engine.ItemPrintingStart())
             return 0;
         CDC* dc = engine.GetPrinterDC();
@@ -82,6 +85,8 @@ public:
     // The page count GetNumOfPages answers, and a view whose Print fails.
     int m_nPages = 0;
     bool m_bFail = false;
+    // Called as each Print begins.
+    std::function<void()> m_onPrint;
 
 private:
     CElement& m_element;

@@ -2,7 +2,9 @@
 // a three-page job shows its text where poppler's picture of the printed
 // page n has it; only page n is drawn for real; the page and zoom buttons,
 // the centring and the wheel behave as the preview's rules say; a view that
-// fails closes the preview and the trace names its item.
+// fails closes the preview and the trace names its item; each page renders
+// under the program's wait cursor; the view ends where the status bar
+// begins.
 #include "components/pagesetter/PrintPreview.h"
 #include "components/pagesetter/PrntEngn.h"
 
@@ -11,6 +13,8 @@
 #include "corestore/tests/support/ModelFixture.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 
@@ -23,7 +27,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QWidget>
 
@@ -296,6 +302,56 @@ TEST_F(PreviewQt, AFailingViewClosesThePreviewAndTheTraceNamesIt)
     EXPECT_TRUE(traced);
     EXPECT_TRUE(log.HasAssertion("bOk"));
     EXPECT_FALSE(CPrintEngine::IsPrinting());
+}
+
+// The program's main window: its frame counts the wait cursors.
+class CWaitingMain : public CWnd, public ui::CRecordingFrame {};
+
+// Each page shown runs its job under the program's wait cursor, up once
+// for the run and down when the page is drawn.
+TEST_F(PreviewQt, EachPageRendersUnderTheWaitCursor)
+{
+    CWaitingMain main;
+    ASSERT_TRUE(main.CreateEx(0, WS_POPUP, "Main", CRect(0, 0, 100, 100), nullptr, 0));
+    CWnd* pOldMain = AfxGetMainWnd();
+    AfxSetMainWnd(&main);
+    std::vector<int> during;
+    Item("Long", 150).m_onPrint = [&] { during.push_back(main.GetWaitCursorCount()); };
+    Open();
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(during, std::vector<int>(during.size(), 1)) << "up while the job runs";
+    EXPECT_EQ(main.GetWaitCursorCount(), 0) << "down once the page is drawn";
+    const std::vector<std::string> once = {"BeginWaitCursor", "EndWaitCursor"};
+    EXPECT_EQ(main.GetCalls(), once);
+    main.ClearCalls();
+    during.clear();
+    Click("&Next Page");
+    ASSERT_TRUE(Painted(2));
+    EXPECT_EQ(main.GetCalls(), once);
+    EXPECT_EQ(main.GetWaitCursorCount(), 0);
+    AfxSetMainWnd(pOldMain);
+    main.DestroyWindow();
+}
+
+// The view fills the room between the page buttons and the status bar and
+// no part of it lies behind the status bar, also after a resize.
+TEST_F(PreviewQt, TheViewEndsWhereTheStatusBarBegins)
+{
+    Item("Short", 3);
+    Open(900, 700);
+    auto* frame = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pFrame));
+    QWidget* view = uiqt::GetWidget(*m_pFrame->GetPrintView());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(view, nullptr);
+    QStatusBar* status = frame->statusBar();
+    ASSERT_TRUE(status->isVisible());
+    for (QSize size : {QSize(900, 700), QSize(700, 500)}) {
+        frame->resize(size);
+        QApplication::processEvents();
+        const QPoint bottom = view->mapTo(frame, QPoint(0, view->height()));
+        EXPECT_GT(status->height(), 0);
+        EXPECT_EQ(bottom.y(), status->geometry().top()) << size.width() << "x" << size.height();
+    }
 }
 
 }  // namespace
