@@ -1,9 +1,10 @@
-// The print views' provider of a run without a desktop (qbx print): it
-// makes the windows that forms, databases and their records and fields,
-// and calendars print through, hidden, by the window factory, for the run
-// alone, under a frame that lends them an editor pool. The document hears
-// nothing of their making. Windows of other kinds are not made: those
-// kinds print without them. User-interface thread only.
+// The print views' provider that makes the windows forms, databases and
+// their records and fields, and calendars print through, hidden, by the
+// window factory, for the job alone, under a frame that lends them an
+// editor pool: qbx print's, and the desktop's for items without an open
+// window. The document hears nothing of their making. Windows of other
+// kinds are not made: those kinds print without them. User-interface
+// thread only.
 #pragma once
 
 #include "itempanes/PrintViewsByKind.h"

@@ -37,7 +37,9 @@ bool SelectedText(CElementWnd* active, const CNodeIDList& items, CDocumentSelect
 
 CElementWnd* CHostPrintViews::FindWindow(const CNode& node)
 {
-    return m_pWindows ? m_pWindows->FindNodeWindow(&node) : nullptr;
+    if (CElementWnd* open = m_pWindows ? m_pWindows->FindNodeWindow(&node) : nullptr)
+        return open;
+    return CPrintRunWindows::FindWindow(node);
 }
 
 bool IsOneNote(CQBX& document, const CNodeIDList& items)

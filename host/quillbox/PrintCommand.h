@@ -12,7 +12,7 @@
 
 #include "components/pagesetter/PrntEnv.h"
 #include "corestore/tree/NodeCollection.h"
-#include "itempanes/PrintViewsByKind.h"
+#include "itempanes/PrintRunWindows.h"
 
 #include <string>
 
@@ -24,11 +24,13 @@ class CQBXContext;
 
 namespace quillbox {
 
-// The views by kind with the items' open windows of the desktop.
-class CHostPrintViews : public CPrintViewsByKind {
+// The views by kind with the items' open windows of the desktop; a form,
+// database or calendar without one prints through a hidden window made
+// for the job.
+class CHostPrintViews : public CPrintRunWindows {
 public:
     CHostPrintViews(CQBX& document, CQBXContext* context, CElementWindowContainer* windows)
-        : CPrintViewsByKind(document, context), m_pWindows(windows)
+        : CPrintRunWindows(document, context), m_pWindows(windows)
     {
     }
 

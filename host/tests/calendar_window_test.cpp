@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,47 @@ TEST(CalendarWindowReader, PrintsTheTasksOfTheFile)
                     task.GetAlarm() ? 1 : 0, task.GetWarning().GetTotalMinutes(),
                     task.GetIsDone(CDate(task.GetBegin())) ? 1 : 0);
     }
+}
+
+// The runs of rows of the picture that hold ink: its lines of text and rules.
+int InkedLines(const QImage& picture)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const bool inked = hosttest::InkIn(picture, QRect(0, y, picture.width(), 1)) > 0;
+        lines += inked && !inLine;
+        inLine = inked;
+    }
+    return lines;
+}
+
+// File > Print Preview of the calendar open in week view: the page lists
+// the appointments of the planner's year (the month's header, underlined,
+// and the task's line); a year without any shows none of them.
+TEST_F(CalendarWindowRoad, APrintPreviewOfTheCalendarInWeekViewShowsItsAppointments)
+{
+    CCalendarWnd* wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr);
+    CBCGCalendarView* view = wnd->GetCalendarView();
+    ASSERT_NE(view, nullptr);
+    CBCGPCalendarCtrl& planner = view->GetCalendarCtrl();
+    planner.SetType(BCGP_PLANNER_TYPE_WEEK, TRUE);
+    std::map<int, int> lines;
+    for (int year : {2030, 2031}) {
+        planner.SetDate(COleDateTime(year, 5, 1, 0, 0, 0), TRUE);
+        QCoreApplication::processEvents();
+        QMainWindow* shown = nullptr;
+        QWidget* page = hosttest::OpenPrintPreviewPage(m_pWindow, *Frame(), shown, -1);
+        ASSERT_NE(page, nullptr) << year;
+        if (year == 2030)
+            hosttest::SaveScreenshot(*shown, QBX_SCREENSHOT_DIR, "quillbox_print_preview_calendar.png");
+        lines[year] = InkedLines(page->grab().toImage());
+        QTest::keyClick(shown->findChildren<QPushButton*>().front(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::RunQtUntil([&] { return !shown->isVisible(); }));
+        EXPECT_EQ(planner.GetType(), BCGP_PLANNER_TYPE_WEEK) << "the planner as it was";
+    }
+    EXPECT_GE(lines[2030], lines[2031] + 2) << "the header on its rule, and the task's line";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// For the desktop tests: the ink of a picture, the main window's actions
-// and the message boxes shown.
+// For the desktop tests: the ink of a picture, the main window's actions,
+// the message boxes shown and the print preview's page.
 #pragma once
 
+#include "platform/ui/framewnd.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/wintypes.h"
+
+#include "tests/support/qtwait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +96,34 @@ inline bool IsCommandEnabled(QMainWindow* window, UINT id)
         Q_EMIT menu->aboutToShow();
     QAction* action = ActionOf(window, id);
     return action && action->isEnabled();
+}
+
+// Triggers File > Print Preview of the frame's window and waits for the
+// preview's window and its page (the widget of the page's size) to show
+// more than that much ink; null when either does not come.
+inline QWidget* OpenPrintPreviewPage(QMainWindow* window, CFrameWnd& frame, QMainWindow*& shown, int ink)
+{
+    shown = nullptr;
+    QAction* preview = ActionOf(window, ID_FILE_PRINT_PREVIEW);
+    frame.UpdateCommandStates();
+    if (!preview || !preview->isEnabled())
+        return nullptr;
+    preview->trigger();
+    const bool bShown = testsupport::RunQtUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "Print Preview")
+                shown = qobject_cast<QMainWindow*>(top);
+        return shown != nullptr;
+    });
+    QWidget* page = nullptr;
+    const bool bDrawn = bShown && testsupport::RunQtUntil([&] {
+        for (QWidget* child : shown->findChildren<QWidget*>())
+            if (child->isVisible() && child->width() > 400 && child->height() > 500 &&
+                child->height() * 10 / child->width() == 12)
+                page = child;
+        return page && InkIn(page->grab().toImage(), page->rect()) > ink;
+    });
+    return bDrawn ? page : nullptr;
 }
 
 }  // namespace hosttest

@@ -307,32 +307,9 @@ TEST(NoteRoad, TypedNotesAreInTheDataFileForQbxOlefileUnrtfAndASecondStart)
     ExpectAgainPasses(file, "DISABLED_TheFirstNoteShowsItsText");
 }
 
-// Triggers File > Print Preview and waits for the preview's window and its
-// page (the widget of the page's size) to show at least that much ink;
-// null when either does not come.
 QWidget* OpenPreviewPage(CSession& session, QMainWindow*& shown, int ink)
 {
-    shown = nullptr;
-    QAction* preview = ActionOf(&session.Window(), ID_FILE_PRINT_PREVIEW);
-    session.App().GetMainFrame()->UpdateCommandStates();
-    if (!preview || !preview->isEnabled())
-        return nullptr;
-    preview->trigger();
-    const bool bShown = testsupport::RunQtUntil([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->windowTitle() == "Print Preview")
-                shown = qobject_cast<QMainWindow*>(top);
-        return shown != nullptr;
-    });
-    QWidget* page = nullptr;
-    const bool bDrawn = bShown && testsupport::RunQtUntil([&] {
-        for (QWidget* child : shown->findChildren<QWidget*>())
-            if (child->isVisible() && child->width() > 400 && child->height() > 500 &&
-                child->height() * 10 / child->width() == 12)
-                page = child;
-        return page && InkIn(page->grab().toImage(), page->rect()) > ink;
-    });
-    return bDrawn ? page : nullptr;
+    return hosttest::OpenPrintPreviewPage(&session.Window(), *session.App().GetMainFrame(), shown, ink);
 }
 
 // File > Print Preview of the note the user typed into: the preview comes
