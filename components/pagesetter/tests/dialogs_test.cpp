@@ -5,6 +5,7 @@
 // and the one stop box of a run of invalid values.
 #include "components/pagesetter/MarginsDlg.h"
 #include "components/pagesetter/PrintDlg.h"
+#include "components/pagesetter/PrintPreview.h"
 #include "components/pagesetter/PrntEngn.h"
 
 #include "components/pagesetter/tests/TestPrintViews.h"
@@ -175,6 +176,31 @@ TEST_F(PrintDialog, AReportThatGoesElsewhereCanBeChosenButNotPreviewed)
         EXPECT_TRUE(dialog.GetDlgItem(CPrintDlg::kPreviewId)->IsWindowEnabled());
         return IDCANCEL;
     });
+}
+
+// Preview while a preview is open brings that one back (restored and
+// shown) instead of ending the dialog for a second one.
+TEST_F(PrintDialog, PreviewWhileAPreviewIsOpenBringsItBack)
+{
+    CElement* pNote = Add(m_Doc.GetRootElement(), NT_NOTE, "Beds");
+    CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+    engine.SetNodes({pNote->GetID()});
+    pagesettertest::CTestProvider provider;
+    provider.Add(*pNote, 3);
+    engine.SetPrintViewProvider(&provider);
+    auto* open = new CPreviewWnd(nullptr);
+    ASSERT_TRUE(open->Create(&engine, "Job"));
+    open->ShowWindow(SW_HIDE);
+    ASSERT_EQ(engine.GetPreviewWnd(), open);
+    const int result = Show(engine, [&](CPrintDlg& dialog) {
+        dialog.OnPreview();
+        EXPECT_EQ(engine.GetPreviewWnd(), open) << "no second preview";
+        EXPECT_TRUE(open->IsWindowVisible()) << "shown again";
+        return IDCANCEL;
+    });
+    EXPECT_EQ(result, IDCANCEL) << "the dialog did not end for a preview";
+    open->DestroyWindow();
+    EXPECT_EQ(engine.GetPreviewWnd(), nullptr);
 }
 
 // ---- the layout dialog ------------------------------------------------------------------
