@@ -326,7 +326,8 @@ int InkedLines(const QImage& picture)
 
 // File > Print Preview of the calendar open in week view: the page lists
 // the appointments of the planner's year (the month's header, underlined,
-// and the task's line); a year without any shows none of them.
+// and the task's line); a year without any shows none of them; with the
+// window closed it prints through a hidden window, on today's year.
 TEST_F(CalendarWindowRoad, APrintPreviewOfTheCalendarInWeekViewShowsItsAppointments)
 {
     CCalendarWnd* wnd = OpenCalendar();
@@ -350,6 +351,25 @@ TEST_F(CalendarWindowRoad, APrintPreviewOfTheCalendarInWeekViewShowsItsAppointme
         EXPECT_EQ(planner.GetType(), BCGP_PLANNER_TYPE_WEEK) << "the planner as it was";
     }
     EXPECT_GE(lines[2030], lines[2031] + 2) << "the header on its rule, and the task's line";
+
+    // With its window closed the calendar prints through a hidden one, as
+    // a window opened afresh shows it: on today, so this year's task.
+    CCalendarNode* calendar = Calendar();
+    ASSERT_NE(calendar, nullptr);
+    const COleDateTime today = COleDateTime::GetCurrentTime();
+    const COleDateTime begin(today.GetYear(), today.GetMonth(), today.GetDay(), 9, 0, 0);
+    ASSERT_NE(calendar->InsertTask(CTask(begin, begin + COleDateTimeSpan(0, 1, 0, 0), "Today",
+                                         BCGP_PLANNER_DEFAULT_COLOR, BCGP_PLANNER_DEFAULT_COLOR,
+                                         BCGP_PLANNER_DEFAULT_COLOR)),
+              nullptr);
+    Frame()->GetItemPane()->GetFrame().GetContainer().CloseNodeWindow(calendar);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Frame()->GetItemPane()->GetFrame().GetElementWnd(*calendar), nullptr);
+    QMainWindow* shown = nullptr;
+    QWidget* page = hosttest::OpenPrintPreviewPage(m_pWindow, *Frame(), shown, -1);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GE(InkedLines(page->grab().toImage()), 2) << "the header on its rule, and the task's line";
+    QTest::keyClick(shown->findChildren<QPushButton*>().front(), Qt::Key_Escape);
 }
 
 }  // namespace
