@@ -2,7 +2,8 @@
 // made: the calendar item opens in its window with its bars; a double
 // click on a task opens the appointment dialog, where a user sets subject,
 // label, show-as, alarm, warning and done and saves; a fresh process reads
-// every field back from the saved file. The calendar bar hidden by its
+// every field back from the saved file; a recurrence chosen from the
+// dialog is read back as the same series. The calendar bar hidden by its
 // command stays hidden in the next window on the calendar and after a
 // restart (the view data go with the file).
 #include "host/common/HostOptions.h"
@@ -24,6 +25,7 @@
 #include "itempanes/calendar/BCGCalendarView.h"
 #include "itempanes/calendar/CalendarFrame.h"
 #include "itempanes/calendar/CalendarWnd.h"
+#include "itempanes/calendar/RecurrenceDlg.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
@@ -36,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -213,6 +216,75 @@ TEST_F(CalendarWindowRoad, ATaskEditedInItsDialogIsSavedAndReadBackByAFreshProce
         << output;
 }
 
+TEST_F(CalendarWindowRoad, ARecurrenceChosenInTheDialogsIsReadBackByAFreshProcess)
+{
+    CCalendarWnd* wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr);
+    CBCGPCalendarCtrl& planner = wnd->GetCalendarView()->GetCalendarCtrl();
+    planner.SetType(BCGP_PLANNER_TYPE_DAY, TRUE);
+    planner.SetDate(COleDateTime(2030, 5, 1, 0, 0, 0), TRUE);
+    QCoreApplication::processEvents();
+    const CBCGPAppointmentArray& apps = planner.GetCurrentView()->GetQueryedAppointments();
+    ASSERT_EQ(apps.GetSize(), 1u);
+    const CQBXID id = static_cast<CTask*>(apps[0])->GetID();
+    const CRect box = planner.GetCurrentView()->GetAppointmentRect(apps[0]);
+    QWidget* surface = uiqt::GetWidget(planner);
+    ASSERT_NE(surface, nullptr);
+
+    auto click = [](CDialog& dialog, UINT id) {
+        auto* button = ControlOf<QAbstractButton>(dialog, id);
+        EXPECT_NE(button, nullptr) << id;
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();
+    };
+    bool recurrenceShown = false;
+    m_prompt.QueueDialogScript([&](CDialog& shown) {
+        // Weekly on Wednesday (the start's day) and Friday, six times.
+        m_prompt.QueueDialogScript([&](CDialog& recurrence) {
+            recurrenceShown = dynamic_cast<CRecurrenceDlg*>(&recurrence) != nullptr;
+            if (!recurrenceShown)
+                return IDCANCEL;
+            if (QWidget* face = uiqt::GetWidget(recurrence))
+                face->show();
+            click(recurrence, CRecurrenceDlg::kWeeklyId);
+            click(*static_cast<CRecurrenceDlg&>(recurrence).GetPage(1), CRecurrenceRuleWeeklyDlg::kMondayId + 4);
+            auto* count = ControlOf<QLineEdit>(recurrence, CRecurrenceDlg::kCountId);
+            EXPECT_NE(count, nullptr);
+            if (count) {
+                count->selectAll();
+                QTest::keyClick(count, Qt::Key_Backspace);
+                QTest::keyClicks(count, "6");
+            }
+            return IDOK;
+        });
+        if (QWidget* face = uiqt::GetWidget(shown))
+            face->show();
+        click(shown, CAppointmentDlg::kRecurrenceId);
+        click(shown, IDOK);
+        return IDCANCEL;
+    });
+    const QPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(recurrenceShown);
+
+    CCalendarTaskNode* node = Calendar()->GetTaskNode(id);
+    ASSERT_NE(node, nullptr) << "the same task item";
+    EXPECT_TRUE(node->GetTask().IsRecurrence());
+    ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
+
+    setenv("QBX_CALENDAR_ROAD_FILE", qbxhost::GetDefaultDataFile().c_str(), 1);
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/proc/self/exe", "--gtest_filter=CalendarWindowReader.*"}, &output), 0)
+        << output;
+    unsetenv("QBX_CALENDAR_ROAD_FILE");
+    EXPECT_NE(output.find("series 2 2030-05-01 2030-05-03 2030-05-08 2030-05-10 2030-05-15 2030-05-17 at 09:00\n"),
+              std::string::npos)
+        << output;
+}
+
 TEST_F(CalendarWindowRoad, TheHiddenCalendarBarStaysHiddenInTheNextWindowAndAfterARestart)
 {
     CCalendarWnd* wnd = OpenCalendar();
@@ -308,6 +380,15 @@ TEST(CalendarWindowReader, PrintsTheTasksOfTheFile)
                     static_cast<unsigned>(task.GetBackgroundColor()), static_cast<unsigned>(task.GetDurationColor()),
                     task.GetAlarm() ? 1 : 0, task.GetWarning().GetTotalMinutes(),
                     task.GetIsDone(CDate(task.GetBegin())) ? 1 : 0);
+        const CBCGPRecurrence* pRecurrence = task.GetRecurrence();
+        if (!pRecurrence || !pRecurrence->GetRule())
+            continue;
+        const CBCGPRecurrenceBaseRule& rule = *pRecurrence->GetRule();
+        std::printf("series %u", static_cast<unsigned>(rule.GetID()));
+        int n = 0;
+        for (COleDateTime d = rule.GetFirstOccurrence(); d.m_dt != 0 && n < 20; d = rule.GetNextEventDay(d), ++n)
+            std::printf(" %s", MinuteText(d).substr(0, 10).c_str());
+        std::printf(" at %s\n", MinuteText(COleDateTime(2030, 1, 1, 0, 0, 0) + rule.GetTimeStart()).substr(11).c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "itempanes/DialogTemplates.h"
 #include "itempanes/calendar/BCGCalendarDoc.h"
 #include "itempanes/calendar/ExecTaskOptionsDlg.h"
+#include "itempanes/calendar/RecurrenceDlg.h"
 #include "corestore/kinds/CalendarNode.h"
 #include "corestore/kinds/CalendarTask.h"
 #include "plaintools/HelpContext.h"
@@ -274,9 +275,6 @@ BOOL CAppointmentDlg::OnInitDialog()
         if (CWnd* remove = GetDlgItem(kDeleteId))
             remove->EnableWindow(FALSE);
     }
-    // Until the recurrence pages are here the button offers nothing.
-    if (CWnd* recurrence = GetDlgItem(kRecurrenceId))
-        recurrence->EnableWindow(FALSE);
     UpdateData(FALSE);
     SetWarningControls(m_Warning, false);
     if (!m_Appointment.IsRecurrence() || m_bAllDay)
@@ -456,7 +454,46 @@ void CAppointmentDlg::SetWarningControls(COleDateTimeSpan span, bool forced)
     UpdateData(FALSE);
 }
 
-void CAppointmentDlg::OnRecurrence() {}
+void CAppointmentDlg::OnRecurrence()
+{
+    UpdateData(TRUE);
+    const COleDateTime start = CombinedStart();
+    const COleDateTime end = CombinedEnd();
+    const bool bHadRule = m_pRule != nullptr;
+    std::unique_ptr<CBCGPRecurrenceBaseRule> pEdit =
+        bHadRule ? m_pRule->CreateCopy() : CBCGPRecurrenceBaseRule::CreateRule(BCGP_PLANNER_RULE_DAILY);
+    pEdit->SetDateStart(Midnight(m_StartDate.GetDate()));
+    if (IsValid(start) && IsValid(end))
+        pEdit->SetTimeInterval(TimeOfDay(start), end - start);
+    CRecurrenceDlg dialog(*pEdit, bHadRule, m_bSeriesHasExceptions, this);
+    if (dialog.DoModal() == IDOK) {
+        m_bSeriesHasExceptions = FALSE;
+        const CBCGPRecurrenceBaseRule* pResult = dialog.GetRule();
+        if (!pResult) {
+            m_pRule.reset();
+            if (m_bAllDay)
+                OnAllDay();
+        } else {
+            m_pRule = pResult->CreateCopy();
+            // The range start goes to the start date as well: Save takes
+            // the rule's start from that control.
+            const COleDateTime day = Midnight(m_pRule->GetDateStart());
+            const COleDateTime first = day + m_pRule->GetTimeStart();
+            const COleDateTime last = first + m_pRule->GetDuration();
+            m_StartDate.SetDate(first);
+            m_StartTime.SetDate(first);
+            m_EndDate.SetDate(last);
+            m_EndTime.SetDate(last);
+            m_Duration = last - first;
+            if (m_bAllDay) {
+                m_bAllDay = 0;
+                UpdateData(FALSE);
+                OnAllDay();
+            }
+        }
+    }
+    SetWarningControls(m_Warning, false);
+}
 
 void CAppointmentDlg::OnProgram()
 {

@@ -43,49 +43,7 @@ namespace {
 using calendartest::ControlOf;
 using calendartest::MinuteText;
 
-class CalendarDialogs : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
-
-    // Runs the dialog shown, the script's hands in it; its result.
-    INT_PTR Run(CDialog& dialog, std::function<void(CDialog&)> hands)
-    {
-        m_prompt.QueueDialogScript([hands](CDialog& shown) {
-            QWidget* face = uiqt::GetWidget(shown);
-            if (face) {
-                face->show();
-                face->activateWindow();
-                testsupport::RunQtUntil([face] { return face->isVisible(); });
-            }
-            hands(shown);
-            return IDCANCEL;
-        });
-        return dialog.DoModal();
-    }
-    // A user's edit of a date-time field: focus in, the new value, focus out.
-    static void Edit(CDialog& dialog, UINT id, const QDateTime& value, UINT next)
-    {
-        auto* edit = ControlOf<QDateTimeEdit>(dialog, id);
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        QCoreApplication::processEvents();
-        edit->setDateTime(value);
-        if (QWidget* other = uiqt::GetWidget(*dialog.GetDlgItem(next)))
-            other->setFocus();
-        QCoreApplication::processEvents();
-    }
-    std::vector<std::string> Messages()
-    {
-        std::vector<std::string> out;
-        for (const auto& r : m_prompt.GetRecords())
-            if (r.kind == ui::CHeadlessPrompt::Kind::MessageBox)
-                out.push_back(r.text);
-        return out;
-    }
-
-    uiqt::CQtFace m_face;
-    ui::CScopedHeadlessPrompt m_prompt;
-};
+class CalendarDialogs : public calendartest::DialogTest {};
 
 CTask MakeTask(double warningMinutes)
 {

@@ -957,8 +957,10 @@ BOOL CDialog::CreateFromTemplate(DWORD& style)
     m_dialogUnits = ui::GetDialogUnits(dialog);
     int left, top, right, bottom;
     GetFrame(dialog.style, left, top, right, bottom);
+    // A child dialog (a page of another) is placed in its parent's client.
+    const bool bChild = (dialog.style & WS_CHILD) && m_pParentWnd && m_pParentWnd->GetSafeHwnd();
     CRect origin(0, 0, 0, 0);
-    if (m_pParentWnd && m_pParentWnd->GetSafeHwnd())
+    if (m_pParentWnd && m_pParentWnd->GetSafeHwnd() && !bChild)
         m_pParentWnd->GetWindowRect(&origin);
     CRect client(dialog.x, dialog.y, dialog.x + dialog.cx, dialog.y + dialog.cy);
     MapDialogRect(&client);
@@ -969,7 +971,7 @@ BOOL CDialog::CreateFromTemplate(DWORD& style)
     m_bEnded = false;
     m_nModalResult = -1;
     style = dialog.style;
-    if (!CreateEx(0, dialog.style & ~WS_VISIBLE, dialog.caption, place, nullptr, 0))
+    if (!CreateEx(0, dialog.style & ~WS_VISIBLE, dialog.caption, place, bChild ? m_pParentWnd : nullptr, 0))
         return FALSE;
     try {
         m_templateControls.clear();

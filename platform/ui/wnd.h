@@ -546,7 +546,8 @@ public:
     virtual INT_PTR DoModal();
     // Makes the window from the template, modeless (the controls, then
     // OnInitDialog), shown when the template's style is visible; it lives
-    // until DestroyWindow. FALSE when the template is nowhere or the window
+    // until DestroyWindow. A template of WS_CHILD style makes a child of
+    // the parent, placed in the parent's client area. FALSE when the template is nowhere or the window
     // exists.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     // Whether the window was made by Create: it shows when shown, with no
