@@ -79,3 +79,9 @@ BOOL CBCGCalendarDoc::OnNewDocument()
         pView->GetCalendarCtrl().RemoveAllAppointments(TRUE);
     return TRUE;
 }
+
+void CBCGCalendarDoc::Serialize(CArchive& ar)
+{
+    for (CBCGCalendarView* pView : GetCalendarViews())
+        pView->GetCalendarCtrl().SerializeRaw(ar);
+}

@@ -32,6 +32,8 @@ public:
 
     // After the base, every calendar view's planner is emptied.
     BOOL OnNewDocument() override;
+    // Each calendar view's planner, raw (its appointments, not the model).
+    void Serialize(CArchive& ar) override;
 
 private:
     COleDateTime m_RangeStart;

@@ -1051,6 +1051,41 @@ BOOL CBCGPPlannerManagerCtrl::SerializeTo(CFile& file) const
     return SerializeTo(file, list);
 }
 
+void CBCGPPlannerManagerCtrl::SerializeRaw(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        std::vector<const CBCGPAppointment*> all;
+        for (std::size_t i = 0; i < m_pStorage->GetCount(); ++i)
+            all.push_back(m_pStorage->GetAt(i));
+        CMemFile block;
+        plannerui::SerializeAppointments(block, all);
+        std::string bytes(static_cast<std::size_t>(block.GetLength()), '\0');
+        block.Seek(0, CFile::begin);
+        block.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        ar << static_cast<DWORD>(bytes.size());
+        ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        return;
+    }
+    DWORD size = 0;
+    ar >> size;
+    // Read in pieces: a count the bytes do not hold ends at the file's end.
+    std::string bytes;
+    char piece[4096];
+    while (bytes.size() < size) {
+        const UINT want = static_cast<UINT>(std::min<std::size_t>(sizeof piece, size - bytes.size()));
+        const UINT got = ar.Read(piece, want);
+        if (got == 0)
+            throw CArchiveException(CArchiveException::endOfFile);
+        bytes.append(piece, got);
+    }
+    plannerui::CReadAppointments read = plannerui::ReadAppointments(bytes, [this] { return CreateAppointment(); });
+    RemoveAllAppointments(FALSE);
+    for (auto& pApp : read.apps)
+        m_pStorage->Add(std::move(pApp));
+    QueryAppointments();
+    AdjustLayout(TRUE);
+}
+
 std::unique_ptr<CBCGPAppointment> CBCGPPlannerManagerCtrl::CreateAppointment() const
 {
     return std::make_unique<CBCGPAppointment>();

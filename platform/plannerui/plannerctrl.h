@@ -569,6 +569,11 @@ public:
     // move is by whole days); they become the selection. Nothing is added
     // from a damaged block, which raises CArchiveException.
     BOOL SerializeFrom(CFile& file, const COleDateTime& date);
+    // Every stored appointment as it stands, without telling the parent:
+    // storing writes a uint32 byte count and the block of them; loading
+    // reads one such block and puts its appointments in place of all there
+    // are. A damaged block raises CArchiveException and changes nothing.
+    void SerializeRaw(CArchive& ar);
     // A new appointment for a paste; the planner's plain one here.
     virtual std::unique_ptr<CBCGPAppointment> CreateAppointment() const;
     // The window's own editing commands (the in-place editor's while it
