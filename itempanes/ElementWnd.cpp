@@ -5,6 +5,9 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/events/QBXMessages.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
 #include "corestore/tree/GeneralViewData.h"
@@ -672,6 +675,15 @@ void CElementWnd::OnRButtonUp(UINT flags, CPoint point)
     ClientToScreen(&data.pt);
     NotifyOwner(EWE_CONTEXT_MENU, &data);
     CWnd::OnRButtonUp(flags, point);
+}
+
+CQBFilter* CElementWnd::GetFilter() const
+{
+    CQBX* qbx = GetQBX();
+    CQBXContext* context = qbx ? qbx->GetContextManager().FindDefaultContext() : nullptr;
+    if (!context || !context->IsFiltering())
+        return nullptr;
+    return qbx->GetFilterManager().GetFilter(context->GetFilterID());
 }
 
 BOOL CElementWnd::OnShowPopupMenu(HMENU menu)

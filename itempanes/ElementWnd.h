@@ -20,6 +20,7 @@ class CGeneralViewData;
 class CMenu;
 class CNode;
 class CQBX;
+class CQBFilter;
 class CQBXFrame;
 class CSearchFind;
 
@@ -137,6 +138,10 @@ public:
     // The folder of the item's embedded files, made on disk; false without
     // an item, a document or an open data file.
     bool GetAttachmentFolder(std::string& folder) const;
+    // The filter of the document's default context while it filters; null
+    // otherwise.
+    CQBFilter* GetFilter() const;
+    bool IsInFilter() const { return GetFilter() != nullptr; }
 
     // --- The operations of every kind ------------------------------------------
     virtual void SetActive(bool active);

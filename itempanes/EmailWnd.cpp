@@ -133,6 +133,7 @@ CEmailWnd::CEmailWnd()
         MapCommand(id, [this, id] { OnCharStyle(id); });
         MapUpdate(id, [this, id](CCmdUI* ui) { OnUpdateCharStyle(id, ui); });
     }
+    MapContentCommands();
 }
 
 CEmailWnd::~CEmailWnd() = default;
@@ -670,6 +671,8 @@ void CEmailWnd::LoadContent()
     }
     SetWindowText(email->GetCaption());
     EnableEditing();
+    if (IsInFilter())
+        HighlightSearchKeys(true);
     if (m_nReadTimer)
         KillTimer(m_nReadTimer);
     m_nReadTimer = SetTimer(kReadTimer, kReadDelayMs);
@@ -797,7 +800,7 @@ bool CEmailWnd::EnterEditMode(DWORD flags)
         QBX_ASSERT(options && "pOptions");
         m_pEditor->ShowMisspelledMarks(options && options->GetFlag("Spelling", "HighlightMisspelledWords"));
         if ((flags & 1) && !IsEditing())
-            m_pEditor->ClearFilterHighlights(false);
+            ClearHighlightBlocks();
     }
     return CMessageWnd::EnterEditMode(flags);
 }
@@ -812,7 +815,11 @@ bool CEmailWnd::ExitEditMode()
             m_pEditor->RemoveTrailingWhiteSpace();
         m_pEditor->ShowMisspelledMarks(false);
     }
-    return CMessageWnd::ExitEditMode();
+    const bool exited = CMessageWnd::ExitEditMode();
+    // Out of edit mode the search's hits show again.
+    if (IsInFilter())
+        HighlightSearchKeys(false);
+    return exited;
 }
 
 CWnd* CEmailWnd::GetActiveWnd() const
@@ -907,6 +914,8 @@ BOOL CEmailWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* inf
 
 LRESULT CEmailWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message != 0 && message == WM_QBX_GET_STAMP)
+        return OnGetStamp(wParam, lParam);
     if (message == WM_NOTIFY && lParam && m_pHTML) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->idFrom == ID_BODY && header->code == kKeyNotification) {

@@ -26,6 +26,8 @@ class CComboBox;
 class CEMailFormat;
 class CEmailNode;
 class CQBXException;
+class CSearchFind;
+class CTXAttachment;
 
 class CEmailWnd : public CMessageWnd,
                   public CTextEditorWindowOwner,
@@ -186,6 +188,89 @@ public:
     // That link's address and text as the user edits them in the hyperlink
     // dialog; true when changed.
     bool EditHTMLHyperlink();
+    // ---- find, search highlights and attachments (EmailWndContent.cpp) ----
+    // The next hit in the body; a hit starts edit mode. An HTML body finds
+    // nothing here.
+    bool Find(CSearchFind& request) override;
+    // Outside edit mode, every hit of each of the active filter's keys is
+    // highlighted in the shown text (never stored); with scroll the caret
+    // goes to the earliest hit.
+    void HighlightSearchKeys(bool scroll);
+    void ClearHighlightBlocks();
+    // Copies the file into the item's attachment folder (under the next
+    // free name when its own is taken) and adds it to the item's
+    // attachments as a picture (ATT_PICTURE) or a file. Raises
+    // CQBXException without an item, for a missing file and a failed copy.
+    CTXAttachment* CreateAttachment(const std::string& path, int type);
+    // The attachment put into the text at the caret; a picture below the
+    // first line of a plain-text e-mail makes it RTF.
+    void InsertAttachment(const std::string& path, int type);
+    // The attach command with the focus in the body (the header fields'
+    // insert-a-file command comes here).
+    void InsertAttachment();
+    // A plain-text e-mail whose text holds a picture anywhere but at its
+    // very start becomes RTF.
+    static constexpr UINT ID_CHECK_IMAGE_POSITIONS = 42961;
+    void CheckImagesPositions();
+
+    // ---- content commands (EmailWndContent.cpp) ----
+    // Attach files: without the focus in the body the host attaches
+    // (42918); else the chosen files go in as attachments in their order
+    // (the first failure ends it, told to the user) and the body is saved.
+    static constexpr UINT ID_ATTACH_FILES = 40247;
+    static constexpr UINT ID_INSERT_PICTURE = 40468;
+    static constexpr UINT ID_HOST_ATTACH_FILES = 42918;
+    static constexpr UINT ID_HOST_INSERT_PICTURE = 42919;
+    // The host attaches to an HTML message being written.
+    static constexpr UINT ID_HOST_ATTACH_TO_HTML = 42809;
+    static constexpr UINT ID_DELETE_LINE = 42936;
+    static constexpr UINT ID_EDIT_COPY = 57634;
+    static constexpr UINT ID_EDIT_CUT = 57635;
+    static constexpr UINT ID_PAGE_DOWN = 42946;
+    static constexpr UINT ID_PAGE_UP = 42947;
+    void OnAttachment();
+    // Insert a picture: without the focus in the body the host inserts
+    // (42919); else the chosen picture goes in and the body keeps the focus.
+    void OnInsertImageFromFile();
+    // A text stamp (40112 to 40114) from the options in place of the
+    // selection.
+    void OnStamp(UINT id);
+    // A rubber stamp's note at the caret: its RTF in an RTF e-mail, its
+    // plain text in a plain-text one.
+    void OnInsertFromRubberStamp(UINT id);
+    // WM_QBX_GET_STAMP from a header field: the stamp text of the command
+    // id into *text; 1 when there was one.
+    LRESULT OnGetStamp(WPARAM id, LPARAM text);
+    // Encrypt (or decrypt) is offered when the item is not read-only, the
+    // body is in the editor and its text is not (or is) encrypted; an empty
+    // body may be encrypted.
+    bool CanCrypt(bool encrypt) const;
+    // The property commands go to the host as its own.
+    void OnProperty(UINT id);
+    // Whether the keyboard focus is in the body's editor.
+    bool IsEditorFocused() const;
+
+    // ---- context menu (EmailWndMenu.cpp) ----
+    // The host's editor menu, whose first submenu the body's menu starts
+    // from.
+    static constexpr UINT IDR_EDITOR_MENU = 636;
+    static constexpr UINT ID_RFC_HEADERS = 41731;
+    static constexpr UINT ID_SHOW_EML_FILE = 43207;
+    // What the menu depends on: the body's kind, what stands at the caret
+    // and the item's state.
+    struct SMenuState {
+        bool html = false, plain = false, rtf = false;
+        bool picture = false, pictureIsIcon = false, embeddedFile = false;
+        bool hasSelection = false, onLink = false, isEmailLink = false;
+        bool readOnly = false, inRecycleBin = false, protectedItem = false, canBeHotSpot = true;
+        bool emlFile = false;
+    };
+    // Takes out of the menu what does not apply and appends the e-mail
+    // commands, the mode switches, the headers and .eml commands and, for
+    // HTML, external images and the Encoding submenu.
+    static void FillPopupMenu(CMenu& menu, const SMenuState& state);
+    // The menu for the body as it stands; FALSE without frame or item.
+    BOOL CreatePopupMenu(CMenu& menu) override;
 
     // The date as the header shows it: the user's locale's date and time
     // (strftime "%x %X" under LC_TIME of the environment); empty for no time.
@@ -195,8 +280,11 @@ protected:
     int OnCreate(LPCREATESTRUCT create) override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR id) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnContextMenu(CWnd* window, CPoint screenPoint) override;
     // The HTML body's keys (kKeyNotification from the body): Tab moves the
-    // focus as in the fields, and is then taken.
+    // focus as in the fields, and is then taken. WM_QBX_GET_STAMP from a
+    // header field.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -223,6 +311,13 @@ private:
     void TellModeSwitched() const;
     void OnCharStyle(UINT id);
     void OnUpdateCharStyle(UINT id, CCmdUI* cmdUI);
+    void MapContentCommands();
+    // Inserts the files in their order under the wait cursor (the first
+    // failure ends it, told to the user); files are saved at once. False
+    // for none.
+    bool InsertChosenFiles(const std::vector<std::string>& paths, int type);
+    // Raises "GetNode()!=NULL" without an item.
+    void RequireNode() const;
 
     UINT_PTR m_nReadTimer = 0;
     CWnd* m_pFocusChild = nullptr;

@@ -288,49 +288,13 @@ void CNoteTxWnd::OnFirstLoad()
                                       s_DefaultEditorMargins.top, s_DefaultEditorMargins.bottom);
 }
 
-CQBFilter* CNoteTxWnd::GetFilter() const
-{
-    CQBX* qbx = GetQBX();
-    CQBXContext* context = qbx ? qbx->GetContextManager().FindDefaultContext() : nullptr;
-    if (!context || !context->IsFiltering())
-        return nullptr;
-    return qbx->GetFilterManager().GetFilter(context->GetFilterID());
-}
-
 void CNoteTxWnd::HighlightSearchKeys(bool scroll)
 {
     if (!m_pEditor || !m_pEditor->GetTerWindow())
         return;
-    HWND ter = m_pEditor->GetTerWindow();
-    TerRemoveHighlightBlocks(ter);
-    const CQBFilter* filter = GetFilter();
-    if (!filter || IsEditing())
-        return;
-    long earliest = -1;
-    for (const std::string& key : filter->GetSearchTextKey()) {
-        if (key.empty())
-            continue;
-        long length = 0;
-        for (unsigned char c : key)
-            length += (c & 0xC0) != 0x80 ? 1 : 0;
-        for (long from = 0;;) {
-            const long hit = TerSearchReplace(ter, key.c_str(), nullptr, ter::SRCH_SEARCH, from, -1);
-            if (hit < 0)
-                break;
-            long line = 0, column = 0;
-            if (!TerAbsToRowCol(ter, hit, &line, &column))
-                break;
-            TerAddHighlightBlock(ter, line, column, column + length);
-            if (earliest < 0 || hit < earliest)
-                earliest = hit;
-            if (hit + length <= from)
-                break;
-            from = hit + length;
-        }
-    }
+    const long earliest = m_pEditor->HighlightFilterKeys(GetFilter(), IsEditing()).earliest;
     if (scroll && earliest >= 0)
-        TerSetCaretPos(ter, earliest);
-    m_pEditor->Invalidate(FALSE);
+        TerSetCaretPos(m_pEditor->GetTerWindow(), earliest);
 }
 
 bool CNoteTxWnd::EnterEditMode(DWORD flags)
@@ -442,11 +406,9 @@ void CNoteTxWnd::InsertAttachment(const std::string& path, int kind)
     QBX_ASSERT(pathOk);
     if (!pathOk || !m_pEditor)
         return;
-    std::string target = (std::filesystem::path(folder) / std::filesystem::path(path).filename()).string();
-    while (std::filesystem::exists(target, error))
-        target = FileSystem::IncrementFileName(target);
-    if (!std::filesystem::copy_file(path, target, std::filesystem::copy_options::none, error))
-        CQBXException::RaiseError("Cannot copy file to the attachment folder", target.c_str(), __FILE__, __LINE__);
+    const std::string target = CQBTer::CopyToFreeName(path, folder);
+    if (target.empty())
+        CQBXException::RaiseError("Cannot copy file to the attachment folder", path.c_str(), __FILE__, __LINE__);
     m_pEditor->InsertAttachment(target.c_str(), kind, true, nullptr);
 }
 

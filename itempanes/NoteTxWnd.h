@@ -13,6 +13,7 @@
 #include "itempanes/QBTer.h"
 #include "itempanes/TextEditorWindowsManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,10 +86,6 @@ public:
     bool IsReadOnly() const;
     bool IsEditingEnabled() const { return !IsReadOnly(); }
     bool IsFocused() const;
-    // The filter of the document's default context while it filters; null
-    // otherwise.
-    CQBFilter* GetFilter() const;
-    bool IsInFilter() const { return GetFilter() != nullptr; }
     // Outside edit mode, every hit of each of the filter's search keys is
     // highlighted (in the view only, never in the text); with scroll the
     // caret goes to the earliest hit.
@@ -205,6 +202,9 @@ public:
     static constexpr UINT ID_RUBBER_STAMP_FIRST = 43104;
     static constexpr UINT ID_RUBBER_STAMP_LAST = 43204;
     void OnInsertFromRubberStamp(UINT id);
+    // The stamp note of a rubber-stamp command, with the checks above;
+    // null when there is none.
+    static CNoteNode* FindRubberStamp(CQBX* qbx, UINT id);
     // Lists: bullets on or off, the multi-level palette's choice (item 0 or
     // none: off; 1 to 3 the outline, legal and bullet styles; a selection's
     // paragraphs take levels by the rank of their left indents), and
@@ -247,6 +247,21 @@ public:
     static constexpr UINT ID_DECRYPT = 42954;
     // The host command a property command becomes; 0 for another id.
     static UINT GetPropertyHostCommand(UINT id);
+    // The states of the property commands (to-do levels, check mark, hot
+    // spot, pin-up, read-only, tickler, 42790) for a window whose item and
+    // edit rule the rules give; the tickler may skip the item's own
+    // read-only source.
+    struct SPropertyRules {
+        std::function<const CElement*()> element;
+        std::function<bool()> editable;
+        std::function<const CQBX*()> document;
+        bool ticklerAsksItemReadOnly = true;
+    };
+    struct SPropertyUpdate {
+        UINT first, last;
+        std::function<void(CCmdUI*)> handler;
+    };
+    static std::vector<SPropertyUpdate> PropertyUpdates(SPropertyRules rules);
     // Attach files / insert a picture: the chosen files in their order at the
     // caret, one save; the host's command when the note is not focused.
     void OnAttachment() { InsertChosenFiles(false); }

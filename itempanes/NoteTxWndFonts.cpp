@@ -225,11 +225,11 @@ void CNoteTxWnd::OnStamp(UINT id)
             TerDeselect(ter, FALSE);
             TerSetCursorPos(ter, line2, column2, FALSE);
             text = column2 > 0 ? "\r\n" + text : text + "\r\n";
-        } else {
-            m_pEditor->TerMenu(ID_TER_DELETE);
+            TerInsertText(ter, text.c_str(), TRUE);
+            return;
         }
     }
-    TerInsertText(ter, text.c_str(), TRUE);
+    m_pEditor->ReplaceSelectionWithText(text);
 }
 
 void CNoteTxWnd::OnInsertSymbol()
@@ -242,29 +242,32 @@ void CNoteTxWnd::OnInsertSymbol()
     TerInsertText(m_pEditor->GetTerWindow(), dialog.GetSymbols().c_str(), TRUE);
 }
 
-void CNoteTxWnd::OnInsertFromRubberStamp(UINT id)
+CNoteNode* CNoteTxWnd::FindRubberStamp(CQBX* qbx, UINT id)
 {
     if (id < ID_RUBBER_STAMP_FIRST || id > ID_RUBBER_STAMP_LAST) {
         QBX_ASSERT(!"nID >= ID_RUBBER_STAMP_FIRST && nID <= ID_RUBBER_STAMP_LAST");
         CQBXException::RaiseError("nID >= ID_RUBBER_STAMP_FIRST && nID <= ID_RUBBER_STAMP_LAST", "", __FILE__,
                                   __LINE__);
     }
-    CQBX* qbx = GetQBX();
     if (!qbx) {
         QBX_ASSERT(!"pQBX != NULL");
         CQBXException::RaiseError("pQBX != NULL", "", __FILE__, __LINE__);
     }
     const CQBXID stampId = qbx->GetRubberStamps().GetRubberStampID(id - ID_RUBBER_STAMP_FIRST);
     if (stampId.IsNull())
-        return;
+        return nullptr;
     // A stamp whose note is gone is traced, not asserted: the stamps list
     // may outlive its items.
     auto* stamp = dynamic_cast<CNoteNode*>(qbx->GetNodeByID(stampId, true, true));
-    if (!stamp) {
+    if (!stamp)
         _brtrace_("Rubber stamp %s not found\n", stampId.GetIDString().c_str());
-        return;
-    }
-    if (!m_pEditor || !m_pEditor->GetTerWindow())
+    return stamp;
+}
+
+void CNoteTxWnd::OnInsertFromRubberStamp(UINT id)
+{
+    CNoteNode* stamp = FindRubberStamp(GetQBX(), id);
+    if (!stamp || !m_pEditor || !m_pEditor->GetTerWindow())
         return;
     CRowBytes text;
     stamp->GetData().GetBuffer(text);

@@ -57,6 +57,52 @@ UINT CNoteTxWnd::GetPropertyHostCommand(UINT id)
     return 0;
 }
 
+std::vector<CNoteTxWnd::SPropertyUpdate> CNoteTxWnd::PropertyUpdates(SPropertyRules rules)
+{
+    auto element = rules.element;
+    auto editable = rules.editable;
+    auto document = rules.document;
+    const bool askItem = rules.ticklerAsksItemReadOnly;
+    return {
+        {ID_TODO_LEVEL_FIRST, ID_TODO_LEVEL_FIRST + 3,
+         [element](CCmdUI* cmdUI) {
+             const CElement* e = element();
+             Enable(cmdUI, e && e->CanChangeProperty(EP_TODO_LEVEL),
+                    e && cmdUI->m_nID == ID_TODO_LEVEL_FIRST + static_cast<UINT>(e->GetTodoLevel()));
+         }},
+        {ID_SET_CHECK_MARK, ID_SET_CHECK_MARK,
+         [element](CCmdUI* cmdUI) {
+             const CElement* e = element();
+             Enable(cmdUI, e && e->CanChangeProperty(EP_CHECK_MARK), e && e->IsCheckMark());
+         }},
+        {ID_SET_HOT_SPOT, ID_SET_HOT_SPOT,
+         [element](CCmdUI* cmdUI) {
+             const CElement* e = element();
+             const bool underElement = e && dynamic_cast<const CElement*>(e->GetParent());
+             Enable(cmdUI, underElement && e->CanChangeProperty(EP_HOT_SPOT), e && e->IsHotSpot());
+         }},
+        {ID_SET_PIN_UP, ID_SET_PIN_UP,
+         [element, editable](CCmdUI* cmdUI) {
+             const CElement* e = element();
+             Enable(cmdUI, e && editable() && e->CanBePinUp(), e && e->GetViewData().IsPinupMode());
+         }},
+        {ID_SET_READ_ONLY, ID_SET_READ_ONLY,
+         [element](CCmdUI* cmdUI) {
+             const CElement* e = element();
+             Enable(cmdUI, e && e->CanChangeProperty(EP_READ_ONLY), e && e->GetReadOnly() == e);
+         }},
+        {ID_SET_TICKLER, ID_SET_TICKLER,
+         [element, editable, document, askItem](CCmdUI* cmdUI) {
+             const CElement* e = element();
+             const CQBX* qbx = document();
+             const bool ticked = e && qbx && qbx->GetTicklerManager().GetTickler(e->GetID()) != nullptr;
+             Enable(cmdUI, e && editable() && !(askItem && e->GetReadOnly()) && e->GetNodeType() != NT_DIVIDER,
+                    ticked);
+         }},
+        {42790, 42790, [editable](CCmdUI* cmdUI) { cmdUI->Enable(editable() ? TRUE : FALSE); }},
+    };
+}
+
 void CNoteTxWnd::MapPropertyCommands()
 {
     MapCommand(ID_ATTACH_FILES, [this] { OnAttachment(); });
@@ -64,42 +110,15 @@ void CNoteTxWnd::MapPropertyCommands()
     auto edit = [this](CCmdUI* cmdUI) { cmdUI->Enable(m_pEditor && IsEditingEnabled() ? TRUE : FALSE); };
     MapUpdate(ID_ATTACH_FILES, edit);
     MapUpdate(ID_INSERT_PICTURE, edit);
-    MapUpdate(42790, edit);
     for (const SPropertyRelay& relay : kPropertyRelays)
         MapCommand(relay.id, [this, id = relay.id] { OnProperty(id); });
 
-    MapUpdateRange(ID_TODO_LEVEL_FIRST, ID_TODO_LEVEL_FIRST + 3, [this](CCmdUI* cmdUI) {
-        const CElement* element = GetElement();
-        Enable(cmdUI, element && element->CanChangeProperty(EP_TODO_LEVEL),
-               element && cmdUI->m_nID == ID_TODO_LEVEL_FIRST + static_cast<UINT>(element->GetTodoLevel()));
-    });
-    MapUpdate(ID_SET_CHECK_MARK, [this](CCmdUI* cmdUI) {
-        const CElement* element = GetElement();
-        Enable(cmdUI, element && element->CanChangeProperty(EP_CHECK_MARK), element && element->IsCheckMark());
-    });
-    MapUpdate(ID_SET_HOT_SPOT, [this](CCmdUI* cmdUI) {
-        const CElement* element = GetElement();
-        const bool underElement = element && dynamic_cast<const CElement*>(element->GetParent());
-        Enable(cmdUI, underElement && element->CanChangeProperty(EP_HOT_SPOT), element && element->IsHotSpot());
-    });
-    MapUpdate(ID_SET_PIN_UP, [this](CCmdUI* cmdUI) {
-        const CElement* element = GetElement();
-        Enable(cmdUI, element && m_pEditor && IsEditingEnabled() && element->CanBePinUp(),
-               element && element->GetViewData().IsPinupMode());
-    });
-    MapUpdate(ID_SET_READ_ONLY, [this](CCmdUI* cmdUI) {
-        const CElement* element = GetElement();
-        Enable(cmdUI, element && element->CanChangeProperty(EP_READ_ONLY), element && element->GetReadOnly() == element);
-    });
-    MapUpdate(ID_SET_TICKLER, [this](CCmdUI* cmdUI) {
-        const CElement* element = GetElement();
-        const CQBX* qbx = GetQBX();
-        const bool ticked = element && qbx && qbx->GetTicklerManager().GetTickler(element->GetID()) != nullptr;
-        Enable(cmdUI,
-               element && m_pEditor && IsEditingEnabled() && !element->GetReadOnly() &&
-                   element->GetNodeType() != NT_DIVIDER,
-               ticked);
-    });
+    SPropertyRules rules;
+    rules.element = [this] { return static_cast<const CElement*>(GetElement()); };
+    rules.editable = [this] { return m_pEditor && IsEditingEnabled(); };
+    rules.document = [this] { return static_cast<const CQBX*>(GetQBX()); };
+    for (const SPropertyUpdate& update : PropertyUpdates(rules))
+        MapUpdateRange(update.first, update.last, update.handler);
     MapUpdate(ID_ENCRYPT, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanCrypt(true) ? TRUE : FALSE); });
     MapUpdate(ID_DECRYPT, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanCrypt(false) ? TRUE : FALSE); });
 }

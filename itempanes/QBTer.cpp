@@ -2,6 +2,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
+#include "corestore/managers/FilterMgr.h"
 #include "plaintools/ColorUtils.h"
 #include "plaintools/FileSystem.h"
 #include "platform/gdi/gdi.h"
@@ -253,6 +254,53 @@ void CQBTer::ClearFilterHighlights(bool repaint)
         if (repaint)
             Invalidate();
     }
+}
+
+void CQBTer::ReplaceSelectionWithText(const std::string& text)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    long line1 = 0, column1 = 0, line2 = 0, column2 = 0;
+    if (TerGetSelection(ter, &line1, &column1, &line2, &column2) && (line1 != line2 || column1 != column2))
+        TerMenu(ID_TER_DELETE);
+    TerInsertText(ter, text.c_str(), TRUE);
+}
+
+CQBTer::SKeyHits CQBTer::HighlightFilterKeys(const CQBFilter* filter, bool editing)
+{
+    SKeyHits hits;
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return hits;
+    TerRemoveHighlightBlocks(ter);
+    for (const std::string& key : filter && !editing ? filter->GetSearchTextKey() : std::vector<std::string>()) {
+        if (key.empty())
+            continue;
+        long length = 0;
+        for (unsigned char c : key)
+            length += (c & 0xC0) != 0x80 ? 1 : 0;
+        bool first = true;
+        for (long from = 0;;) {
+            const long hit = TerSearchReplace(ter, key.c_str(), nullptr, ter::SRCH_SEARCH, from, -1);
+            if (hit < 0)
+                break;
+            long line = 0, column = 0;
+            if (!TerAbsToRowCol(ter, hit, &line, &column))
+                break;
+            TerAddHighlightBlock(ter, line, column, column + length);
+            if (first)
+                hits.lastKeyFirst = hit;
+            first = false;
+            if (hits.earliest < 0 || hit < hits.earliest)
+                hits.earliest = hit;
+            if (hit + length <= from)
+                break;
+            from = hit + length;
+        }
+    }
+    Invalidate(FALSE);
+    return hits;
 }
 
 std::string CQBTer::GetAttachmentFullFilename(int fontId) const

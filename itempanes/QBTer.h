@@ -25,6 +25,7 @@ class CMsgData;
 class CNode;
 class CElement;
 class CTXAttachments;
+class CQBFilter;
 class CQBXFrame;
 class CImageData;
 class CRowBytes;
@@ -165,6 +166,18 @@ public:
     void ExitEditMode();
     void EnsureEmpty() { DeleteContents(); }
     void ClearFilterHighlights(bool repaint);
+    // The text in place of the selection (at the caret without one), as
+    // one undoable insertion, repainted.
+    void ReplaceSelectionWithText(const std::string& text);
+    // Replaces the highlights by one at every hit of each non-empty key of
+    // the filter (in the view only, never in the text), and repaints; none
+    // without a filter or while editing. The earliest hit over all keys and
+    // the first hit of the last key that has one; -1 for none.
+    struct SKeyHits {
+        long earliest = -1;
+        long lastKeyFirst = -1;
+    };
+    SKeyHits HighlightFilterKeys(const CQBFilter* filter, bool editing);
     // The full path of an embedded object's file; empty when it has no name.
     std::string GetAttachmentFullFilename(int fontId) const;
 
@@ -190,6 +203,10 @@ public:
     // the object carries the bare name when inAttachmentFolder. The user's
     // own insertion: its file may be copied at the next save.
     bool InsertAttachment(const char* path, int type, bool inAttachmentFolder, const SIZE* size);
+    // Copies a file into the folder (made when missing) under its own name,
+    // or the next numbered one while that is taken; never over a file. The
+    // copy's path, empty when the copy failed.
+    static std::string CopyToFreeName(const std::string& path, const std::string& folder);
     // Whether the object of a font id (the caret's for -1) is a picture,
     // whether it shows as an icon, and whether it is shown at another size
     // than its own with its longer side within a tenth of the thumbnail

@@ -176,6 +176,16 @@ int CQBTer::GetAttachmentsCount() const
     return count;
 }
 
+std::string CQBTer::CopyToFreeName(const std::string& path, const std::string& folder)
+{
+    FileSystem::MakePath(folder.c_str());
+    const std::string target = FreeTarget(folder, path);
+    std::error_code error;
+    if (!std::filesystem::copy_file(path, target, std::filesystem::copy_options::none, error))
+        return {};
+    return target;
+}
+
 bool CQBTer::InsertAttachment(const char* path, int type, bool inAttachmentFolder, const SIZE* size)
 {
     HWND ter = GetTerWindow();

@@ -1,5 +1,7 @@
 #include "itempanes/RichEditWndEx.h"
 
+#include "corestore/events/QBXMessages.h"
+#include "itempanes/EmailWnd.h"
 #include "platform/ui/cmdtarget.h"
 
 #include <algorithm>
@@ -77,6 +79,27 @@ CRichEditWndEx::CRichEditWndEx()
         SetSel(caret == start ? end : start, caret);
     });
     MapUpdate(ID_PAGE_BREAK, [this](CCmdUI* cmdUI) { cmdUI->Enable(!IsReadOnly()); });
+
+    MapCommandRange(ID_STAMP_FIRST, ID_STAMP_LAST, [this](UINT id) { InsertStamp(id); });
+    MapUpdateRange(ID_STAMP_FIRST, ID_STAMP_LAST, [this](CCmdUI* cmdUI) { cmdUI->Enable(!IsReadOnly()); });
+    MapCommand(ID_INSERT_FILE, [this] {
+        // The e-mail window's To, Cc and Subject attach to the message.
+        const UINT id = GetDlgCtrlID();
+        if (id != CEmailWnd::ID_TO && id != CEmailWnd::ID_CC && id != CEmailWnd::ID_SUBJECT)
+            return;
+        if (auto* email = dynamic_cast<CEmailWnd*>(GetParent()))
+            email->InsertAttachment();
+    });
+}
+
+void CRichEditWndEx::InsertStamp(UINT id)
+{
+    CWnd* parent = GetParent();
+    if (!parent || !WM_QBX_GET_STAMP)
+        return;
+    std::string text;
+    if (parent->SendMessage(WM_QBX_GET_STAMP, id, reinterpret_cast<LPARAM>(&text)))
+        ReplaceSel(text, FALSE);
 }
 
 void CRichEditWndEx::OnChar(UINT character, UINT repeat, UINT flags)

@@ -3,7 +3,8 @@
 // grouped undo and redo, character effects (toggled where the selection
 // agrees, set where it mixes), sub- and superscript, font size by a point,
 // indents, alignment and the page break. Escape goes to the parent as
-// command 42798 instead of reaching the field. User-interface thread only.
+// command 42798 instead of reaching the field; text stamps and, in the
+// e-mail window's fields, attaching files. User-interface thread only.
 #pragma once
 
 #include "itempanes/RichEditWnd.h"
@@ -32,6 +33,12 @@ public:
     static constexpr UINT ID_ALIGN_CENTER = 40344;
     static constexpr UINT ID_PAGE_BREAK = 40108;
     static constexpr UINT ID_ESCAPE = 42798;
+    // The text stamps: the parent's answer to WM_QBX_GET_STAMP in place of
+    // the selection.
+    static constexpr UINT ID_STAMP_FIRST = 40111;
+    static constexpr UINT ID_STAMP_LAST = 40114;
+    // Insert a file: the e-mail window's fields attach to the message.
+    static constexpr UINT ID_INSERT_FILE = 40247;
     static constexpr LONG kIndentStep = 360;
     static constexpr LONG kSmallestHeight = 60;
 
@@ -46,4 +53,5 @@ private:
     void ChangeSize(LONG delta);
     void Indent(LONG delta);
     void Align(WORD alignment);
+    void InsertStamp(UINT id);
 };

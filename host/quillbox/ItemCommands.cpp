@@ -17,6 +17,7 @@
 #include "host/quillbox/ItemPropertiesDlg.h"
 #include "host/quillbox/PinnedItems.h"
 #include "host/quillbox/ReminderDlg.h"
+#include "itempanes/EmailWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "selector/SelectorWnd.h"
 #include "platform/ui/menu.h"
@@ -133,7 +134,8 @@ CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CIte
         CElement* element = ElementOf(m_current());
         ui->Enable(element && !element->GetReadOnly() ? TRUE : FALSE);
     };
-    for (UINT id : {ID_ITEM_ATTACH_FILES, CNoteTxWnd::ID_ATTACH_FILES}) {
+    // 42809: an HTML e-mail being written hands its attaching to the host.
+    for (UINT id : {ID_ITEM_ATTACH_FILES, CNoteTxWnd::ID_ATTACH_FILES, CEmailWnd::ID_HOST_ATTACH_TO_HTML}) {
         MapCommand(id, [this] { OnAttach(false); });
         MapUpdate(id, whenItem);
     }

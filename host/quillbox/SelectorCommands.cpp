@@ -181,6 +181,37 @@ void RegisterSelectorMenus(HMODULE module)
                          {{"Plain &Text", CEmailWnd::ID_TEXT_MODE_2},
                           {"&RTF", CEmailWnd::ID_RTF_MODE},
                           {"", 0, MF_SEPARATOR}});
+    // The editor's context menu: the e-mail window starts from its first
+    // submenu and takes out what does not apply.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(CEmailWnd::IDR_EDITOR_MENU),
+                         {{"Editor",
+                           0,
+                           MF_POPUP,
+                           {{"Cu&t", 57635},
+                            {"&Copy", 57634},
+                            {"&Paste", 57637},
+                            {"Paste as &Text", 42958},
+                            {"", 0, MF_SEPARATOR},
+                            {"Select &All", 57642},
+                            {"", 0, MF_SEPARATOR},
+                            {"&Make Hyperlink...", 40478},
+                            {"&Edit Hyperlink...", 40479},
+                            {"&Open Hyperlink", 40489},
+                            {"Cop&y Hyperlink", 43083},
+                            {"Add to Address &Book", 40488},
+                            {"", 0, MF_SEPARATOR},
+                            {"Open Attac&hment", 40481},
+                            {"&Save Attachment As...", 40482},
+                            {"View as &Image", 40460},
+                            {"View as Thum&bnail", 40461},
+                            {"", 0, MF_SEPARATOR},
+                            {"Check &Mark", 40054},
+                            {"Hot &Spot", 40212},
+                            {"Tic&kler...", 40002},
+                            {"&Read Only", 42960},
+                            {"", 0, MF_SEPARATOR},
+                            {"E&ncrypt...", 40137},
+                            {"&Decrypt...", 40084}}}});
     // A note's second menu: the body encrypted or decrypted.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(628),
                          {{"", 0, MF_SEPARATOR}, {"&Encrypt...", ID_ITEM_ENCRYPT}, {"&Decrypt...", ID_ITEM_DECRYPT}});

@@ -18,6 +18,7 @@
 #include "host/quillbox/ReminderDlg.h"
 #include "host/tests/qbx_run.h"
 #include "host/tests/desktoptest.h"
+#include "itempanes/EmailWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorWidget.h"
@@ -659,6 +660,10 @@ TEST_F(QuillboxItemCommands, FilesAttachedToAnItemThatIsNoNoteBecomeItemsBelowIt
     EXPECT_EQ(topic->GetChildrenCount(0), 2);
     ASSERT_FALSE(m_prompt.GetRecords().empty());
     EXPECT_NE(m_prompt.GetRecords().back().text.find("no picture"), std::string::npos);
+    // What an HTML e-mail being written hands over attaches the same way.
+    m_files.QueueAnswer(ui::FileDialogAnswer{{Source("brief.txt")}});
+    Command(CEmailWnd::ID_HOST_ATTACH_TO_HTML);
+    EXPECT_EQ(ChildCaptions(*topic), (std::vector<std::string>{"plan.txt", "karte.pdf", "brief.txt"}));
 }
 
 TEST_F(QuillboxItemCommands, FilesAttachedToANoteNotTypedInGoInAtItsCaret)

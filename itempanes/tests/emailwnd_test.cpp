@@ -16,6 +16,27 @@
 #include "corestore/managers/UndoManager.h"
 #include "corestore/datafile/RowBytes.h"
 #include "plaintools/StringResources.h"
+#include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/CompressedImage.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/QBXContext.h"
+#include "corestore/managers/RubberStamps.h"
+#include "corestore/search/SearchFind.h"
+#include "corestore/texts/TXAttachment.h"
+#include "foundation/QBXException.h"
+#include "itempanes/NoteTxWnd.h"
+#include "itempanes/RichEditWndEx.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
+#include "tests/support/testfolders.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -403,6 +424,382 @@ TEST(EmailWndCompose, SettingsAreWrittenInTheirTextForm)
         EXPECT_EQ(CEmailWnd::FormatComposeSettings(row.bold, row.italic, row.underline, row.size, row.text,
                                                    row.background, row.face),
                   row.expected);
+}
+
+
+// ---- find, highlights, attachments and content commands ----
+
+class EmailContent : public EmailWndTest {
+protected:
+    void Filter(const std::vector<std::string>& keys)
+    {
+        CQBFilter* filter = Doc().GetFilterManager().CreateFilter();
+        filter->SetSearchTextKey(keys);
+        CQBXContext* context = Doc().GetContextManager().GetDefaultContext();
+        context->SetFilterID(filter->GetID());
+        context->SetFiltering(true);
+    }
+    std::string Blocks()
+    {
+        HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+        std::string out;
+        for (int i = 0; i < TerGetHighlightBlockCount(ter); ++i) {
+            long from = 0, to = 0;
+            TerGetHighlightBlock(ter, i, &from, &to);
+            out += std::to_string(from) + "-" + std::to_string(to) + " ";
+        }
+        return out;
+    }
+    std::string Source(const std::string& name, const std::string& bytes = "")
+    {
+        std::filesystem::create_directories(m_sRoot + "/source");
+        const std::string path = m_sRoot + "/source/" + name;
+        testsupport::WriteFile(path, bytes.empty() ? "bytes of " + name : bytes);
+        return path;
+    }
+    std::string Png()
+    {
+        CCompressedImage image;
+        EXPECT_TRUE(image.CreateFromScratch(40, 30, RGB(0, 90, 200), CCompressedImage::PNG_IMAGE));
+        const std::vector<BYTE> png = image.GetData();
+        return Source("photo.png", std::string(png.begin(), png.end()));
+    }
+    std::string Folder()
+    {
+        std::string folder;
+        EXPECT_TRUE(m_Wnd.GetAttachmentFolder(folder));
+        return folder;
+    }
+    BOOL Command(UINT id) { return m_Wnd.OnCmdMsg(id, 0, nullptr, nullptr); }
+    CommandState State(UINT id)
+    {
+        CCmdUI ui;
+        ui.Reset(id);
+        ui.DoUpdate(&m_Wnd, FALSE);
+        return ui.GetState();
+    }
+    void FocusBody()
+    {
+        ASSERT_TRUE(m_Wnd.EnterEditMode(0));
+        m_Wnd.GetEditorWnd()->SetFocus();
+        ASSERT_TRUE(m_Wnd.IsEditorFocused());
+    }
+    ui::CScopedHeadlessFileDialog m_Files;
+};
+
+TEST_F(EmailContent, FilterKeysShowAtEveryHitAlsoAfterAResizeAndAreNeverStored)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL, State::Received);
+    email->GetData().SetTextData("plain one, plain two\r\nand PLAIN three", false, true);
+    Filter({"plain", ""});
+    ASSERT_TRUE(Make(m_Wnd, email));
+    EXPECT_EQ(Blocks(), "0-5 11-16 25-30 ");
+    EXPECT_EQ(TerGetCaretPos(m_Wnd.GetEditorWnd()->GetTerWindow()), 0) << "scrolled to the earliest hit";
+    // A click in the text takes them away; a resize puts them back.
+    m_Wnd.GetEditorWnd()->ClearFilterHighlights(true);
+    ASSERT_EQ(Blocks(), "");
+    m_Wnd.MoveWindow(RECT{10, 10, 110, 310}, TRUE);
+    m_Wnd.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 300));
+    EXPECT_EQ(Blocks(), "0-5 11-16 25-30 ");
+    ASSERT_TRUE(m_Wnd.EnterEditMode(1));
+    EXPECT_EQ(Blocks(), "") << "gone while editing";
+    ASSERT_TRUE(m_Wnd.ExitEditMode());
+    EXPECT_EQ(Blocks(), "0-5 11-16 25-30 ");
+    m_Wnd.GetEditorWnd()->SetModify(TRUE);
+    m_Wnd.SaveContent();
+    EXPECT_EQ(email->GetData().GetPlainText(), "plain one, plain two\r\nand PLAIN three");
+}
+
+TEST_F(EmailContent, FindStartsEditModeOnAHit)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    CSearchSubKey term;
+    term.CreateTextSubKey("world", false, false, true, false);
+    CSearchFind request(term);
+    request.m_nMode = CSearchFind::ModeFind;
+    EXPECT_TRUE(m_Wnd.Find(request));
+    EXPECT_TRUE(m_Wnd.IsEditing());
+    EXPECT_EQ(m_Wnd.GetSelectedText(), "world");
+}
+
+TEST_F(EmailContent, TheSameFileTwiceGivesTwoNumberedFilesAndTwoAttachments)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    const std::string file = Source("notes.txt");
+    m_Wnd.InsertAttachment(file, CTXAttachment::ATT_FILE);
+    m_Wnd.InsertAttachment(file, CTXAttachment::ATT_FILE);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "notes.txt");
+    EXPECT_NE(names[1], "notes.txt");
+    EXPECT_EQ(testsupport::ReadFile(Folder() + "/" + names[1]), "bytes of notes.txt");
+    ASSERT_EQ(email->GetAttachments().Count(), 2);
+    EXPECT_EQ(email->GetAttachments()[0]->GetSizeOnDisk(), std::string("bytes of notes.txt").size());
+    EXPECT_EQ(m_Wnd.GetEditorWnd()->GetAttachmentsCount(), 2);
+}
+
+TEST_F(EmailContent, AMissingFileRaisesAndAddsNothing)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    try {
+        m_Wnd.CreateAttachment(m_sRoot + "/nowhere.txt", CTXAttachment::ATT_FILE);
+        ADD_FAILURE() << "no exception";
+    } catch (const CQBXException& e) {
+        EXPECT_EQ(e.GetDescription(), "File does not exist");
+    }
+    EXPECT_EQ(email->GetAttachments().Count(), 0);
+}
+
+TEST_F(EmailContent, APictureKeepsAPlainTextEmailPlainOnlyOnItsFirstLine)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    email->GetData().SetTextData("first\r\nsecond", false, true);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    const std::string png = Png();
+    TerSetCursorPos(m_Wnd.GetEditorWnd()->GetTerWindow(), 0, 0, FALSE);
+    m_Wnd.InsertAttachment(png, CTXAttachment::ATT_PICTURE);
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL);
+    TerSetCursorPos(m_Wnd.GetEditorWnd()->GetTerWindow(), 1, 0, FALSE);
+    m_Wnd.InsertAttachment(png, CTXAttachment::ATT_PICTURE);
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL_11);
+}
+
+TEST_F(EmailContent, AttachingPutsThePickedFilesInAndWithoutTheFocusTheHostDoes)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    EXPECT_TRUE(Command(CEmailWnd::ID_ATTACH_FILES));
+    EXPECT_TRUE(Command(CEmailWnd::ID_INSERT_PICTURE));
+    EXPECT_EQ(m_Main.m_commands,
+              (std::vector<UINT>{CEmailWnd::ID_HOST_ATTACH_FILES, CEmailWnd::ID_HOST_INSERT_PICTURE}));
+    EXPECT_TRUE(m_Files.GetRecords().empty());
+
+    FocusBody();
+    m_Files.QueueAnswer(ui::FileDialogAnswer{{Source("a.txt"), Source("b.txt")}});
+    EXPECT_TRUE(Command(CEmailWnd::ID_ATTACH_FILES));
+    EXPECT_EQ(email->GetAttachments().Count(), 2);
+    EXPECT_TRUE(email->IsDirty()) << "the body was saved";
+    EXPECT_EQ(m_Main.m_commands.size(), 2u);
+}
+
+TEST_F(EmailContent, TheHeaderFieldsAttachFilesToTheMessage)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    m_Files.QueueAnswer(ui::FileDialogAnswer{{Source("from-subject.txt")}});
+    CWnd* subject = m_Wnd.GetDlgItem(kSubject);
+    ASSERT_NE(subject, nullptr);
+    EXPECT_TRUE(subject->OnCmdMsg(CRichEditWndEx::ID_INSERT_FILE, 0, nullptr, nullptr));
+    ASSERT_EQ(email->GetAttachments().Count(), 1);
+    EXPECT_EQ(email->GetAttachments()[0]->GetFileName(), "from-subject.txt");
+}
+
+TEST_F(EmailContent, AHeaderFieldsStampIsTheWindowsAnswerAndAnEmptyOneChangesNothing)
+{
+    m_Options.SetCommandText(40114, "15:09");
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    std::string text = "old";
+    EXPECT_EQ(m_Wnd.SendMessage(WM_QBX_GET_STAMP, 40114, reinterpret_cast<LPARAM>(&text)), 1);
+    EXPECT_EQ(text, "15:09");
+    EXPECT_EQ(m_Wnd.SendMessage(WM_QBX_GET_STAMP, 40113, reinterpret_cast<LPARAM>(&text)), 0);
+    EXPECT_EQ(text, "");
+
+    auto* subject = dynamic_cast<CRichEditWndEx*>(m_Wnd.GetDlgItem(kSubject));
+    ASSERT_NE(subject, nullptr);
+    subject->SetSel(0, -1);
+    EXPECT_TRUE(subject->OnCmdMsg(40114, 0, nullptr, nullptr));
+    EXPECT_EQ(subject->GetText(), "15:09");
+    subject->SetSel(0, -1);
+    EXPECT_TRUE(subject->OnCmdMsg(40113, 0, nullptr, nullptr));
+    EXPECT_EQ(subject->GetText(), "15:09");
+}
+
+TEST_F(EmailContent, AStampReplacesTheSelectionAndARubberStampGivesItsPlainText)
+{
+    m_Options.SetCommandText(40113, "2026-03-14");
+    CNoteNode* stampNote = AddNote("Stamp");
+    const std::string rtf = "{\\rtf1 Kind {\\b regards}}";
+    stampNote->GetData().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), "",
+                                    true, true);
+    ASSERT_TRUE(Doc().GetRubberStamps().AddRubberStamp(stampNote->GetID()));
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+    TerSelectBlock(ter, 0, 6, 0, 11, FALSE);
+    EXPECT_TRUE(Command(40113));
+    EXPECT_EQ(m_Wnd.GetEditorWnd()->GetPlainText(), "Hello 2026-03-14 world");
+    TerSetCaretPos(ter, 0);
+    EXPECT_TRUE(Command(CNoteTxWnd::ID_RUBBER_STAMP_FIRST));
+    EXPECT_EQ(m_Wnd.GetEditorWnd()->GetPlainText(), "Kind regardsHello 2026-03-14 world");
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL);
+}
+
+TEST_F(EmailContent, EncryptIsOfferedForAnEmptyBodyAndNothingWhenReadOnly)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    email->GetData().SetRTFData(reinterpret_cast<const BYTE*>("{\\rtf1 }"), 8, "", false, true);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    EXPECT_TRUE(State(CNoteTxWnd::ID_ENCRYPT).enabled);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_DECRYPT).enabled);
+    email->SetReadOnly(true);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_ENCRYPT).enabled);
+    EXPECT_TRUE(Command(CNoteTxWnd::ID_ENCRYPT));
+    EXPECT_EQ(m_Main.m_commands, std::vector<UINT>{40137}) << "relayed as the host's own";
+}
+
+TEST_F(EmailContent, APictureCannotBeInsertedIntoPlainTextNorAnythingIntoAReadOnlyMessage)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    EXPECT_FALSE(State(CEmailWnd::ID_INSERT_PICTURE).enabled);
+    EXPECT_TRUE(State(CEmailWnd::ID_ATTACH_FILES).enabled);
+    m_Wnd.EnableEditing(false, false);
+    EXPECT_FALSE(State(CEmailWnd::ID_ATTACH_FILES).enabled);
+    EXPECT_FALSE(State(40114).enabled);
+}
+
+
+// ---- the context menu ----
+
+// Every command of a menu and its submenus; a submenu as its text.
+void CollectMenu(HMENU menu, std::set<UINT>& ids, std::set<std::string>& popups)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (HMENU sub = GetSubMenu(menu, i)) {
+            char text[64] = {};
+            GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            popups.insert(text);
+            CollectMenu(sub, ids, popups);
+        } else if (UINT id = GetMenuItemID(menu, i); id != 0 && id != static_cast<UINT>(-1)) {
+            ids.insert(id);
+        }
+    }
+}
+
+// An editor menu holding every command the e-mail window may take out.
+void FillEditorMenu(CMenu& menu)
+{
+    menu.CreatePopupMenu();
+    for (UINT id : {57635u, 57634u, 57637u, 40478u, 40479u, 40489u, 43083u, 40488u, 40481u, 40482u, 40460u, 40461u,
+                    40054u, 40002u, 40212u, 42960u, 40097u, 40009u, 40490u, 40403u, 40137u, 40084u, 42779u, 42780u,
+                    40594u, 40356u, 40411u, 40103u, 40115u})
+        menu.AppendMenu(MF_STRING, id, "command");
+    CMenu table;
+    table.CreatePopupMenu();
+    table.AppendMenu(MF_STRING, 40484, "Table");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(table.Detach()), "Tables");
+}
+
+struct MenuRow {
+    const char* name;
+    CEmailWnd::SMenuState state;
+    std::vector<UINT> present, absent;
+    bool encodings;
+};
+
+CEmailWnd::SMenuState MenuState(const char* kind)
+{
+    CEmailWnd::SMenuState s;
+    s.plain = std::string(kind) == "plain";
+    s.rtf = std::string(kind) == "rtf";
+    s.html = std::string(kind) == "html";
+    return s;
+}
+
+std::vector<MenuRow> MenuRows()
+{
+    std::vector<MenuRow> rows;
+    auto add = [&](const char* name, const char* kind, auto change, std::vector<UINT> present,
+                   std::vector<UINT> absent, bool encodings = false) {
+        CEmailWnd::SMenuState s = MenuState(kind);
+        change(s);
+        rows.push_back({name, s, std::move(present), std::move(absent), encodings});
+    };
+    // Always: never-offered commands out, the e-mail commands in.
+    const std::vector<UINT> gone{40356, 40411, 40484, 40594, 40103, 40115};
+    add("plainNothingAtTheCaret", "plain", [](auto&) {},
+        {57635, 57637, 40004, 40128, 40129, 40123, 40132, 40133, 40214, 42782, 41731},
+        {40404, 43207, 43206, 40478, 40479, 40489, 43083, 40488, 40481, 40482, 40460, 40461});
+    add("rtfSelectionOutsideALink", "rtf", [](auto& s) { s.hasSelection = true; }, {40478, 40404, 40214},
+        {40479, 40489, 43083, 40488, 42782});
+    add("rtfOnAMailLink", "rtf", [](auto& s) { s.onLink = s.isEmailLink = true; }, {40479, 40489, 43083, 40488},
+        {40478});
+    add("rtfOnAWebLink", "rtf", [](auto& s) { s.onLink = true; }, {40479, 40489, 43083}, {40478, 40488});
+    add("pictureAsIconWithItsFile", "rtf",
+        [](auto& s) { s.picture = s.pictureIsIcon = s.embeddedFile = true; }, {40460, 40481, 40482}, {40461});
+    add("pictureAsImage", "rtf", [](auto& s) { s.picture = true; }, {40460, 40461, 40482}, {40481});
+    add("embeddedFileNoPicture", "rtf", [](auto& s) { s.embeddedFile = true; }, {40481, 40482}, {40460, 40461});
+    add("readOnlyReceivedHtmlWithItsEml", "html",
+        [](auto& s) { s.readOnly = s.protectedItem = true; s.emlFile = true; },
+        {57634, 43207, 43206, 40404, 42782}, {57635, 57637, 40137, 40084, 42779, 42780, 40009, 40054, 40214}, true);
+    add("inTheRecycleBin", "plain", [](auto& s) { s.inRecycleBin = s.protectedItem = true; }, {57635},
+        {42960, 40054, 40002, 40212});
+    add("noHotSpot", "plain", [](auto& s) { s.canBeHotSpot = false; }, {40054, 40002}, {40212});
+    for (MenuRow& row : rows)
+        row.absent.insert(row.absent.end(), gone.begin(), gone.end());
+    return rows;
+}
+
+class EmailMenu : public ::testing::TestWithParam<MenuRow> {};
+
+TEST_P(EmailMenu, TakesOutWhatDoesNotApplyAndAppendsTheMailCommands)
+{
+    CMenu menu;
+    FillEditorMenu(menu);
+    CEmailWnd::FillPopupMenu(menu, GetParam().state);
+    std::set<UINT> ids;
+    std::set<std::string> popups;
+    CollectMenu(menu, ids, popups);
+    for (UINT id : GetParam().present)
+        EXPECT_TRUE(ids.count(id)) << id << " missing";
+    for (UINT id : GetParam().absent)
+        EXPECT_FALSE(ids.count(id)) << id << " offered";
+    EXPECT_EQ(popups.count("Encoding"), GetParam().encodings ? 1u : 0u);
+    EXPECT_EQ(ids.count(CEmailWnd::kEncodingFirst), GetParam().encodings ? 1u : 0u);
+    menu.DestroyMenu();
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, EmailMenu, ::testing::ValuesIn(MenuRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The whole road: the host's editor menu and what the window reads at the
+// caret and of the item.
+TEST_F(EmailContent, TheMenuStartsFromTheEditorMenuAndReadsTheCaretAndTheItem)
+{
+    HMODULE module = RegisterModule("emailmenu-test.dll");
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(CEmailWnd::IDR_EDITOR_MENU),
+                         {{"Editor", 0, MF_POPUP,
+                           {{"Cut", 57635}, {"Paste", 57637}, {"Make link", 40478}, {"Edit link", 40479},
+                            {"Add", 40488}, {"Open", 40481}}}});
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::Received);
+    email->SetEMLFilePath(m_sRoot + "/message.eml");
+    ASSERT_TRUE(Make(m_Wnd, email));
+    TerSelectBlock(m_Wnd.GetEditorWnd()->GetTerWindow(), 0, 0, 0, 5, FALSE);
+    CMenu menu;
+    ASSERT_TRUE(m_Wnd.CreatePopupMenu(menu));
+    std::set<UINT> ids;
+    std::set<std::string> popups;
+    CollectMenu(menu, ids, popups);
+    EXPECT_EQ(ids, (std::set<UINT>{57635, 57637, 40478, 40004, 40128, 40129, 40123, 40132, 40133, 40404, 40214,
+                                   41731, 43207}));
+    menu.DestroyMenu();
+
+    email->SetReadOnly(true);
+    CMenu readOnly;
+    ASSERT_TRUE(m_Wnd.CreatePopupMenu(readOnly));
+    ids.clear();
+    CollectMenu(readOnly, ids, popups);
+    EXPECT_FALSE(ids.count(57635));
+    EXPECT_FALSE(ids.count(57637));
+    EXPECT_FALSE(ids.count(40478));
+    readOnly.DestroyMenu();
 }
 
 }  // namespace

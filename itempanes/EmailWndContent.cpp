@@ -1,0 +1,338 @@
+// The e-mail window's find, the search keys' highlights in its body and
+// the files it puts into its text as attachments.
+#include "itempanes/EmailWnd.h"
+
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/datafile/RowBytes.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/search/SearchFind.h"
+#include "corestore/texts/TXAttachment.h"
+#include "foundation/QBXException.h"
+#include "itempanes/NoteTxWnd.h"
+#include "plaintools/FileSystem.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ter/ter.h"
+#include "platform/ui/cmdtarget.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/window.h"
+#include "postoffice/Encryptor.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+[[noreturn]] void Raise(const char* description, const char* condition)
+{
+    CQBXException::RaiseError(description, condition, "EmailWnd", -1);
+}
+
+}  // namespace
+
+bool CEmailWnd::Find(CSearchFind& request)
+{
+    if (!GetNode() || IsHTML() || !m_pEditor)
+        return false;
+    const bool found = m_pEditor->Find(request, request.m_nMode != CSearchFind::ModeReplaceAll);
+    if (found)
+        EnterEditMode(0);
+    return found;
+}
+
+void CEmailWnd::HighlightSearchKeys(bool scroll)
+{
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return;
+    // The caret goes to the first hit of each key in turn; with scroll, to
+    // the earliest of all.
+    const CQBTer::SKeyHits hits = m_pEditor->HighlightFilterKeys(GetFilter(), IsEditing());
+    const long caret = scroll ? hits.earliest : hits.lastKeyFirst;
+    if (caret >= 0)
+        TerSetCaretPos(m_pEditor->GetTerWindow(), caret);
+}
+
+void CEmailWnd::ClearHighlightBlocks()
+{
+    if (m_pEditor)
+        m_pEditor->ClearFilterHighlights(true);
+}
+
+void CEmailWnd::OnSize(UINT type, int cx, int cy)
+{
+    CMessageWnd::OnSize(type, cx, cy);
+    // The blocks stand on lines, which a new width wraps anew.
+    if (m_pEditor && IsInFilter())
+        HighlightSearchKeys(false);
+}
+
+CTXAttachment* CEmailWnd::CreateAttachment(const std::string& path, int type)
+{
+    CEmailNode* email = GetEmailNode();
+    if (!email)
+        Raise("No node associated with e-mail", "pNode!=NULL");
+    if (!FileSystem::FileExists(path.c_str()))
+        Raise("File does not exist", "FileSystem::FileExists(szPath)");
+    std::string folder;
+    if (!GetAttachmentFolder(folder) || folder.empty())
+        Raise("Cannot copy file to the attachment folder", "CopyFile(szPath,szAttchPath,TRUE)!=FALSE");
+    const std::string target = CQBTer::CopyToFreeName(path, folder);
+    if (target.empty())
+        Raise("Cannot copy file to the attachment folder", "CopyFile(szPath,szAttchPath,TRUE)!=FALSE");
+    CTXAttachment* attachment = type == CTXAttachment::ATT_PICTURE
+                                    ? static_cast<CTXAttachment*>(new CTXPictureAttachment(email, -1, target))
+                                    : new CTXFileAttachment(email, -1, target);
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0)
+        attachment->SetSizeOnDisk(static_cast<DWORD>(status.st_size));
+    email->GetAttachments().Add(attachment);
+    return attachment;
+}
+
+void CEmailWnd::InsertAttachment(const std::string& path, int type)
+{
+    QBX_ASSERT(m_pEditor && "m_pEditor");
+    if (!m_pEditor)
+        return;
+    bool picture = false;
+    {
+        CLock update(m_nUpdateLock);
+        CLock save(m_nSaveLock);
+        if (IsHTML())
+            return;
+        CTXAttachment* attachment = CreateAttachment(path, type);
+        QBX_ASSERT(attachment && "pAtt");
+        if (!attachment)
+            return;
+        CQBX* qbx = GetQBX();
+        if (!qbx)
+            Raise("pQBX!=NULL", "pQBX!=NULL");
+        bool inFolder = attachment->InAttachmentDir();
+        if (!inFolder)
+            if (std::shared_ptr<CSaveLoad> saveLoad = qbx->GetSaveLoadManager().GetSaveLoad(GetNode(), true))
+                inFolder = saveLoad->IsInNodeAttachmentFolder(attachment->GetFilePath(), GetNode());
+        m_pEditor->InsertAttachment(attachment->GetFilePath().c_str(), type, inFolder, nullptr);
+        picture = type == CTXAttachment::ATT_PICTURE;
+    }
+    if (picture && IsPlainText() && m_pEditor && m_pEditor->GetCursorPos() > 0)
+        OnRTFMode();
+}
+
+void CEmailWnd::InsertAttachment()
+{
+    if (!m_pEditor)
+        return;
+    m_pEditor->SetFocus();
+    OnAttachment();
+}
+
+void CEmailWnd::CheckImagesPositions()
+{
+    QBX_ASSERT(m_pEditor && "m_pEditor");
+    if (m_pEditor && GetNode() && IsPlainText() && m_pEditor->HasNonZeroImagePositions())
+        OnRTFMode();
+}
+
+// ---- content commands ----
+
+void CEmailWnd::MapContentCommands()
+{
+    auto editRule = [this](CCmdUI* cmdUI) { cmdUI->Enable(GetNode() && !IsReadOnly() ? TRUE : FALSE); };
+    MapCommand(ID_ATTACH_FILES, [this] { OnAttachment(); });
+    MapUpdate(ID_ATTACH_FILES, editRule);
+    MapCommand(ID_INSERT_PICTURE, [this] { OnInsertImageFromFile(); });
+    MapUpdate(ID_INSERT_PICTURE,
+              [this](CCmdUI* cmdUI) { cmdUI->Enable(GetNode() && !IsPlainText() && !IsReadOnly() ? TRUE : FALSE); });
+    MapCommand(ID_CHECK_IMAGE_POSITIONS, [this] { CheckImagesPositions(); });
+    MapCommand(ID_DELETE_LINE, [this] {
+        RequireNode();
+        if (!IsHTML() && m_pEditor) {
+            m_pEditor->DelLine();
+            m_pEditor->Invalidate(FALSE);
+        }
+    });
+    MapUpdate(ID_DELETE_LINE, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
+    for (UINT id : {ID_EDIT_COPY, ID_EDIT_CUT}) {
+        MapCommand(id, [this, id] {
+            RequireNode();
+            if (IsHTML() || !m_pEditor)
+                return;
+            if (id == ID_EDIT_COPY)
+                m_pEditor->CopySel(GetElement());
+            else
+                m_pEditor->CutSel(GetElement());
+        });
+        // The editor's own copy (629) and cut (628) decide.
+        MapUpdate(id, [this, id](CCmdUI* cmdUI) {
+            cmdUI->Enable(m_pEditor && m_pEditor->MenuEnable(id == ID_EDIT_COPY ? 629 : 628) ? TRUE : FALSE);
+        });
+    }
+    MapCommandRange(CNoteTxWnd::ID_STAMP_FIRST + 1, CNoteTxWnd::ID_STAMP_FIRST + 3, [this](UINT id) { OnStamp(id); });
+    MapUpdateRange(CNoteTxWnd::ID_STAMP_FIRST, CNoteTxWnd::ID_STAMP_FIRST + 3, editRule);
+    MapUpdate(40184, editRule);
+    MapUpdate(40189, editRule);
+    MapUpdate(40191, editRule);
+    MapCommandRange(CNoteTxWnd::ID_RUBBER_STAMP_FIRST, CNoteTxWnd::ID_RUBBER_STAMP_LAST,
+                    [this](UINT id) { OnInsertFromRubberStamp(id); });
+    MapUpdateRange(CNoteTxWnd::ID_RUBBER_STAMP_FIRST, CNoteTxWnd::ID_RUBBER_STAMP_LAST,
+                   [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
+    MapCommand(ID_PAGE_DOWN, [this] { RequireNode(); });
+    MapCommand(ID_PAGE_UP, [] {});
+
+    // The property commands, relayed as the note window relays them.
+    for (UINT id = CNoteTxWnd::ID_TODO_LEVEL_FIRST; id <= CNoteTxWnd::ID_DECRYPT; ++id)
+        if (CNoteTxWnd::GetPropertyHostCommand(id))
+            MapCommand(id, [this, id] { OnProperty(id); });
+    CNoteTxWnd::SPropertyRules rules;
+    rules.element = [this] { return static_cast<const CElement*>(GetElement()); };
+    rules.editable = [this] { return GetNode() && !IsReadOnly(); };
+    rules.document = [this] { return static_cast<const CQBX*>(GetQBX()); };
+    rules.ticklerAsksItemReadOnly = false;
+    for (const CNoteTxWnd::SPropertyUpdate& update : CNoteTxWnd::PropertyUpdates(rules))
+        MapUpdateRange(update.first, update.last, update.handler);
+    MapUpdate(CNoteTxWnd::ID_ENCRYPT, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanCrypt(true) ? TRUE : FALSE); });
+    MapUpdate(CNoteTxWnd::ID_DECRYPT, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanCrypt(false) ? TRUE : FALSE); });
+}
+
+void CEmailWnd::RequireNode() const
+{
+    if (!GetNode()) {
+        QBX_ASSERT(!"GetNode()!=NULL");
+        Raise("GetNode()!=NULL", "GetNode()!=NULL");
+    }
+}
+
+bool CEmailWnd::IsEditorFocused() const
+{
+    CWnd* focus = CWnd::GetFocus();
+    return m_pEditor && focus && (focus == m_pEditor || m_pEditor->IsChild(focus));
+}
+
+void CEmailWnd::OnAttachment()
+{
+    RequireNode();
+    CWnd* main = AfxGetMainWnd();
+    if (IsHTML()) {
+        // The host attaches; to a message being written after its text is kept.
+        if (IsEditing())
+            SaveContent();
+        if (main)
+            main->SendMessage(WM_COMMAND, IsEditing() ? ID_HOST_ATTACH_TO_HTML : ID_HOST_ATTACH_FILES, 0);
+        return;
+    }
+    if (!IsEditorFocused()) {
+        if (main)
+            main->SendMessage(WM_COMMAND, ID_HOST_ATTACH_FILES, 0);
+        return;
+    }
+    InsertChosenFiles(CNoteTxWnd::AskForFiles(false, this), CTXAttachment::ATT_FILE);
+}
+
+void CEmailWnd::OnInsertImageFromFile()
+{
+    RequireNode();
+    // Pictures in an HTML body being written come with the browser body.
+    if (IsHTML() && IsEditing())
+        return;
+    if (IsHTML() || !IsEditorFocused()) {
+        if (CWnd* main = AfxGetMainWnd())
+            main->SendMessage(WM_COMMAND, ID_HOST_INSERT_PICTURE, 0);
+        return;
+    }
+    std::vector<std::string> paths = CNoteTxWnd::AskForFiles(true, this);
+    if (paths.size() > 1)
+        paths.resize(1);
+    if (InsertChosenFiles(paths, CTXAttachment::ATT_PICTURE) && m_pEditor)
+        m_pEditor->SetFocus();
+}
+
+bool CEmailWnd::InsertChosenFiles(const std::vector<std::string>& paths, int type)
+{
+    if (paths.empty())
+        return false;
+    CQBXFrame* frame = GetQBXFrame();
+    if (frame)
+        frame->BeginWaitCursor();
+    try {
+        for (const std::string& path : paths)
+            InsertAttachment(path, type);
+    } catch (const CQBXException& e) {
+        MessageBox(GetSafeHwnd(), e.GetDescription().c_str(), "Quillbox", MB_OK | MB_ICONSTOP);
+    }
+    if (frame)
+        frame->EndWaitCursor();
+    // The files stay with the body; a picture is saved with the next save.
+    if (type == CTXAttachment::ATT_FILE) {
+        if (m_pEditor)
+            m_pEditor->SetModify(TRUE);
+        SaveContent();
+    }
+    return true;
+}
+
+void CEmailWnd::OnStamp(UINT id)
+{
+    CQBX* qbx = GetQBX();
+    CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
+    if (!options)
+        return;
+    RequireNode();
+    const std::string text = options->GetCommandText(id);
+    if (IsHTML() || !m_pEditor || text.empty())
+        return;
+    m_pEditor->ReplaceSelectionWithText(text);
+}
+
+void CEmailWnd::OnInsertFromRubberStamp(UINT id)
+{
+    CNoteNode* stamp = CNoteTxWnd::FindRubberStamp(GetQBX(), id);
+    if (!stamp || !m_pEditor || !m_pEditor->GetTerWindow() || IsHTML())
+        return;
+    HWND ter = m_pEditor->GetTerWindow();
+    if (IsRTF()) {
+        CRowBytes bytes;
+        stamp->GetData().GetBuffer(bytes);
+        TerInsertRtf(ter, bytes.GetBuffer(), static_cast<long>(bytes.GetBufferSize()), TerGetCaretPos(ter), -1, TRUE);
+    } else {
+        TerInsertText(ter, stamp->GetPlainText().c_str(), TRUE);
+    }
+}
+
+LRESULT CEmailWnd::OnGetStamp(WPARAM id, LPARAM text)
+{
+    auto* target = reinterpret_cast<std::string*>(text);
+    if (!target)
+        return 0;
+    target->clear();
+    CQBX* qbx = GetQBX();
+    CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
+    if (!options)
+        return 0;
+    *target = options->GetCommandText(static_cast<UINT>(id));
+    return target->empty() ? 0 : 1;
+}
+
+bool CEmailWnd::CanCrypt(bool encrypt) const
+{
+    const CEmailNode* email = GetEmailNode();
+    QBX_ASSERT(email && "pEmail");
+    if (!email || email->GetReadOnly() || !m_pEditor || IsHTML())
+        return false;
+    const bool encrypted = CEncryptor::IsTextEncrypted(m_pEditor->GetPlainText());
+    return encrypt ? !encrypted : encrypted;
+}
+
+void CEmailWnd::OnProperty(UINT id)
+{
+    const UINT command = CNoteTxWnd::GetPropertyHostCommand(id);
+    CWnd* main = AfxGetMainWnd();
+    if (!command || !main)
+        return;
+    main->SendMessage(WM_COMMAND, command, 0);
+    if (id == CNoteTxWnd::ID_ITEM_PROPERTIES && m_pEditor && m_pEditor->GetSafeHwnd())
+        m_pEditor->SetFocus();
+}
