@@ -247,6 +247,12 @@ public:
     bool CanCrypt(bool encrypt) const;
     // The property commands go to the host as its own.
     void OnProperty(UINT id);
+    // The address-book entry of a mail link: the address without "mailto:",
+    // behind its shown text when that differs (in quotes when it holds a
+    // comma or a blank); empty for an address that is no mail address.
+    static std::string MakeAddressBookEntry(const std::string& address, const std::string& shown);
+    // Posts the entry of the link at the caret to the main window.
+    void OnAddToAddressBook();
     // Whether the keyboard focus is in the body's editor.
     bool IsEditorFocused() const;
 

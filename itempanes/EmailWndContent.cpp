@@ -15,6 +15,7 @@
 #include "corestore/texts/TXAttachment.h"
 #include "foundation/QBXException.h"
 #include "itempanes/NoteTxWnd.h"
+#include "plaintools/EMailUtils.h"
 #include "plaintools/FileSystem.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
@@ -24,6 +25,9 @@
 #include "postoffice/Encryptor.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -180,6 +184,32 @@ void CEmailWnd::MapContentCommands()
                     [this](UINT id) { OnInsertFromRubberStamp(id); });
     MapUpdateRange(CNoteTxWnd::ID_RUBBER_STAMP_FIRST, CNoteTxWnd::ID_RUBBER_STAMP_LAST,
                    [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
+    // Links: not in a plain-text e-mail, which keeps no link fields.
+    auto linkRule = [this](CCmdUI* cmdUI) { cmdUI->Enable(GetNode() && !IsPlainText() ? TRUE : FALSE); };
+    MapCommand(CNoteTxWnd::ID_CONVERT_TO_HYPERLINK, [this] {
+        RequireNode();
+        if (!IsHTML() && m_pEditor)
+            CNoteTxWnd::ConvertToHyperlink(*m_pEditor, this);
+    });
+    MapUpdate(CNoteTxWnd::ID_CONVERT_TO_HYPERLINK, linkRule);
+    // An HTML body's link is edited in the browser body.
+    MapCommand(ID_EDIT_LINK, [this] {
+        RequireNode();
+        if (IsHTML())
+            EditHTMLHyperlink();
+        else if (m_pEditor)
+            CNoteTxWnd::EditLink(*m_pEditor, this);
+    });
+    MapUpdate(ID_EDIT_LINK, [this](CCmdUI* cmdUI) {
+        cmdUI->Enable(GetNode() && !IsPlainText() && !(IsHTML() && IsReadOnly()) ? TRUE : FALSE);
+    });
+    MapCommand(CNoteTxWnd::ID_OPEN_IN_NEW_WINDOW, [this] {
+        std::string address, label;
+        if (m_pEditor && !IsHTML() && m_pEditor->GetCurrentHyperlink(address, label))
+            CQBTer::LaunchBrowserEx(address, true);
+    });
+    MapUpdate(CNoteTxWnd::ID_OPEN_IN_NEW_WINDOW, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
+    MapCommand(CNoteTxWnd::ID_ADD_TO_ADDRESS_BOOK, [this] { OnAddToAddressBook(); });
     MapCommand(ID_PAGE_DOWN, [this] { RequireNode(); });
     MapCommand(ID_PAGE_UP, [] {});
 
@@ -335,4 +365,41 @@ void CEmailWnd::OnProperty(UINT id)
     main->SendMessage(WM_COMMAND, command, 0);
     if (id == CNoteTxWnd::ID_ITEM_PROPERTIES && m_pEditor && m_pEditor->GetSafeHwnd())
         m_pEditor->SetFocus();
+}
+
+std::string CEmailWnd::MakeAddressBookEntry(const std::string& address, const std::string& shown)
+{
+    const auto sameNoCase = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    int length = 0;
+    bool isMail = false;
+    if (address.empty() || !IsValidURL(address.c_str(), length, isMail))
+        return {};
+    std::string mail = address;
+    const bool mailto = mail.size() >= 7 && sameNoCase(mail.substr(0, 7), "mailto:");
+    if (!isMail && !mailto)
+        return {};
+    if (mailto)
+        mail.erase(0, 7);
+    const std::string text = sameNoCase(shown, mail) ? std::string() : shown;
+    if (text.empty())
+        return mail;
+    if (text.find_first_of(", ") != std::string::npos)
+        return "\"" + text + "\" <" + mail + ">";
+    return text + " <" + mail + ">";
+}
+
+void CEmailWnd::OnAddToAddressBook()
+{
+    RequireNode();
+    QBX_ASSERT(m_pEditor && "m_pEditor");
+    std::string address, shown;
+    if (!m_pEditor || IsHTML() || !m_pEditor->GetCurrentHyperlink(address, shown))
+        return;
+    const std::string entry = MakeAddressBookEntry(address, shown);
+    if (!entry.empty())
+        CNoteTxWnd::PostAddressBookEntry(entry);
 }

@@ -341,6 +341,12 @@ public:
     // std::string of the mail address at the caret as lParam, which the
     // receiver deletes; nothing for a web address.
     void OnAddToAddressBook();
+    // The link dialogs of the two commands above on an editor.
+    static void ConvertToHyperlink(CQBTer& editor, CWnd* owner);
+    static void EditLink(CQBTer& editor, CWnd* owner);
+    // Posts the entry as WM_QBX_ADD_TO_ADDRESS_BOOK (a new std::string the
+    // receiver deletes).
+    static void PostAddressBookEntry(const std::string& entry);
 
 protected:
     int OnCreate(LPCREATESTRUCT create) override;

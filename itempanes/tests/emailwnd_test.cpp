@@ -666,6 +666,33 @@ TEST_F(EmailContent, APictureCannotBeInsertedIntoPlainTextNorAnythingIntoAReadOn
 }
 
 
+TEST(EmailAddressBook, TheEntryIsTheAddressBehindItsShownText)
+{
+    const struct {
+        const char *address, *shown, *entry;
+    } rows[] = {
+        {"mailto:bea@example.org", "Lund, Bea", "\"Lund, Bea\" <bea@example.org>"},
+        {"mailto:bea@example.org", "Bea Lund", "\"Bea Lund\" <bea@example.org>"},
+        {"MAILTO:bea@example.org", "BEA@example.org", "bea@example.org"},
+        {"bea@example.org", "Bea", "Bea <bea@example.org>"},
+        {"mailto:bea@example.org", "", "bea@example.org"},
+        {"http://example.org/", "site", ""},
+        {"", "Bea", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CEmailWnd::MakeAddressBookEntry(row.address, row.shown), row.entry) << row.address;
+}
+
+TEST_F(EmailContent, LinksAreOfferedOnlyOutsidePlainText)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    EXPECT_FALSE(State(CNoteTxWnd::ID_CONVERT_TO_HYPERLINK).enabled);
+    EXPECT_FALSE(State(CNoteTxWnd::ID_EDIT_LINK).enabled);
+    m_Wnd.OnRTFMode();
+    EXPECT_TRUE(State(CNoteTxWnd::ID_CONVERT_TO_HYPERLINK).enabled);
+}
+
 // ---- the context menu ----
 
 // Every command of a menu and its submenus; a submenu as its text.
