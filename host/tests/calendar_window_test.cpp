@@ -44,6 +44,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -427,8 +428,10 @@ TEST_F(CalendarWindowRoad, APrintPreviewOfTheCalendarInWeekViewShowsItsAppointme
         if (year == 2030)
             hosttest::SaveScreenshot(*shown, QBX_SCREENSHOT_DIR, "quillbox_print_preview_calendar.png");
         lines[year] = InkedLines(page->grab().toImage());
+        // The preview deletes itself on close: watch it through a guard.
+        const QPointer<QMainWindow> preview(shown);
         QTest::keyClick(shown->findChildren<QPushButton*>().front(), Qt::Key_Escape);
-        ASSERT_TRUE(testsupport::RunQtUntil([&] { return !shown->isVisible(); }));
+        ASSERT_TRUE(testsupport::RunQtUntil([&] { return preview.isNull() || !preview->isVisible(); }));
         EXPECT_EQ(planner.GetType(), BCGP_PLANNER_TYPE_WEEK) << "the planner as it was";
     }
     EXPECT_GE(lines[2030], lines[2031] + 2) << "the header on its rule, and the task's line";
