@@ -8,6 +8,7 @@
 
 #include "common/QBXMessageNames.h"
 #include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/events/QBEventSender.h"
 #include "corestore/events/QBXMessages.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/OleNode.h"
@@ -60,6 +61,9 @@
 
 namespace quillbox {
 namespace {
+
+// How soon the title shows that the file changed or was saved.
+constexpr int kTitleRefreshMs = 250;
 
 const char* const kFilter = "Quillbox data files (*.wd3)|*.wd3|All files (*)|*|";
 
@@ -141,6 +145,26 @@ const char* NameOfMessage(UINT message)
 }
 
 }  // namespace
+
+// Tells the frame that the open file's model changed. The tree is walked
+// for its changes on the title's timer, never once an event: a paste of
+// thousands of items sends as many events.
+class CChangeMark final : public CQBEventReceiver {
+public:
+    explicit CChangeMark(CQBX& document) : m_document(document) { m_document.AddReceiver(this); }
+    ~CChangeMark() { m_document.RemoveReceiver(this); }
+    CChangeMark(const CChangeMark&) = delete;
+    CChangeMark& operator=(const CChangeMark&) = delete;
+
+    void OnEventBegin(const CQBEvent*) override {}
+    void OnEventEnd(const CQBEvent*) override { m_bStale = true; }
+    // Whether an event ended since the last call.
+    bool TakeStale() { return std::exchange(m_bStale, false); }
+
+private:
+    CQBX& m_document;
+    bool m_bStale = true;
+};
 
 CMainFrame::CMainFrame(CQuillboxApp& app)
     : m_app(app),
@@ -248,6 +272,7 @@ CMainFrame::~CMainFrame()
     // The client widget may go later than this frame (Qt deletes it when
     // its loop next runs); the layout that names the frame goes now.
     delete m_pDockedLayout.data();
+    delete m_pTitleTimer.data();
     wintypes::SetThreadMessageHandler(nullptr);
     m_pPane.reset();
     if (GetSafeHwnd())
@@ -326,6 +351,10 @@ BOOL CMainFrame::Create()
         UpdateCommandStates();
     });
     ShowDataFile();
+    m_pTitleTimer = new QTimer(uiqt::GetWidget(*this));
+    m_pTitleTimer->setInterval(kTitleRefreshMs);
+    QObject::connect(m_pTitleTimer, &QTimer::timeout, m_pTitleTimer, [this] { RefreshTitle(); });
+    m_pTitleTimer->start();
     ShowWindow(SW_SHOW);
     UpdateCommandStates();
     return TRUE;
@@ -334,8 +363,11 @@ BOOL CMainFrame::Create()
 void CMainFrame::ShowDataFile()
 {
     CDataFileDocument* file = m_app.GetDataFile();
-    const std::string& path = m_app.GetDataFilePath();
-    SetWindowText(file ? std::string(GetProgramCaption()) + " - " + NameOfPath(path) : GetProgramCaption());
+    m_pChangeMark.reset();
+    if (file)
+        m_pChangeMark = std::make_unique<CChangeMark>(file->GetDocument());
+    m_bFileChanged = false;
+    RefreshTitle();
     if (m_pPane)
         m_pPane->Detach();
     m_pSelectorHost.reset();
@@ -361,6 +393,7 @@ void CMainFrame::ShowDataFile()
 
 void CMainFrame::DetachDataFile()
 {
+    m_pChangeMark.reset();
     if (m_pCalendarDesk)
         m_pCalendarDesk->Detach();
     if (m_pMailDesk)
@@ -545,6 +578,17 @@ void CMainFrame::GetMessageString(UINT id, std::string& text) const
 {
     if (!LoadString(id, text))
         text.clear();
+}
+
+void CMainFrame::RefreshTitle()
+{
+    if (m_pChangeMark && m_pChangeMark->TakeStale())
+        m_bFileChanged = m_app.IsDataFileModified();
+    std::string title = GetProgramCaption();
+    if (m_pChangeMark && m_app.GetDataFile())
+        title += std::string(" - ") + (m_bFileChanged ? "*" : "") + NameOfPath(m_app.GetDataFilePath());
+    if (title != GetWindowText())
+        SetWindowText(title);
 }
 
 void CMainFrame::SaveTreeLater()

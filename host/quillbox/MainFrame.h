@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@ class CDataFileMenuCommands;
 class CDesktopTools;
 class CQuillboxApp;
 class CSelectorHost;
+class CChangeMark;
 
 class CMainFrame : public CFrameWnd, public CQBXFrame {
 public:
@@ -148,6 +150,9 @@ private:
     // Commits the open file's pending changes and writes its tree when it
     // changed; what failed is traced.
     void SaveTree(const char* after);
+    // The title names the open file and marks it while it has changes
+    // that are not saved (what the quit question asks about).
+    void RefreshTitle();
     // Undo and Redo of the data file's items, then the file written.
     void OnItemsUndo(bool redo);
     void OnUpdateItemsUndo(CCmdUI* ui, bool redo);
@@ -168,12 +173,15 @@ private:
     std::unique_ptr<CCalendarDesk> m_pCalendarDesk;
     std::unique_ptr<CMailDesk> m_pMailDesk;
     std::unique_ptr<CItemPane> m_pPane;
+    std::unique_ptr<CChangeMark> m_pChangeMark;
+    QPointer<QTimer> m_pTitleTimer;
     QPointer<QProgressBar> m_pProgress;
     QPointer<QObject> m_pDockedLayout;   // the CDockedLayout of the client widget
     QPointer<QObject> m_pUndoKeys;       // leaves the undo keys to text controls
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;
     bool m_bTreeSaveQueued = false;
+    bool m_bFileChanged = false;   // as the title marks it
     std::string m_strLoading;
     std::map<UINT, HMENU> m_menus;   // GetMenuForResource's, owned
     CSpeller m_speller;

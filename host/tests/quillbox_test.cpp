@@ -202,6 +202,24 @@ TEST_F(Quillbox, QuitWithAChangedFileThatIsCancelledKeepsTheWindow)
     EXPECT_EQ(prompt.GetRecords().size(), 1u);
 }
 
+// The title marks a file with changes that are not saved, as the quit
+// question would ask about them, and drops the mark once it is saved.
+TEST_F(Quillbox, TheTitleMarksAFileWithChangesUntilItIsSaved)
+{
+    const QString clean = QStringLiteral("Quillbox 11 - Quillbox.wd3");
+    const QString marked = QStringLiteral("Quillbox 11 - *Quillbox.wd3");
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return m_pWindow->windowTitle() == clean; }))
+        << m_pWindow->windowTitle().toStdString();
+    AddTopic("Marked");
+    ASSERT_TRUE(m_app.IsDataFileModified());
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return m_pWindow->windowTitle() == marked; }))
+        << m_pWindow->windowTitle().toStdString();
+    Trigger(ID_FILE_SAVE);
+    ASSERT_FALSE(m_app.IsDataFileModified());
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return m_pWindow->windowTitle() == clean; }))
+        << m_pWindow->windowTitle().toStdString();
+}
+
 // The item pane prepares its editors while the frame is made: they are the
 // frame's children, also when the program runs again in the same process
 // after its first frame went.
