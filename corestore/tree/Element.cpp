@@ -817,7 +817,9 @@ const CElement* CElement::GetReadOnly() const
         return this;
     if (auto* pParent = dynamic_cast<const CElement*>(GetParent()))
         return pParent->GetReadOnly();
-    return nullptr;
+    // A document shown read-only takes no change anywhere.
+    const CQBX* pQBX = GetQBX();
+    return pQBX && pQBX->IsReadOnlyMode() ? this : nullptr;
 }
 
 // --- Summaries -----------------------------------------------------------------

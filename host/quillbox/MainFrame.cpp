@@ -582,11 +582,16 @@ void CMainFrame::GetMessageString(UINT id, std::string& text) const
 
 void CMainFrame::RefreshTitle()
 {
-    if (m_pChangeMark && m_pChangeMark->TakeStale())
+    if (m_pChangeMark && m_pChangeMark->TakeStale()) {
         m_bFileChanged = m_app.IsDataFileModified();
+        m_app.FollowHold();
+    }
     std::string title = GetProgramCaption();
-    if (m_pChangeMark && m_app.GetDataFile())
+    if (CDataFileDocument* file = m_pChangeMark ? m_app.GetDataFile() : nullptr) {
         title += std::string(" - ") + (m_bFileChanged ? "*" : "") + NameOfPath(m_app.GetDataFilePath());
+        if (file->GetDocument().IsReadOnlyMode())
+            title += " (read-only)";
+    }
     if (title != GetWindowText())
         SetWindowText(title);
 }

@@ -134,18 +134,59 @@ void CQuillboxApp::OpenDefaultDataFile()
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     const bool make = !std::filesystem::exists(path, ignored) && !std::filesystem::is_symlink(path, ignored);
-    auto file = NewDocument();
-    Step("document");
     std::string error;
-    const bool done = make ? MakeFile(*file, path, error) : LoadFile(*file, path, error);
+    std::unique_ptr<CDataFileDocument> file;
+    if (make) {
+        file = NewDocument();
+        Step("document");
+        if (!MakeFile(*file, path, error))
+            file.reset();
+        else
+            m_pendingHold.Take(path);
+    } else {
+        file = LoadHeld(path, error);
+        Step("document");
+    }
     Step(make ? "default data file made" : "default data file opened");
-    if (!done) {
+    if (!file) {
         if (!error.empty())
             MessageStop(error);
         return;
     }
+    TakeOpened(std::move(file), path);
+}
+
+std::unique_ptr<CDataFileDocument> CQuillboxApp::LoadHeld(const std::string& path, std::string& error)
+{
+    m_bPendingElsewhere = m_pendingHold.Take(path) == CDesktopHold::Result::HeldElsewhere;
+    // Held elsewhere, nothing is written to it, not even its state.
+    auto file =
+        NewDocument(m_bPendingElsewhere ? CDataFileDocument::Access::Inspect : CDataFileDocument::Access::Edit);
+    if (!LoadFile(*file, path, error)) {
+        m_pendingHold.Release();
+        return nullptr;
+    }
+    return file;
+}
+
+void CQuillboxApp::TakeOpened(std::unique_ptr<CDataFileDocument> file, const std::string& path)
+{
     m_pFile = std::move(file);
     m_strPath = path;
+    m_hold = std::move(m_pendingHold);
+    m_bHeldElsewhere = std::exchange(m_bPendingElsewhere, false);
+    if (!m_pFile->GetFileItem()->IsFileReadOnly())
+        return;
+    m_pFile->GetDocument().SetReadOnlyMode(true);
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::string why;
+    if (m_bHeldElsewhere)
+        why = " is open in another Quillbox (of this or another user, here or on another computer).";
+    else if (m_pFile->GetFileItem()->IsFileOpenReadOnly())
+        why = " may not be written: its permissions or its folder's keep it read-only.";
+    else
+        why = " is being written by another program.";
+    MessageStop(name + why + "\nIt is shown read-only: changes could not be saved here.");
 }
 
 int CQuillboxApp::ExitInstance()
@@ -182,12 +223,11 @@ bool CQuillboxApp::MakeFile(CDataFileDocument& file, const std::string& path, st
     }
 }
 
-std::unique_ptr<CDataFileDocument> CQuillboxApp::NewDocument()
+std::unique_ptr<CDataFileDocument> CQuillboxApp::NewDocument(CDataFileDocument::Access access)
 {
     SaveSettings();
     // Why a file does not open comes back in words, told once by the caller.
-    return std::make_unique<CDataFileDocument>(m_pOptions.get(), CDataFileDocument::Access::Edit,
-                                               CDataFileDocument::Reports::ToCaller);
+    return std::make_unique<CDataFileDocument>(m_pOptions.get(), access, CDataFileDocument::Reports::ToCaller);
 }
 
 bool CQuillboxApp::LoadFile(CDataFileDocument& file, const std::string& path, std::string& error)
@@ -210,8 +250,8 @@ bool CQuillboxApp::NewDataFile(const std::string& path, std::string& error)
     auto file = NewDocument();
     if (!MakeFile(*file, path, error))
         return false;
-    m_pFile = std::move(file);
-    m_strPath = path;
+    m_pendingHold.Take(path);
+    TakeOpened(std::move(file), path);
     return true;
 }
 
@@ -222,12 +262,11 @@ bool CQuillboxApp::OpenDataFile(const std::string& path, std::string& error)
     std::error_code ignored;
     if (m_pFile && std::filesystem::equivalent(path, m_strPath, ignored))
         CloseDataFile();
-    auto file = NewDocument();
-    if (!LoadFile(*file, path, error))
+    auto file = LoadHeld(path, error);
+    if (!file)
         return false;
     CloseDataFile();
-    m_pFile = std::move(file);
-    m_strPath = path;
+    TakeOpened(std::move(file), path);
     return true;
 }
 
@@ -237,6 +276,7 @@ bool CQuillboxApp::SaveDataFile(std::string& error)
         return true;
     try {
         if (SUCCEEDED(m_pFile->Save())) {
+            m_hold.Follow();
             WritePhoneCopy();
             return true;
         }
@@ -292,6 +332,8 @@ void CQuillboxApp::CloseDataFile()
     }
     m_pFile.reset();
     m_strPath.clear();
+    m_hold.Release();
+    m_bHeldElsewhere = false;
 }
 
 }  // namespace quillbox

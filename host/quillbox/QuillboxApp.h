@@ -8,6 +8,7 @@
 
 #include "corestore/document/DataFileDocument.h"
 #include "host/common/HostOptions.h"
+#include "host/quillbox/DesktopHold.h"
 #include "platform/ui/bcgp.h"
 #include "platform/ui/cmdtarget.h"
 
@@ -56,6 +57,12 @@ public:
     const std::string& GetDataFilePath() const { return m_strPath; }
     // Whether the open data file has changes not saved yet.
     bool IsDataFileModified() const;
+    // Whether the open file is shown read-only because another quillbox
+    // holds it.
+    bool IsHeldElsewhere() const { return m_bHeldElsewhere; }
+    // A save may have put a new file under the open one's name: the
+    // program's hold moves to it.
+    void FollowHold() { m_hold.Follow(); }
 
     // Each closes the open file (without asking: the frame asked) and
     // answers false when it failed, with the text for the user. New closes
@@ -85,18 +92,30 @@ private:
     void OpenDefaultDataFile();
     // The folders of the open file go to the settings first, for the new
     // document to read.
-    std::unique_ptr<CDataFileDocument> NewDocument();
+    std::unique_ptr<CDataFileDocument> NewDocument(
+        CDataFileDocument::Access access = CDataFileDocument::Access::Edit);
     void OnEndRequest();
     void OpenRequestedFile(const std::string& path);
     void ComposeRequested(const std::string& address);
     static bool MakeFile(CDataFileDocument& file, const std::string& path, std::string& error);
     static bool LoadFile(CDataFileDocument& file, const std::string& path, std::string& error);
+    // Opens the file at the path held for this program, or for reading only
+    // when another quillbox holds it; null with the text for the user when
+    // it does not open. The open file (if any) stays as it is.
+    std::unique_ptr<CDataFileDocument> LoadHeld(const std::string& path, std::string& error);
+    // The opened file becomes the open one. One that opened read-only
+    // takes no edits (they could not be saved), and the user is told why.
+    void TakeOpened(std::unique_ptr<CDataFileDocument> file, const std::string& path);
 
     StartOptions m_options;
     std::vector<std::string> m_steps;
     std::unique_ptr<qbxhost::CHostOptions> m_pOptions;
     std::unique_ptr<CDataFileDocument> m_pFile;
     std::string m_strPath;
+    CDesktopHold m_hold;             // of the open file
+    CDesktopHold m_pendingHold;      // of the file being opened
+    bool m_bHeldElsewhere = false;
+    bool m_bPendingElsewhere = false;
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CEndRequest> m_pEndRequest;
     std::unique_ptr<CDataFileTimers> m_pTimers;   // goes first, before the file

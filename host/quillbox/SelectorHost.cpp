@@ -102,6 +102,9 @@ CNode* CSelectorHost::GetInsertionParent()
 
 void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*)
 {
+    // Each of them changes the file, which a file shown read-only never takes.
+    if (m_doc.IsReadOnlyMode())
+        return;
     switch (command) {
     case SEL_DELETE_ITEM: {
         // Every selected item goes into the recycle bin in one undo step;
@@ -126,8 +129,7 @@ void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*
     case SEL_INSERT: {
         // Nothing new goes into a recycle bin or a read-only item: the note
         // could not even be named there.
-        CNode* pCurrent = m_selector.GetCurrentNode();
-        const auto* pParent = dynamic_cast<const CElement*>(pCurrent ? pCurrent->GetParent() : nullptr);
+        const auto* pParent = dynamic_cast<const CElement*>(GetInsertionParent());
         if (pParent && (pParent->GetReadOnly() || pParent->GetNodeType() == NT_RECYCLE))
             break;
         CNode* pNote = m_doc.CreateNode(NT_NOTE, true);

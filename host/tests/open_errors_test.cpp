@@ -3,6 +3,8 @@
 // title names none), and the file tried is left as it was. At the start,
 // by File > Open, and by File > Open after File > New and Close.
 #include "host/common/HostOptions.h"
+#include "corestore/document/QBX.h"
+#include "host/quillbox/DesktopHold.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/quillbox/QuillboxResources.h"
@@ -12,16 +14,21 @@
 #include "plaintools/ProgramInfo.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/filedialog.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "tests/support/qtwait.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMainWindow>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -191,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Missing, OpenErrors,
                          CaseName);
 
 // A file the user may not read: said so by name. Root may read any file,
-// so as root it opens and is shown.
+// so as root it opens and is shown, read-only.
 TEST_F(OpenErrorsBase, AFileTheUserMayNotReadIsNamedAsSuchUnlessTheUserMayReadAll)
 {
     const std::string defaultFile = qbxhost::GetDefaultDataFile();
@@ -214,7 +221,11 @@ TEST_F(OpenErrorsBase, AFileTheUserMayNotReadIsNamedAsSuchUnlessTheUserMayReadAl
     ASSERT_NO_FATAL_FAILURE(Choose(ID_FILE_OPEN, path));
     const auto records = prompt.GetRecords();
     if (::geteuid() == 0) {
-        EXPECT_TRUE(records.empty()) << records[0].text;
+        // Its mode gives nobody the right to write: shown, read-only.
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].text, "closed.wd3 may not be written: its permissions or its folder's keep it "
+                                   "read-only.\nIt is shown read-only: changes could not be saved here.");
+        EXPECT_TRUE(m_pApp->GetDataFile()->GetDocument().IsReadOnlyMode());
         EXPECT_EQ(m_pApp->GetDataFilePath(), path);
         EXPECT_EQ(Shown(), (Rows{"closed.wd3", "  Locked away"}));
     } else {
@@ -230,6 +241,92 @@ TEST_F(OpenErrorsBase, AFileTheUserMayNotReadIsNamedAsSuchUnlessTheUserMayReadAl
     if (::geteuid() != 0) {
         EXPECT_EQ(testsupport::ReadFile(path), before);
     }
+}
+
+// A second quillbox: the data file is held by the program that has it open
+// (another quillbox tries the same byte), so one that finds it held says so
+// at once, shows it read-only and takes no edit, and writes nothing to it.
+struct HoldProbe {
+    std::unique_ptr<fsutil::IFile> file;
+    // 0 when the probe took the hold; EAGAIN when a program holds it.
+    int Take(const std::string& path)
+    {
+        if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::ReadWrite, &file) != 0)
+            return -1;
+        return file->Lock(quillbox::kDesktopHoldByte, 1, fsutil::LockKind::Exclusive, false);
+    }
+};
+
+class SecondQuillbox : public OpenErrorsBase {
+protected:
+    void SetUp() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+        ASSERT_EQ(MakeDataFile(m_path).rfind("0:", 0), 0u);
+        ASSERT_EQ(RunProgram({QBX_PROGRAM, "add", m_path, "--kind", "topic", "--caption", "Kept"}).rfind("0:", 0), 0u);
+    }
+    // Insert on the file's row, as the user makes a note.
+    void PressInsert()
+    {
+        CSelectorWidget* tree = m_pApp->GetMainFrame()->GetItemTree();
+        tree->GetSelector().MakeCurrent(0);
+        QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+        QApplication::sendEvent(tree, &insert);
+    }
+
+    const std::string m_path = qbxhost::GetDefaultDataFile();
+};
+
+TEST_F(SecondQuillbox, TheOpenFileIsHeldUntilItCloses)
+{
+    ui::CScopedHeadlessPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(prompt.GetRecords().empty()) << prompt.GetRecords()[0].text;
+    HoldProbe probe;
+    EXPECT_EQ(probe.Take(m_path), EAGAIN) << "a second quillbox would find it held";
+    // The hold follows a save that puts a new file under the name.
+    ASSERT_EQ(m_pApp->GetDataFile()->Save(CDataFileDocument::Saving::Complete), S_OK);
+    m_pApp->FollowHold();
+    EXPECT_EQ(HoldProbe().Take(m_path), EAGAIN) << "held after a complete save";
+    // This one takes edits.
+    PressInsert();
+    EXPECT_EQ(Shown().size(), 3u);
+    hosttest::ActionOf(m_pWindow, ID_FILE_CLOSE)->trigger();
+    ASSERT_EQ(m_pApp->GetDataFile(), nullptr);
+    EXPECT_EQ(HoldProbe().Take(m_path), 0) << "let go once closed";
+}
+
+TEST_F(SecondQuillbox, AFileHeldElsewhereOpensReadOnlyTakesNoEditAndIsNotWritten)
+{
+    HoldProbe first;
+    ASSERT_EQ(first.Take(m_path), 0);
+    const std::string before = Contents(m_path);
+    ui::CScopedHeadlessPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const auto records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].text,
+              "Quillbox.wd3 is open in another Quillbox (of this or another user, here or on another computer).\n"
+              "It is shown read-only: changes could not be saved here.");
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+    EXPECT_TRUE(m_pApp->IsHeldElsewhere());
+    EXPECT_TRUE(m_pApp->GetDataFile()->GetDocument().IsReadOnlyMode());
+    EXPECT_EQ(Shown(), (Rows{"Quillbox.wd3", "  Kept"}));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        return m_pWindow->windowTitle().toStdString() ==
+               std::string(GetProgramCaption()) + " - Quillbox.wd3 (read-only)";
+    })) << m_pWindow->windowTitle().toStdString();
+    PressInsert();
+    EXPECT_EQ(Shown(), (Rows{"Quillbox.wd3", "  Kept"})) << "no note is made";
+    EXPECT_FALSE(m_pApp->IsDataFileModified());
+    m_pApp->ExitInstance();
+    m_pApp.reset();
+    EXPECT_EQ(Contents(m_path), before) << "nothing written, not even its state";
+    // Once the other one let go, the file opens for editing again.
+    first.file.reset();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_FALSE(m_pApp->GetDataFile()->GetDocument().IsReadOnlyMode());
 }
 
 }  // namespace
