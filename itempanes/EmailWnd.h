@@ -231,9 +231,11 @@ public:
     void OnAttachment();
     // Insert a picture: without the focus in the body the host inserts
     // (42919); else the chosen picture goes in and the body keeps the focus.
+    // An HTML body being written shows the picture's copy in the message's
+    // attachment folder at its selection; one only read asks the host.
     void OnInsertImageFromFile();
     // A text stamp (40112 to 40114) from the options in place of the
-    // selection.
+    // selection (in an HTML body also an empty one).
     void OnStamp(UINT id);
     // A rubber stamp's note at the caret: its RTF in an RTF e-mail, its
     // plain text in a plain-text one.
@@ -255,6 +257,31 @@ public:
     void OnAddToAddressBook();
     // Whether the keyboard focus is in the body's editor.
     bool IsEditorFocused() const;
+
+    // Paste by the body's kind. 40104, and a plain-text body whose
+    // clipboard holds no files and no rich text, paste the text alone (a
+    // picture as a picture); else an item, listed files or file contents
+    // become the message's attachments, anything else the editor's paste.
+    // An HTML body pastes in the browser. A read-only message takes
+    // nothing.
+    static constexpr UINT ID_EDIT_PASTE = 57637;
+    static constexpr UINT ID_EDIT_PASTE_2 = 42958;
+    static constexpr UINT ID_PASTE_TEXT = 40104;
+    void OnEditPaste(UINT id);
+    // Selects the whole body.
+    void OnSelectAll();
+    // The address of the link at the caret (the link holding an HTML
+    // body's selection) onto the clipboard as text; a web address written
+    // in the text is selected and copied.
+    static constexpr UINT ID_COPY_HYPERLINK = 43083;
+    void OnCopyHyperlink();
+    // The file of the object at the caret opened through the desktop's
+    // opener (never a program); the message stays unchanged.
+    static constexpr UINT ID_OPEN_ATTACHMENT = 40481;
+    void OnOpenAttachment();
+    // The file of the object at the caret copied where the user chooses.
+    static constexpr UINT ID_SAVE_ATTACHMENT_AS = 40482;
+    void OnSaveAttachmentAs();
 
     // ---- context menu (EmailWndMenu.cpp) ----
     // The host's editor menu, whose first submenu the body's menu starts
@@ -322,6 +349,12 @@ private:
     // failure ends it, told to the user); files are saved at once. False
     // for none.
     bool InsertChosenFiles(const std::vector<std::string>& paths, int type);
+    // Listed files as file attachments, each failure told and the next
+    // file taken; the body is saved and its pictures' places checked.
+    void InsertDroppedFiles(const std::vector<std::string>& paths);
+    // The chosen picture copied into the attachment folder and put into
+    // the HTML body at the selection.
+    void InsertHTMLPicture();
     // Raises "GetNode()!=NULL" without an item.
     void RequireNode() const;
 

@@ -23,11 +23,20 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/window.h"
 #include "postoffice/Encryptor.h"
+#include "wintools/TextHelpers.h"
+
+#include "corestore/managers/ClipboardManager.h"
+#include "platform/fsutil/fsutil.h"
+#include "platform/ui/datasource.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/shell.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -160,19 +169,32 @@ void CEmailWnd::MapContentCommands()
         }
     });
     MapUpdate(ID_DELETE_LINE, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
+    // An HTML body's clipboard commands take the browser's state.
+    auto browserState = [this](CCmdUI* cmdUI, UINT command) {
+        const DWORD status = m_pHTML && m_pHTML->m_bLoaded ? m_pHTML->QueryStatus(command) : 0;
+        cmdUI->SetCheck((status & browser::OLECMDF_LATCHED) ? 1 : 0);
+        cmdUI->Enable((status & browser::OLECMDF_ENABLED) ? TRUE : FALSE);
+    };
     for (UINT id : {ID_EDIT_COPY, ID_EDIT_CUT}) {
-        MapCommand(id, [this, id] {
+        const UINT command = id == ID_EDIT_COPY ? browser::IDM_COPY : browser::IDM_CUT;
+        MapCommand(id, [this, id, command] {
             RequireNode();
-            if (IsHTML() || !m_pEditor)
-                return;
-            if (id == ID_EDIT_COPY)
-                m_pEditor->CopySel(GetElement());
-            else
-                m_pEditor->CutSel(GetElement());
+            if (IsHTML()) {
+                if (m_pHTML)
+                    m_pHTML->ExecIfEnabled(command);
+            } else if (m_pEditor) {
+                if (id == ID_EDIT_COPY)
+                    m_pEditor->CopySel(GetElement());
+                else
+                    m_pEditor->CutSel(GetElement());
+            }
         });
         // The editor's own copy (629) and cut (628) decide.
-        MapUpdate(id, [this, id](CCmdUI* cmdUI) {
-            cmdUI->Enable(m_pEditor && m_pEditor->MenuEnable(id == ID_EDIT_COPY ? 629 : 628) ? TRUE : FALSE);
+        MapUpdate(id, [this, id, command, browserState](CCmdUI* cmdUI) {
+            if (IsHTML())
+                browserState(cmdUI, command);
+            else
+                cmdUI->Enable(m_pEditor && m_pEditor->MenuEnable(id == ID_EDIT_COPY ? 629 : 628) ? TRUE : FALSE);
         });
     }
     MapCommandRange(CNoteTxWnd::ID_STAMP_FIRST + 1, CNoteTxWnd::ID_STAMP_FIRST + 3, [this](UINT id) { OnStamp(id); });
@@ -210,6 +232,18 @@ void CEmailWnd::MapContentCommands()
     });
     MapUpdate(CNoteTxWnd::ID_OPEN_IN_NEW_WINDOW, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
     MapCommand(CNoteTxWnd::ID_ADD_TO_ADDRESS_BOOK, [this] { OnAddToAddressBook(); });
+    for (UINT id : {ID_EDIT_PASTE, ID_EDIT_PASTE_2, ID_PASTE_TEXT})
+        MapCommand(id, [this, id] { OnEditPaste(id); });
+    for (UINT id : {ID_EDIT_PASTE, ID_EDIT_PASTE_2})
+        MapUpdate(id, [this, browserState](CCmdUI* cmdUI) {
+            if (IsHTML())
+                browserState(cmdUI, browser::IDM_PASTE);
+            else
+                cmdUI->Enable(m_pEditor && !IsReadOnly() ? TRUE : FALSE);
+        });
+    MapCommand(ID_COPY_HYPERLINK, [this] { OnCopyHyperlink(); });
+    MapCommand(ID_OPEN_ATTACHMENT, [this] { OnOpenAttachment(); });
+    MapCommand(ID_SAVE_ATTACHMENT_AS, [this] { OnSaveAttachmentAs(); });
     MapCommand(ID_PAGE_DOWN, [this] { RequireNode(); });
     MapCommand(ID_PAGE_UP, [] {});
 
@@ -265,9 +299,10 @@ void CEmailWnd::OnAttachment()
 void CEmailWnd::OnInsertImageFromFile()
 {
     RequireNode();
-    // Pictures in an HTML body being written come with the browser body.
-    if (IsHTML() && IsEditing())
+    if (IsHTML() && IsEditing()) {
+        InsertHTMLPicture();
         return;
+    }
     if (IsHTML() || !IsEditorFocused()) {
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, ID_HOST_INSERT_PICTURE, 0);
@@ -278,6 +313,29 @@ void CEmailWnd::OnInsertImageFromFile()
         paths.resize(1);
     if (InsertChosenFiles(paths, CTXAttachment::ATT_PICTURE) && m_pEditor)
         m_pEditor->SetFocus();
+}
+
+void CEmailWnd::InsertHTMLPicture()
+{
+    std::vector<std::string> paths = CNoteTxWnd::AskForFiles(true, this);
+    if (paths.empty() || !m_pHTML)
+        return;
+    CQBXFrame* frame = GetQBXFrame();
+    if (frame)
+        frame->BeginWaitCursor();
+    try {
+        // The copy in the attachment folder is what the body shows and keeps.
+        if (CTXAttachment* attachment = CreateAttachment(paths.front(), CTXAttachment::ATT_PICTURE)) {
+            const HRESULT hRes = m_pHTML->ExecCommand(browser::IDM_IMAGE, Path2Url(attachment->GetFilePath()));
+            QBX_ASSERT(SUCCEEDED(hRes) && "SUCCEEDED(hRes)");
+        } else {
+            QBX_ASSERT(!"FALSE");
+        }
+    } catch (const CQBXException& e) {
+        MessageBox(GetSafeHwnd(), e.GetDescription().c_str(), "Quillbox", MB_OK | MB_ICONSTOP);
+    }
+    if (frame)
+        frame->EndWaitCursor();
 }
 
 bool CEmailWnd::InsertChosenFiles(const std::vector<std::string>& paths, int type)
@@ -312,7 +370,12 @@ void CEmailWnd::OnStamp(UINT id)
         return;
     RequireNode();
     const std::string text = options->GetCommandText(id);
-    if (IsHTML() || !m_pEditor || text.empty())
+    if (IsHTML()) {
+        if (m_pHTML && m_pHTML->GetSafeHwnd() && !m_pHTML->IsReadOnly())
+            m_pHTML->InsertText(text);
+        return;
+    }
+    if (!m_pEditor || text.empty())
         return;
     m_pEditor->ReplaceSelectionWithText(text);
 }
@@ -402,4 +465,141 @@ void CEmailWnd::OnAddToAddressBook()
     const std::string entry = MakeAddressBookEntry(address, shown);
     if (!entry.empty())
         CNoteTxWnd::PostAddressBookEntry(entry);
+}
+
+// ---- paste, select all, links and objects ----
+
+namespace {
+
+// Pictures as other programs put them on the clipboard.
+constexpr UINT kMetafilePicture = 3;
+constexpr UINT kTiff = 6;
+
+bool ClipboardHasPicture()
+{
+    return IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(kMetafilePicture) ||
+           IsClipboardFormatAvailable(kTiff) || IsClipboardFormatAvailable(CF_DIB);
+}
+
+}  // namespace
+
+void CEmailWnd::OnEditPaste(UINT id)
+{
+    if (!GetEmailNode())
+        Raise("pEmailNode != NULL", "pEmailNode != NULL");
+    CQBX* qbx = GetQBX();
+    // A read-only message takes nothing, whatever the clipboard holds.
+    if (!IsReadOnly()) {
+        if (IsHTML()) {
+            if (m_pHTML && m_pHTML->ExecIfEnabled(browser::IDM_PASTE))
+                m_pHTML->FixUpDocument(false);
+        } else if (m_pEditor && qbx) {
+            CClipboardManager& clipboard = qbx->GetClipboardManager();
+            const bool rich = IsClipboardFormatAvailable(CF_HDROP) ||
+                              IsClipboardFormatAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_FILE_CONTENTS)) ||
+                              IsClipboardFormatAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_RTF));
+            if (id != ID_PASTE_TEXT && (rich || !IsPlainText())) {
+                CNoteTxWnd::PasteRich({*m_pEditor, *this, GetNode(), m_nUpdateLock, m_nSaveLock,
+                                       [this](const std::vector<std::string>& paths) {
+                                           InsertDroppedFiles(paths);
+                                           return !paths.empty();
+                                       },
+                                       [this] { SaveContent(); }});
+            } else if (ClipboardHasPicture()) {
+                CLock update(m_nUpdateLock);
+                CLock save(m_nSaveLock);
+                const HRESULT hr = m_pEditor->DoPaste();
+                QBX_ASSERT(SUCCEEDED(hr));
+            } else {
+                m_pEditor->TerMenu(ID_TER_PASTE_TEXT);
+            }
+        }
+    }
+    if (qbx)
+        qbx->GetClipboardManager().ClearLastClipboard_File();
+}
+
+void CEmailWnd::InsertDroppedFiles(const std::vector<std::string>& paths)
+{
+    if (paths.empty() || !m_pEditor)
+        return;
+    for (const std::string& path : paths) {
+        try {
+            InsertAttachment(path, CTXAttachment::ATT_FILE);
+        } catch (const CQBXException& e) {
+            MessageBox(GetSafeHwnd(), e.GetDescription().c_str(), "Quillbox", MB_OK | MB_ICONSTOP);
+        }
+    }
+    m_pEditor->SetModify(TRUE);
+    SaveContent();
+    PostMessage(WM_COMMAND, ID_CHECK_IMAGE_POSITIONS, 0);
+}
+
+void CEmailWnd::OnSelectAll()
+{
+    RequireNode();
+    if (IsHTML()) {
+        if (m_pHTML)
+            m_pHTML->ExecIfEnabled(browser::IDM_SELECTALL);
+    } else if (m_pEditor) {
+        m_pEditor->OnTerCommand(57642);
+    }
+}
+
+void CEmailWnd::OnCopyHyperlink()
+{
+    RequireNode();
+    std::string address;
+    if (IsHTML()) {
+        browser::IBrowserDocument* document = m_pHTML ? m_pHTML->GetDHtmlDocument() : nullptr;
+        browser::IBrowserDocument::SLink link;
+        if (document && document->GetSelectionLink(link))
+            address = link.href;
+    } else if (m_pEditor) {
+        std::string shown;
+        if (!m_pEditor->GetCurrentHyperlink(address, shown))
+            address.clear();
+    }
+    if (address.empty())
+        return;
+    auto source = std::make_unique<COleDataSource>();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, address.size() + 1);
+    const bool bOk = block != nullptr;
+    QBX_ASSERT(bOk && "bOk");
+    if (!bOk)
+        return;
+    std::memcpy(GlobalLock(block), address.c_str(), address.size() + 1);
+    GlobalUnlock(block);
+    source->CacheGlobalData(CF_TEXT, block);
+    source->SetClipboard();
+}
+
+void CEmailWnd::OnOpenAttachment()
+{
+    RequireNode();
+    long line = 0;
+    int column = 0;
+    const int object = m_pEditor && !IsHTML() ? m_pEditor->GetCaretObject(line, column) : 0;
+    if (object > 0)
+        m_pEditor->OpenAttachment(object, GetNode(), &GetEmailNode()->GetAttachments());
+}
+
+void CEmailWnd::OnSaveAttachmentAs()
+{
+    RequireNode();
+    long line = 0;
+    int column = 0;
+    const int object = m_pEditor && !IsHTML() ? m_pEditor->GetCaretObject(line, column) : 0;
+    const std::string path = object > 0 ? m_pEditor->GetAttachmentFullFilename(object) : std::string();
+    if (path.empty())
+        return;
+    const std::string extension = FileSystem::ExtractExtension(path);
+    const std::string name = FileSystem::ExtractFile(path);
+    CFileDialog dialog(FALSE, extension.c_str(), name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "All Files (*.*)|*.*||", nullptr);
+    if (dialog.DoModal() != IDOK)
+        return;
+    // A file already there is replaced only by the whole copy.
+    if (fsutil::CopyFile(path, dialog.GetPathName()) != 0)
+        MessageBox(GetSafeHwnd(), "Cannot copy file!", "Quillbox", MB_OK | MB_ICONSTOP);
 }

@@ -131,11 +131,9 @@ BOOL CEmailWnd::CreatePopupMenu(CMenu& menu)
     s.plain = IsPlainText();
     s.rtf = IsRTF();
     if (!s.html && m_pEditor && m_pEditor->GetTerWindow()) {
-        HWND ter = m_pEditor->GetTerWindow();
-        const long line = TerGetInfo(ter, TER_INFO_CARET_LINE);
-        const long column = TerGetInfo(ter, TER_INFO_CARET_COLUMN);
-        const int font = line >= 0 && column >= 0 ? TerGetFontId(ter, line, static_cast<int>(column)) : 0;
-        if (font > 0 && TerGetFontParam(ter, font, TER_OBJ_IS_PICTURE) != 0) {
+        long line = 0;
+        int column = 0;
+        if (const int font = m_pEditor->GetCaretObject(line, column); font > 0) {
             s.embeddedFile = !m_pEditor->GetAttachmentFullFilename(font).empty();
             bool thumbnail = false;
             s.picture = m_pEditor->IsPicture(font, s.pictureIsIcon, thumbnail);

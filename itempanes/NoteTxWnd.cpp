@@ -447,16 +447,21 @@ bool CNoteTxWnd::Paste()
     CClipboardManager& clipboard = qbx->GetClipboardManager();
     bool pasted = false;
     if (!IsReadOnly())
-        pasted = PasteByFormat(clipboard);
+        pasted = PasteRich({*m_pEditor, *this, GetNoteNode(), m_nUpdateLock, m_nSaveLock,
+                            [this](const std::vector<std::string>& paths) { return InsertFiles(paths) > 0; },
+                            [this] { SaveContentAndNode(false); }});
     clipboard.ClearLastClipboard_File();
     return pasted;
 }
 
-bool CNoteTxWnd::PasteByFormat(CClipboardManager& clipboard)
+bool CNoteTxWnd::PasteRich(const SRichPaste& paste)
 {
-    CNoteNode* note = GetNoteNode();
-    if (note && IsClipboardFormatAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_ELEMENT)) &&
-        m_pEditor->PasteNode(*GetQBX(), note))
+    CQBX* qbx = paste.window.GetQBX();
+    if (!qbx)
+        return false;
+    CClipboardManager& clipboard = qbx->GetClipboardManager();
+    if (paste.node && IsClipboardFormatAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_ELEMENT)) &&
+        paste.editor.PasteNode(*qbx, paste.node))
         return true;
     if (IsClipboardFormatAvailable(CF_HDROP)) {
         std::vector<std::string> paths;
@@ -469,27 +474,27 @@ bool CNoteTxWnd::PasteByFormat(CClipboardManager& clipboard)
             }
         }
         data.Release();
-        return InsertFiles(paths) > 0;
+        return paste.insertFiles(paths);
     }
     if (IsClipboardFormatAvailable(clipboard.GetFormat(CClipboardManager::CF_QBX_FILE_CONTENTS))) {
         std::string folder;
-        const bool bPathOk = GetAttachmentFolder(folder);
+        const bool bPathOk = paste.window.GetAttachmentFolder(folder);
         QBX_ASSERT(bPathOk);
         if (!bPathOk)
             return false;
         int inserted = 0;
         {
-            CLock update(m_nUpdateLock);
-            CLock save(m_nSaveLock);
-            inserted = m_pEditor->PasteFileContents(folder.c_str());
+            CLock update(paste.updateLock);
+            CLock save(paste.saveLock);
+            inserted = paste.editor.PasteFileContents(folder.c_str());
         }
         if (inserted)
-            SaveContentAndNode(false);
+            paste.saved();
         return inserted > 0;
     }
-    CLock update(m_nUpdateLock);
-    CLock save(m_nSaveLock);
-    const HRESULT hr = m_pEditor->DoPaste();
+    CLock update(paste.updateLock);
+    CLock save(paste.saveLock);
+    const HRESULT hr = paste.editor.DoPaste();
     QBX_ASSERT(SUCCEEDED(hr));
     return hr == S_OK;
 }

@@ -137,6 +137,22 @@ public:
     static constexpr UINT ID_EDIT_PASTE = 57637;
     static constexpr UINT ID_EDIT_PASTE_PLAIN = 42958;
     bool Paste();
+    // The paste by the clipboard's formats that the note and e-mail windows
+    // share: an item of the program goes into the node's text by the
+    // editor's item paste, listed files to insertFiles, the files of
+    // "FileContents" into the window's attachment folder as file objects
+    // (both lock counts raised, saved() after any went in), anything else
+    // is the editor's paste. True when something went in.
+    struct SRichPaste {
+        CQBTer& editor;
+        CElementWnd& window;
+        CNode* node;
+        int& updateLock;
+        int& saveLock;
+        std::function<bool(const std::vector<std::string>&)> insertFiles;
+        std::function<void()> saved;
+    };
+    static bool PasteRich(const SRichPaste& paste);
     // Toggles a character style (ID_CHAR_*) and gives its state.
     void OnCharStyle(UINT id);
     void OnUpdateCharStyle(UINT id, CCmdUI* cmdUI);
@@ -376,7 +392,6 @@ private:
     void ApplyViewState();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void InsertChosenFiles(bool pictures);
-    bool PasteByFormat(CClipboardManager& clipboard);
     // Whether the note's text may be encrypted (or decrypted) now.
     bool CanCrypt(bool encrypt) const;
     // The rules by which the note opens read-only.

@@ -35,15 +35,7 @@ void CNoteTxWnd::InsertCheckBox()
 
 int CNoteTxWnd::CaretObject(long& line, int& column) const
 {
-    if (!m_pEditor || !m_pEditor->GetTerWindow())
-        return 0;
-    HWND ter = m_pEditor->GetTerWindow();
-    line = TerGetInfo(ter, TER_INFO_CARET_LINE);
-    column = TerGetInfo(ter, TER_INFO_CARET_COLUMN);
-    if (line < 0 || column < 0)
-        return 0;
-    const int font = TerGetFontId(ter, line, column);
-    return font > 0 && TerGetFontParam(ter, font, TER_OBJ_IS_PICTURE) != 0 ? font : 0;
+    return m_pEditor ? m_pEditor->GetCaretObject(line, column) : 0;
 }
 
 void CNoteTxWnd::OnUpdateViewAsImage(CCmdUI* cmdUI)

@@ -217,6 +217,9 @@ public:
     // the object. A program, script or desktop entry is never opened (the
     // user is told). False when the object has no file name.
     bool OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments);
+    // The picture or object at the caret (font id) and where it stands; 0
+    // when there is none.
+    int GetCaretObject(long& line, int& column) const;
     int GetAttachmentsCount() const;
     bool HasAttachments() const { return GetAttachmentsCount() > 0; }
     // The file extension of a picture's kind (".bmp", ".jpeg", ".gif",

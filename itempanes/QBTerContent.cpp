@@ -399,6 +399,19 @@ bool CQBTer::OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments
     return true;
 }
 
+int CQBTer::GetCaretObject(long& line, int& column) const
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return 0;
+    line = TerGetInfo(ter, TER_INFO_CARET_LINE);
+    column = TerGetInfo(ter, TER_INFO_CARET_COLUMN);
+    if (line < 0 || column < 0)
+        return 0;
+    const int font = TerGetFontId(ter, line, column);
+    return font > 0 && TerGetFontParam(ter, font, TER_OBJ_IS_PICTURE) != 0 ? font : 0;
+}
+
 void CQBTer::LoadContent(const CMsgData& data, const CNode* node, CTXAttachments* attachments, int reattach,
                          int* loadedEmpty)
 {

@@ -31,6 +31,9 @@
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/dataobject.h"
+#include "platform/ui/opener.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/resources.h"
 #include "tests/support/testfolders.h"
 
@@ -478,6 +481,15 @@ protected:
         ui.DoUpdate(&m_Wnd, FALSE);
         return ui.GetState();
     }
+    // A file object at the body's start, the caret on it.
+    HWND AttachAtStart(const std::string& name, const std::string& bytes)
+    {
+        HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+        TerSetCursorPos(ter, 0, 0, FALSE);
+        m_Wnd.InsertAttachment(Source(name, bytes), CTXAttachment::ATT_FILE);
+        TerSetCursorPos(ter, 0, 0, FALSE);
+        return ter;
+    }
     void FocusBody()
     {
         ASSERT_TRUE(m_Wnd.EnterEditMode(0));
@@ -691,6 +703,199 @@ TEST_F(EmailContent, LinksAreOfferedOnlyOutsidePlainText)
     EXPECT_FALSE(State(CNoteTxWnd::ID_EDIT_LINK).enabled);
     m_Wnd.OnRTFMode();
     EXPECT_TRUE(State(CNoteTxWnd::ID_CONVERT_TO_HYPERLINK).enabled);
+}
+
+// ---- paste, select all, links and objects ----
+
+// What another program puts on the clipboard: RTF and its text, or text.
+void PutClipboard(const std::string& rtf, const std::u16string& text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (!rtf.empty())
+        SetClipboardData(RegisterClipboardFormatA("Rich Text Format"), GlobalBlockOf(rtf.c_str(), rtf.size() + 1));
+    SetClipboardData(CF_UNICODETEXT, GlobalBlockOf(text.c_str(), (text.size() + 1) * sizeof(char16_t)));
+    CloseClipboard();
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return "(not open)";
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+        text = static_cast<const char*>(GlobalLock(block));
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+}
+
+struct PasteRow {
+    const char* name;
+    NODETYPE kind;
+    UINT id;
+    bool rich;       // RTF on the clipboard besides the text
+    bool readOnly;
+    bool pasted;
+    bool bold;       // the pasted word kept its bold
+};
+
+class EmailPaste : public EmailContent, public ::testing::WithParamInterface<PasteRow> {};
+
+TEST_P(EmailPaste, TakesTheClipboardAsTheBodysKindAllows)
+{
+    const PasteRow& row = GetParam();
+    CEmailNode* email = AddEmail(row.kind, State::New);
+    email->SetReadOnly(row.readOnly);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    const std::string before = Body();
+    PutClipboard(row.rich ? "{\\rtf1\\ansi {\\b Pasted}}" : "", u"Pasted");
+    TerSetCursorPos(m_Wnd.GetEditorWnd()->GetTerWindow(), 0, 0, FALSE);
+    EXPECT_TRUE(Command(row.id));
+    if (!row.pasted) {
+        EXPECT_EQ(Body(), before);
+        EXPECT_FALSE(State(CEmailWnd::ID_EDIT_PASTE).enabled);
+        return;
+    }
+    EXPECT_EQ(Body(), "Pasted" + before);
+    if (row.kind != NT_EMAIL_11)
+        return;
+    m_Wnd.GetEditorWnd()->SetModify(TRUE);
+    m_Wnd.SaveContent();
+    const std::string html = Unrtf(email, "--html");
+    EXPECT_EQ(html.find("<b>Pasted") != std::string::npos, row.bold) << html;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EmailPaste,
+    ::testing::Values(PasteRow{"RichIntoRtf", NT_EMAIL_11, CEmailWnd::ID_EDIT_PASTE, true, false, true, true},
+                      PasteRow{"SecondIdIntoRtf", NT_EMAIL_11, CEmailWnd::ID_EDIT_PASTE_2, true, false, true, true},
+                      PasteRow{"TextAloneIntoRtf", NT_EMAIL_11, CEmailWnd::ID_PASTE_TEXT, true, false, true, false},
+                      PasteRow{"TextIntoPlain", NT_EMAIL, CEmailWnd::ID_EDIT_PASTE, false, false, true, false},
+                      PasteRow{"RichIntoPlain", NT_EMAIL, CEmailWnd::ID_EDIT_PASTE, true, false, true, false},
+                      PasteRow{"TextAloneIntoPlain", NT_EMAIL, CEmailWnd::ID_PASTE_TEXT, true, false, true, false},
+                      PasteRow{"NothingIntoReadOnly", NT_EMAIL_11, CEmailWnd::ID_EDIT_PASTE, true, true, false, false},
+                      PasteRow{"NoTextIntoReadOnly", NT_EMAIL, CEmailWnd::ID_PASTE_TEXT, false, true, false, false}),
+    [](const ::testing::TestParamInfo<PasteRow>& info) { return std::string(info.param.name); });
+
+TEST_F(EmailContent, PastedFilesBecomeTheMessagesAttachments)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    const std::string listed = Source("listed.txt", "L");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, CreateDropFilesBlock({listed}));
+    CloseClipboard();
+    EXPECT_TRUE(Command(CEmailWnd::ID_EDIT_PASTE));
+    ASSERT_EQ(email->GetAttachments().Count(), 1);
+    EXPECT_EQ(testsupport::ReadFile(Folder() + "/listed.txt"), "L");
+    EXPECT_EQ(testsupport::ReadFile(listed), "L") << "copied, never moved";
+    EXPECT_TRUE(email->IsDirty()) << "the body was saved";
+    MSG check{};
+    EXPECT_TRUE(PeekMessage(&check, m_Wnd.GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(check.wParam, CEmailWnd::ID_CHECK_IMAGE_POSITIONS);
+
+    // Files a file manager offers without a disk behind them.
+    ASSERT_TRUE(SetClipboardFiles({{"listed.txt", "22"}}));
+    EXPECT_TRUE(Command(CEmailWnd::ID_EDIT_PASTE_2));
+    EXPECT_EQ(email->GetAttachments().Count(), 2);
+    EXPECT_EQ(testsupport::ListFolder(Folder()), (std::set<std::string>{"listed.txt", "listed (2).txt"}));
+    EXPECT_EQ(testsupport::ReadFile(Folder() + "/listed (2).txt"), "22");
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+TEST_F(EmailContent, SelectAllTakesTheWholeBody)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    m_Wnd.OnSelectAll();
+    EXPECT_EQ(m_Wnd.GetSelectedText(), "Hello bold world\r\n") << "the last paragraph's end too";
+}
+
+TEST_F(EmailContent, CopyHyperlinkCopiesTheAddressNotTheShownText)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+    TerSetCursorPos(ter, 0, 0, FALSE);
+    ASSERT_TRUE(TerInsertHyperlink(ter, "the site", "https://example.org/page", TRUE));
+    TerSetCursorPos(ter, 0, 3, FALSE);
+    PutClipboard("", u"before");
+    EXPECT_TRUE(Command(CEmailWnd::ID_COPY_HYPERLINK));
+    EXPECT_EQ(ClipboardText(), "https://example.org/page");
+
+    // An address written in plain text is selected and copied.
+    CEmailNode* plain = AddEmail(NT_EMAIL, State::New);
+    plain->GetData().SetTextData("see www.example.org/x today", false, true);
+    CEmailWnd other;
+    ASSERT_TRUE(Make(other, plain));
+    TerSetCursorPos(other.GetEditorWnd()->GetTerWindow(), 0, 8, FALSE);
+    EXPECT_TRUE(other.OnCmdMsg(CEmailWnd::ID_COPY_HYPERLINK, 0, nullptr, nullptr));
+    EXPECT_EQ(ClipboardText(), "www.example.org/x");
+    EXPECT_EQ(other.GetSelectedText(), "www.example.org/x");
+
+    // No link at the caret leaves the clipboard alone.
+    TerSetCursorPos(other.GetEditorWnd()->GetTerWindow(), 0, 1, FALSE);
+    EXPECT_TRUE(other.OnCmdMsg(CEmailWnd::ID_COPY_HYPERLINK, 0, nullptr, nullptr));
+    EXPECT_EQ(ClipboardText(), "www.example.org/x");
+    other.DestroyWindow();
+}
+
+TEST_F(EmailContent, TheObjectAtTheCaretOpensThroughTheOpenerAndSavesWhereTheUserSays)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    HWND ter = AttachAtStart("report.txt", "the report");
+    m_Wnd.SaveContent();
+    ASSERT_EQ(m_File.Save(CDataFileDocument::Saving::Complete), S_OK);
+    ASSERT_FALSE(email->IsDirty());
+
+    ui::CScopedRecordingOpener opener;
+    EXPECT_TRUE(Command(CEmailWnd::ID_OPEN_ATTACHMENT));
+    EXPECT_EQ(opener.GetTargets(), std::vector<std::string>{Folder() + "/report.txt"});
+    EXPECT_FALSE(email->IsDirty()) << "opening changes nothing";
+
+    const std::string target = m_sRoot + "/saved/copy.txt";
+    std::filesystem::create_directories(m_sRoot + "/saved");
+    m_Files.QueueAnswer(ui::FileDialogAnswer{{target}});
+    EXPECT_TRUE(Command(CEmailWnd::ID_SAVE_ATTACHMENT_AS));
+    EXPECT_EQ(testsupport::ReadFile(target), "the report");
+    ASSERT_EQ(m_Files.GetRecords().size(), 1u);
+    const ui::FileDialogRequest asked = m_Files.GetRecords()[0];
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.fileName, "report.txt");
+    EXPECT_EQ(asked.defaultExtension, "txt");
+    EXPECT_TRUE(asked.flags & OFN_OVERWRITEPROMPT);
+    // Over a file that is there it is replaced; cancelled, nothing is
+    // written.
+    testsupport::WriteFile(target, "old");
+    m_Files.QueueAnswer(ui::FileDialogAnswer{{target}});
+    EXPECT_TRUE(Command(CEmailWnd::ID_SAVE_ATTACHMENT_AS));
+    EXPECT_EQ(testsupport::ReadFile(target), "the report");
+    testsupport::WriteFile(target, "old");
+    EXPECT_TRUE(Command(CEmailWnd::ID_SAVE_ATTACHMENT_AS));
+    EXPECT_EQ(testsupport::ReadFile(target), "old");
+
+    // Beside the object nothing opens.
+    TerSetCursorPos(ter, 0, 5, FALSE);
+    EXPECT_TRUE(Command(CEmailWnd::ID_OPEN_ATTACHMENT));
+    EXPECT_EQ(opener.GetTargets().size(), 1u);
+}
+
+TEST_F(EmailContent, AScriptAtTheCaretIsNeverOpened)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    AttachAtStart("run.sh", "#!/bin/sh\necho hi\n");
+    ui::CScopedRecordingOpener opener;
+    EXPECT_TRUE(Command(CEmailWnd::ID_OPEN_ATTACHMENT));
+    EXPECT_TRUE(opener.GetTargets().empty());
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_NE(Prompts()[0].find("is a program or a script"), std::string::npos) << Prompts()[0];
 }
 
 // ---- the context menu ----

@@ -17,6 +17,7 @@
 #include "itempanes/MailEncodings.h"
 #include "plaintools/RegistryUtils.h"
 #include "platform/ui/bcgp.h"
+#include "platform/ui/filedialog.h"
 #include "platform/ui/menu.h"
 #include "platform/wintypes/messages.h"
 #include "tests/support/qtwait.h"
@@ -24,6 +25,8 @@
 
 #include "platform/browserweb/tests/browsertest.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -362,6 +365,78 @@ TEST_F(HTMLMailQt, AnInsertedPictureLandsUnderAFreeNameWithABareSource)
     ASSERT_EQ(email->GetAttachments().Count(), 1);
     EXPECT_EQ(email->GetAttachments().GetAt(0)->GetFileName(), "pic1.png");
     EXPECT_EQ(email->GetData().GetPlainText(), "see");
+}
+
+TEST_F(HTMLMailQt, AMessageBeingWrittenTakesAPictureAStampAndAPasteAndCopiesItsLink)
+{
+    ui::CScopedHeadlessFileDialog files;
+    m_Options.SetCommandText(40113, "2026-03-14");
+    CEmailNode* email = AddEmail(NT_EMAIL_10, false);
+    const std::string folder = CTXAttachment::MakeAttachmentFolderOf(*email);
+    email->GetData().SetHTMLData("<html><body><p><a href=\"https://example.org/a\">the page</a> after</p></body></html>",
+                                 true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
+    QWidget* input = PageInput(wnd);
+    ASSERT_NE(input, nullptr);
+    const auto command = [&](UINT id) { return wnd.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); };
+    // The text as shown, the blanks an edit leaves unbreakable as blanks.
+    const auto shown = [&] {
+        std::string text = document->GetBodyText();
+        for (std::size_t at; (at = text.find("\xc2\xa0")) != std::string::npos;)
+            text.replace(at, 2, " ");
+        return text;
+    };
+
+    // The caret in the link, as the arrow keys put it there.
+    ASSERT_TRUE(command(57642));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !document->GetSelectionText().empty(); }));
+    wnd.GetHTMLCtrl()->SetFocus();
+    QTest::keyClick(input, Qt::Key_Left);
+    QTest::keyClick(input, Qt::Key_Right);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd.GetHTMLCtrl()->IsLinkSelected(); }));
+    QGuiApplication::clipboard()->setText("before");
+    ASSERT_TRUE(command(CEmailWnd::ID_COPY_HYPERLINK));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "https://example.org/a");
+
+    // Copied and pasted back as text at the end.
+    wnd.OnSelectAll();
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText() == "the page after"; }));
+    ASSERT_TRUE(command(CEmailWnd::ID_EDIT_COPY));
+    ASSERT_TRUE(testsupport::RunQtUntil(
+        [&] { return QGuiApplication::clipboard()->text().toStdString() == "the page after"; }));
+    QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText().empty(); }));
+    ASSERT_TRUE(command(CEmailWnd::ID_PASTE_TEXT));
+    EXPECT_TRUE(testsupport::RunQtUntil(
+        [&] { return document->Flush() && shown() == "the page afterthe page after"; }))
+        << shown();
+
+    // The date stamp at the caret.
+    ASSERT_TRUE(command(40113));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] {
+        return document->Flush() && shown() == "the page afterthe page after2026-03-14";
+    })) << shown();
+
+    // Out of edit mode the host inserts; in it the chosen picture's copy
+    // shows at the caret.
+    ASSERT_TRUE(command(CEmailWnd::ID_INSERT_PICTURE));
+    EXPECT_EQ(m_Main.m_commands, std::vector<UINT>{CEmailWnd::ID_HOST_INSERT_PICTURE});
+    const std::string chosen = m_Outside + "/dot.png";
+    WritePng(chosen, kRed);
+    ASSERT_TRUE(wnd.EnterEditMode(0));
+    files.QueueAnswer(ui::FileDialogAnswer{{chosen}});
+    ASSERT_TRUE(command(CEmailWnd::ID_INSERT_PICTURE));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return Pixels(wnd, kRed) >= 60 * 40; }));
+    EXPECT_EQ(testsupport::ReadFile(folder + "/dot.png"), testsupport::ReadFile(chosen));
+    ASSERT_TRUE(document->Flush());
+    wnd.SaveContent();
+    std::string saved;
+    email->GetData().GetHTMLData(saved);
+    EXPECT_NE(saved.find("src=\"dot.png\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(m_Outside), std::string::npos) << "the chosen file is not named: " << saved;
+    EXPECT_EQ(email->GetAttachments().Count(), 1);
 }
 
 TEST_F(HTMLMailQt, RtfToHtmlAndBackKeepsTheItemEachSwitchOneUndoStep)

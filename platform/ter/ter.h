@@ -48,6 +48,8 @@ constexpr UINT ID_TER_PARA_LEFT = 772;
 constexpr UINT ID_TER_CUT = 628;
 constexpr UINT ID_TER_COPY = 629;
 constexpr UINT ID_TER_PASTE = 630;
+// The clipboard's text without its formatting (RTF read down to its text).
+constexpr UINT ID_TER_PASTE_TEXT = 787;
 constexpr UINT ID_TER_UNDO = 638;
 constexpr UINT ID_TER_REDO = 747;
 // Hidden text shown or not (checked while shown; shown at first).

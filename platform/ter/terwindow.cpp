@@ -296,11 +296,19 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
             return 0;
         return command == ID_TER_CUT ? e.DeleteSelection() : 1;
     }
-    case ID_TER_PASTE: {
+    case ID_TER_PASTE:
+    case ID_TER_PASTE_TEXT: {
         std::string data;
         bool bRtf = false;
         if (!g_pClipboard.load()->GetData(data, bRtf))
             return 0;
+        if (bRtf && command == ID_TER_PASTE_TEXT) {
+            ter::CDocument text;
+            if (!ter::ReadRtf(data, text))
+                return 0;
+            data = text.GetPlainText();
+            bRtf = false;
+        }
         if (e.HasSelection())
             e.DeleteSelection();
         if (bRtf)
@@ -1582,7 +1590,8 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_PARA_CENTER: return bWritable ? 0 : 1;
     case ID_TER_COPY: return e.HasSelection() && g_pClipboard.load() ? 0 : 1;
     case ID_TER_CUT: return e.HasSelection() && bWritable && g_pClipboard.load() ? 0 : 1;
-    case ID_TER_PASTE: return bWritable && g_pClipboard.load() ? 0 : 1;
+    case ID_TER_PASTE:
+    case ID_TER_PASTE_TEXT: return bWritable && g_pClipboard.load() ? 0 : 1;
     case ID_TER_UNDO: return e.CanUndo() && bWritable ? 0 : 1;
     case ID_TER_REDO: return e.CanRedo() && bWritable ? 0 : 1;
     case ID_TER_SHOW_HIDDEN:

@@ -358,6 +358,21 @@ TEST_F(TerWindow, CutCopyAndPasteGoThroughTheProgramsClipboard)
     EXPECT_EQ(Text(), "\xC3\xA9t\xC3\xA9 twoone ");
 }
 
+TEST_F(TerWindow, PastingTheTextLeavesTheFormattingBehind)
+{
+    Load("{\\rtf1 one {\\b two}}");
+    TerSelectBlock(m_hTer, 0, 4, 0, 7, FALSE);
+    ASSERT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_COPY, 0), 1);
+    // In place of the selection, as the formatted paste does.
+    TerSelectBlock(m_hTer, 0, 0, 0, 3, FALSE);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_PASTE_TEXT, 0), 1);
+    EXPECT_EQ(Text(), "two two");
+    EXPECT_EQ(Rtf().find("\\b two two"), std::string::npos);
+    EXPECT_EQ(Rtf().find("\\b"), Rtf().rfind("\\b")) << "only the copied word is bold: " << Rtf();
+    TerSetReadOnly(m_hTer, TRUE);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PASTE_TEXT), 1) << "greyed while read-only";
+}
+
 TEST_F(TerWindow, AnotherClipboardMayBeInstalled)
 {
     Load("{\\rtf1 abc}");
