@@ -1202,6 +1202,29 @@ void CEmailWnd::OnChangeEncoding(UINT id)
     if (!email || !IsHTML() || charset.empty())
         return;
     SaveContent();
+    // The stored text came from the bytes in the charset it was read in;
+    // those bytes are read again in the chosen one.
+    std::string current = email->GetCurCodePage();
+    if (current.empty())
+        current = email->GetDefCodePage();
+    CMsgData& data = email->GetData();
+    std::string html;
+    data.GetHTMLData(html);
+    // A body without HTML is shown from its plain text.
+    std::string text = html.empty() ? data.GetStoredPlainText() : html;
+    if (!current.empty() && FindCodePageByCharset(current) != FindCodePageByCharset(charset)) {
+        if (!ReDecodeText(text, current, charset)) {
+            const std::string message = "The message cannot be shown as " + GetEncodingDisplayName(
+                                            static_cast<int>(id - kEncodingFirst)) +
+                                        ": its text would not come back unchanged. It is shown as it was.";
+            MessageBox(GetSafeHwnd(), message.c_str(), "Quillbox", MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        if (html.empty())
+            data.SetPlainText(text);
+        else
+            data.SetHTMLData(text.c_str(), true);
+    }
     email->SetCurCodePage(charset);
     RebuildBody();
 }

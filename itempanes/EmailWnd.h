@@ -174,7 +174,10 @@ public:
     static constexpr UINT kEncodingLast = 43050;
     static HMENU CreateEncodingMenu();
     // An HTML e-mail is shown again in the row's charset, which becomes the
-    // message's current one; what the user changed is kept first.
+    // message's current one; what the user changed is kept first. The
+    // stored text is read again from the bytes it had in the charset it
+    // was read in; where that would lose anything the user is told and
+    // nothing changes.
     void OnChangeEncoding(UINT id);
     // Checks the line whose code page is that of the charset the document
     // reports; nothing for other kinds.

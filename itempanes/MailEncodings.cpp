@@ -1,8 +1,11 @@
 #include "itempanes/MailEncodings.h"
 
+#include "platform/wintypes/codepage.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -394,4 +397,27 @@ int FindCodePageByCharset(std::string_view charset)
     if (it == end || LessFolded(charset, it->name))
         return -1;
     return it->nCodePage;
+}
+
+namespace {
+
+bool KeepsAscii(const std::string& charset)
+{
+    static const std::string kMarkup = "<p class=\"a\">&amp; 1;</p>\r\n";
+    std::string bytes;
+    return ConvertCharset("UTF-8", charset, kMarkup, bytes) && bytes == kMarkup;
+}
+
+}  // namespace
+
+bool ReDecodeText(std::string& text, const std::string& fromCharset, const std::string& toCharset)
+{
+    if (!KeepsAscii(fromCharset) || !KeepsAscii(toCharset))
+        return false;
+    std::string bytes, decoded, again;
+    if (!ConvertCharset("UTF-8", fromCharset, text, bytes) || !ConvertCharset(toCharset, "UTF-8", bytes, decoded) ||
+        !ConvertCharset("UTF-8", toCharset, decoded, again) || again != bytes)
+        return false;
+    text = std::move(decoded);
+    return true;
 }

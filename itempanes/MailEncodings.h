@@ -20,3 +20,12 @@ std::string GetEncodingCharset(int row);
 // regard to case; -1 for a name the table does not hold. Nothing is
 // trimmed: " utf-8" or "\"utf-8\"" is not found.
 int FindCodePageByCharset(std::string_view charset);
+
+// The text read again as if its bytes were in another charset: the bytes
+// it has in fromCharset (the charset it was read in) are decoded in
+// toCharset. False, and the text unchanged, when that is not lossless both
+// ways (a character fromCharset lacks, bytes toCharset does not take, a
+// result that does not give the same bytes back), for a charset that does
+// not keep ASCII as it is (markup would not survive) and for a name the
+// system's converter does not know.
+bool ReDecodeText(std::string& text, const std::string& fromCharset, const std::string& toCharset);

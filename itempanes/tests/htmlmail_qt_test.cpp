@@ -298,15 +298,16 @@ TEST_F(HTMLMailQt, TheLinkAtTheCaretIsEditedInTheHyperlinkDialog)
 TEST_F(HTMLMailQt, AnEncodingLineShowsTheBodyAgainInItsCharsetAndIsChecked)
 {
     CEmailNode* email = AddEmail(NT_EMAIL_10, true);
+    // UTF-8 sent as Latin-1, and read so.
     email->SetDefCodePage("iso-8859-1");
-    email->GetData().SetHTMLData("<html><head></head><body><p>caf\xc3\xa9</p></body></html>", true);
+    email->GetData().SetHTMLData("<html><head></head><body><p>caf\xc3\x83\xc2\xa9</p></body></html>", true);
     CEmailWnd wnd;
     ASSERT_TRUE(Open(wnd, email));
     // The menu: a line per row, a separator where a row has no code page.
     HMENU menu = CEmailWnd::CreateEncodingMenu();
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(GetMenuItemCount(menu), GetEncodingCount());
-    int utf8 = -1, latin1 = -1;
+    int utf8 = -1, latin1 = -1, jis = -1;
     for (int row = 0; row < GetEncodingCount(); ++row) {
         const UINT id = GetMenuItemID(menu, row);
         if (GetEncodingCodePage(row) == -1) {
@@ -318,6 +319,8 @@ TEST_F(HTMLMailQt, AnEncodingLineShowsTheBodyAgainInItsCharsetAndIsChecked)
             utf8 = row;
         if (GetEncodingCharset(row) == "iso-8859-1")
             latin1 = row;
+        if (GetEncodingCharset(row) == "iso-2022-jp")
+            jis = row;
     }
     DestroyMenu(menu);
     ASSERT_GE(utf8, 0);
@@ -337,6 +340,25 @@ TEST_F(HTMLMailQt, AnEncodingLineShowsTheBodyAgainInItsCharsetAndIsChecked)
     EXPECT_EQ(checked(utf8), 1);
     EXPECT_EQ(checked(latin1), 0);
     EXPECT_EQ(wnd.GetHTMLCtrl()->GetDHtmlDocument()->GetBodyText(), "caf\xc3\xa9");
+    std::string stored;
+    email->GetData().GetHTMLData(stored);
+    EXPECT_NE(stored.find("caf\xc3\xa9<"), std::string::npos) << stored;
+    EXPECT_EQ(email->GetData().GetPlainText().find("caf\xc3\xa9"), 0u) << email->GetData().GetPlainText();
+
+    // Bytes a seven-bit charset does not have: told, and nothing changes.
+    ASSERT_GE(jis, 0);
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::kEncodingFirst + jis, CN_COMMAND, nullptr, nullptr));
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_NE(Prompts()[0].find("cannot be shown as"), std::string::npos) << Prompts()[0];
+    EXPECT_EQ(email->GetCurCodePage(), GetEncodingCharset(utf8));
+    std::string kept;
+    email->GetData().GetHTMLData(kept);
+    EXPECT_EQ(kept, stored);
+
+    // Back to Latin-1 shows it as it came.
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::kEncodingFirst + latin1, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(WaitLoaded(wnd));
+    EXPECT_EQ(wnd.GetHTMLCtrl()->GetDHtmlDocument()->GetBodyText(), "caf\xc3\x83\xc2\xa9");
 }
 
 TEST_F(HTMLMailQt, AnInsertedPictureLandsUnderAFreeNameWithABareSource)

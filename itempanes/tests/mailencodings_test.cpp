@@ -128,6 +128,52 @@ TEST(MailEncodingMenu, EveryRowsCharsetIsAKnownName)
 }
 
 // A row index outside the table read past its end.
+struct ReDecodeRow {
+    const char* text;
+    const char* from;
+    const char* to;
+    bool done;
+    const char* result;   // the text afterwards
+};
+
+// A message read in the wrong charset, read again in the right one; the
+// way back; and what cannot be read again without a loss.
+const ReDecodeRow kReDecodes[] = {
+    {"<p>caf\xc3\x83\xc2\xa9</p>", "iso-8859-1", "utf-8", true, "<p>caf\xc3\xa9</p>"},
+    {"<p>caf\xc3\xa9</p>", "utf-8", "iso-8859-1", true, "<p>caf\xc3\x83\xc2\xa9</p>"},
+    // Cyrillic read as Windows-1251 but sent as KOI8-R.
+    {"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", "windows-1251", "koi8-r", true,
+     "\xd0\x9e\xd0\x9f\xd0\xa5\xd0\x91\xd0\x95\xd0\xa0"},
+    {"<b>\xe6\x97\xa5\xe6\x9c\xac</b>", "utf-8", "shift_jis", true, "<b>\xe8\xad\x8c\xef\xbd\xa5\xe8\xad\x9b\xef\xbd\xac</b>"},
+    // Eight-bit bytes are none of a seven-bit charset.
+    {"<b>\xe6\x97\xa5\xe6\x9c\xac</b>", "utf-8", "iso-2022-jp", false, "<b>\xe6\x97\xa5\xe6\x9c\xac</b>"},
+    // Latin-1 bytes are no UTF-8.
+    {"<p>caf\xc3\xa9</p>", "iso-8859-1", "utf-8", false, "<p>caf\xc3\xa9</p>"},
+    // A character the first charset lacks.
+    {"<p>\xe2\x82\xac 5</p>", "iso-8859-1", "utf-8", false, "<p>\xe2\x82\xac 5</p>"},
+    {"<p>plain</p>", "utf-8", "utf-16", false, "<p>plain</p>"},
+    {"<p>plain</p>", "utf-8", "no-such-charset", false, "<p>plain</p>"},
+    {"<p>plain</p>", "us-ascii", "utf-8", true, "<p>plain</p>"},
+    {"", "utf-8", "iso-8859-2", true, ""},
+};
+
+class MailEncodingReDecode : public ::testing::TestWithParam<ReDecodeRow> {};
+
+TEST_P(MailEncodingReDecode, ReadsTheBytesAgainOnlyWhenNothingIsLost)
+{
+    const ReDecodeRow& row = GetParam();
+    std::string text = row.text;
+    EXPECT_EQ(ReDecodeText(text, row.from, row.to), row.done);
+    EXPECT_EQ(text, row.result);
+    if (!row.done)
+        return;
+    // Back in the first charset gives the text as it was.
+    EXPECT_TRUE(ReDecodeText(text, row.to, row.from));
+    EXPECT_EQ(text, row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MailEncodingReDecode, ::testing::ValuesIn(kReDecodes));
+
 TEST(MailEncodingMenu, RowOutsideTheTableIsASeparator)
 {
     for (int row : {-1, 52, 1000}) {

@@ -46,8 +46,11 @@ std::string IconvName(UINT codePage)
     return "CP" + std::to_string(codePage);
 }
 
-// Converts through iconv; false when iconv does not know the code page.
-bool Iconv(const std::string& from, const std::string& to, std::string_view input, std::string& out, bool* lossy)
+// Converts through iconv; false when iconv does not know a name, and, when
+// strict, at the first unit that does not convert (or converts only
+// approximately). Otherwise such a unit is marked and stepped over.
+bool Iconv(const std::string& from, const std::string& to, std::string_view input, std::string& out, bool* lossy,
+           bool strict = false)
 {
     iconv_t cd = ::iconv_open(to.c_str(), from.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
@@ -55,15 +58,22 @@ bool Iconv(const std::string& from, const std::string& to, std::string_view inpu
     out.clear();
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();
+    bool ok = true;
     char buffer[1024];
-    while (inLeft > 0) {
+    // The last round (no input) ends a stateful charset's shift.
+    for (bool flushing = false;;) {
         char* outPtr = buffer;
         size_t outLeft = sizeof buffer;
-        size_t r = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        size_t r = flushing ? ::iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                            : ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         out.append(buffer, static_cast<size_t>(outPtr - buffer));
+        if (r == static_cast<size_t>(-1) && errno == E2BIG)
+            continue;
+        if (strict && r != 0) {
+            ok = false;
+            break;
+        }
         if (r == static_cast<size_t>(-1)) {
-            if (errno == E2BIG)
-                continue;
             // An unconvertible or malformed unit: mark it and step over it.
             if (lossy)
                 *lossy = true;
@@ -79,10 +89,14 @@ bool Iconv(const std::string& from, const std::string& to, std::string_view inpu
                 inLeft -= next - pos;
                 in += next - pos;
             }
+            continue;
         }
+        if (flushing)
+            break;
+        flushing = inLeft == 0;
     }
     ::iconv_close(cd);
-    return true;
+    return ok;
 }
 
 }  // namespace
@@ -144,4 +158,10 @@ std::string StoredBytesToUtf8(std::string_view bytes)
     if (IsValidUtf8(bytes))
         return std::string(bytes);
     return CodePageToUtf8(bytes, CP_ACP);
+}
+
+bool ConvertCharset(const std::string& fromCharset, const std::string& toCharset, std::string_view input,
+                    std::string& out)
+{
+    return Iconv(fromCharset, toCharset, input, out, nullptr, true);
 }

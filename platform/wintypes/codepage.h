@@ -24,6 +24,13 @@ std::string CodePageToUtf8(std::string_view bytes, UINT codePage);
 // *lossy when given).
 std::string Utf8ToCodePage(std::string_view text, UINT codePage, bool* lossy = nullptr);
 
+// Converts between charsets named as the system's converter (iconv) names
+// them ("ISO-8859-2", "KOI8-R", "UTF-8"); false, with out unusable, for a
+// name it does not know and at the first unit that does not convert
+// exactly.
+bool ConvertCharset(const std::string& fromCharset, const std::string& toCharset, std::string_view input,
+                    std::string& out);
+
 // Bytes as a stored format holds them: valid UTF-8 stays as it is, anything
 // else is decoded from the legacy code page.
 std::string StoredBytesToUtf8(std::string_view bytes);

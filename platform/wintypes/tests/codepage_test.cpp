@@ -41,3 +41,16 @@ TEST(CodePage, StoredBytesKeepUtf8AndDecodeTheRest)
 }
 
 }  // namespace
+
+TEST(CodePage, CharsetsConvertExactlyOrNotAtAll)
+{
+    std::string out;
+    // A stateful charset ends back in ASCII.
+    ASSERT_TRUE(ConvertCharset("UTF-8", "ISO-2022-JP", "\xe6\x97\xa5", out));
+    EXPECT_EQ(out, "\x1b$BF|\x1b(B");
+    ASSERT_TRUE(ConvertCharset("KOI8-R", "UTF-8", "\xd0\xd2", out));
+    EXPECT_EQ(out, "\xd0\xbf\xd1\x80");
+    EXPECT_FALSE(ConvertCharset("UTF-8", "ISO-8859-1", "\xe2\x82\xac", out)) << "no euro sign in Latin-1";
+    EXPECT_FALSE(ConvertCharset("UTF-8", "UTF-16LE", "\xc3", out)) << "a cut sequence";
+    EXPECT_FALSE(ConvertCharset("UTF-8", "NO-SUCH-CHARSET", "a", out));
+}
