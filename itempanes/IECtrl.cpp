@@ -1,14 +1,21 @@
 #include "itempanes/IECtrl.h"
 
 #include "itempanes/ItemPaneMessages.h"
+#include "platform/fsutil/filesystem.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
+#include "platform/printers/printers.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/ui/printdialog.h"
+#include "platform/xdg/xdgdirs.h"
 #include "platform/wintypes/messages.h"
 #include "widgetkit/QBUtils.h"
 
 #include <cctype>
 #include <cwctype>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 class CIECtrl::CEvents : public browser::IBrowserEvents {
 public:
@@ -306,6 +313,51 @@ HRESULT CIECtrl::ChangeFontSize(int step)
 bool CIECtrl::InsertText(const std::string& text)
 {
     return m_pDocument && m_pDocument->ReplaceSelectionText(text) == S_OK;
+}
+
+bool CIECtrl::Print(const std::string& title)
+{
+    if (!m_pDocument) {
+        QBX_ASSERT(!"pBrowserApp != NULL");
+        return false;
+    }
+    CPrintDialog dialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIESANDCOLLATE | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE |
+                                   PD_NOSELECTION,
+                        this);
+    if (dialog.DoModal() != IDOK) {
+        if (CommDlgExtendedError() != 0)
+            MessageBox(GetSafeHwnd(), "No printer can be reached: the page was not printed.", "Print",
+                       MB_OK | MB_ICONSTOP);
+        return true;
+    }
+    DEVMODEA devMode{};
+    if (void* block = dialog.m_pd.hDevMode ? GlobalLock(dialog.m_pd.hDevMode) : nullptr) {
+        std::memcpy(&devMode, block, sizeof devMode);
+        GlobalUnlock(dialog.m_pd.hDevMode);
+    }
+    short paper = 0, width = 2159, length = 2794;
+    printers::PaperFromMedia(printers::MediaOfDevMode(devMode), paper, width, length);
+    // The pages are made in a new private file that only this job reads.
+    fsutil::IFileSystem& disk = fsutil::GetFileSystem();
+    const std::string pdf = fsutil::MakeTemporaryName(xdg::GetPrivateTempFolder() + "/print.pdf");
+    std::unique_ptr<fsutil::IFile> file;
+    std::string why;
+    int job = 0;
+    if (disk.Create(pdf, 0600, &file) != 0) {
+        why = "no file could be made for the pages";
+    } else {
+        file.reset();
+        if (!m_pDocument->PrintToPdf(pdf, width, length, devMode.dmOrientation == DMORIENT_LANDSCAPE))
+            why = "the pages could not be laid out";
+        else if ((job = printers::PrintFile(dialog.GetDeviceName(), pdf, title, &devMode, &why)) == 0 && why.empty())
+            why = "the printer refused the job";
+        disk.Remove(pdf);
+    }
+    if (job == 0) {
+        const std::string message = "The page was not printed: " + why + ".";
+        MessageBox(GetSafeHwnd(), message.c_str(), "Print", MB_OK | MB_ICONSTOP);
+    }
+    return true;
 }
 
 std::string CIECtrl::FormatBodyColor(COLORREF color)

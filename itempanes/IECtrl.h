@@ -123,6 +123,10 @@ public:
     // The selection lies inside a link.
     bool IsLinkSelected() const;
     HRESULT SetBodyColor(COLORREF color, bool text);
+    // The document printed as it is shown: the user picks a queue and its
+    // sheet in the print dialog, and the pages go to it as a PDF job under
+    // the title. False without a document; a failure is told to the user.
+    bool Print(const std::string& title);
     bool IsModified() const { return m_bModified; }
     void SetModified(bool on) { m_bModified = on; }
 

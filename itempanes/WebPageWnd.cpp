@@ -128,6 +128,13 @@ CWebPageWnd::CWebPageWnd()
     });
     MapCommand(ID_GET_URL, [this] { OnGetURL(); });
     MapCommand(ID_OPEN_EXTERNAL, [this] { OnOpenExternal(); });
+    MapCommand(ID_PRINT, [this] {
+        if (CIECtrl* browser = GetBrowser()) {
+            const CElement* element = GetElement();
+            browser->Print(element ? element->GetCaption() : std::string());
+        }
+    });
+    MapUpdate(ID_PRINT, [this](CCmdUI* ui) { ui->Enable(GetBrowser() && IsPageShown() ? TRUE : FALSE); });
 }
 
 CWebPageWnd::~CWebPageWnd() = default;

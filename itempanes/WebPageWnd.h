@@ -34,6 +34,8 @@ public:
     static constexpr UINT ID_MAKE_OFFLINE = 32836;
     static constexpr UINT ID_GET_URL = 107;
     static constexpr UINT ID_OPEN_EXTERNAL = 117;
+    // The page as shown to a printer the user picks.
+    static constexpr UINT ID_PRINT = 105;
     static constexpr int kAddressHeight = 24;
 
     CWebPageWnd();

@@ -121,6 +121,7 @@ public:
         return S_OK;
     }
     bool Flush(int) override { return true; }
+    bool PrintToPdf(const std::string&, int, int, bool) override { return false; }
 
     IBrowserEvents* m_pEvents = nullptr;
     IDocHostUIHandler* m_pHandler = nullptr;

@@ -6,8 +6,12 @@
 #include "itempanes/tests/window_fixture.h"
 
 #include "corestore/kinds/WebPageNode.h"
+#include "platform/ui/printdialog.h"
 #include "platform/ui/window.h"
+#include "platform/xdg/xdgdirs.h"
+#include "tests/support/cupsserver.h"
 #include "tests/support/qtwait.h"
+#include "tests/support/testpdf.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,56 @@ TEST_F(WebPageQt, HomeAndSearchGoToTheBrowsersPages)
     ASSERT_TRUE(wnd.OnCmdMsg(CWebPageWnd::ID_GO_HOME, CN_COMMAND, nullptr, nullptr));
     ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd.IsPageShown(); }));
     EXPECT_EQ(Text(wnd), "");
+}
+
+TEST_F(WebPageQt, PrintSendsThePageAsShownToThePrinterTheUserPicks)
+{
+    testsupport::CCupsServer cups;
+    std::string why;
+    ASSERT_TRUE(cups.Start(&why)) << why;
+    CPageServer server(m_Site);
+    testsupport::WriteFile(m_Site + "/page.html",
+                           "<html><body><p>printed words</p>"
+                           "<script>document.querySelector('p').append(' and shown')</script></body></html>");
+    auto* page = dynamic_cast<CWebPageNode*>(Doc().CreateNode(NT_WEB_PAGE, true));
+    page->SetCaption("Quarterly page");
+    page->SetLocationURL(server.Url("/page.html"));
+    m_File.GetFileItem()->AddNode(page);
+    CWebPageWnd wnd;
+    ASSERT_TRUE(Make(wnd, page, RECT {0, 0, 640, 480}));
+    wnd.ShowWindow(SW_SHOW);
+    ASSERT_NE(wnd.GetBrowser(), nullptr) << wnd.GetFallbackReason();
+    ASSERT_TRUE(WaitShown(wnd, "printed words and shown"));
+
+    ui::CScopedHeadlessPrintSetupDialog dialog;
+    // Cancelled: nothing is printed.
+    ASSERT_TRUE(wnd.OnCmdMsg(CWebPageWnd::ID_PRINT, CN_COMMAND, nullptr, nullptr));
+    ASSERT_EQ(dialog.GetRecords().size(), 1u);
+    ASSERT_EQ(dialog.GetRecords()[0].printers.size(), 1u);
+    EXPECT_EQ(dialog.GetRecords()[0].printers[0].queue, "TestPrinter");
+
+    ui::PrintSetupAnswer answer;
+    answer.paperSize = DMPAPER_A4;
+    answer.orientation = DMORIENT_LANDSCAPE;
+    dialog.QueueAnswer(answer);
+    ASSERT_TRUE(wnd.OnCmdMsg(CWebPageWnd::ID_PRINT, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(Prompts().empty()) << Prompts().front();
+    ASSERT_TRUE(cups.WaitForJobs(1));
+    const auto jobs = cups.PrinterJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].at("job-name"), "Quarterly page");
+    const std::vector<std::string> spooled = cups.SpooledDocuments();
+    ASSERT_EQ(spooled.size(), 1u);
+    // What the page's script made shows on paper: the page as shown.
+    EXPECT_NE(testsupport::ReadPdfText(spooled[0]).find("printed words and shown"), std::string::npos)
+        << testsupport::ReadPdfText(spooled[0]);
+    const testsupport::CPdfInfo info = testsupport::ReadPdfInfo(spooled[0]);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_GT(info.width, info.height) << "landscape A4";
+    EXPECT_NEAR(info.width, 842, 2);
+    // The pages' file is gone with the job.
+    for (const std::string& name : testsupport::ListFolder(xdg::GetPrivateTempFolder()))
+        EXPECT_EQ(name.find("print.pdf"), std::string::npos) << name;
 }
 
 }  // namespace

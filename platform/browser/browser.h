@@ -241,6 +241,11 @@ public:
     // Waits (running the event loop) until what was asked is done and the
     // bridge has reported; false after the timeout. For tests and saving.
     virtual bool Flush(int milliseconds = 5000) = 0;
+    // The document as it is shown, laid out on sheets of that size (tenths
+    // of a millimetre), into a PDF file at the path (replaced); waits
+    // (running the event loop) until the file is written. False when it
+    // was not.
+    virtual bool PrintToPdf(const std::string& path, int width, int length, bool landscape) = 0;
 };
 
 using DocumentFactory =

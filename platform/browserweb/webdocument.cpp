@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QTimer>
 #include <QWebChannel>
@@ -360,6 +362,29 @@ public:
         while ((m_nPending > 0 || m_bBusy) && timer.isActive())
             loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         return m_nPending == 0 && !m_bBusy;
+    }
+
+    bool PrintToPdf(const std::string& path, int width, int length, bool landscape) override
+    {
+        if (!m_bReady || width <= 0 || length <= 0)
+            return false;
+        const QPageLayout layout(QPageSize(QSizeF(width / 10.0, length / 10.0), QPageSize::Millimeter),
+                                 landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                 QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        std::optional<bool> written;
+        QObject context;
+        QObject::connect(m_pPage, &QWebEnginePage::pdfPrintingFinished, &context,
+                         [&written](const QString&, bool success) { written = success; });
+        m_pPage->printToPdf(QString::fromStdString(path), layout);
+        // A long page takes its time; the engine always answers.
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(120000);
+        while (!written && timer.isActive())
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return written.value_or(false);
     }
 
     // Runs a bridge call; its answer is the document's state.
