@@ -518,7 +518,10 @@ void CMainFrame::OpenDataFilePath(const std::string& path)
     const std::string previous = m_app.GetDataFilePath();
     std::string error;
     if (!m_app.OpenDataFile(path, error)) {
-        MessageStop(error);
+        if (m_app.TellOpenFailure(path, error)) {
+            ShowDataFile();
+            return;
+        }
         // Only the same file, tried again, was closed first: it comes back.
         // Else the file open before is still shown as it was.
         if (m_app.GetDataFile() || previous.empty())

@@ -46,6 +46,11 @@ void PrepareWebEngine()
 
 namespace {
 
+std::string TreeUnreadable(const std::string& path, const std::string& why)
+{
+    return "The data file " + path + " is damaged: its item tree (\"TREE\") cannot be read (" + why + ")";
+}
+
 std::string TextOf(const CQBXException& e)
 {
     std::string text = e.GetDescription();
@@ -150,7 +155,7 @@ void CQuillboxApp::OpenDefaultDataFile()
     Step(make ? "default data file made" : "default data file opened");
     if (!file) {
         if (!error.empty())
-            MessageStop(error);
+            TellOpenFailure(path, error);
         return;
     }
     TakeOpened(std::move(file), path);
@@ -162,11 +167,74 @@ std::unique_ptr<CDataFileDocument> CQuillboxApp::LoadHeld(const std::string& pat
     // Held elsewhere, nothing is written to it, not even its state.
     auto file =
         NewDocument(m_bPendingElsewhere ? CDataFileDocument::Access::Inspect : CDataFileDocument::Access::Edit);
+    m_bLastOpenDamaged = false;
     if (!LoadFile(*file, path, error)) {
         m_pendingHold.Release();
+        m_bLastOpenDamaged =
+            file->GetFailure() == CSaveLoad::Failure::Damaged || file->GetSaveLoad().IsTreeUnreadable();
         return nullptr;
     }
     return file;
+}
+
+namespace {
+
+// "notes (recovered).wd3" beside "notes.wd3", or the first of
+// "notes (recovered 2).wd3"... that names nothing yet.
+std::string RecoveredName(const std::string& path)
+{
+    const std::filesystem::path original(path);
+    const std::string stem = original.stem().string(), extension = original.extension().string();
+    std::error_code ignored;
+    for (int n = 1;; ++n) {
+        const std::string name = stem + (n == 1 ? " (recovered)" : " (recovered " + std::to_string(n) + ")") + extension;
+        const std::filesystem::path candidate = original.parent_path() / name;
+        if (!std::filesystem::exists(candidate, ignored) && !std::filesystem::is_symlink(candidate, ignored))
+            return candidate.string();
+    }
+}
+
+}  // namespace
+
+bool CQuillboxApp::TellOpenFailure(const std::string& path, const std::string& error)
+{
+    // A file whose structure does not open at all, or one that holds no
+    // item to rebuild, is only named.
+    int items = 0;
+    if (m_bLastOpenDamaged) {
+        try {
+            items = NewDocument()->Recover(path).m_nItems;
+        } catch (const CQBXException&) {
+            items = 0;
+        }
+    }
+    if (items <= 0) {
+        MessageStop(error);
+        return false;
+    }
+    const std::string target = RecoveredName(path);
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string question = error + "\n\n" + std::to_string(items) + " of its items can be rebuilt into a new file, " +
+                                 target + ". Recover them now? " + name + " stays as it is.";
+    if (MessageStop(question, MB_YESNO) != IDYES)
+        return false;
+    auto file = NewDocument();
+    std::string failure;
+    try {
+        file->Recover(path);
+        if (FAILED(file->Create(target)))
+            failure = "The recovered items could not be written to " + target + ".";
+    } catch (const CQBXException& e) {
+        failure = "The recovered items could not be written to " + target + ": " + TextOf(e);
+    }
+    if (!failure.empty()) {
+        MessageStop(failure);
+        return false;
+    }
+    CloseDataFile();
+    m_pendingHold.Take(target);
+    TakeOpened(std::move(file), target);
+    return true;
 }
 
 void CQuillboxApp::TakeOpened(std::unique_ptr<CDataFileDocument> file, const std::string& path)
@@ -240,6 +308,13 @@ bool CQuillboxApp::LoadFile(CDataFileDocument& file, const std::string& path, st
             error = "The data file " + path + " could not be opened.";
     } catch (const CQBXException& e) {
         error = "The data file " + path + " could not be opened: " + TextOf(e);
+        if (file.GetSaveLoad().IsTreeUnreadable())
+            error = TreeUnreadable(path, TextOf(e));
+    } catch (const std::exception& e) {
+        // An item tree whose bytes do not unzip comes as this; anything else
+        // is still told, never the end of the program.
+        error = file.GetSaveLoad().IsTreeUnreadable() ? TreeUnreadable(path, e.what())
+                                                      : "The data file " + path + " could not be opened: " + e.what();
     }
     return false;
 }

@@ -70,6 +70,10 @@ public:
     // does not open leaves the one open before open.
     bool NewDataFile(const std::string& path, std::string& error);
     bool OpenDataFile(const std::string& path, std::string& error);
+    // Tells why the file at the path did not open. A damaged one whose items
+    // can still be rebuilt is offered to be recovered into a new file beside
+    // it (the damaged one left as it is); true when that file is open now.
+    bool TellOpenFailure(const std::string& path, const std::string& error);
     // A file kept for the phone writes its copy after the save.
     bool SaveDataFile(std::string& error);
     void CloseDataFile();
@@ -116,6 +120,7 @@ private:
     CDesktopHold m_pendingHold;      // of the file being opened
     bool m_bHeldElsewhere = false;
     bool m_bPendingElsewhere = false;
+    bool m_bLastOpenDamaged = false;   // whether the last failed open met damage
     std::unique_ptr<CMainFrame> m_pFrame;
     std::unique_ptr<CEndRequest> m_pEndRequest;
     std::unique_ptr<CDataFileTimers> m_pTimers;   // goes first, before the file

@@ -4,6 +4,7 @@
 // by File > Open, and by File > Open after File > New and Close.
 #include "host/common/HostOptions.h"
 #include "corestore/document/QBX.h"
+#include "corestore/tests/support/RawStreams.h"
 #include "host/quillbox/DesktopHold.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -196,6 +198,87 @@ INSTANTIATE_TEST_SUITE_P(Missing, OpenErrors,
                          ::testing::Combine(::testing::Values(OpenCase{"Missing", nullptr, "No data file at PATH"}),
                                             ::testing::Values(Way::ByOpen, Way::ByOpenAfterNewAndClose)),
                          CaseName);
+
+// A damaged file whose items can still be rebuilt: the one message offers
+// to recover them into a new file beside it. Yes opens that file with the
+// items; No leaves things as any failure does; the damaged file is never
+// written.
+struct RecoverCase {
+    const char* name;
+    Way way;
+    UINT answer;
+};
+
+class RecoverOffer : public OpenErrorsBase, public ::testing::WithParamInterface<RecoverCase> {};
+
+TEST_P(RecoverOffer, ADamagedFileIsOfferedToBeRecoveredIntoANewFile)
+{
+    const RecoverCase& row = GetParam();
+    const std::string defaultFile = qbxhost::GetDefaultDataFile();
+    std::error_code ignored;
+    std::filesystem::remove_all(defaultFile, ignored);
+    std::filesystem::remove_all(std::filesystem::path(defaultFile).parent_path() / "Quillbox (recovered).wd3", ignored);
+    const std::string folder = testsupport::MakeTempFolder("recover");
+    const std::string path = row.way == Way::AtStart ? defaultFile : folder + "/tried.wd3";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    if (row.way != Way::AtStart) {
+        ASSERT_EQ(MakeDataFile(defaultFile).rfind("0:", 0), 0u);
+    }
+    ASSERT_EQ(MakeDataFile(path).rfind("0:", 0), 0u);
+    for (const char* caption : {"Roses", "Tulips"})
+        ASSERT_EQ(RunProgram({QBX_PROGRAM, "add", path, "--kind", "note", "--caption", caption, "--text",
+                              std::string(caption) + " in March"})
+                      .rfind("0:", 0),
+                  0u);
+    // A flipped byte in the item tree: the tree does not read, the notes'
+    // own streams do.
+    std::string tree = testsupport::ReadRawStream(path, "TREE");
+    ASSERT_GT(tree.size(), 16u);
+    tree[tree.size() / 2] = static_cast<char>(tree[tree.size() / 2] ^ 0x55);
+    testsupport::WriteRawStream(path, "TREE", tree);
+    const std::string before = Contents(path);
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string target = (std::filesystem::path(path).parent_path() /
+                                (std::filesystem::path(path).stem().string() + " (recovered).wd3"))
+                                   .string();
+
+    ui::CScopedHeadlessPrompt prompt;
+    prompt.QueueAnswer(static_cast<int>(row.answer));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    if (row.way == Way::ByOpen) {
+        ASSERT_NO_FATAL_FAILURE(Choose(ID_FILE_OPEN, path));
+    }
+    const auto records = prompt.GetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    const std::string offer = "2 of its items can be rebuilt into a new file, " + target + ". Recover them now? " +
+                              name + " stays as it is.";
+    EXPECT_NE(records[0].text.find("damaged"), std::string::npos) << records[0].text;
+    EXPECT_EQ(records[0].text.substr(records[0].text.size() - std::min(records[0].text.size(), offer.size())), offer)
+        << records[0].text;
+    if (row.answer == IDYES) {
+        EXPECT_EQ(m_pApp->GetDataFilePath(), target);
+        // Without a backup nothing tells their places: they lie below a
+        // topic of their own.
+        EXPECT_EQ(Shown(), (Rows{std::filesystem::path(target).filename().string(), "  Recovered Data"}));
+        m_pApp->ExitInstance();
+        m_pApp.reset();
+        EXPECT_EQ(RunProgram({QBX_PROGRAM, "check", target}).rfind("0:", 0), 0u);
+        const std::string tree = RunProgram({QBX_PROGRAM, "tree", target});
+        EXPECT_NE(tree.find("Roses"), std::string::npos) << tree;
+        EXPECT_NE(tree.find("Tulips"), std::string::npos) << tree;
+    } else {
+        EXPECT_EQ(m_pApp->GetDataFilePath(), row.way == Way::AtStart ? "" : defaultFile);
+        EXPECT_FALSE(std::filesystem::exists(target, ignored));
+    }
+    EXPECT_EQ(Contents(path), before) << "the damaged file stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RecoverOffer,
+                         ::testing::Values(RecoverCase{"YesAtTheStart", Way::AtStart, IDYES},
+                                           RecoverCase{"NoAtTheStart", Way::AtStart, IDNO},
+                                           RecoverCase{"YesByOpen", Way::ByOpen, IDYES},
+                                           RecoverCase{"NoByOpen", Way::ByOpen, IDNO}),
+                         RowName<RecoverCase>);
 
 // A file the user may not read: said so by name. Root may read any file,
 // so as root it opens and is shown, read-only.
