@@ -410,8 +410,10 @@ bool CMainFrame::AskToClose()
     // What the windows show goes into the items first.
     if (m_pPane)
         m_pPane->SaveContent();
-    if (!m_app.IsDataFileModified())
+    if (!m_app.IsDataFileModified()) {
+        m_app.SaveViewState();
         return true;
+    }
     if (m_bEndRequested) {
         std::string error;
         if (!m_app.SaveDataFile(error))

@@ -6,6 +6,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/managers/ContextMgr.h"
 #include "foundation/ApplicationThread.h"
 #include "foundation/CrashHandler.h"
 #include "foundation/QBXException.h"
@@ -360,6 +361,18 @@ bool CQuillboxApp::SaveDataFile(std::string& error)
         error = "The data file " + m_strPath + " could not be saved: " + TextOf(e);
     }
     return false;
+}
+
+void CQuillboxApp::SaveViewState()
+{
+    if (!m_pFile || !m_pFile->GetFileItem()->IsOpen() || m_pFile->GetFileItem()->IsFileReadOnly() ||
+        m_pFile->GetDocument().IsReadOnlyMode() || IsDataFileModified())
+        return;
+    if (!m_pFile->GetDocument().GetContextManager().ShouldSave(m_pFile->GetSaveLoad(), m_pFile->GetFileItem()))
+        return;
+    std::string error;
+    if (!SaveDataFile(error))
+        _brtrace_("quillbox: the open rows of %s were not kept: %s\n", m_strPath.c_str(), error.c_str());
 }
 
 void CQuillboxApp::WritePhoneCopy()

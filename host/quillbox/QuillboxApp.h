@@ -76,6 +76,10 @@ public:
     bool TellOpenFailure(const std::string& path, const std::string& error);
     // A file kept for the phone writes its copy after the save.
     bool SaveDataFile(std::string& error);
+    // What the Selector shows of the open file (its open rows) is written
+    // when it changed: the next start shows the file as it was left. No
+    // question is asked for it, and nothing else is written.
+    void SaveViewState();
     void CloseDataFile();
     // The settings changed in this run and the open file's search folders
     // into the settings file (each change comes here by itself once the

@@ -220,6 +220,33 @@ TEST_F(Quillbox, TheTitleMarksAFileWithChangesUntilItIsSaved)
         << m_pWindow->windowTitle().toStdString();
 }
 
+// Rows opened in the Selector come back at the next start after Quit,
+// though nothing else changed (no question is asked for them).
+TEST_F(Quillbox, OpenRowsComeBackAfterQuit)
+{
+    CElement* garden = AddTopic("Garden");
+    CQBX& document = m_app.GetDataFile()->GetDocument();
+    auto* roses = dynamic_cast<CElement*>(document.CreateNode(NT_NOTE, true));
+    roses->SetCaption("Roses");
+    garden->AddNode(roses);
+    Trigger(ID_FILE_SAVE);
+    ASSERT_FALSE(m_app.IsDataFileModified());
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    ASSERT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Garden"}));
+    ASSERT_TRUE(tree->GetSelector().Expand(1, true));
+    ASSERT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Garden", "    Roses"}));
+    ui::CScopedHeadlessPrompt prompt;
+    Trigger(ID_APP_EXIT);
+    EXPECT_TRUE(prompt.GetRecords().empty()) << "open rows are no change to ask about";
+    m_app.ExitInstance();
+    MSG quit;
+    PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    ASSERT_TRUE(m_app.InitInstance());
+    m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+    EXPECT_EQ(hosttest::SelectorRows(*Frame()->GetItemTree()),
+              (std::vector<std::string>{"Quillbox.wd3", "  Garden", "    Roses"}));
+}
+
 // The item pane prepares its editors while the frame is made: they are the
 // frame's children, also when the program runs again in the same process
 // after its first frame went.
