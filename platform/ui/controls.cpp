@@ -1,6 +1,7 @@
 #include "platform/ui/controls.h"
 
 #include "platform/ui/listctrl.h"
+#include "platform/ui/treectrl.h"
 #include "platform/ui/window.h"
 
 #include <algorithm>
@@ -467,6 +468,8 @@ std::unique_ptr<CWnd> MakeControl(const std::string& className)
         return std::make_unique<CScrollBar>();
     if (is("SysListView32"))
         return std::make_unique<CListCtrl>();
+    if (is("SysTreeView32"))
+        return std::make_unique<CTreeCtrl>();
     return std::make_unique<CGenericControl>(className);
 }
 

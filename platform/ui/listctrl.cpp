@@ -1,6 +1,7 @@
 #include "platform/ui/listctrl.h"
 
 #include "platform/gdi/afxgdi.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/scrollstep.h"
@@ -17,6 +18,121 @@ bool Within(int index, size_t count)
 }
 
 }  // namespace
+
+// The edit over a label: Return keeps the text, Escape cancels, and the
+// focus going elsewhere keeps it too.
+class CListCtrl::CLabelEdit : public CEdit {
+public:
+    explicit CLabelEdit(CListCtrl& list) : m_List(list) {}
+    bool WantsKeysFirst() const override { return true; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+            m_List.EndLabelEdit(wParam == VK_RETURN);
+            return 0;
+        }
+        const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+        if (message == WM_KILLFOCUS)
+            m_List.EndLabelEdit(true);
+        return result;
+    }
+
+private:
+    CListCtrl& m_List;
+};
+
+CListCtrl::CListCtrl() = default;
+
+CListCtrl::~CListCtrl() = default;
+
+void CListCtrl::OnDestroy()
+{
+    // The window goes: an edit in progress is dropped, nobody is told.
+    if (m_pLabelEdit) {
+        std::unique_ptr<CLabelEdit> edit = std::move(m_pLabelEdit);
+        if (edit->GetSafeHwnd())
+            edit->DestroyWindow();
+        m_retired.push_back(std::move(edit));
+    }
+    CWnd::OnDestroy();
+}
+
+CEdit* CListCtrl::GetEditControl() const
+{
+    return m_pLabelEdit.get();
+}
+
+CEdit* CListCtrl::EditLabel(int item)
+{
+    if (!Within(item, m_items.size()) || !GetSafeHwnd())
+        return nullptr;
+    if (m_pLabelEdit)
+        EndLabelEdit(true);
+    m_retired.clear();
+    CRect cell;
+    GetSubItemRect(item, 0, LVIR_BOUNDS, cell);
+    auto edit = std::make_unique<CLabelEdit>(*this);
+    if (!edit->CreateEx(0, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, GetItemText(item, 0), cell, this, 1))
+        return nullptr;
+    m_pLabelEdit = std::move(edit);
+    m_nEditedItem = item;
+    const std::string text = GetItemText(item, 0);
+    NMLVDISPINFO begin;
+    begin.item.iItem = item;
+    begin.item.pszText = text.c_str();
+    begin.item.lParam = static_cast<LPARAM>(GetItemData(item));
+    CWnd* parent = GetParent();
+    begin.hdr.hwndFrom = GetSafeHwnd();
+    begin.hdr.idFrom = GetDlgCtrlID();
+    begin.hdr.code = LVN_BEGINLABELEDIT;
+    if (parent && parent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&begin)) != 0) {
+        std::unique_ptr<CLabelEdit> refused = std::move(m_pLabelEdit);
+        refused->DestroyWindow();
+        m_nEditedItem = -1;
+        return nullptr;
+    }
+    if (!m_pLabelEdit)
+        return nullptr;
+    m_pLabelEdit->SetSel(0, -1);
+    m_pLabelEdit->SetFocus();
+    return m_pLabelEdit.get();
+}
+
+void CListCtrl::CancelEditLabel()
+{
+    EndLabelEdit(false);
+}
+
+void CListCtrl::EndLabelEdit(bool keep)
+{
+    if (!m_pLabelEdit)
+        return;
+    // Taken first: the edit's own focus loss below must not end it twice.
+    std::unique_ptr<CLabelEdit> edit = std::move(m_pLabelEdit);
+    const int item = std::exchange(m_nEditedItem, -1);
+    const std::string text = edit->GetWindowText();
+    if (edit->GetSafeHwnd()) {
+        if (GetFocus() == edit.get() && GetSafeHwnd())
+            SetFocus();
+        edit->DestroyWindow();
+    }
+    m_retired.push_back(std::move(edit));
+    CWnd* parent = GetParent();
+    if (!Within(item, m_items.size()) || !parent || !GetSafeHwnd())
+        return;
+    NMLVDISPINFO end;
+    end.hdr.hwndFrom = GetSafeHwnd();
+    end.hdr.idFrom = GetDlgCtrlID();
+    end.hdr.code = LVN_ENDLABELEDIT;
+    end.item.iItem = item;
+    end.item.pszText = keep ? text.c_str() : nullptr;
+    end.item.lParam = static_cast<LPARAM>(GetItemData(item));
+    if (parent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&end)) != 0 && keep)
+        SetItemText(item, 0, text.c_str());
+    NotifyPeer(ui::PeerChange::Content);
+}
 
 int CListCtrl::InsertColumn(int column, const char* heading, int format, int width)
 {
@@ -203,21 +319,7 @@ void CListCtrl::SetTopIndex(int top)
 
 void CListCtrl::UpdateScrollBar()
 {
-    if (!GetSafeHwnd())
-        return;
-    const int page = GetCountPerPage();
-    const bool needed = GetItemCount() > page;
-    if (needed != ((GetStyle() & WS_VSCROLL) != 0))
-        ModifyStyle(needed ? 0 : WS_VSCROLL, needed ? WS_VSCROLL : 0);
-    if (!needed)
-        return;
-    SCROLLINFO info;
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = 0;
-    info.nMax = GetItemCount() - 1;
-    info.nPage = static_cast<UINT>(page);
-    info.nPos = m_nTopIndex;
-    SetScrollInfo(SB_VERT, &info, TRUE);
+    ui::UpdateRowScrollBar(*this, GetItemCount(), GetCountPerPage(), m_nTopIndex);
 }
 
 BOOL CListCtrl::EnsureVisible(int item, BOOL partialOK)
@@ -249,6 +351,10 @@ void CListCtrl::OnKeyDown(UINT key, UINT repeat, UINT flags)
     case VK_NEXT: next = current < 0 ? page : current + page; break;
     case VK_HOME: next = 0; break;
     case VK_END: next = GetItemCount() - 1; break;
+    case VK_F2:
+        if ((GetStyle() & LVS_EDITLABELS) && current >= 0)
+            EditLabel(current);
+        return;
     default: CWnd::OnKeyDown(key, repeat, flags); return;
     }
     next = std::clamp(next, 0, GetItemCount() - 1);
@@ -266,7 +372,7 @@ void CListCtrl::OnVScroll(UINT code, UINT position, CWnd*)
 
 BOOL CListCtrl::OnMouseWheel(UINT, short delta, CPoint)
 {
-    const int lines = -delta / 40;   // three rows a notch
+    const int lines = ui::WheelRows(delta);
     if (lines == 0)
         return FALSE;
     SetTopIndex(m_nTopIndex + lines);
@@ -302,6 +408,10 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
     if (item != -1 && !Within(item, m_items.size()))
         return FALSE;
     const bool single = (GetStyle() & LVS_SINGLESEL) != 0;
+    std::vector<UINT> before;
+    before.reserve(m_items.size());
+    for (const Item& i : m_items)
+        before.push_back(i.state);
     for (size_t i = 0; i < m_items.size(); ++i) {
         UINT& now = m_items[i].state;
         if (item == -1 || static_cast<int>(i) == item) {
@@ -315,6 +425,21 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
         }
     }
     NotifyPeer(ui::PeerChange::Content);
+    CWnd* parent = GetParent();
+    for (size_t i = 0; parent && i < m_items.size() && i < before.size(); ++i) {
+        if (m_items[i].state == before[i])
+            continue;
+        NMLISTVIEW change;
+        change.hdr.hwndFrom = GetSafeHwnd();
+        change.hdr.idFrom = GetDlgCtrlID();
+        change.hdr.code = LVN_ITEMCHANGED;
+        change.iItem = static_cast<int>(i);
+        change.uNewState = m_items[i].state;
+        change.uOldState = before[i];
+        change.uChanged = LVIF_STATE;
+        change.lParam = static_cast<LPARAM>(m_items[i].data);
+        parent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&change));
+    }
     return TRUE;
 }
 

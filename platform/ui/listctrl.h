@@ -8,26 +8,59 @@
 #pragma once
 
 #include "platform/ui/listviewstates.h"
+#include "platform/ui/notifycodes.h"
 #include "platform/ui/wnd.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_EDITLABELS = 0x0200;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x00000020;
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVSIL_SMALL = 1;
-// A click and a double click on the list, told to the parent (WM_NOTIFY).
-constexpr UINT NM_CLICK = static_cast<UINT>(-2);
-constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
-// What a click tells: the row (-1 below the rows) and the column.
+// What a click (NM_CLICK, NM_DBLCLK) tells: the row (-1 below the rows) and
+// the column.
 struct NMITEMACTIVATE {
     NMHDR hdr;
     int iItem = -1;
     int iSubItem = 0;
+};
+// An item's states changed (NMLISTVIEW, uChanged LVIF_STATE), told after
+// the change.
+constexpr UINT LVN_ITEMCHANGED = static_cast<UINT>(-101);
+constexpr UINT LVIF_STATE = 0x0008;
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT uNewState = 0;
+    UINT uOldState = 0;
+    UINT uChanged = 0;
+    LPARAM lParam = 0;
+};
+// Editing an item's label: the parent hears the beginning (an answer other
+// than 0 stops it) and the end, with the text typed, or null when the edit
+// was cancelled; an answer other than 0 to the end takes the text as the
+// label.
+constexpr UINT LVN_BEGINLABELEDIT = static_cast<UINT>(-105);
+constexpr UINT LVN_ENDLABELEDIT = static_cast<UINT>(-106);
+struct LVITEM {
+    UINT mask = 0;
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT state = 0;
+    UINT stateMask = 0;
+    const char* pszText = nullptr;
+    LPARAM lParam = 0;
+};
+struct NMLVDISPINFO {
+    NMHDR hdr;
+    LVITEM item;
 };
 constexpr UINT LVFI_PARAM = 0x0001;
 constexpr UINT LVFI_STRING = 0x0002;
@@ -67,10 +100,14 @@ struct LVFINDINFO {
     LPARAM lParam = 0;
 };
 
+class CEdit;
 class CImageList;
 
 class CListCtrl : public CWnd {
 public:
+    CListCtrl();
+    ~CListCtrl() override;
+
     static constexpr int kHeaderHeight = 20;
     static constexpr int kRowHeight = 17;
 
@@ -135,6 +172,17 @@ public:
     int GetCountPerPage() const;
     BOOL EnsureVisible(int item, BOOL partialOK);
 
+    // Starts editing the item's label in an edit over its first cell,
+    // holding its text, all selected and focused (the parent may change
+    // the edit's text while it hears LVN_BEGINLABELEDIT). Return or the
+    // focus leaving ends the edit with the text, Escape cancels it. Null
+    // when the item is not there or the parent refused.
+    CEdit* EditLabel(int item);
+    // The edit while a label is edited, else null.
+    CEdit* GetEditControl() const;
+    // Ends the edit as Escape does.
+    void CancelEditLabel();
+
     // Paints the list into the DC through the custom-draw exchange with
     // the parent: a cell the parent skipped keeps what the parent drew,
     // the others get their text.
@@ -150,13 +198,19 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     // The arrows, the page keys, Home and End move the focused row (and
-    // the selection with it) and keep it in sight.
+    // the selection with it) and keep it in sight; F2 edits the focused
+    // row's label in a list of editable labels.
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnVScroll(UINT code, UINT position, CWnd* scrollBar) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnDestroy() override;
 
 private:
+    class CLabelEdit;
+    friend class CLabelEdit;
+    // Ends the label edit: with the text typed, or cancelled.
+    void EndLabelEdit(bool keep);
     // The columns' headings in the strip above the rows.
     void PaintHeader(HDC dc) const;
     void SetTopIndex(int top);
@@ -181,4 +235,8 @@ private:
     DWORD m_dwExtendedStyle = 0;
     CImageList* m_pSmallImages = nullptr;
     int m_nTopIndex = 0;
+    std::unique_ptr<CLabelEdit> m_pLabelEdit;
+    int m_nEditedItem = -1;
+    // Edits that ended while their own handler ran; freed at the next edit.
+    std::vector<std::unique_ptr<CLabelEdit>> m_retired;
 };

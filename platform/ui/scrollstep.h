@@ -24,4 +24,31 @@ inline bool ScrollStep(UINT code, UINT thumb, int page, int bottom, int& positio
     }
 }
 
+// The vertical bar of a view that scrolls by rows: shown while the rows do
+// not all fit in a page, then over the rows with the page and the top row.
+inline void UpdateRowScrollBar(CWnd& view, int rows, int page, int top)
+{
+    if (!view.GetSafeHwnd())
+        return;
+    const bool needed = rows > page;
+    if (needed != ((view.GetStyle() & WS_VSCROLL) != 0))
+        view.ModifyStyle(needed ? 0 : WS_VSCROLL, needed ? WS_VSCROLL : 0);
+    if (!needed)
+        return;
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = rows - 1;
+    info.nPage = static_cast<UINT>(page);
+    info.nPos = top;
+    view.SetScrollInfo(SB_VERT, &info, TRUE);
+}
+
+// The rows a turn of the wheel scrolls: three a notch, down for a turn
+// towards the user.
+inline int WheelRows(short delta)
+{
+    return -delta / 40;
+}
+
 }  // namespace ui

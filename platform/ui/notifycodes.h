@@ -1,0 +1,9 @@
+// The notifications every common control (the list, the tree) tells its
+// parent through WM_NOTIFY.
+#pragma once
+
+#include "platform/wintypes/wintypes.h"
+
+// A click and a double click on the control.
+constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
