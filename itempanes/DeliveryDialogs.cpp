@@ -4,6 +4,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/mail/DeliveryNode.h"
+#include "plaintools/HelpContext.h"
 #include "plaintools/StringUtils.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/listctrl.h"
@@ -61,6 +62,244 @@ void CDeliveryGreetings::OnOK()
     m_Delivery.SetGreetingText(GetDlgItemText(ID_BEFORE));
     m_Delivery.SetEndingText(GetDlgItemText(ID_AFTER));
     CDialog::OnOK();
+}
+
+// ---- Addresses ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kDefaultSuffix[] = " (default)";
+
+std::string DeliveriesHelp()
+{
+    return GetHelpSiteAddress() + "/software/Delivery/delivery.html";
+}
+
+DialogTemplate AddressesTemplate()
+{
+    using A = CDeliveryAddresses;
+    constexpr DWORD tab = WS_TABSTOP;
+    DialogTemplate d = itempanes::ModalTemplate(250, 170, "E-mail Addresses");
+    d.items.emplace_back("Static", "&New:", 0xFFFF, kChild, 6, 8, 24, 8);
+    d.items.emplace_back("Edit", "", A::ID_NEW, kChild | tab | WS_BORDER | ES_AUTOHSCROLL, 32, 6, 150, 12);
+    d.items.emplace_back("Button", "&Add", A::ID_ADD, kChild | tab, 190, 5, 54, 14);
+    d.items.emplace_back("SysListView32", "", A::ID_LIST,
+                         kChild | tab | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS, 6, 24, 176, 120);
+    d.items.emplace_back("Button", "&Edit", A::ID_EDIT, kChild | tab, 190, 24, 54, 14);
+    d.items.emplace_back("Button", "&Remove", A::ID_REMOVE, kChild | tab, 190, 42, 54, 14);
+    d.items.emplace_back("Button", "&Set as Default", A::ID_SET_DEFAULT, kChild | tab, 190, 60, 54, 14);
+    d.items.emplace_back("Button", "&OK", IDOK, kChild | tab | BS_DEFPUSHBUTTON, 78, 150, 50, 14);
+    d.items.emplace_back("Button", "&Cancel", IDCANCEL, kChild | tab, 134, 150, 50, 14);
+    d.items.emplace_back("Button", "&Help", A::ID_HELP, kChild | tab, 190, 150, 54, 14);
+    return d;
+}
+
+}  // namespace
+
+void CDeliveryAddresses::RegisterTemplate()
+{
+    itempanes::RegisterTemplateOnce(kTemplateId, AddressesTemplate);
+}
+
+CDeliveryAddresses::CDeliveryAddresses(CDeliveryNode& delivery, CWnd* parent)
+    : CDialog(kTemplateId, parent), m_Delivery(delivery)
+{
+    RegisterTemplate();
+}
+
+CListCtrl* CDeliveryAddresses::GetList() const
+{
+    return dynamic_cast<CListCtrl*>(GetDlgItem(ID_LIST));
+}
+
+void CDeliveryAddresses::Enable(UINT id, bool on)
+{
+    if (CWnd* control = GetDlgItem(id))
+        control->EnableWindow(on ? TRUE : FALSE);
+}
+
+std::string CDeliveryAddresses::Shown(int index) const
+{
+    const std::string& address = m_Addresses[static_cast<size_t>(index)];
+    return index == m_nDefault ? address + kDefaultSuffix : address;
+}
+
+BOOL CDeliveryAddresses::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const CStringList& stored = m_Delivery.GetAddresses().GetStrings();
+    m_Addresses.assign(stored.begin(), stored.end());
+    m_nDefault = -1;
+    if (const std::string* pDefault = m_Delivery.GetDefaultAddress())
+        for (size_t i = 0; i < m_Addresses.size(); ++i)
+            if (m_Addresses[i] == *pDefault)
+                m_nDefault = static_cast<int>(i);
+    SetHelpContext(DeliveriesHelp().c_str());
+    if (CListCtrl* list = GetList()) {
+        CRect client;
+        list->GetClientRect(&client);
+        list->InsertColumn(0, "E-mail Address", LVCFMT_LEFT, client.Width() - GetSystemMetrics(SM_CXVSCROLL));
+        for (int i = 0; i < static_cast<int>(m_Addresses.size()); ++i)
+            list->InsertItem(i, Shown(i).c_str());
+        list->EnableWindow(m_Addresses.empty() ? FALSE : TRUE);
+    }
+    UpdateButtons();
+    m_bChanged = false;
+    return TRUE;
+}
+
+void CDeliveryAddresses::UpdateButtons()
+{
+    CListCtrl* list = GetList();
+    const UINT selected = list ? list->GetSelectedCount() : 0;
+    const int focused = list ? list->GetNextItem(-1, LVNI_FOCUSED) : -1;
+    Enable(ID_REMOVE, selected >= 1);
+    Enable(ID_EDIT, selected == 1 && focused >= 0);
+    Enable(ID_SET_DEFAULT, selected == 1 && focused >= 0 && focused != m_nDefault);
+}
+
+void CDeliveryAddresses::OnAdd()
+{
+    std::string text = GetDlgItemText(ID_NEW);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    if (!text.empty()) {
+        m_Addresses.push_back(text);
+        if (m_nDefault < 0)
+            m_nDefault = static_cast<int>(m_Addresses.size()) - 1;
+        if (CListCtrl* list = GetList()) {
+            list->InsertItem(list->GetItemCount(), Shown(static_cast<int>(m_Addresses.size()) - 1).c_str());
+            list->EnableWindow(TRUE);
+        }
+    }
+    SetDlgItemText(ID_NEW, "");
+    UpdateButtons();
+}
+
+void CDeliveryAddresses::OnEdit()
+{
+    CListCtrl* list = GetList();
+    const int focused = list ? list->GetNextItem(-1, LVNI_FOCUSED) : -1;
+    if (focused < 0)
+        return;
+    list->SetFocus();
+    list->EditLabel(focused);
+}
+
+void CDeliveryAddresses::OnRemove()
+{
+    CListCtrl* list = GetList();
+    if (!list || list->GetSelectedCount() == 0)
+        return;
+    std::string question = "Remove e-mail address";
+    if (list->GetSelectedCount() > 1)
+        question += "es";
+    question += "?";
+    if (MessageBox(GetSafeHwnd(), question.c_str(), GetWindowText().c_str(), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+        return;
+    bool defaultRemoved = false;
+    for (int i = list->GetItemCount() - 1; i >= 0; --i) {
+        if (!list->GetItemState(i, LVIS_SELECTED))
+            continue;
+        list->DeleteItem(i);
+        m_Addresses.erase(m_Addresses.begin() + i);
+        if (i == m_nDefault)
+            defaultRemoved = true;
+        else if (i < m_nDefault)
+            --m_nDefault;
+    }
+    if (defaultRemoved) {
+        m_nDefault = m_Addresses.empty() ? -1 : 0;
+        if (m_nDefault == 0)
+            list->SetItemText(0, 0, Shown(0).c_str());
+    }
+    if (m_Addresses.empty()) {
+        list->EnableWindow(FALSE);
+        if (CWnd* field = GetDlgItem(ID_NEW))
+            field->SetFocus();
+    }
+    UpdateButtons();
+}
+
+void CDeliveryAddresses::OnSetDefault()
+{
+    CListCtrl* list = GetList();
+    const int focused = list ? list->GetNextItem(-1, LVNI_FOCUSED) : -1;
+    if (focused < 0 || focused == m_nDefault)
+        return;
+    const int old = std::exchange(m_nDefault, focused);
+    if (old >= 0)
+        list->SetItemText(old, 0, Shown(old).c_str());
+    list->SetItemText(focused, 0, Shown(focused).c_str());
+    UpdateButtons();
+}
+
+void CDeliveryAddresses::OnOK()
+{
+    const CStringList& stored = m_Delivery.GetAddresses().GetStrings();
+    const std::string* pDefault = m_Delivery.GetDefaultAddress();
+    const std::string storedDefault = pDefault ? *pDefault : std::string();
+    const std::string chosen = m_nDefault >= 0   ? m_Addresses[static_cast<size_t>(m_nDefault)]
+                               : m_Addresses.empty() ? std::string()
+                                                     : m_Addresses.front();
+    const bool same = stored.size() == m_Addresses.size() && chosen == storedDefault &&
+                      std::equal(stored.begin(), stored.end(), m_Addresses.begin());
+    if (!same) {
+        m_Delivery.SetAddresses(CStringList(m_Addresses.begin(), m_Addresses.end()));
+        m_Delivery.SetDefaultAddress(chosen.c_str());
+        m_bChanged = true;
+    }
+    EndDialog(IDOK);
+}
+
+BOOL CDeliveryAddresses::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (LOWORD(wParam)) {
+        case ID_ADD: OnAdd(); return TRUE;
+        case ID_EDIT: OnEdit(); return TRUE;
+        case ID_REMOVE: OnRemove(); return TRUE;
+        case ID_SET_DEFAULT: OnSetDefault(); return TRUE;
+        case ID_HELP: ShowHelp(DeliveriesHelp().c_str()); return TRUE;
+        default: break;
+        }
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CDeliveryAddresses::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && lParam) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == ID_LIST) {
+            CListCtrl* list = GetList();
+            switch (header->code) {
+            case LVN_ITEMCHANGED: UpdateButtons(); return 0;
+            case LVN_BEGINLABELEDIT: {
+                const int item = reinterpret_cast<const NMLVDISPINFO*>(lParam)->item.iItem;
+                if (item == m_nDefault && list && list->GetEditControl())
+                    list->GetEditControl()->SetWindowText(m_Addresses[static_cast<size_t>(item)]);
+                m_bEditing = true;
+                return 0;
+            }
+            case LVN_ENDLABELEDIT: {
+                m_bEditing = false;
+                const auto* info = reinterpret_cast<const NMLVDISPINFO*>(lParam);
+                const int item = info->item.iItem;
+                if (!info->item.pszText || !*info->item.pszText || item < 0 ||
+                    item >= static_cast<int>(m_Addresses.size()))
+                    return FALSE;
+                m_Addresses[static_cast<size_t>(item)] = info->item.pszText;
+                if (item != m_nDefault)
+                    return TRUE;
+                list->SetItemText(item, 0, Shown(item).c_str());
+                return FALSE;
+            }
+            default: break;
+            }
+        }
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 // ---- Encryption options -------------------------------------------------------------------------

@@ -35,6 +35,51 @@ private:
     CDeliveryNode& m_Delivery;
 };
 
+// "E-mail Addresses": the delivery's addresses, one of them the default,
+// added, edited in place, removed (after a question) and made the default
+// on a working copy; OK replaces the delivery's list and default only when
+// they differ, and tells the caller so.
+class CDeliveryAddresses : public CDialog {
+public:
+    static constexpr UINT kTemplateId = 77;
+    static constexpr UINT ID_ADD = 240, ID_NEW = 243, ID_EDIT = 300, ID_REMOVE = 391, ID_SET_DEFAULT = 401,
+                          ID_LIST = 244, ID_HELP = 57670;
+
+    CDeliveryAddresses(CDeliveryNode& delivery, CWnd* parent);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    // The buttons' handlers; the tests press them too.
+    void OnAdd();
+    void OnEdit();
+    void OnRemove();
+    void OnSetDefault();
+    void UpdateButtons();
+    // Whether OK wrote into the delivery.
+    bool IsChanged() const { return m_bChanged; }
+    // The working copy and the default's place in it (-1: none).
+    const std::vector<std::string>& GetAddresses() const { return m_Addresses; }
+    int GetDefault() const { return m_nDefault; }
+    CListCtrl* GetList() const;
+
+    static void RegisterTemplate();
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // The address as the list shows it.
+    std::string Shown(int index) const;
+    void Enable(UINT id, bool on);
+
+    CDeliveryNode& m_Delivery;
+    std::vector<std::string> m_Addresses;
+    int m_nDefault = -1;
+    bool m_bEditing = false;
+    bool m_bChanged = false;
+};
+
 // "Encryption Options": how mail to the delivery is encrypted: the
 // program's own encryption with a password (typed twice, masked, stored in
 // capitals, at most 21 characters), PGP with the recipients' keys and a

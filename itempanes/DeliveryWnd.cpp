@@ -143,8 +143,6 @@ const Switch kSwitches[] = {
      [](CDeliveryNode& d, bool on) { d.SetShowExternalImages(on); }},
 };
 
-constexpr UINT kLaterButtons[] = {CDeliveryWnd::ID_ADDRESSES, CDeliveryWnd::ID_GRID};
-
 }  // namespace
 
 void CDeliveryWnd::RegisterTemplate()
@@ -245,9 +243,7 @@ void CDeliveryWnd::UpdateEnabling()
     if (IsFormReadOnly())
         return;
     Enable(ID_HOURS, IsChecked(ID_WAIT));
-    // Their dialogs are not there yet.
-    for (UINT id : kLaterButtons)
-        Enable(id, false);
+    Enable(ID_GRID, IsChecked(ID_SHOW_GRID));
 }
 
 void CDeliveryWnd::OnControlChanged()
@@ -292,6 +288,10 @@ BOOL CDeliveryWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     if (OnContainerCommand(id, code))
         return TRUE;
     switch (id) {
+    case ID_ADDRESSES:
+        if (code == BN_CLICKED)
+            OnAddresses();
+        return TRUE;
     case ID_GREETINGS:
         if (code == BN_CLICKED)
             OnGreetings();
@@ -352,6 +352,22 @@ void CDeliveryWnd::OnActivity()
         CDeliveryActivityPlotDlg dialog(*delivery, this);
         dialog.DoModal();
     }
+}
+
+void CDeliveryWnd::OnAddresses()
+{
+    CDeliveryNode* delivery = GetDelivery();
+    if (!delivery)
+        return;
+    // The default typed in the field is part of the list the dialog shows.
+    if (IsDirty())
+        SaveContent();
+    CDeliveryAddresses dialog(*delivery, this);
+    if (dialog.DoModal() != IDOK || !dialog.IsChanged())
+        return;
+    const std::string* address = delivery->GetDefaultAddress();
+    SetDlgItemText(ID_DEFAULT_ADDRESS, address ? *address : std::string());
+    OnControlChanged();
 }
 
 void CDeliveryWnd::OnGreetings()

@@ -33,6 +33,8 @@ public:
 
     CDeliveryNode* GetDelivery() const;
     void OnGreetings();
+    // The addresses dialog; a change it made shows in the default field.
+    void OnAddresses();
     void OnEncryption();
     void OnActivity();
 

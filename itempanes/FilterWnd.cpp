@@ -184,8 +184,7 @@ void CFilterWnd::UpdateEnabling()
     Enable(ID_REPLY_TEXT, IsChecked(ID_REPLY));
     Enable(ID_RECIPIENTS, IsChecked(ID_FORWARD));
     Enable(ID_HOURS, IsChecked(ID_WAIT));
-    // The grid dialog is not there yet.
-    Enable(ID_GRID, false);
+    Enable(ID_GRID, IsChecked(ID_SHOW_GRID));
 }
 
 void CFilterWnd::OnControlChanged()

@@ -1,5 +1,7 @@
 #include "itempanes/MailContainerWnd.h"
 
+#include "itempanes/EMailGridDlg.h"
+
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/mail/EmailContainer.h"
@@ -180,6 +182,18 @@ void CMailContainerWnd::SaveContainer(CEmailContainer& container)
     container.SetSoundFile(GetDlgItemText(ID_SOUND));
 }
 
+void CMailContainerWnd::OnGrid()
+{
+    CEmailContainer* container = GetContainer();
+    if (!container)
+        return;
+    CGridHeader& header = container->GetGridHeader();
+    const CGridHeader before(header);
+    CEMailGridDlg dialog(this, header);
+    if (dialog.DoModal() == IDOK && !header.IsEqual(before))
+        OnControlChanged();
+}
+
 bool CMailContainerWnd::OnContainerCommand(UINT id, UINT code)
 {
     if (id == ID_SHOW_ICON || id == ID_WAIT || id == ID_DO_NOTHING || id == ID_DELETE) {
@@ -200,6 +214,11 @@ bool CMailContainerWnd::OnContainerCommand(UINT id, UINT code)
     if (id == ID_BROWSE_SOUND) {
         if (code == BN_CLICKED)
             OnBrowseSound();
+        return true;
+    }
+    if (id == ID_GRID) {
+        if (code == BN_CLICKED)
+            OnGrid();
         return true;
     }
     const bool changed = (id == ID_AUTO_CONFIRM && code == BN_CLICKED) ||

@@ -37,6 +37,9 @@ public:
     int GetPriority() const { return m_nPriority; }
     const CToolTipCtrl& GetToolTips() const { return m_ToolTips; }
     void OnBrowseSound();
+    // The grid dialog on the item's grid header (made empty when there is
+    // none); a header changed by OK is stored as any other change.
+    void OnGrid();
 
     // --- CFormWnd ------------------------------------------------------------------------
     void OnEventEnd(const CQBEvent* event) override;

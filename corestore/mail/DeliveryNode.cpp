@@ -384,6 +384,27 @@ bool CDeliveryNode::AddAddress(const std::string& text)
     return true;
 }
 
+void CDeliveryNode::SetAddresses(const CStringList& addresses)
+{
+    if (m_Addresses.GetStrings() == addresses)
+        return;
+    const std::string* pDefault = GetDefaultAddress();
+    const std::string defaultText = pDefault ? *pDefault : std::string();
+    CStringListContent replacement;
+    for (const std::string& address : addresses)
+        replacement.AddTail(address);
+    {
+        // The default is in place before anyone hears of the change.
+        CHoldReports hold(m_Addresses);
+        m_Addresses.Copy(replacement);
+        m_nDefaultAddress = -1;
+        if (!defaultText.empty())
+            if (std::optional<CStringList::const_iterator> found = FindAddress(defaultText))
+                m_nDefaultAddress = static_cast<int>(std::distance(m_Addresses.GetStrings().begin(), *found));
+    }
+    m_Addresses.NotifyOwner(QN_CHANGED, nullptr);
+}
+
 std::optional<CStringList::const_iterator> CDeliveryNode::FindAddress(const std::string& text) const
 {
     const CStringList& list = m_Addresses.GetStrings();

@@ -85,6 +85,10 @@ public:
     const CStringListContent& GetAddresses() const { return m_Addresses; }
     // Appends the text as it stands.
     bool AddAddress(const std::string& text);
+    // Replaces the whole list (one change of the delivery's settings when
+    // it differs); the default stays on an entry equal to its text (as
+    // FindAddress finds it), else there is none.
+    void SetAddresses(const CStringList& addresses);
     // The entry equal to the text without case once the ends of the entry
     // are stripped of , ; < > " ' and blanks; nullopt when none is.
     std::optional<CStringList::const_iterator> FindAddress(const std::string& text) const;

@@ -10,10 +10,15 @@
 #include "host/tests/hostprocess.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/tree/GridHeader.h"
+#include "itempanes/DeliveryDialogs.h"
 #include "itempanes/DeliveryWnd.h"
+#include "itempanes/EMailGridDlg.h"
 #include "itempanes/ElementFrame.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/listctrl.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/treectrl.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "tests/support/testprocess.h"
@@ -222,6 +227,132 @@ TEST_F(DeliveryRoad, TheActivityPlotShowsTheMailOfTheLastDays)
     wnd->OnActivity();
     EXPECT_GT(received, 50) << "received mail is painted magenta";
     EXPECT_GT(sent, 50) << "sent mail is painted blue";
+}
+
+// The addresses and the grid dialogs on screen, worked by mouse and keys:
+// an address added, the default one edited in place, another made the
+// default; a field moved up and hidden. A fresh qbx reads the addresses.
+TEST_F(DeliveryRoad, TheAddressesAndGridDialogsAreWorkedOnScreen)
+{
+    ASSERT_NE(Delivery(), nullptr);
+    ASSERT_TRUE(m_app.GetMainFrame()->SelectNode(Delivery()->GetID()));
+    QCoreApplication::processEvents();
+    CDeliveryWnd* wnd = Window();
+    ASSERT_NE(wnd, nullptr);
+    auto* address = Control<QLineEdit>(CDeliveryWnd::ID_DEFAULT_ADDRESS);
+    ASSERT_NE(address, nullptr);
+    address->setFocus();
+    TypeKeys(*address, "ann@example.org");
+
+    // What a script does in a dialog on screen: clicks and keys to the
+    // widgets of its controls.
+    auto widgetOf = [](CDialog& dialog, UINT id) {
+        CWnd* control = dialog.GetDlgItem(id);
+        return control ? uiqt::GetWidget(*control) : nullptr;
+    };
+    auto press = [&](CDialog& dialog, UINT id) {
+        auto* button = qobject_cast<QAbstractButton*>(widgetOf(dialog, id));
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+        QCoreApplication::processEvents();
+    };
+    std::vector<std::string> rows;
+    bool editEnded = false;
+    m_prompt.QueueDialogScript([&](CDialog& dialog) {
+        auto& addresses = dynamic_cast<CDeliveryAddresses&>(dialog);
+        QWidget* shown = uiqt::GetWidget(dialog);
+        if (!shown) {
+            ADD_FAILURE() << "the addresses dialog has no window on screen";
+            return IDCANCEL;
+        }
+        shown->show();
+        QCoreApplication::processEvents();
+        auto* field = qobject_cast<QLineEdit*>(widgetOf(dialog, CDeliveryAddresses::ID_NEW));
+        EXPECT_NE(field, nullptr);
+        if (!field)
+            return IDCANCEL;
+        field->setFocus();
+        TypeKeys(*field, "bo@example.org");
+        press(dialog, CDeliveryAddresses::ID_ADD);
+        CListCtrl* list = addresses.GetList();
+        QWidget* listWidget = widgetOf(dialog, CDeliveryAddresses::ID_LIST);
+        CRect cell;
+        list->GetSubItemRect(0, 0, LVIR_BOUNDS, cell);
+        QTest::mouseClick(listWidget, Qt::LeftButton, {}, QPoint(cell.left + 10, cell.top + 5));
+        QCoreApplication::processEvents();
+        press(dialog, CDeliveryAddresses::ID_EDIT);
+        CEdit* edit = list->GetEditControl();
+        auto* editWidget = edit ? qobject_cast<QLineEdit*>(uiqt::GetWidget(*edit)) : nullptr;
+        EXPECT_NE(editWidget, nullptr) << "the label is edited in place";
+        if (editWidget) {
+            EXPECT_EQ(editWidget->text(), "ann@example.org") << "without the default's mark";
+            editWidget->selectAll();
+            TypeKeys(*editWidget, "ann.smith@example.org");
+            QTest::keyClick(editWidget, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            editEnded = list->GetEditControl() == nullptr;
+        }
+        list->GetSubItemRect(1, 0, LVIR_BOUNDS, cell);
+        QTest::mouseClick(listWidget, Qt::LeftButton, {}, QPoint(cell.left + 10, cell.top + 5));
+        QCoreApplication::processEvents();
+        press(dialog, CDeliveryAddresses::ID_SET_DEFAULT);
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            rows.push_back(list->GetItemText(i, 0));
+        EXPECT_TRUE(hosttest::SaveScreenshot(*shown, QBX_SCREENSHOT_DIR, "deliveryroad_addresses.png"));
+        return IDOK;
+    });
+    Click(CDeliveryWnd::ID_ADDRESSES);
+    EXPECT_TRUE(editEnded) << "Return ends the edit";
+    EXPECT_EQ(rows, (std::vector<std::string>{"ann.smith@example.org", "bo@example.org (default)"}));
+    EXPECT_EQ(address->text(), "bo@example.org") << "the new default shows in the window";
+
+    // The grid: shown, then its second field moved up and hidden.
+    Click(CDeliveryWnd::ID_SHOW_GRID);
+    ASSERT_TRUE(Control<QAbstractButton>(CDeliveryWnd::ID_GRID)->isEnabled());
+    std::vector<std::string> before;
+    std::vector<bool> visible;
+    for (const CGridColumn& column : Delivery()->GetGridHeader().GetColumns()) {
+        before.push_back(column.GetName());
+        visible.push_back(column.IsVisible());
+    }
+    ASSERT_GE(before.size(), 2u);
+    m_prompt.QueueDialogScript([&](CDialog& dialog) {
+        auto& grid = dynamic_cast<CEMailGridDlg&>(dialog);
+        QWidget* shown = uiqt::GetWidget(dialog);
+        if (!shown) {
+            ADD_FAILURE() << "the grid dialog has no window on screen";
+            return IDCANCEL;
+        }
+        shown->show();
+        QCoreApplication::processEvents();
+        CTreeCtrl* tree = grid.GetFieldList();
+        QWidget* treeWidget = widgetOf(dialog, CEMailGridDlg::ID_FIELDS);
+        EXPECT_NE(treeWidget, nullptr);
+        if (!treeWidget)
+            return IDCANCEL;
+        CRect row;
+        tree->GetItemRect(tree->GetNextSiblingItem(tree->GetRootItem()), &row, TRUE);
+        QTest::mouseClick(treeWidget, Qt::LeftButton, {}, QPoint(row.left + CTreeCtrl::kBoxSize + 12, row.top + 8));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(qobject_cast<QAbstractButton*>(widgetOf(dialog, CEMailGridDlg::ID_UP))->isEnabled());
+        press(dialog, CEMailGridDlg::ID_UP);
+        QTest::keyClick(treeWidget, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(hosttest::SaveScreenshot(*shown, QBX_SCREENSHOT_DIR, "deliveryroad_grid.png"));
+        return IDOK;
+    });
+    Click(CDeliveryWnd::ID_GRID);
+    const CGridHeader& header = Delivery()->GetGridHeader();
+    ASSERT_EQ(header.GetTotalSize(), static_cast<int>(before.size()));
+    EXPECT_EQ(header.GetColumns().front().GetName(), before[1]) << "moved up";
+    EXPECT_EQ(std::next(header.GetColumns().begin())->GetName(), before[0]);
+    EXPECT_EQ(header.GetColumns().front().IsVisible(), !visible[1]) << "Space toggled its check";
+    Quit();
+
+    const std::string shownText = Qbx({"show", m_sFile, m_sDelivery});
+    for (const char* line :
+         {"Default address: bo@example.org\n", "Address: ann.smith@example.org\n", "Address: bo@example.org\n"})
+        EXPECT_NE(shownText.find(line), std::string::npos) << line << "\n" << shownText;
 }
 
 }  // namespace

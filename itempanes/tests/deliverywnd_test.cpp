@@ -7,6 +7,7 @@
 // and removal.
 #include "itempanes/DeliveryDialogs.h"
 #include "itempanes/DeliveryWnd.h"
+#include "itempanes/EMailGridDlg.h"
 
 #include "itempanes/tests/window_fixture.h"
 
@@ -18,6 +19,8 @@
 #include "corestore/tree/GridHeader.h"
 #include "plaintools/StringResources.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/treectrl.h"
 
 #include <gtest/gtest.h>
 
@@ -422,5 +425,398 @@ INSTANTIATE_TEST_SUITE_P(
                       "You must provide a password to use QB Encryption.", -1, ""},
         EncryptionRow{"DontEncrypt", CDeliveryPasswordDialog::ID_NONE, "", "", "", CEncryptionInfo::ET_NONE, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The e-mail grid dialog ---------------------------------------------------------------------
+
+// The grid dialog on the delivery's grid header, opened from the window's
+// button; the scripts do what a user does: keys in the field list, the
+// dialog's buttons, the length field.
+class EMailGridDlg : public DeliveryWnd {
+protected:
+    using D = CEMailGridDlg;
+    // A column or a field as its name, "-name" when hidden.
+    static std::string Shown(const std::string& name, bool visible) { return (visible ? "" : "-") + name; }
+    static std::vector<std::string> Columns(const CGridHeader& header)
+    {
+        std::vector<std::string> out;
+        for (const CGridColumn& column : header.GetColumns())
+            out.push_back(Shown(column.GetName(), column.IsVisible()));
+        return out;
+    }
+    static std::vector<std::string> Fields(const D& dialog)
+    {
+        std::vector<std::string> out;
+        CTreeCtrl* tree = dialog.GetFieldList();
+        for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i))
+            out.push_back(Shown(tree->GetItemText(i), tree->GetCheck(i) != FALSE));
+        return out;
+    }
+    static void Press(D& dialog, UINT id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
+    }
+    static void Key(D& dialog, UINT key) { dialog.GetFieldList()->SendMessage(WM_KEYDOWN, key, 0); }
+    static bool On(const D& dialog, UINT id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    // Opens the dialog by the window's button with the script.
+    void RunFromButton(std::function<int(D&)> script)
+    {
+        m_Prompt.QueueDialogScript([script](CDialog& dialog) { return script(dynamic_cast<D&>(dialog)); });
+        Notify(CDeliveryWnd::ID_GRID, BN_CLICKED);
+    }
+    CGridHeader& Header() { return m_pDelivery->GetGridHeader(); }
+};
+
+TEST_F(EMailGridDlg, TheButtonFollowsTheGridCheckAndTheDialogReordersAndHidesFields)
+{
+    Open();
+    EXPECT_FALSE(Enabled(CDeliveryWnd::ID_GRID)) << "no grid shown";
+    Click(CDeliveryWnd::ID_SHOW_GRID);
+    EXPECT_TRUE(Enabled(CDeliveryWnd::ID_GRID));
+    const std::vector<std::string> before = Columns(Header());
+    ASSERT_GE(before.size(), 3u);
+    std::vector<std::string> shown;
+    std::string length;
+    RunFromButton([&](D& dialog) {
+        shown = Fields(dialog);
+        length = dialog.GetDlgItemText(D::ID_MAX_LENGTH);
+        Key(dialog, VK_DOWN);   // the first field
+        Key(dialog, VK_DOWN);   // the second
+        Press(dialog, D::ID_UP);
+        Key(dialog, VK_SPACE);  // the moved field's check
+        dialog.SetDlgItemText(D::ID_MAX_LENGTH, " 40 ");
+        return IDOK;
+    });
+    EXPECT_EQ(shown, before) << "the header's columns, checked when visible";
+    EXPECT_EQ(length, "100");
+    std::vector<std::string> expected = before;
+    std::swap(expected[0], expected[1]);
+    expected[0] = expected[0][0] == '-' ? expected[0].substr(1) : "-" + expected[0];
+    EXPECT_EQ(Columns(Header()), expected);
+    EXPECT_EQ(Header().GetColumnMaxWidth(), 40);
+    ReadBack([&](const CDeliveryNode& read) {
+        ASSERT_NE(read.GetGridHeaderPtr(), nullptr);
+        EXPECT_EQ(Columns(*read.GetGridHeaderPtr()), expected);
+        EXPECT_EQ(read.GetGridHeaderPtr()->GetColumnMaxWidth(), 40);
+    });
+}
+
+TEST_F(EMailGridDlg, OkWithoutChangesKeepsTheColumnsAndCancelKeepsEverything)
+{
+    Header().SetVisibleColumn(Header().GetColumns().front().GetName(), !Header().GetColumns().front().IsVisible());
+    const std::vector<std::string> before = Columns(Header());
+    Open();
+    m_Log.m_events.clear();
+    RunFromButton([](D&) { return IDOK; });
+    EXPECT_EQ(Columns(Header()), before);
+    EXPECT_TRUE(m_Log.Of({19}).empty()) << "nothing of the delivery changed";
+
+    // "Default" shows the default columns, but Cancel leaves the header.
+    std::vector<std::string> defaults;
+    RunFromButton([&](D& dialog) {
+        Press(dialog, D::ID_DEFAULT);
+        defaults = Fields(dialog);
+        dialog.SetDlgItemText(D::ID_MAX_LENGTH, "12");
+        return IDCANCEL;
+    });
+    EXPECT_NE(defaults, before);
+    EXPECT_EQ(Columns(Header()), before);
+    EXPECT_EQ(Header().GetColumnMaxWidth(), 100);
+    CGridHeader fresh;
+    fresh.CreateDefaultEMailGridHeader(false);
+    EXPECT_EQ(defaults, Columns(fresh));
+    // And OK takes them.
+    RunFromButton([](D& dialog) {
+        Press(dialog, D::ID_DEFAULT);
+        return IDOK;
+    });
+    EXPECT_EQ(Columns(Header()), Columns(fresh));
+}
+
+TEST_F(EMailGridDlg, TheArrowsStopAtTheEndsAndTheGridCheckDisablesTheFields)
+{
+    Open();
+    const std::vector<std::string> before = Columns(Header());
+    RunFromButton([&](D& dialog) {
+        EXPECT_FALSE(On(dialog, D::ID_UP)) << "nothing selected";
+        EXPECT_FALSE(On(dialog, D::ID_DOWN));
+        Key(dialog, VK_HOME);
+        EXPECT_FALSE(On(dialog, D::ID_UP)) << "the first field";
+        EXPECT_TRUE(On(dialog, D::ID_DOWN));
+        Press(dialog, D::ID_UP);
+        Key(dialog, VK_END);
+        EXPECT_TRUE(On(dialog, D::ID_UP));
+        EXPECT_FALSE(On(dialog, D::ID_DOWN)) << "the last field";
+        dialog.OnDown();
+        EXPECT_EQ(Fields(dialog), before) << "nothing moves past the ends";
+        EXPECT_EQ(dialog.GetFieldList()->GetSelectedItem(), dialog.GetFieldList()->GetNextItem(nullptr, TVGN_LASTVISIBLE));
+
+        auto* check = dynamic_cast<CButton*>(dialog.GetDlgItem(D::ID_SHOW_GRID));
+        EXPECT_EQ(check->GetCheck(), BST_CHECKED) << "shown after construction";
+        check->SetCheck(BST_UNCHECKED);
+        Press(dialog, D::ID_SHOW_GRID);
+        for (UINT id : {D::ID_FIELDS, D::ID_MAX_LENGTH, D::ID_UP, D::ID_DOWN})
+            EXPECT_FALSE(On(dialog, id)) << id;
+        check->SetCheck(BST_CHECKED);
+        Press(dialog, D::ID_SHOW_GRID);
+        EXPECT_TRUE(On(dialog, D::ID_FIELDS));
+        EXPECT_TRUE(On(dialog, D::ID_UP)) << "the last field is still selected";
+        EXPECT_FALSE(On(dialog, D::ID_DOWN));
+        return IDCANCEL;
+    });
+}
+
+TEST_F(EMailGridDlg, ALengthThatIsNoNumberIsRefusedAndNothingWritten)
+{
+    Open();
+    const std::vector<std::string> before = Columns(Header());
+    bool stayedOpen = false;
+    m_Prompt.Clear();
+    RunFromButton([&](D& dialog) {
+        Key(dialog, VK_HOME);
+        Key(dialog, VK_SPACE);
+        dialog.SetDlgItemText(D::ID_MAX_LENGTH, "4O");
+        dialog.OnOK();
+        stayedOpen = !dialog.IsEnded();
+        return IDCANCEL;
+    });
+    EXPECT_TRUE(stayedOpen);
+    std::vector<std::string> messages;
+    for (const auto& record : m_Prompt.GetRecords())
+        if (record.kind == ui::CHeadlessPrompt::Kind::MessageBox)
+            messages.push_back(record.text);
+    EXPECT_EQ(messages, std::vector<std::string>{"Please enter an integer."});
+    EXPECT_EQ(Columns(Header()), before);
+    EXPECT_EQ(Header().GetColumnMaxWidth(), 100);
+}
+
+TEST_F(EMailGridDlg, TheCallerPresetsReadsAndHidesTheGridChoice)
+{
+    Open();
+    CEMailGridDlg dialog(&m_Wnd, Header());
+    EXPECT_EQ(dialog.GetShowGrid(), 1);
+    dialog.SetShowGrid(0);
+    dialog.HideOption(true);
+    bool optionShown = true, fieldsOn = true;
+    m_Prompt.QueueDialogScript([&](CDialog& shown) {
+        optionShown = shown.GetDlgItem(D::ID_SHOW_GRID)->IsWindowVisible() != FALSE;
+        fieldsOn = shown.GetDlgItem(D::ID_FIELDS)->IsWindowEnabled() != FALSE;
+        return IDOK;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(optionShown);
+    EXPECT_FALSE(fieldsOn) << "the preset choice is shown";
+    EXPECT_EQ(dialog.GetShowGrid(), 0);
+}
+
+// ---- The addresses dialog -----------------------------------------------------------------------
+
+// The addresses dialog on a delivery of three addresses, the second the
+// default, opened by the window's button.
+class DeliveryAddresses : public DeliveryWnd {
+protected:
+    using A = CDeliveryAddresses;
+    DeliveryAddresses()
+    {
+        m_pDelivery->AddAddress("bo@example.org");
+        m_pDelivery->AddAddress("cy@example.org");
+        m_pDelivery->SetDefaultAddress("bo@example.org");
+    }
+    static std::vector<std::string> Rows(const A& dialog)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < dialog.GetList()->GetItemCount(); ++i)
+            out.push_back(dialog.GetList()->GetItemText(i, 0));
+        return out;
+    }
+    static void Press(A& dialog, UINT id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
+    }
+    // A click on the row, with Ctrl to add it to the selection.
+    static void ClickRow(A& dialog, int row, bool control = false)
+    {
+        CRect cell;
+        dialog.GetList()->GetSubItemRect(row, 0, LVIR_BOUNDS, cell);
+        dialog.GetList()->SendMessage(WM_LBUTTONDOWN, control ? MK_CONTROL : 0,
+                                      MakePointParam(cell.left + 5, cell.top + 3));
+    }
+    static bool On(const A& dialog, UINT id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static LPARAM MakePointParam(int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); }
+    void Run(std::function<int(A&)> script)
+    {
+        m_Prompt.QueueDialogScript([script](CDialog& dialog) { return script(dynamic_cast<A&>(dialog)); });
+        Click(CDeliveryWnd::ID_ADDRESSES);
+    }
+    std::vector<std::string> Stored() const
+    {
+        const CStringList& list = m_pDelivery->GetAddresses().GetStrings();
+        return {list.begin(), list.end()};
+    }
+    std::string StoredDefault() const
+    {
+        const std::string* address = m_pDelivery->GetDefaultAddress();
+        return address ? *address : "(none)";
+    }
+    std::vector<std::string> Questions() const
+    {
+        std::vector<std::string> out;
+        for (const auto& record : m_Prompt.GetRecords())
+            if (record.kind == ui::CHeadlessPrompt::Kind::MessageBox)
+                out.push_back(record.text);
+        return out;
+    }
+};
+
+TEST_F(DeliveryAddresses, TheListShowsTheDefaultAndTheButtonsFollowTheSelection)
+{
+    Open();
+    EXPECT_TRUE(Enabled(CDeliveryWnd::ID_ADDRESSES));
+    Run([&](A& dialog) {
+        EXPECT_EQ(Rows(dialog),
+                  (std::vector<std::string>{"ann@example.org", "bo@example.org (default)", "cy@example.org"}));
+        EXPECT_EQ(dialog.GetList()->GetColumnHeading(0), "E-mail Address");
+        EXPECT_TRUE(dialog.GetList()->IsWindowEnabled());
+        // Remove, Edit, Set as Default, by what is selected and focused.
+        struct Step {
+            int row;
+            bool control;
+            bool remove, edit, setDefault;
+        };
+        const Step steps[] = {
+            {-1, false, false, false, false},  // nothing selected
+            {0, false, true, true, true},      // one, not the default
+            {1, false, true, true, false},     // the default
+            {2, true, true, false, false},     // two selected
+        };
+        for (const Step& step : steps) {
+            if (step.row >= 0)
+                ClickRow(dialog, step.row, step.control);
+            EXPECT_EQ(On(dialog, A::ID_REMOVE), step.remove) << step.row;
+            EXPECT_EQ(On(dialog, A::ID_EDIT), step.edit) << step.row;
+            EXPECT_EQ(On(dialog, A::ID_SET_DEFAULT), step.setDefault) << step.row;
+        }
+        return IDOK;
+    });
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"ann@example.org", "bo@example.org", "cy@example.org"}));
+}
+
+TEST_F(DeliveryAddresses, OkWithoutChangesLeavesTheDeliveryAndTheFlagClear)
+{
+    Open();
+    m_Log.m_events.clear();
+    CDeliveryAddresses dialog(*m_pDelivery, &m_Wnd);
+    m_Prompt.QueueDialogScript([](CDialog& shown) {
+        auto& addresses = dynamic_cast<A&>(shown);
+        ClickRow(addresses, 0);
+        addresses.OnSetDefault();
+        ClickRow(addresses, 1);
+        addresses.OnSetDefault();   // and back
+        return IDOK;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(dialog.IsChanged());
+    EXPECT_TRUE(m_Log.Of({19}).empty()) << "nothing of the delivery changed";
+    EXPECT_EQ(StoredDefault(), "bo@example.org");
+}
+
+TEST_F(DeliveryAddresses, AddEditAndSetAsDefaultAreWrittenOnOkAndShownInTheWindow)
+{
+    Open();
+    Run([&](A& dialog) {
+        dialog.SetDlgItemText(A::ID_NEW, "  dee@example.org \t");
+        Press(dialog, A::ID_ADD);
+        EXPECT_EQ(dialog.GetDlgItemText(A::ID_NEW), "") << "the field is emptied";
+        dialog.SetDlgItemText(A::ID_NEW, "   ");
+        Press(dialog, A::ID_ADD);
+        // Editing the default shows it without its mark and puts the mark back.
+        ClickRow(dialog, 1);
+        Press(dialog, A::ID_EDIT);
+        CEdit* edit = dialog.GetList()->GetEditControl();
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return IDCANCEL;
+        EXPECT_EQ(edit->GetWindowText(), "bo@example.org");
+        edit->SetWindowText("bob@example.org");
+        edit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        // An edit of another row.
+        ClickRow(dialog, 2);
+        Press(dialog, A::ID_EDIT);
+        dialog.GetList()->GetEditControl()->SetWindowText("cyd@example.org");
+        dialog.GetList()->GetEditControl()->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"ann@example.org", "bob@example.org (default)",
+                                                          "cyd@example.org", "dee@example.org"}));
+        ClickRow(dialog, 3);
+        Press(dialog, A::ID_SET_DEFAULT);
+        EXPECT_EQ(Rows(dialog), (std::vector<std::string>{"ann@example.org", "bob@example.org", "cyd@example.org",
+                                                          "dee@example.org (default)"}));
+        return IDOK;
+    });
+    const std::vector<std::string> expected{"ann@example.org", "bob@example.org", "cyd@example.org",
+                                            "dee@example.org"};
+    EXPECT_EQ(Stored(), expected);
+    EXPECT_EQ(StoredDefault(), "dee@example.org");
+    EXPECT_EQ(m_Wnd.GetDlgItemText(CDeliveryWnd::ID_DEFAULT_ADDRESS), "dee@example.org");
+    ReadBack([&](const CDeliveryNode& read) {
+        const CStringList& list = read.GetAddresses().GetStrings();
+        EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), expected);
+        ASSERT_NE(read.GetDefaultAddress(), nullptr);
+        EXPECT_EQ(*read.GetDefaultAddress(), "dee@example.org");
+    });
+}
+
+TEST_F(DeliveryAddresses, RemovingAsksAndTheFirstLeftBecomesTheDefault)
+{
+    Open();
+    m_Prompt.Clear();
+    Run([&](A& dialog) {
+        ClickRow(dialog, 2);
+        m_Prompt.QueueAnswer(IDCANCEL);
+        Press(dialog, A::ID_REMOVE);
+        EXPECT_EQ(dialog.GetAddresses().size(), 3u) << "Cancel removes nothing";
+        ClickRow(dialog, 1);
+        ClickRow(dialog, 2, true);
+        Press(dialog, A::ID_REMOVE);
+        EXPECT_EQ(Rows(dialog), std::vector<std::string>{"ann@example.org (default)"});
+        ClickRow(dialog, 0);
+        Press(dialog, A::ID_REMOVE);
+        EXPECT_FALSE(dialog.GetList()->IsWindowEnabled()) << "no address left";
+        EXPECT_EQ(CWnd::GetFocus(), dialog.GetDlgItem(A::ID_NEW));
+        EXPECT_EQ(dialog.GetDefault(), -1);
+        return IDOK;
+    });
+    EXPECT_EQ(Questions(), (std::vector<std::string>{"Remove e-mail address?", "Remove e-mail addresses?",
+                                                      "Remove e-mail address?"}));
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(StoredDefault(), "(none)");
+    EXPECT_EQ(m_Wnd.GetDlgItemText(CDeliveryWnd::ID_DEFAULT_ADDRESS), "");
+}
+
+TEST_F(DeliveryAddresses, RemovingTheDefaultWithOthersLeftMakesTheFirstTheDefault)
+{
+    Open();
+    Run([&](A& dialog) {
+        ClickRow(dialog, 1);
+        Press(dialog, A::ID_REMOVE);
+        return IDOK;
+    });
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"ann@example.org", "cy@example.org"}));
+    EXPECT_EQ(StoredDefault(), "ann@example.org");
+}
+
+TEST_F(DeliveryAddresses, CancelLeavesTheDelivery)
+{
+    Open();
+    Run([&](A& dialog) {
+        ClickRow(dialog, 0);
+        Press(dialog, A::ID_REMOVE);
+        dialog.SetDlgItemText(A::ID_NEW, "zed@example.org");
+        Press(dialog, A::ID_ADD);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"ann@example.org", "bo@example.org", "cy@example.org"}));
+    EXPECT_EQ(StoredDefault(), "bo@example.org");
+}
 
 }  // namespace

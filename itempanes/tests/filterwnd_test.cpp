@@ -4,6 +4,7 @@
 // without recipients opening the recipients query, its OK taking the list
 // and its other ends asking the host; an action outside the four kept; a
 // read-only filter's texts selectable but not editable.
+#include "itempanes/EMailGridDlg.h"
 #include "itempanes/FilterWnd.h"
 #include "itempanes/RecipientsQuery.h"
 
@@ -14,6 +15,7 @@
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EmailFilterNode.h"
 #include "corestore/mail/FilterRuleParser.h"
+#include "corestore/tree/GridHeader.h"
 #include "platform/ui/controls.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +261,31 @@ TEST_F(FilterWnd, AnActionOutsideTheFourIsKeptAndReadOnlyTextsStaySelectable)
     Type(CFilterWnd::ID_RULE, "bills");
     m_Wnd.SaveContent();
     EXPECT_EQ(m_pFilter->GetActionForNewMessages(), 7);
+}
+
+// The grid button follows the grid check and opens the grid dialog on the
+// filter's own header; what OK takes marks the form modified.
+TEST_F(FilterWnd, TheGridButtonOpensTheGridDialogOnTheFiltersHeader)
+{
+    Open();
+    EXPECT_FALSE(Enabled(CFilterWnd::ID_GRID));
+    Click(CFilterWnd::ID_SHOW_GRID);
+    EXPECT_TRUE(Enabled(CFilterWnd::ID_GRID));
+    const std::string first = m_pFilter->GetGridHeader().GetColumns().front().GetName();
+    const bool shown = m_pFilter->GetGridHeader().GetColumns().front().IsVisible();
+    std::string listed;
+    m_Prompt.QueueDialogScript([&](CDialog& dialog) {
+        auto& grid = dynamic_cast<CEMailGridDlg&>(dialog);
+        CTreeCtrl* tree = grid.GetFieldList();
+        listed = tree->GetItemText(tree->GetRootItem());
+        tree->SetCheck(tree->GetRootItem(), shown ? FALSE : TRUE);
+        return IDOK;
+    });
+    EXPECT_FALSE(m_Wnd.IsDirty());
+    Notify(CFilterWnd::ID_GRID, BN_CLICKED);
+    EXPECT_EQ(listed, first);
+    EXPECT_EQ(m_pFilter->GetGridHeader().GetColumns().front().IsVisible(), !shown);
+    EXPECT_TRUE(m_Wnd.IsDirty());
 }
 
 }  // namespace
