@@ -38,6 +38,8 @@ CEditComboValuesDlg::CEditComboValuesDlg(std::string caption, std::vector<std::s
     : CDialog(kTemplateId, parent), m_strCaption(std::move(caption)), m_values(values), m_work(values),
       m_nDefault(defaultIndex), m_bSorted(bSorted)
 {
+    for (std::size_t i = 0; i < m_work.size(); ++i)
+        m_origins.push_back(static_cast<int>(i));
 }
 
 INT_PTR CEditComboValuesDlg::DoModal()
@@ -51,6 +53,7 @@ void CEditComboValuesDlg::AddValue(const std::string& text)
     if (text.empty())
         return;
     m_work.push_back(text);
+    m_origins.push_back(-1);
 }
 
 void CEditComboValuesDlg::ChangeValue(int index, const std::string& text)
@@ -64,6 +67,7 @@ void CEditComboValuesDlg::RemoveValue(int index)
     if (index < 0 || index >= static_cast<int>(m_work.size()))
         return;
     m_work.erase(m_work.begin() + index);
+    m_origins.erase(m_origins.begin() + index);
     if (m_nDefault == index)
         m_nDefault = -1;
     else if (m_nDefault > index)
@@ -76,6 +80,7 @@ void CEditComboValuesDlg::MoveValue(int index, int delta)
     if (index < 0 || to < 0 || index >= static_cast<int>(m_work.size()) || to >= static_cast<int>(m_work.size()))
         return;
     std::swap(m_work[static_cast<std::size_t>(index)], m_work[static_cast<std::size_t>(to)]);
+    std::swap(m_origins[static_cast<std::size_t>(index)], m_origins[static_cast<std::size_t>(to)]);
     if (m_nDefault == index)
         m_nDefault = to;
     else if (m_nDefault == to)
@@ -148,10 +153,24 @@ void CEditComboValuesDlg::OnOK()
     if (m_editCaption.GetSafeHwnd())
         m_strCaption = m_editCaption.GetWindowText();
     if (m_bSorted) {
-        const std::string chosen = m_nDefault >= 0 ? m_work[static_cast<std::size_t>(m_nDefault)] : std::string();
-        std::sort(m_work.begin(), m_work.end());
-        if (m_nDefault >= 0)
-            m_nDefault = static_cast<int>(std::find(m_work.begin(), m_work.end(), chosen) - m_work.begin());
+        // Stable, so that equal texts keep their order and the default stays
+        // the entry it was, not the first of its text.
+        std::vector<std::size_t> order(m_work.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return m_work[a] < m_work[b]; });
+        std::vector<std::string> texts;
+        std::vector<int> origins;
+        int chosen = -1;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            texts.push_back(m_work[order[i]]);
+            origins.push_back(m_origins[order[i]]);
+            if (static_cast<int>(order[i]) == m_nDefault)
+                chosen = static_cast<int>(i);
+        }
+        m_work = std::move(texts);
+        m_origins = std::move(origins);
+        m_nDefault = chosen;
     }
     m_values = m_work;
     CDialog::OnOK();

@@ -32,6 +32,10 @@ public:
     // After OK: the caption, and the default entry's index (-1: none).
     const std::string& GetCaption() const { return m_strCaption; }
     int GetDefaultIndex() const { return m_nDefault; }
+    // For each entry of the list, the index it had in the list passed in
+    // (-1 for one added), so that the values that chose an entry keep it
+    // when it is renamed or moved.
+    const std::vector<int>& GetOrigins() const { return m_origins; }
 
     // The steps the buttons take, on the dialog's own copy of the list.
     void AddValue(const std::string& text);
@@ -52,6 +56,7 @@ private:
     std::string m_strCaption;
     std::vector<std::string>& m_values;
     std::vector<std::string> m_work;
+    std::vector<int> m_origins;   // beside m_work
     int m_nDefault;
     bool m_bSorted;
     CEdit m_editCaption;

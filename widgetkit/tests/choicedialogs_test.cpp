@@ -7,6 +7,7 @@
 #include "widgetkit/ChoiceDialogs.h"
 #include "widgetkit/dLister.h"
 #include "widgetkit/dMessage.h"
+#include "widgetkit/EditComboValuesDlg.h"
 
 #include "platform/ui/bcgp.h"
 #include "platform/ui/opener.h"
@@ -466,5 +467,134 @@ TEST_F(DialogTest, AuthenticationOkReadsTheFieldsAndCancelKeepsTheCallers)
         EXPECT_EQ(dialog.m_nRemember, ok ? 1 : 0);
     }
 }
+
+// ---- The combo values editor ------------------------------------------------------------
+
+// The buttons as a user presses them, on the list "red|green|blue": what
+// the list, the default and each entry's former place become after OK;
+// Cancel leaves the caller's list as it was.
+struct ComboValuesCase {
+    const char* name;
+    std::function<void(CDialog&)> steps;
+    bool sorted;
+    std::vector<std::string> list;
+    std::vector<int> origins;
+    int defaultIndex;
+};
+
+class ComboValues : public DialogTest, public ::testing::WithParamInterface<ComboValuesCase> {};
+
+void Pick(CDialog& dialog, int row)
+{
+    auto* list = dynamic_cast<CListBox*>(dialog.GetDlgItem(CEditComboValuesDlg::kListId));
+    ASSERT_NE(list, nullptr);
+    list->SetCurSel(row);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CEditComboValuesDlg::kListId, LBN_SELCHANGE), 0);
+}
+
+void Type(CDialog& dialog, const char* text)
+{
+    dialog.SetDlgItemText(CEditComboValuesDlg::kEntryId, text);
+}
+
+void Click(CDialog& dialog, UINT id)
+{
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
+}
+
+using C = CEditComboValuesDlg;
+
+TEST_P(ComboValues, ButtonsChangeTheListOnlyOnOK)
+{
+    const ComboValuesCase& row = GetParam();
+    for (const int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+        std::vector<std::string> values{"red", "green", "blue"};
+        CEditComboValuesDlg dialog("Colour", values, -1, row.sorted);
+        std::string shownCaption;
+        int shownRows = -1;
+        EXPECT_EQ(Run(dialog,
+                      [&](CDialog& open) {
+                          shownCaption = open.GetDlgItemText(C::kCaptionId);
+                          shownRows = dynamic_cast<CListBox*>(open.GetDlgItem(C::kListId))->GetCount();
+                          row.steps(open);
+                          open.SetDlgItemText(C::kCaptionId, "Farbe");
+                          return answer;
+                      }),
+                  answer);
+        EXPECT_EQ(shownCaption, "Colour");
+        EXPECT_EQ(shownRows, 3);
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(values, (std::vector<std::string>{"red", "green", "blue"}));
+            continue;
+        }
+        EXPECT_EQ(values, row.list);
+        EXPECT_EQ(dialog.GetOrigins(), row.origins);
+        EXPECT_EQ(dialog.GetDefaultIndex(), row.defaultIndex);
+        EXPECT_EQ(dialog.GetCaption(), "Farbe");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ComboValues,
+    ::testing::Values(
+        ComboValuesCase{"Nothing", [](CDialog&) {}, false, {"red", "green", "blue"}, {0, 1, 2}, -1},
+        ComboValuesCase{"AddAndDefault",
+                        [](CDialog& d) {
+                            Type(d, "black");
+                            Click(d, C::kAddId);
+                            Click(d, C::kDefaultId);
+                        },
+                        false, {"red", "green", "blue", "black"}, {0, 1, 2, -1}, 3},
+        ComboValuesCase{"EmptyTextAddsNothing",
+                        [](CDialog& d) {
+                            Type(d, "");
+                            Click(d, C::kAddId);
+                        },
+                        false, {"red", "green", "blue"}, {0, 1, 2}, -1},
+        ComboValuesCase{"RenameKeepsItsPlace",
+                        [](CDialog& d) {
+                            Pick(d, 1);
+                            EXPECT_EQ(d.GetDlgItemText(C::kEntryId), "green");
+                            Type(d, "lime");
+                            Click(d, C::kChangeId);
+                        },
+                        false, {"red", "lime", "blue"}, {0, 1, 2}, -1},
+        ComboValuesCase{"RemoveTheDefault",
+                        [](CDialog& d) {
+                            Pick(d, 0);
+                            Click(d, C::kDefaultId);
+                            Click(d, C::kRemoveId);
+                        },
+                        false, {"green", "blue"}, {1, 2}, -1},
+        ComboValuesCase{"DefaultFollowsAMove",
+                        [](CDialog& d) {
+                            Pick(d, 2);
+                            Click(d, C::kDefaultId);
+                            Click(d, C::kUpId);
+                            Click(d, C::kUpId);
+                            Click(d, C::kUpId);   // at the top: stays
+                        },
+                        false, {"blue", "red", "green"}, {2, 0, 1}, 0},
+        ComboValuesCase{"DownFromTheLastStays",
+                        [](CDialog& d) {
+                            Pick(d, 2);
+                            Click(d, C::kDownId);
+                        },
+                        false, {"red", "green", "blue"}, {0, 1, 2}, -1},
+        ComboValuesCase{"DefaultAgainTakesItAway",
+                        [](CDialog& d) {
+                            Pick(d, 1);
+                            Click(d, C::kDefaultId);
+                            Click(d, C::kDefaultId);
+                        },
+                        false, {"red", "green", "blue"}, {0, 1, 2}, -1},
+        ComboValuesCase{"SortedOnOKWithTheDefault",
+                        [](CDialog& d) {
+                            Pick(d, 0);
+                            Click(d, C::kDefaultId);
+                        },
+                        true, {"blue", "green", "red"}, {2, 1, 0}, 2}),
+    [](const ::testing::TestParamInfo<ComboValuesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
