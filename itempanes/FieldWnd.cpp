@@ -306,12 +306,15 @@ void CDBFieldWnd::GetWindowRectToStore(RECT& rect)
 void CDBFieldWnd::OnCaptionChanged()
 {
     CElementWnd::OnCaptionChanged();
-    if (!m_Label.GetSafeHwnd())
-        return;
-    if (const CDBField* field = GetDBFieldNode())
-        m_Label.SetWindowText(field->GetCaption());
-    Recreate();
     SetWindowText("");
+    const CDBField* field = GetDBFieldNode();
+    // The item tells every change of a property here, a value set in any
+    // record too: rebuilt for those, the window stored its control's state
+    // over the value just set (a combo box its old list over the new one).
+    if (!m_Label.GetSafeHwnd() || !field || m_Label.GetWindowText() == field->GetCaption())
+        return;
+    m_Label.SetWindowText(field->GetCaption());
+    Recreate();
 }
 
 BOOL CDBFieldWnd::CreatePopupMenu(CMenu& menu)

@@ -395,6 +395,48 @@ TEST_F(FormWnd, SwitchingTheRecordStoresTheShownValues)
     EXPECT_EQ(name->GetEditor()->GetPlainText(), "Widget");
 }
 
+void PumpMessages()
+{
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchMessage(&msg);
+}
+
+// A value set into a record while the form shows the field (another
+// record's, or the shown one's) is not overwritten by the field window's
+// control; only a new caption rebuilds the window.
+TEST_F(FormWnd, AValueSetWhileTheFormIsOpenStaysAndOnlyACaptionRebuilds)
+{
+    m_pDatabase->AddRecord();
+    m_pDatabase->SetCurRecord(0);
+    CDatabaseWnd* wnd = Open();
+    ASSERT_NE(wnd, nullptr);
+    CDBFieldWnd* before = wnd->FindFieldWnd(Field(4));
+    ASSERT_NE(before, nullptr);
+    const std::vector<std::string> colours{"cyan", "magenta"};
+    CDBValue defaults = Field(4)->GetDefaultDBValue();
+    defaults.SetComboList(colours, false);
+    Field(4)->SetDefaultDBValue(defaults);
+    for (const int record : {1, 0}) {
+        SCOPED_TRACE(record);
+        CDBValue value = Field(4)->GetDBValue(record);
+        value.SetComboList(colours, false);
+        value.SetComboValue(1, false);
+        Field(4)->SetDBValue(record, value);
+        EXPECT_EQ(Field(4)->GetDefaultDBValue().GetComboListSize(), 2);
+        EXPECT_EQ(Field(4)->GetDBValue(record).GetCommonValue(false), "magenta");
+    }
+    PumpMessages();
+    EXPECT_EQ(wnd->FindFieldWnd(Field(4)), before) << "not rebuilt for a value";
+    m_pDatabase->Data2View();
+    Field(4)->SetCaption("Shade");
+    PumpMessages();
+    CDBFieldWnd* after = wnd->FindFieldWnd(Field(4));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetLabel().GetWindowText(), "Shade");
+    EXPECT_EQ(Field(4)->GetDBValue(0).GetCommonValue(false), "magenta") << "stored before the rebuild";
+}
+
 TEST_F(FormWnd, TabGoesInFieldOrderRoundTheEnds)
 {
     CDatabaseWnd* wnd = Open();
