@@ -13,6 +13,7 @@
 #include "corestore/kinds/FormBase.h"
 #include "itempanes/DBTerEditFieldWnd.h"
 #include "itempanes/ElementFrame.h"
+#include "itempanes/FieldWnd.h"
 #include "itempanes/FormBaseWnd.h"
 #include "itempanes/QBTerView.h"
 #include "platform/gdi/gdi.h"
@@ -20,6 +21,7 @@
 #include "selector/SelectorWidget.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
+#include "widgetkit/EditComboValuesDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +56,7 @@ constexpr int kName = 0, kCount = 1, kPrice = 2, kColour = 3, kDone = 4, kDue = 
 // database's identifier.
 std::string MakeStock()
 {
-    const std::string file = qbxhost::GetDefaultDataFile();
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    Qbx({"new", file});
+    const std::string file = hosttest::NewDefaultDataFile();
     const std::string db = Qbx({"add", file, "--kind", "database", "--caption", "Stock"});
     for (const FieldKind& field : kFields) {
         std::vector<std::string> args{"field", file, db, "--kind", field.kind, "--caption", field.caption};
@@ -233,6 +233,56 @@ TEST_F(FormRoad, WhatIsTypedIntoTheFormIsStoredAndReadByCsvAndDbfread)
                                         "    print('|'.join(str(v) for v in r.values()))\n",
                                         folder + "/stock.dbf"});
     EXPECT_EQ(dbf, "0:Bolt M8|12.0|3.45|green|True|2026-03-05\nNut|7.0|None|blue|None|None\n");
+}
+
+// Esc in the check box and in the combo box (controls Qt draws) leaves the
+// form for the Selector, as in the rich-text fields; the combo field's
+// Edit Values... gives its box a new entry, chosen as the default, which
+// the record keeps and a fresh qbx reads.
+TEST_F(FormRoad, EscLeavesTheComboAndCheckFieldsAndEditValuesAddsAnEntry)
+{
+    ASSERT_NE(Database(), nullptr);
+    ASSERT_TRUE(Frame()->SelectNode(Database()->GetID()));
+    QCoreApplication::processEvents();
+    ASSERT_NE(FormWindow(), nullptr);
+    QWidget* tree = Frame()->GetItemTree();
+    ASSERT_NE(tree, nullptr);
+    for (const int i : {kColour, kDone}) {
+        SCOPED_TRACE(kFields[i].caption);
+        QWidget* control = ControlWidget(i);
+        ASSERT_NE(control, nullptr);
+        control->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_TRUE(testsupport::RunQtUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == tree || tree->isAncestorOf(focus));
+        })) << "the Selector has the keys";
+    }
+
+    using V = CEditComboValuesDlg;
+    m_prompt.QueueDialogScript([](CDialog& values) {
+        values.SetDlgItemText(V::kEntryId, "black");
+        values.SendMessage(WM_COMMAND, MAKEWPARAM(V::kAddId, BN_CLICKED), 0);
+        values.SendMessage(WM_COMMAND, MAKEWPARAM(V::kDefaultId, BN_CLICKED), 0);
+        return IDOK;
+    });
+    FieldWindow(kColour)->SendMessage(WM_COMMAND, ID_FIELD_EDIT_VALUES);
+    auto* combo = qobject_cast<QComboBox*>(ControlWidget(kColour));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 4);
+    EXPECT_EQ(combo->currentText(), "black");
+    EXPECT_EQ(Stored(0, kColour), "black");
+    std::vector<std::string> list;
+    Database()->GetField(kColour)->GetDefaultDBValue().GetComboList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"red", "green", "blue", "black"}));
+    Quit();
+
+    const std::string folder = testsupport::MakeTempFolder("formroad_values");
+    Qbx({"export", qbxhost::GetDefaultDataFile(), m_sItem, "--text", folder + "/stock.csv"});
+    const std::string csv = testsupport::ReadFile(folder + "/stock.csv");
+    EXPECT_NE(csv.find("Bolt,,,black,"), std::string::npos) << csv;
 }
 
 }  // namespace

@@ -348,11 +348,13 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
         Send(WM_CLOSE);
         return true;
     case QEvent::KeyPress: {
-        // A control Qt draws moves the focus itself on Tab; the windows
-        // around it are offered the key first, as the platform's loop
-        // offers every key, so that a form can take Tab for its own order.
+        // A control Qt draws moves the focus itself on Tab and swallows Esc;
+        // the windows around it are offered those keys first, as the
+        // platform's loop offers every key, so that a form can take Tab for
+        // its own order and a field window Esc.
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (m_bTranslate || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab))
+        if (m_bTranslate ||
+            (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && key->key() != Qt::Key_Escape))
             break;
         NoteModifiers(key->modifiers());
         for (const SKeyMessage& message : KeyMessagesOf(*key)) {

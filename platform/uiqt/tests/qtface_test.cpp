@@ -582,15 +582,20 @@ TEST_F(QtFace, ControlsTellTheirParentWhatTheUserDid)
 }
 
 // A parent that takes Tab going down, as a form takes it for its own
-// order, and notes which child got the focus.
+// order, and Esc, as a field window takes it from its control.
 class CTabTaker : public CWnd {
 public:
     int m_nTabs = 0;
+    int m_nEscapes = 0;
     bool m_bTake = true;
     BOOL PreTranslateMessage(MSG* message) override
     {
         if (m_bTake && message->message == WM_KEYDOWN && message->wParam == VK_TAB) {
             ++m_nTabs;
+            return TRUE;
+        }
+        if (m_bTake && message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
+            ++m_nEscapes;
             return TRUE;
         }
         return CWnd::PreTranslateMessage(message);
@@ -612,7 +617,7 @@ private:
     int& m_Count;
 };
 
-TEST_F(QtFace, TabInAControlQtDrawsIsOfferedToItsParentsFirst)
+TEST_F(QtFace, TabAndEscInAControlQtDrawsAreOfferedToItsParentsFirst)
 {
     CTabTaker parent;
     parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(0, 0, 300, 200), nullptr, 0);
@@ -628,6 +633,17 @@ TEST_F(QtFace, TabInAControlQtDrawsIsOfferedToItsParentsFirst)
     QTest::keyClick(widget, Qt::Key_Tab);
     QTest::keyClick(widget, Qt::Key_Backtab);
     EXPECT_EQ(parent.m_nTabs, 2);
+    QTest::keyClick(widget, Qt::Key_Escape);
+    EXPECT_EQ(parent.m_nEscapes, 1);
+    // A combo box Qt draws swallows Esc unless it is offered first.
+    CComboBox combo;
+    combo.CreateEx(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, "", CRect(10, 70, 110, 90), &parent, 23);
+    combo.AddString("one");
+    QTest::keyClick(uiqt::GetWidget(combo), Qt::Key_Escape);
+    EXPECT_EQ(parent.m_nEscapes, 2);
+    EXPECT_EQ(parent.m_nTabs, 2);
+    combo.DestroyWindow();
+    widget->setFocus();
     EXPECT_EQ(QApplication::focusWidget(), widget) << "taken, the key moves nothing";
     EXPECT_EQ(secondFocused, 0);
     // Not taken, Qt moves the focus on.
